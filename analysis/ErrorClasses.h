@@ -1665,13 +1665,21 @@ public:
     // From the double-sided-testing option as it is now.
     std::string GetRuleText() const override;
     std::string GetDescription(int option) override;
+    // Registers the net's items and the markers of its flashes (an X on a flash with a test point,
+    // else a circle, on the marker layer), both in the error colour; the items' slot.
     int CreateHighlight() override;
     TRct<int> Highlight() override;
+    // Both registrations off.
     void Unhighlight() override;
     void ReleaseItems() override { Cleanup(); }
     // The net still has items on the error's sides.
     bool IsValid() override;
+    // The highlight off, the markers deleted (and the marker layer with the last of them).
     void Cleanup();
+    // The marker layer that all test-point errors share; null while none has markers.
+    static CLayer* MarkerLayer();
+    const CDbSelectedList& Markers() const { return m_markers; }
+    int GetMarkerSlot() const { return m_markerSlot; }
 
     uint8_t missingTop = 0, missingBottom = 0;
     STRID net = 0;
@@ -1680,7 +1688,11 @@ protected:
     CTPError(const CTPError& o);
     // The net's flashes, draws, arcs, polygons and texts on the side's copper layer.
     std::vector<CDbItem*> NetItems(bool top, bool flashesOnly) const;
+    void AddFlashMarker(CLayer& layer, CDbItem& flash);
     CDbSelectedList m_highlight;
+    CDbSelectedList m_markers;
+    std::vector<CDbItem*> m_markerItems;
+    int m_markerSlot = -1;
 };
 
 // --- error lists of single commands and compares

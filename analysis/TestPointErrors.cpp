@@ -1,15 +1,21 @@
 // The test-point errors of a net (Missing Test Point, Too Few Flashes): their record in the design
-// file, description, highlight and the Missing Test Point fix.
+// file, description, highlight with its markers and the Missing Test Point fix.
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/TestPointFix.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "core/Exceptions.h"
 #include "core/Port.h"
 #include "core/Quoting.h"
 #include "core/StringTable.h"
@@ -18,6 +24,8 @@
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 
 namespace {
@@ -44,9 +52,74 @@ bool TpeIsNetItemKind(int type, bool flashesOnly)
     return type == ITEM_FLASH || type == ITEM_DRAW || type == ITEM_ARC || type == ITEM_POLY || type == ITEM_TEXT;
 }
 
+// The markers of every test-point error, on one temporary layer kept out of the design's list:
+// made with the first highlight, gone when a clean-up leaves it empty.
+struct tagTPMARKERS {
+    std::unique_ptr<CLayerTable> table;
+    std::unique_ptr<CLayer> layer;
+};
+
+tagTPMARKERS& TpeMarkers()
+{
+    static tagTPMARKERS* const markers = new tagTPMARKERS;
+    return *markers;
+}
+
+CLayer* TpeMarkerLayer(bool create)
+{
+    tagTPMARKERS& m = TpeMarkers();
+    if (!m.layer && create) {
+        m.table = std::make_unique<CLayerTable>();
+        m.layer = std::make_unique<CLayer>(LF_TEMPORARY, m.table.get(), 0);
+        if (!m.layer->Init(false)) {
+            m.layer.reset();
+            m.table.reset();
+            throw CMallocException();
+        }
+        m.layer->Visibility = 1;
+    }
+    return m.layer.get();
+}
+
+void TpeDropEmptyMarkerLayer()
+{
+    tagTPMARKERS& m = TpeMarkers();
+    if (m.layer && m.layer->IsEmpty(true)) {
+        m.layer.reset();
+        m.table.reset();
+    }
+}
+
 }  // namespace
 
 ITestPointFix::~ITestPointFix() = default;
+
+CLayer* CTPError::MarkerLayer() { return TpeMarkerLayer(false); }
+
+void CTPError::AddFlashMarker(CLayer& layer, CDbItem& flash)
+{
+    int r = 0;
+    if (const auto* gerber = dynamic_cast<const CDbGerber*>(&flash))
+        if (const CAperture* ap = gerber->GetItemAperture())
+            r = std::max(ap->GetWidth(), ap->GetHeight());
+    const TPt<int> c = flash.GetLocation();
+    const auto keep = [&](bool added) {
+        if (added)
+            if (CDbItem* item = layer.GetLastItem()) {
+                m_markerItems.push_back(item);
+                m_markers.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+            }
+    };
+    if (HasTestPoint(&flash)) {
+        // (0, r) turned by 45 degrees, and by a further 90.
+        const int d = static_cast<int>(std::lround(r * std::sqrt(0.5)));
+        keep(layer.AddDraw(TPt<int>(c.x - d, c.y + d), TPt<int>(c.x + d, c.y - d), 0, 0, 0, 0, false));
+        keep(layer.AddDraw(TPt<int>(c.x - d, c.y - d), TPt<int>(c.x + d, c.y + d), 0, 0, 0, 0, false));
+    } else {
+        const TPt<int> top(c.x, c.y + r);
+        keep(layer.AddArc(top, c, top, false, 0, 0, 0, 0, false));
+    }
+}
 
 void SetTestPointFix(ITestPointFix* fix) { testPointFixPort.Install(fix); }
 
@@ -160,13 +233,24 @@ int CTPError::CreateHighlight()
     const int slot = GetHighlightSlot();
     if (slot >= 0 && view.IsHighlightProcData(slot, &m_highlight))
         return slot;
-    if (m_highlight.empty())
+    CLayer* markers = TpeMarkerLayer(true);
+    if (m_highlight.empty()) {
+        if (CApertureList* apertures = markers->GetApertureList())
+            apertures->InitDCodeZero();
         for (const bool top : {true, false})
             if (top ? missingTop : missingBottom)
-                for (CDbItem* item : NetItems(top, false))
+                for (CDbItem* item : NetItems(top, false)) {
                     m_highlight.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
-    if (m_highlight.empty())
+                    if (item->GetType() == ITEM_FLASH)
+                        AddFlashMarker(*markers, *item);
+                }
+    }
+    if (m_highlight.empty()) {
+        TpeDropEmptyMarkerLayer();
         return -1;
+    }
+    if (!m_markers.empty() && !(m_markerSlot >= 0 && view.IsHighlightProcData(m_markerSlot, &m_markers)))
+        m_markerSlot = view.AddHighlightProc(&m_markers, &DrcHighlightColor());
     return AddErrorHighlight(*this, &m_highlight);
 }
 
@@ -203,10 +287,13 @@ TRct<int> CTPError::Highlight()
         ZoomTo();
         return r;
     }
-    if (changed)
+    if (changed) {
         view.AutoRedraw();
-    else
+    } else {
         view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+        if (m_markerSlot >= 0 && view.IsHighlightProcData(m_markerSlot, &m_markers))
+            view.CallHighlightProc(m_markerSlot, -2, 1, RopCopyPen);
+    }
     return r;
 }
 
@@ -214,17 +301,32 @@ void CTPError::Unhighlight()
 {
     SetHighlighted(false);
     IAnalysisView& view = AnalysisView();
+    bool removed = false;
     const int slot = GetHighlightSlot();
     if (slot >= 0 && view.IsHighlightProcData(slot, &m_highlight)) {
         view.RemoveHighlightProc(slot);
         SetHighlightSlot(-1);
-        Redraw();
+        removed = true;
     }
+    if (m_markerSlot >= 0 && view.IsHighlightProcData(m_markerSlot, &m_markers)) {
+        view.RemoveHighlightProc(m_markerSlot);
+        m_markerSlot = -1;
+        removed = true;
+    }
+    if (removed)
+        Redraw();
 }
 
 void CTPError::Cleanup()
 {
     Unhighlight();
+    if (CLayer* layer = TpeMarkerLayer(false)) {
+        for (CDbItem* item : m_markerItems)
+            layer->DeleteItem(item, false, false, true);
+        TpeDropEmptyMarkerLayer();
+    }
+    m_markerItems.clear();
+    m_markers.clear();
     m_highlight.clear();
 }
 

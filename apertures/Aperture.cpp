@@ -359,6 +359,20 @@ TPt<int> CAperture::GetInsidePoint()
     return p;
 }
 
+TPt<int> CAperture::GetProbeOffset()
+{
+    if (GetShapeType() == ApShapeDonut)
+        return GetInsidePoint();
+    if (!IsCustom())
+        return TPt<int>(0, 0);
+    const CZandroPolyList* o = GetOutline();
+    const CZandroPoly* first = o ? o->GetFirstPoly() : nullptr;
+    if (!first || first->IsDegenerate())
+        return TPt<int>(0, 0);
+    const CZandroPt p = first->GetMidPtIn();
+    return TPt<int>(p.x, p.y);
+}
+
 bool CAperture::IsSameOrientation(const CAperture& other) const { return GetRotation() == other.GetRotation(); }
 
 double CAperture::GetArea()

@@ -200,6 +200,9 @@ public:
     virtual bool IsSolid() const;
     virtual bool GetCorners(int& kind, uint32_t& mask, int& size) const;
     virtual TPt<int> GetInsidePoint();
+    // Where a tester's probe lands, from the flash's centre: a donut's in the middle of its ring
+    // along its rotation, a custom aperture's inside its first outline polygon, (0, 0) otherwise.
+    TPt<int> GetProbeOffset();
     virtual bool WriteGerberDefinition(CGerberApOutput& out, int dcode, ApMacroNameList* names,
                                        const CTransform* transform);
     virtual CAperture* GrownCopy(int amount) = 0;

@@ -1,15 +1,21 @@
 #include "shell/Ipc356ExportCommand.h"
 
+#include <algorithm>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
 
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "core/StringTable.h"
 #include "layers/LayerTable.h"
 #include "io/import/MidPoints.h"
 #include "layers/PartCatalog.h"
@@ -33,18 +39,43 @@ constexpr int kKeywordExportIpc356TestPoints = 0xB025;
 
 bool IpcExportMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
-// Whether the reference designators stay unique when cut to six characters.
-bool RefDesUniqueWhenCut(const CLayerTable& table)
+TRct<int> IpcPartExtents(const CPartBlock& part)
 {
-    std::set<std::string> seen;
-    for (const CPartBlock* part : table.GetPartBlocks())
-        if (part && !part->GetRefDes().empty() && !seen.insert(part->GetRefDes().substr(0, 6)).second)
-            return false;
-    return true;
+    TRct<int> r;
+    return part.GetExtents(r) ? r : TRct<int>::Empty();
 }
 
-// Whether each part's pin names stay unique when cut to four characters.
-bool PinNamesUniqueWhenCut(CLayerTable& table)
+// One error per pair of parts whose reference designators agree when cut to the length (sorted by
+// the cut text, so that every such pair is a pair of neighbours); true when there is none.
+bool CheckRefDesTruncation(const CLayerTable& table, CAnalysisErrorList& list, std::size_t length)
+{
+    std::vector<const CPartBlock*> parts;
+    for (const CPartBlock* part : table.GetPartBlocks())
+        if (part && !part->GetRefDes().empty())
+            parts.push_back(part);
+    auto cut = [length](const CPartBlock* p) { return p->GetRefDes().substr(0, length); };
+    std::stable_sort(parts.begin(), parts.end(),
+                     [&](const CPartBlock* a, const CPartBlock* b) { return cut(a) < cut(b); });
+    bool unique = true;
+    for (std::size_t i = 1; i < parts.size(); ++i) {
+        if (cut(parts[i - 1]) != cut(parts[i]))
+            continue;
+        auto* e = new CUniqueRefDesAnalysisError;
+        e->firstPart = parts[i - 1]->Id;
+        e->secondPart = parts[i]->Id;
+        e->characters = static_cast<int>(length);
+        TRct<int> r = IpcPartExtents(*parts[i - 1]);
+        r.Union(IpcPartExtents(*parts[i]));
+        e->SetExtents(r);
+        list.Append(e);
+        unique = false;
+    }
+    return unique;
+}
+
+// One error per footprint that parts use whose pin names agree when cut to the length, listing
+// the pairs of pin numbers; true when there is none.
+bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, std::size_t length)
 {
     std::map<std::uint32_t, CDbItem*> items;
     for (int n = 0; n < table.GetCount(); ++n) {
@@ -57,34 +88,61 @@ bool PinNamesUniqueWhenCut(CLayerTable& table)
                 items[slot->item->GetUniqueId()] = slot->item;
         }
     }
+    std::set<std::uint32_t> footprintsSeen;
+    bool unique = true;
     for (CPartBlock* part : table.GetPartBlocks()) {
         if (!part)
             continue;
-        std::map<std::string, std::string> cut;  // cut name -> full name
-        for (const tagPARTPIN& pin : part->GetPins()) {
+        // A footprint is checked once, on the first part that uses it.
+        if (part->FootPrintId != 0xFFFFFFFFu && !footprintsSeen.insert(part->FootPrintId).second)
+            continue;
+        std::map<std::string, std::pair<std::string, int>> firstOfCut;  // cut name -> full name, pin number
+        std::vector<std::pair<int, int>> pairs;
+        const std::vector<tagPARTPIN>& pins = part->GetPins();
+        for (std::size_t k = 0; k < pins.size(); ++k) {
+            const tagPARTPIN& pin = pins[k];
             const auto it = items.find(pin.uid[PIN_SLOT_TOP] ? pin.uid[PIN_SLOT_TOP] : pin.uid[PIN_SLOT_BOTTOM]);
             std::string name;
             if (it == items.end() || !PartCatalog().GetPinName(*part, *it->second, name) || name.empty())
                 continue;
-            const auto [at, fresh] = cut.emplace(name.substr(0, 4), name);
-            if (!fresh && at->second != name)
-                return false;
+            const int number = static_cast<int>(k) + 1;
+            const auto [at, fresh] = firstOfCut.emplace(name.substr(0, length), std::make_pair(name, number));
+            if (!fresh && at->second.first != name)
+                pairs.emplace_back(at->second.second, number);
         }
+        if (pairs.empty())
+            continue;
+        auto* e = new CFPUniquePinNameError;
+        e->footprintId = static_cast<int>(part->FootPrintId);
+        e->characters = static_cast<int>(length);
+        e->pinPairs = std::move(pairs);
+        e->SetExtents(IpcPartExtents(*part));
+        list.Append(e);
+        unique = false;
     }
-    return true;
+    return unique;
 }
 
-// The component checks; false when the user ends the export.
+// The component checks: their errors go to the analysis tree in a list of their own; false when
+// the user ends the export.
 bool CheckComponentNames(CLayerTable& table)
 {
-    const bool refs = RefDesUniqueWhenCut(table);
-    const bool pins = PinNamesUniqueWhenCut(table);
+    auto list = std::make_unique<CAnalysisErrorList>();
+    list->name = StringId("IPC Export Component Errors");
+    list->startTime = std::time(nullptr);
+    const bool refs = CheckRefDesTruncation(table, *list, 6);
+    const bool pins = CheckPinNameTruncation(table, *list, 4);
     if (!refs)
         AddLogLine("When truncated to 6 characters for export component reference designators are not unique.",
                    LOG_WARNING);
     if (!pins)
         AddLogLine("When truncated to 4 characters for export component pin names are not unique.", LOG_WARNING);
-    if ((refs && pins) || IpcExportMacroRunning())
+    if (refs && pins)
+        return true;
+    list->stopTime = std::time(nullptr);
+    AddAnalysisErrorList(AnalysisResults(), list.release());
+    MarkAnalysisResultsChanged();
+    if (IpcExportMacroRunning())
         return true;
     const char* text =
         !refs && !pins

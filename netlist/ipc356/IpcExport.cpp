@@ -11,6 +11,7 @@
 #include "appsvc/AbortCheck.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
+#include "fab/PolyListItems.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "appsvc/Env.h"
@@ -18,6 +19,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -565,7 +567,13 @@ void CIPC356Export::LoadFeatures()
             if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH || slot->item->IsClear())
                 continue;
             CDbItem* item = slot->item;
-            m_pads.push_back({item->GetLocation(), item->GetNet(), n, item->GetDCodeValue(), item, false});
+            const TPt<int> at = item->GetLocation();
+            TPt<int> probe = at;
+            if (CAperture* ap = item->GetAperture(item->GetDCodeValue())) {
+                const TPt<int> d = ap->GetProbeOffset();
+                probe = TPt<int>(at.x + d.x, at.y + d.y);
+            }
+            m_pads.push_back({at, probe, item->GetNet(), n, item->GetDCodeValue(), item, false});
         }
         CheckAbort();
     }
@@ -988,7 +996,7 @@ void CIPC356AExport::WriteFeatures()
         AppendMidPointFlag(line, IsMidPoint(p));
         IpcPadTo(line, 38);
         line += "A" + LayerNo(p.layer);
-        line += Location(p.pt);
+        line += Location(p.probe);
         const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr;
         if (ap)
             line += ap->GetIpcSizeCode(m_metric);
@@ -1147,16 +1155,87 @@ void CIPC356AExport::WriteFeatures()
     }
 }
 
+namespace {
+
+bool IpcIsRasterPoly(const CDbItem& item)
+{
+    return item.GetType() == ITEM_POLY && static_cast<const CDbPoly&>(item).IsRaster();
+}
+
+void IpcAddContourEdges(const CZandroPEdgeList* contour, std::vector<CIPC356Export::PathEdge>& out)
+{
+    if (!contour)
+        return;
+    for (auto* n = contour->GetFirst(); n; n = contour->GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (!e)
+            continue;
+        const TPt<int> a = PtFromZandroPt(e->GetStart()), b = PtFromZandroPt(e->GetEnd());
+        if (a != b)
+            out.push_back({a, b, e->IsArc() ? PtFromZandroPt(*e->GetCenter()) : TPt<int>(), e->IsArc(), e->IsCW()});
+    }
+}
+
+}  // namespace
+
+bool CIPC356AExport::RasterEdges(CDbItem& item, std::vector<PathEdge>& edges)
+{
+    const int fill = m_settings.Ipc.VectorFillSize;
+    std::unique_ptr<CZandroPolyList> area = ItemListToPolyList({&item}, false);
+    std::unique_ptr<CZandroPolyList> sized;
+    // A fill size below one unit cannot fill anything (and would never end a fill).
+    if (fill >= 1 && area && !area->IsEmpty())
+        sized.reset(area->Size(fill, 4));
+    if (!sized || sized->IsEmpty()) {
+        if (!m_smallWarned) {
+            m_smallWarned = true;
+            const TPt<int> at = item.GetLocation();
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        "A polygon at " + FormatCoord(at.x) + ", " + FormatCoord(at.y) +
+                            " was \ntoo small to be filled with the fill size.\nNote, this message will not repeat "
+                            "for other polygons.");
+        }
+        return false;
+    }
+    for (auto* n = sized->GetFirst(); n; n = sized->GetNext(n)) {
+        const CZandroPoly* poly = n->Obj();
+        if (!poly)
+            continue;
+        IpcAddContourEdges(poly->GetOutline(), edges);
+        for (auto* v = poly->GetFirstVoid(); v; v = poly->GetNextVoid(v))
+            IpcAddContourEdges(v->Obj(), edges);
+    }
+    // The vector fill: rows of the fill size's width at a pitch of the fill size.
+    std::unique_ptr<TZandroList<CZandroPEdge*>> rows(sized->FillHoriz(fill, fill, false));
+    if (rows)
+        while (CZandroPEdge* e = rows->PopObj()) {
+            const TPt<int> a = PtFromZandroPt(e->GetStart()), b = PtFromZandroPt(e->GetEnd());
+            delete e;
+            if (a != b)
+                edges.push_back({a, b, {}, false, false});
+        }
+    return true;
+}
+
+int CIPC356AExport::FillDcode()
+{
+    CApertureList* apertures = m_table.GetApertureList();
+    const int fill = m_settings.Ipc.VectorFillSize;
+    return apertures ? apertures->FindOrAddShape(ApShapeRound, 2 * fill, 2 * fill, ApTypeThruHole, -1, true) : -1;
+}
+
 void CIPC356AExport::WriteConductors()
 {
     std::vector<CDbItem*> items;
-    CollectConductors(items, false);
+    CollectConductors(items, m_settings.Ipc.IncludeRasterPolygons != 0);
     try {
         std::vector<std::string> names(items.size());
+        std::vector<char> raster(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             std::string n = m_names.NameOf(items[i]->GetNet());
             const std::size_t lead = n.find_first_not_of(" \t");
             names[i] = lead == std::string::npos ? std::string() : n.substr(lead);
+            raster[i] = IpcIsRasterPoly(*items[i]) ? 1 : 0;
         }
         std::vector<std::size_t> order(items.size());
         for (std::size_t i = 0; i < order.size(); ++i)
@@ -1169,6 +1248,8 @@ void CIPC356AExport::WriteConductors()
             const int lb = items[b]->GetLayer() ? items[b]->GetLayer()->GetNumber() : 0;
             if (la != lb)
                 return la < lb;
+            if (raster[a] != raster[b])
+                return raster[a] < raster[b];
             return items[a]->GetDCodeValue() < items[b]->GetDCodeValue();
         });
         std::size_t i = 0;
@@ -1176,23 +1257,34 @@ void CIPC356AExport::WriteConductors()
             CDbItem* head = items[order[i]];
             const std::string& net = names[order[i]];
             const int layer = head->GetLayer() ? head->GetLayer()->GetNumber() : 0;
-            const int dcode = head->GetDCodeValue();
+            int dcode = head->GetDCodeValue();
+            const bool plane = raster[order[i]] != 0;
             std::size_t j = i + 1;
-            while (j < order.size() && names[order[j]] == net && items[order[j]]->GetDCodeValue() == dcode &&
-                   (items[order[j]]->GetLayer() ? items[order[j]]->GetLayer()->GetNumber() : 0) == layer)
-                ++j;
+            if (!plane)
+                while (j < order.size() && !raster[order[j]] && names[order[j]] == net &&
+                       items[order[j]]->GetDCodeValue() == dcode &&
+                       (items[order[j]]->GetLayer() ? items[order[j]]->GetLayer()->GetNumber() : 0) == layer)
+                    ++j;
             if (!net.empty()) {
                 std::vector<PathEdge> edges;
-                for (std::size_t k = i; k < j; ++k) {
-                    auto e = ItemEdges(*items[order[k]]);
-                    edges.insert(edges.end(), e.begin(), e.end());
+                bool write = true;
+                if (plane) {
+                    write = RasterEdges(*head, edges);
+                    if (write)
+                        dcode = FillDcode();
+                } else {
+                    for (std::size_t k = i; k < j; ++k) {
+                        auto e = ItemEdges(*items[order[k]]);
+                        edges.insert(edges.end(), e.begin(), e.end());
+                    }
                 }
-                const std::string path = BuildPath(edges, false);
+                const std::string path = write ? BuildPath(edges, false) : std::string();
                 if (!path.empty()) {
                     std::string line = "378" + net;
                     IpcPadTo(line, 18);
                     line += "L" + LayerNo(layer) + " ";
-                    const CAperture* ap = head->GetAperture(dcode);
+                    // -1 (no room for the fill aperture) must not read as the current D-code.
+                    const CAperture* ap = dcode >= 0 ? head->GetAperture(dcode) : nullptr;
                     line += ap ? ap->GetIpcSizeCode(m_metric) : "X0000";
                     line += " " + path;
                     WriteWrapped(line, 79);
@@ -1205,14 +1297,34 @@ void CIPC356AExport::WriteConductors()
         if (e.IsUserAbort())
             throw;
         AddLogLine(e.GetReason(), e.GetLogType());
-        AddLogLine("Unable to export all conductor data.", LOG_ERROR);
-        if (!IpcMacroRunning())
-            ShowMessage(MsgOk | MsgIconError, "Error", "Unable to export conductor data.");
+        ConductorFailure();
+    } catch (const CIpcFieldOverflow&) {
+        throw;
+    } catch (const CMacroErrorException&) {
+        throw;
     } catch (const std::bad_alloc&) {
         ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
         AddLogLine("Memory allocation failure.", LOG_ERROR);
-        AddLogLine("Unable to export all conductor data.", LOG_ERROR);
+        ConductorFailure();
+    } catch (const CMallocException&) {
+        ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
+        ConductorFailure();
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+        ConductorFailure();
+    } catch (...) {
+        AddLogLine("Unknown exception failure during polygon sizing.", LOG_ERROR);
+        ShowMessage(MsgOk | MsgIconError, "Error", "Unknown exception failure during polygon sizing.");
+        ConductorFailure();
     }
+}
+
+void CIPC356AExport::ConductorFailure()
+{
+    AddLogLine("Unable to export all conductor data.", LOG_ERROR);
+    if (!IpcMacroRunning())
+        ShowMessage(MsgOk | MsgIconError, "Error", "Unable to export conductor data.");
 }
 
 // ---- 356B ---------------------------------------------------------------------------------------------
@@ -1271,7 +1383,7 @@ void CIPC356BExport::WritePad(const tagIPCPADREC& p, const char* covered, const 
     else
         AppendMidPointFlag(line, IsMidPoint(p));
     IpcPadTo(line, 38);
-    line += "L" + LayerNo(p.layer) + Location(p.pt);
+    line += "L" + LayerNo(p.layer) + Location(p.probe);
     if (const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr)
         line += ap->GetIpcShapeCode(m_metric);
     WriteLine(line);
@@ -1334,7 +1446,7 @@ void CIPC356BExport::WriteFeatures()
                     break;
                 std::string line = "033" + net;
                 IpcPadTo(line, 38);
-                line += "L" + LayerNo(p.layer) + Location(p.pt);
+                line += "L" + LayerNo(p.layer) + Location(p.probe);
                 if (const CAperture* ap = p.item ? p.item->GetAperture(p.dcode) : nullptr)
                     line += ap->GetIpcShapeCode(m_metric);
                 WriteLine(line);
@@ -1372,64 +1484,87 @@ void CIPC356BExport::WriteFeatures()
 
 void CIPC356BExport::WritePlaneOutlines()
 {
-    std::vector<CDbItem*> items;
-    CollectConductors(items, true);
-    for (CDbItem* item : items) {
-        if (item->GetType() != ITEM_POLY || !static_cast<CDbPoly*>(item)->IsRaster())
+    std::vector<CDbItem*> all;
+    CollectConductors(all, true);
+    // The layer's planes merged: overlapping ones make one outline.
+    std::size_t i = 0;
+    while (i < all.size()) {
+        const CLayer* layerOf = all[i]->GetLayer();
+        std::vector<CDbItem*> planes;
+        for (; i < all.size() && all[i]->GetLayer() == layerOf; ++i)
+            if (IpcIsRasterPoly(*all[i]))
+                planes.push_back(all[i]);
+        if (planes.empty() || !layerOf)
             continue;
-        const auto* poly = static_cast<const CDbPoly*>(item);
-        const std::string net = m_names.NameOf(item->GetNet());
-        const CPolygon* outline = poly->GetOutline();
-        if (net.empty() || !outline || outline->GetCount() == 0)
+        const int layer = layerOf->GetNumber();
+        std::unique_ptr<CZandroPolyList> merged = ItemListToPolyList(planes, false);
+        if (!merged)
             continue;
-        const int layer = item->GetLayer() ? item->GetLayer()->GetNumber() : 0;
-        auto ring = [&](const CPolygon& p, std::string head) {
-            std::string line = std::move(head);
-            bool first = true;
-            TPt<int> last;
-            auto token = [&](const TPt<int>& pt, bool arc) {
-                if (!first && pt == last && !arc)
-                    return;
-                std::string t = arc ? "A" : "";
-                char b[32];
-                if (first || pt.x != last.x) {
-                    std::snprintf(b, sizeof b, "X%+lld", IpcFileUnits(pt.x, m_metric));
-                    t += b;
+        for (auto* n = merged->GetFirst(); n; n = merged->GetNext(n)) {
+            const CZandroPoly* poly = n->Obj();
+            if (!poly || poly->IsDegenerate())
+                continue;
+            std::uint64_t net = 0;
+            for (CDbItem* plane : planes) {
+                const TPt<int> at = plane->GetLocation();
+                const CZandroPt pt(at.x, at.y);
+                if (plane->GetNet() != 0 && poly->PointInPoly(&pt)) {
+                    net = plane->GetNet();
+                    break;
                 }
-                if (first || pt.y != last.y) {
-                    std::snprintf(b, sizeof b, "Y%+lld", IpcFileUnits(pt.y, m_metric));
-                    t += b;
-                }
-                Location(pt);
-                if (line.size() + t.size() > 131) {
-                    WriteLine(line);
-                    line = "010 " + t;
-                    first = false;
-                } else {
-                    line += " " + t;
-                }
-                first = false;
-                last = pt;
-            };
-            const std::vector<tagPOLYEDGE> edges = p.GetEdges();
-            for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
-                token(e->start, false);
-                if (e->arc) {
-                    const double sweep = IpcArcSweep(e->start, e->end, e->centre, e->cw);
-                    token(IpcRotated(e->start, e->centre, sweep / 2), true);
-                }
-                token(e->end, false);
             }
-            WriteLine(line);
-        };
-        std::string head = "410" + net;
-        IpcPadTo(head, 18);
-        ring(*outline, head + "L" + LayerNo(layer));
-        if (const auto* voids = poly->GetVoids())
-            for (const auto& v : *voids)
-                if (v)
-                    ring(*v, "020");
+            const std::string name = net ? m_names.NameOf(net) : std::string();
+            if (name.empty())
+                continue;
+            std::string head = "410" + name;
+            IpcPadTo(head, 18);
+            WritePlaneOutline(poly->GetOutline(), head + "L" + LayerNo(layer));
+            for (auto* v = poly->GetFirstVoid(); v; v = poly->GetNextVoid(v))
+                WritePlaneOutline(v->Obj(), "020");
+        }
+        CheckAbort();
     }
+}
+
+void CIPC356BExport::WritePlaneOutline(const CZandroPEdgeList* contour, std::string line)
+{
+    std::vector<PathEdge> edges;
+    IpcAddContourEdges(contour, edges);
+    bool first = true;
+    TPt<int> last;
+    auto token = [&](const TPt<int>& pt, bool arc) {
+        if (!first && pt == last && !arc)
+            return;
+        std::string t = arc ? "A" : "";
+        char b[32];
+        if (first || pt.x != last.x) {
+            std::snprintf(b, sizeof b, "X%+lld", IpcFileUnits(pt.x, m_metric));
+            t += b;
+        }
+        if (first || pt.y != last.y) {
+            std::snprintf(b, sizeof b, "Y%+lld", IpcFileUnits(pt.y, m_metric));
+            t += b;
+        }
+        Location(pt);
+        if (line.size() + t.size() > 131) {
+            WriteLine(line);
+            line = "010 " + t;
+        } else {
+            line += " " + t;
+        }
+        first = false;
+        last = pt;
+    };
+    // Reversed: each edge from its end back to its start.
+    for (auto e = edges.rbegin(); e != edges.rend(); ++e) {
+        token(e->b, false);
+        if (e->arc) {
+            const double sweep = IpcArcSweep(e->b, e->a, e->centre, !e->cw);
+            token(IpcRotated(e->b, e->centre, sweep / 2), true);
+        }
+        token(e->a, false);
+    }
+    WriteLine(line);
 }
 
 void CIPC356BExport::WriteConductors()

@@ -41,6 +41,7 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> m_index;
 };
 
+class CZandroPEdgeList;
 class CZandroPoly;
 class CZandroPolyList;
 
@@ -71,7 +72,8 @@ private:
 
 // One copper flash taking part in the feature records.
 struct tagIPCPADREC {
-    TPt<int> pt;
+    TPt<int> pt;     // the flash's centre: groups, drills and masks go by it
+    TPt<int> probe;  // where the pad's record puts it: the centre moved by the aperture's probe offset
     std::uint64_t net = 0;
     int layer = 0;
     int dcode = 0;
@@ -155,12 +157,15 @@ protected:
     bool IsExportLayer(int layer) const;
     bool IsConductorLayer(int layer) const;
 
+public:
     // The conductor path of a group of draws, arcs and polygons (every edge once).
     struct PathEdge {
         TPt<int> a, b, centre;
         bool arc = false;
         bool cw = false;
     };
+
+protected:
     std::string BuildPath(const std::vector<PathEdge>& edges, bool arcsAsMidPoints) const;
     void CollectConductors(std::vector<CDbItem*>& out, bool withRaster) const;
     std::vector<PathEdge> ItemEdges(CDbItem& item) const;
@@ -195,6 +200,13 @@ protected:
 
 private:
     void WriteTestPoint(const CIPC356FeatureGroup& g);
+    // A plane's edges for its record: sized inward by the fill size, its outlines, voids and fill
+    // rows. False when nothing is left (warned once per export).
+    bool RasterEdges(CDbItem& item, std::vector<PathEdge>& edges);
+    // The round aperture twice the fill size across that plane records name (added when missing).
+    int FillDcode();
+    void ConductorFailure();
+    bool m_smallWarned = false;
 };
 
 class CIPC356BExport : public CIPC356Export {
@@ -210,6 +222,8 @@ protected:
 private:
     void WritePad(const tagIPCPADREC& p, const char* covered, const char* exposed, const char* part, bool refPin);
     void WritePlaneOutlines();
+    // One outline or void: the head, then its edges in reversed order.
+    void WritePlaneOutline(const CZandroPEdgeList* contour, std::string line);
 };
 
 // The exporter of a format (0 and 1 IPC-D-356A, 2 IPC-D-356B); null for any other.

@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "NetlistDesignFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "layers/LayerTable.h"
@@ -20,6 +22,7 @@
 #include "netlist/ipc356/IpcExport.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "netshared/NetList.h"
+#include "platform/UiPort.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -376,6 +379,119 @@ TEST_F(Ipc356ExportTest, RasterPolygonsArePlaneOutlinesIn356B)
     const std::string b = Export(2);
     EXPECT_EQ(Records(b, "410PLANE").size(), 1u) << b;
     EXPECT_TRUE(Records(b, "378PLANE").empty());
+}
+
+// A raster polygon item on the top layer: the rectangle, its net (none for null).
+void AddPlane(CLayer* layer, const TRct<int>& r, const char* net)
+{
+    auto outline = std::make_unique<CPolygon>();
+    for (TPt<int> p : {TPt<int>(r.x1, r.y1), TPt<int>(r.x2, r.y1), TPt<int>(r.x2, r.y2), TPt<int>(r.x1, r.y2),
+                       TPt<int>(r.x1, r.y1)})
+        outline->AddCrn(CPolyCrn(p, false, false));
+    auto poly = std::make_unique<CDbPoly>(std::move(outline));
+    poly->SetRaster(true);
+    if (net)
+        poly->SetNet(StringId(net));
+    ASSERT_TRUE(layer->AddItem(poly.get(), 0, false, true));
+}
+
+TEST_F(Ipc356ExportTest, RasterPolygonsIn356AAreSizedInwardAndVectorFilled)
+{
+    m_settings.Ipc.IncludeConductorInfo = 1;
+    m_settings.Ipc.VectorFillSize = 25400;
+    AddPlane(m_top, TRct<int>(0, 0, 254000, 254000), "PLANE");
+    // Two planes too small for the fill size: one warning, no record.
+    AddPlane(m_top, TRct<int>(1000000, 0, 1040000, 40000), "TINY");
+    AddPlane(m_top, TRct<int>(2000000, 0, 2040000, 40000), "TINY");
+    m_settings.Ipc.IncludeRasterPolygons = 0;
+    EXPECT_TRUE(Records(Export(1), "378PLANE").empty());
+    m_settings.Ipc.IncludeRasterPolygons = 1;
+    HeadlessUiPort().Clear();
+    const std::string a = Export(1);
+    ASSERT_EQ(Records(a, "378PLANE").size(), 1u) << a;
+    EXPECT_TRUE(Records(a, "378TINY").empty()) << a;
+    int warnings = 0;
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        if (m.request.text.find("was \ntoo small to be filled with the fill size.\nNote, this message will not repeat "
+                                "for other polygons.") != std::string::npos) {
+            ++warnings;
+            EXPECT_EQ(m.request.text.substr(0, 13), "A polygon at ") << m.request.text;
+            EXPECT_EQ(m.request.caption, "Warning");
+        }
+    EXPECT_EQ(warnings, 1);
+    // The record names the round aperture twice the fill size across, added to the D-codes.
+    const int fill = Apertures().FindOrAddShape(ApShapeRound, 50800, 50800, ApTypeThruHole, -1, false);
+    ASSERT_GT(fill, 0);
+    EXPECT_EQ(Records(a, "378PLANE")[0].substr(22, 5), Apertures().GetAperture(fill)->GetIpcSizeCode(false));
+    // Read back: every segment inside the plane sized in by the fill size, the fill rows among them.
+    CIPC356AImport reader(*m_table, m_settings.OutFile);
+    const Ipc356ReadResult r = reader.ReadText(a);
+    ASSERT_TRUE(r.nets);
+    const CExternalNet* plane = nullptr;
+    for (const auto& net : r.nets->Nets())
+        if (std::string(StringPtr(net->name)) == "PLANE")
+            plane = net.get();
+    ASSERT_NE(plane, nullptr);
+    const TRct<int> inner(25400, 25400, 228600, 228600);
+    int rows = 0;
+    for (const auto& seg : plane->segments) {
+        EXPECT_TRUE(inner.Contains(seg->start) && inner.Contains(seg->end))
+            << seg->start.x << "," << seg->start.y << " " << seg->end.x << "," << seg->end.y;
+        rows += seg->start.y == seg->end.y && seg->start.y > 25400 && seg->start.y < 228600;
+    }
+    EXPECT_GE(rows, 5);
+    EXPECT_GE(plane->segments.size(), 4u + static_cast<std::size_t>(rows));
+}
+
+TEST_F(Ipc356ExportTest, PlaneOutlinesIn356BMergedPerLayerTakeTheNetOfAPlaneInside)
+{
+    m_settings.Ipc.IncludeConductorInfo = 1;
+    m_settings.Ipc.IncludeRasterPolygons = 1;
+    // Two overlapping planes, the net on the second only; a third apart without a net.
+    AddPlane(m_top, TRct<int>(0, 0, 254000, 254000), nullptr);
+    AddPlane(m_top, TRct<int>(127000, 0, 381000, 254000), "PLANE");
+    AddPlane(m_top, TRct<int>(1000000, 0, 1254000, 254000), nullptr);
+    const std::string b = Export(2);
+    ASSERT_EQ(Records(b, "410").size(), 1u) << b;
+    EXPECT_EQ(Records(b, "410PLANE").size(), 1u) << b;
+    EXPECT_TRUE(Records(b, "378").empty()) << b;
+    CIPC356BImport reader(*m_table, m_settings.OutFile);
+    const Ipc356ReadResult r = reader.ReadText(b);
+    ASSERT_TRUE(r.nets);
+    std::vector<const CExternalNetPoly*> polys;
+    for (const auto& net : r.nets->Nets())
+        for (const auto& p : net->polygons)
+            polys.push_back(p.get());
+    ASSERT_EQ(polys.size(), 1u) << b;
+    const TRct<int> ext = polys[0]->GetExtents();
+    EXPECT_EQ(ext.x1, 0);
+    EXPECT_EQ(ext.y1, 0);
+    EXPECT_EQ(ext.x2, 381000);
+    EXPECT_EQ(ext.y2, 254000);
+    // Each corner once: the four of the merged rectangle and the way back to the first.
+    EXPECT_LE(polys[0]->outline.GetCount(), 6) << b;
+}
+
+// A donut pad is probed in the middle of its ring; its hole is still found at its centre.
+TEST_F(Ipc356ExportTest, DonutPadsWrittenAtTheirProbeOffset)
+{
+    Apertures().SetAperture(13, new CApDonut(101600, 50800, ApShapeRound));
+    Pad(m_top, 254000, 254000, "RING", 13);
+    Pad(m_top, 1016000, 254000, "VIA", 13);
+    Pad(m_bottom, 1016000, 254000, "VIA", 13);
+    Drill(1016000, 254000);
+    for (int format : {1, 2}) {
+        const std::string text = Export(format);
+        auto nets = ReadBack(text, format == 2);
+        ASSERT_EQ(nets["RING"].size(), 1u) << text;
+        EXPECT_EQ(nets["RING"][0], TPt<int>(254000 + 38100, 254000)) << text;
+        ASSERT_FALSE(nets["VIA"].empty()) << text;
+    }
+    const std::string a = Export(1);
+    ASSERT_EQ(Records(a, "317VIA").size(), 1u) << a;
+    ASSERT_EQ(Records(a, "017VIA").size(), 1u) << a;
+    EXPECT_EQ(Records(a, "017VIA")[0].substr(41, 16), "X+004000Y+001000") << "the hole at the drill";
+    EXPECT_EQ(Records(Export(2), "013VIA").size(), 1u);
 }
 
 TEST_F(Ipc356ExportTest, AdjacentNetsListedUnderTheEarlierNet)

@@ -2,18 +2,22 @@
 // run's reports, the errors' record and the Missing Test Point fix.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "NetlistDesignFixture.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/TestPointFix.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "model/ArcItem.h"
+#include "model/GerberItems.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
@@ -21,6 +25,41 @@
 #include "view/NetlistBitmapDraw.h"
 
 namespace {
+
+class TpaFakeView : public IAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return {0, 0, 2000000, 2000000}; }
+    TPt<int> GetClientSize() override { return {800, 800}; }
+    void SetViewWindow(const TRct<int>&) override {}
+    void AutoRedraw() override {}
+    void InvalidateRect(const TRct<int>&) override {}
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        slots.push_back(items);
+        return static_cast<int>(slots.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<size_t>(slot)] == data;
+    }
+    void CallHighlightProc(int, int, int, int) override {}
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(slots.size()))
+            return false;
+        slots[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    void Beep() override {}
+    int Registered() const
+    {
+        int n = 0;
+        for (const CDbSelectedList* s : slots)
+            n += s != nullptr;
+        return n;
+    }
+    std::vector<const CDbSelectedList*> slots;
+};
 
 class TestPointAnalysisTest : public NetlistDesignTest {
 protected:
@@ -219,6 +258,73 @@ TEST_F(TestPointAnalysisTest, RecordReadsBackAndCloneDropsASideWithoutItems)
     EXPECT_NE(text.find("100000, 50000, "), std::string::npos) << text;
     EXPECT_EQ(e.FormatData(true).substr(0, 6), "1, 0, ");
     EXPECT_TRUE(e.Matches(*std::unique_ptr<CAnalysisError>(e.Clone())));
+}
+
+// The markers: an X through a flash with a test point, a circle of the aperture's size round one
+// without, on one marker layer that the last clean-up takes away.
+TEST_F(TestPointAnalysisTest, HighlightMarksEachFlashAndCleanupDropsTheMarkerLayer)
+{
+    TpaFakeView view;
+    SetAnalysisView(&view);
+    const STRID net = StringId("M1");
+    Tested(m_top, 100000, 100000);
+    m_top->GetLastItem()->SetNet(net);
+    Pad(m_top, 500000, 100000);
+    m_top->GetLastItem()->SetNet(net);
+    Draw(m_top, 100000, 100000, 500000, 100000);
+    m_top->GetLastItem()->SetNet(net);
+    ASSERT_EQ(CTPError::MarkerLayer(), nullptr);
+    {
+        CTPTooFew e(true, false, net);
+        CTPTooFew other(true, false, net);
+        const int slot = e.CreateHighlight();
+        ASSERT_GE(slot, 0);
+        EXPECT_GE(e.GetMarkerSlot(), 0);
+        EXPECT_NE(e.GetMarkerSlot(), slot);
+        EXPECT_EQ(view.Registered(), 2);
+        EXPECT_EQ(e.CreateHighlight(), slot) << "registered once";
+        CLayer* markers = CTPError::MarkerLayer();
+        ASSERT_NE(markers, nullptr);
+        ASSERT_EQ(e.Markers().size(), 3u);
+        const int d = static_cast<int>(std::lround(60000 * std::sqrt(0.5)));
+        std::vector<TLine<int>> lines;
+        int circles = 0;
+        for (int64_t i = 0; i < markers->GetSlotCount(); ++i) {
+            const CItemSlot* slotItem = markers->GetSlot(i);
+            if (!slotItem || !slotItem->item || slotItem->IsDeleted())
+                continue;
+            CDbItem* item = slotItem->item;
+            EXPECT_EQ(item->GetDCodeValue(), 0);
+            if (item->GetType() == ITEM_DRAW) {
+                lines.push_back(static_cast<CDbDraw*>(item)->GetSegmentLine());
+            } else if (item->GetType() == ITEM_ARC) {
+                auto* arc = static_cast<CDbArc*>(item);
+                EXPECT_EQ(arc->GetCentre(), TPt<int>(500000, 100000));
+                EXPECT_EQ(arc->GetSegmentLine().p1, TPt<int>(500000, 160000));
+                EXPECT_EQ(arc->GetSegmentLine().p2, TPt<int>(500000, 160000));
+                ++circles;
+            }
+        }
+        EXPECT_EQ(circles, 1);
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0].p1, TPt<int>(100000 - d, 100000 + d));
+        EXPECT_EQ(lines[0].p2, TPt<int>(100000 + d, 100000 - d));
+        EXPECT_EQ(lines[1].p1, TPt<int>(100000 - d, 100000 - d));
+        EXPECT_EQ(lines[1].p2, TPt<int>(100000 + d, 100000 + d));
+        // A second error shares the layer; the first clean-up leaves it to the second's markers.
+        ASSERT_GE(other.CreateHighlight(), 0);
+        EXPECT_EQ(CTPError::MarkerLayer(), markers);
+        e.Unhighlight();
+        EXPECT_EQ(e.GetMarkerSlot(), -1);
+        EXPECT_EQ(e.GetHighlightSlot(), -1);
+        EXPECT_EQ(view.Registered(), 2);
+        e.Cleanup();
+        EXPECT_TRUE(e.Markers().empty());
+        EXPECT_EQ(CTPError::MarkerLayer(), markers);
+    }
+    EXPECT_EQ(CTPError::MarkerLayer(), nullptr) << "the destructor cleans up";
+    EXPECT_EQ(view.Registered(), 0);
+    SetAnalysisView(nullptr);
 }
 
 }  // namespace

@@ -1,0 +1,140 @@
+// The IPC-D-356 export's component checks: reference designators cut to six characters that
+// agree go to the analysis tree as a list of their own before the user is asked to go on.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
+#include "netlist/external/ExternalNets.h"
+#include "platform/UiPort.h"
+#include "shell/Ipc356ExportCommand.h"
+#include "shell/Ports.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class Ipc356ExportCommandTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        for (int n = 0; n < m_table->GetCount(); ++n)
+            m_table->GetLayer(n)->Type = LT_UNDEFINED;
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_BOTTOM;
+        m_settings = GetDesignEnv().Netlists[0];
+        m_settings.Ipc = tagIPCEXPORTSETTINGS{};
+        m_settings.Ipc.Format = 1;
+        m_settings.Ipc.IncludeComponentInfo = 1;
+        m_settings.Ipc.IncludeAdjacencyInfo = 0;
+        m_settings.Ipc.IncludeConductorInfo = 0;
+        m_settings.Ipc.IdentifyMidPoints = 0;
+        m_settings.DrillLayer = -1;
+        m_settings.OutFile = m_folder.Path() + "/out.ipc";
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        GetDesignEnv().MacroRunning = 0;
+        const std::vector<CAnalysisErrorList*> lists = AnalysisResults().lists;
+        for (CAnalysisErrorList* list : lists)
+            RemoveErrorList(AnalysisResults(), list);
+        DeleteExternalNets();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+    }
+    void AddPart(const char* refDes)
+    {
+        auto* part = new CPartBlock(m_table.get());
+        part->Id = ++m_ids;
+        part->RefDes = refDes;
+        m_table->RegisterBlock(part);
+    }
+    static CAnalysisErrorList* ComponentList()
+    {
+        for (CAnalysisErrorList* list : AnalysisResults().lists)
+            if (list->name && std::string(list->GetName()) == "IPC Export Component Errors")
+                return list;
+        return nullptr;
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+
+    pxtest::TempFolder m_folder{"ipc356-command"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+    tagNETLIST_SETTINGS m_settings;
+    int m_ids = 0;
+};
+
+TEST_F(Ipc356ExportCommandTest, UniqueNamesAddNoListAndExport)
+{
+    AddPart("R1");
+    AddPart("RESIST1");
+    EXPECT_TRUE(ExportIPC356(m_settings, 1745));
+    EXPECT_EQ(ComponentList(), nullptr);
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    EXPECT_TRUE(std::filesystem::exists(m_settings.OutFile));
+}
+
+TEST_F(Ipc356ExportCommandTest, CutReferenceDesignatorsGoToTheAnalysisTreeBeforeTheQuestion)
+{
+    AddPart("RESIST10");
+    AddPart("C1");
+    AddPart("RESIST2");
+    AddPart("RESIST1");
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(ExportIPC356(m_settings, 1745));
+    EXPECT_FALSE(std::filesystem::exists(m_settings.OutFile)) << "No ends the export";
+    EXPECT_TRUE(Logged("When truncated to 6 characters for export component reference designators are not unique."));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text,
+              "When reference designators are truncated for export they are not unique.\nErrors have been added to "
+              "the analysis tree.\n\nContinue with export?.");
+    CAnalysisErrorList* list = ComponentList();
+    ASSERT_NE(list, nullptr);
+    // Three parts agree in "RESIST": two neighbouring pairs.
+    ASSERT_EQ(list->GetCount(), 2);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* e = dynamic_cast<CUniqueRefDesAnalysisError*>(list->GetAt(i));
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->characters, 6);
+        EXPECT_NE(e->firstPart, e->secondPart);
+    }
+    EXPECT_GE(list->stopTime, list->startTime);
+    // In a macro nothing is asked and the export goes on.
+    RemoveErrorList(AnalysisResults(), list);
+    HeadlessUiPort().Clear();
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(ExportIPC356(m_settings, 1745));
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    ASSERT_NE(ComponentList(), nullptr);
+    EXPECT_EQ(ComponentList()->GetCount(), 2);
+}
+
+}  // namespace
