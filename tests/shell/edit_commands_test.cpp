@@ -248,6 +248,7 @@ TEST_F(EditCommandsTest, AWindowsItemsAreHighlightedWhileItsQuestionIsAsked)
         ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
         ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
         RecordingHighlights shown;
+        IHighlights* const programHighlights = &Highlights();
         SetHighlights(&shown);
         HeadlessUiPort().Clear();
         // The rotation asks only while undo is off.
@@ -258,7 +259,7 @@ TEST_F(EditCommandsTest, AWindowsItemsAreHighlightedWhileItsQuestionIsAsked)
         HeadlessUiPort().PushAnswer(IdNo);
         Window(-kInch, -kInch, 2 * kInch, kInch);
         GetDesignEnv().Undo = 1;
-        SetHighlights(nullptr);
+        SetHighlights(programHighlights);  // the program's, installed once per process
         if (IsCommandActive())
             EndActiveCommand();
         ASSERT_FALSE(Texts().empty());
@@ -534,6 +535,7 @@ TEST_F(EditCommandsTest, DeleteVertexAndSegmentShowTheEdgesWhileTheyAsk)
         ASSERT_EQ(1u, LiveItemsOf(L0()).size());
         const int corners = static_cast<CDbPoly*>(LiveItemsOf(L0()).front())->GetOutline()->GetCount();
         EdgeHighlights highlights;
+        IHighlights* const programHighlights = &Highlights();
         SetHighlights(&highlights);
         HeadlessUiPort().Clear();
         ErasePrompts().prompts = true;
@@ -541,7 +543,7 @@ TEST_F(EditCommandsTest, DeleteVertexAndSegmentShowTheEdgesWhileTheyAsk)
         HeadlessUiPort().PushAnswer(IdNo);
         Type(c.pick.x, c.pick.y);
         EndActiveCommand();
-        SetHighlights(nullptr);
+        SetHighlights(programHighlights);  // the program's, installed once per process
         // Shown before the question, drawn away after it; No changes nothing.
         EXPECT_EQ(0u, highlights.questionsSoFar);
         ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
@@ -568,6 +570,7 @@ TEST_F(EditCommandsTest, DeleteVertexShowsAMillPathsSegmentAsWideAsItsTool)
     CDbMillPath path(TPt<int>(0, kInch), TPt<int>(kInch, kInch), 1);
     ASSERT_TRUE(nc->AddItem(&path, 0x2, false, false));
     EdgeHighlights highlights;
+    IHighlights* const programHighlights = &Highlights();
     SetHighlights(&highlights);
     ErasePrompts().prompts = true;
     for (int command : {kCmdEditVertexDelete, kCmdEditSegmentDelete}) {
@@ -584,7 +587,7 @@ TEST_F(EditCommandsTest, DeleteVertexShowsAMillPathsSegmentAsWideAsItsTool)
         EXPECT_EQ(nullptr, m_apertures->GetAt(highlights.shown[0].dcode));
         EXPECT_EQ(1, nc->CountItems(false, ITEM_MILL_PATH));
     }
-    SetHighlights(nullptr);
+    SetHighlights(programHighlights);  // the program's, installed once per process
 }
 
 TEST_F(EditCommandsTest, DeleteVertexOfTwoDrawsHighlightsBoth)
@@ -592,13 +595,14 @@ TEST_F(EditCommandsTest, DeleteVertexOfTwoDrawsHighlightsBoth)
     ASSERT_TRUE(L0().AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
     ASSERT_TRUE(L0().AddDraw(TPt<int>(kInch, 0), TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
     EdgeHighlights highlights;
+    IHighlights* const programHighlights = &Highlights();
     SetHighlights(&highlights);
     ErasePrompts().prompts = true;
     ASSERT_TRUE(RunCommandOperation(kCmdEditVertexDelete, 0));
     HeadlessUiPort().PushAnswer(IdNo);
     Type(kInch - 10, 0);
     EndActiveCommand();
-    SetHighlights(nullptr);
+    SetHighlights(programHighlights);  // the program's, installed once per process
     ASSERT_EQ(2u, highlights.shown.size());
     EXPECT_EQ(TLine<int>(TPt<int>(0, 0), TPt<int>(kInch, 0)), highlights.shown[0].segment);
     EXPECT_EQ(TLine<int>(TPt<int>(kInch, 0), TPt<int>(kInch, kInch)), highlights.shown[1].segment);
