@@ -10,9 +10,11 @@
 #include "appsvc/Units.h"
 #include "fab/CustomConsolidate.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "layers/ConvertCustoms.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 
 namespace intrinsics {
 namespace {
@@ -64,6 +66,9 @@ bool ConsolidateCustomsBody(const tagMACKEYWORD&, std::string_view args)
     }
     CLayerTable* design = GetLayerTable();
     SetMacroStatus(design && ConsolidateCustoms(*design, tolerance, angle) ? 1 : 0);
+    UpdateNavigatorApertures();
+    UpdateNavigatorCustomApertures();
+    MacroShell().ChangeView(MacroViewAction::Redraw);
     return true;
 }
 
