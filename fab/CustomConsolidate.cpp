@@ -33,12 +33,12 @@ namespace {
 
 constexpr const char* kConsolidateTitle = "Consolidate Customs";
 
-bool TakesPart(const CCustomAp* def) { return def && def->graphic && !def->IsHidden(); }
+bool ConsolidatesWith(const CCustomAp* def) { return def && def->graphic && !def->IsHidden(); }
 
 // The definition's shape as polygons when it makes exactly one; else null.
-std::unique_ptr<CZandroPolyList> SinglePolygonOf(const CCustomAp* def)
+std::unique_ptr<CZandroPolyList> ConsolidatePolygonOf(const CCustomAp* def)
 {
-    if (!TakesPart(def))
+    if (!ConsolidatesWith(def))
         return nullptr;
     std::unique_ptr<CZandroPolyList> polys(def->graphic->MakePolyList(nullptr, true));
     if (!polys || polys->NumPolys() != 1)
@@ -47,7 +47,7 @@ std::unique_ptr<CZandroPolyList> SinglePolygonOf(const CCustomAp* def)
 }
 
 // The Gerber items of the design's non-NC layers that use the D-code.
-std::vector<std::pair<CLayer*, CDbItem*>> ItemsUsing(CLayerTable& design, int dcode)
+std::vector<std::pair<CLayer*, CDbItem*>> ConsolidateItemsUsing(CLayerTable& design, int dcode)
 {
     std::vector<std::pair<CLayer*, CDbItem*>> items;
     for (int n = 0; n < design.GetCount(); ++n) {
@@ -64,7 +64,7 @@ std::vector<std::pair<CLayer*, CDbItem*>> ItemsUsing(CLayerTable& design, int dc
     return items;
 }
 
-std::string Formatted(const char* format, int a, int b, int c = 0)
+std::string ConsolidateText(const char* format, int a, int b, int c = 0)
 {
     char text[160];
     std::snprintf(text, sizeof text, format, a, b, c);
@@ -77,7 +77,7 @@ int CountCustoms(const CApertureList& list)
 {
     int n = 0;
     for (const CCustomAp* def : list.Definitions())
-        if (TakesPart(def))
+        if (ConsolidatesWith(def))
             ++n;
     return n;
 }
@@ -112,7 +112,7 @@ void RetargetCustomDCode(CLayerTable& design, int dcode, int newDefinition, int 
     const TPt<int> shift = p0 - GetCustomShapeCentre(*list, dcode);
     if (shift.x == 0 && shift.y == 0)
         return;
-    for (const auto& [layer, item] : ItemsUsing(design, dcode)) {
+    for (const auto& [layer, item] : ConsolidateItemsUsing(design, dcode)) {
         std::unique_ptr<CDbItem> moved(item->Clone());
         moved->Offset(shift);
         layer->UpdateItem(item, moved.get(), true, false, false);
@@ -137,7 +137,7 @@ int FindMatchingCustom(CApertureList& list, const CZandroPolyList& polygons, int
     const int count = list.GetCustomApCount();
     for (int k = after + 1; k < count; ++k) {
         CCustomAp* def = list.GetCustomApAt(k);
-        if (!TakesPart(def))
+        if (!ConsolidatesWith(def))
             continue;
         const CZandroPolyList* theirs = def->GetPolygons();
         int r = 0;
@@ -154,7 +154,7 @@ int ConsolidateCustom(CLayerTable& design, int index, int tolerance)
     CApertureList* list = design.GetApertureList();
     if (!list)
         return 0;
-    const std::unique_ptr<CZandroPolyList> polys = SinglePolygonOf(list->GetCustomApAt(index));
+    const std::unique_ptr<CZandroPolyList> polys = ConsolidatePolygonOf(list->GetCustomApAt(index));
     if (!polys)
         return 0;
     int merged = 0;
@@ -175,7 +175,7 @@ bool OrientCustom(CLayerTable& design, int index, double angleTolerance)
     if (!list)
         return false;
     CCustomAp* def = list->GetCustomApAt(index);
-    const std::unique_ptr<CZandroPolyList> polys = SinglePolygonOf(def);
+    const std::unique_ptr<CZandroPolyList> polys = ConsolidatePolygonOf(def);
     const CZandroPEdge* longest = polys ? LongestOutlineEdge(polys.get()) : nullptr;
     if (!longest || longest->GetLength(false) <= 0)
         return false;
@@ -225,13 +225,13 @@ bool ConsolidateCustoms(CLayerTable& design, int tolerance, double angleToleranc
             int running = 0;
             int merged = 0;
             for (int i = 0; i < list->GetCustomApCount(); ++i) {
-                if (!TakesPart(list->GetCustomApAt(i)))
+                if (!ConsolidatesWith(list->GetCustomApAt(i)))
                     continue;
-                SetPrompt(kConsolidateTitle, Formatted("Consolidating %d of %d customs...", ++running, n).c_str());
+                SetPrompt(kConsolidateTitle, ConsolidateText("Consolidating %d of %d customs...", ++running, n).c_str());
                 CheckAbort();
                 merged += ConsolidateCustom(design, i, tolerance);
             }
-            AddLogLine(merged ? Formatted("Consolidated %d customs, original custom count: %d, remaining custom "
+            AddLogLine(merged ? ConsolidateText("Consolidated %d customs, original custom count: %d, remaining custom "
                                           "count: %d",
                                           merged, n, n - merged)
                               : std::string("No customs consolidated"),
@@ -243,9 +243,9 @@ bool ConsolidateCustoms(CLayerTable& design, int tolerance, double angleToleranc
             int oriented = 0;
             // Only the definitions there before: the upright ones added on the way need nothing.
             for (int i = 0, end = list->GetCustomApCount(); i < end; ++i) {
-                if (!TakesPart(list->GetCustomApAt(i)))
+                if (!ConsolidatesWith(list->GetCustomApAt(i)))
                     continue;
-                SetPrompt(kConsolidateTitle, Formatted("Orienting %d of %d customs...", ++running, k).c_str());
+                SetPrompt(kConsolidateTitle, ConsolidateText("Orienting %d of %d customs...", ++running, k).c_str());
                 CheckAbort();
                 if (OrientCustom(design, i, angleTolerance))
                     ++oriented;

@@ -26,31 +26,31 @@ namespace {
 bool ScaleMetric() { return GetDesignEnv().ViewMetric != 0; }
 
 // The edit's leading number, 0 when it has none; the text is bounded as the edit is.
-double LeadingNumber(const std::string& text)
+double ScaleLeadingNumber(const std::string& text)
 {
     const std::string bounded = text.substr(0, 80);
     const double v = std::strtod(bounded.c_str(), nullptr);
     return std::isfinite(v) ? v : 0.0;
 }
 
-int FactorToSetting(double factor)
+int ScaleFactorSetting(double factor)
 {
     return ToDbUnits(factor, false, 0);
 }
 
-std::string FactorText(int setting)
+std::string ScaleFactorText(int setting)
 {
     char text[40];
     std::snprintf(text, sizeof text, "%g", setting / static_cast<double>(kDbUnitsPerInch));
     return text;
 }
 
-std::string FieldText(bool fixed, int setting) { return fixed ? FormatCoord(setting) : FactorText(setting); }
+std::string ScaleFieldText(bool fixed, int setting) { return fixed ? FormatCoord(setting) : ScaleFactorText(setting); }
 
-int FieldSetting(bool fixed, const std::string& text)
+int ScaleFieldSetting(bool fixed, const std::string& text)
 {
-    const double v = LeadingNumber(text);
-    return fixed ? UserToDbUnits(v, ScaleMetric()) : FactorToSetting(v);
+    const double v = ScaleLeadingNumber(text);
+    return fixed ? UserToDbUnits(v, ScaleMetric()) : ScaleFactorSetting(v);
 }
 
 }  // namespace
@@ -59,22 +59,22 @@ void CDcodeScaleDialog::Open()
 {
     const tagDSCALE& s = GetDesignEnv().DcodeScale;
     fixed = s.Fixed != 0;
-    xText = FieldText(fixed, s.ScaleX);
-    yText = FieldText(fixed, s.ScaleY);
+    xText = ScaleFieldText(fixed, s.ScaleX);
+    yText = ScaleFieldText(fixed, s.ScaleY);
 }
 
 void CDcodeScaleDialog::LeaveEdit(int field)
 {
     std::string& text = field == 0 ? xText : yText;
-    text = FieldText(fixed, FieldSetting(fixed, text));
+    text = ScaleFieldText(fixed, ScaleFieldSetting(fixed, text));
 }
 
 void CDcodeScaleDialog::Accept()
 {
     tagDSCALE& s = GetDesignEnv().DcodeScale;
     s.Fixed = fixed ? 1 : 0;
-    s.ScaleX = FieldSetting(fixed, xText);
-    s.ScaleY = FieldSetting(fixed, yText);
+    s.ScaleX = ScaleFieldSetting(fixed, xText);
+    s.ScaleY = ScaleFieldSetting(fixed, yText);
 }
 
 int ScaledDCode(CApertureList& list, std::vector<int>& map, int dcode, int x, int y, bool fixed)
