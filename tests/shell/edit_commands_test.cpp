@@ -153,6 +153,7 @@ protected:
 
 public:
     CLayer& L0() { return *m_table->GetLayer(0); }
+    CApertureList& Apertures() { return *m_apertures; }
     int Count(int type) { return L0().CountItems(false, type); }
 
 protected:
@@ -514,6 +515,16 @@ TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
          [](EditCommandsTest& t) {
              EXPECT_EQ(11, t.L0().GetItem(0)->GetDCodeValue());
              EXPECT_TRUE(TranscodeState().noPrompt);
+         }},
+        {"scale d-codes of a window", kCmdEditDcodeScale, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) {
+             GetDesignEnv().DcodeScale = tagDSCALE();
+             GetDesignEnv().DcodeScale.ScaleX = GetDesignEnv().DcodeScale.ScaleY = 2 * kInch;
+         },
+         [](EditCommandsTest& t) {
+             const int d = t.L0().GetItem(0)->GetDCodeValue();
+             EXPECT_NE(10, d);
+             EXPECT_EQ(2000, t.Apertures().GetWidth(d));
          }},
         {"polarity of a window", kCmdEditPolarity, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
          [](EditCommandsTest&) { TranscodeState().polarity = 128; },
