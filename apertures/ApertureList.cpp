@@ -369,6 +369,15 @@ int CApertureList::GetNextDCode(int d) const
     return IsDefined(d) ? d : kFirstUserDCode;
 }
 
+int CApertureList::NextDCodeAfter(int d) const
+{
+    const int last = std::min(m_lastDCode, kLastUserDCode);
+    for (int k = std::max(d + 1, kFirstUserDCode); k <= last; ++k)
+        if (RealShape(m_table[k]))
+            return k;
+    return -1;
+}
+
 int CApertureList::GetPrevDCode(int d) const
 {
     for (int k = std::min(d - 1, kLastUserDCode); k >= kFirstUserDCode; --k)

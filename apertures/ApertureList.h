@@ -130,8 +130,13 @@ public:
     int UpdateLastDCode();
     bool IsEmpty();
     bool HasNoApertures() const;
+    // Stepping from d to the next (previous) user D-code with a real shape: past the last it wraps
+    // round to the first, and with one such D-code it answers d itself, so a loop must not walk
+    // with it: NextDCodeAfter ends.
     int GetNextDCode(int d) const;
     int GetPrevDCode(int d) const;
+    // The first user D-code above d with a real shape, -1 after the last: the walk over the list.
+    int NextDCodeAfter(int d) const;
     int FirstDefinedDcodeAbove(int d) const;
     const tagAPINFO* GetInfoTable();
     int ShapeTypeFromName(const char* name, int d = -1) const;

@@ -365,6 +365,9 @@ bool CApertureList::ConvertCustomsToIntrinsics()
             CAperture* c = std_->Clone();
             c->SetRotation(std_->GetRotation() + old->GetRotation());
             c->SetMirror(old->IsMirrored());
+            // The D-code's own marks stay with it (SetAperture sets the hidden bit again).
+            c->SetFlags(old->GetFlags());
+            c->SetExportBits(old->GetExportBits());
             SetAperture(d, c);
             if (!list.empty())
                 list += ", ";

@@ -18,6 +18,7 @@
 #include "appsvc/Options.h"
 #include "commands/edit/ui/ExplodeCustomsWindow.h"
 #include "commands/edit/ExpandCustoms.h"
+#include "commands/edit/DcodeScale.h"
 #include "commands/edit/ItemEditor.h"
 #include "commands/edit/OriginArray.h"
 #include "commands/edit/Rotate.h"
@@ -164,6 +165,42 @@ void CTranscodeWindow::accept()
     m_model.noPrompt = m_noPrompt->isChecked();
     if (m_model.Accept())
         QDialog::accept();
+}
+
+// ---- Scale D-Code -----------------------------------------------------------------------------
+
+CDcodeScaleWindow::CDcodeScaleWindow(CDcodeScaleDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    EditPlain(this, "Scale D-Code");
+    auto* box = new QVBoxLayout(this);
+    auto* g = new QGroupBox(QStringLiteral("Scale"), this);
+    auto* form = new QFormLayout(g);
+    std::string* texts[2] = {&model.xText, &model.yText};
+    for (int i = 0; i < 2; ++i) {
+        m_fields[i] = new QLineEdit(EditText(*texts[i]), g);
+        form->addRow(i == 0 ? QStringLiteral("X") : QStringLiteral("Y"), m_fields[i]);
+        // A field left is rewritten in the form it is kept in.
+        connect(m_fields[i], &QLineEdit::editingFinished, this, [this, i] {
+            std::string& text = i == 0 ? m_model.xText : m_model.yText;
+            text = m_fields[i]->text().toStdString();
+            m_model.LeaveEdit(i);
+            m_fields[i]->setText(EditText(text));
+        });
+    }
+    m_fixed = new QCheckBox(QStringLiteral("Fixed Amount"), g);
+    m_fixed->setChecked(model.fixed);
+    form->addRow(m_fixed);
+    box->addWidget(g);
+    EditOkCancel(this, box);
+}
+
+void CDcodeScaleWindow::accept()
+{
+    m_model.xText = m_fields[0]->text().toStdString();
+    m_model.yText = m_fields[1]->text().toStdString();
+    m_model.fixed = m_fixed->isChecked();
+    m_model.Accept();
+    QDialog::accept();
 }
 
 // ---- Polarity ---------------------------------------------------------------------------------
@@ -351,6 +388,7 @@ bool CQtWindowDialogs::ShowRotate(CRotateDialog& d) { return RunEditWindow<CRota
 bool CQtWindowDialogs::ShowScale(CScaleDialog& d) { return RunEditWindow<CScaleWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog& d) { return RunEditWindow<CSegmentArcsWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowTranscode(CTranscodeDialog& d) { return RunEditWindow<CTranscodeWindow>(d, m_parent); }
+bool CQtWindowDialogs::ShowDcodeScale(CDcodeScaleDialog& d) { return RunEditWindow<CDcodeScaleWindow>(d, m_parent); }
 bool CQtWindowDialogs::ShowExplodeCustoms(CExplodeCustomsDlg& d)
 {
     CExplodeCustomsWindow window(d, m_parent);

@@ -1,10 +1,11 @@
 // The edit commands' windows over their models: "Rotate", "Scale and/or Offset Layers", "Segment
-// Arcs", "Transcode", "Polarity", "Add Array", and the modeless "Edit Item".
+// Arcs", "Transcode", "Scale D-Code", "Polarity", "Add Array", and the modeless "Edit Item".
 #pragma once
 
 #include <QDialog>
 
 class CAddArrayDialog;
+class CDcodeScaleDialog;
 class CItemEditor;
 class CPolarityDialog;
 class CRotateDialog;
@@ -70,6 +71,20 @@ private:
     CTranscodeDialog& m_model;
     QLineEdit* m_dcode = nullptr;
     QCheckBox* m_noPrompt = nullptr;
+};
+
+class CDcodeScaleWindow final : public QDialog {
+public:
+    CDcodeScaleWindow(CDcodeScaleDialog& model, QWidget* parent);
+    // 0 X, 1 Y.
+    QLineEdit& Field(int i) { return *m_fields[i]; }
+    QCheckBox& FixedBox() { return *m_fixed; }
+    void accept() override;
+
+private:
+    CDcodeScaleDialog& m_model;
+    QLineEdit* m_fields[2] = {};
+    QCheckBox* m_fixed = nullptr;
 };
 
 class CPolarityWindow final : public QDialog {

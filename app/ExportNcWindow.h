@@ -203,6 +203,7 @@ public:
     bool ShowScale(CScaleDialog& dialog) override;
     bool ShowSegmentArcs(CSegmentArcsDialog& dialog) override;
     bool ShowTranscode(CTranscodeDialog& dialog) override;
+    bool ShowDcodeScale(CDcodeScaleDialog& dialog) override;
     bool ShowExplodeCustoms(CExplodeCustomsDlg& dialog) override;
     bool ShowPolarity(CPolarityDialog& dialog) override;
     bool ShowAddArray(CAddArrayDialog& dialog) override;

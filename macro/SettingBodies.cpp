@@ -89,7 +89,7 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB067, "ROTATE", ByRange::AllModes, 1570},
     {0xB068, "MIRROR", ByRange::AllModes, 1530},
     {0xB069, "TRANSCODE", ByRange::UpToLayer, 0},
-    {0xB06B, "DCODESCALE", ByRange::DcodeScale, 0},
+    {0xB06B, "DCODESCALE", ByRange::DcodeScale, 1430},
     {0xB06C, "POLARITY", ByRange::ItemOrWindow, 0},
     {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 1648},
     {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 1649},
@@ -178,6 +178,34 @@ bool RotateCentered(const tagMACKEYWORD&, std::string_view args)
 {
     // 0 turns about the centre, 1 about a point the line gives.
     GetDesignEnv().Rotate.Pivot = FirstMacroSetting(args).truth ? 0 : 1;
+    return true;
+}
+
+constexpr int kDcodeScaleBlock = 0xB06B;
+
+// DCODESCALE's FIXED yes/no: fixed sizes, else factors.
+bool DcodeScaleFixed(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().DcodeScale.Fixed = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// SCALE x, y: two lengths in inches; as factors a length of n inches is a factor of n.
+bool DcodeScaleValues(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    if (ParseMacroArguments(list, args) != 2)
+        MacroError(kMacroSyntax, "DCODESCALE: Invalid 'SCALE' value");
+    int xy[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        const double v = list.params[i].number;
+        // Within the 32-bit range as database units, and not negative.
+        if (!std::isfinite(v) || v < 0.0 || v > 800.0)
+            MacroError(kMacroSyntax, "DCODESCALE: Invalid 'SCALE' value");
+        xy[i] = static_cast<int>(std::lround(v * kDbUnitsPerInch));
+    }
+    GetDesignEnv().DcodeScale.ScaleX = xy[0];
+    GetDesignEnv().DcodeScale.ScaleY = xy[1];
     return true;
 }
 
@@ -313,6 +341,8 @@ void RegisterSettingBodies()
     AddMacroBody("DESTLAYERS", DestLayersOpen);
     AddBlockBody(kDestLayersBlock, "LAYER", DestLayer);
     AddBlockBody(0xB075, "DIRECTION", MillCompensationDirection);
+    AddBlockBody(kDcodeScaleBlock, "FIXED", DcodeScaleFixed);
+    AddBlockBody(kDcodeScaleBlock, "SCALE", DcodeScaleValues);
     for (const tagBYBLOCK& b : kByBlocks) {
         AddBlockBody(b.id, "BY", By);
         if (b.id == kMirrorBlock)

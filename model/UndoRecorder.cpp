@@ -24,6 +24,8 @@ void IUndoRecorder::AddApertureUndoRecord(int, const CAperture&) {}
 
 void IUndoRecorder::AddCustomUndoRecord(int, const CCustomAp&) {}
 
+void IUndoRecorder::AddCustomDeletedUndoRecord(int, const CCustomAp&) {}
+
 void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAperture&) {}
 
 void IUndoRecorder::AddStepThicknessUndoRecord(int, const CST_Data&) {}

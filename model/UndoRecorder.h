@@ -16,7 +16,8 @@ struct CST_Data;
 struct CItemSlot;
 
 // Record kinds written through the recorder: the item operations, apertures and custom
-// definitions added to the design's list, and step thicknesses added to the design's.
+// definitions added to the design's list, custom definitions deleted from it, and step
+// thicknesses added to the design's.
 enum : int {
     UNDO_ITEM_ADDED = 1,
     UNDO_ITEM_MODIFIED = 2,
@@ -28,6 +29,7 @@ enum : int {
     UNDO_APERTURE_REPLACED = 13,
     UNDO_STEP_THICKNESS_ADDED = 14,
     UNDO_NC_TOOL_ADDED = 16,  // 15 is the dimensions' list
+    UNDO_CUSTOM_DELETED = 17,
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -58,6 +60,10 @@ public:
     // back. Only read during the call.
     virtual void AddApertureUndoRecord(int dcode, const CAperture& added);
     virtual void AddCustomUndoRecord(int index, const CCustomAp& added);
+    // A custom definition about to be deleted from that index of the design's list (its slot
+    // stays, freed): undo puts a copy back while the slot is free, redo frees it again while it
+    // holds a definition of that name. Only read during the call.
+    virtual void AddCustomDeletedUndoRecord(int index, const CCustomAp& deleted);
     // The aperture on a D-code of the design's list replaced by another: undo puts a copy of the
     // one before back, redo a copy of the one after.
     virtual void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after);

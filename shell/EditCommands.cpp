@@ -15,6 +15,7 @@
 #include "appsvc/StatusServices.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/DcodeScale.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Erase.h"
@@ -32,6 +33,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "model/Browse.h"
@@ -60,6 +62,7 @@ constexpr int kKeyRotate = 0xB067;
 constexpr int kKeyScaleLayers = 0xB06D;
 constexpr int kKeySegmentArcs = 0xB05D;
 constexpr int kKeyTranscode = 0xB069;
+constexpr int kKeyDcodeScale = 0xB06B;
 constexpr int kKeyPolarity = 0xB06C;
 constexpr int kKeyOrigin = 0x1098;
 constexpr int kKeyAddArray = 0xB05B;
@@ -693,6 +696,55 @@ int TranscodeWindowInput(const tagVIEWEVENT& e)
     return 0;
 }
 
+// ---- scale D-code ------------------------------------------------------------------------------
+
+constexpr const char* kDcodeScaleTitle = "Scale D-Code";
+
+void EndDcodeScale(std::intptr_t argument) { EndCommon(argument); }
+
+// The shared step: the items on their scaled copies, the view and the navigator's branches
+// refreshed, the window mode's prompt back.
+void ScaleSelectedItems(std::vector<CDbItem*>& items, const char* label)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return;
+    if (ScaleDcodeItems(*design, items, label) > 0)
+        SetMacroStatus(1);
+    AutoRedraw();
+    UpdateNavigatorApertures();
+    UpdateNavigatorCustomApertures();
+    Cmd().clicks = 0;
+    SetPromptText(kEditFirstPoint);
+}
+
+// With undo on the items are scaled at once (undo takes it back); else after the question,
+// asked while they are highlighted.
+bool ConfirmDcodeScale(std::vector<CDbItem*>& items)
+{
+    return GetDesignEnv().Undo || Macro() || AskAbout(items, "Confirm:", "Scale selected items?");
+}
+
+int DcodeScaleWindowInput(const tagVIEWEVENT& e)
+{
+    TRct<int> rect;
+    int handled = 0;
+    if (!WindowDone(e, rect, true, kDcodeScaleTitle, handled))
+        return handled;
+    RecordCorners(kKeyDcodeScale, Cmd().first, Cmd().second);
+    std::vector<CDbItem*> items = ItemsIn(rect);
+    if (!items.empty()) {
+        ShowSelectedCount(static_cast<int>(items.size()));
+        if (ConfirmDcodeScale(items))
+            ScaleSelectedItems(items, "Dcode Scale Window");
+    }
+    ShowSelectedCount(0);
+    SetPrompt(kDcodeScaleTitle, kEditFirstPoint);
+    if (Macro())
+        FinishCommandStep();
+    return 0;
+}
+
 void ShowNewDcodeButton()
 {
     ShowStatusButton("New D-Code...", [] { ShowTranscodeDialog(); });
@@ -1137,6 +1189,58 @@ int StartTranscode(std::intptr_t restart)
     return 1;
 }
 
+void ScaleDCodeCommand()
+{
+    if (!GetLayerTable() || !IsDesignOpen())
+        return;
+    CDcodeScaleDialog dlg;
+    if (!RunDialog(dlg, [](IWindowDialogs& w, CDcodeScaleDialog& d) { return w.ShowDcodeScale(d); }))
+        return;
+    CurrentSelectFilter().mode &= ~static_cast<std::uint32_t>(kSelectGroup | kSelectLayer);
+    if (!ShowFilter("Dcode Scale", kSelectWindow | kSelectWindowXing | kSelectGroup | kSelectLayer, ArtworkKinds()))
+        return;
+    RunDCodeScale(0);
+}
+
+int RunDCodeScale(std::intptr_t)
+{
+    CLayerTable* design = GetLayerTable();
+    SetCurrentCommand(kCmdEditDcodeScale);
+    SetPrompt(kDcodeScaleTitle, "working...");
+    const std::uint32_t mode = CurrentSelectFilter().mode;
+    if (design && (mode & kSelectLayer)) {
+        RecordBare(kKeyDcodeScale);
+        std::vector<CDbItem*> items = LayerScopeItems();
+        if (items.empty()) {
+            if (!Macro())
+                ShowMessage(MsgOk | MsgIconInformation, "Note", "no matching items found...");
+        } else {
+            ShowSelectedCount(static_cast<int>(items.size()));
+            EraseCrossHair();
+            if (ConfirmDcodeScale(items))
+                ScaleSelectedItems(items, "Dcode Scale Layer");
+        }
+        ShowSelectedCount(0);
+        LeaveGroupMode();
+        return Macro() ? 0 : RunDCodeScale(1);
+    }
+    if (design && (mode & kSelectGroup)) {
+        RecordBare(kKeyDcodeScale);
+        std::vector<CDbItem*> items = SelectGroupItemsOf(*design);
+        ScaleSelectedItems(items, "Dcode Scale Group");
+        LeaveGroupMode();
+        return Macro() ? 0 : RunDCodeScale(1);
+    }
+    if (design && (mode & (kSelectWindow | kSelectWindowXing))) {
+        Cmd().clicks = 0;
+        Begin(EndDcodeScale, RunDCodeScale, DcodeScaleWindowInput, kDcodeScaleTitle, kEditFirstPoint, false);
+        return 1;
+    }
+    SetCurrentCommand(-1);
+    SetPrompt(nullptr, nullptr);
+    return 0;
+}
+
 int StartPolarity(std::intptr_t)
 {
     SetCurrentCommand(kCmdEditPolarity);
@@ -1326,6 +1430,7 @@ void RegisterEditCommands()
             StartTranscode(0);
     });
     RegisterCommandOperation(kCmdEditPolarity, [](int) { PolarityCommand(); });
+    RegisterCommandOperation(kCmdEditDcodeScale, [](int) { ScaleDCodeCommand(); });
     RegisterCommandOperation(kCmdEditVertexDelete, [](int) { VertexOrSegmentCommand(false); });
     RegisterCommandOperation(kCmdEditSegmentDelete, [](int) { VertexOrSegmentCommand(true); });
     RegisterCommandOperation(kCmdEditOrigin, [](int) { StartChangeOrigin(0); });

@@ -4,6 +4,7 @@
 #include "shell/Ipc356ExportCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/DpfImportCommands.h"
+#include "shell/EditCommands.h"
 #include "io/import/PendingImport.h"
 #include "shell/ImportCommands.h"
 #include "shell/MirrorCommand.h"
@@ -34,6 +35,7 @@
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
 #include "commands/edit/AddSlot.h"
+#include "commands/edit/DcodeScale.h"
 #include "commands/edit/ExpandCustoms.h"
 #include "commands/edit/HighlightMatches.h"
 #include "commands/edit/Scale.h"
@@ -292,6 +294,14 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         command == kCmdEditNcExplode   ? StartExplodeMode(0)
         : command == kCmdEditNcCombine ? StartCombineMode(0)
                                        : StartMillCompensationMode(0);
+        return IsCommandActive() != 0;
+    }
+    // Scale D-Code runs with the stored settings and the block's mode; layer and group modes are
+    // done at once.
+    if (command == kCmdEditDcodeScale) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        RunDCodeScale(0);
         return IsCommandActive() != 0;
     }
     // Add Test Point's menu operation shows its dialog; a macro has set the method and side.

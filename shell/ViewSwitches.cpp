@@ -323,16 +323,13 @@ tagLAYERBARLIST LayerBarItems()
         }
     } else if (CLayerTable* table = GetLayerTable(); table && table->GetApertureList()) {
         const CApertureList* apertures = table->GetApertureList();
-        // Ascending D-codes; the walk ends where it wraps round.
-        int previous = 0;
-        for (int d = apertures->GetFirstDCode(); d > previous; d = apertures->GetNextDCode(d)) {
+        for (int d = apertures->GetFirstDCode(); d > 0; d = apertures->NextDCodeAfter(d)) {
             if (DesignTables().IsDefinedDcode(d)) {
                 const CAperture* aperture = apertures->GetAperture(d);
                 const int icon =
                     aperture ? DcodeIconIndex(apertures->GetShape(d), aperture->GetWidth(), aperture->GetHeight()) : 0;
                 add(d, DcodeRowText(*apertures, d), d == SwitchEnv().CurrentDcode, icon);
             }
-            previous = d;
         }
         // An empty aperture list still offers D10.
         if (list.values.empty())

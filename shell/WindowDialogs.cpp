@@ -131,6 +131,7 @@ bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return 
 bool IWindowDialogs::ShowScale(CScaleDialog&) { return false; }
 bool IWindowDialogs::ShowSegmentArcs(CSegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowTranscode(CTranscodeDialog&) { return false; }
+bool IWindowDialogs::ShowDcodeScale(CDcodeScaleDialog&) { return false; }
 bool IWindowDialogs::ShowPolarity(CPolarityDialog&) { return false; }
 bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 

@@ -30,6 +30,7 @@ class CScaleDialog;
 class CSegmentArcsDialog;
 class CTangentializeDlg;
 class CTranscodeDialog;
+class CDcodeScaleDialog;
 class CExplodeCustomsDlg;
 class CUnsegmentArcsDataDlg;
 class CUnsegmentArcsDialog;
@@ -275,6 +276,8 @@ public:
     virtual bool ShowScale(CScaleDialog& dialog);
     virtual bool ShowSegmentArcs(CSegmentArcsDialog& dialog);
     virtual bool ShowTranscode(CTranscodeDialog& dialog);
+    // Edit > D-Code > Scale's "Scale D-Code"; true for OK (the settings stored).
+    virtual bool ShowDcodeScale(CDcodeScaleDialog& dialog);
     // Edit > D-Code > Explode Customs' "Explode Custom D-Codes"; true for OK (the filter written).
     virtual bool ShowExplodeCustoms(CExplodeCustomsDlg& dialog);
     virtual bool ShowPolarity(CPolarityDialog& dialog);

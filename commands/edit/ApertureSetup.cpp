@@ -63,13 +63,8 @@ CApertureSetupModel::~CApertureSetupModel()
 
 void CApertureSetupModel::MarkWorkDCodes()
 {
-    for (int d = m_apertures.GetFirstDCode(); m_apertures.IsDefined(d);) {
+    for (int d = m_apertures.GetFirstDCode(); m_apertures.IsDefined(d); d = m_apertures.NextDCodeAfter(d))
         m_apertures.GetAperture(d)->SetWorkMark(d);
-        const int next = m_apertures.GetNextDCode(d);
-        if (next <= d)
-            break;
-        d = next;
-    }
 }
 
 void CApertureSetupModel::Start()

@@ -51,7 +51,7 @@ struct tagUNDOKIND {
 };
 
 // Registers a kind (0 to kUndoKindCount - 1); false for a kind out of range. Registering is
-// wiring: done once at start-up, never reset. Kinds 0-3, 5-7, 11-14 and 16 are built in.
+// wiring: done once at start-up, never reset. Kinds 0-3, 5-7, 11-14, 16 and 17 are built in.
 bool RegisterUndoKind(int kind, const tagUNDOKIND& functions);
 // The registered functions of a kind (null when none).
 const tagUNDOKIND* FindUndoKind(int kind);

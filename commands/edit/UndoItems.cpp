@@ -358,6 +358,12 @@ void FreeCustom(UndoData& data)
     data.ptr = nullptr;
 }
 
+// A custom definition deleted from the design's list is the reverse of one added: the same
+// record with the two replays exchanged.
+void PutDeletedCustomBack(UndoData& data) { PutCustomBack(data); }
+
+void DeleteCustomAgain(UndoData& data) { RemoveCustom(data); }
+
 // A step thickness record added to the design's list: its index and a copy of it.
 struct tagSTEPADDED {
     int index = 0;
@@ -438,6 +444,8 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_SELECT_CLEARED] = tagUNDOKIND{"unselected", Select, Unselect, nullptr};
     kinds[UNDO_APERTURE_ADDED] = tagUNDOKIND{"aperture added", RemoveAperture, PutApertureBack, FreeAperture};
     kinds[UNDO_CUSTOM_ADDED] = tagUNDOKIND{"custom definition added", RemoveCustom, PutCustomBack, FreeCustom};
+    kinds[UNDO_CUSTOM_DELETED] =
+        tagUNDOKIND{"custom definition deleted", PutDeletedCustomBack, DeleteCustomAgain, FreeCustom};
     kinds[UNDO_APERTURE_REPLACED] = tagUNDOKIND{"aperture replaced", ApertureBack, ApertureAgain, FreeReplaced};
     kinds[UNDO_NC_TOOL_ADDED] = tagUNDOKIND{"tool added", RemoveTool, PutToolBack, FreeTool};
     kinds[UNDO_STEP_THICKNESS_ADDED] =
@@ -476,6 +484,14 @@ void CUndoRecorder::AddCustomUndoRecord(int index, const CCustomAp& added)
     record->index = index;
     record->copy = added;
     ::AddUndoRecord(UNDO_CUSTOM_ADDED, record.release());
+}
+
+void CUndoRecorder::AddCustomDeletedUndoRecord(int index, const CCustomAp& deleted)
+{
+    auto record = std::make_unique<tagCUSTOMADDED>();
+    record->index = index;
+    record->copy = deleted;
+    ::AddUndoRecord(UNDO_CUSTOM_DELETED, record.release());
 }
 
 void CUndoRecorder::AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after)

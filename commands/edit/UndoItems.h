@@ -1,5 +1,6 @@
 // The record kinds of item slots (added, modified, deleted, selected, unselected), of apertures,
-// custom definitions and step thicknesses added to the design's lists, and the undo subsystem's provider of the
+// custom definitions and step thicknesses added to the design's lists, custom definitions
+// deleted from it, and the undo subsystem's provider of the
 // model's recorder port.
 #pragma once
 
@@ -22,6 +23,7 @@ public:
     void AddUndoRecord(int kind, CLayer* layer, CItemSlot* slot, std::unique_ptr<tagITEMCOPYRECORD> copy) override;
     void AddApertureUndoRecord(int dcode, const CAperture& added) override;
     void AddCustomUndoRecord(int index, const CCustomAp& added) override;
+    void AddCustomDeletedUndoRecord(int index, const CCustomAp& deleted) override;
     void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
     void AddStepThicknessUndoRecord(int index, const CST_Data& added) override;
     void AddToolUndoRecord(CLayer& layer, int tool) override;

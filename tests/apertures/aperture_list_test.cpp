@@ -291,6 +291,28 @@ TEST_F(ApertureListTest, CopyAndBackup)
     EXPECT_FALSE(list.HasBackup());
 }
 
+// Stepping wraps round; the walk visits each D-code once and ends, with one D-code too.
+TEST_F(ApertureListTest, TheWalkOverTheDCodesEnds)
+{
+    struct Case {
+        std::vector<int> dcodes;
+        std::vector<int> next;  // GetNextDCode of each
+    };
+    const Case cases[] = {{{10, 14, 9999}, {14, 9999, 10}}, {{12}, {12}}, {{}, {}}};
+    for (const Case& c : cases) {
+        CApertureList list(true);
+        for (int d : c.dcodes)
+            list.SetAperture(d, new CApRound(1000));
+        std::vector<int> walked;
+        for (int d = list.GetFirstDCode(); list.IsDefined(d) && walked.size() < 10; d = list.NextDCodeAfter(d))
+            walked.push_back(d);
+        EXPECT_EQ(walked, c.dcodes);
+        for (size_t i = 0; i < c.dcodes.size(); ++i)
+            EXPECT_EQ(list.GetNextDCode(c.dcodes[i]), c.next[i]);
+        EXPECT_EQ(list.NextDCodeAfter(9999), -1);
+    }
+}
+
 TEST_F(ApertureListTest, IteratorsVisitDefinedEntries)
 {
     CApertureList list(true);

@@ -296,6 +296,24 @@ TEST_F(CustomApTest, ScratchDefinitionsAreNotConverted)
     EXPECT_TRUE(Logged("Converted 1 custom apertures to intrinsics."));
 }
 
+// The standard aperture takes the custom's place with its flags and export marks.
+TEST_F(CustomApTest, ConversionKeepsTheFlagsAndExportBits)
+{
+    CApertureList list(true);
+    const int k = list.AddCustomAp("DISC", Circle(1000), -1);
+    list.SetShape(10, ApShapeCustom, 1000, 1000, 0, k);
+    list.GetAt(10)->SetFlag(AP_FLAG_GERBER_MACRO);
+    list.GetAt(10)->SetFlag(0x10);
+    list.GetAt(10)->SetExportBits(3);
+    const uint32_t flags = list.GetAt(10)->GetFlags();
+    CRoundRecogniser recogniser;
+    SetShapeRecogniser(&recogniser);
+    ASSERT_TRUE(list.ConvertCustomsToIntrinsics());
+    ASSERT_EQ(list.GetShape(10), ApShapeRound);
+    EXPECT_EQ(list.GetAt(10)->GetFlags(), flags);
+    EXPECT_EQ(list.GetAt(10)->GetExportBits(), 3);
+}
+
 TEST_F(CustomApTest, GraphicFromAFile)
 {
     std::string path = SessionTempPath("graphic_test.pxlb");

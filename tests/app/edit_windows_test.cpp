@@ -16,6 +16,7 @@
 #include "app/UnsegmentWindows.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "commands/edit/DcodeScale.h"
 #include "commands/edit/ItemEditor.h"
 #include "commands/edit/OriginArray.h"
 #include "commands/edit/Rotate.h"
@@ -91,6 +92,31 @@ TEST_F(EditWindowsTest, TheScaleWindowRewritesAFactorOfZeroOrLessAsOne)
     window.accept();
     EXPECT_DOUBLE_EQ(2.0, GetDesignEnv().Scale.ScaleX);
     EXPECT_EQ(1270000, GetDesignEnv().Scale.OffsetX);
+}
+
+// "Scale D-Code": factors shown as plain numbers, a field left rewritten, OK storing the factor
+// as inches and the check box.
+TEST_F(EditWindowsTest, ScaleDCodeShowsAndStoresItsFactors)
+{
+    tagDSCALE& s = GetDesignEnv().DcodeScale;
+    s.Fixed = 0;
+    s.ScaleX = 2 * 2540000;
+    s.ScaleY = 2540000 / 4;
+    CDcodeScaleDialog model;
+    model.Open();
+    CDcodeScaleWindow window(model, nullptr);
+    EXPECT_EQ("Scale D-Code", window.windowTitle().toStdString());
+    EXPECT_EQ("2", window.Field(0).text().toStdString());
+    EXPECT_EQ("0.25", window.Field(1).text().toStdString());
+    EXPECT_FALSE(window.FixedBox().isChecked());
+    window.Field(0).setText(QStringLiteral("3.5 times"));
+    emit window.Field(0).editingFinished();
+    EXPECT_EQ("3.5", window.Field(0).text().toStdString());
+    window.accept();
+    EXPECT_EQ(QDialog::Accepted, window.result());
+    EXPECT_EQ(s.ScaleX, 3.5 * 2540000);
+    EXPECT_EQ(s.ScaleY, 2540000 / 4);
+    EXPECT_EQ(s.Fixed, 0);
 }
 
 TEST_F(EditWindowsTest, TheSmallDialogsRefuseWhatTheModelsRefuse)

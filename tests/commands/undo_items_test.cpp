@@ -1,10 +1,12 @@
 // Undo and redo of item changes made through the layers' item operations: additions, deletions
 // with aperture use and selected counts, modifications that exchange the whole item, selection,
-// and records whose layer or slot is gone.
+// custom definitions deleted from the design's list, and records whose layer or slot is gone.
 #include <memory>
 
 #include "UndoFixture.h"
 #include "apertures/Aperture.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -152,6 +154,61 @@ TEST_F(UndoItemsTest, ItemChangesOfOneCommandSitInItsOneFrame)
     EXPECT_EQ(Apertures().GetUseCount(11), 2);
     EXPECT_TRUE(Layer(1)->GetSlot(1)->IsDeleted());
     EXPECT_FALSE(Layer(1)->GetSlot(2)->IsDeleted());
+}
+
+TEST_F(UndoItemsTest, ADeletedCustomDefinitionComesBackIntoItsSlot)
+{
+    auto* circle = new tagADCIRCLE;
+    circle->diameter = 5000;
+    const int kept = Apertures().AddCustomAp("KEPT", CGraphic(circle->Clone()), -1);
+    const int gone = Apertures().AddCustomAp("GONE", CGraphic(circle), -1);
+    ASSERT_EQ(gone, kept + 1);
+    BeginUndoFrame();
+    UndoRecorder().AddCustomDeletedUndoRecord(gone, *Apertures().GetCustomApAt(gone));
+    Apertures().DeleteCustomAp(gone);
+    EndUndoFrame("Consolidate Customs");
+    ASSERT_TRUE(Apertures().GetCustomApAt(gone)->IsFree());
+
+    struct Row {
+        const char* step;
+        void (*command)();
+        bool present;
+    };
+    const Row rows[] = {
+        {"undo", [] { UndoLast(true); }, true},
+        {"redo", [] { RedoNext(true); }, false},
+        {"undo again", [] { UndoLast(true); }, true},
+    };
+    for (const Row& r : rows) {
+        r.command();
+        const CCustomAp* def = Apertures().GetCustomApAt(gone);
+        ASSERT_NE(def, nullptr) << r.step;
+        EXPECT_EQ(!def->IsFree(), r.present) << r.step;
+        if (r.present) {
+            EXPECT_EQ(def->name, "GONE") << r.step;
+            EXPECT_EQ(def->graphic->GetCount(), 1) << r.step;
+        }
+        EXPECT_EQ(Apertures().GetCustomApAt(kept)->name, "KEPT") << r.step;
+    }
+}
+
+// A slot taken by another definition meanwhile is left to it.
+TEST_F(UndoItemsTest, ADeletedCustomDoesNotOverwriteTheSlotsNewDefinition)
+{
+    auto* circle = new tagADCIRCLE;
+    circle->diameter = 5000;
+    const int index = Apertures().AddCustomAp("OLD", CGraphic(circle), -1);
+    BeginUndoFrame();
+    UndoRecorder().AddCustomDeletedUndoRecord(index, *Apertures().GetCustomApAt(index));
+    Apertures().DeleteCustomAp(index);
+    EndUndoFrame("Consolidate Customs");
+    auto* other = new tagADCIRCLE;
+    other->diameter = 7000;
+    *Apertures().GetCustomApAt(index) = CCustomAp();
+    Apertures().GetCustomApAt(index)->name = "NEW";
+    Apertures().GetCustomApAt(index)->SetGraphic(new CGraphic(other));
+    UndoLast(true);
+    EXPECT_EQ(Apertures().GetCustomApAt(index)->name, "NEW");
 }
 
 }  // namespace

@@ -134,7 +134,7 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
             // The line is taken; where the block's command is not in this build its END says so.
-            const bool runs = std::string(c.block) != "DCODESCALE" && std::string(c.block) != "TRANSCODE";
+            const bool runs = std::string(c.block) != "TRANSCODE";
             EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
                              " is not available in this version"),
                       !runs)
@@ -908,4 +908,31 @@ TEST_F(AddSlotTest, TheRecordedLineAndTheBlockRunAddSlot)
         EXPECT_EQ(LastMacroError(), kMacroSyntax);
     }
     EXPECT_EQ(shell.sizes.size(), 2u);
+}
+
+// DCODESCALE's FIXED and SCALE fill the scale settings: lengths in inches, a factor of n as n
+// inches; a SCALE without two values stops the macro.
+TEST_F(DispatchTest, DcodeScaleSettingsTakeLengthsInInches)
+{
+    struct Case {
+        const char* lines;
+        int fixed;
+        int x;
+        int y;
+    };
+    for (const Case& c : {Case{"FIXED $$YES\nSCALE 0.05, 0.02\n", 1, 127000, 50800},
+                          Case{"FIXED $$NO\nSCALE 2, 0.5\n", 0, 5080000, 1270000}}) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        Run(Wrap(std::string("DCODESCALE\n") + c.lines + "END\n"));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(GetDesignEnv().DcodeScale.Fixed, c.fixed);
+        EXPECT_EQ(GetDesignEnv().DcodeScale.ScaleX, c.x);
+        EXPECT_EQ(GetDesignEnv().DcodeScale.ScaleY, c.y);
+    }
+    Restart();
+    Run(Wrap("DCODESCALE\nSCALE 2\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_TRUE(Logged("Syntax error at line: 3 - DCODESCALE: Invalid 'SCALE' value"))
+        << ::testing::PrintToString(LogTexts());
 }

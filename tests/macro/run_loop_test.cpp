@@ -238,12 +238,12 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CHANGETOOLS",  "ADVANCEDSORT", "SETUPBREAKTABS", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
         "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS",
-        "DCEXPAND"};
+        "DCEXPAND",     "DCODESCALE"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
         "PANELIZEMERGEDATA", "DRAWNPADS",
-        "TRANSCODE", "DCODESCALE", "POLARITY",
+        "TRANSCODE", "POLARITY",
         "CONVERTSTENCILS", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
     std::set<std::string> stopped;

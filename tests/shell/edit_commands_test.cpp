@@ -1,5 +1,5 @@
 // The edit commands through their command numbers and scripted view events, as the menus and the
-// macro executor start them: Rotate, Scale, Segment Arcs, Transcode, Polarity, Change Origin, Add
+// macro executor start them: Rotate, Scale, Segment Arcs, Transcode, Scale D-Code, Polarity, Change Origin, Add
 // Array, Delete Vertex, Delete Segment and Edit Item, each with its dialog accepted by a window
 // stand-in or taking the stored settings while a macro runs.
 #include <gtest/gtest.h>
@@ -16,6 +16,7 @@
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "commands/edit/DcodeScale.h"
 #include "commands/edit/DeleteVertex.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Erase.h"
@@ -71,6 +72,7 @@ struct EditDialogs final : IWindowDialogs {
     }
     bool ShowSegmentArcs(CSegmentArcsDialog& d) override { return Take(d); }
     bool ShowTranscode(CTranscodeDialog& d) override { return Take(d); }
+    bool ShowDcodeScale(CDcodeScaleDialog& d) override { return Take(d); }
     bool ShowPolarity(CPolarityDialog& d) override
     {
         d.clear = true;
@@ -151,6 +153,7 @@ protected:
 
 public:
     CLayer& L0() { return *m_table->GetLayer(0); }
+    CApertureList& Apertures() { return *m_apertures; }
     int Count(int type) { return L0().CountItems(false, type); }
 
 protected:
@@ -310,6 +313,104 @@ TEST_F(EditCommandsTest, TranscodeAndPolarityOfAPick)
     EXPECT_EQ("Polarity Change Item", GetUndoCaption(GetUndoCount() - 1));
 }
 
+// Scale D-Code from the menu in window mode: the dialog, then windows one after another; a second
+// corner at the first, or too soon after it, is no window.
+TEST_F(EditCommandsTest, ScaleDCodeOfWindowsGivesTheirItemsScaledCopies)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch / 10, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(3 * kInch, 0), 11, 0, 0, 0, false));
+    GetDesignEnv().DcodeScale = tagDSCALE();
+    GetDesignEnv().DcodeScale.ScaleX = GetDesignEnv().DcodeScale.ScaleY = 2 * kInch;
+    CurrentSelectFilter().mode = kSelectWindowXing;
+    ASSERT_TRUE(RunCommandOperation(kCmdEditDcodeScale, 0));
+    EXPECT_EQ(1, dialogs.shown);
+    EXPECT_EQ("Scale D-Code", GetPromptCommand());
+    EXPECT_TRUE(IsCommandActive());
+    const int frames = GetUndoCount();
+    // a corner within the click delay, then one at the first point: still no window
+    Type(-kInch, -kInch);
+    clock.AdvanceMs(100);
+    Type(kInch, kInch);
+    clock.AdvanceMs(600);
+    Type(-kInch, -kInch);
+    EXPECT_EQ(frames, GetUndoCount());
+    Type(kInch, kInch);
+    ASSERT_EQ(frames + 1, GetUndoCount());
+    EXPECT_EQ("Dcode Scale Window", GetUndoCaption(GetUndoCount() - 1));
+    const int d = L0().GetItem(0)->GetDCodeValue();
+    EXPECT_NE(10, d);
+    EXPECT_EQ(d, L0().GetItem(1)->GetDCodeValue());
+    EXPECT_EQ(2000, m_apertures->GetWidth(d));
+    EXPECT_EQ(11, L0().GetItem(2)->GetDCodeValue());
+    // the command stays for the next window, which gets a copy of its own
+    EXPECT_TRUE(IsCommandActive());
+    Window(2 * kInch, -kInch, 4 * kInch, kInch);
+    const int e = L0().GetItem(2)->GetDCodeValue();
+    EXPECT_NE(11, e);
+    EXPECT_NE(d, e);
+}
+
+TEST_F(EditCommandsTest, ScaleDCodeOfALayerAsksOnlyWhileUndoIsOff)
+{
+    struct Case {
+        int undo;
+        int answer;
+        bool scaled;
+        bool asked;
+    };
+    for (const Case& c : {Case{1, 0, true, false}, Case{0, IdNo, false, true}, Case{0, IdYes, true, true}}) {
+        SCOPED_TRACE(c.undo * 10 + c.answer);
+        L0().Clear(false);
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        GetDesignEnv().DcodeScale = tagDSCALE();
+        GetDesignEnv().DcodeScale.ScaleX = GetDesignEnv().DcodeScale.ScaleY = 3 * kInch;
+        GetDesignEnv().Undo = c.undo;
+        CurrentSelectFilter().mode = kSelectLayer;
+        CurrentSelectFilter().SetLayers({0});
+        HeadlessUiPort().Clear();
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer);
+        RunDCodeScale(0);
+        GetDesignEnv().Undo = 1;
+        EXPECT_EQ(c.scaled, L0().GetItem(0)->GetDCodeValue() != 10);
+        EXPECT_EQ(c.asked, !Texts().empty() && Texts().back() == "Confirm:: Scale selected items?");
+        // the layer is done: the windows follow
+        EXPECT_EQ(kSelectWindowXing, CurrentSelectFilter().mode & (kSelectLayer | kSelectWindowXing));
+        EXPECT_TRUE(IsCommandActive());
+        EndActiveCommand();
+    }
+}
+
+// The select group is scaled at once, then the command goes on by windows; a macro's GO in
+// layer mode scales the layer and ends.
+TEST_F(EditCommandsTest, ScaleDCodeOfTheGroupHandsOverToWindowsAndAMacroEnds)
+{
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 20, 0, 0, 0, false));
+    L0().SetItemFlag(L0().GetItem(0), true, SLOT_SELECTED, true);
+    GetDesignEnv().DcodeScale = tagDSCALE();
+    GetDesignEnv().DcodeScale.ScaleX = GetDesignEnv().DcodeScale.ScaleY = kInch / 2;
+    CurrentSelectFilter().mode = kSelectGroup;
+    RunDCodeScale(0);
+    EXPECT_EQ("Dcode Scale Group", GetUndoCaption(GetUndoCount() - 1));
+    EXPECT_EQ(500, m_apertures->GetWidth(L0().GetItem(0)->GetDCodeValue()));
+    EXPECT_EQ(20, L0().GetItem(1)->GetDCodeValue());
+    EXPECT_EQ(kSelectWindowXing, CurrentSelectFilter().mode & (kSelectGroup | kSelectWindowXing));
+    EXPECT_TRUE(IsCommandActive());
+    EndActiveCommand();
+
+    CurrentSelectFilter().mode = kSelectLayer;
+    CurrentSelectFilter().SetLayers({0});
+    GetDesignEnv().MacroRunning = 1;
+    const int shown = dialogs.shown;
+    RunInteractiveFromMacro(kCmdEditDcodeScale, "", false);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(shown, dialogs.shown);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(500, m_apertures->GetWidth(L0().GetItem(1)->GetDCodeValue()));
+}
+
 TEST_F(EditCommandsTest, AddArrayCountsWhileMovingAndPlacesNineFlashes)
 {
     GetDesignEnv().ArraySpacing[0] = GetDesignEnv().ArraySpacing[1] = 500;
@@ -415,6 +516,16 @@ TEST_F(EditCommandsTest, EachCommandRunsFromAMacroWithItsPoints)
          [](EditCommandsTest& t) {
              EXPECT_EQ(11, t.L0().GetItem(0)->GetDCodeValue());
              EXPECT_TRUE(TranscodeState().noPrompt);
+         }},
+        {"scale d-codes of a window", kCmdEditDcodeScale, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
+         [](EditCommandsTest&) {
+             GetDesignEnv().DcodeScale = tagDSCALE();
+             GetDesignEnv().DcodeScale.ScaleX = GetDesignEnv().DcodeScale.ScaleY = 2 * kInch;
+         },
+         [](EditCommandsTest& t) {
+             const int d = t.L0().GetItem(0)->GetDCodeValue();
+             EXPECT_NE(10, d);
+             EXPECT_EQ(2000, t.Apertures().GetWidth(d));
          }},
         {"polarity of a window", kCmdEditPolarity, kSelectWindow, "-0.5, -0.5, 0.5, 0.5",
          [](EditCommandsTest&) { TranscodeState().polarity = 128; },
