@@ -148,15 +148,18 @@ TEST_P(StencilPasteLayersTest, EveryKindOnEveryFlash)
             if (out <= 0) continue;
             CAperture* opening = list.GetAperture(out);
             ASSERT_TRUE(opening) << kind;
-            if (kind != kShapeAperture) EXPECT_EQ(opening->GetType(), ApTypeSMT) << kind;
+            if (kind != kShapeAperture) {
+                EXPECT_EQ(opening->GetType(), ApTypeSMT) << kind;
+            }
             if (KeptInsidePad(kind)) {
                 const TRct<int> padBox = OutlineBox(*pad);
                 const TRct<int> box = OutlineBox(*opening);
                 EXPECT_LE(box.Width(), padBox.Width() + 4) << kind << " D" << d << " " << pad->GetSizeText(true, true);
                 EXPECT_LE(box.Height(), padBox.Height() + 4) << kind << " D" << d << " " << pad->GetSizeText(true, true);
             }
-            if (kind == kShapeRound && pad->GetShapeType() == ApShapeRound)
+            if (kind == kShapeRound && pad->GetShapeType() == ApShapeRound) {
                 EXPECT_NEAR(opening->GetWidth(), 0.9 * pad->GetWidth(), 1.0) << d;
+            }
             sizes.insert({pad->GetWidth(), pad->GetHeight()});
         }
         if (DrawnKind(kind)) {

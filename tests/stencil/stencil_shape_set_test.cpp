@@ -343,7 +343,9 @@ TEST_F(StencilImportTest, NameConflicts)
         EXPECT_EQ(m_port.asked, "Lib -> Lib1") << c.action;
         EXPECT_EQ(set != nullptr, c.result) << c.action;
         EXPECT_EQ(sets.size(), c.sets) << c.action;
-        if (set) EXPECT_EQ(set->name, c.resultName) << c.action;
+        if (set) {
+            EXPECT_EQ(set->name, c.resultName) << c.action;
+        }
         EXPECT_EQ(m_port.converted, c.converted) << c.action;
         HeadlessUiPort().Clear();
     }
