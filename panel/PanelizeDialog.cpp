@@ -95,6 +95,19 @@ bool CPanelizeDlg::ParametersEnabled() const
     return !Virtual || (m_selected != 0 && Record().LayerSet >= 0);
 }
 
+std::string CPanelizeDlg::SelectedSetName() const
+{
+    const CLayerSet* set = m_selected != 0 ? PanelSet(Record()) : nullptr;
+    return set ? set->GetNameText() : "";
+}
+
+tagPANEL CPanelizeDlg::PreviewRecord() const
+{
+    tagPANEL p = Record();
+    StorePanel(p);
+    return p;
+}
+
 bool CPanelizeDlg::CanDeleteOrModify() const { return Virtual && m_selected != 0 && PanelSet(Record()) != nullptr; }
 
 void CPanelizeDlg::Load(const tagPANEL& p)
@@ -352,7 +365,8 @@ int CPanelizeDlg::OnOK()
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->DiscardBackup();
     m_closed = true;
-    return Virtual ? m_selected : 0;
+    m_chosen = Virtual ? m_selected : 0;
+    return m_chosen;
 }
 
 void CPanelizeDlg::OnCancel()

@@ -33,6 +33,12 @@ public:
     std::string VentDcode;
 
     int Selected() const { return m_selected; }
+    // The panel OK chose (0 standard); -1 before OK.
+    int Chosen() const { return m_chosen; }
+    // The name of the selected virtual panel's layer set; "" for none.
+    std::string SelectedSetName() const;
+    // A copy of the selected record holding the dialog's values, for the preview.
+    tagPANEL PreviewRecord() const;
     // "Current Panel:": each virtual panel's layer set name, " (Inactive)" when not panelized.
     std::vector<std::string> PanelNames() const;
     // Which controls are enabled under the check-box rules and the method.
@@ -78,4 +84,5 @@ private:
     std::array<tagPANEL, kMaxPanels> m_backup;
     int m_backupCount = 0;
     bool m_closed = false;
+    int m_chosen = -1;
 };

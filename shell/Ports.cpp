@@ -137,6 +137,7 @@
 #include "shell/DesignCompareCommand.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
+#include "shell/PanelizeCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
@@ -503,6 +504,7 @@ void InstallAll()
     RegisterAlignLayerCommand();
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
+    RegisterPanelizeCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();

@@ -45,6 +45,7 @@ class CImpedanceAssignment;
 class CStackupEditorSetValueDlg;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
+class CPanelizeDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -174,6 +175,8 @@ public:
     virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
     // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.
     virtual bool ShowLtccSetup(CLtccSetupModel& dialog);
+    // "Panelize" over the opened dialog; true once its OK went through (the dialog's OnOK).
+    virtual bool ShowPanelize(CPanelizeDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
     // sheet's page is then the one active at OK).
     virtual bool ShowConfiguration(CConfigurationSheet& sheet);
