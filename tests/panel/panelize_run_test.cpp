@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr int kInch = 2540000;
+constexpr int kRunInch = 2540000;
 
 // The frames' labels and the state actions of the runs.
 struct RunRecorder final : IUndoRecorder {
@@ -108,19 +108,19 @@ private:
 TEST_F(PanelizeRunTest, AVirtualPanelizeMovesItsLayersByTheOriginAndSwitchesThePanelOn)
 {
     tagDESIGNENV& env = GetDesignEnv();
-    const int n = VirtualPanel(3, 2, kInch, 2 * kInch);
+    const int n = VirtualPanel(3, 2, kRunInch, 2 * kRunInch);
     tagPANEL& p = env.Panels[static_cast<size_t>(n)];
     ASSERT_FALSE(IsVirtualPanelActive(n));
-    env.FilmBox.OriginX = kInch / 2;
-    env.FilmBox.OriginY = kInch / 4;
+    env.FilmBox.OriginX = kRunInch / 2;
+    env.FilmBox.OriginY = kRunInch / 4;
     env.CurrentPanel = n;
     std::vector<TRct<int>> recorded;
     ASSERT_TRUE(PanelizeWindow(Design(), PanelFilmBoxWindow(), [&](const TRct<int>& w) { recorded.push_back(w); }));
     EXPECT_EQ(recorded, std::vector<TRct<int>>{PanelFilmBoxWindow()});
-    EXPECT_EQ(At(0), std::vector<TPt<int>>{TPt<int>(kInch / 2, kInch / 4)});
-    EXPECT_EQ(p.SavedOffsetX, kInch / 2);
-    EXPECT_EQ(p.SavedOffsetY, kInch / 4);
-    EXPECT_EQ(env.FilmBox.OriginX, kInch / 2);  // the design origin stays
+    EXPECT_EQ(At(0), std::vector<TPt<int>>{TPt<int>(kRunInch / 2, kRunInch / 4)});
+    EXPECT_EQ(p.SavedOffsetX, kRunInch / 2);
+    EXPECT_EQ(p.SavedOffsetY, kRunInch / 4);
+    EXPECT_EQ(env.FilmBox.OriginX, kRunInch / 2);  // the design origin stays
     EXPECT_TRUE(IsVirtualPanelActive(n));
     EXPECT_EQ(env.ViewVirtualPanels, 1);
     EXPECT_EQ(recorder.labels, std::vector<std::string>{"Panelize Virtual Origin Change"});
@@ -150,9 +150,9 @@ TEST_F(PanelizeRunTest, AutomaticCopiesCentreAVirtualPanelByMovingItsLayersOnly)
     ASSERT_TRUE(Design().GetLayer(1)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));  // not on the panel
     tagPANEL& p = env.Panels[static_cast<size_t>(n)];
     p.Options = 0x1;
-    p.ImageSpacingX = p.ImageSpacingY = kInch / 10;
-    env.FilmBox.Width = 10 * kInch + kInch / 20;
-    env.FilmBox.Height = 12 * kInch + kInch / 20;
+    p.ImageSpacingX = p.ImageSpacingY = kRunInch / 10;
+    env.FilmBox.Width = 10 * kRunInch + kRunInch / 20;
+    env.FilmBox.Height = 12 * kRunInch + kRunInch / 20;
     // What the grid of one flash gives, worked out on a copy.
     tagPANEL expected = p;
     const TRct<int> data = Design().GetLayer(0)->GetExtents(true);
@@ -165,7 +165,7 @@ TEST_F(PanelizeRunTest, AutomaticCopiesCentreAVirtualPanelByMovingItsLayersOnly)
     EXPECT_EQ(env.CurrentPanel, 0);  // put back after the run
     EXPECT_EQ(p.Columns, expected.Columns);
     EXPECT_EQ(p.Rows, expected.Rows);
-    EXPECT_EQ(p.ImageOffsetX, kInch / 10 + data.x2 - data.x1);
+    EXPECT_EQ(p.ImageOffsetX, kRunInch / 10 + data.x2 - data.x1);
     EXPECT_EQ(At(0), std::vector<TPt<int>>{centre});
     EXPECT_EQ(At(1), std::vector<TPt<int>>{TPt<int>(0, 0)});
     EXPECT_EQ(env.FilmBox.OriginX, 0);
@@ -176,7 +176,7 @@ TEST_F(PanelizeRunTest, AutomaticCopiesCentreAVirtualPanelByMovingItsLayersOnly)
 TEST_F(PanelizeRunTest, RunsThatCannotPanelizeChangeNothing)
 {
     tagDESIGNENV& env = GetDesignEnv();
-    const int n = FindOrAddVirtualPanel(Design(), 2, 3, kInch, 0, true);
+    const int n = FindOrAddVirtualPanel(Design(), 2, 3, kRunInch, 0, true);
     AddLayerToVirtualPanel(Design(), n, 0);
     Design().GetLayer(0)->Virtual = n;
     const struct {
@@ -210,9 +210,9 @@ TEST_F(PanelizeRunTest, TheStandardPanelsOriginChangeIsOneUndoStep)
     tagDESIGNENV& env = GetDesignEnv();
     tagPANEL& p = env.Panels[0];
     p.Options = 0x1;
-    env.FilmBox.Width = 4 * kInch + kInch / 2;
-    env.FilmBox.Height = 2 * kInch + kInch / 2;
-    p.ImageSpacingX = p.ImageSpacingY = kInch;
+    env.FilmBox.Width = 4 * kRunInch + kRunInch / 2;
+    env.FilmBox.Height = 2 * kRunInch + kRunInch / 2;
+    p.ImageSpacingX = p.ImageSpacingY = kRunInch;
     CLayer* layer = Design().GetLayer(0);
     layer->Visibility = 1;
     ASSERT_TRUE(layer->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
@@ -235,20 +235,20 @@ TEST_F(PanelizeRunTest, ThePreviewShowsTheImagesAndLeavesTheDesignAsItWas)
     tagPANEL p;
     p.Rows = 2;
     p.Columns = 3;
-    p.ImageOffsetX = kInch;
-    p.ImageOffsetY = 2 * kInch;
+    p.ImageOffsetX = kRunInch;
+    p.ImageOffsetY = 2 * kRunInch;
     tagPANELPREVIEW preview;
     EXPECT_FALSE(PreviewPanelImages(Design(), false, 0, p, nullptr, preview));
     EXPECT_EQ(Shown(), "No data found in filmbox.\nNothing to Preview.|");
-    ASSERT_TRUE(layer->AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    ASSERT_TRUE(layer->AddFlash(TPt<int>(kRunInch, kRunInch), 10, 0, 0, 0, false));
     ASSERT_TRUE(PreviewPanelImages(Design(), false, 0, p, nullptr, preview));
     ASSERT_EQ(preview.images.size(), 6u);
     EXPECT_TRUE(preview.vented.empty());
-    EXPECT_EQ(preview.images[5], TRct<int>(3 * kInch, 3 * kInch, 3 * kInch, 3 * kInch));
+    EXPECT_EQ(preview.images[5], TRct<int>(3 * kRunInch, 3 * kRunInch, 3 * kRunInch, 3 * kRunInch));
     // With venting the widened images come too; automatic copies work on a copy of the record.
     p.Options = 0x3;
     p.VentToImage = 100;
-    p.ImageSpacingX = p.ImageSpacingY = kInch;
+    p.ImageSpacingX = p.ImageSpacingY = kRunInch;
     ASSERT_TRUE(PreviewPanelImages(Design(), false, 0, p, nullptr, preview));
     ASSERT_EQ(preview.vented.size(), preview.images.size());
     EXPECT_EQ(preview.vented[0].x1, preview.images[0].x1 - 100);
