@@ -140,6 +140,8 @@ public:
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
     bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;
+    // "Panelize" (PanelizeWindow.cpp).
+    bool ShowPanelize(CPanelizeDlg& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
     bool ShowConfiguration(CConfigurationSheet& sheet) override;
     bool ShowGrid(CGridModel& dialog) override;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
@@ -127,6 +128,17 @@ void CPanelizeDlg::Load(const tagPANEL& p)
     VentPitchY = FormatCoord(p.VentSpacingY);
     VentDcode = std::to_string(p.VentDcode);
     VentLayer = std::to_string(p.VentLayer + 1);
+}
+
+void CPanelizeDlg::TakeVentDcode(int dcode)
+{
+    VentDcode = std::to_string(dcode);
+    const CApertureList* apertures = m_design.GetApertureList();
+    const CAperture* ap = apertures && apertures->IsDefined(dcode) ? apertures->GetAperture(dcode) : nullptr;
+    if (ap && (PanelizeLength(VentPitchX) == 0 || PanelizeLength(VentPitchY) == 0)) {
+        VentPitchX = FormatCoord(ap->GetWidth());
+        VentPitchY = FormatCoord(ap->GetHeight());
+    }
 }
 
 bool CPanelizeDlg::IsChanged(const tagPANEL& p) const

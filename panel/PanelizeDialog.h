@@ -64,7 +64,13 @@ public:
     // The layer set dialog's new members of the selected panel's set.
     bool ModifyPanel(const std::vector<int>& layers);
 
+    // The D-code pick list's choice; a pattern spacing of zero then takes the aperture's sizes.
+    void TakeVentDcode(int dcode);
+
     bool IsChanged(const tagPANEL& record) const;
+    // Edits of the selected panel: asked to be saved (validated then); false when the change that
+    // follows is refused.
+    bool OfferSave();
     bool Validate();
     bool ValidateVent();
     // OK: validates, stores and gives the panel that Panelize works on (0 standard); -1 while open.
@@ -74,7 +80,6 @@ public:
 private:
     void Load(const tagPANEL& record);
     bool StorePanel(tagPANEL& record) const;
-    bool OfferSave();
     tagPANEL& Record() const;
     const class CLayerSet* PanelSet(const tagPANEL& record) const;
     int PanelCount() const;

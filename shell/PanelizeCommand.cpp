@@ -154,6 +154,8 @@ void Panelize(CLayerTable& design, const TRct<int>* window)
 
 bool AddVirtualPanelThroughLayerSets(CLayerTable& design, CPanelizeDlg& dialog)
 {
+    if (!dialog.Virtual || (dialog.Selected() != 0 && !dialog.OfferSave()))
+        return false;
     CLayerSetStaging& staging = LayerSetStaging();
     STRID name = 0;
     CLayerSetSetupModel model(design, staging, true, &name);
@@ -187,6 +189,34 @@ bool ModifyVirtualPanelThroughLayerSets(CLayerTable& design, CPanelizeDlg& dialo
             layers = set->Members();
     staging.Clear();
     return dialog.ModifyPanel(layers);
+}
+
+bool RunPanelizeSetupMenu(CLayerTable& design, CPanelizeDlg& dialog, int screenX, int screenY)
+{
+    enum : int { kAdd = 1, kDelete = 2, kModify = 3 };
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    auto entry = [&menu](int id, const char* text) {
+        PopupMenuEntry e;
+        e.id = id;
+        e.text = text;
+        menu.entries.push_back(e);
+    };
+    entry(kAdd, "&Add...");
+    if (dialog.CanDeleteOrModify()) {
+        entry(kDelete, "&Delete...");
+        entry(kModify, "&Modify...");
+    }
+    switch (UiPort().PopupMenu(menu)) {
+    case kAdd:
+        return AddVirtualPanelThroughLayerSets(design, dialog);
+    case kDelete:
+        return dialog.DeletePanel();
+    case kModify:
+        return ModifyVirtualPanelThroughLayerSets(design, dialog);
+    default:
+        return false;
+    }
 }
 
 void PreviewPanelizeDialog(CLayerTable& design, CPanelizeDlg& dialog)

@@ -31,6 +31,11 @@ void DocumentPanelParameters(CLayerTable& design);
 bool AddVirtualPanelThroughLayerSets(CLayerTable& design, CPanelizeDlg& dialog);
 bool ModifyVirtualPanelThroughLayerSets(CLayerTable& design, CPanelizeDlg& dialog);
 
+// "Setup Virtual Panels": the menu under the button ("&Add..." always, "&Delete..." and
+// "&Modify..." while the selected panel has its layer set) and the entry chosen. True when the
+// panels changed (the list is then filled again).
+bool RunPanelizeSetupMenu(CLayerTable& design, CPanelizeDlg& dialog, int screenX, int screenY);
+
 // The preview of the dialog's values: the images drawn over the view until "Click OK to
 // continue." is answered.
 void PreviewPanelizeDialog(CLayerTable& design, CPanelizeDlg& dialog);
