@@ -182,3 +182,75 @@ TEST_F(PanelizeCommandTest, CancelPutsEveryPanelBack)
 }
 
 }  // namespace
+
+namespace {
+
+// The PANELIZE block run by the program's macro store.
+class PanelizeMacroTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        SetMacroLibrary(macros.previous);  // the real store runs these macros
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+        m_table->GetLayer(0)->Visibility = 1;
+        HeadlessUiPort().Clear();
+    }
+    void Run(const std::string& body)
+    {
+        const std::string path = m_folder / "panel.mac";
+        std::ofstream(path) << "MACRO Main\n" << body << "ENDMACRO\n";
+        ::MacroLibrary().LoadMacroFile(path);
+        ASSERT_TRUE(::MacroLibrary().RunMacro("Main"));
+    }
+    size_t Items(int layer) const
+    {
+        size_t n = 0;
+        CLayer* l = m_table->GetLayer(layer);
+        for (int64_t k = 0; l->HasStorage() && k < l->GetSlotCount(); ++k)
+            n += l->GetItem(static_cast<int>(k)) ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(PanelizeMacroTest, GoPanelizesTheWindowWithTheBlocksSettings)
+{
+    const std::string report = m_folder / "panel.rpt";
+    Run("PANELIZE\nROWS 2\nCOLS 3\nTABSIZE 1, 2\nDOCUMENT \"" + report + "\"\nGO -0.1, -0.1, 0.1, 0.1\nEND\n");
+    EXPECT_EQ(Items(0), 6u);
+    const tagPANEL& p = GetDesignEnv().Panels[0];
+    EXPECT_EQ(p.Rows, 2);
+    EXPECT_EQ(p.Columns, 3);
+    EXPECT_EQ(p.ImageOffsetY, 2 * kPanelizeInch);
+    EXPECT_TRUE(std::ifstream(report).good());
+    EXPECT_TRUE(Boxes().empty());
+}
+
+TEST_F(PanelizeMacroTest, AVirtualPanelsBlockGivesItALayerSetOfItsLayers)
+{
+    m_table->GetLayer(0)->Virtual = 1;
+    Run("PANELIZE\nVIRTUAL 1\nROWS 3\nCOLS 2\nTABSIZE 1, 1\nEND\n");
+    const tagDESIGNENV& env = GetDesignEnv();
+    EXPECT_EQ(env.CurrentPanel, 1);
+    EXPECT_EQ(env.PanelCount, 1);
+    const CLayerSet* set = m_table->GetLayerSets()->GetAt(env.Panels[1].LayerSet);
+    ASSERT_NE(set, nullptr);
+    EXPECT_STREQ(set->GetNameText(), "MacPanel-1");
+    EXPECT_EQ(set->Members(), std::vector<int>{0});
+    EXPECT_EQ(env.Panels[1].Rows, 3);
+    EXPECT_EQ(Items(0), 1u);  // END alone panelizes nothing
+}
+
+TEST_F(PanelizeMacroTest, APanelIndexPastTheNextFreeOneStopsTheMacro)
+{
+    Run("PANELIZE\nVIRTUAL 5\nEND\n");
+    std::string all;
+    for (const auto& e : LogEntries())
+        all += e.text + "|";
+    for (const auto& b : Boxes())
+        all += b.request.text + "|";
+    EXPECT_NE(all.find("Data error at line: 3"), std::string::npos) << all;
+    EXPECT_EQ(GetDesignEnv().PanelCount, 0);
+}
+
+}  // namespace
