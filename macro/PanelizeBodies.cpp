@@ -184,6 +184,15 @@ bool PanelizeGo(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// PANELIZEMERGEDATA's MODE: the number its value reads as (text without one is 0).
+bool MergeDataModeLine(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    if (s.given)
+        MacroShell().SetMergeDataMode(s.isText ? 0 : PanelizeInt(s.number));
+    return true;
+}
+
 }  // namespace
 
 void RegisterPanelizeBodies()
@@ -202,4 +211,5 @@ void RegisterPanelizeBodies()
     AddBlockBody(kPanelizeBlock, "VIRTUAL", PanelizeVirtual);
     AddBlockBody(kPanelizeBlock, "GO", PanelizeGo);
     AddBlockBody(kPanelizeBlock, "END", PanelizeEnd);
+    AddBlockBody(0xB036, "MODE", MergeDataModeLine);
 }

@@ -1,6 +1,7 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
 
+#include "panel/MergeData.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/Ipc356ExportCommand.h"
@@ -690,6 +691,8 @@ std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& pat
     GetIpc2581StepList(path, names);
     return names;
 }
+
+void CProgramMacroShell::SetMergeDataMode(int mode) { MergeDataMode() = mode; }
 
 void CProgramMacroShell::Panelize(const TRct<int>& window)
 {

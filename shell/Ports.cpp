@@ -138,6 +138,7 @@
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
 #include "shell/PanelizeCommand.h"
+#include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
@@ -505,6 +506,7 @@ void InstallAll()
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterPanelizeCommand();
+    RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();
