@@ -383,6 +383,10 @@ int CPanelizeDlg::OnOK()
 
 void CPanelizeDlg::OnCancel()
 {
+    // Once closed the backup is gone: a second Cancel (the window's and its caller's) keeps the
+    // tables as the first left them.
+    if (m_closed)
+        return;
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->RestoreBackup();
     tagDESIGNENV& env = GetDesignEnv();
