@@ -20,7 +20,9 @@
 #include "panel/VirtualPanels.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
 
 namespace {
 
@@ -334,6 +336,12 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                 layer->modified = 1;
     if (p.Options & 0x2)
         VentPanel(design, p, images, false, origin, env.FilmBox.Width, env.FilmBox.Height);
+    UiPort().SetPromptText("working...");
+    SetBusy(true, false);
+    BeginAbortCheck(true);
+    const ProgressHandle progress = BeginProgress("working...");
+    const long long total = std::max<long long>(1, 1LL * p.Rows * p.Columns * static_cast<long long>(found.size()));
+    long long placed = 0;
     bool done = true;
     for (int i = 0; i < p.Rows && done; ++i)
         for (int j = 0; j < p.Columns && done; ++j) {
@@ -356,7 +364,16 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                     done = false;
                     break;
                 }
+                SetProgressPos(progress, static_cast<int>(++placed * 100 / total));
+                // Escape confirmed: the images made so far stay.
+                if (CheckAbort(false)) {
+                    done = false;
+                    break;
+                }
             }
         }
+    EndProgress(progress);
+    EndAbortCheck();
+    SetBusy(false, false);
     return done;
 }
