@@ -142,6 +142,10 @@ public:
     // "Layer Set Setup" (LayerSetSetupWindow.cpp) and "MCM / LTCC Setup" (LtccSetupWindow.cpp).
     bool ShowLayerSetSetup(CLayerSetSetupModel& dialog) override;
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;
+    // "Panelize" (PanelizeWindow.cpp).
+    bool ShowPanelize(CPanelizeDlg& dialog) override;
+    // "VCut Extend" and "VCut Trim" (VCutTrimExtendWindow.cpp).
+    bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
     bool ShowConfiguration(CConfigurationSheet& sheet) override;
     bool ShowGrid(CGridModel& dialog) override;

@@ -241,7 +241,8 @@ struct tagPANEL : tagCOMMANDSTRUCT {
     std::int16_t LayerSet = -1;  // index in the design's layer-set list; -1 none
     int InUse = 0;  // panels past the first: made by the Panelize command
     int SavedOffsetX = 0, SavedOffsetY = 0;
-    std::string Text;
+    std::uint32_t UndoStamp = 0;  // stamp of the last virtual panelize, kept with its undo step
+    std::string Text;             // the parameter report's path when a macro panelizes
     void Reset() override { *this = tagPANEL(); }
 };
 
@@ -783,6 +784,7 @@ struct tagDESIGNENV {
     tagDSCALE DcodeScale;
     tagSCALE Scale;
     int PanelCount = 0;
+    int CurrentPanel = 0;  // 0 the standard panel, else the virtual panel Panelize works on
     std::array<tagPANEL, kMaxPanels> Panels;
     tagLYRSPREAD LayerSpread;
     tagVENT Vent;

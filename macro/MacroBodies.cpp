@@ -451,6 +451,7 @@ void RegisterAll()
         RegisterConversionBodies();
         RegisterFormatBodies();
         RegisterExportBodies();
+        RegisterPanelizeBodies();
         RegisterAnnealBodies();
         RegisterAotBodies();
         RegisterIpc356ExportBodies();

@@ -22,6 +22,7 @@ void RegisterPrintBodies();
 void RegisterConversionBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
+void RegisterPanelizeBodies();
 void RegisterAnnealBodies();
 void RegisterAotBodies();
 void RegisterIpc356ExportBodies();

@@ -316,6 +316,8 @@ bool IMacroShell::SelectViewTab(const std::string&) { return false; }
 void IMacroShell::SelectViewTabAt(int) {}
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
+void IMacroShell::Panelize(const TRct<int>&) {}
+void IMacroShell::SetMergeDataMode(int) {}
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
 void IMacroShell::ResetClipSettings() {}
 bool IMacroShell::SetClipShape(const std::string&) { return true; }

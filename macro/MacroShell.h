@@ -128,6 +128,11 @@ public:
     // SPREAD's GO: every visible, non-empty layer spread onto the target layer with the spread
     // settings of the design; false when nothing was copied.
     virtual bool SpreadVisibleLayers();
+    // PANELIZE's GO: Panelize of the current panel over the window (the standard panel without
+    // automatic copies; the others take the film box). Without a shell nothing happens.
+    virtual void Panelize(const TRct<int>& window);
+    // PANELIZEMERGEDATA's MODE: 1 add, 2 remove, 3 invert the merge-data flag.
+    virtual void SetMergeDataMode(int mode);
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();

@@ -78,7 +78,7 @@ constexpr std::uint32_t kByModes[kByModeCount] = {1, 2, 8, 16, 32, 128};
 constexpr tagBYBLOCK kByBlocks[] = {
     {0xB009, "SELECTGROUP", ByRange::SelectGroup, -1},
     {0xB00A, "SELECTFILTER", ByRange::UpToLayer, -1},  // a plain opener: its lines set the filter
-    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 0},
+    {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 2597},
     {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 1450},
     {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
     {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},

@@ -31,6 +31,10 @@ void IUndoRecorder::AddApertureChangeUndoRecord(int, const CAperture&, const CAp
 void IUndoRecorder::AddStepThicknessUndoRecord(int, const CST_Data&) {}
 void IUndoRecorder::AddToolUndoRecord(CLayer&, int) {}
 
+void IUndoRecorder::AddActionUndoRecord(int, std::unique_ptr<IUndoAction>) {}
+
+IUndoAction::~IUndoAction() = default;
+
 IUndoRecorder& UndoRecorder() { return undoRecorderPort.Get(); }
 
 void SetUndoRecorder(IUndoRecorder* recorder) { undoRecorderPort.Install(recorder); }

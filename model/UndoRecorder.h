@@ -30,6 +30,9 @@ enum : int {
     UNDO_STEP_THICKNESS_ADDED = 14,
     UNDO_NC_TOOL_ADDED = 16,  // 15 is the dimensions' list
     UNDO_CUSTOM_DELETED = 17,
+    // State changes recorded as actions: the design origin and a virtual panel.
+    UNDO_ACTION_ORIGIN = 4,
+    UNDO_ACTION_VIRTUAL_PANEL = 8,
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer
@@ -44,6 +47,15 @@ struct tagITEMCOPYRECORD {
     std::unique_ptr<CDbItem> oldContents;  // a clone
     uint32_t layerId = 0;
     int32_t slotIndex = -1;
+};
+
+// A change of design state outside the item stores (the design origin, a virtual panel's switches):
+// the recorder calls it back on undo and redo and frees it with the frame.
+class IUndoAction {
+public:
+    virtual ~IUndoAction();
+    virtual void Undo() = 0;
+    virtual void Redo() = 0;
 };
 
 class IUndoRecorder {
@@ -73,6 +85,9 @@ public:
     // A tool put in the layer's NC tool table under that number: undo takes it out while the
     // table still holds it, redo puts a copy back while the number is free. Only read during the call.
     virtual void AddToolUndoRecord(CLayer& layer, int tool);
+    // A state change recorded under a kind the undo subsystem lists for it (the design origin, a
+    // virtual panel); without a recorder the action is freed unused.
+    virtual void AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action);
     // Drops every frame and starts an empty history.
     virtual void ResetUndo() = 0;
     // Switches recording on or off (a design read records nothing); answers the previous state.

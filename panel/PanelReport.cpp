@@ -10,6 +10,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "panel/VirtualPanels.h"
+#include "platform/AtomicFile.h"
 
 namespace {
 
@@ -66,11 +67,10 @@ bool WritePanelParameters(const CLayerTable& design, int current, const std::str
                           const std::string& path)
 {
     const std::string text = PanelParametersText(design, current, designPath, GetTimeText());
-    std::FILE* f = std::fopen(path.c_str(), "w");
-    if (!f) {
+    // Written whole or not at all: a report that cannot be written leaves the old one.
+    if (!WriteFileAtomically(path, text)) {
         ReportError("Can't open " + path, -3);
         return false;
     }
-    const bool ok = std::fwrite(text.data(), 1, text.size(), f) == text.size();
-    return std::fclose(f) == 0 && ok;
+    return true;
 }

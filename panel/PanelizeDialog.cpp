@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
@@ -95,6 +96,19 @@ bool CPanelizeDlg::ParametersEnabled() const
     return !Virtual || (m_selected != 0 && Record().LayerSet >= 0);
 }
 
+std::string CPanelizeDlg::SelectedSetName() const
+{
+    const CLayerSet* set = m_selected != 0 ? PanelSet(Record()) : nullptr;
+    return set ? set->GetNameText() : "";
+}
+
+tagPANEL CPanelizeDlg::PreviewRecord() const
+{
+    tagPANEL p = Record();
+    StorePanel(p);
+    return p;
+}
+
 bool CPanelizeDlg::CanDeleteOrModify() const { return Virtual && m_selected != 0 && PanelSet(Record()) != nullptr; }
 
 void CPanelizeDlg::Load(const tagPANEL& p)
@@ -114,6 +128,17 @@ void CPanelizeDlg::Load(const tagPANEL& p)
     VentPitchY = FormatCoord(p.VentSpacingY);
     VentDcode = std::to_string(p.VentDcode);
     VentLayer = std::to_string(p.VentLayer + 1);
+}
+
+void CPanelizeDlg::TakeVentDcode(int dcode)
+{
+    VentDcode = std::to_string(dcode);
+    const CApertureList* apertures = m_design.GetApertureList();
+    const CAperture* ap = apertures && apertures->IsDefined(dcode) ? apertures->GetAperture(dcode) : nullptr;
+    if (ap && (PanelizeLength(VentPitchX) == 0 || PanelizeLength(VentPitchY) == 0)) {
+        VentPitchX = FormatCoord(ap->GetWidth());
+        VentPitchY = FormatCoord(ap->GetHeight());
+    }
 }
 
 bool CPanelizeDlg::IsChanged(const tagPANEL& p) const
@@ -352,11 +377,16 @@ int CPanelizeDlg::OnOK()
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->DiscardBackup();
     m_closed = true;
-    return Virtual ? m_selected : 0;
+    m_chosen = Virtual ? m_selected : 0;
+    return m_chosen;
 }
 
 void CPanelizeDlg::OnCancel()
 {
+    // Once closed the backup is gone: a second Cancel (the window's and its caller's) keeps the
+    // tables as the first left them.
+    if (m_closed)
+        return;
     if (CLayerSetList* sets = m_design.GetLayerSets())
         sets->RestoreBackup();
     tagDESIGNENV& env = GetDesignEnv();

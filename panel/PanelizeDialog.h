@@ -33,6 +33,12 @@ public:
     std::string VentDcode;
 
     int Selected() const { return m_selected; }
+    // The panel OK chose (0 standard); -1 before OK.
+    int Chosen() const { return m_chosen; }
+    // The name of the selected virtual panel's layer set; "" for none.
+    std::string SelectedSetName() const;
+    // A copy of the selected record holding the dialog's values, for the preview.
+    tagPANEL PreviewRecord() const;
     // "Current Panel:": each virtual panel's layer set name, " (Inactive)" when not panelized.
     std::vector<std::string> PanelNames() const;
     // Which controls are enabled under the check-box rules and the method.
@@ -58,7 +64,13 @@ public:
     // The layer set dialog's new members of the selected panel's set.
     bool ModifyPanel(const std::vector<int>& layers);
 
+    // The D-code pick list's choice; a pattern spacing of zero then takes the aperture's sizes.
+    void TakeVentDcode(int dcode);
+
     bool IsChanged(const tagPANEL& record) const;
+    // Edits of the selected panel: asked to be saved (validated then); false when the change that
+    // follows is refused.
+    bool OfferSave();
     bool Validate();
     bool ValidateVent();
     // OK: validates, stores and gives the panel that Panelize works on (0 standard); -1 while open.
@@ -68,7 +80,6 @@ public:
 private:
     void Load(const tagPANEL& record);
     bool StorePanel(tagPANEL& record) const;
-    bool OfferSave();
     tagPANEL& Record() const;
     const class CLayerSet* PanelSet(const tagPANEL& record) const;
     int PanelCount() const;
@@ -78,4 +89,5 @@ private:
     std::array<tagPANEL, kMaxPanels> m_backup;
     int m_backupCount = 0;
     bool m_closed = false;
+    int m_chosen = -1;
 };

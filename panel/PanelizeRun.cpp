@@ -6,8 +6,10 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "core/Exceptions.h"
 #include "core/Log.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
@@ -15,7 +17,12 @@
 #include "model/NcItem.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelGrid.h"
+#include "panel/VirtualPanels.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
 
 namespace {
 
@@ -35,9 +42,244 @@ void PanelizeRunWarning(const char* text)
         ReportError(text, -3);
 }
 
+// Closes the run's undo frame however the run ends.
+class CPanelizeFrame {
+public:
+    explicit CPanelizeFrame(const char* label) : m_label(label) { UndoRecorder().BeginUndoFrame(); }
+    ~CPanelizeFrame() { UndoRecorder().EndUndoFrame(m_label); }
+    CPanelizeFrame(const CPanelizeFrame&) = delete;
+    CPanelizeFrame& operator=(const CPanelizeFrame&) = delete;
+
+private:
+    const char* m_label;
+};
+
+int PanelizeClamp(long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); }
+
+TRct<int> PanelizeUnion(const TRct<int>& a, const TRct<int>& b)
+{
+    if (b.IsEmptyValue())
+        return a;
+    if (a.IsEmptyValue())
+        return b;
+    return TRct<int>(std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2));
+}
+
+// The old origin back on undo, the new one on redo.
+class CPanelOriginUndo final : public IUndoAction {
+public:
+    CPanelOriginUndo(TPt<int> before, TPt<int> after) : m_before(before), m_after(after) {}
+    void Undo() override { Put(m_before); }
+    void Redo() override { Put(m_after); }
+
+private:
+    static void Put(TPt<int> origin)
+    {
+        GetDesignEnv().FilmBox.OriginX = origin.x;
+        GetDesignEnv().FilmBox.OriginY = origin.y;
+    }
+    TPt<int> m_before, m_after;
+};
+
+// A virtual panelize: undo switches the panel off and the view's repeats back to what they were;
+// redo switches them on again, the panel only while its record and its layer set are the ones
+// this run panelized.
+class CVirtualPanelUndo final : public IUndoAction {
+public:
+    CVirtualPanelUndo(int panel, int previousShow, std::uint32_t setId, std::uint32_t stamp)
+        : m_panel(panel), m_previousShow(previousShow), m_setId(setId), m_stamp(stamp)
+    {
+    }
+    void Undo() override
+    {
+        tagDESIGNENV& env = GetDesignEnv();
+        env.Panels[static_cast<std::size_t>(m_panel)].InUse = 0;
+        env.ViewVirtualPanels = m_previousShow;
+    }
+    void Redo() override
+    {
+        tagDESIGNENV& env = GetDesignEnv();
+        env.ViewVirtualPanels = 1;
+        tagPANEL& p = env.Panels[static_cast<std::size_t>(m_panel)];
+        const CLayerTable* design = GetLayerTable();
+        const CLayerSetList* sets = design ? design->GetLayerSets() : nullptr;
+        bool setThere = false;
+        for (int i = 0; sets && i < sets->GetCount() && !setThere; ++i)
+            setThere = sets->GetAt(i) && sets->GetAt(i)->id == m_setId;
+        if (p.UndoStamp == m_stamp && setThere)
+            p.InUse = 1;
+    }
+
+private:
+    int m_panel;
+    int m_previousShow;
+    std::uint32_t m_setId;
+    std::uint32_t m_stamp;
+};
+
+// The union of one image of every layer of the virtual panel; hidden ones are shown.
+TRct<int> VirtualPanelData(CLayerTable& design, int panel)
+{
+    TRct<int> data = TRct<int>::Empty();
+    bool shown = false;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!layer || layer->Virtual != panel)
+            continue;
+        data = PanelizeUnion(data, layer->GetExtents(true));
+        if (layer->Visibility == 0) {
+            layer->Visibility = 1;
+            shown = true;
+        }
+    }
+    if (shown)
+        ColorBarChanged(false);
+    return data;
+}
+
+bool PanelizeVirtualWindow(CLayerTable& design, int panel, const TRct<int>& window,
+                           const std::function<void(const TRct<int>&)>& recordRun)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    tagPANEL& p = env.Panels[static_cast<std::size_t>(panel)];
+    if (!(p.Options & 0x1) && (p.Rows == 0 || p.Columns == 0))
+        return false;
+    const TPt<int> oldOrigin(env.FilmBox.OriginX, env.FilmBox.OriginY);
+    const TRct<int> data = VirtualPanelData(design, panel);
+    // Offsets and origins from an empty rectangle would place the panel nowhere in particular.
+    if (data.IsEmptyValue() || data.IsEmpty()) {
+        PanelizeRunWarning("No data found in window/filmbox. Nothing to Panelize.");
+        return false;
+    }
+    if (p.Options & 0x1)
+        FitToFilmBox(p, data, env.FilmBox.Width, env.FilmBox.Height);
+    std::vector<TRct<int>> images;
+    TPt<int> origin = oldOrigin;
+    if (!BuildImageRects(p, data, env.FilmBox.Width, env.FilmBox.Height, images, origin))
+        return false;
+    CPanelizeFrame frame("Panelize Virtual Origin Change");
+    if (recordRun)
+        recordRun(window);
+    if (p.Options & 0x1)
+        for (int n = 0; n < design.GetCount(); ++n)
+            if (CLayer* layer = design.GetLayer(n); layer && !layer->IsEmpty(true))
+                layer->modified = 1;
+    if (p.Options & 0x2)
+        VentPanel(design, p, images, true, origin, env.FilmBox.Width, env.FilmBox.Height);
+    p.SavedOffsetX = origin.x;
+    p.SavedOffsetY = origin.y;
+    const bool moves = origin.x != 0 || origin.y != 0;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!layer || layer->Virtual != panel)
+            continue;
+        layer->modified = 1;
+        if (moves)
+            layer->OffsetItems(origin);
+    }
+    if (moves) {
+        std::uint32_t setId = 0;
+        if (CLayerSetList* sets = design.GetLayerSets())
+            if (CLayerSet* set = sets->GetAt(p.LayerSet)) {
+                if (set->id == 0 || set->id == static_cast<std::uint32_t>(-1))
+                    set->id = GetEnvironment().NextUniqueId(false);
+                setId = set->id;
+            }
+        const std::uint32_t stamp = static_cast<std::uint32_t>(TickCount());
+        p.UndoStamp = stamp;
+        UndoRecorder().AddActionUndoRecord(UNDO_ACTION_VIRTUAL_PANEL,
+                                           std::make_unique<CVirtualPanelUndo>(panel, env.ViewVirtualPanels, setId, stamp));
+    }
+    env.ViewVirtualPanels = 1;
+    p.InUse = 1;
+    return true;
+}
+
 }  // namespace
 
-bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window)
+TRct<int> PanelFilmBoxWindow()
+{
+    const tagFILMBOX& f = GetDesignEnv().FilmBox;
+    return TRct<int>(PanelizeClamp(-1LL * f.OriginX), PanelizeClamp(-1LL * f.OriginY),
+                     PanelizeClamp(1LL * f.Width - f.OriginX), PanelizeClamp(1LL * f.Height - f.OriginY));
+}
+
+bool PanelizeWindow(CLayerTable& design, TRct<int> window, const std::function<void(const TRct<int>&)>& recordRun)
+{
+    const int panel = GetDesignEnv().CurrentPanel;
+    if (panel < 0 || panel > std::clamp(GetDesignEnv().PanelCount, 0, kMaxVirtualPanelNumber))
+        return false;
+    try {
+        return panel == 0 ? PanelizeStandardWindow(design, window, recordRun)
+                          : PanelizeVirtualWindow(design, panel, window, recordRun);
+    } catch (const std::bad_alloc&) {
+    } catch (const CMallocException&) {
+    }
+    LogMessage(LOG_ERROR, "Memory allocation failure.");
+    ReportError("Memory allocation failure.", -2);
+    return false;
+}
+
+bool PanelizeFilmBox(CLayerTable& design, int n, const std::function<void(const TRct<int>&)>& recordRun)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    if (n < 0 || n > std::clamp(env.PanelCount, 0, kMaxVirtualPanelNumber))
+        return false;
+    const int previous = env.CurrentPanel;
+    env.CurrentPanel = n;
+    const bool done = PanelizeWindow(design, PanelFilmBoxWindow(), recordRun);
+    env.CurrentPanel = previous;
+    return done;
+}
+
+bool PreviewPanelImages(CLayerTable& design, bool virtualPanel, int panel, const tagPANEL& record,
+                        const TRct<int>* window, tagPANELPREVIEW& out)
+{
+    out = {};
+    tagPANEL p = record;
+    if (!(p.Options & 0x1) && (p.Rows == 0 || p.Columns == 0))
+        return false;
+    tagDESIGNENV& env = GetDesignEnv();
+    TRct<int> data = TRct<int>::Empty();
+    if (virtualPanel) {
+        data = VirtualPanelData(design, panel);
+    } else {
+        TRct<int> w = window ? *window : PanelFilmBoxWindow();
+        w.Normalize();
+        for (int n = 0; n < design.GetCount(); ++n) {
+            CLayer* layer = design.GetLayer(n);
+            if (!layer || layer->Visibility == 0 || layer->IsEmpty(true) || layer->Type == LT_PASSIVE_ADD ||
+                layer->Type == LT_EXTERNAL_NET)
+                continue;
+            for (int64_t k = 0; k < layer->GetSlotCount(); ++k)
+                if (CItemSlot* slot = layer->GetSlot(k); slot && slot->HasLiveItem() && slot->item->HitTestRect(w, false))
+                    data = PanelizeUnion(data, slot->item->GetExtents());
+        }
+    }
+    if (data.IsEmptyValue() || data.IsEmpty()) {
+        PanelizeRunWarning("No data found in filmbox.\nNothing to Preview.");
+        return false;
+    }
+    if (p.Options & 0x1)
+        FitToFilmBox(p, data, env.FilmBox.Width, env.FilmBox.Height);
+    TPt<int> origin(env.FilmBox.OriginX, env.FilmBox.OriginY);
+    std::vector<TRct<int>> images;
+    if (!BuildImageRects(p, data, env.FilmBox.Width, env.FilmBox.Height, images, origin))
+        return false;
+    if (p.Options & 0x2) {
+        out.vented = images;
+        tagPANEL plain = p;
+        plain.Options &= ~0x2u;
+        TPt<int> unused = origin;
+        BuildImageRects(plain, data, env.FilmBox.Width, env.FilmBox.Height, out.images, unused);
+    } else {
+        out.images = std::move(images);
+    }
+    return true;
+}
+
+bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
+                            const std::function<void(const TRct<int>&)>& recordRun)
 {
     tagDESIGNENV& env = GetDesignEnv();
     tagPANEL& p = env.Panels[0];
@@ -81,7 +323,11 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window)
                     "Origin change for this panel will override previous origin changes.\nThis will effect all "
                     "layers.\n\nContinue?") != IdYes)
         return false;
-    UndoRecorder().BeginUndoFrame();
+    CPanelizeFrame frame("Panelize Standard");
+    if (recordRun)
+        recordRun(window);
+    if (origin != oldOrigin)
+        UndoRecorder().AddActionUndoRecord(UNDO_ACTION_ORIGIN, std::make_unique<CPanelOriginUndo>(oldOrigin, origin));
     env.FilmBox.OriginX = origin.x;
     env.FilmBox.OriginY = origin.y;
     if (p.Options & 0x1)
@@ -90,6 +336,12 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window)
                 layer->modified = 1;
     if (p.Options & 0x2)
         VentPanel(design, p, images, false, origin, env.FilmBox.Width, env.FilmBox.Height);
+    UiPort().SetPromptText("working...");
+    SetBusy(true, false);
+    BeginAbortCheck(true);
+    const ProgressHandle progress = BeginProgress("working...");
+    const long long total = std::max<long long>(1, 1LL * p.Rows * p.Columns * static_cast<long long>(found.size()));
+    long long placed = 0;
     bool done = true;
     for (int i = 0; i < p.Rows && done; ++i)
         for (int j = 0; j < p.Columns && done; ++j) {
@@ -112,8 +364,16 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window)
                     done = false;
                     break;
                 }
+                SetProgressPos(progress, static_cast<int>(++placed * 100 / total));
+                // Escape confirmed: the images made so far stay.
+                if (CheckAbort(false)) {
+                    done = false;
+                    break;
+                }
             }
         }
-    UndoRecorder().EndUndoFrame("Panelize Standard");
+    EndProgress(progress);
+    EndAbortCheck();
+    SetBusy(false, false);
     return done;
 }

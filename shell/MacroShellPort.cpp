@@ -1,5 +1,8 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
+
+#include "panel/MergeData.h"
+#include "shell/PanelizeCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/Ipc356ExportCommand.h"
 #include "shell/ChangeToolCommand.h"
@@ -697,6 +700,16 @@ std::vector<std::string> CProgramMacroShell::Ipc2581Steps(const std::string& pat
     std::vector<std::string> names;
     GetIpc2581StepList(path, names);
     return names;
+}
+
+void CProgramMacroShell::SetMergeDataMode(int mode) { MergeDataMode() = mode; }
+
+void CProgramMacroShell::Panelize(const TRct<int>& window)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return;
+    ::Panelize(*design, &window);
 }
 
 bool CProgramMacroShell::SpreadVisibleLayers()

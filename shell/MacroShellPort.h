@@ -40,6 +40,8 @@ public:
     bool ExportIpcD350(const std::string& path) override;
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
+    void Panelize(const TRct<int>& window) override;
+    void SetMergeDataMode(int mode) override;
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;

@@ -137,6 +137,8 @@
 #include "shell/DesignCompareCommand.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
+#include "shell/PanelizeCommand.h"
+#include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
 #include "shell/MacroShellPort.h"
 #include "shell/MeasureCommands.h"
@@ -514,6 +516,8 @@ void InstallAll()
     RegisterAlignLayerCommand();
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
+    RegisterPanelizeCommand();
+    RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();

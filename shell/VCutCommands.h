@@ -2,6 +2,8 @@
 // starts; a V-cut's own properties are edited through the same dialog.
 #pragma once
 
+#include "core/TPt.h"
+
 class CDbItem;
 
 constexpr int kCmdAddVCut = 1371;
@@ -14,3 +16,10 @@ bool RunAddVCutCommand();
 // them), "Apply to All" offered; OK writes them to the item, or to every draw of its layer.
 // False for Cancel or a missing item.
 bool EditVCutProperties(CDbItem* item);
+
+// "Extend V-Cut..." and "Trim V-Cut..." of the view's pop-up menu: the dialog (only with Shift once
+// its "Display this dialog only if shift key is pressed." was ticked), its values kept in the
+// settings, then the item's ends moved (Trim: around the clicked point). Nothing for an item that
+// is no draw or when the dialog is cancelled; true when the V-cut changed.
+bool ExtendVCut(CDbItem* item);
+bool TrimVCut(CDbItem* item, const TPt<int>& point);

@@ -469,10 +469,10 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         EditVCutProperties(item);
         return;
     case kCtxExtendVcut:
-        LogNotAvailable("Extend V-Cut...");
+        ExtendVCut(item);
         return;
     case kCtxTrimVcut:
-        LogNotAvailable("Trim V-Cut...");
+        TrimVCut(item, target.point);
         return;
     case kCtxChangeTool:
         ChangeItemTool(*item);

@@ -74,6 +74,8 @@ bool IWindowDialogs::ShowApertureSetup(CApertureSetupModel&) { return false; }
 void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
+bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
+bool IWindowDialogs::ShowVCutTrimExtend(CVCutTrimExtendDlg&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
 bool IWindowDialogs::ShowSpecProperties(CSpecEntryProperties&) { return false; }

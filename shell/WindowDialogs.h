@@ -48,6 +48,8 @@ class CStackupEditorNoteDlg;
 class CStackupEditorNotesManagerDlg;
 class CLayerSetSetupModel;
 class CLtccSetupModel;
+class CPanelizeDlg;
+class CVCutTrimExtendDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -181,6 +183,10 @@ public:
     virtual bool ShowLayerSetSetup(CLayerSetSetupModel& dialog);
     // "MCM / LTCC Setup" over the opened model; true once the model's Ok went through.
     virtual bool ShowLtccSetup(CLtccSetupModel& dialog);
+    // "Panelize" over the opened dialog; true once its OK went through (the dialog's OnOK).
+    virtual bool ShowPanelize(CPanelizeDlg& dialog);
+    // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).
+    virtual bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
     // sheet's page is then the one active at OK).
     virtual bool ShowConfiguration(CConfigurationSheet& sheet);

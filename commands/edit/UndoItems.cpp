@@ -425,6 +425,30 @@ void FreeExternalNetsOffset(UndoData& data)
 
 }  // namespace
 
+static_assert(UNDO_ACTION_ORIGIN == UNDO_DESIGN_ORIGIN && UNDO_ACTION_VIRTUAL_PANEL == UNDO_VIRTUAL_PANEL);
+
+namespace {
+
+void UndoAction(UndoData& data)
+{
+    if (data.ptr)
+        static_cast<IUndoAction*>(data.ptr)->Undo();
+}
+
+void RedoAction(UndoData& data)
+{
+    if (data.ptr)
+        static_cast<IUndoAction*>(data.ptr)->Redo();
+}
+
+void FreeAction(UndoData& data)
+{
+    delete static_cast<IUndoAction*>(data.ptr);
+    data.ptr = nullptr;
+}
+
+}  // namespace
+
 void OffsetExternalNetsWithUndo(int dx, int dy)
 {
     if (!GetExternalNets() || (dx == 0 && dy == 0))
@@ -437,6 +461,8 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
 {
     kinds[UNDO_EXTERNAL_NETS_MOVED] =
         tagUNDOKIND{"external nets moved", ExternalNetsBack, ExternalNetsAgain, FreeExternalNetsOffset};
+    kinds[UNDO_DESIGN_ORIGIN] = tagUNDOKIND{"design origin", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_VIRTUAL_PANEL] = tagUNDOKIND{"virtual panel", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
@@ -522,6 +548,12 @@ void CUndoRecorder::AddToolUndoRecord(CLayer& layer, int tool)
     record->number = tool;
     record->copy = std::make_unique<CNCTool>(*added);
     ::AddUndoRecord(UNDO_NC_TOOL_ADDED, record.release());
+}
+
+void CUndoRecorder::AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action)
+{
+    if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL))
+        ::AddUndoRecord(kind, action.release());
 }
 
 void CUndoRecorder::ResetUndo() { ::ResetUndo(); }

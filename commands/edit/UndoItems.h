@@ -27,6 +27,7 @@ public:
     void AddApertureChangeUndoRecord(int dcode, const CAperture& before, const CAperture& after) override;
     void AddStepThicknessUndoRecord(int index, const CST_Data& added) override;
     void AddToolUndoRecord(CLayer& layer, int tool) override;
+    void AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action) override;
     void ResetUndo() override;
     bool SetUndoRecording(bool on) override;
     bool RecordsAddedItems() const override;

@@ -359,8 +359,11 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
 
     if (m_format->formatFlags & kFmtFlattenSR) {
         if (m_format->formatFlags & kFmtSRToCustoms) {
+            // Numbered for the session, not from the clock: the same reads give the same names.
+            static CSessionValue<unsigned> serial(SessionTier::Domain, "gerber.srCustomSerial", 0);
+            *serial = (*serial + 1) & 0xFFFF;
             char prefix[32];
-            std::snprintf(prefix, sizeof prefix, "SRcustom%4X", static_cast<unsigned>(TickCount() & 0xFFFF));
+            std::snprintf(prefix, sizeof prefix, "SRcustom%04X", *serial);
             m_customPrefix = prefix;
         } else if (target->GetBrowser()) {
             target->ResetBrowser(false);

@@ -193,6 +193,7 @@ void CGerberReader::DefineVirtualPanel(const char* block)
     if (m_panelIndex != 0) {
         AddLayerToVirtualPanel(*m_table, m_panelIndex, l->GetNumber());
         GetDesignEnv().Panels[static_cast<size_t>(m_panelIndex)].InUse = 1;
+        GetDesignEnv().CurrentPanel = m_panelIndex;
     }
 }
 

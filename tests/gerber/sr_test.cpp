@@ -7,6 +7,7 @@
 #include "layers/LayerSet.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
+#include "core/Session.h"
 #include "platform/Clock.h"
 
 namespace {
@@ -46,12 +47,25 @@ TEST_F(StepRepeatTest, CustomsModeFlashesOneCustomAtEveryStep)
     }
     CCustomAp* custom = Apertures().GetCustomAp(d);
     ASSERT_NE(nullptr, custom);
-    EXPECT_EQ("SRcustomABCDN1", custom->name);
-    EXPECT_EQ("SRcustomABCD", reader.CustomPrefix());
+    // Named by the session's count of such reads, whatever the clock says.
+    EXPECT_EQ("SRcustom0001N1", custom->name);
+    EXPECT_EQ("SRcustom0001", reader.CustomPrefix());
     // Steps of one inch from the block's centre.
     EXPECT_EQ(at[1].x - at[0].x, 2540000);
     EXPECT_EQ(at[3].y - at[0].y, 2540000);
     EXPECT_EQ(1, LogCount("1 SR commands flattened (6 customs placed)"));
+}
+
+TEST_F(StepRepeatTest, CustomNamesCountTheSessionsReadsNotTheClock)
+{
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + kBlock));
+    EXPECT_EQ("SRcustom0001", reader.CustomPrefix());
+    m_clock.Set(0, 0x12345);
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + kBlock));
+    EXPECT_EQ("SRcustom0002", reader.CustomPrefix());
+    ResetSession();
+    ASSERT_EQ(1, Read(std::string(kSrHeader) + kBlock));
+    EXPECT_EQ("SRcustom0001", reader.CustomPrefix());
 }
 
 TEST_F(StepRepeatTest, CopyModeCopiesTheBlockToEveryStep)

@@ -28,6 +28,8 @@
 #include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
+#include "panel/PanelizeRun.h"
+#include "panel/VirtualPanels.h"
 
 namespace fs = std::filesystem;
 
@@ -220,6 +222,8 @@ class GerberRoundTripTest : public GerberReaderTest {
 protected:
     // Reads resolve each region into polygons with voids, joined with the regions they touch.
     bool mergeRegions = false;
+    // A flattened step and repeat copies its items to every step instead of flashing customs.
+    bool flattenToCopies = false;
 
     // Reads the file onto layer 0 of a fresh design; 1 when read to its end.
     int ReadFile(const std::string& path, bool flattenSR)
@@ -318,6 +322,8 @@ protected:
         TearDown();
         SetUp();
         format->SetFlag(kFmtFlattenSR, flattenSR);
+        if (flattenToCopies)
+            format->formatFlags = (format->formatFlags & ~kFmtSRToCustoms) | kFmtOwnCopy;
         format->mergePolys = mergeRegions;
         for (const std::string& path : written) {
             CLayer* l = Design().GetFreeLayer(true);
@@ -596,6 +602,86 @@ TEST_F(GerberRoundTripTest, AStepAndRepeatFileReadsAsAnActiveVirtualPanel)
     std::ifstream in(out, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_NE(text.find("%SRX2Y3I4.00000J3.00000*%"), std::string::npos) << text.substr(0, 400);
+}
+
+// The flashes of every layer of the design, sorted.
+std::vector<TPt<int>> PanelFlashes(CLayerTable& design)
+{
+    std::vector<TPt<int>> out;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        for (int64_t k = 0; l && l->HasStorage() && k < l->GetSlotCount(); ++k)
+            if (CItemSlot* slot = l->GetSlot(k); slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH)
+                out.push_back(slot->item->GetLocation());
+    }
+    std::sort(out.begin(), out.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return out;
+}
+
+// Pairs of sorted point lists within the tolerance; the first difference, or "".
+std::string PanelFlashDifference(const std::vector<TPt<int>>& a, const std::vector<TPt<int>>& b, int tolerance)
+{
+    if (a.size() != b.size())
+        return std::to_string(a.size()) + " flashes against " + std::to_string(b.size());
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::abs(a[i].x - b[i].x) > tolerance || std::abs(a[i].y - b[i].y) > tolerance)
+            return "flash " + std::to_string(i) + " at " + std::to_string(a[i].x) + "," + std::to_string(a[i].y) +
+                " against " + std::to_string(b[i].x) + "," + std::to_string(b[i].y);
+    return "";
+}
+
+// A board's top copper stepped 2 x 3 at its size plus 0.1 inch, copied and as a virtual panel:
+// written and read back with the step and repeat flattened, both give every flash at each image.
+TEST_F(GerberRoundTripTest, ABoardPanelizedStandardAndVirtualWritesEveryImage)
+{
+    const fs::path path = WriterRoot() / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "no shared testdata";
+    std::vector<TPt<int>> readBack[2];
+    std::vector<TPt<int>> expected;
+    int unit = 0;
+    flattenToCopies = true;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "standard" : "virtual");
+        ASSERT_EQ(1, ReadFile(path.string(), false));
+        CLayer* layer = Layer();
+        layer->Visibility = 1;
+        const TRct<int> board = layer->GetExtents(true);
+        const int stepX = board.x2 - board.x1 + 254000, stepY = board.y2 - board.y1 + 254000;
+        const std::vector<TPt<int>> once = PanelFlashes(Design());
+        ASSERT_FALSE(once.empty());
+        expected.clear();
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 2; ++j)
+                for (const TPt<int>& p : once)
+                    expected.emplace_back(p.x + j * stepX, p.y + i * stepY);
+        std::sort(expected.begin(), expected.end(),
+                  [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        tagDESIGNENV& env = GetDesignEnv();
+        if (pass == 0) {
+            tagPANEL& p = env.Panels[0];
+            p.Columns = 2;
+            p.Rows = 3;
+            p.ImageOffsetX = stepX;
+            p.ImageOffsetY = stepY;
+            env.CurrentPanel = 0;
+            ASSERT_TRUE(PanelizeWindow(Design(), board));
+        } else {
+            const int n = FindOrAddVirtualPanel(Design(), 2, 3, stepX, stepY, true);
+            ASSERT_GT(n, 0);
+            AddLayerToVirtualPanel(Design(), n, layer->GetNumber());
+            layer->Virtual = n;
+            env.CurrentPanel = n;
+            ASSERT_TRUE(PanelizeFilmBox(Design(), n));
+            ASSERT_TRUE(IsVirtualPanelActive(n));
+        }
+        const tagFILEFORMAT out = OutputFormatFor(*layer->importFormat);
+        unit = static_cast<int>(std::ceil(OutputResolution(out.IsMetric(), out.decimalDigits)));
+        ASSERT_TRUE(ReadBack(WriteLayers(out), true));
+        readBack[pass] = PanelFlashes(Design());
+        EXPECT_EQ("", PanelFlashDifference(expected, readBack[pass], unit));
+    }
+    EXPECT_EQ("", PanelFlashDifference(readBack[0], readBack[1], unit));
 }
 
 }  // namespace

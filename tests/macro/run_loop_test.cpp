@@ -238,11 +238,11 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CHANGETOOLS",  "ADVANCEDSORT", "SETUPBREAKTABS", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
         "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS",
-        "DCEXPAND",     "DCODESCALE"};
+        "DCEXPAND",     "DCODESCALE",   "PANELIZE",     "PANELIZEMERGEDATA"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
-        "PANELIZEMERGEDATA", "DRAWNPADS",
+        "DRAWNPADS",
         "TRANSCODE", "POLARITY",
         "CONVERTSTENCILS", "POLYOVERUNDERSIZE",
         "DELETEBREAKTAB", "ADDBREAKTAB"};
@@ -284,6 +284,6 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
             EXPECT_FALSE(IsMacroBlockBuilt(k));
         }
     }
-    for (const char* k : {"PANELIZE", "STENCILSHAPE"})
+    for (const char* k : {"STENCILSHAPE"})
         EXPECT_TRUE(stopped.count(k)) << k;
 }

@@ -89,10 +89,10 @@ TEST_F(ProgramTest, ExitCodesSayHowTheJobEnded)
         {"MACRO Main\nFILLCLOSEDPOLYLINES 1\nENDMACRO\n", {}, 120,
          "The keyword FILLCLOSEDPOLYLINES is not available in this version"},
         // A block without a body stops at its first line instead of running as nothing.
-        {"MACRO Main\nPANELIZE\nEND\nEXITAPP\nENDMACRO\n",
+        {"MACRO Main\nSTENCILSHAPE\nEND\nEXITAPP\nENDMACRO\n",
          {},
          120,
-         "Error at line: 2 - The keyword PANELIZE is not available in this version"},
+         "Error at line: 2 - The keyword STENCILSHAPE is not available in this version"},
         {"MACRO Other\nENDMACRO\n", {}, 2, "Macro \"Main\" not found."},
         {"MACRO Main\nCALLMACRO Sub\nSET $a = 1\nENDMACRO\nMACRO Sub\nEXITAPP\nENDMACRO\n", {}, 0, ""},
     };

@@ -596,10 +596,11 @@ TEST_F(ViewContextMenuCommandTest, AVCutsEditPropertiesOpensItsDialogAndOkChange
     EXPECT_EQ("60000 1.00 1.00 6338 13d8 13d8 0 13d8 13d8", MenuVCutText(*vcut));
     EXPECT_FALSE(IsCommandActive());
 
-    // Extending and trimming are not built: said so, and no Add V-Cut starts in their place.
+    // Extending goes to its dialog; cancelled, the V-cut stays and no Add V-Cut starts in its place.
     HeadlessUiPort().PushMenuAnswer(std::string("Extend V-Cut..."));
     RightClick(0, 50000);
-    EXPECT_TRUE(LogHas("Context menu entry \"Extend V-Cut...\" is not available."));
+    EXPECT_FALSE(LogHas("Context menu entry \"Extend V-Cut...\" is not available."));
+    EXPECT_EQ(vcut->GetSegment().p2, TPt<int>(50000, 50000));
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_FALSE(IsCommandActive());
 }
