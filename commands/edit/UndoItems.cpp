@@ -425,7 +425,7 @@ void FreeExternalNetsOffset(UndoData& data)
 
 }  // namespace
 
-static_assert(UNDO_ACTION_ORIGIN == UNDO_DESIGN_ORIGIN && UNDO_ACTION_VIRTUAL_PANEL == UNDO_VIRTUAL_PANEL);
+static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACTION_VIRTUAL_PANEL} == int{UNDO_VIRTUAL_PANEL});
 
 namespace {
 
