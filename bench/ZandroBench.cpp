@@ -803,18 +803,41 @@ void BM_BoardGrow(benchmark::State& state)
 
 // One region of n vertices flattened alone: kind 0 a circle (a regular n-gon), kind 1 a star whose
 // vertices alternate between two radii (every other vertex a reflex one), as CAD writes a
-// star-shaped pour or a hand-made fiducial.
+// star-shaped pour or a hand-made fiducial; kind 2 the spokes of a wheel (thin wedges from near
+// the hub to the rim, three vertices each); kind 3 a comb (long teeth on a bar, four vertices each).
 void BM_FlattenRegion(benchmark::State& state)
 {
-    const bool star = state.range(0) == 1;
+    const int kind = (int)state.range(0);
     const int64_t n = state.range(1);
     std::vector<CZandroPt> pts;
     pts.reserve(static_cast<size_t>(n));
     constexpr double kR = 1e8;  // 1 m in 10 nm: room for 10^6 distinct vertices
-    for (int64_t i = 0; i < n; ++i) {
-        const double a = 2 * M_PI * double(i) / double(n);
-        const double r = star && (i % 2) ? kR * 0.6 : kR;
+    auto polar = [&](double r, double a) {
         pts.emplace_back((int)std::lround(r * std::cos(a)), (int)std::lround(r * std::sin(a)));
+    };
+    if (kind <= 1) {
+        for (int64_t i = 0; i < n; ++i)
+            polar(kind == 1 && (i % 2) ? kR * 0.6 : kR, 2 * M_PI * double(i) / double(n));
+    } else if (kind == 2) {
+        const int64_t spokes = n / 3;
+        for (int64_t i = 0; i < spokes; ++i) {
+            const double a = 2 * M_PI * double(i) / double(spokes), w = M_PI / double(spokes) / 4.0;
+            polar(kR * 0.005, a);
+            polar(kR, a - w);
+            polar(kR, a + w);
+        }
+    } else {
+        const int64_t teeth = n / 4;
+        const int pitch = (int)(2 * kR / double(teeth)), length = (int)kR;
+        pts.emplace_back(0, 0);
+        pts.emplace_back((int)(teeth * pitch), 0);
+        for (int64_t i = teeth - 1; i >= 0; --i) {
+            const int x = (int)(i * pitch);
+            pts.emplace_back(x + pitch / 2, length);
+            pts.emplace_back(x + pitch / 2, length + pitch);
+            pts.emplace_back(x, length + pitch);
+            pts.emplace_back(x, length);
+        }
     }
     for (auto _ : state) {
         state.PauseTiming();
@@ -860,7 +883,7 @@ BENCHMARK(BM_Flatten)
     }) -> UseManualTime() -> Iterations(1) -> Unit(benchmark::kMillisecond);
 
 BENCHMARK(BM_FlattenRegion)
-    ->ArgsProduct({{0, 1}, {1000, 10000, 100000}})
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000, 1000000}})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

@@ -16,6 +16,14 @@ constexpr double kMinCell = 4.0 * CZandroEdgeIndex::kMargin;
 constexpr double kPiecesPerLine = 4.0;
 constexpr double kPiecesPerArc = 16.0;
 constexpr std::uint64_t kEmptyKey = ~0ull;
+// A line that would join a cell holding this many links goes into the box hierarchy instead: a
+// cell's chain is read by every query that passes it, so on crowded cells the reads grow with the
+// square of the edges.
+constexpr std::uint32_t kCrowdedCell = 48;
+// Boxes are a little wider than their lines, and each merge a little wider than its parts, so
+// rounding never leaves a line outside its boxes.
+constexpr double kBoxSlack = 2.0;
+constexpr double kBoxMergeSlack = 0.5;
 
 double EdgeSize(const CZandroEdge& e)
 {
@@ -36,6 +44,7 @@ CZandroEdgeIndex::CZandroEdgeIndex(const CZandroRect& box) : m_dX0(box.minX), m_
     }
     m_CellKeys.assign(1024, kEmptyKey);
     m_CellHeads.assign(1024, kNil);
+    m_CellLinks.assign(1024, 0);
 }
 
 std::uint32_t CZandroEdgeIndex::IdOf(const CZandroEdge* e) const
@@ -153,29 +162,29 @@ std::size_t CellSlot(std::uint64_t key, std::size_t mask)
 }
 }  // namespace
 
-std::uint32_t* CZandroEdgeIndex::FindCell(std::uint64_t key)
+std::size_t CZandroEdgeIndex::FindCell(std::uint64_t key) const
 {
     const std::size_t mask = m_CellKeys.size() - 1;
     for (std::size_t i = CellSlot(key, mask);; i = (i + 1) & mask) {
         if (m_CellKeys[i] == key)
-            return &m_CellHeads[i];
+            return i;
         if (m_CellKeys[i] == kEmptyKey)
-            return nullptr;
+            return kNoSlot;
     }
 }
 
-std::uint32_t& CZandroEdgeIndex::CellHead(std::uint64_t key)
+std::size_t CZandroEdgeIndex::CellHead(std::uint64_t key)
 {
     if ((m_nCellCount + 1) * 2 > m_CellKeys.size())
         GrowCells();
     const std::size_t mask = m_CellKeys.size() - 1;
     for (std::size_t i = CellSlot(key, mask);; i = (i + 1) & mask) {
         if (m_CellKeys[i] == key)
-            return m_CellHeads[i];
+            return i;
         if (m_CellKeys[i] == kEmptyKey) {
             m_CellKeys[i] = key;
             ++m_nCellCount;
-            return m_CellHeads[i];
+            return i;
         }
     }
 }
@@ -183,7 +192,7 @@ std::uint32_t& CZandroEdgeIndex::CellHead(std::uint64_t key)
 void CZandroEdgeIndex::GrowCells()
 {
     std::vector<std::uint64_t> keys(m_CellKeys.size() * 2, kEmptyKey);
-    std::vector<std::uint32_t> heads(keys.size(), kNil);
+    std::vector<std::uint32_t> heads(keys.size(), kNil), links(keys.size(), 0);
     const std::size_t mask = keys.size() - 1;
     for (std::size_t j = 0; j < m_CellKeys.size(); ++j) {
         if (m_CellKeys[j] == kEmptyKey)
@@ -193,9 +202,19 @@ void CZandroEdgeIndex::GrowCells()
             i = (i + 1) & mask;
         keys[i] = m_CellKeys[j];
         heads[i] = m_CellHeads[j];
+        links[i] = m_CellLinks[j];
     }
     m_CellKeys.swap(keys);
     m_CellHeads.swap(heads);
+    m_CellLinks.swap(links);
+}
+
+bool CZandroEdgeIndex::Crowded() const
+{
+    for (std::uint64_t key : m_Keys)
+        if (const std::size_t i = FindCell(key); i != kNoSlot && m_CellLinks[i] >= kCrowdedCell)
+            return true;
+    return false;
 }
 
 void CZandroEdgeIndex::List(std::uint32_t id)
@@ -213,6 +232,10 @@ void CZandroEdgeIndex::List(std::uint32_t id)
     }
     std::sort(m_Keys.begin(), m_Keys.end());
     m_Keys.erase(std::unique(m_Keys.begin(), m_Keys.end()), m_Keys.end());
+    if (!en.edge->IsArc() && en.edge->GetStart() && en.edge->GetEnd() && Crowded()) {
+        BoxList(id);
+        return;
+    }
     for (std::uint64_t key : m_Keys) {
         std::uint32_t link = m_nFreeLink;
         if (link != kNil) {
@@ -221,9 +244,10 @@ void CZandroEdgeIndex::List(std::uint32_t id)
             link = (std::uint32_t)m_Links.size();
             m_Links.push_back({});
         }
-        std::uint32_t& head = CellHead(key);
-        m_Links[link] = {id, en.gen, head};
-        head = link;
+        const std::size_t slot = CellHead(key);
+        m_Links[link] = {id, en.gen, m_CellHeads[slot]};
+        m_CellHeads[slot] = link;
+        ++m_CellLinks[slot];
     }
     en.links = (std::uint32_t)m_Keys.size();
     m_nLiveLinks += en.links;
@@ -236,6 +260,14 @@ void CZandroEdgeIndex::List(std::uint32_t id)
 void CZandroEdgeIndex::Unlist(std::uint32_t id)
 {
     Entry& en = m_Entries[id];
+    if (en.inBoxes) {
+        en.inBoxes = false;
+        ++en.gen;  // its leaf is stale from now on
+        --m_nBoxLive;
+        if (++m_nBoxDead > std::max<std::size_t>(m_nBoxLive, 4096))
+            BoxRebuild();
+        return;
+    }
     if (en.level < 0)
         return;
     std::vector<std::uint32_t>& lv = m_Level[en.level];
@@ -265,10 +297,198 @@ void CZandroEdgeIndex::Compact()
                 m_Links[dead].next = m_nFreeLink;
                 m_nFreeLink = dead;
                 --m_nUsedLinks;
+                --m_CellLinks[j];
             } else {
                 at = &l.next;
             }
         }
+    }
+}
+
+namespace {
+// The corners of a box in plane coordinates.
+template <class Box>
+void BoxCorners(const Box& b, double* x, double* y)
+{
+    const double a[2] = {b.a0, b.a1}, c[2] = {b.b0, b.b1};
+    for (int i = 0; i < 4; ++i) {
+        x[i] = a[i >> 1] * b.ux - c[i & 1] * b.uy;
+        y[i] = a[i >> 1] * b.uy + c[i & 1] * b.ux;
+    }
+}
+}  // namespace
+
+void CZandroEdgeIndex::BoxList(std::uint32_t id)
+{
+    Entry& en = m_Entries[id];
+    const CZandroDPt s = en.edge->GetStart()->GetPt(), t = en.edge->GetEnd()->GetPt();
+    const double dx = t.x - s.x, dy = t.y - s.y, len = std::hypot(dx, dy);
+    double ux = 1.0, uy = 0.0;
+    if (len > 0.0 && std::isfinite(len))
+        ux = dx / len, uy = dy / len;
+    const double as = s.x * ux + s.y * uy, at = t.x * ux + t.y * uy;
+    const double bs = s.y * ux - s.x * uy, bt = t.y * ux - t.x * uy;
+    BoxNode leaf{};
+    leaf.box = {ux,
+                uy,
+                std::min(as, at) - kBoxSlack,
+                std::max(as, at) + kBoxSlack,
+                std::min(bs, bt) - kBoxSlack,
+                std::max(bs, bt) + kBoxSlack};
+    leaf.left = leaf.right = kNil;
+    leaf.id = id;
+    leaf.gen = en.gen;
+    leaf.size = 1;
+    en.inBoxes = true;
+    en.level = -1;
+    en.links = 0;
+    ++m_nBoxLive;
+    BoxAddLeaf(leaf);
+}
+
+void CZandroEdgeIndex::BoxAddLeaf(const BoxNode& leaf)
+{
+    m_BoxRoots.push_back((std::uint32_t)m_Boxes.size());
+    m_Boxes.push_back(leaf);
+    // Two trees of one size become one, so the forest holds a tree per bit of the leaf count and
+    // every tree covers a run of listing order.
+    while (m_BoxRoots.size() >= 2) {
+        const std::uint32_t r = m_BoxRoots.back(), l = m_BoxRoots[m_BoxRoots.size() - 2];
+        if (m_Boxes[l].size != m_Boxes[r].size)
+            break;
+        double x[8], y[8];
+        BoxCorners(m_Boxes[l].box, x, y);
+        BoxCorners(m_Boxes[r].box, x + 4, y + 4);
+        // Of the parts' axes and the plane's, the one giving the smallest box.
+        const double axes[3][2] = {{m_Boxes[l].box.ux, m_Boxes[l].box.uy},
+                                   {m_Boxes[r].box.ux, m_Boxes[r].box.uy},
+                                   {1.0, 0.0}};
+        OBox best{};
+        double bestArea = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double ux = axes[k][0], uy = axes[k][1];
+            OBox b{ux, uy, HUGE_VAL, -HUGE_VAL, HUGE_VAL, -HUGE_VAL};
+            for (int i = 0; i < 8; ++i) {
+                const double a = x[i] * ux + y[i] * uy, c = y[i] * ux - x[i] * uy;
+                b.a0 = std::min(b.a0, a), b.a1 = std::max(b.a1, a);
+                b.b0 = std::min(b.b0, c), b.b1 = std::max(b.b1, c);
+            }
+            const double area = (b.a1 - b.a0) * (b.b1 - b.b0);
+            if (k == 0 || area < bestArea)
+                best = b, bestArea = area;
+        }
+        best.a0 -= kBoxMergeSlack, best.b0 -= kBoxMergeSlack;
+        best.a1 += kBoxMergeSlack, best.b1 += kBoxMergeSlack;
+        BoxNode node{};
+        node.box = best;
+        node.left = l;
+        node.right = r;
+        node.id = kNil;
+        node.size = m_Boxes[l].size + m_Boxes[r].size;
+        m_BoxRoots.pop_back();
+        m_BoxRoots.back() = (std::uint32_t)m_Boxes.size();
+        m_Boxes.push_back(node);
+    }
+}
+
+void CZandroEdgeIndex::BoxRebuild()
+{
+    // The live leaves in listing order, made into trees again.
+    std::vector<BoxNode> leaves;
+    leaves.reserve(m_nBoxLive);
+    for (std::uint32_t root : m_BoxRoots) {
+        m_BoxStack.assign(1, root);
+        while (!m_BoxStack.empty()) {
+            const BoxNode& n = m_Boxes[m_BoxStack.back()];
+            m_BoxStack.pop_back();
+            if (n.left == kNil) {
+                if (m_Entries[n.id].gen == n.gen)
+                    leaves.push_back(n);
+                continue;
+            }
+            m_BoxStack.push_back(n.right);
+            m_BoxStack.push_back(n.left);
+        }
+    }
+    m_Boxes.clear();
+    m_BoxRoots.clear();
+    m_nBoxDead = 0;
+    for (const BoxNode& leaf : leaves)
+        BoxAddLeaf(leaf);
+}
+
+template <class Take>
+void CZandroEdgeIndex::BoxQuery(const CZandroEdge& e, Take&& take)
+{
+    if (m_BoxRoots.empty())
+        return;
+    // The asking edge as a line, or as its box; a box the two are separated from, on one of the
+    // box's axes or across the line (on the plane's axes for a box), after growing it by the
+    // margin, holds no line near it.
+    double qx[4], qy[4];
+    int nq = 4;
+    double nx = 1.0, ny = 0.0;  // the extra axis; the plane's two for a box
+    bool line = false;
+    if (!e.IsArc() && e.GetStart() && e.GetEnd()) {
+        const CZandroDPt s = e.GetStart()->GetPt(), t = e.GetEnd()->GetPt();
+        const double len = s.DDist(t);
+        if (len > 0.0 && std::isfinite(len)) {
+            qx[0] = s.x, qy[0] = s.y, qx[1] = t.x, qy[1] = t.y;
+            nq = 2;
+            nx = (s.y - t.y) / len, ny = (t.x - s.x) / len;
+            line = true;
+        }
+    }
+    if (!line) {
+        const CZandroRect& b = e.BBox();
+        const double x0 = (double)b.minX - 2.0, y0 = (double)b.minY - 2.0, x1 = (double)b.maxX + 2.0,
+                     y1 = (double)b.maxY + 2.0;
+        qx[0] = x0, qy[0] = y0, qx[1] = x1, qy[1] = y0, qx[2] = x0, qy[2] = y1, qx[3] = x1, qy[3] = y1;
+    }
+    double lineAt = 0.0;  // the line across its normal
+    if (line)
+        lineAt = qx[0] * nx + qy[0] * ny;
+    double qx0 = qx[0], qx1 = qx[0], qy0 = qy[0], qy1 = qy[0];
+    for (int i = 1; i < nq; ++i)
+        qx0 = std::min(qx0, qx[i]), qx1 = std::max(qx1, qx[i]), qy0 = std::min(qy0, qy[i]), qy1 = std::max(qy1, qy[i]);
+    const double m = kMargin + kBoxSlack;
+    auto meets = [&](const OBox& b) {
+        const double a0 = b.a0 - m, a1 = b.a1 + m, b0 = b.b0 - m, b1 = b.b1 + m;
+        double lo = HUGE_VAL, hi = -HUGE_VAL, clo = HUGE_VAL, chi = -HUGE_VAL;
+        for (int i = 0; i < nq; ++i) {
+            const double a = qx[i] * b.ux + qy[i] * b.uy, c = qy[i] * b.ux - qx[i] * b.uy;
+            lo = std::min(lo, a), hi = std::max(hi, a), clo = std::min(clo, c), chi = std::max(chi, c);
+        }
+        if (hi < a0 || lo > a1 || chi < b0 || clo > b1)
+            return false;
+        const OBox grown{b.ux, b.uy, a0, a1, b0, b1};
+        double x[4], y[4];
+        BoxCorners(grown, x, y);
+        if (line) {
+            double plo = HUGE_VAL, phi = -HUGE_VAL;
+            for (int i = 0; i < 4; ++i) {
+                const double p = x[i] * nx + y[i] * ny;
+                plo = std::min(plo, p), phi = std::max(phi, p);
+            }
+            return plo <= lineAt && lineAt <= phi;
+        }
+        const double bx0 = std::min({x[0], x[1], x[2], x[3]}), bx1 = std::max({x[0], x[1], x[2], x[3]});
+        const double by0 = std::min({y[0], y[1], y[2], y[3]}), by1 = std::max({y[0], y[1], y[2], y[3]});
+        return !(bx1 < qx0 || bx0 > qx1 || by1 < qy0 || by0 > qy1);
+    };
+    m_BoxStack.assign(m_BoxRoots.begin(), m_BoxRoots.end());
+    while (!m_BoxStack.empty()) {
+        const BoxNode& n = m_Boxes[m_BoxStack.back()];
+        m_BoxStack.pop_back();
+        if (!meets(n.box))
+            continue;
+        if (n.left == kNil) {
+            if (m_Entries[n.id].gen == n.gen)
+                take(n.id);
+            continue;
+        }
+        m_BoxStack.push_back(n.right);
+        m_BoxStack.push_back(n.left);
     }
 }
 
@@ -374,6 +594,7 @@ void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& ou
         }
         finest = l;
     }
+    BoxQuery(e, take);
     if (finest < 0)
         return;
     Pieces(e, finest, 0.0, m_Scratch);
@@ -406,9 +627,10 @@ void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& ou
             }
         }
         for (std::uint64_t key : m_Keys) {
-            std::uint32_t* at = FindCell(key);
-            if (!at)
+            const std::size_t slot = FindCell(key);
+            if (slot == kNoSlot)
                 continue;
+            std::uint32_t* at = &m_CellHeads[slot];
             while (*at != kNil) {
                 Link& link = m_Links[*at];
                 if (m_Entries[link.id].gen != link.gen) {
@@ -417,6 +639,7 @@ void CZandroEdgeIndex::Query(const CZandroEdge& e, std::vector<const Entry*>& ou
                     m_Links[dead].next = m_nFreeLink;
                     m_nFreeLink = dead;
                     --m_nUsedLinks;
+                    --m_CellLinks[slot];
                     continue;
                 }
                 take(link.id);

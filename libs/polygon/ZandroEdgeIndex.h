@@ -7,6 +7,10 @@
 // An edge whose curve comes within kMargin of the asking edge is always among the answers; others
 // may be too. The edge tree keeps it in step with its nodes' lists: each entry knows its tree node,
 // list entry and an order number that grows along the node's list.
+// A line that would join cells already crowded (the spikes of a star, the spokes of a wheel: long
+// edges whose cells all meet, a few thousand units apart) goes instead into a hierarchy of
+// oriented boxes over the order of listing, where neighbours in that order lie side by side and
+// a query only opens the boxes that come within the margin.
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -31,7 +35,8 @@ public:
         std::uint32_t stamp = 0;  // last query that returned it
         std::uint32_t levelPos = 0;
         std::uint32_t links = 0;  // cells listed
-        int level = -1;  // -1: not listed
+        int level = -1;  // -1: not listed in the cells
+        bool inBoxes = false;  // listed in the box hierarchy instead
     };
 
     explicit CZandroEdgeIndex(const CZandroRect& box);
@@ -60,6 +65,17 @@ private:
     struct Piece {
         double x0, y0, x1, y1;
     };
+    // A rectangle along the unit axis (ux, uy): a over the axis, b across it.
+    struct OBox {
+        double ux, uy, a0, a1, b0, b1;
+    };
+    // Hierarchy node: a leaf (left == kNil) holds one listed line.
+    struct BoxNode {
+        OBox box;
+        std::uint32_t left, right;
+        std::uint32_t id, gen;
+        std::uint32_t size;  // leaves below
+    };
     static constexpr std::uint32_t kNil = 0xffffffffu;
     static constexpr int kMaxLevel = 24;
 
@@ -72,12 +88,20 @@ private:
     {
         return ((std::uint64_t)level << 56) | ((std::uint64_t)cx << 28) | (std::uint64_t)cy;
     }
-    std::uint32_t* FindCell(std::uint64_t key);
-    std::uint32_t& CellHead(std::uint64_t key);
+    // The cell's slot, or kNoSlot when it has none.
+    std::size_t FindCell(std::uint64_t key) const;
+    std::size_t CellHead(std::uint64_t key);
+    static constexpr std::size_t kNoSlot = ~std::size_t(0);
     void GrowCells();
     void List(std::uint32_t id);
     void Unlist(std::uint32_t id);
     void Compact();
+    bool Crowded() const;
+    void BoxList(std::uint32_t id);
+    void BoxAddLeaf(const BoxNode& leaf);
+    void BoxRebuild();
+    template <class Take>
+    void BoxQuery(const CZandroEdge& e, Take&& take);
     std::uint32_t IdOf(const CZandroEdge* e) const;
 
     double m_dX0, m_dY0;
@@ -92,11 +116,16 @@ private:
     std::size_t m_nLiveLinks = 0, m_nUsedLinks = 0;
     std::vector<std::uint64_t> m_CellKeys;
     std::vector<std::uint32_t> m_CellHeads;
+    std::vector<std::uint32_t> m_CellLinks;  // links in the cell's chain, stale ones too
+    std::vector<BoxNode> m_Boxes;
+    std::vector<std::uint32_t> m_BoxRoots;  // a forest, larger trees first
+    std::size_t m_nBoxLive = 0, m_nBoxDead = 0;
     std::size_t m_nCellCount = 0;
     std::size_t m_nLive = 0;
     std::uint64_t m_nSeq = 0;
     std::uint32_t m_nStamp = 0;
     std::vector<Piece> m_Scratch;
+    std::vector<std::uint32_t> m_BoxStack;
     std::vector<std::uint64_t> m_Keys;
 };
 

@@ -265,9 +265,18 @@ protected:
     // after the one that cut it. Each piece is still tried once more from the queue, but then
     // against the few edges near it, so an edge crossing k others costs about k, not k^2.
     void CutThroughRest(const CZandroEdge* const keep[], std::vector<NearEdge>& cands, std::size_t next);
+    // A line edge's reach: a node whose box lies far beyond it on one side, or past one of its
+    // ends, holds only edges surely apart from it (a slanted line's box meets every node of a
+    // star's ring, the line itself only a few).
+    struct LineReach {
+        double ax = 0.0, ay = 0.0, dx = 0.0, dy = 0.0, ll = 0.0, gap = 0.0;
+        bool line = false;
+        explicit LineReach(const CZandroEdge& e);
+        bool Beyond(const CZandroRect& b) const;
+    };
     // The edges of the nodes outside the index that the search for e would try.
     void GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
-                    std::vector<NearEdge>& out);
+                    const LineReach& reach, std::vector<NearEdge>& out);
     void ListInIndex();
     // Where e sits in m_Slots of a listed node (m_Slots.size() when it is not there).
     std::size_t IndexedSlot(const CZandroEdge* e) const;

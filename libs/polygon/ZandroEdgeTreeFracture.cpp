@@ -428,8 +428,36 @@ bool CZandroEdgeTree::AddEdgeWithIntersect(CZandroEdge*& e)
     }
 }
 
+CZandroEdgeTree::LineReach::LineReach(const CZandroEdge& e)
+{
+    if (e.IsArc() || !e.GetStart() || !e.GetEnd())
+        return;
+    const CZandroDPt a = e.GetStart()->GetPt(), b = e.GetEnd()->GetPt();
+    ax = a.x, ay = a.y, dx = b.x - a.x, dy = b.y - a.y;
+    ll = dx * dx + dy * dy;
+    const double l = std::sqrt(ll);
+    // Two edges are surely apart from 48 on; the rest is room for an arc's ring sector, which
+    // may stand a little outside the arc's box, and for rounding.
+    constexpr double kReachApart = 128.0;
+    gap = kReachApart * l;
+    line = l > 1.0 && std::isfinite(l);
+}
+
+bool CZandroEdgeTree::LineReach::Beyond(const CZandroRect& b) const
+{
+    if (!line)
+        return false;
+    int above = 0, below = 0, before = 0, after = 0;
+    for (const double x : {(double)b.minX, (double)b.maxX})
+        for (const double y : {(double)b.minY, (double)b.maxY}) {
+            const double h = dx * (y - ay) - dy * (x - ax), t = dx * (x - ax) + dy * (y - ay);
+            above += h > gap, below += h < -gap, before += t < -gap, after += t - ll > gap;
+        }
+    return above == 4 || below == 4 || before == 4 || after == 4;
+}
+
 void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, const CZandroRect& eFuzzy,
-                                 std::vector<NearEdge>& out)
+                                 const LineReach& reach, std::vector<NearEdge>& out)
 {
     if (!m_bListed && !m_Slots.empty() && eFuzzy.Intersect(m_Box) && SlotsMayMeet(eBox))
         for (std::size_t i = 0; i < m_Slots.size(); ++i)
@@ -437,8 +465,8 @@ void CZandroEdgeTree::GatherNear(const CZandroEdge& e, const CZandroRect& eBox, 
                 !m_Slots[i].ln->Obj()->ApartFrom(e))
                 out.push_back({m_Path[0], m_Path[1], m_nLevel, i, this, m_Slots[i].ln});
     for (int i = 0; i < 4; ++i)
-        if (CZandroEdgeTree* c = Child(i); c && eBox.IsCloserThan(c->m_Box, 10))
-            c->GatherNear(e, eBox, eFuzzy, out);
+        if (CZandroEdgeTree* c = Child(i); c && eBox.IsCloserThan(c->m_Box, 10) && !reach.Beyond(c->m_Box))
+            c->GatherNear(e, eBox, eFuzzy, reach, out);
 }
 
 bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
@@ -453,7 +481,7 @@ bool CZandroEdgeTree::AddEdgeWithIntersectIndexed(CZandroEdge*& e)
     // turns down at its first tests are left out at once.
     const CZandroRect eBox = e->BBox(), eFuzzy = e->FuzzyBBox();
     std::vector<NearEdge> cands;
-    GatherNear(*e, eBox, eFuzzy, cands);
+    GatherNear(*e, eBox, eFuzzy, LineReach(*e), cands);
     std::vector<const CZandroEdgeIndex::Entry*> near;
     Root().ownIndex->Query(*e, near);
     for (const CZandroEdgeIndex::Entry* en : near) {

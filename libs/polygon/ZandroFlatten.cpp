@@ -1483,6 +1483,10 @@ PolyList* CZandroPolyList::MergePolyList(PolyList* polys)
             AddMixedEdges(polys);
         else
             AddPosEdges(polys);
+        // Deleted whole below: taking a loop's edges need not take each out of its node's
+        // slots (for a node of many, each removal moved all after it).
+        if (m_pEdgeTree)
+            m_pEdgeTree->GoesAfterItsLoops();
         InternalMerge(false);
     } catch (...) {
         DeleteTrees();

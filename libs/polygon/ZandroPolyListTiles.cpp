@@ -1640,16 +1640,24 @@ CZandroPolyList* CZandroPolyList::MergeInTiles() const
     if (CZandroOneGraphUnion::Active() || m_Box.IsImploded())
         return nullptr;
     std::vector<const CZandroPoly*> all;
-    long long edges = 0;
+    long long edges = 0, widest = 0;
     for (PN* n = GetFirst(); n; n = GetNext(n)) {
         if (n->Obj()->IsDegenerate())
             continue;
         all.push_back(n->Obj());
         edges += EdgesOf(n->Obj());
+        widest = std::max<long long>(widest, n->Obj()->GetOutline() ? n->Obj()->GetOutline()->NumEdges() : 0);
+        for (auto* v = n->Obj()->GetFirstVoid(); v; v = n->Obj()->GetNextVoid(v))
+            widest = std::max<long long>(widest, n->Obj()->GetVoid(v)->NumEdges());
     }
     // A short list is one graph, but for its lone plain outlines when it has enough polygons.
     const bool oneGraph = edges < kTileMinEdges;
     if (oneGraph && (all.size() < kTileLoneFrom || CZandroGraphLoneOutlines::Active()))
+        return nullptr;
+    // So is a list that is mostly one contour (a star-shaped pour of many vertices): the tiles
+    // would cut that contour once for every tile it crosses, each cut reading all of it, and one
+    // graph of it is no slower than its tiles.
+    if (2 * widest >= edges)
         return nullptr;
 
     // Small groups packed into units of about a tile's edges, near ones together; a group of

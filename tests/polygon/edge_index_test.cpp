@@ -132,6 +132,77 @@ TEST(ZandroEdgeIndex, AnswersEveryEdgeWithinTheMargin)
     EXPECT_GT(nearPairs, 20);  // the probes do meet edges
 }
 
+// The spikes of a star: long slanted lines a few hundred units apart whose cells all crowd, so
+// most go to the box hierarchy. Some leave, some move; probes between and across the spikes.
+TEST(ZandroEdgeIndex, AnswersCrowdedLinesWithinTheMargin)
+{
+    EdgeSet s;
+    constexpr int kSpikes = 3000;
+    constexpr double kOuter = 190000.0, kInner = 100000.0;
+    auto at = [](double r, int i) {
+        const double a = 2.0 * std::numbers::pi * i / kSpikes;
+        return CZandroDPt(r * std::cos(a), r * std::sin(a));
+    };
+    for (int i = 0; i < kSpikes; ++i) {
+        const CZandroDPt p = at(i % 2 ? kInner : kOuter, i), q = at(i % 2 ? kOuter : kInner, i + 1);
+        s.Line(p.x, p.y, q.x, q.y);
+    }
+    CZandroEdgeIndex index(s.box);
+    for (CZandroEdge* e : s.edges)
+        if (e)
+            index.Insert(e, nullptr, nullptr);
+    std::vector<CZandroEdge*> listed;
+    for (std::size_t i = 0; i < s.edges.size(); ++i) {
+        CZandroEdge* e = s.edges[i];
+        if (!e)
+            continue;
+        if (i % 5 == 1) {
+            index.Erase(e);
+            continue;
+        }
+        if (i % 11 == 2) {
+            // a spike bent back onto its neighbour's outer end
+            e->ResetEnd(s.Node(at(kOuter, (int)i + 2).x, at(kOuter, (int)i + 2).y), 0.0);
+            index.Refresh(e);
+        }
+        listed.push_back(e);
+    }
+    EXPECT_EQ(index.Size(), listed.size());
+    EdgeSet probes;
+    std::mt19937 rng(314);
+    for (int k = 0; k < 400; ++k) {
+        const int i = (int)(rng() % kSpikes);
+        const double r = kInner + (kOuter - kInner) * (double)(rng() % 1000) / 1000.0;
+        const CZandroDPt p = at(r, i), q = at(r + 40.0, i) + CZandroDPt((double)(rng() % 200) - 100.0, 30.0);
+        probes.Line(p.x, p.y, q.x, q.y);
+    }
+    probes.Arc(0.0, 0.0, kOuter - 20.0, 0.0, 0.5, false);
+    std::vector<const CZandroEdgeIndex::Entry*> near;
+    int nearPairs = 0;
+    for (CZandroEdge* q : probes.edges) {
+        if (!q)
+            continue;
+        index.Query(*q, near);
+        for (CZandroEdge* e : listed) {
+            CZandroDPt p1, p2;
+            if (e->DDist(*q, p1, p2) > 12.0)
+                continue;
+            ++nearPairs;
+            bool found = false;
+            for (const CZandroEdgeIndex::Entry* en : near)
+                found = found || en->edge == e;
+            EXPECT_TRUE(found) << "a crowded edge within the tolerance is not answered";
+        }
+        for (const CZandroEdgeIndex::Entry* en : near)
+            EXPECT_NE(en->edge, nullptr);
+        // Far fewer than all: a short line's answers keep to the spikes near it.
+        if (!q->IsArc()) {
+            EXPECT_LT(near.size(), listed.size() / 10);
+        }
+    }
+    EXPECT_GT(nearPairs, 20);
+}
+
 TEST(ZandroEdgeIndex, FollowsEdgesWhoseNodesMove)
 {
     EdgeSet s;

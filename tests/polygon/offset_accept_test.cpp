@@ -14,6 +14,7 @@
 #include "LayerShapes.h"
 #include "ResultChecks.h"
 #include "bench/BoardLayer.h"
+#include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
