@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMm = 100000;
+constexpr int kD2fMm = 100000;
 
 class DrawToFlashEngineTest : public LayerTest {
 protected:
@@ -37,7 +37,7 @@ protected:
     void PaintPad(CLayer& layer, int x, int y, bool turned)
     {
         const auto P = [turned, x, y](int px, int py) {
-            return turned ? TPt<int>(x * kMm + py, y * kMm + px) : TPt<int>(x * kMm + px, y * kMm + py);
+            return turned ? TPt<int>(x * kD2fMm + py, y * kD2fMm + px) : TPt<int>(x * kD2fMm + px, y * kD2fMm + py);
         };
         layer.AddDraw(P(12500, 12500), P(87500, 12500), m_pen, 0, 0, 0, false);
         layer.AddDraw(P(12500, 27500), P(87500, 27500), m_pen, 0, 0, 0, false);
@@ -85,7 +85,7 @@ TEST_F(DrawToFlashEngineTest, RotatedCopyGetsAnApertureTurnedAQuarter)
     PaintPad(*m_layer, 30, 0, true);
     Settings().Method = 1;
     Settings().ApertureShape = ApShapeRectangle;
-    Settings().NewPadSizeX = kMm;
+    Settings().NewPadSizeX = kD2fMm;
     Settings().NewPadSizeY = 40000;
     HeadlessUiPort().PushAnswer(IdYes);
     bool replaced = false;
@@ -104,15 +104,15 @@ TEST_F(DrawToFlashEngineTest, RotatedCopyGetsAnApertureTurnedAQuarter)
         TPt<int> at;
         int rotation;
     } want[] = {{{1050000, 20000}, 0}, {{2050000, 520000}, 0}, {{3020000, 50000}, 90000}};
-    EXPECT_NE(Apertures().FindOrAddRotatedShape(ApShapeRectangle, kMm, 40000, ApTypeSMT, 0, -1, false),
-              Apertures().FindOrAddRotatedShape(ApShapeRectangle, kMm, 40000, ApTypeSMT, 90000, -1, false));
+    EXPECT_NE(Apertures().FindOrAddRotatedShape(ApShapeRectangle, kD2fMm, 40000, ApTypeSMT, 0, -1, false),
+              Apertures().FindOrAddRotatedShape(ApShapeRectangle, kD2fMm, 40000, ApTypeSMT, 90000, -1, false));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(flashes[i]->GetLocation(), want[i].at) << i;
         const CAperture* ap = ApOf(flashes[i]);
         ASSERT_NE(ap, nullptr);
         EXPECT_EQ(ap->GetShapeType(), ApShapeRectangle);
         // the list keeps a quarter-turned rectangle as it compares it
-        EXPECT_EQ(flashes[i]->GetDCodeValue(), Apertures().FindOrAddRotatedShape(ApShapeRectangle, kMm, 40000, ApTypeSMT,
+        EXPECT_EQ(flashes[i]->GetDCodeValue(), Apertures().FindOrAddRotatedShape(ApShapeRectangle, kD2fMm, 40000, ApTypeSMT,
                                                                                    want[i].rotation, -1, false))
             << i;
         EXPECT_EQ(ap->GetType(), ApTypeSMT);
@@ -129,7 +129,7 @@ TEST_F(DrawToFlashEngineTest, NoChangesNothingAndWithoutRotationTheTurnedCopySta
     PaintPad(*m_layer, 30, 0, true);
     Settings().ReplaceRotated = 0;
     Settings().Method = 1;
-    Settings().NewPadSizeX = kMm;
+    Settings().NewPadSizeX = kD2fMm;
     Settings().NewPadSizeY = 40000;
     HeadlessUiPort().PushAnswer(IdNo);
     EXPECT_EQ(RunDrawnPadConversion(*m_table), 1);
@@ -191,8 +191,9 @@ TEST_F(DrawToFlashEngineTest, TrueShapeOfARectangle)
         const CAperture* ap = ApOf(flashes[0]);
         ASSERT_NE(ap, nullptr);
         EXPECT_EQ(ap->IsCustom(), c.custom);
-        if (c.rotation >= 0)
+        if (c.rotation >= 0) {
             EXPECT_EQ(ap->GetRotation(), c.rotation);
+        }
         EXPECT_EQ(ap->GetType(), ApTypeSMT);
         // the flash paints what the draws painted
         EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(1050000, 20000));

@@ -264,6 +264,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "dft.markerDCode",
                                   "edaimport.odbxPath",
                                   "fab.analysisPolyCache",
+                                  "fab.compositeToLayer",
+                                  "fab.compositeToLayerMethod",
                                   "fab.polyOverUnder",
                                   "fab.rasterToVector",
                                   "gencad.drillSetName",
@@ -600,6 +602,11 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return RubberBandCount() == 0; }},
         {"edit.dimensions", [] { DimensionRunningNumber() = 5; DimensionProperties().digits = 2; },
          [] { return DimensionRunningNumber() == 0 && DimensionProperties().digits == 4; }},
+        {"fab.compositeToLayer", [] { GetCompositeToLayerParams() = {2, 3, 4}; RememberedCompositeMethod() = 3; },
+         [] {
+             const tagCOMPO2LYRPARAMS& p = GetCompositeToLayerParams();
+             return p.sourceLayer == -1 && p.destinationLayer == -1 && p.method == 1 && RememberedCompositeMethod() == 1;
+         }},
     };
     for (const Row& r : rows) {
         ResetSession();
