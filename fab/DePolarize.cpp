@@ -53,6 +53,8 @@ int DplDcode(const CDbItem* item)
     return g ? g->GetDCode() : -1;
 }
 
+CLayer* DplLayer(const CLayerTable& design, int n) { return n >= 0 && n < design.GetCount() ? design.GetLayer(n) : nullptr; }
+
 bool DplUserDcode(int d) { return d >= kFirstUserDCode && d <= kLastUserDCode; }
 
 // The frame of a conversion or analysis: abort check, busy state and the prompt, ended on every
@@ -202,7 +204,7 @@ bool CDePolarize::BuildLayerRuns(int sourceLayer)
     m_runs.clear();
     m_isComposite = false;
     m_source = sourceLayer;
-    CLayer* layer = m_design.GetLayer(sourceLayer);
+    CLayer* layer = DplLayer(m_design, sourceLayer);
     if (!layer)
         return false;
     CPolarizedData* run = nullptr;
@@ -546,7 +548,7 @@ bool CDePolarize::Convert(bool composite, int source, int destinationLayer, int 
             }
             if (!ConvertRuns(m_method))
                 return;
-            CLayer* dest = m_design.GetLayer(destinationLayer);
+            CLayer* dest = DplLayer(m_design, destinationLayer);
             if (!dest)
                 return;
             SetPromptText("Adding converted data to destination layer");
@@ -596,4 +598,21 @@ int FirstEmptyLayerOrNew(CLayerTable& design)
             return n;
     const int n = design.GetCount();
     return design.InsertLayer(n, false) ? n : -1;
+}
+
+bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
+{
+    CLayer* source = DplLayer(design, record.sourceLayer);
+    if (!source)
+        return false;
+    if (!DplLayer(design, record.destinationLayer)) {
+        record.destinationLayer = FirstEmptyLayerOrNew(design);
+        if (record.destinationLayer < 0)
+            return false;
+    }
+    GetCompositeToLayerParams() = record;
+    CDePolarize converter(design);
+    if (source->Type == LT_COMPOSITE)
+        return converter.ConvertComposite(source->Key, record.destinationLayer, record.method);
+    return converter.ConvertLayer(record.sourceLayer, record.destinationLayer, record.method);
 }

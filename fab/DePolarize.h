@@ -95,3 +95,8 @@ private:
 
 // The first empty layer of the design, a new one appended when none is empty; -1 when that fails.
 int FirstEmptyLayerOrNew(CLayerTable& design);
+
+// The conversion a macro's record asks for (layers 0-based): a source that is no layer gives
+// false; a composite member converts its composite; a destination that is no layer becomes the
+// first empty one (written back). The record becomes the last-used settings.
+bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record);

@@ -33,6 +33,7 @@
 #include "commands/edit/Dimension.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
+#include "fab/DePolarize.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
