@@ -180,6 +180,7 @@ public:
     bool ShowVCutProperties(CVCutPropertiesDialog& dialog) override;
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
+    bool ShowCompositeToLayer(CDePolarizeDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

@@ -69,3 +69,100 @@ TPt<int> DrawToFlashAnchor(const tagD2FPATTERN& pattern);
 int ScanDrawToFlashCandidates(std::vector<tagD2FCANDIDATE>& candidates, const tagD2FPATTERN& pattern, int rotation,
                               int& nextMatch, const D2FApertureCompare& same, std::vector<CENTROID>& matches,
                               const std::function<bool()>& aborted);
+
+// ---------------------------------------------------------------------------------------------
+// The engine: finds every occurrence of the settings' pattern on the layer to convert, at 0
+// degrees and, with replace rotated, at 90, 180 and 270, and replaces each by one flash.
+
+#include <memory>
+
+class CApertureList;
+class CLayer;
+class CLayerTable;
+struct tagDPC;
+
+// The settings' pattern layer holds a CLayer of copies of the pattern items; this stores one and
+// sets the pattern count and extents from its items (null clears them).
+void SetDrawToFlashPattern(tagDPC& settings, std::shared_ptr<CLayer> pattern);
+CLayer* DrawToFlashPatternLayer(const tagDPC& settings);
+
+class CDrawToFlash {
+public:
+    // From the settings: the pattern copied into the scratch layer of rotation 0; the layer
+    // converted is the settings' layer to convert.
+    CDrawToFlash(CLayerTable& design, const tagDPC& settings, bool quiet);
+    // Without settings, for derived matchers: the environment's layer to convert, no pattern.
+    CDrawToFlash(CLayerTable& design, bool quiet);
+    virtual ~CDrawToFlash();
+    CDrawToFlash(const CDrawToFlash&) = delete;
+    CDrawToFlash& operator=(const CDrawToFlash&) = delete;
+
+    // The items of the current rotation's scratch layer become the sorted pattern.
+    void PreparePattern();
+    virtual bool FindPatterns(bool skipSelectGroup, bool skipPartPins);
+    virtual bool ScanLayer(const char* caption, bool skipSelectGroup, bool skipPartPins);
+    // Deletes the matched items and adds the flashes; a match whose rotation has no replacement
+    // D-code keeps its items (counted in SkippedMatches). Returns the flashes added.
+    virtual int ReplaceMatches();
+
+    bool IsCandidateItem(const CDbItem& item, const D2FApertureCompare& same) const;
+    bool ApertureMatches(int a, int b) const;
+    int GetMatchCount() const;
+    // While a macro runs, true. Otherwise the matched items are highlighted and the question
+    // "Confirm" shows the format filled with the match count; true on Yes.
+    bool ConfirmMatches(const char* questionFormat);
+    // The pattern of rotation 0 turned by GetRotationAngle(r) into scratch layer r, each item on
+    // the internal D-code of its aperture turned likewise.
+    void RotatePattern(int rotation);
+    // Chosen once per rotation by the settings' method; -1 when none can be made.
+    int GetReplacementDcode(int rotation);
+
+    void NoteFirstFreeHiddenDCode();
+    void RemoveTempHiddenDCodes();
+
+    const std::vector<CENTROID>& Matches() const { return m_matches; }
+    int MatchCount(int rotation) const { return m_matchCount[rotation & 3]; }
+    int SkippedMatches() const { return m_skipped; }
+    CLayer* ConvertedLayer() const { return m_layer; }
+    CLayer* ScratchLayer(int rotation) const { return m_scratch[rotation & 3].get(); }
+    const tagD2FPATTERN& Pattern() const { return m_pattern; }
+
+protected:
+    CLayerTable& m_design;
+    CApertureList& m_apertures;
+    std::unique_ptr<CLayer> m_scratch[4];
+    std::vector<tagD2FCANDIDATE> m_candidates[4];
+    int m_matchCount[4] = {0, 0, 0, 0};
+    int m_replacement[4] = {-1, -1, -1, -1};
+    bool m_replacementChosen[4] = {false, false, false, false};
+    CLayer* m_layer = nullptr;
+    tagD2FPATTERN m_pattern;
+    std::vector<CENTROID> m_matches;
+    int m_replaceRotated = 0;
+    int m_method = 0;
+    int m_customsOnly = 0;
+    int m_nextMatch = -1;
+    int m_apertureShape = -1;
+    int m_newPadX = 0, m_newPadY = 0;
+    int m_specifiedDcode = -1;
+    int m_rotation = 0;
+    bool m_quiet = false;
+    bool m_owns = false;
+    int m_firstHidden = -1;
+    int m_skipped = 0;
+
+private:
+    void ClearClaimFlags();
+    int MakeTrueShapeDcode(int rotation);
+};
+
+// The command's conversion on the environment's settings: the question "%d matching pads
+// found.\nReplace?" and one undo frame "Drawn Pad Conversion". Returns the match count; replaced
+// tells the caller to redraw.
+int RunDrawnPadConversion(CLayerTable& design, bool* replaced = nullptr);
+// The same without the question, the undo frame and the navigator (the caller's).
+int RunDrawnPadConversionQuiet(CLayerTable& design);
+
+// A custom aperture of the layer's items under the name at the first free user D-code, stored
+// turned to its smallest bounding box when its outline is one polygon; -1 on failure.
+int MakeTurnedCustomFromLayer(CLayer& layer, CApertureList& list, const char* name);

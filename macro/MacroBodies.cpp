@@ -449,6 +449,7 @@ void RegisterAll()
         RegisterDesktopBodies();
         RegisterPrintBodies();
         RegisterConversionBodies();
+        RegisterCompositeBodies();
         RegisterFormatBodies();
         RegisterExportBodies();
         RegisterPanelizeBodies();

@@ -20,6 +20,7 @@ void RegisterFileBodies();
 void RegisterDesktopBodies();
 void RegisterPrintBodies();
 void RegisterConversionBodies();
+void RegisterCompositeBodies();
 void RegisterFormatBodies();
 void RegisterExportBodies();
 void RegisterPanelizeBodies();

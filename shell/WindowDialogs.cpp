@@ -17,6 +17,7 @@
 #include "shell/NetlistCompareCommand.h"
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
+#include "shell/CompositeToLayerCommand.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -127,6 +128,7 @@ void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
 bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
+bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -200,6 +202,7 @@ void RegisterWindowDialogCommands()
     RegisterPlotCommands();
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
+    RegisterCompositeToLayerCommand();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();

@@ -54,6 +54,7 @@ class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
 class CFDupDlg;
+class CDePolarizeDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -251,6 +252,8 @@ public:
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
     virtual bool ShowFindDuplicates(CFDupDlg& dialog);
+    // Convert > Composite to Layer...'s dialog; true for OK (the model has checked its fields).
+    virtual bool ShowCompositeToLayer(CDePolarizeDlg& dialog);
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/ApShapes.h"
 #include "appsvc/LogList.h"
 #include "fab/ItemPolys.h"

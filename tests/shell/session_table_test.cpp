@@ -33,6 +33,7 @@
 #include "commands/edit/Dimension.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
+#include "fab/DePolarize.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -264,6 +265,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "dft.markerDCode",
                                   "edaimport.odbxPath",
                                   "fab.analysisPolyCache",
+                                  "fab.compositeToLayer",
+                                  "fab.compositeToLayerMethod",
                                   "fab.polyOverUnder",
                                   "fab.rasterToVector",
                                   "gencad.drillSetName",
@@ -280,6 +283,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "layers.materialSaveAnswer",
                                   "macro.apInfoVars",
                                   "macro.breakTabSetup",
+                                  "macro.compositeToLayer",
                                   "macro.dcodeInfoVars",
                                   "macro.dffAcidTrapCalls",
                                   "macro.dffCopperSliverCalls",
@@ -606,6 +610,11 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return RubberBandCount() == 0; }},
         {"edit.dimensions", [] { DimensionRunningNumber() = 5; DimensionProperties().digits = 2; },
          [] { return DimensionRunningNumber() == 0 && DimensionProperties().digits == 4; }},
+        {"fab.compositeToLayer", [] { GetCompositeToLayerParams() = {2, 3, 4}; RememberedCompositeMethod() = 3; },
+         [] {
+             const tagCOMPO2LYRPARAMS& p = GetCompositeToLayerParams();
+             return p.sourceLayer == -1 && p.destinationLayer == -1 && p.method == 1 && RememberedCompositeMethod() == 1;
+         }},
     };
     for (const Row& r : rows) {
         ResetSession();

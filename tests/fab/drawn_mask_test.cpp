@@ -1,0 +1,114 @@
+// Drawn mask pads: the isolated drawn group over each copper pad becomes one "DrawnMask" flash,
+// in one undo step; groups too large, touching others or flashed already stay.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "fab/DrawnMask.h"
+#include "layers/LayerFixture.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/UndoRecorder.h"
+
+namespace {
+
+constexpr int kDmMm = 100000;
+
+class DrawnMaskTest : public LayerTest {
+protected:
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        SetUndoRecorder(&undo);
+        m_table = NewTable();
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_MASK_TOP;
+        m_pad = Apertures().FindOrAddShape(ApShapeSquare, kDmMm, 0, 0, 0, true);
+        m_pen = Apertures().FindOrAddShape(ApShapeRound, 6 * kDmMm / 10, 0, 0, 0, true);
+        m_thin = Apertures().FindOrAddShape(ApShapeRound, kDmMm / 10, 0, 0, 0, true);
+    }
+    CLayer& Mask() { return *m_table->GetLayer(1); }
+    // Four strokes of a 0.6 mm pen along a 0.6 mm square about (x, y): a filled 1.2 mm opening.
+    void Strokes(int x, int y, int half = 30000)
+    {
+        const TPt<int> c[4] = {{x - half, y - half}, {x + half, y - half}, {x + half, y + half}, {x - half, y + half}};
+        for (int i = 0; i < 4; ++i)
+            Mask().AddDraw(c[i], c[(i + 1) % 4], m_pen, 0, 0, 0, false);
+    }
+    std::vector<CDbItem*> MaskItems()
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < Mask().GetSlotCount(); ++i)
+            if (Mask().GetSlot(i)->HasLiveItem())
+                out.push_back(Mask().GetSlot(i)->item);
+        return out;
+    }
+    CLayerTable* m_table = nullptr;
+    int m_pad = -1, m_pen = -1, m_thin = -1;
+};
+
+TEST_F(DrawnMaskTest, FourStrokesRoundAPadBecomeOneFlash)
+{
+    m_table->GetLayer(0)->AddFlash(TPt<int>(5 * kDmMm, 5 * kDmMm), m_pad, 0, 0, 0, false);
+    m_table->GetLayer(0)->AddFlash(TPt<int>(10 * kDmMm, 5 * kDmMm), m_pad, 0, 0, 0, false);
+    Strokes(5 * kDmMm, 5 * kDmMm);
+    Strokes(10 * kDmMm, 5 * kDmMm);
+    tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, false);
+    ASSERT_EQ(job.copper, m_table->GetLayer(0));
+    EXPECT_TRUE(ConvertDrawnMaskPads(*m_table, job));
+    EXPECT_EQ(job.padCount, 2);
+    const auto items = MaskItems();
+    ASSERT_EQ(items.size(), 2u);
+    for (CDbItem* item : items) {
+        ASSERT_EQ(item->GetType(), ITEM_FLASH);
+        const CAperture* ap = Apertures().GetAt(item->GetDCodeValue());
+        ASSERT_NE(ap, nullptr);
+        EXPECT_TRUE(ap->IsCustom());
+        EXPECT_EQ(ap->GetName().rfind("DrawnMask", 0), 0u) << ap->GetName();
+        const TRct<int> box = const_cast<CAperture*>(ap)->GetOutlineExtents();
+        EXPECT_NEAR(box.x2 - box.x1, 120000, 300);
+    }
+    EXPECT_EQ(items[0]->GetDCodeValue(), items[1]->GetDCodeValue());
+    EXPECT_EQ(items[0]->GetLocation(), TPt<int>(5 * kDmMm, 5 * kDmMm));
+    ASSERT_FALSE(undo.frames.empty());
+    EXPECT_EQ(undo.frames.back(), "Drawn Mask Conversion");
+}
+
+TEST_F(DrawnMaskTest, GroupsThatStay)
+{
+    const struct {
+        const char* what;
+        int extra;  // 0 touching neighbour, 1 too large, 2 a flash already
+    } cases[] = {{"touching", 0}, {"large", 1}, {"flash", 2}};
+    for (const auto& c : cases) {
+        m_table = NewTable();
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_MASK_TOP;
+        m_table->GetLayer(0)->AddFlash(TPt<int>(5 * kDmMm, 5 * kDmMm), m_pad, 0, 0, 0, false);
+        if (c.extra == 0) {
+            Strokes(5 * kDmMm, 5 * kDmMm);
+            // a trace from the opening to far away
+            Mask().AddDraw(TPt<int>(5 * kDmMm, 5 * kDmMm + 60000), TPt<int>(5 * kDmMm, 9 * kDmMm), m_thin, 0, 0, 0,
+                           false);
+        } else if (c.extra == 1) {
+            Strokes(5 * kDmMm, 5 * kDmMm, 120000);
+        } else {
+            Mask().AddFlash(TPt<int>(5 * kDmMm, 5 * kDmMm), m_pen, 0, 0, 0, false);
+        }
+        const size_t before = MaskItems().size();
+        tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, false);
+        EXPECT_FALSE(ConvertDrawnMaskPads(*m_table, job)) << c.what;
+        EXPECT_EQ(MaskItems().size(), before) << c.what;
+    }
+    // no copper layer of the mask's side: nothing
+    m_table->GetLayer(1)->Type = LT_MASK_BOT;
+    tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, false);
+    EXPECT_EQ(job.copper, nullptr);
+    EXPECT_FALSE(ConvertDrawnMaskPads(*m_table, job));
+}
+
+}  // namespace
