@@ -1,6 +1,7 @@
 // Operator messages and optional stops through their command numbers, typed points and scripted
 // answers: the before/after questions, replacing a side's text, group counts and the pop-up entry.
 #include "ShellFixture.h"
+#include "appsvc/PromptLine.h"
 
 #include "commands/edit/EditRun.h"
 #include "commands/edit/SelectFilter.h"
