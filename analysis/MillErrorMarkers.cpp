@@ -7,6 +7,7 @@
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/MarkerLayer.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
 #include "core/Viewport.h"
@@ -17,32 +18,16 @@
 
 namespace {
 
-struct tagMILLMARKERS {
-    std::unique_ptr<CLayerTable> table;
-    std::unique_ptr<CLayer> layer;
-};
-
 // One marker layer per class: 0 self-overlaps, 1 pairs.
-tagMILLMARKERS& MillMarkers(int kind)
+CMarkerLayer& MillMarkers(int kind)
 {
-    static std::array<tagMILLMARKERS, 2>* const markers = new std::array<tagMILLMARKERS, 2>;
+    static std::array<CMarkerLayer, 2>* const markers = new std::array<CMarkerLayer, 2>;
     return (*markers)[static_cast<size_t>(kind)];
 }
 
 CLayer* MillMarkerLayer(int kind, bool create)
 {
-    tagMILLMARKERS& m = MillMarkers(kind);
-    if (!m.layer && create) {
-        m.table = std::make_unique<CLayerTable>();
-        m.layer = std::make_unique<CLayer>(LF_TEMPORARY, m.table.get(), 0);
-        if (!m.layer->Init(false)) {
-            m.layer.reset();
-            m.table.reset();
-            throw CMallocException();
-        }
-        m.layer->Visibility = 1;
-    }
-    return m.layer.get();
+    return MillMarkers(kind).Get(create);
 }
 
 int MillCreateHighlight(CRefError& error, int kind, std::vector<CDbItem*>& markers)
@@ -84,11 +69,7 @@ void MillRelease(CRefError& error, int kind, std::vector<CDbItem*>& markers)
     if (layer) {
         for (CDbItem* m : markers)
             layer->DeleteItem(m, false, false, true);
-        if (layer->IsEmpty(true)) {
-            tagMILLMARKERS& m = MillMarkers(kind);
-            m.layer.reset();
-            m.table.reset();
-        }
+        MillMarkers(kind).DropIfEmpty();
     }
     markers.clear();
     error.ResolvedItems().clear();

@@ -9,6 +9,7 @@
 
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/MarkerLayer.h"
 #include "analysis/TestPointFix.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -54,41 +55,15 @@ bool TpeIsNetItemKind(int type, bool flashesOnly)
 
 // The markers of every test-point error, on one temporary layer kept out of the design's list:
 // made with the first highlight, gone when a clean-up leaves it empty.
-struct tagTPMARKERS {
-    std::unique_ptr<CLayerTable> table;
-    std::unique_ptr<CLayer> layer;
-};
-
-tagTPMARKERS& TpeMarkers()
+CMarkerLayer& TpeMarkers()
 {
-    static tagTPMARKERS* const markers = new tagTPMARKERS;
+    static CMarkerLayer* const markers = new CMarkerLayer;
     return *markers;
 }
 
-CLayer* TpeMarkerLayer(bool create)
-{
-    tagTPMARKERS& m = TpeMarkers();
-    if (!m.layer && create) {
-        m.table = std::make_unique<CLayerTable>();
-        m.layer = std::make_unique<CLayer>(LF_TEMPORARY, m.table.get(), 0);
-        if (!m.layer->Init(false)) {
-            m.layer.reset();
-            m.table.reset();
-            throw CMallocException();
-        }
-        m.layer->Visibility = 1;
-    }
-    return m.layer.get();
-}
+CLayer* TpeMarkerLayer(bool create) { return TpeMarkers().Get(create); }
 
-void TpeDropEmptyMarkerLayer()
-{
-    tagTPMARKERS& m = TpeMarkers();
-    if (m.layer && m.layer->IsEmpty(true)) {
-        m.layer.reset();
-        m.table.reset();
-    }
-}
+void TpeDropEmptyMarkerLayer() { TpeMarkers().DropIfEmpty(); }
 
 }  // namespace
 
