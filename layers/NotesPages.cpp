@@ -67,6 +67,17 @@ PopupMenuEntry NoteMenuEntry(int id, std::string text)
     return e;
 }
 
+// The "Add" menu of the six note types at a screen point: the type chosen, or -1.
+int ChooseNoteTypeFromMenu(int screenX, int screenY)
+{
+    PopupMenuRequest menu;
+    menu.at = CPoint(screenX, screenY);
+    for (int t = 0; t < kNoteTypes; ++t)
+        menu.entries.push_back(NoteMenuEntry(kNoteMenuAddType + t, std::string(pxdb::GeneralTypeName(t)) + "..."));
+    const int choice = UiPort().PopupMenu(menu) - kNoteMenuAddType;
+    return choice >= 0 && choice < kNoteTypes ? choice : -1;
+}
+
 // A copy of a note with its flag set, as a page or the manager takes it.
 std::unique_ptr<CSUENote> FlaggedCopy(const CSUENote& note)
 {
@@ -553,13 +564,8 @@ void CStackupEditorStandardNotesPropPage::AddStandardNote(int type)
 
 void CStackupEditorStandardNotesPropPage::AddNoteMenu(int screenX, int screenY)
 {
-    PopupMenuRequest menu;
-    menu.at = CPoint(screenX, screenY);
-    for (int t = 0; t < kNoteTypes; ++t)
-        menu.entries.push_back(NoteMenuEntry(kNoteMenuAddType + t, std::string(pxdb::GeneralTypeName(t)) + "..."));
-    const int choice = UiPort().PopupMenu(menu) - kNoteMenuAddType;
-    if (choice >= 0 && choice < kNoteTypes)
-        AddStandardNote(choice);
+    if (const int type = ChooseNoteTypeFromMenu(screenX, screenY); type >= 0)
+        AddStandardNote(type);
 }
 
 void CStackupEditorStandardNotesPropPage::EditStandardNote(int row)
@@ -845,13 +851,8 @@ void CStackupEditorNotesManagerDlg::AddManagedNote(int type)
 
 void CStackupEditorNotesManagerDlg::AddNoteMenu(int screenX, int screenY)
 {
-    PopupMenuRequest menu;
-    menu.at = CPoint(screenX, screenY);
-    for (int t = 0; t < kNoteTypes; ++t)
-        menu.entries.push_back(NoteMenuEntry(kNoteMenuAddType + t, std::string(pxdb::GeneralTypeName(t)) + "..."));
-    const int choice = UiPort().PopupMenu(menu) - kNoteMenuAddType;
-    if (choice >= 0 && choice < kNoteTypes)
-        AddManagedNote(choice);
+    if (const int type = ChooseNoteTypeFromMenu(screenX, screenY); type >= 0)
+        AddManagedNote(type);
 }
 
 void CStackupEditorNotesManagerDlg::EditManagedNote(int row)
