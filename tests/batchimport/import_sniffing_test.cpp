@@ -4,7 +4,10 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -312,6 +315,57 @@ TEST_F(ImportSniffingTest, AbortIsAskedOnEscape)
         ASSERT_EQ(MessageTexts().size(), 1u);
         EXPECT_EQ(MessageTexts()[0], "Abort?");
     }
+}
+
+}  // namespace
+
+namespace {
+
+// Every file of the shared Gerber and drill sets against the checked-in list: its type, its
+// character code and, for Gerber files, its dialect. The list says why a file is not recognised.
+TEST(ImportSniffingRealJobs, EveryFileAgainstTheList)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    if (!fs::is_directory(root / "gerber"))
+        GTEST_SKIP() << "no shared testdata";
+    std::map<std::string, std::string> expected;
+    std::ifstream list(fs::path(PRADELIX_TEST_DATA) / "import" / "real-job-types.txt");
+    ASSERT_TRUE(list.good());
+    for (std::string line; std::getline(list, line);) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        const std::size_t comment = line.find(" #");
+        const std::string entry = comment == std::string::npos ? line : line.substr(0, comment);
+        const std::size_t tab = entry.find('\t');
+        ASSERT_NE(tab, std::string::npos) << line;
+        expected[entry.substr(0, tab)] = entry.substr(tab + 1);
+    }
+    std::vector<std::string> paths;
+    for (const char* format : {"gerber", "drill"})
+        for (const auto& e : fs::recursive_directory_iterator(root / format))
+            if (e.is_regular_file())
+                paths.push_back(fs::relative(e.path(), root).generic_string());
+    std::sort(paths.begin(), paths.end());
+    std::ofstream actual(fs::path(::testing::TempDir()) / "real-job-types.txt");
+    std::size_t seen = 0;
+    for (const std::string& rel : paths) {
+        int code = -1;
+        const int type = DetectImportFileType((root / rel).string(), code);
+        std::string got = std::to_string(type) + "\t" + std::to_string(code);
+        if (type == 0)
+            got += "\t" + std::to_string(DetectGerberDialect((root / rel).string(), code));
+        actual << rel << "\t" << got << "\n";
+        const auto it = expected.find(rel);
+        if (it == expected.end()) {
+            ADD_FAILURE() << "not in the list: " << rel << "\t" << got;
+            continue;
+        }
+        ++seen;
+        EXPECT_EQ(got, it->second) << rel;
+    }
+    EXPECT_EQ(seen, expected.size()) << "the list names files that are gone";
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }
 
 }  // namespace
