@@ -12,6 +12,7 @@
 #include "appsvc/Options.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
+#include "io/import/OpenedImports.h"
 #include "io/nc/NcImportDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -138,6 +139,26 @@ TEST(BatchImportDxfLayers, TheMapSpansItsTargets)
                 map.Assign(static_cast<int>(i), t);
         EXPECT_EQ(CountDxfTargetLayers(map), c.layers) << c.what;
     }
+}
+
+}  // namespace
+
+namespace {
+
+using BatchImportOpenedTest = BatchImportListsTest;
+
+TEST_F(BatchImportOpenedTest, AnOpenedGerberFileIsReadOntoAFreeLayer)
+{
+    const std::string good = m_folder.Path() + "/top.gbr";
+    std::ofstream(good) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D02*\nX1000Y1000D01*\nM02*\n";
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    EXPECT_TRUE(ImportOpenedGerberFile(t, good));
+    EXPECT_EQ(t.GetLayer(0)->File, "top.gbr");
+    EXPECT_FALSE(t.GetLayer(0)->IsEmpty(true));
+    // A file that is not there: nothing is read, no layer changes.
+    EXPECT_FALSE(ImportOpenedGerberFile(t, m_folder.Path() + "/gone.gbr"));
+    EXPECT_TRUE(t.GetLayer(1)->IsEmpty(true));
 }
 
 }  // namespace
