@@ -107,6 +107,7 @@
 #include "shell/CadImportCommands.h"
 #include "shell/DxfImportCommand.h"
 #include "io/import/BatchImport.h"
+#include "io/import/OpenedImports.h"
 #include "io/import/dpf/DpfImport.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "io/import/hpgl/HpglImport.h"
@@ -484,6 +485,8 @@ void InstallAll()
     FileFormats().AddReader(MakeOdbxFormatReader());
     FileFormats().AddReader(MakeGenCADFormatReader());
     FileFormats().AddReader(MakeNcFormatReader());
+    // Last: a file whose import file type is BARCO DPF, through the batch import.
+    FileFormats().AddReader(MakeDpfFormatReader());
     FileFormats().AddWriter(MakeNativeFormatWriter());
     FileFormats().AddWriter(MakeGerberFormatWriter());
 

@@ -1,6 +1,7 @@
 #include "io/import/BatchImport.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdio>
 #include <map>
 #include <new>
@@ -18,7 +19,10 @@
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
+#include "io/convert/ToolConverter.h"
 #include "io/nc/NcImport.h"
+#include "io/nc/NcImportDialog.h"
+#include "io/nc/NcToolMaps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -41,6 +45,19 @@ void ResetApertureBookkeeping(CApertureList& list, bool reloadMacros)
     if (reloadMacros)
         list.LoadIntrinsics();
     list.ClearRenumbering();
+}
+
+int CountDxfTargetLayers(const tagDXFLAYERMAP& map)
+{
+    if (map.Count() == 0)
+        return 0;
+    int lowest = 0, highest = 0;
+    for (const std::vector<int>& targets : map.layers)
+        for (int t : targets) {
+            lowest = lowest == 0 ? t : std::min(lowest, t);
+            highest = std::max(highest, t);
+        }
+    return lowest == 0 ? 0 : highest - lowest + 1;
 }
 
 int FindEmptyLayerRun(const CLayerTable& table, int n)
@@ -101,11 +118,13 @@ public:
         const std::string gerberExtension = FirstListItem(GetEnvironment().ExtensionSettings.Lists[kExtGerber]);
         std::string otherExtension;
         int files = 0;
+        int layers = 0;
         for (const ImportFileRecord& r : m_map.records) {
             if (!r.selected || r.loadOrder < 0)
                 continue;
             if (r.format.kind == kImportGerber) {
                 ++files;
+                ++layers;
                 const std::string ext = Extension(r.name);
                 if (strip && !SameNoCase(ext, gerberExtension)) {
                     if (otherExtension.empty())
@@ -113,9 +132,14 @@ public:
                     else if (!SameNoCase(ext, otherExtension))
                         strip = false;
                 }
-            } else if (r.format.kind == kImportNc || (r.format.kind == kImportDxf && DxfFileImport()) ||
-                       (IsHpgl(r.format.kind) && HpglFileImport()) || (r.format.kind == kImportDpf && DpfFileImport())) {
+            } else if (r.format.kind == kImportDxf && DxfFileImport()) {
                 ++files;
+                layers += std::max(1, CountDxfTargetLayers(r.format.dxfImport.LayerMap));
+                strip = false;
+            } else if (r.format.kind == kImportNc || (IsHpgl(r.format.kind) && HpglFileImport()) ||
+                       (r.format.kind == kImportDpf && DpfFileImport())) {
+                ++files;
+                ++layers;
             } else if (r.format.kind >= kImportHpgl && r.format.kind <= kImportDxf) {
                 AddLogLine("Import of this file type is not available: \"" + r.name + "\"", LOG_WARNING);
             }
@@ -125,10 +149,11 @@ public:
 
         int first = -1;
         const int active = GetEnvironment().Design().ActiveLayer;
-        if (files == 1 && active >= 0 && active < m_table.GetCount() && m_table.GetLayer(active)->IsEmpty(true))
+        if (files == 1 && layers == 1 && active >= 0 && active < m_table.GetCount() &&
+            m_table.GetLayer(active)->IsEmpty(true))
             first = active;
         else
-            first = FindEmptyLayerRun(m_table, files);
+            first = FindEmptyLayerRun(m_table, layers);
         if (first < 0) {
             int blank = 0;
             for (int i = m_table.GetCount() - 1; i >= 0; --i) {
@@ -137,12 +162,12 @@ public:
                     break;
                 ++blank;
             }
-            const int wanted = files + m_table.GetCount() - blank;
+            const int wanted = layers + m_table.GetCount() - blank;
             if (wanted > kMaxLayerCount || !m_table.Grow(wanted)) {
                 ShowMessage(48, "Warning", "Layer Table is full.");
                 return false;
             }
-            first = FindEmptyLayerRun(m_table, files);
+            first = FindEmptyLayerRun(m_table, layers);
             if (first < 0) {
                 ShowMessage(48, "Warning", "Not enough room in Layer Table.");
                 return false;
@@ -163,9 +188,21 @@ public:
                 if (next >= m_table.GetCount())
                     break;
                 Assign(*m_table.GetLayer(next++), r, static_cast<int>(i), strip);
+                // A DXF file's further target layers wait with its first one.
+                if (r.format.kind == kImportDxf)
+                    for (int extra = CountDxfTargetLayers(r.format.dxfImport.LayerMap); extra > 1 &&
+                                                                                     next < m_table.GetCount();
+                         --extra) {
+                        CLayer& more = *m_table.GetLayer(next++);
+                        if (!more.HasStorage())
+                            more.Init(false);
+                        m_reserved.push_back(&more);
+                    }
             }
 
         AddTimedLogLine("Begin Import File(s)", LOG_INFORMATION);
+        if (GetDesignEnv().ImportWarnings != 0)
+            AddLogLine("Import message prompts suppressed.\n", LOG_WARNING);
         UndoRecorder().BeginUndoFrame();
         // The readers record nothing themselves: the items of each layer read are recorded once
         // the walk is done, so that undo takes the whole import away and a failed file leaves
@@ -249,9 +286,21 @@ private:
         CLayer& layer = *m_table.GetLayer(n);
         const ImportFileRecord& r = *m_pending[&layer].record;
         ReportImportStep("DXF", layer.File);
-        const bool ok = DxfFileImport()->ImportDxfFile(m_table, n, PathOf(r.name), r.format.dxfImport);
+        // The map's lowest target becomes this layer; the others keep their distances.
+        tagDXFIMPORT settings = r.format.dxfImport;
+        const int span = CountDxfTargetLayers(settings.LayerMap);
+        if (span > 0)
+            settings.LayerMap.Renumber(n);
+        const bool ok = DxfFileImport()->ImportDxfFile(m_table, n, PathOf(r.name), settings);
         MarkImported(layer, layer.Type);
         layer.modified = 1;
+        for (int k = n + 1; k < n + span && k < m_table.GetCount(); ++k) {
+            CLayer& target = *m_table.GetLayer(k);
+            m_pending[&target] = tagPENDING{&r, m_pending[&layer].recordIndex, true};
+            target.Type = LT_UNDEFINED;
+            target.modified = 1;
+            target.RecalcExtents();
+        }
         if (!ok) {
             m_failed = true;
             AddLogLine("Import Failed.\n", LOG_ERROR);
@@ -265,7 +314,7 @@ private:
         if (!layer.HasStorage())
             layer.Init(false);
         std::string name = r.name;
-        if (r.format.kind == kImportGerber && strip) {
+        if (r.format.kind != kImportNc && r.format.kind != kImportDxf && strip) {
             const std::size_t dot = name.find_last_of('.');
             if (dot != std::string::npos && dot > 0)
                 name.erase(dot);
@@ -383,12 +432,70 @@ private:
         return true;
     }
 
+    // The tool list of a record read into a table named after its file; null (logged) when the
+    // list gave no tool.
+    CNCToolTable* ImportToolListFile(int index)
+    {
+        if (auto it = m_toolTables.find(index); it != m_toolTables.end())
+            return it->second;
+        const ImportFileRecord& list = m_map.records[static_cast<std::size_t>(index)];
+        ReportImportStep("Tool List", list.name);
+        const std::string name = m_table.MakeUniqueToolTableName(WithoutFolderAndExtension(list.name).c_str());
+        CNCToolTable* tools = m_table.NewNCToolTable(name.c_str(), 0);
+        const std::vector<tagTOOLCONVERTER>& converters = ToolListConverters();
+        int count = 0;
+        if (tools && list.format.dialect >= 0 && list.format.dialect < static_cast<int>(converters.size())) {
+            const std::string description =
+                (std::filesystem::path(ToolConverterFolder()) /
+                 converters[static_cast<std::size_t>(list.format.dialect)].file)
+                    .string();
+            count = ImportConvertedToolListFrom(*tools, PathOf(list.name), description, true,
+                                                GetDesignEnv().ImportWarnings != 0);
+        }
+        if (count <= 0) {
+            AddLogLine("Tool List Import Failed.\n", LOG_ERROR);
+            if (tools)
+                m_table.DeleteNCToolTable(tools);
+            return nullptr;
+        }
+        AddLogLine(std::to_string(count) + " tools imported into table " + name + ".\n", LOG_INFORMATION);
+        m_toolTables[index] = tools;
+        return tools;
+    }
+
     bool ImportNcWithToolList(int n)
     {
         CLayer& layer = *m_table.GetLayer(n);
+        const ImportFileRecord& r = *m_pending[&layer].record;
+        const int list = r.assignedList;
+        if (list >= 0 && list < static_cast<int>(m_map.records.size()) &&
+            m_map.records[static_cast<std::size_t>(list)].format.kind == kImportToolList) {
+            CNCToolTable* tools = ImportToolListFile(list);
+            if (!tools) {
+                m_failed = true;
+                return false;
+            }
+            for (int k = n; k < m_table.GetCount(); ++k) {
+                CLayer& other = *m_table.GetLayer(k);
+                auto it = m_pending.find(&other);
+                if (it == m_pending.end() || it->second.imported || it->second.record->format.kind != kImportNc ||
+                    it->second.record->assignedList != list)
+                    continue;
+                if (!ImportNcFileIntoLayer(k, tools, false))
+                    return false;
+            }
+            return true;
+        }
         std::string name = WithoutFolderAndExtension(layer.File);
         name = m_table.MakeUniqueToolTableName(name.c_str());
-        CNCToolTable* tools = m_table.NewNCToolTable(name.c_str(), 0);
+        return ImportNcFileIntoLayer(n, m_table.NewNCToolTable(name.c_str(), 0), true);
+    }
+
+    // The NC file of layer n read with the tool table; a table made for this file alone goes
+    // again when the read fails.
+    bool ImportNcFileIntoLayer(int n, CNCToolTable* tools, bool ownTable)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
         ReportImportStep("Drill", layer.File);
         bool read = false;
         try {
@@ -410,7 +517,7 @@ private:
             // unused with the rest that were not read, and its new tool table goes too.
             AddLogLine("Import Failed.\n", LOG_ERROR);
             layer.Clear(false);
-            if (tools)
+            if (tools && ownTable)
                 m_table.DeleteNCToolTable(tools);
             m_failed = true;
             return m_map.openingDocument;
@@ -436,6 +543,9 @@ private:
     // neighbour of its group becomes undefined.
     void CleanUp()
     {
+        for (CLayer* l : m_reserved)
+            if (auto it = m_pending.find(l); it == m_pending.end() || !it->second.imported)
+                l->Clear(false);
         for (auto& [layer, state] : m_pending)
             if (!state.imported) {
                 CLayer* l = const_cast<CLayer*>(layer);
@@ -472,6 +582,8 @@ private:
     CLayerTable& m_table;
     ImportFileMap& m_map;
     std::map<const CLayer*, tagPENDING> m_pending;
+    std::vector<CLayer*> m_reserved;  // further target layers of DXF files
+    std::map<int, CNCToolTable*> m_toolTables;  // by tool-list record
     bool m_failed = false;  // a file was passed over
 };
 

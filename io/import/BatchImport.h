@@ -2,8 +2,8 @@
 // empty layers in the files' load order, then each layer is read with the reader of its file
 // type. Basic (RS-274-D) Gerber files are read after the aperture list assigned to them.
 //
-// Built so far: Gerber (file type 0), NC drill/mill (1) and DXF (5) files, aperture lists (9, 10)
-// through the files that name them. Files of other types are left out of the run with a log line.
+// Gerber (file type 0), NC drill/mill (1), HPGL (2, 3), BARCO DPF (4) and DXF (5) files; aperture
+// lists (9, 10) and tool lists (11) are read through the files assigned to them.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +28,7 @@ enum ImportFileType : int {
     kImportConvertedApertureList = 10,
     kImportToolList = 11,
 };
+// A tool-list record's format dialect is the index of its converter in ToolListConverters().
 
 struct ImportFileRecord {
     std::string name;  // relative to the map's folder
@@ -94,6 +95,10 @@ bool RunBatchImport(CLayerTable& table, ImportFileMap& map);
 // Before an extended Gerber file: the intrinsic aperture macros again (when asked), and no
 // aperture names or D-code translations left from the file before.
 void ResetApertureBookkeeping(CApertureList& list, bool reloadMacros);
+
+// The layers a DXF file's map spans: from its lowest to its highest target; 0 for an empty map
+// or one without targets (the file then takes one layer).
+int CountDxfTargetLayers(const tagDXFLAYERMAP& map);
 
 // The first of n consecutive layers without live items, inside the table's count; -1 when none.
 int FindEmptyLayerRun(const CLayerTable& table, int n);

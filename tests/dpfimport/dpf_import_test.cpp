@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,10 @@
 #include "apertures/CustomAp.h"
 #include "appsvc/LogList.h"
 #include "io/ReadLosses.h"
+#include "io/FormatReader.h"
 #include "io/import/BatchImport.h"
+#include "io/import/ImportSniffing.h"
+#include "io/import/OpenedImports.h"
 #include "io/import/dpf/DpfImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
@@ -389,3 +393,43 @@ TEST_F(DpfImportTest, TheBatchImportReadsDpfFiles)
     InstallDpfFileImport(nullptr);
 }
 
+
+// A file the open chain hands on is taken by the DPF reader only when its import file type is
+// BARCO DPF, and read through the batch import onto a free layer.
+TEST_F(DpfImportTest, TheOpenChainTakesFilesOfTypeDpf)
+{
+    static CTestDpfFileImport port;
+    InstallDpfFileImport(&port);
+    const std::unique_ptr<IFormatReader> reader = MakeDpfFormatReader();
+    const struct {
+        const char* name;
+        const char* text;
+        bool taken;
+    } cases[] = {
+        {"job.dpf", "U=IN\nA10=C,0.01\nF1,1\nF2,2\n", true},
+        // Units and ten assignments make a DPF file whatever its name.
+        {"job.txt", "U=MM\nA10=C,0.01\nF1,1\nF2,2\nQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQQ\n", true},
+        {"top.gbr", "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.010*%\nD10*\nX0Y0D02*\nM02*\n", false},
+    };
+    for (const auto& c : cases) {
+        const std::string path = m_folder.Path() + "/" + c.name;
+        std::ofstream(path, std::ios::binary) << c.text;
+        FileProbe probe;
+        probe.path = path;
+        probe.head = c.text;
+        EXPECT_EQ(reader->Sniff(probe) == SniffResult::Sure, c.taken) << c.name;
+        EXPECT_EQ(GetImportFileType(path) == kImportDpf, c.taken) << c.name;
+        if (!c.taken)
+            continue;
+        CLayerTable* table = NewTable();
+        ASSERT_TRUE(reader->Read(probe, *table)) << c.name;
+        int layer = -1;
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (table->GetLayer(n)->File == c.name)
+                layer = n;
+        ASSERT_GE(layer, 0) << c.name;
+        m_layer = table->GetLayer(layer);
+        EXPECT_EQ(Items().size(), 2u) << c.name;
+    }
+    InstallDpfFileImport(nullptr);
+}

@@ -743,3 +743,36 @@ TEST_F(DxfImportRunTest, FilletFailuresGoToTheNavigatorWithANote)
     ResetResults(AnalysisResults());
     SetItemPolygons(nullptr);
 }
+
+TEST_F(DxfImportRunTest, TheBatchImportSpreadsAMappedFileOverTheLayersItSpans)
+{
+    static CTestDxfFileImport port;
+    InstallDxfFileImport(&port);
+    std::ofstream(m_folder.Path() + "/plate.dxf", std::ios::binary)
+        << Dxf(Line("EDGE", 0, 0, 1, 0) + Line("OTHER", 1, 0, 1, 1) + Line("OTHER", 2, 0, 2, 1));
+    CLayerTable* table = NewTable();
+    ImportFileMap map;
+    map.folder = m_folder.Path();
+    ImportFileRecord r;
+    r.name = "plate.dxf";
+    r.format.kind = kImportDxf;
+    r.format.dxfImport.PlaceAtOrigin = 0;
+    // EDGE onto layer 3, OTHER onto layer 5: three layers, the first and the last filled.
+    tagDXFLAYERMAP& layers = r.format.dxfImport.LayerMap;
+    layers.Allocate(2);
+    layers.names = {"EDGE", "OTHER"};
+    layers.Assign(0, 3);
+    layers.Assign(1, 5);
+    r.selected = true;
+    r.loadOrder = 0;
+    map.Add(r);
+    RestartLog();
+    ASSERT_TRUE(RunBatchImport(*table, map));
+    m_table = table;
+    EXPECT_FALSE(Logged("Import Failed."));
+    EXPECT_EQ(Items(0).size(), 1u);
+    EXPECT_EQ(Items(1).size(), 0u);
+    EXPECT_EQ(Items(2).size(), 2u);
+    EXPECT_EQ(table->GetLayer(0)->LyrName, "plate.dxf");
+    InstallDxfFileImport(nullptr);
+}

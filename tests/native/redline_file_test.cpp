@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "DesignTableFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"

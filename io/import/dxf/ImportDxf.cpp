@@ -1471,10 +1471,17 @@ bool ImportDxfFile(CLayerTable& design, int layer, const std::string& path, cons
 {
     tagDXFIMPORT s = settings;
     s.FileName = path;
-    s.MapAllToCurrent = 1;
-    s.MapByColour = 0;
     s.ClearMergeLayers = 0;
-    s.LayerMap.Free();
+    // A map with targets reads each DXF layer onto its own; otherwise the whole drawing goes
+    // onto the one layer.
+    if (s.LayerMap.TotalTargets() == 0) {
+        s.MapAllToCurrent = 1;
+        s.MapByColour = 0;
+        s.LayerMap.Free();
+    } else {
+        s.MapAllToCurrent = 0;
+        s.MapByColour = 0;
+    }
     CImportDXF run(design);
     run.SetCurrentLayer(layer);
     run.Run(s);

@@ -1,0 +1,68 @@
+#include "io/import/OpenedImports.h"
+
+#include <filesystem>
+
+#include "io/FormatReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/Sniffer.h"
+#include "io/import/BatchImport.h"
+#include "io/import/ImportSniffing.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+
+namespace {
+
+bool ImportOneFile(CLayerTable& table, const std::string& path, const tagFILEFORMAT& format)
+{
+    const std::filesystem::path p(path);
+    ImportFileMap map;
+    map.folder = p.parent_path().string();
+    map.openingDocument = true;
+    ImportFileRecord r;
+    r.name = p.filename().string();
+    r.format = format;
+    r.selected = true;
+    r.loadOrder = 0;
+    r.assignedList = -1;
+    map.Add(r);
+    if (!RunBatchImport(table, map))
+        return false;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (const CLayer* layer = table.GetLayer(i); layer && layer->File == r.name && !layer->IsEmpty(true))
+            return true;
+    return false;
+}
+
+class CDpfFormatReader final : public IFormatReader {
+public:
+    std::string_view Name() const override { return "BARCO DPF"; }
+    std::vector<std::string> Extensions() const override { return {"dpf"}; }
+    SniffResult Sniff(const FileProbe& file) const override
+    {
+        if (file.isFolder || file.head.empty())
+            return SniffResult::No;
+        int code = 0;
+        return DetectImportFileTypeOfHead(file.path, file.head, code) == kImportDpf ? SniffResult::Sure
+                                                                                   : SniffResult::No;
+    }
+    bool Read(const FileProbe& file, CLayerTable& design) override { return ImportOpenedDpfFile(design, file.path); }
+};
+
+}  // namespace
+
+bool ImportOpenedGerberFile(CLayerTable& table, const std::string& path)
+{
+    std::unique_ptr<tagFILEFORMAT> sniffed = SniffFileFormat(path, kFormatKindGerber, false, nullptr);
+    tagFILEFORMAT format = sniffed && sniffed->kind == kFormatKindGerber ? *sniffed : EnvFormats().Input(kFormatKindGerber);
+    format.kind = kImportGerber;
+    return ImportOneFile(table, path, format);
+}
+
+bool ImportOpenedDpfFile(CLayerTable& table, const std::string& path)
+{
+    tagFILEFORMAT format;
+    format.kind = kImportDpf;
+    return ImportOneFile(table, path, format);
+}
+
+std::unique_ptr<IFormatReader> MakeDpfFormatReader() { return std::make_unique<CDpfFormatReader>(); }

@@ -1,0 +1,90 @@
+// Real jobs through the wizard's scan and the batch import: each set of the shared Gerber files
+// scanned together with its drill files as one folder, and every ticked file imported.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "appsvc/LogList.h"
+#include "io/import/BatchImport.h"
+#include "io/import/wizard/ImportFolderScan.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "DesignTableFixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class WizardRealJobTest : public DesignTableFixture {
+protected:
+    WizardRealJobTest() : DesignTableFixture("wizard-real-job") {}
+};
+
+TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    if (!fs::is_directory(root / "gerber"))
+        GTEST_SKIP() << "no shared testdata";
+    for (const char* set : {"kicad8-g4-arena-top", "eagle-arduino-uno", "allegro-minnowboard-max"}) {
+        SCOPED_TRACE(set);
+        const fs::path job = fs::path(m_folder.Path()) / set;
+        fs::create_directories(job);
+        for (const char* format : {"gerber", "drill"})
+            if (fs::is_directory(root / format / set))
+                for (const auto& e : fs::directory_iterator(root / format / set))
+                    if (e.is_regular_file())
+                        fs::copy_file(e.path(), job / e.path().filename(), fs::copy_options::overwrite_existing);
+        const std::unique_ptr<ImportFileMap> map = ScanImportFolder(job.string());
+        ASSERT_TRUE(map);
+        int order = 0;
+        int gerbers = 0, programs = 0;
+        for (ImportFileRecord& r : map->records) {
+            // The wizard's page 3 pairs basic Gerber files with lists; extended ones import alone.
+            const bool alone = (r.format.kind == kImportGerber && r.format.dialect != kDialectRS274D) ||
+                               r.format.kind == kImportNc;
+            if (r.selected && alone) {
+                r.loadOrder = order++;
+                gerbers += r.format.kind == kImportGerber;
+                programs += r.format.kind == kImportNc;
+            } else {
+                r.selected = false;
+            }
+        }
+        ASSERT_GT(gerbers, 0);
+        CLayerTable& t = NewTable();
+        SetCurrentLayerTable(&t);
+        ResetLogList();
+        ASSERT_TRUE(RunBatchImport(t, *map));
+        std::string log;
+        for (const auto& e : LogEntries())
+            log += e.text + "\n";
+        // The Gerber files sort before the drill programs: every one of them has its layer (an
+        // empty paste layer too). A program read has its own tool table; a program that reads no
+        // hole (an empty NPTH file, a drill log taken for a program) stops the run, logged.
+        int gerberLayers = 0, ncLayers = 0;
+        for (int i = 0; i < t.GetCount(); ++i) {
+            const CLayer* layer = t.GetLayer(i);
+            if (!layer || layer->File.empty())
+                continue;
+            if (layer->Type == LT_NC) {
+                ++ncLayers;
+                const std::string stem = fs::path(layer->File).stem().string();
+                EXPECT_NE(t.FindNCToolTable(stem.c_str()), nullptr) << layer->File;
+                EXPECT_FALSE(layer->IsEmpty(true)) << layer->File;
+            } else {
+                ++gerberLayers;
+            }
+        }
+        EXPECT_EQ(gerberLayers, gerbers) << log;
+        EXPECT_LE(ncLayers, programs) << log;
+        const bool completed = log.find("Import Completed Successfully.") != std::string::npos;
+        EXPECT_EQ(completed, ncLayers == programs) << log;
+        SetCurrentLayerTable(nullptr);
+    }
+}
+
+}  // namespace
