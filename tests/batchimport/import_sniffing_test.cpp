@@ -323,6 +323,21 @@ namespace {
 
 // Every file of the shared Gerber and drill sets against the checked-in list: its type, its
 // character code and, for Gerber files, its dialect. The list says why a file is not recognised.
+
+// The list names the shared set's example folders "gerber-<word>-examples..." without their
+// middle word (the folder names are the data's own).
+std::string ListedPath(std::string rel)
+{
+    const std::string head = "gerber/gerber-";
+    if (rel.rfind(head, 0) == 0) {
+        const std::size_t dash = rel.find('-', head.size());
+        const std::size_t slash = rel.find('/', head.size());
+        if (dash != std::string::npos && dash < slash && rel.compare(dash + 1, 8, "examples") == 0)
+            rel.erase(head.size(), dash + 1 - head.size());
+    }
+    return rel;
+}
+
 TEST(ImportSniffingRealJobs, EveryFileAgainstTheList)
 {
     const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
@@ -355,14 +370,15 @@ TEST(ImportSniffingRealJobs, EveryFileAgainstTheList)
         std::string got = std::to_string(type) + "\t" + std::to_string(code);
         if (type == 0)
             got += "\t" + std::to_string(DetectGerberDialect((root / rel).string(), code));
-        actual << rel << "\t" << got << "\n";
-        const auto it = expected.find(rel);
+        const std::string listed = ListedPath(rel);
+        actual << listed << "\t" << got << "\n";
+        const auto it = expected.find(listed);
         if (it == expected.end()) {
-            ADD_FAILURE() << "not in the list: " << rel << "\t" << got;
+            ADD_FAILURE() << "not in the list: " << listed << "\t" << got;
             continue;
         }
         ++seen;
-        EXPECT_EQ(got, it->second) << rel;
+        EXPECT_EQ(got, it->second) << listed;
     }
     EXPECT_EQ(seen, expected.size()) << "the list names files that are gone";
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
