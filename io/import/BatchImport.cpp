@@ -507,10 +507,14 @@ private:
             }
         }
         SetPrompt(nullptr, nullptr);
-        // A program that gave not a single hole or path was not read either.
+        // A program without a single hole or path (a CAD's empty NPTH file) is left out with a
+        // warning, and the walk goes on to the job's other files.
         if (read && layer.IsEmpty(true)) {
             AddLogLine("No items were read from " + layer.File + ".", LOG_WARNING);
-            read = false;
+            layer.Clear(false);
+            if (tools && ownTable)
+                m_table.DeleteNCToolTable(tools);
+            return true;
         }
         if (!read) {
             // A read that stopped part way leaves nothing of its file: the layer goes back to

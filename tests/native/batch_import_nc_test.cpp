@@ -57,7 +57,8 @@ TEST_F(BatchImportNcTest, ADrillProgramIsReadWholeAndAReadOfNothingFails)
         {"whole", board, name, kNcExcellon2, 1991},
         {"relative name", (root / "gerber").string(), "../../drill/allegro-minnowboard-max/" + name, kNcExcellon2, -1},
         {"no dialect", board, name, 0, -1},
-        {"no hole", m_folder.Path(), "empty.drl", kNcExcellon2, -1},
+        // Left out with a warning, not a failure: the walk goes on (next test).
+        {"no hole", m_folder.Path(), "empty.drl", kNcExcellon2, 0},
     };
     for (const auto& c : cases) {
         ResetLogList();
@@ -78,12 +79,48 @@ TEST_F(BatchImportNcTest, ADrillProgramIsReadWholeAndAReadOfNothingFails)
         const bool ok = c.hits >= 0;
         EXPECT_EQ(NcBatchLogHas("Import Completed Successfully."), ok) << c.what;
         EXPECT_EQ(NcBatchLogHas("Import Failed."), !ok) << c.what;
+        EXPECT_EQ(NcBatchLogHas("No items were read from empty.drl."), c.hits == 0) << c.what;
         EXPECT_EQ(LiveItems(*t.GetLayer(0)), ok ? c.hits : 0) << c.what;
         // The table made for the file stays only with what was read.
         const std::string stem = std::filesystem::path(c.name).stem().string();
-        EXPECT_EQ(t.FindNCToolTable(stem.c_str()) != nullptr, ok) << c.what;
+        EXPECT_EQ(t.FindNCToolTable(stem.c_str()) != nullptr, c.hits > 0) << c.what;
         SetCurrentLayerTable(nullptr);
     }
+}
+
+// A job's empty NPTH program sorts before its PTH program: the PTH program is still read.
+TEST_F(BatchImportNcTest, AProgramWithoutHolesDoesNotStopTheWalk)
+{
+    const std::filesystem::path root(PRADELIX_SHARED_TESTDATA);
+    const std::filesystem::path drill = root / "drill" / "allegro-minnowboard-max" / "MinnowMax_RevA1_NCDRILL.drl";
+    if (!std::filesystem::is_regular_file(drill))
+        GTEST_SKIP() << "no shared testdata";
+    std::filesystem::copy_file(drill, m_folder.Path() + "/b-PTH.drl");
+    std::ofstream(m_folder.Path() + "/a-NPTH.drl", std::ios::binary) << "M48\nINCH\nT1C0.020\n%\nM30\n";
+    ResetLogList();
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    ImportFileMap map;
+    map.folder = m_folder.Path();
+    for (const char* name : {"a-NPTH.drl", "b-PTH.drl"}) {
+        ImportFileRecord r;
+        r.name = name;
+        r.format.kind = kImportNc;
+        r.format.dialect = kNcExcellon2;
+        r.format.integerDigits = 3;
+        r.format.decimalDigits = 5;
+        r.selected = true;
+        r.loadOrder = static_cast<int>(map.records.size());
+        ASSERT_GE(map.Add(r), 0);
+    }
+    ASSERT_TRUE(RunBatchImport(t, map));
+    EXPECT_TRUE(NcBatchLogHas("No items were read from a-NPTH.drl."));
+    EXPECT_TRUE(NcBatchLogHas("Import Completed Successfully."));
+    int64_t hits = 0;
+    for (int n = 0; n < t.GetCount(); ++n)
+        hits += LiveItems(*t.GetLayer(n));
+    EXPECT_EQ(hits, 1991);
+    SetCurrentLayerTable(nullptr);
 }
 
 }  // namespace
