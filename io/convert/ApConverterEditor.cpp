@@ -21,16 +21,6 @@ int FindApColumn(const CApertureLineFormat& f, int type)
     return -1;
 }
 
-std::string TrimBlanks(const std::string& s)
-{
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] == ' ')
-        ++b;
-    while (e > b && s[e - 1] == ' ')
-        --e;
-    return s.substr(b, e - b);
-}
-
 }  // namespace
 
 std::vector<std::string> ReadSamplePieces(const std::string& path, std::size_t pieceLength)
@@ -149,19 +139,8 @@ void CApertureConverterDialog::BuildColumns(int listWidth)
 
 void CApertureConverterDialog::FitColumnsToFirstLine()
 {
-    if (lines.empty())
-        return;
-    const std::string& s = lines[0].text;
-    size_t at = 0;
-    for (size_t c = 0; c < columnWidths.size() && at < s.size(); ++c) {
-        const size_t start = at;
-        while (at < s.size() && s[at] != ' ')
-            ++at;
-        while (at < s.size() && s[at] == ' ')
-            ++at;
-        const int chars = std::max<int>(1, static_cast<int>(at - start));
-        columnWidths[c] = chars * kCharWidth + (c + 1 == columnWidths.size() ? 400 : 0);
-    }
+    if (!lines.empty())
+        FitWidthsToLine(lines[0].text, columnWidths);
 }
 
 void CApertureConverterDialog::SyncColumnOrder(const std::vector<int>& visual)
@@ -333,21 +312,15 @@ std::string CApertureConverterDialog::MatchedLabel() const
     return "Matched Apertures:  " + std::to_string(converted.size());
 }
 
-std::vector<std::string> CApertureConverterDialog::RowSlices(int line) const
+std::vector<std::vector<std::string>> CApertureConverterDialog::MatchedRows() const
 {
-    std::vector<std::string> out;
-    if (line < 0 || line >= static_cast<int>(lines.size()))
-        return out;
-    const std::string& s = lines[line].text;
-    size_t at = 0;
-    for (size_t c = 0; c < columnWidths.size() && at < s.size(); ++c) {
-        const size_t chars = c + 1 == columnWidths.size() ? s.size() - at
-                                                          : static_cast<size_t>(std::max(0, columnWidths[c] / kCharWidth));
-        out.push_back(s.substr(at, chars));
-        at += chars;
-    }
+    std::vector<std::vector<std::string>> out;
+    for (const auto& e : converted)
+        out.emplace_back(e.begin(), e.end());
     return out;
 }
+
+std::string CApertureConverterDialog::SaveFolder() const { return ApConverterFolder(); }
 
 std::vector<tagEDITORMENUITEM> CApertureConverterDialog::ColumnMenu() const
 {
@@ -394,15 +367,7 @@ std::string CApertureConverterDialog::ShapeTextAt(int line, int column) const
     const CApertureLineFormat& f = formats[current];
     if (column < 0 || column >= static_cast<int>(f.columns.size()) || f.columns[column]->type != kApColShape)
         return {};
-    size_t start = 0;
-    for (int c = 0; c < column && c < static_cast<int>(columnWidths.size()); ++c)
-        start += static_cast<size_t>(std::max(0, columnWidths[c] / kCharWidth));
-    const std::string& s = lines[line].text;
-    if (start >= s.size())
-        return {};
-    const size_t chars =
-        column < static_cast<int>(columnWidths.size()) ? static_cast<size_t>(std::max(0, columnWidths[column] / kCharWidth)) : 0;
-    return TrimBlanks(s.substr(start, chars));
+    return TextUnderColumn(lines[line].text, columnWidths, column);
 }
 
 std::vector<tagEDITORMENUITEM> CApertureConverterDialog::ShapeMenu(const std::string& text) const
