@@ -155,3 +155,23 @@ TEST_F(ToolConverterEditorTest, AConverterThatDoesNotReadFailsTheConstruction)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ToolConverterDisplayTextTest, NameAndVersionAsTheApertureConvertersReadThem)
+{
+    const struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {"NAME Drill tools\nVERSION 2 beta\n", "Drill tools 2"},
+        {"# x\r\nNAME Drill\r\n", "Drill"},
+        {"VERSION 3\n", "-unnamed- 3"},
+        {"NAME " + std::string(120, 'n') + "\nVERSION 1\n", std::string(80, 'n') + " 1"},
+        {"", "-unnamed-"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ToolConverterDisplayText(c.text), c.shown) << c.text;
+}
+
+}  // namespace
