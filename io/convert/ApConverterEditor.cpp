@@ -25,11 +25,18 @@ int FindApColumn(const CApertureLineFormat& f, int type)
 
 std::vector<std::string> ReadSamplePieces(const std::string& path, std::size_t pieceLength)
 {
-    std::vector<std::string> out;
-    if (path.empty() || pieceLength == 0)
-        return out;
+    if (path.empty())
+        return {};
     std::ifstream in(ToDiskPath(path), std::ios::binary);
     if (!in)
+        return {};
+    return ReadSamplePieces(in, pieceLength);
+}
+
+std::vector<std::string> ReadSamplePieces(std::istream& in, std::size_t pieceLength)
+{
+    std::vector<std::string> out;
+    if (pieceLength == 0)
         return out;
     auto take = [&](std::string piece) {
         for (char& c : piece)

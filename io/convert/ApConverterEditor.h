@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <istream>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 // continues as the next piece); characters below a blank become blanks, trailing blanks go.
 // Nothing for an empty path or a file that does not open.
 std::vector<std::string> ReadSamplePieces(const std::string& path, std::size_t pieceLength);
+std::vector<std::string> ReadSamplePieces(std::istream& in, std::size_t pieceLength);
 
 constexpr std::uint32_t kApLineBlack = 0x000000;
 constexpr std::uint32_t kApLineCurrent = 0xFF0000;  // RGB 255, 0, 0
