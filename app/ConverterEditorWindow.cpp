@@ -4,6 +4,7 @@
 
 #include <QButtonGroup>
 #include <QDialogButtonBox>
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -80,6 +81,10 @@ CConverterEditorWindow::CConverterEditorWindow(CConverterEditorModel& model, QWi
     m_lines->setShowGrid(true);
     m_lines->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_lines->verticalHeader()->hide();
+    m_lines->verticalHeader()->setDefaultSectionSize(QFontMetrics(mono).height() + 4);
+    // The slices are the line's characters as they stand: nothing elided or wrapped.
+    m_lines->setTextElideMode(Qt::ElideNone);
+    m_lines->setWordWrap(false);
     m_lines->horizontalHeader()->setSectionsMovable(true);
     m_lines->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
     m_lines->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -172,6 +177,15 @@ CConverterEditorWindow::CConverterEditorWindow(CConverterEditorModel& model, QWi
     layout->addWidget(buttons);
 
     ShowAll();
+}
+
+void CConverterEditorWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        setMinimumSize(size());
+    }
 }
 
 void CConverterEditorWindow::Take()

@@ -39,6 +39,10 @@ public:
     // Writes to the path: closes with OK, or shows why it could not and stays open.
     void SaveTo(const std::string& path);
 
+protected:
+    // It never gets smaller than it opened.
+    void showEvent(QShowEvent* event) override;
+
 private:
     void Changed();
     void Take();
@@ -64,6 +68,7 @@ private:
     QLineEdit* m_comment = nullptr;
     bool m_filling = false;
     bool m_pending = false;
+    bool m_shown = false;
 };
 
 // Opens the aperture converter editor on a sample list and a converter ("" for a new one): the
