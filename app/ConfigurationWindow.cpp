@@ -24,6 +24,7 @@
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/Env.h"
 #include "appsvc/HelpLinks.h"
+#include "app/ApConvPageView.h"
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
@@ -284,6 +285,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_displayPage = new CDisplayPageView(sheet.display, m_tabs);
     m_displayPage->setProperty("sheetPage", CConfigurationSheet::kDisplayPage);
     m_tabs->addTab(m_displayPage, QStringLiteral("Display"));
+    m_apConvPage = new CApConvPageView(sheet.apConv, m_tabs);
+    m_apConvPage->setProperty("sheetPage", CConfigurationSheet::kApConvPage);
+    m_tabs->addTab(m_apConvPage, QString::fromLatin1(CCfgApConvPage::kCaption));
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
     m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
@@ -301,6 +305,8 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
         if (m_tabs->widget(i)->property("sheetPage").toInt() == sheet.page)
             m_tabs->setCurrentIndex(i);
     m_shownTab = m_tabs->currentIndex();
+    if (m_tabs->currentWidget() == m_apConvPage)
+        m_apConvPage->Activate();
     connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigurationWindow::TabChanged);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -320,10 +326,15 @@ void CConfigurationWindow::TabChanged(int index)
     m_shownTab = index;
     if (QWidget* shown = m_tabs->widget(index))
         m_sheet.Visit(shown->property("sheetPage").toInt());
+    if (m_tabs->widget(index) == m_apConvPage)
+        m_apConvPage->Activate();
 }
 
 void CConfigurationWindow::Ok()
 {
+    // A folder typed and not yet left counts as ended.
+    if (m_sheet.Visited(CConfigurationSheet::kApConvPage))
+        m_apConvPage->FolderEditEnded();
     m_generalPage->Store();
     m_unitsPage->Store();
     m_ncPage->Store();

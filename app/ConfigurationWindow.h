@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QWidget>
 
+class CApConvPageView;
 class CConfigurationSheet;
 class CDisplayPageView;
 class CGeneralPageModel;
@@ -109,6 +110,7 @@ public:
     CUnitsPage& UnitsPage() { return *m_unitsPage; }
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
+    CApConvPageView& ApConvPage() { return *m_apConvPage; }
 
 private:
     void Ok();
@@ -125,6 +127,7 @@ private:
     CUnitsPage* m_unitsPage = nullptr;
     CHotKeysPage* m_hotKeysPage = nullptr;
     CNcSettingsPageView* m_ncPage = nullptr;
+    CApConvPageView* m_apConvPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

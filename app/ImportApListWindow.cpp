@@ -7,9 +7,11 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "app/ConverterEditorWindow.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "io/convert/AcrConverterList.h"
 #include "io/convert/ApListImport.h"
 
 CImportApListWindow::CImportApListWindow(CImportApListDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -30,11 +32,11 @@ CImportApListWindow::CImportApListWindow(CImportApListDlg& model, QWidget* paren
     m_format->setCurrentIndex(m_model.selected);
     grid->addWidget(m_format, 1, 1, 1, 2);
     connect(m_format, &QComboBox::currentIndexChanged, this, [this] { SelectionChanged(); });
-    // The converter editor the two buttons open is not part of the program yet: they stay off.
     m_new = new QPushButton("&New Converter...");
     m_edit = new QPushButton("Edit Converter...");
-    m_new->setEnabled(false);
-    m_edit->setEnabled(false);
+    m_edit->setEnabled(m_model.EditConverterEnabled());
+    connect(m_new, &QPushButton::clicked, this, [this] { OpenEditor(false); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { OpenEditor(true); });
     grid->addWidget(m_new, 2, 0);
     grid->addWidget(m_edit, 2, 1);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
@@ -52,6 +54,29 @@ void CImportApListWindow::Take()
 void CImportApListWindow::SelectionChanged()
 {
     Take();
+    m_edit->setEnabled(m_model.EditConverterEnabled());
+}
+
+void CImportApListWindow::OpenEditor(bool edit)
+{
+    Take();
+    std::string listPath, converterFile;
+    if (edit ? !m_model.EditConverter(listPath, converterFile) : !m_model.NewConverter(listPath))
+        return;
+    if (!converterFile.empty())
+        converterFile = ApConverterPath({"", converterFile, 0});
+    const std::string saved = RunApConverterEditor(this, listPath, converterFile);
+    if (saved.empty())
+        return;
+    // The saved converter is listed by its file name: it becomes the choice.
+    m_model.FillFormats(saved);
+    m_format->blockSignals(true);
+    m_format->clear();
+    for (const std::string& text : m_model.formats)
+        m_format->addItem(QString::fromStdString(text));
+    m_format->setCurrentIndex(m_model.selected);
+    m_format->blockSignals(false);
+    m_edit->setEnabled(m_model.EditConverterEnabled());
 }
 
 void CImportApListWindow::Browse()

@@ -25,6 +25,8 @@ public:
 private:
     void Take();
     void SelectionChanged();
+    // The converter editor on the list: a new converter, or the chosen one.
+    void OpenEditor(bool edit);
 
     CImportApListDlg& m_model;
     QLineEdit* m_file = nullptr;

@@ -20,8 +20,10 @@
 
 #include "app/BoardSizeWindow.h"
 #include "app/ButtonGroups.h"
+#include "app/ConverterEditorWindow.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/BoardSizeDialog.h"
+#include "io/convert/ToolConverter.h"
 #include "io/nc/NcImportDialog.h"
 #include "navigator/ui/DropList.h"
 #include "layers/LayerTable.h"
@@ -268,9 +270,10 @@ CNCImportToolsWindow::CNCImportToolsWindow(CNCImportToolsDlg& model, QWidget* pa
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_new = buttons->addButton(QStringLiteral("&New Converter..."), QDialogButtonBox::ActionRole);
     m_edit = buttons->addButton(QStringLiteral("&Edit Converter..."), QDialogButtonBox::ActionRole);
-    // The tool converter editor has no window yet: its buttons are not offered.
-    m_new->setEnabled(false);
-    m_edit->setEnabled(false);
+    UpdateEditConverter();
+    connect(m_format, &QComboBox::currentIndexChanged, this, [this] { UpdateEditConverter(); });
+    connect(m_new, &QPushButton::clicked, this, [this] { OpenEditor(false); });
+    connect(m_edit, &QPushButton::clicked, this, [this] { OpenEditor(true); });
     layout->addWidget(buttons);
 
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -291,6 +294,43 @@ CNCImportToolsWindow::CNCImportToolsWindow(CNCImportToolsDlg& model, QWidget* pa
         accept();
     });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CNCImportToolsWindow::UpdateEditConverter()
+{
+    const std::vector<const tagTOOLCONVERTER*> offered = m_model.Offered();
+    const int at = m_format->currentIndex();
+    m_edit->setEnabled(at >= 0 && at < static_cast<int>(offered.size()) &&
+                       CanEditToolConverter(offered[static_cast<std::size_t>(at)]->file));
+}
+
+void CNCImportToolsWindow::OpenEditor(bool edit)
+{
+    Take();
+    std::string converter;
+    if (edit) {
+        const std::vector<const tagTOOLCONVERTER*> offered = m_model.Offered();
+        if (m_model.converter < 0 || m_model.converter >= static_cast<int>(offered.size()))
+            return;
+        converter = offered[static_cast<std::size_t>(m_model.converter)]->file;
+    }
+    const std::string saved = RunToolConverterEditor(this, m_model.fileName, converter);
+    if (saved.empty())
+        return;
+    // The saved converter is listed by its file name: it becomes the choice.
+    m_format->blockSignals(true);
+    m_format->clear();
+    int chosen = 0, i = 0;
+    for (const tagTOOLCONVERTER* c : m_model.Offered()) {
+        m_format->addItem(NcQ(c->text));
+        if (c->text == saved)
+            chosen = i;
+        ++i;
+    }
+    m_format->setCurrentIndex(chosen);
+    m_format->blockSignals(false);
+    Take();
+    UpdateEditConverter();
 }
 
 void CNCImportToolsWindow::Take()

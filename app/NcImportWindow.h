@@ -80,6 +80,9 @@ public:
 
 private:
     void Take();
+    // "&Edit Converter..." only for a converter the editor can read.
+    void UpdateEditConverter();
+    void OpenEditor(bool edit);
 
     CNCImportToolsDlg& m_model;
     QLineEdit* m_file = nullptr;

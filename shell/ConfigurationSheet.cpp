@@ -9,6 +9,7 @@
 #include "appsvc/ShellUtils.h"
 #include "commands/edit/Undo.h"
 #include "core/Session.h"
+#include "io/convert/AcrConverterList.h"
 #include "layers/LayerTable.h"
 #include "model/Dimensions.h"
 #include "platform/Settings.h"
@@ -131,9 +132,17 @@ void CConfigurationSheet::Apply()
         hotKeys.Ok(GetDesignEnv());
     if (m_visited.count(kNcSettingsPage) != 0)
         nc.Apply(GetDesignEnv());
+    if (m_visited.count(kApConvPage) != 0) {
+        apConv.Ok();
+        SaveApConverterFiles();
+    }
 }
 
-void CConfigurationSheet::Cancel() { hotKeys.Cancel(); }
+void CConfigurationSheet::Cancel()
+{
+    hotKeys.Cancel();
+    apConv.Cancel();
+}
 
 int ConfigurationHelpContext(int page) { return kPageHelp[static_cast<size_t>(ValidPage(page))]; }
 

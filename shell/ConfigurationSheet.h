@@ -6,6 +6,7 @@
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/NcSettingsPage.h"
+#include "io/convert/ApConvPage.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -41,6 +42,7 @@ public:
     // Page indexes callers pass (the sheet's order of pages).
     static constexpr int kGeneralPage = 0;
     static constexpr int kDisplayPage = 1;
+    static constexpr int kApConvPage = 3;
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
@@ -55,6 +57,7 @@ public:
     CUnitsPageModel units;
     CHotKeysPageModel hotKeys;
     CNcSettingsPageModel nc;
+    CCfgApConvPage apConv;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }

@@ -65,7 +65,7 @@ bool Readable(const std::string& path)
 bool IsConverterDescriptionName(std::string_view name) { return EndsNoCase(name, ".acr"); }
 bool IsExecutableConverterName(std::string_view name) { return EndsNoCase(name, ".exe"); }
 
-std::string ApConverterDescription(std::string_view text)
+std::pair<std::string, std::string> ConverterNameAndVersion(std::string_view text)
 {
     std::string name = "-unnamed-", version;
     int found = 0;
@@ -90,6 +90,12 @@ std::string ApConverterDescription(std::string_view text)
             version = std::string(rest.substr(0, std::min(e, kDescriptionField)));
         }
     }
+    return {name, version};
+}
+
+std::string ApConverterDescription(std::string_view text)
+{
+    const auto [name, version] = ConverterNameAndVersion(text);
     return name + " " + version;
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "appsvc/ConverterEntries.h"
@@ -28,6 +29,8 @@ bool IsExecutableConverterName(std::string_view name);
 // the rest of the NAME line (default "-unnamed-"), the VERSION line's first word (default
 // empty). Lines are taken whole; the texts are bounded to 80 characters.
 std::string ApConverterDescription(std::string_view text);
+// The NAME and VERSION texts of that scan, for the converter lists that join them otherwise.
+std::pair<std::string, std::string> ConverterNameAndVersion(std::string_view text);
 
 // Refreshes the list from the converter folder: new descriptions and executables are appended
 // (number -1), entries whose file is gone are dropped, the list is sorted. status: 0, 1 when

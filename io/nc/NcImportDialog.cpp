@@ -18,6 +18,7 @@
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "io/convert/ApListImport.h"
 #include "io/convert/ToolConverter.h"
 #include "io/gerber/DataCode.h"
 #include "io/nc/NcToolMaps.h"
@@ -460,36 +461,7 @@ std::string WithoutFolderAndExtension(const std::string& path)
 
 std::string ToolConverterDisplayText(std::string_view text)
 {
-    std::string name = "-unnamed-", version;
-    int found = 0;
-    std::size_t pos = 0;
-    for (int lines = 0; found < 2 && lines < 1000 && pos < text.size(); ++lines) {
-        std::size_t end = text.find_first_of("\r\n", pos);
-        if (end == std::string_view::npos)
-            end = text.size();
-        std::string line(text.substr(pos, std::min<std::size_t>(end - pos, 79)));
-        pos = end + 1;
-        if (end < text.size() && text[end] == '\r' && pos < text.size() && text[pos] == '\n')
-            ++pos;
-        if (line.rfind("NAME", 0) == 0) {
-            ++found;
-            std::string rest = line.substr(4);
-            const std::size_t b = rest.find_first_not_of(" \t=");
-            rest = b == std::string::npos ? std::string() : rest.substr(b);
-            while (!rest.empty() && (rest.back() == ' ' || rest.back() == '\t'))
-                rest.pop_back();
-            if (!rest.empty())
-                name = rest;
-        } else if (line.rfind("VERSION", 0) == 0) {
-            ++found;
-            const std::string rest = line.substr(7);
-            const std::size_t b = rest.find_first_not_of(" \t=");
-            if (b != std::string::npos) {
-                const std::size_t e = rest.find_first_of(" \t", b);
-                version = rest.substr(b, e == std::string::npos ? std::string::npos : e - b);
-            }
-        }
-    }
+    const auto [name, version] = ConverterNameAndVersion(text);
     return version.empty() ? name : name + " " + version;
 }
 

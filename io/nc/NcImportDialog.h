@@ -139,8 +139,8 @@ struct tagTOOLCONVERTER {
 };
 
 // The display text of a converter description: its "NAME" and its "VERSION" word joined by a
-// blank, read from its first lines (79 characters of each) until two named either; "-unnamed-"
-// without a name.
+// blank (the name alone without a version), by the aperture converters' scan of whole lines;
+// "-unnamed-" without a name.
 std::string ToolConverterDisplayText(std::string_view text);
 
 // The run's converter list, the last list path and the last converter chosen (session values).

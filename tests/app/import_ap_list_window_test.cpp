@@ -50,8 +50,8 @@ TEST_F(ImportApListWindowTest, ShowsTheFormatsAndStoresTheChoiceOnOk)
     EXPECT_EQ(window.Format().itemText(0).toStdString(), "Pradelix");
     EXPECT_EQ(window.Format().itemText(1).toStdString(), "Auto Detect");
     EXPECT_EQ(window.Format().currentIndex(), 0);
-    // Without the converter editor the two converter buttons stay off.
-    EXPECT_FALSE(window.NewConverter().isEnabled());
+    // A new converter can always be made; the own format has no converter to edit.
+    EXPECT_TRUE(window.NewConverter().isEnabled());
     EXPECT_FALSE(window.EditConverter().isEnabled());
 
     window.Format().setCurrentIndex(1);

@@ -112,7 +112,7 @@ TEST_F(NcImportWindowTest, AnInRangePreviewIsBlack)
     EXPECT_FALSE(window.Size().styleSheet().contains(QStringLiteral("red")));
 }
 
-TEST_F(NcImportWindowTest, TheToolListWindowOffersNoConverterEditorYet)
+TEST_F(NcImportWindowTest, TheToolListWindowOffersNewConvertersAndEditsReadableOnes)
 {
     CLayerTable& design = *GetLayerTable();
     ToolListConverters() = {{"Drill Tools 1.0", "tools.acr"}, {"", "broken.acr"}, {"Other 2", "other.acr"}};
@@ -123,7 +123,8 @@ TEST_F(NcImportWindowTest, TheToolListWindowOffersNoConverterEditorYet)
     ASSERT_EQ(window.Format().count(), 2);
     EXPECT_EQ(window.Format().itemText(1), QStringLiteral("Other 2"));
     EXPECT_EQ(window.Destination().itemText(0), QStringLiteral("<New Table>"));
-    EXPECT_FALSE(window.NewConverter().isEnabled());
+    EXPECT_TRUE(window.NewConverter().isEnabled());
+    // other.acr is not in the tool converter folder: nothing to edit.
     EXPECT_FALSE(window.EditConverter().isEnabled());
     window.FileName().setText(QStringLiteral("/tmp/other.txt"));
     window.accept();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "NcReaderFixture.h"
+#include "appsvc/Units.h"
 #include "io/FormatReader.h"
 #include "io/FormatRegistry.h"
 #include "io/nc/NcFormats.h"
