@@ -64,7 +64,7 @@ TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
             log += e.text + "\n";
         // The Gerber files sort before the drill programs: every one of them has its layer (an
         // empty paste layer too). A program read has its own tool table; a program that reads no
-        // hole (an empty NPTH file, a drill log taken for a program) stops the run, logged.
+        // hole (an empty NPTH file, a drill log taken for a program) is left out with a warning.
         int gerberLayers = 0, ncLayers = 0;
         for (int i = 0; i < t.GetCount(); ++i) {
             const CLayer* layer = t.GetLayer(i);
@@ -79,10 +79,12 @@ TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
                 ++gerberLayers;
             }
         }
+        int emptyPrograms = 0;
+        for (const auto& e : LogEntries())
+            emptyPrograms += e.text.rfind("No items were read from ", 0) == 0 ? 1 : 0;
         EXPECT_EQ(gerberLayers, gerbers) << log;
-        EXPECT_LE(ncLayers, programs) << log;
-        const bool completed = log.find("Import Completed Successfully.") != std::string::npos;
-        EXPECT_EQ(completed, ncLayers == programs) << log;
+        EXPECT_EQ(ncLayers + emptyPrograms, programs) << log;
+        EXPECT_NE(log.find("Import Completed Successfully."), std::string::npos) << log;
         SetCurrentLayerTable(nullptr);
     }
 }
