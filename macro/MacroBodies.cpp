@@ -467,6 +467,7 @@ void RegisterAll()
         RegisterViewTabBodies();
         RegisterViewBodies();
         RegisterGerberExportBodies();
+        RegisterDpfExportBodies();
         RegisterNcExportBodies();
         RegisterEnvironmentBodies();
         RegisterApertureListBodies();

@@ -9,6 +9,7 @@
 #include <memory>
 #include <system_error>
 
+#include "apertures/ApListFile.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -90,17 +91,11 @@ std::string DpfMirrorSuffix(const CAperture& ap) { return ap.IsMirrored() ? ",M=
     throw CCommandAbortException(reason, "Error", MSGICON_STOP, LOG_ERROR);
 }
 
-std::string& DpfListName()
-{
-    static CSessionValue<std::string> name(SessionTier::Apertures, "export.dpfApertureList");
-    return *name;
-}
-
 }  // namespace
 
 std::string DpfNumber(int64_t value) { return FormatReal(static_cast<double>(value) / 100000.0); }
 
-std::string DpfApertureListName() { return DpfListName(); }
+std::string DpfApertureListName() { return LastExportedApertureListName(); }
 
 TPt<int> AdjustArcCentre(const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre, bool clockwise)
 {
