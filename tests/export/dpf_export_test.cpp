@@ -404,3 +404,38 @@ TEST_F(DpfExportTest, RealBoardReadsBack)
     SetDesignLayers(nullptr);
     EXPECT_EQ(compared, 14);
 }
+
+TEST_F(DpfExportTest, ThermalsAndDonuts)
+{
+    // Round thermal: outer, inner, gap, spokes, start angle, shape code.
+    m_apertures->SetAperture(30, new CApThermal(2 * kMm, kMm / 4, ApThermalRound, ApShapeRound, false, 4, kMm / 5,
+                                                45000, 0, 0, ApTypeThruHole, 0, false));
+    // Square with a round hole cannot be a DPF thermal: a block.
+    m_apertures->SetAperture(31, new CApThermal(2 * kMm, kMm / 4, ApThermalSquare, ApShapeSquare, false, 4, kMm / 5,
+                                                0, 0, 0, ApTypeThruHole, 0, false));
+    m_apertures->SetAperture(32, new CApDonut(2 * kMm, kMm, ApShapeRound));
+    for (int d : {30, 31, 32})
+        ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), d, 0, 0, 0, false));
+    Write(0);
+    EXPECT_NE(text.find("\r\nA30=THERMAL,2,1.5,0.2,4,45,RR\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nA31=BLOCK,(\r\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\r\nA32=D,2,1\r\n"), std::string::npos) << text;
+}
+
+TEST_F(DpfExportTest, NoAndCancelInTheSaveDialogWriteNothing)
+{
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    const fs::path out = fs::path(Folder()) / "top.dpf";
+    { std::ofstream(out) << "old"; }
+    Layer(0)->exportMark = 1;
+    HeadlessUiPort().PushAnswer(YesToAllNo);
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(ExportDpfFiles(*m_design, {{0, "top.dpf"}}, Folder()));
+    EXPECT_EQ(ReadAll(out), "old");
+    // No, then another name: that file is written, the old one kept.
+    HeadlessUiPort().PushAnswer(YesToAllNo);
+    HeadlessUiPort().PushFileAnswer((fs::path(Folder()) / "other.dpf").string());
+    EXPECT_TRUE(ExportDpfFiles(*m_design, {{0, "top.dpf"}}, Folder()));
+    EXPECT_EQ(ReadAll(out), "old");
+    EXPECT_EQ(ReadAll(fs::path(Folder()) / "other.dpf").rfind("; Created By: Pradelix(TM) 16.9 ", 0), 0u);
+}
