@@ -237,7 +237,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "UNSEGMENTARCS", "COPY",        "CLIP",          "MOVE",          "MIRROR",       "DESTLAYERS",  "ADDSLOT",
         "CHANGETOOLS",  "ADVANCEDSORT", "SETUPBREAKTABS", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
-        "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS",
+        "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS", "EXPORTDPF",
         "DCEXPAND"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
