@@ -414,14 +414,7 @@ void RegisterGerberCommands()
         if (!dialogs || !dialogs->ShowExportDpf(dialog))
             return;
         dialog.OnOK();
-        // Each chosen file is one EXPORTDPF block in a recorded macro.
-        for (const tagEXPORTDPFFILE& entry : dialog.ExportList()) {
-            RecordMacroLine("EXPORTDPF");
-            RecordMacroLine("OUTFILE", "\"" + JoinPath(dialog.Folder(), SafeBareFileName(entry.file)) + "\", " +
-                                           std::to_string(entry.layer + 1));
-            RecordMacroLine("GO");
-            RecordMacroLine("END");
-        }
+        RecordMacroLine("EXPORTDPF");
         if (capture)
             return;
         ExportDpfFiles(*design, dialog.ExportList(), dialog.Folder());
