@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <optional>
 
@@ -503,6 +504,16 @@ bool WriteApertureListFile(const std::string& path, CApertureList& list)
     return true;
 }
 
+namespace {
+
+CSessionValue<std::string>& ExportedListName()
+{
+    static CSessionValue<std::string> name(SessionTier::Apertures, "apertures.exportedListName");
+    return name;
+}
+
+}  // namespace
+
 bool ExportApertureList()
 {
     tagDESIGNENV& env = GetDesignEnv();
@@ -517,8 +528,11 @@ bool ExportApertureList()
     if (!WriteApertureListFile(*path, *list))
         return false;
     AppSettings().PutString("Paths", "Export Aperture List", FolderOf(*path));
+    *ExportedListName() = std::filesystem::path(*path).filename().string();
     return true;
 }
+
+std::string LastExportedApertureListName() { return *ExportedListName(); }
 
 ApListImportSettings& ApertureListImportSettings()
 {

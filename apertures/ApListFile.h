@@ -56,6 +56,8 @@ std::string ApertureListText(const CApertureList& list, bool earlierForm, bool m
 bool WriteApertureListFile(const std::string& path, CApertureList& list);
 // The Export Aperture List command: asks for the file, names the list after it, writes it.
 bool ExportApertureList();
+// The file part of the path the last Export Aperture List wrote in this run; empty before.
+std::string LastExportedApertureListName();
 
 // Reads a list file into the current design's list: the own format (-2), a converter found for
 // it (-1) or that entry of the converter list (0 and up). 1 on success, 0 otherwise; count (when

@@ -89,6 +89,7 @@ public:
     bool ShowExportNC(CExportNCDlg& dialog) override;
     // The Gerber commands' windows (GerberWindows.cpp).
     bool ShowExportGerber(CExportGerberModel& dialog) override;
+    bool ShowExportDpf(CExportDpfDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).

@@ -36,6 +36,7 @@
 #include "appsvc/Messages.h"
 #include "core/TPoly.h"
 #include "geom/Polygon.h"
+#include "io/export/DpfExport.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/gerber/GerberToCustom.h"
@@ -173,6 +174,115 @@ void CExportGerberWindow::done(int result)
         const QRect g = geometry();
         SaveExportGerberPlace({g.left(), g.top(), g.width(), g.height()});
         SaveExportGerberColumns({m_files->columnWidth(0), m_files->columnWidth(1), m_files->columnWidth(2)});
+    }
+    QDialog::done(result);
+}
+
+// ---- the BARCO DPF export ---------------------------------------------------------------------
+
+CExportDpfWindow::CExportDpfWindow(CExportDpfDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QString::fromLatin1(CExportDpfDialog::kCaption));
+    auto* layout = new QVBoxLayout(this);
+
+    auto* folderBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
+    auto* folderRow = new QHBoxLayout(folderBox);
+    m_folder = new QLineEdit(QText(m_model.Folder()), folderBox);
+    auto* browse = new QPushButton(QStringLiteral("..."), folderBox);
+    folderRow->addWidget(m_folder, 1);
+    folderRow->addWidget(browse);
+    layout->addWidget(folderBox);
+    chooseFolder = [this](const QString& start) {
+        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Export Folder"), start);
+    };
+    connect(m_folder, &QLineEdit::editingFinished, this, [this] { m_model.SetFolder(m_folder->text().toStdString()); });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = chooseFolder ? chooseFolder(m_folder->text()) : QString();
+        if (chosen.isEmpty())
+            return;
+        m_folder->setText(chosen);
+        m_model.ChooseFolder(chosen.toStdString());
+    });
+
+    m_files = new QTableWidget(0, 3, this);
+    m_files->setHorizontalHeaderLabels(
+        {QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
+    m_files->horizontalHeader()->setStretchLastSection(true);
+    m_files->verticalHeader()->hide();
+    m_files->setShowGrid(true);
+    layout->addWidget(m_files, 1);
+    connect(m_files, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
+        if (m_filling || item->column() != 0)
+            return;
+        const auto row = static_cast<std::size_t>(item->row());
+        if (row >= m_model.Rows().size())
+            return;
+        const bool checked = item->checkState() == Qt::Checked;
+        if (checked != m_model.Rows()[row].checked)
+            m_model.SetChecked(row, checked);
+        const std::string text = item->text().toStdString();
+        if (text != m_model.Rows()[row].file)
+            m_model.SetFileName(row, text);
+    });
+
+    auto* formatRow = new QHBoxLayout;
+    m_summary = new QLabel(QString::fromLatin1(CExportDpfDialog::kFormatText), this);
+    m_dataFormat = new QPushButton(QStringLiteral("Data Format..."), this);
+    m_dataFormat->setEnabled(false);
+    formatRow->addWidget(m_summary, 1);
+    formatRow->addWidget(m_dataFormat);
+    layout->addLayout(formatRow);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_toggle = buttons->addButton(QStringLiteral("Unselect All"), QDialogButtonBox::ActionRole);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, [this] {
+        m_model.SetFolder(m_folder->text().toStdString());
+        accept();
+    });
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    connect(m_toggle, &QPushButton::clicked, this, [this] {
+        m_toggle->setText(QText(m_model.ToggleAll()));
+        FillFiles();
+    });
+
+    FillFiles();
+    resize(560, 420);
+    setMinimumSize(sizeHint());
+    if (const auto widths = CExportDpfDialog::LoadColumns())
+        for (int c = 0; c < 3; ++c)
+            m_files->setColumnWidth(c, (*widths)[static_cast<std::size_t>(c)]);
+    if (const auto place = CExportDpfDialog::LoadPlace())
+        setGeometry(place->left, place->top, place->width, place->height);
+}
+
+void CExportDpfWindow::FillFiles()
+{
+    m_filling = true;
+    const auto& rows = m_model.Rows();
+    m_files->setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* file = new QTableWidgetItem(QText(rows[i].file));
+        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
+        file->setIcon(LayerTypeIcon(rows[i].icon));
+        auto* name = new QTableWidgetItem(QText(rows[i].name));
+        name->setFlags(Qt::ItemIsEnabled);
+        auto* numbers = new QTableWidgetItem(QText(rows[i].Numbers()));
+        numbers->setFlags(Qt::ItemIsEnabled);
+        m_files->setItem(static_cast<int>(i), 0, file);
+        m_files->setItem(static_cast<int>(i), 1, name);
+        m_files->setItem(static_cast<int>(i), 2, numbers);
+    }
+    m_filling = false;
+}
+
+void CExportDpfWindow::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        const QRect g = geometry();
+        CExportDpfDialog::SavePlace({g.left(), g.top(), g.width(), g.height()});
+        CExportDpfDialog::SaveColumns({m_files->columnWidth(0), m_files->columnWidth(1), m_files->columnWidth(2)});
     }
     QDialog::done(result);
 }
@@ -722,6 +832,12 @@ int CFormatsDifferWindow::Selected() const { return m_rows->currentRow(); }
 bool CQtWindowDialogs::ShowExportGerber(CExportGerberModel& dialog)
 {
     CExportGerberWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowExportDpf(CExportDpfDialog& dialog)
+{
+    CExportDpfWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }
 

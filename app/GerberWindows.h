@@ -8,6 +8,7 @@
 #include <vector>
 
 class CExportGerberModel;
+class CExportDpfDialog;
 class CGerberExportFormatModel;
 class CGerberImportFormatModel;
 struct tagFORMATROW;
@@ -46,6 +47,34 @@ private:
     void FillFiles();
 
     CExportGerberModel& m_model;
+    QTableWidget* m_files = nullptr;
+    QLineEdit* m_folder = nullptr;
+    QPushButton* m_toggle = nullptr;
+    QPushButton* m_dataFormat = nullptr;
+    QLabel* m_summary = nullptr;
+    bool m_filling = false;
+};
+
+// "Export BARCO": the Gerber export window's layout over the DPF export's model; "Data Format..."
+// stays disabled and the format line reads "BARCO Dpf".
+class CExportDpfWindow final : public QDialog {
+public:
+    CExportDpfWindow(CExportDpfDialog& model, QWidget* parent);
+
+    QTableWidget& Files() { return *m_files; }
+    QLineEdit& Folder() { return *m_folder; }
+    QPushButton& ToggleAll() { return *m_toggle; }
+    QPushButton& DataFormat() { return *m_dataFormat; }
+    QLabel& Summary() { return *m_summary; }
+    // "...": a folder, by default from the folder dialog ("" none).
+    std::function<QString(const QString& start)> chooseFolder;
+
+    void done(int result) override;
+
+private:
+    void FillFiles();
+
+    CExportDpfDialog& m_model;
     QTableWidget* m_files = nullptr;
     QLineEdit* m_folder = nullptr;
     QPushButton* m_toggle = nullptr;

@@ -1,10 +1,15 @@
 // The native design file: any text read into a design, written, read into a second design and
-// written again gives the same text.
+// written again gives the same text. Every layer of a design read is also written as BARCO DPF
+// in memory and read back by the DPF import.
 #include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
+#include "core/Exceptions.h"
+#include "io/export/DpfExport.h"
+#include "io/export/plot/HpglWriter.h"
+#include "io/import/dpf/DpfImport.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
@@ -19,7 +24,31 @@
 
 namespace {
 
-std::string ReadAndWrite(const std::string& text)
+void ExportEveryLayerAsDpf(CLayerTable& table)
+{
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* layer = table.GetLayer(n);
+        if (!layer || layer->IsEmpty(true))
+            continue;
+        CStringPlotSink sink;
+        try {
+            CDpfWriter writer(sink, table, "fuzz.dpf", 0);
+            if (writer.WriteLayer(n, true) != 1)
+                continue;
+        } catch (const CCommandAbortException&) {
+            continue;
+        }
+        CApertureList apertures(true);
+        CLayerTable back(&apertures);
+        back.Reset(0);
+        back.InitAllLayers(false);
+        DpfSettings settings;
+        CDpfImport run(back, *back.GetLayer(0), settings);
+        (void)run.Read(sink.Text(), false);
+    }
+}
+
+std::string ReadAndWrite(const std::string& text, bool exportDpf)
 {
     CApertureList apertures(false);
     CLayerTable table(&apertures);
@@ -28,8 +57,11 @@ std::string ReadAndWrite(const std::string& text)
     std::string out;
     {
         CDesignFileContext ctx(&table);
-        if (ReadDesignText(ctx, text) == 1)
+        if (ReadDesignText(ctx, text) == 1) {
             out = DesignFileText(ctx);
+            if (exportDpf)
+                ExportEveryLayerAsDpf(table);
+        }
     }
     return out;
 }
@@ -46,9 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
     SetNcTools(&tools);
-    const std::string written = ReadAndWrite(std::string(pxfuzz::AsText(data, size)));
+    const std::string written = ReadAndWrite(std::string(pxfuzz::AsText(data, size)), true);
     if (!written.empty()) {
-        const std::string rewritten = ReadAndWrite(written);
+        const std::string rewritten = ReadAndWrite(written, false);
         pxfuzz::Require(rewritten == written, "design file differs after a rewrite", written, rewritten);
     }
     SetClock(nullptr);

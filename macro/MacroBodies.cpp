@@ -469,6 +469,7 @@ void RegisterAll()
         RegisterViewTabBodies();
         RegisterViewBodies();
         RegisterGerberExportBodies();
+        RegisterDpfExportBodies();
         RegisterNcExportBodies();
         RegisterEnvironmentBodies();
         RegisterApertureListBodies();

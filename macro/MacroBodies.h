@@ -40,6 +40,7 @@ void RegisterLayerQueryBodies();
 void RegisterViewTabBodies();
 void RegisterViewBodies();
 void RegisterGerberExportBodies();
+void RegisterDpfExportBodies();
 void RegisterNcExportBodies();
 // The NC export layer of the settings written with the block's NC export settings; false when it
 // names no NC layer or the export failed.

@@ -160,6 +160,9 @@ public:
     // EXPORTGERBER's GO: the layer (0-based) written into the file with the environment's Gerber
     // export format; false when it was not written. Without a shell nothing is.
     virtual bool ExportGerberLayer(const std::string& path, int layer);
+    // EXPORTDPF's GO: the layer (0-based) and the rest of its composite group written into the
+    // file as BARCO DPF; false when it was not written. Without a shell nothing is.
+    virtual bool ExportDpfLayer(const std::string& path, int layer);
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

@@ -17,6 +17,7 @@
 #include "shell/WindowDialogs.h"
 #include "commands/add/PointEntry.h"
 #include "core/Session.h"
+#include "io/export/DpfExport.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
@@ -35,6 +36,7 @@
 namespace {
 
 constexpr int kCmdExportGerber = 1710;
+constexpr int kCmdExportBarcoDpf = 1680;
 constexpr int kCmdGerberToCustom = 2280;
 constexpr int kCmdGerberToNC = 2290;
 // The current command while a window input runs for a caller without a command of its own.
@@ -400,6 +402,22 @@ void RegisterGerberCommands()
         RecordMacroLine("EXPORTFORMAT", "\"Gerber\"");
         RecordMacroLine("EXPORTGERBER");
         ExportGerberLayers(*design, EnvFormats().Output(kFormatKindGerber), ExportGerberFolder());
+    });
+    RegisterCommandOperation(kCmdExportBarcoDpf, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        const bool capture = IsRecordingOnly();
+        CExportDpfDialog dialog(*design);
+        dialog.Open();
+        IWindowDialogs* dialogs = WindowDialogs();
+        if (!dialogs || !dialogs->ShowExportDpf(dialog))
+            return;
+        dialog.OnOK();
+        RecordMacroLine("EXPORTDPF");
+        if (capture)
+            return;
+        ExportDpfFiles(*design, dialog.ExportList(), dialog.Folder());
     });
     RegisterCommandOperation(kCmdGerberToCustom, [](int) {
         if (GetLayerTable() && IsDesignOpen())

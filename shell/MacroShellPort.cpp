@@ -48,6 +48,7 @@
 #include "core/StringTable.h"
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
+#include "io/export/DpfExport.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
@@ -543,6 +544,14 @@ bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
         return false;
     CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
     return writer.WriteGerberLayer(*table, layer, path);
+}
+
+bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
+        return false;
+    return ::ExportDpfLayer(*table, path, layer) == 1;
 }
 
 bool CProgramMacroShell::ScaleLayers()

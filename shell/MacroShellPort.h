@@ -45,6 +45,7 @@ public:
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
+    bool ExportDpfLayer(const std::string& path, int layer) override;
     int ShowUnusedLayers(bool show) override;
     bool SelectGroupCommand(int mode) override;
     bool WriteApertureReport() override;

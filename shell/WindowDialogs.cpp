@@ -43,6 +43,7 @@ IWindowDialogs::~IWindowDialogs() = default;
 
 // A window without these dialogs answers Cancel.
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
+bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }

@@ -107,6 +107,7 @@ class CTestSetupDialog;
 class CTPAddDlg;
 class CTPGenerateDlg;
 class CFixtureSaveDialog;
+class CExportDpfDialog;
 class CStaggerDlg;
 
 struct CCreateMillPathsFromTabsDlg;
@@ -119,6 +120,8 @@ public:
     virtual bool ShowExportNC(CExportNCDlg& dialog) = 0;
     // File > Export > Gerber, Convert to Custom's name and Gerber to NC; each true for OK.
     virtual bool ShowExportGerber(CExportGerberModel& dialog);
+    // File > Export > BARCO DPF; true for OK.
+    virtual bool ShowExportDpf(CExportDpfDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the

@@ -32,6 +32,7 @@
 #include "shell/Startup.h"
 #include "app/GerberWindows.h"
 #include "core/Session.h"
+#include "io/export/DpfExport.h"
 #include "io/export/GerberExport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
@@ -111,6 +112,27 @@ TEST_F(GerberWindowsTest, ExportGerberShowsTheRowsAndHandsEveryChangeBack)
     window.done(QDialog::Accepted);
     EXPECT_TRUE(LoadExportGerberPlace());
     EXPECT_TRUE(LoadExportGerberColumns());
+}
+
+TEST_F(GerberWindowsTest, ExportBarcoShowsTheRowsWithoutADataFormat)
+{
+    CExportDpfDialog model(*design);
+    model.Open();
+    CExportDpfWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle(), "Export BARCO");
+    EXPECT_EQ(window.Summary().text(), "BARCO Dpf");
+    EXPECT_FALSE(window.DataFormat().isEnabled());
+    ASSERT_EQ(window.Files().rowCount(), 1);
+    EXPECT_EQ(window.Files().item(0, 0)->text(), "TOP.dpf");
+    EXPECT_EQ(window.Files().item(0, 1)->text(), "TOP.GB");
+    window.Files().item(0, 0)->setText("board.dpf");
+    EXPECT_EQ(model.Rows()[0].file, "board.dpf");
+    window.ToggleAll().click();
+    EXPECT_EQ(window.ToggleAll().text(), "Select All");
+    EXPECT_FALSE(model.Rows()[0].checked);
+    window.done(QDialog::Accepted);
+    EXPECT_TRUE(CExportDpfDialog::LoadPlace());
+    EXPECT_TRUE(CExportDpfDialog::LoadColumns());
 }
 
 TEST_F(GerberWindowsTest, TheExportFormatWindowLoadsAndTakesTheControls)

@@ -178,6 +178,13 @@ TEST_F(DpfImportTest, BoxCorners)
     EXPECT_EQ(e.y1, 2540000 - 63500);
     EXPECT_EQ(e.y2, 2540000 + 63500);
 
+    // A radius given to fewer digits than the sides (within a database unit of half the smaller
+    // side) still makes an oblong.
+    ASSERT_TRUE(Import("U=MM\nA10=BO,1.00001,0.50001,R=0.250004\nF0,0\n"));
+    items = Items();
+    ASSERT_EQ(items.size(), 1u);
+    EXPECT_EQ(Apertures().GetShape(dynamic_cast<CDbGerber*>(items[0])->GetDCode()), ApShapeOblong);
+
     // Chamfered: a nine-point outline; no corners: nothing.
     ASSERT_TRUE(Import("U=IN\nA10=BOX,0.1,0.05,S=0.01\nF0,0\nA11=BOX,0.1,0.05\nF0,0\n"));
     items = Items();

@@ -1,4 +1,5 @@
-// The EXPORTGERBER block against a shell that notes the layer and file it is asked to write.
+// The EXPORTGERBER and EXPORTDPF blocks against a shell that notes the layer and file it is asked
+// to write.
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,7 +21,14 @@ public:
         written.emplace_back(path, layer);
         return true;
     }
+    bool ExportDpfLayer(const std::string& path, int layer) override
+    {
+        dpf.emplace_back(path, layer);
+        return dpfResult;
+    }
     std::vector<std::pair<std::string, int>> written;
+    std::vector<std::pair<std::string, int>> dpf;
+    bool dpfResult = true;
 };
 
 class GerberExportBodiesTest : public MacroTest {
@@ -78,4 +86,23 @@ TEST_F(GerberExportBodiesTest, BadLinesStopWithTheirTextAndWriteNothing)
         EXPECT_NE(LastMacroErrorMessage().find(c.stop), std::string::npos) << LastMacroErrorMessage();
         EXPECT_TRUE(shell.written.empty());
     }
+}
+
+TEST_F(GerberExportBodiesTest, DpfGoWritesTheLayerAndSetsTheStatus)
+{
+    Run(Wrap("SETGLOBAL $st = -1\nEXPORTDPF\nOUTFILE \"Out/top.dpf\", 3\nGO\nEND\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(shell.dpf, (std::vector<std::pair<std::string, int>>{{"Out/top.dpf", 2}}));
+    EXPECT_TRUE(shell.written.empty());
+    EXPECT_EQ(Number("st"), 1);
+
+    shell.dpfResult = false;
+    Run(Wrap("SETGLOBAL $st = -1\nEXPORTDPF\nOUTFILE \"b.dpf\", 1\nGO\nEND\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+
+    Restart();
+    UseDesign();
+    Run(Wrap("EXPORTDPF\nGO\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
 }

@@ -1314,7 +1314,9 @@ void CDpfImport::TranslateLevel(DpfLevelData& data, const std::string&, bool blo
                 if (d.corner1 != d.corner2)
                     break;
                 const double c = d.corner1;
-                if (std::fabs(c - std::min(w, h) / 2) < 1e-9) {
+                // In database units: a radius written with fewer digits than the sides still
+                // makes the box an oblong.
+                if (std::fabs(c * 2540000.0 - std::min(d.size1, d.size2) / 2.0) <= 1.0) {
                     const int dcode = DpfFindOrAdd(list, ApShapeOblong, d.size1, d.size2, scale,
                                                    static_cast<int>(r * 1000), MirrorParity(depth));
                     const TPt<int> at = Place(depth, item.x1, item.y1, blockMode, polarity);
