@@ -118,12 +118,12 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 
 void RegisterHpglImportBodies()
 {
-    using namespace hpglimport_block;
-    AddMacroBody("IMPORTHPGL", Open);
-    AddMacroBody("MERGEHPGL", Open);
-    AddBlockBody(kImportHpglBlock, "PLOTSIZE", PlotSize);
-    AddBlockBody(kImportHpglBlock, "ROTATE", Rotate);
-    AddBlockBody(kImportHpglBlock, "PENSIZE", PenSize);
-    AddBlockBody(kImportHpglBlock, "PEN", Pen);
-    AddBlockBody(kImportHpglBlock, "GO", Go);
+    namespace hb = hpglimport_block;
+    AddMacroBody("IMPORTHPGL", hb::Open);
+    AddMacroBody("MERGEHPGL", hb::Open);
+    AddBlockBody(hb::kImportHpglBlock, "PLOTSIZE", hb::PlotSize);
+    AddBlockBody(hb::kImportHpglBlock, "ROTATE", hb::Rotate);
+    AddBlockBody(hb::kImportHpglBlock, "PENSIZE", hb::PenSize);
+    AddBlockBody(hb::kImportHpglBlock, "PEN", hb::Pen);
+    AddBlockBody(hb::kImportHpglBlock, "GO", hb::Go);
 }
