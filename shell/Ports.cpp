@@ -159,6 +159,7 @@
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/NetlistBitmapDraw.h"
+#include "view/CopperAreaDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
@@ -552,6 +553,8 @@ void InstallAll()
     RegisterIpc356ExportCommands();
     // Netlist generation labels each layer's copper in a bitmap that the view's drawing paints.
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+    // Copper area counts the lit pixels of the same solid drawing.
+    SetCopperAreaDraw(&ViewCopperAreaDraw());
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());
