@@ -476,6 +476,7 @@ void RegisterAll()
         RegisterLayerOpBodies();
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
+        RegisterCopperAreaBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();
