@@ -363,3 +363,91 @@ tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>
     AddTimedLogLine("End Copper Area Calculation", LOG_INFORMATION);
     return result;
 }
+
+std::string CopperRangeText(std::vector<int> layers)
+{
+    std::sort(layers.begin(), layers.end());
+    layers.erase(std::unique(layers.begin(), layers.end()), layers.end());
+    std::string text;
+    for (size_t i = 0; i < layers.size();) {
+        size_t j = i;
+        while (j + 1 < layers.size() && layers[j + 1] == layers[j] + 1)
+            ++j;
+        if (!text.empty())
+            text += ",";
+        text += std::to_string(layers[i] + 1);
+        if (j > i)
+            text += "-" + std::to_string(layers[j] + 1);
+        i = j + 1;
+    }
+    return text;
+}
+
+void LoadCopperAreaSettings(tagCOPPERAREA& settings)
+{
+    settings.Layers = AppSettings().GetString("Copper Area", "Layers", settings.Layers);
+    settings.Window = AppSettings().GetInt("Copper Area", "WindowMode", settings.Window);
+    settings.UseDrill = AppSettings().GetInt("Copper Area", "UseDrill", settings.UseDrill);
+}
+
+CCopperDialog::CCopperDialog(tagCOPPERAREA& settings, CLayerTable& table) : m_settings(settings), m_table(table) {}
+
+void CCopperDialog::Open()
+{
+    layers = m_settings.Layers;
+    if (layers.empty() || layers == "0" || layers.find("<None>") != std::string::npos)
+        layers = "<All Visible>";
+    byWindow = m_settings.Window != 0;
+    useDrill = m_settings.UseDrill != 0;
+    thickness = FormatLength(m_settings.BoardThickness, kDesignDecimals, GetDesignEnv().ViewMetric != 0);
+    int nc = -1;
+    if (m_table.IsValidLayer(m_settings.NcLayer, false) && m_table.GetLayer(m_settings.NcLayer)->IsNCLayer())
+        nc = m_settings.NcLayer;
+    for (int n = 0; nc < 0 && n < m_table.GetCount(); ++n)
+        if (const CLayer* l = m_table.GetLayer(n); l && l->IsNCLayer())
+            nc = n;
+    useDrillEnabled = nc >= 0;
+    if (nc < 0) {
+        ncLayer = "None";
+        useDrill = false;
+    } else {
+        ncLayer = std::to_string(nc + 1);
+    }
+}
+
+void CCopperDialog::UseDrillClicked(bool on) { useDrill = on && useDrillEnabled; }
+
+void CCopperDialog::NcLayerPicked(int layer)
+{
+    const bool nc = m_table.IsValidLayer(layer, false) && m_table.GetLayer(layer)->IsNCLayer();
+    ncLayer = nc ? std::to_string(layer + 1) : "Invalid";
+}
+
+void CCopperDialog::LayersPicked(const std::vector<int>& picked) { layers = CopperRangeText(picked); }
+
+void CCopperDialog::Accept()
+{
+    if (layers.find("<All Visible>") != std::string::npos) {
+        std::vector<int> visible;
+        for (int n = 0; n < m_table.GetCount(); ++n)
+            if (const CLayer* l = m_table.GetLayer(n);
+                l && l->Visibility && l->Type != LT_BORDER && l->Type != LT_NC && !l->IsEmpty(true))
+                visible.push_back(n);
+        layers = CopperRangeText(visible);
+    }
+    if (layers.empty())
+        layers = "<None>";
+    m_settings.Layers = layers;
+    m_settings.UseDrill = useDrill ? 1 : 0;
+    const bool metric = GetDesignEnv().ViewMetric != 0;
+    double value = 0;
+    int db = 0;
+    if (ParseNumber(thickness, value) && ToDbUnitsChecked(value, metric, GetDesignEnv().Units, db) && db >= 0)
+        m_settings.BoardThickness = db;
+    long long nc = 0;
+    m_settings.NcLayer = ParseInteger(ncLayer, nc) && nc >= 1 && nc <= INT_MAX ? static_cast<int>(nc - 1) : -1;
+    m_settings.Window = byWindow ? 1 : 0;
+    AppSettings().PutString("Copper Area", "Layers", m_settings.Layers);
+    AppSettings().PutInt("Copper Area", "WindowMode", m_settings.Window);
+    AppSettings().PutInt("Copper Area", "UseDrill", m_settings.UseDrill);
+}

@@ -11,6 +11,7 @@
 
 class CLayer;
 class CLayerTable;
+struct tagCOPPERAREA;
 
 // Section "Copper Area": "DPI" (2000, limited to 2000..10,000) and "Band Memory MB".
 inline constexpr int kCopperAreaMinDpi = 2000;
@@ -117,3 +118,37 @@ inline constexpr const char* kCopperBorderWarning = "Border layer not valid. Neg
 // One full run over the table: layer >= 0 that layer alone, -1 the layers of the settings' list.
 tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>* window,
                                   const std::string& designName);
+
+// The "Copper Area" dialog: the layer list, "By Window", "Use Drill Information", the NC layer
+// and the board thickness.
+class CCopperDialog {
+public:
+    CCopperDialog(tagCOPPERAREA& settings, CLayerTable& table);
+    // The fields from the settings.
+    void Open();
+    // "Use Drill Information" clicked: the NC layer and thickness fields follow it.
+    void UseDrillClicked(bool on);
+    bool DrillFieldsEnabled() const { return useDrillEnabled && useDrill; }
+    // A layer picked from the NC layer list (0-based): its number, or "Invalid".
+    void NcLayerPicked(int layer);
+    // The layers picked in the layer selection (0-based), as range text.
+    void LayersPicked(const std::vector<int>& layers);
+    // OK: the settings and the profile take the fields.
+    void Accept();
+
+    std::string layers;
+    bool byWindow = false;
+    bool useDrill = false;
+    bool useDrillEnabled = true;
+    std::string ncLayer;
+    std::string thickness;
+
+private:
+    tagCOPPERAREA& m_settings;
+    CLayerTable& m_table;
+};
+
+// Range text of 0-based layer numbers, 1-based ("1-3,5").
+std::string CopperRangeText(std::vector<int> layers);
+// "Layers", "WindowMode" and "UseDrill" of the profile into the settings (at start-up).
+void LoadCopperAreaSettings(tagCOPPERAREA& settings);

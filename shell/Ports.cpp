@@ -124,6 +124,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
+#include "shell/CopperAreaCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -526,6 +527,7 @@ void InstallAll()
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
     RegisterClipCommand();
+    RegisterCopperAreaCommand();
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
