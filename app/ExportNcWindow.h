@@ -225,6 +225,9 @@ public:
     bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog) override;
     bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
     bool ShowUnsegment(CUnsegmentDlg& dialog) override;
+    // CopperAreaWindow.cpp.
+    bool ShowCopperArea(CCopperDialog& dialog) override;
+    void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
