@@ -19,6 +19,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "platform/Settings.h"
@@ -282,6 +283,48 @@ double CCopperArea::CopperAreaOfLayer(const TRct<int>* window)
     return m_total;
 }
 
+double BarrelArea(const CLayer& ncLayer, const TRct<int>* window, int boardThickness)
+{
+    constexpr double pi = 3.14159265358979;
+    const double t = boardThickness / kDbPerInch;
+    double total = 0;
+    for (int64_t i = 0, n = ncLayer.GetSlotCount(); i < n; ++i) {
+        const CItemSlot* slot = ncLayer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem())
+            continue;
+        const int type = slot->item->GetType();
+        if (type != ITEM_DRILL && type != ITEM_SLOT && type != ITEM_DRILLED_CIRCLE && type != ITEM_DRILLED_TEXT)
+            continue;
+        const auto& nc = static_cast<const CDbNC&>(*slot->item);
+        if (nc.GetPlating() == 2)
+            continue;  // non-plated
+        if (window) {
+            const TRct<int> e = nc.GetExtents();
+            if (e.x2 < window->x1 || e.x1 > window->x2 || e.y2 < window->y1 || e.y1 > window->y2)
+                continue;
+        }
+        const double d = nc.GetToolSize() / kDbPerInch;
+        switch (type) {
+        case ITEM_DRILL:
+            total += pi * d * t;
+            break;
+        case ITEM_SLOT: {
+            const TLine<int> seg = nc.GetSegment();
+            const double dx = static_cast<double>(seg.p2.x) - seg.p1.x, dy = static_cast<double>(seg.p2.y) - seg.p1.y;
+            total += pi * d * t + 2 * std::trunc(std::sqrt(dx * dx + dy * dy)) / kDbPerInch * t;
+            break;
+        }
+        case ITEM_DRILLED_CIRCLE:
+            total += pi * (2.0 * static_cast<const CDbDrilledCircle&>(nc).GetRadius() / kDbPerInch) * t;
+            break;
+        default:
+            total += nc.GetHitCount() * pi * d * t;
+            break;
+        }
+    }
+    return total;
+}
+
 void StartCopperAreaReport(tagCOPPERREPORT& report, const std::string& designName)
 {
     report = tagCOPPERREPORT();
@@ -348,6 +391,17 @@ tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>
             result.anyArea = true;
             char text[128];
             std::snprintf(text, sizeof text, "Layer %d - area: %s", n + 1, FormatArea(a, 7).c_str());
+            AddLogLine(text, LOG_INFORMATION);
+            result.total += a;
+        }
+        if (settings.UseDrill && table.IsValidLayer(settings.NcLayer, false) &&
+            table.GetLayer(settings.NcLayer)->IsNCLayer()) {
+            const double a = BarrelArea(*table.GetLayer(settings.NcLayer), window, settings.BoardThickness);
+            WriteCopperAreaLine(result.report, settings.NcLayer + 1, "<PTH Barrels>", a);
+            result.lastArea = a;
+            result.anyArea = true;
+            char text[128];
+            std::snprintf(text, sizeof text, "<PTH Barrels> %d - area: %s", settings.NcLayer + 1, FormatArea(a, 7).c_str());
             AddLogLine(text, LOG_INFORMATION);
             result.total += a;
         }

@@ -72,6 +72,10 @@ double FlashArea(int dcode);
 double DrawArea(int dcode, const TPt<int>& from, const TPt<int>& to);
 double ArcArea(int dcode, int radius, int sweep);
 
+// Wall area of the plated holes of an NC layer in square inches, over the items that touch the
+// window (null: the layer's extents); t = the settings' board thickness.
+double BarrelArea(const CLayer& ncLayer, const TRct<int>* window, int boardThickness);
+
 // The report buffer of a run.
 struct tagCOPPERREPORT {
     std::vector<std::string> lines;

@@ -10,6 +10,9 @@
 #include "apertures/ApertureList.h"
 #include "fab/CopperArea.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "shell/CommandState.h"
@@ -125,4 +128,30 @@ TEST_F(CopperAreaCommandTest, ByWindowMeasuresEachPickedWindow)
     ASSERT_EQ(dialogs.reports.size(), 2u);
     EXPECT_EQ(Total(dialogs.reports[1]), 0.0);
     EXPECT_TRUE(IsCommandActive());
+}
+
+TEST_F(CopperAreaCommandTest, UseDrillAddsTheBarrelsOfPlatedHoles)
+{
+    CLayer* nc = m_table->GetLayer(1);
+    CNCToolTable* tools = m_table->NewNCToolTable("Drill", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(1, 0, kCopperInchUnits / 25, 0, 0);  // 0.04 in
+    ASSERT_TRUE(nc->SetNCToolTable(tools));
+    ASSERT_TRUE(nc->AddDrill({0, 0}, 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill({kCopperInchUnits, 0}, 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc->AddDrill({-kCopperInchUnits, 0}, 1, 0, 0, 0, 0, false));  // asked non-plated
+    nc->GetExtents(true);
+    tagCOPPERAREA& settings = GetDesignEnv().CopperArea;
+    settings.Layers = "1";
+    settings.UseDrill = 1;
+    settings.NcLayer = 1;
+    settings.BoardThickness = kCopperInchUnits / 20;  // 0.05 in
+    RunCopperAreaCommand(-1, nullptr);
+    ASSERT_EQ(dialogs.reports.size(), 1u);
+    const std::vector<std::string>& lines = dialogs.reports[0];
+    ASSERT_EQ(lines.size(), 9u);
+    EXPECT_EQ(lines[6].substr(0, 7 + 13), "L2   : <PTH Barrels>");
+    const double barrels = 2 * 3.14159265358979 * 0.04 * 0.05;
+    EXPECT_NEAR(std::stod(lines[6].substr(lines[6].rfind(':') + 1)), barrels, 1e-4);
+    EXPECT_TRUE(LogHas("<PTH Barrels> 2 - area: "));
 }
