@@ -1,10 +1,14 @@
 #include "fab/LayerToPolygons.h"
 
+#include <climits>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Units.h"
+#include "core/Session.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListLayers.h"
 #include "layers/Layer.h"
@@ -119,4 +123,52 @@ tagLAYERTOPOLYGONS LayerToPolygons(CLayerTable& table, int source, int destinati
         AddLogLine(text, LOG_INFORMATION);
     }
     return out;
+}
+
+namespace {
+
+// The last source chosen in the dialog, for the rest of the session.
+int& LastToPolysSource()
+{
+    static CSessionValue<int> last(SessionTier::Shell, "fab.layerToPolygons.lastSource", -1);
+    return *last;
+}
+
+int ToPolysLayerOfText(const CLayerTable& table, const std::string& text)
+{
+    long long n = 0;
+    if (!ParseInteger(text, n) || n < 1 || n > INT_MAX || !table.IsValidLayer(static_cast<int>(n - 1), false))
+        return -1;
+    return static_cast<int>(n - 1);
+}
+
+}  // namespace
+
+CCompo2LyrDlg::CCompo2LyrDlg(CLayerTable& table) : m_table(table) {}
+
+void CCompo2LyrDlg::Open()
+{
+    source = std::to_string(LastToPolysSource() >= 0 ? LastToPolysSource() + 1 : 1);
+    CLayer* free = m_table.GetFreeLayer(true);
+    destination = free ? std::to_string(free->GetNumber() + 1) : "<None>";
+}
+
+bool CCompo2LyrDlg::Accept()
+{
+    sourceLayer = ToPolysLayerOfText(m_table, source);
+    if (sourceLayer < 0) {
+        ReportError("Composite not specified!", -3);
+        return false;
+    }
+    destinationLayer = ToPolysLayerOfText(m_table, destination);
+    if (destinationLayer < 0) {
+        ReportError("Destination layer not specified or invalid!", -3);
+        return false;
+    }
+    if (!m_table.GetLayer(destinationLayer)->IsEmpty(true) &&
+        ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
+                    "Destination layer is not empty, convert to this layer anyway?") != IdYes)
+        return false;
+    LastToPolysSource() = sourceLayer;
+    return true;
 }

@@ -18,3 +18,20 @@ struct tagLAYERTOPOLYGONS {
 // a layer, or anything else for the first unused one. The undo frame of the additions is closed
 // on every way out, also when the polygon operations throw.
 tagLAYERTOPOLYGONS LayerToPolygons(CLayerTable& table, int source, int destination);
+
+// The "Layer to Polygons" dialog: the source and destination layer texts, 1-based.
+class CCompo2LyrDlg {
+public:
+    explicit CCompo2LyrDlg(CLayerTable& table);
+    // The last source chosen (or "1"), and the first unused layer (or "<None>").
+    void Open();
+    // OK: false, with the error reported, for an invalid source or destination, or when the
+    // destination holds items and the user does not want to convert onto it anyway.
+    bool Accept();
+
+    std::string source, destination;
+    int sourceLayer = -1, destinationLayer = -1;
+
+private:
+    CLayerTable& m_table;
+};

@@ -125,6 +125,7 @@
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
+#include "shell/LayerToPolygonsCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -528,6 +529,7 @@ void InstallAll()
     RegisterMirrorCommand();
     RegisterClipCommand();
     RegisterCopperAreaCommand();
+    RegisterLayerToPolygonsCommand();
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();

@@ -153,6 +153,7 @@ bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return fals
 bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
 bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
 void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
+bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }
 bool IWindowDialogs::OpenItemEditor(CItemEditor&) { return false; }
 void IWindowDialogs::RefreshItemEditor() {}

@@ -8,9 +8,11 @@
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
 #include "app/CopperAreaWindow.h"
+#include "app/LayerToPolygonsWindow.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "fab/CopperArea.h"
+#include "fab/LayerToPolygons.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -85,4 +87,23 @@ TEST_F(CopperAreaWindowTest, TheReportWindowShowsTheLines)
     CTextReportWindow window("Copper Area", {"a", "L1   : x"}, nullptr);
     EXPECT_EQ(window.windowTitle().toStdString(), "Copper Area");
     EXPECT_EQ(window.Text(), "a\nL1   : x\n");
+}
+
+TEST_F(CopperAreaWindowTest, TheLayerToPolygonsWindowKeepsRefusedLayers)
+{
+    CCompo2LyrDlg model(*m_table);
+    model.Open();
+    CLayerToPolygonsWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Layer to Polygons");
+    EXPECT_EQ(window.SourceField().text().toStdString(), "1");
+    EXPECT_EQ(window.DestinationField().text().toStdString(), "1");
+    window.SourceField().setText(QStringLiteral("0"));
+    window.accept();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    window.SourceField().setText(QStringLiteral("2"));
+    window.DestinationField().setText(QStringLiteral("3"));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(model.sourceLayer, 1);
+    EXPECT_EQ(model.destinationLayer, 2);
 }

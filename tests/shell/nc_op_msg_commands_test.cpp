@@ -2,6 +2,7 @@
 // answers: the before/after questions, replacing a side's text, group counts and the pop-up entry.
 #include "ShellFixture.h"
 
+#include "appsvc/PromptLine.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/SelectGroup.h"
