@@ -2,11 +2,17 @@
 // planes, the report lines and the band plan.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 
 #include "ViewFixture.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "fab/CopperArea.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "support/GerberLayerFile.h"
 #include "model/DbItem.h"
 #include "platform/Settings.h"
 #include "view/CopperAreaDraw.h"
@@ -139,4 +145,30 @@ TEST_F(CopperAreaTest, FlashDrawAndArcAreas)
     // A half turn of radius 1 in: half the ring.
     EXPECT_NEAR(ArcArea(12, kCopperInch, -180000), 0.5 * 3.14159 * (1.05 * 1.05 - 0.95 * 0.95), 1e-12);
     EXPECT_EQ(FlashArea(99), 0.0);
+}
+
+TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+    const std::filesystem::path dir = root / "gerber" / "kicad8-g4-arena-top";
+    int n = 0;
+    for (const char* name : {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"}) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(dir / name))
+            GTEST_SKIP() << "no " << (dir / name);
+        CLayer* l = m_table->GetLayer(n++);
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(dir / name, l));
+        l->GetExtents(true);
+        CCopperArea area(*l, 2000);
+        const double measured = area.CopperAreaOfLayer(nullptr);
+        std::unique_ptr<CZandroPolyList> polys = MakePolyList(*l, PolyListMode{}, false, 0);
+        ASSERT_TRUE(polys && !polys->IsEmpty());
+        polys->FlattenBXData();
+        const double inch2 = double(kCopperInch) * kCopperInch;
+        const double polyArea = std::fabs(polys->Area()) / inch2;
+        const double perimeter = polys->Perimeter(true) / kCopperInch;
+        EXPECT_GT(measured, 0.5 * polyArea);
+        EXPECT_NEAR(measured, polyArea, perimeter / 2000) << "perimeter " << perimeter;
+    }
 }
