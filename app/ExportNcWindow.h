@@ -232,6 +232,11 @@ public:
     bool ShowUnsegmentArcs(CUnsegmentArcsDialog& dialog) override;
     bool ShowUnsegmentArcsData(CUnsegmentArcsDataDlg& dialog) override;
     bool ShowUnsegment(CUnsegmentDlg& dialog) override;
+    // CopperAreaWindow.cpp.
+    bool ShowCopperArea(CCopperDialog& dialog) override;
+    void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
+    // LayerToPolygonsWindow.cpp.
+    bool ShowLayerToPolygons(CCompo2LyrDlg& dialog) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;

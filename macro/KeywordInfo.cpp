@@ -174,7 +174,7 @@ const tagMACKEYWORDINFO kInfoRows[] = {
     {4, "CONSOLIDATECUSTOMS", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {4, "CONVDRAWTOPOLY", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {4, "CONVPOLYTODRAW", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
-    {4, "COPPERAREA", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
+    {4, "COPPERAREA", "", "<layer>[, <drill layer>]", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {3, "COPY", "", "", KeywordInfoRunner::Dispatcher, 1400, KeywordInfoFollowUp::None},
     {4, "COPYINSTANCELAYER", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {4, "COPYITEM", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},

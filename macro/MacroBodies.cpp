@@ -479,6 +479,7 @@ void RegisterAll()
         RegisterLayerOpBodies();
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
+        RegisterCopperAreaBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();

@@ -56,6 +56,7 @@ void RegisterLayerSetWalkBodies();
 void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
+void RegisterCopperAreaBodies();
 void RegisterDCodeMergeBodies();
 void RegisterIntrinsicBodies();
 void RegisterFlashInfoBodies();

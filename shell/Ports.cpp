@@ -125,6 +125,8 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
+#include "shell/CopperAreaCommand.h"
+#include "shell/LayerToPolygonsCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -162,6 +164,7 @@
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
 #include "view/NetlistBitmapDraw.h"
+#include "view/CopperAreaDraw.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
@@ -532,6 +535,8 @@ void InstallAll()
     // Mirror, copy, move, clip, change NC tool and the construction lines.
     RegisterMirrorCommand();
     RegisterClipCommand();
+    RegisterCopperAreaCommand();
+    RegisterLayerToPolygonsCommand();
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
@@ -559,6 +564,8 @@ void InstallAll()
     RegisterIpc356ExportCommands();
     // Netlist generation labels each layer's copper in a bitmap that the view's drawing paints.
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
+    // Copper area counts the lit pixels of the same solid drawing.
+    SetCopperAreaDraw(&ViewCopperAreaDraw());
     AddLayerTableListener(&NetListReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());

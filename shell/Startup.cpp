@@ -8,6 +8,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "commands/edit/Dimension.h"
+#include "fab/CopperArea.h"
 #include "commands/edit/DimensionDialogs.h"
 #include "appsvc/MachineSettings.h"
 #include "appsvc/Messages.h"
@@ -109,6 +110,7 @@ bool InitializeProgram()
     // The dimension properties and template of "Dimensioning".
     InitDimensions();
     LoadDimensionSettings();
+    LoadCopperAreaSettings(GetDesignEnv().CopperArea);
     try {
         GetDesignApertureList()->Clear(true);
         // The configured number of layers, so that the first file read finds a free one.

@@ -157,6 +157,9 @@ bool IWindowDialogs::ShowJoin(CJoinDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
+bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
+void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
+bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }
 bool IWindowDialogs::OpenItemEditor(CItemEditor&) { return false; }
 void IWindowDialogs::RefreshItemEditor() {}

@@ -35,6 +35,8 @@ class CExplodeCustomsDlg;
 class CUnsegmentArcsDataDlg;
 class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
+class CCopperDialog;
+class CCompo2LyrDlg;
 class CCompositeSetupModel;
 class CLayerSetupModel;
 class CApertureSetupModel;
@@ -313,6 +315,12 @@ public:
     // Tools > NC > Create Mill Path From: true once the model's Ok took the settings.
     virtual bool ShowCreateMilling(CCreateMillingDialog& dialog);
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
+    // "Copper Area" over its opened model: true for OK once the model took the fields.
+    virtual bool ShowCopperArea(CCopperDialog& dialog);
+    // A finished text report in the report window under its title.
+    virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
+    // "Layer to Polygons": true once the model accepted the two layers.
+    virtual bool ShowLayerToPolygons(CCompo2LyrDlg& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);

@@ -1,0 +1,109 @@
+// The "Copper Area" window over its model: the drill fields follow "Use Drill Information", OK
+// hands the fields to the settings; the report window shows the lines.
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include "QtWidgetsApp.h"
+#include "apertures/ApertureList.h"
+#include "app/CopperAreaWindow.h"
+#include "app/LayerToPolygonsWindow.h"
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "fab/CopperArea.h"
+#include "fab/LayerToPolygons.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class CopperAreaWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        GetDesignEnv().Units = 0;
+        GetDesignEnv().ViewMetric = 0;
+        GetDesignEnv().Precision = 4;
+        m_apertures = std::make_unique<CApertureList>(false);
+        m_table = std::make_unique<CLayerTable>(m_apertures.get());
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+    }
+    void TearDown() override
+    {
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+    }
+    pxtest::TempFolder m_folder{"copper-window"};
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+}  // namespace
+
+TEST_F(CopperAreaWindowTest, DrillFieldsFollowTheCheckAndOkStoresTheFields)
+{
+    tagCOPPERAREA& settings = GetDesignEnv().CopperArea;
+    {
+        // No NC layer: "None", the drill check off and disabled.
+        CCopperDialog model(settings, *m_table);
+        model.Open();
+        CCopperAreaWindow window(model, nullptr);
+        EXPECT_EQ(window.windowTitle().toStdString(), "Copper Area");
+        EXPECT_EQ(window.NcLayerField().text().toStdString(), "None");
+        EXPECT_FALSE(window.UseDrillBox().isEnabled());
+        EXPECT_FALSE(window.ThicknessField().isEnabled());
+        EXPECT_EQ(window.LayersField().text().toStdString(), "<All Visible>");
+    }
+    m_table->GetLayer(2)->Type = LT_NC;
+    CCopperDialog model(settings, *m_table);
+    model.Open();
+    CCopperAreaWindow window(model, nullptr);
+    EXPECT_EQ(window.NcLayerField().text().toStdString(), "3");
+    EXPECT_EQ(window.ThicknessField().text().toStdString(), "0.0500");
+    window.UseDrillBox().setChecked(true);
+    EXPECT_TRUE(window.NcLayerField().isEnabled());
+    window.LayersField().setText(QStringLiteral("1-2"));
+    window.ThicknessField().setText(QStringLiteral("0.0625"));
+    window.ByWindowBox().setChecked(true);
+    window.accept();
+    EXPECT_EQ(settings.Layers, "1-2");
+    EXPECT_EQ(settings.UseDrill, 1);
+    EXPECT_EQ(settings.NcLayer, 2);
+    EXPECT_EQ(settings.BoardThickness, 158750);
+    EXPECT_EQ(settings.Window, 1);
+}
+
+TEST_F(CopperAreaWindowTest, TheReportWindowShowsTheLines)
+{
+    CTextReportWindow window("Copper Area", {"a", "L1   : x"}, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Copper Area");
+    EXPECT_EQ(window.Text(), "a\nL1   : x\n");
+}
+
+TEST_F(CopperAreaWindowTest, TheLayerToPolygonsWindowKeepsRefusedLayers)
+{
+    CCompo2LyrDlg model(*m_table);
+    model.Open();
+    CLayerToPolygonsWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Layer to Polygons");
+    EXPECT_EQ(window.SourceField().text().toStdString(), "1");
+    EXPECT_EQ(window.DestinationField().text().toStdString(), "1");
+    window.SourceField().setText(QStringLiteral("0"));
+    window.accept();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    window.SourceField().setText(QStringLiteral("2"));
+    window.DestinationField().setText(QStringLiteral("3"));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(model.sourceLayer, 1);
+    EXPECT_EQ(model.destinationLayer, 2);
+}

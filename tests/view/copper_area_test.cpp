@@ -1,0 +1,174 @@
+// Copper area through the view's drawing: set pixels counted per band, clear data and negative
+// planes, the report lines and the band plan.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+
+#include "ViewFixture.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "fab/CopperArea.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "support/GerberLayerFile.h"
+#include "model/DbItem.h"
+#include "platform/Settings.h"
+#include "view/CopperAreaDraw.h"
+
+using namespace viewtest;
+
+namespace {
+
+constexpr int kCopperInch = 2540000;
+
+class CopperAreaTest : public ViewTest {
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        SetCopperAreaDraw(&ViewCopperAreaDraw());
+        Define(10, ApShapeSquare, kCopperInch);
+        Define(11, ApShapeSquare, kCopperInch / 2);
+        Define(12, ApShapeRound, kCopperInch / 10);
+    }
+    void TearDown() override
+    {
+        for (const char* entry : {"DPI", "Band Memory MB"})
+            AppSettings().DeleteEntry("Copper Area", entry);
+        SetCopperAreaDraw(nullptr);
+        ViewTest::TearDown();
+    }
+    CLayer* FlashOn(int n, int dcode, TPt<int> at, uint32_t flags = 0)
+    {
+        CLayer* l = Layer(n, kIndexRed);
+        EXPECT_TRUE(l->AddFlash(at, dcode, flags, 0, 0, false));
+        l->GetExtents(true);
+        return l;
+    }
+    // One pixel row and one column of the resolution, in square inches.
+    static double PixelSlack(int dpi) { return 2.0 / dpi + 1.0 / (double(dpi) * dpi); }
+};
+
+}  // namespace
+
+TEST_F(CopperAreaTest, SquareInchFlashMeasuresOneSquareInch)
+{
+    CLayer* l = FlashOn(0, 10, TPt<int>(0, 0));
+    for (int dpi : {2000, 4000}) {
+        SCOPED_TRACE(dpi);
+        CCopperArea area(*l, dpi);
+        EXPECT_NEAR(area.CopperAreaOfLayer(nullptr), 1.0, PixelSlack(dpi));
+    }
+}
+
+TEST_F(CopperAreaTest, ClearDataAndSmallBandsAndWindows)
+{
+    CLayer* l = FlashOn(0, 10, TPt<int>(0, 0));
+    FlashOn(0, 11, TPt<int>(0, 0), IF_CLEAR);
+    // Bands of 1 MB: several bands across the inch, the same count.
+    AppSettings().PutInt("Copper Area", "Band Memory MB", 1);
+    CCopperArea area(*l, 2000);
+    EXPECT_NEAR(area.CopperAreaOfLayer(nullptr), 0.75, 2 * PixelSlack(2000));
+    // The right half of the layer, and a window of no height.
+    const TRct<int> half(0, -kCopperInch / 2, kCopperInch / 2, kCopperInch / 2);
+    EXPECT_NEAR(area.CopperAreaOfLayer(&half), 0.375, 2 * PixelSlack(2000));
+    const TRct<int> flat(-kCopperInch, 0, kCopperInch, 0);
+    EXPECT_EQ(area.CopperAreaOfLayer(&flat), 0.0);
+}
+
+TEST_F(CopperAreaTest, NegativePlaneMeasuresItsRectangleLessClearances)
+{
+    // Two clearances of half an inch an inch apart: the rectangle is 1.5 x 0.5 in.
+    CLayer* l = FlashOn(1, 11, TPt<int>(0, 0));
+    FlashOn(1, 11, TPt<int>(kCopperInch, 0));
+    l->Type = LT_PLANE_NEG;
+    const TRct<int> window(-kCopperInch / 4, -kCopperInch / 4, kCopperInch + kCopperInch / 4 + kCopperInch, kCopperInch / 4);
+    CCopperArea area(*l, 2000);
+    // 2.5 x 0.5 in less two quarter square inches.
+    EXPECT_NEAR(area.CopperAreaOfLayer(&window), 1.25 - 0.5, 4 * PixelSlack(2000));
+}
+
+TEST_F(CopperAreaTest, RunWritesTheReportAndWarnsOfNegativePlanes)
+{
+    FlashOn(0, 10, TPt<int>(0, 0));
+    CLayer* plane = FlashOn(1, 11, TPt<int>(0, 0));
+    plane->Type = LT_PLANE_NEG;
+    GetDesignEnv().CopperArea.Layers = "1-2";
+    const tagCOPPERAREARESULT r = RunCopperArea(*m_table, -1, nullptr, "board");
+    ASSERT_TRUE(r.ok) << r.error;
+    ASSERT_TRUE(r.report.complete);
+    const auto& lines = r.report.lines;
+    ASSERT_EQ(r.report.headerLines, 5);
+    EXPECT_EQ(lines[0], "Pradelix Copper Area Calculation");
+    EXPECT_EQ(lines[1], "Design: board");
+    EXPECT_EQ(lines[4], std::string(48, '-'));
+    ASSERT_EQ(lines.size(), 10u);
+    EXPECT_EQ(lines[5], kCopperBorderWarning);
+    char expected[128];
+    std::snprintf(expected, sizeof expected, "L%-4d: %-24s : ", 1, m_table->GetLayer(0)->GetName());
+    EXPECT_EQ(lines[6].substr(0, 34), expected);
+    EXPECT_EQ(lines[6].size(), 34u + 14u);
+    EXPECT_EQ(lines[8], std::string(48, '-'));
+    EXPECT_EQ(lines[9].substr(0, 7 + 24), std::string(7 + 24 - 5, ' ') + "Total");
+    // The plane's rectangle is its own extents, all clearance: nothing left.
+    EXPECT_NEAR(r.total, 1.0, 3 * PixelSlack(2000));
+}
+
+TEST(CopperAreaPlan, ResolutionLimitsAndSixtyFourBitPixelCounts)
+{
+    EXPECT_EQ(CopperAreaResolution(500), 2000);
+    EXPECT_EQ(CopperAreaResolution(20000), 10000);
+    EXPECT_EQ(CopperAreaResolution(3000), 3000);
+    // 30 x 30 inches at 10,000 DPI: 9 * 10^10 pixels, well past 2^31.
+    tagCOPPERBANDPLAN plan;
+    ASSERT_TRUE(PlanCopperAreaBands(TRct<int>(0, 0, 30 * kCopperInch, 30 * kCopperInch), 10000, int64_t{256} << 20, 2, plan));
+    EXPECT_EQ(plan.widthPx, 300000);
+    EXPECT_EQ(plan.heightPx, 300000);
+    EXPECT_GE(plan.bands * plan.rowsPerBand, plan.heightPx);
+    EXPECT_LE(plan.rowsPerBand * plan.widthPx * 2, int64_t{256} << 20);
+    // Rows padded to 32 pixels; no band taller than half an inch; no memory: a failure.
+    ASSERT_TRUE(PlanCopperAreaBands(TRct<int>(0, 0, kCopperInch + 100, 2 * kCopperInch), 2000, int64_t{1} << 30, 2, plan));
+    EXPECT_EQ(plan.widthPx, 2016);
+    EXPECT_EQ(plan.bands, 4);
+    EXPECT_FALSE(PlanCopperAreaBands(TRct<int>(0, 0, kCopperInch, kCopperInch), 2000, 0, 2, plan));
+}
+
+TEST_F(CopperAreaTest, FlashDrawAndArcAreas)
+{
+    EXPECT_EQ(CountSetBits({0xFF, 0x01, 0x80, 0x00}), 10);
+    EXPECT_DOUBLE_EQ(FlashArea(10), 1.0);
+    EXPECT_NEAR(FlashArea(12), 3.14159 * 0.05 * 0.05, 1e-12);
+    // A horizontal inch of a 0.1 in round pen: the length times the width and one round end.
+    EXPECT_NEAR(DrawArea(12, TPt<int>(0, 0), TPt<int>(kCopperInch, 0)), 0.1 + 3.14159 * 0.05 * 0.05, 1e-12);
+    // A half turn of radius 1 in: half the ring.
+    EXPECT_NEAR(ArcArea(12, kCopperInch, -180000), 0.5 * 3.14159 * (1.05 * 1.05 - 0.95 * 0.95), 1e-12);
+    EXPECT_EQ(FlashArea(99), 0.0);
+}
+
+TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path root(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+    const std::filesystem::path dir = root / "gerber" / "kicad8-g4-arena-top";
+    int n = 0;
+    for (const char* name : {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"}) {
+        SCOPED_TRACE(name);
+        if (!std::filesystem::exists(dir / name))
+            GTEST_SKIP() << "no " << (dir / name);
+        CLayer* l = m_table->GetLayer(n++);
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(dir / name, l));
+        l->GetExtents(true);
+        CCopperArea area(*l, 2000);
+        const double measured = area.CopperAreaOfLayer(nullptr);
+        std::unique_ptr<CZandroPolyList> polys = MakePolyList(*l, PolyListMode{}, false, 0);
+        ASSERT_TRUE(polys && !polys->IsEmpty());
+        polys->FlattenBXData();
+        const double inch2 = double(kCopperInch) * kCopperInch;
+        const double polyArea = std::fabs(polys->Area()) / inch2;
+        const double perimeter = polys->Perimeter(true) / kCopperInch;
+        EXPECT_GT(measured, 0.5 * polyArea);
+        EXPECT_NEAR(measured, polyArea, perimeter / 2000) << "perimeter " << perimeter;
+    }
+}
