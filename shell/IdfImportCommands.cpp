@@ -23,6 +23,7 @@
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Paths.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"

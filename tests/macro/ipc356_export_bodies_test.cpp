@@ -8,7 +8,7 @@
 
 namespace {
 
-class CExportShell : public IMacroShell {
+class CIpc356ExportShell : public IMacroShell {
 public:
     std::string DesignPath() override { return {}; }
     bool SaveDesign() override { return false; }
@@ -40,7 +40,7 @@ protected:
         SetMacroShell(nullptr);
         MacroTest::TearDown();
     }
-    CExportShell shell;
+    CIpc356ExportShell shell;
 };
 
 TEST_F(Ipc356ExportBodiesTest, FileExportBlockSetsTheRecordAndGoExports)
