@@ -86,7 +86,7 @@ int Export(const char* path, int dpi, const char* png)
     s.blackWhite = false;
     s.useExtentsFrom = 1;
     tagBITMAPLAYOUT layout;
-    ComputeBitmapLayout(*table, false, TRct<int>(), dpi, s.bandMemory, AvailableMemory(), layout);
+    ComputeBitmapLayout(*table, false, TRct<int>(), dpi, s.bandMemory, AvailableMemoryBytes(), layout);
     const bool ok = RunBitmapExport(*table, s, TRct<int>());
     const auto t2 = Clock::now();
     std::printf("{\"items\": %lld, \"width\": %d, \"height\": %lld, \"bands\": %d, \"read_ms\": %.1f, "

@@ -22,6 +22,7 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "platform/Heap.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -29,20 +30,6 @@ namespace {
 ICopperAreaDraw* g_copperDraw = nullptr;
 
 constexpr double kDbPerInch = 2540000.0;
-
-int64_t CopperAvailableBytes()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("MemAvailable:", 0) == 0) {
-            std::istringstream fields(line.substr(13));
-            int64_t kb = 0;
-            fields >> kb;
-            return kb > 0 ? kb * 1024 : 0;
-        }
-    return 0;
-}
 
 // D-code d of the current design; null when undefined.
 const CAperture* CopperAperture(int d)
@@ -118,7 +105,7 @@ int64_t CopperAreaBandMemory()
 {
     const int mb = std::clamp(AppSettings().GetInt("Copper Area", "Band Memory MB", kCopperAreaBandMemoryMb), 1, 1 << 20);
     int64_t cap = static_cast<int64_t>(mb) * 1024 * 1024;
-    if (const int64_t avail = CopperAvailableBytes(); avail > 0)
+    if (const int64_t avail = AvailableMemoryBytes(); avail > 0)
         cap = std::min(cap, avail / 4 * 3);
     return cap;
 }

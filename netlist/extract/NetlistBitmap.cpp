@@ -26,6 +26,7 @@
 #include "nc/DrillData.h"
 #include "netlist/extract/LabelRaster.h"
 #include "netlist/extract/NetJoinTable.h"
+#include "platform/Heap.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -34,21 +35,6 @@ INetlistBitmapDraw* g_bitmapDraw = nullptr;
 
 constexpr double kUnitsPerInch = 2540000.0;
 const char* const kBitmapMaxNetsText = "Max number of nets reached during Netlist Generation.";
-
-// Megabytes of MemAvailable in /proc/meminfo; 0 when unknown.
-int64_t AvailableMemoryBytes()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("MemAvailable:", 0) == 0) {
-            std::istringstream fields(line.substr(13));
-            int64_t kb = 0;
-            fields >> kb;
-            return kb > 0 ? kb * 1024 : 0;
-        }
-    return 0;
-}
 
 // The memory one band may take: the "Band Memory" setting, within three quarters of what the
 // system reports available.

@@ -11,6 +11,7 @@
 #include "io/export/image/BitmapLayout.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "platform/Heap.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -164,5 +165,5 @@ TEST(BitmapDisk, FreeSpaceOfAFolder)
 {
     EXPECT_TRUE(FreeDiskSpace("/tmp").has_value());
     EXPECT_FALSE(FreeDiskSpace("/no/such/folder/here").has_value());
-    EXPECT_GT(AvailableMemory(), 0);
+    EXPECT_GT(AvailableMemoryBytes(), 0);
 }

@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "platform/Heap.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -70,20 +71,6 @@ void tagBITMAPSETTINGS::Save() const
 }
 
 std::string tagBITMAPSETTINGS::FormatName() const { return format.substr(0, format.find(':')); }
-
-int64_t AvailableMemory()
-{
-    std::ifstream in("/proc/meminfo");
-    std::string line;
-    while (std::getline(in, line))
-        if (line.rfind("MemAvailable:", 0) == 0) {
-            std::istringstream fields(line.substr(13));
-            int64_t kb = 0;
-            fields >> kb;
-            return kb > 0 ? kb * 1024 : 0;
-        }
-    return 0;
-}
 
 std::optional<int64_t> FreeDiskSpace(const std::string& folder)
 {

@@ -50,8 +50,6 @@ struct tagBITMAPLAYOUT {
     int64_t EstimatedBytes() const { return static_cast<int64_t>(width) * Height() * 3; }
 };
 
-// Bytes of memory the system can still give (MemAvailable), 0 when unknown.
-int64_t AvailableMemory();
 // Bytes the user may still write in the folder's file system; nothing when unknown.
 std::optional<int64_t> FreeDiskSpace(const std::string& folder);
 

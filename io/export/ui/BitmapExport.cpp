@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerLookSave.h"
 #include "layers/LayerTable.h"
+#include "platform/Heap.h"
 #include "view/DisplaySettings.h"
 #include "view/ItemDraw.h"
 #include "view/LayerDraw.h"
@@ -158,7 +159,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
     }
     tagBITMAPLAYOUT layout;
     if (!ComputeBitmapLayout(design, settings.useExtentsFrom == 0, window, settings.dpi, settings.bandMemory,
-                             AvailableMemory(), layout)) {
+                             AvailableMemoryBytes(), layout)) {
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
         return false;
     }
