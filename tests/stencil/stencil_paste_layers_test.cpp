@@ -250,7 +250,7 @@ TEST(StencilMatchFromLayer, CustomsNamedInOrder)
     CStencilFile back;
     ASSERT_TRUE(back.ReadText(file.FormatText({0}), "x"));
     ASSERT_EQ(back.criteria.size(), 1u);
-    EXPECT_EQ(back.criteria[0].apertures, c.apertures);
+    EXPECT_EQ(back.criteria[0].apertures, file.criteria[0].apertures);  // c went with the list's growth
     SetDesignApertureList(nullptr);
     design.reset();
     SetDesignLayers(nullptr);
