@@ -201,7 +201,7 @@ TEST_F(DpfExportTest, FilledPolygonWithVoidIsOneContour)
         hole->AddCrn(p);
     hole->Close(true);
     poly->SetRaster(true);
-    ASSERT_TRUE(Layer(0)->AddItem(poly.release(), 0, false, false));
+    ASSERT_TRUE(Layer(0)->AddItem(poly.get(), 0, false, false));  // the layer keeps a copy
     TRct<int> r(10 * kMm, 0, 11 * kMm, kMm);
     ASSERT_TRUE(Layer(0)->AddRectangle(r, -1, 0, 0, 0, false));
     Layer(0)->GetItem(1)->SetFlags(IF_CLEAR);
