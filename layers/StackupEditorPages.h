@@ -2,7 +2,7 @@
 // their kept widths and order, the selection, the spreadsheet-like in-place edit (an edit box or a
 // choice list over a cell of an already selected row, applied to every row selected when it
 // started), row moves, and the page's contract with the editor (title, commit, may-leave, resize,
-// spec name). The Qt views draw these and pass the clicks and keys in.
+// requirement-set name). The Qt views draw these and pass the clicks and keys in.
 #pragma once
 
 #include <functional>
@@ -187,7 +187,7 @@ public:
     virtual void ResizePage(int cx, int cy);
     virtual void OnSpecNameChanged() {}
 
-    // The "Spec:" field lost the focus with `text` in it.
+    // The requirement-set name box lost the focus with `text` in it.
     void OnKillFocusSpec(const std::string& text);
     void SetSpecName(STRID name);
     STRID SpecName() const { return m_specName; }

@@ -398,7 +398,7 @@ QWidget* CStackupEditorWindow::MakeNotesPage(CStackupListView* view, int kind)
             act([notes, standard] { notes ? notes->MoveNotesDown() : standard->MoveNotesDown(); }));
     row->addWidget(up);
     row->addWidget(down);
-    row->addWidget(new QLabel(QStringLiteral("Spec:"), widget));
+    row->addWidget(new QLabel(QStringLiteral("Requirement set:"), widget));
     auto* setName = new QLineEdit(QString::fromStdString(page->SpecNameText()), widget);
     connect(setName, &QLineEdit::editingFinished, this, [page, view, setName] {
         page->OnKillFocusSpec(setName->text().toStdString());
@@ -437,7 +437,7 @@ QWidget* CStackupEditorWindow::MakeBoardInfoPage()
         page->OnKillFocusSpec(setName->text().toStdString());
         ShowBoardInfo();
     });
-    form->addRow(QStringLiteral("Spec:"), setName);
+    form->addRow(QStringLiteral("Requirement set:"), setName);
     auto* layout = new QVBoxLayout(widget);
     layout->addLayout(form);
     layout->addStretch();

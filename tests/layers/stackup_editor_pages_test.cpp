@@ -2,7 +2,7 @@
 // with Shift only on a single selection), an edit reaches every row selected when it began,
 // Escape applies nothing, a pick applies at once, columns keep width and order only through a
 // page's commit and read back bounded, rows swap with their selection, the choice list opens
-// over its cell, and the page base's resize and spec name.
+// over its cell, and the page base's resize and requirement-set name.
 #include <string>
 #include <vector>
 

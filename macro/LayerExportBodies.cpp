@@ -1,5 +1,6 @@
-// The EXPORTDPF block: OUTFILE names the file (as written) and the layer, GO writes that layer
-// (and the rest of its composite group) into the file as BARCO DPF through the shell.
+// The EXPORTGERBER and EXPORTDPF blocks: OUTFILE names the file (as written) and the layer, GO
+// writes that layer into the file through the shell: as Gerber with the environment's Gerber
+// export format, or as BARCO DPF (with the rest of its composite group).
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -12,23 +13,29 @@
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
 
-namespace dpfexport {
+namespace layerexport {
 namespace {
 
+constexpr int kExportGerberBlock = 0xB019;
 constexpr int kExportDpfBlock = 0xB01A;
 
-struct tagMACDPFEXPORT {
+enum class Format { Gerber, Dpf };
+
+struct tagMACLAYEREXPORT {
     std::string file;
     int layer = -1;  // 0-based; -1: the active layer when GO comes
 };
 
-tagMACDPFEXPORT& Record()
+template <Format F>
+tagMACLAYEREXPORT& Record()
 {
-    static CSessionValue<tagMACDPFEXPORT> record(SessionTier::Commands, "macro.exportDpf");
+    static CSessionValue<tagMACLAYEREXPORT> record(SessionTier::Commands,
+                                                   F == Format::Gerber ? "macro.exportGerber" : "macro.exportDpf");
     return *record;
 }
 
 // OUTFILE "<file>"[, <layer>]: the layer from 1; without one the active layer.
+template <Format F>
 bool OutFile(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(25, {kArgText, kArgNumber});
@@ -43,28 +50,39 @@ bool OutFile(const tagMACKEYWORD&, std::string_view args)
             MacroError(kMacroSyntax, "Invalid layer specified.");
         layer = static_cast<int>(number - 1);
     }
-    Record().file = list.params[0].value;
-    Record().layer = layer;
+    Record<F>().file = list.params[0].value;
+    Record<F>().layer = layer;
     return true;
 }
 
+template <Format F>
 bool Go(const tagMACKEYWORD&, std::string_view)
 {
-    const tagMACDPFEXPORT& r = Record();
+    const tagMACLAYEREXPORT& r = Record<F>();
     if (r.file.empty())
         MacroError(kMacroSyntax, "Output file not specified, use\n\tOUTFILE \"<file>\", <layer>");
     const int layer = r.layer >= 0 ? r.layer : GetDesignEnv().ActiveLayer;
     const CLayerTable* table = GetLayerTable();
     const bool valid = table && table->IsValidLayer(layer, false);
-    SetMacroStatus(valid && MacroShell().ExportDpfLayer(r.file, layer) ? 1 : 0);
+    const bool written = valid && (F == Format::Gerber ? MacroShell().ExportGerberLayer(r.file, layer)
+                                                       : MacroShell().ExportDpfLayer(r.file, layer));
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 
 }  // namespace
-}  // namespace dpfexport
+}  // namespace layerexport
+
+void RegisterGerberExportBodies()
+{
+    using layerexport::Format;
+    AddBlockBody(layerexport::kExportGerberBlock, "OUTFILE", layerexport::OutFile<Format::Gerber>);
+    AddBlockBody(layerexport::kExportGerberBlock, "GO", layerexport::Go<Format::Gerber>);
+}
 
 void RegisterDpfExportBodies()
 {
-    AddBlockBody(dpfexport::kExportDpfBlock, "OUTFILE", dpfexport::OutFile);
-    AddBlockBody(dpfexport::kExportDpfBlock, "GO", dpfexport::Go);
+    using layerexport::Format;
+    AddBlockBody(layerexport::kExportDpfBlock, "OUTFILE", layerexport::OutFile<Format::Dpf>);
+    AddBlockBody(layerexport::kExportDpfBlock, "GO", layerexport::Go<Format::Dpf>);
 }
