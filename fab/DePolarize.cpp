@@ -190,6 +190,8 @@ int& RememberedCompositeMethod()
     return *method;
 }
 
+CDePolarize::CDePolarize(CLayerTable& design) : m_design(design) {}
+
 CDePolarize::~CDePolarize() { Clear(); }
 
 void CDePolarize::Clear()

@@ -54,7 +54,7 @@ int& RememberedCompositeMethod();
 
 class CDePolarize {
 public:
-    explicit CDePolarize(CLayerTable& design) : m_design(design) {}
+    explicit CDePolarize(CLayerTable& design);
     ~CDePolarize();
     CDePolarize(const CDePolarize&) = delete;
     CDePolarize& operator=(const CDePolarize&) = delete;

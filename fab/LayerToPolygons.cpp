@@ -18,6 +18,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/UndoRecorder.h"
+#include "platform/UiPort.h"
 
 namespace {
 

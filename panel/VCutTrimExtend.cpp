@@ -17,8 +17,10 @@
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
+#include "platform/UiPort.h"
 
 namespace {
 

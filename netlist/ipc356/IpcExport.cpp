@@ -17,6 +17,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
