@@ -25,6 +25,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/PartCatalog.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
@@ -901,7 +902,128 @@ std::string CUniqueRefDesAnalysisError::GetRuleText() const
     return "Number of characters: " + std::to_string(characters);
 }
 
+void CUniqueRefDesAnalysisError::ReadData(const char* text)
+{
+    unsigned a = 0, b = 0, n = 0;
+    if (text && std::sscanf(text, "%x, %x, %x", &a, &b, &n) == 3) {
+        firstPart = static_cast<int>(a);
+        secondPart = static_cast<int>(b);
+        characters = static_cast<int>(n);
+    }
+}
+
+std::string CUniqueRefDesAnalysisError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return Printed("%x, %x, %x", static_cast<unsigned>(firstPart), static_cast<unsigned>(secondPart),
+                       static_cast<unsigned>(characters));
+    return Printed("%d, %d, %d", firstPart, secondPart, characters);
+}
+
+namespace {
+
+CPartBlock* DesignPartById(int partId)
+{
+    CLayerTable* table = GetLayerTable();
+    return table && partId >= 0 ? table->FindPartBlock(partId) : nullptr;
+}
+
+}  // namespace
+
+std::string CUniqueRefDesAnalysisError::GetDescription(int)
+{
+    const CPartBlock* a = DesignPartById(firstPart);
+    const CPartBlock* b = DesignPartById(secondPart);
+    return Printed("Reference Designators not unique in first %d characters:\n\n  %s\n  %s\n", characters,
+                   a ? a->GetRefDes().c_str() : "???", b ? b->GetRefDes().c_str() : "???");
+}
+
+bool CUniqueRefDesAnalysisError::IsValid() { return DesignPartById(firstPart) && DesignPartById(secondPart); }
+
 std::string CFPUniquePinNameError::GetRuleText() const { return "Number of characters: " + std::to_string(characters); }
+
+void CFPUniquePinNameError::ReadData(const char* text)
+{
+    pinPairs.clear();
+    unsigned id = 0, n = 0;
+    if (!text || std::sscanf(text, "%x, %x", &id, &n) != 2)
+        return;
+    footprintId = static_cast<int>(id);
+    characters = static_cast<int>(n);
+    for (const char* at = std::strchr(text, '('); at; at = std::strchr(at, '(')) {
+        ++at;
+        unsigned a = 0, b = 0;
+        if (std::sscanf(at, "%x, %x", &a, &b) == 2)
+            pinPairs.emplace_back(static_cast<int>(a), static_cast<int>(b));
+    }
+}
+
+std::string CFPUniquePinNameError::FormatData(bool fileForm) const
+{
+    const char* pattern = fileForm ? "%x, %x" : "%d, %d";
+    std::string out = Printed(pattern, footprintId, characters);
+    for (const auto& [a, b] : pinPairs)
+        out += " (" + Printed(pattern, a, b) + ")";
+    return out;
+}
+
+CPartBlock* CFPUniquePinNameError::FindErrorPart() const
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return nullptr;
+    for (CPartBlock* part : table->GetPartBlocks())
+        if (part && static_cast<int>(part->FootPrintId) == footprintId)
+            return part;
+    return nullptr;
+}
+
+bool CFPUniquePinNameError::IsValid() { return FindErrorPart() != nullptr; }
+
+namespace {
+
+// The pin's name as the part's footprint gives it, found through its pad on the copper; its index
+// from 0 when it has none.
+std::string PinNameOf(CLayerTable& table, const CPartBlock& part, int index)
+{
+    const std::vector<tagPARTPIN>& pins = part.GetPins();
+    if (index >= 0 && static_cast<std::size_t>(index) < pins.size()) {
+        const tagPARTPIN& pin = pins[static_cast<std::size_t>(index)];
+        for (const uint32_t uid : {pin.uid[PIN_SLOT_TOP], pin.uid[PIN_SLOT_BOTTOM]}) {
+            if (!uid)
+                continue;
+            for (int n = 0; n < table.GetCount(); ++n) {
+                CLayer* layer = table.GetLayer(n);
+                if (!layer || !layer->IsCopperLayer() || !layer->HasStorage())
+                    continue;
+                for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+                    const CItemSlot* slot = layer->GetSlot(i);
+                    std::string name;
+                    if (slot && slot->HasLiveItem() && slot->item->GetUniqueId() == uid &&
+                        PartCatalog().GetPinName(part, *slot->item, name) && !name.empty())
+                        return name;
+                }
+            }
+        }
+    }
+    return std::to_string(index);
+}
+
+}  // namespace
+
+std::string CFPUniquePinNameError::GetDescription(int)
+{
+    CLayerTable* table = GetLayerTable();
+    const CPartBlock* part = FindErrorPart();
+    std::string footprint;
+    if (!table || !part || !PartCatalog().GetFootprint(*part, footprint))
+        return "???\n";
+    std::string out =
+        Printed("Footprint %s: Pin names not unique in first %d characters:\n\n", footprint.c_str(), characters);
+    for (const auto& [a, b] : pinPairs)
+        out += Printed("  %s -> %s\n", PinNameOf(*table, *part, a).c_str(), PinNameOf(*table, *part, b).c_str());
+    return out;
+}
 
 std::string CAAError::GetRuleText() const { return "Minimum Spacing: " + FormatCoord(minimum); }
 

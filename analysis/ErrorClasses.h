@@ -15,6 +15,7 @@
 #include "model/Browse.h"
 
 class CDbItem;
+class CPartBlock;
 
 // The errors whose items are named by references: count, position, item, layer from the list
 // of references the class exposes.
@@ -1392,7 +1393,12 @@ class CUniqueRefDesAnalysisError : public CPartsError {
 public:
     CUniqueRefDesAnalysisError() : CPartsError(141) {}
     CAnalysisError* Clone() const override { return new CUniqueRefDesAnalysisError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override;
+    std::string GetDescription(int option) override;
+    // Both parts are still in the design.
+    bool IsValid() override;
     int firstPart = -1, secondPart = -1;
     int characters = 0;
 
@@ -1404,10 +1410,18 @@ class CFPUniquePinNameError : public CPartsError {
 public:
     CFPUniquePinNameError() : CPartsError(142) {}
     CAnalysisError* Clone() const override { return new CFPUniquePinNameError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override;
+    std::string GetDescription(int option) override;
+    // A part still uses the footprint.
+    bool IsValid() override;
+    // The first part of the design whose footprint is the error's; null when none.
+    CPartBlock* FindErrorPart() const;
     int footprintId = -1;
     int characters = 0;
-    std::vector<std::pair<int, int>> pinPairs;  // by value: a copy has pairs of its own
+    // Pin indexes from 0 in the part's pin list; by value: a copy has pairs of its own.
+    std::vector<std::pair<int, int>> pinPairs;
     int value = -1;
 
 protected:

@@ -1,7 +1,8 @@
-// The IPC-D-356A and -356B export: pads, nets and drills made from the input bytes are exported
-// in both variants and read back by the program's reader; the run aborts when the nets or their
-// points differ (within one file unit), or when a design whose coordinates do not fit the fields
-// was written at all.
+// The IPC-D-356A and -356B export: pads, nets, drills and poured planes made from the input bytes
+// are exported in both variants and read back by the program's reader; the run aborts when the
+// nets of the pads or their points differ (within one file unit), when a plane outline of 356B
+// comes back on a net or layer no plane had, or when a design whose coordinates do not fit the
+// fields was written at all.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
@@ -11,6 +12,7 @@
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
 #include "apertures/ApShapes.h"
+#include "geom/Polygon.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
@@ -18,6 +20,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "model/PolyItem.h"
+#include "model/DesignLayers.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
@@ -60,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
     static CNcToolLibrary tools;
+    SetDesignLayers(&LayerTableDesignLayers());
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
     SetNcTools(&tools);
@@ -80,7 +85,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     NetPoints want;
     bool beyond = false;
     std::set<std::pair<int, int>> places;
+    std::set<std::pair<std::string, int>> planes;  // net, the file's layer (1 top, 2 bottom)
     for (size_t i = 0; i + 6 <= size && i < 6 * 400; i += 6) {
+        // A record of this mark is a raster polygon on a net of its own: conductors only.
+        if (data[i] % 8 == 7 && (data[i + 1] & 0x40) != 0 && planes.size() < 8) {
+            CLayer* layer = (data[i + 1] & 1) != 0 ? bottom : top;
+            const int x = static_cast<int8_t>(data[i + 2]) * 100000, y = static_cast<int8_t>(data[i + 3]) * 100000;
+            const int w = (1 + data[i + 4]) * 20000, h = (1 + data[i + 5]) * 20000;
+            auto outline = std::make_unique<CPolygon>();
+            for (TPt<int> p : {TPt<int>(x, y), TPt<int>(x + w, y), TPt<int>(x + w, y + h), TPt<int>(x, y + h),
+                               TPt<int>(x, y)})
+                outline->AddCrn(CPolyCrn(p, false, false));
+            CDbPoly poly(std::move(outline));
+            poly.SetRaster(true);
+            const std::string name = "PLANE" + std::to_string(data[i] / 8 % 4);
+            poly.SetNet(StringId(name));
+            if (layer->AddItem(&poly, 0, false, true))
+                planes.insert({name, layer == bottom ? 2 : 1});
+            continue;
+        }
         const unsigned k = data[i] % 8;
         const bool onBottom = (data[i + 1] & 1) != 0;
         const bool drilled = (data[i + 1] & 0x80) != 0;
@@ -103,7 +126,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         settings.DrillLayer = 2;
         settings.Ipc.Format = format;
         settings.Ipc.PadstackTolerance = 0;
-        settings.Ipc.IncludeConductorInfo = 0;
+        settings.Ipc.IncludeConductorInfo = planes.empty() ? 0 : 1;
+        settings.Ipc.IncludeRasterPolygons = 1;
         settings.Ipc.IncludeAdjacencyInfo = 0;
         settings.Ipc.IncludeComponentInfo = 0;
         settings.Ipc.IncludeSoldermaskInfo = 0;
@@ -126,10 +150,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pxfuzz::Require(r.nets != nullptr, "the export does not read back");
         r.nets->ownsLayer = false;
         NetPoints got;
-        for (const auto& net : r.nets->Nets())
+        for (const auto& net : r.nets->Nets()) {
             for (const auto& pt : net->points)
                 got[StringPtr(net->name)].insert(
                     {IpcFileUnits(pt->location.x, false), IpcFileUnits(pt->location.y, false)});
+            // Overlapping planes of a layer merge into one outline named after one of them.
+            for (const auto& poly : net->polygons)
+                pxfuzz::Require(planes.count({StringPtr(net->name), poly->layerIndex}) != 0,
+                                "a plane outline came back on a net or layer no plane had", exporter->Text());
+        }
         pxfuzz::Require(got.size() == want.size(), "the nets read back differ", exporter->Text());
         for (const auto& [name, points] : want)
             pxfuzz::Require(got.count(name) && Near(points, got[name]), "the points of a net differ", name,
@@ -138,5 +167,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetNcTools(nullptr);
     SetNcItems(nullptr);
     SetMillRouts(nullptr);
+    SetDesignLayers(nullptr);
     return 0;
 }

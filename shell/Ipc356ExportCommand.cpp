@@ -74,7 +74,7 @@ bool CheckRefDesTruncation(const CLayerTable& table, CAnalysisErrorList& list, s
 }
 
 // One error per footprint that parts use whose pin names agree when cut to the length, listing
-// the pairs of pin numbers; true when there is none.
+// the pairs of pin indexes; true when there is none.
 bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, std::size_t length)
 {
     std::map<std::uint32_t, CDbItem*> items;
@@ -96,7 +96,7 @@ bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, std::s
         // A footprint is checked once, on the first part that uses it.
         if (part->FootPrintId != 0xFFFFFFFFu && !footprintsSeen.insert(part->FootPrintId).second)
             continue;
-        std::map<std::string, std::pair<std::string, int>> firstOfCut;  // cut name -> full name, pin number
+        std::map<std::string, std::pair<std::string, int>> firstOfCut;  // cut name -> full name, pin index
         std::vector<std::pair<int, int>> pairs;
         const std::vector<tagPARTPIN>& pins = part->GetPins();
         for (std::size_t k = 0; k < pins.size(); ++k) {
@@ -105,10 +105,10 @@ bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, std::s
             std::string name;
             if (it == items.end() || !PartCatalog().GetPinName(*part, *it->second, name) || name.empty())
                 continue;
-            const int number = static_cast<int>(k) + 1;
-            const auto [at, fresh] = firstOfCut.emplace(name.substr(0, length), std::make_pair(name, number));
+            const int index = static_cast<int>(k);
+            const auto [at, fresh] = firstOfCut.emplace(name.substr(0, length), std::make_pair(name, index));
             if (!fresh && at->second.first != name)
-                pairs.emplace_back(at->second.second, number);
+                pairs.emplace_back(at->second.second, index);
         }
         if (pairs.empty())
             continue;

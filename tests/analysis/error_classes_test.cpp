@@ -13,6 +13,8 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/ItemStore.h"
@@ -1064,3 +1066,77 @@ TEST_F(ErrorClassTest, PolyFilletLocationNamesTheEdgesAtTheCornerWhileThePolygon
 }
 
 }  // namespace
+
+namespace {
+
+// Footprint 7 is "SOIC8"; a pad's pin name is "GPIO" and its x in units of 1,000.
+class FootprintCatalog : public CNullPartCatalog {
+public:
+    bool GetFootprint(const CPartBlock& part, std::string& name) override
+    {
+        if (part.FootPrintId != 7)
+            return false;
+        name = "SOIC8";
+        return true;
+    }
+    bool GetPinName(const CPartBlock&, const CDbItem& pad, std::string& name) override
+    {
+        name = "GPIO" + std::to_string(pad.GetLocation().x / 1000);
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
+{
+    FootprintCatalog catalog;
+    SetPartCatalog(&catalog);
+    Layer(0)->Type = LT_TOP;
+    const uint32_t pad10 = Flash(0, 10000, 0)->GetUniqueId();
+    const uint32_t pad100 = Flash(0, 100000, 0)->GetUniqueId();
+    auto* part = new CPartBlock(m_table.get());
+    const std::vector<std::string> lines = {"Id 3", "FootPrintId 7", "RefDes U1", "PinIds 3",
+                                            std::to_string(pad10), std::to_string(pad100), "0", "$End"};
+    std::size_t next = 0;
+    ASSERT_TRUE(part->Read([&](std::string& line) {
+        if (next == lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    }));
+    m_table->RegisterBlock(part);
+
+    // Pins 0 and 1 agree in "GPIO1"; pin 2 has no pad and shows its index.
+    CFPUniquePinNameError pins;
+    pins.footprintId = 7;
+    pins.characters = 5;
+    pins.pinPairs = {{0, 1}, {1, 2}};
+    EXPECT_TRUE(pins.IsValid());
+    EXPECT_EQ(pins.FindErrorPart(), part);
+    EXPECT_EQ(pins.GetDescription(0),
+              "Footprint SOIC8: Pin names not unique in first 5 characters:\n\n  GPIO10 -> GPIO100\n  GPIO100 -> 2\n");
+    EXPECT_EQ(pins.FormatData(false), "7, 5 (0, 1) (1, 2)");
+    EXPECT_EQ(pins.FormatData(true), "7, 5 (0, 1) (1, 2)");
+    CFPUniquePinNameError back;
+    back.ReadData("1a, 4 (b, c) (d, e)");
+    EXPECT_EQ(back.footprintId, 26);
+    EXPECT_EQ(back.pinPairs, (std::vector<std::pair<int, int>>{{11, 12}, {13, 14}}));
+    EXPECT_EQ(back.FormatData(true), "1a, 4 (b, c) (d, e)");
+    // No part uses footprint 26.
+    EXPECT_FALSE(back.IsValid());
+    EXPECT_EQ(back.GetDescription(0), "???\n");
+
+    CUniqueRefDesAnalysisError refs;
+    refs.firstPart = 3;
+    refs.secondPart = 4;
+    refs.characters = 6;
+    EXPECT_EQ(refs.GetDescription(0), "Reference Designators not unique in first 6 characters:\n\n  U1\n  ???\n");
+    EXPECT_FALSE(refs.IsValid());
+    CUniqueRefDesAnalysisError refsBack;
+    refsBack.ReadData(refs.FormatData(true).c_str());
+    EXPECT_EQ(refsBack.FormatData(false), "3, 4, 6");
+    refsBack.secondPart = 3;
+    EXPECT_TRUE(refsBack.IsValid());
+    SetPartCatalog(nullptr);
+}

@@ -126,6 +126,9 @@ TEST_F(Ipc356ExportCommandTest, CutReferenceDesignatorsGoToTheAnalysisTreeBefore
         EXPECT_EQ(e->characters, 6);
         EXPECT_NE(e->firstPart, e->secondPart);
     }
+    // Sorted by the cut text, equal cuts in the order the parts were made.
+    EXPECT_EQ(list->GetAt(0)->GetDescription(0),
+              "Reference Designators not unique in first 6 characters:\n\n  RESIST10\n  RESIST2\n");
     EXPECT_GE(list->stopTime, list->startTime);
     // In a macro nothing is asked and the export goes on.
     RemoveErrorList(AnalysisResults(), list);
