@@ -82,6 +82,21 @@ std::unique_ptr<ExportBoard> GeneratedExportBoard(int64_t n)
     return b;
 }
 
+// The timed export, once per iteration; the size written and the peak memory go to the counters.
+void TimedExports(benchmark::State& state, CLayerTable& table, const tagNETLIST_SETTINGS& settings)
+{
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        ReleaseNets(table);
+        auto exporter = MakeIpc356Exporter(table, settings);
+        if (!exporter->Run())
+            state.SkipWithError("export failed");
+        bytes = exporter->Text().size();
+    }
+    state.counters["MB written"] = double(bytes) / 1e6;
+    state.counters["peak MB"] = double(BenchPeakRssKb()) / 1024.0;
+}
+
 void BM_Ipc356AExport(benchmark::State& state)
 {
     auto b = GeneratedExportBoard(state.range(0));
@@ -91,17 +106,8 @@ void BM_Ipc356AExport(benchmark::State& state)
     settings.Ipc.IncludeSoldermaskInfo = 0;
     settings.Ipc.IncludeAdjacencyInfo = static_cast<int>(state.range(1));
     settings.OutFile = "/tmp/ipc356_export_bench.ipc";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        ReleaseNets(b->table);
-        auto exporter = MakeIpc356Exporter(b->table, settings);
-        if (!exporter->Run())
-            state.SkipWithError("export failed");
-        bytes = exporter->Text().size();
-    }
+    TimedExports(state, b->table, settings);
     state.SetComplexityN(state.range(0));
-    state.counters["MB written"] = double(bytes) / 1e6;
-    state.counters["peak MB"] = double(BenchPeakRssKb()) / 1024.0;
     SetCurrentLayerTable(nullptr);
 }
 
@@ -196,20 +202,11 @@ void BM_Ipc356AExportMinnowBoard(benchmark::State& state)
     settings.Ipc.IncludeComponentInfo = 0;
     settings.Ipc.IncludeAdjacencyInfo = static_cast<int>(state.range(0));
     settings.OutFile = "/tmp/ipc356_export_bench_minnow.ipc";
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        ReleaseNets(b->table);
-        auto exporter = MakeIpc356Exporter(b->table, settings);
-        if (!exporter->Run())
-            state.SkipWithError("export failed");
-        bytes = exporter->Text().size();
-    }
+    TimedExports(state, b->table, settings);
     int64_t items = 0;
     for (int i = 0; i < 11; ++i)
         items += b->table.GetLayer(i)->GetSlotCount();
     state.counters["items"] = double(items);
-    state.counters["MB written"] = double(bytes) / 1e6;
-    state.counters["peak MB"] = double(BenchPeakRssKb()) / 1024.0;
     GetDesignEnv().MacroRunning = 0;
     SetCurrentLayerTable(nullptr);
 }
