@@ -83,7 +83,7 @@ std::unique_ptr<ExportBoard> GeneratedExportBoard(int64_t n)
 }
 
 // The timed export, once per iteration; the size written and the peak memory go to the counters.
-void TimedExports(benchmark::State& state, CLayerTable& table, const tagNETLIST_SETTINGS& settings)
+void TimedExports(benchmark::State& state, CLayerTable& table, tagNETLIST_SETTINGS& settings)
 {
     std::size_t bytes = 0;
     for (auto _ : state) {
