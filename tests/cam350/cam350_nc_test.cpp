@@ -2,9 +2,13 @@
 // block with its drill paths, mill paths and drilled items.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "Cam350Fixture.h"
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
+#include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/MillItems.h"
@@ -342,6 +346,39 @@ TEST_F(Cam350Nc, NcBlocksCutAnywhereFailTheLoad)
         for (std::size_t cut = from + 1; cut < to; ++cut)
             EXPECT_FALSE(Read(whole.substr(0, cut))) << whole.substr(0, cut);
     }
+}
+
+TEST_F(Cam350Nc, AnNcLayerTakesItsTableBeforeItsFirstItem)
+{
+    ASSERT_TRUE(Read(Header() + "*LAYERSWID\n0 rout 10 1 2 0\n*END_LAYERS\n*DRILLTOOLS1\n*DRILLTOOL1 1 125 0 0\n"
+                                "*END_DRILLTOOLS\n*MILLTOOLS1\n*MILLTOOL1 3 0 250\n*END_MILLTOOLS\n"
+                                "LAYER 0\nAPERID -3\nLINE 3 0 0 500 0 500 500 1\n"));
+    ASSERT_EQ(Count(0), 1);
+    EXPECT_EQ(L(0)->GetToolTableEntry(), Table("MillTools"));
+}
+
+TEST_F(Cam350Nc, TheNcFixtureReadsWhole)
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/cam350/nc-board.cam", std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(Read(text));
+    EXPECT_FALSE(m_reader->UnknownRecordMet());
+    EXPECT_EQ(Count(2), 8);  // two pad holes, three path hits, a circle, a slot, a text
+    EXPECT_EQ(Count(3), 3);  // mill path, slot, circle
+    EXPECT_EQ(L(2)->GetToolTableEntry(), Table("Board Drills"));
+    EXPECT_EQ(L(3)->GetToolTableEntry(), Table("Board Routs"));
+    EXPECT_EQ(Table("Board Routs")->GetCompensationValue(1), 50800);
+    EXPECT_EQ(Table("Board Drills")->GetToolAt(1)->linkTool, 1);
+    const CMillPath* path = MillPathOf(L(3)->GetItem(0));
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetVertexCount(), 5);
+    EXPECT_EQ(path->GetVertex(2)->tabName, StringId("Breakaway"));
+    EXPECT_EQ(L(0)->Type, LT_COMPOSITE);
+    EXPECT_EQ(L(1)->Type, LT_COMPOSITE);
+    ASSERT_EQ(m_reader->Vents().size(), 1u);
+    EXPECT_EQ(m_reader->Vents()[0]->layers, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(Logged("Open successful."));
 }
 
 }  // namespace

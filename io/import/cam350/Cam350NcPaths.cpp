@@ -110,7 +110,7 @@ CLayer* CCam350Reader::NcTargetLayer(int layerNumber, bool inPanel)
         }
         return nullptr;
     }
-    return GetMappedLayer(layerNumber);
+    return GetNcLayer(layerNumber);
 }
 
 int CCam350Reader::ReadDrillLocations(int layerNumber, int toolId, int srValue, bool inPanel)
@@ -125,7 +125,7 @@ int CCam350Reader::ReadDrillLocations(int layerNumber, int toolId, int srValue, 
                 NcTargetLayer(layerNumber, true);
                 break;
             }
-            CLayer* layer = GetMappedLayer(layerNumber);
+            CLayer* layer = GetNcLayer(layerNumber);
             if (!layer || !layer->AddDrill(loc.point, toolId, -1, ItemFlags(srValue), 0, 0, false))
                 return kFormatError;
             break;

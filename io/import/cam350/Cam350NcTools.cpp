@@ -359,11 +359,40 @@ int CCam350Reader::ReadPadDrillHoles()
         if ((r = ReadPoint(at)) != kDone || (r = ReadInteger(number)) != kDone || (r = ReadInteger(tool)) != kDone ||
             (r = ReadInteger(value)) != kDone)
             return r;
-        CLayer* layer = GetMappedLayer(number);
+        CLayer* layer = GetNcLayer(number);
         if (!layer || !layer->AddDrill(at, tool, -1, ItemFlags(value), 0, 0, false))
             return kFormatError;
     }
     return kDone;
+}
+
+INcToolTable* CCam350Reader::NcTableOfRecord(const CLyrInfo& info) const
+{
+    if (m_toolTablesByNumber) {
+        for (const auto& entry : m_design.ToolTables())
+            if (Cam350TableNumber(entry.get()) == info.toolTable)
+                return entry.get();
+        return nullptr;
+    }
+    if (info.kind == 9 || info.kind == 15)
+        return m_design.FindToolTableEntry(info.test ? "TestTools" : "DrillTools");
+    if (info.kind == 10)
+        return m_design.FindToolTableEntry("MillTools");
+    return nullptr;
+}
+
+CLayer* CCam350Reader::GetNcLayer(int number)
+{
+    CLayer* layer = GetMappedLayer(number);
+    // An NC layer takes its table before its first item: once it holds items, changing the
+    // table would map their tools (and ask the user).
+    if (layer && layer->Type == LT_NC && layer->IsEmpty(true)) {
+        const auto it = m_layers.find(number);
+        if (it != m_layers.end())
+            if (INcToolTable* table = NcTableOfRecord(it->second))
+                layer->SetNCToolTable(table);
+    }
+    return layer;
 }
 
 void CCam350Reader::AssignNcToolTablesByNumber()
@@ -374,12 +403,9 @@ void CCam350Reader::AssignNcToolTablesByNumber()
         CLayer* layer = m_design.GetLayer(info.target);
         if (layer->Type != LT_NC)
             continue;
-        for (const auto& entry : m_design.ToolTables())
-            if (Cam350TableNumber(entry.get()) == info.toolTable) {
-                if (entry.get() != layer->GetToolTableEntry())
-                    layer->SetNCToolTable(entry.get());
-                break;
-            }
+        INcToolTable* table = NcTableOfRecord(info);
+        if (table && table != layer->GetToolTableEntry())
+            layer->SetNCToolTable(table);
     }
 }
 

@@ -415,6 +415,11 @@ private:
     // The layer an NC record goes onto; null drops it (a panel record, a layer off the table).
     CLayer* NcTargetLayer(int layerNumber, bool inPanel);
     void AssignNcToolTablesByNumber();
+    // The table an NC layer record names: by CAM350 number after a tool-tables block, else by
+    // its kind's table name; null when the design has none.
+    INcToolTable* NcTableOfRecord(const CLyrInfo& info) const;
+    // The mapped layer of an NC record, given its tool table first while it is empty.
+    CLayer* GetNcLayer(int number);
     // vents (Cam350Vents.cpp)
     int ReadVents();
     int ReadVent(CC350Vent& vent);
