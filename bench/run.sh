@@ -21,6 +21,7 @@
 # "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
 # "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
 # open_bench: time and peak resident size, three runs each).
+# "cam350-nc" the same for generated databases of 10^4 to 10^6 NC records (bench/cam350_nc_gen.py).
 # "dxf" the DXF import beside ezdxf's read of the same files: the MinnowBoard FAB drawing and
 # drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
@@ -78,6 +79,19 @@ if [ "${1:-}" = cam350 ]; then
     for run in 1 2 3; do
       printf '%s ' "$n"
       build-bench/bin/open_bench open "build-bench/cam350/records_$n.cam" 2>/dev/null
+    done
+  done
+  exit 0
+fi
+if [ "${1:-}" = cam350-nc ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  mkdir -p build-bench/cam350
+  for n in 10000 100000 1000000; do
+    python3 bench/cam350_nc_gen.py "$n" "build-bench/cam350/nc_$n.cam"
+    for run in 1 2 3; do
+      printf '%s ' "$n"
+      build-bench/bin/open_bench open "build-bench/cam350/nc_$n.cam" 2>/dev/null
     done
   done
   exit 0

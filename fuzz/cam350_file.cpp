@@ -7,11 +7,13 @@
 #include "apertures/ApertureList.h"
 #include "io/import/cam350/Cam350Read.h"
 #include "layers/LayerTable.h"
+#include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -19,6 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetDesignLayers(&LayerTableDesignLayers());
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
+    // The NC blocks make tool tables: without the library the table has none to fill.
+    static CNcToolLibrary tools;
+    SetNcTools(&tools);
     const std::string text(pxfuzz::AsText(data, size));
     const bool head = cam350::IsCam350Text(text);
     const std::string path = pxfuzz::WorkFolder() + "/input.cam";
@@ -38,5 +43,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         (void)reader.OpenText("input.cam", text);
     }
     SetCurrentLayerTable(nullptr);
+    SetNcTools(nullptr);
     return 0;
 }

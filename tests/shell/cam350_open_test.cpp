@@ -16,6 +16,9 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "nc/millpath/MillPath.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 #include "shell/Ports.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -109,6 +112,61 @@ TEST_F(Cam350OpenTest, CrossedRasterPolygonIsNormalised)
     SetCurrentLayerTable(&design);
     ASSERT_TRUE(FileFormats().OpenWithFirstMatch(path, design));
     EXPECT_EQ(Items(design, 0), 2);
+}
+
+// The NC data of a database: tool tables, mill tabs, drills, mill paths and drilled items save
+// and reopen the same.
+TEST_F(Cam350OpenTest, NcFixtureOpensSavesAndReopens)
+{
+    const std::string path = PRADELIX_TEST_DATA "/cam350/nc-board.cam";
+    CApertureList apertures(false);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design);
+    ASSERT_TRUE(r) << r.message;
+    EXPECT_EQ(Items(design, 2), 8);
+    EXPECT_EQ(Items(design, 3), 3);
+    ASSERT_NE(design.FindNCToolTable("Board Drills"), nullptr);
+    EXPECT_EQ(design.MillTabs().size(), 1u);
+
+    const std::string saved = m_folder / "nc-board.prdx";
+    ASSERT_TRUE(FileFormats().Export("Pradelix Design", design, WriteRequest{saved, {}}));
+    CApertureList other(false);
+    CLayerTable reopened(&other);
+    reopened.Reset(0);
+    reopened.InitAllLayers(false);
+    SetCurrentLayerTable(&reopened);
+    const OpenResult again = FileFormats().OpenWithFirstMatch(saved, reopened);
+    ASSERT_TRUE(again) << again.message;
+    for (int n = 0; n < 4; ++n) {
+        EXPECT_EQ(reopened.GetLayer(n)->Type, design.GetLayer(n)->Type) << n;
+        ASSERT_EQ(Items(reopened, n), Items(design, n)) << n;
+        for (int i = 0; i < Items(design, n); ++i) {
+            const CDbItem* a = design.GetLayer(n)->GetItem(i);
+            const CDbItem* b = reopened.GetLayer(n)->GetItem(i);
+            EXPECT_EQ(b->GetType(), a->GetType()) << n << " " << i;
+            EXPECT_EQ(b->GetLocation(), a->GetLocation()) << n << " " << i;
+            EXPECT_EQ(b->GetFlags(), a->GetFlags()) << n << " " << i;
+            if (a->IsDrill() || a->IsMill()) {
+                EXPECT_EQ(b->GetTool(), a->GetTool()) << n << " " << i;
+            }
+        }
+    }
+    const CMillPath* a = MillPathOf(design.GetLayer(3)->GetItem(0));
+    const CMillPath* b = MillPathOf(reopened.GetLayer(3)->GetItem(0));
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_TRUE(b->IsEqual(*a));
+    for (const char* name : {"Board Drills", "Board Routs"}) {
+        const CNCToolTable* t = design.FindNCToolTable(name);
+        const CNCToolTable* u = reopened.FindNCToolTable(name);
+        ASSERT_NE(u, nullptr) << name;
+        EXPECT_TRUE(u->SameTools(*t)) << name;
+    }
+    EXPECT_STREQ(reopened.GetLayer(3)->GetToolTableEntry()->GetName().c_str(), "Board Routs");
+    EXPECT_EQ(reopened.MillTabs().size(), 1u);
 }
 
 }  // namespace

@@ -53,7 +53,7 @@ int CCam350Reader::AddVertexList(const std::vector<TPt<int>>& points, int value,
 
 int CCam350Reader::AddMillPolyline(const std::vector<TPt<int>>& points, int value, int layerNumber, int tool)
 {
-    CLayer* layer = GetMappedLayer(layerNumber);
+    CLayer* layer = GetNcLayer(layerNumber);
     if (!layer || points.size() < 2)
         return kDone;
     CDbMillPath path(points[0], points[1], tool);
@@ -78,7 +78,7 @@ int CCam350Reader::ReadLine(bool teardrop)
 
 int CCam350Reader::AddArcItem(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& end, int value)
 {
-    CLayer* layer = GetMappedLayer(m_layer);
+    CLayer* layer = GetNcLayer(m_layer);
     if (!layer)
         return kDone;
     if (m_dcode < 0) {
@@ -109,7 +109,7 @@ int CCam350Reader::ReadCircle()
         return r;
     const TPt<int> right(centre.x + radius, centre.y);
     if (m_dcode < 0) {
-        CLayer* layer = GetMappedLayer(m_layer);
+        CLayer* layer = GetNcLayer(m_layer);
         if (!layer)
             return kDone;
         const TPt<int> left(centre.x - radius, centre.y);

@@ -635,7 +635,13 @@ bool CCam350Reader::Run(const std::string& path)
 
 void CCam350Reader::Finish()
 {
-    AssignNcToolTables();
+    if (m_toolTablesByNumber)
+        AssignNcToolTablesByNumber();
+    else
+        AssignNcToolTables();
+    if (CheckCompositeRoom())
+        BuildAllCompositeLayers();
+    LogUnconvertedVents();
     SetTestPointState();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
@@ -778,16 +784,15 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_CMP:
     case Kw::ks_FP_LIBRARY:
         return SkipLaterBlock(entry, word, "components");
-    case Kw::ks_PADDRILLHOLES:
-    case Kw::ks_DRILLTOOLS1:
-    case Kw::ks_NC_PATHS:
-    case Kw::ks_NC_TOOL_TBLS:
-    case Kw::ks_NC_TOOL_TBLS2:
-    case Kw::ks_NC_TOOL_TBLS3:
-    case Kw::ks_NC_TOOL_TBLS4:
-    case Kw::ks_MILLTOOLS1:
-    case Kw::ks_MILL_TABS:
-        return SkipLaterBlock(entry, word, "NC data blocks");
+    case Kw::ks_PADDRILLHOLES: return ReadPadDrillHoles();
+    case Kw::ks_DRILLTOOLS1: return ReadDrillTools(false);
+    case Kw::ks_NC_PATHS: return ReadNcPaths();
+    case Kw::ks_NC_TOOL_TBLS: return ReadToolTables(Kw::ks_END_NC_TOOL_TBLS);
+    case Kw::ks_NC_TOOL_TBLS2: return ReadToolTables(Kw::ks_END_NC_TOOL_TBLS2);
+    case Kw::ks_NC_TOOL_TBLS3: return ReadToolTables(Kw::ks_END_NC_TOOL_TBLS3);
+    case Kw::ks_NC_TOOL_TBLS4: return ReadToolTables(Kw::ks_END_NC_TOOL_TBLS4);
+    case Kw::ks_MILLTOOLS1: return ReadMillTools();
+    case Kw::ks_MILL_TABS: return ReadMillTabs();
     case Kw::ks_DRC_RULES:
     case Kw::ks_DRC_RULES1:
     case Kw::ks_DRC_ERRORS:
@@ -813,7 +818,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_VARIABLETEXT:
         return SkipLaterBlock(entry, word, "symbols");
     case Kw::ks_PE_VENTS:
-        return SkipLaterBlock(entry, word, "vents");
+        return ReadVents();
     case Kw::kTFPINDEFS:
     case Kw::kTFTESTPTS:
     case Kw::ks_TESTFIXTURE_RULE:

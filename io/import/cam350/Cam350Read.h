@@ -12,12 +12,16 @@
 #include <string_view>
 #include <vector>
 
+#include "core/StringTable.h"
 #include "core/TPt.h"
 #include "io/import/cam350/Cam350Keywords.h"
 #include "io/import/cam350/Cam350Text.h"
 
 class CLayerTable;
 class CLayer;
+class CNCTool;
+class CNCToolTable;
+class INcToolTable;
 class CAperture;
 class CDbPoly;
 class CDbText;
@@ -100,9 +104,10 @@ struct CCam350PadStack {
 
 // A composite: layers added dark or clear over a background.
 struct CCompoLyr {
-    int number = 0;  // CAM350 layer number
+    int number = 0;  // layer-table index as the file writes it
     bool dark = true;
     int flag = 0;
+    bool duplicate = false;  // a later entry of a layer that an earlier entry holds
 };
 struct CCompo {
     int number = 0;
@@ -168,6 +173,56 @@ struct CCam350PanelSettings {
 // The design's extents as "DB_EXT" gives them.
 struct CCam350Extents {
     int left = 0, top = 0, right = 0, bottom = 0;
+};
+
+// The head of every NC path record.
+struct CNcHead {
+    int layer = 0;  // CAM350 layer number
+    int tool = 0;  // CAM350 tool number
+    int width = 0;
+    int compensation = 0;
+    int setting = -1;  // the mill path's compensation index
+    int srValue = 0;  // 0: not repeated
+    bool hasSecond = false;
+    int secondTool = -1;
+    bool inPanel = false;
+    int toolId = -1, secondId = -1;  // resolved tool numbers
+};
+
+// One "NC_LOC" record: kind 0 hit, 1 plunge, 2 point, 3 extract, 4 arc, 6 tab, 7 list start,
+// 8 none (a record that ends the list).
+struct CNcLocation {
+    int kind = 8;
+    TPt<int> point{0, 0};
+    TPt<int> centre{0, 0};
+    int size = 0;
+    bool flag = false;
+    int value = -1;
+};
+
+// One vent of "*PE_VENTS", kept for the panel's vent conversion.
+struct CC350VentDotRow {
+    bool enabled = false;
+    bool square = false;
+    int size = 0, step = 0, third = 0;
+    int value = -1;
+};
+struct CC350VentHatchLine {
+    bool enabled = false;
+    int first = 0, second = 0;
+    double real = 0.0;
+    int value = -1;
+};
+struct CC350Vent {
+    std::string name;
+    int pattern = 0;  // 1 dots, 2 hatch, 0 solid
+    int panelOffset = 0, imageOffset = 0, symbolOffset = 0, galvanicWidth = 0;
+    TPt<int> patternOffset{0, 0};
+    bool polarity = false, galvanic = false, outline = false, noPartials = false, offsetState = false;
+    CC350VentDotRow dotRows[2];
+    int dotYStep = 0;
+    CC350VentHatchLine hatchLines[3];
+    std::vector<int> layers;  // CAM350 layer numbers counted from 0
 };
 
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
@@ -254,6 +309,24 @@ public:
     int Resolution() const { return m_resolution; }
     const CCam350Extents& DesignExtents() const { return m_extents; }
     const CCam350PanelSettings& PanelSettings() const { return m_panel; }
+    const std::vector<std::unique_ptr<CC350Vent>>& Vents() const { return m_vents; }
+    bool ToolTablesByNumber() const { return m_toolTablesByNumber; }
+    // The CAM350 numbers of what the NC blocks made; -1 for anything else.
+    int Cam350TableNumber(const INcToolTable* table) const;
+    int Cam350ToolNumber(const CNCTool* tool) const;
+
+    // --- NC records
+    int ReadNCLocation(CNcLocation& loc);
+    int ReadDrillLocations(int layerNumber, int toolId, int srValue, bool inPanel);
+    // The tool number of the tool with that CAM350 number in the table of that CAM350 number; -1 none.
+    int FindToolId(int tableNumber, int toolNumber) const;
+    int ReadDrillTools(bool test);
+    int ReadCompensationValues(CNCToolTable& table);
+
+    // --- composites, built when the file has been read
+    bool CheckCompositeRoom();
+    void BuildCompositeLayers(CLayerTable& table);
+    void BuildAllCompositeLayers();
 
 private:
     bool Run(const std::string& path);
@@ -323,6 +396,35 @@ private:
     int AddArcItem(const TPt<int>& centre, const TPt<int>& start, const TPt<int>& end, int value);
     int AddFlashItem(const TPt<int>& at, int layerNumber, int dcode, std::uint64_t net, int value);
     uint32_t ItemFlags(int value) const;
+    // NC data (Cam350NcTools.cpp, Cam350NcPaths.cpp)
+    int ReadToolTables(Kw endId);
+    int ReadToolTable(int version);
+    int ReadToolTableEnd();
+    int ReadToolRecord(int version);
+    int ReadMillTools();
+    int ReadMillTabs();
+    int ReadPadDrillHoles();
+    int ReadNcPaths();
+    int ReadNcHead(CNcHead& head, int version);
+    int ResolveNcTool(int layerNumber, int toolNumber) const;
+    int ReadDrillPath(int version);
+    int ReadMillPath(int version);
+    int ReadMillSlot(int version);
+    int ReadMillCircle(int version);
+    int ReadDrilledItem(Kw id, int version);
+    // The layer an NC record goes onto; null drops it (a panel record, a layer off the table).
+    CLayer* NcTargetLayer(int layerNumber, bool inPanel);
+    void AssignNcToolTablesByNumber();
+    // The table an NC layer record names: by CAM350 number after a tool-tables block, else by
+    // its kind's table name; null when the design has none.
+    INcToolTable* NcTableOfRecord(const CLyrInfo& info) const;
+    // The mapped layer of an NC record, given its tool table first while it is empty.
+    CLayer* GetNcLayer(int number);
+    // vents (Cam350Vents.cpp)
+    int ReadVents();
+    int ReadVent(CC350Vent& vent);
+    int ReadVentLayers(CC350Vent& vent);
+    void LogUnconvertedVents();
 
     CLayerTable& m_design;
     CInput m_in;
@@ -375,6 +477,17 @@ private:
     std::set<std::string> m_skippedKinds;  // one information line per kind
     std::string m_cutRecord;  // the record that end of input cut
     bool m_prevUndo = false;
+
+    // NC data: the CAM350 numbers of the tables, tools and tabs the file made
+    bool m_toolTablesByNumber = false;
+    INcToolTable* m_currentToolTable = nullptr;
+    std::map<const INcToolTable*, int> m_toolTableNumbers;
+    std::map<const CNCTool*, int> m_toolNumbers;
+    std::vector<std::pair<int, STRID>> m_millTabNumbers;
+    bool m_panelNcMet = false;
+    bool m_toolOutsideTableMet = false;
+    std::vector<std::unique_ptr<CC350Vent>> m_vents;
+    bool m_insidePanel = false;
 };
 
 }  // namespace cam350
