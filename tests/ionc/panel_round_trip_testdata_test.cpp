@@ -160,8 +160,9 @@ TEST_F(NcPanelRoundTripTest, ABoardPanelizedStandardAndVirtualWritesEveryHit)
         out.characterSet = kCharsetAscii;
         std::string text;
         ASSERT_TRUE(ExportNCLayerText(out, *m_layer, tagNCEXPORTOPTIONS{}, text));
-        if (pass == 1)
+        if (pass == 1) {
             EXPECT_NE(text.find("M25"), std::string::npos) << text.substr(0, 600);
+        }
         CLayer* again = m_design->GetLayer(2);
         again->Clear(false);
         again->Init(false);
