@@ -180,8 +180,9 @@ std::vector<std::unique_ptr<CVTPattern>> DefaultPatterns();
 // be had.
 int GetPatternDCode(CLayer* layer, bool preview, const std::string& shapeName, int shape, int size);
 // The area less the layer's data (panel-generated items left out) grown by the clearance: null
-// for a null or empty area, a copy of it when the layer has no such data. Panel images count
-// only with withPanelImages.
+// for a null or empty area, a copy of it when the layer has no such data. With withPanelImages
+// the outlines of the board images placed on the panel count as data too, where their image maps
+// a layer to this one or maps an NC layer.
 std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPolyList* area, int clearance,
                                                  bool withPanelImages);
 // What a pattern may fill: the area clear of the target layer's data and, with a layer set, clear

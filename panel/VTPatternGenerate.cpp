@@ -16,7 +16,9 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/StandardCatch.h"
+#include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
+#include "geom/Polygon.h"
 #include "fab/PolyItemConvert.h"
 #include "fab/PolyListItems.h"
 #include "fab/PolyListLayers.h"
@@ -24,7 +26,10 @@
 #include "layers/LayerTable.h"
 #include "libs/polygon/ZandroPEdge.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/Block.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/PanelBlock.h"
 #include "platform/UiPort.h"
 #include "panel/VTPattern.h"
 
@@ -110,6 +115,40 @@ void AddPatternItems(CLayer& layer, const CZandroPolyList* free, ItemList& items
         GetDesignEnv().ViewComposites = 1;
 }
 
+// Whether a board image placed on the panel counts as data of the panel layer: its image maps one
+// of its layers to that layer, or maps an NC layer (its holes go through every layer).
+bool PanelImageCountsOn(const CPanelBlock& block, int panelLayer)
+{
+    if (block.MapsLayer(panelLayer))
+        return true;
+    for (const CImageLyr* l : block.GetImage().LayerMap.Mapped())
+        if (l && l->type == LT_NC)
+            return true;
+    return false;
+}
+
+// The outlines of the live panel image instances that count on the layer, added to the list.
+void AddPanelImageOutlines(CLayer& layer, CZandroPolyList& data)
+{
+    CLayerTable* table = layer.GetOwner();
+    if (!table)
+        return;
+    for (CBlock* block : table->GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PANEL ||
+            !PanelImageCountsOn(static_cast<const CPanelBlock&>(*block), layer.GetNumber()))
+            continue;
+        for (CDbInstance* instance : block->GetInstances()) {
+            const CItemSlot* slot = instance ? instance->GetStoreSlot() : nullptr;
+            if (!instance || (slot && slot->IsDeleted()))
+                continue;
+            std::unique_ptr<CPolygon> outline = instance->GetInstanceOutline();
+            std::unique_ptr<CZandroPolyList> poly = PolygonToPolyList(outline.get());
+            if (!PatternEmpty(poly.get()))
+                data.Concatenate(poly.get());
+        }
+    }
+}
+
 // Rows of a fill over the area's height that would exceed the element limit.
 bool PatternTooManyRows(const CZandroPolyList& area, long long pitch)
 {
@@ -142,15 +181,22 @@ int GetPatternDCode(CLayer* layer, bool preview, const std::string& shapeName, i
 std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPolyList* area, int clearance,
                                                  bool withPanelImages)
 {
-    // Panel images are placed by the advanced panel generation; until it places them on a layer
-    // there are none to count.
-    (void)withPanelImages;
     if (PatternEmpty(area))
         return nullptr;
     PolyListMode mode;
     mode.exclusion = kPanelGeneratedFlag;
     std::unique_ptr<CZandroPolyList> data =
         layer.HasStorage() ? MakePolyList(layer, mode, layer.GetSlotCount() >= kWindowBatchItems, 0) : nullptr;
+    if (withPanelImages) {
+        auto images = std::make_unique<CZandroPolyList>();
+        AddPanelImageOutlines(layer, *images);
+        if (!images->IsEmpty()) {
+            if (data)
+                images->Concatenate(data.get());
+            images->FlattenBXData();
+            data = std::move(images);
+        }
+    }
     if (!PatternEmpty(data.get()) && clearance != 0)
         data = PatternOwn(data->Size(-clearance, 4));
     if (PatternEmpty(data.get()))

@@ -17,9 +17,12 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/PanelBlock.h"
+#include "core/Transform.h"
 #include "panel/VTPattern.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -72,6 +75,7 @@ protected:
         return all;
     }
     CApertureList& Aps() { return *m_apertures; }
+    CLayerTable& Design() { return *m_design; }
 
 private:
     pxtest::TempFolder m_folder;
@@ -365,6 +369,70 @@ TEST_F(VTPatternGenerateTest, ALayerSetKeepsClearOfKeepOutNcAndVScoreLayers)
     ASSERT_TRUE(plain);
     EXPECT_TRUE(plain->PointInPoly(CZandroPt(250 * kMil, 500 * kMil), nullptr));
     EXPECT_TRUE(plain->PointInPoly(CZandroPt(750 * kMil, 500 * kMil), nullptr));
+}
+
+// A board image of 100 x 100 mil placed at (500, 500) mil on the panel: its top layer mapped onto
+// panel layer 0, its NC layer unmapped at first.
+TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrItsHoles)
+{
+    const std::string text =
+        "\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t\"board.prdx\"\n\t\t\tAnchor\tLowerLeft\n"
+        "\t\t\tExtents\t0, 0, 3e030, 3e030\n\t\t\t$LayerMap\n"
+        "\t\t\t\t$ImageLayer\n\t\t\t\t\tNumber\t1\n\t\t\t\t\tType\t\"Top\"\n\t\t\t\t\tName\t\"top\"\n"
+        "\t\t\t\t\tExtents\t0, 0, 3e030, 3e030\n\t\t\t\t$End\n"
+        "\t\t\t\t$ImageLayer\n\t\t\t\t\tNumber\t2\n\t\t\t\t\tType\t\"NC\"\n\t\t\t\t\tName\t\"drill\"\n"
+        "\t\t\t\t\tExtents\t0, 0, 3e030, 3e030\n\t\t\t\t$End\n"
+        "\t\t\t\t$LayerMapTable\n\t\t\t\t\t1, 1, \"Top\"\n\t\t\t\t$End\n"
+        "\t\t\t\t$Flipped\tNo\n\t\t\t$End\n\t\t$End\n\t\tBorder\t0, 0\n"
+        "\t\t$Instance\n\t\t\tLocation\t0, 0\n\t\t\tTransform\t0, 0, 0, 0, 0\n\t\t$End\n\t$End\n$End\n";
+    std::vector<std::string> lines;
+    for (size_t a = 0; a < text.size();) {
+        const size_t b = text.find('\n', a);
+        lines.push_back(text.substr(a, b - a));
+        a = b + 1;
+    }
+    size_t next = 0;
+    Design().ReadBlocks([&](std::string& line) {
+        if (next >= lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    });
+    CPanelBlock* panel = nullptr;
+    for (CBlock* b : Design().GetBlocks())
+        if (b->GetKind() == BLOCK_PANEL)
+            panel = static_cast<CPanelBlock*>(b);
+    ASSERT_NE(panel, nullptr);
+    CLayerTable image(&Aps());
+    image.Reset(0);
+    panel->SetImageDesign(&image);
+    panel->SetAnchorOffset(ANCHOR_LOWER_LEFT);
+    ASSERT_EQ(panel->GetInstances().size(), 1u);
+    panel->GetInstances()[0]->SetTransform(CTransform::Translation(500 * kMil, 500 * kMil));
+
+    const CZandroPolyList area = Square(0, 0, 1000 * kMil, 1000 * kMil);
+    const CZandroPt inside(550 * kMil, 550 * kMil), near(620 * kMil, 550 * kMil), away(700 * kMil, 550 * kMil);
+    tagPATTERNCLEARANCES c;
+    c.data = 50 * kMil;
+    const PatternLayerSet set{&L(0), &L(3)};
+    std::unique_ptr<CZandroPolyList> top = GetFillArea(&set, L(0), &area, c, 0);
+    ASSERT_TRUE(top);
+    EXPECT_FALSE(top->PointInPoly(inside, nullptr));
+    EXPECT_FALSE(top->PointInPoly(near, nullptr));
+    EXPECT_TRUE(top->PointInPoly(away, nullptr));
+    // Without a layer set (samples, previews) images do not count.
+    std::unique_ptr<CZandroPolyList> plain = GetFillArea(nullptr, L(0), &area, c, 0);
+    ASSERT_TRUE(plain);
+    EXPECT_TRUE(plain->PointInPoly(inside, nullptr));
+    // A layer the image does not map onto stays free, until the image's NC layer is mapped.
+    std::unique_ptr<CZandroPolyList> other = GetFillArea(&set, L(3), &area, c, 0);
+    ASSERT_TRUE(other);
+    EXPECT_TRUE(other->PointInPoly(inside, nullptr));
+    panel->SetLayerMapping(4, 1);
+    other = GetFillArea(&set, L(3), &area, c, 0);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->PointInPoly(inside, nullptr));
+    EXPECT_TRUE(other->PointInPoly(away, nullptr));
 }
 
 TEST_F(VTPatternGenerateTest, EmptyFreeAreaAndNullLayer)
