@@ -1,11 +1,15 @@
 // Panelize on a generated board of 10^3 flashes and draws: the standard panel copying it into
-// 10^2 to 10^4 images beside the virtual panel of the same grid (which copies nothing), and vent
-// patterns of 10^4 to 10^6 flashes. Google Benchmark fits the growth over the images placed; the
-// copies and their undo frames are dropped outside the timing after each run.
+// 10^2 to 10^4 images beside the virtual panel of the same grid (which copies nothing), the Gerber
+// export of both panels, and vent and dot patterns of 10^4 to 10^6 flashes. Google Benchmark fits the
+// growth over the images placed; the copies and their undo frames are dropped outside the timing
+// after each run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
+#include <string>
 #include <random>
 #include <vector>
 
@@ -15,12 +19,16 @@
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "panel/PanelGrid.h"
 #include "panel/PanelizeRun.h"
+#include "panel/VTPattern.h"
 #include "panel/VirtualPanels.h"
 
 namespace {
@@ -114,6 +122,86 @@ void BM_PanelizeVirtual(benchmark::State& state)
     ResetSession();
 }
 
+// A folder of this run for the written files, removed at the end.
+struct BenchFolder {
+    std::string path;
+    BenchFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "panelize_bench_XXXXXX").string();
+        if (mkdtemp(pattern.data()))
+            path = pattern;
+    }
+    ~BenchFolder()
+    {
+        std::error_code ec;
+        if (!path.empty())
+            std::filesystem::remove_all(path, ec);
+    }
+};
+
+tagFILEFORMAT BenchGerberFormat()
+{
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 0;
+    out.integerDigits = 2;
+    out.decimalDigits = 5;
+    out.zeroSuppression = kZeroLeading;
+    out.comments = 0;
+    return out;
+}
+
+// The Gerber export of the panel the standard Panelize made: every copy written out.
+void BM_GerberExportStandard(benchmark::State& state)
+{
+    ResetSession();
+    PanelBoard b;
+    BenchFolder folder;
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DesignLoaded = 1;
+    SetGrid(env.Panels[0], state.range(0));
+    env.CurrentPanel = 0;
+    const TRct<int> window(-1, -1, kBoardSize + 1, kBoardSize + 1);
+    PanelizeWindow(b.table, window);
+    ResetUndo();
+    const std::string path = folder.path + "/standard.gbr";
+    tagFILEFORMAT out = BenchGerberFormat();
+    for (auto _ : state) {
+        CGerberWriter writer(out);
+        benchmark::DoNotOptimize(writer.WriteGerberLayer(b.table, 0, path));
+    }
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
+    state.SetComplexityN(state.range(0) * kBoardItems);
+    state.SetItemsProcessed(state.iterations() * state.range(0) * kBoardItems);
+    ResetSession();
+}
+
+// The same grid as a virtual panel: the board once inside a step-and-repeat statement.
+void BM_GerberExportVirtual(benchmark::State& state)
+{
+    ResetSession();
+    PanelBoard b;
+    BenchFolder folder;
+    tagDESIGNENV& env = GetDesignEnv();
+    env.DesignLoaded = 1;
+    const int n = FindOrAddVirtualPanel(b.table, 10, static_cast<int>(state.range(0) / 10), kBoardSize + 254000,
+                                        kBoardSize + 254000, true);
+    AddLayerToVirtualPanel(b.table, n, 0);
+    b.table.GetLayer(0)->Virtual = n;
+    PanelizeFilmBox(b.table, n);
+    const std::string path = folder.path + "/virtual.gbr";
+    tagFILEFORMAT out = BenchGerberFormat();
+    for (auto _ : state) {
+        CGerberWriter writer(out);
+        benchmark::DoNotOptimize(writer.WriteGerberLayer(b.table, 0, path));
+    }
+    std::error_code ec;
+    state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path, ec));
+    state.SetComplexityN(state.range(0));
+    ResetSession();
+}
+
 void BM_VentPattern(benchmark::State& state)
 {
     ResetSession();
@@ -138,9 +226,39 @@ void BM_VentPattern(benchmark::State& state)
     ResetSession();
 }
 
+// A dot pattern of n flashes at a 0.05 inch pitch over an empty square area: the free area, the
+// fill rows, the D-code and the placing with the panel-generated flag.
+void BM_DotPattern(benchmark::State& state)
+{
+    ResetSession();
+    PanelBoard b;
+    CVTPatternDot dot;
+    dot.size = 50800;
+    dot.rowSpacing = dot.columnSpacing = 127000;
+    dot.row2Offset = 63500;
+    const int side = static_cast<int>(std::sqrt(static_cast<double>(state.range(0)))) * 127000;
+    const CZandroPolyList area(CZandroRect(0, 0, side, side));
+    CLayer* layer = b.table.GetLayer(1);
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(dot.Generate(nullptr, layer, &area, tagPATTERNCLEARANCES{}, false, false));
+        state.PauseTiming();
+        state.counters["flashes"] = static_cast<double>(layer->GetSlotCount());
+        ResetUndo();
+        layer->Clear(false);
+        layer->Init(false);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(0));
+    state.SetItemsProcessed(state.iterations() * state.range(0));
+    ResetSession();
+}
+
 BENCHMARK(BM_PanelizeStandard)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_PanelizeVirtual)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond)->Complexity();
+BENCHMARK(BM_GerberExportStandard)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_GerberExportVirtual)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_VentPattern)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DotPattern)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
 
 }  // namespace
 

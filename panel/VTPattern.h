@@ -4,16 +4,37 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 class CApertureList;
+class CLayer;
+class CZandroPolyList;
 
 inline constexpr const char* kPatternFileHeader = "Brindlex Pattern File: Version 1.0";
 // Longest record line read; a longer one fails the read.
 constexpr std::size_t kPatternLineMax = 1024;
+
+// Items a pattern adds carry this flag; the free-area computation never counts them as data.
+constexpr uint32_t kPanelGeneratedFlag = 0x40000;
+// A pattern that would place more flashes, spokes or fill rows than these is refused.
+constexpr long long kMaxPatternElements = 10'000'000;
+constexpr int kMaxStarBurstSpokes = 10'000;
+
+// The layers of the panel layer set being generated (keep-out layers among them); null for
+// previews and samples, where no panel images count either.
+using PatternLayerSet = std::vector<CLayer*>;
+
+// The three clearances a pattern keeps from the data of the target layer, from NC data and from
+// V-score lines.
+struct tagPATTERNCLEARANCES {
+    int data = 0;
+    int nc = 0;
+    int vscore = 0;
+};
 
 enum : int { kPatternNone = 0, kPatternDot = 1, kPatternHatched = 2, kPatternStarBurst = 3, kPatternSolid = 4 };
 
@@ -52,9 +73,22 @@ public:
     bool SaveFile(const std::string& path) const;
     bool LoadFile(const std::string& path, const CApertureList* apertures);
 
+    // Lays the pattern into the layer over the area (which the caller keeps), under the abort
+    // check: true when it finished. A null layer gives false; every failure is reported here, and
+    // what was placed before it stays. Preview adds no user D-code for the pattern's elements.
+    bool Generate(const PatternLayerSet* layerSet, CLayer* layer, const CZandroPolyList* area,
+                  const tagPATTERNCLEARANCES& clearances, bool preview, bool negPlaneClearance);
+    // A small sample of the pattern from (0, 0) in the (temporary) layer, in preview mode; only
+    // dots and hatch lines have one.
+    virtual void DrawSample(CLayer* layer, bool negPlaneClearance);
+
     bool positive = true;
 
 protected:
+    // The kind's own fill, inside Generate's catch.
+    virtual bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+                     const tagPATTERNCLEARANCES& clearances, bool preview) = 0;
+
     bool ReadTypeLine(CPatternLineReader& in) const;
     bool ReadPolarity(CPatternLineReader& in);
     void WritePolarity(std::string& out) const;
@@ -77,6 +111,11 @@ struct CVTPatternDot final : CVTPattern {
     // The distances from one dot to the next: the spacings, plus the size when measured to edges.
     int ColumnPitch() const { return columnSpacing + (measureToEdge ? size : 0); }
     int RowPitch() const { return rowSpacing + (measureToEdge ? size : 0); }
+    void DrawSample(CLayer* layer, bool negPlaneClearance) override;
+
+protected:
+    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+             const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
 struct tagVTHATCHLINE {
@@ -98,6 +137,11 @@ struct CVTPatternHatched final : CVTPattern {
     std::unique_ptr<CVTPattern> Copy() const override { return std::make_unique<CVTPatternHatched>(*this); }
     // An index outside 0-2 changes nothing.
     void SetHatchLine(int index, bool enabled, int width, int spacing, double angle);
+    void DrawSample(CLayer* layer, bool negPlaneClearance) override;
+
+protected:
+    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+             const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
 struct CVTPatternStarBurst final : CVTPattern {
@@ -109,6 +153,10 @@ struct CVTPatternStarBurst final : CVTPattern {
     bool Write(std::string& out) const override;
     bool Read(CPatternLineReader& in, const CApertureList* apertures) override;
     std::unique_ptr<CVTPattern> Copy() const override { return std::make_unique<CVTPatternStarBurst>(*this); }
+
+protected:
+    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+             const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
 struct CVTPatternSolid final : CVTPattern {
@@ -116,7 +164,29 @@ struct CVTPatternSolid final : CVTPattern {
     bool Write(std::string& out) const override;
     bool Read(CPatternLineReader& in, const CApertureList* apertures) override;
     std::unique_ptr<CVTPattern> Copy() const override { return std::make_unique<CVTPatternSolid>(*this); }
+
+protected:
+    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+             const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
 // A pattern of each kind at its defaults (index kind - 1).
 std::vector<std::unique_ptr<CVTPattern>> DefaultPatterns();
+
+// ---- what the kinds share when they lay themselves into a layer
+// The D-code of a pattern element in the layer's aperture list: shape 14 takes the custom
+// definition of that name. Preview finds a user D-code without adding one, else finds or adds an
+// internal one; real generation finds or adds a user D-code. -1 for a null layer or when none can
+// be had.
+int GetPatternDCode(CLayer* layer, bool preview, const std::string& shapeName, int shape, int size);
+// The area less the layer's data (panel-generated items left out) grown by the clearance: null
+// for a null or empty area, a copy of it when the layer has no such data. With withPanelImages
+// the outlines of the board images placed on the panel count as data too, where their image maps
+// a layer to this one or maps an NC layer.
+std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPolyList* area, int clearance,
+                                                 bool withPanelImages);
+// What a pattern may fill: the area clear of the target layer's data and, with a layer set, clear
+// of its keep-out layers and of the design's NC and V-score layers by their clearances.
+std::unique_ptr<CZandroPolyList> GetFillArea(const PatternLayerSet* layerSet, CLayer& target,
+                                             const CZandroPolyList* area, const tagPATTERNCLEARANCES& clearances,
+                                             int padGrowth);

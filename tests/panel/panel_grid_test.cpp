@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/UndoRecorder.h"
 #include "appsvc/Units.h"
 #include "panel/PanelGrid.h"
 #include "panel/PanelReport.h"
@@ -26,6 +27,23 @@
 namespace {
 
 constexpr int kIn = 2540000;
+
+// The labels of the undo frames closed.
+struct GridUndoLabels final : IUndoRecorder {
+    void BeginUndoFrame() override { ++depth; }
+    void EndUndoFrame(const char* label) override
+    {
+        if (--depth == 0)
+            labels.emplace_back(label);
+    }
+    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override { ++records; }
+    void AddActionUndoRecord(int, std::unique_ptr<IUndoAction>) override {}
+    void ResetUndo() override {}
+    bool SetUndoRecording(bool) override { return true; }
+    int depth = 0;
+    int records = 0;
+    std::vector<std::string> labels;
+};
 
 class PanelGridTest : public ::testing::Test {
 protected:
@@ -135,7 +153,13 @@ TEST_F(PanelGridTest, VentsFillTheFilmBoxAroundTheImages)
     // Three columns and two rows of points; the image covers the middle one of the first row.
     const int half = 12700;
     const std::vector<TRct<int>> images = {TRct<int>(kIn, 0, kIn + 100, 100)};
+    GridUndoLabels undo;
+    SetUndoRecorder(&undo);
     EXPECT_EQ(VentPanel(Design(), p, images, false, TPt<int>(0, 0), 3 * kIn, 2 * kIn), 5);
+    SetUndoRecorder(nullptr);
+    // One frame holds every flash.
+    EXPECT_EQ(undo.labels, std::vector<std::string>{"Vent Panel"});
+    EXPECT_EQ(undo.records, 5);
     std::vector<CDbItem*> items = Items(1);
     ASSERT_EQ(items.size(), 5u);
     EXPECT_EQ(items[0]->GetLocation(), TPt<int>(half, half));

@@ -84,6 +84,22 @@ TEST_F(MergeDataCommandTest, TheModesChangeTheItemsOfAWindow)
     }
 }
 
+// Remove over items none of which carries the attribute changes nothing, and still records the
+// one frame of the window.
+TEST_F(MergeDataCommandTest, RemoveOnItemsWithoutTheAttributeChangesNoneInOneFrame)
+{
+    m_table->GetLayer(0)->GetItem(0)->SetFlags(0);
+    const int frames = GetUndoCount();
+    Start("2", kSelectWindow);
+    HeadlessUiPort().PushAnswer(IdYes);
+    Type(-10, -10);
+    Type(200, 10);
+    EXPECT_EQ(Merged(), (std::vector<bool>{false, false, false}));
+    EXPECT_EQ(GetUndoCount(), frames + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "MergeData Change Window");
+    EndActiveCommand();
+}
+
 TEST_F(MergeDataCommandTest, ASecondCornerWithinTheClickDelayMakesNoWindow)
 {
     Start("1", kSelectWindow);
