@@ -776,8 +776,9 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         return ReadPolygon();
 
     case Kw::ks_CMP:
+        return ReadComponent();
     case Kw::ks_FP_LIBRARY:
-        return SkipLaterBlock(entry, word, "components");
+        return ReadFootprintLibrary();
     case Kw::ks_PADDRILLHOLES:
     case Kw::ks_DRILLTOOLS1:
     case Kw::ks_NC_PATHS:

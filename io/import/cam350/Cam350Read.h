@@ -149,6 +149,12 @@ struct StepRepeatGrid {
 };
 bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
 
+// A component's placement of a point of its own: mirror (kind 1 negates y, 2 x, 3 both), rotate
+// about the origin by the angle in degrees, move to the location.
+TPt<int> TransformComponentPoint(const TPt<int>& point, const TPt<int>& location, double angle, int mirror);
+// A component angle in degrees as thousandths of a degree (whole turns dropped; 0 when not finite).
+int ComponentAngleThousandths(double degrees);
+
 // The direction from the centre to the point, thousandths of a degree from 0 to 359999.
 int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
 
@@ -281,7 +287,7 @@ private:
     int ReadPads(int version);
     int ReadVias(int version);
     int ReadPadstack(int version);
-    int PlacePadstack(int number, const TPt<int>& at, int value);
+    int PlacePadstack(int number, const TPt<int>& at, int value, std::uint64_t net);
     int ReadCustomAperture();
     int ReadFonts();
     int ReadComposites();
@@ -289,6 +295,19 @@ private:
     int ReadFontHeader(bool third);
     int ReadTextStyle();
     int ReadText();
+    // A "TEXT2" record as a text item and its step-and-repeat value (not added anywhere).
+    int ReadTextItem(std::unique_ptr<CDbText>& text, int& value);
+    // components
+    int ReadComponent();
+    int ReadComponentPads();
+    int ReadComponentPins(int form);
+    int ReadComponentPolygon();
+    int ReadComponentVoids(CDbPoly& item);
+    int ReadComponentText();
+    int ReadFootprintLibrary();
+    TPt<int> PlaceInComponent(const TPt<int>& p) const;
+    // An error shown once a load: the flag is set by the first.
+    void ReportOnce(bool& flag, const std::string& text);
     // A text item of a style at a position; null for an unknown style.
     std::unique_ptr<CDbText> MakeStyledText(int dcode, int styleNumber, int longest, int x, int y);
     void FinishCustomLibrary();
@@ -368,6 +387,18 @@ private:
     std::vector<std::unique_ptr<CCompo>> m_composites;
     std::set<std::string> m_missingFaces;  // reported once each
     bool m_missingPadstackMet = false;
+    // the "*CMP" block being read
+    struct CComponentState {
+        TPt<int> location{0, 0};
+        double angle = 0;
+        int mirror = 0;
+        int value = 0;
+        TPt<int> padCentre{0, 0};
+    };
+    CComponentState m_component;
+    bool m_smtSideMet = false;
+    bool m_smtLayerMissingMet = false;
+    bool m_silkMissingMet[2] = {false, false};  // Silk Top, Silk Bot
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;
