@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -637,6 +639,7 @@ void CCam350Reader::Finish()
 {
     AssignNcToolTables();
     SetTestPointState();
+    HandOverAnalysis();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
         GetEnvironment().SetCurrentDcode(m_currentApId, true);
@@ -790,8 +793,11 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_MILL_TABS:
         return SkipLaterBlock(entry, word, "NC data blocks");
     case Kw::ks_DRC_RULES:
+        return ReadDrcRules(0);
     case Kw::ks_DRC_RULES1:
+        return ReadDrcRules(1);
     case Kw::ks_DRC_ERRORS:
+        return ReadDrcErrors();
     case Kw::ks_ACID_TRAPS2:
     case Kw::ks_SLIVERS2:
     case Kw::ks_BRIDGES1:
@@ -802,11 +808,12 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_ELECSOLD_ERRORS:
     case Kw::ks_DRILL_ERRORS1:
     case Kw::ks_MILL_ERRORS1:
+        return ReadFabricationErrors(FabricationBlockKind(id));
     case Kw::ks_ACID_TRAP_ERROR:
     case Kw::ks_SLIVER_ERROR:
     case Kw::ks_BRIDGE_ERROR:
     case Kw::ks_LYR_COMPARE_ERROR:
-        return SkipLaterBlock(entry, word, "DRC rules and results");
+        return ReadDrcParameters();
     case Kw::ks_COMPOSITES:
         return ReadComposites();
     case Kw::ks_SYMBOL_LIBRARY:

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "core/TRct.h"
+#include "io/import/cam350/Cam350Drc.h"
 #include "io/import/cam350/Cam350Keywords.h"
 #include "io/import/cam350/Cam350Text.h"
 
@@ -21,6 +23,9 @@ class CLayer;
 class CAperture;
 class CDbPoly;
 class CDbText;
+class CAnalysisError;
+class CAnalysisErrorList;
+class CAnalysisSetup;
 struct tagADPRIM;
 
 namespace cam350 {
@@ -149,6 +154,9 @@ struct StepRepeatGrid {
 };
 bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
 
+// The error kind (0-9) of a fabrication or compare error block, -1 for another keyword.
+int FabricationBlockKind(Kw block);
+
 // A component's placement of a point of its own: mirror (kind 1 negates y, 2 x, 3 both), rotate
 // about the origin by the angle in degrees, move to the location.
 TPt<int> TransformComponentPoint(const TPt<int>& point, const TPt<int>& location, double angle, int mirror);
@@ -245,6 +253,19 @@ public:
     // The test-point layers made during the load become the test-point settings' layers.
     void SetTestPointState();
 
+    // --- DRC results: entries turned into analysis errors, block errors filed at once, the
+    // parameter list of the error blocks (the one read last wins)
+    void ConvertDrcEntries();
+    void AddBlockError(int kind, int layer, int id, const TRct<int>& extents);
+    void AddGenericError(int layer, const TRct<int>& extents, const char* text);
+    void AddDrcParameter(const CDrcParameter& p);
+    const CDrcParameter* FindDrcParameter(int kind, int id) const;
+    void ClearDrcParameters();
+    // The converted results go to the analysis results (end of a load).
+    void HandOverAnalysis();
+    const std::vector<std::unique_ptr<CDRC>>& DrcEntries() const { return m_drcEntries; }
+    const CAnalysisSetup* ImportedSetup() const { return m_importSetup.get(); }
+
     // --- what a load leaves, for its callers and tests
     const std::map<int, CLyrInfo>& Layers() const { return m_layers; }
     double Version() const { return m_version; }
@@ -305,6 +326,20 @@ private:
     int ReadComponentVoids(CDbPoly& item);
     int ReadComponentText();
     int ReadFootprintLibrary();
+    // DRC rules, entries and results
+    int ReadDrcRules(int form);
+    int ReadDrcErrors();
+    int ReadDrcError();
+    int ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcPadObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcDrillObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadFabricationErrors(int kind);
+    int ReadDrcParameters();
+    bool SkipOtherRecord(const std::string& word, int context, int& result);
+    CAnalysisSetup& ImportedCheck();
+    CAnalysisErrorList& ImportedList(std::unique_ptr<CAnalysisErrorList>& list, const char* name);
+    void FileInImportedPass(std::unique_ptr<CAnalysisError> e);
     TPt<int> PlaceInComponent(const TPt<int>& p) const;
     // An error shown once a load: the flag is set by the first.
     void ReportOnce(bool& flag, const std::string& text);
@@ -399,6 +434,13 @@ private:
     bool m_smtSideMet = false;
     bool m_smtLayerMissingMet = false;
     bool m_silkMissingMet[2] = {false, false};  // Silk Top, Silk Bot
+    // DRC results until the load ends
+    std::vector<std::unique_ptr<CDRC>> m_drcEntries;
+    std::vector<CDrcParameter> m_drcParameters;
+    std::unique_ptr<CAnalysisSetup> m_importSetup;  // "Imported From Cam350"
+    std::unique_ptr<CAnalysisErrorList> m_layerCompareErrors;
+    std::unique_ptr<CAnalysisErrorList> m_unsupportedErrors;
+    bool m_badErrorLayerMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;
