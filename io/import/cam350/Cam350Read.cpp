@@ -823,10 +823,13 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_PE_VENTS:
         return SkipLaterBlock(entry, word, "vents");
     case Kw::kTFPINDEFS:
+        return ReadProbeDefinitions();
     case Kw::kTFTESTPTS:
+        return ReadFixtureTestPoints();
     case Kw::ks_TESTFIXTURE_RULE:
+        return ReadFixtureRule();
     case Kw::kTFVIEW:
-        return SkipLaterBlock(entry, word, "test fixture records");
+        return ReadFixtureView();
     case Kw::ks_PE_IMAGES:
         return SkipLaterBlock(entry, word, "panel images");
     case Kw::ks_PE_SETTINGS:

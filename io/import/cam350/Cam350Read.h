@@ -336,6 +336,14 @@ private:
     int ReadDrcDrillObj(std::unique_ptr<CDRCErrObj>& obj);
     int ReadFabricationErrors(int kind);
     int ReadDrcParameters();
+    // test fixture
+    int ReadFixtureList(Kw recordId, Kw endId, int listContext, int (CCam350Reader::*record)());
+    int ReadProbeDefinitions();
+    int ReadProbeDefinition();
+    int ReadFixtureTestPoints();
+    int ReadFixtureTestPoint();
+    int ReadFixtureRule();
+    int ReadFixtureView();
     bool SkipOtherRecord(const std::string& word, int context, int& result);
     CAnalysisSetup& ImportedCheck();
     CAnalysisErrorList& ImportedList(std::unique_ptr<CAnalysisErrorList>& list, const char* name);
@@ -441,6 +449,7 @@ private:
     std::unique_ptr<CAnalysisErrorList> m_layerCompareErrors;
     std::unique_ptr<CAnalysisErrorList> m_unsupportedErrors;
     bool m_badErrorLayerMet = false;
+    bool m_probeLimitMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;
