@@ -10,6 +10,7 @@
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
 #include "platform/Settings.h"
+#include "platform/UiPort.h"
 
 namespace {
 

@@ -219,7 +219,7 @@ int CCam350Reader::ReadDrcRules(int form)
             int number = 0;
             if ((r = ReadInteger(number)) != kDone)
                 return r;
-            const int type = CDrcConversion{m_design}.LayerType(MapLayer(number));
+            const int type = CDrcConversion(m_design).LayerType(MapLayer(number));
             if (type == LT_MASK_TOP)
                 SetRule(current, kCheckDrillTopMask, drillMaskOn, drillMaskValue);
             else if (type == LT_MASK_BOT)

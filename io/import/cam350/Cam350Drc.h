@@ -3,7 +3,11 @@
 // design and becomes an analysis error of the program.
 #pragma once
 
+#include <cstdint>
+#include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "core/TPt.h"
@@ -16,13 +20,16 @@ class CLayerTable;
 
 namespace cam350 {
 
+struct CDrcConversion;
+
 // An object a DRC entry points at: its layer (a layer-table index) and the entry's reference
 // point.
 class CDRCErrObj {
 public:
     virtual ~CDRCErrObj();
-    // The slot, on the object's layer, of the design item the object describes; -1 for none.
-    virtual int FindItem(CLayerTable& design) const = 0;
+    // The slot, on the object's layer, of the design item the object describes (the first in
+    // slot order); -1 for none.
+    virtual int FindItem(const CDrcConversion& c) const = 0;
     // 0 a graphic, 1 a pad, 2 a drill.
     virtual int GetObjKind() const = 0;
     // Where the object lies (a pad's or drill's location; the reference point otherwise).
@@ -40,10 +47,6 @@ public:
 
     int layer = -1;
     TPt<int> reference{0, 0};
-
-protected:
-    // The layer of the object, null when the index names none.
-    CLayer* ObjectLayer(CLayerTable& design) const;
 };
 
 class CDRCErrObjGr : public CDRCErrObj {
@@ -55,7 +58,7 @@ public:
 
 class CDRCErrObjGrLine : public CDRCErrObjGr {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     bool GetEnds(TPt<int>& s, TPt<int>& e) const override
     {
         s = start;
@@ -67,7 +70,7 @@ public:
 
 class CDRCErrObjGrArc : public CDRCErrObjGr {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     bool GetEnds(TPt<int>& s, TPt<int>& e) const override
     {
         s = start;
@@ -80,14 +83,14 @@ public:
 
 class CDRCErrObjGrCirc : public CDRCErrObjGr {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     TPt<int> centre;
     int radius = 0;
 };
 
 class CDRCErrObjGrPoly : public CDRCErrObjGr {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     std::vector<TPt<int>> points;
     int value = 0;
 };
@@ -96,13 +99,13 @@ class CDRCErrObjGrText : public CDRCErrObjGr {
 public:
     CDRCErrObjGrText();
     ~CDRCErrObjGrText() override;
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     std::unique_ptr<CDbText> text;
 };
 
 class CDRCErrObjPad : public CDRCErrObj {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     int GetObjKind() const override { return 1; }
     TPt<int> GetLocation() const override { return location; }
     int GetDcode() const override { return dcode; }
@@ -112,7 +115,7 @@ public:
 
 class CDRCErrObjDrill : public CDRCErrObj {
 public:
-    int FindItem(CLayerTable& design) const override;
+    int FindItem(const CDrcConversion& c) const override;
     int GetObjKind() const override { return 2; }
     TPt<int> GetLocation() const override { return location; }
     int GetDrillSize() const override { return size; }
@@ -120,13 +123,23 @@ public:
     int size = 0;
 };
 
-// What an entry's conversion needs of the load: the design, aperture sizes and layer types.
+// What an entry's conversion needs of the load: the design, aperture sizes, layer types, and the
+// items of a layer by place (made once per layer and item type, so that each entry's search looks
+// at the items at its points only).
 struct CDrcConversion {
+    explicit CDrcConversion(CLayerTable& d) : design(d) {}
     CLayerTable& design;
-    int hairlineDcode = -1;
+    // The slots, in slot order, of the live items of the type on the layer that have a point
+    // (a flash's or drill's location, a draw's or arc's start, a text's location, any polygon
+    // corner) at p; empty for a layer the design lacks.
+    const std::vector<int>& SlotsAt(int layer, int type, const TPt<int>& p) const;
     // The width and height of a D-code's aperture (0 and 0 when it is not defined).
     void ApertureSize(int dcode, int& w, int& h) const;
     int LayerType(int index) const;
+
+private:
+    using Places = std::unordered_map<std::uint64_t, std::vector<int>>;
+    mutable std::map<std::pair<int, int>, Places> m_places;
 };
 
 // One "*DRC_ERROR" entry. The kind (1-13) decides which object plays the first and the second

@@ -26,20 +26,18 @@ namespace cam350 {
 
 namespace {
 
-// The first live item of the type on the layer that the test accepts; its slot or -1.
-template <class Test>
-int FirstSlotOf(CLayer* layer, int type, Test test)
+std::uint64_t PlaceKey(const TPt<int>& p)
 {
-    if (!layer)
-        return -1;
-    const int64_t n = layer->GetSlotCount();
-    for (int64_t i = 0; i < n && i <= 0x7fffffff; ++i) {
-        const CItemSlot* slot = layer->GetSlot(i);
-        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != type)
-            continue;
-        if (test(*slot->item))
-            return static_cast<int>(i);
-    }
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
+// The first of the candidate slots whose item the test accepts; -1 when none does.
+template <class Test>
+int FirstSlotOf(const CDrcConversion& c, int layer, int type, const TPt<int>& at, Test test)
+{
+    for (const int slot : c.SlotsAt(layer, type, at))
+        if (test(*c.design.GetLayer(layer)->GetSlot(slot)->item))
+            return slot;
     return -1;
 }
 
@@ -72,21 +70,15 @@ void Widen(TRct<int>& r, const TRct<int>& o)
 
 CDRCErrObj::~CDRCErrObj() = default;
 
-CLayer* CDRCErrObj::ObjectLayer(CLayerTable& design) const
+int CDRCErrObjGrLine::FindItem(const CDrcConversion& c) const
 {
-    return layer >= 0 && layer < design.GetCount() ? design.GetLayer(layer) : nullptr;
-}
-
-int CDRCErrObjGrLine::FindItem(CLayerTable& design) const
-{
-    CLayer* l = ObjectLayer(design);
-    const int draw = FirstSlotOf(l, ITEM_DRAW, [&](const CDbItem& item) {
+    const int draw = FirstSlotOf(c, layer, ITEM_DRAW, start, [&](const CDbItem& item) {
         const auto& d = static_cast<const CDbDraw&>(item);
         return d.GetDCodeValue() == dcode && d.GetStart() == start && d.GetEnd() == end;
     });
     if (draw >= 0)
         return draw;
-    return FirstSlotOf(l, ITEM_POLY, [&](const CDbItem& item) {
+    return FirstSlotOf(c, layer, ITEM_POLY, start, [&](const CDbItem& item) {
         const auto& p = static_cast<const CDbPoly&>(item);
         const CPolygon* outline = p.GetOutline();
         if (p.GetDCodeValue() != dcode || !outline || outline->IsPositive())
@@ -98,26 +90,28 @@ int CDRCErrObjGrLine::FindItem(CLayerTable& design) const
     });
 }
 
-int CDRCErrObjGrArc::FindItem(CLayerTable& design) const
+int CDRCErrObjGrArc::FindItem(const CDrcConversion& c) const
 {
-    return FirstSlotOf(ObjectLayer(design), ITEM_ARC, [&](const CDbItem& item) {
+    return FirstSlotOf(c, layer, ITEM_ARC, start, [&](const CDbItem& item) {
         const auto& a = static_cast<const CDbArc&>(item);
         return a.GetDCodeValue() == dcode && a.GetStart() == start && a.GetEnd() == end && a.GetCentre() == centre;
     });
 }
 
-int CDRCErrObjGrCirc::FindItem(CLayerTable& design) const
+int CDRCErrObjGrCirc::FindItem(const CDrcConversion& c) const
 {
     const TPt<int> right(centre.x + radius, centre.y);
-    return FirstSlotOf(ObjectLayer(design), ITEM_ARC, [&](const CDbItem& item) {
+    return FirstSlotOf(c, layer, ITEM_ARC, right, [&](const CDbItem& item) {
         const auto& a = static_cast<const CDbArc&>(item);
         return a.GetDCodeValue() == dcode && a.GetCentre() == centre && a.GetStart() == right && a.GetEnd() == right;
     });
 }
 
-int CDRCErrObjGrPoly::FindItem(CLayerTable& design) const
+int CDRCErrObjGrPoly::FindItem(const CDrcConversion& c) const
 {
-    return FirstSlotOf(ObjectLayer(design), ITEM_POLY, [&](const CDbItem& item) {
+    if (points.empty())
+        return -1;
+    return FirstSlotOf(c, layer, ITEM_POLY, points[0], [&](const CDbItem& item) {
         const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline();
         if (!outline || outline->GetCount() != static_cast<int>(points.size()))
             return false;
@@ -131,32 +125,66 @@ int CDRCErrObjGrPoly::FindItem(CLayerTable& design) const
 CDRCErrObjGrText::CDRCErrObjGrText() = default;
 CDRCErrObjGrText::~CDRCErrObjGrText() = default;
 
-int CDRCErrObjGrText::FindItem(CLayerTable& design) const
+int CDRCErrObjGrText::FindItem(const CDrcConversion& c) const
 {
     if (!text)
         return -1;
-    return FirstSlotOf(ObjectLayer(design), ITEM_TEXT, [&](const CDbItem& item) {
+    return FirstSlotOf(c, layer, ITEM_TEXT, text->GetLocation(), [&](const CDbItem& item) {
         const auto& t = static_cast<const CDbText&>(item);
         return t.GetDCodeValue() == dcode && t.GetLocation() == text->GetLocation() && t.GetLines() == text->GetLines();
     });
 }
 
-int CDRCErrObjPad::FindItem(CLayerTable& design) const
+int CDRCErrObjPad::FindItem(const CDrcConversion& c) const
 {
-    return FirstSlotOf(ObjectLayer(design), ITEM_FLASH, [&](const CDbItem& item) {
-        return item.GetDCodeValue() == dcode && item.GetLocation() == location;
-    });
+    return FirstSlotOf(c, layer, ITEM_FLASH, location,
+                       [&](const CDbItem& item) { return item.GetDCodeValue() == dcode && item.GetLocation() == location; });
 }
 
-int CDRCErrObjDrill::FindItem(CLayerTable& design) const
+int CDRCErrObjDrill::FindItem(const CDrcConversion& c) const
 {
-    return FirstSlotOf(ObjectLayer(design), ITEM_DRILL, [&](const CDbItem& item) {
-        return item.GetLocation() == location && item.GetWidth() == size;
-    });
+    return FirstSlotOf(c, layer, ITEM_DRILL, location,
+                       [&](const CDbItem& item) { return item.GetLocation() == location && item.GetWidth() == size; });
 }
 
 // ---------------------------------------------------------------------------------------------
 // entries
+
+const std::vector<int>& CDrcConversion::SlotsAt(int layer, int type, const TPt<int>& p) const
+{
+    static const std::vector<int> kNone;
+    if (layer < 0 || layer >= design.GetCount())
+        return kNone;
+    auto [it, made] = m_places.try_emplace({layer, type});
+    Places& places = it->second;
+    if (made) {
+        CLayer* l = design.GetLayer(layer);
+        const int64_t n = std::min<int64_t>(l->GetSlotCount(), 0x7fffffff);
+        for (int64_t i = 0; i < n; ++i) {
+            const CItemSlot* slot = l->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != type)
+                continue;
+            const CDbItem& item = *slot->item;
+            auto add = [&](const TPt<int>& at) {
+                std::vector<int>& v = places[PlaceKey(at)];
+                if (v.empty() || v.back() != static_cast<int>(i))
+                    v.push_back(static_cast<int>(i));
+            };
+            switch (type) {
+            case ITEM_DRAW: add(static_cast<const CDbDraw&>(item).GetStart()); break;
+            case ITEM_ARC: add(static_cast<const CDbArc&>(item).GetStart()); break;
+            case ITEM_POLY:
+                if (const CPolygon* outline = static_cast<const CDbPoly&>(item).GetOutline())
+                    for (int k = 0; k < outline->GetCount(); ++k)
+                        add(outline->GetCrn(k).Loc());
+                break;
+            default: add(item.GetLocation()); break;
+            }
+        }
+    }
+    const auto found = places.find(PlaceKey(p));
+    return found == places.end() ? kNone : found->second;
+}
 
 void CDrcConversion::ApertureSize(int dcode, int& w, int& h) const
 {
@@ -223,9 +251,9 @@ std::unique_ptr<CAnalysisError> CDRC::CreateError(const CDrcConversion& c) const
             return nullptr;
         s->required = tolerance;
         s->actual = distance;
-        SetAnalysisItemRef(s->item, a.layer, a.FindItem(c.design));
+        SetAnalysisItemRef(s->item, a.layer, a.FindItem(c));
         if (b)
-            SetAnalysisItemRef(s->item2, b->layer, b->FindItem(c.design));
+            SetAnalysisItemRef(s->item2, b->layer, b->FindItem(c));
         if (auto* d = dynamic_cast<CDrcDrillError*>(s))
             d->secondIsItem = b && s->item2.itemIndex >= 0 ? 1 : 0;
         return e;
@@ -263,7 +291,7 @@ std::unique_ptr<CAnalysisError> CDRC::CreateError(const CDrcConversion& c) const
         auto* d = dynamic_cast<CDrcError*>(e.get());
         if (!d)
             return nullptr;
-        SetAnalysisItemRef(d->item, object1->layer, object1->FindItem(c.design));
+        SetAnalysisItemRef(d->item, object1->layer, object1->FindItem(c));
         return e;
     }
     case 13: {
@@ -436,7 +464,7 @@ void CCam350Reader::ConvertDrcEntries()
 {
     if (m_drcEntries.empty())
         return;
-    CDrcConversion c{m_design, m_hairlineDcode};
+    CDrcConversion c(m_design);
     for (std::unique_ptr<CDRC>& entry : m_drcEntries) {
         std::unique_ptr<CAnalysisError> e = entry->CreateError(c);
         if (e && e->GetType() == 170) {
