@@ -309,6 +309,20 @@ TEST_F(Cam350Drc, ImportedErrorsSaveAndReopen)
     EXPECT_EQ(text(b), text(a));
 }
 
+TEST_F(Cam350Drc, UnknownWordsNameTheirBlock)
+{
+    ASSERT_TRUE(Read(Header() + Layers() +
+                     Errors("*DRC_ERROR\nW24 1\nDRC_TYPE 1\n*DRC_ERROBJ\nW23 1\nDRC_OBJ_TYPE 1\n*DRC_ERROBJ_PTR1\nW21 1\n"
+                            "LINE 2 0 0 5 5 tail\n*END_DRC_ERROBJ_PTR1\n*END_DRC_ERROBJ\n"
+                            "*DRC_ERROBJ\nDRC_OBJ_TYPE 46\n*DRC_ERROBJ_PTR1\n*DRC_DRL\nW22 1\n*END_DRC_DRL\n"
+                            "*END_DRC_ERROBJ_PTR1\n*END_DRC_ERROBJ\n"
+                            "*DRC_ERROBJ\nDRC_OBJ_TYPE 99\n*DRC_ERROBJ_PTR1\n*END_DRC_ERROBJ_PTR1\n*END_DRC_ERROBJ\n"
+                            "*END_DRC_ERROR\n")));
+    for (int context : {21, 22, 23, 24})
+        EXPECT_TRUE(Logged("Unknown Format, Id " + std::to_string(context) + ", Buffer: W" + std::to_string(context)))
+            << context;
+}
+
 TEST_F(Cam350Drc, CutOrBadBlocksFailTheLoad)
 {
     const char* cases[] = {
