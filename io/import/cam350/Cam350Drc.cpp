@@ -248,7 +248,8 @@ int CCam350Reader::ReadDrcRules(int form)
             break;
         case Kw::ks_END_DRC_RULES:
             r = SkipLine();
-            if (drillLayerRead)
+            // a layer number the design has no layer for names no drill layer
+            if (drillLayerRead && drillLayer >= 0 && drillLayer < m_design.GetCount())
                 for (CAnalysisPass* pass : setup.Passes())
                     pass->drillLayer = drillLayer;
             return r == kEndOfInput ? kDone : r;
