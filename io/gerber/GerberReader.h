@@ -72,6 +72,9 @@ enum : uint32_t {
 enum : uint32_t {
     kLayerTransformed = 0x1,
     kLayerComplete = 0x2,
+    // Named by the layer before it (a FIRE9000 NEXT) and waiting for its own file, which the
+    // batch import reads after that layer's.
+    kLayerChained = 0x4,
 };
 
 // Bounds on what a file may ask for.
