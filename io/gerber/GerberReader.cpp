@@ -1467,6 +1467,14 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         }
     }
 
+    // A last move and the end code in one block ("D02M02", as P-CAD ends its files).
+    if (dCode == 2 && coordCount == 0 && !arcBlock)
+        if (const char* m = std::strchr(b, 'M'); m && ReadCode(m + 1) == 2) {
+            if (!EndPolygonFill())
+                return kBlockStop;
+            m_pastM02 = true;
+            return kBlockDone;
+        }
     if (!hasD && coordCount == 0 && !arcBlock) {
         if (b[0] == 'M' && ReadCode(b + 1) == 2) {
             if (!EndPolygonFill())
