@@ -358,6 +358,8 @@ private:
         layer.modified = 1;
     }
 
+    // The reader's result, or kNothingRead for a file left out (logged, the layer emptied).
+    static constexpr int kNothingRead = -1;
     int ImportGerberFileIntoLayer(CLayer& layer)
     {
         const std::string path = PathOf(layer.File);
@@ -385,13 +387,18 @@ private:
             CGerberReader reader;
             result = reader.Read(
                 *source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path, &state);
-            // A cut or empty file (the reader said so) is not taken in part.
+            // A cut file (the reader said so) is not taken in part; one that ends before any item
+            // (an aperture macro library read as Gerber) is no layer.
             if (result == 1 && !reader.SawEndCode() && !m_map.openingDocument)
-                result = 0;
+                result = layer.IsEmpty(true) ? kNothingRead : 0;
             DestroyGerberReaderState(state);
         }
         if (result != 1 && before)
             apertures->CopyFrom(*before);
+        if (result == kNothingRead) {
+            AddLogLine("No items were read from " + layer.File + ".", LOG_WARNING);
+            layer.Clear(false);
+        }
         EndProgress(bar);
         SetPrompt(nullptr, nullptr);
         layer.modified = 1;
@@ -429,19 +436,27 @@ private:
                     p->record->format.dialect != kDialectRS274D || p->record->assignedList != r.assignedList)
                     continue;
                 ReportImportStep("basic Gerber", other.File);
-                if (ImportGerberFileIntoLayer(other) != 1 && !m_map.openingDocument) {
+                const int read = ImportGerberFileIntoLayer(other);
+                if (read == kNothingRead)
+                    continue;
+                if (read != 1 && !m_map.openingDocument) {
                     AddLogLine("Import Failed.\n", LOG_ERROR);
                     return false;
                 }
                 MarkImported(other, other.Type);
             }
-            MarkImported(layer, layer.Type);
+            // Left out itself, the layer goes back to unused at the clean-up.
+            if (!layer.IsEmpty(true) || PendingOf(layer)->imported)
+                MarkImported(layer, layer.Type);
             return true;
         }
         if (CApertureList* apertures = m_table.GetApertureList())
             ResetApertureBookkeeping(*apertures, true);
         ReportImportStep("extended Gerber", layer.File);
-        if (ImportGerberFileIntoLayer(layer) != 1) {
+        const int read = ImportGerberFileIntoLayer(layer);
+        if (read == kNothingRead)
+            return true;
+        if (read != 1) {
             if (!m_map.openingDocument) {
                 AddLogLine("Import Failed.\n", LOG_ERROR);
                 return false;
@@ -482,7 +497,10 @@ private:
             }
             chain.push_back(name);
             ReportImportStep("chained Gerber", next.File);
-            if (ImportGerberFileIntoLayer(next) != 1 && !m_map.openingDocument) {
+            const int read = ImportGerberFileIntoLayer(next);
+            if (read == kNothingRead)
+                continue;
+            if (read != 1 && !m_map.openingDocument) {
                 AddLogLine("Import Failed.\n", LOG_ERROR);
                 return false;
             }

@@ -184,4 +184,39 @@ TEST_F(BatchImportGerberTest, PolarityLevelsOfOneFileLeaveTheNextFilesLayerToIt)
     EXPECT_EQ(GerberLayerItems(two), 2);
 }
 
+TEST_F(BatchImportGerberTest, AFileOfNoItemsWithoutItsEndCodeIsLeftOutAndTheWalkGoesOn)
+{
+    // An aperture macro library (Altium's .APR_LIB) reads as Gerber: macros, no item, no M02.
+    Write("job-macro.lib", "%FSLAX24Y24*%%MOIN*%\n%AMRECT1*\n21,1,0.1,0.1,0,0,0*%\n");
+    Write("job.gbr", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X10000Y0D03*M02*\n");
+    // A file cut after its first items still fails the import.
+    Write("cut.gbr", "%FSLAX24Y24*%%MOIN*%%ADD10C,0.010*%D10*X10000Y0D03*X20000Y0D03*\n");
+    struct Case {
+        const char* first;
+        bool completes;
+        int layersRead;
+    } cases[] = {
+        {"job-macro.lib", true, 1},
+        {"cut.gbr", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.first);
+        CLayerTable& table = NewTable();
+        SetCurrentLayerTable(&table);
+        ImportFileMap map = Map({{c.first, kDialectRS274X}, {"job.gbr", kDialectRS274X}});
+        ResetLogList();
+        ASSERT_TRUE(RunBatchImport(table, map));
+        EXPECT_EQ(GerberBatchLogHas("Import Completed Successfully."), c.completes);
+        EXPECT_EQ(GerberBatchLogHas(std::string("No items were read from ") + c.first + "."), c.completes);
+        int read = 0;
+        for (int i = 0; i < table.GetCount(); ++i) {
+            read += table.GetLayer(i)->IsEmpty(true) ? 0 : 1;
+            if (table.GetLayer(i)->IsEmpty(true)) {
+                EXPECT_TRUE(table.GetLayer(i)->File.empty()) << i;
+            }
+        }
+        EXPECT_EQ(read, c.layersRead);
+    }
+}
+
 }  // namespace
