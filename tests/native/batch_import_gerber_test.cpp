@@ -219,4 +219,21 @@ TEST_F(BatchImportGerberTest, AFileOfNoItemsWithoutItsEndCodeIsLeftOutAndTheWalk
     }
 }
 
+TEST_F(BatchImportGerberTest, EachFileIsWarnedOfItsOwnDrawsWithAShapeThatCannotDraw)
+{
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    // An oblong is not valid for draws.
+    const std::string file = "%FSLAX24Y24*%%MOIN*%%ADD12O,0.080X0.040*%D12*X0Y0D02*X10000Y0D01*M02*\n";
+    Write("one.gbr", file);
+    Write("two.gbr", file);
+    ImportFileMap map = Map({{"one.gbr", kDialectRS274X}, {"two.gbr", kDialectRS274X}});
+    ResetLogList();
+    ASSERT_TRUE(RunBatchImport(t, map));
+    int warnings = 0;
+    for (const auto& e : LogEntries())
+        warnings += e.text.find("not valid for draws") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(warnings, 2);
+}
+
 }  // namespace

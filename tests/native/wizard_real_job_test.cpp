@@ -29,7 +29,10 @@ TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
     const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
     if (!fs::is_directory(root / "gerber"))
         GTEST_SKIP() << "no shared testdata";
-    for (const char* set : {"kicad8-g4-arena-top", "eagle-arduino-uno", "allegro-minnowboard-max"}) {
+    // P-CAD ends its files with "D02M02"; Altium's aperture macro library reads as a Gerber file
+    // of no items.
+    for (const char* set : {"kicad8-g4-arena-top", "eagle-arduino-uno", "allegro-minnowboard-max", "pcad2006-zxinet",
+                            "altium-limesdr-mini-panel"}) {
         SCOPED_TRACE(set);
         const fs::path job = fs::path(m_folder.Path()) / set;
         fs::create_directories(job);
@@ -79,11 +82,12 @@ TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
                 ++gerberLayers;
             }
         }
-        int emptyPrograms = 0;
+        // A file of neither kind that reads nothing is left out with a warning.
+        int emptyFiles = 0;
         for (const auto& e : LogEntries())
-            emptyPrograms += e.text.rfind("No items were read from ", 0) == 0 ? 1 : 0;
-        EXPECT_EQ(gerberLayers, gerbers) << log;
-        EXPECT_EQ(ncLayers + emptyPrograms, programs) << log;
+            emptyFiles += e.text.rfind("No items were read from ", 0) == 0 ? 1 : 0;
+        EXPECT_EQ(gerberLayers + ncLayers + emptyFiles, gerbers + programs) << log;
+        EXPECT_GE(gerberLayers, gerbers - emptyFiles) << log;
         EXPECT_NE(log.find("Import Completed Successfully."), std::string::npos) << log;
         SetCurrentLayerTable(nullptr);
     }
