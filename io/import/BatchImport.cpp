@@ -637,7 +637,8 @@ private:
                 l->File.clear();
                 l->LyrName.clear();
                 l->importFormat.reset();
-                if (chained && l->Type == LT_COMPOSITE) {
+                // A composite that a read began (a chain's first layer) is none once emptied.
+                if (l->Type == LT_COMPOSITE) {
                     l->Type = LT_UNDEFINED;
                     l->Key = -1;
                 }

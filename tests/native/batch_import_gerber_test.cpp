@@ -156,6 +156,7 @@ TEST_F(BatchImportGerberTest, ChainsThatComeBackOrNameAMissingFile)
             EXPECT_EQ(l.importFlags & kLayerChained, 0u) << i;
             if (l.IsEmpty(true)) {
                 EXPECT_TRUE(l.File.empty()) << i;
+                EXPECT_NE(l.Type, LT_COMPOSITE) << i;
             }
         }
         EXPECT_EQ(read, c.layersRead);
