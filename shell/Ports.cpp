@@ -482,7 +482,8 @@ void InstallAll()
     FileFormats().AddReader(MakeOdbFormatReader());
     // An IPC-2581 file is sure of "<IPC-2581 " in its first lines.
     FileFormats().AddReader(MakeIpc2581FormatReader());
-    FileFormats().AddReader(MakeGerberFormatReader());
+    // A Gerber file is imported through the batch import, as a map of one file.
+    FileFormats().AddReader(MakeOpenedGerberFormatReader());
     // CAD databases: read into a domain, written as a temporary design and read from that.
     FileFormats().AddReader(MakePadsFormatReader());
     FileFormats().AddReader(MakeOdbxFormatReader());

@@ -13,6 +13,7 @@
 #include "appsvc/ViewCoords.h"
 #include "core/AsciiText.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -273,7 +274,9 @@ void CFire9000Header::SetNextLayer(CLayer& layer, std::string value)
     next->Side = layer.Side;
     next->Function = layer.Function;
     next->Visibility = layer.Visibility;
-    next->importFormat = layer.importFormat;
+    // A descriptor of its own: the batch import tells its waiting layers apart by them.
+    next->importFormat = layer.importFormat ? CloneReaderFormat(*layer.importFormat) : nullptr;
+    next->importFlags = kLayerChained;
     next->loaded = 0;
     const std::size_t dot = value.rfind('.');
     next->SetLyrName((dot == std::string::npos ? value : value.substr(0, dot)).c_str());

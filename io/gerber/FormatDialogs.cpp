@@ -15,6 +15,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/DataCode.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberPreview.h"
 #include "io/gerber/GerberReader.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -221,12 +222,12 @@ bool CGerberImportFormatModel::ReadSample()
     // Include files are found beside the file read.
     const std::string& path = m_path;
     layer->SetFile(path.c_str());
-    std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(m_path);
     m_extents = TRct<int>(0, 0, 0, 0);
-    if (!source)
+    const int read = ImportGerberPreview(*layer, path);
+    if (read < 0) {
+        layer->importFormat.reset();
         return false;
-    CGerberReader reader;
-    reader.Read(*source, layer, nullptr, true, 0, path);
+    }
     layer->importFormat.reset();
     layer->RecalcExtents();
     m_extents = layer->GetExtents(false);

@@ -31,7 +31,7 @@ TPt<int> CGerberReader::PlacedOrigin() const
         const int offsetOF = axis == 0 ? m_offsetA : m_offsetB;
         const int offsetIO = axis == 0 ? m_imageOffsetA : m_imageOffsetB;
         const int importOffset = axis == 0 ? m_import.offset.x : m_import.offset.y;
-        at[axis] = rdnum::RoundWhole(m_shift[axis] * 100000.0) + importOffset -
+        at[axis] = rdnum::RoundWhole(m_state->offset[axis] * 100000.0) + importOffset -
             static_cast<double>(env.DesignOffset[axis]) + offsetOF + offsetIO;
     }
     if (TotalRotation() != 0)
@@ -143,6 +143,6 @@ bool CGerberReader::FlashApertureBlock(const TPt<int>& at)
     }
     if (!recording && m_layer && m_layer->Polarity != before)
         StartGerberLayer(nullptr, before, false);
-    m_itemsAdded = true;
+    m_state->itemsAdded = true;
     return true;
 }

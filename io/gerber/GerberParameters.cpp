@@ -422,7 +422,7 @@ void CGerberReader::DispatchParameter(const char* block)
             cur->SetLyrName(name.c_str());
     }
         if (m_config & kCfgFirstMacroWins)
-            m_layerNameSeen = true;
+            m_state->layerNameSeen = true;
         break;
     case 18: {  // LP
         if (len < 3) {
@@ -433,13 +433,13 @@ void CGerberReader::DispatchParameter(const char* block)
             // Inside a block the polarity is the block's own; a clear flash swaps it later.
             m_blockFrames.back().clear = block[2] == 'C';
             if (block[2] == 'C')
-                m_clearSeen = true;
+                m_state->clearSeen = true;
             break;
         }
         // On a negative image dark features clear it and clear ones draw.
         const int polarity = (block[2] == 'C') == m_negativeImage ? 1 : 0;
         if (block[2] == 'C')
-            m_clearSeen = true;
+            m_state->clearSeen = true;
         if (m_layer && polarity != m_layer->Polarity)
             StartGerberLayer(nullptr, polarity, false);
         break;
@@ -555,19 +555,19 @@ void CGerberReader::DispatchParameter(const char* block)
         break;
     case 26:  // IP
         StartGerberLayer(nullptr, 1, false);
-        if (std::strstr(block, "NEG") && !m_preview && !m_negativeSeen) {
-            m_negativeSeen = true;
+        if (std::strstr(block, "NEG") && !m_preview && !m_state->negativeImageSeen) {
+            m_state->negativeImageSeen = true;
             CLayer* l = CurrentReadLayer();
             auto placeholder = std::make_unique<CDbPoly>();
             placeholder->SetDCode(m_cur.dcode);
             if (l->AddItem(placeholder.get(), 0, false, false)) {
-                m_negativePlaceholder = l->GetLastItem();
+                m_state->negativePolygon = l->GetLastItem();
                 m_negativeLayer = l->GetNumber();
             }
             l->Polarity = 0;
             ReaderLog("Negative image polarity encountered(IPNEG) and converted to a raster polygon.", 0);
         }
-        m_negativeImage = m_negativeSeen && std::strstr(block, "NEG") != nullptr;
+        m_negativeImage = m_state->negativeImageSeen && std::strstr(block, "NEG") != nullptr;
         break;
     case 110:  // LM
         m_blocks->SetParameterMode(0);

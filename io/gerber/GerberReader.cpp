@@ -240,10 +240,16 @@ bool CGerberReader::Ask(std::string_view caption, std::string_view text)
 bool CGerberReader::QuestionsAllowed() const { return m_messages && GetDesignEnv().ImportWarnings == 0; }
 
 int CGerberReader::Read(IByteSource& source, CLayer* target, const std::function<void(int)>& progress, bool preview,
-                        long long length, const std::string& path)
+                        long long length, const std::string& path, GerberReaderState* state)
 {
     if (!target || !target->GetOwner())
         return 0;
+    if (state) {
+        m_state = state;
+    } else {
+        BuildGerberReaderState(m_ownState);
+        m_state = &m_ownState;
+    }
     // A hostile file may repeat a message without end: each is logged a bounded number of times.
     const CLogRepeatLimit repeats;
     int result = 0;
@@ -290,6 +296,7 @@ int CGerberReader::Read(IByteSource& source, CLayer* target, const std::function
     }
     CleanUp(result);
     m_progressSource = nullptr;
+    m_state->input = nullptr;
     return result;
 }
 
@@ -349,11 +356,11 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
     m_prev = m_cur;
     m_lastPoint = m_cur.pt;
     m_lastDCode = 10;
-    m_max[0] = m_max[1] = -std::numeric_limits<double>::max();
-    m_min[0] = m_min[1] = std::numeric_limits<double>::max();
-    m_drawWarned.assign(kDCodeCount, 0);
+    // A state that was not built gets its D-code marks here.
+    if (m_state->dcodeWarned.size() < static_cast<size_t>(kDCodeCount))
+        m_state->dcodeWarned.resize(static_cast<size_t>(kDCodeCount), 0);
     m_undefinedLogged.assign(kDCodeCount, 0);
-    m_firstItemNumber = static_cast<int>(target->HasStorage() ? target->GetSlotCount() : 0);
+    m_state->layerItemCount = static_cast<int>(target->HasStorage() ? target->GetSlotCount() : 0);
     if (!target->HasStorage())
         target->Init(false);
 
@@ -364,12 +371,13 @@ void CGerberReader::SetUp(IByteSource& source, CLayer* target, bool preview, con
             *serial = (*serial + 1) & 0xFFFF;
             char prefix[32];
             std::snprintf(prefix, sizeof prefix, "SRcustom%04X", *serial);
-            m_customPrefix = prefix;
+            m_state->customPrefix = prefix;
         } else if (target->GetBrowser()) {
             target->ResetBrowser(false);
         }
     }
 
+    m_state->input = &source;
     m_blocks = std::make_unique<CGerberBlockReader>(source);
     m_blocks->SetFormat(m_format);
     m_blocks->SetMessages(m_messages);
@@ -579,10 +587,10 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     if (!ap)
         return 0;
     // A draw with an aperture that cannot draw is warned of once: such draws go the long way.
-    const bool drawWarns = dcode >= 0 && dcode < static_cast<int>(m_drawWarned.size()) &&
-        !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw();
+    const bool drawWarns = dcode >= 0 && dcode < static_cast<int>(m_state->dcodeWarned.size()) &&
+        !m_state->dcodeWarned[static_cast<size_t>(dcode)] && !ap->CanDraw();
     const uint32_t clear = ClearInForce() ? static_cast<uint32_t>(RDR_CLEAR) : 0u;
-    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const bool mayShift = !m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0;
     const int xy[2] = {m_swapXY ? kScanY : kScanX, m_swapXY ? kScanX : kScanY};
     tagRUNITEM item;
     item.dcode = dcode;
@@ -603,7 +611,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     const uint32_t kept = m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL);
     uint32_t state = m_cur.state;
     // The bounds are grown once the stretch's end is known, over its blocks (still in the cache).
-    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    tagQUICKBOUNDS bounds{m_state->rangeMax[0], m_state->rangeMax[1], m_state->rangeMin[0], m_state->rangeMin[1]};
     bool xOut = false, yOut = false;
     if (!bounds.PastLimit(xOut, yOut))
         return 0;
@@ -614,7 +622,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
     tagRUNITEM* out = runStart;
     const tagCOORDKEY key = batch.blocks[from].scan.key;
     const int xAt = xy[0], yAt = xy[1];
-    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    const double shiftX = m_state->offset[0], shiftY = m_state->offset[1];
     const bool zeroDrawLogged = m_zeroDrawLogged, zeroDrawFlash = m_convertZeroDraws;
     int lastD = 0;
     size_t i = from;
@@ -662,7 +670,7 @@ size_t CGerberReader::QuickBlocks(const tagLEXBATCH& batch, size_t from, size_t 
         return 0;
     if (added) {
         m_runLayer = layer;
-        m_itemsAdded = true;
+        m_state->itemsAdded = true;
     }
     GrowOverStretch(batch.blocks.data() + from, taken, xAt, yAt, shiftX, shiftY, bounds, unrotatedX, unrotatedY);
     EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
@@ -681,9 +689,9 @@ inline bool CGerberReader::PlaceQuick(const tagBLOCKSCAN& scan, tagQUICKPLACE& a
         return false;
     at.hasX = scan.at[m_swapXY ? kScanY : kScanX] >= 0;
     at.hasY = scan.at[m_swapXY ? kScanX : kScanY] >= 0;
-    at.grown = tagQUICKBOUNDS{m_max[0], m_max[1], m_min[0], m_min[1]}.Grown(scan, at.hasX, at.hasY, m_shift[0],
-                                                                           m_shift[1]);
-    if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 && at.grown.AsksShift(at.hasX, at.hasY))
+    at.grown = tagQUICKBOUNDS{m_state->rangeMax[0], m_state->rangeMax[1], m_state->rangeMin[0], m_state->rangeMin[1]}.Grown(scan, at.hasX, at.hasY, m_state->offset[0],
+                                                                           m_state->offset[1]);
+    if (!m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0 && at.grown.AsksShift(at.hasX, at.hasY))
         return false;
     at.pt = m_cur.pt;
     if (at.hasX)
@@ -697,10 +705,10 @@ inline void CGerberReader::TakeQuick(const tagLEXEDBLOCK& rec, const tagQUICKPLA
 {
     ++m_blockCount;
     m_blockLine = rec.line;
-    m_max[0] = at.grown.topX;
-    m_max[1] = at.grown.topY;
-    m_min[0] = at.grown.bottomX;
-    m_min[1] = at.grown.bottomY;
+    m_state->rangeMax[0] = at.grown.topX;
+    m_state->rangeMax[1] = at.grown.topY;
+    m_state->rangeMin[0] = at.grown.bottomX;
+    m_state->rangeMin[1] = at.grown.bottomY;
     if (at.hasX)
         m_unrotated[0] = rec.scan.unrotated[0];
     if (at.hasY)
@@ -732,10 +740,10 @@ void CGerberReader::EndStretch(const tagLEXEDBLOCK& lastBlock, size_t taken, con
 {
     m_blockCount += static_cast<long long>(taken);
     m_blockLine = lastBlock.line;
-    m_max[0] = bounds.topX;
-    m_max[1] = bounds.topY;
-    m_min[0] = bounds.bottomX;
-    m_min[1] = bounds.bottomY;
+    m_state->rangeMax[0] = bounds.topX;
+    m_state->rangeMax[1] = bounds.topY;
+    m_state->rangeMin[0] = bounds.bottomX;
+    m_state->rangeMin[1] = bounds.bottomY;
     m_unrotated[0] = unrotatedX;
     m_unrotated[1] = unrotatedY;
     m_cur.pt = last;
@@ -814,15 +822,15 @@ size_t CGerberReader::QuickCorners(const tagLEXBATCH& batch, size_t from, size_t
         return 0;
     const tagCOORDXFORM* placedWith = m_placedWith;
     const tagCOORDKEY key = batch.blocks[from].scan.key;
-    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const bool mayShift = !m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0;
     const bool autoClose = (m_config & kCfgAutoCloseContour) != 0;
     const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
-    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    const double shiftX = m_state->offset[0], shiftY = m_state->offset[1];
     // A draw keeps the interpolation and quadrant bits, as QuickCorner's state does.
     const bool clear = ClearInForce();
     const uint32_t state = (m_cur.state & ~static_cast<uint32_t>(RDR_FLASH | RDR_DRAW | RDR_CLEAR | RDR_FILL)) |
         (clear ? static_cast<uint32_t>(RDR_CLEAR) : 0u) | m_fillMode | RDR_DRAW;
-    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    tagQUICKBOUNDS bounds{m_state->rangeMax[0], m_state->rangeMax[1], m_state->rangeMin[0], m_state->rangeMin[1]};
     bool xOut = false, yOut = false;
     if (!bounds.PastLimit(xOut, yOut))
         return 0;
@@ -989,7 +997,7 @@ bool CGerberReader::QuickArc(const tagLEXEDBLOCK& rec)
     m_runLayer = layer;
     m_run.push_back(item);
     NoteApertureDraw(dcode);
-    m_itemsAdded = true;
+    m_state->itemsAdded = true;
     m_lastPoint = end;
     m_firstItem = false;
     EndQuick();
@@ -1010,8 +1018,8 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         return 0;
     const int dcode = m_cur.dcode;
     CAperture* ap = m_apertures ? m_apertures->GetAt(dcode) : nullptr;
-    if (!ap || (dcode >= 0 && dcode < static_cast<int>(m_drawWarned.size()) &&
-                !m_drawWarned[static_cast<size_t>(dcode)] && !ap->CanDraw()))
+    if (!ap || (dcode >= 0 && dcode < static_cast<int>(m_state->dcodeWarned.size()) &&
+                !m_state->dcodeWarned[static_cast<size_t>(dcode)] && !ap->CanDraw()))
         return 0;
     // Every 200th block stores, checks the abort and reports progress: the long way.
     limit = std::min(limit, from + static_cast<size_t>(m_nextPeriodic - 1 - m_blockCount));
@@ -1022,9 +1030,9 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
     const bool clear = ClearInForce();
     const uint32_t quadrant = QuadrantBits();
     const bool mirrored = m_mirrorA != m_mirrorB;
-    const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+    const bool mayShift = !m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0;
     const int xAt = m_swapXY ? kScanY : kScanX, yAt = m_swapXY ? kScanX : kScanY;
-    const double shiftX = m_shift[0], shiftY = m_shift[1];
+    const double shiftX = m_state->offset[0], shiftY = m_state->offset[1];
     tagRUNITEM item;
     item.type = ITEM_ARC;
     item.dcode = dcode;
@@ -1036,7 +1044,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         item.itemFlags &= ~static_cast<uint32_t>(IF_CLEAR);
 
     uint32_t state = m_cur.state;
-    tagQUICKBOUNDS bounds{m_max[0], m_max[1], m_min[0], m_min[1]};
+    tagQUICKBOUNDS bounds{m_state->rangeMax[0], m_state->rangeMax[1], m_state->rangeMin[0], m_state->rangeMin[1]};
     bool xOut = false, yOut = false;
     if (!bounds.PastLimit(xOut, yOut))
         return 0;
@@ -1097,7 +1105,7 @@ size_t CGerberReader::QuickArcBlocks(const tagLEXBATCH& batch, size_t from, size
         return 0;
     if (added) {
         m_runLayer = layer;
-        m_itemsAdded = true;
+        m_state->itemsAdded = true;
     }
     GrowOverStretch(batch.blocks.data() + from, taken, xAt, yAt, shiftX, shiftY, bounds, unrotatedX, unrotatedY);
     EndStretch(batch.blocks[i - 1], taken, bounds, unrotatedX, unrotatedY, last, state, clear);
@@ -1459,6 +1467,14 @@ int CGerberReader::HandleBlock(const char* b, const tagLEXEDBLOCK& rec)
         }
     }
 
+    // A last move and the end code in one block ("D02M02", as P-CAD ends its files).
+    if (dCode == 2 && coordCount == 0 && !arcBlock)
+        if (const char* m = std::strchr(b, 'M'); m && ReadCode(m + 1) == 2) {
+            if (!EndPolygonFill())
+                return kBlockStop;
+            m_pastM02 = true;
+            return kBlockDone;
+        }
     if (!hasD && coordCount == 0 && !arcBlock) {
         if (b[0] == 'M' && ReadCode(b + 1) == 2) {
             if (!EndPolygonFill())
@@ -1757,7 +1773,7 @@ void CGerberReader::ShiftOrigin(int axis, double coordinate)
             if (!l || !l->HasStorage())
                 continue;
             const int64_t count = l->GetSlotCount();
-            for (int64_t k = (l == m_target ? m_firstItemNumber : 0); k < count; ++k)
+            for (int64_t k = (l == m_target ? m_state->layerItemCount : 0); k < count; ++k)
                 if (CDbItem* item = l->GetItem(static_cast<int>(k)))
                     fn(item);
         }
@@ -1834,13 +1850,13 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
     if (placed && !incremental && !m_importScale && TotalRotation() == 0) {
         // Placed by the lexer with this very state: what is left is the bounds, unless they call
         // for an origin shift (then the steps below, from the start).
-        double top[2] = {m_max[0], m_max[1]}, bottom[2] = {m_min[0], m_min[1]};
-        const bool mayShift = !m_shifted && m_shift[0] == 0 && m_shift[1] == 0;
+        double top[2] = {m_state->rangeMax[0], m_state->rangeMax[1]}, bottom[2] = {m_state->rangeMin[0], m_state->rangeMin[1]};
+        const bool mayShift = !m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0;
         bool shift = false;
         for (int axis = 0; axis < 2; ++axis) {
             if (!pos[axis])
                 continue;
-            const double v = values[axis] + m_shift[axis];
+            const double v = values[axis] + m_state->offset[axis];
             top[axis] = std::max(top[axis], v);
             bottom[axis] = std::min(bottom[axis], v);
             if (mayShift && (bottom[axis] < -kShiftLimitMm || top[axis] > kShiftLimitMm))
@@ -1850,8 +1866,8 @@ void CGerberReader::ApplyCoordinates(const bool pos[2], const double values[2], 
             for (int axis = 0; axis < 2; ++axis) {
                 if (!pos[axis])
                     continue;
-                m_max[axis] = top[axis];
-                m_min[axis] = bottom[axis];
+                m_state->rangeMax[axis] = top[axis];
+                m_state->rangeMin[axis] = bottom[axis];
                 m_unrotated[axis] = placed->unrotated[axis];
             }
             if (pos[0])
@@ -1881,17 +1897,17 @@ void CGerberReader::ApplyCoordinateSteps(const bool pos[2], const double values[
         } else if (m_importScale) {
             v *= scale[axis];
         }
-        v += m_shift[axis];
-        m_max[axis] = std::max(m_max[axis], v);
-        m_min[axis] = std::min(m_min[axis], v);
-        if (!m_shifted && m_shift[0] == 0 && m_shift[1] == 0 &&
-            (m_min[axis] < -kShiftLimitMm || m_max[axis] > kShiftLimitMm)) {
+        v += m_state->offset[axis];
+        m_state->rangeMax[axis] = std::max(m_state->rangeMax[axis], v);
+        m_state->rangeMin[axis] = std::min(m_state->rangeMin[axis], v);
+        if (!m_shifted && m_state->offset[0] == 0 && m_state->offset[1] == 0 &&
+            (m_state->rangeMin[axis] < -kShiftLimitMm || m_state->rangeMax[axis] > kShiftLimitMm)) {
             ShiftOrigin(axis, v);
             env = &GetDesignEnv();
             placed = nullptr;
-            m_max[axis] -= v;
-            m_min[axis] -= v;
-            m_shift[axis] = -v;
+            m_state->rangeMax[axis] -= v;
+            m_state->rangeMin[axis] -= v;
+            m_state->offset[axis] = -v;
             v = 0;
         }
         const int offsetOF = axis == 0 ? m_offsetA : m_offsetB;
@@ -2025,9 +2041,9 @@ bool CGerberReader::EndOfFile()
     if (!m_format->createComposites)
         layer->Polarity = 1;
     layer->loaded = 1;
-    m_format->srCommandCount = m_srSeen;
-    m_format->srLayerCount = m_srLayerChanges;
-    m_format->srItemCount = static_cast<int>(std::min<long long>(m_srToProduce, INT32_MAX));
+    m_format->srCommandCount = m_state->srSeen;
+    m_format->srLayerCount = m_state->srLayerChanges;
+    m_format->srItemCount = static_cast<int>(std::min<long long>(m_state->srToProduce, INT32_MAX));
     if (m_undefinedCount > 0) {
         int used = 0;
         for (int d = 0; d < kDCodeCount; ++d)
@@ -2060,13 +2076,13 @@ void CGerberReader::CleanUp(int result)
     }
     if (m_regionRun)
         m_regionRun->Drop();
-    if (m_format && (m_format->formatFlags & kFmtFlattenSR) && m_srFlattened > 0) {
+    if (m_format && (m_format->formatFlags & kFmtFlattenSR) && m_state->srFlattened > 0) {
         const bool customs = (m_format->formatFlags & kFmtSRToCustoms) != 0;
-        ReaderLog(std::to_string(m_srFlattened) + " SR commands flattened (" + std::to_string(m_srPlaced) +
+        ReaderLog(std::to_string(m_state->srFlattened) + " SR commands flattened (" + std::to_string(m_state->srPlaced) +
                       (customs ? " customs placed)" : " items copied)"),
                   0);
     }
-    if (m_negativeSeen && result == 1 && m_negativePlaceholder)
+    if (m_state->negativeImageSeen && result == 1 && m_state->negativePolygon)
         FinishNegativeImage();
     if (m_justifySet && result == 1 && !m_preview)
         JustifyImage();
@@ -2098,7 +2114,7 @@ void CGerberReader::FinishNegativeImage()
             if (!e.IsEmpty())
                 box.Union(e);
         }
-    auto* poly = dynamic_cast<CDbPoly*>(m_negativePlaceholder);
+    auto* poly = dynamic_cast<CDbPoly*>(m_state->negativePolygon);
     if (!poly || box.IsEmpty())
         return;
     const int x1 = rdnum::ClampToInt(static_cast<long long>(box.x1) - by);

@@ -16,6 +16,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "io/gerber/GerberReaderState.h"
 #include "layers/Layer.h"
 
 class CApertureList;
@@ -71,6 +72,9 @@ enum : uint32_t {
 enum : uint32_t {
     kLayerTransformed = 0x1,
     kLayerComplete = 0x2,
+    // Named by the layer before it (a FIRE9000 NEXT) and waiting for its own file, which the
+    // batch import reads after that layer's.
+    kLayerChained = 0x4,
 };
 
 // Bounds on what a file may ask for.
@@ -161,17 +165,19 @@ public:
     // or an accepted M02; 0 when stopped. progress, when given, gets 0-100 of length bytes.
     // preview: nothing shown or logged, no layer inserted, SR statements only counted. path names
     // the file in messages and gives the folder of include files (the layer's file when empty).
+    // state: the read's working state, built by the caller (BuildGerberReaderState) and kept for
+    // it to destroy; without one the reader builds its own for this read.
     int Read(IByteSource& source, CLayer* target, const std::function<void(int)>& progress, bool preview,
-             long long length = 0, const std::string& path = {});
+             long long length = 0, const std::string& path = {}, GerberReaderState* state = nullptr);
 
     // What the last read left for the caller.
-    int SRStatementsSeen() const { return m_srSeen; }
-    int SRFlattened() const { return m_srFlattened; }
-    int SRPlaced() const { return m_srPlaced; }
+    int SRStatementsSeen() const { return m_state->srSeen; }
+    int SRFlattened() const { return m_state->srFlattened; }
+    int SRPlaced() const { return m_state->srPlaced; }
     int UndefinedCount() const { return m_undefinedCount; }
     // The layer the read ended on (the last polarity layer).
     CLayer* CurrentLayer() const { return m_layer; }
-    const std::string& CustomPrefix() const { return m_customPrefix; }
+    const std::string& CustomPrefix() const { return m_state->customPrefix; }
     // The file ended with its end code; a cut (or empty) file did not.
     bool SawEndCode() const { return m_pastM02 || m_endCodeSeen; }
 
@@ -330,6 +336,8 @@ private:
     int ParseUnits(const char*& p) const;
 
     // the read
+    GerberReaderState m_ownState;
+    GerberReaderState* m_state = &m_ownState;
     std::unique_ptr<CGerberBlockReader> m_blocks;
     class CCountingSource;
     CCountingSource* m_progressSource = nullptr;
@@ -387,19 +395,12 @@ private:
     bool m_modalFlashes = false;
     int m_quadrantMode = 0;
     bool m_commentSinceItem = false;
-    bool m_itemsAdded = false;
-    bool m_layerNameSeen = false;
-    bool m_clearSeen = false;
     bool m_currentHasItems = false;
     int m_undefinedCount = 0;
-    std::vector<uint8_t> m_drawWarned;  // per D-code
     std::vector<uint8_t> m_undefinedLogged;  // per D-code
 
     // coordinates
     double m_accX = 0, m_accY = 0;
-    double m_shift[2] = {0, 0};
-    double m_max[2];
-    double m_min[2];
     bool m_shifted = false;
     double m_unrotated[2] = {0, 0};
     bool m_scaleInUse = false;
@@ -430,9 +431,7 @@ private:
     tagAPMACRO* m_macro = nullptr;
     // The statements of the macro being defined, added when its body ends.
     std::vector<std::string> m_macroBody;
-    bool m_negativeSeen = false;
     bool m_negativeImage = false;  // IPNEG in force: LP's polarities are swapped
-    CDbItem* m_negativePlaceholder = nullptr;
     int m_negativeLayer = -1;
 
     // polarity layers
@@ -482,20 +481,9 @@ private:
     tagSR m_sr;
     bool m_srActive = false;
     std::unique_ptr<CLayer> m_scratch;
-    int m_blockStart = 0;
-    int m_srSeen = 0;
-    int m_srLayerChanges = 0;
-    int m_srFlattened = 0;
-    int m_srPlaced = 0;
-    long long m_srToProduce = 0;
-    std::string m_customPrefix;
-    int m_panelIndex = 0;  // the current virtual panel (0 none)
-    int m_previewPanelCount = 0;
-    std::vector<tagSR> m_previewPanels;
     std::vector<tagKNOCKOUT> m_koImmediate;
     std::vector<tagKNOCKOUT> m_koBorder;
     bool m_koLogged = false;
-    int m_firstItemNumber = 0;
 };
 
 // Registered in the program's format registry by the composition root.

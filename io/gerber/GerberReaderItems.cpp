@@ -42,12 +42,12 @@ uint32_t ItemFlagsOf(const tagREADERITEM& rec)
 
 void CGerberReader::NoteApertureDraw(int dcode)
 {
-    if (dcode < 0 || dcode >= static_cast<int>(m_drawWarned.size()) || m_drawWarned[static_cast<size_t>(dcode)])
+    if (dcode < 0 || dcode >= static_cast<int>(m_state->dcodeWarned.size()) || m_state->dcodeWarned[static_cast<size_t>(dcode)])
         return;
     CAperture* ap = m_apertures ? m_apertures->GetAt(dcode) : nullptr;
     if (!ap || ap->CanDraw())
         return;
-    m_drawWarned[static_cast<size_t>(dcode)] = 1;
+    m_state->dcodeWarned[static_cast<size_t>(dcode)] = 1;
     ReaderLog("D" + std::to_string(dcode) + " not valid for draws. Should use only Round/Sq/Rect.", 1);
 }
 
@@ -175,7 +175,7 @@ bool CGerberReader::AddReaderItem(tagREADERITEM& rec, bool expose, const tagREAD
             ok = StoreReaderItem(layer, item);
         if (stroke)
             NoteApertureDraw(rec.dcode);
-        m_itemsAdded = true;
+        m_state->itemsAdded = true;
     }
     m_lastPoint = rec.pt;
     return ok;
@@ -355,7 +355,7 @@ bool CGerberReader::MergeReaderPolygon(CLayer* layer, CDbPoly& item)
         lastItem = layer->GetLastItem();
         last = lastItem && lastItem->GetType() == ITEM_POLY ? static_cast<CDbPoly*>(lastItem) : nullptr;
     }
-    if (clear && !m_layerNameSeen && !m_itemsAdded && last && !last->IsClear() && item.GetOutline() &&
+    if (clear && !m_state->layerNameSeen && !m_state->itemsAdded && last && !last->IsClear() && item.GetOutline() &&
         item.IsInsidePolygon(*last, false)) {
         CDbPoly holed(*last);
         auto hole = std::make_unique<CPolygon>(*item.GetOutline());
@@ -405,7 +405,7 @@ bool CGerberReader::AddReaderPolygon(CLayer* layer, CDbPoly& item)
                 added->Normalize(true);
         }
     }
-    m_layerNameSeen = false;
-    m_itemsAdded = false;
+    m_state->layerNameSeen = false;
+    m_state->itemsAdded = false;
     return ok;
 }

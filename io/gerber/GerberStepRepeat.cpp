@@ -1,5 +1,6 @@
 // Step-and-repeat (flattened into copies or custom apertures, or kept as virtual panels) and
 // knock-outs of the reader.
+#include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <memory>
@@ -85,13 +86,13 @@ void CGerberReader::BeginStepRepeat(const char* block)
     m_srActive = !m_preview && copies >= 2 && (sr.xStep != 0 || sr.yStep != 0) && sr.columns * sr.rows >= 2;
     if (!(m_format->formatFlags & kFmtSRToCustoms)) {
         CLayer* l = CurrentReadLayer();
-        m_blockStart = static_cast<int>(l->GetSlotCount());
+        m_state->srBlockStart = static_cast<int>(l->GetSlotCount());
     } else if (m_srActive && !m_scratch) {
         m_scratch = std::make_unique<CLayer>(LF_TEMPORARY, m_table, 0);
         m_scratch->Init(false);
     }
     if (m_preview) {
-        m_blockStart = static_cast<int>(CurrentReadLayer()->GetSlotCount());
+        m_state->srBlockStart = static_cast<int>(CurrentReadLayer()->GetSlotCount());
     }
 }
 
@@ -103,18 +104,18 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
     const bool customs = (m_format->formatFlags & kFmtSRToCustoms) != 0;
     const long long copies = static_cast<long long>(m_sr.columns) * m_sr.rows;
     if (m_preview) {
-        ++m_srSeen;
+        ++m_state->srSeen;
         if (customs) {
-            m_srToProduce += copies;
+            m_state->srToProduce += copies;
         } else {
-            const long long items = static_cast<long long>(m_layer->GetSlotCount()) - m_blockStart;
+            const long long items = static_cast<long long>(m_layer->GetSlotCount()) - m_state->srBlockStart;
             if (items > 0)
-                m_srToProduce += items * copies;
+                m_state->srToProduce += items * copies;
         }
         m_sr = tagSR();
         return true;
     }
-    ++m_srFlattened;
+    ++m_state->srFlattened;
     if (!m_srActive) {
         m_sr = tagSR();
         return false;
@@ -124,7 +125,7 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
     m_srActive = false;
     if (customs) {
         if (m_scratch && !m_scratch->IsEmpty(true)) {
-            const std::string name = m_customPrefix + "N" + std::to_string(m_srFlattened);
+            const std::string name = m_state->customPrefix + "N" + std::to_string(m_state->srFlattened);
             const uint32_t saved = m_apertures->GetOptions();
             m_apertures->SetOptions(saved & ~APLIST_METRIC);
             TPt<int> origin;
@@ -138,7 +139,7 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
                                           rdnum::ClampToInt(origin.y + static_cast<long long>(i) * sr.yStep));
                         if (!m_layer->AddFlash(at, d, 0, 0, 0, false))
                             throw CMallocException();
-                        ++m_srPlaced;
+                        ++m_state->srPlaced;
                     }
             }
             m_scratch->Clear(false);
@@ -148,14 +149,15 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
     CLayer* target = m_layer;
     if (target->IsEmpty(true))
         return true;
-    const int end = static_cast<int>(target->GetSlotCount());
+    const int slots = static_cast<int>(target->GetSlotCount());
+    const int end = m_state->srBlockEnd >= 0 ? std::min(m_state->srBlockEnd + 1, slots) : slots;
     for (int i = 0; i < sr.rows; ++i)
         for (int j = 0; j < sr.columns; ++j) {
             if (i == 0 && j == 0)
                 continue;
             const TPt<int> step(rdnum::ClampToInt(static_cast<long long>(j) * sr.xStep),
                                 rdnum::ClampToInt(static_cast<long long>(i) * sr.yStep));
-            for (int k = m_blockStart; k < end; ++k) {
+            for (int k = m_state->srBlockStart; k < end; ++k) {
                 CDbItem* item = target->GetItem(k);
                 if (!item)
                     continue;
@@ -165,7 +167,7 @@ bool CGerberReader::FlattenStepRepeat(bool finalCall)
                 copy->Offset(step);
                 if (!target->AddItem(copy.get(), SLOT_INDEXED, false, false))
                     throw CMallocException();
-                ++m_srPlaced;
+                ++m_state->srPlaced;
             }
         }
     return true;
@@ -184,30 +186,38 @@ void CGerberReader::DefineVirtualPanel(const char* block)
                           std::string(block).substr(0, 40) + "\" ignored.",
                       1);
     }
-    if (panel != m_panelIndex) {
-        m_panelIndex = panel;
+    if (panel != m_state->currentPanel) {
+        m_state->currentPanel = panel;
         StartGerberLayer(nullptr, m_layer ? m_layer->Polarity : 1, true);
     }
     CLayer* l = CurrentReadLayer();
-    l->Virtual = m_panelIndex;
-    if (m_panelIndex != 0) {
-        AddLayerToVirtualPanel(*m_table, m_panelIndex, l->GetNumber());
-        GetDesignEnv().Panels[static_cast<size_t>(m_panelIndex)].InUse = 1;
-        GetDesignEnv().CurrentPanel = m_panelIndex;
+    l->Virtual = m_state->currentPanel;
+    if (m_state->currentPanel != 0) {
+        AddLayerToVirtualPanel(*m_table, m_state->currentPanel, l->GetNumber());
+        GetDesignEnv().Panels[static_cast<size_t>(m_state->currentPanel)].InUse = 1;
+        GetDesignEnv().CurrentPanel = m_state->currentPanel;
     }
 }
 
 int CGerberReader::FindPanelEntry(const tagSR& sr)
 {
-    for (size_t i = 0; i < m_previewPanels.size(); ++i) {
-        const tagSR& p = m_previewPanels[i];
-        if (p.rows == sr.rows && p.columns == sr.columns && p.xStep == sr.xStep && p.yStep == sr.yStep)
-            return static_cast<int>(i) + 1;
+    GerberReaderState& st = *m_state;
+    const int count = std::clamp(st.panelCount, 0, std::min(kMaxVirtualPanels, static_cast<int>(st.panels.size()) - 1));
+    for (int i = 1; i <= count; ++i) {
+        const tagPANEL& p = st.panels[static_cast<size_t>(i)];
+        if (p.Rows == sr.rows && p.Columns == sr.columns && p.ImageOffsetX == sr.xStep && p.ImageOffsetY == sr.yStep)
+            return i;
     }
-    if (static_cast<int>(m_previewPanels.size()) >= kMaxVirtualPanels)
+    if (count >= kMaxVirtualPanels)
         return 0;
-    m_previewPanels.push_back(sr);
-    return static_cast<int>(m_previewPanels.size());
+    tagPANEL& p = st.panels[static_cast<size_t>(count + 1)];
+    p = tagPANEL();
+    p.Rows = sr.rows;
+    p.Columns = sr.columns;
+    p.ImageOffsetX = sr.xStep;
+    p.ImageOffsetY = sr.yStep;
+    st.panelCount = count + 1;
+    return st.panelCount;
 }
 
 void CGerberReader::CountStepRepeat(const char* block)
@@ -215,15 +225,15 @@ void CGerberReader::CountStepRepeat(const char* block)
     const tagSR sr = ParseStepRepeat(block);
     int index = 0;
     if (static_cast<long long>(sr.columns) * sr.rows >= 2 && (sr.xStep != 0 || sr.yStep != 0)) {
-        ++m_srSeen;
+        ++m_state->srSeen;
         index = FindPanelEntry(sr);
     }
-    if (index != m_panelIndex) {
-        m_panelIndex = index;
+    if (index != m_state->currentPanel) {
+        m_state->currentPanel = index;
         const int last = static_cast<int>(CurrentReadLayer()->GetSlotCount());
-        if (last > m_blockStart) {
-            ++m_srLayerChanges;
-            m_blockStart = last;
+        if (last > m_state->srBlockStart) {
+            ++m_state->srLayerChanges;
+            m_state->srBlockStart = last;
         }
     }
 }

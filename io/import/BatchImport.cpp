@@ -19,6 +19,7 @@
 #include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/GerberReader.h"
+#include "io/gerber/GerberReaderState.h"
 #include "io/convert/ToolConverter.h"
 #include "io/nc/NcImport.h"
 #include "io/nc/NcImportDialog.h"
@@ -76,11 +77,13 @@ int FindEmptyLayerRun(const CLayerTable& table, int n)
 
 namespace {
 
-// Where a layer of the run stands: reserved for a file, then read.
+// Where a layer of the run stands: reserved for a file, then read. Kept by the layer's own
+// descriptor, which moves with the layer when a reader inserts layers before it.
 struct tagPENDING {
     const ImportFileRecord* record = nullptr;
     int recordIndex = -1;
     bool imported = false;
+    bool extra = false;  // a DXF file's further target or a chained layer: read with its first layer
 };
 
 std::string Extension(const std::string& name)
@@ -196,7 +199,8 @@ public:
                         CLayer& more = *m_table.GetLayer(next++);
                         if (!more.HasStorage())
                             more.Init(false);
-                        m_reserved.push_back(&more);
+                        more.importFormat = CloneReaderFormat(r.format);
+                        m_pending[more.importFormat.get()] = tagPENDING{&r, static_cast<int>(i), false, true};
                     }
             }
 
@@ -210,11 +214,10 @@ public:
         const bool recording = UndoRecorder().SetUndoRecording(false);
         bool stopped = false;
         for (int n = first; n < m_table.GetCount() && !stopped; ++n) {
-            CLayer* layer = m_table.GetLayer(n);
-            auto it = m_pending.find(layer);
-            if (it == m_pending.end() || it->second.imported)
+            const tagPENDING* pending = PendingOf(*m_table.GetLayer(n));
+            if (!pending || pending->imported || pending->extra)
                 continue;
-            const int kind = it->second.record->format.kind;
+            const int kind = pending->record->format.kind;
             const bool ok = kind == kImportGerber ? ImportGerberWithLists(n)
                             : kind == kImportDxf  ? ImportDxfLayer(n)
                             : IsHpgl(kind)        ? ImportHpglLayer(n)
@@ -244,7 +247,7 @@ private:
     bool ImportPlotLayer(int n, const char* kind, Import import)
     {
         CLayer& layer = *m_table.GetLayer(n);
-        const ImportFileRecord& r = *m_pending[&layer].record;
+        const ImportFileRecord& r = *PendingOf(layer)->record;
         const std::string path = PathOf(r.name);
         if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
             std::fclose(f);
@@ -284,7 +287,7 @@ private:
     bool ImportDxfLayer(int n)
     {
         CLayer& layer = *m_table.GetLayer(n);
-        const ImportFileRecord& r = *m_pending[&layer].record;
+        const ImportFileRecord& r = *PendingOf(layer)->record;
         ReportImportStep("DXF", layer.File);
         // The map's lowest target becomes this layer; the others keep their distances.
         tagDXFIMPORT settings = r.format.dxfImport;
@@ -296,7 +299,8 @@ private:
         layer.modified = 1;
         for (int k = n + 1; k < n + span && k < m_table.GetCount(); ++k) {
             CLayer& target = *m_table.GetLayer(k);
-            m_pending[&target] = tagPENDING{&r, m_pending[&layer].recordIndex, true};
+            if (tagPENDING* p = PendingOf(target))
+                p->imported = true;
             target.Type = LT_UNDEFINED;
             target.modified = 1;
             target.RecalcExtents();
@@ -323,7 +327,15 @@ private:
         layer.LyrName = name;
         // The layer keeps the descriptor it is read with.
         layer.importFormat = CloneReaderFormat(r.format);
-        m_pending[&layer] = tagPENDING{&r, index, false};
+        m_pending[layer.importFormat.get()] = tagPENDING{&r, index, false};
+    }
+
+    tagPENDING* PendingOf(const CLayer& layer)
+    {
+        if (!layer.importFormat)
+            return nullptr;
+        auto it = m_pending.find(layer.importFormat.get());
+        return it == m_pending.end() ? nullptr : &it->second;
     }
 
     // The path of a record's file: its bare name in the map's folder (a name from a file never
@@ -340,11 +352,14 @@ private:
 
     void MarkImported(CLayer& layer, int type)
     {
-        m_pending[&layer].imported = true;
+        if (tagPENDING* p = PendingOf(layer))
+            p->imported = true;
         layer.Type = type;
         layer.modified = 1;
     }
 
+    // The reader's result, or kNothingRead for a file left out (logged, the layer emptied).
+    static constexpr int kNothingRead = -1;
     int ImportGerberFileIntoLayer(CLayer& layer)
     {
         const std::string path = PathOf(layer.File);
@@ -366,15 +381,24 @@ private:
         std::unique_ptr<CApertureList> before =
             apertures && !m_map.openingDocument ? std::make_unique<CApertureList>(*apertures) : nullptr;
         {
+            // Each file's read starts from a state of its own.
+            GerberReaderState state;
+            BuildGerberReaderState(state);
             CGerberReader reader;
             result = reader.Read(
-                *source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path);
-            // A cut or empty file (the reader said so) is not taken in part.
+                *source, &layer, [bar](int p) { SetProgressPos(bar, p); }, false, 0, path, &state);
+            // A cut file (the reader said so) is not taken in part; one that ends before any item
+            // (an aperture macro library read as Gerber) is no layer.
             if (result == 1 && !reader.SawEndCode() && !m_map.openingDocument)
-                result = 0;
+                result = layer.IsEmpty(true) ? kNothingRead : 0;
+            DestroyGerberReaderState(state);
         }
         if (result != 1 && before)
             apertures->CopyFrom(*before);
+        if (result == kNothingRead) {
+            AddLogLine("No items were read from " + layer.File + ".", LOG_WARNING);
+            layer.Clear(false);
+        }
         EndProgress(bar);
         SetPrompt(nullptr, nullptr);
         layer.modified = 1;
@@ -388,7 +412,8 @@ private:
     bool ImportGerberWithLists(int n)
     {
         CLayer& layer = *m_table.GetLayer(n);
-        const ImportFileRecord& r = *m_pending[&layer].record;
+        const tagPENDING first = *PendingOf(layer);
+        const ImportFileRecord& r = *first.record;
         if (r.format.dialect == kDialectRS274D) {
             const int list = r.assignedList;
             if (list >= 0 && list < static_cast<int>(m_map.records.size())) {
@@ -406,29 +431,81 @@ private:
             }
             for (int k = n; k < m_table.GetCount(); ++k) {
                 CLayer& other = *m_table.GetLayer(k);
-                auto it = m_pending.find(&other);
-                if (it == m_pending.end() || it->second.imported || it->second.record->format.kind != kImportGerber ||
-                    it->second.record->format.dialect != kDialectRS274D ||
-                    it->second.record->assignedList != r.assignedList)
+                const tagPENDING* p = PendingOf(other);
+                if (!p || p->imported || p->extra || p->record->format.kind != kImportGerber ||
+                    p->record->format.dialect != kDialectRS274D || p->record->assignedList != r.assignedList)
                     continue;
                 ReportImportStep("basic Gerber", other.File);
-                if (ImportGerberFileIntoLayer(other) != 1 && !m_map.openingDocument) {
+                const int read = ImportGerberFileIntoLayer(other);
+                if (read == kNothingRead)
+                    continue;
+                if (read != 1 && !m_map.openingDocument) {
                     AddLogLine("Import Failed.\n", LOG_ERROR);
                     return false;
                 }
                 MarkImported(other, other.Type);
             }
-            MarkImported(layer, layer.Type);
+            // Left out itself, the layer goes back to unused at the clean-up.
+            if (!layer.IsEmpty(true) || PendingOf(layer)->imported)
+                MarkImported(layer, layer.Type);
             return true;
         }
         if (CApertureList* apertures = m_table.GetApertureList())
             ResetApertureBookkeeping(*apertures, true);
         ReportImportStep("extended Gerber", layer.File);
-        if (ImportGerberFileIntoLayer(layer) != 1 && !m_map.openingDocument) {
-            AddLogLine("Import Failed.\n", LOG_ERROR);
-            return false;
+        const int read = ImportGerberFileIntoLayer(layer);
+        if (read == kNothingRead)
+            return true;
+        if (read != 1) {
+            if (!m_map.openingDocument) {
+                AddLogLine("Import Failed.\n", LOG_ERROR);
+                return false;
+            }
+            MarkImported(layer, layer.Type);
+            return true;
         }
+        if (!ImportChainedGerber(n, first))
+            return false;
         MarkImported(layer, layer.Type);
+        return true;
+    }
+
+    // The files that a read named to follow it (a FIRE9000 header's NEXT): each waits on a layer
+    // of the first one's composite group and is read there in turn, and may name a further one.
+    bool ImportChainedGerber(int n, const tagPENDING& first)
+    {
+        CLayer& layer = *m_table.GetLayer(n);
+        std::vector<std::string> chain{SafeBareName(layer.File)};
+        for (int k = n + 1; k < m_table.GetCount(); ++k) {
+            CLayer& next = *m_table.GetLayer(k);
+            if (next.Type != LT_COMPOSITE || next.Key != layer.Key)
+                break;
+            // The file's own polarity levels come between.
+            if (!(next.importFlags & kLayerChained))
+                continue;
+            next.importFlags &= ~kLayerChained;
+            if (!next.importFormat || PendingOf(next))
+                next.importFormat = CloneReaderFormat(next.importFormat ? *next.importFormat : first.record->format);
+            // Read here and not by the walk; not read, it goes at the clean-up.
+            m_pending[next.importFormat.get()] = tagPENDING{first.record, first.recordIndex, false, true};
+            const std::string name = SafeBareName(next.File);
+            if (std::any_of(chain.begin(), chain.end(), [&](const std::string& c) { return SameNoCase(c, name); })) {
+                // A chain that comes back to one of its files would never end.
+                AddLogLine("Chained file " + name + " was read before in this chain; the chain ends there.\n",
+                           LOG_WARNING);
+                break;
+            }
+            chain.push_back(name);
+            ReportImportStep("chained Gerber", next.File);
+            const int read = ImportGerberFileIntoLayer(next);
+            if (read == kNothingRead)
+                continue;
+            if (read != 1 && !m_map.openingDocument) {
+                AddLogLine("Import Failed.\n", LOG_ERROR);
+                return false;
+            }
+            MarkImported(next, next.Type);
+        }
         return true;
     }
 
@@ -466,7 +543,7 @@ private:
     bool ImportNcWithToolList(int n)
     {
         CLayer& layer = *m_table.GetLayer(n);
-        const ImportFileRecord& r = *m_pending[&layer].record;
+        const ImportFileRecord& r = *PendingOf(layer)->record;
         const int list = r.assignedList;
         if (list >= 0 && list < static_cast<int>(m_map.records.size()) &&
             m_map.records[static_cast<std::size_t>(list)].format.kind == kImportToolList) {
@@ -477,9 +554,9 @@ private:
             }
             for (int k = n; k < m_table.GetCount(); ++k) {
                 CLayer& other = *m_table.GetLayer(k);
-                auto it = m_pending.find(&other);
-                if (it == m_pending.end() || it->second.imported || it->second.record->format.kind != kImportNc ||
-                    it->second.record->assignedList != list)
+                const tagPENDING* p = PendingOf(other);
+                if (!p || p->imported || p->extra || p->record->format.kind != kImportNc ||
+                    p->record->assignedList != list)
                     continue;
                 if (!ImportNcFileIntoLayer(k, tools, false))
                     return false;
@@ -533,9 +610,10 @@ private:
     void RecordImportedItems()
     {
         IUndoRecorder& undo = UndoRecorder();
-        for (auto& [layer, state] : m_pending) {
-            CLayer* l = const_cast<CLayer*>(layer);
-            if (!state.imported || !l->HasStorage() || !undo.RecordsAddedItems())
+        for (int n = 0; n < m_table.GetCount(); ++n) {
+            CLayer* l = m_table.GetLayer(n);
+            const tagPENDING* state = l ? PendingOf(*l) : nullptr;
+            if (!state || !state->imported || !l->HasStorage() || !undo.RecordsAddedItems())
                 continue;
             for (int64_t i = 0; i < l->GetSlotCount(); ++i)
                 if (CItemSlot* s = l->GetSlot(i); s && s->HasLiveItem())
@@ -547,17 +625,25 @@ private:
     // neighbour of its group becomes undefined.
     void CleanUp()
     {
-        for (CLayer* l : m_reserved)
-            if (auto it = m_pending.find(l); it == m_pending.end() || !it->second.imported)
-                l->Clear(false);
-        for (auto& [layer, state] : m_pending)
-            if (!state.imported) {
-                CLayer* l = const_cast<CLayer*>(layer);
+        for (int n = 0; n < m_table.GetCount(); ++n) {
+            CLayer* l = m_table.GetLayer(n);
+            const tagPENDING* state = l ? PendingOf(*l) : nullptr;
+            // A chained layer whose turn never came waits no longer either.
+            const bool chained = l && (l->importFlags & kLayerChained);
+            if (chained)
+                l->importFlags &= ~kLayerChained;
+            if ((state && !state->imported) || chained) {
                 l->Clear(false);
                 l->File.clear();
                 l->LyrName.clear();
                 l->importFormat.reset();
+                // A composite that a read began (a chain's first layer) is none once emptied.
+                if (l->Type == LT_COMPOSITE) {
+                    l->Type = LT_UNDEFINED;
+                    l->Key = -1;
+                }
             }
+        }
         const int count = m_table.GetCount();
         for (int i = 0; i < count; ++i) {
             CLayer* layer = m_table.GetLayer(i);
@@ -585,8 +671,7 @@ private:
 
     CLayerTable& m_table;
     ImportFileMap& m_map;
-    std::map<const CLayer*, tagPENDING> m_pending;
-    std::vector<CLayer*> m_reserved;  // further target layers of DXF files
+    std::map<const tagFILEFORMAT*, tagPENDING> m_pending;
     std::map<int, CNCToolTable*> m_toolTables;  // by tool-list record
     bool m_failed = false;  // a file was passed over
 };

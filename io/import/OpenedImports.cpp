@@ -1,9 +1,11 @@
 #include "io/import/OpenedImports.h"
 
 #include <filesystem>
+#include <set>
 
 #include "io/FormatReader.h"
 #include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
 #include "io/gerber/Sniffer.h"
 #include "io/import/BatchImport.h"
 #include "io/import/ImportSniffing.h"
@@ -25,12 +27,23 @@ bool ImportOneFile(CLayerTable& table, const std::string& path, const tagFILEFOR
     r.loadOrder = 0;
     r.assignedList = -1;
     map.Add(r);
+    // Layers that another import named after a file of the same name keep their name.
+    std::set<const tagFILEFORMAT*> before;
+    for (int i = 0; i < table.GetCount(); ++i)
+        if (const CLayer* layer = table.GetLayer(i); layer && layer->File == r.name)
+            before.insert(layer->importFormat.get());
     if (!RunBatchImport(table, map))
         return false;
-    for (int i = 0; i < table.GetCount(); ++i)
-        if (const CLayer* layer = table.GetLayer(i); layer && layer->File == r.name && !layer->IsEmpty(true))
-            return true;
-    return false;
+    // An opened file's layers keep its whole path: opening it again is known for what it is.
+    bool read = false;
+    for (int i = 0; i < table.GetCount(); ++i) {
+        CLayer* layer = table.GetLayer(i);
+        if (!layer || layer->File != r.name || before.count(layer->importFormat.get()) != 0)
+            continue;
+        layer->File = path;
+        read = read || !layer->IsEmpty(true);
+    }
+    return read;
 }
 
 class CDpfFormatReader final : public IFormatReader {
@@ -46,6 +59,19 @@ public:
                                                                                    : SniffResult::No;
     }
     bool Read(const FileProbe& file, CLayerTable& design) override { return ImportOpenedDpfFile(design, file.path); }
+};
+
+// The Gerber reader's test and names, with the read through the batch import.
+class COpenedGerberFormatReader final : public IFormatReader {
+public:
+    COpenedGerberFormatReader() : m_gerber(MakeGerberFormatReader()) {}
+    std::string_view Name() const override { return m_gerber->Name(); }
+    std::vector<std::string> Extensions() const override { return m_gerber->Extensions(); }
+    SniffResult Sniff(const FileProbe& file) const override { return m_gerber->Sniff(file); }
+    bool Read(const FileProbe& file, CLayerTable& design) override { return ImportOpenedGerberFile(design, file.path); }
+
+private:
+    std::unique_ptr<IFormatReader> m_gerber;
 };
 
 }  // namespace
@@ -66,3 +92,5 @@ bool ImportOpenedDpfFile(CLayerTable& table, const std::string& path)
 }
 
 std::unique_ptr<IFormatReader> MakeDpfFormatReader() { return std::make_unique<CDpfFormatReader>(); }
+
+std::unique_ptr<IFormatReader> MakeOpenedGerberFormatReader() { return std::make_unique<COpenedGerberFormatReader>(); }

@@ -431,8 +431,9 @@ TEST_F(DpfImportTest, TheOpenChainTakesFilesOfTypeDpf)
         CLayerTable* table = NewTable();
         ASSERT_TRUE(reader->Read(probe, *table)) << c.name;
         int layer = -1;
+        // The opened file's layer keeps its whole path.
         for (int n = 0; n < table->GetCount(); ++n)
-            if (table->GetLayer(n)->File == c.name)
+            if (table->GetLayer(n)->File == path)
                 layer = n;
         ASSERT_GE(layer, 0) << c.name;
         m_layer = table->GetLayer(layer);

@@ -208,6 +208,9 @@ TEST_F(GerberFabricationTest, ACutFileSaysWhatWasLostAndWhere)
          "ends at line 9 inside the region begun at line 6: the region is closed from its last point", true},
         {"D10*\nX0Y0D03*\nX10000Y0D03*\n", "ends at line 6 without its end of file code (M02)", true},
         {"D10*\nX0Y0D03*\nM02*\n", nullptr, false},
+        // The end code with a last move in one block, as P-CAD ends its files.
+        {"D10*\nX0Y0D03*\nD02M02*\n", nullptr, false},
+        {"D10*\nX0Y0D03*\nX10000Y0D03*\nD02M02*\n", nullptr, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.body);

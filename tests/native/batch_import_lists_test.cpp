@@ -12,6 +12,7 @@
 #include "appsvc/Options.h"
 #include "io/gerber/FileFormat.h"
 #include "io/import/BatchImport.h"
+#include "io/FormatReader.h"
 #include "io/import/OpenedImports.h"
 #include "io/nc/NcImportDialog.h"
 #include "layers/Layer.h"
@@ -154,11 +155,22 @@ TEST_F(BatchImportOpenedTest, AnOpenedGerberFileIsReadOntoAFreeLayer)
     CLayerTable& t = NewTable();
     SetCurrentLayerTable(&t);
     EXPECT_TRUE(ImportOpenedGerberFile(t, good));
-    EXPECT_EQ(t.GetLayer(0)->File, "top.gbr");
+    // The layer keeps the whole path of the file opened, and the name the batch import gives it.
+    EXPECT_EQ(t.GetLayer(0)->File, good);
+    EXPECT_EQ(t.GetLayer(0)->LyrName, "top");
     EXPECT_FALSE(t.GetLayer(0)->IsEmpty(true));
     // A file that is not there: nothing is read, no layer changes.
     EXPECT_FALSE(ImportOpenedGerberFile(t, m_folder.Path() + "/gone.gbr"));
     EXPECT_TRUE(t.GetLayer(1)->IsEmpty(true));
+
+    // The open chain's Gerber reader reads through the batch import.
+    ResetLogList();
+    const std::unique_ptr<IFormatReader> reader = MakeOpenedGerberFormatReader();
+    FileProbe probe;
+    probe.path = good;
+    EXPECT_TRUE(reader->Read(probe, t));
+    EXPECT_TRUE(ListBatchLogHas("Importing extended Gerber file: top.gbr"));
+    EXPECT_EQ(t.GetLayer(1)->File, good);
 }
 
 }  // namespace

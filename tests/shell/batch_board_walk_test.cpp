@@ -73,9 +73,8 @@ const Board kBoards[] = {
     {"orcad-pcbeditor-g4-arena", "TOP.art", "BOTTOM.art", "arena_12-12_v6_L1-L6.drl", 0, true},
     {"pads-osu-rover-amp", "Top.pho", "Bottom.pho", "Drill.drl"},
     {"pads95-parallella-pararf", "art0118.pho", "art0618.pho", "drl01.drl"},
-    // The top copper ends without M02: read with losses; the bottom copper, cut too, is refused by
-    // the merge, and that failed import is the exit code.
-    {"pcad2006-zxinet", "ZXINET.GTL", "ZXINET.GBL", "ZXINET.DRL", 4},
+    // P-CAD ends its files with "D02M02": the end code, the files are whole.
+    {"pcad2006-zxinet", "ZXINET.GTL", "ZXINET.GBL", "ZXINET.DRL"},
     {"pcbrnd-epl-isolatedpwr", "power-art.gtl", "power-art.gbl", "power-art.xln"},
     {"target3001-irnas-iotbank", "IRNASIoTbank1.2.Top", "IRNASIoTbank1.2.Bot", "IRNASIoTbank1.2.Drill"},
     {"upverter-sportiduino", "design_export.gtl", "design_export.gbl", "design_export.drl"},

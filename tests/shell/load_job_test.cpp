@@ -293,7 +293,9 @@ TEST_F(LoadJobTest, BadFilesImportNothingAndLeaveTheUndoListAlone)
         ImportGerberFilesCommand(*m_table);
         EXPECT_EQ(UsedLayers(), before);
         EXPECT_EQ(GetUndoCount(), undo);
-        EXPECT_TRUE(LogHas("Import Failed.") || BoxSays("Warning", "Can't open"));
+        // An empty file is left out with its note, the others fail the import.
+        EXPECT_TRUE(LogHas("Import Failed.") || BoxSays("Warning", "Can't open") ||
+                    LogHas("No items were read from " + c.name + "."));
         EXPECT_EQ(DefinedApertures(), apertures);
 
         // The same file through Import NC.

@@ -50,7 +50,8 @@ TEST_F(ReaderRegistryTest, GerberOpensThroughTheOpenChain)
     ASSERT_TRUE(r) << r.message;
     CLayer* l = design.GetLayer(0);
     EXPECT_EQ(path, l->File);
-    EXPECT_EQ("top.gbr", l->LyrName);
+    // Through the batch import: the layer is named after the file without its extension.
+    EXPECT_EQ("top", l->LyrName);
     ASSERT_EQ(1, l->GetSlotCount());
     EXPECT_EQ(TPt<int>(2540000, 0), l->GetItem(0)->GetLocation());
 }
