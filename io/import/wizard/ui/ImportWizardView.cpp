@@ -138,12 +138,19 @@ CImportWizardView::CImportWizardView(CImportWizardSheet& sheet, QWidget* parent)
     m_files->setHeaderLabels(titles);
     m_files->header()->setSectionsClickable(true);
     m_files->header()->setSectionsMovable(true);
+    m_files->header()->setStretchLastSection(false);
     const int avg = m_files->fontMetrics().averageCharWidth();
     for (int c = 0; c < CImportWizardPage2::kColumnCount; ++c)
         m_files->setColumnWidth(c, CImportWizardPage2::ColumnCharacters()[static_cast<std::size_t>(c)] * avg);
-    if (sheet.page2Columns.size() == CImportWizardPage2::kColumnCount)
+    if (sheet.page2Columns.size() == CImportWizardPage2::kColumnCount) {
         for (int c = 0; c < CImportWizardPage2::kColumnCount; ++c)
             m_files->setColumnWidth(c, sheet.page2Columns[static_cast<std::size_t>(c)].width);
+        // The saved order: each column moved to its place, the first places first.
+        for (int place = 0; place < CImportWizardPage2::kColumnCount; ++place)
+            for (int c = 0; c < CImportWizardPage2::kColumnCount; ++c)
+                if (sheet.page2Columns[static_cast<std::size_t>(c)].order == place)
+                    m_files->header()->moveSection(m_files->header()->visualIndex(c), place);
+    }
     l2->addWidget(m_files, 1);
     auto* bottom2 = new QHBoxLayout;
     m_selectAll = new QPushButton(p2);
