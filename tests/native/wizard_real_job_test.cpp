@@ -7,8 +7,14 @@
 #include <string>
 
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "apertures/ApListFile.h"
+#include "io/convert/AcrConverterList.h"
+#include "io/convert/ApListConverter.h"
 #include "io/import/BatchImport.h"
 #include "io/import/wizard/ImportFolderScan.h"
+#include "io/import/wizard/ImportWizard.h"
+#include "platform/UiPort.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -87,6 +93,67 @@ TEST_F(WizardRealJobTest, EachSetImportsItsTickedFiles)
         EXPECT_NE(log.find("Import Completed Successfully."), std::string::npos) << log;
         SetCurrentLayerTable(nullptr);
     }
+}
+
+// The basic Gerber file of gerbv's ekf example through the wizard's pages: its aperture lists are
+// read by converters, page 3 gives it the first list (no name or number matches), and Finish
+// imports it with every D-code it draws with defined.
+TEST_F(WizardRealJobTest, TheEkfBasicGerberGetsItsFirstListThroughThePages)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA) / "gerber/gerbv-examples/ekf";
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no shared testdata";
+    const fs::path job = fs::path(m_folder.Path()) / "ekf";
+    fs::create_directories(job);
+    for (const auto& e : fs::directory_iterator(root))
+        fs::copy_file(e.path(), job / e.path().filename());
+    // The converters the program ships.
+    Options().paths.SetText("Aperture Converters", std::string(PRADELIX_RESOURCE_DIR) + "/ApConv");
+    ApConverterList().clear();
+    CApListConverter converter;
+    SetApertureListConverter(&converter);
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    ResetLogList();
+    tagIMPORTWIZARDVIEWS views;
+    CImportWizardSheet sheet(t, views);
+    sheet.Start();
+    sheet.page1.folder = job.string();
+    ASSERT_TRUE(sheet.Next());
+    ASSERT_TRUE(sheet.map);
+    std::string listed;
+    for (const ImportFileRecord& r : sheet.map->records)
+        listed += r.name + " " + std::to_string(r.format.kind) + " " + std::to_string(r.format.dialect) + "\n";
+    ASSERT_EQ(sheet.map->records.size(), 3u) << listed;
+    EXPECT_EQ(sheet.map->records[0].name, "ekf.gap");
+    EXPECT_EQ(sheet.map->records[0].format.kind, kImportConvertedApertureList) << listed;
+    EXPECT_EQ(sheet.map->records[2].name, "l1.off");
+    EXPECT_TRUE(IsBasicGerberRecord(sheet.map->records[2])) << listed;
+    ASSERT_TRUE(sheet.Next()) << listed;
+    ASSERT_EQ(sheet.page, 2);
+    EXPECT_EQ(sheet.map->records[2].assignedList, 0);
+    ASSERT_TRUE(sheet.Next());
+    ASSERT_EQ(sheet.page, 3);
+    ASSERT_TRUE(sheet.Finish());
+    ASSERT_TRUE(RunBatchImport(t, *sheet.map));
+    std::string log;
+    for (const auto& e : LogEntries())
+        log += e.text + "\n";
+    const CLayer* layer = nullptr;
+    for (int i = 0; i < t.GetCount(); ++i)
+        if (t.GetLayer(i) && fs::path(t.GetLayer(i)->File).filename() == "l1.off")
+            layer = t.GetLayer(i);
+    ASSERT_NE(layer, nullptr) << log;
+    EXPECT_FALSE(layer->IsEmpty(true)) << log;
+    // Each D-code drawn with comes from the list ("using existing definition"), none is missing.
+    EXPECT_NE(log.find("apertures imported."), std::string::npos) << log;
+    EXPECT_EQ(log.find(" is undefined."), std::string::npos) << log;
+    EXPECT_EQ(log.find("undefined or zero size"), std::string::npos) << log;
+    for (int d : {10, 11, 12, 13, 44, 381})
+        EXPECT_TRUE(t.GetApertureList()->IsDefined(d)) << d;
+    SetApertureListConverter(nullptr);
+    SetCurrentLayerTable(nullptr);
 }
 
 }  // namespace
