@@ -146,6 +146,7 @@ TEST_F(ImportWizardViewTest, Page3DragsFollowTheModel)
     ASSERT_TRUE(list.BeginRowDrag(0));
     const QPoint toolRoot = at(tree, tree.visualItemRect(tree.topLevelItem(1)));
     list.DragMove(toolRoot);
+    EXPECT_FALSE(list.DropAllowed());
     list.DragRelease(toolRoot);
     QApplication::processEvents();
     EXPECT_EQ(list.count(), 1);
@@ -154,6 +155,7 @@ TEST_F(ImportWizardViewTest, Page3DragsFollowTheModel)
     ASSERT_TRUE(list.BeginRowDrag(0));
     const QPoint apRoot = at(tree, tree.visualItemRect(tree.topLevelItem(0)));
     list.DragMove(apRoot);
+    EXPECT_TRUE(list.DropAllowed());
     list.DragRelease(apRoot);
     QApplication::processEvents();
     EXPECT_EQ(list.count(), 0);

@@ -18,6 +18,7 @@
 #include <QVBoxLayout>
 
 #include "io/import/ImportSniffing.h"
+#include "navigator/ui/DragSupport.h"
 #include "io/import/wizard/ImportWizard.h"
 
 namespace {
@@ -66,6 +67,46 @@ void CWizardMapTree::DropOnList(QListWidget& target)
 
 void CWizardMapTree::DropOnTree(QTreeWidget&) {}
 
+bool CWizardMapTree::DropAllowed() const
+{
+    if (!IsDragging())
+        return false;
+    // Onto the file list a file always goes back.
+    if (HighlightedListRow() >= 0 || DragSupport::ControlAt(QCursor::pos()) == &m_view.Unassigned())
+        return true;
+    int fromRoot = -1, fromChild = -1, root = -1, child = -1;
+    if (!m_view.PlaceOf(DraggedItem(), fromRoot, fromChild) || !m_view.PlaceOf(HighlightedTreeItem(), root, child))
+        return false;
+    const CImportWizardPage3& page = m_view.Sheet().page3;
+    const std::vector<int>& files = page.tree[static_cast<std::size_t>(fromRoot)].files;
+    return fromChild >= 0 && fromChild < static_cast<int>(files.size()) &&
+        page.RootAccepts(root, files[static_cast<std::size_t>(fromChild)]);
+}
+
+void CWizardMapTree::FollowCursor()
+{
+    const bool refused = IsDragging() && !DropAllowed();
+    if (refused == m_refused)
+        return;
+    m_refused = refused;
+    if (refused)
+        QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CWizardMapTree::mouseMoveEvent(QMouseEvent* event)
+{
+    CDragDropTreeCtrl::mouseMoveEvent(event);
+    FollowCursor();
+}
+
+void CWizardMapTree::mouseReleaseEvent(QMouseEvent* event)
+{
+    CDragDropTreeCtrl::mouseReleaseEvent(event);
+    FollowCursor();
+}
+
 CWizardMapList::CWizardMapList(CImportWizardView& view) : m_view(view) {}
 
 void CWizardMapList::DropOnTree(QTreeWidget& target)
@@ -80,6 +121,41 @@ void CWizardMapList::DropOnTree(QTreeWidget& target)
 }
 
 void CWizardMapList::DropOnList(QListWidget&) {}
+
+bool CWizardMapList::DropAllowed() const
+{
+    int root = -1, child = -1;
+    const CImportWizardPage3& page = m_view.Sheet().page3;
+    const int row = DraggedRow();
+    if (!IsDragging() || row < 0 || row >= static_cast<int>(page.unassigned.size()) ||
+        !m_view.PlaceOf(HighlightedTreeItem(), root, child))
+        return false;
+    return page.RootAccepts(root, page.unassigned[static_cast<std::size_t>(row)]);
+}
+
+void CWizardMapList::FollowCursor()
+{
+    const bool refused = IsDragging() && !DropAllowed();
+    if (refused == m_refused)
+        return;
+    m_refused = refused;
+    if (refused)
+        QApplication::setOverrideCursor(Qt::ForbiddenCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+void CWizardMapList::mouseMoveEvent(QMouseEvent* event)
+{
+    CDragDropListCtrl::mouseMoveEvent(event);
+    FollowCursor();
+}
+
+void CWizardMapList::mouseReleaseEvent(QMouseEvent* event)
+{
+    CDragDropListCtrl::mouseReleaseEvent(event);
+    FollowCursor();
+}
 
 // ---- The window ----------------------------------------------------------------------------------
 

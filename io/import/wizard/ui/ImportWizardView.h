@@ -24,9 +24,18 @@ public:
     void DropOnItself() override;
     void DropOnList(QListWidget& target) override;
     void DropOnTree(QTreeWidget& target) override;
+    // Whether the place under the pointer takes the dragged file (else the "no" cursor shows).
+    bool DropAllowed() const;
+    // The pointer moved while dragging: the cursor follows what the place takes.
+    void FollowCursor();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CImportWizardView& m_view;
+    bool m_refused = false;
 };
 
 // Page 3's unassigned files: a row dragged onto a list of the tree.
@@ -35,9 +44,16 @@ public:
     explicit CWizardMapList(CImportWizardView& view);
     void DropOnTree(QTreeWidget& target) override;
     void DropOnList(QListWidget& target) override;
+    bool DropAllowed() const;
+    void FollowCursor();
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
 
 private:
     CImportWizardView& m_view;
+    bool m_refused = false;
 };
 
 class CImportWizardView final : public QDialog {
