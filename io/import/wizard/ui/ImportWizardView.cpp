@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include "appsvc/HelpLinks.h"
 #include "io/import/ImportSniffing.h"
 #include "navigator/ui/DragSupport.h"
 #include "io/import/wizard/ImportWizard.h"
@@ -312,12 +313,12 @@ CImportWizardView::CImportWizardView(CImportWizardSheet& sheet, QWidget* parent)
     buttons->addStretch(1);
     for (QPushButton* b : {m_back, m_next, m_finish, cancel, help})
         buttons->addWidget(b);
-    help->setEnabled(false);
     outer->addLayout(buttons);
     connect(m_back, &QPushButton::clicked, this, [this] { Back(); });
     connect(m_next, &QPushButton::clicked, this, [this] { Next(); });
     connect(m_finish, &QPushButton::clicked, this, [this] { Finish(); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(help, &QPushButton::clicked, this, [] { OpenManual(); });
 
     resize(640, 420);
     if (sheet.restorePosition) {
