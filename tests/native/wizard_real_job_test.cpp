@@ -12,10 +12,16 @@
 #include "io/convert/AcrConverterList.h"
 #include "io/convert/ApListConverter.h"
 #include "io/import/BatchImport.h"
+#include "io/import/ImportSniffing.h"
 #include "io/import/wizard/ImportFolderScan.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "platform/UiPort.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
+#include "model/Netlist.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcImport.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "DesignTableFixture.h"
@@ -154,6 +160,91 @@ TEST_F(WizardRealJobTest, TheEkfBasicGerberGetsItsFirstListThroughThePages)
         EXPECT_TRUE(t.GetApertureList()->IsDefined(d)) << d;
     SetApertureListConverter(nullptr);
     SetCurrentLayerTable(nullptr);
+}
+
+// allegro-minnowboard-max's Gerber, drill and netlist files in one folder: one Finish loads every
+// ticked file, the netlist is not the wizard's (type 16, unticked) and follows by its own import,
+// and the design (the program's own table, as in the program) saves and reads back the same.
+TEST_F(WizardRealJobTest, AMinnowboardFolderLoadsInOneFinishAndSavesEqual)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    const char* set = "allegro-minnowboard-max";
+    if (!fs::is_directory(root / "gerber" / set) || !fs::is_directory(root / "ipc356" / set))
+        GTEST_SKIP() << "no shared testdata";
+    const fs::path job = fs::path(m_folder.Path()) / set;
+    fs::create_directories(job);
+    for (const char* format : {"gerber", "drill", "ipc356"})
+        if (fs::is_directory(root / format / set))
+            for (const auto& e : fs::directory_iterator(root / format / set))
+                if (e.is_regular_file())
+                    fs::copy_file(e.path(), job / e.path().filename(), fs::copy_options::overwrite_existing);
+    SetNetlist(&ExternalNetsProvider());
+    DeleteExternalNets();
+    CLayerTable& t = *GetMainLayerTable();
+    t.Reset(0);
+    t.InitAllLayers(false);
+    ResetLogList();
+    tagIMPORTWIZARDVIEWS views;
+    CImportWizardSheet sheet(t, views);
+    sheet.Start();
+    sheet.page1.folder = job.string();
+    ASSERT_TRUE(sheet.Next());
+    std::string netlist;
+    int ticked = 0;
+    for (const ImportFileRecord& r : sheet.map->records) {
+        if (fs::path(r.name).extension() == ".ipc") {
+            netlist = r.name;
+            EXPECT_EQ(r.format.kind, kImportUnknown);
+            EXPECT_FALSE(r.selected);
+        }
+        ticked += r.selected && r.format.kind >= kImportGerber && r.format.kind <= kImportDxf;
+    }
+    ASSERT_FALSE(netlist.empty());
+    ASSERT_GT(ticked, 0);
+    ASSERT_TRUE(sheet.Next());
+    ASSERT_EQ(sheet.page, 3);
+    EXPECT_EQ(static_cast<int>(sheet.page4.order.size()), ticked);
+    ASSERT_TRUE(sheet.Finish());
+    ASSERT_TRUE(RunBatchImport(t, *sheet.map));
+    std::string log;
+    for (const auto& e : LogEntries())
+        log += e.text + "\n";
+    EXPECT_NE(log.find("Import Completed Successfully."), std::string::npos) << log;
+    int loaded = 0;
+    for (int i = 0; i < t.GetCount(); ++i)
+        loaded += t.GetLayer(i) && !t.GetLayer(i)->File.empty() && !t.GetLayer(i)->IsEmpty(true);
+    EXPECT_GT(loaded, 0) << log;
+    // The imported layers have no layer types yet: the question about the electrical layers is
+    // answered Yes.
+    HeadlessUiPort().PushAnswer(IdYes);
+    Ipc356ImportOutcome outcome;
+    ImportIPC356(t, (job / netlist).string(), false, &outcome);
+    EXPECT_TRUE(outcome.replaced);
+    EXPECT_GT(outcome.nets, 0);
+    const std::string saved = DesignFileText(NewContext(t));
+    // Opened again as File > Open replaces a design: its layers, nets and tool tables go first.
+    DeleteExternalNets();
+    t.Reset(0);
+    t.InitAllLayers(false);
+    t.DeleteUnusedToolTables();
+    ASSERT_EQ(ReadDesignText(NewContext(t), saved), 1);
+    // Megabytes of text: the first difference is reported, not a diff of the whole.
+    const std::string again = DesignFileText(NewContext(t));
+    // The open marks a design with custom apertures as converted once ("CustomsUpdated").
+    std::string expected = saved;
+    const std::string notYet = "\tCustomsUpdated\t\tNo\n";
+    if (const std::size_t mark = expected.find(notYet); mark != std::string::npos)
+        expected.replace(mark, notYet.size(), "\tCustomsUpdated\t\tYes\n");
+    std::size_t at = 0;
+    while (at < expected.size() && at < again.size() && expected[at] == again[at])
+        ++at;
+    const std::size_t line = at == 0 ? std::string::npos : expected.rfind('\n', at - 1);
+    const std::size_t from = line == std::string::npos ? 0 : line + 1;
+    EXPECT_EQ(again.size(), expected.size());
+    EXPECT_EQ(at, expected.size()) << "saved: " << expected.substr(from, 160) << "\nagain: " << again.substr(from, 160);
+    DeleteExternalNets();
+    SetNetlist(nullptr);
 }
 
 }  // namespace
