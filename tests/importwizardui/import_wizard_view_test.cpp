@@ -143,6 +143,7 @@ TEST_F(ImportWizardViewTest, Page3DragsFollowTheModel)
     ASSERT_EQ(list.count(), 1);
     EXPECT_EQ(sheet.map->records[2].assignedList, -1);
     // Onto the tool list: refused; onto the aperture list: taken.
+    EXPECT_EQ(list.item(0)->data(Qt::UserRole + 2).toString(), QStringLiteral("Gerber"));
     ASSERT_TRUE(list.BeginRowDrag(0));
     const QPoint toolRoot = at(tree, tree.visualItemRect(tree.topLevelItem(1)));
     list.DragMove(toolRoot);

@@ -1,6 +1,8 @@
 #include "io/import/wizard/ui/ImportWizardView.h"
 
 #include <QApplication>
+
+#include <algorithm>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
@@ -11,7 +13,10 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QPushButton>
+#include <QPainter>
 #include <QStackedWidget>
+#include <QStandardItemModel>
+#include <QStyledItemDelegate>
 #include <QStyle>
 #include <QTimer>
 #include <QTreeWidget>
@@ -35,6 +40,32 @@ QLabel* PageLabel(int n, QWidget* parent)
 
 constexpr int kRootRole = Qt::UserRole;
 constexpr int kChildRole = Qt::UserRole + 1;
+constexpr int kTypeRole = Qt::UserRole + 2;
+
+// Page 3's file list in two columns: the name, and the file type where the header's second
+// section stands.
+class CWizardTwoColumnDelegate final : public QStyledItemDelegate {
+public:
+    CWizardTwoColumnDelegate(QHeaderView& header, QObject* parent) : QStyledItemDelegate(parent), m_header(header) {}
+    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    {
+        QStyleOptionViewItem name(option);
+        const int split = m_header.sectionViewportPosition(1);
+        const int nameWidth = split > 0 ? split - option.rect.left() : m_header.sectionSize(0);
+        name.rect.setWidth(std::max(0, nameWidth));
+        QStyledItemDelegate::paint(painter, name, index);
+        QRect typeRect = option.rect;
+        typeRect.setLeft(option.rect.left() + std::max(0, nameWidth) + 4);
+        painter->save();
+        if (option.state & QStyle::State_Selected)
+            painter->setPen(option.palette.color(QPalette::HighlightedText));
+        painter->drawText(typeRect, Qt::AlignLeft | Qt::AlignVCenter, index.data(kTypeRole).toString());
+        painter->restore();
+    }
+
+private:
+    QHeaderView& m_header;
+};
 
 }  // namespace
 
@@ -276,7 +307,16 @@ CImportWizardView::CImportWizardView(CImportWizardSheet& sheet, QWidget* parent)
     m_tree = new CWizardMapTree(*this);
     m_list = new CWizardMapList(*this);
     auto* listColumn = new QVBoxLayout;
-    listColumn->addWidget(new QLabel(QStringLiteral("File Name"), p3));
+    listColumn->setSpacing(0);
+    auto* headerModel = new QStandardItemModel(0, 2, this);
+    headerModel->setHorizontalHeaderLabels({QStringLiteral("File Name"), QStringLiteral("Type")});
+    m_listHeader = new QHeaderView(Qt::Horizontal, p3);
+    m_listHeader->setModel(headerModel);
+    m_listHeader->setSectionsMovable(true);
+    m_listHeader->setStretchLastSection(true);
+    m_list->setItemDelegate(new CWizardTwoColumnDelegate(*m_listHeader, m_list));
+    connect(m_listHeader, &QHeaderView::sectionResized, m_list->viewport(), [this] { m_list->viewport()->update(); });
+    listColumn->addWidget(m_listHeader);
     listColumn->addWidget(m_list, 1);
     mapRow->addWidget(m_tree, 1);
     mapRow->addLayout(listColumn, 1);
@@ -349,6 +389,15 @@ void CImportWizardView::ShowPage()
         FillFiles();
         break;
     case 2:
+        // "File Name" takes 70 % of the list, "Type" the rest, unless saved widths say otherwise.
+        if (m_sheet.page3Columns.size() == 2) {
+            for (int c = 0; c < 2; ++c)
+                m_listHeader->resizeSection(c, m_sheet.page3Columns[static_cast<std::size_t>(c)].width);
+            if (m_sheet.page3Columns[0].order == 1 && m_listHeader->visualIndex(0) == 0)
+                m_listHeader->moveSection(0, 1);
+        } else {
+            m_listHeader->resizeSection(0, m_list->viewport()->width() * 7 / 10);
+        }
         FillMapControls();
         break;
     case 3:
@@ -464,7 +513,7 @@ void CImportWizardView::FillMapControls()
     for (int record : page.unassigned) {
         const ImportFileRecord& rec = records[static_cast<std::size_t>(record)];
         auto* item = new QListWidgetItem(fileIcon, WizardText(rec.name), m_list);
-        item->setToolTip(QString::fromLatin1(ImportFileTypeName(rec.format.kind)));
+        item->setData(kTypeRole, QString::fromLatin1(ImportFileTypeName(rec.format.kind)));
     }
     if (page.selectedRow >= 0 && page.selectedRow < m_list->count())
         m_list->setCurrentRow(page.selectedRow);
@@ -505,8 +554,9 @@ void CImportWizardView::TakeLayout()
     m_sheet.page2Columns.clear();
     for (int c = 0; c < CImportWizardPage2::kColumnCount; ++c)
         m_sheet.page2Columns.push_back({m_files->header()->visualIndex(c), m_files->columnWidth(c)});
-    const int half = m_list->width();
-    m_sheet.page3Columns = {{0, half * 7 / 10}, {1, half * 3 / 10}};
+    m_sheet.page3Columns.clear();
+    for (int c = 0; c < 2; ++c)
+        m_sheet.page3Columns.push_back({m_listHeader->visualIndex(c), m_listHeader->sectionSize(c)});
 }
 
 void CImportWizardView::Next()

@@ -9,6 +9,7 @@
 class CImportWizardSheet;
 class QCheckBox;
 class QComboBox;
+class QHeaderView;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -71,6 +72,8 @@ public:
     QPushButton& SelectAll() { return *m_selectAll; }
     CWizardMapTree& ListTree() { return *m_tree; }
     CWizardMapList& Unassigned() { return *m_list; }
+    // The list's "File Name" and "Type" columns.
+    QHeaderView& UnassignedHeader() { return *m_listHeader; }
     QListWidget& Order() { return *m_order; }
     QCheckBox& Suppress() { return *m_suppress; }
     int Page() const;
@@ -108,6 +111,7 @@ private:
     QPushButton* m_selectAll = nullptr;
     CWizardMapTree* m_tree = nullptr;
     CWizardMapList* m_list = nullptr;
+    QHeaderView* m_listHeader = nullptr;
     QListWidget* m_order = nullptr;
     QCheckBox* m_suppress = nullptr;
     QPushButton* m_back = nullptr;
