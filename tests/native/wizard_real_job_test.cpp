@@ -2,7 +2,9 @@
 // scanned together with its drill files as one folder, and every ticked file imported.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 #include <filesystem>
 #include <string>
 
@@ -245,6 +247,89 @@ TEST_F(WizardRealJobTest, AMinnowboardFolderLoadsInOneFinishAndSavesEqual)
     EXPECT_EQ(at, expected.size()) << "saved: " << expected.substr(from, 160) << "\nagain: " << again.substr(from, 160);
     DeleteExternalNets();
     SetNetlist(nullptr);
+}
+
+// Every set of the shared Gerber files, with its drill files, as one folder through the pages
+// (gerbv's examples one by one): Finish imports the ticked files; drill and rout layers get a
+// tool table named after their file. Basic Gerber files the wizard cannot pair are unticked, as a
+// user would after page 2's or page 3's warning.
+TEST_F(WizardRealJobTest, EverySharedSetGoesThroughThePagesAndImports)
+{
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
+    if (!fs::is_directory(root / "gerber"))
+        GTEST_SKIP() << "no shared testdata";
+    std::vector<fs::path> sets;
+    for (const auto& e : fs::directory_iterator(root / "gerber"))
+        if (e.is_directory() && e.path().filename() != "gerbv-examples")
+            sets.push_back(fs::relative(e.path(), root / "gerber"));
+    if (fs::is_directory(root / "gerber/gerbv-examples"))
+        for (const auto& e : fs::directory_iterator(root / "gerber/gerbv-examples"))
+            if (e.is_directory())
+                sets.push_back(fs::relative(e.path(), root / "gerber"));
+    std::sort(sets.begin(), sets.end());
+    int imported = 0, filledSets = 0;
+    for (const fs::path& set : sets) {
+        SCOPED_TRACE(set.string());
+        const fs::path job = fs::path(m_folder.Path()) / "sets" / set;
+        fs::create_directories(job);
+        for (const char* format : {"gerber", "drill"})
+            if (fs::is_directory(root / format / set))
+                for (const auto& e : fs::directory_iterator(root / format / set))
+                    if (e.is_regular_file())
+                        fs::copy_file(e.path(), job / e.path().filename(), fs::copy_options::overwrite_existing);
+        CLayerTable& t = NewTable();
+        SetCurrentLayerTable(&t);
+        ResetLogList();
+        HeadlessUiPort().Clear();
+        tagIMPORTWIZARDVIEWS views;
+        CImportWizardSheet sheet(t, views);
+        sheet.Start();
+        sheet.page1.folder = job.string();
+        if (!sheet.Next())
+            continue;  // nothing the wizard takes
+        // Forward until page 4; after a warning the basic Gerber files and lists are unticked.
+        bool unticked = false;
+        while (sheet.page != 3) {
+            if (sheet.Next())
+                continue;
+            if (unticked)
+                break;
+            unticked = true;
+            while (sheet.page > 1)
+                ASSERT_TRUE(sheet.Back());
+            for (CImportWizardPage2::Row& row : sheet.page2.rows) {
+                const ImportFileRecord& r = sheet.map->records[static_cast<std::size_t>(row.record)];
+                if (IsBasicGerberRecord(r) || (r.format.kind >= 9 && r.format.kind <= 11))
+                    row.checked = false;
+            }
+        }
+        if (sheet.page != 3)
+            continue;  // only lists or basic Gerber files were ticked
+        ASSERT_TRUE(sheet.Finish());
+        RunBatchImport(t, *sheet.map);
+        ++imported;
+        int filled = 0;
+        for (int i = 0; i < t.GetCount(); ++i) {
+            const CLayer* layer = t.GetLayer(i);
+            if (!layer || layer->File.empty() || layer->IsEmpty(true))
+                continue;
+            ++filled;
+            if (layer->Type != LT_NC)
+                continue;
+            const std::string stem = fs::path(layer->File).stem().string();
+            EXPECT_NE(t.FindNCToolTable(stem.c_str()), nullptr) << layer->File;
+        }
+        // A file that fails stops the walk (the cut file of pygerber's edge cases does).
+        std::string log;
+        for (const auto& e : LogEntries())
+            log += e.text + "\n";
+        EXPECT_TRUE(filled > 0 || log.find("Import Failed.") != std::string::npos) << log;
+        filledSets += filled > 0;
+        SetCurrentLayerTable(nullptr);
+    }
+    EXPECT_GT(filledSets, 30);
+    EXPECT_GT(imported, 30);
 }
 
 }  // namespace
