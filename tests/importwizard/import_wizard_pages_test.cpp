@@ -276,6 +276,13 @@ TEST_F(ImportWizardPagesTest, Page2NextWarnsAboutListsWithoutTheirFiles)
         else
             for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
                 EXPECT_EQ(m.request.text.find("selected"), std::string::npos) << m.request.text;
+        // Without a tool converter folder that is said once, however often the list is filled.
+        sheet.page2.FillFileList();
+        sheet.page2.FillFileList();
+        int folderBoxes = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            folderBoxes += m.request.text.find("converter folder") != std::string::npos;
+        EXPECT_LE(folderBoxes, 1);
     }
 }
 

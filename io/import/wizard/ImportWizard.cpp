@@ -141,8 +141,6 @@ std::string FormatDataFormatText(const ImportFileRecord& r)
     case kImportConvertedApertureList:
         return GetConverterDisplayText(ApConverterList(), f.dialect).value_or(std::string());
     case kImportToolList: {
-        if (ToolListConverters().empty())
-            CNCImportToolsDlg::ScanConverters();
         const std::vector<tagTOOLCONVERTER>& list = ToolListConverters();
         return f.dialect >= 0 && f.dialect < static_cast<int>(list.size())
             ? list[static_cast<std::size_t>(f.dialect)].text
@@ -405,6 +403,14 @@ void CImportWizardPage2::FillFileList()
     if (!m_sheet.map)
         return;
     const std::vector<ImportFileRecord>& records = m_sheet.map->records;
+    // Tool lists show their converter's name: the list is loaded first, once a sheet (a missing
+    // converter folder is said once, not for every row).
+    if (!m_toolConvertersTried && ToolListConverters().empty() &&
+        std::any_of(records.begin(), records.end(),
+                    [](const ImportFileRecord& r) { return r.format.kind == kImportToolList; })) {
+        m_toolConvertersTried = true;
+        CNCImportToolsDlg::ScanConverters();
+    }
     for (std::size_t i = 0; i < records.size(); ++i) {
         if (records[i].format.kind == kImportUnknown && !showUnknown)
             continue;

@@ -128,6 +128,7 @@ private:
     std::vector<int> TargetRows(int row, const std::vector<int>& selectedRows) const;
     void SetSingleFile(bool on);
     CImportWizardSheet& m_sheet;
+    bool m_toolConvertersTried = false;
 };
 
 // ---- Page 3: lists and their files -------------------------------------------------------------
