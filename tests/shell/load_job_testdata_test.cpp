@@ -1,8 +1,7 @@
 // A real job loaded as a user loads it, over the shared test data (skipped when it is absent): a
 // board's Gerber layers through File > Import > Gerber and its drill files through File > Import >
 // NC with scripted answers, saved and opened again, and through the Import Wizard as one folder;
-// and every drill file of the data through
-// Import NC with the format the sniffer finds.
+// and every drill file of the data through Import NC with the format the sniffer finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
