@@ -544,12 +544,13 @@ void CImportWizardPage2::SortByColumn(int column)
     FillFileList();
 }
 
-void CImportWizardPage2::ShowFileTypeMenu(int row, const std::vector<int>& selectedRows)
+void CImportWizardPage2::ShowFileTypeMenu(int row, const std::vector<int>& selectedRows, CPoint at)
 {
     if (!m_sheet.map || row < 0 || row >= static_cast<int>(rows.size()))
         return;
     const int type = m_sheet.map->records[static_cast<std::size_t>(rows[static_cast<std::size_t>(row)].record)].format.kind;
     PopupMenuRequest menu;
+    menu.at = at;
     int id = 1;
     for (const std::string& text : FileTypeMenuEntries()) {
         PopupMenuEntry e;

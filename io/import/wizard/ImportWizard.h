@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ScreenTypes.h"
 #include "io/import/BatchImport.h"
 #include "io/import/wizard/WizardSettings.h"
 
@@ -109,8 +110,8 @@ public:
     // A column header clicked: the list sorted by it (the column stays for later runs).
     void SortByColumn(int column);
     // The "File Type" menu at a row, and its choice applied (to the selected rows when several are
-    // selected and the row is among them).
-    void ShowFileTypeMenu(int row, const std::vector<int>& selectedRows);
+    // selected and the row is among them); the menu opens at the screen point.
+    void ShowFileTypeMenu(int row, const std::vector<int>& selectedRows, CPoint at = {});
     void ChooseFileType(int row, const std::vector<int>& selectedRows, const std::string& choice);
     // The "Data Format" cell's editor.
     void EditDataFormat(int row, const std::vector<int>& selectedRows);

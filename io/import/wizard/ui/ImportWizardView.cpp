@@ -447,7 +447,7 @@ void CImportWizardView::FileClicked(QTreeWidgetItem* item, int column)
 {
     const int row = m_files->indexOfTopLevelItem(item);
     if (column == 1)
-        m_sheet.page2.ShowFileTypeMenu(row, SelectedFileRows());
+        m_sheet.page2.ShowFileTypeMenu(row, SelectedFileRows(), CPoint(QCursor::pos().x(), QCursor::pos().y()));
     else if (column == 2)
         m_sheet.page2.EditDataFormat(row, SelectedFileRows());
     else
