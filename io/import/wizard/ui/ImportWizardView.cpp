@@ -110,6 +110,8 @@ bool CWizardMapTree::DropAllowed() const
     if (!m_view.PlaceOf(DraggedItem(), fromRoot, fromChild) || !m_view.PlaceOf(HighlightedTreeItem(), root, child))
         return false;
     const CImportWizardPage3& page = m_view.Sheet().page3;
+    if (fromRoot < 0 || fromRoot >= static_cast<int>(page.tree.size()))
+        return false;
     const std::vector<int>& files = page.tree[static_cast<std::size_t>(fromRoot)].files;
     return fromChild >= 0 && fromChild < static_cast<int>(files.size()) &&
         page.RootAccepts(root, files[static_cast<std::size_t>(fromChild)]);
