@@ -86,6 +86,13 @@ TEST_F(ImportWizardViewTest, TheButtonsWalkThePagesAndFinishKeepsTheOrder)
     EXPECT_FALSE(sheet.page2.rows[1].checked);
     view.Files().topLevelItem(1)->setCheckState(0, Qt::Checked);
     EXPECT_TRUE(sheet.page2.rows[1].checked);
+    // A click on a "File Type" cell opens the menu; its choice is the row's new type.
+    HeadlessUiPort().PushMenuAnswer(std::string("HPGL"));
+    emit view.Files().itemClicked(view.Files().topLevelItem(0), 1);
+    EXPECT_EQ(view.Files().topLevelItem(0)->text(1), QStringLiteral("HPGL"));
+    HeadlessUiPort().PushMenuAnswer(std::string("Gerber"));
+    emit view.Files().itemClicked(view.Files().topLevelItem(0), 1);
+    EXPECT_EQ(view.Files().topLevelItem(0)->text(1), QStringLiteral("Gerber"));
     view.NextButton().click();
     ASSERT_EQ(view.Page(), 3);
     EXPECT_TRUE(view.FinishButton().isVisible());
