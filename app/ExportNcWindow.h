@@ -111,6 +111,8 @@ public:
     bool ShowNCImportTools(CNCImportToolsDlg& dialog) override;
     // File > Import > HPGL's pen dialog (ImportHpglWindow.cpp).
     bool ShowImportHpgl(CImportHPGLDlg& dialog) override;
+    bool ShowImportWizard(CImportWizardSheet& sheet) override;
+    bool ShowSelectConverter(CSelectConverterBase& dialog) override;
     // File > Import > Aperture List (ImportApListWindow.cpp).
     bool ShowImportApList(CImportApListDlg& dialog) override;
     // File > Import > IDF's "Import IDF" (ImportIdfWindow.cpp).

@@ -8,7 +8,9 @@
 #include <QVBoxLayout>
 
 #include "app/ConverterEditorWindow.h"
+#include "app/ExportNcWindow.h"
 #include "io/convert/SelectConverter.h"
+#include "io/import/wizard/ui/ImportWizardView.h"
 
 CSelectConverterWindow::CSelectConverterWindow(CSelectConverterBase& model, QWidget* parent)
     : QDialog(parent), m_model(model)
@@ -65,3 +67,7 @@ bool RunSelectConverter(CSelectConverterBase& model, QWidget* parent)
     CSelectConverterWindow window(model, parent);
     return window.exec() == QDialog::Accepted;
 }
+
+bool CQtWindowDialogs::ShowSelectConverter(CSelectConverterBase& dialog) { return RunSelectConverter(dialog, m_parent); }
+
+bool CQtWindowDialogs::ShowImportWizard(CImportWizardSheet& sheet) { return RunImportWizardView(sheet, m_parent); }

@@ -26,6 +26,7 @@
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
+#include "shell/ImportWizardCommand.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -36,6 +37,7 @@ namespace {
 constexpr int kCmdImportNC = 1785;
 constexpr int kCmdImportHPGL = 1820;
 constexpr int kCmdImportGerber = 1810;
+constexpr int kCmdImportWizard = 1800;
 constexpr int kCmdImportToolList = 1845;
 constexpr int kCmdImportApertureList = 1760;
 
@@ -307,6 +309,10 @@ void RegisterImportCommands()
     RegisterCommandOperation(kCmdImportGerber, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
             ImportGerberFilesCommand(*design);
+    });
+    RegisterCommandOperation(kCmdImportWizard, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            ImportWizardCommand(*design);
     });
     RegisterCommandOperation(kCmdImportNC, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())

@@ -32,5 +32,5 @@ bool ImportFromMacro(CLayerTable& design, int kind, const std::string& path, int
 // aperture list; the recorder records the IMPORTAP block with the file and format chosen.
 void ImportApertureListCommand();
 
-// Registers 1760, 1785, 1810, 1820 and 1845.
+// Registers 1760, 1785, 1800 (shell/ImportWizardCommand.h), 1810, 1820 and 1845.
 void RegisterImportCommands();

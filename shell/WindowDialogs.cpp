@@ -87,6 +87,8 @@ bool IWindowDialogs::ShowImpedanceAssignment(CImpedanceAssignment&) { return fal
 bool IWindowDialogs::ShowNoteDialog(CStackupEditorNoteDlg&) { return false; }
 bool IWindowDialogs::ShowNotesManager(CStackupEditorNotesManagerDlg&) { return false; }
 bool IWindowDialogs::ShowConfiguration(CConfigurationSheet&) { return false; }
+bool IWindowDialogs::ShowImportWizard(CImportWizardSheet&) { return false; }
+bool IWindowDialogs::ShowSelectConverter(CSelectConverterBase&) { return false; }
 bool IWindowDialogs::ShowGrid(CGridModel&) { return false; }
 bool IWindowDialogs::ShowCoordEntry(CCoordEntryDlg&) { return false; }
 bool IWindowDialogs::ShowNCCircle(CNCCircleDlg&) { return false; }

@@ -11,6 +11,8 @@ struct tagFORMATROW;
 
 class CAddArrayDialog;
 class CImportDXFDialog;
+class CImportWizardSheet;
+class CSelectConverterBase;
 class CNCToolTblDlg;
 class COptimizeDialog;
 class COrderItemsDialog;
@@ -146,6 +148,11 @@ public:
     // File > Import > NC's format dialog (true once its OK was accepted) and File > Import > NC
     // Tool List's dialog; each true for OK.
     virtual bool ShowNCImport(CNCImportDlg& dialog);
+    // File > Import > Wizard's sheet over the started model, modally: true when it ended with
+    // Finish. The window calls the model's Next, Back and Finish for the buttons.
+    virtual bool ShowImportWizard(CImportWizardSheet& sheet);
+    // "Select Converter" of an aperture-list or tool-list file; true for OK (the model's Ok ran).
+    virtual bool ShowSelectConverter(CSelectConverterBase& dialog);
     // File > Import > HPGL's "HPGL Import"; true once its OK was accepted (the model stored it).
     virtual bool ShowImportHpgl(CImportHPGLDlg& dialog);
     // File > Import > Aperture List's "Import Aperture List"; true when OK read the list.

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "appsvc/LogList.h"
 #include "io/import/ImportSniffing.h"
 #include "io/import/wizard/ImportFolderScan.h"
+#include "io/import/wizard/ImportWizard.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -116,6 +118,20 @@ TEST(ImportFolderScanRealJob, TheArenaTopCopperIsAMetricExtendedGerber)
     EXPECT_EQ(r->format.decimalDigits, 6);
     EXPECT_EQ(r->format.metric, 1);
     EXPECT_TRUE(r->selected);
+}
+
+TEST_F(ImportFolderScanTest, AFilesWriteTimeIsItsTimeSince1970)
+{
+    Write("top.gtl", "%FSLAX46Y46*%\n%MOMM*%\n%ADD10C,0.100000*%\nD10*\nX0Y0D02*\nX1000000Y1000000D01*\nM02*\n");
+    // 2025-06-15 12:00:00 UTC: the same day in every time zone within eleven hours of it.
+    const std::int64_t noon = 1749988800;
+    fs::last_write_time(m_folder / "top.gtl",
+                        std::chrono::file_clock::from_sys(std::chrono::sys_seconds(std::chrono::seconds(noon))));
+    const std::unique_ptr<ImportFileMap> map = ScanImportFolder(m_folder.string());
+    ASSERT_TRUE(map);
+    ASSERT_EQ(map->records.size(), 1u);
+    EXPECT_EQ(map->records[0].writeTime, noon);
+    EXPECT_EQ(FormatFileDate(map->records[0].writeTime), "6-15-25");
 }
 
 }  // namespace

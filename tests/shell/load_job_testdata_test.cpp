@@ -1,7 +1,7 @@
 // A real job loaded as a user loads it, over the shared test data (skipped when it is absent): a
 // board's Gerber layers through File > Import > Gerber and its drill files through File > Import >
-// NC with scripted answers, saved and opened again; and every drill file of the data through
-// Import NC with the format the sniffer finds.
+// NC with scripted answers, saved and opened again, and through the Import Wizard as one folder;
+// and every drill file of the data through Import NC with the format the sniffer finds.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +30,8 @@
 #include "platform/UiPort.h"
 #include "shell/Document.h"
 #include "shell/ImportCommands.h"
+#include "shell/ImportWizardCommand.h"
+#include "io/import/wizard/ImportWizard.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "shell/WindowDialogs.h"
@@ -56,7 +58,17 @@ struct AcceptingDialogs final : IWindowDialogs {
         ++shown;
         return dialog.Ok();
     }
+    // The wizard: the folder typed, Next until page 4, Finish.
+    bool ShowImportWizard(CImportWizardSheet& sheet) override
+    {
+        sheet.page1.folder = wizardFolder;
+        while (sheet.page != 3)
+            if (!sheet.Next())
+                return false;
+        return sheet.Finish();
+    }
     int shown = 0;
+    std::string wizardFolder;
 };
 
 int DrillHits(const CLayerTable& design)
@@ -218,6 +230,60 @@ TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)
     EXPECT_EQ(defined(*block.Apertures()), defined(*GetLayerTable()->GetApertureList()));
     EXPECT_EQ(GetDesignEnv().Modified, 1);
     EXPECT_EQ(Summary(*GetLayerTable()), saved);
+}
+
+// The same board through File > Import > Wizard, its Gerber and drill files in one folder: every
+// layer and tool table as the Gerber and NC imports above make them (in the wizard's load order).
+TEST_F(LoadJobTestdataTest, TheWizardLoadsABoardAsTheGerberAndNcImportsDo)
+{
+    const fs::path gerbers = Root() / "gerber" / "kicad8-g4-arena-top";
+    const fs::path drills = Root() / "drill" / "kicad8-g4-arena-top";
+    if (!fs::is_directory(gerbers) || !fs::is_directory(drills))
+        GTEST_SKIP() << "no shared test data";
+    std::vector<std::string> layers;
+    for (const auto& e : fs::directory_iterator(gerbers))
+        if (e.path().extension() != ".gbrjob")
+            layers.push_back(e.path().string());
+    std::sort(layers.begin(), layers.end());
+    CLayerTable& design = *GetLayerTable();
+    FileDialogReply reply;
+    reply.ok = true;
+    reply.files = layers;
+    HeadlessUiPort().PushFileDialogReply(reply);
+    ImportGerberFilesCommand(design);
+    for (const auto& e : fs::directory_iterator(drills)) {
+        HeadlessUiPort().PushFileAnswer(e.path().string());
+        OnFileImportNC(design);
+    }
+    // Import NC names its layer without the extension, the batch import keeps it: names compared
+    // without one.
+    auto withoutExtensions = [](std::vector<std::string> lines) {
+        for (std::string& line : lines) {
+            const std::size_t blank = line.find(' ');
+            const std::size_t dot = line.rfind('.', blank);
+            if (blank != std::string::npos && dot != std::string::npos)
+                line.erase(dot, blank - dot);
+        }
+        std::sort(lines.begin(), lines.end());
+        return lines;
+    };
+    const std::vector<std::string> built = withoutExtensions(Summary(design));
+    ASSERT_GT(built.size(), layers.size());
+
+    const fs::path job = m_folder / "job";
+    fs::create_directories(job);
+    for (const fs::path& folder : {gerbers, drills})
+        for (const auto& e : fs::directory_iterator(folder))
+            fs::copy_file(e.path(), job / e.path().filename());
+    ASSERT_TRUE(FileNewCommand(*GetLayerTable()));
+    dialogs.wizardFolder = job.string();
+    ASSERT_TRUE(ImportWizardCommand(*GetLayerTable()));
+    const std::vector<std::string> wizard = withoutExtensions(Summary(*GetLayerTable()));
+    std::vector<std::string> onlyWizard, onlyBuilt;
+    std::set_difference(wizard.begin(), wizard.end(), built.begin(), built.end(), std::back_inserter(onlyWizard));
+    std::set_difference(built.begin(), built.end(), wizard.begin(), wizard.end(), std::back_inserter(onlyBuilt));
+    EXPECT_TRUE(onlyWizard.empty() && onlyBuilt.empty())
+        << "wizard: " << ::testing::PrintToString(onlyWizard) << "\nbuilt: " << ::testing::PrintToString(onlyBuilt);
 }
 
 // Every drill file of the data goes through Import NC with its sniffed format: no crash, no hang,

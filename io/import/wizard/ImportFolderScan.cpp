@@ -24,7 +24,9 @@ std::int64_t WriteTimeOf(const fs::directory_entry& e)
     const fs::file_time_type t = e.last_write_time(ec);
     if (ec)
         return 0;
-    return std::chrono::duration_cast<std::chrono::seconds>(t.time_since_epoch()).count();
+    // Seconds since 1970: the file clock's own epoch is another.
+    return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::file_clock::to_sys(t).time_since_epoch())
+        .count();
 }
 
 // The record of a file by its detected type; false when a converter trial was aborted.
