@@ -64,7 +64,7 @@ protected:
     }
     CLayer* Layer(int n) { return m_design->GetLayer(n); }
     // A context with a file opened for the test; Text() closes it and gives its groups.
-    CDXFExport& Begin()
+    CDXFExport& Begin(bool openEntities = true)
     {
         m_export = std::make_unique<CDXFExport>(*m_design, settings);
         m_path = (fs::path(m_folder.Path()) / "out.dxf").string();
@@ -72,6 +72,8 @@ protected:
         EXPECT_NE(f, nullptr);
         m_export->BeginFile(f, 0, m_design->GetCount() - 1);
         m_export->modelSpaceOwner = "1F";
+        if (openEntities)
+            EXPECT_TRUE(DxfOpenEntities(f));
         return *m_export;
     }
     std::vector<tagGROUP> End()
@@ -228,7 +230,7 @@ TEST_F(DxfExportTest, LayerTest)
 
 TEST_F(DxfExportTest, HookGivesHandlesOwnersAndMarkers)
 {
-    CDXFExport& run = Begin();
+    CDXFExport& run = Begin(false);
     run.blockNames = {"D10ROUND0_01X0_01"};
     run.blockRecordHandles = {"8A"};
     run.handleCounter = 0x90;
@@ -416,7 +418,7 @@ class DxfBlocksTest : public DxfExportTest {
 protected:
     std::vector<tagGROUP> WriteBlocks()
     {
-        CDXFExport& run = Begin();
+        CDXFExport& run = Begin(false);
         run.CollectUsedDCodes();
         run.CollectUsedTools();
         run.CollectBlockNames();
@@ -548,4 +550,123 @@ TEST_F(DxfBlocksTest, HiddenFlashLayerStillGivesItsBlocks)
     EXPECT_EQ(m_export->GetBlockRecordHandle(1), "8B");
     EXPECT_THROW(m_export->GetBlockRecordHandle(2), std::invalid_argument);
     EXPECT_THROW(m_export->GetBlockRecordHandle(-1), std::invalid_argument);
+}
+
+TEST(DxfSweptOutline, AxisDrawsAreRectanglesOthersHexagons)
+{
+    const int w = kDxfInch / 5, h = kDxfInch / 10;
+    auto corners = [](const CPolygon& p) {
+        std::vector<TPt<int>> out;
+        for (const CPolyCrn& c : p.GetCrns())
+            out.push_back(c.Loc());
+        return out;
+    };
+    const auto horizontal = SweptDrawOutline(TPt<int>(kDxfInch, 0), TPt<int>(0, 0), w, h);
+    EXPECT_EQ(corners(*horizontal),
+              (std::vector<TPt<int>>{{-w / 2, -h / 2}, {kDxfInch + w / 2, -h / 2}, {kDxfInch + w / 2, h / 2},
+                                     {-w / 2, h / 2}, {-w / 2, -h / 2}}));
+    EXPECT_TRUE(horizontal->IsClosed());
+    EXPECT_TRUE(horizontal->GetFlags() & POLY_RASTER);
+    const auto vertical = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(0, kDxfInch), w, h);
+    EXPECT_EQ(corners(*vertical)[2], TPt<int>(w / 2, kDxfInch + h / 2));
+    for (const int dy : {kDxfInch, -kDxfInch}) {
+        const auto slanted = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(kDxfInch, dy), w, h);
+        EXPECT_EQ(slanted->GetCount(), 7) << dy;
+        EXPECT_GT(slanted->SignedArea(), 0) << dy;  // counter-clockwise
+    }
+}
+
+TEST_F(DxfExportTest, SweptDrawAsPolylineStartsAfterTheFirstCorner)
+{
+    CDXFExport& run = Begin();
+    const auto outline = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), kDxfInch / 5, kDxfInch / 10);
+    run.WriteSweptArea(*outline, "L");
+    EXPECT_EQ(run.counts.polygons, 1);
+    const auto groups = Entities();
+    // The polyline's own 10 first, then the vertices.
+    ExpectNear(RealsOf(groups, 10), {0, 1.1, 1.1, -0.1, -0.1}, "x");
+    ExpectNear(RealsOf(groups, 20), {0, -0.05, 0.05, 0.05, -0.05}, "y");
+    EXPECT_EQ(ValuesOf(groups, 70).front(), "     1");
+    EXPECT_TRUE(ValuesOf(groups, 40).empty());
+}
+
+TEST_F(DxfExportTest, HatchOfASquareAndOfACircle)
+{
+    settings.PolygonMode = kDxfHatch;
+    {
+        CDXFExport& run = Begin();
+        const CDbPoly square(0, 0, kDxfInch, kDxfInch);
+        run.WriteSweptArea(*square.GetOutline(), "L");
+        const auto groups = Entities();
+        EXPECT_EQ(ValuesOf(groups, 0), (std::vector<std::string>{"HATCH"}));
+        EXPECT_EQ(ValuesOf(groups, 93), (std::vector<std::string>{"4"}));
+        EXPECT_EQ(ValuesOf(groups, 72), std::vector<std::string>(4, "1"));
+        EXPECT_EQ(ValuesOf(groups, 2), (std::vector<std::string>{"SOLID"}));
+        EXPECT_EQ(ValuesOf(groups, 330), (std::vector<std::string>{"1F"}));
+        EXPECT_EQ(ValuesOf(groups, 100), (std::vector<std::string>{"AcDbEntity", "AcDbHatch"}));
+    }
+    for (const bool cw : {false, true}) {
+        CDXFExport& run = Begin();
+        CPolygon circle;
+        const int r = kDxfInch / 2;
+        circle.AddCrn(TPt<int>(r, 0));
+        circle.AddCrn(TPt<int>(0, 0), true, cw);
+        circle.AddCrn(TPt<int>(-r, 0));
+        circle.AddCrn(TPt<int>(0, 0), true, cw);
+        circle.AddCrn(TPt<int>(r, 0));
+        run.WriteHatch(circle, "L");
+        const auto groups = Entities();
+        EXPECT_EQ(ValuesOf(groups, 93), (std::vector<std::string>{"2"}));
+        EXPECT_EQ(ValuesOf(groups, 72), (std::vector<std::string>{"2", "2"}));
+        EXPECT_EQ(ValuesOf(groups, 73), (std::vector<std::string>(2, cw ? "0" : "1")));
+        ExpectNear(RealsOf(groups, 40), {0.5, 0.5}, "radius");
+        ExpectNear(RealsOf(groups, 50), cw ? std::vector<double>{360, 180} : std::vector<double>{0, 180}, "start");
+    }
+}
+
+TEST_F(DxfExportTest, PolygonWithAVoidIsOneBoundary)
+{
+    CDbPoly poly(0, 0, 4 * kDxfInch, 4 * kDxfInch);
+    CPolygon* hole = poly.AddVoid();
+    for (const TPt<int>& p : {TPt<int>(kDxfInch, kDxfInch), TPt<int>(kDxfInch, 2 * kDxfInch),
+                              TPt<int>(2 * kDxfInch, 2 * kDxfInch), TPt<int>(2 * kDxfInch, kDxfInch),
+                              TPt<int>(kDxfInch, kDxfInch)})
+        hole->AddCrn(p);
+    hole->Close(true);
+    for (const int mode : {kDxfPolyline, kDxfHatch}) {
+        settings.PolygonMode = mode;
+        CDXFExport& run = Begin();
+        run.WriteArea(poly, "L");
+        // The opened pieces: each one boundary of its own.
+        const int pieces = run.counts.polygons;
+        EXPECT_GE(pieces, 1) << mode;
+        const auto groups = Entities();
+        EXPECT_EQ(CountOf(groups, 0, mode == kDxfHatch ? "HATCH" : "POLYLINE"), pieces) << mode;
+        // The void's corners are on the boundary.
+        const auto xs = RealsOf(groups, 10);
+        EXPECT_NE(std::find_if(xs.begin(), xs.end(), [](double x) { return std::fabs(x - 2) < 1e-6; }), xs.end());
+    }
+}
+
+TEST_F(DxfExportTest, VectorFillOfASquare)
+{
+    settings.PolygonMode = kDxfVectorFill;
+    settings.FillSize = 0.01;
+    settings.EndCaps = 0;
+    CDbPoly square(0, 0, kDxfInch, kDxfInch);
+    square.SetRaster(true);
+    const int freeHidden = m_design->GetApertureList()->GetFreeHiddenDCode();
+    CDXFExport& run = Begin();
+    run.WriteArea(square, "L");
+    // The inset outline's four edges and strokes 0.01 apart across 0.99 inch.
+    EXPECT_NEAR(run.counts.lines - 4, 99, 1);
+    const auto groups = Entities();
+    const auto widths = RealsOf(groups, 40);
+    ASSERT_FALSE(widths.empty());
+    for (double w : widths)
+        EXPECT_NEAR(w, 0.01, 1e-9);
+    const auto xs = RealsOf(groups, 10);
+    EXPECT_NEAR(*std::min_element(xs.begin(), xs.end()), 0, 1e-9);  // the polylines' own 10
+    // The hidden aperture is gone again.
+    EXPECT_EQ(m_design->GetApertureList()->GetFreeHiddenDCode(), freeHidden);
 }
