@@ -10,12 +10,15 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -669,4 +672,101 @@ TEST_F(DxfExportTest, VectorFillOfASquare)
     EXPECT_NEAR(*std::min_element(xs.begin(), xs.end()), 0, 1e-9);  // the polylines' own 10
     // The hidden aperture is gone again.
     EXPECT_EQ(m_design->GetApertureList()->GetFreeHiddenDCode(), freeHidden);
+}
+
+class DxfEntitiesTest : public DxfBlocksTest {
+protected:
+    // Blocks, then the entities of every layer.
+    std::vector<tagGROUP> WriteAll()
+    {
+        CDXFExport& run = Begin(false);
+        run.CollectUsedDCodes();
+        run.CollectUsedTools();
+        run.CollectBlockNames();
+        run.AssignBlockHandles();
+        EXPECT_TRUE(run.WriteBlocksSection());
+        EXPECT_TRUE(run.WriteEntitiesSection());
+        return Entities();
+    }
+};
+
+TEST_F(DxfEntitiesTest, TouchingDrawsJoinIntoOnePolyline)
+{
+    settings.EndCaps = 0;
+    // A-B, B-C, C-D; with a gap the second draw starts 5 units beside B.
+    for (const int gap : {0, 5}) {
+        SetUp();
+        Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+        const TPt<int> a(0, 0), b(kDxfInch, 0), c(2 * kDxfInch, 0), d(3 * kDxfInch, kDxfInch);
+        ASSERT_TRUE(Layer(0)->AddDraw(a, b, 10, 0, 0, 0, false));
+        ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(b.x, b.y + gap), c, 10, 0, 0, 0, false));
+        ASSERT_TRUE(Layer(0)->AddDraw(c, d, 10, 0, 0, 0, false));
+        const auto groups = WriteAll();
+        EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), gap ? 2 : 1) << gap;
+        EXPECT_EQ(CountOf(groups, 0, "VERTEX"), gap ? 5 : 4) << gap;
+        ExpectNear(RealsOf(groups, 40), std::vector<double>(gap ? 5 : 4, 0.01), "widths");
+        EXPECT_EQ(m_export->counts.lines, 3);
+        EXPECT_EQ(m_export->counts.layers, 1);
+        TearDown();
+    }
+}
+
+TEST_F(DxfEntitiesTest, CapsOnOneDrawIsFourEntities)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 10, 0, 0, 0, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
+    EXPECT_EQ(m_export->counts.lines, 1);
+}
+
+TEST_F(DxfEntitiesTest, FlashIsAnInsertOnItsLayer)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    Define(20, ApShapeHexagon, kDxfInch / 10, kDxfInch / 10);
+    Layer(0)->LyrName = "Top Copper";
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(kDxfInch, 2 * kDxfInch), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false));
+    GetDesignEnv().DesignOffset[0] = kDxfInch;
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 2);
+    EXPECT_EQ(ValuesOf(groups, 2), (std::vector<std::string>{"D10ROUND0_01X0_01", m_export->blockNames[1]}));
+    EXPECT_EQ(ValuesOf(groups, 8), (std::vector<std::string>(2, "1_TOP_COPPER")));
+    ExpectNear(RealsOf(groups, 10), {2, 1}, "x with the origin offset");
+    EXPECT_EQ(ValuesOf(groups, 100), (std::vector<std::string>{"AcDbEntity", "AcDbBlockReference", "AcDbEntity",
+                                                                "AcDbBlockReference"}));
+    EXPECT_EQ(m_export->counts.flashInserts, 2);
+}
+
+TEST_F(DxfEntitiesTest, TextIsOneMText)
+{
+    CDbText text(-1);
+    text.AddLine("A");
+    text.AddLine("B");
+    text.SetHeight(kDxfInch / 10);
+    text.SetLocation(TPt<int>(kDxfInch, 0));
+    ASSERT_TRUE(Layer(0)->AddItem(&text, 0, false, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(ValuesOf(groups, 0), (std::vector<std::string>{"MTEXT"}));
+    EXPECT_EQ(ValuesOf(groups, 1), (std::vector<std::string>{"A\\PB"}));
+    ExpectNear(RealsOf(groups, 40), {0.08}, "height");
+    EXPECT_TRUE(ValuesOf(groups, 230).empty());
+}
+
+TEST_F(DxfEntitiesTest, EmptyDesignHasAnEmptyEntitiesSection)
+{
+    EXPECT_TRUE(WriteAll().empty());
+    EXPECT_EQ(m_export->counts.layers, 0);
+}
+
+TEST_F(DxfEntitiesTest, DrillWithoutToolTableIsReported)
+{
+    CDbDrill drill(TPt<int>(0, 0), 3);
+    ASSERT_TRUE(Layer(2)->AddItem(&drill, 0, false, false));
+    const size_t before = LogEntries().size();
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 0);
+    const auto log = LogEntries();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_NE(log.back().text.find("1 drill hits of layer"), std::string::npos);
 }

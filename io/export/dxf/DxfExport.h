@@ -214,5 +214,7 @@ private:
     tagDXFENTITY* m_chain = nullptr;
     TPt<int> m_chainEnd;
     bool m_writeFailed = false;
+    std::intptr_t m_progress = 0;  // the ENTITIES section's progress bar
+    int m_lostDrills = 0;  // drill hits of the layer being written that have no tool table
     TPt<int> m_offset;  // the design's origin offset
 };
