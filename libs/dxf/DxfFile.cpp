@@ -723,6 +723,25 @@ tagDXFFILE* DxfOpen(const char* path, int mode)
     return f;
 }
 
+tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode)
+{
+    const int encoding = mode & (DXF_ASCII | DXF_BINARY);
+    if (!stream || (mode & DXF_READ) || (encoding != DXF_ASCII && encoding != DXF_BINARY))
+        return nullptr;
+    auto* f = new (std::nothrow) tagDXFFILE;
+    if (!f)
+        return nullptr;
+    f->blocks = DxfListNew();
+    f->stream = stream;
+    f->mode = DXF_WRITE | encoding;
+    if (encoding == DXF_BINARY && !Put(f, kBinarySentinel, sizeof kBinarySentinel)) {
+        DxfListFree(f->blocks);
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
 bool DxfClose(tagDXFFILE* file)
 {
     if (!file)

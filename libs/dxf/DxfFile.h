@@ -135,6 +135,9 @@ struct tagDXFFILE {
 
 // Files.
 tagDXFFILE* DxfOpen(const char* path, int mode);
+// A stream the caller opened (a memory stream, say) taken for writing (DXF_ASCII or DXF_BINARY);
+// DxfClose closes it. Null, with the stream left open, for a null stream or any other mode.
+tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode);
 bool DxfClose(tagDXFFILE* file);
 
 // Sections (write side).
