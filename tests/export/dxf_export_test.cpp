@@ -2,7 +2,9 @@
 // test, wide lines and caps, and the blocks, areas and entities written through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -12,15 +14,19 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "fab/PolyItemConvert.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
+#include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -769,4 +775,61 @@ TEST_F(DxfEntitiesTest, DrillWithoutToolTableIsReported)
     const auto log = LogEntries();
     ASSERT_EQ(log.size(), before + 1);
     EXPECT_NE(log.back().text.find("1 drill hits of layer"), std::string::npos);
+}
+
+// Every layer of a real board: one INSERT per flash, each of a block the file defines, and every
+// entity on the layer's export name, in each polygon mode.
+TEST_F(DxfEntitiesTest, RealBoardLayers)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root =
+        fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no test data";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.path().extension() == ".art")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetItemPolygons(&ProgramItemPolygons());
+    int written = 0;
+    for (const fs::path& p : files) {
+        SCOPED_TRACE(p.filename().string());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(p, Layer(0)));
+        int flashes = 0;
+        for (int64_t k = 0; k < Layer(0)->GetSlotCount(); ++k)
+            if (CDbItem* item = LiveLayerItem(*Layer(0), k))
+                flashes += item->GetType() == ITEM_FLASH;
+        const std::string layerName = LayerExportName(0, Layer(0)->GetName());
+        for (const int mode : {kDxfPolyline, kDxfHatch}) {
+            settings.PolygonMode = mode;
+            CDXFExport& run = Begin(false);
+            run.CollectUsedDCodes();
+            run.CollectBlockNames();
+            run.AssignBlockHandles();
+            ASSERT_TRUE(run.WriteBlocksSection());
+            ASSERT_TRUE(run.WriteEntitiesSection());
+            const std::vector<std::string> blocks = run.blockNames;
+            const auto groups = Entities();
+            EXPECT_EQ(CountOf(groups, 0, "INSERT"), flashes);
+            std::string entity;
+            for (size_t i = 0; i + 1 < groups.size(); ++i) {
+                if (groups[i].code == 0)
+                    entity = groups[i].value;
+                if (groups[i].code == 2 && entity == "INSERT")
+                    EXPECT_NE(std::find(blocks.begin(), blocks.end(), groups[i].value), blocks.end())
+                        << groups[i].value;
+                // A layer group follows each entity's markers; vertices and ends carry it too.
+                if (groups[i].code == 8 && groups[i].value != layerName)
+                    ADD_FAILURE() << "group " << i << " on " << groups[i].value;
+            }
+        }
+        ++written;
+    }
+    SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
+    EXPECT_EQ(written, 14);
 }
