@@ -14,8 +14,11 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/GerberWriter.h"
+#include "io/import/dxf/ImportDxf.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -112,6 +115,8 @@ protected:
         }
         return out;
     }
+
+    const std::string& Path() const { return m_path; }
 
     tagDXF_EXPORT settings;
     std::unique_ptr<CApertureList> m_apertures;
@@ -832,4 +837,64 @@ TEST_F(DxfEntitiesTest, RealBoardLayers)
     SetItemPolygons(nullptr);
     SetDesignLayers(nullptr);
     EXPECT_EQ(written, 14);
+}
+
+// Layers of a real board without clear items (DXF keeps no polarity) written as DXF and read back
+// by the DXF import: the flattened images differ by at most a strip along the outlines as wide as
+// the file's decimals allow (six of an inch; a hatch's "%g" five at 8 inches).
+TEST_F(DxfEntitiesTest, RealLayersReadBack)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root =
+        fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no test data";
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetItemPolygons(&ProgramItemPolygons());
+    for (const char* name : {"MinnowMax_spc.art", "MinnowMax_smc_GAF.art", "MinnowMax_sms_GAF.art"}) {
+        for (const int mode : {kDxfPolyline, kDxfHatch}) {
+            SCOPED_TRACE(std::string(name) + (mode == kDxfHatch ? " hatch" : " polyline"));
+            m_design->Reset(0);
+            m_design->InitAllLayers(false);
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(root / name, Layer(0)));
+            settings.PolygonMode = mode;
+            settings.EndCaps = 1;
+            CDXFExport& run = Begin(false);
+            run.CollectUsedDCodes();
+            run.CollectBlockNames();
+            run.AssignBlockHandles();
+            ASSERT_TRUE(run.WriteBlocksSection());
+            ASSERT_TRUE(run.WriteEntitiesSection());
+            End();
+            tagDXFIMPORT s;
+            s.PlaceAtOrigin = 0;
+            ASSERT_TRUE(ImportDxfFile(*m_design, 1, Path(), s));
+            std::unique_ptr<CZandroPolyList> before = MakePolyList(*Layer(0), PolyListMode{}, true, 0);
+            std::unique_ptr<CZandroPolyList> after = MakePolyList(*Layer(1), PolyListMode{}, true, 0);
+            ASSERT_TRUE(before && after);
+            ASSERT_GT(before->Area(), 0);
+            std::unique_ptr<CZandroPolyList> x(before->XOR(after.get(), 3));
+            const double allowed = before->Perimeter(true) * 2.54 * (mode == kDxfHatch ? 25.4 : 1);
+            EXPECT_LE(x ? std::fabs(x->Area()) : 0.0, allowed) << before->Area() << " " << after->Area();
+        }
+    }
+    SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
+}
+
+TEST_F(DxfEntitiesTest, ClearItemsGiveOneWarningPerLayer)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    for (int n : {0, 1}) {
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(kDxfInch, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
+    }
+    Layer(0)->LyrName = "Plane";
+    const size_t before = LogEntries().size();
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 4);
+    const auto log = LogEntries();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log.back().type, LOG_WARNING);
+    EXPECT_NE(log.back().text.find("layer Plane has clear items"), std::string::npos);
 }
