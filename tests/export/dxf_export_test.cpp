@@ -10,7 +10,9 @@
 #include <sstream>
 
 #include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
@@ -22,11 +24,14 @@
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/GerberLayerFile.h"
@@ -897,4 +902,68 @@ TEST_F(DxfEntitiesTest, ClearItemsGiveOneWarningPerLayer)
     ASSERT_EQ(log.size(), before + 1);
     EXPECT_EQ(log.back().type, LOG_WARNING);
     EXPECT_NE(log.back().text.find("layer Plane has clear items"), std::string::npos);
+}
+
+TEST_F(DxfEntitiesTest, DrillsAreInsertsOfTheirToolBlock)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    Layer(1)->Type = LT_NC;
+    CNCToolTable* tools = m_design->NewNCToolTable("Drills.A", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kDxfInch / 50, 0, 0);
+    Layer(1)->SetNCToolTable(tools);
+    CDbDrill drill(TPt<int>(kDxfInch, 0), 3);
+    ASSERT_TRUE(Layer(1)->AddItem(&drill, 0, false, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(m_export->blockNames, (std::vector<std::string>{"Drills_A_T3"}));
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 1);
+    EXPECT_EQ(CountOf(groups, 2, "Drills_A_T3"), 1);
+    EXPECT_EQ(m_export->counts.flashInserts, 1);
+    EXPECT_EQ(m_export->counts.blocks, 1);
+    const auto block = BlockGroups(DxfGroups(text), "Drills_A_T3");
+    ExpectNear(RealsOf(block, 40), {0.01, 0.01, 0.01}, "a disc of the tool's size");
+    m_export.reset();
+    m_design.reset();
+    SetNcTools(nullptr);
+}
+
+TEST_F(DxfBlocksTest, CustomLineCapsLeftOutOnlyWhenAsked)
+{
+    const int w = kDxfInch / 100;
+    CGraphic g;
+    auto* line = new tagADLINE;
+    line->width = w, line->x1 = 0, line->y1 = 0, line->x2 = kDxfInch / 10, line->y2 = 0;
+    g.Append(line);
+    for (const int x : {kDxfInch / 10, 0}) {  // the two ends, in the other order
+        auto* c = new tagADCIRCLE;
+        c->diameter = w, c->x = x, c->y = 0;
+        g.Append(c);
+    }
+    CApertureList* list = m_design->GetApertureList();
+    const int def = list->AddCustomAp("CAPPED", g);
+    ASSERT_GE(def, 0);
+    ASSERT_TRUE(list->SetAperture(15, new CApCustom(def, ApTypeThruHole, list, 0)));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 15, 0, 0, 0, false));
+    for (const int keep : {1, 0}) {
+        settings.EndCapsInCustoms = keep;
+        const auto all = WriteBlocks();
+        ASSERT_EQ(m_export->blockNames.size(), 1u);
+        EXPECT_EQ(m_export->blockNames[0].rfind("D15CAPPED", 0), 0u) << m_export->blockNames[0];
+        const auto block = BlockGroups(all, m_export->blockNames[0]);
+        EXPECT_EQ(CountOf(block, 0, "POLYLINE"), keep ? 3 : 1) << keep;
+    }
+}
+
+TEST_F(DxfExportTest, FailedWriteIsReported)
+{
+    m_export = std::make_unique<CDXFExport>(*m_design, settings);
+    tagDXFFILE* f = DxfOpen("/dev/full", DXF_WRITE | DXF_ASCII);
+    if (!f)
+        GTEST_SKIP() << "no /dev/full";
+    m_export->BeginFile(f, 0, 0);
+    for (int i = 0; i < 2000; ++i)
+        m_export->WriteRoundCap("L", 0, 0, 1);
+    EXPECT_TRUE(m_export->WriteFailed());
+    EXPECT_FALSE(m_export->EndFile());
 }
