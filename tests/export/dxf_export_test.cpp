@@ -1017,3 +1017,31 @@ TEST_F(DxfEntitiesTest, MillCircleIsOnePolylineWithoutCaps)
     SetNcItems(nullptr);
     SetNcTools(nullptr);
 }
+
+TEST_F(DxfEntitiesTest, MillPathIsOnePolylineWithCaps)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    SetNcItems(&ProgramNcItemKinds());
+    SetMillRouts(&ProgramMillRouts());
+    SetDesignLayers(&LayerTableDesignLayers());
+    Layer(1)->Type = LT_NC;
+    CNCToolTable* tools = m_design->NewNCToolTable("Rout", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kDxfInch / 50, 0, 0);
+    Layer(1)->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 3);
+    path.AddArc(TPt<int>(kDxfInch, 0), TPt<int>(kDxfInch, kDxfInch / 2), TPt<int>(kDxfInch, kDxfInch), false, false);
+    ASSERT_TRUE(Layer(1)->AddItem(&path, 0, false, false));
+    const auto groups = WriteAll();
+    // The path, a cap at its start and one at the end of each of its two segments.
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
+    EXPECT_EQ(m_export->counts.lines, 1);
+    EXPECT_EQ(m_export->counts.arcs, 1);
+    m_export.reset();
+    m_design.reset();
+    SetDesignLayers(nullptr);
+    SetMillRouts(nullptr);
+    SetNcItems(nullptr);
+    SetNcTools(nullptr);
+}
