@@ -11,8 +11,6 @@ constexpr char kBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B
                                       'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
 constexpr double kTiny = 1e-11;
 
-DxfGroupHookFn g_hook = nullptr;
-void* g_hookContext = nullptr;
 
 std::vector<int> CommonPart()
 {
@@ -725,6 +723,25 @@ tagDXFFILE* DxfOpen(const char* path, int mode)
     return f;
 }
 
+tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode)
+{
+    const int encoding = mode & (DXF_ASCII | DXF_BINARY);
+    if (!stream || (mode & DXF_READ) || (encoding != DXF_ASCII && encoding != DXF_BINARY))
+        return nullptr;
+    auto* f = new (std::nothrow) tagDXFFILE;
+    if (!f)
+        return nullptr;
+    f->blocks = DxfListNew();
+    f->stream = stream;
+    f->mode = DXF_WRITE | encoding;
+    if (encoding == DXF_BINARY && !Put(f, kBinarySentinel, sizeof kBinarySentinel)) {
+        DxfListFree(f->blocks);
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
 bool DxfClose(tagDXFFILE* file)
 {
     if (!file)
@@ -855,10 +872,12 @@ bool DxfCloseEntities(tagDXFFILE* f)
 
 // ---- groups
 
-void DxfSetGroupHook(DxfGroupHookFn hook, void* context)
+void DxfSetGroupHook(tagDXFFILE* file, DxfGroupHookFn hook, void* context)
 {
-    g_hook = hook;
-    g_hookContext = context;
+    if (!file)
+        return;
+    file->hook = hook;
+    file->hookContext = context;
 }
 
 bool DxfWriteGroupString(tagDXFFILE* file, int code, const char* text)
@@ -867,11 +886,11 @@ bool DxfWriteGroupString(tagDXFFILE* file, int code, const char* text)
         return true;
     if (!file || !file->stream)
         return false;
-    if (g_hook)
-        g_hook(file, 1, code, text, g_hookContext);
+    if (file->hook)
+        file->hook(file, 1, code, text, file->hookContext);
     const bool ok = WriteRawString(file, code, text);
-    if (g_hook)
-        g_hook(file, 0, code, text, g_hookContext);
+    if (file->hook)
+        file->hook(file, 0, code, text, file->hookContext);
     return ok;
 }
 
