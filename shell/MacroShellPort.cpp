@@ -49,6 +49,7 @@
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
 #include "io/export/DpfExport.h"
+#include "io/export/dxf/DxfExportRun.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
@@ -552,6 +553,14 @@ bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
     if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
         return false;
     return ::ExportDpfLayer(*table, path, layer) == 1;
+}
+
+bool CProgramMacroShell::ExportDxf()
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || !IsDesignOpen())
+        return false;
+    return ExportDxfFile(*table, GetDesignEnv().DxfExport, false);
 }
 
 bool CProgramMacroShell::ScaleLayers()

@@ -725,6 +725,32 @@ tagDXFFILE* DxfOpen(const char* path, int mode)
     return f;
 }
 
+tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode)
+{
+    if (!stream)
+        return nullptr;
+    if (!(mode & DXF_WRITE) || (mode & DXF_READ) || !(mode & (DXF_ASCII | DXF_BINARY))) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    auto* f = new (std::nothrow) tagDXFFILE;
+    if (!f) {
+        std::fclose(stream);
+        return nullptr;
+    }
+    const bool binary = (mode & DXF_BINARY) != 0;
+    f->blocks = DxfListNew();
+    f->stream = stream;
+    f->mode = DXF_WRITE | (binary ? DXF_BINARY : DXF_ASCII);
+    if (binary && !Put(f, kBinarySentinel, sizeof kBinarySentinel)) {
+        std::fclose(stream);
+        DxfListFree(f->blocks);
+        delete f;
+        return nullptr;
+    }
+    return f;
+}
+
 bool DxfClose(tagDXFFILE* file)
 {
     if (!file)

@@ -1,0 +1,38 @@
+#include "shell/DxfExportCommand.h"
+
+#include "appsvc/Env.h"
+#include "io/export/DxfExportDialog.h"
+#include "io/export/dxf/DxfExportRun.h"
+#include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+constexpr int kCmdExportDxf = 1700;
+
+}  // namespace
+
+bool FileExportDxf()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    tagDXF_EXPORT& settings = GetDesignEnv().DxfExport;
+    CExportDXFDialog dialog(settings);
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowExportDxf(dialog))
+        return false;
+    RecordMacroCommand(kKeywordExportDxf);
+    if (IsRecordingOnly())
+        return true;
+    return ExportDxfFile(*design, settings, true);
+}
+
+void RegisterDxfExportCommand()
+{
+    RegisterCommandOperation(kCmdExportDxf, [](int) { FileExportDxf(); });
+}
