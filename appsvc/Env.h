@@ -587,13 +587,20 @@ struct tagDXFIMPORT : tagCOMMANDSTRUCT {
     int FilletRadius = 5000;       // database units
 };
 
+// The DXF export's polygon modes: a zero-width outline, a solid hatch, or strokes of the fill size.
+enum : int { kDxfPolyline = 0, kDxfHatch = 1, kDxfVectorFill = 2 };
+
 struct tagDXF_EXPORT : tagCOMMANDSTRUCT {
-    std::string File;
-    std::string SecondFile;
-    double D0 = 0.0;
-    int V1 = 1, V2 = 1;
-    double D3 = 0.0;
-    double D4 = 0.005;
+    std::string OutputFile;  // up to 260 characters
+    std::string ReportFile;  // up to 262 characters; empty: no report
+    int Metric = 0;          // millimetres, else inches
+    int OneFilePerLayer = 0;  // "Batch Mode"
+    int EndCaps = 1;          // round caps at the ends of drawn segments
+    int EndCapsInCustoms = 1;  // keep the caps of lines inside custom apertures
+    int RoundPadsAsCircles = 0;  // a round aperture's block is a CIRCLE outline, not a disc
+    int VisibleLayersOnly = 0;
+    int PolygonMode = kDxfPolyline;
+    double FillSize = 0.005;  // vector-fill line width, inches
 };
 
 struct tagODBXIMPORT : tagCOMMANDSTRUCT {

@@ -11,8 +11,6 @@ constexpr char kBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B
                                       'a', 'r', 'y', ' ', 'D', 'X', 'F', '\r', '\n', 0x1A, 0x00};
 constexpr double kTiny = 1e-11;
 
-DxfGroupHookFn g_hook = nullptr;
-void* g_hookContext = nullptr;
 
 std::vector<int> CommonPart()
 {
@@ -881,10 +879,12 @@ bool DxfCloseEntities(tagDXFFILE* f)
 
 // ---- groups
 
-void DxfSetGroupHook(DxfGroupHookFn hook, void* context)
+void DxfSetGroupHook(tagDXFFILE* file, DxfGroupHookFn hook, void* context)
 {
-    g_hook = hook;
-    g_hookContext = context;
+    if (!file)
+        return;
+    file->hook = hook;
+    file->hookContext = context;
 }
 
 bool DxfWriteGroupString(tagDXFFILE* file, int code, const char* text)
@@ -893,11 +893,11 @@ bool DxfWriteGroupString(tagDXFFILE* file, int code, const char* text)
         return true;
     if (!file || !file->stream)
         return false;
-    if (g_hook)
-        g_hook(file, 1, code, text, g_hookContext);
+    if (file->hook)
+        file->hook(file, 1, code, text, file->hookContext);
     const bool ok = WriteRawString(file, code, text);
-    if (g_hook)
-        g_hook(file, 0, code, text, g_hookContext);
+    if (file->hook)
+        file->hook(file, 0, code, text, file->hookContext);
     return ok;
 }
 

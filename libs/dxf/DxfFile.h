@@ -115,6 +115,9 @@ struct tagDXFBLOCKENTRY {
     long position = 0;
 };
 
+struct tagDXFFILE;
+using DxfGroupHookFn = void (*)(tagDXFFILE* file, int before, int code, const char* text, void* context);
+
 struct tagDXFFILE {
     std::FILE* stream = nullptr;
     int mode = 0;
@@ -126,6 +129,8 @@ struct tagDXFFILE {
     bool blockIndexBuilt = false;
     int state = 0;
     char lastLayer[32] = {};
+    DxfGroupHookFn hook = nullptr;
+    void* hookContext = nullptr;
 };
 
 // Files.
@@ -154,9 +159,9 @@ bool DxfWriteGroupInt(tagDXFFILE* file, int code, long value);
 bool DxfWriteGroupReal(tagDXFFILE* file, int code, double value);
 // The ASCII text of a real as the module writes it with at most `precision` decimals.
 std::string DxfRealText(double value, int precision);
-// Called before (before = 1) and after (0) every string group; may write further groups.
-using DxfGroupHookFn = void (*)(tagDXFFILE* file, int before, int code, const char* text, void* context);
-void DxfSetGroupHook(DxfGroupHookFn hook, void* context);
+// Called before (before = 1) and after (0) every string group of the file; may write further
+// groups. The hook and its context belong to the file, so two files never share one.
+void DxfSetGroupHook(tagDXFFILE* file, DxfGroupHookFn hook, void* context);
 
 // Entities.
 tagDXFENTITY* DxfNewEntity(int kind, tagDXFFILE* file);

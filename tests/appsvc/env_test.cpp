@@ -98,7 +98,12 @@ TEST_F(EnvTest, NewRecordHasTheSubRecordDefaults)
     EXPECT_EQ(d.DisplayNC.Dialect, kNcExcellon2);
     EXPECT_EQ(d.DisplayNC.CrossHairX, 20);
     EXPECT_EQ(d.DisplayNC.PlungeColor, 202);
-    EXPECT_DOUBLE_EQ(d.DxfExport.D4, 0.005);
+    EXPECT_DOUBLE_EQ(d.DxfExport.FillSize, 0.005);
+    EXPECT_EQ(d.DxfExport.EndCaps, 1);
+    EXPECT_EQ(d.DxfExport.EndCapsInCustoms, 1);
+    EXPECT_EQ(d.DxfExport.RoundPadsAsCircles, 0);
+    EXPECT_EQ(d.DxfExport.PolygonMode, kDxfPolyline);
+    EXPECT_TRUE(d.DxfExport.OutputFile.empty());
     EXPECT_EQ(d.ConstructionLines.Width, 12700);
     EXPECT_EQ(d.NoteBalloons.ArrowStyle, 3);
     EXPECT_EQ(d.LayerCompare.Value, 500);

@@ -1,0 +1,392 @@
+// The DXF export's run context: groups, handles and owners added by the group hook, the layer
+// test, wide lines and caps, and the blocks, areas and entities written through it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "core/Session.h"
+#include "io/export/dxf/DxfExport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
+#include "model/PolyItem.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct tagGROUP {
+    int code;
+    std::string value;
+    bool operator==(const tagGROUP& o) const { return code == o.code && value == o.value; }
+};
+
+std::ostream& operator<<(std::ostream& os, const tagGROUP& g) { return os << g.code << ":" << g.value; }
+
+std::vector<tagGROUP> DxfGroups(const std::string& text)
+{
+    std::vector<tagGROUP> groups;
+    std::istringstream in(text);
+    std::string code, value;
+    while (std::getline(in, code) && std::getline(in, value))
+        groups.push_back({std::stoi(code), value});
+    return groups;
+}
+
+constexpr int kDxfInch = 2540000;
+
+class DxfExportTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        m_apertures = std::make_unique<CApertureList>(true);
+        SetDefaultLayerCount(kMinDefaultLayers);
+        m_design = std::make_unique<CLayerTable>(m_apertures.get());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+    }
+    void TearDown() override
+    {
+        m_export.reset();
+        m_design.reset();
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    CLayer* Layer(int n) { return m_design->GetLayer(n); }
+    // A context with a file opened for the test; Text() closes it and gives its groups.
+    CDXFExport& Begin()
+    {
+        m_export = std::make_unique<CDXFExport>(*m_design, settings);
+        m_path = (fs::path(m_folder.Path()) / "out.dxf").string();
+        tagDXFFILE* f = DxfOpen(m_path.c_str(), DXF_WRITE | DXF_ASCII);
+        EXPECT_NE(f, nullptr);
+        m_export->BeginFile(f, 0, m_design->GetCount() - 1);
+        m_export->modelSpaceOwner = "1F";
+        return *m_export;
+    }
+    std::vector<tagGROUP> End()
+    {
+        EXPECT_TRUE(m_export->EndFile());
+        std::ifstream in(m_path, std::ios::binary);
+        std::stringstream s;
+        s << in.rdbuf();
+        text = s.str();
+        return DxfGroups(text);
+    }
+    // The groups of the ENTITIES section, without its SECTION, name and ENDSEC.
+    std::vector<tagGROUP> Entities()
+    {
+        const auto all = End();
+        std::vector<tagGROUP> out;
+        bool inside = false;
+        for (size_t i = 0; i < all.size(); ++i) {
+            if (all[i].code == 2 && all[i].value == "ENTITIES") {
+                inside = true;
+                continue;
+            }
+            if (inside && all[i].code == 0 && all[i].value == "ENDSEC")
+                break;
+            if (inside)
+                out.push_back(all[i]);
+        }
+        return out;
+    }
+
+    tagDXF_EXPORT settings;
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_design;
+    std::unique_ptr<CDXFExport> m_export;
+    std::string text;
+
+private:
+    pxtest::TempFolder m_folder{"dxfexport"};
+    std::string m_path;
+};
+
+int CountOf(const std::vector<tagGROUP>& groups, int code, const std::string& value)
+{
+    int n = 0;
+    for (const auto& g : groups)
+        n += g.code == code && g.value == value;
+    return n;
+}
+
+// The values of every group of a code, in order.
+std::vector<std::string> ValuesOf(const std::vector<tagGROUP>& groups, int code)
+{
+    std::vector<std::string> out;
+    for (const auto& g : groups)
+        if (g.code == code)
+            out.push_back(g.value);
+    return out;
+}
+
+std::vector<double> RealsOf(const std::vector<tagGROUP>& groups, int code)
+{
+    std::vector<double> out;
+    for (const auto& g : groups)
+        if (g.code == code)
+            out.push_back(std::stod(g.value));
+    return out;
+}
+
+void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, const char* what)
+{
+    ASSERT_EQ(got.size(), want.size()) << what;
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], 1e-6) << what << " " << i;
+}
+
+}  // namespace
+
+TEST(DxfUnits, InchesOrMillimetres)
+{
+    EXPECT_DOUBLE_EQ(ToDxfUnits(2540000, false), 1.0);
+    EXPECT_DOUBLE_EQ(ToDxfUnits(2540000, true), 25.4);
+    EXPECT_DOUBLE_EQ(ToDxfUnits(-50000, true), -0.5);
+}
+
+TEST(DxfGroupWriters, TwoLinesCodeNotAligned)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* f = open_memstream(&buffer, &size);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(WriteDxfGroupString(f, 100, "AcDbEntity"));
+    EXPECT_TRUE(WriteDxfGroupInt(f, 70, -3));
+    EXPECT_TRUE(WriteDxfGroupReal(f, 40, 1.0 / 3));
+    EXPECT_TRUE(WriteDxfGroupReal(f, 10, 25.4));
+    EXPECT_TRUE(WriteDxfGroupReal(f, 20, 1e-7));
+    EXPECT_TRUE(WriteDxfGroupString(f, 1, "100%"));
+    std::fclose(f);
+    EXPECT_EQ(std::string(buffer, size),
+              "  100\nAcDbEntity\n  70\n-3\n  40\n0.333333\n  10\n25.4\n  20\n1e-07\n  1\n100%\n");
+    std::free(buffer);
+}
+
+TEST_F(DxfExportTest, SettingsDefaults)
+{
+    const tagDXF_EXPORT d;
+    EXPECT_EQ(d.Metric, 0);
+    EXPECT_EQ(d.OneFilePerLayer, 0);
+    EXPECT_EQ(d.EndCaps, 1);
+    EXPECT_EQ(d.EndCapsInCustoms, 1);
+    EXPECT_EQ(d.RoundPadsAsCircles, 0);
+    EXPECT_EQ(d.VisibleLayersOnly, 0);
+    EXPECT_EQ(d.PolygonMode, kDxfPolyline);
+    EXPECT_DOUBLE_EQ(d.FillSize, 0.005);
+    CDXFExport run(*m_design, d);
+    EXPECT_FALSE(run.segmentedArcs);
+    EXPECT_EQ(run.lineTypeName, "Continuous");
+    EXPECT_EQ(run.blockLayerName, "0");
+    EXPECT_EQ(run.handleCounter, 0x8Au);
+}
+
+TEST_F(DxfExportTest, HandlesCountFrom8AInEveryFile)
+{
+    CDXFExport& run = Begin();
+    EXPECT_EQ(run.NextHandle(), "8A");
+    EXPECT_EQ(run.NextHandle(), "8B");
+    for (int i = 0; i < 20; ++i)
+        run.NextHandle();
+    EXPECT_EQ(run.NextHandle(), "A0");
+    End();
+    run.BeginFile(nullptr, 0, 0);
+    EXPECT_EQ(run.NextHandle(), "8A");
+}
+
+TEST_F(DxfExportTest, LayerTest)
+{
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(1)->AddDraw(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 10, 0, 0, 0, false));
+    Layer(0)->Visibility = 1;
+    Layer(1)->Visibility = 0;
+    struct Case {
+        int batch, visibleOnly;
+        bool first, second;
+    };
+    for (const Case c : {Case{0, 0, true, true}, Case{1, 0, true, false}, Case{0, 1, true, false}}) {
+        settings.OneFilePerLayer = c.batch;
+        settings.VisibleLayersOnly = c.visibleOnly;
+        CDXFExport run(*m_design, settings);
+        EXPECT_EQ(run.IsLayerExported(0), c.first) << c.batch << c.visibleOnly;
+        EXPECT_EQ(run.IsLayerExported(1), c.second) << c.batch << c.visibleOnly;
+        EXPECT_FALSE(run.IsLayerExported(2));  // empty
+        EXPECT_FALSE(run.IsLayerExported(9999));
+    }
+}
+
+TEST_F(DxfExportTest, HookGivesHandlesOwnersAndMarkers)
+{
+    CDXFExport& run = Begin();
+    run.blockNames = {"D10ROUND0_01X0_01"};
+    run.blockRecordHandles = {"8A"};
+    run.handleCounter = 0x90;
+    const double base[3] = {0, 0, 0};
+    ASSERT_TRUE(DxfBeginBlock(run.file, "D10ROUND0_01X0_01", "0", 0, base));
+    run.WriteRoundCap("0", 0, 0, 0.01);
+    ASSERT_TRUE(DxfEndBlock(run.file));
+    ASSERT_TRUE(DxfCloseBlocks(run.file));
+    ASSERT_TRUE(DxfOpenEntities(run.file));
+    run.WriteRoundCap("1_TOP", 1, 2, 0.02);
+    const auto all = End();
+    // The BLOCK's name is not seen yet: model-space owner; inside the block its own record.
+    auto at = std::find(all.begin(), all.end(), tagGROUP{0, "BLOCK"});
+    ASSERT_NE(at, all.end());
+    const std::vector<tagGROUP> block(at, at + 5);
+    EXPECT_EQ(block, (std::vector<tagGROUP>{{0, "BLOCK"}, {5, "90"}, {330, "1F"}, {100, "AcDbEntity"},
+                                            {100, "AcDbBlockBegin"}}));
+    at = std::find(all.begin(), all.end(), tagGROUP{0, "POLYLINE"});
+    ASSERT_NE(at, all.end());
+    EXPECT_EQ(std::vector<tagGROUP>(at, at + 6),
+              (std::vector<tagGROUP>{{0, "POLYLINE"}, {5, "91"}, {330, "8A"}, {100, "AcDbEntity"},
+                                     {100, "AcDb2dPolyline"}, {8, "0"}}));
+    at = std::find(at, all.end(), tagGROUP{0, "VERTEX"});
+    ASSERT_NE(at, all.end());
+    EXPECT_EQ(std::vector<tagGROUP>(at, at + 7),
+              (std::vector<tagGROUP>{{0, "VERTEX"}, {5, "92"}, {330, "8A"}, {100, "AcDbEntity"},
+                                     {100, "AcDbVertex"}, {100, "AcDb2dVertex"}, {8, "0"}}));
+    at = std::find(all.begin(), all.end(), tagGROUP{0, "ENDBLK"});
+    ASSERT_NE(at, all.end());
+    EXPECT_EQ(std::vector<tagGROUP>(at, at + 5),
+              (std::vector<tagGROUP>{{0, "ENDBLK"}, {5, "96"}, {330, "8A"}, {100, "AcDbEntity"},
+                                     {100, "AcDbBlockEnd"}}));
+    // In ENTITIES every entity belongs to model space.
+    at = std::find(at, all.end(), tagGROUP{2, "ENTITIES"});
+    ASSERT_NE(at, all.end());
+    const std::vector<tagGROUP> entities(at, all.end());
+    EXPECT_EQ(CountOf(entities, 330, "1F"), 5);  // POLYLINE, three VERTEX, SEQEND
+    EXPECT_EQ(CountOf(entities, 330, "8A"), 0);
+    EXPECT_EQ(CountOf(entities, 100, "AcDbEntity"), 5);
+}
+
+TEST_F(DxfExportTest, EmptyOwnerWritesNoOwnerGroup)
+{
+    CDXFExport& run = Begin();
+    run.modelSpaceOwner.clear();
+    run.WriteRoundCap("L", 0, 0, 1);
+    const auto groups = Entities();
+    EXPECT_TRUE(ValuesOf(groups, 330).empty());
+    EXPECT_EQ(ValuesOf(groups, 5).size(), 5u);
+}
+
+TEST_F(DxfExportTest, RoundCapIsARingOfThreeVertices)
+{
+    CDXFExport& run = Begin();
+    run.WriteRoundCap("L", 1, 2, 0.2);
+    const auto groups = Entities();
+    EXPECT_EQ(ValuesOf(groups, 70), (std::vector<std::string>{"     1"}));
+    ExpectNear(RealsOf(groups, 10), {0, 0.95, 1.05, 0.95}, "x");
+    ExpectNear(RealsOf(groups, 20), {0, 2, 2, 2}, "y");
+    ExpectNear(RealsOf(groups, 42), {1, 1}, "bulges");
+    ExpectNear(RealsOf(groups, 40), {0.1, 0.1, 0.1}, "start widths");
+    ExpectNear(RealsOf(groups, 41), {0.1, 0.1, 0.1}, "end widths");
+}
+
+TEST_F(DxfExportTest, WideLineAndArcWithAndWithoutCaps)
+{
+    for (const int caps : {0, 1}) {
+        settings.EndCaps = caps;
+        CDXFExport& run = Begin();
+        run.WriteWideLine(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 0.01, "L");
+        run.WriteWideArc(TPt<int>(kDxfInch, 0), TPt<int>(0, kDxfInch), TPt<int>(0, 0), false, 0.01, "L");
+        EXPECT_EQ(run.counts.lines, 1);
+        EXPECT_EQ(run.counts.arcs, 1);
+        const auto groups = Entities();
+        EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), caps ? 4 : 2) << caps;
+        // The arc's bulge: a quarter turn counter-clockwise.
+        // The caps' bulges of 1 and the arc's quarter turn counter-clockwise.
+        const double q = std::tan(M_PI / 8);
+        ExpectNear(RealsOf(groups, 42), caps ? std::vector<double>{1, 1, q, 1, 1} : std::vector<double>{q}, "bulges");
+    }
+}
+
+TEST_F(DxfExportTest, ArcVerticesBulgesOrChords)
+{
+    struct Case {
+        bool segmented;
+        int chord;
+        bool clockwise;
+        std::vector<double> bulges;
+        size_t vertices;
+    };
+    // A quarter circle from (1, 0) to (0, 1) about the origin.
+    const Case cases[] = {
+        {false, 10, false, {0.41421356237309503}, 2},
+        {false, 10, true, {-0.41421356237309503}, 2},
+        {true, 10, false, {}, 10},  // 90 degrees in steps of 10: nine chords
+        {true, 0, false, {}, 91},   // 0 acts as 1
+        {true, 120, false, {}, 2},  // 120 acts as 90: one chord
+    };
+    for (const Case& c : cases) {
+        CDXFExport& run = Begin();
+        run.segmentedArcs = c.segmented;
+        run.chordAngle = c.chord;
+        tagDXFENTITY* polyline = run.NewPolyline(0);
+        // Clockwise the same quarter runs from (0, 1) to (1, 0).
+        const TPt<int> a(kDxfInch, 0), b(0, kDxfInch);
+        tagDXFARC arc = run.ArcOf(c.clockwise ? b : a, c.clockwise ? a : b, TPt<int>(0, 0), c.clockwise);
+        arc.polyline = polyline;
+        arc.first = true;
+        arc.layer = "L";
+        run.AddArcVertices(arc);
+        EXPECT_EQ(polyline->children.size(), c.vertices) << c.segmented << c.chord;
+        run.WriteEntity(polyline);
+        const auto groups = Entities();
+        ExpectNear(RealsOf(groups, 42), c.bulges, "bulges");
+        EXPECT_TRUE(ValuesOf(groups, 40).empty());  // no width
+    }
+}
+
+TEST_F(DxfExportTest, LineVerticesJoinOrStandAlone)
+{
+    CDXFExport& run = Begin();
+    tagDXFENTITY* polyline = run.NewPolyline(0);
+    tagDXFLINE line;
+    line.polyline = polyline;
+    line.flags = DXF_LINE_ADD_START;
+    line.first = true;
+    line.sx = 0, line.sy = 0, line.ex = 1, line.ey = 0;
+    line.layer = "L";
+    line.width = 0.5;
+    run.AddLineVertices(line);
+    line.flags = 0;
+    line.first = false;
+    line.sx = 1, line.ex = 2;
+    run.AddLineVertices(line);
+    EXPECT_EQ(polyline->children.size(), 3u);
+    run.WriteEntity(polyline);
+    tagDXFLINE alone = line;
+    alone.polyline = nullptr;
+    alone.width = -1;
+    run.AddLineVertices(alone);
+    const auto groups = Entities();
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 2);
+    EXPECT_EQ(CountOf(groups, 0, "VERTEX"), 5);
+    EXPECT_EQ(ValuesOf(groups, 40).size(), 3u);
+}
+
+TEST_F(DxfExportTest, DrawnOutlineOneEntityPerEdge)
+{
+    m_design->GetApertureList()->SetShape(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100, ApTypeThruHole, -1);
+    settings.EndCaps = 0;
+    CDbPoly poly(0, 0, kDxfInch, kDxfInch);
+    poly.SetDCode(10);
+    poly.SetOwner(m_design.get());
+    CDXFExport& run = Begin();
+    run.WriteDrawnOutline(poly, "L");
+    EXPECT_EQ(run.counts.lines, 4);
+    const auto groups = Entities();
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
+    ExpectNear(RealsOf(groups, 40), std::vector<double>(8, 0.01), "widths");
+}
