@@ -390,3 +390,162 @@ TEST_F(DxfExportTest, DrawnOutlineOneEntityPerEdge)
     EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
     ExpectNear(RealsOf(groups, 40), std::vector<double>(8, 0.01), "widths");
 }
+
+namespace {
+
+// The groups of one block, from its BLOCK to its ENDBLK.
+std::vector<tagGROUP> BlockGroups(const std::vector<tagGROUP>& all, const std::string& name)
+{
+    for (size_t i = 0; i < all.size(); ++i) {
+        if (!(all[i] == tagGROUP{0, "BLOCK"}))
+            continue;
+        size_t end = i + 1;
+        while (end < all.size() && !(all[end] == tagGROUP{0, "ENDBLK"}))
+            ++end;
+        const std::vector<tagGROUP> block(all.begin() + static_cast<long>(i), all.begin() + static_cast<long>(end));
+        if (CountOf(block, 2, name) > 0)
+            return block;
+        i = end;
+    }
+    return {};
+}
+
+}  // namespace
+
+class DxfBlocksTest : public DxfExportTest {
+protected:
+    std::vector<tagGROUP> WriteBlocks()
+    {
+        CDXFExport& run = Begin();
+        run.CollectUsedDCodes();
+        run.CollectUsedTools();
+        run.CollectBlockNames();
+        run.AssignBlockHandles();
+        EXPECT_TRUE(run.WriteBlocksSection());
+        return End();
+    }
+    CAperture* Define(int d, int shape, int w, int h, int rotation = 0)
+    {
+        m_design->GetApertureList()->SetShape(d, shape, w, h, ApTypeThruHole, -1);
+        CAperture* ap = m_design->GetApertureList()->GetAt(d);
+        if (ap && rotation)
+            ap->SetRotation(rotation);
+        return ap;
+    }
+};
+
+TEST_F(DxfBlocksTest, NoFlashesOnlyTheSpaceBlocks)
+{
+    const auto all = WriteBlocks();
+    EXPECT_TRUE(m_export->blockNames.empty());
+    EXPECT_EQ(CountOf(all, 0, "BLOCK"), 3);
+    EXPECT_EQ(CountOf(all, 0, "ENDBLK"), 3);
+    const auto paper = BlockGroups(all, "*Paper_Space");
+    EXPECT_EQ(paper, (std::vector<tagGROUP>{{0, "BLOCK"}, {5, "1C"}, {330, "1B"}, {100, "AcDbEntity"}, {67, "     1"},
+                                            {8, "0"}, {100, "AcDbBlockBegin"}, {2, "*Paper_Space"}, {70, "     0"},
+                                            {10, "0.0"}, {20, "0.0"}, {30, "0.0"}, {3, "*Paper_Space"}, {1, ""}}));
+    EXPECT_EQ(BlockGroups(all, "*Model_Space").at(1), (tagGROUP{5, "20"}));
+    EXPECT_EQ(BlockGroups(all, "*Paper_Space0").at(2), (tagGROUP{330, "23"}));
+}
+
+TEST_F(DxfBlocksTest, RoundApertureIsAFilledDisc)
+{
+    Define(11, ApShapeRound, kDxfInch / 20, kDxfInch / 20);
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    const auto all = WriteBlocks();
+    ASSERT_EQ(m_export->blockNames, (std::vector<std::string>{"D11ROUND0_05X0_05"}));
+    EXPECT_EQ(m_export->blockRecordHandles, (std::vector<std::string>{"8A"}));
+    const auto block = BlockGroups(all, "D11ROUND0_05X0_05");
+    ASSERT_FALSE(block.empty());
+    // The base point, then the polyline's vertices.
+    ExpectNear(RealsOf(block, 10), {0, 0, 0.0125, -0.0125, 0.0125}, "x");
+    ExpectNear(RealsOf(block, 42), {1, 1}, "bulges");
+    ExpectNear(RealsOf(block, 40), {0.025, 0.025, 0.025}, "widths");
+    // The entities inside belong to the block's own record.
+    EXPECT_EQ(CountOf(block, 330, "8A"), 5);  // POLYLINE, three VERTEX, SEQEND
+    EXPECT_EQ(m_export->counts.blocks, 1);
+}
+
+TEST_F(DxfBlocksTest, RoundPadsAsCirclesGivesACircle)
+{
+    settings.RoundPadsAsCircles = 1;
+    Define(11, ApShapeRound, kDxfInch / 20, kDxfInch / 20);
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    const auto block = BlockGroups(WriteBlocks(), "D11ROUND0_05X0_05");
+    EXPECT_EQ(CountOf(block, 0, "CIRCLE"), 1);
+    ExpectNear(RealsOf(block, 40), {0.025}, "radius");
+}
+
+TEST_F(DxfBlocksTest, RectangleTurnedIsASolid)
+{
+    Define(12, ApShapeRectangle, kDxfInch / 10, kDxfInch / 20, 90000);
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 12, 0, 0, 0, false));
+    const auto all = WriteBlocks();
+    ASSERT_EQ(m_export->blockNames.size(), 1u);
+    const auto block = BlockGroups(all, m_export->blockNames[0]);
+    ASSERT_EQ(CountOf(block, 0, "SOLID"), 1);
+    // 0.05 wide, 0.1 high.
+    ExpectNear(RealsOf(block, 10), {0, -0.025}, "x1");
+    ExpectNear(RealsOf(block, 11), {0.025}, "x2");
+    ExpectNear(RealsOf(block, 21), {-0.05}, "y2");
+    ExpectNear(RealsOf(block, 23), {0.05}, "y4");
+}
+
+TEST_F(DxfBlocksTest, RectangleAt45IsDrawnFromItsGraphic)
+{
+    Define(13, ApShapeRectangle, kDxfInch / 10, kDxfInch / 20, 45000);
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 13, 0, 0, 0, false));
+    const auto all = WriteBlocks();
+    const auto block = BlockGroups(all, m_export->blockNames.at(0));
+    EXPECT_EQ(CountOf(block, 0, "SOLID"), 0);
+    EXPECT_GE(CountOf(block, 0, "POLYLINE"), 1);
+}
+
+TEST_F(DxfBlocksTest, ShapeBlocks)
+{
+    struct Case {
+        int shape;
+        int w, h;
+        const char* entity;
+        int count;
+        double base;  // the BLOCK's x over the aperture's first size
+    };
+    const int a = kDxfInch / 10, b = kDxfInch / 20;
+    const Case cases[] = {
+        {ApShapeOblong, a, b, "VERTEX", 5, 0.5},  {ApShapeOblong, a, a, "VERTEX", 3, 0.5},
+        {ApShapeOctagon, a, a, "VERTEX", 4, 0.5}, {ApShapeDiamond, a, b, "VERTEX", 3, 0.5},
+        {ApShapeThermal, a, b, "POLYLINE", 4, 0.5}, {ApShapeDonut, a, b, "VERTEX", 3, 0},
+        {ApShapeMoire, a, b, "CIRCLE", 2, 0.7},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        const CAperture* ap = Define(14, c.shape, c.w, c.h);
+        ASSERT_NE(ap, nullptr);
+        const double first = ToDxfUnits(ap->GetWidth(), false);
+        ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 14, 0, 0, 0, false));
+        const auto all = WriteBlocks();
+        ASSERT_EQ(m_export->blockNames.size(), 1u) << c.shape;
+        const auto block = BlockGroups(all, m_export->blockNames[0]);
+        EXPECT_EQ(CountOf(block, 0, c.entity), c.count) << c.shape;
+        ASSERT_FALSE(RealsOf(block, 10).empty());
+        EXPECT_NEAR(RealsOf(block, 10)[0], c.base * first, 1e-6) << c.shape;
+        TearDown();
+    }
+}
+
+TEST_F(DxfBlocksTest, HiddenFlashLayerStillGivesItsBlocks)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    Define(11, ApShapeSquare, kDxfInch / 50, kDxfInch / 50);
+    ASSERT_TRUE(Layer(1)->AddFlash(TPt<int>(0, 0), 11, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(1, 0), 11, 0, 0, 0, false));
+    Layer(0)->Visibility = 0;
+    settings.OneFilePerLayer = 1;
+    WriteBlocks();
+    EXPECT_EQ(m_export->usedDCodes, (std::vector<int>{10, 11}));
+    EXPECT_EQ(m_export->blockRecordHandles, (std::vector<std::string>{"8A", "8B"}));
+    EXPECT_EQ(m_export->GetBlockRecordHandle(1), "8B");
+    EXPECT_THROW(m_export->GetBlockRecordHandle(2), std::invalid_argument);
+    EXPECT_THROW(m_export->GetBlockRecordHandle(-1), std::invalid_argument);
+}
