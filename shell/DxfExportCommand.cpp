@@ -1,6 +1,7 @@
 #include "shell/DxfExportCommand.h"
 
 #include "appsvc/Env.h"
+#include "core/Session.h"
 #include "io/export/DxfExportDialog.h"
 #include "io/export/dxf/DxfExportRun.h"
 #include "layers/LayerTable.h"
@@ -14,7 +15,17 @@ namespace {
 
 constexpr int kCmdExportDxf = 1700;
 
+bool& ExportFailedFlag()
+{
+    static CSessionValue<bool> failed(SessionTier::Shell, "shell.exportFailed", false);
+    return *failed;
+}
+
 }  // namespace
+
+void NoteExportFailed() { ExportFailedFlag() = true; }
+
+bool AnyExportFailed() { return ExportFailedFlag(); }
 
 bool FileExportDxf()
 {

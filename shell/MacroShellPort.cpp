@@ -50,6 +50,7 @@
 #include "io/convert/ApUseReport.h"
 #include "io/export/DpfExport.h"
 #include "io/export/dxf/DxfExportRun.h"
+#include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
@@ -552,7 +553,10 @@ bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
     CLayerTable* table = GetLayerTable();
     if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
         return false;
-    return ::ExportDpfLayer(*table, path, layer) == 1;
+    if (::ExportDpfLayer(*table, path, layer) == 1)
+        return true;
+    NoteExportFailed();
+    return false;
 }
 
 bool CProgramMacroShell::ExportDxf()
@@ -560,7 +564,10 @@ bool CProgramMacroShell::ExportDxf()
     CLayerTable* table = GetLayerTable();
     if (!table || !IsDesignOpen())
         return false;
-    return ExportDxfFile(*table, GetDesignEnv().DxfExport, false);
+    if (ExportDxfFile(*table, GetDesignEnv().DxfExport, false))
+        return true;
+    NoteExportFailed();
+    return false;
 }
 
 bool CProgramMacroShell::ScaleLayers()
