@@ -1,6 +1,9 @@
 // The native design file: any text read into a design, written, read into a second design and
 // written again gives the same text. Every layer of a design read is also written as BARCO DPF
-// in memory and read back by the DPF import.
+// in memory and read back by the DPF import, and the design's blocks and entities as DXF in memory
+// in each of the three polygon modes.
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -8,6 +11,7 @@
 #include "apertures/ApertureList.h"
 #include "core/Exceptions.h"
 #include "io/export/DpfExport.h"
+#include "io/export/dxf/DxfExport.h"
 #include "io/export/plot/HpglWriter.h"
 #include "io/import/dpf/DpfImport.h"
 #include "io/native/DesignContext.h"
@@ -48,6 +52,42 @@ void ExportEveryLayerAsDpf(CLayerTable& table)
     }
 }
 
+void ExportDesignAsDxf(CLayerTable& table)
+{
+    for (const int mode : {kDxfPolyline, kDxfHatch, kDxfVectorFill}) {
+        char* buffer = nullptr;
+        size_t size = 0;
+        std::FILE* stream = open_memstream(&buffer, &size);
+        if (!stream)
+            return;
+        tagDXFFILE* file = DxfOpenStream(stream, DXF_WRITE | DXF_ASCII);
+        if (!file) {
+            std::fclose(stream);
+            std::free(buffer);
+            return;
+        }
+        tagDXF_EXPORT settings;
+        settings.PolygonMode = mode;
+        settings.EndCaps = mode != kDxfHatch;
+        try {
+            CDXFExport run(table, settings);
+            run.BeginFile(file, 0, table.GetCount() - 1);
+            run.modelSpaceOwner = "1F";
+            run.CollectUsedDCodes();
+            run.CollectUsedTools();
+            run.CollectBlockNames();
+            run.AssignBlockHandles();
+            run.WriteBlocksSection();
+            run.WriteEntitiesSection();
+            run.EndFile();
+        } catch (const CZandroException&) {
+        } catch (const CMallocException&) {
+        } catch (const CCommandAbortException&) {
+        }
+        std::free(buffer);
+    }
+}
+
 std::string ReadAndWrite(const std::string& text, bool exportDpf)
 {
     CApertureList apertures(false);
@@ -59,8 +99,10 @@ std::string ReadAndWrite(const std::string& text, bool exportDpf)
         CDesignFileContext ctx(&table);
         if (ReadDesignText(ctx, text) == 1) {
             out = DesignFileText(ctx);
-            if (exportDpf)
+            if (exportDpf) {
                 ExportEveryLayerAsDpf(table);
+                ExportDesignAsDxf(table);
+            }
         }
     }
     return out;

@@ -725,23 +725,16 @@ tagDXFFILE* DxfOpen(const char* path, int mode)
 
 tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode)
 {
-    if (!stream)
+    const int encoding = mode & (DXF_ASCII | DXF_BINARY);
+    if (!stream || (mode & DXF_READ) || (encoding != DXF_ASCII && encoding != DXF_BINARY))
         return nullptr;
-    if (!(mode & DXF_WRITE) || (mode & DXF_READ) || !(mode & (DXF_ASCII | DXF_BINARY))) {
-        std::fclose(stream);
-        return nullptr;
-    }
     auto* f = new (std::nothrow) tagDXFFILE;
-    if (!f) {
-        std::fclose(stream);
+    if (!f)
         return nullptr;
-    }
-    const bool binary = (mode & DXF_BINARY) != 0;
     f->blocks = DxfListNew();
     f->stream = stream;
-    f->mode = DXF_WRITE | (binary ? DXF_BINARY : DXF_ASCII);
-    if (binary && !Put(f, kBinarySentinel, sizeof kBinarySentinel)) {
-        std::fclose(stream);
+    f->mode = DXF_WRITE | encoding;
+    if (encoding == DXF_BINARY && !Put(f, kBinarySentinel, sizeof kBinarySentinel)) {
         DxfListFree(f->blocks);
         delete f;
         return nullptr;

@@ -135,9 +135,8 @@ struct tagDXFFILE {
 
 // Files.
 tagDXFFILE* DxfOpen(const char* path, int mode);
-// Writing into a stream the caller opened (a file that is renamed into place once complete, a
-// memory stream); the file owns it from here on and closes it in DxfClose. Null (the stream
-// closed) for a mode that is not a write mode.
+// A stream the caller opened (a memory stream, say) taken for writing (DXF_ASCII or DXF_BINARY);
+// DxfClose closes it. Null, with the stream left open, for a null stream or any other mode.
 tagDXFFILE* DxfOpenStream(std::FILE* stream, int mode);
 bool DxfClose(tagDXFFILE* file);
 

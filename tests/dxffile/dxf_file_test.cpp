@@ -2,6 +2,8 @@
 // block headers and records.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -47,6 +49,48 @@ TEST_F(DxfFileTest, ClosedAfterOpeningHoldsFourEmptySections)
     EXPECT_EQ(Slurp(Path()), Lines({"  0", "SECTION", "  2", "HEADER", "  0", "ENDSEC", "  0", "SECTION", "  2",
                                     "TABLES", "  0", "ENDSEC", "  0", "SECTION", "  2", "BLOCKS", "  0", "ENDSEC",
                                     "  0", "SECTION", "  2", "ENTITIES", "  0", "ENDSEC", "  0", "EOF"}));
+}
+
+TEST(DxfFileStream, MemoryStreamTakenForWriting)
+{
+    char* buffer = nullptr;
+    size_t size = 0;
+    std::FILE* stream = open_memstream(&buffer, &size);
+    ASSERT_NE(stream, nullptr);
+    EXPECT_EQ(DxfOpenStream(stream, DXF_READ | DXF_ASCII), nullptr);
+    EXPECT_EQ(DxfOpenStream(stream, DXF_WRITE), nullptr);
+    EXPECT_EQ(DxfOpenStream(nullptr, DXF_WRITE | DXF_ASCII), nullptr);
+    tagDXFFILE* f = DxfOpenStream(stream, DXF_WRITE | DXF_ASCII);
+    ASSERT_NE(f, nullptr);
+    EXPECT_TRUE(DxfClose(f));  // closes the stream too
+    const std::string text(buffer, size);
+    std::free(buffer);
+    EXPECT_EQ(text.substr(0, 18), "  0\nSECTION\n  2\nHE");
+    EXPECT_EQ(text.substr(text.size() - 8), "  0\nEOF\n");
+}
+
+TEST_F(DxfFileTest, GroupHookBelongsToItsFile)
+{
+    struct Seen {
+        int calls = 0;
+    } first, second;
+    auto hook = [](tagDXFFILE*, int before, int, const char*, void* context) {
+        if (before == 0)
+            ++static_cast<Seen*>(context)->calls;
+    };
+    tagDXFFILE* a = DxfOpen(Path().c_str(), DXF_WRITE | DXF_ASCII);
+    tagDXFFILE* b = DxfOpen((m_dir / "b.dxf").c_str(), DXF_WRITE | DXF_ASCII);
+    ASSERT_TRUE(a && b);
+    DxfSetGroupHook(a, hook, &first);
+    DxfSetGroupHook(b, hook, &second);
+    EXPECT_TRUE(DxfWriteGroupString(a, 999, "one"));
+    EXPECT_TRUE(DxfWriteGroupString(b, 999, "two"));
+    EXPECT_TRUE(DxfWriteGroupString(b, 999, "three"));
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(second.calls, 2);
+    DxfSetGroupHook(a, nullptr, nullptr);
+    EXPECT_TRUE(DxfClose(a));
+    EXPECT_TRUE(DxfClose(b));
 }
 
 TEST_F(DxfFileTest, PolylineWithTwoVerticesEndsWithSeqend)

@@ -2,7 +2,9 @@
 // test, wide lines and caps, and the blocks, areas and entities written through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -10,14 +12,21 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "fab/PolyItemConvert.h"
+#include "io/gerber/GerberWriter.h"
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -64,7 +73,7 @@ protected:
     }
     CLayer* Layer(int n) { return m_design->GetLayer(n); }
     // A context with a file opened for the test; Text() closes it and gives its groups.
-    CDXFExport& Begin()
+    CDXFExport& Begin(bool openEntities = true)
     {
         m_export = std::make_unique<CDXFExport>(*m_design, settings);
         m_path = (fs::path(m_folder.Path()) / "out.dxf").string();
@@ -72,6 +81,8 @@ protected:
         EXPECT_NE(f, nullptr);
         m_export->BeginFile(f, 0, m_design->GetCount() - 1);
         m_export->modelSpaceOwner = "1F";
+        if (openEntities)
+            EXPECT_TRUE(DxfOpenEntities(f));
         return *m_export;
     }
     std::vector<tagGROUP> End()
@@ -228,7 +239,7 @@ TEST_F(DxfExportTest, LayerTest)
 
 TEST_F(DxfExportTest, HookGivesHandlesOwnersAndMarkers)
 {
-    CDXFExport& run = Begin();
+    CDXFExport& run = Begin(false);
     run.blockNames = {"D10ROUND0_01X0_01"};
     run.blockRecordHandles = {"8A"};
     run.handleCounter = 0x90;
@@ -416,7 +427,7 @@ class DxfBlocksTest : public DxfExportTest {
 protected:
     std::vector<tagGROUP> WriteBlocks()
     {
-        CDXFExport& run = Begin();
+        CDXFExport& run = Begin(false);
         run.CollectUsedDCodes();
         run.CollectUsedTools();
         run.CollectBlockNames();
@@ -548,4 +559,277 @@ TEST_F(DxfBlocksTest, HiddenFlashLayerStillGivesItsBlocks)
     EXPECT_EQ(m_export->GetBlockRecordHandle(1), "8B");
     EXPECT_THROW(m_export->GetBlockRecordHandle(2), std::invalid_argument);
     EXPECT_THROW(m_export->GetBlockRecordHandle(-1), std::invalid_argument);
+}
+
+TEST(DxfSweptOutline, AxisDrawsAreRectanglesOthersHexagons)
+{
+    const int w = kDxfInch / 5, h = kDxfInch / 10;
+    auto corners = [](const CPolygon& p) {
+        std::vector<TPt<int>> out;
+        for (const CPolyCrn& c : p.GetCrns())
+            out.push_back(c.Loc());
+        return out;
+    };
+    const auto horizontal = SweptDrawOutline(TPt<int>(kDxfInch, 0), TPt<int>(0, 0), w, h);
+    EXPECT_EQ(corners(*horizontal),
+              (std::vector<TPt<int>>{{-w / 2, -h / 2}, {kDxfInch + w / 2, -h / 2}, {kDxfInch + w / 2, h / 2},
+                                     {-w / 2, h / 2}, {-w / 2, -h / 2}}));
+    EXPECT_TRUE(horizontal->IsClosed());
+    EXPECT_TRUE(horizontal->GetFlags() & POLY_RASTER);
+    const auto vertical = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(0, kDxfInch), w, h);
+    EXPECT_EQ(corners(*vertical)[2], TPt<int>(w / 2, kDxfInch + h / 2));
+    for (const int dy : {kDxfInch, -kDxfInch}) {
+        const auto slanted = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(kDxfInch, dy), w, h);
+        EXPECT_EQ(slanted->GetCount(), 7) << dy;
+        EXPECT_GT(slanted->SignedArea(), 0) << dy;  // counter-clockwise
+    }
+}
+
+TEST_F(DxfExportTest, SweptDrawAsPolylineStartsAfterTheFirstCorner)
+{
+    CDXFExport& run = Begin();
+    const auto outline = SweptDrawOutline(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), kDxfInch / 5, kDxfInch / 10);
+    run.WriteSweptArea(*outline, "L");
+    EXPECT_EQ(run.counts.polygons, 1);
+    const auto groups = Entities();
+    // The polyline's own 10 first, then the vertices.
+    ExpectNear(RealsOf(groups, 10), {0, 1.1, 1.1, -0.1, -0.1}, "x");
+    ExpectNear(RealsOf(groups, 20), {0, -0.05, 0.05, 0.05, -0.05}, "y");
+    EXPECT_EQ(ValuesOf(groups, 70).front(), "     1");
+    EXPECT_TRUE(ValuesOf(groups, 40).empty());
+}
+
+TEST_F(DxfExportTest, HatchOfASquareAndOfACircle)
+{
+    settings.PolygonMode = kDxfHatch;
+    {
+        CDXFExport& run = Begin();
+        const CDbPoly square(0, 0, kDxfInch, kDxfInch);
+        run.WriteSweptArea(*square.GetOutline(), "L");
+        const auto groups = Entities();
+        EXPECT_EQ(ValuesOf(groups, 0), (std::vector<std::string>{"HATCH"}));
+        EXPECT_EQ(ValuesOf(groups, 93), (std::vector<std::string>{"4"}));
+        EXPECT_EQ(ValuesOf(groups, 72), std::vector<std::string>(4, "1"));
+        EXPECT_EQ(ValuesOf(groups, 2), (std::vector<std::string>{"SOLID"}));
+        EXPECT_EQ(ValuesOf(groups, 330), (std::vector<std::string>{"1F"}));
+        EXPECT_EQ(ValuesOf(groups, 100), (std::vector<std::string>{"AcDbEntity", "AcDbHatch"}));
+    }
+    for (const bool cw : {false, true}) {
+        CDXFExport& run = Begin();
+        CPolygon circle;
+        const int r = kDxfInch / 2;
+        circle.AddCrn(TPt<int>(r, 0));
+        circle.AddCrn(TPt<int>(0, 0), true, cw);
+        circle.AddCrn(TPt<int>(-r, 0));
+        circle.AddCrn(TPt<int>(0, 0), true, cw);
+        circle.AddCrn(TPt<int>(r, 0));
+        run.WriteHatch(circle, "L");
+        const auto groups = Entities();
+        EXPECT_EQ(ValuesOf(groups, 93), (std::vector<std::string>{"2"}));
+        EXPECT_EQ(ValuesOf(groups, 72), (std::vector<std::string>{"2", "2"}));
+        EXPECT_EQ(ValuesOf(groups, 73), (std::vector<std::string>(2, cw ? "0" : "1")));
+        ExpectNear(RealsOf(groups, 40), {0.5, 0.5}, "radius");
+        ExpectNear(RealsOf(groups, 50), cw ? std::vector<double>{360, 180} : std::vector<double>{0, 180}, "start");
+    }
+}
+
+TEST_F(DxfExportTest, PolygonWithAVoidIsOneBoundary)
+{
+    CDbPoly poly(0, 0, 4 * kDxfInch, 4 * kDxfInch);
+    CPolygon* hole = poly.AddVoid();
+    for (const TPt<int>& p : {TPt<int>(kDxfInch, kDxfInch), TPt<int>(kDxfInch, 2 * kDxfInch),
+                              TPt<int>(2 * kDxfInch, 2 * kDxfInch), TPt<int>(2 * kDxfInch, kDxfInch),
+                              TPt<int>(kDxfInch, kDxfInch)})
+        hole->AddCrn(p);
+    hole->Close(true);
+    for (const int mode : {kDxfPolyline, kDxfHatch}) {
+        settings.PolygonMode = mode;
+        CDXFExport& run = Begin();
+        run.WriteArea(poly, "L");
+        // The opened pieces: each one boundary of its own.
+        const int pieces = run.counts.polygons;
+        EXPECT_GE(pieces, 1) << mode;
+        const auto groups = Entities();
+        EXPECT_EQ(CountOf(groups, 0, mode == kDxfHatch ? "HATCH" : "POLYLINE"), pieces) << mode;
+        // The void's corners are on the boundary.
+        const auto xs = RealsOf(groups, 10);
+        EXPECT_NE(std::find_if(xs.begin(), xs.end(), [](double x) { return std::fabs(x - 2) < 1e-6; }), xs.end());
+    }
+}
+
+TEST_F(DxfExportTest, VectorFillOfASquare)
+{
+    settings.PolygonMode = kDxfVectorFill;
+    settings.FillSize = 0.01;
+    settings.EndCaps = 0;
+    CDbPoly square(0, 0, kDxfInch, kDxfInch);
+    square.SetRaster(true);
+    const int freeHidden = m_design->GetApertureList()->GetFreeHiddenDCode();
+    CDXFExport& run = Begin();
+    run.WriteArea(square, "L");
+    // The inset outline's four edges and strokes 0.01 apart across 0.99 inch.
+    EXPECT_NEAR(run.counts.lines - 4, 99, 1);
+    const auto groups = Entities();
+    const auto widths = RealsOf(groups, 40);
+    ASSERT_FALSE(widths.empty());
+    for (double w : widths)
+        EXPECT_NEAR(w, 0.01, 1e-9);
+    const auto xs = RealsOf(groups, 10);
+    EXPECT_NEAR(*std::min_element(xs.begin(), xs.end()), 0, 1e-9);  // the polylines' own 10
+    // The hidden aperture is gone again.
+    EXPECT_EQ(m_design->GetApertureList()->GetFreeHiddenDCode(), freeHidden);
+}
+
+class DxfEntitiesTest : public DxfBlocksTest {
+protected:
+    // Blocks, then the entities of every layer.
+    std::vector<tagGROUP> WriteAll()
+    {
+        CDXFExport& run = Begin(false);
+        run.CollectUsedDCodes();
+        run.CollectUsedTools();
+        run.CollectBlockNames();
+        run.AssignBlockHandles();
+        EXPECT_TRUE(run.WriteBlocksSection());
+        EXPECT_TRUE(run.WriteEntitiesSection());
+        return Entities();
+    }
+};
+
+TEST_F(DxfEntitiesTest, TouchingDrawsJoinIntoOnePolyline)
+{
+    settings.EndCaps = 0;
+    // A-B, B-C, C-D; with a gap the second draw starts 5 units beside B.
+    for (const int gap : {0, 5}) {
+        SetUp();
+        Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+        const TPt<int> a(0, 0), b(kDxfInch, 0), c(2 * kDxfInch, 0), d(3 * kDxfInch, kDxfInch);
+        ASSERT_TRUE(Layer(0)->AddDraw(a, b, 10, 0, 0, 0, false));
+        ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(b.x, b.y + gap), c, 10, 0, 0, 0, false));
+        ASSERT_TRUE(Layer(0)->AddDraw(c, d, 10, 0, 0, 0, false));
+        const auto groups = WriteAll();
+        EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), gap ? 2 : 1) << gap;
+        EXPECT_EQ(CountOf(groups, 0, "VERTEX"), gap ? 5 : 4) << gap;
+        ExpectNear(RealsOf(groups, 40), std::vector<double>(gap ? 5 : 4, 0.01), "widths");
+        EXPECT_EQ(m_export->counts.lines, 3);
+        EXPECT_EQ(m_export->counts.layers, 1);
+        TearDown();
+    }
+}
+
+TEST_F(DxfEntitiesTest, CapsOnOneDrawIsFourEntities)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    ASSERT_TRUE(Layer(0)->AddDraw(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 10, 0, 0, 0, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
+    EXPECT_EQ(m_export->counts.lines, 1);
+}
+
+TEST_F(DxfEntitiesTest, FlashIsAnInsertOnItsLayer)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    Define(20, ApShapeHexagon, kDxfInch / 10, kDxfInch / 10);
+    Layer(0)->LyrName = "Top Copper";
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(kDxfInch, 2 * kDxfInch), 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false));
+    GetDesignEnv().DesignOffset[0] = kDxfInch;
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 2);
+    EXPECT_EQ(ValuesOf(groups, 2), (std::vector<std::string>{"D10ROUND0_01X0_01", m_export->blockNames[1]}));
+    EXPECT_EQ(ValuesOf(groups, 8), (std::vector<std::string>(2, "1_TOP_COPPER")));
+    ExpectNear(RealsOf(groups, 10), {2, 1}, "x with the origin offset");
+    EXPECT_EQ(ValuesOf(groups, 100), (std::vector<std::string>{"AcDbEntity", "AcDbBlockReference", "AcDbEntity",
+                                                                "AcDbBlockReference"}));
+    EXPECT_EQ(m_export->counts.flashInserts, 2);
+}
+
+TEST_F(DxfEntitiesTest, TextIsOneMText)
+{
+    CDbText text(-1);
+    text.AddLine("A");
+    text.AddLine("B");
+    text.SetHeight(kDxfInch / 10);
+    text.SetLocation(TPt<int>(kDxfInch, 0));
+    ASSERT_TRUE(Layer(0)->AddItem(&text, 0, false, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(ValuesOf(groups, 0), (std::vector<std::string>{"MTEXT"}));
+    EXPECT_EQ(ValuesOf(groups, 1), (std::vector<std::string>{"A\\PB"}));
+    ExpectNear(RealsOf(groups, 40), {0.08}, "height");
+    EXPECT_TRUE(ValuesOf(groups, 230).empty());
+}
+
+TEST_F(DxfEntitiesTest, EmptyDesignHasAnEmptyEntitiesSection)
+{
+    EXPECT_TRUE(WriteAll().empty());
+    EXPECT_EQ(m_export->counts.layers, 0);
+}
+
+TEST_F(DxfEntitiesTest, DrillWithoutToolTableIsReported)
+{
+    CDbDrill drill(TPt<int>(0, 0), 3);
+    ASSERT_TRUE(Layer(2)->AddItem(&drill, 0, false, false));
+    const size_t before = LogEntries().size();
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 0);
+    const auto log = LogEntries();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_NE(log.back().text.find("1 drill hits of layer"), std::string::npos);
+}
+
+// Every layer of a real board: one INSERT per flash, each of a block the file defines, and every
+// entity on the layer's export name, in each polygon mode.
+TEST_F(DxfEntitiesTest, RealBoardLayers)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root =
+        fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no test data";
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(root))
+        if (e.path().extension() == ".art")
+            files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetItemPolygons(&ProgramItemPolygons());
+    int written = 0;
+    for (const fs::path& p : files) {
+        SCOPED_TRACE(p.filename().string());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(p, Layer(0)));
+        int flashes = 0;
+        for (int64_t k = 0; k < Layer(0)->GetSlotCount(); ++k)
+            if (CDbItem* item = LiveLayerItem(*Layer(0), k))
+                flashes += item->GetType() == ITEM_FLASH;
+        const std::string layerName = LayerExportName(0, Layer(0)->GetName());
+        for (const int mode : {kDxfPolyline, kDxfHatch}) {
+            settings.PolygonMode = mode;
+            CDXFExport& run = Begin(false);
+            run.CollectUsedDCodes();
+            run.CollectBlockNames();
+            run.AssignBlockHandles();
+            ASSERT_TRUE(run.WriteBlocksSection());
+            ASSERT_TRUE(run.WriteEntitiesSection());
+            const std::vector<std::string> blocks = run.blockNames;
+            const auto groups = Entities();
+            EXPECT_EQ(CountOf(groups, 0, "INSERT"), flashes);
+            std::string entity;
+            for (size_t i = 0; i + 1 < groups.size(); ++i) {
+                if (groups[i].code == 0)
+                    entity = groups[i].value;
+                if (groups[i].code == 2 && entity == "INSERT")
+                    EXPECT_NE(std::find(blocks.begin(), blocks.end(), groups[i].value), blocks.end())
+                        << groups[i].value;
+                // A layer group follows each entity's markers; vertices and ends carry it too.
+                if (groups[i].code == 8 && groups[i].value != layerName)
+                    ADD_FAILURE() << "group " << i << " on " << groups[i].value;
+            }
+        }
+        ++written;
+    }
+    SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
+    EXPECT_EQ(written, 14);
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -70,6 +71,10 @@ bool WriteDxfGroupCode(std::FILE* stream, int code);
 bool WriteDxfGroupString(std::FILE* stream, int code, std::string_view text);
 bool WriteDxfGroupInt(std::FILE* stream, int code, long value);
 bool WriteDxfGroupReal(std::FILE* stream, int code, double value);  // "%g"
+
+// The outline a Square or Rectangle aperture of width x height sweeps along a draw (its rotation
+// not applied): a rectangle for an axis draw, else the six-cornered hull; closed and filled.
+std::unique_ptr<CPolygon> SweptDrawOutline(const TPt<int>& start, const TPt<int>& end, int width, int height);
 
 // The file module's group hook; the context is the run's CDXFExport.
 void DxfGroupHook(tagDXFFILE* file, int before, int code, const char* text, void* context);
@@ -238,5 +243,7 @@ private:
     tagDXFENTITY* m_chain = nullptr;
     TPt<int> m_chainEnd;
     bool m_writeFailed = false;
+    std::intptr_t m_progress = 0;  // the ENTITIES section's progress bar
+    int m_lostDrills = 0;  // drill hits of the layer being written that have no tool table
     TPt<int> m_offset;  // the design's origin offset
 };

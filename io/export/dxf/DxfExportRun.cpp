@@ -95,6 +95,8 @@ bool CDXFExport::WriteFile(bool interactive)
     std::FILE* stream = fopencookie(&target, "w", io);
     tagDXFFILE* opened = stream ? DxfOpenStream(stream, DXF_WRITE | DXF_ASCII) : nullptr;
     if (!opened) {
+        if (stream)
+            std::fclose(stream);
         target.Discard();
         DxfWriteFailed(outputPath, "Out of memory.");
     }
