@@ -68,6 +68,7 @@ TEST_F(BatchDxfExportTest, ALayerWrittenAsDxfAndDpf)
     const std::string dxf = BatchExportText(out / "board.dxf");
     EXPECT_EQ(dxf.rfind("  0\nSECTION\n  2\nHEADER\n", 0), 0u) << o.log;
     EXPECT_NE(dxf.find("1_MINNOWMAX_SPC_ART"), std::string::npos);
+    EXPECT_NE(dxf.find("\nINSERT\n"), std::string::npos) << "the flashes";
     ASSERT_GE(dxf.size(), 5u);
     EXPECT_EQ(dxf.substr(dxf.size() - 5), "\nEOF\n");
     EXPECT_NE(BatchExportText(out / "board.dpf").find("U=MM"), std::string::npos) << o.log;
