@@ -212,9 +212,23 @@ TEST_F(DxfSectionsTest, ExtentsOfTheExportedLayers)
     }
 }
 
+TEST_F(DxfSectionsTest, ExtentsMoveWithTheOriginOffsetAsTheEntitiesDo)
+{
+    GetDesignEnv().DesignOffset[0] = 2540000;
+    GetDesignEnv().DesignOffset[1] = -2540000;
+    Fill(0, TRct<int>(0, 0, 2540000, 2540000));
+    const Groups header = Section(SplitGroups(WriteFixed(0, 0)), "HEADER");
+    EXPECT_EQ(HeaderValue(header, "$EXTMIN", 10), "1");
+    EXPECT_EQ(HeaderValue(header, "$EXTMIN", 20), "-1");
+    EXPECT_EQ(HeaderValue(header, "$EXTMAX", 10), "2");
+    EXPECT_EQ(HeaderValue(header, "$EXTMAX", 20), "0");
+    EXPECT_EQ(HeaderValue(header, "$EXTMAX", 30), "0.001");
+}
+
 TEST_F(DxfSectionsTest, ExtentsOfNoLayerAreZero)
 {
-    // Layer 1 holds data but is not in the file; layer 0 is empty.
+    // Layer 1 holds data but is not in the file; layer 0 is empty. No origin offset either.
+    GetDesignEnv().DesignOffset[0] = 2540000;
     Fill(1, TRct<int>(2540000, 2540000, 5080000, 5080000));
     const Groups header = Section(SplitGroups(WriteFixed(0, 0)), "HEADER");
     for (const char* name : {"$EXTMIN", "$EXTMAX"}) {

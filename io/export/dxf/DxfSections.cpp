@@ -331,8 +331,10 @@ bool CDXFExport::WriteHeaderSection()
             PutFixedGroups(*this, var.groups);
             continue;
         }
+        // The entities carry the design's origin offset, so the extents do too; no extents are 0.
         const bool min = var.name[4] == 'M' && var.name[5] == 'I';
-        WritePoint(10, ToDxfUnits(min ? box.x1 : box.x2), 20, ToDxfUnits(min ? box.y1 : box.y2), 30,
+        const bool none = box.IsZero();
+        WritePoint(10, none ? 0.0 : X(min ? box.x1 : box.x2), 20, none ? 0.0 : Y(min ? box.y1 : box.y2), 30,
                    ToDxfUnits(min ? -kZ : kZ));
     }
     DxfCloseHeader(file);
