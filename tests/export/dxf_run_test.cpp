@@ -2,6 +2,9 @@
 // what it does without items or with a folder it cannot write, and the report.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -235,4 +238,28 @@ TEST_F(DxfRunTest, ReportWithTheCountsThatAreNotZero)
     EXPECT_FALSE(ExportDxfFile(*m_design, settings, false));
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Could not open '" + settings.ReportFile + "'");
+}
+
+TEST_F(DxfRunTest, AFailedWriteKeepsTheOldFile)
+{
+    { std::ofstream(Path("board.dxf")) << "old"; }
+    for (int n = 0; n < 40; ++n)
+        ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(n * 25400, 0), 10, 0, 0, 0, false));
+    // Files may grow to 4 KB only: the export's writes fail as on a full disk.
+    struct rlimit before {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    const auto handler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = before;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool written = ExportDxfFile(*m_design, settings, false);
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, handler);
+    EXPECT_FALSE(written);
+    EXPECT_EQ(ReadText(Path("board.dxf")), "old");
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text.rfind("Can't write to " + Path("board.dxf"), 0), 0u)
+        << HeadlessUiPort().Messages()[0].request.text;
+    for (const auto& entry : fs::directory_iterator(fs::path(Path("board.dxf")).parent_path()))
+        EXPECT_EQ(entry.path().filename().string().find(".board.dxf"), std::string::npos) << "no temporary left";
 }
