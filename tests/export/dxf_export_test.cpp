@@ -10,20 +10,28 @@
 #include <sstream>
 
 #include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 #include "io/gerber/GerberWriter.h"
+#include "io/import/dxf/ImportDxf.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "io/export/dxf/DxfExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/GerberLayerFile.h"
@@ -112,6 +120,8 @@ protected:
         }
         return out;
     }
+
+    const std::string& Path() const { return m_path; }
 
     tagDXF_EXPORT settings;
     std::unique_ptr<CApertureList> m_apertures;
@@ -832,4 +842,128 @@ TEST_F(DxfEntitiesTest, RealBoardLayers)
     SetItemPolygons(nullptr);
     SetDesignLayers(nullptr);
     EXPECT_EQ(written, 14);
+}
+
+// Layers of a real board without clear items (DXF keeps no polarity) written as DXF and read back
+// by the DXF import: the flattened images differ by at most a strip along the outlines as wide as
+// the file's decimals allow (six of an inch; a hatch's "%g" five at 8 inches).
+TEST_F(DxfEntitiesTest, RealLayersReadBack)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path root =
+        fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
+    if (!fs::is_directory(root))
+        GTEST_SKIP() << "no test data";
+    SetDesignLayers(&LayerTableDesignLayers());
+    SetItemPolygons(&ProgramItemPolygons());
+    for (const char* name : {"MinnowMax_spc.art", "MinnowMax_smc_GAF.art", "MinnowMax_sms_GAF.art"}) {
+        for (const int mode : {kDxfPolyline, kDxfHatch}) {
+            SCOPED_TRACE(std::string(name) + (mode == kDxfHatch ? " hatch" : " polyline"));
+            m_design->Reset(0);
+            m_design->InitAllLayers(false);
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(root / name, Layer(0)));
+            settings.PolygonMode = mode;
+            settings.EndCaps = 1;
+            CDXFExport& run = Begin(false);
+            run.CollectUsedDCodes();
+            run.CollectBlockNames();
+            run.AssignBlockHandles();
+            ASSERT_TRUE(run.WriteBlocksSection());
+            ASSERT_TRUE(run.WriteEntitiesSection());
+            End();
+            tagDXFIMPORT s;
+            s.PlaceAtOrigin = 0;
+            ASSERT_TRUE(ImportDxfFile(*m_design, 1, Path(), s));
+            std::unique_ptr<CZandroPolyList> before = MakePolyList(*Layer(0), PolyListMode{}, true, 0);
+            std::unique_ptr<CZandroPolyList> after = MakePolyList(*Layer(1), PolyListMode{}, true, 0);
+            ASSERT_TRUE(before && after);
+            ASSERT_GT(before->Area(), 0);
+            std::unique_ptr<CZandroPolyList> x(before->XOR(after.get(), 3));
+            const double allowed = before->Perimeter(true) * 2.54 * (mode == kDxfHatch ? 25.4 : 1);
+            EXPECT_LE(x ? std::fabs(x->Area()) : 0.0, allowed) << before->Area() << " " << after->Area();
+        }
+    }
+    SetItemPolygons(nullptr);
+    SetDesignLayers(nullptr);
+}
+
+TEST_F(DxfEntitiesTest, ClearItemsGiveOneWarningPerLayer)
+{
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    for (int n : {0, 1}) {
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(kDxfInch, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
+    }
+    Layer(0)->LyrName = "Plane";
+    const size_t before = LogEntries().size();
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 4);
+    const auto log = LogEntries();
+    ASSERT_EQ(log.size(), before + 1);
+    EXPECT_EQ(log.back().type, LOG_WARNING);
+    EXPECT_NE(log.back().text.find("layer Plane has clear items"), std::string::npos);
+}
+
+TEST_F(DxfEntitiesTest, DrillsAreInsertsOfTheirToolBlock)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    Layer(1)->Type = LT_NC;
+    CNCToolTable* tools = m_design->NewNCToolTable("Drills.A", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kDxfInch / 50, 0, 0);
+    Layer(1)->SetNCToolTable(tools);
+    CDbDrill drill(TPt<int>(kDxfInch, 0), 3);
+    ASSERT_TRUE(Layer(1)->AddItem(&drill, 0, false, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(m_export->blockNames, (std::vector<std::string>{"Drills_A_T3"}));
+    EXPECT_EQ(CountOf(groups, 0, "INSERT"), 1);
+    EXPECT_EQ(CountOf(groups, 2, "Drills_A_T3"), 1);
+    EXPECT_EQ(m_export->counts.flashInserts, 1);
+    EXPECT_EQ(m_export->counts.blocks, 1);
+    const auto block = BlockGroups(DxfGroups(text), "Drills_A_T3");
+    ExpectNear(RealsOf(block, 40), {0.01, 0.01, 0.01}, "a disc of the tool's size");
+    m_export.reset();
+    m_design.reset();
+    SetNcTools(nullptr);
+}
+
+TEST_F(DxfBlocksTest, CustomLineCapsLeftOutOnlyWhenAsked)
+{
+    const int w = kDxfInch / 100;
+    CGraphic g;
+    auto* line = new tagADLINE;
+    line->width = w, line->x1 = 0, line->y1 = 0, line->x2 = kDxfInch / 10, line->y2 = 0;
+    g.Append(line);
+    for (const int x : {kDxfInch / 10, 0}) {  // the two ends, in the other order
+        auto* c = new tagADCIRCLE;
+        c->diameter = w, c->x = x, c->y = 0;
+        g.Append(c);
+    }
+    CApertureList* list = m_design->GetApertureList();
+    const int def = list->AddCustomAp("CAPPED", g);
+    ASSERT_GE(def, 0);
+    ASSERT_TRUE(list->SetAperture(15, new CApCustom(def, ApTypeThruHole, list, 0)));
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 15, 0, 0, 0, false));
+    for (const int keep : {1, 0}) {
+        settings.EndCapsInCustoms = keep;
+        const auto all = WriteBlocks();
+        ASSERT_EQ(m_export->blockNames.size(), 1u);
+        EXPECT_EQ(m_export->blockNames[0].rfind("D15CAPPED", 0), 0u) << m_export->blockNames[0];
+        const auto block = BlockGroups(all, m_export->blockNames[0]);
+        EXPECT_EQ(CountOf(block, 0, "POLYLINE"), keep ? 3 : 1) << keep;
+    }
+}
+
+TEST_F(DxfExportTest, FailedWriteIsReported)
+{
+    m_export = std::make_unique<CDXFExport>(*m_design, settings);
+    tagDXFFILE* f = DxfOpen("/dev/full", DXF_WRITE | DXF_ASCII);
+    if (!f)
+        GTEST_SKIP() << "no /dev/full";
+    m_export->BeginFile(f, 0, 0);
+    for (int i = 0; i < 2000; ++i)
+        m_export->WriteRoundCap("L", 0, 0, 1);
+    EXPECT_TRUE(m_export->WriteFailed());
+    EXPECT_FALSE(m_export->EndFile());
 }

@@ -81,17 +81,25 @@ void CDXFExport::WriteLayerItems(const std::string& layerName, int n, bool progr
     if (!layer || !layer->HasStorage())
         return;
     m_lostDrills = 0;
+    bool clears = false;
     for (int pass = 1; pass <= 2; ++pass) {
         for (int64_t k = 0; k < layer->GetSlotCount(); ++k) {
             CDbItem* item = LiveLayerItem(*layer, k);
             if (!item)
                 continue;
+            clears = clears || item->IsClear();
             if (progress && m_progress && itemTotal > 0 && itemCounter % 50 == 0)
                 SetProgressPos(m_progress, static_cast<int>(itemCounter * 100 / itemTotal));
             ++itemCounter;
             WriteItem(*item, pass, layerName);
         }
         FlushChain();
+    }
+    if (clears) {
+        char text[512];
+        std::snprintf(text, sizeof text, "DXF export: layer %s has clear items; DXF keeps no polarity, so they are "
+                      "written as dark ones.", layer->GetName());
+        AddLogLine(text, LOG_WARNING);
     }
     if (m_lostDrills > 0) {
         // Their blocks would be named after a tool table the layer does not have.
