@@ -211,8 +211,8 @@ TEST_F(DxfRunTest, ClearItemsGetAWarningLine)
     int lines = 0;
     for (const tagBXLOG& e : LogEntries())
         lines += e.type == LOG_WARNING && e.text.find("clear items") != std::string::npos;
-    EXPECT_EQ(lines, 1) << "layer 2 only";
-    EXPECT_TRUE(Logged(LOG_WARNING, "layer 2"));
+    EXPECT_EQ(lines, 1) << "the second layer only";
+    EXPECT_TRUE(Logged(LOG_WARNING, Layer(1)->GetName()));
 }
 
 TEST_F(DxfRunTest, ReportWithTheCountsThatAreNotZero)

@@ -102,13 +102,6 @@ bool CDXFExport::WriteFile(bool interactive)
     }
     try {
         BeginFile(opened, firstLayer, lastLayer);
-        for (int n = firstLayer; n <= lastLayer; ++n) {
-            const CLayer* layer = design.GetLayer(n);
-            if (layer && IsLayerExported(n) && layer->HasClearItems())
-                AddLogLine("Export DXF: layer " + std::to_string(n + 1) + " (" + layer->LyrName +
-                               ") holds clear items; DXF keeps no polarity, so they are written as dark.",
-                           LOG_WARNING);
-        }
         CollectUsedDCodes();
         CollectUsedTools();
         CollectBlockNames();
