@@ -2,7 +2,7 @@
 // run, each file checked by ezdxf (a DXF library of its own: its audit, one INSERT per flash, no
 // insert of an undefined block, every entity on its layer's export name), and two layers read by
 // our own DXF import, whose flattened image must match the Gerber layer's. Skipped without the
-// test data; the peer check is skipped without python3-ezdxf.
+// test data; the peer checks are skipped without python3-ezdxf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -167,6 +167,8 @@ TEST_F(DxfReadBackTest, TwoLayersReadBackByTheImport)
     };
     // Polylines carry six decimals of an inch (2.54 units); the hatches' edges are written "%g",
     // five decimals at 8 inches.
+    // The peer checks the hatches too, when it is there.
+    const std::string python = PeerPython();
     const Case cases[] = {
         {"MinnowMax_spc.art", kDxfPolyline, 2.54},
         {"MinnowMax_smc_GAF.art", kDxfPolyline, 2.54},
@@ -180,6 +182,13 @@ TEST_F(DxfReadBackTest, TwoLayersReadBackByTheImport)
         settings.PolygonMode = c.mode;
         settings.OutputFile = Out("back.dxf");
         ASSERT_TRUE(ExportDxfFile(*m_design, settings, false));
+        if (!python.empty()) {
+            std::string out;
+            auto found = PeerCheck(python, settings.OutputFile,
+                                   LayerExportName(0, m_design->GetLayer(0)->GetName()), out);
+            EXPECT_EQ(found["audit_errors"], "0") << out;
+            EXPECT_EQ(found["other_layer"], "0") << out;
+        }
         tagDXFIMPORT in;
         in.PlaceAtOrigin = 0;
         ASSERT_TRUE(ImportDxfFile(*m_design, 1, settings.OutputFile, in));
