@@ -15,9 +15,9 @@ namespace {
 constexpr const char* kDxfFolderKey = "Export DXF";
 constexpr unsigned kDxfBrowseFlags = 33;
 
-std::string DxfFilter() { return BuildFileFilter("DXF Files", "dxf"); }
+std::string DxfDialogFilter() { return BuildFileFilter("DXF Files", "dxf"); }
 
-std::string ReportExtension()
+std::string DxfReportExtension()
 {
     const std::vector<std::string> list =
         SplitExtensionList(GetEnvironment().ExtensionSettings.Lists[kExtReport]);
@@ -61,7 +61,7 @@ bool CExportDXFDialog::BrowseOutput()
         folder = CurrentFolder();
     std::string chosenFolder = folder;
     const std::optional<std::string> chosen =
-        RunFileDialog(kCaption, folder, DxfFilter(), "", "dxf", kDxfBrowseFlags, &chosenFolder);
+        RunFileDialog(kCaption, folder, DxfDialogFilter(), "", "dxf", kDxfBrowseFlags, &chosenFolder);
     if (!chosen)
         return false;
     outputFile = *chosen;
@@ -72,7 +72,7 @@ bool CExportDXFDialog::BrowseOutput()
 
 bool CExportDXFDialog::BrowseReport()
 {
-    return BrowseForFile(reportFile, "Report Files", FileFilters().Report, ReportExtension()) == 1;
+    return BrowseForFile(reportFile, "Report Files", FileFilters().Report, DxfReportExtension()) == 1;
 }
 
 std::string CExportDXFDialog::WithDxfExtension(const std::string& path)
@@ -85,11 +85,11 @@ std::string CExportDXFDialog::WithDxfExtension(const std::string& path)
 bool CExportDXFDialog::OnOK()
 {
     std::string output = WithDxfExtension(outputFile);
-    const std::optional<std::string> out = ConfirmReplaceFile(output, DxfFilter(), "dxf");
+    const std::optional<std::string> out = ConfirmReplaceFile(output, DxfDialogFilter(), "dxf");
     if (!out)
         return false;
     outputFile = *out;
-    const std::optional<std::string> rep = ConfirmReplaceFile(reportFile, FileFilters().Report, ReportExtension());
+    const std::optional<std::string> rep = ConfirmReplaceFile(reportFile, FileFilters().Report, DxfReportExtension());
     if (!rep)
         return false;
     reportFile = *rep;
