@@ -28,9 +28,14 @@
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
+#include "model/MillItems.h"
+#include "model/NcItems.h"
 #include "model/ItemPolygons.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "model/MillRout.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -89,8 +94,9 @@ protected:
         EXPECT_NE(f, nullptr);
         m_export->BeginFile(f, 0, m_design->GetCount() - 1);
         m_export->modelSpaceOwner = "1F";
-        if (openEntities)
+        if (openEntities) {
             EXPECT_TRUE(DxfOpenEntities(f));
+        }
         return *m_export;
     }
     std::vector<tagGROUP> End()
@@ -727,6 +733,20 @@ TEST_F(DxfEntitiesTest, TouchingDrawsJoinIntoOnePolyline)
     }
 }
 
+TEST_F(DxfEntitiesTest, TouchingDrawsOfAnotherWidthStartANewPolyline)
+{
+    settings.EndCaps = 0;
+    Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
+    Define(11, ApShapeRound, kDxfInch / 20, kDxfInch / 20);
+    const TPt<int> a(0, 0), b(kDxfInch, 0), c(2 * kDxfInch, 0);
+    ASSERT_TRUE(Layer(0)->AddDraw(a, b, 10, 0, 0, 0, false));
+    ASSERT_TRUE(Layer(0)->AddDraw(b, c, 11, 0, 0, 0, false));
+    const auto groups = WriteAll();
+    // Joined, the second draw would take the first one's width from their shared vertex.
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 2);
+    ExpectNear(RealsOf(groups, 40), {0.01, 0.01, 0.05, 0.05}, "widths");
+}
+
 TEST_F(DxfEntitiesTest, CapsOnOneDrawIsFourEntities)
 {
     Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
@@ -829,9 +849,10 @@ TEST_F(DxfEntitiesTest, RealBoardLayers)
             for (size_t i = 0; i + 1 < groups.size(); ++i) {
                 if (groups[i].code == 0)
                     entity = groups[i].value;
-                if (groups[i].code == 2 && entity == "INSERT")
+                if (groups[i].code == 2 && entity == "INSERT") {
                     EXPECT_NE(std::find(blocks.begin(), blocks.end(), groups[i].value), blocks.end())
                         << groups[i].value;
+                }
                 // A layer group follows each entity's markers; vertices and ends carry it too.
                 if (groups[i].code == 8 && groups[i].value != layerName)
                     ADD_FAILURE() << "group " << i << " on " << groups[i].value;
@@ -891,8 +912,8 @@ TEST_F(DxfEntitiesTest, ClearItemsGiveOneWarningPerLayer)
 {
     Define(10, ApShapeRound, kDxfInch / 100, kDxfInch / 100);
     for (int n : {0, 1}) {
-        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
-        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(kDxfInch, 0), 10, n == 0 ? IF_CLEAR : 0, 0, 0, false));
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(0, 0), 10, n == 0 ? uint32_t{IF_CLEAR} : 0u, 0, 0, false));
+        ASSERT_TRUE(Layer(n)->AddFlash(TPt<int>(kDxfInch, 0), 10, n == 0 ? uint32_t{IF_CLEAR} : 0u, 0, 0, false));
     }
     Layer(0)->LyrName = "Plane";
     const size_t before = LogEntries().size();
@@ -966,4 +987,61 @@ TEST_F(DxfExportTest, FailedWriteIsReported)
         m_export->WriteRoundCap("L", 0, 0, 1);
     EXPECT_TRUE(m_export->WriteFailed());
     EXPECT_FALSE(m_export->EndFile());
+}
+
+TEST_F(DxfEntitiesTest, MillCircleIsOnePolylineWithoutCaps)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    SetNcItems(&ProgramNcItemKinds());
+    SetMillRouts(&ProgramMillRouts());
+    SetDesignLayers(&LayerTableDesignLayers());
+    Layer(1)->Type = LT_NC;
+    CNCToolTable* tools = m_design->NewNCToolTable("Rout", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kDxfInch / 50, 0, 0);
+    Layer(1)->SetNCToolTable(tools);
+    CDbMillCirc circle(TPt<int>(0, 0), kDxfInch / 2, false, false, 3);
+    ASSERT_TRUE(Layer(1)->AddItem(&circle, 0, false, false));
+    const auto groups = WriteAll();
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 1);
+    EXPECT_EQ(m_export->counts.lines, 1);  // the lead-in
+    EXPECT_EQ(m_export->counts.arcs, 2);   // the two halves
+    // The lead-in's two vertices, then each half as two quarters.
+    EXPECT_EQ(CountOf(groups, 0, "VERTEX"), 8);
+    ExpectNear(RealsOf(groups, 40), std::vector<double>(8, 0.02), "widths");
+    m_export.reset();
+    m_design.reset();
+    SetDesignLayers(nullptr);
+    SetMillRouts(nullptr);
+    SetNcItems(nullptr);
+    SetNcTools(nullptr);
+}
+
+TEST_F(DxfEntitiesTest, MillPathIsOnePolylineWithCaps)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    SetNcItems(&ProgramNcItemKinds());
+    SetMillRouts(&ProgramMillRouts());
+    SetDesignLayers(&LayerTableDesignLayers());
+    Layer(1)->Type = LT_NC;
+    CNCToolTable* tools = m_design->NewNCToolTable("Rout", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kDxfInch / 50, 0, 0);
+    Layer(1)->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(kDxfInch, 0), 3);
+    path.AddArc(TPt<int>(kDxfInch, 0), TPt<int>(kDxfInch, kDxfInch / 2), TPt<int>(kDxfInch, kDxfInch), false, false);
+    ASSERT_TRUE(Layer(1)->AddItem(&path, 0, false, false));
+    const auto groups = WriteAll();
+    // The path, a cap at its start and one at the end of each of its two segments.
+    EXPECT_EQ(CountOf(groups, 0, "POLYLINE"), 4);
+    EXPECT_EQ(m_export->counts.lines, 1);
+    EXPECT_EQ(m_export->counts.arcs, 1);
+    m_export.reset();
+    m_design.reset();
+    SetDesignLayers(nullptr);
+    SetMillRouts(nullptr);
+    SetNcItems(nullptr);
+    SetNcTools(nullptr);
 }

@@ -55,6 +55,9 @@ TEST(DxfNames, Blocks)
     EXPECT_EQ(ToolBlockName("board.tools", 3), "board_tools_T3");
     EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 12), "abcdefghijklmnopqrstuvwxyz0_T12");
     EXPECT_EQ(ToolBlockName("100%", 1), "100%_T1");
+    // A tool number of three digits or more shortens the table's part: 31 characters in all.
+    EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 1234), "abcdefghijklmnopqrstuvwxy_T1234");
+    EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 123).size(), 31u);
 }
 
 TEST(DxfArcs, Bulges)

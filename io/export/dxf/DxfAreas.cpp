@@ -73,7 +73,8 @@ std::unique_ptr<CPolygon> SweptDrawOutline(const TPt<int>& start, const TPt<int>
     for (const TPt<int>& c : corners)
         polygon->AddCrn(c);
     polygon->AddCrn(corners.front());
-    polygon->SetFlagBits(POLY_CLOSED | POLY_RASTER, true);
+    polygon->SetFlagBits(POLY_CLOSED, true);
+    polygon->SetFlagBits(POLY_RASTER, true);
     return polygon;
 }
 
@@ -241,6 +242,12 @@ void CDXFExport::WriteVectorFill(CZandroPolyList& list, const std::string& layer
     const int dcode = apertures->AddHiddenShape(ApShapeRound, w, w, ApTypeThruHole, -1, false);
     if (dcode < 0)
         return;
+    // The hidden aperture goes again however the fill ends (a polygon-library failure included).
+    struct HiddenAperture {
+        CApertureList* list;
+        int dcode;
+        ~HiddenAperture() { list->DeleteHidden(dcode); }
+    } hidden{apertures, dcode};
     const double width = ToDxfUnits(w);
     std::unique_ptr<CZandroPolyList> inset(list.Size(w / 2, 4));
     if (inset && !inset->IsEmpty()) {
@@ -258,5 +265,4 @@ void CDXFExport::WriteVectorFill(CZandroPolyList& list, const std::string& layer
                 delete e;
             }
     }
-    apertures->DeleteHidden(dcode);
 }

@@ -213,7 +213,8 @@ void CDXFExport::FlushChain()
 
 void CDXFExport::AddSegment(const TPt<int>& start, const TPt<int>& end, double width, const std::string& layer)
 {
-    if (m_chain && m_chainEnd != start)
+    // A vertex's width is that of the segment from it: a draw of another width starts a new chain.
+    if (m_chain && (m_chainEnd != start || width != m_chainWidth))
         FlushChain();
     if (settings.EndCaps) {
         WriteRoundCap(layer, X(start.x), Y(start.y), width);
@@ -237,6 +238,7 @@ void CDXFExport::AddSegment(const TPt<int>& start, const TPt<int>& end, double w
         ++counts.lines;
     }
     m_chainEnd = end;
+    m_chainWidth = width;
 }
 
 void CDXFExport::WriteInsert(const std::string& layer, double x, double y, const std::string& blockName)

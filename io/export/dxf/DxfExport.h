@@ -242,6 +242,7 @@ private:
 
     tagDXFENTITY* m_chain = nullptr;
     TPt<int> m_chainEnd;
+    double m_chainWidth = 0;
     bool m_writeFailed = false;
     std::intptr_t m_progress = 0;  // the ENTITIES section's progress bar
     int m_lostDrills = 0;  // drill hits of the layer being written that have no tool table

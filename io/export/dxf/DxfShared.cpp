@@ -83,8 +83,12 @@ std::string ApertureBlockName(int dcode, std::string_view shapeName, double x, d
 
 std::string ToolBlockName(std::string_view tableName, int tool)
 {
-    std::string table(tableName.substr(0, std::min<std::size_t>(tableName.size(), 27)));
-    return DxfDotsToUnderscores(table + "_T" + std::to_string(tool));
+    // The file module holds a block name to 31 characters: a long tool number takes its room from
+    // the table's name, so an INSERT names the block as its BLOCK does.
+    const std::string number = "_T" + std::to_string(tool);
+    const std::size_t room = number.size() < 31 ? 31 - number.size() : 0;
+    std::string table(tableName.substr(0, std::min<std::size_t>({tableName.size(), 27, room})));
+    return DxfDotsToUnderscores(table + number);
 }
 
 std::vector<tagDXFARCVERTEX> DxfArcBulgeVertices(const tagDXFARCSPAN& arc)

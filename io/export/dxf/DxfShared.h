@@ -15,7 +15,8 @@ std::string LayerExportName(int layer, std::string_view layerName);
 // characters, dots made '_'. Round D10 of 0.01 inch: "D10ROUND0_01X0_01".
 std::string ApertureBlockName(int dcode, std::string_view shapeName, double x, double y);
 
-// A drill tool's block: "<table>_T<tool>", the table's name cut to 27 characters, dots made '_'.
+// A drill tool's block: "<table>_T<tool>", the table's name cut to 27 characters (fewer when the
+// whole would pass 31), dots made '_'.
 std::string ToolBlockName(std::string_view tableName, int tool);
 
 // One polyline vertex of an arc: its point and the bulge of the segment that starts there.
