@@ -30,10 +30,11 @@ namespace {
 
 constexpr const char* kDxfRunCaption = "Export DXF";
 
-// The file module's stream writes into the atomic file; a refused write sets the stream's error.
+// The file module's stream writes into the atomic file; a refused write (0 bytes taken, never a
+// negative count) sets the stream's error.
 ssize_t DxfAtomicWrite(void* cookie, const char* data, size_t size)
 {
-    return static_cast<CAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : -1;
+    return static_cast<CAtomicFile*>(cookie)->Write(data, size) ? static_cast<ssize_t>(size) : 0;
 }
 
 int DxfAtomicClose(void*) { return 0; }
