@@ -103,6 +103,7 @@ bool CDXFExport::WriteFile(bool interactive)
     }
     try {
         BeginFile(opened, firstLayer, lastLayer);
+        CountItems();  // the progress bar's total; a new file starts from none
         CollectUsedDCodes();
         CollectUsedTools();
         CollectBlockNames();
