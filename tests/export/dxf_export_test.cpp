@@ -690,8 +690,30 @@ TEST_F(DxfExportTest, VectorFillOfASquare)
     ASSERT_FALSE(widths.empty());
     for (double w : widths)
         EXPECT_NEAR(w, 0.01, 1e-9);
-    const auto xs = RealsOf(groups, 10);
-    EXPECT_NEAR(*std::min_element(xs.begin(), xs.end()), 0, 1e-9);  // the polylines' own 10
+    // Every vertex lies on or inside the square inset by 0.005; the strokes' rows 0.01 apart.
+    std::vector<double> rows;
+    double lowest = 1, highest = 0;
+    for (size_t i = 0; i + 1 < groups.size(); ++i) {
+        if (!(groups[i] == tagGROUP{0, "VERTEX"}))
+            continue;
+        size_t j = i + 1;
+        while (j < groups.size() && groups[j].code != 10)
+            ++j;
+        ASSERT_LT(j + 1, groups.size());
+        const double x = std::stod(groups[j].value), y = std::stod(groups[j + 1].value);
+        lowest = std::min({lowest, x, y});
+        highest = std::max({highest, x, y});
+        if (y > 0.006 && y < 0.994)
+            rows.push_back(y);
+    }
+    EXPECT_NEAR(lowest, 0.005, 1e-6);
+    EXPECT_NEAR(highest, 0.995, 1e-6);
+    std::sort(rows.begin(), rows.end());
+    rows.erase(std::unique(rows.begin(), rows.end(), [](double a, double b) { return std::fabs(a - b) < 1e-9; }),
+               rows.end());
+    ASSERT_GE(rows.size(), 2u);
+    for (size_t i = 1; i < rows.size(); ++i)
+        EXPECT_NEAR(rows[i] - rows[i - 1], 0.01, 1e-6) << i;
     // The hidden aperture is gone again.
     EXPECT_EQ(m_design->GetApertureList()->GetFreeHiddenDCode(), freeHidden);
 }
