@@ -90,6 +90,7 @@ public:
     // The Gerber commands' windows (GerberWindows.cpp).
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     bool ShowExportDpf(CExportDpfDialog& dialog) override;
+    bool ShowExportDxf(CExportDXFDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).

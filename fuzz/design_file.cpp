@@ -71,14 +71,19 @@ void ExportDesignAsDxf(CLayerTable& table)
         settings.EndCaps = mode != kDxfHatch;
         try {
             CDXFExport run(table, settings);
+            // The sections in the run's order (the run itself writes to disk).
             run.BeginFile(file, 0, table.GetCount() - 1);
-            run.modelSpaceOwner = "1F";
+            run.CountItems();
             run.CollectUsedDCodes();
             run.CollectUsedTools();
             run.CollectBlockNames();
             run.AssignBlockHandles();
+            run.WriteHeaderSection();
+            run.WriteClassesSection();
+            run.WriteTablesSection();
             run.WriteBlocksSection();
             run.WriteEntitiesSection();
+            run.WriteObjectsSection();
             run.EndFile();
         } catch (const CZandroException&) {
         } catch (const CMallocException&) {

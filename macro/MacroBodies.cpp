@@ -490,6 +490,7 @@ void RegisterAll()
         RegisterScaleLayerBodies();
         RegisterUnsegmentBodies();
         RegisterDxfImportBodies();
+        RegisterDxfExportBodies();
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         RegisterHpglImportBodies();

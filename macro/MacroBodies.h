@@ -81,6 +81,7 @@ void RegisterReportBodies();
 void RegisterScaleLayerBodies();
 void RegisterUnsegmentBodies();
 void RegisterDxfImportBodies();
+void RegisterDxfExportBodies();
 // The step names of a job or file into a string variable (an array from its first element on,
 // which must have room for all; else one text joined by ", "); $STATUS their count.
 void SetMacroStepNames(int variable, const std::vector<std::string>& steps);

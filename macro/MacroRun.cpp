@@ -288,6 +288,7 @@ bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
+bool IMacroShell::ExportDxf() { return false; }
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 bool IMacroShell::SelectGroupCommand(int) { return false; }
 bool IMacroShell::WriteApertureReport() { return false; }

@@ -163,6 +163,9 @@ public:
     // EXPORTDPF's GO: the layer (0-based) and the rest of its composite group written into the
     // file as BARCO DPF; false when it was not written. Without a shell nothing is.
     virtual bool ExportDpfLayer(const std::string& path, int layer);
+    // EXPORTDXF's GO: the design written with its DXF export settings, asking nothing; false when
+    // a file was not written. Without a shell nothing is.
+    virtual bool ExportDxf();
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

@@ -131,6 +131,9 @@ constexpr int kSubMillFromOverShootLength = 0x60C2;
 constexpr int kImportDxfBlock = 0xB02D;
 constexpr int kSubDxfFile = 0x6280;
 constexpr int kSubDxfGo = 0x6295;
+// The EXPORTDXF block's rows, in the keyword table's order.
+constexpr int kExportDxfBlock = 0xB026;
+constexpr int kSubDxfOutFile = 0x619C;
 // The IMPORTHPGL block (MERGEHPGL shares it).
 constexpr int kSubHpglPlotSize = 0x6297;
 constexpr int kSubHpglRotate = 0x71DC;
@@ -618,6 +621,39 @@ bool HpglImportRow(uint16_t flags, int id, int indent)
 // The IMPORTDXF rows from the design's DXF import settings: widths in inches with all their
 // digits; the maps as MAPLAYERTO and MAPBLOCKTO lines after a line that empties them, so that a
 // replay reads the same maps whatever was mapped before. False for an id outside the block.
+bool DxfExportRow(int id, int indent)
+{
+    const tagDXF_EXPORT& d = GetDesignEnv().DxfExport;
+    switch (id - kSubDxfOutFile) {
+    case 0:
+        Line(indent, "OutFile\t\t" + Quoted(d.OutputFile));
+        return true;
+    case 1:
+        Line(indent, "RepFile\t\t" + Quoted(d.ReportFile));
+        return true;
+    case 2:
+        Line(indent, "BatchMode\t" + YesNo(d.OneFilePerLayer != 0));
+        return true;
+    case 3:
+        Line(indent, "Metric\t\t" + YesNo(d.Metric != 0));
+        return true;
+    case 4:
+        Line(indent, "Endcaps\t\t" + YesNo(d.EndCaps != 0));
+        return true;
+    case 5:
+        Line(indent, "Circles\t\t" + YesNo(d.RoundPadsAsCircles != 0));
+        return true;
+    case 6:
+        Line(indent, "VisibleLayers\t" + YesNo(d.VisibleLayersOnly != 0));
+        return true;
+    case 7:
+        Line(indent, "CustomEndcaps\t" + YesNo(d.EndCapsInCustoms != 0));
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool DxfImportRow(int id, int indent)
 {
     const tagDXFIMPORT& d = GetDesignEnv().DxfImport;
@@ -971,7 +1007,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
     if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
-        (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)))
+        (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
+        (ownerId == kExportDxfBlock && DxfExportRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))

@@ -49,6 +49,8 @@
 #include "core/TList.h"
 #include "io/convert/ApUseReport.h"
 #include "io/export/DpfExport.h"
+#include "io/export/dxf/DxfExportRun.h"
+#include "shell/DxfExportCommand.h"
 #include "io/export/LayerSpread.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
@@ -551,7 +553,21 @@ bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
     CLayerTable* table = GetLayerTable();
     if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
         return false;
-    return ::ExportDpfLayer(*table, path, layer) == 1;
+    if (::ExportDpfLayer(*table, path, layer) == 1)
+        return true;
+    NoteExportFailed();
+    return false;
+}
+
+bool CProgramMacroShell::ExportDxf()
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table || !IsDesignOpen())
+        return false;
+    if (ExportDxfFile(*table, GetDesignEnv().DxfExport, false))
+        return true;
+    NoteExportFailed();
+    return false;
 }
 
 bool CProgramMacroShell::ScaleLayers()

@@ -46,6 +46,7 @@ public:
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
     bool ExportDpfLayer(const std::string& path, int layer) override;
+    bool ExportDxf() override;
     int ShowUnusedLayers(bool show) override;
     bool SelectGroupCommand(int mode) override;
     bool WriteApertureReport() override;

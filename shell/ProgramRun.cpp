@@ -11,6 +11,7 @@
 #include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "shell/Document.h"
+#include "shell/DxfExportCommand.h"
 #include "shell/DxfImportCommand.h"
 #include "shell/NetlistCommands.h"
 #include "shell/Ports.h"
@@ -218,6 +219,10 @@ int RunCommandLineJob(const tagCOMMANDLINE& line, bool batch)
     if (batch && (dxfFailed || AnyImportFailed()) && code != kExitUnreadable && code != kExitStartup) {
         Log(dxfFailed ? "A DXF import failed." : "A file import failed.", LOG_ERROR);
         return kExitImportFailed;
+    }
+    if (batch && AnyExportFailed() && code == kExitNormal) {
+        Log("An export did not write its files.", LOG_ERROR);
+        return kExitExportFailed;
     }
     // The file opened, but the log alone says that part of it was lost.
     if (batch && AnyFileReadWithLosses() && code == kExitNormal) {

@@ -34,6 +34,7 @@ constexpr int kExitUnreadable = 2;  // the file or the macro file could not be r
 constexpr int kExitSaveFailed = 3;  // with --batch: a save of the design failed
 constexpr int kExitImportFailed = 4;  // with --batch: a netlist import imported nothing or a file import failed
 constexpr int kExitReadWithLosses = 5;  // with --batch: a file was read with losses (the log says what)
+constexpr int kExitExportFailed = 6;  // with --batch: a macro's DXF or DPF export did not write its files
 constexpr int kExitMacroBase = 100;  // a macro error of code c (c < 0) ends with 100 + |c|
 constexpr int kExitMacroMessage = 120;  // a macro's own error message (code 1)
 constexpr int kExitMacroOther = 121;  // any other macro error code

@@ -22,6 +22,7 @@
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
+#include "shell/DxfExportCommand.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -44,6 +45,7 @@ IWindowDialogs::~IWindowDialogs() = default;
 // A window without these dialogs answers Cancel.
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
+bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
@@ -202,6 +204,7 @@ void RunApertureReport()
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
+    RegisterDxfExportCommand();
     RegisterImportCommands();
     RegisterDpfImportCommands();
     RegisterIdfImportCommands();

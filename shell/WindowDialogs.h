@@ -11,6 +11,7 @@ struct tagFORMATROW;
 
 class CAddArrayDialog;
 class CImportDXFDialog;
+class CExportDXFDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -126,6 +127,8 @@ public:
     virtual bool ShowExportGerber(CExportGerberModel& dialog);
     // File > Export > BARCO DPF; true for OK.
     virtual bool ShowExportDpf(CExportDpfDialog& dialog);
+    // File > Export > DXF; true for OK (the dialog has stored its settings then).
+    virtual bool ShowExportDxf(CExportDXFDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the

@@ -238,6 +238,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CHANGETOOLS",  "ADVANCEDSORT", "SETUPBREAKTABS", "EXPORTNC",     "EXPORTDRILL",  "DRILL",
         "EXPLODENCDATA", "COMBINEMILLPATHS", "MILLPATHCOMPENSATION", "CREATEMILLPATHFROM",
         "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS", "EXPORTDPF",
+        "EXPORTDXF",
         "DCEXPAND",     "DCODESCALE",   "PANELIZE",     "PANELIZEMERGEDATA",
         "COMPOSITE2LAYER"};
     // Blocks that open and check their lines, but whose command is not in this build: their END

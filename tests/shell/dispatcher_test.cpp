@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {1700, "Command 1700 \"FileExportDXF\" (plot and machine export) is not available."},
+        {1677, "Command 1677 \"FileExportOffspring\" (CAD export) is not available."},
         {2380, "Command 2380 \"ToolsFixSilkSreen\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},

@@ -3,6 +3,7 @@
 #include "ShellFixture.h"
 
 #include "analysis/AnalysisResults.h"
+#include "appsvc/PromptLine.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"

@@ -171,6 +171,31 @@ public:
     void WriteDrillInserts(const std::vector<TPt<int>>& points, const std::string& blockName, const std::string& layer);
     void WriteMText(const CDbText& text, const std::string& layer);
 
+    // --- the fixed sections (DxfSections.cpp); each refused section shows its message box
+    bool WriteHeaderSection();
+    void WriteClassesSection();
+    bool WriteTablesSection();
+    bool WriteObjectsSection();
+    void WriteVportTable();
+    bool WriteLtypeTable();
+    bool WriteLayerTable();
+    void WriteStyleTable();
+    void WriteViewTable();
+    void WriteUcsTable();
+    void WriteAppidTable();
+    void WriteDimstyleTable();
+    void WriteBlockRecordTable();
+
+    // --- the run (DxfExportRun.cpp)
+    // Every file of the settings, then the report. False when a file was not written (the file it
+    // would have replaced stays); exceptions pass to the caller.
+    bool Run(bool interactive);
+    // The items of the file's exported layers, polygons twice (they are visited in two passes).
+    int64_t CountItems();
+    // The report's text; WriteReport writes it (nothing without a report path).
+    std::string ReportText() const;
+    bool WriteReport();
+
     // --- the run's state, in the order the run keeps it
     CLayerTable& design;
     tagDXF_EXPORT settings;
@@ -199,6 +224,10 @@ public:
     std::vector<std::string> blockRecordHandles;
 
 private:
+    // One output file at outputPath for the layers firstLayer ... lastLayer.
+    bool WriteFile(bool interactive);
+    void WriteLayerRecord(const std::string& tableHandle, const std::string& name, int colour);
+
     // The draw chain of one layer pass.
     void FlushChain();
     void AddSegment(const TPt<int>& start, const TPt<int>& end, double width, const std::string& layer);
