@@ -353,9 +353,9 @@ struct tagPADREMV : tagCOMMANDSTRUCT {
 };
 
 struct tagSNAPTOGOLDEN : tagCOMMANDSTRUCT {
-    int V0 = 0;
-    int Layer = -1;
-    int Distance = envlen::k0_005in;
+    int Golden = 0;  // the reference layer
+    int Layer = -1;  // the layer snapped; -1: every visible layer
+    int Distance = envlen::k0_005in;  // tolerance
     void Reset() override { *this = tagSNAPTOGOLDEN(); }
 };
 
