@@ -420,6 +420,7 @@ struct tagSSFIX : tagCOMMANDSTRUCT {
     std::int16_t SilkLayer = -1;
     int Spacing = envlen::k0_01in;
     int Window = 0;
+    int Confirmed = 0;  // 1 once the dialog was confirmed
     void Reset() override { *this = tagSSFIX(); }
 };
 

@@ -52,6 +52,8 @@ public:
     std::string layers;
     bool outset = false, close = false, consolidate = false, nestedPolys = false, nestedItems = false;
 
+    CLayerTable& Table() const { return m_table; }
+
 private:
     CLayerTable& m_table;
 };

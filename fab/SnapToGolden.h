@@ -48,6 +48,8 @@ public:
 
     std::string golden, snap, tolerance;
 
+    CLayerTable& Table() const { return m_table; }
+
 private:
     tagSNAPTOGOLDEN& m_settings;
     CLayerTable& m_table;

@@ -57,6 +57,8 @@ public:
     bool combine = true;
     bool layersEnabled = true;
 
+    CLayerTable& Table() const { return m_table; }
+
 private:
     CLayerTable& m_table;
 };
