@@ -2,6 +2,7 @@
 // opens the top copper, imports the top silkscreen and runs the FIXSS block at 0.005 inch, saving
 // the design before and after. Everything it removed lies within the pads grown by the spacing,
 // half the widest silkscreen line and 100 units; a second run finds nothing left to cut.
+// Consolidate Vectored Items on the same silkscreen keeps its picture.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -19,6 +20,7 @@
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
+#include "fab/VectorConsolidate.h"
 #include "gerber/GerberTestdata.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
@@ -182,6 +184,19 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         // A second run has nothing left to cut.
         EXPECT_EQ(SilkFixLiveCount(*d2->table.GetLayer(1)), SilkFixLiveCount(silk1));
         EXPECT_EQ(d2->table.GetLayer(1)->GetSlotCount(), silk1.GetSlotCount());
+        // Consolidate Vectored Items on the silkscreen at tolerance 1: fewer items, the same picture
+        // within the perimeter x 2.54 units.
+        auto d3 = std::make_unique<tagSILKFIXDESIGN>();
+        ASSERT_TRUE(Load(*d3, before));
+        SetCurrentLayerTable(&d3->table);
+        CLayer& silk3 = *d3->table.GetLayer(1);
+        const int items = SilkFixLiveCount(silk3);
+        ConsolidateVectoredItems(d3->table, {1}, 1, true);
+        EXPECT_LT(SilkFixLiveCount(silk3), items);
+        std::unique_ptr<CZandroPolyList> joined = SilkFixShapes(silk3, PolyListMode{});
+        ASSERT_TRUE(joined && !joined->IsEmpty());
+        std::unique_ptr<CZandroPolyList> x(shapes0->XOR(joined.get(), 6));
+        EXPECT_LE(x ? x->Area() : 0.0, shapes0->Perimeter(true) * 2.54);
         SetCurrentLayerTable(nullptr);
         ++boardsRun;
     }
