@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -27,6 +28,16 @@ void CleanupOutOfMemory()
     AddLogLine("Memory allocation failure.", LOG_ERROR);
 }
 
+// A stop under the abort check: the user's own is not shown again; the frame closed already.
+void CleanupAborted(const CCommandAbortException& e)
+{
+    const std::string reason = e.GetReason() ? e.GetReason() : "";
+    if (!reason.empty())
+        AddLogLine(reason, e.GetLogType());
+    if (!reason.empty() && !e.IsUserAbort())
+        ShowMessage(MsgOk | MsgIconWarning, e.GetTitle() ? e.GetTitle() : "Warning", reason);
+}
+
 // Prompt and busy state of a clean-up run, ended on every way out.
 class CCleanupRunState {
 public:
@@ -34,9 +45,11 @@ public:
     {
         SetPrompt(command, "working...");
         SetBusy(true, false);
+        BeginAbortCheck(true);
     }
     ~CCleanupRunState()
     {
+        EndAbortCheck();
         SetBusy(false, false);
         SetPrompt(nullptr, nullptr);
     }
@@ -65,6 +78,8 @@ bool ConsolidateVectoredItemsCommand()
         CleanupOutOfMemory();
     } catch (const CMallocException&) {
         CleanupOutOfMemory();
+    } catch (const CCommandAbortException& e) {
+        CleanupAborted(e);
     }
     GetDesignEnv().Modified = 1;
     AutoRedraw();
@@ -118,6 +133,8 @@ bool FillClosedPolylinesCommand()
         CleanupOutOfMemory();
     } catch (const CMallocException&) {
         CleanupOutOfMemory();
+    } catch (const CCommandAbortException& e) {
+        CleanupAborted(e);
     }
     GetDesignEnv().Modified = 1;
     if (!GetDesignEnv().MacroRunning)
