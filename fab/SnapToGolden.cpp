@@ -16,6 +16,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
@@ -43,6 +44,48 @@ public:
     ~CSnapBusy() { SetBusy(false, false); }
     CSnapBusy(const CSnapBusy&) = delete;
     CSnapBusy& operator=(const CSnapBusy&) = delete;
+};
+
+// The mis-aligned items shown in colour 0 (copy pen) while the scan marks them; taken back to
+// their own colours and dropped on every way out.
+class CSnapMarks {
+public:
+    CSnapMarks()
+    {
+        IHighlights& h = Highlights();
+        m_slot = h.AddHighlightProc(h.StandardProc(HighlightKind::ItemPtrList), &m_items, &m_colour);
+    }
+    ~CSnapMarks()
+    {
+        Off();
+        if (m_slot >= 0)
+            Highlights().RemoveHighlightProc(m_slot);
+    }
+    CSnapMarks(const CSnapMarks&) = delete;
+    CSnapMarks& operator=(const CSnapMarks&) = delete;
+    bool On() const { return m_on; }
+    void Mark(CDbItem* item)
+    {
+        if (m_on)
+            m_items.push_back(item);
+    }
+    void Show()
+    {
+        if (m_on && m_slot >= 0 && !m_items.empty())
+            Highlights().CallHighlightProc(m_slot, 0, 1, kHighlightCopyRop);
+    }
+    void Off()
+    {
+        if (m_on && m_slot >= 0 && !m_items.empty())
+            Highlights().CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        m_on = false;
+    }
+
+private:
+    std::vector<CDbItem*> m_items;
+    int m_colour = 0;
+    int m_slot = -1;
+    bool m_on = true;
 };
 
 }  // namespace
@@ -106,10 +149,10 @@ tagSNAPRUN SnapPadsToGolden(CLayerTable& table, const tagSNAPTOGOLDEN& settings)
         return run;
     }
     std::vector<tagSNAPPAD> pending;
+    CSnapMarks marks;
     {
         SetPrompt("Snap pads", "working...");
         CSnapBusy busy;
-        bool highlight = true;
         long long counted = 0;
         for (int n = 0; n < table.GetCount() && !run.cancelled; ++n) {
             CLayer* l = table.GetLayer(n);
@@ -124,12 +167,14 @@ tagSNAPRUN SnapPadsToGolden(CLayerTable& table, const tagSNAPTOGOLDEN& settings)
                 if (!SnapIsPad(item))
                     continue;
                 TPt<int> target;
-                if (FindGoldenTarget(pads, item->GetLocation(), settings.Distance, target))
+                if (FindGoldenTarget(pads, item->GetLocation(), settings.Distance, target)) {
                     pending.push_back(tagSNAPPAD{l, item, target});
+                    marks.Mark(item);
+                }
                 if (++counted % 200 == 0 && CheckUserBreak(false, false)) {
                     // The first break stops the marking; a second one drops the run.
-                    if (highlight) {
-                        highlight = false;
+                    if (marks.On()) {
+                        marks.Off();
                     } else {
                         pending.clear();
                         run.cancelled = true;
@@ -138,6 +183,7 @@ tagSNAPRUN SnapPadsToGolden(CLayerTable& table, const tagSNAPTOGOLDEN& settings)
                 }
             }
             EndProgress(bar);
+            marks.Show();
         }
     }
     run.found = static_cast<int>(pending.size());
@@ -160,6 +206,7 @@ tagSNAPRUN SnapPadsToGolden(CLayerTable& table, const tagSNAPTOGOLDEN& settings)
             return run;
         }
     }
+    marks.Off();
     {
         CSnapBusy busy;
         CSnapPadsFrame frame;

@@ -11,10 +11,37 @@
 #include "fab/VectorConsolidate.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 
 namespace {
+
+// The highlight calls: the colour and how many items the list held at each call.
+class CSnapHighlightsFake final : public CNullHighlights {
+public:
+    int AddHighlightProc(HighlightProc, void* data, int* colour) override
+    {
+        m_items = static_cast<std::vector<CDbItem*>*>(data);
+        return colour ? 7 : -1;
+    }
+    void RemoveHighlightProc(int slot) override { removed.push_back(slot); }
+    void CallHighlightProc(int, int colour, int, int rop) override
+    {
+        calls.push_back({colour, m_items ? m_items->size() : 0, rop});
+    }
+    HighlightProc StandardProc(HighlightKind) override { return [](void*, int, int, int) {}; }
+    struct Call {
+        int colour;
+        size_t items;
+        int rop;
+    };
+    std::vector<Call> calls;
+    std::vector<int> removed;
+
+private:
+    std::vector<CDbItem*>* m_items = nullptr;
+};
 
 class SnapConsolidateTest : public LayerTest {
 protected:
@@ -121,6 +148,26 @@ TEST_F(SnapConsolidateTest, SnapMovesOnlyVisibleNonGoldenPadsAfterTheQuestion)
     EXPECT_EQ(Live(2)[0]->GetLocation(), TPt<int>(49990, 10000));
     EXPECT_EQ(Live(3)[0]->GetLocation(), TPt<int>(10000, 10000));
     EXPECT_EQ(Live(0)[0]->GetLocation(), TPt<int>(10000, 10000));
+}
+
+TEST_F(SnapConsolidateTest, MisAlignedItemsAreShownInColourZeroUntilTheQuestionIsAnswered)
+{
+    CSnapHighlightsFake highlights;
+    SetHighlights(&highlights);
+    L(0).AddFlash(TPt<int>(10000, 10000), m_pad, 0, 0, 0, false);
+    L(1).AddFlash(TPt<int>(10020, 9990), m_pad, 0, 0, 0, false);
+    L(2).AddFlash(TPt<int>(10010, 10000), m_pad, 0, 0, 0, false);
+    HeadlessUiPort().PushAnswer(IdNo);
+    SnapPadsToGolden(*m_table, Snap(100));
+    SetHighlights(nullptr);
+    // Shown after each layer (one item, then two), taken back once, the slot dropped.
+    ASSERT_EQ(highlights.calls.size(), 3u);
+    EXPECT_EQ(highlights.calls[0].colour, 0);
+    EXPECT_EQ(highlights.calls[0].items, 1u);
+    EXPECT_EQ(highlights.calls[1].items, 2u);
+    EXPECT_EQ(highlights.calls[0].rop, kHighlightCopyRop);
+    EXPECT_EQ(highlights.calls[2].colour, kHighlightItemColours);
+    EXPECT_EQ(highlights.removed, (std::vector<int>{7}));
 }
 
 TEST_F(SnapConsolidateTest, SnapNotesAndRefusal)
