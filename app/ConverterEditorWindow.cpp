@@ -24,6 +24,7 @@
 #include "io/convert/ApConverterEditor.h"
 #include "io/convert/ConverterEditorModel.h"
 #include "io/nc/ToolConverterEditor.h"
+#include "platform/UiPort.h"
 
 namespace {
 

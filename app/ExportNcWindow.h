@@ -240,6 +240,11 @@ public:
     void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
     // LayerToPolygonsWindow.cpp.
     bool ShowLayerToPolygons(CCompo2LyrDlg& dialog) override;
+    // CleanupWindows.cpp.
+    bool ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog& dialog) override;
+    bool ShowSnapToGold(CSnapToGoldDialog& dialog) override;
+    bool ShowFixSilkScreen(CFixSilkScreenDialog& dialog) override;
+    bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;

@@ -353,9 +353,9 @@ struct tagPADREMV : tagCOMMANDSTRUCT {
 };
 
 struct tagSNAPTOGOLDEN : tagCOMMANDSTRUCT {
-    int V0 = 0;
-    int Layer = -1;
-    int Distance = envlen::k0_005in;
+    int Golden = 0;  // the reference layer
+    int Layer = -1;  // the layer snapped; -1: every visible layer
+    int Distance = envlen::k0_005in;  // tolerance
     void Reset() override { *this = tagSNAPTOGOLDEN(); }
 };
 
@@ -420,6 +420,7 @@ struct tagSSFIX : tagCOMMANDSTRUCT {
     std::int16_t SilkLayer = -1;
     int Spacing = envlen::k0_01in;
     int Window = 0;
+    int Confirmed = 0;  // 1 once the dialog was confirmed
     void Reset() override { *this = tagSSFIX(); }
 };
 

@@ -237,7 +237,7 @@ const tagMACKEYWORDINFO kInfoRows[] = {
     {4, "FILESPATH", "Set file path", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {4, "FILEWRITE", "", "<file ID>, <format string>, <variable list>", KeywordInfoRunner::None, 0,
      KeywordInfoFollowUp::None},
-    {4, "FILLCLOSEDPOLYLINES", "", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
+    {4, "FILLCLOSEDPOLYLINES", "", "<layer> [, <outset> [, <close polylines> [, <convert nested polylines to voids> [, <convert nested flashes/draws to voids>]]]]", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {4, "FILMBOX", "Set filmbox information", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},
     {3, "FIXSS", "", "", KeywordInfoRunner::Dispatcher, 0, KeywordInfoFollowUp::None},
     {4, "FLAGS", "Set flags", "", KeywordInfoRunner::None, 0, KeywordInfoFollowUp::None},

@@ -480,6 +480,7 @@ void RegisterAll()
         RegisterItemQueryBodies();
         RegisterClipLayerBodies();
         RegisterCopperAreaBodies();
+        RegisterCleanupBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();

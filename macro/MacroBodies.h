@@ -57,6 +57,7 @@ void RegisterLayerOpBodies();
 void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterCopperAreaBodies();
+void RegisterCleanupBodies();
 void RegisterDCodeMergeBodies();
 void RegisterIntrinsicBodies();
 void RegisterFlashInfoBodies();

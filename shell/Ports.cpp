@@ -127,6 +127,8 @@
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
 #include "shell/LayerToPolygonsCommand.h"
+#include "shell/CleanupCommands.h"
+#include "shell/FixSilkScreenCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -538,6 +540,8 @@ void InstallAll()
     RegisterClipCommand();
     RegisterCopperAreaCommand();
     RegisterLayerToPolygonsCommand();
+    RegisterCleanupCommands();
+    RegisterFixSilkScreenCommand();
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();

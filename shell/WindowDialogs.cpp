@@ -164,6 +164,10 @@ bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
 bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
 void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
 bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
+bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }
+bool IWindowDialogs::ShowSnapToGold(CSnapToGoldDialog&) { return false; }
+bool IWindowDialogs::ShowFixSilkScreen(CFixSilkScreenDialog&) { return false; }
+bool IWindowDialogs::ShowFillClosedPolylines(CFillClosedPolylinesDialog&) { return false; }
 bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }
 bool IWindowDialogs::OpenItemEditor(CItemEditor&) { return false; }
 void IWindowDialogs::RefreshItemEditor() {}

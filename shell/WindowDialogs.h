@@ -40,6 +40,10 @@ class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCopperDialog;
 class CCompo2LyrDlg;
+class CConsolidateVectoredItemsDialog;
+class CSnapToGoldDialog;
+class CFixSilkScreenDialog;
+class CFillClosedPolylinesDialog;
 class CCompositeSetupModel;
 class CLayerSetupModel;
 class CApertureSetupModel;
@@ -331,6 +335,13 @@ public:
     virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
     // "Layer to Polygons": true once the model accepted the two layers.
     virtual bool ShowLayerToPolygons(CCompo2LyrDlg& dialog);
+    // The clean-up commands' dialogs over their opened models; each true for OK once the model
+    // took the fields ("Consolidate Vectored Items", "Snap Pads", "Fixup SilkScreen", "Fill
+    // Closed Polylines").
+    virtual bool ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog& dialog);
+    virtual bool ShowSnapToGold(CSnapToGoldDialog& dialog);
+    virtual bool ShowFixSilkScreen(CFixSilkScreenDialog& dialog);
+    virtual bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.
     virtual bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog);
