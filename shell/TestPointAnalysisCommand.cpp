@@ -5,6 +5,7 @@
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 
 namespace {
 constexpr int kKeywordTestPointAnalysis = 0x1092;

@@ -67,7 +67,8 @@ TEST_F(BatchDxfExportTest, ALayerWrittenAsDxfAndDpf)
     EXPECT_EQ(o.code, kExitNormal) << o.log;
     const std::string dxf = BatchExportText(out / "board.dxf");
     EXPECT_EQ(dxf.rfind("  0\nSECTION\n  2\nHEADER\n", 0), 0u) << o.log;
-    EXPECT_NE(dxf.find("1_MINNOWMAX_SPC_ART"), std::string::npos);
+    // File > Open imports through the batch import, which strips the extension from the layer name.
+    EXPECT_NE(dxf.find("\n  8\n1_MINNOWMAX_SPC\n"), std::string::npos);
     EXPECT_NE(dxf.find("\nINSERT\n"), std::string::npos) << "the flashes";
     ASSERT_GE(dxf.size(), 5u);
     EXPECT_EQ(dxf.substr(dxf.size() - 5), "\nEOF\n");
