@@ -77,6 +77,7 @@ protected:
         if (!FileExists(m_program))
             GTEST_SKIP() << "no program at " << m_program;
         m_layers = &DesignLayers();
+        m_polygons = &ItemPolygons();
         pxtest::StartCleanSession(m_folder);
         SetDesignLayers(&LayerTableDesignLayers());
         SetItemPolygons(&ProgramItemPolygons());
@@ -85,7 +86,8 @@ protected:
     {
         if (!m_layers)
             return;
-        SetItemPolygons(nullptr);
+        // What the program installed stays for the tests after this one.
+        SetItemPolygons(m_polygons);
         SetCurrentLayerTable(nullptr);
         ResetSession();
         SetDesignLayers(m_layers);
@@ -97,6 +99,7 @@ protected:
     }
     std::string m_program = JoinPath(ExecutableFolder(), "pradelix");
     IDesignLayers* m_layers = nullptr;
+    IItemPolygons* m_polygons = nullptr;
     pxtest::TempFolder m_folder{"silkfix-testdata"};
 };
 
