@@ -20,7 +20,8 @@
 # data: times, peaks and hashes of the net file and the DRC report (bench/netlist_boards.py).
 # "macro" the macro interpreter's REPEAT loop and item walk over 10^4 to 10^6 (bench/MacroBench.cpp).
 # "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
-# open_bench: time and peak resident size, three runs each).
+# open_bench: time and peak resident size, three runs each), then the same with components and DRC
+# entries.
 # "cam350-nc" the same for generated databases of 10^4 to 10^6 NC records (bench/cam350_nc_gen.py).
 # "dxf" the DXF import beside ezdxf's read of the same files: the MinnowBoard FAB drawing and
 # drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
@@ -79,6 +80,13 @@ if [ "${1:-}" = cam350 ]; then
     for run in 1 2 3; do
       printf '%s ' "$n"
       build-bench/bin/open_bench open "build-bench/cam350/records_$n.cam" 2>/dev/null
+    done
+  done
+  for n in 10000 100000 1000000; do
+    python3 bench/cam350_gen.py "$n" "build-bench/cam350/parts_$n.cam" parts
+    for run in 1 2 3; do
+      printf 'parts %s ' "$n"
+      build-bench/bin/open_bench open "build-bench/cam350/parts_$n.cam" 2>/dev/null
     done
   done
   exit 0

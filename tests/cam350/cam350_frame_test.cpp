@@ -134,14 +134,14 @@ TEST_F(Cam350Frame, ALastWordWithoutALineEndIsRead)
 TEST_F(Cam350Frame, LaterBlocksAreSkippedToTheirEndWithOneLinePerKind)
 {
     const std::string text = Header() +
-                             "*CMP\nLINE 2 0 0 5 5 1\n*END_CMP\n"
-                             "*CMP\n*END_CMP\n"
+                             "*SYMBOL_LIBRARY\nLINE 2 0 0 5 5 1\n*END_SYMBOL_LIBRARY\n"
+                             "*SYMBOL_LIBRARY\n*END_SYMBOL_LIBRARY\n"
                              "*BEGIN_PANEL\nLAYER 0\nLINE 2 0 0 5 5 1\n*END_PANEL\n"
                              "*ATTRIBUTES\nstuff\n*END_ATTRIBUTES\n"
                              "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\n";
     ASSERT_TRUE(Read(text));
     EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
-    EXPECT_EQ(CountLogged("CAM350 components are not read yet"), 1);
+    EXPECT_EQ(CountLogged("CAM350 symbols are not read yet"), 1);
     EXPECT_EQ(CountLogged("CAM350 panel designs are not read yet"), 1);
 }
 

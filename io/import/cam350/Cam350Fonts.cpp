@@ -224,8 +224,9 @@ std::unique_ptr<CDbText> CCam350Reader::MakeStyledText(int dcode, int styleNumbe
     return text;
 }
 
-int CCam350Reader::ReadText()
+int CCam350Reader::ReadTextItem(std::unique_ptr<CDbText>& text, int& value)
 {
+    text.reset();
     int style = 0, dropped = 0;
     TPt<int> at;
     int r;
@@ -237,7 +238,6 @@ int CCam350Reader::ReadText()
         return r;
     std::vector<std::string> lines;
     std::string after;
-    int value = 0;
     if (!SplitQuotedText(rest, lines, after) || !ParseLongText(after, value)) {
         AddLogLine("A text record lacks its quoted text or its step-and-repeat value.", LOG_ERROR);
         return kFormatError;
@@ -245,8 +245,8 @@ int CCam350Reader::ReadText()
     std::size_t longest = 0;
     for (const std::string& l : lines)
         longest = std::max(longest, l.size());
-    std::unique_ptr<CDbText> text = MakeStyledText(m_dcode < 0 ? 0 : m_dcode, style, static_cast<int>(std::min<std::size_t>(longest, 1u << 20)),
-                                                   at.x, at.y);
+    text = MakeStyledText(m_dcode < 0 ? 0 : m_dcode, style, static_cast<int>(std::min<std::size_t>(longest, 1u << 20)),
+                          at.x, at.y);
     if (!text) {
         char line[160];
         std::snprintf(line, sizeof line, "A text refers to the text style %d, which the database does not define.", style);
@@ -255,6 +255,15 @@ int CCam350Reader::ReadText()
     }
     for (const std::string& l : lines)
         text->AddLine(l);
+    return kDone;
+}
+
+int CCam350Reader::ReadText()
+{
+    std::unique_ptr<CDbText> text;
+    int value = 0;
+    if (const int r = ReadTextItem(text, value); r != kDone)
+        return r;
     CLayer* layer = GetMappedLayer(m_layer);
     if (!layer)
         return kDone;  // dropped, reported once per layer number

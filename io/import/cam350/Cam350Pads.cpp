@@ -89,7 +89,7 @@ int CCam350Reader::ReadPadstack(int version)
     return kDone;
 }
 
-int CCam350Reader::PlacePadstack(int number, const TPt<int>& at, int value)
+int CCam350Reader::PlacePadstack(int number, const TPt<int>& at, int value, std::uint64_t net)
 {
     const CCam350PadStack* stack = number >= 0 && static_cast<std::size_t>(number) < m_padstacks.size()
                                        ? m_padstacks[static_cast<std::size_t>(number)].get()
@@ -101,7 +101,7 @@ int CCam350Reader::PlacePadstack(int number, const TPt<int>& at, int value)
         return kDone;
     }
     for (const auto& [layer, dcode] : stack->pairs)
-        if (const int r = AddFlashItem(at, layer, dcode, m_net, value); r != kDone)
+        if (const int r = AddFlashItem(at, layer, dcode, net, value); r != kDone)
             return r;
     return kDone;
 }
@@ -124,7 +124,7 @@ int CCam350Reader::ReadVias(int version)
             if ((r = ReadRestOfLine(rest)) != kDone)
                 return r;
         }
-        if ((r = PlacePadstack(stack, at, value)) != kDone)
+        if ((r = PlacePadstack(stack, at, value, m_net)) != kDone)
             return r;
     }
     return kDone;

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <limits>
 
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -643,6 +645,7 @@ void CCam350Reader::Finish()
         BuildAllCompositeLayers();
     LogUnconvertedVents();
     SetTestPointState();
+    HandOverAnalysis();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
         GetEnvironment().SetCurrentDcode(m_currentApId, true);
@@ -782,8 +785,9 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         return ReadPolygon();
 
     case Kw::ks_CMP:
+        return ReadComponent();
     case Kw::ks_FP_LIBRARY:
-        return SkipLaterBlock(entry, word, "components");
+        return ReadFootprintLibrary();
     case Kw::ks_PADDRILLHOLES: return ReadPadDrillHoles();
     case Kw::ks_DRILLTOOLS1: return ReadDrillTools(false);
     case Kw::ks_NC_PATHS: return ReadNcPaths();
@@ -794,8 +798,11 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_MILLTOOLS1: return ReadMillTools();
     case Kw::ks_MILL_TABS: return ReadMillTabs();
     case Kw::ks_DRC_RULES:
+        return ReadDrcRules(0);
     case Kw::ks_DRC_RULES1:
+        return ReadDrcRules(1);
     case Kw::ks_DRC_ERRORS:
+        return ReadDrcErrors();
     case Kw::ks_ACID_TRAPS2:
     case Kw::ks_SLIVERS2:
     case Kw::ks_BRIDGES1:
@@ -806,11 +813,12 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_ELECSOLD_ERRORS:
     case Kw::ks_DRILL_ERRORS1:
     case Kw::ks_MILL_ERRORS1:
+        return ReadFabricationErrors(FabricationBlockKind(id));
     case Kw::ks_ACID_TRAP_ERROR:
     case Kw::ks_SLIVER_ERROR:
     case Kw::ks_BRIDGE_ERROR:
     case Kw::ks_LYR_COMPARE_ERROR:
-        return SkipLaterBlock(entry, word, "DRC rules and results");
+        return ReadDrcParameters();
     case Kw::ks_COMPOSITES:
         return ReadComposites();
     case Kw::ks_SYMBOL_LIBRARY:
@@ -820,10 +828,13 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_PE_VENTS:
         return ReadVents();
     case Kw::kTFPINDEFS:
+        return ReadProbeDefinitions();
     case Kw::kTFTESTPTS:
+        return ReadFixtureTestPoints();
     case Kw::ks_TESTFIXTURE_RULE:
+        return ReadFixtureRule();
     case Kw::kTFVIEW:
-        return SkipLaterBlock(entry, word, "test fixture records");
+        return ReadFixtureView();
     case Kw::ks_PE_IMAGES:
         return SkipLaterBlock(entry, word, "panel images");
     case Kw::ks_PE_SETTINGS:

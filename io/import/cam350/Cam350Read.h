@@ -14,6 +14,8 @@
 
 #include "core/StringTable.h"
 #include "core/TPt.h"
+#include "core/TRct.h"
+#include "io/import/cam350/Cam350Drc.h"
 #include "io/import/cam350/Cam350Keywords.h"
 #include "io/import/cam350/Cam350Text.h"
 
@@ -25,6 +27,9 @@ class INcToolTable;
 class CAperture;
 class CDbPoly;
 class CDbText;
+class CAnalysisError;
+class CAnalysisErrorList;
+class CAnalysisSetup;
 struct tagADPRIM;
 
 namespace cam350 {
@@ -153,6 +158,15 @@ struct StepRepeatGrid {
     int columns = 1, rows = 1, xStep = 0, yStep = 0;
 };
 bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& grid);
+
+// The error kind (0-9) of a fabrication or compare error block, -1 for another keyword.
+int FabricationBlockKind(Kw block);
+
+// A component's placement of a point of its own: mirror (kind 1 negates y, 2 x, 3 both), rotate
+// about the origin by the angle in degrees, move to the location.
+TPt<int> TransformComponentPoint(const TPt<int>& point, const TPt<int>& location, double angle, int mirror);
+// A component angle in degrees as thousandths of a degree (whole turns dropped; 0 when not finite).
+int ComponentAngleThousandths(double degrees);
 
 // The direction from the centre to the point, thousandths of a degree from 0 to 359999.
 int DirectionAngle(const TPt<int>& centre, const TPt<int>& to);
@@ -294,6 +308,19 @@ public:
     // The test-point layers made during the load become the test-point settings' layers.
     void SetTestPointState();
 
+    // --- DRC results: entries turned into analysis errors, block errors filed at once, the
+    // parameter list of the error blocks (the one read last wins)
+    void ConvertDrcEntries();
+    void AddBlockError(int kind, int layer, int id, const TRct<int>& extents);
+    void AddGenericError(int layer, const TRct<int>& extents, const char* text);
+    void AddDrcParameter(const CDrcParameter& p);
+    const CDrcParameter* FindDrcParameter(int kind, int id) const;
+    void ClearDrcParameters();
+    // The converted results go to the analysis results (end of a load).
+    void HandOverAnalysis();
+    const std::vector<std::unique_ptr<CDRC>>& DrcEntries() const { return m_drcEntries; }
+    const CAnalysisSetup* ImportedSetup() const { return m_importSetup.get(); }
+
     // --- what a load leaves, for its callers and tests
     const std::map<int, CLyrInfo>& Layers() const { return m_layers; }
     double Version() const { return m_version; }
@@ -354,7 +381,7 @@ private:
     int ReadPads(int version);
     int ReadVias(int version);
     int ReadPadstack(int version);
-    int PlacePadstack(int number, const TPt<int>& at, int value);
+    int PlacePadstack(int number, const TPt<int>& at, int value, std::uint64_t net);
     int ReadCustomAperture();
     int ReadFonts();
     int ReadComposites();
@@ -362,6 +389,41 @@ private:
     int ReadFontHeader(bool third);
     int ReadTextStyle();
     int ReadText();
+    // A "TEXT2" record as a text item and its step-and-repeat value (not added anywhere).
+    int ReadTextItem(std::unique_ptr<CDbText>& text, int& value);
+    // components
+    int ReadComponent();
+    int ReadComponentPads();
+    int ReadComponentPins(int form);
+    int ReadComponentPolygon();
+    int ReadComponentVoids(CDbPoly& item);
+    int ReadComponentText();
+    int ReadFootprintLibrary();
+    // DRC rules, entries and results
+    int ReadDrcRules(int form);
+    int ReadDrcErrors();
+    int ReadDrcError();
+    int ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcPadObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadDrcDrillObj(std::unique_ptr<CDRCErrObj>& obj);
+    int ReadFabricationErrors(int kind);
+    int ReadDrcParameters();
+    // test fixture
+    int ReadFixtureList(Kw recordId, Kw endId, int listContext, int (CCam350Reader::*record)());
+    int ReadProbeDefinitions();
+    int ReadProbeDefinition();
+    int ReadFixtureTestPoints();
+    int ReadFixtureTestPoint();
+    int ReadFixtureRule();
+    int ReadFixtureView();
+    bool SkipOtherRecord(const std::string& word, int context, int& result);
+    CAnalysisSetup& ImportedCheck();
+    CAnalysisErrorList& ImportedList(std::unique_ptr<CAnalysisErrorList>& list, const char* name);
+    void FileInImportedPass(std::unique_ptr<CAnalysisError> e);
+    TPt<int> PlaceInComponent(const TPt<int>& p) const;
+    // An error shown once a load: the flag is set by the first.
+    void ReportOnce(bool& flag, const std::string& text);
     // A text item of a style at a position; null for an unknown style.
     std::unique_ptr<CDbText> MakeStyledText(int dcode, int styleNumber, int longest, int x, int y);
     void FinishCustomLibrary();
@@ -470,6 +532,26 @@ private:
     std::vector<std::unique_ptr<CCompo>> m_composites;
     std::set<std::string> m_missingFaces;  // reported once each
     bool m_missingPadstackMet = false;
+    // the "*CMP" block being read
+    struct CComponentState {
+        TPt<int> location{0, 0};
+        double angle = 0;
+        int mirror = 0;
+        int value = 0;
+        TPt<int> padCentre{0, 0};
+    };
+    CComponentState m_component;
+    bool m_smtSideMet = false;
+    bool m_smtLayerMissingMet = false;
+    bool m_silkMissingMet[2] = {false, false};  // Silk Top, Silk Bot
+    // DRC results until the load ends
+    std::vector<std::unique_ptr<CDRC>> m_drcEntries;
+    std::vector<CDrcParameter> m_drcParameters;
+    std::unique_ptr<CAnalysisSetup> m_importSetup;  // "Imported From Cam350"
+    std::unique_ptr<CAnalysisErrorList> m_layerCompareErrors;
+    std::unique_ptr<CAnalysisErrorList> m_unsupportedErrors;
+    bool m_badErrorLayerMet = false;
+    bool m_probeLimitMet = false;
     double m_version = 0;
     bool m_unknownMet = false;
     bool m_stepRepeat = false;

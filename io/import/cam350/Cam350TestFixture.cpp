@@ -1,0 +1,220 @@
+// The bed-of-nails records of a CAM350 database: the fixture's probe types into the probe table,
+// the chosen test points as flashes on the test-point layers, the fixture rule's generation
+// options and the fixture view grid.
+#include <cstdio>
+
+#include "appsvc/DefaultRecords.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ProbeTable.h"
+#include "io/import/cam350/Cam350Read.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+
+namespace cam350 {
+
+// A list block of records: each record word opens one record, the end word ends the list.
+int CCam350Reader::ReadFixtureList(Kw recordId, Kw endId, int listContext, int (CCam350Reader::*record)())
+{
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        if (id == endId) {
+            r = SkipLine();
+            return r == kEndOfInput ? kDone : r;
+        }
+        if (id == recordId)
+            r = (this->*record)();
+        else
+            SkipOtherRecord(word, listContext, r);
+        if (r != kDone)
+            return r;
+    }
+}
+
+int CCam350Reader::ReadProbeDefinitions() { return ReadFixtureList(Kw::kTFPINDEF, Kw::kEND_TFPINDEFS, 28, &CCam350Reader::ReadProbeDefinition); }
+
+int CCam350Reader::ReadFixtureTestPoints()
+{
+    return ReadFixtureList(Kw::kTFTESTPT, Kw::kEND_TFTESTPTS, 30, &CCam350Reader::ReadFixtureTestPoint);
+}
+
+int CCam350Reader::ReadProbeDefinition()
+{
+    int number = 0, shaft = 0, deflection = 0;
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        switch (id) {
+        case Kw::kID: r = ReadInteger(number); break;
+        case Kw::kSHAFTDIA: r = ReadSize(shaft); break;
+        case Kw::kMAXDEFLECTION_DIST: r = ReadSize(deflection); break;
+        case Kw::kPADMAX:
+        case Kw::kPADMIN:
+        case Kw::kTIPDIA:
+        case Kw::kTAPERLEN:
+        case Kw::kMAXDEFLECTION:
+        case Kw::kMARGIN:
+        case Kw::kAIRGAP:
+        case Kw::kATTRIB:
+        case Kw::kTYPE:
+            r = SkipLine();
+            break;
+        case Kw::kEND_TFPINDEF: {
+            r = SkipLine();
+            if (r != kDone && r != kEndOfInput)
+                return r;
+            CProbeTable& table = ProbeTable();
+            tagPROBEENTRY entry;
+            if (number < 1) {
+                // The table counts from the first probe: a number below it names no entry.
+                char text[128];
+                std::snprintf(text, sizeof text, "A CAM350 test fixture probe with ID %d was dropped: IDs count from 1.",
+                              number);
+                AddLogLine(text, LOG_WARNING);
+            } else if (table.GetProbeEntry(number - 1, entry)) {
+                entry.Diameter = shaft;
+                entry.MaxDeflection = deflection;
+                entry.Defined = true;
+                table.SetProbeEntry(number - 1, entry);
+            } else if (!m_probeLimitMet) {
+                m_probeLimitMet = true;
+                char text[128];
+                std::snprintf(text, sizeof text, "The maximum number (%d) of test fixture probes has been exceeded.",
+                              static_cast<int>(table.Capacity()));
+                ReportFailure(text);
+            }
+            return kDone;
+        }
+        default:
+            SkipOtherRecord(word, 27, r);
+            break;
+        }
+        if (r != kDone)
+            return r;
+    }
+}
+
+int CCam350Reader::ReadFixtureTestPoint()
+{
+    TPt<int> at(0, 0);
+    int side = 0;
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        switch (id) {
+        case Kw::kLOC: r = ReadPoint(at); break;
+        case Kw::kSide: r = ReadInteger(side); break;
+        case Kw::kAPERID: {
+            int dropped = 0;
+            r = ReadInteger(dropped);
+            break;
+        }
+        case Kw::kID:
+        case Kw::kPROBED:
+        case Kw::kPROBEDSIDE:
+        case Kw::kENDPT:
+        case Kw::kOBJLOC:
+        case Kw::kOBJCODE:
+            r = SkipLine();
+            break;
+        case Kw::kEND_TFTESTPT: {
+            r = SkipLine();
+            if (r != kDone && r != kEndOfInput)
+                return r;
+            const int layer = GetTestPointLayer(side);
+            const int dcode = side >= 1 && side <= 3 ? GetTestPointDcode(side) : -1;
+            if (layer >= 0 && layer < m_design.GetCount() && dcode >= 0 &&
+                !m_design.GetLayer(layer)->AddFlash(at, dcode, 0, 0, 0, false))
+                return kFormatError;
+            return kDone;
+        }
+        default:
+            SkipOtherRecord(word, 29, r);
+            break;
+        }
+        if (r != kDone)
+            return r;
+    }
+}
+
+int CCam350Reader::ReadFixtureRule()
+{
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        const KeywordEntry* e = FindKeyword(word);
+        switch (id) {
+        case Kw::ks_DRILLTOOLS1:
+            // The fixture's own drill tools come with the drill tool tables.
+            r = SkipLaterBlock(e, word, "test fixture drill tools");
+            break;
+        case Kw::kTESTPT_GENFILTER1: {
+            bool flags[5] = {};
+            for (bool& f : flags)
+                if ((r = ReadFlag(f)) != kDone)
+                    return r;
+            std::uint32_t& options = DefaultRecords().TestPoints.Options;
+            options = flags[2] ? options | kTestPointEnds : options & ~kTestPointEnds;
+            if (!flags[4])
+                options |= kTestPointExcludeIsolated;
+            break;
+        }
+        case Kw::ks_TESTPT_FILTERS:
+        case Kw::kTFSTAGGER:
+        case Kw::kTFDRLRULE:
+            r = SeekEndKeyword(e->end);
+            break;
+        case Kw::ks_TESTPT_GENFILTER:
+        case Kw::ks_END_TESTPT_GENFILTER:
+            r = SkipLine();
+            break;
+        case Kw::ks_END_TESTFIXTURE_RULE:
+            r = SkipLine();
+            return r == kEndOfInput ? kDone : r;
+        default:
+            SkipOtherRecord(word, 31, r);
+            break;
+        }
+        if (r != kDone)
+            return r;
+    }
+}
+
+int CCam350Reader::ReadFixtureView()
+{
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        if (id == Kw::kEND_TFVIEW) {
+            r = SkipLine();
+            return r == kEndOfInput ? kDone : r;
+        }
+        if (id == Kw::kGRIDSIZE) {
+            int size = 0;
+            if ((r = ReadSize(size)) != kDone)
+                return r;
+            DefaultRecords().TestPoints.GridSize = size;
+            continue;
+        }
+        SkipOtherRecord(word, 32, r);
+        if (r != kDone)
+            return r;
+    }
+}
+
+}  // namespace cam350
