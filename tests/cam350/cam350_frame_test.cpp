@@ -141,7 +141,8 @@ TEST_F(Cam350Frame, LaterBlocksAreSkippedToTheirEndWithOneLinePerKind)
                              "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\n";
     ASSERT_TRUE(Read(text));
     EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
-    EXPECT_EQ(CountLogged("CAM350 symbols are not read yet"), 1);
+    // A symbol library is read (its stray LINE is passed over); the panel is still skipped.
+    EXPECT_EQ(CountLogged("CAM350 symbols are not read yet"), 0);
     EXPECT_EQ(CountLogged("CAM350 panel designs are not read yet"), 1);
 }
 
