@@ -11,6 +11,8 @@
 #include "Cam350Fixture.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -132,6 +134,44 @@ TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
     ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(withoutCreated(Text(folder / files[i])), first[i]) << files[i];
+}
+
+TEST_F(Cam350Symbols, PanelRecordsAndImagesGoToThePanelDesign)
+{
+    pxtest::TempFolder folder("cam350-begin-panel");
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "APERID 10\n*BEGIN_PANEL\nLAYER 0\nLINE 2 0 0 5 5 1\n"
+                                      "*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 500 1000\nIMAGEANGLE 90\nIMAGEMIRROR 1\n"
+                                      "IMAGEBBOX 50 50 0 0\nWIGGLE 1\n*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"
+                                      "LAYER 0\nLINE 2 0 0 50 0 1\n"));
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    ASSERT_NE(m_reader->PanelTable(), nullptr);
+    EXPECT_EQ(m_reader->PanelTable()->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    ASSERT_EQ(m_reader->PanelImages().size(), 1u);
+    const cam350::C350Image& image = m_reader->PanelImages()[0];
+    EXPECT_EQ(image.number, 1);
+    EXPECT_EQ(image.at, TPt<int>(100, 200));
+    EXPECT_EQ(image.angle, 90000);
+    EXPECT_TRUE(image.mirror);
+    EXPECT_EQ(image.box, TRct<int>(0, 0, 10, 10));
+    EXPECT_TRUE(Logged("Unknown Format, Id 43, Buffer: WIGGLE"));
+    EXPECT_TRUE(Exists(folder / "board.cam_Panel.prdx"));
+}
+
+TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
+{
+    pxtest::TempFolder folder("cam350-panel-border");
+    // 100 by 50 mm (fifths of a database unit in the file).
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "*PE_SETTINGS\nPANELDIMENSION 50000000 25000000\n"
+                                      "*END_PE_SETTINGS\n*BEGIN_PANEL\n*END_PANEL\n"));
+    CLayerTable* panel = m_reader->PanelTable();
+    ASSERT_NE(panel, nullptr);
+    CLayer* border = panel->FindLayerByType(LT_BORDER);
+    ASSERT_NE(border, nullptr);
+    ASSERT_EQ(border->CountItems(false, ITEM_LIST_END), 4);
+    const auto* first = dynamic_cast<const CDbDraw*>(border->GetItem(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSegmentLine().p1, TPt<int>(0, 5000000));
+    EXPECT_EQ(first->GetSegmentLine().p2, TPt<int>(10000000, 5000000));
 }
 
 TEST_F(Cam350Symbols, AnOldSymbolFileIsReplacedButALinkIsNotFollowed)

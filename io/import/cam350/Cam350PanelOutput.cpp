@@ -1,5 +1,6 @@
 // The end of a panelised CAM350 load: the board is written as the image file, the symbols as
 // symbol files and the panel as the panel file, all in one folder; the user picks which to open.
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -45,6 +46,92 @@ std::string WithoutFolder(const std::string& path)
 }
 
 }  // namespace
+
+CLayerTable* CCam350Reader::PanelTable()
+{
+    if (!m_panelCtx) {
+        m_panelCtx = CreateDesignCopyContext();
+        if (!m_panelCtx) {
+            if (!m_panelUnavailableMet) {
+                m_panelUnavailableMet = true;
+                AddLogLine("There is no design to make the CAM350 panel design from: its records are dropped.",
+                           LOG_WARNING);
+            }
+            return nullptr;
+        }
+    }
+    return &m_panelCtx->Table();
+}
+
+int CCam350Reader::ReadPanelImages()
+{
+    PanelTable();
+    int r = SkipLine();
+    if (r != kDone)
+        return r;
+    std::string word;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        if (id == Kw::ks_END_PE_IMAGES) {
+            r = SkipLine();
+            return r == kEndOfInput ? kDone : r;
+        }
+        if (id == Kw::ks_PE_IMAGE) {
+            if ((r = ReadPanelImage()) != kDone)
+                return r;
+            continue;
+        }
+        const KeywordEntry* e = FindKeyword(word);
+        if (!e)
+            LogUnknownRecord(44, word);
+        if ((!e || e->kind == KeywordKind::SkipLine) && (r = SkipLine()) != kDone)
+            return r;
+    }
+}
+
+int CCam350Reader::ReadPanelImage()
+{
+    C350Image image;
+    int r = ReadInteger(image.number);
+    if (r != kDone)
+        return r;
+    auto readBox = [this](TRct<int>& box) {
+        int x1 = 0, y1 = 0, x2 = 0, y2 = 0, res;
+        if ((res = ReadSize(x1)) != kDone || (res = ReadSize(y1)) != kDone || (res = ReadSize(x2)) != kDone ||
+            (res = ReadSize(y2)) != kDone)
+            return res;
+        box = TRct<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+        return static_cast<int>(kDone);
+    };
+    std::string word;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        switch (id) {
+        case Kw::kIMAGELOC: r = ReadPoint(image.at); break;
+        case Kw::kIMAGEANGLE: r = ReadAngle(image.angle); break;
+        case Kw::kIMAGEMIRROR: r = ReadFlag(image.mirror); break;
+        case Kw::kIMAGEBBOX: r = readBox(image.box); break;
+        case Kw::kIMAGEBBOXOFFSET: r = readBox(image.boxOffset); break;
+        case Kw::ks_END_PE_IMAGE:
+            m_panelImages.push_back(image);
+            return SkipLine();
+        default: {
+            const KeywordEntry* e = FindKeyword(word);
+            if (!e)
+                LogUnknownRecord(43, word);
+            if (!e || e->kind == KeywordKind::SkipLine)
+                r = SkipLine();
+            break;
+        }
+        }
+        if (r != kDone)
+            return r;
+    }
+}
 
 std::string CCam350Reader::ChooseOutputFolder()
 {
@@ -96,11 +183,7 @@ bool CCam350Reader::FinishPanelised()
             bool on;
             ~tagUNDOBACK() { UndoRecorder().SetUndoRecording(on); }
         } undoBack{undo};
-        std::unique_ptr<CDesignFileContext> panel = CreateDesignCopyContext();
-        if (!panel) {
-            ReportFailure("Unable to write \"" + panelPath + "\": there is no design to copy the layers of.");
-            return false;
-        }
+        CDesignFileContext* panel = m_panelCtx.get();
         CLayerTable& table = panel->Table();
         const int width = m_panel.dimension.x, height = m_panel.dimension.y;
         if (CLayer* border = GetBorderLayer(table); border && table.GetApertureList()) {
@@ -111,7 +194,6 @@ bool CCam350Reader::FinishPanelised()
         }
         GetEnvironment().Design().DesignName = panelPath;
         const bool saved = SaveCam350Design(*panel, panelPath);
-        table.InitAllLayers(false);
         GetEnvironment().Design().DesignName = imagePath;
         if (!saved)
             return false;

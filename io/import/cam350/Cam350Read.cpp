@@ -644,7 +644,7 @@ bool CCam350Reader::Finish()
     LogUnconvertedVents();
     SetTestPointState();
     HandOverAnalysis();
-    if (m_panelised)
+    if (m_panelCtx)
         return FinishPanelised();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
@@ -728,9 +728,12 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         m_insideSettings = false;
         return kDone;
     case Kw::ks_BEGIN_PANEL:
-        // Panel records are read by a later version; until then the panel is skipped whole.
-        return SkipLaterBlock(entry, word, "panel designs");
+        // Until the end keyword the records go to the panel design.
+        m_insidePanel = true;
+        PanelTable();
+        return SkipLine();
     case Kw::ks_END_PANEL:
+        m_insidePanel = false;
         return SkipLine();
     case Kw::ks_NET: {
         std::string name;
@@ -839,7 +842,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::kTFVIEW:
         return ReadFixtureView();
     case Kw::ks_PE_IMAGES:
-        return SkipLaterBlock(entry, word, "panel images");
+        return ReadPanelImages();
     case Kw::ks_PE_SETTINGS:
         return ReadPanelSettings();
     case Kw::ks_PE_PARAMETERS:

@@ -294,6 +294,16 @@ struct CSymbol {
     std::vector<std::unique_ptr<C350Instance>> instances;
 };
 
+// One "*PE_IMAGE": a placed copy of the board in the panel.
+struct C350Image {
+    int number = -1;
+    TPt<int> at{0, 0};
+    int angle = 0;  // thousandths of a degree
+    bool mirror = false;
+    TRct<int> box{0, 0, 0, 0};
+    TRct<int> boxOffset{0, 0, 0, 0};
+};
+
 // The extension of a symbol file by the symbol's type.
 const char* SymbolFileExtension(int type);
 // A symbol name as a bare file name: the characters a file name cannot hold spelt as two letters
@@ -423,7 +433,11 @@ public:
 
     // --- symbols: the library in file order; a "*SYMBOLINST" makes the database panelised
     const std::vector<std::unique_ptr<CSymbol>>& Symbols() const { return m_symbols; }
-    bool Panelised() const { return m_panelised; }
+    bool Panelised() const { return m_panelCtx != nullptr; }
+    // The panel design, made with the current design's layers the first time a panel record, a
+    // panel image or a symbol instance needs it; null when there is no design to copy.
+    CLayerTable* PanelTable();
+    const std::vector<C350Image>& PanelImages() const { return m_panelImages; }
     // Deletes the regular files (never through a link) that the instances' symbol files will
     // take; writes one symbol design file per distinct name into the folder. False, after
     // reporting the path, when a file could not be written.
@@ -584,6 +598,8 @@ private:
     int ReadSymbolInstance();
     int ReadInstanceDrillPaths(C350Instance& instance);
     CSymbol* FindSymbol(const std::string& name);
+    int ReadPanelImages();
+    int ReadPanelImage();
     bool WriteSymbolFile(const CSymbol& symbol, const C350Instance& instance, const std::string& path);
 
     CLayerTable& m_design;
@@ -664,12 +680,13 @@ private:
     std::map<const INcToolTable*, int> m_toolTableNumbers;
     std::map<const CNCTool*, int> m_toolNumbers;
     std::vector<std::pair<int, STRID>> m_millTabNumbers;
-    bool m_panelNcMet = false;
     bool m_toolOutsideTableMet = false;
     std::vector<std::unique_ptr<CC350Vent>> m_vents;
     bool m_insidePanel = false;
     std::vector<std::unique_ptr<CSymbol>> m_symbols;
-    bool m_panelised = false;
+    std::unique_ptr<CDesignFileContext> m_panelCtx;
+    bool m_panelUnavailableMet = false;
+    std::vector<C350Image> m_panelImages;
     std::vector<std::string> m_createdFiles;
 };
 

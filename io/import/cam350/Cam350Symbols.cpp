@@ -505,7 +505,7 @@ int CCam350Reader::ReadSymbolInstance()
                    LOG_ERROR);
         return kFormatError;
     }
-    m_panelised = true;
+    PanelTable();
     symbol->instances.push_back(std::make_unique<C350Instance>());
     C350Instance& instance = *symbol->instances.back();
     std::string word;
