@@ -9,7 +9,10 @@
 #include <iterator>
 
 #include "Cam350Fixture.h"
+#include "appsvc/RecentFiles.h"
+#include "io/import/cam350/Cam350Import.h"
 #include "layers/Layer.h"
+#include "platform/UiPort.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -172,6 +175,37 @@ TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSegmentLine().p1, TPt<int>(0, 5000000));
     EXPECT_EQ(first->GetSegmentLine().p2, TPt<int>(10000000, 5000000));
+}
+
+TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
+{
+    struct CRecorded final : ICam350Opening {
+        std::string path;
+        void OpenAfterLoad(const std::string& p) override { path = p; }
+    } opening;
+    SetCam350Opening(&opening);
+    pxtest::TempFolder input("cam350-answer-in");
+    pxtest::TempFolder chosen("cam350-answer-out");
+    struct Case {
+        int answer;
+        const char* opened;
+        const char* recent;
+    };
+    for (const Case& c : {Case{IdYes, "_Panel.prdx", "_Image.prdx"}, Case{IdNo, "_Image.prdx", "_Panel.prdx"}}) {
+        FileDialogReply reply;
+        reply.acceptedFolder = chosen.Path();  // "Accept Folder"
+
+        HeadlessUiPort().PushAnswer(IdOk);
+        HeadlessUiPort().PushFileDialogReply(reply);
+        HeadlessUiPort().PushAnswer(c.answer);
+        ASSERT_TRUE(ReadIn(input.Path(), Panelised()));
+        EXPECT_EQ(opening.path, chosen / (std::string("board.cam") + c.opened));
+        const std::vector<std::string> recent = RecentFileList();
+        ASSERT_FALSE(recent.empty());
+        EXPECT_EQ(recent.front(), chosen / (std::string("board.cam") + c.recent));
+        EXPECT_FALSE(Exists(input / "board.cam_Image.prdx"));
+    }
+    SetCam350Opening(nullptr);
 }
 
 TEST_F(Cam350Symbols, AnOldSymbolFileIsReplacedButALinkIsNotFollowed)
