@@ -165,7 +165,10 @@ TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
     pxtest::TempFolder folder("cam350-panel-border");
     // 100 by 50 mm (fifths of a database unit in the file).
     ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "*PE_SETTINGS\nPANELDIMENSION 50000000 25000000\n"
-                                      "*END_PE_SETTINGS\n*BEGIN_PANEL\n*END_PANEL\n"));
+                                      "*END_PE_SETTINGS\n*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 0 0\n"
+                                      "*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"));
+    // The panel record of the panel file gives the panel's size.
+    EXPECT_NE(Text(folder / "board.cam_Panel.prdx").find("$PanelData\n\tSize\t989680, 4c4b40\n"), std::string::npos);
     CLayerTable* panel = m_reader->PanelTable();
     ASSERT_NE(panel, nullptr);
     CLayer* border = panel->FindLayerByType(LT_BORDER);

@@ -18,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/UndoRecorder.h"
+#include "panel/PanelData.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 
@@ -38,6 +39,23 @@ std::string FolderOfInput(const std::string& path)
     const std::string folder = std::filesystem::path(path).parent_path().string();
     return folder.empty() ? CurrentFolder() : folder;
 }
+
+// The board's places in the panel and the panel's size, as the panel record takes them.
+class CCam350PanelSource final : public IPanelImportSource {
+public:
+    explicit CCam350PanelSource(const CCam350Reader& reader) : m_reader(reader) {}
+    TPt<int> PanelSize() const override { return m_reader.PanelSettings().dimension; }
+    std::vector<Place> ImagePlaces() const override
+    {
+        std::vector<Place> places;
+        for (const C350Image& i : m_reader.PanelImages())
+            places.push_back(Place{i.at, i.angle, i.mirror});
+        return places;
+    }
+
+private:
+    const CCam350Reader& m_reader;
+};
 
 std::string WithoutFolder(const std::string& path)
 {
@@ -191,6 +209,24 @@ bool CCam350Reader::FinishPanelised()
             const TPt<int> corners[5] = {{0, height}, {width, height}, {width, 0}, {0, 0}, {0, height}};
             for (int k = 0; k < 4 && d >= 0; ++k)
                 border->AddDraw(corners[k], corners[k + 1], d, 0, 0, 0, false);
+        }
+        // The panel record: the panel's size and the board's places, the image file as its image.
+        if (!m_panelImages.empty()) {
+            const CCam350PanelSource source(*this);
+            CPanelData record(&table);
+            record.sizeX = width;
+            record.sizeY = height;
+            std::vector<std::string> names;
+            std::vector<int> numbers;
+            for (int n = 0; n < m_design.GetCount(); ++n)
+                if (CLayer* layer = m_design.GetLayer(n); layer && !layer->IsEmpty(true)) {
+                    names.emplace_back(layer->GetName());
+                    numbers.push_back(n);
+                }
+            record.AddImportedImage(source, imagePath, m_design, names, numbers, static_cast<int>(names.size()));
+            if (!table.keptText)
+                table.keptText = std::make_shared<CDesignKeptText>();
+            table.keptText->sections["$PanelData"] = record.SectionText();
         }
         GetEnvironment().Design().DesignName = panelPath;
         const bool saved = SaveCam350Design(*panel, panelPath);
