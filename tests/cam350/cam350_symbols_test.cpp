@@ -211,6 +211,16 @@ TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
     SetCam350Opening(nullptr);
 }
 
+TEST_F(Cam350Symbols, AnalysisResultsGoIntoTheImageFileOnly)
+{
+    pxtest::TempFolder folder("cam350-panel-analysis");
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised() + "*LYR_COMPARE1\nLYR_COMPARE 0 7 0 0 0 0 500 500 0 0\n"
+                                                    "*END_LYR_COMPARE\n"));
+    EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    EXPECT_EQ(Text(folder / "AfsBcnC.fid").find("Cam350 Layer Compare Errors"), std::string::npos);
+}
+
 TEST_F(Cam350Symbols, AnOldSymbolFileIsReplacedButALinkIsNotFollowed)
 {
     pxtest::TempFolder folder("cam350-link");
