@@ -252,6 +252,23 @@ TEST_F(Cam350Symbols, BadSymbolBlocksFailTheLoad)
         EXPECT_FALSE(ReadIn(folder.Path(), Header() + kLayers + b)) << b;
 }
 
+TEST_F(Cam350Symbols, AFileCutInsideASymbolBlockFailsTheLoad)
+{
+    pxtest::TempFolder folder("cam350-cut-symbols");
+    const std::string whole = Panelised() + "*VARIABLETEXT\nVARTEXTENTRY \"a\" \"b\"\n*END_VARIABLETEXT\n";
+    const std::size_t blocks = (Header() + kLayers).size();
+    // Cut inside every line of the symbol blocks (after its first word): each load fails.
+    for (std::size_t at = whole.find('\n', blocks); at != std::string::npos && at + 1 < whole.size();
+         at = whole.find('\n', at + 1)) {
+        const std::size_t next = whole.find('\n', at + 1);
+        const std::size_t space = whole.find(' ', at + 1);
+        if (space == std::string::npos || space > next)
+            continue;  // a line of one word: cut after it, the next read meets the end
+        const std::string cut = whole.substr(0, space + 1);
+        EXPECT_FALSE(ReadIn(folder.Path(), cut)) << cut.substr(blocks);
+    }
+}
+
 TEST_F(Cam350Symbols, AnImageFileThatCannotBeWrittenFailsTheLoad)
 {
     // A folder where the image file goes: the rename over it fails as a read-only folder would.
