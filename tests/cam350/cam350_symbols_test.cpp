@@ -258,6 +258,7 @@ TEST_F(Cam350Symbols, AFileCutInsideASymbolBlockFailsTheLoad)
     const std::string whole = Panelised() + "*VARIABLETEXT\nVARTEXTENTRY \"a\" \"b\"\n*END_VARIABLETEXT\n";
     const std::size_t blocks = (Header() + kLayers).size();
     // Cut inside every line of the symbol blocks (after its first word): each load fails.
+    int cuts = 0;
     for (std::size_t at = whole.find('\n', blocks); at != std::string::npos && at + 1 < whole.size();
          at = whole.find('\n', at + 1)) {
         const std::size_t next = whole.find('\n', at + 1);
@@ -266,7 +267,9 @@ TEST_F(Cam350Symbols, AFileCutInsideASymbolBlockFailsTheLoad)
             continue;  // a line of one word: cut after it, the next read meets the end
         const std::string cut = whole.substr(0, space + 1);
         EXPECT_FALSE(ReadIn(folder.Path(), cut)) << cut.substr(blocks);
+        ++cuts;
     }
+    EXPECT_GT(cuts, 10);  // the loop walked the blocks
 }
 
 TEST_F(Cam350Symbols, AnImageFileThatCannotBeWrittenFailsTheLoad)
