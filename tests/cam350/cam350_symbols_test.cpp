@@ -101,6 +101,22 @@ TEST_F(Cam350Symbols, LibraryAndInstancesAreRead)
     EXPECT_TRUE(s.instances[1]->drillPaths.empty());
 }
 
+TEST_F(Cam350Symbols, ANonRasterPolygonEndsTheSymbolGraphics)
+{
+    pxtest::TempFolder folder("cam350-symbol-polygon");
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers +
+                                          "*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*GRAPHIC\nPOLYGON 4 0 0 100 0 100 100 0 100 0\n"
+                                          "POLYTYPE 1\nLINE 2 0 0 5 5 0\n*END_GRAPHIC\nANCHOR 10 10\nWIGGLE 3\n*END_SYMBOL\n"
+                                          "*END_SYMBOL_LIBRARY\n"));
+    EXPECT_TRUE(Logged("Non-raster polygon symbol graphics, skipping remaining graphics."));
+    EXPECT_TRUE(Logged("Unknown Format, Id 35, Buffer: WIGGLE"));
+    ASSERT_EQ(m_reader->Symbols().size(), 1u);
+    const cam350::CSymbol& s = *m_reader->Symbols()[0];
+    EXPECT_EQ(s.graphics.size(), 1u);  // the polygon's outline alone
+    EXPECT_EQ(s.anchor, TPt<int>(2, 2));  // the symbol goes on after the graphics
+    EXPECT_FALSE(m_reader->Panelised());  // a library without instances
+}
+
 TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
 {
     pxtest::TempFolder folder("cam350-panel");
@@ -209,6 +225,11 @@ TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
         EXPECT_FALSE(Exists(input / "board.cam_Image.prdx"));
     }
     SetCam350Opening(nullptr);
+    // The folder belongs to one load: each of the two asked.
+    int asked = 0;
+    for (const FileDialogRequest& r : HeadlessUiPort().FileDialogs())
+        asked += r.title == "Select Image and Symbol File Save Folder" ? 1 : 0;
+    EXPECT_EQ(asked, 2);
 }
 
 TEST_F(Cam350Symbols, AnalysisResultsGoIntoTheImageFileOnly)
