@@ -6,6 +6,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "core/Transform.h"
+#include "model/Block.h"
+#include "model/PanelBlock.h"
 
 namespace {
 
@@ -56,11 +59,10 @@ CPanelData::CPanelData(const IPanelImportSource& source, const std::string& name
     images.push_back(std::move(image));
 }
 
-void CPanelData::AddImportedImage(const IPanelImportSource& importer, const std::string& path, const CLayerTable& table,
+void CPanelData::AddImportedImage(const IPanelImportSource& importer, const std::string& path, CLayerTable& table,
                                   const std::vector<std::string>& layerNames, const std::vector<int>& layerNumbers,
                                   int count)
 {
-    (void)table;
     CPanelDataImage image;
     image.path = path;
     image.name = path;
@@ -68,6 +70,29 @@ void CPanelData::AddImportedImage(const IPanelImportSource& importer, const std:
     const std::size_t n = std::min({static_cast<std::size_t>(std::max(count, 0)), layerNames.size(), layerNumbers.size()});
     image.layerNames.assign(layerNames.begin(), layerNames.begin() + static_cast<std::ptrdiff_t>(n));
     image.layerNumbers.assign(layerNumbers.begin(), layerNumbers.begin() + static_cast<std::ptrdiff_t>(n));
+    // The image's block in the panel design: its layers onto the panel layers of their numbers,
+    // one instance per place; the block writes itself with the design.
+    auto* block = new CPanelBlock(&table);
+    table.RegisterBlock(block);
+    CPanelImage& record = block->GetImage();
+    record.FileName = path;
+    record.Layout.Type = LAYOUT_MANUAL;
+    for (std::size_t i = 0; i < n; ++i) {
+        CImageLyr layer;
+        layer.number = image.layerNumbers[i];
+        layer.name = image.layerNames[i];
+        if (const CLayer* panelLayer = table.GetLayer(layer.number))
+            layer.type = panelLayer->Type;
+        record.LayerMap.Add(layer);
+        record.LayerMap.MapLayer(&table, layer.number, layer.number);
+    }
+    for (const IPanelImportSource::Place& p : image.places) {
+        record.Layout.Locations.push_back(tagImageLoc{p.at.x, p.at.y, p.angle, p.mirror, false});
+        CDbInstance instance(block, CTransform(p.at, p.angle, p.mirror), p.at);
+        table.AddInstanceItem(block, instance);
+    }
+    record.Layout.ManualLocations = record.Layout.Locations;
+    record.Layout.ManualCopies = static_cast<int32_t>(record.Layout.Locations.size());
     images.push_back(std::move(image));
 }
 

@@ -48,8 +48,10 @@ public:
     CPanelData(const IPanelImportSource& source, const std::string& name, const CLayerTable* design = nullptr);
 
     // Appends an image of the file at the importer's places with count parallel layer names and
-    // numbers (a count beyond either list is cut to it).
-    void AddImportedImage(const IPanelImportSource& importer, const std::string& path, const CLayerTable& table,
+    // numbers (a count beyond either list is cut to it), and gives the panel design (table) the
+    // image's block: image layers mapped onto the panel layers of their numbers, an instance at
+    // each place.
+    void AddImportedImage(const IPanelImportSource& importer, const std::string& path, CLayerTable& table,
                           const std::vector<std::string>& layerNames, const std::vector<int>& layerNumbers, int count);
 
     // The panel rectangle by the origin and the border offset.

@@ -11,6 +11,8 @@
 #include "Cam350Fixture.h"
 #include "appsvc/RecentFiles.h"
 #include "io/import/cam350/Cam350Import.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "platform/UiPort.h"
 #include "layers/LayerTypes.h"
@@ -184,7 +186,33 @@ TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
                                       "*END_PE_SETTINGS\n*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 0 0\n"
                                       "*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"));
     // The panel record of the panel file gives the panel's size.
-    EXPECT_NE(Text(folder / "board.cam_Panel.prdx").find("$PanelData\n\tSize\t989680, 4c4b40\n"), std::string::npos);
+    const std::string text = Text(folder / "board.cam_Panel.prdx");
+    EXPECT_NE(text.find("$PanelData\n\tSize\t989680, 4c4b40\n"), std::string::npos);
+    // The board is the panel's image, placed once.
+    EXPECT_NE(text.find("$PanelBlock"), std::string::npos);
+    EXPECT_NE(text.find(folder / "board.cam_Image.prdx"), std::string::npos);
+    EXPECT_NE(text.find("$Instance"), std::string::npos);
+    // Each file reopens and saves again the same but for its Created line.
+    for (const char* name : {"board.cam_Panel.prdx", "board.cam_Image.prdx"}) {
+        CLayerTable& again = NewTable();
+        SetCurrentLayerTable(&again);
+        ASSERT_EQ(ReadDesignFile(NewContext(again), folder / name), 1) << name;
+        const std::string copy = folder / (std::string("again_") + name);
+        ASSERT_TRUE(SaveDesignFile(NewContext(again), copy)) << name;
+        auto lines = [](const std::string& t) {
+            std::string out;
+            std::size_t from = 0;
+            while (from < t.size()) {
+                std::size_t end = t.find('\n', from);
+                end = end == std::string::npos ? t.size() : end + 1;
+                if (t.compare(from, 9, "\tCreated\t") != 0)
+                    out += t.substr(from, end - from);
+                from = end;
+            }
+            return out;
+        };
+        EXPECT_EQ(lines(Text(copy)), lines(Text(folder / name))) << name;
+    }
     CLayerTable* panel = m_reader->PanelTable();
     ASSERT_NE(panel, nullptr);
     CLayer* border = panel->FindLayerByType(LT_BORDER);

@@ -223,7 +223,7 @@ bool CCam350Reader::FinishPanelised()
                     names.emplace_back(layer->GetName());
                     numbers.push_back(n);
                 }
-            record.AddImportedImage(source, imagePath, m_design, names, numbers, static_cast<int>(names.size()));
+            record.AddImportedImage(source, imagePath, table, names, numbers, static_cast<int>(names.size()));
             if (!table.keptText)
                 table.keptText = std::make_shared<CDesignKeptText>();
             table.keptText->sections["$PanelData"] = record.SectionText();
