@@ -40,7 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     SetCurrentLayerTable(&table);
     {
         cam350::CCam350Reader reader(table);
-        (void)reader.OpenText("input.cam", text);
+        // A panelised database writes its files beside the input: into the work folder.
+        (void)reader.OpenText(path, text);
     }
     SetCurrentLayerTable(nullptr);
     SetNcTools(nullptr);

@@ -53,6 +53,7 @@
 #include "io/native/PanelImagePort.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
+#include "shell/CommandState.h"
 #include "shell/ConstructionLineSection.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
@@ -462,6 +463,12 @@ void InstallAll()
     SetPanelImages(&panelImages);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
+    // The file a panelised CAM350 load chose opens after it.
+    struct CCam350OpenAfter final : ICam350Opening {
+        void OpenAfterLoad(const std::string& path) override { SetFileToOpen(path); }
+    };
+    static CCam350OpenAfter cam350Opening;
+    SetCam350Opening(&cam350Opening);
     // The design file's construction-line records are the construction-line commands' own.
     static CConstructionLineSection constructionLines;
     SetConstructionLineSection(&constructionLines);

@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        m_reader.reset();  // a panel design shares the table's apertures
         SetDesignTables(nullptr);
         DesignTableFixture::TearDown();
     }

@@ -136,13 +136,12 @@ TEST_F(Cam350Frame, LaterBlocksAreSkippedToTheirEndWithOneLinePerKind)
     const std::string text = Header() +
                              "*SYMBOL_LIBRARY\nLINE 2 0 0 5 5 1\n*END_SYMBOL_LIBRARY\n"
                              "*SYMBOL_LIBRARY\n*END_SYMBOL_LIBRARY\n"
-                             "*BEGIN_PANEL\nLAYER 0\nLINE 2 0 0 5 5 1\n*END_PANEL\n"
                              "*ATTRIBUTES\nstuff\n*END_ATTRIBUTES\n"
                              "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\n";
     ASSERT_TRUE(Read(text));
     EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
-    EXPECT_EQ(CountLogged("CAM350 symbols are not read yet"), 1);
-    EXPECT_EQ(CountLogged("CAM350 panel designs are not read yet"), 1);
+    // A symbol library is read now (its stray LINE is passed over).
+    EXPECT_EQ(CountLogged("CAM350 symbols are not read yet"), 0);
 }
 
 TEST_F(Cam350Frame, ResolutionSetsTheDisplayUnits)

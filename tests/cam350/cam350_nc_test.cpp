@@ -6,6 +6,7 @@
 #include <iterator>
 
 #include "Cam350Fixture.h"
+#include "support/TempFolder.h"
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
@@ -291,14 +292,25 @@ TEST_F(Cam350Nc, UnsupportedDrilledTextCharactersAreReportedPerRecord)
               2);
 }
 
-TEST_F(Cam350Nc, PanelRecordsAreDroppedWithOneLine)
+TEST_F(Cam350Nc, PanelRecordsGoToThePanelDesign)
 {
-    ASSERT_TRUE(Read(Nc("*NC_PATHS\nPLATED_DRILL_PATH1 0 11 0 0 0 1 0 0 1\nNC_LOC HIT 0 0\nEND_NC_LOCS\n"
-                        "MILL_PATH2 1 11 0 0 0 1 0 0 1 0\nNC_LOC PLUNGE 0 0\nNC_LOC EXTRACT 10 0\nEND_NC_LOCS\n"
-                        "PLATED_DRILL_PATH 0 11 0 0 0 1 0 0\nNC_LOC HIT 0 0\nEND_NC_LOCS\n*END_NC_PATHS\n")));
+    pxtest::TempFolder folder("cam350-nc-panel");
+    m_reader = std::make_unique<cam350::CCam350Reader>(*m_table);
+    ASSERT_TRUE(m_reader->OpenText(folder / "board.cam",
+                                   Nc("*NC_PATHS\nPLATED_DRILL_PATH1 0 11 0 0 0 1 0 0 1\nNC_LOC HIT 0 0\nEND_NC_LOCS\n"
+                                      "MILL_PATH2 1 11 0 0 0 1 0 0 1 0\nNC_LOC PLUNGE 0 0\nNC_LOC EXTRACT 10 0\n"
+                                      "END_NC_LOCS\nPLATED_DRILL_PATH 0 11 0 0 0 1 0 0\nNC_LOC HIT 0 0\nEND_NC_LOCS\n"
+                                      "*END_NC_PATHS\n")));
     EXPECT_EQ(Count(1), 0);
     EXPECT_EQ(Count(0), 1);  // a record of version 0 never goes to the panel
-    EXPECT_EQ(CountLogged("NC records of the panel design are not read yet"), 1);
+    CLayerTable* panel = m_reader->PanelTable();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    EXPECT_EQ(panel->GetLayer(1)->CountItems(false, ITEM_LIST_END), 1);
+    // The panel's NC layer has a table of its own, of the board table's name.
+    ASSERT_NE(panel->GetLayer(0)->GetNCToolTable(), nullptr);
+    EXPECT_NE(panel->GetLayer(0)->GetNCToolTable(), L(0)->GetNCToolTable());
+    EXPECT_EQ(panel->GetLayer(0)->GetNCToolTable()->GetName(), L(0)->GetNCToolTable()->GetName());
 }
 
 TEST_F(Cam350Nc, PadDrillHolesGoOnTheirLayers)

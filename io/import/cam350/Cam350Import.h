@@ -2,6 +2,8 @@
 // composition root.
 #pragma once
 
+#include <string>
+
 #include "io/native/Cam350Port.h"
 
 class CCam350Files final : public ICam350Files {
@@ -10,3 +12,14 @@ public:
     bool IsCam350File(const std::string& path) const override;
     bool Open(const std::string& path, CLayerTable& design) override;
 };
+
+// A panelised database writes its image and panel files and the user picks the one to open: the
+// application opens it once the load is over. Installed by the composition root; without one the
+// board stays open as loaded.
+class ICam350Opening {
+public:
+    virtual ~ICam350Opening();
+    virtual void OpenAfterLoad(const std::string& path) = 0;
+};
+void SetCam350Opening(ICam350Opening* opening);
+ICam350Opening* Cam350Opening();

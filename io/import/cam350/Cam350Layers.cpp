@@ -67,8 +67,12 @@ int CCam350Reader::MapLayer(int number) const
 CLayer* CCam350Reader::GetMappedLayer(int number)
 {
     const int index = MapLayer(number);
-    if (index >= 0 && index < m_design.GetCount())
-        return m_design.GetLayer(index);
+    // Inside the panel the same map addresses the panel design's layers.
+    CLayerTable* table = m_insidePanel ? PanelTable() : &m_design;
+    if (!table)
+        return nullptr;  // said once by PanelTable
+    if (index >= 0 && index < table->GetCount())
+        return table->GetLayer(index);
     if (m_badLayerNumbers.insert(number).second) {
         char text[160];
         std::snprintf(text, sizeof text, "CAM350 layer %d is not a layer of the design: its records are dropped.",

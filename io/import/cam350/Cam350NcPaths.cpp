@@ -102,13 +102,12 @@ int CCam350Reader::ReadNCLocation(CNcLocation& loc)
 
 CLayer* CCam350Reader::NcTargetLayer(int layerNumber, bool inPanel)
 {
-    if (inPanel) {
-        // The panel design is not built from the file yet: its records go nowhere, said once.
-        if (!m_panelNcMet) {
-            m_panelNcMet = true;
-            AddLogLine("CAM350 NC records of the panel design are not read yet: they were dropped.", LOG_WARNING);
-        }
-        return nullptr;
+    if (inPanel && !m_insidePanel) {
+        // A record with the panel flag belongs to the panel design wherever it stands.
+        m_insidePanel = true;
+        CLayer* layer = GetNcLayer(layerNumber);
+        m_insidePanel = false;
+        return layer;
     }
     return GetNcLayer(layerNumber);
 }
@@ -121,11 +120,9 @@ int CCam350Reader::ReadDrillLocations(int layerNumber, int toolId, int srValue, 
             return r;
         switch (loc.kind) {
         case 0: {
-            if (inPanel) {
-                NcTargetLayer(layerNumber, true);
-                break;
-            }
-            CLayer* layer = GetNcLayer(layerNumber);
+            CLayer* layer = NcTargetLayer(layerNumber, inPanel);
+            if (!layer && inPanel && !m_panelCtx)
+                break;  // no panel design could be made (said once)
             if (!layer || !layer->AddDrill(loc.point, toolId, -1, ItemFlags(srValue), 0, 0, false))
                 return kFormatError;
             break;

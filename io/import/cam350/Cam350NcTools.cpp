@@ -389,8 +389,19 @@ CLayer* CCam350Reader::GetNcLayer(int number)
     if (layer && layer->Type == LT_NC && layer->IsEmpty(true)) {
         const auto it = m_layers.find(number);
         if (it != m_layers.end())
-            if (INcToolTable* table = NcTableOfRecord(it->second))
-                layer->SetNCToolTable(table);
+            if (INcToolTable* table = NcTableOfRecord(it->second)) {
+                // A panel layer takes the panel design's table of that name, copied when missing.
+                if (CLayerTable* panel = m_insidePanel ? PanelTable() : nullptr) {
+                    CNCToolTable* tools = table->Self();
+                    CNCToolTable* mine = tools ? panel->FindNCToolTable(tools->GetName().c_str()) : nullptr;
+                    if (tools && !mine)
+                        mine = panel->CopyNCToolTable(*tools, tools->GetName().c_str());
+                    if (mine)
+                        layer->SetNCToolTable(mine);
+                } else {
+                    layer->SetNCToolTable(table);
+                }
+            }
     }
     return layer;
 }

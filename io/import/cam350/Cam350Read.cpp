@@ -627,15 +627,13 @@ bool CCam350Reader::Run(const std::string& path)
     }
     m_in.Close();
     EndProgress(progress);
-    if (result == kEndOfInput) {
-        Finish();
+    if (result == kEndOfInput && Finish())
         return true;
-    }
     AddLogLine("Open failed.", LOG_INFORMATION);
     return false;
 }
 
-void CCam350Reader::Finish()
+bool CCam350Reader::Finish()
 {
     if (m_toolTablesByNumber)
         AssignNcToolTablesByNumber();
@@ -646,6 +644,8 @@ void CCam350Reader::Finish()
     LogUnconvertedVents();
     SetTestPointState();
     HandOverAnalysis();
+    if (m_panelCtx)
+        return FinishPanelised();
     if (m_currentApId >= 10 && m_currentApId <= 9999 && m_design.GetApertureList() &&
         m_design.GetApertureList()->GetAt(m_currentApId))
         GetEnvironment().SetCurrentDcode(m_currentApId, true);
@@ -658,6 +658,7 @@ void CCam350Reader::Finish()
     } else {
         AddLogLine("Open successful.", LOG_INFORMATION);
     }
+    return true;
 }
 
 void CCam350Reader::ApplyDisplayUnits()
@@ -727,9 +728,12 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
         m_insideSettings = false;
         return kDone;
     case Kw::ks_BEGIN_PANEL:
-        // Panel records are read by a later version; until then the panel is skipped whole.
-        return SkipLaterBlock(entry, word, "panel designs");
+        // Until the end keyword the records go to the panel design.
+        m_insidePanel = true;
+        PanelTable();
+        return SkipLine();
     case Kw::ks_END_PANEL:
+        m_insidePanel = false;
         return SkipLine();
     case Kw::ks_NET: {
         std::string name;
@@ -822,9 +826,11 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::ks_COMPOSITES:
         return ReadComposites();
     case Kw::ks_SYMBOL_LIBRARY:
+        return ReadSymbolLibrary();
     case Kw::ks_SYMBOLINSTS:
+        return ReadSymbolInstances();
     case Kw::ks_VARIABLETEXT:
-        return SkipLaterBlock(entry, word, "symbols");
+        return ReadVariableTexts();
     case Kw::ks_PE_VENTS:
         return ReadVents();
     case Kw::kTFPINDEFS:
@@ -836,7 +842,7 @@ int CCam350Reader::Dispatch(Kw id, const KeywordEntry* entry, const std::string&
     case Kw::kTFVIEW:
         return ReadFixtureView();
     case Kw::ks_PE_IMAGES:
-        return SkipLaterBlock(entry, word, "panel images");
+        return ReadPanelImages();
     case Kw::ks_PE_SETTINGS:
         return ReadPanelSettings();
     case Kw::ks_PE_PARAMETERS:

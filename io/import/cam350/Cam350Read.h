@@ -27,6 +27,8 @@ class INcToolTable;
 class CAperture;
 class CDbPoly;
 class CDbText;
+class CDbItem;
+class CDesignFileContext;
 class CAnalysisError;
 class CAnalysisErrorList;
 class CAnalysisSetup;
@@ -239,6 +241,85 @@ struct CC350Vent {
     std::vector<int> layers;  // CAM350 layer numbers counted from 0
 };
 
+// Which layers of a design a symbol's pad, graphic or text goes on: kind 1 every layer but NC and
+// external-net layers (an Other layer only when it holds items), 2 every copper layer, 3 every
+// layer of the type, any other kind the first layer of the type when the ordinal is 0.
+struct CLayerSelector {
+    int kind = 4;
+    int type = -1;
+    int ordinal = 0;
+};
+std::vector<int> SelectLayers(const CLayerTable& table, const CLayerSelector& selector);
+
+struct CSymPad {
+    TPt<int> at{0, 0};
+    int dcode = -1;
+    CLayerSelector selector;
+};
+struct CSymGraphic {
+    CLayerSelector selector;
+    std::unique_ptr<CDbItem> item;
+};
+struct CSymVText {
+    CLayerSelector selector;
+    int style = 0;
+    TPt<int> at{0, 0};
+    TPt<int> second{0, 0};
+    std::string text;
+    int value = 0;
+    std::string valueText;  // set by a variable-text entry
+    int dcode = -1;
+};
+struct C350InstDrillPath {
+    CNcHead head;
+    int tool = -1;
+    std::vector<TPt<int>> hits;
+};
+struct C350Instance {
+    TPt<int> at{0, 0};
+    int angle = 0;  // thousandths of a degree
+    int context = 1;
+    bool done = false;
+    std::vector<std::unique_ptr<C350InstDrillPath>> drillPaths;
+};
+struct CSymbol {
+    std::string name;
+    int type = 1;
+    TPt<int> anchor{0, 0};
+    TRct<int> outline = TRct<int>::Empty();
+    CLayerSelector current;
+    std::vector<CSymPad> pads;
+    std::vector<CSymGraphic> graphics;
+    std::vector<CSymVText> texts;
+    std::vector<std::unique_ptr<C350Instance>> instances;
+};
+
+// One "*PE_IMAGE": a placed copy of the board in the panel.
+struct C350Image {
+    int number = -1;
+    TPt<int> at{0, 0};
+    int angle = 0;  // thousandths of a degree
+    bool mirror = false;
+    TRct<int> box{0, 0, 0, 0};
+    TRct<int> boxOffset{0, 0, 0, 0};
+};
+
+// The extension of a symbol file by the symbol's type.
+const char* SymbolFileExtension(int type);
+// A symbol name as a bare file name: the characters a file name cannot hold spelt as two letters
+// (? qm, " dq, / fs, \\ bs, < lt, > gt, * as, | br, : cn, $ ds), then reduced to a safe bare name
+// (no leading dot, control character or ".."); "" when nothing usable remains.
+std::string EscapeSymbolName(const std::string& name);
+// The symbol file of an instance in the folder: "<name>_L<layer>.<ext>" for an instance with drill
+// paths (the first one's CAM350 layer), else "<name>.<ext>". "" for a name that reduces to nothing.
+std::string SymbolFileName(const std::string& folder, const CSymbol& symbol, const C350Instance& instance);
+// The input file's title as a safe bare name ("" when nothing usable remains).
+std::string SafeInputTitle(const std::string& path);
+
+// Writes the context's design as a native design file (a temporary file renamed over the target
+// once every byte is written); false, after reporting the path and the reason, when it fails.
+bool SaveCam350Design(CDesignFileContext& ctx, const std::string& path);
+
 // Whether the file is a CAM350 database; opens and closes it itself, reports nothing.
 bool IsCam350File(const std::string& path);
 // The same test on text (a file's first bytes): complete words only.
@@ -350,6 +431,21 @@ public:
     int ReadDrillTools(bool test);
     int ReadCompensationValues(CNCToolTable& table);
 
+    // --- symbols: the library in file order; a "*SYMBOLINST" makes the database panelised
+    const std::vector<std::unique_ptr<CSymbol>>& Symbols() const { return m_symbols; }
+    bool Panelised() const { return m_panelCtx != nullptr; }
+    // The panel design, made with the current design's layers the first time a panel record, a
+    // panel image or a symbol instance needs it; null when there is no design to copy.
+    CLayerTable* PanelTable();
+    const std::vector<C350Image>& PanelImages() const { return m_panelImages; }
+    // Deletes the regular files (never through a link) that the instances' symbol files will
+    // take; writes one symbol design file per distinct name into the folder. False, after
+    // reporting the path, when a file could not be written.
+    void DeleteOldSymbolFiles(const std::string& folder);
+    bool WriteSymbolFiles(const std::string& folder);
+    // The files the load wrote, in order.
+    const std::vector<std::string>& CreatedFiles() const { return m_createdFiles; }
+
     // --- composites, built when the file has been read
     bool CheckCompositeRoom();
     void BuildCompositeLayers(CLayerTable& table);
@@ -361,7 +457,10 @@ private:
     int SeekEndKeyword(std::string_view end);
     int ReadNumberWord(std::string& word);
     void ApplyDisplayUnits();
-    void Finish();
+    bool Finish();
+    // The image, symbol and panel files of a panelised database; false when one was not written.
+    bool FinishPanelised();
+    std::string ChooseOutputFolder();
     void ReportFailure(const std::string& text);
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
 
@@ -488,6 +587,21 @@ private:
     int ReadVentLayers(CC350Vent& vent);
     void LogUnconvertedVents();
 
+    // symbols (Cam350Symbols.cpp)
+    int ReadSymbolLibrary();
+    int ReadSymbol(CSymbol& symbol);
+    int ReadSymbolGraphics(CSymbol& symbol);
+    int ReadSymbolPolygon(CSymbol& symbol, bool& ended);
+    int ReadSymbolPads(CSymbol& symbol);
+    int ReadVariableTexts();
+    int ReadSymbolInstances();
+    int ReadSymbolInstance();
+    int ReadInstanceDrillPaths(C350Instance& instance);
+    CSymbol* FindSymbol(const std::string& name);
+    int ReadPanelImages();
+    int ReadPanelImage();
+    bool WriteSymbolFile(const CSymbol& symbol, const C350Instance& instance, const std::string& path);
+
     CLayerTable& m_design;
     CInput m_in;
     int m_testPointDcodes[3] = {-1, -1, -1};  // Top, Bot, Thru
@@ -566,10 +680,14 @@ private:
     std::map<const INcToolTable*, int> m_toolTableNumbers;
     std::map<const CNCTool*, int> m_toolNumbers;
     std::vector<std::pair<int, STRID>> m_millTabNumbers;
-    bool m_panelNcMet = false;
     bool m_toolOutsideTableMet = false;
     std::vector<std::unique_ptr<CC350Vent>> m_vents;
     bool m_insidePanel = false;
+    std::vector<std::unique_ptr<CSymbol>> m_symbols;
+    std::unique_ptr<CDesignFileContext> m_panelCtx;
+    bool m_panelUnavailableMet = false;
+    std::vector<C350Image> m_panelImages;
+    std::vector<std::string> m_createdFiles;
 };
 
 }  // namespace cam350

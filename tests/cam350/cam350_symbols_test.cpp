@@ -1,0 +1,335 @@
+// CAM350 symbols, symbol instances and the files of a panelised database: the symbol file names,
+// the image, symbol and panel design files and what happens when they cannot be written.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "Cam350Fixture.h"
+#include "appsvc/RecentFiles.h"
+#include "io/import/cam350/Cam350Import.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "platform/UiPort.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+// Layers 0 top (kind 0), 1 border-free other (kind 21), 3 a drill layer; a symbol "A/B:C" of type
+// 4 with an outline, a pad on every Top layer and a variable text; two instances of it, one with a
+// drill path on CAM350 layer 3.
+const char* const kLayers = "*LAYERSWID\n0 top 0 1 2 0\n1 spare 21 1 2 0\n3 drill 9 1 2 0\n*END_LAYERS\n";
+const char* const kLibrary = "*SYMBOL_LIBRARY\n*SYMBOL \"A/B:C\"\nTYPE 4\nANCHOR 0 0\nSYMBOL_OUTLINE 0 0 5000 2500\n"
+                             "*SYMBOL_PADS 1\n500 500 11 3 0 0\n*END_SYMBOLPADS\n"
+                             "*GRAPHIC\nSYMBOL_LAYER_DES 3\nSYM_LAYER 0 0\nLINE 2 0 0 1000 0 0\n"
+                             "*END_GRAPHIC\n*END_SYMBOL\n*END_SYMBOL_LIBRARY\n";
+const char* const kInstances = "*SYMBOLINSTS\n*SYMBOLINST A/B:C\nSYMBOLINST_LOC 10000 10000\nSYMBOLINST_ANGLE 90\n"
+                               "*NC_PATHS\nPLATED_DRILL_PATH1 3 1 0 0 0 1 0 0 0\nNC_LOC HIT 100 100\nEND_NC_LOCS\n"
+                               "*END_NC_PATHS\n*END_SYMBOLINST\n"
+                               "*SYMBOLINST A/B:C\nSYMBOLINST_LOC 20000 10000\n*END_SYMBOLINST\n*END_SYMBOLINSTS\n";
+
+class Cam350Symbols : public Cam350Test {
+protected:
+    bool ReadIn(const std::string& folder, const std::string& text)
+    {
+        m_reader = std::make_unique<cam350::CCam350Reader>(*m_table);
+        return m_reader->OpenText(folder + "/board.cam", text);
+    }
+    static std::string Panelised() { return Header() + kLayers + kLibrary + kInstances; }
+    static bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+    static std::string Text(const std::string& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), {});
+    }
+};
+
+TEST(Cam350SymbolNames, EscapedAndReducedToABareName)
+{
+    struct Case {
+        const char* name;
+        int type;
+        int drillLayer;  // -1: no drill path
+        const char* file;
+    };
+    const Case cases[] = {
+        {"A/B:C", 4, -1, "f/AfsBcnC.fid"},
+        {"A/B:C", 4, 3, "f/AfsBcnC_L3.fid"},
+        {"?\"\\<>*|$", 1, -1, "f/qmdqbsltgtasbrds.cpn"},
+        {"T", 2, -1, "f/T.tbk"},
+        {"P", 3, -1, "f/P.pin"},
+        {"S", 9, -1, "f/S.sym"},
+        {"../up", 1, -1, "f/fsup.cpn"},  // the slash is spelt out, the leading dots go
+        {"..", 1, -1, ""},
+        {"a\x01" "b", 1, -1, "f/ab.cpn"},
+    };
+    for (const Case& c : cases) {
+        cam350::CSymbol symbol;
+        symbol.name = c.name;
+        symbol.type = c.type;
+        cam350::C350Instance instance;
+        if (c.drillLayer >= 0) {
+            instance.drillPaths.push_back(std::make_unique<cam350::C350InstDrillPath>());
+            instance.drillPaths.back()->head.layer = c.drillLayer;
+        }
+        EXPECT_EQ(cam350::SymbolFileName("f", symbol, instance), c.file) << c.name;
+    }
+}
+
+TEST_F(Cam350Symbols, LibraryAndInstancesAreRead)
+{
+    pxtest::TempFolder folder("cam350-symbols");
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised() + "*VARIABLETEXT\nVARTEXTENTRY \"none\" \"\"\n*END_VARIABLETEXT\n"));
+    ASSERT_EQ(m_reader->Symbols().size(), 1u);
+    const cam350::CSymbol& s = *m_reader->Symbols()[0];
+    EXPECT_EQ(s.type, 4);
+    EXPECT_EQ(s.outline, TRct<int>(0, 0, 1000, 500));
+    ASSERT_EQ(s.pads.size(), 1u);
+    EXPECT_EQ(s.pads[0].selector.kind, 3);
+    ASSERT_EQ(s.graphics.size(), 1u);
+    EXPECT_EQ(s.graphics[0].selector.kind, 3);
+    ASSERT_EQ(s.instances.size(), 2u);
+    EXPECT_EQ(s.instances[0]->at, TPt<int>(2000, 2000));
+    EXPECT_EQ(s.instances[0]->angle, 90000);
+    ASSERT_EQ(s.instances[0]->drillPaths.size(), 1u);
+    EXPECT_EQ(s.instances[0]->drillPaths[0]->hits.size(), 1u);
+    EXPECT_TRUE(s.instances[1]->drillPaths.empty());
+}
+
+TEST_F(Cam350Symbols, ANonRasterPolygonEndsTheSymbolGraphics)
+{
+    pxtest::TempFolder folder("cam350-symbol-polygon");
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers +
+                                          "*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*GRAPHIC\nPOLYGON 4 0 0 100 0 100 100 0 100 0\n"
+                                          "POLYTYPE 1\nLINE 2 0 0 5 5 0\n*END_GRAPHIC\nANCHOR 10 10\nWIGGLE 3\n*END_SYMBOL\n"
+                                          "*END_SYMBOL_LIBRARY\n"));
+    EXPECT_TRUE(Logged("Non-raster polygon symbol graphics, skipping remaining graphics."));
+    EXPECT_TRUE(Logged("Unknown Format, Id 35, Buffer: WIGGLE"));
+    ASSERT_EQ(m_reader->Symbols().size(), 1u);
+    const cam350::CSymbol& s = *m_reader->Symbols()[0];
+    EXPECT_EQ(s.graphics.size(), 1u);  // the polygon's outline alone
+    EXPECT_EQ(s.anchor, TPt<int>(2, 2));  // the symbol goes on after the graphics
+    EXPECT_FALSE(m_reader->Panelised());  // a library without instances
+}
+
+TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
+{
+    pxtest::TempFolder folder("cam350-panel");
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
+    // Headless the folder chooser is cancelled: the input's folder takes the files.
+    for (const char* name : {"board.cam_Image.prdx", "board.cam_Panel.prdx", "AfsBcnC.fid", "AfsBcnC_L3.fid"})
+        EXPECT_TRUE(Exists(folder / name)) << name;
+    EXPECT_TRUE(Logged("Created Image File: " + (folder / "board.cam_Image.prdx")));
+    EXPECT_TRUE(Logged("Created Panel File: " + (folder / "board.cam_Panel.prdx")));
+    EXPECT_EQ(CountLogged("Created Symbol File: "), 2);
+    // Two loads give the same files but for their Created and layer id lines.
+    auto withoutCreated = [](std::string t) {
+        std::string out;
+        std::size_t from = 0;
+        while (from < t.size()) {
+            std::size_t end = t.find('\n', from);
+            end = end == std::string::npos ? t.size() : end + 1;
+            const std::string line = t.substr(from, end - from);
+            // The id counters are not session values yet: ids are left out.
+            if (line.find("Created") == std::string::npos && line.rfind("\tID\t", 0) != 0 &&
+                line.rfind("\tDesignID\t", 0) != 0)
+                out += line;
+            from = end;
+        }
+        return out;
+    };
+    std::vector<std::string> first;
+    const char* const files[] = {"board.cam_Image.prdx", "board.cam_Panel.prdx", "AfsBcnC.fid", "AfsBcnC_L3.fid"};
+    for (const char* name : files)
+        first.push_back(withoutCreated(Text(folder / name)));
+    // a new session: the same load again
+    TearDown();
+    SetUp();
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
+    for (std::size_t i = 0; i < first.size(); ++i)
+        EXPECT_EQ(withoutCreated(Text(folder / files[i])), first[i]) << files[i];
+}
+
+TEST_F(Cam350Symbols, PanelRecordsAndImagesGoToThePanelDesign)
+{
+    pxtest::TempFolder folder("cam350-begin-panel");
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "APERID 10\n*BEGIN_PANEL\nLAYER 0\nLINE 2 0 0 5 5 1\n"
+                                      "*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 500 1000\nIMAGEANGLE 90\nIMAGEMIRROR 1\n"
+                                      "IMAGEBBOX 50 50 0 0\nWIGGLE 1\n*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"
+                                      "LAYER 0\nLINE 2 0 0 50 0 1\n"));
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    ASSERT_NE(m_reader->PanelTable(), nullptr);
+    EXPECT_EQ(m_reader->PanelTable()->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
+    ASSERT_EQ(m_reader->PanelImages().size(), 1u);
+    const cam350::C350Image& image = m_reader->PanelImages()[0];
+    EXPECT_EQ(image.number, 1);
+    EXPECT_EQ(image.at, TPt<int>(100, 200));
+    EXPECT_EQ(image.angle, 90000);
+    EXPECT_TRUE(image.mirror);
+    EXPECT_EQ(image.box, TRct<int>(0, 0, 10, 10));
+    EXPECT_TRUE(Logged("Unknown Format, Id 43, Buffer: WIGGLE"));
+    EXPECT_TRUE(Exists(folder / "board.cam_Panel.prdx"));
+}
+
+TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
+{
+    pxtest::TempFolder folder("cam350-panel-border");
+    // 100 by 50 mm (fifths of a database unit in the file).
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "*PE_SETTINGS\nPANELDIMENSION 50000000 25000000\n"
+                                      "*END_PE_SETTINGS\n*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 0 0\n"
+                                      "*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"));
+    // The panel record of the panel file gives the panel's size.
+    const std::string text = Text(folder / "board.cam_Panel.prdx");
+    EXPECT_NE(text.find("$PanelData\n\tSize\t989680, 4c4b40\n"), std::string::npos);
+    // The board is the panel's image, placed once.
+    EXPECT_NE(text.find("$PanelBlock"), std::string::npos);
+    EXPECT_NE(text.find(folder / "board.cam_Image.prdx"), std::string::npos);
+    EXPECT_NE(text.find("$Instance"), std::string::npos);
+    // Each file reopens and saves again the same but for its Created line.
+    for (const char* name : {"board.cam_Panel.prdx", "board.cam_Image.prdx"}) {
+        CLayerTable& again = NewTable();
+        SetCurrentLayerTable(&again);
+        ASSERT_EQ(ReadDesignFile(NewContext(again), folder / name), 1) << name;
+        const std::string copy = folder / (std::string("again_") + name);
+        ASSERT_TRUE(SaveDesignFile(NewContext(again), copy)) << name;
+        auto lines = [](const std::string& t) {
+            std::string out;
+            std::size_t from = 0;
+            while (from < t.size()) {
+                std::size_t end = t.find('\n', from);
+                end = end == std::string::npos ? t.size() : end + 1;
+                if (t.compare(from, 9, "\tCreated\t") != 0)
+                    out += t.substr(from, end - from);
+                from = end;
+            }
+            return out;
+        };
+        EXPECT_EQ(lines(Text(copy)), lines(Text(folder / name))) << name;
+    }
+    CLayerTable* panel = m_reader->PanelTable();
+    ASSERT_NE(panel, nullptr);
+    CLayer* border = panel->FindLayerByType(LT_BORDER);
+    ASSERT_NE(border, nullptr);
+    ASSERT_EQ(border->CountItems(false, ITEM_LIST_END), 4);
+    const auto* first = dynamic_cast<const CDbDraw*>(border->GetItem(0));
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetSegmentLine().p1, TPt<int>(0, 5000000));
+    EXPECT_EQ(first->GetSegmentLine().p2, TPt<int>(10000000, 5000000));
+}
+
+TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
+{
+    struct CRecorded final : ICam350Opening {
+        std::string path;
+        void OpenAfterLoad(const std::string& p) override { path = p; }
+    } opening;
+    SetCam350Opening(&opening);
+    pxtest::TempFolder input("cam350-answer-in");
+    pxtest::TempFolder chosen("cam350-answer-out");
+    struct Case {
+        int answer;
+        const char* opened;
+        const char* recent;
+    };
+    for (const Case& c : {Case{IdYes, "_Panel.prdx", "_Image.prdx"}, Case{IdNo, "_Image.prdx", "_Panel.prdx"}}) {
+        FileDialogReply reply;
+        reply.acceptedFolder = chosen.Path();  // "Accept Folder"
+
+        HeadlessUiPort().PushAnswer(IdOk);
+        HeadlessUiPort().PushFileDialogReply(reply);
+        HeadlessUiPort().PushAnswer(c.answer);
+        ASSERT_TRUE(ReadIn(input.Path(), Panelised()));
+        EXPECT_EQ(opening.path, chosen / (std::string("board.cam") + c.opened));
+        const std::vector<std::string> recent = RecentFileList();
+        ASSERT_FALSE(recent.empty());
+        EXPECT_EQ(recent.front(), chosen / (std::string("board.cam") + c.recent));
+        EXPECT_FALSE(Exists(input / "board.cam_Image.prdx"));
+    }
+    SetCam350Opening(nullptr);
+    // The folder belongs to one load: each of the two asked.
+    int asked = 0;
+    for (const FileDialogRequest& r : HeadlessUiPort().FileDialogs())
+        asked += r.title == "Select Image and Symbol File Save Folder" ? 1 : 0;
+    EXPECT_EQ(asked, 2);
+}
+
+TEST_F(Cam350Symbols, AnalysisResultsGoIntoTheImageFileOnly)
+{
+    pxtest::TempFolder folder("cam350-panel-analysis");
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised() + "*LYR_COMPARE1\nLYR_COMPARE 0 7 0 0 0 0 500 500 0 0\n"
+                                                    "*END_LYR_COMPARE\n"));
+    EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    EXPECT_EQ(Text(folder / "AfsBcnC.fid").find("Cam350 Layer Compare Errors"), std::string::npos);
+}
+
+TEST_F(Cam350Symbols, AnOldSymbolFileIsReplacedButALinkIsNotFollowed)
+{
+    pxtest::TempFolder folder("cam350-link");
+    const std::string target = folder / "elsewhere.txt";
+    std::ofstream(target) << "keep me";
+    ASSERT_EQ(::symlink(target.c_str(), (folder / "AfsBcnC.fid").c_str()), 0);
+    ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
+    EXPECT_EQ(Text(target), "keep me");
+    struct stat st {};
+    ASSERT_EQ(::lstat((folder / "AfsBcnC.fid").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+}
+
+TEST_F(Cam350Symbols, BadSymbolBlocksFailTheLoad)
+{
+    pxtest::TempFolder folder("cam350-bad-symbols");
+    const std::string bad[] = {
+        "*SYMBOLINSTS\n*SYMBOLINST Missing\n*END_SYMBOLINST\n*END_SYMBOLINSTS\n",
+        "*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*SYMBOL_PADS 1\n0 0 11 3 0 0\n*END_SYMBOL\n",
+        std::string("*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*END_SYMBOL\n*END_SYMBOL_LIBRARY\n*SYMBOLINSTS\n*SYMBOLINST P\n") +
+            "*NC_PATHS\nPLATED_DRILL_PATH1 7 1 0 0 0 1 0 0 0\nEND_NC_LOCS\n*END_NC_PATHS\n*END_SYMBOLINST\n"
+            "*END_SYMBOLINSTS\n",
+        std::string("*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*END_SYMBOL\n*END_SYMBOL_LIBRARY\n*SYMBOLINSTS\n*SYMBOLINST P\n") +
+            "*NC_PATHS\nPLATED_DRILL_PATH1 3 1 0 0 0 1 0 0 0\nNC_LOC PLUNGE 0 0\nEND_NC_LOCS\n*END_NC_PATHS\n"
+            "*END_SYMBOLINST\n*END_SYMBOLINSTS\n",
+        "*SYMBOL_LIBRARY\n*SYMBOL \"P\"\n*SYMBOL_PADS 2147483647\n",
+    };
+    for (const std::string& b : bad)
+        EXPECT_FALSE(ReadIn(folder.Path(), Header() + kLayers + b)) << b;
+}
+
+TEST_F(Cam350Symbols, AFileCutInsideASymbolBlockFailsTheLoad)
+{
+    pxtest::TempFolder folder("cam350-cut-symbols");
+    const std::string whole = Panelised() + "*VARIABLETEXT\nVARTEXTENTRY \"a\" \"b\"\n*END_VARIABLETEXT\n";
+    const std::size_t blocks = (Header() + kLayers).size();
+    // Cut inside every line of the symbol blocks (after its first word): each load fails.
+    int cuts = 0;
+    for (std::size_t at = whole.find('\n', blocks); at != std::string::npos && at + 1 < whole.size();
+         at = whole.find('\n', at + 1)) {
+        const std::size_t next = whole.find('\n', at + 1);
+        const std::size_t space = whole.find(' ', at + 1);
+        if (space == std::string::npos || space > next)
+            continue;  // a line of one word: cut after it, the next read meets the end
+        const std::string cut = whole.substr(0, space + 1);
+        EXPECT_FALSE(ReadIn(folder.Path(), cut)) << cut.substr(blocks);
+        ++cuts;
+    }
+    EXPECT_GT(cuts, 10);  // the loop walked the blocks
+}
+
+TEST_F(Cam350Symbols, AnImageFileThatCannotBeWrittenFailsTheLoad)
+{
+    // A folder where the image file goes: the rename over it fails as a read-only folder would.
+    pxtest::TempFolder folder("cam350-unwritable");
+    std::filesystem::create_directory(folder / "board.cam_Image.prdx");
+    std::ofstream(folder / "board.cam_Image.prdx/inside") << "x";
+    EXPECT_FALSE(ReadIn(folder.Path(), Panelised()));
+    EXPECT_TRUE(Logged("Unable to write \"" + (folder / "board.cam_Image.prdx") + "\""));
+    EXPECT_FALSE(Exists(folder / "board.cam_Panel.prdx"));
+}
+
+}  // namespace
