@@ -378,6 +378,37 @@ void CImageLyrMap::UnmapLayer(int imageLayer)
     m_unmapped.push_back(l);
 }
 
+void CImageLyrMap::ResetLists()
+{
+    m_mapped.clear();
+    m_unmapped.clear();
+}
+
+void CImageLyrMap::AppendUnmapped(CImageLyr* layer)
+{
+    if (!layer)
+        return;
+    layer->panelLayerId = CImageLyr::kUnmapped;
+    m_mapped.erase(std::remove(m_mapped.begin(), m_mapped.end(), layer), m_mapped.end());
+    if (std::find(m_unmapped.begin(), m_unmapped.end(), layer) == m_unmapped.end())
+        m_unmapped.push_back(layer);
+}
+
+std::vector<CImageLyr*> CImageLyrMap::TakeUnmapped()
+{
+    std::vector<CImageLyr*> out;
+    out.swap(m_unmapped);
+    return out;
+}
+
+void CImageLyrMap::DeleteLayer(CImageLyr* layer)
+{
+    m_mapped.erase(std::remove(m_mapped.begin(), m_mapped.end(), layer), m_mapped.end());
+    m_unmapped.erase(std::remove(m_unmapped.begin(), m_unmapped.end(), layer), m_unmapped.end());
+    m_all.erase(std::remove_if(m_all.begin(), m_all.end(), [&](const auto& l) { return l.get() == layer; }),
+                m_all.end());
+}
+
 bool CImageLyrMap::CollectUnmapped()
 {
     for (const auto& l : m_all)

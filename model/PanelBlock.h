@@ -166,6 +166,14 @@ public:
     // Every image layer without a panel layer joins the unmapped list; true when it is empty.
     bool CollectUnmapped();
     void Clear();
+    // Empties the mapped and unmapped lists; the image layers stay.
+    void ResetLists();
+    // The image layer loses its panel layer and is appended to the unmapped list (once).
+    void AppendUnmapped(CImageLyr* layer);
+    // The unmapped list handed over and emptied.
+    std::vector<CImageLyr*> TakeUnmapped();
+    // Takes the image layer out of every list and deletes it.
+    void DeleteLayer(CImageLyr* layer);
 
     // The lines after "$LayerMap" through its "$End"; the rows of its table must name layers of
     // the panel design. False for a malformed record (what was read so far stays).
