@@ -1,8 +1,11 @@
 // Image layouts: the arrangements that turn a placement area into image locations, and the
 // location edits of the set-up tabs.
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <memory>
 
+#include "geom/Polygon.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 
@@ -570,4 +573,129 @@ void SelectPanelImage(const std::vector<CPanelImage*>& list, CPanelImage* image)
     ClearImageSelection(list);
     if (image)
         image->Selected = true;
+}
+
+// ---------------------------------------------------------------------------------------
+// image outlines and extents
+
+namespace {
+
+const TRct<int> kNoDesignSquare(-2540000, -2540000, 2540000, 2540000);
+
+std::unique_ptr<CPolygon> RectPolygon(const TRct<int>& r)
+{
+    if (r.IsEmpty())
+        return nullptr;
+    const TPt<int> corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
+    return std::make_unique<CPolygon>(corners, 4u);
+}
+
+}  // namespace
+
+void CPanelImage::UpdateExtents()
+{
+    Extents = kNoDesignSquare;
+    if (!Block || !Block->GetImageDesign())
+        return;
+    // The outline's own extents: the anchor offset is applied on top of them.
+    const std::unique_ptr<CPolygon> outline = Block->GetOutline();
+    const TRct<int> e = outline ? outline->GetExtents() : TRct<int>::Empty();
+    if (!e.IsEmpty())
+        Extents = e;
+}
+
+void CPanelImage::UpdateOutline()
+{
+    Area = -1.0;
+    if (Block) {
+        Block->GetImage().UseBorder = UseBorder;
+        Block->GetImage().BorderEdge = BorderEdge;
+        Block->RebuildOutline();
+    }
+    UpdateExtents();
+}
+
+void CPanelImage::SetAnchor(int anchor)
+{
+    Anchor = anchor;
+    if (Block)
+        Block->SetAnchorOffset(anchor);
+}
+
+std::unique_ptr<CPolygon> CPanelImage::GetOutline() const { return Block ? Block->GetOutline() : nullptr; }
+
+std::unique_ptr<CPolygon> CPanelImage::GetPlacedOutline(const tagImageLoc* loc) const
+{
+    if (!loc || !Block)
+        return nullptr;
+    std::unique_ptr<CPolygon> p = GetOutline();
+    if (!p)
+        p = RectPolygon(Extents);
+    if (!p)
+        return nullptr;
+    p->Offset(Block->GetOutlineOffset());
+    p->Transform(CTransform(TPt<int>(loc->x, loc->y), loc->angle, loc->mirror, false));
+    p->ResetExtents();
+    return p;
+}
+
+TRct<int> CPanelImage::GetLocationExtents(int i) const
+{
+    const std::unique_ptr<CPolygon> p = GetLocationOutline(i);
+    return p ? p->GetExtents() : TRct<int>(0, 0, 0, 0);
+}
+
+TRct<int> CPanelImage::GetPlacedExtents() const
+{
+    if (Layout.Locations.empty())
+        return TRct<int>(0, 0, 0, 0);
+    TRct<int> r = GetLocationExtents(0);
+    for (int i = 1; i < static_cast<int>(Layout.Locations.size()); ++i)
+        r.Union(GetLocationExtents(i));
+    return r;
+}
+
+const tagImageLoc* CPanelImage::HitLocation(const TPt<int>& p) const
+{
+    for (int i = 0; i < static_cast<int>(Layout.Locations.size()); ++i) {
+        const std::unique_ptr<CPolygon> outline = GetLocationOutline(i);
+        if (outline && outline->ContainsPoint(p, true))
+            return Layout.GetLocation(i);
+    }
+    return nullptr;
+}
+
+const tagImageLoc* CPanelImage::HitManualLocation(const TPt<int>& p) const
+{
+    if (Layout.Type != LAYOUT_MANUAL)
+        return nullptr;
+    for (int i = 0; i < static_cast<int>(Layout.Locations.size()); ++i) {
+        const std::unique_ptr<CPolygon> outline = GetLocationOutline(i);
+        if (outline && outline->ContainsPoint(p, true))
+            return Layout.GetManualLocation(i);
+    }
+    return nullptr;
+}
+
+double CPanelImage::GetArea()
+{
+    if (Area != -1.0)
+        return Area;
+    const std::unique_ptr<CPolygon> outline = UseBorder ? GetOutline() : nullptr;
+    if (outline)
+        Area = std::fabs(outline->SignedArea());
+    else
+        Area = (static_cast<double>(Extents.y2) - Extents.y1) * (static_cast<double>(Extents.x2) - Extents.x1);
+    return Area;
+}
+
+void CopyPanelImageList(const std::vector<CPanelImage*>& source, std::vector<std::unique_ptr<CPanelImage>>& target)
+{
+    target.clear();
+    for (const CPanelImage* image : source) {
+        if (!image)
+            continue;
+        target.push_back(std::make_unique<CPanelImage>());
+        image->CopyTo(*target.back());
+    }
 }

@@ -230,6 +230,30 @@ public:
     // The locations matched with the block's visible instances; set from them on a mismatch.
     void SyncWithBlock();
 
+    // The block's outline extents, else the 2-inch square about the origin.
+    void UpdateExtents();
+    // The block's outline rebuilt from the outline choices, then the extents.
+    void UpdateOutline();
+    // The block moves its data so that the anchor point is its origin.
+    void SetAnchor(int anchor);
+    void ApplyAnchor() { SetAnchor(Anchor); }
+    // The block's outline for the image's choices; null without a block.
+    std::unique_ptr<CPolygon> GetOutline() const;
+    // The outline (else the extents rectangle) moved by the anchor offset and placed by the
+    // location's point, angle and mirror; null without a block or location.
+    std::unique_ptr<CPolygon> GetPlacedOutline(const tagImageLoc* loc) const;
+    std::unique_ptr<CPolygon> GetLocationOutline(int i) const { return GetPlacedOutline(Layout.GetLocation(i)); }
+    // All zeros without that outline.
+    TRct<int> GetLocationExtents(int i) const;
+    // The union over the locations; all zeros without any.
+    TRct<int> GetPlacedExtents() const;
+    // The first location whose placed outline holds the point (boundary included).
+    const tagImageLoc* HitLocation(const TPt<int>& p) const;
+    // For Manual: the manual location of the hit computed one.
+    const tagImageLoc* HitManualLocation(const TPt<int>& p) const;
+    // Square database units, cached until the outline choices change (-1.0).
+    double GetArea();
+
     // The lines after "$Image" through its "$End"; false for a value that does not scan, a failed
     // sub-record or the end of the file.
     bool Read(const BlockLineReader& nextLine, CLayerTable* panel);
@@ -238,6 +262,8 @@ public:
 
 // The file name without its folders (after the last backslash or slash).
 std::string GetImageFileTitle(const CPanelImage& image);
+// The target emptied and given a copy of every source image in order (the caller owns them).
+void CopyPanelImageList(const std::vector<CPanelImage*>& source, std::vector<std::unique_ptr<CPanelImage>>& target);
 const CPanelImage* FindPanelImageByIndex(const std::vector<CPanelImage*>& list, int index);
 CPanelImage* GetSelectedPanelImage(const std::vector<CPanelImage*>& list);
 void ClearImageSelection(const std::vector<CPanelImage*>& list);
