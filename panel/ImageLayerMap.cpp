@@ -10,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -510,4 +511,57 @@ bool RefreshImageLyrMap(CImageLyrMap& map, CLayerTable* image, CPanelLyrTypeTabl
     if (mappedNew)
         ApplyImageLayerTypes(map, types);
     return !changed;
+}
+
+bool CanMapTypes(const CImageLyrMap& map, CPanelLyrTypeTable& types, int panelLayer, int imageLayer, int& panelType,
+                 int& imageType)
+{
+    const CImageLyr* l = map.FindByNumber(imageLayer);
+    if (!l)
+        return false;
+    panelType = types.GetWorkingType(panelLayer);
+    imageType = l->type;
+    return panelType == imageType || types.IsFreeLayer(panelLayer, true);
+}
+
+TRct<int> GetImageLyrListExtents(const std::vector<CImageLyr*>& list)
+{
+    TRct<int> r = TRct<int>::Empty();
+    for (const CImageLyr* l : list)
+        if (l)
+            r.Union(l->extents);
+    return r;
+}
+
+void UpdateImageLyrExtents(CImageLyrMap& map, CLayerTable* image)
+{
+    if (!image)
+        return;
+    for (const auto& l : map.All())
+        if (image->IsValidLayer(l->number, true))
+            if (const CLayer* layer = image->GetLayer(l->number))
+                l->extents = layer->extents;
+}
+
+bool CopyImageLyrMapFromBlock(CImageLyrMap& map, const CPanelBlock* block)
+{
+    if (!block)
+        return false;
+    map = block->GetImage().LayerMap;
+    return true;
+}
+
+bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* panelRect)
+{
+    CPanelLyrTypeTable& types = PanelLyrTypeTable();
+    types.Init(panel, true);
+    if (!FlipImageLyrMap(image.LayerMap, types))
+        return false;
+    const bool flipped = image.LayerMap.IsFlipped();
+    if (panelRect)
+        image.LayoutCopies(*panelRect, flipped ? LAYOUT_MIRRORED : LAYOUT_UNMIRRORED);
+    else
+        image.Layout.SetMirrorFlags(flipped);
+    image.FlipPending = false;
+    return true;
 }

@@ -83,3 +83,18 @@ bool RefreshImageLyrMap(CImageLyrMap& map, CLayerTable* image, CPanelLyrTypeTabl
 // false when the type changed.
 bool UpdateImageLayer(CImageLyr& layer, const CLayer& from);
 CImageLyr ImageLayerFromLayer(const CLayer& layer);
+
+// The dialog's type rule: false without that image layer; else the panel layer's working type
+// and the image layer's type, true when equal or the panel layer is free to claim.
+bool CanMapTypes(const CImageLyrMap& map, CPanelLyrTypeTable& types, int panelLayer, int imageLayer, int& panelType,
+                 int& imageType);
+// The union of the image layers' extents (empty for none).
+TRct<int> GetImageLyrListExtents(const std::vector<CImageLyr*>& list);
+// Image layers that are layers of the image design (the work layer counts) take its extents.
+void UpdateImageLyrExtents(CImageLyrMap& map, CLayerTable* image);
+// The map of the block's image copied; false without a block.
+bool CopyImageLyrMapFromBlock(CImageLyrMap& map, const CPanelBlock* block);
+// Turns the image over: the panel's types loaded, the map flipped, the copies laid out again
+// mirrored or not (in the panel rectangle when the design has an advanced panel, else only
+// their flags). False when the panel cannot be flipped.
+bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* panelRect);

@@ -10,6 +10,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -274,4 +275,50 @@ TEST_F(ImageLayerMapTest, TypeTableCommitsTheWorkingTypes)
     EXPECT_FALSE(t.Commit(m_panel));
     t.Init(m_panel, false);  // kept
     EXPECT_EQ(t.GetWorkingType(1), LT_BOTTOM);
+}
+
+TEST_F(ImageLayerMapTest, FlippingAnImageMirrorsItsCopies)
+{
+    Types(m_panel, {LT_TOP, LT_BOTTOM});
+    Types(m_image, {LT_TOP});
+    CPanelImage image;
+    image.LayerMap = Build();
+    image.Layout.Locations = {{1, 2, 0, false, false}};
+    image.FlipPending = true;
+    ASSERT_TRUE(FlipPanelImage(image, m_panel, nullptr));
+    EXPECT_EQ(PanelOf(image.LayerMap, 0), 1);
+    EXPECT_TRUE(image.Layout.Locations[0].mirror && image.Layout.Locations[0].flipped);
+    EXPECT_FALSE(image.FlipPending);
+    // With an advanced panel the copies are laid out again, mirrored or not.
+    image.Layout.Type = LAYOUT_NUM_COPIES;
+    const TRct<int> panel(0, 0, 100000000, 100000000);
+    ASSERT_TRUE(FlipPanelImage(image, m_panel, &panel));
+    ASSERT_EQ(image.Layout.Locations.size(), 1u);
+    EXPECT_FALSE(image.Layout.Locations[0].flipped);
+    ASSERT_TRUE(FlipPanelImage(image, m_panel, &panel));
+    EXPECT_TRUE(image.Layout.Locations[0].flipped);
+    // A panel with a Composite layer cannot be flipped: nothing changes.
+    m_panel->GetLayer(2)->Type = LT_COMPOSITE;
+    EXPECT_FALSE(FlipPanelImage(image, m_panel, &panel));
+    EXPECT_TRUE(image.LayerMap.IsFlipped());
+}
+
+TEST_F(ImageLayerMapTest, TypeRuleAndExtents)
+{
+    Types(m_panel, {LT_TOP, LT_BOTTOM});
+    Types(m_image, {LT_TOP, LT_NC});
+    Fill(m_image, 0);
+    CImageLyrMap map = Build();
+    int panelType = -2, imageType = -2;
+    EXPECT_TRUE(CanMapTypes(map, PanelLyrTypeTable(), 0, 0, panelType, imageType));
+    EXPECT_FALSE(CanMapTypes(map, PanelLyrTypeTable(), 1, 0, panelType, imageType));
+    EXPECT_EQ(panelType, LT_BOTTOM);
+    EXPECT_EQ(imageType, LT_TOP);
+    EXPECT_TRUE(CanMapTypes(map, PanelLyrTypeTable(), 5, 1, panelType, imageType));  // free
+    EXPECT_FALSE(CanMapTypes(map, PanelLyrTypeTable(), 0, 9, panelType, imageType));
+    map.FindByNumber(0)->extents = TRct<int>();
+    UpdateImageLyrExtents(map, m_image);
+    EXPECT_EQ(map.FindByNumber(0)->extents, m_image->GetLayer(0)->extents);
+    EXPECT_TRUE(GetImageLyrListExtents({}).IsEmpty());
+    EXPECT_EQ(GetImageLyrListExtents(map.Mapped()), m_image->GetLayer(0)->extents);
 }
