@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -564,4 +565,44 @@ bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* pan
         image.Layout.SetMirrorFlags(flipped);
     image.FlipPending = false;
     return true;
+}
+
+void PlaceImageInstances(CPanelBlock& block, const CPanelImage& image, CLayerTable* owner)
+{
+    if (!owner)
+        return;
+    // Always the first instance still listed: unhooking it takes it off the list.
+    while (!block.GetInstances().empty()) {
+        CDbInstance* instance = block.GetInstances().front();
+        CLayer* work = owner->GetWorkLayer();
+        CItemSlot* slot = work ? work->GetSlot(instance->GetStoreIndex()) : nullptr;
+        if (slot && slot->item == instance)
+            work->UnhookSlot(slot);
+        if (!block.GetInstances().empty() && block.GetInstances().front() == instance) {
+            block.RemoveInstance(instance);
+            instance->SetInstanceBlock(nullptr);
+        }
+    }
+    if (&image != &block.GetImage()) {
+        image.CopyTo(block.GetImage());
+        block.GetImage().Block = &block;
+    }
+    owner->RegisterBlock(&block);
+    for (const tagImageLoc& l : block.GetImage().Layout.Locations)
+        owner->AddInstance(&block, CTransform(TPt<int>(l.x, l.y), l.angle, l.mirror), TPt<int>(l.x, l.y));
+}
+
+void ApplyPanelImages(std::vector<std::unique_ptr<CPanelImage>>& list, CLayerTable* owner)
+{
+    std::vector<std::unique_ptr<CPanelImage>> images;
+    images.swap(list);
+    for (std::unique_ptr<CPanelImage>& image : images) {
+        CPanelBlock* block = image->Block;
+        if (!block || !owner)
+            continue;
+        if (image->Hidden)
+            owner->RemoveBlock(block);
+        else
+            PlaceImageInstances(*block, *image, owner);
+    }
 }

@@ -3,6 +3,7 @@
 // panel's through-hole drill layer.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "model/PanelBlock.h"
@@ -98,3 +99,10 @@ bool CopyImageLyrMapFromBlock(CImageLyrMap& map, const CPanelBlock* block);
 // mirrored or not (in the panel rectangle when the design has an advanced panel, else only
 // their flags). False when the panel cannot be flipped.
 bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* panelRect);
+
+// The block's instances replaced by one per computed location of the image (its settings copied
+// into the block's own image unless it is that one); without locations the block is only listed.
+void PlaceImageInstances(CPanelBlock& block, const CPanelImage& image, CLayerTable* owner);
+// The set-up's images handed back: a hidden image's block is deleted, any other block takes the
+// image's settings and instances. The list is emptied.
+void ApplyPanelImages(std::vector<std::unique_ptr<CPanelImage>>& list, CLayerTable* owner);

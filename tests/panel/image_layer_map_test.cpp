@@ -15,7 +15,9 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/Block.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "platform/UiPort.h"
@@ -321,4 +323,41 @@ TEST_F(ImageLayerMapTest, TypeRuleAndExtents)
     EXPECT_EQ(map.FindByNumber(0)->extents, m_image->GetLayer(0)->extents);
     EXPECT_TRUE(GetImageLyrListExtents({}).IsEmpty());
     EXPECT_EQ(GetImageLyrListExtents(map.Mapped()), m_image->GetLayer(0)->extents);
+}
+
+TEST_F(ImageLayerMapTest, AppliedImagesPlaceTheirBlocksOrDeleteThem)
+{
+    auto* kept = new CPanelBlock(m_panel);
+    auto* dropped = new CPanelBlock(m_panel);
+    m_panel->RegisterBlock(kept);
+    m_panel->RegisterBlock(dropped);
+    ASSERT_NE(m_panel->AddInstance(kept, CTransform(TPt<int>(9, 9), 0), TPt<int>(9, 9)), nullptr);
+    ASSERT_NE(m_panel->AddInstance(dropped, CTransform(TPt<int>(1, 1), 0), TPt<int>(1, 1)), nullptr);
+
+    std::vector<std::unique_ptr<CPanelImage>> list;
+    list.push_back(std::make_unique<CPanelImage>());
+    kept->GetImage().CopyTo(*list.back());
+    list.back()->Layout.Locations = {{0, 0, 0, false, false}, {10, 0, 90000, true, true}};
+    list.back()->Ratio = 4;
+    list.push_back(std::make_unique<CPanelImage>());
+    dropped->GetImage().CopyTo(*list.back());
+    list.back()->Hidden = true;
+
+    ApplyPanelImages(list, m_panel);
+    EXPECT_TRUE(list.empty());
+    ASSERT_EQ(m_panel->GetBlocks().size(), 1u);
+    EXPECT_EQ(m_panel->GetBlocks()[0], kept);
+    EXPECT_EQ(kept->GetImage().Ratio, 4);
+    EXPECT_EQ(kept->GetImage().Block, kept);
+    ASSERT_EQ(kept->GetInstances().size(), 2u);
+    EXPECT_EQ(kept->GetInstances()[1]->GetLocation(), TPt<int>(10, 0));
+    EXPECT_EQ(kept->GetInstances()[1]->GetTransform().GetAngle(), 90000);
+    EXPECT_TRUE(kept->GetInstances()[1]->GetTransform().GetMirrorX());
+    // The old instance is gone from the work layer.
+    int live = 0;
+    for (int64_t i = 0; i < m_panel->GetWorkLayer()->GetSlotCount(); ++i) {
+        const CItemSlot* s = m_panel->GetWorkLayer()->GetSlot(i);
+        live += s && s->HasLiveItem() ? 1 : 0;
+    }
+    EXPECT_EQ(live, 2);
 }
