@@ -8,6 +8,7 @@
 #include "geom/Polygon.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -698,4 +699,57 @@ void CopyPanelImageList(const std::vector<CPanelImage*>& source, std::vector<std
         target.push_back(std::make_unique<CPanelImage>());
         image->CopyTo(*target.back());
     }
+}
+
+// ---------------------------------------------------------------------------------------
+// layout defaults
+
+namespace {
+
+constexpr const char* kAdvancedPanelSection = "Advanced Panel";
+
+// The settings entries and their defaults in database units (inch values).
+struct tagLayoutEntry {
+    const char* entry;
+    int32_t CImageLayout::*field;
+    int32_t fallback;
+};
+
+const tagLayoutEntry kLayoutEntries[] = {
+    {"Image Layout", &CImageLayout::Type, LAYOUT_MANUAL},
+    {"Minimum Spacing X", &CImageLayout::MinSpaceX, 1270000},
+    {"Minimum Spacing Y", &CImageLayout::MinSpaceY, 1270000},
+    {"Offset X", &CImageLayout::OffsetX, 635000},
+    {"Offset Y", &CImageLayout::OffsetY, 635000},
+    {"Horizontal Justification", &CImageLayout::HorzJustify, 0},
+    {"Vertical Justification", &CImageLayout::VertJustify, 0},
+    {"Number of Copies X", &CImageLayout::CopiesX, 1},
+    {"Number of Copies Y", &CImageLayout::CopiesY, 1},
+    {"Number of Manual Copies", &CImageLayout::ManualCopies, 1},
+    {"Rotation", &CImageLayout::Rotation, 0},
+    {"Minimum Spacing", &CImageLayout::MarginMinSpace, 1905000},
+    {"Left Margin", &CImageLayout::LeftMargin, 1016000},
+    {"Right Margin", &CImageLayout::RightMargin, 1016000},
+    {"Top Margin", &CImageLayout::TopMargin, 1016000},
+    {"Bottom Margin", &CImageLayout::BottomMargin, 1016000},
+};
+
+}  // namespace
+
+void CImageLayout::LoadDefaults(bool freeArrays)
+{
+    if (freeArrays)
+        FreeLocations();
+    const CSettingsFile& settings = AppSettings();
+    for (const tagLayoutEntry& e : kLayoutEntries)
+        this->*e.field = settings.GetInt(kAdvancedPanelSection, e.entry, e.fallback);
+    MarginEdge = settings.GetInt(kAdvancedPanelSection, "Use Margins", 1) != 0;
+}
+
+void CImageLayout::SaveDefaults() const
+{
+    CSettingsFile& settings = AppSettings();
+    for (const tagLayoutEntry& e : kLayoutEntries)
+        settings.PutInt(kAdvancedPanelSection, e.entry, this->*e.field);
+    settings.PutInt(kAdvancedPanelSection, "Use Margins", MarginEdge ? 1 : 0);
 }

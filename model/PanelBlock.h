@@ -111,6 +111,10 @@ public:
     int GetImportAnchor() const;
     // Manual locations from the block's visible instances.
     void SetFromInstances(const CBlock& block);
+    // The defaults of the settings section "Advanced Panel" (both location lists emptied first
+    // when asked), and every field written back there.
+    void LoadDefaults(bool freeArrays);
+    void SaveDefaults() const;
 
     // The lines after "$Layout" through its "$End"; false for a value that does not scan, a bad
     // location list or the end of the file.

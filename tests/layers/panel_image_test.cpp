@@ -100,3 +100,24 @@ TEST_F(PanelImageTest, SyncWithBlockMatchesInstancesOrTakesThem)
     EXPECT_EQ(image.Layout.ManualCount, 2);
     EXPECT_EQ(image.Layout.ManualCopies, 2);
 }
+
+TEST_F(PanelImageTest, LayoutDefaultsComeFromTheSettings)
+{
+    CImageLayout l;
+    l.Locations.push_back({});
+    l.LoadDefaults(true);
+    EXPECT_TRUE(l.Locations.empty());
+    EXPECT_EQ(l.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(l.MarginMinSpace, 1905000);
+    EXPECT_EQ(l.OffsetY, 635000);
+    EXPECT_TRUE(l.MarginEdge);
+    l.Type = LAYOUT_OFFSET;
+    l.TopMargin = 7;
+    l.MarginEdge = false;
+    l.SaveDefaults();
+    CImageLayout read;
+    read.LoadDefaults(false);
+    EXPECT_EQ(read.Type, LAYOUT_OFFSET);
+    EXPECT_EQ(read.TopMargin, 7);
+    EXPECT_FALSE(read.MarginEdge);
+}
