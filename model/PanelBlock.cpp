@@ -142,13 +142,16 @@ bool ReadImageLocs(const BlockLineReader& nextLine, std::vector<tagImageLoc>& ou
     return nextLine(raw) && Trim(raw) == "$End";
 }
 
-void WriteImageLocs(std::string& out, const char* name, const std::vector<tagImageLoc>& locs)
+void WriteImageLocs(std::string& out, const char* name, const std::vector<tagImageLoc>& all, size_t count)
 {
     Append(out, "\t\t\t\t%s\n", name);
-    Append(out, "\t\t\t\t\t%d\n", static_cast<int>(locs.size()));
-    for (const tagImageLoc& l : locs)
+    count = std::min(count, all.size());
+    Append(out, "\t\t\t\t\t%d\n", static_cast<int>(count));
+    for (size_t i = 0; i < count; ++i) {
+        const tagImageLoc& l = all[i];
         Append(out, "\t\t\t\t\t%x, %x, %d, %d, %d\n", static_cast<unsigned>(l.x), static_cast<unsigned>(l.y), l.angle,
                l.mirror ? 1 : 0, l.flipped ? 1 : 0);
+    }
     Append(out, "\t\t\t\t$End\n");
 }
 
@@ -267,8 +270,10 @@ bool CImageLayout::Read(const BlockLineReader& nextLine)
             if (!ReadImageLocs(nextLine, Locations))
                 return false;
         } else if (l.key == "$ManualImageLocs") {
+            ManualCount = 0;
             if (!ReadImageLocs(nextLine, ManualLocations))
                 return false;
+            ManualCount = static_cast<int32_t>(ManualLocations.size());
         }
     }
     return false;
@@ -276,7 +281,7 @@ bool CImageLayout::Read(const BlockLineReader& nextLine)
 
 void CImageLayout::FinishRead()
 {
-    if (ManualLocations.empty())
+    if (ManualCount == 0)
         ManualCopies = static_cast<int32_t>(Locations.size());
 }
 
@@ -294,8 +299,8 @@ void CImageLayout::Write(std::string& out) const
     Append(out, "\t\t\t\tMarginMinSpace\t%x\n", static_cast<unsigned>(MarginMinSpace));
     Append(out, "\t\t\t\tMarginEdgeSpace\t%x, %x, %x, %x\n", static_cast<unsigned>(LeftMargin),
            static_cast<unsigned>(BottomMargin), static_cast<unsigned>(RightMargin), static_cast<unsigned>(TopMargin));
-    WriteImageLocs(out, "$ImageLocs", Locations);
-    WriteImageLocs(out, "$ManualImageLocs", ManualLocations);
+    WriteImageLocs(out, "$ImageLocs", Locations, Locations.size());
+    WriteImageLocs(out, "$ManualImageLocs", ManualLocations, static_cast<size_t>(std::max(ManualCount, 0)));
     Append(out, "\t\t\t$End\n");
 }
 
@@ -371,6 +376,37 @@ void CImageLyrMap::UnmapLayer(int imageLayer)
     m_mapped.erase(it);
     l->panelLayerId = CImageLyr::kUnmapped;
     m_unmapped.push_back(l);
+}
+
+void CImageLyrMap::ResetLists()
+{
+    m_mapped.clear();
+    m_unmapped.clear();
+}
+
+void CImageLyrMap::AppendUnmapped(CImageLyr* layer)
+{
+    if (!layer)
+        return;
+    layer->panelLayerId = CImageLyr::kUnmapped;
+    m_mapped.erase(std::remove(m_mapped.begin(), m_mapped.end(), layer), m_mapped.end());
+    if (std::find(m_unmapped.begin(), m_unmapped.end(), layer) == m_unmapped.end())
+        m_unmapped.push_back(layer);
+}
+
+std::vector<CImageLyr*> CImageLyrMap::TakeUnmapped()
+{
+    std::vector<CImageLyr*> out;
+    out.swap(m_unmapped);
+    return out;
+}
+
+void CImageLyrMap::DeleteLayer(CImageLyr* layer)
+{
+    m_mapped.erase(std::remove(m_mapped.begin(), m_mapped.end(), layer), m_mapped.end());
+    m_unmapped.erase(std::remove(m_unmapped.begin(), m_unmapped.end(), layer), m_unmapped.end());
+    m_all.erase(std::remove_if(m_all.begin(), m_all.end(), [&](const auto& l) { return l.get() == layer; }),
+                m_all.end());
 }
 
 bool CImageLyrMap::CollectUnmapped()
@@ -569,10 +605,41 @@ void CPanelImage::Write(std::string& out, CLayerTable* panel) const
     Append(out, "\t\t$End\n");
 }
 
+void CPanelImage::CopyTo(CPanelImage& target) const
+{
+    if (&target == this)
+        return;
+    target.FileName = FileName;
+    target.Created = Created;
+    target.Anchor = Anchor;
+    target.Extents = Extents;
+    target.BorderAvailable = BorderAvailable;
+    target.UseBorder = UseBorder;
+    target.BorderEdge = BorderEdge;
+    target.Reserved = Reserved;
+    target.FromDesign = FromDesign;
+    target.FlipPending = FlipPending;
+    target.Optimize = Optimize;
+    target.Ratio = Ratio;
+    target.Block = Block;
+    target.Layout = Layout;
+    target.LayerMap = LayerMap;
+    target.Selected = false;
+    target.Hidden = false;
+    target.ReportExpanded = false;
+    target.ListIndex = -1;
+    target.Area = -1.0;
+}
+
 // ---------------------------------------------------------------------------------------
 // panel block
 
-CPanelBlock::CPanelBlock(CLayerTable* owner) : CBlock(owner) {}
+// Without a design the block's own image covers the 2-inch square about the origin.
+CPanelBlock::CPanelBlock(CLayerTable* owner) : CBlock(owner)
+{
+    m_image.Extents = TRct<int>(-2540000, -2540000, 2540000, 2540000);
+    m_image.Block = this;
+}
 
 CPanelBlock::~CPanelBlock() = default;
 

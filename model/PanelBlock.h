@@ -30,6 +30,17 @@ const char* ImageAnchorName(int anchor);
 int ImageAnchorFromName(std::string_view word);  // unknown: LowerLeft
 const char* RotationName(int code);
 int RotationFromName(std::string_view word);  // unknown: 0
+// 0, 90,000, 180,000 and 270,000 give their codes 0-3 and true; any other angle false.
+bool RotationFromAngle(int angle, int& code);
+// The code of the angle all entries share when it is 90, 180 or 270 degrees, else 0.
+int CommonRotation(const int32_t* angles, int count);
+int RotationFromCAM350(int value);  // 1-3 stay, anything else 0
+
+// Bound on the copies one layout places: grids, copy counts and manual counts beyond it give
+// no locations, so a record's numbers never size an allocation.
+constexpr int kMaxImageLocations = 1 << 20;
+
+class CDbInstance;
 
 // One placed copy of an image: its anchor point on the panel.
 struct tagImageLoc {
@@ -39,7 +50,14 @@ struct tagImageLoc {
     bool mirror = false;
     bool flipped = false;
     bool operator==(const tagImageLoc&) const = default;
+
+    void Set(const TPt<int>& p, int a) { *this = tagImageLoc{p.x, p.y, a, false, false}; }
+    // Same location, angle (29 bits) and mirror as the instance, flipped as its block's image.
+    bool MatchesInstance(const CDbInstance& instance) const;
 };
+
+// Layout modes: keep the copies' mirroring, lay out mirrored (flipped), lay out unmirrored.
+enum : int { LAYOUT_KEEP_MIRROR = 0, LAYOUT_MIRRORED = 1, LAYOUT_UNMIRRORED = 2 };
 
 class CImageLayout {
 public:
@@ -54,7 +72,49 @@ public:
     int32_t MarginMinSpace = 1905000;
     int32_t BottomMargin = 1016000, LeftMargin = 1016000, RightMargin = 1016000, TopMargin = 1016000;
     std::vector<tagImageLoc> Locations;
+    // The first ManualCount entries are the placed ones and are saved; an extension to more
+    // manual copies appends grid places behind them that are laid out afresh every time.
+    int32_t ManualCount = 0;
     std::vector<tagImageLoc> ManualLocations;
+
+    // The computed locations for the area rectangle (the panel), the image extents and anchor;
+    // mode LAYOUT_*. The number of locations.
+    int Compute(const TRct<int>& area, const TRct<int>& extents, int anchor, int mode);
+    TRct<int> GetPlacementArea(const TRct<int>& area) const;
+    // Where a placed copy's box has its lower-left corner relative to its location, for the
+    // placed width and height.
+    TPt<int> GetAnchorOffset(int w, int h, int anchor, const TRct<int>& extents, bool mirrored) const;
+    // columns x rows locations, column by column, bottom row first; the boxes start at (x, y).
+    void FillGrid(int x, int y, int gapX, int gapY, int w, int h, int columns, int rows, const TPt<int>& offset);
+
+    bool SetType(int type);
+    void SetManual();
+    bool SetManualCount(int n);
+    void AddManualLocation(const TPt<int>& p, int angle, bool flag);
+    void RemoveManualLocation(const tagImageLoc& loc);
+    bool SetRotation(int code);
+    void SetAllAngles(int code);
+    bool GetCommonRotation(int& code) const;
+    bool UpdateRotation();
+    bool SetJustification(int value, bool horizontal);
+    bool IsHorizontalJustified() const;
+    bool IsVerticalJustified() const;
+    bool SetMarginEdge(bool on);
+    const tagImageLoc* GetLocation(int i) const;
+    const tagImageLoc* GetManualLocation(int i) const;
+    void SetMirrorFlags(bool flag);
+    void FreeLocations();
+    // Manual copies at the points with their angles (a placed or imported image).
+    void InitFromPlacements(const TPt<int>* points, const int32_t* angles, int count);
+    // The anchor an imported image takes: Center for Manual, else the corner that lands at the
+    // lower left of the rotated box.
+    int GetImportAnchor() const;
+    // Manual locations from the block's visible instances.
+    void SetFromInstances(const CBlock& block);
+    // The defaults of the settings section "Advanced Panel" (both location lists emptied first
+    // when asked), and every field written back there.
+    void LoadDefaults(bool freeArrays);
+    void SaveDefaults() const;
 
     // The lines after "$Layout" through its "$End"; false for a value that does not scan, a bad
     // location list or the end of the file.
@@ -62,6 +122,10 @@ public:
     // The end of a read: without manual locations the manual copies are the computed ones.
     void FinishRead();
     void Write(std::string& out) const;
+
+private:
+    // The first arrangement of the manual copies, or the extension of the placed ones.
+    void LayoutManual(const TRct<int>& area, int w, int h, const TPt<int>& offset);
 };
 
 // One layer of the image design and the panel layer (by its unique id) it goes to.
@@ -106,6 +170,14 @@ public:
     // Every image layer without a panel layer joins the unmapped list; true when it is empty.
     bool CollectUnmapped();
     void Clear();
+    // Empties the mapped and unmapped lists; the image layers stay.
+    void ResetLists();
+    // The image layer loses its panel layer and is appended to the unmapped list (once).
+    void AppendUnmapped(CImageLyr* layer);
+    // The unmapped list handed over and emptied.
+    std::vector<CImageLyr*> TakeUnmapped();
+    // Takes the image layer out of every list and deletes it.
+    void DeleteLayer(CImageLyr* layer);
 
     // The lines after "$LayerMap" through its "$End"; the rows of its table must name layers of
     // the panel design. False for a malformed record (what was read so far stays).
@@ -126,7 +198,10 @@ private:
 int GetImageLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int panelLayer);
 int GetPanelLayerNumber(const CImageLyrMap& map, CLayerTable* panel, int imageLayer);
 
-// An image's settings as its panel block keeps them.
+class CPanelBlock;
+
+// An image's settings as its panel block keeps them, or a working copy of them that the panel
+// set-up works on and hands back to the block.
 class CPanelImage {
 public:
     std::string FileName;
@@ -134,20 +209,77 @@ public:
     CImageLayout Layout;
     CImageLyrMap LayerMap;
     int32_t Anchor = ANCHOR_ORIGIN;
-    TRct<int> Extents = TRct<int>(-2540000, -2540000, 2540000, 2540000);
+    TRct<int> Extents = TRct<int>(-2540000, -3810000, 2540000, 3810000);
     bool BorderAvailable = false;
     bool UseBorder = false;
     bool BorderEdge = false;
     bool Reserved = false;
+    bool Selected = false;    // the image the set-up tabs work on; not saved
+    bool FromDesign = false;  // copied from a panel block of the design; not saved
+    bool Hidden = false;      // replaced, or its block has no visible instance; not saved
     bool FlipPending = false;
     bool Optimize = false;
+    bool ReportExpanded = false;  // the panel report lists its locations; not saved
     int32_t Ratio = 1;
+    int32_t ListIndex = -1;  // row in the set-up image list; not saved
     double Area = -1.0;
+    CPanelBlock* Block = nullptr;  // not owned; null without design data
+
+    // Every setting but selected, hidden and report expanded (cleared), the list index (-1) and
+    // the area (not computed).
+    void CopyTo(CPanelImage& target) const;
+    // The layout computed with the image's extents and anchor (the field takes the plain name).
+    int LayoutCopies(const TRct<int>& area, int mode) { return Layout.Compute(area, Extents, Anchor, mode); }
+    void ApplyFlipToLocations() { Layout.SetMirrorFlags(LayerMap.IsFlipped()); }
+    // The locations matched with the block's visible instances; set from them on a mismatch.
+    void SyncWithBlock();
+
+    // The block's outline extents, else the 2-inch square about the origin.
+    void UpdateExtents();
+    // The block's outline rebuilt from the outline choices, then the extents.
+    void UpdateOutline();
+    // The block moves its data so that the anchor point is its origin.
+    void SetAnchor(int anchor);
+    void ApplyAnchor() { SetAnchor(Anchor); }
+    // The block's outline for the image's choices; null without a block.
+    std::unique_ptr<CPolygon> GetOutline() const;
+    // The outline (else the extents rectangle) moved by the anchor offset and placed by the
+    // location's point, angle and mirror; null without a block or location.
+    std::unique_ptr<CPolygon> GetPlacedOutline(const tagImageLoc* loc) const;
+    std::unique_ptr<CPolygon> GetLocationOutline(int i) const { return GetPlacedOutline(Layout.GetLocation(i)); }
+    // All zeros without that outline.
+    TRct<int> GetLocationExtents(int i) const;
+    // The union over the locations; all zeros without any.
+    TRct<int> GetPlacedExtents() const;
+    // The first location whose placed outline holds the point (boundary included).
+    const tagImageLoc* HitLocation(const TPt<int>& p) const;
+    // For Manual: the manual location of the hit computed one.
+    const tagImageLoc* HitManualLocation(const TPt<int>& p) const;
+    // Square database units, cached until the outline choices change (-1.0).
+    double GetArea();
 
     // The lines after "$Image" through its "$End"; false for a value that does not scan, a failed
     // sub-record or the end of the file.
     bool Read(const BlockLineReader& nextLine, CLayerTable* panel);
     void Write(std::string& out, CLayerTable* panel) const;
+};
+
+// The file name without its folders (after the last backslash or slash).
+std::string GetImageFileTitle(const CPanelImage& image);
+// The target emptied and given a copy of every source image in order (the caller owns them).
+void CopyPanelImageList(const std::vector<CPanelImage*>& source, std::vector<std::unique_ptr<CPanelImage>>& target);
+const CPanelImage* FindPanelImageByIndex(const std::vector<CPanelImage*>& list, int index);
+CPanelImage* GetSelectedPanelImage(const std::vector<CPanelImage*>& list);
+void ClearImageSelection(const std::vector<CPanelImage*>& list);
+void SelectPanelImage(const std::vector<CPanelImage*>& list, CPanelImage* image);
+
+// One step-and-repeat group of a panel block's instances: the first instance's location and
+// angle, the pitches (0 where the count is 1) and the counts (at least 1).
+struct CRegPattern {
+    CPanelBlock* block = nullptr;
+    CTransform transform;
+    int32_t pitchX = 0, pitchY = 0;
+    int32_t countX = 1, countY = 1;
 };
 
 class CPanelBlock : public CBlock {
