@@ -460,13 +460,14 @@ TEST_F(ImportWizardPagesTest, Page3DragsRefuseTheWrongListAndAFileDraggedBackSto
 
 TEST(ImportWizardNames, LayerNumberFromName)
 {
+    const std::string longDigits(40, '9');  // outlives the table that points into it
     struct Case {
         const char* name;
         int layers, number;
     } const cases[] = {
         {"l1.pho", 3, 1},    {"layer2.apr", 3, 2}, {"TOP.gbr", 3, 0},      {"comp.pho", 3, 0},  {"art.g12", 20, 12},
         {"x7y.gbr", 10, 7},  {"plain.gbr", 3, -1}, {"l9.pho", 3, -1},      {"l9top.pho", 3, 0}, {"board.l5", 3, -1},
-        {"a9.gb2", 5, 2},    {"l1.pho", 0, -1},    {std::string(40, '9').c_str(), 5, -1},
+        {"a9.gb2", 5, 2},    {"l1.pho", 0, -1},    {longDigits.c_str(), 5, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(LayerNumberFromName(c.name, c.layers), c.number) << c.name;
