@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 #include <string>
@@ -217,6 +218,8 @@ TEST_F(HpglImportTest, CircleInPolygonModeKeepsItsCentre)
 TEST_F(HpglImportTest, KicadPlotsImportWithoutErrorBox)
 {
     const std::string dir = std::string(PRADELIX_SHARED_TESTDATA) + "/hpgl/kicad6-plot-kibot-light-control/";
+    if (!std::filesystem::is_directory(dir))
+        GTEST_SKIP() << "no shared test data at " << dir;
     for (const char* name : {"light_control-F_Cu.plt", "light_control-B_Cu.plt"}) {
         m_layer->Clear(false);
         HeadlessUiPort().Clear();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,6 +52,8 @@ TEST_F(HpglPlotReadBackTest, MinnowBoardTopCopperReadsBackWithinAPenWidth)
     CLayerTable* table = NewTable();
     ImportFileMap map;
     map.folder = std::string(PRADELIX_SHARED_TESTDATA) + "/gerber/allegro-minnowboard-max";
+    if (!std::filesystem::is_regular_file(map.folder + "/MinnowMax_lyr1_GAF.art"))
+        GTEST_SKIP() << "no shared test data at " << map.folder;
     ImportFileRecord r;
     r.name = "MinnowMax_lyr1_GAF.art";  // pads, traces and 804 pours with their cutouts
     r.format.kind = kImportGerber;

@@ -46,6 +46,8 @@ TEST_F(BatchImportNcTest, ADrillProgramIsReadWholeAndAReadOfNothingFails)
     const std::filesystem::path root(PRADELIX_SHARED_TESTDATA);
     const std::string board = (root / "drill" / "allegro-minnowboard-max").string();
     const std::string name = "MinnowMax_RevA1_NCDRILL.drl";
+    if (!std::filesystem::is_regular_file(std::filesystem::path(board) / name))
+        GTEST_SKIP() << "no shared test data at " << root;
     std::ofstream(m_folder.Path() + "/empty.drl", std::ios::binary) << "M48\nINCH\nT1C0.020\n%\nM30\n";
     const struct {
         const char* what;
