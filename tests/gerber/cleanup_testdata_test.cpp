@@ -79,12 +79,13 @@ protected:
     }
     IDesignLayers* m_layers = nullptr;
     // The file read through the registry onto the first free layer; its index.
-    int ReadBoardFile(const char* name)
+    int ReadBoardFile(const char* name) { return ReadBoardFile(CleanupBoard() / name); }
+    int ReadBoardFile(const fs::path& file)
     {
         std::unique_ptr<IFormatReader> gerber = MakeGerberFormatReader();
         CLayer* free = Design().GetFreeLayer(false);
         const int n = free ? free->GetNumber() : -1;
-        EXPECT_TRUE(CFormatRegistry::ReadWith(*gerber, (CleanupBoard() / name).string(), Design())) << name;
+        EXPECT_TRUE(CFormatRegistry::ReadWith(*gerber, file.string(), Design())) << file;
         return n;
     }
 };
@@ -169,22 +170,35 @@ TEST_F(CleanupTestdataTest, CompositeToLayerAndLayerToPolygonsImageAsTheSource)
 
 TEST_F(CleanupTestdataTest, PadRowsOfTheTopCopper)
 {
-    const int n = ReadBoardFile("l1_primary.art");
-    ASSERT_GE(n, 0);
-    CFPRowFinder finder(65000, false);  // 0.65 mm
-    ASSERT_GT(finder.FindRows(*Layer(n)), 0);
-    std::set<const CDbFlash*> seen;
-    for (const auto& row : finder.rows) {
-        ASSERT_GE(row->pads.size(), 3u);
-        const TPt<int> a = row->firstEnd, b = row->secondEnd;
-        const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
-        ASSERT_GT(len, 0.0);
-        for (const CDbFlash* pad : row->pads) {
-            EXPECT_EQ(pad->GetDCode(), row->dcode);
-            const TPt<int> p = pad->GetLocation();
-            const double off = std::fabs(double(b.x - a.x) * (p.y - a.y) - double(b.y - a.y) * (p.x - a.x)) / len;
-            EXPECT_LE(off, 10.0);
-            EXPECT_TRUE(seen.insert(pad).second) << "a pad in two rows";
+    // The arena's pads are 1.6 mm at a 2.54 mm pitch or more: more than 0.65 mm apart, no row.
+    const struct {
+        fs::path file;
+        bool rows;
+    } files[] = {{CleanupBoard() / "l1_primary.art", true},
+                 {GerberTestdataRoot() / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl", false}};
+    for (const auto& [file, rows] : files) {
+        if (!fs::exists(file))
+            continue;
+        SCOPED_TRACE(file.string());
+        TearDown();
+        SetUp();
+        const int n = ReadBoardFile(file);
+        ASSERT_GE(n, 0);
+        CFPRowFinder finder(65000, false);  // 0.65 mm
+        EXPECT_EQ(finder.FindRows(*Layer(n)) > 0, rows);
+        std::set<const CDbFlash*> seen;
+        for (const auto& row : finder.rows) {
+            ASSERT_GE(row->pads.size(), 3u);
+            const TPt<int> a = row->firstEnd, b = row->secondEnd;
+            const double len = std::hypot(double(b.x - a.x), double(b.y - a.y));
+            ASSERT_GT(len, 0.0);
+            for (const CDbFlash* pad : row->pads) {
+                EXPECT_EQ(pad->GetDCode(), row->dcode);
+                const TPt<int> p = pad->GetLocation();
+                const double off = std::fabs(double(b.x - a.x) * (p.y - a.y) - double(b.y - a.y) * (p.x - a.x)) / len;
+                EXPECT_LE(off, 10.0);
+                EXPECT_TRUE(seen.insert(pad).second) << "a pad in two rows";
+            }
         }
     }
 }
