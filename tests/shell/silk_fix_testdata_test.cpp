@@ -112,8 +112,8 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
     } boards[] = {
         {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", "arena_top_12-12-F_Silkscreen.gto"},
         {"kicad4-chibi", "chibi_2024-F.Cu.gbr", "chibi_2024-F.SilkS.gbr"},
-        // Its silkscreen runs dark, clear, dark: joined, its picture moves by more than the bound
-        // (0.27 mm² against 0.11 mm²), left out of the consolidation check until that is known.
+        // Its silkscreen runs dark, clear, dark: the saved design read twice already differs by
+        // more than the bound (0.27 mm² against 0.11 mm²), so it stays out of the consolidation check.
         {"allegro172-adi-08_057494d", "l1_primary.art", "silk_prm.art", false},
     };
     constexpr int kSpacing = 12700;  // 0.005 inch
