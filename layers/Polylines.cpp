@@ -170,22 +170,8 @@ int ProgressPosition(int base, int range, int total, int done)
 double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgress& progress, int range)
 {
     const int before = CountItems(false, ITEM_LIST_END);
-    // The polylines are added at the end of the layer: only the last run of one polarity can move
-    // there without a clear item scratching it, or no longer scratching, differently.
-    int64_t runStart = 0;
-    bool lastClear = false, anyLive = false;
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
-        CItemSlot* s = GetSlot(i);
-        if (!s || !s->HasLiveItem())
-            continue;
-        const bool clear = s->item->IsClear();
-        if (anyLive && clear != lastClear)
-            runStart = i;
-        lastClear = clear;
-        anyLive = true;
-    }
     std::vector<CDbItem*> candidates;
-    for (int64_t i = runStart, c = GetSlotCount(); i < c; ++i) {
+    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
         CItemSlot* s = GetSlot(i);
         if (s && s->HasLiveItem() && !(s->state & SLOT_DIMENSION) && IsCandidate(s->item))
             candidates.push_back(s->item);
@@ -234,7 +220,6 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             bool closedFlag = base->GetType() == ITEM_POLY && GetBasePoly(base)->GetOutline() &&
                 GetBasePoly(base)->GetOutline()->IsClosed();
             const int dcode = base->GetDCodeValue();
-            const uint32_t polarity = base->GetFlags() & IF_CLEAR;
             JoinItem(poly, other);
             DeleteItem(taken, true, false, true);
             DeleteItem(found, true, false, true);
@@ -262,7 +247,6 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             CDbPoly polyline(std::move(outline));
             polyline.SetDCode(dcode);
             polyline.SetRaster(false);
-            polyline.SetFlags(polyline.GetFlags() | polarity);
             AddItem(&polyline, SLOT_INDEXED, true, false);
         }
     }

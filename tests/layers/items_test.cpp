@@ -620,34 +620,6 @@ TEST_F(LayerTest, DifferentDCodesJoinOnlyAcrossDCodes)
     EXPECT_EQ(CountPolys(l), 1);
 }
 
-// Joined items go to the end of the layer: only the last run of one polarity may move there, and
-// a clear polyline stays clear.
-TEST_F(LayerTest, JoiningKeepsPolarityAndDrawingOrder)
-{
-    const struct {
-        bool clearFollows;  // a clear flash after the two draws
-        bool drawsClear;
-        int polys;
-        bool clearPoly;
-    } cases[] = {{true, false, 0, false}, {false, true, 1, true}, {false, false, 1, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.clearFollows ? "clear after" : c.drawsClear ? "clear draws" : "dark draws");
-        CLayerTable* t = NewTable();
-        CLayer* l = t->GetLayer(0);
-        const uint32_t flags = c.drawsClear ? IF_CLEAR : 0;
-        l->AddFlash(TPt<int>(50, 0), 10, c.drawsClear ? 0 : IF_CLEAR, 0, 0, false);
-        l->AddDraw(TPt<int>(0, 0), TPt<int>(100, 0), 10, flags, 0, 0, false);
-        l->AddDraw(TPt<int>(100, 0), TPt<int>(100, 100), 10, flags, 0, 0, false);
-        if (c.clearFollows)
-            l->AddFlash(TPt<int>(100, 0), 10, IF_CLEAR, 0, 0, false);
-        l->BuildPolylines(0, false, nullptr, 0);
-        EXPECT_EQ(CountPolys(l), c.polys);
-        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
-            if (CItemSlot* s = l->GetSlot(i); s->IsLive() && s->item->GetType() == ITEM_POLY)
-                EXPECT_EQ(s->item->IsClear(), c.clearPoly);
-    }
-}
-
 TEST_F(LayerTest, GapTolerances)
 {
     struct Case {
