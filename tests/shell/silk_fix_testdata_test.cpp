@@ -111,9 +111,13 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         const char* board;
         const char* pads;
         const char* silk;
+        bool consolidate = true;
     } boards[] = {
         {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", "arena_top_12-12-F_Silkscreen.gto"},
         {"kicad4-chibi", "chibi_2024-F.Cu.gbr", "chibi_2024-F.SilkS.gbr"},
+        // Its silkscreen runs dark, clear, dark: the saved design read twice already differs by
+        // more than the bound (0.27 mm² against 0.11 mm²), so it stays out of the consolidation check.
+        {"allegro172-adi-08_057494d", "l1_primary.art", "silk_prm.art", false},
     };
     constexpr int kSpacing = 12700;  // 0.005 inch
     int boardsRun = 0;
@@ -187,6 +191,10 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         // A second run has nothing left to cut.
         EXPECT_EQ(SilkFixLiveCount(*d2->table.GetLayer(1)), SilkFixLiveCount(silk1));
         EXPECT_EQ(d2->table.GetLayer(1)->GetSlotCount(), silk1.GetSlotCount());
+        ++boardsRun;
+        SetCurrentLayerTable(nullptr);
+        if (!b.consolidate)
+            continue;
         // Consolidate Vectored Items on the silkscreen at tolerance 1: fewer items, the same picture
         // within the perimeter x 2.54 units.
         auto d3 = std::make_unique<tagSILKFIXDESIGN>();
@@ -201,7 +209,6 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         std::unique_ptr<CZandroPolyList> x(shapes0->XOR(joined.get(), 6));
         EXPECT_LE(x ? x->Area() : 0.0, shapes0->Perimeter(true) * 2.54);
         SetCurrentLayerTable(nullptr);
-        ++boardsRun;
     }
     if (boardsRun == 0)
         GTEST_SKIP() << "no shared test data at " << GerberTestdataRoot();

@@ -151,14 +151,23 @@ TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     const std::filesystem::path root(env && *env ? env : PRADELIX_SHARED_TESTDATA);
-    const std::filesystem::path dir = root / "gerber" / "kicad8-g4-arena-top";
+    // The Allegro inner planes run dark, clear, dark on one layer.
+    const struct {
+        const char* board;
+        const char* file;
+    } layers[] = {
+        {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl"}, {"kicad8-g4-arena-top", "arena_top_12-12-B_Cu.gbl"},
+        {"allegro172-adi-08_057494d", "l1_primary.art"},     {"allegro172-adi-08_057494d", "l2_gnd.art"},
+        {"allegro172-adi-08_057494d", "l3_vcc.art"},         {"allegro172-adi-08_057494d", "l4_secondary.art"},
+    };
     int n = 0;
-    for (const char* name : {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"}) {
-        SCOPED_TRACE(name);
-        if (!std::filesystem::exists(dir / name))
-            GTEST_SKIP() << "no " << (dir / name);
+    for (const auto& entry : layers) {
+        const std::filesystem::path file = root / "gerber" / entry.board / entry.file;
+        SCOPED_TRACE(file.string());
+        if (!std::filesystem::exists(file))
+            continue;
         CLayer* l = m_table->GetLayer(n++);
-        ASSERT_TRUE(pxtest::LoadGerberLayerFile(dir / name, l));
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, l));
         l->GetExtents(true);
         CCopperArea area(*l, 2000);
         const double measured = area.CopperAreaOfLayer(nullptr);
@@ -171,4 +180,6 @@ TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
         EXPECT_GT(measured, 0.5 * polyArea);
         EXPECT_NEAR(measured, polyArea, perimeter / 2000) << "perimeter " << perimeter;
     }
+    if (n == 0)
+        GTEST_SKIP() << "no shared test data at " << root;
 }
