@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "Cam350Fixture.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/RecentFiles.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "io/native/DesignContext.h"
@@ -263,10 +264,16 @@ TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
 TEST_F(Cam350Symbols, AnalysisResultsGoIntoTheImageFileOnly)
 {
     pxtest::TempFolder folder("cam350-panel-analysis");
+    AnalysisSetup().Clear();
     ASSERT_TRUE(ReadIn(folder.Path(), Panelised() + "*LYR_COMPARE1\nLYR_COMPARE 0 7 0 0 0 0 500 500 0 0\n"
-                                                    "*END_LYR_COMPARE\n"));
+                                                    "*END_LYR_COMPARE\n*DRC_RULES1\nDRC_PASS \"SecondPass\"\n"
+                                                    "DRC_TRK2TRK 1 1000\n*END_DRC_RULES\n"));
     EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
     EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    // The rule set's passes go with the image too.
+    EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("SecondPass"), std::string::npos);
+    EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("SecondPass"), std::string::npos);
+    EXPECT_EQ(AnalysisSetup().GetPassCount(), 0);
     EXPECT_EQ(Text(folder / "AfsBcnC.fid").find("Cam350 Layer Compare Errors"), std::string::npos);
 }
 
