@@ -90,10 +90,17 @@ TEST_F(Cam350TestFixtureRecords, GenerationFilterSetsTheOptionBits)
 TEST_F(Cam350TestFixtureRecords, ViewGridAndFixtureDrillTools)
 {
     ASSERT_TRUE(Read(Header() + "TFVIEW\nGRIDSIZE 2500\nODD 1\nEND_TFVIEW\n"
-                                "*TESTFIXTURE_RULE\n*DRILLTOOLS1\n1 2 3\n*END_DRILLTOOLS\n*END_TESTFIXTURE_RULE\n"));
+                                "*LAYERSWID\n1 t 15 1 2 0\n*END_LAYERS\n"
+                                "*TESTFIXTURE_RULE\n*DRILLTOOLS1\n*DRILLTOOL1 3 250 0 0\n*END_DRILLTOOLS\n"
+                                "*END_TESTFIXTURE_RULE\n"));
     EXPECT_EQ(DefaultRecords().TestPoints.GridSize, 500);
     EXPECT_TRUE(Logged("Unknown Format, Id 32, Buffer: ODD"));
-    EXPECT_TRUE(Logged("test fixture drill tools are not read yet"));
+    const auto& tables = m_table->ToolTables();
+    ASSERT_FALSE(tables.empty());
+    EXPECT_EQ(tables.back()->GetName(), "TestTools");
+    ASSERT_EQ(tables.back()->Self()->GetToolCount(), 1);
+    EXPECT_EQ(tables.back()->Self()->GetToolAt(0)->number, 3);
+    EXPECT_EQ(tables.back()->Self()->GetToolAt(0)->usage, NC_USAGE_NONPLATED);
 }
 
 TEST_F(Cam350TestFixtureRecords, BadRecordsFailTheLoad)

@@ -9,6 +9,7 @@
 #include <iterator>
 
 #include "Cam350Fixture.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/RecentFiles.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "io/native/DesignContext.h"
@@ -18,6 +19,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/TextItem.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -101,6 +103,34 @@ TEST_F(Cam350Symbols, LibraryAndInstancesAreRead)
     ASSERT_EQ(s.instances[0]->drillPaths.size(), 1u);
     EXPECT_EQ(s.instances[0]->drillPaths[0]->hits.size(), 1u);
     EXPECT_TRUE(s.instances[1]->drillPaths.empty());
+}
+
+TEST_F(Cam350Symbols, SymbolTextsLoseTheStylesMirror)
+{
+    pxtest::TempFolder folder("cam350-symbol-text");
+    const std::string fonts = "*FONTS\nFONTHEADER2 4 1 0 0 0 w simple.efn \"\"\n*END_FONTS\n"
+                              "TEXTSTYLE3 1 100 0 0 0.0 0.0 0.5 33 1 simple.efn\n";
+    const std::string library = "*SYMBOL_LIBRARY\n*SYMBOL \"T\"\nTYPE 2\nANCHOR 100 200\n*GRAPHIC\n"
+                                "SYMBOL_LAYER_DES 3\nSYM_LAYER 0 0\nTEXT2 1 600 700 0 0 \"abc\" 0\n"
+                                "*END_GRAPHIC\n*END_SYMBOL\n*END_SYMBOL_LIBRARY\n";
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + fonts + "LAYER 0\nTEXT2 1 600 700 0 0 \"top\" 0\n" +
+                                          library));
+    // The same style at the top level keeps its mirror.
+    const CDbText* top = nullptr;
+    for (int l = 0; l < m_table->GetCount() && !top; ++l)
+        for (int i = 0; i < m_table->GetLayer(l)->CountItems(false, ITEM_LIST_END) && !top; ++i)
+            top = dynamic_cast<const CDbText*>(m_table->GetLayer(l)->GetItem(i));
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->GetMirror(), 1);
+    ASSERT_EQ(m_reader->Symbols().size(), 1u);
+    ASSERT_EQ(m_reader->Symbols()[0]->graphics.size(), 1u);
+    const auto* text = dynamic_cast<const CDbText*>(m_reader->Symbols()[0]->graphics[0].item.get());
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetMirror(), 0);
+    EXPECT_EQ(text->GetSlant(), 0);
+    const TPt<int> anchor = m_reader->Symbols()[0]->anchor;
+    EXPECT_NE(anchor, TPt<int>(0, 0));
+    EXPECT_EQ(text->GetLocation(), TPt<int>(top->GetLocation().x - anchor.x, top->GetLocation().y - anchor.y));
 }
 
 TEST_F(Cam350Symbols, ANonRasterPolygonEndsTheSymbolGraphics)
@@ -263,10 +293,16 @@ TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)
 TEST_F(Cam350Symbols, AnalysisResultsGoIntoTheImageFileOnly)
 {
     pxtest::TempFolder folder("cam350-panel-analysis");
+    AnalysisSetup().Clear();
     ASSERT_TRUE(ReadIn(folder.Path(), Panelised() + "*LYR_COMPARE1\nLYR_COMPARE 0 7 0 0 0 0 500 500 0 0\n"
-                                                    "*END_LYR_COMPARE\n"));
+                                                    "*END_LYR_COMPARE\n*DRC_RULES1\nDRC_PASS \"SecondPass\"\n"
+                                                    "DRC_TRK2TRK 1 1000\n*END_DRC_RULES\n"));
     EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
     EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("Cam350 Layer Compare Errors"), std::string::npos);
+    // The rule set's passes go with the image too.
+    EXPECT_NE(Text(folder / "board.cam_Image.prdx").find("SecondPass"), std::string::npos);
+    EXPECT_EQ(Text(folder / "board.cam_Panel.prdx").find("SecondPass"), std::string::npos);
+    EXPECT_EQ(AnalysisSetup().GetPassCount(), 0);
     EXPECT_EQ(Text(folder / "AfsBcnC.fid").find("Cam350 Layer Compare Errors"), std::string::npos);
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSetup.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -188,7 +189,9 @@ bool CCam350Reader::FinishPanelised()
         m_createdFiles.push_back(imagePath);
         AddLogLine("Created Image File: " + imagePath + "\n", LOG_INFORMATION);
     }
-    // 2. the analysis results belong to the image only
+    // 2. the analysis results and the DRC rule set belong to the image only
+    AnalysisSetup().ClearErrors();
+    AnalysisSetup().RemoveAllPasses();
     ClearResults(AnalysisResults());
     // 3. symbols
     DeleteOldSymbolFiles(folder);

@@ -312,6 +312,10 @@ int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
             if ((r = ReadTextItem(text, value)) != kDone)
                 return r;
             text->SetLocation(FromAnchor(text->GetLocation(), symbol.anchor));
+            // The placed instance orients the symbol: the style's mirror and the slant do not go
+            // with its texts.
+            text->SetMirror(0);
+            text->SetSlant(0);
             item = std::move(text);
             break;
         }

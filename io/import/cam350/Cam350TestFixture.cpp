@@ -157,8 +157,7 @@ int CCam350Reader::ReadFixtureRule()
         const KeywordEntry* e = FindKeyword(word);
         switch (id) {
         case Kw::ks_DRILLTOOLS1:
-            // The fixture's own drill tools come with the drill tool tables.
-            r = SkipLaterBlock(e, word, "test fixture drill tools");
+            r = ReadDrillTools(true);
             break;
         case Kw::kTESTPT_GENFILTER1: {
             bool flags[5] = {};
