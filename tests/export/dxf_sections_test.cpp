@@ -98,6 +98,7 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        m_design.reset();  // a second set-up: the old design goes before the list it uses
         m_apertures = std::make_unique<CApertureList>(true);
         m_apertures->SetShape(10, ApShapeRound, 25400, 25400, ApTypeThruHole, -1);
         m_design = std::make_unique<CLayerTable>(m_apertures.get());
