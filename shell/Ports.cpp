@@ -51,6 +51,7 @@
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
+#include "io/native/ImageDesigns.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -461,6 +462,8 @@ void InstallAll()
     // A panel import's step files go beside the panel design at its first save.
     static CImportedPanelImages panelImages;
     SetPanelImages(&panelImages);
+    static CNativeImageDesigns imageDesigns;
+    SetImageDesigns(&imageDesigns);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
     // The file a panelised CAM350 load chose opens after it.

@@ -1,0 +1,107 @@
+#include "io/native/ImageDesigns.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "appsvc/LogList.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string g_imageFolder;
+
+bool ImageFileThere(const std::string& path)
+{
+    std::error_code ec;
+    return !path.empty() && fs::is_regular_file(fs::path(path), ec);
+}
+
+std::string JoinImagePath(const std::string& folder, const std::string& name)
+{
+    return (fs::path(folder) / fs::path(name)).string();
+}
+
+// The bare file name of a stored path, whichever separator it was written with.
+std::string ImageBareName(const std::string& stored)
+{
+    const std::size_t cut = stored.find_last_of("/\\");
+    return cut == std::string::npos ? stored : stored.substr(cut + 1);
+}
+
+void ImageWarning(const std::string& text)
+{
+    MessageRequest box;
+    box.caption = "Warning";
+    box.text = text;
+    box.icon = MsgIcon::Warning;
+    UiPort().MessageBox(box);
+}
+
+class CLoadedImageDesign final : public CImageDesign {
+public:
+    CLoadedImageDesign() : m_ctx(nullptr) {}
+    CDesignFileContext& Context() { return m_ctx; }
+    CLayerTable& Table() override { return m_ctx.Table(); }
+    bool FromImport() const override { return m_ctx.IsImported(); }
+
+private:
+    CDesignFileContext m_ctx;
+};
+
+}  // namespace
+
+const std::string& RememberedImageFolder()
+{
+    return g_imageFolder;
+}
+
+void ForgetImageFolder()
+{
+    g_imageFolder.clear();
+}
+
+std::string CNativeImageDesigns::Locate(const std::string& stored)
+{
+    if (ImageFileThere(stored))
+        return stored;
+    const std::string name = ImageBareName(stored);
+    if (name.empty())
+        return {};
+    if (!g_imageFolder.empty() && ImageFileThere(JoinImagePath(g_imageFolder, name)))
+        return JoinImagePath(g_imageFolder, name);
+    const std::string current = CurrentFolder();
+    if (!current.empty() && ImageFileThere(JoinImagePath(current, name)))
+        return JoinImagePath(current, name);
+
+    ImageWarning("Can't locate image file: " + name + "\n\nPlease identify containing folder.");
+    FileDialogRequest browse;
+    browse.title = "Find Image File Folder for " + name;
+    browse.folder = current;
+    browse.acceptFolder = true;
+    const FileDialogReply reply = UiPort().FileDialogEx(browse);
+    std::string folder = reply.acceptedFolder;
+    if (folder.empty() && reply.ok && !reply.files.empty())
+        folder = fs::path(reply.files.front()).parent_path().string();
+    if (folder.empty()) {
+        const std::string text = "Can't open " + name + "!\nImage will be deleted.";
+        ImageWarning(text);
+        AddLogLine(text, LOG_ERROR);
+        return {};
+    }
+    g_imageFolder = folder;
+    const std::string found = JoinImagePath(folder, name);
+    return ImageFileThere(found) ? found : std::string();
+}
+
+std::unique_ptr<CImageDesign> CNativeImageDesigns::Load(const std::string& path)
+{
+    auto design = std::make_unique<CLoadedImageDesign>();
+    if (!LoadDesignBlock(design->Context(), path, false))
+        return nullptr;
+    return design;
+}

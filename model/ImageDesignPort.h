@@ -1,0 +1,29 @@
+// A panel block's image design: a saved design read apart from the current one. The reader of
+// design files locates, loads and frees it; nothing is loaded while none is installed.
+#pragma once
+
+#include <memory>
+#include <string>
+
+class CLayerTable;
+
+class CImageDesign {
+public:
+    virtual ~CImageDesign();
+    virtual CLayerTable& Table() = 0;
+    // The file was written by a CAD import (its extents and flip come from the import).
+    virtual bool FromImport() const = 0;
+};
+
+class IImageDesigns {
+public:
+    virtual ~IImageDesigns();
+    // The stored path when a file is there, else the file of its name in the remembered image
+    // folder or the current folder, else the folder the user names. Empty when not found; the
+    // user has been told when he cancelled.
+    virtual std::string Locate(const std::string& stored) = 0;
+    // Null when the file cannot be read as a design; freeing the result frees the design.
+    virtual std::unique_ptr<CImageDesign> Load(const std::string& path) = 0;
+};
+void SetImageDesigns(IImageDesigns* designs);
+IImageDesigns* ImageDesigns();
