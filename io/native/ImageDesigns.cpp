@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "appsvc/LogList.h"
+#include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "platform/Paths.h"
@@ -13,7 +14,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string g_imageFolder;
+// The folder the user named for an image file, tried for every later one in the session.
+std::string& ImageFolder()
+{
+    static CSessionValue<std::string> folder(SessionTier::Commands, "native.imageFolder", std::string());
+    return *folder;
+}
 
 bool ImageFileThere(const std::string& path)
 {
@@ -55,15 +61,7 @@ private:
 
 }  // namespace
 
-const std::string& RememberedImageFolder()
-{
-    return g_imageFolder;
-}
-
-void ForgetImageFolder()
-{
-    g_imageFolder.clear();
-}
+const std::string& RememberedImageFolder() { return ImageFolder(); }
 
 std::string CNativeImageDesigns::Locate(const std::string& stored)
 {
@@ -72,8 +70,8 @@ std::string CNativeImageDesigns::Locate(const std::string& stored)
     const std::string name = ImageBareName(stored);
     if (name.empty())
         return {};
-    if (!g_imageFolder.empty() && ImageFileThere(JoinImagePath(g_imageFolder, name)))
-        return JoinImagePath(g_imageFolder, name);
+    if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name)))
+        return JoinImagePath(ImageFolder(), name);
     const std::string current = CurrentFolder();
     if (!current.empty() && ImageFileThere(JoinImagePath(current, name)))
         return JoinImagePath(current, name);
@@ -93,7 +91,7 @@ std::string CNativeImageDesigns::Locate(const std::string& stored)
         AddLogLine(text, LOG_ERROR);
         return {};
     }
-    g_imageFolder = folder;
+    ImageFolder() = folder;
     const std::string found = JoinImagePath(folder, name);
     return ImageFileThere(found) ? found : std::string();
 }

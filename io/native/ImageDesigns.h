@@ -11,6 +11,5 @@ public:
     std::unique_ptr<CImageDesign> Load(const std::string& path) override;
 };
 
-// The folder a user named for an image file; later blocks try it first.
+// The folder a user named for an image file; later blocks of the session try it first.
 const std::string& RememberedImageFolder();
-void ForgetImageFolder();

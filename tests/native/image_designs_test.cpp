@@ -19,12 +19,7 @@ namespace {
 
 class ImageDesignsTest : public DesignTableFixture {
 protected:
-    ImageDesignsTest() : DesignTableFixture("image-designs")
-    {
-        ForgetImageFolder();
-        HeadlessUiPort().Clear();
-    }
-    ~ImageDesignsTest() override { ForgetImageFolder(); }
+    ImageDesignsTest() : DesignTableFixture("image-designs") { HeadlessUiPort().Clear(); }
     std::string Design(const std::string& folder, const char* name)
     {
         CLayerTable& source = NewTable();
