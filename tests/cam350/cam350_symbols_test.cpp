@@ -152,6 +152,15 @@ TEST_F(Cam350Symbols, ANonRasterPolygonEndsTheSymbolGraphics)
 TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
 {
     pxtest::TempFolder folder("cam350-panel");
+    // A new design's id is the tick count when it is made and its layer ids count on from it: both
+    // loads go into a design made with one id.
+    const auto freshDesign = [this] {
+        GetEnvironment().SetDesignId(0x4414B21);
+        GetEnvironment().SetUniqueIdCounter(0);
+        m_table = &NewTable();
+        SetCurrentLayerTable(m_table);
+    };
+    freshDesign();
     ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
     // Headless the folder chooser is cancelled: the input's folder takes the files.
     for (const char* name : {"board.cam_Image.prdx", "board.cam_Panel.prdx", "AfsBcnC.fid", "AfsBcnC_L3.fid"})
@@ -159,7 +168,7 @@ TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
     EXPECT_TRUE(Logged("Created Image File: " + (folder / "board.cam_Image.prdx")));
     EXPECT_TRUE(Logged("Created Panel File: " + (folder / "board.cam_Panel.prdx")));
     EXPECT_EQ(CountLogged("Created Symbol File: "), 2);
-    // Two loads give the same files but for their Created and layer id lines.
+    // Two loads give the same files but for their Created lines.
     auto withoutCreated = [](std::string t) {
         std::string out;
         std::size_t from = 0;
@@ -167,9 +176,7 @@ TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
             std::size_t end = t.find('\n', from);
             end = end == std::string::npos ? t.size() : end + 1;
             const std::string line = t.substr(from, end - from);
-            // The id counters are not session values yet: ids are left out.
-            if (line.find("Created") == std::string::npos && line.rfind("\tID\t", 0) != 0 &&
-                line.rfind("\tDesignID\t", 0) != 0)
+            if (line.find("Created") == std::string::npos)
                 out += line;
             from = end;
         }
@@ -182,6 +189,7 @@ TEST_F(Cam350Symbols, PanelisedDatabaseWritesImagePanelAndSymbolFiles)
     // a new session: the same load again
     TearDown();
     SetUp();
+    freshDesign();
     ASSERT_TRUE(ReadIn(folder.Path(), Panelised()));
     for (std::size_t i = 0; i < first.size(); ++i)
         EXPECT_EQ(withoutCreated(Text(folder / files[i])), first[i]) << files[i];
