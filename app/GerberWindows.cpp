@@ -54,6 +54,54 @@ namespace {
 
 QString QText(const std::string& text) { return QString::fromStdString(text); }
 
+// The destination folder and the file table of both export windows; the model keeps the folder
+// and one row a file (checked, file name).
+template <class Model>
+void AddFolderAndFileRows(QDialog* window, QVBoxLayout* layout, Model& model, QLineEdit*& folderEdit,
+                          QTableWidget*& files, std::function<QString(const QString&)>& chooseFolder,
+                          const bool& filling)
+{
+    auto* folderBox = new QGroupBox(QStringLiteral("Destination Folder"), window);
+    auto* folderRow = new QHBoxLayout(folderBox);
+    QLineEdit* folder = folderEdit = new QLineEdit(QText(model.Folder()), folderBox);
+    auto* browse = new QPushButton(QStringLiteral("..."), folderBox);
+    folderRow->addWidget(folder, 1);
+    folderRow->addWidget(browse);
+    layout->addWidget(folderBox);
+    chooseFolder = [window](const QString& start) {
+        return QFileDialog::getExistingDirectory(window, QStringLiteral("Select Export Folder"), start);
+    };
+    QObject::connect(folder, &QLineEdit::editingFinished, window,
+                     [folder, &model] { model.SetFolder(folder->text().toStdString()); });
+    QObject::connect(browse, &QPushButton::clicked, window, [folder, &model, &chooseFolder] {
+        const QString chosen = chooseFolder ? chooseFolder(folder->text()) : QString();
+        if (chosen.isEmpty())
+            return;
+        folder->setText(chosen);
+        model.ChooseFolder(chosen.toStdString());
+    });
+
+    QTableWidget* table = files = new QTableWidget(0, 3, window);
+    table->setHorizontalHeaderLabels({QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
+    table->horizontalHeader()->setStretchLastSection(true);
+    table->verticalHeader()->hide();
+    table->setShowGrid(true);
+    layout->addWidget(table, 1);
+    QObject::connect(table, &QTableWidget::itemChanged, window, [&model, &filling](QTableWidgetItem* item) {
+        if (filling || item->column() != 0)
+            return;
+        const auto row = static_cast<std::size_t>(item->row());
+        if (row >= model.Rows().size())
+            return;
+        const bool checked = item->checkState() == Qt::Checked;
+        if (checked != model.Rows()[row].checked)
+            model.SetChecked(row, checked);
+        const std::string text = item->text().toStdString();
+        if (text != model.Rows()[row].file)
+            model.SetFileName(row, text);
+    });
+}
+
 }  // namespace
 
 // ---- Export Gerber -----------------------------------------------------------------------------
@@ -63,45 +111,7 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     setWindowTitle(QString::fromLatin1(CExportGerberModel::kCaption));
     auto* layout = new QVBoxLayout(this);
 
-    auto* folderBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
-    auto* folderRow = new QHBoxLayout(folderBox);
-    m_folder = new QLineEdit(QText(m_model.Folder()), folderBox);
-    auto* browse = new QPushButton(QStringLiteral("..."), folderBox);
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
-    layout->addWidget(folderBox);
-    chooseFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Export Folder"), start);
-    };
-    connect(m_folder, &QLineEdit::editingFinished, this, [this] { m_model.SetFolder(m_folder->text().toStdString()); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = chooseFolder ? chooseFolder(m_folder->text()) : QString();
-        if (chosen.isEmpty())
-            return;
-        m_folder->setText(chosen);
-        m_model.ChooseFolder(chosen.toStdString());
-    });
-
-    m_files = new QTableWidget(0, 3, this);
-    m_files->setHorizontalHeaderLabels(
-        {QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
-    m_files->horizontalHeader()->setStretchLastSection(true);
-    m_files->verticalHeader()->hide();
-    m_files->setShowGrid(true);
-    layout->addWidget(m_files, 1);
-    connect(m_files, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_filling || item->column() != 0)
-            return;
-        const auto row = static_cast<std::size_t>(item->row());
-        if (row >= m_model.Rows().size())
-            return;
-        const bool checked = item->checkState() == Qt::Checked;
-        if (checked != m_model.Rows()[row].checked)
-            m_model.SetChecked(row, checked);
-        const std::string text = item->text().toStdString();
-        if (text != m_model.Rows()[row].file)
-            m_model.SetFileName(row, text);
-    });
+    AddFolderAndFileRows(this, layout, m_model, m_folder, m_files, chooseFolder, m_filling);
 
     auto* formatRow = new QHBoxLayout;
     m_summary = new QLabel(QText(m_model.Summary()), this);
@@ -185,45 +195,7 @@ CExportDpfWindow::CExportDpfWindow(CExportDpfDialog& model, QWidget* parent) : Q
     setWindowTitle(QString::fromLatin1(CExportDpfDialog::kCaption));
     auto* layout = new QVBoxLayout(this);
 
-    auto* folderBox = new QGroupBox(QStringLiteral("Destination Folder"), this);
-    auto* folderRow = new QHBoxLayout(folderBox);
-    m_folder = new QLineEdit(QText(m_model.Folder()), folderBox);
-    auto* browse = new QPushButton(QStringLiteral("..."), folderBox);
-    folderRow->addWidget(m_folder, 1);
-    folderRow->addWidget(browse);
-    layout->addWidget(folderBox);
-    chooseFolder = [this](const QString& start) {
-        return QFileDialog::getExistingDirectory(this, QStringLiteral("Select Export Folder"), start);
-    };
-    connect(m_folder, &QLineEdit::editingFinished, this, [this] { m_model.SetFolder(m_folder->text().toStdString()); });
-    connect(browse, &QPushButton::clicked, this, [this] {
-        const QString chosen = chooseFolder ? chooseFolder(m_folder->text()) : QString();
-        if (chosen.isEmpty())
-            return;
-        m_folder->setText(chosen);
-        m_model.ChooseFolder(chosen.toStdString());
-    });
-
-    m_files = new QTableWidget(0, 3, this);
-    m_files->setHorizontalHeaderLabels(
-        {QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Layer")});
-    m_files->horizontalHeader()->setStretchLastSection(true);
-    m_files->verticalHeader()->hide();
-    m_files->setShowGrid(true);
-    layout->addWidget(m_files, 1);
-    connect(m_files, &QTableWidget::itemChanged, this, [this](QTableWidgetItem* item) {
-        if (m_filling || item->column() != 0)
-            return;
-        const auto row = static_cast<std::size_t>(item->row());
-        if (row >= m_model.Rows().size())
-            return;
-        const bool checked = item->checkState() == Qt::Checked;
-        if (checked != m_model.Rows()[row].checked)
-            m_model.SetChecked(row, checked);
-        const std::string text = item->text().toStdString();
-        if (text != m_model.Rows()[row].file)
-            m_model.SetFileName(row, text);
-    });
+    AddFolderAndFileRows(this, layout, m_model, m_folder, m_files, chooseFolder, m_filling);
 
     auto* formatRow = new QHBoxLayout;
     m_summary = new QLabel(QString::fromLatin1(CExportDpfDialog::kFormatText), this);

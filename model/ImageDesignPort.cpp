@@ -1,18 +1,22 @@
 #include "model/ImageDesignPort.h"
 
+#include "core/Port.h"
+
 namespace {
-IImageDesigns* g_imageDesigns = nullptr;
-}
+
+class CNoImageDesigns final : public IImageDesigns {
+public:
+    std::string Locate(const std::string&) override { return {}; }
+    std::unique_ptr<CImageDesign> Load(const std::string&) override { return nullptr; }
+};
+
+constinit TPort<IImageDesigns, CNoImageDesigns> imageDesignsPort;
+
+}  // namespace
 
 CImageDesign::~CImageDesign() = default;
 IImageDesigns::~IImageDesigns() = default;
 
-void SetImageDesigns(IImageDesigns* designs)
-{
-    g_imageDesigns = designs;
-}
+void SetImageDesigns(IImageDesigns* designs) { imageDesignsPort.Install(designs); }
 
-IImageDesigns* ImageDesigns()
-{
-    return g_imageDesigns;
-}
+IImageDesigns& ImageDesigns() { return imageDesignsPort.Get(); }

@@ -26,4 +26,5 @@ public:
     virtual std::unique_ptr<CImageDesign> Load(const std::string& path) = 0;
 };
 void SetImageDesigns(IImageDesigns* designs);
-IImageDesigns* ImageDesigns();
+// Without one installed nothing is found or loaded.
+IImageDesigns& ImageDesigns();

@@ -22,4 +22,5 @@ public:
     virtual void OpenAfterLoad(const std::string& path) = 0;
 };
 void SetCam350Opening(ICam350Opening* opening);
-ICam350Opening* Cam350Opening();
+// Without one installed nothing more is opened.
+ICam350Opening& Cam350Opening();

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "core/Port.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
 #include "appsvc/Env.h"
@@ -24,12 +25,17 @@
 #include "platform/UiPort.h"
 
 namespace {
-ICam350Opening* openingPort = nullptr;
+class CNoCam350Opening final : public ICam350Opening {
+public:
+    void OpenAfterLoad(const std::string&) override {}
+};
+
+constinit TPort<ICam350Opening, CNoCam350Opening> openingPort;
 }  // namespace
 
 ICam350Opening::~ICam350Opening() = default;
-void SetCam350Opening(ICam350Opening* opening) { openingPort = opening; }
-ICam350Opening* Cam350Opening() { return openingPort; }
+void SetCam350Opening(ICam350Opening* opening) { openingPort.Install(opening); }
+ICam350Opening& Cam350Opening() { return openingPort.Get(); }
 
 namespace cam350 {
 
@@ -248,8 +254,7 @@ bool CCam350Reader::FinishPanelised()
     const bool panelOpens = ShowMessage(4 | 48, "Confirm", text) == IdYes;
     const std::string& opened = panelOpens ? panelPath : imagePath;
     AddToRecentFileList(panelOpens ? imagePath : panelPath);
-    if (ICam350Opening* port = Cam350Opening())
-        port->OpenAfterLoad(opened);
+    Cam350Opening().OpenAfterLoad(opened);
     AddLogLine("Open successful.", LOG_INFORMATION);
     return true;
 }
