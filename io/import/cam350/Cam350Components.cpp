@@ -157,8 +157,7 @@ int CCam350Reader::ReadComponent()
                 if (CLayer* l = m_design.GetLayer(layer);
                     l && !l->AddFlash(m_component.padCentre, dcode, ItemFlags(m_component.value), 0, 0, false))
                     return kFormatError;
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         }
         case Kw::ks_GRAPHIC:
         case Kw::ks_END_GRAPHIC:
@@ -379,8 +378,7 @@ int CCam350Reader::ReadFootprintLibrary()
             r = SeekEndKeyword("*END_PINS");
             break;
         case Kw::ks_END_FP_LIBRARY:
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         default:
             if (!e) {
                 LogUnknownRecord(7, word);

@@ -262,26 +262,7 @@ int CCam350Reader::ReadDrcRules(int form)
     }
 }
 
-int CCam350Reader::ReadDrcErrors()
-{
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        if (id == Kw::ks_END_DRC_ERRORS) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
-        if (id == Kw::ks_DRC_ERROR)
-            r = ReadDrcError();
-        else
-            SkipOtherRecord(word, 25, r);
-        if (r != kDone)
-            return r;
-    }
-}
+int CCam350Reader::ReadDrcErrors() { return ReadRecordList(Kw::ks_DRC_ERROR, Kw::ks_END_DRC_ERRORS, 25, &CCam350Reader::ReadDrcError); }
 
 int CCam350Reader::ReadDrcError()
 {
@@ -377,8 +358,7 @@ int CCam350Reader::ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj)
             r = SeekEndKeyword("*END_DRC_ERROBJ_PTR2");
             break;
         case Kw::ks_END_DRC_ERROBJ:
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         default:
             SkipOtherRecord(word, 23, r);
             break;
@@ -587,8 +567,7 @@ int CCam350Reader::ReadDrcParameters()
         case Kw::ks_SLIVER_ERROR_END:
         case Kw::ks_BRIDGE_ERROR_END:
         case Kw::ks_LYR_COMPARE_ERROR_END:
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         default:
             SkipOtherRecord(word, 26, r);
             break;

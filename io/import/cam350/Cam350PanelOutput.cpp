@@ -94,26 +94,7 @@ int CCam350Reader::ReadPanelImages()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        if (id == Kw::ks_END_PE_IMAGES) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
-        if (id == Kw::ks_PE_IMAGE) {
-            if ((r = ReadPanelImage()) != kDone)
-                return r;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
-        if (!e)
-            LogUnknownRecord(44, word);
-        if ((!e || e->kind == KeywordKind::SkipLine) && (r = SkipLine()) != kDone)
-            return r;
-    }
+    return ReadRecordList(Kw::ks_PE_IMAGE, Kw::ks_END_PE_IMAGES, 44, &CCam350Reader::ReadPanelImage);
 }
 
 int CCam350Reader::ReadPanelImage()

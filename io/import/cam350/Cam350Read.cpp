@@ -442,6 +442,31 @@ int CCam350Reader::ReadVertexList(std::vector<TPt<int>>& points, int& trailing)
     return ReadInteger(trailing);
 }
 
+int CCam350Reader::SkipBlockEndLine()
+{
+    const int r = SkipLine();
+    return r == kEndOfInput ? kDone : r;
+}
+
+int CCam350Reader::ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)())
+{
+    std::string word;
+    int r = kDone;
+    for (;;) {
+        const Kw id = ReadKeyword(r, word);
+        if (r != kDone)
+            return r;
+        if (id == endId)
+            return SkipBlockEndLine();
+        if (id == recordId)
+            r = (this->*record)();
+        else
+            SkipOtherRecord(word, context, r);
+        if (r != kDone)
+            return r;
+    }
+}
+
 int CCam350Reader::SkipLine()
 {
     if (m_hasPeeked) {  // the word looked at is part of what is skipped

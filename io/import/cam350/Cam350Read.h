@@ -357,6 +357,11 @@ public:
     // The vertices of a list record and its trailing integer; the result says why none was read.
     int ReadVertexList(std::vector<TPt<int>>& points, int& trailing);
     int SkipLine();
+    // Skips the line of a block's end keyword: the end of the input there ends the block as well.
+    int SkipBlockEndLine();
+    // A block that lists one kind of record up to its end keyword: each record goes to its reader,
+    // any other word skips as an unknown record of the block's context would.
+    int ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)());
     // The next word without taking it (the next ReadWord answers it).
     int PeekWord(std::string& word);
     int SkipBlock(std::string_view keyword);
@@ -509,7 +514,6 @@ private:
     int ReadFabricationErrors(int kind);
     int ReadDrcParameters();
     // test fixture
-    int ReadFixtureList(Kw recordId, Kw endId, int listContext, int (CCam350Reader::*record)());
     int ReadProbeDefinitions();
     int ReadProbeDefinition();
     int ReadFixtureTestPoints();

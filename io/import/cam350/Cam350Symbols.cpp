@@ -182,8 +182,7 @@ int CCam350Reader::ReadSymbolLibrary()
             r = SeekEndKeyword("*END_LAYERS");
             break;
         case Kw::ks_END_SYMBOL_LIBRARY:
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         default: {
             const KeywordEntry* e = FindKeyword(word);
             if (!e)
@@ -448,10 +447,8 @@ int CCam350Reader::ReadVariableTexts()
         const Kw id = ReadKeyword(r, word);
         if (r != kDone)
             return r;
-        if (id == Kw::ks_END_VARIABLETEXT) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
+        if (id == Kw::ks_END_VARIABLETEXT)
+            return SkipBlockEndLine();
         if (id == Kw::kVARTEXTENTRY) {
             std::string name, value;
             if ((r = ReadQuotedText(name, 1024)) != kDone || (r = ReadQuotedText(value, 1024)) != kDone)
@@ -480,10 +477,8 @@ int CCam350Reader::ReadSymbolInstances()
         const Kw id = ReadKeyword(r, word);
         if (r != kDone)
             return r;
-        if (id == Kw::ks_END_SYMBOLINSTS) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
+        if (id == Kw::ks_END_SYMBOLINSTS)
+            return SkipBlockEndLine();
         if (id == Kw::ks_SYMBOLINST) {
             if ((r = ReadSymbolInstance()) != kDone)
                 return r;

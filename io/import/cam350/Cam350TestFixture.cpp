@@ -12,33 +12,11 @@
 
 namespace cam350 {
 
-// A list block of records: each record word opens one record, the end word ends the list.
-int CCam350Reader::ReadFixtureList(Kw recordId, Kw endId, int listContext, int (CCam350Reader::*record)())
-{
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        if (id == endId) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
-        if (id == recordId)
-            r = (this->*record)();
-        else
-            SkipOtherRecord(word, listContext, r);
-        if (r != kDone)
-            return r;
-    }
-}
-
-int CCam350Reader::ReadProbeDefinitions() { return ReadFixtureList(Kw::kTFPINDEF, Kw::kEND_TFPINDEFS, 28, &CCam350Reader::ReadProbeDefinition); }
+int CCam350Reader::ReadProbeDefinitions() { return ReadRecordList(Kw::kTFPINDEF, Kw::kEND_TFPINDEFS, 28, &CCam350Reader::ReadProbeDefinition); }
 
 int CCam350Reader::ReadFixtureTestPoints()
 {
-    return ReadFixtureList(Kw::kTFTESTPT, Kw::kEND_TFTESTPTS, 30, &CCam350Reader::ReadFixtureTestPoint);
+    return ReadRecordList(Kw::kTFTESTPT, Kw::kEND_TFTESTPTS, 30, &CCam350Reader::ReadFixtureTestPoint);
 }
 
 int CCam350Reader::ReadProbeDefinition()
@@ -180,8 +158,7 @@ int CCam350Reader::ReadFixtureRule()
             r = SkipLine();
             break;
         case Kw::ks_END_TESTFIXTURE_RULE:
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
+            return SkipBlockEndLine();
         default:
             SkipOtherRecord(word, 31, r);
             break;
@@ -199,10 +176,8 @@ int CCam350Reader::ReadFixtureView()
         const Kw id = ReadKeyword(r, word);
         if (r != kDone)
             return r;
-        if (id == Kw::kEND_TFVIEW) {
-            r = SkipLine();
-            return r == kEndOfInput ? kDone : r;
-        }
+        if (id == Kw::kEND_TFVIEW)
+            return SkipBlockEndLine();
         if (id == Kw::kGRIDSIZE) {
             int size = 0;
             if ((r = ReadSize(size)) != kDone)
