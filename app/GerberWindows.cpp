@@ -54,6 +54,39 @@ namespace {
 
 QString QText(const std::string& text) { return QString::fromStdString(text); }
 
+// One table row a file: its name (checked, editable) with the layer type's icon, the layer's name
+// and numbers.
+void FillFileRows(QTableWidget& files, const std::vector<tagEXPORTROW>& rows, bool& filling)
+{
+    filling = true;
+    files.setRowCount(static_cast<int>(rows.size()));
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        auto* file = new QTableWidgetItem(QText(rows[i].file));
+        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
+        file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
+        file->setIcon(LayerTypeIcon(rows[i].icon));
+        auto* name = new QTableWidgetItem(QText(rows[i].name));
+        name->setFlags(Qt::ItemIsEnabled);
+        auto* numbers = new QTableWidgetItem(QText(rows[i].Numbers()));
+        numbers->setFlags(Qt::ItemIsEnabled);
+        files.setItem(static_cast<int>(i), 0, file);
+        files.setItem(static_cast<int>(i), 1, name);
+        files.setItem(static_cast<int>(i), 2, numbers);
+    }
+    filling = false;
+}
+
+// The column widths and the place the window had when it was last closed with OK.
+void RestoreFilesWindow(QDialog& window, QTableWidget& files, const std::optional<std::vector<int>>& widths,
+                        const std::optional<tagDIALOGPLACE>& place)
+{
+    if (widths)
+        for (int c = 0; c < 3 && c < static_cast<int>(widths->size()); ++c)
+            files.setColumnWidth(c, (*widths)[static_cast<std::size_t>(c)]);
+    if (place)
+        window.setGeometry(place->left, place->top, place->width, place->height);
+}
+
 // The destination folder and the file table of both export windows; the model keeps the folder
 // and one row a file (checked, file name).
 template <class Model>
@@ -150,33 +183,10 @@ CExportGerberWindow::CExportGerberWindow(CExportGerberModel& model, QWidget* par
     resize(560, 420);
     // The dialog never gets smaller than it opened.
     setMinimumSize(sizeHint());
-    if (const auto widths = LoadExportGerberColumns())
-        for (int c = 0; c < 3; ++c)
-            m_files->setColumnWidth(c, (*widths)[static_cast<std::size_t>(c)]);
-    if (const auto place = LoadExportGerberPlace())
-        setGeometry(place->left, place->top, place->width, place->height);
+    RestoreFilesWindow(*this, *m_files, LoadExportGerberColumns(), LoadExportGerberPlace());
 }
 
-void CExportGerberWindow::FillFiles()
-{
-    m_filling = true;
-    const auto& rows = m_model.Rows();
-    m_files->setRowCount(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* file = new QTableWidgetItem(QText(rows[i].file));
-        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
-        file->setIcon(LayerTypeIcon(rows[i].icon));
-        auto* name = new QTableWidgetItem(QText(rows[i].name));
-        name->setFlags(Qt::ItemIsEnabled);
-        auto* numbers = new QTableWidgetItem(QText(rows[i].Numbers()));
-        numbers->setFlags(Qt::ItemIsEnabled);
-        m_files->setItem(static_cast<int>(i), 0, file);
-        m_files->setItem(static_cast<int>(i), 1, name);
-        m_files->setItem(static_cast<int>(i), 2, numbers);
-    }
-    m_filling = false;
-}
+void CExportGerberWindow::FillFiles() { FillFileRows(*m_files, m_model.Rows(), m_filling); }
 
 void CExportGerberWindow::done(int result)
 {
@@ -221,33 +231,10 @@ CExportDpfWindow::CExportDpfWindow(CExportDpfDialog& model, QWidget* parent) : Q
     FillFiles();
     resize(560, 420);
     setMinimumSize(sizeHint());
-    if (const auto widths = CExportDpfDialog::LoadColumns())
-        for (int c = 0; c < 3; ++c)
-            m_files->setColumnWidth(c, (*widths)[static_cast<std::size_t>(c)]);
-    if (const auto place = CExportDpfDialog::LoadPlace())
-        setGeometry(place->left, place->top, place->width, place->height);
+    RestoreFilesWindow(*this, *m_files, CExportDpfDialog::LoadColumns(), CExportDpfDialog::LoadPlace());
 }
 
-void CExportDpfWindow::FillFiles()
-{
-    m_filling = true;
-    const auto& rows = m_model.Rows();
-    m_files->setRowCount(static_cast<int>(rows.size()));
-    for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* file = new QTableWidgetItem(QText(rows[i].file));
-        file->setFlags(Qt::ItemIsEnabled | Qt::ItemIsEditable | Qt::ItemIsUserCheckable | Qt::ItemIsSelectable);
-        file->setCheckState(rows[i].checked ? Qt::Checked : Qt::Unchecked);
-        file->setIcon(LayerTypeIcon(rows[i].icon));
-        auto* name = new QTableWidgetItem(QText(rows[i].name));
-        name->setFlags(Qt::ItemIsEnabled);
-        auto* numbers = new QTableWidgetItem(QText(rows[i].Numbers()));
-        numbers->setFlags(Qt::ItemIsEnabled);
-        m_files->setItem(static_cast<int>(i), 0, file);
-        m_files->setItem(static_cast<int>(i), 1, name);
-        m_files->setItem(static_cast<int>(i), 2, numbers);
-    }
-    m_filling = false;
-}
+void CExportDpfWindow::FillFiles() { FillFileRows(*m_files, m_model.Rows(), m_filling); }
 
 void CExportDpfWindow::done(int result)
 {
