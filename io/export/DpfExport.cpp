@@ -790,31 +790,12 @@ std::string CExportDpfDialog::ToggleAll()
 void CExportDpfDialog::ApplyFileList()
 {
     m_list.clear();
-    for (int n = 0; n < m_design.GetCount(); ++n)
-        if (CLayer* l = m_design.GetLayer(n))
-            l->exportMark = 0;
-    for (const tagEXPORTROW& row : m_rows) {
-        if (!row.checked)
-            continue;
-        // A group row names one file, or one a sublayer separated by commas.
-        std::string files = row.file;
-        for (int n : row.layers) {
-            CLayer* l = m_design.GetLayer(n);
-            if (!l)
-                continue;
-            const size_t comma = files.find(',');
-            tagEXPORTDPFFILE entry;
-            entry.layer = n;
-            entry.file = files.substr(0, comma);
-            m_list.push_back(entry);
-            l->exportMark = 1;
-            if (comma != std::string::npos) {
-                files.erase(0, comma + 1);
-                if (!files.empty() && files[0] == ' ')
-                    files.erase(0, 1);
-            }
-        }
-    }
+    ForEachExportFile(m_design, m_rows, [this](int n, const std::string& file) {
+        tagEXPORTDPFFILE entry;
+        entry.layer = n;
+        entry.file = file;
+        m_list.push_back(entry);
+    });
 }
 
 void CExportDpfDialog::OnOK()

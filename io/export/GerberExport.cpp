@@ -352,21 +352,22 @@ bool CExportGerberModel::FormatChanged(int previousDialect)
     return true;
 }
 
-void CExportGerberModel::ApplyFileList()
+void ForEachExportFile(CLayerTable& design, const std::vector<tagEXPORTROW>& rows,
+                       const std::function<void(int layer, const std::string& file)>& use)
 {
-    for (int n = 0; n < m_design.GetCount(); ++n)
-        if (CLayer* l = m_design.GetLayer(n))
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (CLayer* l = design.GetLayer(n))
             l->exportMark = 0;
-    for (const tagEXPORTROW& row : m_rows) {
+    for (const tagEXPORTROW& row : rows) {
         if (!row.checked)
             continue;
         std::string files = row.file;
         for (int n : row.layers) {
-            CLayer* l = m_design.GetLayer(n);
+            CLayer* l = design.GetLayer(n);
             if (!l)
                 continue;
             const size_t comma = files.find(',');
-            SetLayerExportFileName(l->ID, SafeBareFileName(files.substr(0, comma)));
+            use(n, files.substr(0, comma));
             l->exportMark = 1;
             if (comma != std::string::npos) {
                 files.erase(0, comma + 1);
@@ -375,6 +376,13 @@ void CExportGerberModel::ApplyFileList()
             }
         }
     }
+}
+
+void CExportGerberModel::ApplyFileList()
+{
+    ForEachExportFile(m_design, m_rows, [this](int n, const std::string& file) {
+        SetLayerExportFileName(m_design.GetLayer(n)->ID, SafeBareFileName(file));
+    });
     // The design's export format applies to every layer.
     for (int n = 0; n < m_design.GetCount(); ++n)
         if (CLayer* l = m_design.GetLayer(n);

@@ -52,6 +52,12 @@ struct tagEXPORTROW {
     std::string Numbers() const;
 };
 
+class CLayerTable;
+// The checked rows' files: every layer's export mark cleared, then each layer of a checked row is
+// marked and handed its file name (a row's names apply to its layers in turn).
+void ForEachExportFile(CLayerTable& design, const std::vector<tagEXPORTROW>& rows,
+                       const std::function<void(int layer, const std::string& file)>& use);
+
 // The stored export folder ("Export Gerber" of section "Paths").
 std::string ExportGerberFolder();
 
