@@ -840,6 +840,16 @@ bool EraseAskAbout(std::vector<CDbItem*>& items, const char* question)
     return AskAbout(items, "Confirm", question);
 }
 
+// The same with the preview's temporary edges, made only when the question is asked.
+bool EraseAskWithPreview(const std::function<void(CEdgePreview&)>& show, const char* question)
+{
+    if (!ErasePrompts().prompts)
+        return true;
+    CEdgePreview preview;
+    show(preview);
+    return EraseAskAbout(preview.Items(), question);
+}
+
 int DeleteVertexInput(const tagVIEWEVENT& e)
 {
     int handled = 0;
@@ -873,24 +883,16 @@ int DeleteVertexInput(const tagVIEWEVENT& e)
             return 0;
         }
         // Asked first: the dimensions go only with the change, in its frame.
-        bool yes = true;
-        if (ErasePrompts().prompts) {
-            CEdgePreview preview;
-            preview.AddOutlineCorner(*item, corner);
-            yes = EraseAskAbout(preview.Items(), "Delete selected vertex?");
-        }
-        if (yes && DeleteOutlineCorner(*layer, *item, corner))
+        if (EraseAskWithPreview([&](CEdgePreview& preview) { preview.AddOutlineCorner(*item, corner); },
+                                "Delete selected vertex?") &&
+            DeleteOutlineCorner(*layer, *item, corner))
             ++DeletedItemCount();
         break;
     }
     case ITEM_MILL_PATH: {
-        bool yes = true;
-        if (ErasePrompts().prompts) {
-            CEdgePreview preview;
-            preview.AddMillPathVertex(*layer, *item, p);
-            yes = EraseAskAbout(preview.Items(), "Delete selected vertex?");
-        }
-        if (yes && DeleteMillPathVertex(*layer, *item, p))
+        if (EraseAskWithPreview([&](CEdgePreview& preview) { preview.AddMillPathVertex(*layer, *item, p); },
+                                "Delete selected vertex?") &&
+            DeleteMillPathVertex(*layer, *item, p))
             ++DeletedItemCount();
         break;
     }
@@ -925,22 +927,14 @@ int DeleteSegmentInput(const tagVIEWEVENT& e)
             LogAssume("Erase", __LINE__);
             return 0;
         }
-        bool yes = true;
-        if (ErasePrompts().prompts) {
-            CEdgePreview preview;
-            preview.AddOutlineEdge(*item, edge);
-            yes = EraseAskAbout(preview.Items(), "Delete selected segment?");
-        }
-        if (yes && DeleteOutlineEdge(*layer, *item, edge))
+        if (EraseAskWithPreview([&](CEdgePreview& preview) { preview.AddOutlineEdge(*item, edge); },
+                                "Delete selected segment?") &&
+            DeleteOutlineEdge(*layer, *item, edge))
             ++SegmentCount();
     } else if (item->GetType() == ITEM_MILL_PATH) {
-        bool yes = true;
-        if (ErasePrompts().prompts) {
-            CEdgePreview preview;
-            preview.AddMillPathSegment(*layer, *item, p);
-            yes = EraseAskAbout(preview.Items(), "Delete selected segment?");
-        }
-        if (yes && DeleteMillPathSegment(*layer, *item, p))
+        if (EraseAskWithPreview([&](CEdgePreview& preview) { preview.AddMillPathSegment(*layer, *item, p); },
+                                "Delete selected segment?") &&
+            DeleteMillPathSegment(*layer, *item, p))
             ++SegmentCount();
     } else {
         return 0;
