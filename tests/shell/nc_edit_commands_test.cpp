@@ -8,6 +8,7 @@
 
 #include "support/Units.h"
 
+#include "NcCommandFixture.h"
 #include "ShellFixture.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/PromptLine.h"
@@ -50,70 +51,7 @@ struct NcEditDialogs final : IWindowDialogs {
     int side = 2;
 };
 
-class NcEditCommandsTest : public shelltest::CommandTest<NcEditDialogs> {
-protected:
-    void SetUp() override
-    {
-        CommandTest::SetUp();
-        // The program's own tool port comes back afterwards for the tests that follow.
-        m_tools = &NcTools();
-        SetNcTools(&m_library);
-        m_table->GetLayer(0)->Visibility = 0;
-        m_nc = m_table->GetLayer(1);
-        ASSERT_TRUE(m_nc->SetType(LT_NC, false));
-        m_nc->Visibility = 1;
-        CNCToolTable* tools = m_table->NewNCToolTable("Rout", 0);
-        ASSERT_NE(tools, nullptr);
-        tools->AddSimpleTool(1, NC_TOOL_BOTH, kInch / 40, 0, 0);
-        m_nc->SetNCToolTable(tools);
-        GetDesignEnv().ActiveLayer = 1;
-        SetViewWindowRect(TRct<int>(-2 * kInch, -2 * kInch, 2 * kInch, 2 * kInch));
-        GetDesignEnv().Grid.GridX = GetDesignEnv().Grid.GridY = 1000;
-        NcEditPromptsOff() = false;
-    }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        SetNcTools(m_tools);
-        CommandTest::TearDown();
-    }
-    CDbMillPath* AddPath(int y, int side)
-    {
-        CDbMillPath p(1, side, 0);
-        p.AddLine(TPt<int>(0, y), TPt<int>(kInch / 2, y), false);
-        EXPECT_TRUE(m_nc->AddItem(&p, SLOT_INDEXED, false, false));
-        return static_cast<CDbMillPath*>(m_nc->GetLastItem());
-    }
-    std::vector<int> Sides() const
-    {
-        std::vector<int> out;
-        for (CDbItem* item : LiveItemsOf(*m_nc))
-            if (item->GetType() == ITEM_MILL_PATH)
-                out.push_back(static_cast<CDbMillPath*>(item)->GetCompensation());
-        return out;
-    }
-    int Count(int type) const
-    {
-        int n = 0;
-        for (CDbItem* item : LiveItemsOf(*m_nc))
-            n += item->GetType() == type;
-        return n;
-    }
-    void Mouse(int message, int x, int y)
-    {
-        const CPoint p = WorldToPixel(TPt<int>(x, y));
-        CurrentViewInputHandler()(tagVIEWEVENT{message, 0, 0, p.x, p.y, 1});
-    }
-    void RightClickChoose(const TPt<int>& at, const char* entry)
-    {
-        HeadlessUiPort().PushMenuAnswer(std::string(entry));
-        ShowViewContextMenu(WorldToPixel(at));
-    }
-
-    CNcToolLibrary m_library;
-    INcTools* m_tools = nullptr;
-    CLayer* m_nc = nullptr;
+class NcEditCommandsTest : public shelltest::NcCommandTest<NcEditDialogs> {
 };
 
 }  // namespace
