@@ -23,6 +23,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
+#include "IpcBoardFiles.h"
 #include "ionc/NcReaderFixture.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -46,12 +47,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path ExportSharedRoot()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
-}
 
 struct ExportBoard {
     const char* board;
@@ -164,23 +159,12 @@ TEST_F(Ipc356ExportTestdataTest, ExportReadsBackAsTheBoardsNetlist)
     for (const ExportBoard& b : kExportBoards) {
         if (!b.always && !(all && std::string(all) == "1"))
             continue;
-        fs::path gerbers = ExportSharedRoot() / "gerber" / b.board;
-        fs::path drill = ExportSharedRoot() / "drill" / b.board / b.drill;
-        const fs::path ipc = ExportSharedRoot() / "ipc356" / b.board / b.ipc;
-        std::unique_ptr<pxtest::TempFolder> unpacked;
-        if (b.zip) {
-            const fs::path zip = ExportSharedRoot() / "gerber" / b.zip;
-            if (!fs::is_regular_file(zip))
-                continue;
-            unpacked = std::make_unique<pxtest::TempFolder>("board");
-            ASSERT_TRUE(pxarchive::ExtractArchive(zip.string(), pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None,
-                                                  unpacked->Path())
-                            .ok);
-            gerbers = unpacked->Path();
-            drill = gerbers / b.drill;
-        }
-        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill) || !fs::is_regular_file(ipc))
+        std::optional<netlisttest::BoardFiles> files = netlisttest::FindIpcBoard(b.board, b.drill, b.ipc, b.zip);
+        if (!files)
             continue;
+        const fs::path& gerbers = files->gerbers;
+        const fs::path& drill = files->drill;
+        const fs::path& ipc = files->ipc;
         SCOPED_TRACE(b.board);
         CLayerTable* table = GetMainLayerTable();
         table->Reset(0);
@@ -296,7 +280,7 @@ TEST_F(Ipc356ExportTestdataTest, ExportReadsBackAsTheBoardsNetlist)
         HeadlessUiPort().Clear();
     }
     if (boards == 0)
-        GTEST_SKIP() << "no shared test data at " << ExportSharedRoot();
+        GTEST_SKIP() << "no shared test data at " << netlisttest::SharedTestdataRoot();
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "IpcBoardFiles.h"
 #include "ionc/NcReaderFixture.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -55,12 +56,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-fs::path BoardSharedRoot()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
-}
 
 struct IpcBoard {
     const char* board;
@@ -392,23 +387,12 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
 {
     int boards = 0;
     for (const IpcBoard& b : kIpcBoards) {
-        fs::path gerbers = BoardSharedRoot() / "gerber" / b.board;
-        fs::path drill = BoardSharedRoot() / "drill" / b.board / b.drill;
-        const fs::path ipc = BoardSharedRoot() / "ipc356" / b.board / b.ipc;
-        std::unique_ptr<pxtest::TempFolder> unpacked;
-        if (b.zip) {
-            const fs::path zip = BoardSharedRoot() / "gerber" / b.zip;
-            if (!fs::is_regular_file(zip))
-                continue;
-            unpacked = std::make_unique<pxtest::TempFolder>("board");
-            ASSERT_TRUE(pxarchive::ExtractArchive(zip.string(), pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None,
-                                                  unpacked->Path())
-                            .ok);
-            gerbers = unpacked->Path();
-            drill = gerbers / b.drill;
-        }
-        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill) || !fs::is_regular_file(ipc))
+        std::optional<netlisttest::BoardFiles> files = netlisttest::FindIpcBoard(b.board, b.drill, b.ipc, b.zip);
+        if (!files)
             continue;
+        const fs::path& gerbers = files->gerbers;
+        const fs::path& drill = files->drill;
+        const fs::path& ipc = files->ipc;
         SCOPED_TRACE(b.board);
         CLayerTable* table = GetMainLayerTable();
         table->Reset(0);
@@ -518,7 +502,7 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
         HeadlessUiPort().Clear();
     }
     if (boards == 0)
-        GTEST_SKIP() << "no shared test data at " << BoardSharedRoot();
+        GTEST_SKIP() << "no shared test data at " << netlisttest::SharedTestdataRoot();
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, NetlistIpcTestdataTest, ::testing::Values(true, false),
