@@ -629,16 +629,40 @@ void CCopperDialog::NcLayerPicked(int layer)
 
 void CCopperDialog::LayersPicked(const std::vector<int>& picked) { layers = CopperRangeText(picked); }
 
+std::vector<int> CCopperDialog::VisibleCopperLayers() const
+{
+    std::vector<int> visible;
+    for (int n = 0; n < m_table.GetCount(); ++n)
+        if (const CLayer* l = m_table.GetLayer(n);
+            l && l->Visibility && l->Type != LT_BORDER && l->Type != LT_NC && !l->IsEmpty(true))
+            visible.push_back(n);
+    return visible;
+}
+
+std::vector<int> CCopperDialog::PickSelection() const
+{
+    if (layers.find("<All Visible>") != std::string::npos)
+        return VisibleCopperLayers();
+    std::vector<int> out;
+    for (int n : CopperLayerList(layers))
+        if (m_table.IsValidLayer(n, false))
+            out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> CCopperDialog::NcLayerRows() const
+{
+    std::vector<std::string> rows;
+    for (int n = 0; n < m_table.GetCount(); ++n)
+        if (const CLayer* l = m_table.GetLayer(n); l && l->IsNCLayer())
+            rows.push_back(std::to_string(n + 1) + " " + l->GetName());
+    return rows;
+}
+
 void CCopperDialog::Accept()
 {
-    if (layers.find("<All Visible>") != std::string::npos) {
-        std::vector<int> visible;
-        for (int n = 0; n < m_table.GetCount(); ++n)
-            if (const CLayer* l = m_table.GetLayer(n);
-                l && l->Visibility && l->Type != LT_BORDER && l->Type != LT_NC && !l->IsEmpty(true))
-                visible.push_back(n);
-        layers = CopperRangeText(visible);
-    }
+    if (layers.find("<All Visible>") != std::string::npos)
+        layers = CopperRangeText(VisibleCopperLayers());
     if (layers.empty())
         layers = "<None>";
     m_settings.Layers = layers;

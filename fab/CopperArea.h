@@ -173,6 +173,12 @@ public:
     void NcLayerPicked(int layer);
     // The layers picked in the layer selection (0-based), as range text.
     void LayersPicked(const std::vector<int>& layers);
+    // The layers the selection opens with: the text's, "<All Visible>" the visible ones with data
+    // that are neither Border nor NC (0-based).
+    std::vector<int> PickSelection() const;
+    // The rows of the NC layer pick list: "number name" of every NC layer.
+    std::vector<std::string> NcLayerRows() const;
+    CLayerTable& Table() const { return m_table; }
     // OK: the settings and the profile take the fields.
     void Accept();
 
@@ -184,6 +190,7 @@ public:
     std::string thickness;
 
 private:
+    std::vector<int> VisibleCopperLayers() const;
     tagCOPPERAREA& m_settings;
     CLayerTable& m_table;
 };

@@ -391,3 +391,23 @@ TEST_F(CopperAreaTest, EachLayerIsPromptedAndAConfirmedEscapeStopsTheRun)
     }
     SetCopperAreaDraw(&ViewCopperAreaDraw());
 }
+
+TEST_F(CopperAreaTest, AMemoryFailureIsBoxedAndLoggedAndTheReportNotComplete)
+{
+    // 300 inches across: a row of the band does not fit in 1 MB.
+    FlashOn(0, 11, TPt<int>(0, 0));
+    AppSettings().PutInt("Copper Area", "Band Memory MB", 1);
+    HeadlessUiPort().Clear();
+    const TRct<int> wide(0, 0, 300 * kCopperInch, kCopperInch);
+    const tagCOPPERAREARESULT r = RunCopperArea(*m_table, 0, &wide, "board");
+    EXPECT_FALSE(r.ok);
+    EXPECT_FALSE(r.report.complete);
+    EXPECT_EQ(r.error, "Memory allocation failure.");
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].request.caption, "Error");
+    EXPECT_EQ(boxes[0].request.text, "Memory allocation failure.");
+    EXPECT_TRUE(Logged("Memory allocation failure."));
+    EXPECT_TRUE(Logged("End Copper Area Calculation"));
+    EXPECT_FALSE(IsBusy());
+}
