@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "ViewFixture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "appsvc/PromptLine.h"
@@ -190,26 +191,43 @@ TEST_F(CopperAreaTest, FlashDrawAndArcAreas)
     EXPECT_EQ(FlashArea(99), 0.0);
 }
 
-TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
+TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygonsAndAsGerbvDrawsThem)
 {
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     const std::filesystem::path root(env && *env ? env : PRADELIX_SHARED_TESTDATA);
-    // The Allegro inner planes run dark, clear, dark on one layer.
+    // The Allegro inner planes run dark, clear, dark on one layer. gerbv's lit pixels of the same
+    // files at 2000 dpi (bench/copper_area.py) over 2000^2, in square inches.
     const struct {
         const char* board;
         const char* file;
+        double gerbv;
     } layers[] = {
-        {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl"}, {"kicad8-g4-arena-top", "arena_top_12-12-B_Cu.gbl"},
-        {"allegro172-adi-08_057494d", "l1_primary.art"},     {"allegro172-adi-08_057494d", "l2_gnd.art"},
-        {"allegro172-adi-08_057494d", "l3_vcc.art"},         {"allegro172-adi-08_057494d", "l4_secondary.art"},
+        {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", 49.5125},
+        {"kicad8-g4-arena-top", "arena_top_12-12-B_Cu.gbl", 49.5718},
+        {"allegro172-adi-08_057494d", "l1_primary.art", 4.8302},
+        {"allegro172-adi-08_057494d", "l2_gnd.art", 6.9963},
+        {"allegro172-adi-08_057494d", "l3_vcc.art", 6.8033},
+        {"allegro172-adi-08_057494d", "l4_secondary.art", 5.7592},
     };
+    // Read into a design as the program makes one: its aperture list holds the intrinsic macros
+    // and D0, which regions and macro apertures need (the fixture's bare list reads these files
+    // with up to a third more copper).
+    CApertureList apertures(true);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    struct Restore {
+        CLayerTable* table;
+        ~Restore() { SetCurrentLayerTable(table); }
+    } restore{m_table.get()};
     int n = 0;
     for (const auto& entry : layers) {
         const std::filesystem::path file = root / "gerber" / entry.board / entry.file;
         SCOPED_TRACE(file.string());
         if (!std::filesystem::exists(file))
             continue;
-        CLayer* l = m_table->GetLayer(n++);
+        CLayer* l = design.GetLayer(n++);
         ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, l));
         l->GetExtents(true);
         CCopperArea area(*l, 2000);
@@ -222,6 +240,7 @@ TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygons)
         const double perimeter = polys->Perimeter(true) / kCopperInch;
         EXPECT_GT(measured, 0.5 * polyArea);
         EXPECT_NEAR(measured, polyArea, perimeter / 2000) << "perimeter " << perimeter;
+        EXPECT_NEAR(measured, entry.gerbv, 0.01 * measured);
     }
     if (n == 0)
         GTEST_SKIP() << "no shared test data at " << root;
