@@ -5,16 +5,37 @@
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QLabel>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "app/LayerSelectWindow.h"
 #include "fab/CopperArea.h"
+#include "layers/LayerSelect.h"
+#include "layers/LayerTypes.h"
 
 namespace {
 
 QString CopperText(const std::string& s) { return QString::fromStdString(s); }
+
+// Layers with data of every type but Border and NC.
+constexpr uint32_t kCopperPickMask = LFM_NON_EMPTY | (0x3FFFFC0u & ~(LFM_NC | LFM_NC2 | LFM_BORDER));
+
+// An edit with its "..." button beside it, in one form row.
+QPushButton* CopperPickRow(QFormLayout* form, QWidget* label, QLineEdit* edit, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    row->addWidget(edit);
+    auto* button = new QPushButton(QStringLiteral("..."), parent);
+    button->setFixedWidth(28);
+    row->addWidget(button);
+    form->addRow(label, row);
+    return button;
+}
 
 }  // namespace
 
@@ -25,7 +46,7 @@ CCopperAreaWindow::CCopperAreaWindow(CCopperDialog& model, QWidget* parent) : QD
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_layers = new QLineEdit(CopperText(model.layers), this);
-    form->addRow(QStringLiteral("Layers:"), m_layers);
+    m_layersPick = CopperPickRow(form, new QLabel(QStringLiteral("Layers:"), this), m_layers, this);
     m_window = new QCheckBox(QStringLiteral("By Window"), this);
     m_window->setChecked(model.byWindow);
     form->addRow(m_window);
@@ -35,7 +56,7 @@ CCopperAreaWindow::CCopperAreaWindow(CCopperDialog& model, QWidget* parent) : QD
     form->addRow(m_drill);
     m_ncLabel = new QLabel(QStringLiteral("NC Layer:"), this);
     m_nc = new QLineEdit(CopperText(model.ncLayer), this);
-    form->addRow(m_ncLabel, m_nc);
+    m_ncPick = CopperPickRow(form, m_ncLabel, m_nc, this);
     m_thicknessLabel = new QLabel(QStringLiteral("Board Thickness:"), this);
     m_thickness = new QLineEdit(CopperText(model.thickness), this);
     form->addRow(m_thicknessLabel, m_thickness);
@@ -44,6 +65,14 @@ CCopperAreaWindow::CCopperAreaWindow(CCopperDialog& model, QWidget* parent) : QD
         m_model.UseDrillClicked(on);
         FollowDrill();
     });
+    connect(m_layersPick, &QPushButton::clicked, this, [this] { PickLayers(); });
+    connect(m_ncPick, &QPushButton::clicked, this, [this] {
+        QMenu menu(m_ncPick);
+        for (const std::string& row : m_model.NcLayerRows())
+            menu.addAction(CopperText(row));
+        if (QAction* picked = menu.exec(m_ncPick->mapToGlobal(QPoint(0, m_ncPick->height()))))
+            NcLayerPicked(picked->text().section(QLatin1Char(' '), 0, 0).toInt() - 1);
+    });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -51,10 +80,27 @@ CCopperAreaWindow::CCopperAreaWindow(CCopperDialog& model, QWidget* parent) : QD
     FollowDrill();
 }
 
+void CCopperAreaWindow::PickLayers()
+{
+    m_model.layers = m_layers->text().toStdString();
+    CLayerSelectModel select(m_model.Table(), m_model.PickSelection(), kCopperPickMask, 1, false);
+    CLayerSelectWindow window(select, this);
+    if (window.exec() != QDialog::Accepted)
+        return;
+    m_model.LayersPicked(select.Result());
+    m_layers->setText(CopperText(m_model.layers));
+}
+
+void CCopperAreaWindow::NcLayerPicked(int layer)
+{
+    m_model.NcLayerPicked(layer);
+    m_nc->setText(CopperText(m_model.ncLayer));
+}
+
 void CCopperAreaWindow::FollowDrill()
 {
     const bool on = m_model.DrillFieldsEnabled();
-    for (QWidget* w : {static_cast<QWidget*>(m_ncLabel), static_cast<QWidget*>(m_nc),
+    for (QWidget* w : {static_cast<QWidget*>(m_ncLabel), static_cast<QWidget*>(m_nc), static_cast<QWidget*>(m_ncPick),
                        static_cast<QWidget*>(m_thicknessLabel), static_cast<QWidget*>(m_thickness)})
         w->setEnabled(on);
 }

@@ -9,6 +9,7 @@ class CCopperDialog;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPushButton;
 
 class CCopperAreaWindow final : public QDialog {
 public:
@@ -18,12 +19,20 @@ public:
     QCheckBox& UseDrillBox() { return *m_drill; }
     QLineEdit& NcLayerField() { return *m_nc; }
     QLineEdit& ThicknessField() { return *m_thickness; }
+    QPushButton& LayersPickButton() { return *m_layersPick; }
+    QPushButton& NcLayerPickButton() { return *m_ncPick; }
+    // A row of the NC layer list chosen (0-based layer): its number, or "Invalid".
+    void NcLayerPicked(int layer);
     void accept() override;
 
 private:
     void FollowDrill();
+    // The layer selection on the current list; OK writes the chosen layers as range text.
+    void PickLayers();
     CCopperDialog& m_model;
     QLineEdit* m_layers = nullptr;
+    QPushButton* m_layersPick = nullptr;
+    QPushButton* m_ncPick = nullptr;
     QCheckBox* m_window = nullptr;
     QCheckBox* m_drill = nullptr;
     QLabel* m_ncLabel = nullptr;

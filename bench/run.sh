@@ -25,6 +25,8 @@
 # "cam350-nc" the same for generated databases of 10^4 to 10^6 NC records (bench/cam350_nc_gen.py).
 # "dxf" the DXF import beside ezdxf's read of the same files: the MinnowBoard FAB drawing and
 # drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
+# "copper-area" copper area at 2000 dpi of the real boards' copper layers beside gerbv's picture of
+# the same window (bench/copper_area.py; ROUNDS).
 # "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
 # bench/cad-set.py made (bench/cad_check.py).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
@@ -65,6 +67,11 @@ if [ "${1:-}" = board ]; then
   cmake --build build-bench -j "${JOBS:-4}" --target zandro_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   shift
   exec python3 bench/board.py build-bench/bin/zandro_bench "${ROUNDS:-3}" "$@"
+fi
+if [ "${1:-}" = copper-area ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target copper_area_bench window_render >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec python3 bench/copper_area.py build-bench/bin/copper_area_bench build-bench/bin/window_render build-bench/copper-area
 fi
 if [ "${1:-}" = bitmap ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null

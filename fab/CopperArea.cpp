@@ -13,9 +13,15 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StandardCatch.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
+#include "core/Exceptions.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -91,8 +97,73 @@ TRct<int> CopperTrueExtents(const CLayer& layer)
     return r;
 }
 
+void GrowCopperRect(TRct<int>& r, const TRct<int>& e)
+{
+    if (e.IsEmpty())
+        return;
+    r.x1 = std::min(r.x1, e.x1);
+    r.y1 = std::min(r.y1, e.y1);
+    r.x2 = std::max(r.x2, e.x2);
+    r.y2 = std::max(r.y2, e.y2);
+}
+
+// The square a hole takes, centre plus and minus half its size.
+TRct<int> CopperHoleSquare(const tagCOPPERHOLE& h)
+{
+    const int64_t half = std::max(0, h.size) / 2 + 1;
+    return TRct<int>(static_cast<int>(std::max<int64_t>(INT_MIN + 1, h.pt.x - half)),
+                     static_cast<int>(std::max<int64_t>(INT_MIN + 1, h.pt.y - half)),
+                     static_cast<int>(std::min<int64_t>(INT_MAX, h.pt.x + half)),
+                     static_cast<int>(std::min<int64_t>(INT_MAX, h.pt.y + half)));
+}
+
+bool CopperRectsMeet(const TRct<int>& a, const TRct<int>& b)
+{
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// The text of the exception being handled.
+std::string CopperFailureText()
+{
+    try {
+        throw;
+    } catch (const CCommandAbortException& e) {
+        return e.GetReason() ? e.GetReason() : "";
+    } catch (const CZandroException& e) {
+        return e.GetReason() ? e.GetReason() : "";
+    } catch (const CMallocException&) {
+        return "Memory allocation failure.";
+    } catch (const std::bad_alloc&) {
+        return "Memory allocation failure.";
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "Unknown exception failure during Copper Area Calculation.";
+    }
+}
+
+// Prompt, busy state and abort checking of a run, ended on every way out.
+class CCopperRunState {
+public:
+    CCopperRunState()
+    {
+        BeginAbortCheck(true);
+        SetPrompt("Copper Area", "working...");
+        SetBusy(true, false);
+    }
+    ~CCopperRunState()
+    {
+        EndAbortCheck();
+        SetPrompt(nullptr, nullptr);
+        SetBusy(false, false);
+    }
+    CCopperRunState(const CCopperRunState&) = delete;
+    CCopperRunState& operator=(const CCopperRunState&) = delete;
+};
+
 }  // namespace
 
+CCopperDrills::~CCopperDrills() = default;
 ICopperAreaDraw::~ICopperAreaDraw() = default;
 void SetCopperAreaDraw(ICopperAreaDraw* draw) { g_copperDraw = draw; }
 ICopperAreaDraw* GetCopperAreaDraw() { return g_copperDraw; }
@@ -191,13 +262,48 @@ double ArcArea(int dcode, int radius, int sweep)
     return std::abs(static_cast<double>(sweep)) / 360000.0 * 3.14159 * (outer * outer - inner * inner);
 }
 
-CCopperArea::CCopperArea(CLayer& layer, int dpi) : m_layer(layer), m_dpi(CopperAreaResolution(dpi)) {}
+CCopperArea::CCopperArea(CLayer& layer, int dpi, CCopperDrills* drills, const CPolygon* border)
+    : m_layer(layer), m_dpi(CopperAreaResolution(dpi)), m_drills(drills), m_border(border)
+{}
 CCopperArea::~CCopperArea() = default;
+
+TRct<int> CCopperArea::MeasuredRect(const TRct<int>* window, const std::vector<CLayer*>& layers,
+                                    const std::vector<tagCOPPERHOLE>& holes) const
+{
+    if (window)
+        return *window;
+    TRct<int> r(TRct<int>::EMPTY_MIN, TRct<int>::EMPTY_MIN, TRct<int>::EMPTY_MAX, TRct<int>::EMPTY_MAX);
+    for (const CLayer* l : layers)
+        GrowCopperRect(r, CopperTrueExtents(*l));
+    for (const tagCOPPERHOLE& h : holes)
+        GrowCopperRect(r, CopperHoleSquare(h));
+    // A negative plane's data is its clearances: with a border the plane fills the border.
+    if (m_border && m_layer.Type == LT_PLANE_NEG)
+        GrowCopperRect(r, m_border->GetExtents());
+    return r;
+}
 
 double CCopperArea::CopperAreaOfLayer(const TRct<int>* window)
 {
     m_total = 0;
-    m_rect = window ? *window : CopperTrueExtents(m_layer);
+    m_members.clear();
+    // A composite is drawn with every member in table order: its line holds them all.
+    std::vector<CLayer*> layers;
+    CLayerTable* table = m_layer.GetOwner();
+    if (m_layer.Type == LT_COMPOSITE && table) {
+        for (int n = 0; n < table->GetCount(); ++n)
+            if (CLayer* l = table->GetLayer(n); l && l->Type == LT_COMPOSITE && l->Key == m_layer.Key) {
+                layers.push_back(l);
+                if (l != &m_layer)
+                    m_members.push_back(n);
+            }
+    }
+    if (layers.empty())
+        layers.push_back(&m_layer);
+    std::vector<tagCOPPERHOLE> holes;
+    if (m_drills)
+        holes = m_drills->HolesSpanning(m_layer.GetNumber());
+    m_rect = MeasuredRect(window, layers, holes);
     if (m_rect.IsEmpty() || m_rect.Width() <= 0 || m_rect.Height() <= 0)
         return 0;
     ICopperAreaDraw* draw = g_copperDraw;
@@ -210,23 +316,25 @@ double CCopperArea::CopperAreaOfLayer(const TRct<int>* window)
         return 0;
     // The drawing margin: the largest aperture of the items that touch the rectangle.
     m_margin = 0;
-    for (int64_t i = 0, n = m_layer.GetSlotCount(); i < n; ++i) {
-        const CItemSlot* slot = m_layer.GetSlot(i);
-        if (!slot || !slot->HasLiveItem())
-            continue;
-        const CDbItem& item = *slot->item;
-        // Flashes too: the drawing culls an item by the extents of its centre, and a band may hold
-        // the copper of a flash whose centre lies in another band.
-        if (item.GetType() != ITEM_FLASH && item.GetType() != ITEM_DRAW && item.GetType() != ITEM_ARC &&
-            item.GetType() != ITEM_POLY)
-            continue;
-        const TRct<int> e = item.GetExtents();
-        const CAperture* ap = CopperAperture(item.GetDCodeValue());
-        const int size = ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
-        if (e.x2 + size < m_rect.x1 || e.x1 - size > m_rect.x2 || e.y2 + size < m_rect.y1 || e.y1 - size > m_rect.y2)
-            continue;
-        m_margin = std::max(m_margin, size);
-    }
+    for (const CLayer* l : layers)
+        for (int64_t i = 0, n = l->GetSlotCount(); i < n; ++i) {
+            const CItemSlot* slot = l->GetSlot(i);
+            if (!slot || !slot->HasLiveItem())
+                continue;
+            const CDbItem& item = *slot->item;
+            // Flashes too: the drawing culls an item by the extents of its centre, and a band may
+            // hold the copper of a flash whose centre lies in another band.
+            if (item.GetType() != ITEM_FLASH && item.GetType() != ITEM_DRAW && item.GetType() != ITEM_ARC &&
+                item.GetType() != ITEM_POLY)
+                continue;
+            const TRct<int> e = item.GetExtents();
+            const CAperture* ap = CopperAperture(item.GetDCodeValue());
+            const int size = ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
+            if (e.x2 + size < m_rect.x1 || e.x1 - size > m_rect.x2 || e.y2 + size < m_rect.y1 ||
+                e.y1 - size > m_rect.y2)
+                continue;
+            m_margin = std::max(m_margin, size);
+        }
     const bool negative = m_layer.Type == LT_PLANE_NEG;
     const int64_t usedPx = std::llround((static_cast<double>(m_rect.x2) - m_rect.x1) / kDbPerInch * m_dpi);
     tagCOPPERBAND band;
@@ -235,20 +343,52 @@ double CCopperArea::CopperAreaOfLayer(const TRct<int>* window)
     band.scale = m_dpi / kDbPerInch;
     const size_t bytes = static_cast<size_t>(plan.widthPx / 8) * static_cast<size_t>(plan.rowsPerBand);
     const int right = static_cast<int>(std::min<double>(INT_MAX, m_rect.x1 + plan.widthPx / band.scale));
+    tagCOPPERBAND member;  // a composite member's own picture
+    std::vector<tagCOPPERHOLE> bandHoles;
     for (int64_t i = 0; i < plan.bands; ++i) {
         const double y1 = m_rect.y1 + static_cast<double>(i) * plan.bandHeight;
         if (y1 >= m_rect.y2)
             break;
+        CheckAbort(true);
         band.window = TRct<int>(m_rect.x1, static_cast<int>(y1), right,
                                 static_cast<int>(std::min<double>(INT_MAX, y1 + plan.bandHeight)));
         band.limits = TRct<int>(band.window.x1 - m_margin, band.window.y1 - m_margin, band.window.x2 + m_margin,
                                 band.window.y2 + m_margin);
         band.bits.assign(bytes, 0);
-        // A negative plane is drawn as its clearances, then turned over.
-        draw->DrawLayer(m_layer, band);
+        // A negative plane is drawn as its clearances, then turned over; with the board border the
+        // plane ends at the border.
+        if (negative && m_border) {
+            draw->FillPolygon(m_layer, *m_border, band);
+            for (uint8_t& b : band.bits)
+                b = static_cast<uint8_t>(~b);
+        }
+        if (layers.size() == 1) {
+            draw->DrawLayer(m_layer, band);
+        } else {
+            for (CLayer* l : layers) {
+                member.window = band.window;
+                member.widthPx = band.widthPx;
+                member.rows = band.rows;
+                member.scale = band.scale;
+                member.limits = band.limits;
+                member.bits.assign(bytes, 0);
+                draw->DrawLayer(*l, member);
+                const bool dark = l->Polarity != 0;
+                for (size_t k = 0; k < bytes; ++k)
+                    band.bits[k] = dark ? static_cast<uint8_t>(band.bits[k] | member.bits[k])
+                                        : static_cast<uint8_t>(band.bits[k] & ~member.bits[k]);
+            }
+        }
         if (negative)
             for (uint8_t& b : band.bits)
                 b = static_cast<uint8_t>(~b);
+        // The holes that touch the band are drilled out of the copper.
+        bandHoles.clear();
+        for (const tagCOPPERHOLE& h : holes)
+            if (CopperRectsMeet(CopperHoleSquare(h), band.window))
+                bandHoles.push_back(h);
+        if (!bandHoles.empty())
+            draw->CutHoles(m_layer, bandHoles, band);
         // The row padding beyond the rectangle's right edge is no copper, inverted or not.
         if (usedPx < plan.widthPx) {
             const size_t rowBytes = static_cast<size_t>(plan.widthPx / 8);
@@ -348,30 +488,52 @@ tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>
     tagCOPPERAREARESULT result;
     const tagCOPPERAREA& settings = GetDesignEnv().CopperArea;
     const int dpi = CopperAreaResolution();
+    CCopperRunState state;
     AddTimedLogLine("Begin Copper Area Calculation", LOG_INFORMATION);
     StartCopperAreaReport(result.report, designName);
     try {
+        ICopperAreaDraw* draw = g_copperDraw;
+        // The holes cut the copper only when the drill information is used.
+        std::unique_ptr<CCopperDrills> drills;
+        if (settings.UseDrill && draw) {
+            const int through = table.IsValidLayer(settings.NcLayer, false) && table.GetLayer(settings.NcLayer)->IsNCLayer()
+                                    ? settings.NcLayer
+                                    : -1;
+            drills = draw->BuildDrills(table, through);
+        }
         std::set<int> list;
         if (table.IsValidLayer(layer, false))
             list.insert(layer);
         else
             list = CopperLayerList(settings.Layers);
-        // Negative planes are measured over their rectangle: no border polygon is drawn under them.
+        // The board border under the first negative plane of the list with data.
+        std::unique_ptr<CPolygon> border;
         for (int n : list)
             if (const CLayer* l = table.IsValidLayer(n, false) ? table.GetLayer(n) : nullptr;
                 l && l->Type == LT_PLANE_NEG && !l->IsEmpty(true)) {
-                AddLogLine(kCopperBorderWarning, LOG_WARNING);
-                result.report.lines.push_back(kCopperBorderWarning);
+                border.reset(GetBoardOutline(&table, false));
+                if (!border || border->GetCount() < 3) {
+                    border.reset();
+                    AddLogLine(kCopperBorderWarning, LOG_WARNING);
+                    result.report.lines.push_back(kCopperBorderWarning);
+                }
                 break;
             }
+        std::set<int> processed;
         for (int n = 0; n < table.GetCount(); ++n) {
-            if (!list.count(n))
+            if (!list.count(n) || processed.count(n))
                 continue;
             CLayer* l = table.GetLayer(n);
             if (!l || l->Type == LT_BORDER || l->Type == LT_NC || l->IsEmpty(true))
                 continue;
-            CCopperArea area(*l, dpi);
+            char prompt[64];
+            std::snprintf(prompt, sizeof prompt, "Processing layer %d...   ", n + 1);
+            SetPromptText(prompt);
+            CheckAbort(true);
+            CCopperArea area(*l, dpi, drills.get(), border.get());
             const double a = area.CopperAreaOfLayer(window);
+            // The composite's other members are in its line.
+            processed.insert(area.DrawnMembers().begin(), area.DrawnMembers().end());
             const std::string name = l->Type == LT_COMPOSITE ? "<Composite-" + std::to_string(n + 1) + ">" : l->GetName();
             WriteCopperAreaLine(result.report, n + 1, name, a);
             result.lastArea = a;
@@ -394,12 +556,13 @@ tagCOPPERAREARESULT RunCopperArea(CLayerTable& table, int layer, const TRct<int>
         }
         EndCopperAreaReport(result.report, result.total);
         result.ok = true;
-    } catch (const std::bad_alloc&) {
-        result.error = "Memory allocation failure.";
-        AddLogLine(result.error, LOG_ERROR);
-    } catch (const std::exception& e) {
-        result.error = e.what();
-        AddLogLine(result.error, LOG_ERROR);
+    } catch (const CMacroErrorException&) {
+        AddTimedLogLine("End Copper Area Calculation", LOG_INFORMATION);
+        throw;
+    } catch (...) {
+        // The box and the log line as every long operation gives them; none for a user abort.
+        result.error = CopperFailureText();
+        ReportOperationException("Copper Area Calculation");
     }
     AddTimedLogLine("End Copper Area Calculation", LOG_INFORMATION);
     return result;
@@ -466,16 +629,40 @@ void CCopperDialog::NcLayerPicked(int layer)
 
 void CCopperDialog::LayersPicked(const std::vector<int>& picked) { layers = CopperRangeText(picked); }
 
+std::vector<int> CCopperDialog::VisibleCopperLayers() const
+{
+    std::vector<int> visible;
+    for (int n = 0; n < m_table.GetCount(); ++n)
+        if (const CLayer* l = m_table.GetLayer(n);
+            l && l->Visibility && l->Type != LT_BORDER && l->Type != LT_NC && !l->IsEmpty(true))
+            visible.push_back(n);
+    return visible;
+}
+
+std::vector<int> CCopperDialog::PickSelection() const
+{
+    if (layers.find("<All Visible>") != std::string::npos)
+        return VisibleCopperLayers();
+    std::vector<int> out;
+    for (int n : CopperLayerList(layers))
+        if (m_table.IsValidLayer(n, false))
+            out.push_back(n);
+    return out;
+}
+
+std::vector<std::string> CCopperDialog::NcLayerRows() const
+{
+    std::vector<std::string> rows;
+    for (int n = 0; n < m_table.GetCount(); ++n)
+        if (const CLayer* l = m_table.GetLayer(n); l && l->IsNCLayer())
+            rows.push_back(std::to_string(n + 1) + " " + l->GetName());
+    return rows;
+}
+
 void CCopperDialog::Accept()
 {
-    if (layers.find("<All Visible>") != std::string::npos) {
-        std::vector<int> visible;
-        for (int n = 0; n < m_table.GetCount(); ++n)
-            if (const CLayer* l = m_table.GetLayer(n);
-                l && l->Visibility && l->Type != LT_BORDER && l->Type != LT_NC && !l->IsEmpty(true))
-                visible.push_back(n);
-        layers = CopperRangeText(visible);
-    }
+    if (layers.find("<All Visible>") != std::string::npos)
+        layers = CopperRangeText(VisibleCopperLayers());
     if (layers.empty())
         layers = "<None>";
     m_settings.Layers = layers;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 
 class CLayer;
 class CLayerTable;
+class CPolygon;
 struct tagCOPPERAREA;
 
 // Section "Copper Area": "DPI" (2000, limited to 2000..10,000) and "Band Memory MB".
@@ -38,13 +40,36 @@ struct tagCOPPERBAND {
     std::vector<uint8_t> bits;
 };
 
-// The view's solid drawing as copper area needs it: copper sets bits, clear data clears them.
-// Declared here, installed by the composition root.
+// One drill hit that cuts the copper: centre, size, tool and plating.
+struct tagCOPPERHOLE {
+    TPt<int> pt;
+    int size = 0;
+    int tool = 0;
+    bool nonPlated = false;
+};
+
+// The drill hits of a design's NC layers, kept for one run.
+class CCopperDrills {
+public:
+    virtual ~CCopperDrills();
+    // The hits of the drill sets (or through holes) that span the layer.
+    virtual std::vector<tagCOPPERHOLE> HolesSpanning(int layer) = 0;
+};
+
+// The view's solid drawing as copper area needs it: copper sets bits, clear data and removed holes
+// clear them. Declared here, installed by the composition root.
 class ICopperAreaDraw {
 public:
     virtual ~ICopperAreaDraw();
     // Draws the layer over the band's bits, as they stand.
     virtual void DrawLayer(CLayer& layer, tagCOPPERBAND& band) = 0;
+    // Sets the bits of the polygon drawn filled (the board border under a negative plane).
+    virtual void FillPolygon(CLayer& layer, const CPolygon& polygon, tagCOPPERBAND& band) = 0;
+    // Clears the bits of each hole, drawn as a drill of its size.
+    virtual void CutHoles(CLayer& layer, const std::vector<tagCOPPERHOLE>& holes, tagCOPPERBAND& band) = 0;
+    // The drill data of the design's NC layers, the through layer's holes spanning every layer.
+    // Throws CCommandAbortException for a drilled NC layer without a tool table.
+    virtual std::unique_ptr<CCopperDrills> BuildDrills(CLayerTable& table, int throughLayer) = 0;
     // Bytes a pixel of the drawing surface takes while a band is drawn.
     virtual int BytesPerPixel() const = 0;
 };
@@ -93,24 +118,35 @@ struct tagCOPPERAREARESULT {
     tagCOPPERREPORT report;
 };
 
-// One object per measured layer.
+// One object per measured layer, with the run's drill data (null: no holes cut) and the board
+// border drawn under a negative plane (null: none).
 class CCopperArea {
 public:
-    CCopperArea(CLayer& layer, int dpi);
+    CCopperArea(CLayer& layer, int dpi, CCopperDrills* drills = nullptr, const CPolygon* border = nullptr);
     virtual ~CCopperArea();
     CCopperArea(const CCopperArea&) = delete;
     CCopperArea& operator=(const CCopperArea&) = delete;
 
-    // Area of the layer in square inches within the window (null: the layer's extents); a window
-    // without height or width measures 0. Throws std::bad_alloc on a memory failure.
+    // Area of the layer in square inches within the window (null: the layer's extents, a
+    // composite's members and the holes that cut it included); a window without height or width
+    // measures 0. A composite layer is measured with all its members, dark ones adding and clear
+    // ones cutting in table order. Throws std::bad_alloc on a memory failure and the user-abort
+    // exception when the user breaks off.
     double CopperAreaOfLayer(const TRct<int>* window);
+    // The other layers of the composite drawn into this one's area (table numbers).
+    const std::vector<int>& DrawnMembers() const { return m_members; }
 
 private:
+    TRct<int> MeasuredRect(const TRct<int>* window, const std::vector<CLayer*>& layers,
+                           const std::vector<tagCOPPERHOLE>& holes) const;
     CLayer& m_layer;
     int m_dpi;
+    CCopperDrills* m_drills;
+    const CPolygon* m_border;
     int m_margin = 0;
     TRct<int> m_rect;
     double m_total = 0;
+    std::vector<int> m_members;
 };
 
 void StartCopperAreaReport(tagCOPPERREPORT& report, const std::string& designName);
@@ -137,6 +173,12 @@ public:
     void NcLayerPicked(int layer);
     // The layers picked in the layer selection (0-based), as range text.
     void LayersPicked(const std::vector<int>& layers);
+    // The layers the selection opens with: the text's, "<All Visible>" the visible ones with data
+    // that are neither Border nor NC (0-based).
+    std::vector<int> PickSelection() const;
+    // The rows of the NC layer pick list: "number name" of every NC layer.
+    std::vector<std::string> NcLayerRows() const;
+    CLayerTable& Table() const { return m_table; }
     // OK: the settings and the profile take the fields.
     void Accept();
 
@@ -148,6 +190,7 @@ public:
     std::string thickness;
 
 private:
+    std::vector<int> VisibleCopperLayers() const;
     tagCOPPERAREA& m_settings;
     CLayerTable& m_table;
 };

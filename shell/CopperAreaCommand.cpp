@@ -123,19 +123,11 @@ void RunCopperAreaCommand(int layer, const TRct<int>* window)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    SetPrompt("Copper Area", "working...");
-    SetBusy(true, false);
+    // The run keeps its own prompt, busy state and abort check and reports its failures.
     const tagCOPPERAREARESULT r = RunCopperArea(*design, layer, window, GetDesignEnv().DesignName);
-    SetBusy(false, false);
-    SetPrompt(nullptr, nullptr);
     AutoRedraw();
     const bool macro = GetDesignEnv().MacroRunning != 0;
-    if (!r.ok) {
-        if (!r.error.empty() && r.error.rfind("User Abort", 0) != 0)
-            ShowMessage(MsgOk | MsgIconError, "Error", r.error);
-        return;
-    }
-    if (r.report.complete && static_cast<int>(r.report.lines.size()) > r.report.headerLines && !macro)
+    if (r.ok && r.report.complete && static_cast<int>(r.report.lines.size()) > r.report.headerLines && !macro)
         if (IWindowDialogs* dialogs = WindowDialogs())
             dialogs->ShowTextReport("Copper Area", r.report.lines);
 }

@@ -2,10 +2,16 @@
 // hands the fields to the settings; the report window shows the lines.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 
 #include "QtWidgetsApp.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/CopperAreaWindow.h"
 #include "app/LayerToPolygonsWindow.h"
@@ -106,4 +112,48 @@ TEST_F(CopperAreaWindowTest, TheLayerToPolygonsWindowKeepsRefusedLayers)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(model.sourceLayer, 1);
     EXPECT_EQ(model.destinationLayer, 2);
+}
+
+TEST_F(CopperAreaWindowTest, ThePickButtonsFillTheLayersAndTheNcLayer)
+{
+    ASSERT_TRUE(m_apertures->SetShape(10, ApShapeSquare, 1000, 1000, 0, 0));
+    for (int n : {0, 1, 3}) {
+        CLayer* l = m_table->GetLayer(n);
+        l->Visibility = n != 3;
+        ASSERT_TRUE(l->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    }
+    m_table->GetLayer(2)->Type = LT_NC;
+    m_table->GetLayer(4)->Type = LT_NC;
+    tagCOPPERAREA& settings = GetDesignEnv().CopperArea;
+    CCopperDialog model(settings, *m_table);
+    model.Open();
+    CCopperAreaWindow window(model, nullptr);
+    // The NC pick follows the drill check with the other drill fields.
+    EXPECT_FALSE(window.NcLayerPickButton().isEnabled());
+    window.UseDrillBox().setChecked(true);
+    EXPECT_TRUE(window.NcLayerPickButton().isEnabled());
+    // The selection opens on the visible layers with data; OK writes them as range text.
+    pxtest::WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    window.LayersPickButton().click();
+    EXPECT_EQ(window.LayersField().text().toStdString(), "1-2");
+    window.LayersField().setText(QStringLiteral("1,4"));
+    pxtest::WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->accept(); });
+    window.LayersPickButton().click();
+    EXPECT_EQ(window.LayersField().text().toStdString(), "1,4");
+    // The NC list holds the NC layers; the chosen row's number, a layer of another type "Invalid".
+    const std::vector<std::string> rows = model.NcLayerRows();
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].substr(0, 2), "5 ");
+    QTimer::singleShot(50, [] {
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        menu->setActiveAction(menu->actions().value(1));
+        QTest::keyClick(menu, Qt::Key_Return);
+    });
+    window.NcLayerPickButton().click();
+    EXPECT_EQ(window.NcLayerField().text().toStdString(), "5");
+    window.NcLayerPicked(1);
+    EXPECT_EQ(window.NcLayerField().text().toStdString(), "Invalid");
+    window.NcLayerPicked(2);
+    EXPECT_EQ(window.NcLayerField().text().toStdString(), "3");
 }

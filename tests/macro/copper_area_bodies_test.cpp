@@ -16,6 +16,9 @@ namespace {
 class CAllLitDraw final : public ICopperAreaDraw {
 public:
     void DrawLayer(CLayer&, tagCOPPERBAND& band) override { std::fill(band.bits.begin(), band.bits.end(), 0xFF); }
+    void FillPolygon(CLayer&, const CPolygon&, tagCOPPERBAND&) override {}
+    void CutHoles(CLayer&, const std::vector<tagCOPPERHOLE>&, tagCOPPERBAND&) override {}
+    std::unique_ptr<CCopperDrills> BuildDrills(CLayerTable&, int) override { return nullptr; }
     int BytesPerPixel() const override { return 1; }
 };
 
