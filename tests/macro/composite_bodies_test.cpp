@@ -95,17 +95,23 @@ TEST_F(CompositeBodiesTest, DestinationThatIsNoLayerTakesTheFirstEmptyOne)
 
 TEST_F(CompositeBodiesTest, MethodZeroTurnsTheLayerIntoPolygons)
 {
-    // METHOD left out: the block starts with method 0.
-    for (const char* method : {"", "METHOD 0\n"}) {
-        SCOPED_TRACE(method);
+    // METHOD left out: the block starts with method 0. A destination that is no layer: the first
+    // unused one.
+    const struct {
+        const char* lines;
+        int destination;
+    } cases[] = {{"TOLAYER 3\n", 2}, {"TOLAYER 3\nMETHOD 0\n", 2}, {"TOLAYER 5000\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
         Restart();
         SetUp();
-        Run(Wrap(std::string("SETGLOBAL $s = -1\nCOMPOSITE2LAYER\nCOMPOSITELAYER 1\nTOLAYER 3\n") + method +
+        Run(Wrap(std::string("SETGLOBAL $s = -1\nCOMPOSITE2LAYER\nCOMPOSITELAYER 1\n") + c.lines +
                  "GO\nEND\nSET $s = $$STATUS\n"));
         ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
         EXPECT_EQ(Number("s"), 1);
-        EXPECT_TRUE(Logged("Layer To Polygons: converted layer 1 to polygons on layer 3."));
-        CLayer& to = *GetLayerTable()->GetLayer(2);
+        EXPECT_TRUE(Logged("Layer To Polygons: converted layer 1 to polygons on layer " +
+                           std::to_string(c.destination + 1) + "."));
+        CLayer& to = *GetLayerTable()->GetLayer(c.destination);
         int polygons = 0, others = 0;
         for (int64_t i = 0; i < to.GetSlotCount(); ++i) {
             if (!to.GetSlot(i)->HasLiveItem())
