@@ -736,6 +736,8 @@ struct tagDESIGNENV {
     int SketchMode = 0;
     int OverlayMode = 0;
     int Highlights = 0;
+    // A question's highlight stays drawn after the answer (until the next redraw).
+    int KeepHighlight = 0;
     int Selections = 0;
     int ShowErrors = 0;
     int ViewComposites = 0;

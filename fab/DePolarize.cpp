@@ -602,10 +602,9 @@ int FirstEmptyLayerOrNew(CLayerTable& design)
     return design.InsertLayer(n, false) ? n : -1;
 }
 
-bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
+bool SettleCompositeToLayerRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
 {
-    CLayer* source = DplLayer(design, record.sourceLayer);
-    if (!source)
+    if (!DplLayer(design, record.sourceLayer))
         return false;
     if (!DplLayer(design, record.destinationLayer)) {
         record.destinationLayer = FirstEmptyLayerOrNew(design);
@@ -613,8 +612,21 @@ bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
             return false;
     }
     GetCompositeToLayerParams() = record;
+    return true;
+}
+
+bool ConvertCompositeToLayerRecord(CLayerTable& design, const tagCOMPO2LYRPARAMS& record)
+{
+    CLayer* source = DplLayer(design, record.sourceLayer);
+    if (!source)
+        return false;
     CDePolarize converter(design);
     if (source->Type == LT_COMPOSITE)
         return converter.ConvertComposite(source->Key, record.destinationLayer, record.method);
     return converter.ConvertLayer(record.sourceLayer, record.destinationLayer, record.method);
+}
+
+bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
+{
+    return SettleCompositeToLayerRecord(design, record) && ConvertCompositeToLayerRecord(design, record);
 }

@@ -100,3 +100,8 @@ int FirstEmptyLayerOrNew(CLayerTable& design);
 // false; a composite member converts its composite; a destination that is no layer becomes the
 // first empty one (written back). The record becomes the last-used settings.
 bool CompositeToLayerFromRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record);
+// The two halves of it, for a caller that records the command in between: the checks (false for
+// a source that is no layer, or no destination to be had) with the record made the last-used
+// settings, then the conversion itself.
+bool SettleCompositeToLayerRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record);
+bool ConvertCompositeToLayerRecord(CLayerTable& design, const tagCOMPO2LYRPARAMS& record);

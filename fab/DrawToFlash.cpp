@@ -833,7 +833,9 @@ bool CDrawToFlash::ConfirmMatches(const char* questionFormat)
     std::snprintf(text, sizeof text, questionFormat, GetMatchCount());
     const bool yes = ShowMessage(36, "Confirm", text) == kD2fYes;
     if (slot >= 0) {
-        highlights.CallHighlightProc(slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        // Kept: the drawing stays, but the entry goes, since its list of items ends here.
+        if (!GetDesignEnv().KeepHighlight)
+            highlights.CallHighlightProc(slot, kHighlightItemColours, 1, kHighlightCopyRop);
         highlights.RemoveHighlightProc(slot);
     }
     return yes;

@@ -17,6 +17,7 @@
 #include "fab/LayerPolys.h"
 #include "fab/PolyListItems.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
@@ -24,6 +25,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/NcItem.h"
 #include "model/UndoRecorder.h"
 
 namespace {
@@ -70,6 +72,11 @@ std::vector<CDmDrawn> DmDrawnItems(CLayer& mask)
 TRct<int> DmPadBox(const CDbItem& pad)
 {
     const TPt<int> at = pad.GetLocation();
+    // A drill hit has no aperture: its tool's size is the pad's.
+    if (const auto* nc = dynamic_cast<const CDbNC*>(&pad)) {
+        const int half = std::max(0, nc->GetWidth() / 2);
+        return TRct<int>(at.x - half, at.y - half, at.x + half, at.y + half);
+    }
     const CLayerTable* owner = pad.GetOwner();
     CApertureList* list = owner ? owner->GetApertureList() : nullptr;
     CAperture* ap = list ? list->GetAt(pad.GetDCodeValue()) : nullptr;
@@ -224,6 +231,31 @@ std::unique_ptr<CZandroPolyList> FindDrawnMaskGroup(CLayer& mask, const CDbItem&
     return DmFindGroup(DmDrawnItems(mask), pad, out);
 }
 
+namespace {
+
+// The drill layers whose hits count as pads of the copper layer: the design's netlist drill
+// layer and the drill layer of each drill layer set that takes the copper layer in, each once.
+std::vector<CLayer*> DmDrillLayers(CLayerTable& design, const CLayer& copper)
+{
+    std::vector<CLayer*> out;
+    const auto add = [&](int n) {
+        CLayer* l = n >= 0 && n < design.GetCount() ? design.GetLayer(n) : nullptr;
+        if (l && l->Type == LT_NC && std::find(out.begin(), out.end(), l) == out.end())
+            out.push_back(l);
+    };
+    add(GetDesignEnv().Netlists[0].DrillLayer);
+    if (const CLayerSetList* sets = design.GetLayerSets())
+        for (int i = 0; i < sets->GetCount(); ++i) {
+            const auto* set = dynamic_cast<const CDrillLayerSet*>(sets->GetAt(i));
+            if (set && set->kind == LSK_DRILL &&
+                std::find(set->members.begin(), set->members.end(), copper.GetNumber()) != set->members.end())
+                add(set->drillLayer);
+        }
+    return out;
+}
+
+}  // namespace
+
 bool ConvertDrawnMaskPads(CLayerTable& design, tagDRAWNMASKJOB& job)
 {
     if (!job.mask || !job.copper)
@@ -232,6 +264,13 @@ bool ConvertDrawnMaskPads(CLayerTable& design, tagDRAWNMASKJOB& job)
     for (int64_t i = 0; i < job.copper->GetSlotCount(); ++i)
         if (CItemSlot* slot = job.copper->GetSlot(i); slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH)
             job.pads.push_back(slot->item);
+    // Drill hits, not mill paths: a path is no pad.
+    if (job.includeDrills)
+        for (CLayer* drills : DmDrillLayers(design, *job.copper))
+            for (int64_t i = 0; i < drills->GetSlotCount(); ++i)
+                if (CItemSlot* slot = drills->GetSlot(i); slot && slot->HasLiveItem())
+                    if (const auto* nc = dynamic_cast<const CDbNC*>(slot->item); nc && nc->MatchesNCFilter(1, -1, -1))
+                        job.pads.push_back(slot->item);
     job.padCount = static_cast<int>(job.pads.size());
     if (job.pads.empty())
         return false;

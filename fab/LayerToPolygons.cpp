@@ -2,14 +2,23 @@
 
 #include <climits>
 #include <cstdio>
+#include <exception>
 #include <memory>
+#include <new>
+#include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "fab/LayerPolys.h"
+#include "fab/PolyListItems.h"
 #include "fab/PolyListLayers.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -124,6 +133,68 @@ tagLAYERTOPOLYGONS LayerToPolygons(CLayerTable& table, int source, int destinati
         AddLogLine(text, LOG_INFORMATION);
     }
     return out;
+}
+
+namespace {
+
+// Ends what a run began, however it ends.
+class CToPolysRunFrame {
+public:
+    CToPolysRunFrame()
+    {
+        BeginAbortCheck(true);
+        SetBusy(true, false);
+        SetPrompt("Layer To Polygons", "converting to polygons...");
+    }
+    ~CToPolysRunFrame()
+    {
+        SetPrompt(nullptr, nullptr);
+        SetBusy(false, false);
+        EndAbortCheck();
+    }
+    CToPolysRunFrame(const CToPolysRunFrame&) = delete;
+    CToPolysRunFrame& operator=(const CToPolysRunFrame&) = delete;
+};
+
+void ToPolysMemoryFailure()
+{
+    ReportError("Memory allocation failure.", -2);
+    AddLogLine("Memory allocation failure.", LOG_ERROR);
+}
+
+}  // namespace
+
+bool ReportedLayerToPolygons(CLayerTable& table, int source, int destination)
+{
+    bool converted = false;
+    {
+        CToPolysRunFrame frame;
+        try {
+            const tagLAYERTOPOLYGONS r = LayerToPolygons(table, source, destination);
+            converted = r.converted;
+            if (!r.warning.empty())
+                ShowMessage(MsgOk | MsgIconWarning, "Warning", r.warning);
+        } catch (const CMallocException&) {
+            ToPolysMemoryFailure();
+        } catch (const std::bad_alloc&) {
+            ToPolysMemoryFailure();
+        } catch (const CZandroException& e) {
+            ReportZandroException(e);
+        } catch (const CCommandAbortException& e) {
+            const std::string reason = e.GetReason() ? e.GetReason() : "";
+            if (!reason.empty())
+                AddLogLine(reason, e.GetLogType());
+            if (!reason.empty() && !e.IsUserAbort())
+                ShowMessage(MsgOk | MsgIconWarning, e.GetTitle() ? e.GetTitle() : "", reason);
+        } catch (const std::exception&) {
+            const char* text = "Unknown exception failure during composite to layer conversion.";
+            AddLogLine(text, LOG_ERROR);
+            ShowMessage(MsgOk | MsgIconError, "Error", text);
+        }
+    }
+    if (converted)
+        GetDesignEnv().Modified = 1;
+    return converted;
 }
 
 namespace {

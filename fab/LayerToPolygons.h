@@ -18,6 +18,10 @@ struct tagLAYERTOPOLYGONS {
 // a layer, or anything else for the first unused one. The undo frame of the additions is closed
 // on every way out, also when the polygon operations throw.
 tagLAYERTOPOLYGONS LayerToPolygons(CLayerTable& table, int source, int destination);
+// The same as one command run: abort check, busy state and prompt (all ended on every way out),
+// the failure box, and the exceptions reported as long operations report them. True when
+// polygons were added (the design is then marked changed).
+bool ReportedLayerToPolygons(CLayerTable& table, int source, int destination);
 
 // The "Layer to Polygons" dialog: the source and destination layer texts, 1-based.
 class CCompo2LyrDlg {

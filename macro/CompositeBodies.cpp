@@ -1,5 +1,6 @@
 // The COMPOSITE2LAYER block: its opener starts a record of its own (no layers, method 0), the
-// parameter lines fill it with 1-based layer numbers and the method, and GO converts with it.
+// parameter lines fill it with 1-based layer numbers and the method, and GO converts with it:
+// method 0 into polygons, any other by the Composite To Layer schemes.
 #include <climits>
 #include <cstdint>
 #include <string>
@@ -7,9 +8,12 @@
 
 #include "core/Session.h"
 #include "fab/DePolarize.h"
+#include "fab/LayerToPolygons.h"
 #include "layers/LayerTable.h"
+#include "macro/CompositeRun.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroRecorder.h"
 
 namespace composite2layer {
 namespace {
@@ -59,18 +63,29 @@ bool Method(const tagMACKEYWORD&, std::string_view args)
 bool Go(const tagMACKEYWORD&, std::string_view)
 {
     CLayerTable* design = GetLayerTable();
-    if (Record().method == 0)
-        MacroMessageError("The keyword COMPOSITE2LAYER is not available in this version");
-    if (!design || Record().method < 1) {
+    if (!design || Record().method < 0) {
         SetMacroStatus(0);
         return true;
     }
-    SetMacroStatus(CompositeToLayerFromRecord(*design, Record()) ? 1 : 0);
+    if (Record().method == 0) {
+        SetMacroStatus(ReportedLayerToPolygons(*design, Record().sourceLayer, Record().destinationLayer) ? 1 : 0);
+        return true;
+    }
+    SetMacroStatus(RunCompositeToLayerRecord(*design, Record()) ? 1 : 0);
     return true;
 }
 
 }  // namespace
 }  // namespace composite2layer
+
+bool RunCompositeToLayerRecord(CLayerTable& design, tagCOMPO2LYRPARAMS& record)
+{
+    if (!SettleCompositeToLayerRecord(design, record))
+        return false;
+    RecordMacroCommand(kKeywordComposite2Layer);
+    EndMacroRecordCommand();
+    return ConvertCompositeToLayerRecord(design, record);
+}
 
 void RegisterCompositeBodies()
 {

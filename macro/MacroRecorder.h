@@ -14,6 +14,7 @@ constexpr int kKeywordGerber2Custom = 0xB03D;
 constexpr int kKeywordGerber2NC = 0xB03E;
 constexpr int kKeywordImportDxf = 0xB02D;
 constexpr int kKeywordExportDxf = 0xB026;
+constexpr int kKeywordComposite2Layer = 0xB044;
 
 // The recorder's state; a session value.
 struct tagMACRORECORDER {

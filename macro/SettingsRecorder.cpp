@@ -12,6 +12,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "fab/DePolarize.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
 #include "io/gerber/GerberToNC.h"
@@ -29,6 +30,11 @@ namespace {
 
 // Sub-keyword ids with a row of their own.
 constexpr int kSubApName = 0x6260;
+// COMPOSITE2LAYER: read from the last-used Composite To Layer record.
+constexpr int kSubC2lLayer = 0x624E;
+constexpr int kSubC2lToLayer = 0x624F;
+constexpr int kSubC2lMethod = 0x6250;
+constexpr int kSubC2lGo = 0x6350;
 constexpr int kSubReplace = 0x6261;
 constexpr int kSubG2nFromLayer = 0x61A9;
 constexpr int kSubG2nToLayer = 0x61AA;
@@ -1032,7 +1038,17 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
         return;
     }
     case kSubG2nGo:
+    case kSubC2lGo:
         GoRow(flags, indent);
+        return;
+    case kSubC2lLayer:
+        Line(indent, "CompositeLayer\t" + LayerNumber(GetCompositeToLayerParams().sourceLayer));
+        return;
+    case kSubC2lToLayer:
+        Line(indent, "ToLayer\t" + LayerNumber(GetCompositeToLayerParams().destinationLayer));
+        return;
+    case kSubC2lMethod:
+        Line(indent, "Method\t" + std::to_string(GetCompositeToLayerParams().method));
         return;
     default:
         break;

@@ -249,6 +249,9 @@ public:
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     std::vector<PopupMenuEntry> Menu() const;
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
+    // "Convert to Layer": the composite by Composite To Layer's analysis onto the first empty
+    // layer (one added when none is); true when it converted.
+    bool ConvertToLayer();
 };
 
 // Layer sets: the set's name (STRID, node kind 1) or a member's layer number (node kind 2).

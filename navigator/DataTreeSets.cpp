@@ -7,6 +7,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "core/StringTable.h"
+#include "fab/DePolarize.h"
 #include "layers/Layer.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -134,6 +135,8 @@ std::vector<PopupMenuEntry> CCompEventHandler::Menu() const
         if (representative)
             menu.push_back(SetEntry(kSetCmdFirst + 1, "Visible", representative->Visibility != 0));
         menu.push_back(SetEntry(kSetCmdFirst, "Remove"));
+        if (representative)
+            menu.push_back(SetEntry(kSetCmdConvert, "Convert to Layer"));
     } else if (NodeKind() == 2 && table) {
         const CLayer* layer = table->GetLayer(static_cast<int>(Object()));
         const bool dark = layer && layer->Polarity == 1;
@@ -156,6 +159,11 @@ void CCompEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
     CLayerSetList* sets = SetsOf(owner);
     if (!table || !sets)
         return;
+    if (command == kSetCmdConvert) {
+        if (NodeKind() == 1)
+            ConvertToLayer();
+        return;
+    }
     const int local = command - kSetCmdFirst;
     if (NodeKind() == 0) {
         if (local == 0) {
@@ -209,6 +217,27 @@ void CCompEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
     } else if (local == 2) {
         OnKeyDown({-1, item, kTreeKeyDelete}, tree);
     }
+}
+
+bool CCompEventHandler::ConvertToLayer()
+{
+    CNavDataTree& owner = Owner();
+    CLayerTable* table = owner.Design();
+    if (!table)
+        return false;
+    const int destination = FirstEmptyLayerOrNew(*table);
+    if (destination < 0)
+        return false;
+    CDePolarize converter(*table);
+    const bool converted = converter.ConvertComposite(static_cast<int>(Object()), destination, kDePolarizeAnalyze);
+    if (converted)
+        GetDesignEnv().Modified = 1;
+    // A layer may have been added, and the destination has items now.
+    owner.LoadLayers();
+    ColorBarChanged(true);
+    LayerBarChanged();
+    RedrawView(false);
+    return converted;
 }
 
 // --- layer sets

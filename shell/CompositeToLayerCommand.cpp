@@ -1,11 +1,11 @@
 #include "shell/CompositeToLayerCommand.h"
 
-#include <string>
-
 #include "fab/DePolarize.h"
 #include "fab/DePolarizeDialog.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "macro/Keywords.h"
+#include "layers/LayerTypes.h"
+#include "macro/CompositeRun.h"
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "shell/CommandState.h"
@@ -14,15 +14,16 @@
 
 namespace {
 
-constexpr int kCompositeBlockKeyword = 0xB044;
-
-void RecordCompositeToLayer(const tagCOMPO2LYRPARAMS& p)
+// A composite chosen by its set has no source layer; the record names its first member, which a
+// replayed block converts as the whole composite.
+int CompositeRecordLayer(const CLayerTable& design, const CDePolarizeDlg& dialog)
 {
-    if (!IsMacroRecordingOn())
-        return;
-    RecordMacroGoBlock(kCompositeBlockKeyword, {{"CompositeLayer", std::to_string(p.sourceLayer + 1), false},
-                                                {"ToLayer", std::to_string(p.destinationLayer + 1), false},
-                                                {"Method", std::to_string(p.method), false}});
+    if (dialog.sourceLayer >= 0 || dialog.composite < 0)
+        return dialog.sourceLayer;
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (const CLayer* l = design.GetLayer(n); l && l->Type == LT_COMPOSITE && l->Key == dialog.composite)
+            return n;
+    return -1;
 }
 
 }  // namespace
@@ -33,7 +34,7 @@ int CompositeToLayerCommand(tagCOMPO2LYRPARAMS* params)
     if (!design || !IsDesignOpen())
         return 0;
     if (params) {
-        const bool ok = CompositeToLayerFromRecord(*design, *params);
+        const bool ok = RunCompositeToLayerRecord(*design, *params);
         SetMacroStatus(ok ? 1 : 0);
         RunViewOperation(ViewOp::Redraw);
         return ok ? 1 : 0;
@@ -44,11 +45,15 @@ int CompositeToLayerCommand(tagCOMPO2LYRPARAMS* params)
     CDePolarizeDlg dialog(*design);
     if (!dialogs->ShowCompositeToLayer(dialog))
         return 0;
+    // The choice is what the macro editor asked for: it writes the block from the record.
     tagCOMPO2LYRPARAMS& last = GetCompositeToLayerParams();
-    last.sourceLayer = dialog.sourceLayer;
+    last.sourceLayer = CompositeRecordLayer(*design, dialog);
     last.destinationLayer = dialog.destinationLayer;
     last.method = dialog.method;
-    RecordCompositeToLayer(last);
+    if (MacroRecorderState().parametersOnly)
+        return 0;
+    RecordMacroCommand(kKeywordComposite2Layer);
+    EndMacroRecordCommand();
     CDePolarize converter(*design);
     const bool ok = dialog.composite != -1
                         ? converter.ConvertComposite(dialog.composite, dialog.destinationLayer, dialog.method)

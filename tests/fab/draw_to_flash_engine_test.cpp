@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -13,12 +14,34 @@
 #include "fab/DrawToFlash.h"
 #include "layers/LayerFixture.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
 namespace {
 
 constexpr int kD2fMm = 100000;
+
+// The colours the question's highlight was drawn in, and the slots taken away.
+class CD2fHighlightsFake final : public CNullHighlights {
+public:
+    int AddHighlightProc(HighlightProc, void* data, int* colour) override
+    {
+        m_items = static_cast<std::vector<CDbItem*>*>(data);
+        return colour ? 5 : -1;
+    }
+    void RemoveHighlightProc(int slot) override { removed.push_back(slot); }
+    void CallHighlightProc(int, int colour, int, int) override
+    {
+        calls.push_back({colour, m_items ? m_items->size() : 0});
+    }
+    HighlightProc StandardProc(HighlightKind) override { return [](void*, int, int, int) {}; }
+    std::vector<std::pair<int, size_t>> calls;
+    std::vector<int> removed;
+
+private:
+    std::vector<CDbItem*>* m_items = nullptr;
+};
 
 class DrawToFlashEngineTest : public LayerTest {
 protected:
@@ -207,3 +230,28 @@ TEST_F(DrawToFlashEngineTest, TrueShapeOfARectangle)
 }
 
 }  // namespace
+
+TEST_F(DrawToFlashEngineTest, TheQuestionsHighlightGoesUnlessKept)
+{
+    UsePadPattern();
+    Settings().ReplaceRotated = 0;
+    Settings().Method = 1;
+    Settings().NewPadSizeX = kD2fMm;
+    Settings().NewPadSizeY = 40000;
+    for (const int keep : {0, 1}) {
+        SCOPED_TRACE(keep);
+        PaintPad(*m_layer, 10 + 10 * keep, 0, false);
+        CD2fHighlightsFake highlights;
+        SetHighlights(&highlights);
+        GetDesignEnv().KeepHighlight = keep;
+        HeadlessUiPort().PushAnswer(IdNo);
+        EXPECT_EQ(RunDrawnPadConversion(*m_table), 1 + keep);
+        SetHighlights(nullptr);
+        // Drawn in the highlight colour while asking; the items' own colours after, unless kept.
+        std::vector<std::pair<int, size_t>> want = {{kHighlightOwnColour, 2u + 2u * keep}};
+        if (!keep)
+            want.push_back({kHighlightItemColours, 2u});
+        EXPECT_EQ(highlights.calls, want);
+        EXPECT_EQ(highlights.removed, std::vector<int>{5});
+    }
+}

@@ -1,5 +1,6 @@
 // Drawn mask pads: the isolated drawn group over each copper pad becomes one "DrawnMask" flash,
-// in one undo step; groups too large, touching others or flashed already stay.
+// in one undo step; groups too large, touching others or flashed already stay; drill hits count
+// as pads when asked for.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -7,9 +8,12 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
+#include "appsvc/Env.h"
 #include "fab/DrawnMask.h"
 #include "layers/LayerFixture.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTypes.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
@@ -109,6 +113,46 @@ TEST_F(DrawnMaskTest, GroupsThatStay)
     tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, false);
     EXPECT_EQ(job.copper, nullptr);
     EXPECT_FALSE(ConvertDrawnMaskPads(*m_table, job));
+}
+
+TEST_F(DrawnMaskTest, DrillHitsArePadsWhenAskedFor)
+{
+    const struct {
+        const char* what;
+        bool includeDrills;
+        int drills;  // 1 the netlist drill layer, 2 a drill layer set over the copper layer, 3 one over others
+        bool converted;
+    } cases[] = {
+        {"not asked", false, 1, false},
+        {"netlist drill layer", true, 1, true},
+        {"drill set of the copper layer", true, 2, true},
+        {"drill set of other layers", true, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_table = NewTable();
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_MASK_TOP;
+        m_table->GetLayer(3)->Type = LT_NC;
+        // a hit of the stand-in tool size (0.1 inch), and no flash on the copper layer
+        CDbDrill hit(TPt<int>(5 * kDmMm, 5 * kDmMm), 1);
+        ASSERT_TRUE(m_table->GetLayer(3)->AddItem(&hit, 0, false, false));
+        GetDesignEnv().Netlists[0].DrillLayer = c.drills == 1 ? 3 : -1;
+        if (c.drills > 1) {
+            auto* set = dynamic_cast<CDrillLayerSet*>(m_table->GetLayerSets()->Create(LSK_DRILL, "Thru"));
+            ASSERT_NE(set, nullptr);
+            set->drillLayer = 3;
+            set->members = c.drills == 2 ? std::vector<int>{0, 2} : std::vector<int>{2, 4};
+        }
+        Strokes(5 * kDmMm, 5 * kDmMm);
+        tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, c.includeDrills);
+        EXPECT_EQ(ConvertDrawnMaskPads(*m_table, job), c.converted);
+        EXPECT_EQ(job.padCount, c.converted ? 1 : 0);
+        const auto items = MaskItems();
+        ASSERT_EQ(items.size(), c.converted ? 1u : 4u);
+        EXPECT_EQ(items[0]->GetType(), c.converted ? ITEM_FLASH : ITEM_DRAW);
+    }
+    GetDesignEnv().Netlists[0].DrillLayer = -1;
 }
 
 }  // namespace

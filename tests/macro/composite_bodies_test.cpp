@@ -1,5 +1,6 @@
 // The COMPOSITE2LAYER block: its lines fill the block's own record, GO converts a mixed layer or
-// a composite and sets $$STATUS; the record becomes the last-used settings.
+// a composite (method 0: into polygons) and sets $$STATUS; the record becomes the last-used
+// settings, and a GO run while recording writes the block that replays it.
 #include <string>
 #include <vector>
 
@@ -10,8 +11,10 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 
 namespace {
 
@@ -67,8 +70,7 @@ TEST_F(CompositeBodiesTest, MissingLayersAndMethods)
         {"COMPOSITELAYER 99\nTOLAYER 3\nMETHOD 3\n", 0, 0},  // no such source layer
         {"COMPOSITELAYER 2\nTOLAYER 3\nMETHOD 3\n", 0, 0},  // a layer of one polarity
         {"COMPOSITELAYER 1\nTOLAYER 3\nMETHOD 9\n", 0, 0},  // no such method
-        // method 0 (the block starts so) is the layer-to-polygons conversion, not in this build
-        {"COMPOSITELAYER 1\nTOLAYER 3\n", -1, kMacroSyntax},
+        {"COMPOSITELAYER 99\nTOLAYER 3\n", 0, 0},            // method 0 without a source layer
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
@@ -89,4 +91,66 @@ TEST_F(CompositeBodiesTest, DestinationThatIsNoLayerTakesTheFirstEmptyOne)
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_EQ(GetCompositeToLayerParams().destinationLayer, 1);
     EXPECT_GT(Count(1), 0);
+}
+
+TEST_F(CompositeBodiesTest, MethodZeroTurnsTheLayerIntoPolygons)
+{
+    // METHOD left out: the block starts with method 0. A destination that is no layer: the first
+    // unused one.
+    const struct {
+        const char* lines;
+        int destination;
+    } cases[] = {{"TOLAYER 3\n", 2}, {"TOLAYER 3\nMETHOD 0\n", 2}, {"TOLAYER 5000\n", 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Restart();
+        SetUp();
+        Run(Wrap(std::string("SETGLOBAL $s = -1\nCOMPOSITE2LAYER\nCOMPOSITELAYER 1\n") + c.lines +
+                 "GO\nEND\nSET $s = $$STATUS\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(Number("s"), 1);
+        EXPECT_TRUE(Logged("Layer To Polygons: converted layer 1 to polygons on layer " +
+                           std::to_string(c.destination + 1) + "."));
+        CLayer& to = *GetLayerTable()->GetLayer(c.destination);
+        int polygons = 0, others = 0;
+        for (int64_t i = 0; i < to.GetSlotCount(); ++i) {
+            if (!to.GetSlot(i)->HasLiveItem())
+                continue;
+            const CDbItem* item = to.GetSlot(i)->item;
+            if (item->GetType() == ITEM_POLY && item->GetDCodeValue() == 0)
+                ++polygons;
+            else
+                ++others;
+        }
+        // Two pads, one with a hole cut out of it.
+        EXPECT_EQ(polygons, 2);
+        EXPECT_EQ(others, 0);
+        EXPECT_EQ(Count(0), 3);  // the source stays
+    }
+}
+
+TEST_F(CompositeBodiesTest, GoWhileRecordingWritesTheBlockThatReplaysIt)
+{
+    SetMacroRecording(true);
+    Run(Wrap("COMPOSITE2LAYER\nCOMPOSITELAYER 1\nTOLAYER 5000\nMETHOD 3\nGO\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    // The destination taken instead of layer 5000 is the one written.
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded, "COMPOSITE2LAYER\n\tCompositeLayer\t1\n\tToLayer\t2\n\tMethod\t3\n\tGO\nEND\n");
+    const int converted = Count(1);
+    ASSERT_GT(converted, 0);
+
+    Restart();
+    SetUp();
+    Run(Wrap(recorded));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Count(1), converted);
+    EXPECT_EQ(GetCompositeToLayerParams().method, 3);
+}
+
+TEST_F(CompositeBodiesTest, NothingIsRecordedForARunThatCannotStart)
+{
+    SetMacroRecording(true);
+    Run(Wrap("COMPOSITE2LAYER\nCOMPOSITELAYER 99\nTOLAYER 2\nMETHOD 3\nGO\nEND\n"));
+    EXPECT_EQ(MacroRecorderState().text, "");
 }

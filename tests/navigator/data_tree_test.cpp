@@ -2060,6 +2060,52 @@ TEST_F(SetItemsTest, CompositesTakeLayersOnceAndRemovedMembersLoseTheCompositeTy
     EXPECT_TRUE(c1->members.empty());
 }
 
+TEST_F(SetItemsTest, ConvertToLayerFlattensTheCompositeOntoTheFirstEmptyLayer)
+{
+    const int pad = m_apertures->FindOrAddShape(ApShapeSquare, 200000, 0, 0, 0, true);
+    const int hole = m_apertures->FindOrAddShape(ApShapeRound, 50000, 0, 0, 0, true);
+    Flash(Layer(0, "A", LT_TOP), 900000, 0, pad);
+    CLayerSetList* sets = m_table->GetLayerSets();
+    CLayerSet* empty = sets->Create(LSK_COMPOSITE, "C1");
+    CLayerSet* full = sets->Create(LSK_COMPOSITE, "C2");
+    empty->id = 0;
+    full->id = 1;
+    for (int n : {2, 3}) {
+        CLayer* l = Layer(n, n == 2 ? "dark" : "clear", LT_COMPOSITE);
+        l->Key = 1;
+        l->Polarity = n == 2 ? 1 : 0;
+        full->members.push_back(n);
+    }
+    Flash(m_table->GetLayer(2), 0, 0, pad);
+    Flash(m_table->GetLayer(3), 0, 0, hole);
+    CNavDataTree t(m_items);
+    t.LoadLayers();
+    TreeItem comps = t.LoadComposites();
+    auto texts = [&](TreeItem item) {
+        std::vector<std::string> out;
+        for (const PopupMenuEntry& e : dynamic_cast<CCompEventHandler*>(m_items.HandlerOf(item))->Menu())
+            out.push_back(e.text);
+        return out;
+    };
+    // Without a member layer there is nothing to convert.
+    EXPECT_EQ(texts(Child(comps, 0)), (std::vector<std::string>{"Remove"}));
+    TreeItem composite = Child(comps, 1);
+    ASSERT_EQ(texts(composite), (std::vector<std::string>{"Visible", "Remove", "Convert to Layer"}));
+
+    HeadlessUiPort().PushMenuAnswer(std::string("Convert to Layer"));
+    TreeHit hit;
+    hit.item = composite;
+    EXPECT_EQ(m_items.HandlerOf(composite)->OnContextMenu(hit, m_items), 1);
+    EXPECT_FALSE(m_table->GetLayer(1)->IsEmpty(true));
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged = logged || e.text == "Composite To Layer (Minimal) from composite 2, result on layer 2.";
+    EXPECT_TRUE(logged);
+    // The members stay as they were.
+    EXPECT_FALSE(m_table->GetLayer(2)->IsEmpty(true));
+    EXPECT_FALSE(m_table->GetLayer(3)->IsEmpty(true));
+}
+
 TEST_F(SetItemsTest, LayerSetsLoseBlanksInTheirNamesAndTheStackupSetTakesNoDrop)
 {
     Layer(0, "A", LT_TOP);

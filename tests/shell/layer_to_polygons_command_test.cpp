@@ -1,12 +1,15 @@
 // Tools > Convert > Layer to Polygons through its command number: the dialog's checks and
-// answers, the conversion onto the destination, the warning of an empty source.
+// answers, the conversion onto the destination, the warning of an empty source, the recorded
+// COMPOSITE2LAYER block (method 0) and the macro editor's settings-only run.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "ShellFixture.h"
+#include "fab/DePolarize.h"
 #include "fab/LayerToPolygons.h"
 #include "layers/Layer.h"
+#include "macro/MacroRecorder.h"
 #include "model/PolyItem.h"
 #include "shell/Dispatcher.h"
 #include "shell/LayerToPolygonsCommand.h"
@@ -38,6 +41,8 @@ protected:
     }
     void TearDown() override
     {
+        SetMacroParametersOnly(false);
+        SetMacroRecording(false);
         SetWindowDialogs(nullptr);
         ShellTest::TearDown();
     }
@@ -76,4 +81,35 @@ TEST_F(LayerToPolygonsCommandTest, BadLayersAndAnEmptySourceAreReported)
     DispatchCommand(kCmdLayerToPolygons);
     EXPECT_EQ(Boxes().back().request.text, "Layer To Polygons: conversion failed.");
     EXPECT_TRUE(m_table->GetLayer(4)->IsEmpty(true));
+}
+
+TEST_F(LayerToPolygonsCommandTest, RecordedAsCompositeToLayerWithMethodZero)
+{
+    CDbPoly poly(0, 0, 1000, 1000);
+    poly.SetOwner(m_table.get());
+    poly.SetRaster(true);
+    ASSERT_TRUE(m_table->GetLayer(0)->AddItem(&poly, 0, false, false));
+    const struct {
+        bool settingsOnly;
+        const char* recorded;
+        bool converted;
+    } cases[] = {
+        {true, "", false},
+        {false, "COMPOSITE2LAYER\n\tCompositeLayer\t1\n\tToLayer\t5\n\tMethod\t0\n\tGO\nEND\n", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.settingsOnly);
+        SetMacroRecording(true);
+        MacroRecorderState().text.clear();
+        SetMacroParametersOnly(c.settingsOnly);
+        GetCompositeToLayerParams() = tagCOMPO2LYRPARAMS{};
+        ASSERT_TRUE(m_table->GetLayer(4)->IsEmpty(true));
+        DispatchCommand(kCmdLayerToPolygons);
+        EXPECT_EQ(MacroRecorderState().text, c.recorded);
+        EXPECT_EQ(!m_table->GetLayer(4)->IsEmpty(true), c.converted);
+        EXPECT_EQ(GetCompositeToLayerParams().sourceLayer, 0);
+        EXPECT_EQ(GetCompositeToLayerParams().destinationLayer, 4);
+        EXPECT_EQ(GetCompositeToLayerParams().method, 0);
+        SetMacroParametersOnly(false);
+    }
 }
