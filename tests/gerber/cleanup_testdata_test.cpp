@@ -157,8 +157,9 @@ TEST_F(CleanupTestdataTest, CompositeToLayerAndLayerToPolygonsImageAsTheSource)
         CLayer& dst = *Layer(destination);
         ASSERT_FALSE(dst.IsEmpty(true));
         for (int64_t i = 0; i < dst.GetSlotCount(); ++i)
-            if (CItemSlot* s = dst.GetSlot(i); s && s->HasLiveItem())
+            if (CItemSlot* s = dst.GetSlot(i); s && s->HasLiveItem()) {
                 EXPECT_FALSE(s->item->IsClear()) << "dark data only";
+            }
         dst.GetExtents(true);
         std::unique_ptr<CZandroPolyList> after = CleanupFlat(dst);
         ASSERT_TRUE(after && !after->IsEmpty());
