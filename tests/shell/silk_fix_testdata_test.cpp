@@ -111,12 +111,13 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         const char* board;
         const char* pads;
         const char* silk;
-        bool consolidate = true;
+        // Consolidation across D-codes: a line joined into a polyline of another D-code takes its width.
+        bool combine = true;
     } boards[] = {
         {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", "arena_top_12-12-F_Silkscreen.gto"},
         {"kicad4-chibi", "chibi_2024-F.Cu.gbr", "chibi_2024-F.SilkS.gbr"},
-        // Its silkscreen runs dark, clear, dark: the saved design read twice already differs by
-        // more than the bound (0.27 mm² against 0.11 mm²), so it stays out of the consolidation check.
+        // Its silkscreen runs dark, clear, dark, and outlines of 0.05 mm lines meet outlines of
+        // 0.1 mm ones: it joins within each D-code.
         {"allegro172-adi-08_057494d", "l1_primary.art", "silk_prm.art", false},
     };
     constexpr int kSpacing = 12700;  // 0.005 inch
@@ -193,8 +194,6 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         EXPECT_EQ(d2->table.GetLayer(1)->GetSlotCount(), silk1.GetSlotCount());
         ++boardsRun;
         SetCurrentLayerTable(nullptr);
-        if (!b.consolidate)
-            continue;
         // Consolidate Vectored Items on the silkscreen at tolerance 1: fewer items, the same picture
         // within the perimeter x 2.54 units.
         auto d3 = std::make_unique<tagSILKFIXDESIGN>();
@@ -202,7 +201,14 @@ TEST_F(SilkFixTestdataTest, RemovedSilkscreenLiesWithinTheGrownPads)
         SetCurrentLayerTable(&d3->table);
         CLayer& silk3 = *d3->table.GetLayer(1);
         const int items = SilkFixLiveCount(silk3);
-        ConsolidateVectoredItems(d3->table, {1}, 1, true);
+        {
+            // A second read of the saved design images exactly as the first.
+            std::unique_ptr<CZandroPolyList> reread = SilkFixShapes(silk3, PolyListMode{});
+            ASSERT_TRUE(reread);
+            std::unique_ptr<CZandroPolyList> x(shapes0->XOR(reread.get(), 6));
+            EXPECT_EQ(x ? x->Area() : 0.0, 0.0);
+        }
+        ConsolidateVectoredItems(d3->table, {1}, 1, b.combine);
         EXPECT_LT(SilkFixLiveCount(silk3), items);
         std::unique_ptr<CZandroPolyList> joined = SilkFixShapes(silk3, PolyListMode{});
         ASSERT_TRUE(joined && !joined->IsEmpty());
