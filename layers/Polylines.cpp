@@ -2,6 +2,8 @@
 #include <cmath>
 #include <deque>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -167,87 +169,165 @@ int ProgressPosition(int base, int range, int total, int done)
     return base + static_cast<int>(std::lround(static_cast<double>(done) / total * range));
 }
 
+namespace {
+
+// One polyline to be made: its items, the drawing place of the first of them, its outline.
+struct tagPOLYLINEJOIN {
+    int64_t firstSlot = 0;
+    std::vector<CDbItem*> members;
+    std::unique_ptr<CPolygon> outline;
+    int dcode = 0;
+    uint32_t polarity = 0;
+};
+
+// Joins the items of one group (one polarity run, one D-code unless across D-codes) into polylines;
+// nothing on the layer changes here.
+void JoinPolylineGroup(const std::vector<CDbItem*>& group, int tolerance, int total, int& done, const LayerProgress& progress,
+               int range, std::vector<tagPOLYLINEJOIN>& joins)
+{
+    CJoinIndex index;
+    for (CDbItem* item : group)
+        index.Add(item);
+    while (!index.Empty()) {
+        CDbItem* taken = index.TakeAny();
+        ++done;
+        CheckAbort();
+        if (progress)
+            progress(ProgressPosition(0, range, total, done));
+        CDbItem* found = index.TakeNear(FirstEnd(taken), tolerance);
+        if (!found)
+            found = index.TakeNear(LastEnd(taken), tolerance);
+        if (!found)
+            continue;
+        ++done;
+        tagPOLYLINEJOIN join;
+        join.members = {taken, found};
+        // The polyline starts as the polygon of the pair (or the taken item) and takes the other.
+        const CDbItem* base = found->GetType() == ITEM_POLY && taken->GetType() != ITEM_POLY ? found : taken;
+        const CDbItem* other = base == taken ? found : taken;
+        Corners poly = ItemCorners(base);
+        const bool closedFlag = base->GetType() == ITEM_POLY && GetBasePoly(base)->GetOutline() &&
+            GetBasePoly(base)->GetOutline()->IsClosed();
+        join.dcode = base->GetDCodeValue();
+        join.polarity = base->GetFlags() & IF_CLEAR;
+        JoinItem(poly, other);
+        for (bool front : {true, false}) {
+            for (;;) {
+                CDbItem* next = index.TakeNear(front ? poly.front().Loc() : poly.back().Loc(), tolerance);
+                if (!next)
+                    break;
+                ++done;
+                JoinItem(poly, next);
+                join.members.push_back(next);
+            }
+        }
+        auto outline = std::make_unique<CPolygon>();
+        for (const CPolyCrn& k : poly)
+            outline->AddCrn(k);
+        outline->RemoveDegenerateCrns();
+        if (closedFlag)
+            outline->Close(true);
+        if (!outline->IsClosed() && outline->GetCount() > 1 &&
+            TruncDistance(outline->GetFirstCrn()->Loc(), outline->GetLastCrn()->Loc()) < tolerance) {
+            outline->AddCrn(outline->GetFirstCrn()->Loc());
+            outline->SetFlagBits(POLY_CLOSED, true);
+        }
+        join.outline = std::move(outline);
+        join.firstSlot = join.members.front()->GetStoreIndex();
+        for (const CDbItem* m : join.members)
+            join.firstSlot = std::min<int64_t>(join.firstSlot, m->GetStoreIndex());
+        joins.push_back(std::move(join));
+    }
+}
+
+}  // namespace
+
 double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgress& progress, int range)
 {
     const int before = CountItems(false, ITEM_LIST_END);
-    std::vector<CDbItem*> candidates;
-    for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
-        CItemSlot* s = GetSlot(i);
-        if (s && s->HasLiveItem() && !(s->state & SLOT_DIMENSION) && IsCandidate(s->item))
-            candidates.push_back(s->item);
+    // Candidates by polarity run: what a clear run takes away depends on what was drawn before it,
+    // so items join only within the stretch of one polarity they were drawn in.
+    std::vector<std::vector<CDbItem*>> runs;
+    bool anyClear = false;
+    int total = 0;
+    {
+        int runPolarity = -1;
+        for (int64_t i = 0, c = GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = GetSlot(i);
+            if (!s || !s->HasLiveItem())
+                continue;
+            const int polarity = s->item->IsClear() ? 1 : 0;
+            anyClear |= polarity == 1;
+            if (polarity != runPolarity) {
+                runs.emplace_back();
+                runPolarity = polarity;
+            }
+            if (!(s->state & SLOT_DIMENSION) && IsCandidate(s->item)) {
+                runs.back().push_back(s->item);
+                ++total;
+            }
+        }
     }
-    if (candidates.empty() || before == 0)
+    if (total == 0 || before == 0)
         return 0.0;
-    std::vector<std::vector<CDbItem*>> groups;
-    if (acrossDCodes) {
-        groups.push_back(candidates);
-    } else {
-        std::vector<bool> used(candidates.size(), false);
-        for (size_t i = 0; i < candidates.size(); ++i) {
+    std::vector<tagPOLYLINEJOIN> joins;
+    int done = 0;
+    for (const std::vector<CDbItem*>& run : runs) {
+        if (acrossDCodes) {
+            JoinPolylineGroup(run, tolerance, total, done, progress, range, joins);
+            continue;
+        }
+        std::vector<bool> used(run.size(), false);
+        for (size_t i = 0; i < run.size(); ++i) {
             if (used[i])
                 continue;
             std::vector<CDbItem*> g;
-            const int d = candidates[i]->GetDCodeValue();
-            for (size_t j = i; j < candidates.size(); ++j)
-                if (!used[j] && candidates[j]->GetDCodeValue() == d) {
+            const int d = run[i]->GetDCodeValue();
+            for (size_t j = i; j < run.size(); ++j)
+                if (!used[j] && run[j]->GetDCodeValue() == d) {
                     used[j] = true;
-                    g.push_back(candidates[j]);
+                    g.push_back(run[j]);
                 }
-            groups.push_back(std::move(g));
+            JoinPolylineGroup(g, tolerance, total, done, progress, range, joins);
         }
     }
-    int done = 0;
-    for (auto& group : groups) {
-        CJoinIndex index;
-        for (CDbItem* item : group)
-            index.Add(item);
-        while (!index.Empty()) {
-            CDbItem* taken = index.TakeAny();
-            ++done;
-            CheckAbort();
-            if (progress)
-                progress(ProgressPosition(0, range, static_cast<int>(candidates.size()), done));
-            CDbItem* found = index.TakeNear(FirstEnd(taken), tolerance);
-            if (!found)
-                found = index.TakeNear(LastEnd(taken), tolerance);
-            if (!found)
+    if (joins.empty())
+        return 0.0;
+    // Past the joining nothing breaks off halfway: a layer is changed whole or not at all.
+    const auto addPolyline = [this](tagPOLYLINEJOIN& join) {
+        for (CDbItem* m : join.members)
+            DeleteItem(m, true, false, true);
+        CDbPoly polyline(std::move(join.outline));
+        polyline.SetDCode(join.dcode);
+        polyline.SetRaster(false);
+        polyline.SetPolarityFrom(join.polarity);
+        AddItem(&polyline, SLOT_INDEXED, true, false);
+    };
+    if (!anyClear) {
+        // One polarity: drawing order does not change the picture.
+        for (tagPOLYLINEJOIN& join : joins)
+            addPolyline(join);
+    } else {
+        // Each polyline takes its first item's place: from the first such place on, every item is
+        // stored again in its order.
+        std::unordered_map<int64_t, size_t> joinAt;
+        int64_t start = INT64_MAX;
+        for (size_t k = 0; k < joins.size(); ++k) {
+            joinAt.emplace(joins[k].firstSlot, k);
+            start = std::min(start, joins[k].firstSlot);
+        }
+        for (int64_t i = start, c = GetSlotCount(); i < c; ++i) {
+            CItemSlot* s = GetSlot(i);
+            if (!s || !s->HasLiveItem())
+                continue;  // members of a polyline already made are gone
+            if (const auto at = joinAt.find(i); at != joinAt.end()) {
+                addPolyline(joins[at->second]);
                 continue;
-            ++done;
-            // The polyline starts as the polygon of the pair (or the taken item) and takes the other.
-            const CDbItem* base = found->GetType() == ITEM_POLY && taken->GetType() != ITEM_POLY ? found : taken;
-            const CDbItem* other = base == taken ? found : taken;
-            Corners poly = ItemCorners(base);
-            bool closedFlag = base->GetType() == ITEM_POLY && GetBasePoly(base)->GetOutline() &&
-                GetBasePoly(base)->GetOutline()->IsClosed();
-            const int dcode = base->GetDCodeValue();
-            JoinItem(poly, other);
-            DeleteItem(taken, true, false, true);
-            DeleteItem(found, true, false, true);
-            for (bool front : {true, false}) {
-                for (;;) {
-                    CDbItem* next = index.TakeNear(front ? poly.front().Loc() : poly.back().Loc(), tolerance);
-                    if (!next)
-                        break;
-                    ++done;
-                    JoinItem(poly, next);
-                    DeleteItem(next, true, false, true);
-                }
             }
-            auto outline = std::make_unique<CPolygon>();
-            for (const CPolyCrn& k : poly)
-                outline->AddCrn(k);
-            outline->RemoveDegenerateCrns();
-            if (closedFlag)
-                outline->Close(true);
-            if (!outline->IsClosed() && outline->GetCount() > 1 &&
-                TruncDistance(outline->GetFirstCrn()->Loc(), outline->GetLastCrn()->Loc()) < tolerance) {
-                outline->AddCrn(outline->GetFirstCrn()->Loc());
-                outline->SetFlagBits(POLY_CLOSED, true);
-            }
-            CDbPoly polyline(std::move(outline));
-            polyline.SetDCode(dcode);
-            polyline.SetRaster(false);
-            AddItem(&polyline, SLOT_INDEXED, true, false);
+            CDbItem* item = s->item;
+            std::unique_ptr<CDbItem> copy(item->Clone());
+            AddItem(copy.get(), s->state & (SLOT_INDEXED | SLOT_SELECTED | SLOT_DIMENSION), true, true);
+            DeleteItem(item, true, true, true);
         }
     }
     const int after = CountItems(false, ITEM_LIST_END);

@@ -1,8 +1,9 @@
-// Cutting a layer to another layer's area, and combining equal D-codes, are each one undo step
-// that brings the items back as they were.
+// Cutting a layer to another layer's area, combining equal D-codes and consolidating vectors on a
+// mixed layer are each one undo step that brings the items back as they were.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -11,6 +12,7 @@
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "fab/LayerClip.h"
+#include "fab/VectorConsolidate.h"
 #include "layers/CombineDCodes.h"
 #include "model/GerberItems.h"
 #include "apertures/ApShapes.h"
@@ -104,4 +106,42 @@ TEST_F(LayerEditUndoTest, UndoGivesTheCombinedItemsTheirDCodesBack)
     UndoLast(false);
     EXPECT_EQ(dcode(), 11);
     EXPECT_EQ(Live(0), 1);
+}
+
+TEST_F(LayerEditUndoTest, UndoOfAConsolidationOnAMixedLayerBringsBackTheDrawingOrder)
+{
+    CApertureList& list = *GetLayerTable()->GetApertureList();
+    list.SetAperture(10, new CApRound(2540));
+    CLayer& l = *Layer(0);
+    // dark, clear, clear, dark, dark: each run of two joins.
+    const struct {
+        TPt<int> a, b;
+        uint32_t flags;
+    } draws[] = {{{0, 0}, {1000, 1000}, 0},
+                 {{0, 0}, {1000, 0}, IF_CLEAR},
+                 {{1000, 0}, {1000, 1000}, IF_CLEAR},
+                 {{0, 500}, {1000, 500}, 0},
+                 {{1000, 500}, {1000, 2000}, 0}};
+    for (const auto& d : draws)
+        ASSERT_TRUE(l.AddDraw(d.a, d.b, 10, d.flags, 0, 0, false));
+    const auto order = [&] {
+        std::string out;
+        for (std::int64_t i = 0; i < l.GetSlotCount(); ++i)
+            if (CItemSlot* s = l.GetSlot(i); s->HasLiveItem())
+                out += std::string(s->item->GetType() == ITEM_POLY ? "P" : "D") + (s->item->IsClear() ? "-" : "+");
+        return out;
+    };
+    ConsolidateVectoredItems(*GetLayerTable(), {0}, 1, true);
+    EXPECT_EQ(order(), "D+P-P+");
+    ASSERT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(GetUndoCaption(0), "Reduce Vector Count");
+    UndoLast(false);
+    EXPECT_EQ(order(), "D+D-D-D+D+");
+    std::int64_t k = 0;
+    for (std::int64_t i = 0; i < l.GetSlotCount(); ++i)
+        if (CItemSlot* s = l.GetSlot(i); s->HasLiveItem()) {
+            ASSERT_LT(k, 5);
+            EXPECT_EQ(s->item->GetSegment().p1, draws[k].a) << k;
+            ++k;
+        }
 }

@@ -672,6 +672,66 @@ TEST_F(LayerTest, FilledPolygonsAreNeverJoined)
     EXPECT_EQ(l->BuildPolylines(10, true, nullptr, 0), 0.0);
 }
 
+namespace {
+// The live items in drawing order: D a draw, F a flash, P a polyline; + dark, - clear.
+std::string DrawingOrder(const CLayer* l)
+{
+    std::string out;
+    for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+        CItemSlot* s = l->GetSlot(i);
+        if (!s->HasLiveItem())
+            continue;
+        const int type = s->item->GetType();
+        out += type == ITEM_POLY ? 'P' : type == ITEM_FLASH ? 'F' : 'D';
+        out += s->item->IsClear() ? '-' : '+';
+    }
+    return out;
+}
+}  // namespace
+
+TEST_F(LayerTest, PolylinesJoinWithinOnePolarityRunInItsPlace)
+{
+    constexpr uint32_t kClear = IF_CLEAR;
+    struct Item {
+        char type;  // 'D' draw, 'F' flash
+        TPt<int> a, b;
+        uint32_t flags;
+    };
+    const TPt<int> o(0, 0), x(1000, 0), xy(1000, 1000), up(0, 1000);
+    const struct {
+        const char* name;
+        std::vector<Item> items;
+        const char* order;
+    } cases[] = {
+        // A clear run joins into a clear polyline between the dark items around it.
+        {"clear run", {{'F', o, o, 0}, {'D', o, x, kClear}, {'D', x, xy, kClear}, {'F', xy, xy, 0}}, "F+P-F+"},
+        // Touching dark draws on both sides of a clear one stay apart.
+        {"across a run", {{'D', o, x, 0}, {'D', up, o, kClear}, {'D', x, xy, 0}}, "D+D-D+"},
+        // A dark run before a clear item: its polyline stays under the clear item.
+        {"dark first", {{'D', o, x, 0}, {'D', x, xy, 0}, {'D', up, o, kClear}, {'D', xy, up, 0}}, "P+D-D+"},
+        // Two runs of one polarity each join; items after the first join keep their order.
+        {"two runs",
+         {{'D', up, xy, 0}, {'D', o, x, kClear}, {'D', x, xy, kClear}, {'F', up, up, 0}, {'D', o, x, 0},
+          {'D', x, xy, 0}},
+         "D+P-F+P+"},
+        // Only dark items: joined as before.
+        {"one polarity", {{'D', o, x, 0}, {'F', up, up, 0}, {'D', x, xy, 0}}, "F+P+"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CLayerTable* t = NewTable();
+        CLayer* l = t->GetLayer(0);
+        for (const Item& i : c.items) {
+            if (i.type == 'F')
+                l->AddFlash(i.a, 10, i.flags, 0, 0, false);
+            else
+                l->AddDraw(i.a, i.b, 10, i.flags, 0, 0, false);
+        }
+        l->BuildPolylines(0, true, nullptr, 0);
+        EXPECT_EQ(DrawingOrder(l), c.order);
+    }
+}
+
 TEST_F(LayerTest, OutlineLayerPrefersPanelProfile)
 {
     CLayerTable* t = NewTable();
