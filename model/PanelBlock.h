@@ -309,6 +309,8 @@ public:
     std::string GetName() const override { return m_image.FileName; }
     CLayerTable* GetImageDesign() const override { return m_design; }
     bool HasNCItem(int panelLayer, int kind, int group, int tool) const override;
+    // Flattened into the design (panelisation does it).
+    bool UpdateImages(CLayerTable* design) override;
 
     const CPanelImage& GetImage() const { return m_image; }
     CPanelImage& GetImage() { return m_image; }
