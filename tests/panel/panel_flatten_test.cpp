@@ -13,6 +13,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -20,11 +21,14 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/NcItem.h"
 #include "model/PanelBlock.h"
 #include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
+#include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
+#include "nc/tools/MillTab.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/PanelFlatten.h"
@@ -305,4 +309,82 @@ TEST_F(PanelFlattenTest, APanelWithoutFreeDCodesIsLeftAsItWas)
     EXPECT_EQ(Panel().GetLayer(kPanelNc)->GetNCToolTable()->GetToolCount(), 1);
     EXPECT_FALSE(PromoteLayer(*m_block, Panel(), kPanelTop, false));
     EXPECT_NE(GetImageLayerNumber(m_block->GetImage().LayerMap, &Panel(), kPanelTop), -1);
+}
+
+TEST_F(PanelFlattenTest, CopiedMillPathsNameTheTabsTheirsWereMergedInto)
+{
+    auto tab = [](const char* name, int size) {
+        auto t = std::make_unique<CMillTab>(TAB_BREAK);
+        t->Name = StringId(name);
+        t->Size = size;
+        return t;
+    };
+    auto path = [](CLayer* layer, const char* tabName) {
+        // A tab at the corner of an L-shaped rout.
+        CDbMillPath p(1, 0, 0);
+        p.AddLine({0, 0}, {500000, 0}, false);
+        CMillPath* rout = MillPathOf(&p);
+        ASSERT_NE(rout, nullptr);
+        ASSERT_TRUE(rout->ReadVertexLine(CMPTab(TPt<int>(500000, 0), StringId(tabName)).WriteText(0, 0)));
+        p.AddLine({500000, 0}, {500000, 300000}, false);
+        ASSERT_TRUE(layer->AddItem(&p, 0, false, true));
+    };
+    auto tabsOf = [](CDbItem* item) {
+        std::vector<std::string> names;
+        const CMillPath* rout = MillPathOf(item);
+        for (int i = 0; rout && i < rout->GetVertexCount(); ++i)
+            if (rout->GetVertex(i)->IsTab())
+                names.emplace_back(StringPtr(rout->GetVertex(i)->tabName));
+        return names;
+    };
+    m_image->AddMillTab(tab("Break", 5080));
+    path(m_image->GetLayer(kImageNc), "Break");
+    Panel().AddMillTab(tab("Break", 2540));
+    Panel().AddMillTab(tab("Spare", 1000));
+    path(Panel().GetLayer(kPanelNc), "Break");
+    CDbItem* own = Items(Panel(), kPanelNc, ITEM_MILL_PATH).at(0);
+
+    ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
+    std::vector<std::string> tabs;
+    for (const auto& t : Panel().MillTabs())
+        tabs.emplace_back(StringPtr(t->GetName()));
+    EXPECT_EQ(tabs, (std::vector<std::string>{"Break", "Spare", "Break_1"}));
+    EXPECT_EQ(Panel().FindMillTab(StringId("Break_1"))->Size, 5080);
+    const std::vector<CDbItem*> paths = Items(Panel(), kPanelNc, ITEM_MILL_PATH);
+    ASSERT_EQ(paths.size(), 3u);
+    for (CDbItem* p : paths)
+        EXPECT_EQ(tabsOf(p), (std::vector<std::string>{p == own ? "Break" : "Break_1"}));
+    EXPECT_EQ(m_image->MillTabs()[0]->GetMergeName(), 0u);
+}
+
+TEST_F(PanelFlattenTest, NestedPanelBlocksAreFlattenedIntoTheImageFirst)
+{
+    CApertureList innerApertures(true);
+    CLayerTable inner(&innerApertures);
+    inner.Reset(0);
+    inner.InitAllLayers(false);
+    inner.GetLayer(0)->Type = LT_TOP;
+    ASSERT_TRUE(innerApertures.SetShape(10, ApShapeRound, 3000, 3000, ApTypeThruHole, -1));
+    ASSERT_TRUE(inner.GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    auto* nested = new CPanelBlock(m_image.get());
+    nested->GetImage().FileName = "inner.pxd";
+    m_image->RegisterBlock(nested);
+    nested->SetImageDesign(&inner);
+    CImageLyr l;
+    l.number = 0;
+    l.type = LT_TOP;
+    nested->GetImage().LayerMap.Add(l);
+    nested->SetLayerMapping(kImageTop, 0);
+    CDbInstance* placed = m_image->AddInstance(nested, CTransform(TPt<int>(7000, 9000), 0), TPt<int>(7000, 9000));
+    ASSERT_NE(placed, nullptr);
+
+    ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
+    EXPECT_EQ(Items(*m_image, kImageTop, ITEM_FLASH).size(), 2u);
+    EXPECT_FALSE(Live(placed));
+    std::vector<TPt<int>> expected = Placed(kFlash);
+    for (const TPt<int>& p : Placed(TPt<int>(7000, 9000)))
+        expected.push_back(p);
+    std::sort(expected.begin(), expected.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(Locations(Items(Panel(), kPanelTop, ITEM_FLASH)), expected);
+    m_image->DeleteAllBlocks(0);
 }
