@@ -1,5 +1,6 @@
 #include "panel/PanelFlatten.h"
 
+#include <map>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -128,13 +129,62 @@ bool CopyLayerPair(CPanelBlock& block, CLayerTable& target, const CDbInstance& i
     return ok;
 }
 
-bool MergeInstanceApertures(CPanelBlock& block, CLayerTable& target, const CDbInstance& instance, CApMergeTable& table)
+// Merges of one flatten by instance angle: after the first merge at an angle the panel holds
+// what it needs, and a second one would translate every D-code the same way.
+using MergeCache = std::map<int, CApMergeTable>;
+
+bool MergeInstanceApertures(CPanelBlock& block, CLayerTable& target, const CDbInstance& instance, CApMergeTable& table,
+                            MergeCache* cache)
 {
     const CApertureList* image = block.GetImageDesign()->GetApertureList();
     CApertureList* panel = target.GetApertureList();
     if (!image || !panel)
         return true;
-    return MergeApertures(*image, *panel, instance.GetTransform().GetAngle(), table);
+    const int angle = instance.GetTransform().GetAngle();
+    if (cache)
+        if (auto it = cache->find(angle); it != cache->end()) {
+            table = it->second;
+            return true;
+        }
+    if (!MergeApertures(*image, *panel, angle, table))
+        return false;
+    if (cache)
+        cache->emplace(angle, table);
+    return true;
+}
+
+bool FlattenLayerCached(CPanelBlock& block, CLayerTable& target, CDbInstance& instance, int panelLayer, int imageLayer,
+                        MergeCache* cache)
+{
+    CLayerTable* design = block.GetImageDesign();
+    if (!IsLiveInstance(instance) || !design || !target.IsValidLayer(panelLayer, false) ||
+        !design->IsValidLayer(imageLayer, false))
+        return true;
+    CApMergeTable table;
+    if (!MergeInstanceApertures(block, target, instance, table, cache))
+        return false;
+    return CopyLayerPair(block, target, instance, panelLayer, imageLayer, table);
+}
+
+bool FlattenInstanceCached(CPanelBlock& block, CLayerTable& target, CDbInstance& instance, MergeCache* cache)
+{
+    CLayerTable* design = block.GetImageDesign();
+    if (!IsLiveInstance(instance) || !design)
+        return true;
+    CApMergeTable table;
+    if (!MergeInstanceApertures(block, target, instance, table, cache))
+        return false;
+    const CImageLyrMap& map = block.GetImage().LayerMap;
+    for (int p = 0; p < target.GetCount(); ++p) {
+        const int i = GetImageLayerNumber(map, &target, p);
+        if (i < 0 || !design->IsValidLayer(i, false))
+            continue;
+        if (!CopyLayerPair(block, target, instance, p, i, table))
+            return false;
+    }
+    if (CLayer* layer = instance.GetLayer())
+        layer->DeleteItem(&instance, true, false, true);
+    return true;
 }
 
 // The nested panel blocks of the image design promote its layer first; true when one did.
@@ -162,8 +212,9 @@ bool CopyForInstances(CPanelBlock& block, CLayerTable& target, int panelLayer, i
     const std::vector<CDbInstance*> instances = LiveInstances(block);
     if (!CheckApertureRoom(block, target, InstanceAngles(instances)))
         return false;
+    MergeCache cache;
     for (CDbInstance* instance : instances)
-        if (!FlattenLayer(block, target, *instance, panelLayer, imageLayer))
+        if (!FlattenLayerCached(block, target, *instance, panelLayer, imageLayer, &cache))
             return false;
     return true;
 }
@@ -231,35 +282,12 @@ void RecordLayerMapping(CPanelBlock& block, CLayerTable& target, int panelLayer,
 
 bool FlattenLayer(CPanelBlock& block, CLayerTable& target, CDbInstance& instance, int panelLayer, int imageLayer)
 {
-    CLayerTable* design = block.GetImageDesign();
-    if (!IsLiveInstance(instance) || !design || !target.IsValidLayer(panelLayer, false) ||
-        !design->IsValidLayer(imageLayer, false))
-        return true;
-    CApMergeTable table;
-    if (!MergeInstanceApertures(block, target, instance, table))
-        return false;
-    return CopyLayerPair(block, target, instance, panelLayer, imageLayer, table);
+    return FlattenLayerCached(block, target, instance, panelLayer, imageLayer, nullptr);
 }
 
 bool FlattenInstance(CPanelBlock& block, CLayerTable& target, CDbInstance& instance)
 {
-    CLayerTable* design = block.GetImageDesign();
-    if (!IsLiveInstance(instance) || !design)
-        return true;
-    CApMergeTable table;
-    if (!MergeInstanceApertures(block, target, instance, table))
-        return false;
-    const CImageLyrMap& map = block.GetImage().LayerMap;
-    for (int p = 0; p < target.GetCount(); ++p) {
-        const int i = GetImageLayerNumber(map, &target, p);
-        if (i < 0 || !design->IsValidLayer(i, false))
-            continue;
-        if (!CopyLayerPair(block, target, instance, p, i, table))
-            return false;
-    }
-    if (CLayer* layer = instance.GetLayer())
-        layer->DeleteItem(&instance, true, false, true);
-    return true;
+    return FlattenInstanceCached(block, target, instance, nullptr);
 }
 
 bool FlattenPanelBlock(CPanelBlock& block, CLayerTable* target)
@@ -275,8 +303,9 @@ bool FlattenPanelBlock(CPanelBlock& block, CLayerTable* target)
     design->CountToolHits(0);
     if (!CheckApertureRoom(block, *target, InstanceAngles(instances)))
         return false;
+    MergeCache cache;
     for (CDbInstance* instance : instances)
-        if (!FlattenInstance(block, *target, *instance))
+        if (!FlattenInstanceCached(block, *target, *instance, &cache))
             return false;
     FinishMerge(*target);
     return true;
