@@ -317,7 +317,9 @@ bool CopyImageLayer(CPanelBlock& block, CLayerTable& target, int panelLayer, int
     if (!CopyForInstances(block, target, panelLayer, imageLayer, nested))
         return false;
     FinishMerge(target);
-    (void)nested;
+    // The nested blocks' data went into the image design: the saved image comes back.
+    if (nested)
+        block.ReloadDesign();
     return true;
 }
 
@@ -332,7 +334,7 @@ bool PromoteLayer(CPanelBlock& block, CLayerTable& target, int panelLayer, bool 
     block.GetImage().LayerMap.UnmapLayer(imageLayer);
     RecordLayerMapping(block, target, panelLayer, imageLayer);
     FinishMerge(target);
-    (void)reload;
-    (void)nested;
+    if (reload && nested)
+        block.ReloadDesign();
     return true;
 }
