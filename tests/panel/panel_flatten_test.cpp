@@ -428,3 +428,27 @@ TEST_F(PanelFlattenTest, CopyingThroughNestedBlocksReadsTheImageAgain)
     SetImageDesigns(nullptr);
     m_image->DeleteAllBlocks(0);
 }
+
+TEST_F(PanelFlattenTest, HiddenDCodesTakeThePanelsEqualAperture)
+{
+    // Both lists give their first hidden D-code to a different aperture.
+    const int imageHidden = m_imageApertures.AddHiddenShape(ApShapeRound, 1234, 1234, ApTypeThruHole, -1, false);
+    const int panelHidden = Panel().GetApertureList()->AddHiddenShape(ApShapeSquare, 999, 999, ApTypeThruHole, -1, false);
+    ASSERT_GE(imageHidden, kFirstHiddenDCode);
+    ASSERT_EQ(imageHidden, panelHidden);
+    ASSERT_TRUE(m_image->GetLayer(kImageTop)->AddFlash(TPt<int>(0, 300000), imageHidden, 0, 0, 0, false));
+    ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
+    const CApertureList& list = *Panel().GetApertureList();
+    int hidden = 0;
+    for (CDbItem* f : Items(Panel(), kPanelTop, ITEM_FLASH)) {
+        const int d = static_cast<CDbGerber*>(f)->GetDCode();
+        if (d < kFirstHiddenDCode)
+            continue;
+        ++hidden;
+        EXPECT_NE(d, panelHidden);
+        EXPECT_EQ(list.GetAt(d)->GetShapeType(), ApShapeRound);
+        EXPECT_EQ(list.GetAt(d)->GetWidth(), 1234);
+    }
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(list.GetAt(panelHidden)->GetShapeType(), ApShapeSquare);
+}
