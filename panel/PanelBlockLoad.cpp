@@ -6,6 +6,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "panel/ImageLayerMap.h"
+#include "panel/ImageNcToolMaps.h"
 
 namespace {
 
@@ -18,6 +19,7 @@ const TRct<int>* NoPanelRect() { return nullptr; }
 void AfterMappingAccepted(CPanelImage& image)
 {
     ApplyImageLayerTypes(image.LayerMap, PanelLyrTypeTable());
+    UpdateNCToolMaps(image);
     image.ApplyFlipToLocations();
     image.UpdateOutline();
     image.ApplyAnchor();
@@ -141,8 +143,10 @@ void CheckLayerStructure(CPanelBlock& block)
     if (MacroRuns())
         return;
     ShowMessage(48, "Warning", text + " Verify layer mapping is correct.");
-    if (AskImageLayerMapping(image))
+    if (AskImageLayerMapping(image)) {
         ApplyImageLayerTypes(image.LayerMap, types);
+        UpdateNCToolMaps(image);
+    }
 }
 
 void FinishReadPanelBlocks(CLayerTable& design)
