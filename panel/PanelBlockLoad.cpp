@@ -182,3 +182,124 @@ void ReflipAfterExport(CPanelBlock& block)
     if (FlipPanelImage(image, block.GetOwner(), NoPanelRect()))
         PlaceImageInstances(block, image, block.GetOwner());
 }
+
+// ---------------------------------------------------------------------------------------
+// images bound to their files
+
+namespace {
+
+const TRct<int> kBlockFreeSquare(-2540000, -2540000, 2540000, 2540000);
+
+// The layer map checked against the image's (new) block design; on a change the box with the
+// text and the mapping dialog on the map.
+void CheckMapAgainst(CPanelImage& image, CLayerTable* design, const std::string& text)
+{
+    CPanelLyrTypeTable& types = PanelLyrTypeTable();
+    types.Init(image.Block ? image.Block->GetOwner() : nullptr, false);
+    if (RefreshImageLyrMap(image.LayerMap, design, types, MacroRuns()))
+        return;
+    ShowMessage(48, "Warning", text);
+    if (AskImageLayerMapping(image)) {
+        ApplyImageLayerTypes(image.LayerMap, types);
+        UpdateNCToolMaps(image);
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<CPanelImage> NewPanelImageFromBlock(CPanelBlock* block, const std::string& name)
+{
+    auto image = std::make_unique<CPanelImage>();
+    image->Layout.LoadDefaults(true);
+    image->Layout.Type = LAYOUT_MANUAL;
+    image->FileName = name;
+    image->Block = block;
+    if (!block) {
+        image->Created = "?";
+        image->Extents = kBlockFreeSquare;
+        return image;
+    }
+    image->BorderAvailable = block->HasBorder();
+    image->Created = block->DesignCreated();
+    if (!CopyImageLyrMapFromBlock(image->LayerMap, block)) {
+        CPanelLyrTypeTable& types = PanelLyrTypeTable();
+        types.Init(block->GetOwner(), false);
+        BuildImageLyrMap(image->LayerMap, block->GetImageDesign(), types, MacroRuns());
+    }
+    image->UpdateExtents();
+    return image;
+}
+
+CPanelImage* AddPanelImage(PanelImageList& list, const std::string& file, CLayerTable* owner)
+{
+    if (!owner)
+        return nullptr;
+    std::unique_ptr<CPanelBlock> made = NewPanelBlockFromFile(file, owner);
+    if (!made)
+        return nullptr;
+    CPanelBlock* block = made.release();
+    owner->RegisterBlock(block);
+    list.push_back(NewPanelImageFromBlock(block, file));
+    list.back()->ApplyAnchor();
+    return list.back().get();
+}
+
+CPanelImage* AddPanelImageFromTemplate(PanelImageList& list, const CPanelImage& templ, const std::string& file,
+                                       CLayerTable* owner)
+{
+    if (!owner)
+        return nullptr;
+    std::unique_ptr<CPanelBlock> made = NewPanelBlockFromTemplate(file, templ, owner);
+    if (!made)
+        return nullptr;
+    CPanelBlock* block = made.release();
+    owner->RegisterBlock(block);
+    auto image = std::make_unique<CPanelImage>();
+    block->GetImage().CopyTo(*image);
+    image->Block = block;
+    list.push_back(std::move(image));
+    return list.back().get();
+}
+
+void ApplyImageAnchors(PanelImageList& list)
+{
+    for (const std::unique_ptr<CPanelImage>& image : list)
+        image->ApplyAnchor();
+}
+
+CPanelImage* ReplacePanelImageFile(PanelImageList& list, CPanelImage& image, const std::string& file,
+                                   CLayerTable* owner)
+{
+    CPanelImage* added = AddPanelImageFromTemplate(list, image, file, owner);
+    if (!added)
+        return nullptr;
+    CPanelBlock* block = added->Block;
+    CheckMapAgainst(image, block->GetImageDesign(),
+                    "The layer structure in image file \"" + image.FileName + "\" is different from \"" + file +
+                        "\", verify layer mapping is correct.");
+    UpdateImageLyrExtents(image.LayerMap, block->GetImageDesign());
+    added->LayerMap = image.LayerMap;
+    block->GetImage().LayerMap = image.LayerMap;
+    added->BorderAvailable = block->HasBorder();
+    if (!added->BorderAvailable)
+        added->UseBorder = false;
+    added->UpdateExtents();
+    image.Hidden = true;
+    return added;
+}
+
+bool ReloadPanelImageFile(CPanelImage& image)
+{
+    CPanelBlock* block = image.Block;
+    if (!block)
+        return true;
+    image.Layout.SetManual();
+    if (!block->ReloadDesign())
+        return false;
+    CheckMapAgainst(image, block->GetImageDesign(),
+                    "The layer structure in image file \"" + image.FileName +
+                        "\" has changed, verify layer mapping is correct.");
+    UpdateImageLyrExtents(image.LayerMap, block->GetImageDesign());
+    image.UpdateExtents();
+    return true;
+}

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "model/PanelBlock.h"
 
@@ -45,3 +46,26 @@ void CheckLayerStructure(CPanelBlock& block);
 // instances placed again; afterwards turned over once more.
 void UnflipForExport(CPanelBlock& block);
 void ReflipAfterExport(CPanelBlock& block);
+
+// --- images of the set-up list bound to their files
+using PanelImageList = std::vector<std::unique_ptr<CPanelImage>>;
+
+// An image of a block under a name: with a block its border test, created text and layer map
+// (copied from the block's image, else built), then the extents; without one "?" and the 2-inch
+// square.
+std::unique_ptr<CPanelImage> NewPanelImageFromBlock(CPanelBlock* block, const std::string& name);
+// A block of the owner reading the file, and an image of it appended to the list, its anchor
+// given to the block; null (nothing appended) when the file does not read.
+CPanelImage* AddPanelImage(PanelImageList& list, const std::string& file, CLayerTable* owner);
+// The same with the template's settings.
+CPanelImage* AddPanelImageFromTemplate(PanelImageList& list, const CPanelImage& templ, const std::string& file,
+                                       CLayerTable* owner);
+void ApplyImageAnchors(PanelImageList& list);
+// The image replaced by a new one of the file with its settings; a different layer structure is
+// told and the layer mapping dialog opens. The old image becomes hidden. Null when the file does
+// not read (the old image stays as it was).
+CPanelImage* ReplacePanelImageFile(PanelImageList& list, CPanelImage& image, const std::string& file,
+                                   CLayerTable* owner);
+// The block reads its design file again, the placements kept; a changed layer structure is told.
+// False when the file does not read.
+bool ReloadPanelImageFile(CPanelImage& image);

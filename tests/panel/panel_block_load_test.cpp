@@ -201,4 +201,51 @@ TEST_F(PanelBlockLoadTest, PlacedBlocksAndAnImageTurnedBackOverAroundAnExport)
     EXPECT_EQ(NewPlacedPanelBlock("/jobs/gone.prdx", m_panel, points, angles, 2, false), nullptr);
 }
 
+TEST_F(PanelBlockLoadTest, ImagesAddedReplacedAndReloadedByFile)
+{
+    PanelImageList list;
+    CPanelImage* first = AddPanelImage(list, "/jobs/board.prdx", m_panel);
+    ASSERT_NE(first, nullptr);
+    ASSERT_EQ(list.size(), 1u);
+    ASSERT_NE(first->Block, nullptr);
+    EXPECT_EQ(m_panel->GetBlocks().size(), 1u);
+    EXPECT_EQ(first->Layout.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(first->LayerMap.Mapped().size(), 3u);
+    EXPECT_EQ(first->FileName, "/jobs/board.prdx");
+
+    // The same layers: replaced without a word; the old image goes hidden.
+    CPanelImage* second = ReplacePanelImageFile(list, *first, "/jobs/board2.prdx", m_panel);
+    ASSERT_NE(second, nullptr);
+    EXPECT_TRUE(list[0]->Hidden);
+    EXPECT_FALSE(second->Hidden);
+    EXPECT_EQ(second->FileName, "/jobs/board2.prdx");
+    EXPECT_EQ(second->LayerMap.Mapped().size(), 3u);
+    EXPECT_EQ(Boxes("is different from"), 0);
+
+    // A design with a layer more: told on replace and on reload.
+    CLayerTable* wider = NewTable();
+    for (int n = 0; n < 4; ++n)
+        wider->GetLayer(n)->Type = n == 1 ? LT_NC : n == 3 ? LT_SILK_TOP : n == 2 ? LT_BOTTOM : LT_TOP;
+    for (int n : {0, 2, 3})
+        wider->GetLayer(n)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    m_designs.table = wider;
+    CPanelImage* third = ReplacePanelImageFile(list, *second, "/jobs/board3.prdx", m_panel);
+    ASSERT_NE(third, nullptr);
+    EXPECT_EQ(Boxes("The layer structure in image file \"/jobs/board2.prdx\" is different from "
+                    "\"/jobs/board3.prdx\", verify layer mapping is correct."),
+              1);
+    EXPECT_NE(third->LayerMap.FindByNumber(3), nullptr);
+
+    m_designs.table = m_image;
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(ReloadPanelImageFile(*third));
+    EXPECT_EQ(Boxes("The layer structure in image file \"/jobs/board3.prdx\" has changed, verify layer mapping "
+                    "is correct."),
+              1);
+    EXPECT_EQ(third->LayerMap.FindByNumber(3), nullptr);
+    // A file gone: false.
+    m_designs.table = nullptr;
+    EXPECT_FALSE(ReloadPanelImageFile(*third));
+}
+
 }  // namespace
