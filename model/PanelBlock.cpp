@@ -562,13 +562,17 @@ bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
             if (!ReadRect(v, Extents))
                 return false;
         } else if (l.key == "Flags") {
-            if (!ScanDec(v, n, 4))
+            // A CAD import writes a fifth value: its image is to be turned over once loaded.
+            int32_t f[5] = {0, 0, 0, 0, 0};
+            const bool dec[5] = {};
+            const int got = ScanList(v, f, 5, dec);
+            if (got < 4)
                 return false;
-            BorderAvailable = n[0] != 0;
-            UseBorder = n[1] != 0;
-            BorderEdge = n[2] != 0;
-            Reserved = n[3] != 0;
-            FlipPending = false;
+            BorderAvailable = f[0] != 0;
+            UseBorder = f[1] != 0;
+            BorderEdge = f[2] != 0;
+            Reserved = f[3] != 0;
+            FlipPending = got == 5 && f[4] != 0;
         } else if (l.key == "$Layout") {
             if (!Layout.Read(nextLine))
                 return false;
