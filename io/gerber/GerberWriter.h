@@ -228,6 +228,9 @@ private:
     bool WriteLayerInto(CLayerTable& table, int layer, const CTransform* transform, const TPt<int>* offset, bool nested,
                         bool inPanel, bool openedHere);
     void WriteFileHeader(CLayerTable& table, int layer);
+    // The panel images that feed the layer, before anything of the layer itself: stepped by
+    // their patterns, or (inPanel) at every placement.
+    void WritePanelImages(CLayerTable& table, int layer, const CTransform* transform, bool inPanel);
     void MarkUsedApertures(CLayerTable& table, int layer);
     void BuildDCodeMap();
     int MapDCode(int d) const;
