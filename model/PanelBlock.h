@@ -316,6 +316,8 @@ public:
     // The image layer's hits added to its own tools once per live instance, when both it and the
     // panel layer have tool tables and the image layer has its tool map.
     void CountToolHits(int panelLayer, int mode) override;
+    // Flattened into the design (panelisation does it).
+    bool UpdateImages(CLayerTable* design) override;
 
     const CPanelImage& GetImage() const { return m_image; }
     CPanelImage& GetImage() { return m_image; }

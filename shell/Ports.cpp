@@ -52,6 +52,7 @@
 #include "io/native/NativeFormat.h"
 #include "io/native/PanelImagePort.h"
 #include "io/native/ImageDesigns.h"
+#include "panel/PanelFlatten.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -464,6 +465,9 @@ void InstallAll()
     SetPanelImages(&panelImages);
     static CNativeImageDesigns imageDesigns;
     SetImageDesigns(&imageDesigns);
+    // Flatten Panel: each panel block's image data becomes panel items.
+    static CPanelFlattener panelFlattener;
+    SetPanelFlatten(&panelFlattener);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
     // The file a panelised CAM350 load chose opens after it.

@@ -425,7 +425,8 @@ void FreeExternalNetsOffset(UndoData& data)
 
 }  // namespace
 
-static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACTION_VIRTUAL_PANEL} == int{UNDO_VIRTUAL_PANEL});
+static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACTION_VIRTUAL_PANEL} == int{UNDO_VIRTUAL_PANEL} &&
+              int{UNDO_ACTION_LAYER_MAPPING} == int{UNDO_IMAGE_LAYER});
 
 namespace {
 
@@ -463,6 +464,7 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
         tagUNDOKIND{"external nets moved", ExternalNetsBack, ExternalNetsAgain, FreeExternalNetsOffset};
     kinds[UNDO_DESIGN_ORIGIN] = tagUNDOKIND{"design origin", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_VIRTUAL_PANEL] = tagUNDOKIND{"virtual panel", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_IMAGE_LAYER] = tagUNDOKIND{"image layer mapping", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
@@ -552,7 +554,7 @@ void CUndoRecorder::AddToolUndoRecord(CLayer& layer, int tool)
 
 void CUndoRecorder::AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action)
 {
-    if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL))
+    if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL || kind == UNDO_ACTION_LAYER_MAPPING))
         ::AddUndoRecord(kind, action.release());
 }
 
