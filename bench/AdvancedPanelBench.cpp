@@ -1,5 +1,5 @@
 // The advanced panel on a generated image of 10^3 flashes and draws in one square inch, stepped by
-// 10^2 to 10^4 instances in 10 columns: the image layout (MinimumSpace over a panel sized for the
+// 10^2 to 10^4 instances in a grid about as wide as high: the image layout (MinimumSpace over a panel sized for the
 // copies), the placing of the instances from the computed locations, the grouping of the instances
 // into step-and-repeat patterns, and the Gerber export of the panel layer by its patterns beside
 // the export of the same panel flattened (every copy written out). Google Benchmark fits the growth
@@ -16,6 +16,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
+#include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
@@ -35,10 +36,21 @@ namespace {
 constexpr int kImageItems = 1000;
 constexpr int kImageSize = 2540000;  // one inch square
 constexpr int kGap = 254000;         // 0.1 inch between copies
-constexpr int kColumns = 10;
+
+// Columns of a grid of n copies as square as it divides (10 x 10, 40 x 25, 100 x 100): a panel of
+// one column would pass the coordinate range.
+int64_t GridColumns(int64_t n)
+{
+    int64_t c = 1;
+    while (c * c < n)
+        ++c;
+    while (n % c != 0)
+        ++c;
+    return c;
+}
 
 // The image design and the panel design with one block of the image, its top layer mapped onto
-// the panel's layer 0; the panel is sized for 10 columns and n / 10 rows of copies.
+// the panel's layer 0; the panel is sized for a grid of n copies.
 struct AdvancedPanel {
     CUndoRecorder recorder;
     CApertureList imageApertures{true};
@@ -89,8 +101,8 @@ struct AdvancedPanel {
         layout.MinSpaceX = layout.MinSpaceY = kGap;
         layout.MarginEdge = true;
         layout.LeftMargin = layout.RightMargin = layout.TopMargin = layout.BottomMargin = 0;
-        const int64_t rows = copies / kColumns;
-        area = TRct<int>(0, 0, static_cast<int>(kColumns * (kImageSize + kGap) + kGap),
+        const int64_t columns = GridColumns(copies), rows = copies / columns;
+        area = TRct<int>(0, 0, static_cast<int>(columns * (kImageSize + kGap) + kGap),
                          static_cast<int>(rows * (kImageSize + kGap) + kGap));
     }
     ~AdvancedPanel()
