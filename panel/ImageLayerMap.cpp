@@ -571,14 +571,14 @@ void PlaceImageInstances(CPanelBlock& block, const CPanelImage& image, CLayerTab
 {
     if (!owner)
         return;
-    // Always the first instance still listed: unhooking it takes it off the list.
+    // Always the last instance still listed: unhooking it takes it off the list.
     while (!block.GetInstances().empty()) {
-        CDbInstance* instance = block.GetInstances().front();
+        CDbInstance* instance = block.GetInstances().back();
         CLayer* work = owner->GetWorkLayer();
         CItemSlot* slot = work ? work->GetSlot(instance->GetStoreIndex()) : nullptr;
         if (slot && slot->item == instance)
             work->UnhookSlot(slot);
-        if (!block.GetInstances().empty() && block.GetInstances().front() == instance) {
+        if (!block.GetInstances().empty() && block.GetInstances().back() == instance) {
             block.RemoveInstance(instance);
             instance->SetInstanceBlock(nullptr);
         }
