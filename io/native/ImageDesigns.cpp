@@ -32,13 +32,6 @@ std::string JoinImagePath(const std::string& folder, const std::string& name)
     return (fs::path(folder) / fs::path(name)).string();
 }
 
-// The bare file name of a stored path, whichever separator it was written with.
-std::string ImageBareName(const std::string& stored)
-{
-    const std::size_t cut = stored.find_last_of("/\\");
-    return cut == std::string::npos ? stored : stored.substr(cut + 1);
-}
-
 void ImageWarning(const std::string& text)
 {
     MessageRequest box;
@@ -54,6 +47,7 @@ public:
     CDesignFileContext& Context() { return m_ctx; }
     CLayerTable& Table() override { return m_ctx.Table(); }
     bool FromImport() const override { return m_ctx.IsImported(); }
+    std::string Created() const override { return m_ctx.created; }
 
 private:
     CDesignFileContext m_ctx;
@@ -63,18 +57,27 @@ private:
 
 const std::string& RememberedImageFolder() { return ImageFolder(); }
 
-std::string CNativeImageDesigns::Locate(const std::string& stored)
+tagImageLocation CNativeImageDesigns::Locate(const std::string& stored)
 {
-    if (ImageFileThere(stored))
-        return stored;
-    const std::string name = ImageBareName(stored);
+    tagImageLocation where;
+    if (ImageFileThere(stored)) {
+        where.path = stored;
+        return where;
+    }
+    // A name from a record never leaves the folder it is joined to.
+    const std::string name = SafeBareName(stored);
+    where.bareName = name;
     if (name.empty())
-        return {};
-    if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name)))
-        return JoinImagePath(ImageFolder(), name);
+        return where;
+    if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name))) {
+        where.path = JoinImagePath(ImageFolder(), name);
+        return where;
+    }
     const std::string current = CurrentFolder();
-    if (!current.empty() && ImageFileThere(JoinImagePath(current, name)))
-        return JoinImagePath(current, name);
+    if (!current.empty() && ImageFileThere(JoinImagePath(current, name))) {
+        where.path = JoinImagePath(current, name);
+        return where;
+    }
 
     ImageWarning("Can't locate image file: " + name + "\n\nPlease identify containing folder.");
     FileDialogRequest browse;
@@ -89,11 +92,15 @@ std::string CNativeImageDesigns::Locate(const std::string& stored)
         const std::string text = "Can't open " + name + "!\nImage will be deleted.";
         ImageWarning(text);
         AddLogLine(text, LOG_ERROR);
-        return {};
+        where.cancelled = true;
+        return where;
     }
     ImageFolder() = folder;
+    where.folderChosen = true;
     const std::string found = JoinImagePath(folder, name);
-    return ImageFileThere(found) ? found : std::string();
+    if (ImageFileThere(found))
+        where.path = found;
+    return where;
 }
 
 std::unique_ptr<CImageDesign> CNativeImageDesigns::Load(const std::string& path)

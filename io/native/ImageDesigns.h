@@ -7,7 +7,7 @@
 
 class CNativeImageDesigns final : public IImageDesigns {
 public:
-    std::string Locate(const std::string& stored) override;
+    tagImageLocation Locate(const std::string& stored) override;
     std::unique_ptr<CImageDesign> Load(const std::string& path) override;
 };
 

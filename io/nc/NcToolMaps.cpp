@@ -282,59 +282,11 @@ bool CNCLayerToolMap::AskMapping(CNCToolTable& image, CNCToolTable& panel)
     return true;
 }
 
-int CNCLayerToolMap::FirstOf(int second) const
-{
-    for (const auto& [first, s] : m_cells)
-        if (s == second)
-            return first;
-    return second;
-}
-
-int CNCLayerToolMap::SecondOf(int first) const
-{
-    for (const auto& [f, second] : m_cells)
-        if (f == first)
-            return second;
-    return first;
-}
-
 bool CNCLayerToolMap::Write(std::FILE* f, int layerIndex) const
 {
-    bool ok = std::fprintf(f, "\t\t$NCToolMap\n\t\t\tImageLayerNumber\t%d\n", layerIndex + 1) > 0;
-    for (const auto& [first, second] : m_cells)
-        ok = std::fprintf(f, "\t\t\tMap\t%d\t%d\n", first, second) > 0 && ok;
-    return std::fprintf(f, "\t\t$End\n") > 0 && ok;
-}
-
-bool CNCLayerToolMap::Read(const std::function<bool(std::string&)>& nextLine, int& layerIndex)
-{
-    m_cells.clear();
-    auto trimmed = [](std::string& line) {
-        const std::size_t p = line.find_first_not_of(" \t");
-        line.erase(0, p == std::string::npos ? line.size() : p);
-        while (!line.empty() && (line.back() == '\r' || line.back() == '\n'))
-            line.pop_back();
-    };
-    std::string line;
-    if (!nextLine(line))
-        return false;
-    trimmed(line);
-    int number = 0;
-    if (std::sscanf(line.c_str(), "ImageLayerNumber\t%d", &number) != 1)
-        return false;
-    while (nextLine(line)) {
-        trimmed(line);
-        if (line.compare(0, 4, "$End") == 0) {
-            layerIndex = number - 1;
-            m_imageLayer = layerIndex;
-            return true;
-        }
-        int first = 0, second = 0;
-        if (std::sscanf(line.c_str(), "Map\t%d\t%d", &first, &second) != 2)
-            return false;
-        m_cells.emplace_back(first, second);
-    }
-    return false;
+    std::string text;
+    CNCToolMap::Write(text, layerIndex);
+    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
 }
 
 // ---------------------------------------------------------------------------------------

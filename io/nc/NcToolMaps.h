@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "model/NcToolMap.h"
+
 class CApertureList;
 class CGraphic;
 class CLayer;
@@ -87,9 +89,9 @@ void RemapPrimitiveCode(tagADPRIM& primitive, const CNCToolTable& table);
 // only the interactive form says why.
 bool AssignPattern(CNCToolTable& table, const CApertureList& list, int toolNumber, int index, bool interactive);
 
-// The tool map of one image layer of a panel: pairs {first, second} of tool numbers, the image
-// layer's tool and the panel layer's tool it stands for.
-class CNCLayerToolMap {
+// The tool map of one image layer of a panel (first: the image layer's tool, second: the panel
+// layer's tool it stands for), built by asking the user where the tool tables differ.
+class CNCLayerToolMap : public CNCToolMap {
 public:
     // Asks for a mapping at most this many times before giving up.
     static constexpr int kMaxAsks = 5;
@@ -99,26 +101,18 @@ public:
     // the panel's tools; tables that differ are mapped through the tool map dialog after the
     // message (when not empty) is shown, asking again after each refusal up to kMaxAsks times.
     CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message);
-    explicit CNCLayerToolMap(std::vector<std::pair<int, int>> cells) : m_cells(std::move(cells)) {}
+    explicit CNCLayerToolMap(std::vector<std::pair<int, int>> cells) : CNCToolMap(std::move(cells)) {}
 
     // The tool map dialog with the image table as destination and the panel's as source; on OK
     // each renumbered panel tool gives a cell and the panel table is merged into the image table.
     bool AskMapping(CNCToolTable& image, CNCToolTable& panel);
-    int FirstOf(int second) const;
-    int SecondOf(int first) const;
-    void Clear() { m_cells.clear(); }
-    const std::vector<std::pair<int, int>>& Cells() const { return m_cells; }
-    int ImageLayer() const { return m_imageLayer; }
     bool Confirmed() const { return m_confirmed; }
 
-    // The "$NCToolMap" section; Read takes the lines after its first one and gives the image
-    // layer's index (the number in the file minus 1), false for a malformed or cut section.
+    // The "$NCToolMap" record written to a file.
     bool Write(std::FILE* f, int layerIndex) const;
-    bool Read(const std::function<bool(std::string&)>& nextLine, int& layerIndex);
+    using CNCToolMap::Write;
 
 private:
-    std::vector<std::pair<int, int>> m_cells;
-    int m_imageLayer = -1;
     bool m_confirmed = false;
 };
 
