@@ -101,13 +101,6 @@ public:
     {
         return layer && layer->UpdateItem(item, &changed, true, false, false);
     }
-    bool MapImageTool(CLayer* layer, int tool, int& mapped) override
-    {
-        if (!layer || !layer->toolMap)
-            return false;
-        mapped = layer->toolMap->Map(tool);
-        return true;
-    }
     bool HasNCToolTable(CLayer* layer) override { return layer && layer->GetToolTableEntry(); }
     void AddLayerToolHits(CLayer* layer, int kind) override
     {

@@ -73,9 +73,7 @@ public:
     // The layer's add operation and its update-item operation (undoable).
     virtual bool AddItemToLayer(CLayer* layer, CDbItem& item) = 0;
     virtual bool UpdateLayerItem(CLayer* layer, CDbItem* item, CDbItem& changed) = 0;
-    // A panel image layer's NC tool map: false when the layer has none; else the tool the map
-    // pairs with an image tool (its own when unpaired).
-    virtual bool MapImageTool(CLayer* layer, int tool, int& mapped) = 0;
+    // The layer has an NC tool table (a panel image's tool hits are counted into it).
     virtual bool HasNCToolTable(CLayer* layer) = 0;
     // The hits of the layer's NC items (kind: drills, mills or all) added to its tool table.
     virtual void AddLayerToolHits(CLayer* layer, int kind) = 0;
@@ -119,7 +117,6 @@ public:
     // Stores the item in the layer's store as the layer's add operation would (indexed).
     bool AddItemToLayer(CLayer* layer, CDbItem& item) override;
     bool UpdateLayerItem(CLayer*, CDbItem*, CDbItem&) override { return false; }
-    bool MapImageTool(CLayer*, int, int&) override { return false; }
     bool HasNCToolTable(CLayer*) override { return false; }
     void AddLayerToolHits(CLayer*, int) override {}
 

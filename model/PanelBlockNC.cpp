@@ -5,6 +5,7 @@
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/NcToolMap.h"
 #include "model/PanelBlock.h"
 
 namespace {
@@ -25,9 +26,9 @@ CLayer* MappedImageLayer(const CPanelBlock& block, int panelLayer)
 void CPanelBlock::CopyNCItems(int panelLayer, CLayer* target, int kind, int tool, const CDbInstance& instance) const
 {
     CLayer* image = MappedImageLayer(*this, panelLayer);
+    const CNCToolMap* map = image ? GetNCToolMap(ImageLayerOf(panelLayer)) : nullptr;
     IDesignLayers& layers = DesignLayers();
-    int unused = 0;
-    if (!image || !target || !layers.MapImageTool(image, 0, unused))
+    if (!map || !target)
         return;
     const CItemStore* store = layers.GetStore(image);
     if (!store)
@@ -42,10 +43,7 @@ void CPanelBlock::CopyNCItems(int panelLayer, CLayer* target, int kind, int tool
         std::unique_ptr<CDbItem> copy(nc->Clone());
         copy->Offset(m_anchorOffset);
         copy->Transform(instance.GetTransform());
-        int panelTool = tool;
-        if (tool == -1)
-            layers.MapImageTool(image, nc->GetTool(), panelTool);
-        static_cast<CDbNC*>(copy.get())->SetTool(panelTool);
+        static_cast<CDbNC*>(copy.get())->SetTool(tool == -1 ? map->SecondOf(nc->GetTool()) : tool);
         if (!layers.AddItemToLayer(target, *copy))
             return;
     }
@@ -56,9 +54,8 @@ void CPanelBlock::CountToolHits(int panelLayer, int mode)
     CLayer* image = MappedImageLayer(*this, panelLayer);
     IDesignLayers& layers = DesignLayers();
     CLayer* panel = layers.GetLayer(m_owner, panelLayer, false);
-    int unused = 0;
     if (!image || !panel || !layers.HasNCToolTable(image) || !layers.HasNCToolTable(panel) ||
-        !layers.MapImageTool(image, 0, unused))
+        !GetNCToolMap(ImageLayerOf(panelLayer)))
         return;
     for (const CDbInstance* instance : m_instances) {
         const CItemSlot* slot = instance ? instance->GetStoreSlot() : nullptr;

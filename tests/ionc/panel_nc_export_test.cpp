@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "geom/Polygon.h"
 #include "model/Block.h"
+#include "model/NcToolMap.h"
 #include "model/PanelBlock.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -48,9 +49,6 @@ protected:
         ImportNCData("T1C0.01\nT5C0.02\nT1\nX005Y005\nT5\nX006Y005\n", "image.drl", *m_imageLayer, in, true, nullptr,
                      true, false, options);
         ASSERT_EQ(m_imageLayer->GetSlotCount(), 2);
-        m_map.sourceLayerId = m_layer->ID;
-        m_map.map = {{5, 2}};
-        m_imageLayer->toolMap = &m_map;
 
         m_block = new CPanelBlock(m_design);
         CImageLyr drill;
@@ -61,11 +59,13 @@ protected:
         m_block->SetLayerMapping(m_layer->GetNumber(), 0);
         m_block->SetImageDesign(m_image);
         m_block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
+        CNCToolMap map({{5, 2}});
+        map.SetImageLayer(0);
+        m_block->SetNCToolMap(map);
         m_design->RegisterBlock(m_block);
     }
     void TearDown() override
     {
-        m_imageLayer->toolMap = nullptr;
         m_block->SetImageDesign(nullptr);
         NcReaderTest::TearDown();
     }
@@ -96,7 +96,6 @@ protected:
 
     CLayerTable* m_image = nullptr;
     CLayer* m_imageLayer = nullptr;
-    tagTOOLMAP m_map;
     CPanelBlock* m_block = nullptr;
 };
 
@@ -116,7 +115,7 @@ TEST_F(PanelNcExportTest, CopiesArePlacedByTheAnchorOffsetAndTheInstanceWithMapp
     temp.Init(false);
     plain->CopyNCItems(m_layer->GetNumber() + 1, &temp, 0, -1);
     EXPECT_EQ(temp.GetSlotCount(), 0);
-    m_imageLayer->toolMap = nullptr;
+    m_block->RemoveNCToolMap(0);
     EXPECT_TRUE(Copies(*plain, -1).empty());
 }
 
@@ -156,7 +155,7 @@ TEST_F(PanelNcExportTest, ToolHitsCountOncePerLiveInstance)
     tools->ClearHitCounts();
     m_block->CountToolHits(m_layer->GetNumber(), 2);
     EXPECT_EQ(tools->TotalHits(), 0);
-    m_imageLayer->toolMap = nullptr;
+    m_block->RemoveNCToolMap(0);
     m_block->CountToolHits(m_layer->GetNumber(), 0);
     EXPECT_EQ(tools->TotalHits(), 0);
 }
