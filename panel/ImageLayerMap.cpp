@@ -381,10 +381,14 @@ void AutoMapImageLayer(CImageLyrMap& map, CImageLyr* layer, CPanelLyrTypeTable& 
                 types.SetWorkingType(target, type);
         }
     }
-    if (target >= 0)
+    if (target >= 0) {
+        // The map names a panel layer by its id, which a new design's layer gets with its storage.
+        if (CLayer* l = MapLayerAt(panel, target); l && l->ID == 0 && !l->HasStorage())
+            l->Init(false);
         map.MapLayer(panel, target, layer->number);
-    else
+    } else {
         map.AppendUnmapped(layer);
+    }
 }
 
 bool AutoMapUnmapped(CImageLyrMap& map, CPanelLyrTypeTable& types, bool macroRunning)

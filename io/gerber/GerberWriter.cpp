@@ -536,11 +536,15 @@ void CGerberWriter::WritePanelImages(CLayerTable& table, int index, const CTrans
         std::vector<CRegPattern> patterns;
         FindRegPatterns(&table, patterns);
         const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
-        bool stepping = false;
+        bool stepping = false, stated = false;
         for (const CRegPattern& p : patterns) {
             if (!p.block || p.block->ImageLayerOf(index) < 0)
                 continue;
             if (static_cast<long long>(p.countX) * p.countY > 1) {
+                // The steps are in the file's units, which a reader must know before it reads them.
+                if (!stated)
+                    EmitFormatAndUnits();
+                stated = true;
                 char buf[160];
                 std::snprintf(buf, sizeof buf, "%%SRX%ldY%ldI%.5fJ%.5f", static_cast<long>(p.countX),
                               static_cast<long>(p.countY), p.pitchX / unit, p.pitchY / unit);
@@ -667,6 +671,18 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     return true;
 }
 
+void CGerberWriter::EmitFormatAndUnits()
+{
+    const char* zeros = m_format.zeroSuppression == kZeroLeading ? "L"
+        : m_format.zeroSuppression == kZeroTrailing              ? "T"
+                                                                 : "";
+    char fs[96];
+    std::snprintf(fs, sizeof fs, "%%FS%s%cX%d%dY%d%d", zeros, m_format.mode == kModeIncremental ? 'I' : 'A',
+                  m_format.integerDigits, m_format.decimalDigits, m_format.integerDigits, m_format.decimalDigits);
+    Emit(fs + m_eob + "%" + m_eol);
+    Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
+}
+
 void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere)
 {
     (void)table;
@@ -679,14 +695,7 @@ void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool open
     Emit("%LP" + std::string(layer.Polarity == 1 ? "D" : "C") + m_eob + "%" + m_eol);
     if (!layer.LyrName.empty())
         Emit("%LN" + EscapeGerberText(layer.LyrName, eob) + m_eob + "%" + m_eol);
-    const char* zeros = m_format.zeroSuppression == kZeroLeading ? "L"
-        : m_format.zeroSuppression == kZeroTrailing              ? "T"
-                                                                 : "";
-    char fs[96];
-    std::snprintf(fs, sizeof fs, "%%FS%s%cX%d%dY%d%d", zeros, m_format.mode == kModeIncremental ? 'I' : 'A',
-                  m_format.integerDigits, m_format.decimalDigits, m_format.integerDigits, m_format.decimalDigits);
-    Emit(fs + m_eob + "%" + m_eol);
-    Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
+    EmitFormatAndUnits();
     if (!openedHere && !WriteLayerComments(layer))
         DiskFull();
     if (!m_aperturesWritten)

@@ -237,6 +237,8 @@ private:
     // The D-code has an aperture whose definition the file holds (a region needs none).
     bool IsDefinedAperture(int d) const;
     void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
+    // The FS and MO statements of the format.
+    void EmitFormatAndUnits();
     void WriteApertureDefinitions();
     std::string OutputNameOf(int definition) const;
     bool WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror);

@@ -102,6 +102,8 @@ protected:
     std::vector<tagSTEPFLASH> ReadFlattened(const std::string& text)
     {
         format->formatFlags = (format->formatFlags | kFmtFlattenSR) & ~kFmtSRToCustoms;
+        // Millimetres until the file says otherwise: the steps must not be read before the units.
+        format->metric = 1;
         EXPECT_GT(Read(text, 1), 0);
         std::vector<tagSTEPFLASH> got;
         for (CDbItem* item : Items(1)) {
