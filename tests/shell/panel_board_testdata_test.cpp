@@ -286,6 +286,31 @@ protected:
         return block;
     }
 
+    // What the panel's save must keep of a block: each live instance's place and transform, the
+    // anchor offset, the image layers' panel layers and the NC tool maps.
+    static std::vector<std::string> Placement(const CPanelBlock& block)
+    {
+        std::vector<std::string> out;
+        for (const CDbInstance* i : block.GetInstances()) {
+            const CItemSlot* slot = i->GetStoreSlot();
+            if (!slot || slot->IsDeleted())
+                continue;
+            const CTransform& t = i->GetTransform();
+            out.push_back("at " + std::to_string(i->GetLocation().x) + "," + std::to_string(i->GetLocation().y) + " " +
+                          std::to_string(t.GetX()) + "," + std::to_string(t.GetY()) + "," +
+                          std::to_string(t.GetAngle()) + "," + std::to_string(t.GetFlags()));
+        }
+        std::sort(out.begin(), out.end());
+        out.push_back("anchor " + std::to_string(block.GetOutlineOffset().x) + "," +
+                      std::to_string(block.GetOutlineOffset().y));
+        for (const auto& l : block.GetImage().LayerMap.All())
+            out.push_back("layer " + std::to_string(l->number) + " on " +
+                          std::to_string(GetPanelLayerNumber(block.GetImage().LayerMap, block.GetOwner(), l->number)));
+        for (const CNCToolMap& m : block.NCToolMaps())
+            out.push_back("tools of " + std::to_string(m.ImageLayer()) + ": " + std::to_string(m.Cells().size()));
+        return out;
+    }
+
     pxtest::TempFolder m_folder{"panelboard"};
     AcceptingImports dialogs;
 };
@@ -303,8 +328,22 @@ TEST_F(PanelBoardTestdataTest, ABoardPlacedOnAPanelIsDrawnAndWrittenAtEveryInsta
     // panel.
     ASSERT_TRUE(NewDocument(*GetLayerTable()));
     CLayerTable& panel = *GetLayerTable();
-    CPanelBlock* block = PlaceBoard(panel, imagePath, TRct<int>(0, 0, 18 * kInchUnits, 24 * kInchUnits));
+    CPanelBlock* placed = PlaceBoard(panel, imagePath, TRct<int>(0, 0, 18 * kInchUnits, 24 * kInchUnits));
+    ASSERT_NE(placed, nullptr);
+
+    // Saved and opened again: the same instances, locations and layer and tool maps.
+    const std::vector<std::string> before = Placement(*placed);
+    ASSERT_FALSE(before.empty());
+    const std::string panelPath = m_folder / "panel.prdx";
+    ASSERT_EQ(SaveDesignAs(panel, panelPath), DocumentSave::Saved);
+    ASSERT_EQ(OpenDocumentFile(panelPath, *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(&panel, GetLayerTable());
+    CPanelBlock* block = nullptr;
+    for (CBlock* b : panel.GetBlocks())
+        if (b && b->GetKind() == BLOCK_PANEL)
+            block = static_cast<CPanelBlock*>(b);
     ASSERT_NE(block, nullptr);
+    EXPECT_EQ(Placement(*block), before);
     CLayerTable* image = block->GetImageDesign();
     ASSERT_NE(image, nullptr);
     const std::vector<CDbInstance*> instances = block->GetInstances();
