@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "appsvc/LogList.h"
 #include "core/Session.h"
@@ -19,6 +20,13 @@ std::string& ImageFolder()
 {
     static CSessionValue<std::string> folder(SessionTier::Commands, "native.imageFolder", std::string());
     return *folder;
+}
+
+// The folders of the design files being read, innermost last.
+std::vector<std::string>& SearchFolders()
+{
+    static std::vector<std::string> folders;
+    return folders;
 }
 
 bool ImageFileThere(const std::string& path)
@@ -57,6 +65,13 @@ private:
 
 const std::string& RememberedImageFolder() { return ImageFolder(); }
 
+CImageSearchFolder::CImageSearchFolder(const std::string& designPath)
+{
+    SearchFolders().push_back(fs::path(designPath).parent_path().string());
+}
+
+CImageSearchFolder::~CImageSearchFolder() { SearchFolders().pop_back(); }
+
 tagImageLocation CNativeImageDesigns::Locate(const std::string& stored)
 {
     tagImageLocation where;
@@ -69,6 +84,11 @@ tagImageLocation CNativeImageDesigns::Locate(const std::string& stored)
     where.bareName = name;
     if (name.empty())
         return where;
+    if (!SearchFolders().empty() && !SearchFolders().back().empty() &&
+        ImageFileThere(JoinImagePath(SearchFolders().back(), name))) {
+        where.path = JoinImagePath(SearchFolders().back(), name);
+        return where;
+    }
     if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name))) {
         where.path = JoinImagePath(ImageFolder(), name);
         return where;
@@ -105,6 +125,18 @@ tagImageLocation CNativeImageDesigns::Locate(const std::string& stored)
 
 std::unique_ptr<CImageDesign> CNativeImageDesigns::Load(const std::string& path)
 {
+    // An image design may hold panel blocks of its own; a file that names itself, or a ring of
+    // them, ends here instead of in the stack.
+    static int depth = 0;
+    if (depth >= kMaxImageNesting) {
+        AddLogLine("Image file \"" + path + "\" is nested too deep in its own images.", LOG_ERROR);
+        return nullptr;
+    }
+    struct tagNEST {
+        tagNEST() { ++depth; }
+        ~tagNEST() { --depth; }
+    } nest;
+    const CImageSearchFolder beside(path);
     auto design = std::make_unique<CLoadedImageDesign>();
     if (!LoadDesignBlock(design->Context(), path, false))
         return nullptr;

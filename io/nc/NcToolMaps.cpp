@@ -163,30 +163,6 @@ bool NeedsMappingDecision(const CNCToolTable& source, const CNCToolTable& destin
     return false;
 }
 
-void MergeTools(CNCToolTable& destination, const CNCToolTable& source)
-{
-    destination.ClearNewFlags();
-    for (int i = 0; i < source.GetToolCount(); ++i) {
-        const CNCTool* tool = source.GetToolAt(i);
-        CNCTool* d = destination.FindTool(tool->mappedNumber);
-        if (d) {
-            d->MergeFrom(*tool, source.GetCopySettings());
-        } else if ((d = destination.AddCopyAs(tool->mappedNumber, *tool)) != nullptr) {
-            d->isNew = true;
-            d->hitCount = 0;
-        }
-        if (d && d->type == NC_TOOL_BOTH)
-            destination.SetTableType(NC_TOOL_BOTH);
-    }
-    destination.CompactExportOrder();
-}
-
-void CopyToolsInto(CNCToolTable& destination, const CNCToolTable& source)
-{
-    for (int i = 0; i < source.GetToolCount(); ++i)
-        destination.AddCopyAs(source.GetToolAt(i)->number, *source.GetToolAt(i));
-}
-
 bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTable& table)
 {
     if (!source.HasStorage())
@@ -231,62 +207,6 @@ void ApplyRenumbering(CNCToolTable& table, CLayerTable& layers)
             ForEachNcItem(*layer, [](CDbNC& item) { item.SetTool(std::abs(item.GetTool())); });
     for (int i = 0; i < table.GetToolCount(); ++i)
         table.GetToolAt(i)->RenumberPatternRefs(table);
-}
-
-// ---------------------------------------------------------------------------------------
-// layer tool maps
-
-CNCLayerToolMap::CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message)
-{
-    m_imageLayer = image.GetNumber();
-    CNCToolTable* panelTable = panel.GetNCToolTable();
-    CNCToolTable* imageTable = image.GetNCToolTable();
-    if (!panelTable || !imageTable || panelTable->GetToolCount() == 0)
-        return;
-    if (imageTable->GetToolCount() == 0) {
-        CopyToolsInto(*imageTable, *panelTable);
-        m_confirmed = true;
-        return;
-    }
-    if (imageTable->SameTools(*panelTable)) {
-        m_confirmed = true;
-        return;
-    }
-    if (!message.empty())
-        ShowMessage(64, "Panel Layer Tool Map", message);
-    for (int ask = 0; ask < kMaxAsks; ++ask) {
-        if (AskMapping(*imageTable, *panelTable))
-            return;
-        ShowMessage(48, "Panel Layer Tool Map",
-                    "Mapping of NC Tools from image layer " + std::to_string(image.GetNumber() + 1) +
-                        " to panel layer " + std::to_string(panel.GetNumber() + 1) + " must be specified!");
-    }
-    AddLogLine("Panel layer tool map of layer " + std::to_string(image.GetNumber() + 1) + " was not specified.",
-               LOG_WARNING);
-}
-
-bool CNCLayerToolMap::AskMapping(CNCToolTable& image, CNCToolTable& panel)
-{
-    for (int i = 0; i < panel.GetToolCount(); ++i)
-        panel.GetToolAt(i)->mappedNumber = panel.GetToolAt(i)->number;
-    if (!ToolMapDialog().MapTools(&image, &panel))
-        return false;
-    m_cells.clear();
-    for (int i = 0; i < panel.GetToolCount(); ++i) {
-        const CNCTool* t = panel.GetToolAt(i);
-        if (t->mappedNumber != t->number)
-            m_cells.emplace_back(t->mappedNumber, t->number);
-    }
-    MergeTools(image, panel);
-    m_confirmed = true;
-    return true;
-}
-
-bool CNCLayerToolMap::Write(std::FILE* f, int layerIndex) const
-{
-    std::string text;
-    CNCToolMap::Write(text, layerIndex);
-    return std::fwrite(text.data(), 1, text.size(), f) == text.size();
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "model/NcToolMap.h"
+#include "nc/tools/NCLayerToolMap.h"
 
 class CApertureList;
 class CGraphic;
@@ -45,10 +45,6 @@ void MapToolsByValue(CNCToolTable& source, const CNCToolTable& destination);
 // True when a mapped number has no destination tool or the tools conflict.
 bool NeedsMappingDecision(const CNCToolTable& source, const CNCToolTable& destination);
 
-// Merges the source's tools into the destination under their mapped numbers.
-void MergeTools(CNCToolTable& destination, const CNCToolTable& source);
-// Adds copies of every source tool under its own number.
-void CopyToolsInto(CNCToolTable& destination, const CNCToolTable& source);
 // Copies the source layer's items onto the destination with each NC item's tool replaced by the
 // mapped number of its tool in the table; false at the first item refused.
 bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTable& table);
@@ -88,33 +84,6 @@ void RemapPrimitiveCode(tagADPRIM& primitive, const CNCToolTable& table);
 // the table unchanged, when the definition is missing, only polygons or the merge was cancelled;
 // only the interactive form says why.
 bool AssignPattern(CNCToolTable& table, const CApertureList& list, int toolNumber, int index, bool interactive);
-
-// The tool map of one image layer of a panel (first: the image layer's tool, second: the panel
-// layer's tool it stands for), built by asking the user where the tool tables differ.
-class CNCLayerToolMap : public CNCToolMap {
-public:
-    // Asks for a mapping at most this many times before giving up.
-    static constexpr int kMaxAsks = 5;
-
-    CNCLayerToolMap() = default;
-    // The map of an image layer onto a panel layer: an image table without tools takes copies of
-    // the panel's tools; tables that differ are mapped through the tool map dialog after the
-    // message (when not empty) is shown, asking again after each refusal up to kMaxAsks times.
-    CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message);
-    explicit CNCLayerToolMap(std::vector<std::pair<int, int>> cells) : CNCToolMap(std::move(cells)) {}
-
-    // The tool map dialog with the image table as destination and the panel's as source; on OK
-    // each renumbered panel tool gives a cell and the panel table is merged into the image table.
-    bool AskMapping(CNCToolTable& image, CNCToolTable& panel);
-    bool Confirmed() const { return m_confirmed; }
-
-    // The "$NCToolMap" record written to a file.
-    bool Write(std::FILE* f, int layerIndex) const;
-    using CNCToolMap::Write;
-
-private:
-    bool m_confirmed = false;
-};
 
 // A foreign tool list converted by the named converter description and merged into the table:
 // the number of tools added (0 when the conversion or the merge did not happen). The converter's

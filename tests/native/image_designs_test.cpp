@@ -7,6 +7,7 @@
 #include <string>
 
 #include "DesignTableFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "io/native/DesignFile.h"
 #include "io/native/ImageDesigns.h"
@@ -71,7 +72,9 @@ protected:
         ImageDesignsTest::TearDown();
     }
     // An image design with a 1 x 2 inch board on its top layer and an NC layer, saved.
-    std::string Image(const std::string& folder, const char* name, int width = 2540000)
+    // With a bottom layer too, or written as a CAD import writes its designs, when asked.
+    std::string Image(const std::string& folder, const char* name, int width = 2540000, bool bottom = false,
+                      bool imported = false)
     {
         CLayerTable& source = NewTable();
         source.GetLayer(0)->Type = LT_TOP;
@@ -79,9 +82,17 @@ protected:
         source.GetLayer(1)->Type = LT_NC;
         source.GetLayer(1)->LyrName = "ImageDrill";
         AddSquare(source.GetLayer(0), 0, 0, width, 5080000);
+        if (bottom) {
+            source.GetLayer(2)->Type = LT_BOTTOM;
+            source.GetLayer(2)->LyrName = "ImageBottom";
+            AddSquare(source.GetLayer(2), 0, 0, width, 5080000);
+        }
         std::filesystem::create_directories(m_folder.Path() + "/" + folder);
         const std::string path = m_folder.Path() + "/" + folder + "/" + name;
-        std::ofstream(path, std::ios::binary) << DesignFileText(NewContext(source));
+        std::string text = DesignFileText(NewContext(source));
+        if (imported)
+            text = Replace(text, "$Program\tPradelix ", "$Program\tPradelix Importer ");
+        std::ofstream(path, std::ios::binary) << text;
         return path;
     }
     // A block of the image placed at the points, its top layer on panel layer 1 and its NC layer
@@ -371,6 +382,101 @@ TEST_F(ImageDesignsTest, AFileThatIsNoDesignDoesNotLoad)
     std::ofstream(path, std::ios::binary) << "no design here\n";
     EXPECT_EQ(m_designs.Load(path), nullptr);
     EXPECT_EQ(m_designs.Load(m_folder.Path() + "/absent.prdx"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelImageFileTest, APanelThatIsItsOwnImageEndsAtTheNestingBound)
+{
+    const std::string board = Image("here", "board.prdx");
+    CLayerTable& panel = Panel();
+    Place(panel, board, {{0, 0}});
+    const std::string self = m_folder.Path() + "/here/self.prdx";
+    std::ofstream(self, std::ios::binary) << Replace(DesignFileText(NewContext(panel)), board, self);
+
+    RestartLog();
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignFile(NewContext(again), self), 1);
+    int deep = 0;
+    for (const auto& e : LogEntries())
+        deep += e.text.find("is nested too deep in its own images.") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(deep, 1);
+    // The design and the images of its images, as deep as the bound lets them go.
+    int levels = 0;
+    for (CLayerTable* t = &again; t; ++levels) {
+        const std::vector<CPanelBlock*> blocks = Blocks(*t);
+        t = blocks.empty() ? nullptr : blocks[0]->GetImageDesign();
+    }
+    EXPECT_EQ(levels, CNativeImageDesigns::kMaxImageNesting + 1);
+}
+
+TEST_F(PanelImageFileTest, AnImageNamedByItsBareNameIsFoundBesideTheDesign)
+{
+    const std::string board = Image("here", "board.prdx");
+    CLayerTable& panel = Panel();
+    Place(panel, board, {{0, 0}});
+    const std::string path = m_folder.Path() + "/here/panel.prdx";
+    std::ofstream(path, std::ios::binary) << Replace(DesignFileText(NewContext(panel)), "\"" + board + "\"",
+                                                     "\"board.prdx\"");
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignFile(NewContext(again), path), 1);
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    ASSERT_EQ(Blocks(again).size(), 1u);
+    EXPECT_EQ(Blocks(again)[0]->GetImage().FileName, board);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PanelImageFileTest, AChangedLayerStructureIsLoggedAndShownUnlessTheImageCameFromACadImport)
+{
+    const std::string board = Image("here", "board.prdx");
+    CLayerTable& panel = Panel();
+    Place(panel, board, {{0, 0}});
+    const std::string path = m_folder.Path() + "/panel.prdx";
+    std::ofstream(path, std::ios::binary) << DesignFileText(NewContext(panel));
+    const std::string changed = "The layer structure in image file \"" + board + "\" has changed.";
+
+    struct Case {
+        const char* name;
+        bool imported;
+        bool macro;
+        int logged, boxes;
+    } const cases[] = {
+        {"a saved design", false, false, 1, 1},
+        {"while a macro runs", false, true, 1, 0},
+        {"a CAD import", true, false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Image("here", "board.prdx", 2540000, true, c.imported);
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        GetDesignEnv().MacroRunning = c.macro ? 1 : 0;
+        CLayerTable& again = NewTable();
+        ASSERT_EQ(ReadDesignFile(NewContext(again), path), 1);
+        GetDesignEnv().MacroRunning = 0;
+        int logged = 0;
+        for (const auto& e : LogEntries())
+            logged += e.text == changed && e.type == LOG_WARNING ? 1 : 0;
+        EXPECT_EQ(logged, c.logged);
+        EXPECT_EQ(Boxes(changed + " Verify layer mapping is correct."), c.boxes);
+        ASSERT_EQ(Blocks(again).size(), 1u);
+        // The map knows the new layer: unmapped (the mapping dialog answered Cancel), but mapped
+        // by its type while a macro runs.
+        const CImageLyrMap& map = Blocks(again)[0]->GetImage().LayerMap;
+        ASSERT_NE(map.FindByNumber(2), nullptr);
+        EXPECT_EQ(map.FindByNumber(2)->panelLayerId != CImageLyr::kUnmapped, c.macro);
+    }
+    // Unchanged: nothing to say.
+    Image("here", "board.prdx");
+    HeadlessUiPort().Clear();
+    CLayerTable& same = NewTable();
+    ASSERT_EQ(ReadDesignFile(NewContext(same), path), 1);
+    EXPECT_EQ(Boxes(changed + " Verify layer mapping is correct."), 0);
 }
 
 }  // namespace
