@@ -208,6 +208,19 @@ bool MergeApertures(const CApertureList& image, CApertureList& target, int angle
     return true;
 }
 
+int MergeHiddenAperture(const CApertureList& image, CApertureList& target, int d, int angle)
+{
+    const CAperture* source = d >= kFirstHiddenDCode ? image.GetAt(d) : nullptr;
+    if (!source)
+        return d;
+    int definition = -1;
+    if (const CCustomAp* def = ImageDefinitionOf(*source))
+        definition = target.FindCustomAp(def->name);
+    std::unique_ptr<CAperture> copy = MergeCopy(*source, target, angle, definition);
+    const int found = copy ? target.FindOrAddHidden(*copy, true, false) : -1;
+    return found >= 0 ? found : d;
+}
+
 int CountMergeDCodesNeeded(const CApertureList& image, const CApertureList& target, const std::vector<int>& angles)
 {
     // What would be added, compared as the merge compares, without changing the target.

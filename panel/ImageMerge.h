@@ -45,6 +45,10 @@ bool MergeApertures(const CApertureList& image, CApertureList& target, int angle
 int CountMergeDCodesNeeded(const CApertureList& image, const CApertureList& target, const std::vector<int>& angles);
 int CountFreeUserDCodes(const CApertureList& list);
 bool CanMergeApertures(const CApertureList& image, const CApertureList& target, const std::vector<int>& angles);
+// A hidden D-code (10000 and above) of the image: the panel's hidden D-code of an equal aperture
+// turned by the angle, added when missing; d itself when the image has none there or the panel
+// cannot take it.
+int MergeHiddenAperture(const CApertureList& image, CApertureList& target, int d, int angle);
 // Deletes every user D-code that a merge added and no item uses; the others lose the merge mark.
 void DeleteUnusedMergedApertures(CApertureList& list);
 void ClearCustomApLinks(CApertureList& list);

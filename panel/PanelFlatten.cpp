@@ -66,17 +66,14 @@ bool CheckApertureRoom(CPanelBlock& block, CLayerTable& target, const std::vecto
 
 // The panel D-code of an item's image D-code: user D-codes through the merge table, hidden ones
 // found or added among the panel's hidden D-codes (remembered for the layer).
-int PanelDCode(int d, const CApMergeTable& table, const CApertureList& image, CApertureList& panel,
+int PanelDCode(int d, const CApMergeTable& table, const CApertureList& image, CApertureList& panel, int angle,
                std::unordered_map<int, int>& hidden)
 {
     if (d < kFirstHiddenDCode)
         return table.Translate(d);
     if (auto it = hidden.find(d); it != hidden.end())
         return it->second;
-    int to = d;
-    if (const CAperture* ap = image.GetAt(d))
-        if (const int found = panel.FindOrAddHidden(*ap, true, false); found >= 0)
-            to = found;
+    const int to = MergeHiddenAperture(image, panel, d, angle);
     hidden.emplace(d, to);
     return to;
 }
@@ -113,7 +110,8 @@ bool CopyLayerPair(CPanelBlock& block, CLayerTable& target, const CDbInstance& i
         copy->Offset(offset);
         copy->Transform(instance.GetTransform());
         if (auto* gerber = dynamic_cast<CDbGerber*>(copy.get()); gerber && imageList && panelList)
-            gerber->SetDCode(PanelDCode(gerber->GetDCode(), table, *imageList, *panelList, hidden));
+            gerber->SetDCode(PanelDCode(gerber->GetDCode(), table, *imageList, *panelList,
+                                         instance.GetTransform().GetAngle(), hidden));
         else if (auto* nc = dynamic_cast<CDbNC*>(copy.get()))
             nc->SetTool(MergedToolNumber(*from, nc->GetTool()));
         ok = into->AddItem(copy.get(), 0, true, false);
@@ -317,7 +315,9 @@ bool CopyImageLayer(CPanelBlock& block, CLayerTable& target, int panelLayer, int
     if (!CopyForInstances(block, target, panelLayer, imageLayer, nested))
         return false;
     FinishMerge(target);
-    (void)nested;
+    // The nested blocks' data went into the image design: the saved image comes back.
+    if (nested)
+        block.ReloadDesign();
     return true;
 }
 
@@ -332,7 +332,7 @@ bool PromoteLayer(CPanelBlock& block, CLayerTable& target, int panelLayer, bool 
     block.GetImage().LayerMap.UnmapLayer(imageLayer);
     RecordLayerMapping(block, target, panelLayer, imageLayer);
     FinishMerge(target);
-    (void)reload;
-    (void)nested;
+    if (reload && nested)
+        block.ReloadDesign();
     return true;
 }

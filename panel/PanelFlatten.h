@@ -20,8 +20,9 @@ bool FlattenInstance(CPanelBlock& block, CLayerTable& target, CDbInstance& insta
 // once without a target or a live instance; false, with nothing changed, when the panel has no
 // free D-codes for the image's apertures (the user is told), or when a copy failed.
 bool FlattenPanelBlock(CPanelBlock& block, CLayerTable* target);
-// Image layer I copied onto panel layer P for every instance; the mapping stays. False when I is
-// no layer of the image design or a copy failed.
+// Image layer I copied onto panel layer P for every instance; the mapping stays. The image
+// design's own panel blocks promote layer I into it first, and it is then read again. False when
+// I is no layer of the image design or a copy failed.
 bool CopyImageLayer(CPanelBlock& block, CLayerTable& target, int panelLayer, int imageLayer);
 // The image layer mapped to P copied as CopyImageLayer does, then unmapped (an undo step of the
 // current design); true at once when P has none. The image design is read again when asked and

@@ -20,6 +20,7 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/ImageDesignPort.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/NcItem.h"
@@ -34,6 +35,7 @@
 #include "panel/PanelFlatten.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/FakeImageDesigns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -176,7 +178,44 @@ protected:
         return all;
     }
 
+    // The image design holds a panel block of its own: a round flash at the origin of an inner
+    // design, placed once at (7000, 9000) onto the image's Top layer.
+    CDbInstance* AddNestedImage()
+    {
+        m_innerApertures = std::make_unique<CApertureList>(true);
+        m_inner = std::make_unique<CLayerTable>(m_innerApertures.get());
+        m_inner->Reset(0);
+        m_inner->InitAllLayers(false);
+        m_inner->GetLayer(0)->Type = LT_TOP;
+        EXPECT_TRUE(m_innerApertures->SetShape(10, ApShapeRound, 3000, 3000, ApTypeThruHole, -1));
+        EXPECT_TRUE(m_inner->GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+        auto* nested = new CPanelBlock(m_image.get());
+        nested->GetImage().FileName = "inner.pxd";
+        m_image->RegisterBlock(nested);
+        nested->SetImageDesign(m_inner.get());
+        CImageLyr l;
+        l.number = 0;
+        l.type = LT_TOP;
+        nested->GetImage().LayerMap.Add(l);
+        nested->SetLayerMapping(kImageTop, 0);
+        CDbInstance* placed = m_image->AddInstance(nested, CTransform(TPt<int>(7000, 9000), 0), TPt<int>(7000, 9000));
+        EXPECT_NE(placed, nullptr);
+        return placed;
+    }
+    // The image's own flash and the nested one, at both instances.
+    std::vector<TPt<int>> WithNested() const
+    {
+        std::vector<TPt<int>> expected = Placed(kFlash);
+        for (const TPt<int>& p : Placed(TPt<int>(7000, 9000)))
+            expected.push_back(p);
+        std::sort(expected.begin(), expected.end(),
+                  [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        return expected;
+    }
+
     pxtest::TempFolder m_folder{"panel-flatten"};
+    std::unique_ptr<CApertureList> m_innerApertures;
+    std::unique_ptr<CLayerTable> m_inner;
     CNcToolLibrary m_tools;
     FlattenRecorder m_recorder;
     CPanelFlattener m_flattener;
@@ -359,32 +398,57 @@ TEST_F(PanelFlattenTest, CopiedMillPathsNameTheTabsTheirsWereMergedInto)
 
 TEST_F(PanelFlattenTest, NestedPanelBlocksAreFlattenedIntoTheImageFirst)
 {
-    CApertureList innerApertures(true);
-    CLayerTable inner(&innerApertures);
-    inner.Reset(0);
-    inner.InitAllLayers(false);
-    inner.GetLayer(0)->Type = LT_TOP;
-    ASSERT_TRUE(innerApertures.SetShape(10, ApShapeRound, 3000, 3000, ApTypeThruHole, -1));
-    ASSERT_TRUE(inner.GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
-    auto* nested = new CPanelBlock(m_image.get());
-    nested->GetImage().FileName = "inner.pxd";
-    m_image->RegisterBlock(nested);
-    nested->SetImageDesign(&inner);
-    CImageLyr l;
-    l.number = 0;
-    l.type = LT_TOP;
-    nested->GetImage().LayerMap.Add(l);
-    nested->SetLayerMapping(kImageTop, 0);
-    CDbInstance* placed = m_image->AddInstance(nested, CTransform(TPt<int>(7000, 9000), 0), TPt<int>(7000, 9000));
-    ASSERT_NE(placed, nullptr);
-
+    CDbInstance* placed = AddNestedImage();
     ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
     EXPECT_EQ(Items(*m_image, kImageTop, ITEM_FLASH).size(), 2u);
     EXPECT_FALSE(Live(placed));
-    std::vector<TPt<int>> expected = Placed(kFlash);
-    for (const TPt<int>& p : Placed(TPt<int>(7000, 9000)))
-        expected.push_back(p);
-    std::sort(expected.begin(), expected.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
-    EXPECT_EQ(Locations(Items(Panel(), kPanelTop, ITEM_FLASH)), expected);
+    EXPECT_EQ(Locations(Items(Panel(), kPanelTop, ITEM_FLASH)), WithNested());
     m_image->DeleteAllBlocks(0);
+}
+
+TEST_F(PanelFlattenTest, CopyingThroughNestedBlocksReadsTheImageAgain)
+{
+    CFakeImageDesigns designs;
+    CLayerTable fresh(&m_imageApertures);
+    fresh.Reset(0);
+    fresh.InitAllLayers(false);
+    designs.table = &fresh;
+    SetImageDesigns(&designs);
+    AddNestedImage();
+    ASSERT_TRUE(CopyImageLayer(*m_block, Panel(), kPanelDrawing, kImageTop));
+    EXPECT_EQ(Locations(Items(Panel(), kPanelDrawing, ITEM_FLASH)), WithNested());
+    EXPECT_EQ(designs.loaded, (std::vector<std::string>{"board.pxd"}));
+    EXPECT_EQ(m_block->GetImageDesign(), &fresh);
+    // Promoting reads it again only when asked; this image holds no panel block.
+    designs.loaded.clear();
+    ASSERT_TRUE(PromoteLayer(*m_block, Panel(), kPanelTop, true));
+    EXPECT_TRUE(designs.loaded.empty());
+    // The block's design is the fresh table here: the block goes before it.
+    Panel().DeleteAllBlocks(0);
+    SetImageDesigns(nullptr);
+    m_image->DeleteAllBlocks(0);
+}
+
+TEST_F(PanelFlattenTest, HiddenDCodesTakeThePanelsEqualAperture)
+{
+    // Both lists give their first hidden D-code to a different aperture.
+    const int imageHidden = m_imageApertures.AddHiddenShape(ApShapeRound, 1234, 1234, ApTypeThruHole, -1, false);
+    const int panelHidden = Panel().GetApertureList()->AddHiddenShape(ApShapeSquare, 999, 999, ApTypeThruHole, -1, false);
+    ASSERT_GE(imageHidden, kFirstHiddenDCode);
+    ASSERT_EQ(imageHidden, panelHidden);
+    ASSERT_TRUE(m_image->GetLayer(kImageTop)->AddFlash(TPt<int>(0, 300000), imageHidden, 0, 0, 0, false));
+    ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
+    const CApertureList& list = *Panel().GetApertureList();
+    int hidden = 0;
+    for (CDbItem* f : Items(Panel(), kPanelTop, ITEM_FLASH)) {
+        const int d = static_cast<CDbGerber*>(f)->GetDCode();
+        if (d < kFirstHiddenDCode)
+            continue;
+        ++hidden;
+        EXPECT_NE(d, panelHidden);
+        EXPECT_EQ(list.GetAt(d)->GetShapeType(), ApShapeRound);
+        EXPECT_EQ(list.GetAt(d)->GetWidth(), 1234);
+    }
+    EXPECT_EQ(hidden, 2);
+    EXPECT_EQ(list.GetAt(panelHidden)->GetShapeType(), ApShapeSquare);
 }

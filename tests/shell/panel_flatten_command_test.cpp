@@ -1,0 +1,113 @@
+// Flatten Panel and a promoted image layer through the program's wiring and its undo: the
+// flattened copies and the removed instances come back on undo, the promoted layer's mapping too.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "commands/edit/Undo.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/Block.h"
+#include "model/ItemStore.h"
+#include "model/PanelBlock.h"
+#include "panel/PanelFlatten.h"
+#include "shell/Dispatcher.h"
+#include "ShellFixture.h"
+
+namespace {
+
+class PanelFlattenCommandTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        ASSERT_TRUE(SetUndoEnabled(true));
+        GetDesignEnv().Undo = 1;
+        ASSERT_TRUE(ResetUndo());
+        m_image = std::make_unique<CLayerTable>(&m_imageApertures);
+        m_image->Reset(0);
+        m_image->InitAllLayers(false);
+        m_image->GetLayer(0)->Type = LT_TOP;
+        ASSERT_TRUE(m_imageApertures.SetShape(10, ApShapeRound, 3000, 3000, ApTypeThruHole, -1));
+        ASSERT_TRUE(m_image->GetLayer(0)->AddFlash(TPt<int>(100, 200), 10, 0, 0, 0, false));
+        m_block = new CPanelBlock(m_table.get());
+        m_block->GetImage().FileName = "board.pxd";
+        m_table->RegisterBlock(m_block);
+        m_block->SetImageDesign(m_image.get());
+        CImageLyr l;
+        l.number = 0;
+        l.type = LT_TOP;
+        m_block->GetImage().LayerMap.Add(l);
+        m_block->SetLayerMapping(0, 0);
+        for (int x : {0, 500000})
+            m_instances.push_back(m_table->AddInstance(m_block, CTransform(TPt<int>(x, 0), 0), TPt<int>(x, 0)));
+        ASSERT_TRUE(ResetUndo());
+    }
+    void TearDown() override
+    {
+        m_table->DeleteAllBlocks(0);
+        ResetUndo();
+        ShellTest::TearDown();
+        m_image.reset();
+    }
+    int Flashes() const
+    {
+        int n = 0;
+        CLayer* top = m_table->GetLayer(0);
+        for (int64_t i = 0; i < top->GetSlotCount(); ++i)
+            if (CItemSlot* s = top->GetSlot(i); s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH)
+                ++n;
+        return n;
+    }
+    int LiveInstances() const
+    {
+        int n = 0;
+        for (const CDbInstance* instance : m_instances)
+            if (const CItemSlot* s = instance->GetStoreSlot(); s && s->item == instance && !s->IsDeleted())
+                ++n;
+        return n;
+    }
+    int Mapped() const { return GetImageLayerNumber(m_block->GetImage().LayerMap, m_table.get(), 0); }
+
+    CApertureList m_imageApertures{true};
+    std::unique_ptr<CLayerTable> m_image;
+    CPanelBlock* m_block = nullptr;
+    std::vector<CDbInstance*> m_instances;
+};
+
+}  // namespace
+
+TEST_F(PanelFlattenCommandTest, FlattenPanelIsOneUndoStep)
+{
+    DispatchCommand(2591);
+    EXPECT_EQ(Flashes(), 2);
+    EXPECT_EQ(LiveInstances(), 0);
+    ASSERT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(GetUndoCaption(0), "Flatten Panel");
+    UndoLast(false);
+    EXPECT_EQ(Flashes(), 0);
+    EXPECT_EQ(LiveInstances(), 2);
+    RedoNext(false);
+    EXPECT_EQ(Flashes(), 2);
+    EXPECT_EQ(LiveInstances(), 0);
+}
+
+TEST_F(PanelFlattenCommandTest, UndoingAPromoteMapsTheLayerBack)
+{
+    BeginUndoFrame();
+    ASSERT_TRUE(PromoteLayer(*m_block, *m_table, 0, true));
+    EndUndoFrame("Promote Image Data");
+    EXPECT_EQ(Flashes(), 2);
+    EXPECT_EQ(Mapped(), -1);
+    EXPECT_EQ(LiveInstances(), 2);
+    UndoLast(false);
+    EXPECT_EQ(Flashes(), 0);
+    EXPECT_EQ(Mapped(), 0);
+    RedoNext(false);
+    EXPECT_EQ(Flashes(), 2);
+    EXPECT_EQ(Mapped(), -1);
+}
