@@ -28,7 +28,6 @@
 #include "io/nc/NcExport.h"
 #include "io/nc/NcImportDialog.h"
 #include "io/nc/NcImport.h"
-#include "io/nc/NcToolMaps.h"
 #include "model/NcToolMap.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -40,6 +39,7 @@
 #include "model/PanelBlock.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/ImageLayerMap.h"
+#include "panel/PanelBlockLoad.h"
 #include "panel/PanelFlatten.h"
 #include "panel/RegPatterns.h"
 #include "platform/UiPort.h"
@@ -240,49 +240,28 @@ protected:
         return SaveDesignAs(design, path) == DocumentSave::Saved;
     }
 
-    // The board's block on the panel: its layers mapped by type onto free panel layers, each NC
-    // layer's tools taken by the panel's NC layer one to one, laid out by MinimumSpace in the
-    // rectangle with the LowerLeft anchor and placed.
+    // The board's image added to the panel as the set-up adds it: its layers mapped by type onto
+    // the panel's layers set up for a two-sided board with two drill layers, laid out by
+    // MinimumSpace in the rectangle with the LowerLeft anchor, and applied (its instances placed,
+    // the NC tool maps made: the panel's empty drill tables take the image's tools).
     CPanelBlock* PlaceBoard(CLayerTable& panel, const std::string& path, const TRct<int>& rect)
     {
-        auto* block = new CPanelBlock(&panel);
-        CPanelImage& image = block->GetImage();
-        image.FileName = path;
-        if (!block->LoadDesign(path)) {
-            delete block;
-            return nullptr;
-        }
-        // The panel's layers set up for a two-sided board with two drill layers.
         const int panelTypes[] = {LT_TOP,      LT_BOTTOM,   LT_SILK_TOP,  LT_SILK_BOT,  LT_MASK_TOP,
                                   LT_MASK_BOT, LT_PASTE_TOP, LT_PASTE_BOT, LT_NC,        LT_NC};
         for (int n = 0; n < static_cast<int>(std::size(panelTypes)); ++n)
             panel.GetLayer(n)->SetType(panelTypes[n], false);
-        CPanelLyrTypeTable& types = PanelLyrTypeTable();
-        types.Init(&panel, true);
-        BuildImageLyrMap(image.LayerMap, block->GetImageDesign(), types, false);
-        types.Commit(&panel);
-        for (const CImageLyr* l : image.LayerMap.Mapped()) {
-            CLayer* from = block->GetImageDesign()->GetLayer(l->number);
-            const int n = GetPanelLayerNumber(image.LayerMap, &panel, l->number);
-            CLayer* to = n >= 0 ? panel.GetLayer(n) : nullptr;
-            if (!from || !to || from->Type != LT_NC)
-                continue;
-            CNCToolTable* source = from->GetNCToolTable();
-            CNCToolTable* target = to->GetNCToolTable();
-            if (source && target && target->GetToolCount() == 0)
-                CopyToolsInto(*target, *source);
-            CNCToolMap map;
-            map.SetImageLayer(l->number);
-            map.SetPanelLayerId(static_cast<int32_t>(to->ID));
-            block->SetNCToolMap(map);
-        }
-        block->RebuildOutline();
-        image.UpdateExtents();
-        image.Anchor = ANCHOR_LOWER_LEFT;
-        block->SetAnchorOffset(image.Anchor);
-        image.Layout.Type = LAYOUT_MINIMUM_SPACE;
-        image.LayoutCopies(rect, LAYOUT_KEEP_MIRROR);
-        PlaceImageInstances(*block, image, &panel);
+        PanelLyrTypeTable().Init(&panel, true);
+        PanelImageList list;
+        CPanelImage* image = AddPanelImage(list, path, &panel);
+        if (!image || !image->Block)
+            return nullptr;
+        CPanelBlock* block = image->Block;
+        image->Anchor = ANCHOR_LOWER_LEFT;
+        image->ApplyAnchor();
+        image->Layout.Type = LAYOUT_MINIMUM_SPACE;
+        image->LayoutCopies(rect, LAYOUT_KEEP_MIRROR);
+        PanelLyrTypeTable().Commit(&panel);
+        ApplyPanelImages(list, &panel);
         return block;
     }
 
