@@ -178,3 +178,51 @@ TEST_F(PanelStepRepeatTest, ALayerTheImageDoesNotFeedHoldsNoImage)
     EXPECT_EQ(text.find("%SRX2"), std::string::npos) << text;
     EXPECT_EQ(Occurrences(text, "D3*"), 0) << text;
 }
+
+TEST_F(PanelStepRepeatTest, AnImageThatIsAPanelWritesItsOwnImagesAtEveryPlacement)
+{
+    // A middle design whose layer 0 holds nothing of its own but the image at two placements, at
+    // (0, 0) and turned by 90 degrees at (1, 0); the panel places the middle design twice (and
+    // the fixture's block nowhere).
+    CApertureList middleApertures(true);
+    CLayerTable middle(&middleApertures);
+    middle.Reset(0);
+    middle.InitAllLayers(false);
+    auto* inner = new CPanelBlock(&middle);
+    CImageLyr top;
+    top.number = 0;
+    top.extents = TRct<int>(-kInch / 10, -kInch / 10, 3 * kInch / 10, kInch / 5);
+    inner->GetImage().FileName = "board.prdx";
+    inner->GetImage().LayerMap.Add(top);
+    inner->SetLayerMapping(0, 0);
+    inner->SetImageDesign(m_image.get());
+    inner->SetAnchorOffset(ANCHOR_LOWER_LEFT);
+    middle.RegisterBlock(inner);
+    ASSERT_TRUE(middle.AddInstance(inner, CTransform(0, 0), TPt<int>(0, 0)));
+    ASSERT_TRUE(middle.AddInstance(inner, CTransform(kInch, 0, 90000), TPt<int>(kInch, 0)));
+
+    auto* outer = new CPanelBlock(&Design());
+    CImageLyr whole;
+    whole.number = 0;
+    whole.extents = TRct<int>(0, 0, 2 * kInch, kInch);
+    outer->GetImage().FileName = "middle.prdx";
+    outer->GetImage().LayerMap.Add(whole);
+    outer->SetLayerMapping(0, 0);
+    outer->SetImageDesign(&middle);
+    Design().RegisterBlock(outer);
+    for (int x : {2, 5})
+        ASSERT_TRUE(Design().AddInstance(outer, CTransform(x * kInch, kInch), TPt<int>(x * kInch, kInch)));
+
+    const std::string text = Write();
+    EXPECT_EQ(Occurrences(text, "%SRX2Y1I3.00000J0.00000*%"), 1) << text;
+    // Each image flash at (0.1, 0.1) + its place: turned, (0.2, 0.1) becomes (-0.1, 0.2).
+    std::vector<tagSTEPFLASH> expected;
+    for (int x : {2, 5})
+        for (const TPt<int>& f : {TPt<int>(kInch / 10, kInch / 10), TPt<int>(3 * kInch / 10, kInch / 5),
+                                  TPt<int>(kInch - kInch / 10, kInch / 10), TPt<int>(kInch - kInch / 5, 3 * kInch / 10)})
+            expected.push_back({TPt<int>(x * kInch + f.x, kInch + f.y), kInch / 100});
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(ReadFlattened(text), expected) << text;
+    outer->SetImageDesign(nullptr);
+    inner->SetImageDesign(nullptr);
+}
