@@ -6,6 +6,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "core/Quoting.h"
 #include "model/BlockText.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
@@ -61,14 +62,11 @@ std::string_view TrimTrailing(std::string_view s)
     return s;
 }
 
-// Quotes and blanks around a value go.
-std::string_view Unquote(std::string_view s)
+// A quoted value unescaped (as it stands when unquoted), blanks around it trimmed.
+std::string QuotedValue(std::string_view s)
 {
-    while (!s.empty() && (s.front() == '"' || s.front() == ' ' || s.front() == '\t'))
-        s.remove_prefix(1);
-    while (!s.empty() && (s.back() == '"' || s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
-        s.remove_suffix(1);
-    return s;
+    const std::string inner = ExtractQuoted(s);
+    return std::string(Trim(inner));
 }
 
 // Scans "%x, %x, ..." (hex) or "%d, %d, ..." into out; the number read.
@@ -555,22 +553,26 @@ bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
                 Layout.FinishRead();
             return true;
         } else if (l.key == "FileName") {
-            FileName = std::string(Unquote(v));
+            FileName = QuotedValue(v);
         } else if (l.key == "Created") {
-            Created = std::string(Unquote(v));
+            Created = QuotedValue(v);
         } else if (l.key == "Anchor") {
             Anchor = ImageAnchorFromName(v);
         } else if (l.key == "Extents") {
             if (!ReadRect(v, Extents))
                 return false;
         } else if (l.key == "Flags") {
-            if (!ScanDec(v, n, 4))
+            // A CAD import writes a fifth value: its image is to be turned over once loaded.
+            int32_t f[5] = {0, 0, 0, 0, 0};
+            const bool dec[5] = {};
+            const int got = ScanList(v, f, 5, dec);
+            if (got < 4)
                 return false;
-            BorderAvailable = n[0] != 0;
-            UseBorder = n[1] != 0;
-            BorderEdge = n[2] != 0;
-            Reserved = n[3] != 0;
-            FlipPending = false;
+            BorderAvailable = f[0] != 0;
+            UseBorder = f[1] != 0;
+            BorderEdge = f[2] != 0;
+            Reserved = f[3] != 0;
+            FlipPending = got == 5 && f[4] != 0;
         } else if (l.key == "$Layout") {
             if (!Layout.Read(nextLine))
                 return false;
@@ -592,8 +594,9 @@ bool CPanelImage::Read(const BlockLineReader& nextLine, CLayerTable* panel)
 void CPanelImage::Write(std::string& out, CLayerTable* panel) const
 {
     Append(out, "\t\t$Image\n");
-    out += "\t\t\tFileName\t\"" + FileName + "\"\n";
-    out += "\t\t\tCreated\t\"" + (Created.empty() ? std::string("?") : Created) + "\"\n";
+    // Through the one quoting rule: a quote, a backslash or a line end in a name keeps the record.
+    out += "\t\t\tFileName\t" + QuotedField(FileName) + "\n";
+    out += "\t\t\tCreated\t" + QuotedField(Created.empty() ? std::string("?") : Created) + "\n";
     Append(out, "\t\t\tAnchor\t%s\n", ImageAnchorName(Anchor));
     out += "\t\t\tExtents\t";
     AppendRect(out, Extents);

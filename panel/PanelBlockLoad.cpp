@@ -158,6 +158,8 @@ void FinishReadPanelBlocks(CLayerTable& design)
         CPanelImage& image = block.GetImage();
         if (block.DesignFromImport() && image.FlipPending && !FlipPanelImage(image, &design, NoPanelRect()))
             AddLogLine("Unable to flip image \"" + image.FileName + "\".", LOG_WARNING);
+        // The mark serves the load only.
+        image.FlipPending = false;
         CheckLayerStructure(block);
     }
 }

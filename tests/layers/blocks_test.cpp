@@ -311,7 +311,11 @@ TEST_F(LayerTest, BlocksSectionRoundTrip)
 
     std::string out;
     table->WriteBlocks(out);
-    EXPECT_EQ(out, section);
+    // The image's path goes out through the quoting rule: its backslashes escaped.
+    std::string expected = section;
+    const std::string path = "\"C:\\jobs\\board.prdx\"";
+    expected.replace(expected.find(path), path.size(), "\"C:\\\\jobs\\\\board.prdx\"");
+    EXPECT_EQ(out, expected);
 
     // The device id is the block list's to change; an instance deleted is not written.
     EXPECT_TRUE(table->ReplaceDeviceId(0xFFFFFFFFu, 9));

@@ -42,6 +42,12 @@ std::string PanelText(const std::string& anchor = "LowerLeft", const std::string
            "\t\t$Instance\n\t\t\tLocation\t0, 0\n\t\t\tTransform\t0, 0, 0, 0, 0\n\t\t$End\n\t$End\n";
 }
 
+std::string ReplaceInPanelText(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
 class PanelBlockTest : public LayerTest {
 protected:
     // Each block loads a design whose extents are those its record says.
@@ -145,6 +151,33 @@ TEST_F(PanelBlockTest, WrittenRecordReadsBackTheSame)
     std::string second;
     again->WriteBlocks(second);
     EXPECT_EQ(second, first);
+}
+
+TEST_F(PanelBlockTest, NamesWithQuotesBackslashesAndLineEndsKeepTheRecord)
+{
+    CLayerTable* table = NewTable();
+    CPanelBlock* panel = ReadPanel(table, PanelText());
+    ASSERT_NE(panel, nullptr);
+    panel->GetImage().FileName = "C:\\jobs\\my \"best\" board.prdx";
+    panel->GetImage().Created = "made\r\nby hand";
+    std::string first;
+    table->WriteBlocks(first);
+    EXPECT_NE(first.find("\t\t\tFileName\t\"C:\\\\jobs\\\\my \\\"best\\\" board.prdx\"\n"), std::string::npos) << first;
+    EXPECT_EQ(first.find('\r'), std::string::npos);
+
+    CLayerTable* again = NewTable();
+    LineFeed all(first + "$End\n");
+    again->ReadBlocks(all.Reader());
+    ASSERT_EQ(again->GetBlocks().size(), 1u);
+    const auto* read = static_cast<const CPanelBlock*>(again->GetBlocks()[0]);
+    EXPECT_EQ(read->GetImage().FileName, "C:\\jobs\\my \"best\" board.prdx");
+    // Earlier files wrote backslashes as they are, blanks inside the quotes trimmed.
+    LineFeed older("\t$PanelBlock\n" +
+                   ReplaceInPanelText(PanelText(), "\"board.prdx\"", "\" C:\\jobs\\board.prdx \"") + "$End\n");
+    CLayerTable* old = NewTable();
+    old->ReadBlocks(older.Reader());
+    ASSERT_EQ(old->GetBlocks().size(), 1u);
+    EXPECT_EQ(static_cast<const CPanelBlock*>(old->GetBlocks()[0])->GetImage().FileName, "C:\\jobs\\board.prdx");
 }
 
 TEST_F(PanelBlockTest, OlderOffsetFormsSetTheJustification)

@@ -480,3 +480,38 @@ TEST_F(PanelImageFileTest, AChangedLayerStructureIsLoggedAndShownUnlessTheImageC
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PanelImageFileTest, AnImageACadImportMarkedToTurnOverIsTurnedOverOnceRead)
+{
+    struct Case {
+        const char* name;
+        bool imported;
+        bool flipped;
+    } const cases[] = {{"a CAD import", true, true}, {"a saved design", false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string board = Image(c.name, "board.prdx", 2540000, true, c.imported);
+        CLayerTable& panel = Panel();
+        panel.GetLayer(2)->Type = LT_BOTTOM;
+        Place(panel, board, {{0, 0}});
+        std::string text = DesignFileText(NewContext(panel));
+        const size_t flags = text.find("\t\t\tFlags\t");
+        ASSERT_NE(flags, std::string::npos);
+        text.insert(text.find('\n', flags), ", 1");
+        const std::string path = m_folder.Path() + "/" + c.name + "/panel.prdx";
+        std::ofstream(path, std::ios::binary) << text;
+
+        CLayerTable& again = NewTable();
+        ASSERT_EQ(ReadDesignFile(NewContext(again), path), 1);
+        ASSERT_EQ(Blocks(again).size(), 1u);
+        const CPanelBlock& block = *Blocks(again)[0];
+        EXPECT_EQ(block.GetImage().LayerMap.IsFlipped(), c.flipped);
+        EXPECT_FALSE(block.GetImage().FlipPending);
+        // The image's top goes under the panel's bottom when turned over.
+        EXPECT_EQ(block.ImageLayerOf(c.flipped ? 2 : 0), 0);
+    }
+}
+
+}  // namespace
