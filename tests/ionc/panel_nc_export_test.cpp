@@ -110,6 +110,11 @@ TEST_F(PanelNcExportTest, CopiesArePlacedByTheAnchorOffsetAndTheInstanceWithMapp
     EXPECT_EQ(Copies(*turned, -1), (std::vector<tagPANELHIT>{{1, In(3, 1)}, {2, In(3, 1.1)}}));
     // A tool asked for takes the items of that tool and gives them it.
     EXPECT_EQ(Copies(*plain, 5), (std::vector<tagPANELHIT>{{5, In(1.1, 1)}}));
+    // A target without item storage gets it.
+    CLayer bare(LF_TEMPORARY, m_design, 0);
+    ASSERT_FALSE(bare.HasStorage());
+    plain->CopyNCItems(m_layer->GetNumber(), &bare, 0, -1);
+    EXPECT_EQ(bare.GetSlotCount(), 2);
     // Nothing from a layer the map does not feed, nor without the image layer's tool map.
     CLayer temp(LF_TEMPORARY, m_design, 0);
     temp.Init(false);
