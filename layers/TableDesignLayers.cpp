@@ -101,6 +101,12 @@ public:
     {
         return layer && layer->UpdateItem(item, &changed, true, false, false);
     }
+    bool HasNCToolTable(CLayer* layer) override { return layer && layer->GetToolTableEntry(); }
+    void AddLayerToolHits(CLayer* layer, int kind) override
+    {
+        if (layer)
+            layer->CountToolHits(kind, false);
+    }
     int GetHighestTool(CLayerTable* owner) override { return (owner ? owner : GetLayerTable())->GetMaxToolNumber(); }
     bool ToolExists(CLayerTable* owner, int tool) override
     {

@@ -1,6 +1,7 @@
 #include "model/Block.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 
 #include "appsvc/Env.h"
@@ -28,7 +29,7 @@ std::unique_ptr<CPolygon> CBlock::GetOutline() const { return nullptr; }
 
 void CBlock::AddInstance(CDbInstance* instance)
 {
-    if (!instance || std::find(m_instances.begin(), m_instances.end(), instance) != m_instances.end())
+    if (!instance || !m_listed.insert(instance).second)
         return;
     m_instances.push_back(instance);
     AddUse();
@@ -36,16 +37,21 @@ void CBlock::AddInstance(CDbInstance* instance)
 
 bool CBlock::RemoveInstance(CDbInstance* instance)
 {
-    auto it = std::find(m_instances.begin(), m_instances.end(), instance);
-    if (it == m_instances.end())
+    if (!m_listed.erase(instance))
         return false;
-    m_instances.erase(it);
+    // From the back: the instances placed last are usually the first to go.
+    auto it = std::find(m_instances.rbegin(), m_instances.rend(), instance);
+    if (it != m_instances.rend())
+        m_instances.erase(std::next(it).base());
     DropUse();
     return true;
 }
 
 void CBlock::ReplaceInstance(CDbInstance* from, CDbInstance* to)
 {
+    if (from == to || !m_listed.erase(from))
+        return;
+    m_listed.insert(to);
     std::replace(m_instances.begin(), m_instances.end(), from, to);
 }
 

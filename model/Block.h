@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "core/TPt.h"
@@ -107,6 +108,7 @@ public:
 protected:
     CLayerTable* m_owner = nullptr;
     std::vector<CDbInstance*> m_instances;  // stored items, owned by their layers
+    std::unordered_set<const CDbInstance*> m_listed;  // the same, for the is-listed test of each add
 };
 
 // An instance: a block placed at a location with a transform and an NC order number.

@@ -73,6 +73,10 @@ public:
     // The layer's add operation and its update-item operation (undoable).
     virtual bool AddItemToLayer(CLayer* layer, CDbItem& item) = 0;
     virtual bool UpdateLayerItem(CLayer* layer, CDbItem* item, CDbItem& changed) = 0;
+    // The layer has an NC tool table (a panel image's tool hits are counted into it).
+    virtual bool HasNCToolTable(CLayer* layer) = 0;
+    // The hits of the layer's NC items (kind: drills, mills or all) added to its tool table.
+    virtual void AddLayerToolHits(CLayer* layer, int kind) = 0;
 };
 
 // The answers of a design without layers (nothing installed): no layers, no stores, masks that
@@ -113,6 +117,8 @@ public:
     // Stores the item in the layer's store as the layer's add operation would (indexed).
     bool AddItemToLayer(CLayer* layer, CDbItem& item) override;
     bool UpdateLayerItem(CLayer*, CDbItem*, CDbItem&) override { return false; }
+    bool HasNCToolTable(CLayer*) override { return false; }
+    void AddLayerToolHits(CLayer*, int) override {}
 
 protected:
     static constexpr int kOtherLayerType = 19;

@@ -315,6 +315,13 @@ public:
     std::string GetName() const override { return m_image.FileName; }
     CLayerTable* GetImageDesign() const override { return m_design; }
     bool HasNCItem(int panelLayer, int kind, int group, int tool) const override;
+    // The NC items of the image layer under the panel layer, of the kind and tool (-1 all), placed
+    // by the anchor offset and the instance; a tool of -1 gives each copy the panel tool the image
+    // layer's NC tool map pairs with its own. Nothing without that layer or its NC tool map.
+    void CopyNCItems(int panelLayer, CLayer* target, int kind, int tool, const CDbInstance& instance) const override;
+    // The image layer's hits added to its own tools once per live instance, when both it and the
+    // panel layer have tool tables and the image layer has its tool map.
+    void CountToolHits(int panelLayer, int mode) override;
     // Flattened into the design (panelisation does it).
     bool UpdateImages(CLayerTable* design) override;
 

@@ -383,10 +383,14 @@ void AutoMapImageLayer(CImageLyrMap& map, CImageLyr* layer, CPanelLyrTypeTable& 
                 types.SetWorkingType(target, type);
         }
     }
-    if (target >= 0)
+    if (target >= 0) {
+        // The map names a panel layer by its id, which a new design's layer gets with its storage.
+        if (CLayer* l = MapLayerAt(panel, target); l && l->ID == 0 && !l->HasStorage())
+            l->Init(false);
         map.MapLayer(panel, target, layer->number);
-    else
+    } else {
         map.AppendUnmapped(layer);
+    }
 }
 
 bool AutoMapUnmapped(CImageLyrMap& map, CPanelLyrTypeTable& types, bool macroRunning)
@@ -573,14 +577,14 @@ void PlaceImageInstances(CPanelBlock& block, const CPanelImage& image, CLayerTab
 {
     if (!owner)
         return;
-    // Always the first instance still listed: unhooking it takes it off the list.
+    // Always the last instance still listed: unhooking it takes it off the list.
     while (!block.GetInstances().empty()) {
-        CDbInstance* instance = block.GetInstances().front();
+        CDbInstance* instance = block.GetInstances().back();
         CLayer* work = owner->GetWorkLayer();
         CItemSlot* slot = work ? work->GetSlot(instance->GetStoreIndex()) : nullptr;
         if (slot && slot->item == instance)
             work->UnhookSlot(slot);
-        if (!block.GetInstances().empty() && block.GetInstances().front() == instance) {
+        if (!block.GetInstances().empty() && block.GetInstances().back() == instance) {
             block.RemoveInstance(instance);
             instance->SetInstanceBlock(nullptr);
         }

@@ -8,12 +8,15 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/PanelBlock.h"
 #include "model/PartBlock.h"
 #include "parts/PartShapes.h"
 #include "view/ItemDraw.h"
+#include "view/PanelBlockDraw.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -397,6 +400,17 @@ int PartPadRow(const CLayer* layer, const CPartBlock& part)
 int PartPadOptionColor(const tagPARTSETTINGS& settings, const CLayer* layer, const CPartBlock& part)
 {
     return PartOptionColor(settings, PartPadRow(layer, part), layer, &part);
+}
+
+void CPartDrawing::DrawBlockLayer(const CDbInstance& instance, CDrawPort& dc, int layer, const TPt<int>& offset,
+                                  int colour, const CTransform* t)
+{
+    if (!instance.IsPanelInstance())
+        return;
+    CTransform placed = instance.GetTransform();
+    if (t)
+        t->Transform(placed);
+    DrawPanelBlock(static_cast<const CPanelBlock&>(*instance.GetInstanceBlock()), dc, layer, &offset, placed, colour);
 }
 
 void CPartDrawing::DrawPart(CBlock& block, CDrawPort& dc, const TPt<int>& offset, const CTransform& t, int colour)

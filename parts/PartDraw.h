@@ -43,10 +43,13 @@ bool IsUsableDeviceColor(int colour);
 // The layer whose colours a part takes: the first of the side's copper, paste and mask layers.
 CLayer* PartColourLayer(const CPartBlock& part);
 
+// The program's block drawing: parts in the part display, panel images by the view's panel
+// drawing (their records are model's, their layers drawn as the view draws any layer).
 class CPartDrawing final : public IBlockDrawing {
 public:
-    // A part puts nothing on a layer; panel images are panelisation's.
-    void DrawBlockLayer(const CDbInstance&, CDrawPort&, int, const TPt<int>&, int, const CTransform*) override {}
+    // A part puts nothing on a layer; a panel instance its image's mapped layers.
+    void DrawBlockLayer(const CDbInstance& instance, CDrawPort& dc, int layer, const TPt<int>& offset, int colour,
+                        const CTransform* t) override;
     // Colour 0 draws black; -1 the display settings' colours; another colour is the colour of
     // everything when printing (on screen the settings' colours again).
     void DrawPart(CBlock& part, CDrawPort& dc, const TPt<int>& offset, const CTransform& t, int colour) override;

@@ -39,10 +39,13 @@
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "panel/RegPatterns.h"
 #include "model/ArcItem.h"
+#include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PanelBlock.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "platform/AtomicFile.h"
@@ -473,6 +476,93 @@ void CGerberWriter::MarkUsedApertures(CLayerTable& table, int index)
     }
 }
 
+namespace {
+
+// The design places panel images: a live panel instance on its work layer.
+bool HoldsPanelInstances(CLayerTable& table)
+{
+    CLayer* work = table.GetWorkLayer();
+    if (!work || !work->HasStorage())
+        return false;
+    for (int64_t k = 0, n = work->GetSlotCount(); k < n; ++k) {
+        const CItemSlot* slot = work->GetSlot(k);
+        if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_INSTANCE &&
+            static_cast<const CDbInstance*>(slot->item)->IsPanelInstance())
+            return true;
+    }
+    return false;
+}
+
+// The placement, then the caller's transform.
+CTransform PanelPlacement(const CTransform& placement, const CTransform* caller)
+{
+    CTransform placed = placement;
+    if (caller)
+        caller->Transform(placed);
+    return placed;
+}
+
+}  // namespace
+
+void CGerberWriter::WritePanelImages(CLayerTable& table, int index, const CTransform* transform, bool inPanel)
+{
+    // The images write with their own aperture lists; the layer's own definitions and used marks
+    // are its again afterwards.
+    const bool written = m_aperturesWritten;
+    bool any = false;
+    auto writeImage = [&](const CPanelBlock& block, const CTransform& placed) {
+        CLayerTable* design = block.GetImageDesign();
+        const int image = block.ImageLayerOf(index);
+        if (!design || image < 0 || !design->IsValidLayer(image, false))
+            return false;
+        any = true;
+        const TPt<int> origin = block.GetOutlineOffset();
+        return WriteLayerInto(*design, image, &placed, &origin, true, true, false);
+    };
+    if (inPanel) {
+        for (CBlock* b : table.GetBlocks()) {
+            if (!b || b->GetKind() != BLOCK_PANEL)
+                continue;
+            const auto& block = static_cast<const CPanelBlock&>(*b);
+            for (const CDbInstance* instance : block.GetInstances()) {
+                const CItemSlot* slot = instance ? instance->GetStoreSlot() : nullptr;
+                if (!slot || slot->item != instance || slot->IsDeleted())
+                    continue;
+                if (!writeImage(block, PanelPlacement(instance->GetTransform(), transform)))
+                    break;
+            }
+        }
+    } else {
+        std::vector<CRegPattern> patterns;
+        FindRegPatterns(&table, patterns);
+        const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
+        bool stepping = false, stated = false;
+        for (const CRegPattern& p : patterns) {
+            if (!p.block || p.block->ImageLayerOf(index) < 0)
+                continue;
+            if (static_cast<long long>(p.countX) * p.countY > 1) {
+                // The steps are in the file's units, which a reader must know before it reads them.
+                if (!stated)
+                    EmitFormatAndUnits();
+                stated = true;
+                char buf[160];
+                std::snprintf(buf, sizeof buf, "%%SRX%ldY%ldI%.5fJ%.5f", static_cast<long>(p.countX),
+                              static_cast<long>(p.countY), p.pitchX / unit, p.pitchY / unit);
+                Emit(buf + m_eob + "%" + m_eol);
+                stepping = true;
+            } else if (stepping) {
+                // A single copy after a stepped one would be stepped by its statement.
+                Emit("%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol);
+                stepping = false;
+            }
+            writeImage(*p.block, PanelPlacement(p.transform, transform));
+        }
+    }
+    m_aperturesWritten = written;
+    if (any)
+        MarkUsedApertures(table, index);
+}
+
 bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransform* transform, const TPt<int>* offset,
                                    bool nested, bool inPanel, bool openedHere)
 {
@@ -481,6 +571,8 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
         LogError(__FILE__, __LINE__);
         return false;
     }
+    if (m_format.dialect == kDialectRS274X && HoldsPanelInstances(table))
+        WritePanelImages(table, index, transform, inPanel);
     m_apertures = table.GetApertureList();
     m_transform = transform;
     m_hasOffset = offset != nullptr;
@@ -579,6 +671,18 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     return true;
 }
 
+void CGerberWriter::EmitFormatAndUnits()
+{
+    const char* zeros = m_format.zeroSuppression == kZeroLeading ? "L"
+        : m_format.zeroSuppression == kZeroTrailing              ? "T"
+                                                                 : "";
+    char fs[96];
+    std::snprintf(fs, sizeof fs, "%%FS%s%cX%d%dY%d%d", zeros, m_format.mode == kModeIncremental ? 'I' : 'A',
+                  m_format.integerDigits, m_format.decimalDigits, m_format.integerDigits, m_format.decimalDigits);
+    Emit(fs + m_eob + "%" + m_eol);
+    Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
+}
+
 void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere)
 {
     (void)table;
@@ -591,14 +695,7 @@ void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool open
     Emit("%LP" + std::string(layer.Polarity == 1 ? "D" : "C") + m_eob + "%" + m_eol);
     if (!layer.LyrName.empty())
         Emit("%LN" + EscapeGerberText(layer.LyrName, eob) + m_eob + "%" + m_eol);
-    const char* zeros = m_format.zeroSuppression == kZeroLeading ? "L"
-        : m_format.zeroSuppression == kZeroTrailing              ? "T"
-                                                                 : "";
-    char fs[96];
-    std::snprintf(fs, sizeof fs, "%%FS%s%cX%d%dY%d%d", zeros, m_format.mode == kModeIncremental ? 'I' : 'A',
-                  m_format.integerDigits, m_format.decimalDigits, m_format.integerDigits, m_format.decimalDigits);
-    Emit(fs + m_eob + "%" + m_eol);
-    Emit("%MO" + std::string(m_format.IsMetric() ? "MM" : "IN") + m_eob + "%" + m_eol);
+    EmitFormatAndUnits();
     if (!openedHere && !WriteLayerComments(layer))
         DiskFull();
     if (!m_aperturesWritten)
@@ -781,8 +878,13 @@ void CGerberWriter::WriteApertureDefinitions()
 
 void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)
 {
-    (void)table;
     const std::string reset = "%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol;
+    // The panel images were stepped before the layer: its own items are not.
+    if (HoldsPanelInstances(table)) {
+        if (m_format.dialect != kDialectRS274D)
+            Emit(reset);
+        return;
+    }
     if (const tagPANEL* panel = GetLayerVirtualPanel(layer)) {
         const tagPANEL& p = *panel;
         if (static_cast<long long>(p.Columns) * p.Rows > 1 && (p.ImageOffsetX != 0 || p.ImageOffsetY != 0)) {

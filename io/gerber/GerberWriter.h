@@ -228,12 +228,17 @@ private:
     bool WriteLayerInto(CLayerTable& table, int layer, const CTransform* transform, const TPt<int>* offset, bool nested,
                         bool inPanel, bool openedHere);
     void WriteFileHeader(CLayerTable& table, int layer);
+    // The panel images that feed the layer, before anything of the layer itself: stepped by
+    // their patterns, or (inPanel) at every placement.
+    void WritePanelImages(CLayerTable& table, int layer, const CTransform* transform, bool inPanel);
     void MarkUsedApertures(CLayerTable& table, int layer);
     void BuildDCodeMap();
     int MapDCode(int d) const;
     // The D-code has an aperture whose definition the file holds (a region needs none).
     bool IsDefinedAperture(int d) const;
     void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
+    // The FS and MO statements of the format.
+    void EmitFormatAndUnits();
     void WriteApertureDefinitions();
     std::string OutputNameOf(int definition) const;
     bool WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror);

@@ -94,6 +94,26 @@ TEST_F(ImageLayerMapTest, EachTypeGoesToTheFirstPanelLayerOfItsType)
         EXPECT_EQ(PanelOf(map, i), want[i]) << i;
 }
 
+TEST_F(ImageLayerMapTest, TheLayersOfANewDesignAreMappedOneByOne)
+{
+    // A new design's layers have no storage and no id yet: each image layer still finds a panel
+    // layer of its own, which keeps the mapping under its new id.
+    m_tables.push_back(std::make_unique<CLayerTable>(m_apertures.get()));
+    m_panel = m_tables.back().get();
+    m_panel->Reset(0);
+    ASSERT_EQ(m_panel->GetLayer(0)->ID, 0u);
+    Types(m_panel, {LT_TOP, LT_BOTTOM, LT_NC});
+    Types(m_image, {LT_TOP, LT_BOTTOM, LT_NC});
+    const CImageLyrMap map = Build();
+    EXPECT_TRUE(map.Unmapped().empty());
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(PanelOf(map, i), i) << i;
+        EXPECT_EQ(ImageOn(map, i), i) << i;
+        EXPECT_NE(m_panel->GetLayer(i)->ID, 0u) << i;
+    }
+    EXPECT_EQ(ImageOn(map, 3), -1);
+}
+
 TEST_F(ImageLayerMapTest, DrawingExternalNetAndUnmatchedOtherStayUnmapped)
 {
     Types(m_panel, {LT_DRAWING, LT_EXTERNAL_NET, LT_UNDEFINED}, {"notes", "nets", "keep"});
