@@ -103,6 +103,7 @@
 #include "shell/NcEditCommands.h"
 #include "shell/NcPropertyCommands.h"
 #include "shell/NcToolReportDialog.h"
+#include "shell/PanelReportCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
@@ -558,6 +559,7 @@ void InstallAll()
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterNcToolReportCommands();
+    RegisterPanelReportCommand();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();
