@@ -14,6 +14,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
+#include "geom/Polygon.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "model/PanelBlock.h"
