@@ -35,8 +35,8 @@ CPanelReportWindow::CPanelReportWindow(CPanelReportDlg& model, QWidget* parent) 
     m_list->setHeaderLabels(headings);
     m_list->header()->setSectionsClickable(true);
     m_list->header()->setStretchLastSection(false);
-    m_list->setStyleSheet(QStringLiteral("QTreeView::item { border-right: 1px solid palette(mid); "
-                                         "border-bottom: 1px solid palette(mid); }"));
+    // Alternating rows in place of grid lines: an item style sheet would hide the selection.
+    m_list->setAlternatingRowColors(true);
     grid->addWidget(m_list, 1, 0, 1, 4);
     auto* save = new QPushButton(QStringLiteral("Save..."), this);
     auto* print = new QPushButton(QStringLiteral("Print"), this);
@@ -85,7 +85,9 @@ void CPanelReportWindow::Refill()
     for (const CPanelReportDlg::tagROW& row : m_model.Rows()) {
         auto* item = new QTreeWidgetItem(m_list);
         for (int c = 0; c < CPanelReportDlg::kColumns; ++c) {
-            item->setText(c, QString::fromStdString(row.texts[static_cast<size_t>(c)]));
+            const QString text = QString::fromStdString(row.texts[static_cast<size_t>(c)]);
+            item->setText(c, text);
+            item->setToolTip(c, text);
             item->setTextAlignment(c, (CPanelReportDlg::Column(c).right ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
         }
         if (row.state == CPanelReportDlg::kStateCollapsed)
@@ -94,7 +96,6 @@ void CPanelReportWindow::Refill()
             item->setIcon(0, expanded);
         else
             item->setText(0, QStringLiteral("    ") + item->text(0));
-        item->setToolTip(0, item->text(0).trimmed());
     }
     if (m_list->topLevelItemCount() > 0)
         m_list->setCurrentItem(m_list->topLevelItem(0));

@@ -319,7 +319,11 @@ int PolygonDistance(const CPolygon* a, const CPolygon* b)
 {
     if (!a || !b)
         return INT_MAX;
-    const std::unique_ptr<CZandroPolyList> la = PolygonToPolyList(a), lb = PolygonToPolyList(b);
+    // Placed outlines may come unclosed; the engine reads closed ones.
+    CPolygon ca(*a), cb(*b);
+    ca.Close(true);
+    cb.Close(true);
+    const std::unique_ptr<CZandroPolyList> la = PolygonToPolyList(&ca), lb = PolygonToPolyList(&cb);
     if (!la || !lb || la->IsEmpty() || lb->IsEmpty())
         return INT_MAX;
     CZandroPt onA, onB;

@@ -504,3 +504,22 @@ TEST_F(PanelDataTest, KeyWordsAndYesNoLines)
     EXPECT_FALSE(ReadYesNo(lines.Reader(), "Flag", flag));
     EXPECT_FALSE(ReadYesNo(lines.Reader(), "Flag", flag));
 }
+// Placed outlines come unclosed from the images; the distances are those of the closed shapes.
+TEST_F(PanelDataTest, ATurnedImageBesideAGridHasTheCornersGapAsItsSpacing)
+{
+    const int i = kInch;
+    CPanelBlock* a = Block("a", TRct<int>(-2 * i, -3 * i / 2, 2 * i, 3 * i / 2));
+    CPanelBlock* b = Block("b", TRct<int>(-i, -i / 2, i, i / 2));
+    CPanelData record;
+    record.images->push_back(Image(a, 4 * i, 3 * i, {{3 * i, 5 * i / 2}, {9 * i, 5 * i / 2}, {3 * i, 13 * i / 2}, {9 * i, 13 * i / 2}}));
+    record.images->push_back(Image(b, 2 * i, i, {{6 * i, 9 * i}}));
+    (*record.images)[1]->Layout.Locations[0].angle = 90000;
+    // The turned 1 x 2 inch copy stands half an inch beside the upper copies' corners.
+    EXPECT_NEAR(record.GetMinImageSpacing(*(*record.images)[0]), i / 2, 1);
+    EXPECT_NEAR(record.GetMinImageSpacing(*(*record.images)[1]), i / 2, 1);
+    const std::unique_ptr<CPolygon> upper = (*record.images)[0]->GetLocationOutline(2);
+    const std::unique_ptr<CPolygon> turned = (*record.images)[1]->GetLocationOutline(0);
+    ASSERT_FALSE(upper->IsClosed());
+    EXPECT_NEAR(PolygonDistance(upper.get(), turned.get()), i / 2, 1);
+    EXPECT_NEAR(PolygonDistance(upper.get(), (*record.images)[0]->GetLocationOutline(0).get()), i, 1);
+}
