@@ -645,6 +645,12 @@ bool ReadYesNo(const DesignLineReader& nextLine, std::string_view keyword, bool&
     return true;
 }
 
+std::string GetPathFileName(std::string_view path)
+{
+    const std::size_t slash = path.find_last_of("/\\");
+    return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
+}
+
 bool CPanelData::Read(const DesignLineReader& nextLine)
 {
     optParms.set = false;

@@ -148,6 +148,9 @@ void SplitKeyWord(std::string& line, std::string& key);
 // The next line, its leading tabs and blanks dropped, as the keyword followed by a word: the
 // flag is that word being "Yes". False when the line is missing or does not scan.
 bool ReadYesNo(const DesignLineReader& nextLine, std::string_view keyword, bool& flag);
-// Panel layer from gets, in every image of the design's panel, the image layer of panel layer to.
+// The file name with its extension, the folders (after "/" or "\\") dropped.
+std::string GetPathFileName(std::string_view path);
+// Panel layer to gets, in every image of the design's panel, the image layer that panel layer
+// from gets (a substitute layer then shows the same image data).
 void CopyPanelLayerMapping(CLayerTable& design, int fromLayer, int toLayer);
 void CopyImageLayerMapping(CLayerTable& design, const CPanelImage& image, int fromLayer, int toLayer);

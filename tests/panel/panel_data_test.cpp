@@ -494,6 +494,9 @@ TEST_F(PanelDataTest, KeyWordsAndYesNoLines)
         EXPECT_EQ(key, c.key) << c.line;
         EXPECT_EQ(line, c.value) << c.line;
     }
+    for (const auto& [path, name] : std::vector<std::pair<std::string, std::string>>{
+             {"C:\\boards\\a.prdx", "a.prdx"}, {"/home/u/b.prdx", "b.prdx"}, {"c.prdx", "c.prdx"}, {"dir/", ""}})
+        EXPECT_EQ(GetPathFileName(path), name) << path;
     tagLines lines("\t\tFlag\tYes\nFlag\tNo\nFlag\nOther\tYes\n");
     bool flag = false;
     EXPECT_TRUE(ReadYesNo(lines.Reader(), "Flag", flag));
@@ -522,4 +525,25 @@ TEST_F(PanelDataTest, ATurnedImageBesideAGridHasTheCornersGapAsItsSpacing)
     ASSERT_FALSE(upper->IsClosed());
     EXPECT_NEAR(PolygonDistance(upper.get(), turned.get()), i / 2, 1);
     EXPECT_NEAR(PolygonDistance(upper.get(), (*record.images)[0]->GetLocationOutline(0).get()), i, 1);
+}
+
+TEST_F(PanelDataTest, ALayerMappingIsCopiedIntoEveryBlockOfTheImage)
+{
+    CPanelBlock* a = Block("a.prdx", TRct<int>(-kInch, -kInch, kInch, kInch));
+    CPanelBlock* other = Block("b.prdx", TRct<int>(-kInch, -kInch, kInch, kInch));
+    for (CPanelBlock* block : {a, other}) {
+        CImageLyr layer;
+        layer.number = 2;
+        layer.name = "Top";
+        block->GetImage().LayerMap.Add(layer);
+    }
+    a->SetLayerMapping(1, 2);
+    // Without a record nothing changes.
+    CopyPanelLayerMapping(*m_design, 1, 5);
+    EXPECT_EQ(a->ImageLayerOf(5), -1);
+    SetPanelData(*m_design, std::make_unique<CPanelData>());
+    CopyPanelLayerMapping(*m_design, 1, 5);
+    EXPECT_EQ(a->ImageLayerOf(5), 2);
+    // The other image maps nothing onto panel layer 1: it gets nothing.
+    EXPECT_EQ(other->ImageLayerOf(5), -1);
 }
