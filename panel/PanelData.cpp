@@ -679,8 +679,9 @@ bool CPanelData::Read(const DesignLineReader& nextLine)
         } else if (key == "UseBorder") {
             useBorder = value != "No";
         } else if (key == "$PanelOptParms") {
-            // A broken block is passed over to its own "$End", so that the section reads on.
-            std::string failed;
+            // A broken block is passed over to its own "$End", so that the section reads on; an
+            // "$End" at the line's start is the section's own (the block's is indented).
+            std::string rest;
             bool atEnd = false;
             const DesignLineReader watch = [&](std::string& l) {
                 if (!nextLine(l))
@@ -689,8 +690,12 @@ bool CPanelData::Read(const DesignLineReader& nextLine)
                 return true;
             };
             if (!optParms.Read(watch) && !optParms.set && !atEnd)
-                while (nextLine(failed) && StripBoth(failed) != "$End") {
-                }
+                while (nextLine(rest))
+                    if (StripBoth(rest) == "$End") {
+                        if (rest.front() == '$')
+                            return true;
+                        break;
+                    }
         } else if (key == "$PanelLayerSets") {
             std::string text;
             const bool ok = CaptureLayerSets(nextLine, text);

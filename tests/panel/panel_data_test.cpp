@@ -547,3 +547,15 @@ TEST_F(PanelDataTest, ALayerMappingIsCopiedIntoEveryBlockOfTheImage)
     // The other image maps nothing onto panel layer 1: it gets nothing.
     EXPECT_EQ(other->ImageLayerOf(5), -1);
 }
+
+TEST_F(PanelDataTest, AnOptimiserBlockWithoutItsEndLeavesTheSectionsEnd)
+{
+    tagLines lines("\tSize\t10, 20\n\t$PanelOptParms\n\t\tSymmetric\tYes, 0\n\t\tMargin\t1, 2\n\tOrigin\tCenter\n$End\n"
+                   "$FootPrintLibrary\n");
+    CPanelData record;
+    EXPECT_TRUE(record.Read(lines.Reader()));
+    EXPECT_FALSE(record.optParms.set);
+    EXPECT_EQ(record.sizeX, 16);
+    // The section's end was taken and nothing after it.
+    EXPECT_EQ(lines.next, lines.lines.size() - 1);
+}
