@@ -1,6 +1,7 @@
 // The layer table's answers to the questions items, their stores and the browser ask of the
 // design that holds them.
 #include "apertures/ApertureList.h"
+#include "geom/Polygon.h"
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
@@ -58,6 +59,15 @@ public:
     TRct<int> GetLayerExtents(CLayer* layer, bool recompute) override
     {
         return layer ? layer->GetExtents(recompute) : TRct<int>::Empty();
+    }
+    TRct<int> GetDesignExtents(CLayerTable* owner) override
+    {
+        CLayerTable* t = owner ? owner : GetLayerTable();
+        return t->GetExtents(false);
+    }
+    std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable* owner, bool centreline) override
+    {
+        return std::unique_ptr<CPolygon>(GetBoardOutline(owner ? owner : GetLayerTable(), centreline));
     }
     uint32_t GetLayerId(CLayer* layer) override { return layer ? layer->ID : 0; }
     int GetLayerType(CLayer* layer) override { return layer ? layer->Type : LT_UNDEFINED; }

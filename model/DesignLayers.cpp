@@ -2,6 +2,7 @@
 
 #include "apertures/ApertureList.h"
 #include "core/Port.h"
+#include "geom/Polygon.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 
@@ -20,6 +21,8 @@ IDesignLayers& DesignLayers() { return port.Get(); }
 void SetDesignLayers(IDesignLayers* layers) { port.Install(layers); }
 
 CApertureList* CNullDesignLayers::GetApertureList(CLayerTable*) { return GetDesignApertureList(); }
+
+std::unique_ptr<CPolygon> CNullDesignLayers::GetBorderOutline(CLayerTable*, bool) { return nullptr; }
 
 bool CNullDesignLayers::AddItemToLayer(CLayer* layer, CDbItem& item)
 {

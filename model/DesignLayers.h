@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +17,7 @@ class CLayerTable;
 class CItemStore;
 class CApertureList;
 class CDbItem;
+class CPolygon;
 
 // Layer flags that the items and the browser read.
 enum : unsigned {
@@ -49,6 +51,11 @@ public:
     virtual CLayer* GetBottomLayer(CLayerTable* owner) = 0;
     virtual int GetLayerColour(CLayer* layer, bool drawColour) = 0;
     virtual TRct<int> GetLayerExtents(CLayer* layer, bool recompute) = 0;
+    // The extents of all the design's layers as they stand.
+    virtual TRct<int> GetDesignExtents(CLayerTable* owner) = 0;
+    // The outline of the design's border layer (centreline set: without the line width); null
+    // when the design has no border layer or its items close no outline.
+    virtual std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable* owner, bool centreline) = 0;
     // The layer's unique id (0 for none) and type; a layer type's display name and the type a
     // name stands for (panel images map layers by id and write their types by name).
     virtual uint32_t GetLayerId(CLayer* layer) = 0;
@@ -91,6 +98,8 @@ public:
     CLayer* GetBottomLayer(CLayerTable*) override { return nullptr; }
     int GetLayerColour(CLayer*, bool) override { return 0; }
     TRct<int> GetLayerExtents(CLayer*, bool) override { return TRct<int>::Empty(); }
+    TRct<int> GetDesignExtents(CLayerTable*) override { return TRct<int>::Empty(); }
+    std::unique_ptr<CPolygon> GetBorderOutline(CLayerTable*, bool) override;
     uint32_t GetLayerId(CLayer*) override { return 0; }
     int GetLayerType(CLayer*) override { return kOtherLayerType; }
     const char* GetLayerTypeName(int) override { return "Other"; }

@@ -6,7 +6,7 @@ namespace {
 
 class CNoImageDesigns final : public IImageDesigns {
 public:
-    std::string Locate(const std::string&) override { return {}; }
+    tagImageLocation Locate(const std::string&) override { return {}; }
     std::unique_ptr<CImageDesign> Load(const std::string&) override { return nullptr; }
 };
 

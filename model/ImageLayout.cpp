@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "geom/Polygon.h"
+#include "model/DesignLayers.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "platform/Settings.h"
@@ -599,8 +600,9 @@ void CPanelImage::UpdateExtents()
     if (!Block || !Block->GetImageDesign())
         return;
     // The outline's own extents: the anchor offset is applied on top of them.
-    const std::unique_ptr<CPolygon> outline = Block->GetOutline();
-    const TRct<int> e = outline ? outline->GetExtents() : TRct<int>::Empty();
+    TRct<int> e = Block->GetOutlineExtents(false);
+    if (e.IsEmpty())
+        e = DesignLayers().GetDesignExtents(Block->GetImageDesign());
     if (!e.IsEmpty())
         Extents = e;
 }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <cstdint>
 
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "model/BlockText.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
@@ -641,18 +643,180 @@ CPanelBlock::CPanelBlock(CLayerTable* owner) : CBlock(owner)
     m_image.Block = this;
 }
 
-CPanelBlock::~CPanelBlock() = default;
+CPanelBlock::~CPanelBlock()
+{
+    // The outline and the read instances go before the design they were made from.
+    m_outline.reset();
+    m_read.clear();
+    m_design = nullptr;
+    m_loaded.reset();
+}
 
 void CPanelBlock::DropCaches() { m_outline.reset(); }
+
+namespace {
+
+// A lost image: the box and the error log line.
+void ImageFileLost(const std::string& text)
+{
+    ShowMessage(48, "Warning", text);
+    AddLogLine(text, LOG_ERROR);
+}
+
+// The rest of a block whose image is lost, through its "$End", so that the design's next
+// sections read as they stand; false at the end of the file.
+bool SkipBlockRest(const BlockLineReader& nextLine)
+{
+    std::string raw;
+    int depth = 0;
+    while (nextLine(raw)) {
+        const std::string_view t = Trim(raw);
+        if (t == "$End") {
+            if (depth == 0)
+                return true;
+            --depth;
+        } else if (t == "$Instance" || t == "$NCToolMap") {
+            ++depth;
+        }
+    }
+    return false;
+}
+
+bool SameRect(const TRct<int>& a, const TRct<int>& b)
+{
+    return a.x1 == b.x1 && a.y1 == b.y1 && a.x2 == b.x2 && a.y2 == b.y2;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// the image design
+
+tagImageLocation CPanelBlock::LocateImageFile() const { return ImageDesigns().Locate(m_image.FileName); }
+
+bool CPanelBlock::LoadDesign(const std::string& path)
+{
+    std::unique_ptr<CImageDesign> loaded = ImageDesigns().Load(path);
+    if (!loaded)
+        return false;
+    m_outline.reset();
+    m_design = nullptr;
+    m_loaded = std::move(loaded);
+    m_design = &m_loaded->Table();
+    return true;
+}
+
+void CPanelBlock::SetImageDesign(CLayerTable* design)
+{
+    m_outline.reset();
+    m_loaded.reset();
+    m_design = design;
+}
+
+bool CPanelBlock::ReloadDesign()
+{
+    m_outline.reset();
+    m_design = nullptr;
+    m_loaded.reset();
+    const bool loaded = LoadDesign(m_image.FileName);
+    if (!loaded)
+        AddLogLine("Image file \"" + m_image.FileName + "\" could not be read again.", LOG_ERROR);
+    m_image.UpdateExtents();
+    return loaded;
+}
+
+CLayer* CPanelBlock::FindImageLayer(int panelLayer) const
+{
+    if (!m_design)
+        return nullptr;
+    const int image = ImageLayerOf(panelLayer);
+    IDesignLayers& layers = DesignLayers();
+    return image >= 0 && layers.IsValidLayer(m_design, image, false) ? layers.GetLayer(m_design, image, false)
+                                                                      : nullptr;
+}
+
+bool CPanelBlock::HasMappedLayerOfType(int layerType) const
+{
+    if (!m_design)
+        return false;
+    IDesignLayers& layers = DesignLayers();
+    const int count = layers.GetLayerCount(m_design);
+    for (int n = 0; n < count; ++n) {
+        if (!layers.IsValidLayer(m_design, n, false))
+            continue;
+        CLayer* l = layers.GetLayer(m_design, n, false);
+        if (l && layers.GetLayerType(l) == layerType && !layers.IsLayerEmpty(l) &&
+            GetPanelLayerNumber(m_image.LayerMap, m_owner, n) >= 0)
+            return true;
+    }
+    return false;
+}
+
+bool CPanelBlock::HasBorder() const
+{
+    return m_design && DesignLayers().GetBorderOutline(m_design, false) != nullptr;
+}
+
+// ---------------------------------------------------------------------------------------
+// NC tool maps
+
+const CNCToolMap* CPanelBlock::GetNCToolMap(int imageLayer) const
+{
+    for (const CNCToolMap& map : m_toolMaps)
+        if (map.ImageLayer() == imageLayer)
+            return &map;
+    return nullptr;
+}
+
+void CPanelBlock::SetNCToolMap(const CNCToolMap& map)
+{
+    RemoveNCToolMap(map.ImageLayer());
+    auto at = std::find_if(m_toolMaps.begin(), m_toolMaps.end(),
+                           [&](const CNCToolMap& m) { return m.ImageLayer() > map.ImageLayer(); });
+    m_toolMaps.insert(at, map);
+}
+
+void CPanelBlock::RemoveNCToolMap(int imageLayer)
+{
+    m_toolMaps.erase(std::remove_if(m_toolMaps.begin(), m_toolMaps.end(),
+                                    [&](const CNCToolMap& m) { return m.ImageLayer() == imageLayer; }),
+                     m_toolMaps.end());
+}
+
+// ---------------------------------------------------------------------------------------
+// record
 
 bool CPanelBlock::Read(const BlockLineReader& nextLine)
 {
     m_read.clear();
-    m_toolMapLines.clear();
+    m_toolMaps.clear();
+    SetImageDesign(nullptr);
     std::string raw;
     if (!nextLine(raw) || Trim(raw) != "$Image" || !m_image.Read(nextLine, m_owner))
         return false;
+
+    const tagImageLocation where = LocateImageFile();
+    if (where.path.empty()) {
+        ImageFileLost("Can't locate " + (where.folderChosen ? where.bareName : m_image.FileName) +
+                      "!\nImage will be deleted.");
+        SkipBlockRest(nextLine);
+        return false;
+    }
+    if (!LoadDesign(where.path)) {
+        ImageFileLost("Can't open " + where.path + "!\nImage will be deleted.");
+        SkipBlockRest(nextLine);
+        return false;
+    }
+    m_image.FileName = where.path;
+    IDesignLayers& layers = DesignLayers();
+    if (DesignFromImport()) {
+        m_image.Extents = layers.GetDesignExtents(m_design);
+        for (const auto& l : m_image.LayerMap.All())
+            if (layers.IsValidLayer(m_design, l->number, false))
+                l->extents = layers.GetLayerExtents(layers.GetLayer(m_design, l->number, false), false);
+    }
     SetAnchorOffset(m_image.Anchor);
+
     int32_t border[2] = {0, 0};
     std::string_view t;
     if (!nextLine(raw) || !StartsWithKey(t = Trim(raw), "Border") || !ScanDec(t, border, 2))
@@ -662,7 +826,7 @@ bool CPanelBlock::Read(const BlockLineReader& nextLine)
     while (nextLine(raw)) {
         t = Trim(raw);
         if (t == "$End") {
-            m_outline.reset();
+            FinishRead();
             return true;
         }
         if (t == "$Instance") {
@@ -670,20 +834,58 @@ bool CPanelBlock::Read(const BlockLineReader& nextLine)
             instance->Read(nextLine);
             m_read.push_back(std::move(instance));
         } else if (t == "$NCToolMap") {
-            // Kept whole: the tool maps belong to the image design's layers.
-            m_toolMapLines.push_back(raw);
-            bool closed = false;
-            while (!closed && nextLine(raw)) {
-                m_toolMapLines.push_back(raw);
-                closed = Trim(raw) == "$End";
-            }
-            if (!closed)
+            CNCToolMap map;
+            int imageLayer = -1;
+            if (!map.Read(nextLine, imageLayer))
                 return false;
+            // A map for a layer the design lacks or the layer map leaves out is dropped.
+            const int panelLayer = GetPanelLayerNumber(m_image.LayerMap, m_owner, imageLayer);
+            if (layers.IsValidLayer(m_design, imageLayer, false) && panelLayer >= 0) {
+                map.SetPanelLayerId(static_cast<int32_t>(
+                    layers.GetLayerId(layers.GetLayer(m_owner, panelLayer, false))));
+                SetNCToolMap(map);
+            }
         } else {
             return false;
         }
     }
     return false;
+}
+
+void CPanelBlock::FinishRead()
+{
+    IDesignLayers& layers = DesignLayers();
+    m_image.BorderAvailable = HasBorder();
+    if (!m_image.BorderAvailable) {
+        m_image.UseBorder = false;
+        m_image.Area = -1.0;
+    }
+    bool changed = false;
+    if (!m_image.UseBorder) {
+        const TRct<int> designExtents = layers.GetDesignExtents(m_design);
+        if (!SameRect(designExtents, m_image.Extents)) {
+            changed = true;
+            if (!DesignFromImport())
+                ShowMessage(48, "Warning",
+                            "\"" + m_image.FileName + "\": This design's extents have changed, check image layout.");
+            TRct<int> all = TRct<int>::Empty();
+            for (const auto& l : m_image.LayerMap.All()) {
+                if (layers.IsValidLayer(m_design, l->number, false))
+                    l->extents = layers.GetLayerExtents(layers.GetLayer(m_design, l->number, false), false);
+                all.Union(l->extents);
+            }
+            m_image.Extents = all.IsEmpty() ? designExtents : all;
+        }
+    }
+    // A CAD import's pending flip needs the panel's layer types: the read of the whole design
+    // runs it once the panel layers are there.
+    m_outline = BuildOutline(&m_image, m_useBorder, m_borderOption != 0);
+    if (changed) {
+        // The anchor point follows the new extents now, as it will at the next read.
+        SetAnchorOffset(m_image.Anchor);
+        m_outline = BuildOutline(&m_image, m_useBorder, m_borderOption != 0);
+    }
+    m_image.Created = DesignCreated();
 }
 
 void CPanelBlock::Write(std::string& out) const
@@ -698,8 +900,8 @@ void CPanelBlock::Write(std::string& out) const
         if (slot && slot->item == instance && !slot->IsDeleted())
             instance->Write(out);
     }
-    for (const std::string& line : m_toolMapLines)
-        out += line + "\n";
+    for (const CNCToolMap& map : m_toolMaps)
+        map.Write(out, map.ImageLayer());
     out += "\t$End\n";
 }
 
@@ -720,24 +922,14 @@ void CPanelBlock::SetLayerMapping(int panelLayer, int imageLayer)
 
 bool CPanelBlock::IsLayerFree(int panelLayer) const
 {
-    if (!m_design)
-        return true;
-    const int image = ImageLayerOf(panelLayer);
-    IDesignLayers& layers = DesignLayers();
-    if (image < 0 || !layers.IsValidLayer(m_design, image, false))
-        return true;
-    return layers.IsLayerEmpty(layers.GetLayer(m_design, image, false));
+    CLayer* layer = FindImageLayer(panelLayer);
+    return !layer || DesignLayers().IsLayerEmpty(layer);
 }
 
 bool CPanelBlock::HasNCItem(int panelLayer, int kind, int group, int tool) const
 {
-    if (!m_design)
-        return false;
-    const int image = ImageLayerOf(panelLayer);
-    IDesignLayers& layers = DesignLayers();
-    if (image < 0 || !layers.IsValidLayer(m_design, image, false))
-        return false;
-    const CItemStore* store = layers.GetStore(layers.GetLayer(m_design, image, false));
+    CLayer* layer = FindImageLayer(panelLayer);
+    const CItemStore* store = layer ? DesignLayers().GetStore(layer) : nullptr;
     if (!store)
         return false;
     for (int64_t i = 0; i < store->GetCount(); ++i) {
@@ -749,54 +941,81 @@ bool CPanelBlock::HasNCItem(int panelLayer, int kind, int group, int tool) const
     return false;
 }
 
-std::unique_ptr<CPolygon> CPanelBlock::BuildRectOutline() const
+// ---------------------------------------------------------------------------------------
+// outline and anchor
+
+std::unique_ptr<CPolygon> CPanelBlock::BuildRectOutline(const CPanelImage* image) const
 {
+    if (!image)
+        image = &m_image;
     TRct<int> r = TRct<int>::Empty();
-    for (const auto& l : m_image.LayerMap.All())
+    for (const auto& l : image->LayerMap.All())
         r.Union(l->extents);
     if (r.IsEmpty())
-        r = m_image.Extents;
+        r = image->Extents;
     if (r.IsEmpty())
         return nullptr;
     const TPt<int> corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
     return std::make_unique<CPolygon>(corners, 4u);
 }
 
-void CPanelBlock::RebuildOutline()
+std::unique_ptr<CPolygon> CPanelBlock::BuildOutline(const CPanelImage* image, bool useBorder, bool option) const
 {
-    // A border outline is built from the image design's border layer, which panelisation reads.
-    m_outline = m_image.UseBorder ? nullptr : BuildRectOutline();
+    if (useBorder)
+        return m_design ? DesignLayers().GetBorderOutline(m_design, option) : nullptr;
+    return BuildRectOutline(image);
+}
+
+std::unique_ptr<CPolygon> CPanelBlock::MakeOutline(const CPanelImage* image, bool useBorder, bool option)
+{
+    if (!m_outline || useBorder != m_useBorder || option != (m_borderOption != 0)) {
+        SetBorderChoice(useBorder, option);
+        m_outline = BuildOutline(image, useBorder, option);
+    }
+    return m_outline ? std::make_unique<CPolygon>(*m_outline) : nullptr;
+}
+
+void CPanelBlock::RebuildOutline(const CPanelImage* image)
+{
+    m_outline.reset();
+    m_outline = image ? BuildOutline(image, image->UseBorder, !image->BorderEdge)
+                      : BuildOutline(&m_image, m_useBorder, m_borderOption != 0);
 }
 
 std::unique_ptr<CPolygon> CPanelBlock::GetOutline() const
 {
     if (!m_outline)
-        const_cast<CPanelBlock*>(this)->RebuildOutline();
+        const_cast<CPanelBlock*>(this)->RebuildOutline(&m_image);
     return m_outline ? std::make_unique<CPolygon>(*m_outline) : nullptr;
+}
+
+TRct<int> CPanelBlock::GetOutlineExtents(bool addAnchorOffset) const
+{
+    if (!m_design)
+        return TRct<int>::Empty();
+    if (!m_outline)
+        const_cast<CPanelBlock*>(this)->MakeOutline(&m_image, m_image.UseBorder, !m_image.BorderEdge);
+    if (!m_outline)
+        return TRct<int>::Empty();
+    const TRct<int> e = m_outline->GetExtents();
+    if (e.IsEmpty() || !addAnchorOffset)
+        return e;
+    const int64_t dx = m_anchorOffset.x, dy = m_anchorOffset.y;
+    return TRct<int>(Clamped(e.x1 + dx), Clamped(e.y1 + dy), Clamped(e.x2 + dx), Clamped(e.y2 + dy));
 }
 
 bool CPanelBlock::GetExtents(TRct<int>& out) const
 {
-    out = TRct<int>::Empty();
-    if (!m_design)
-        return false;
-    std::unique_ptr<CPolygon> outline = GetOutline();
-    if (!outline)
-        return false;
-    const TRct<int> e = outline->GetExtents();
-    if (e.IsEmpty())
-        return false;
-    const int64_t dx = m_anchorOffset.x, dy = m_anchorOffset.y;
-    out = TRct<int>(Clamped(e.x1 + dx), Clamped(e.y1 + dy), Clamped(e.x2 + dx), Clamped(e.y2 + dy));
-    return true;
+    out = GetOutlineExtents(true);
+    return !out.IsEmpty();
 }
 
 void CPanelBlock::SetAnchorOffset(int anchor)
 {
     m_anchorOffset = TPt<int>(0, 0);
-    TRct<int> e;
-    if (GetExtents(e) && anchor != ANCHOR_ORIGIN) {
-        // The extents without the offset (it is 0 here); halves toward zero.
+    const TRct<int> e = GetOutlineExtents(false);
+    if (!e.IsEmpty()) {
+        // Halves toward zero.
         const auto half = [](int a, int b) { return Clamped(-((static_cast<int64_t>(a) + b) / 2)); };
         const auto neg = [](int a) { return Clamped(-static_cast<int64_t>(a)); };
         switch (anchor) {
@@ -830,7 +1049,7 @@ void CPanelBlock::Rebuild()
             if (layers.IsValidLayer(m_design, l->number, true))
                 l->extents = layers.GetLayerExtents(layers.GetLayer(m_design, l->number, false), false);
     }
-    RebuildOutline();
+    RebuildOutline(&m_image);
     SetAnchorOffset(m_image.Anchor);
 }
 

@@ -1,8 +1,8 @@
 // The panel block: a saved design stepped into a panel as an image and placed by its instances.
 // It keeps the image record of its section (file name, anchor, extents, outline choices, layout
-// with its locations, layer map), the outline choice of its Border line and its anchor offset;
-// the image design itself is loaded by panelisation. The NC tool maps of the section belong to
-// the image design's layers and are kept as read until that design is loaded.
+// with its locations, layer map), the outline choice of its Border line and its anchor offset,
+// and owns the image design it loads through the image-design port, with the NC tool maps of
+// that design's NC layers.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "model/Block.h"
+#include "model/ImageDesignPort.h"
+#include "model/NcToolMap.h"
 
 // Image layout types and anchors as the file names them.
 enum ImageLayoutType : int { LAYOUT_MINIMUM_SPACE = 0, LAYOUT_NUM_COPIES = 1, LAYOUT_OFFSET = 2, LAYOUT_MANUAL = 3 };
@@ -285,11 +287,13 @@ struct CRegPattern {
 class CPanelBlock : public CBlock {
 public:
     explicit CPanelBlock(CLayerTable* owner = nullptr);
+    // Frees the loaded design with its layers and aperture list.
     ~CPanelBlock() override;
 
     int GetKind() const override { return BLOCK_PANEL; }
-    // Reads the lines after "$PanelBlock" through its "$End": the image record, the Border line,
-    // then instances and NC tool maps. False at the first bad line or the end of the file.
+    // Reads the lines after "$PanelBlock" through its "$End": the image record, then locates and
+    // loads the image file, then the Border line, instances and NC tool maps. False (the user
+    // told when the image is gone) at the first bad line, the end of the file or a missing image.
     bool Read(const BlockLineReader& nextLine) override;
     // Written only while at least one instance is live.
     void Write(std::string& out) const override;
@@ -299,6 +303,8 @@ public:
     bool MapsLayer(int panelLayer) const override { return ImageLayerOf(panelLayer) >= 0; }
     // Empty without an image design; else the outline's extents, moved by the anchor offset.
     bool GetExtents(TRct<int>& out) const override;
+    // The same, the anchor offset added when asked; empty without a design or an outline.
+    TRct<int> GetOutlineExtents(bool addAnchorOffset) const;
     std::unique_ptr<CPolygon> GetOutline() const override;
     void DropCaches() override;
     TPt<int> GetOutlineOffset() const override { return m_anchorOffset; }
@@ -314,20 +320,54 @@ public:
     CPanelImage& GetImage() { return m_image; }
     bool GetUseBorder() const { return m_useBorder; }
     int GetBorderOption() const { return m_borderOption; }
-    // The image design panelisation loaded for this block (not owned here); null when none.
-    void SetImageDesign(CLayerTable* design) { m_design = design; }
+    void SetBorderChoice(bool useBorder, bool option)
+    {
+        m_useBorder = useBorder;
+        m_borderOption = option ? 1 : 0;
+    }
+
+    // --- the image design
+    // Locates the image file by the embedded image's file name (through the remembered and the
+    // current folder, else by asking); the location as the port gives it.
+    tagImageLocation LocateImageFile() const;
+    // Loads the design file at the path in place of the one loaded; false (nothing loaded) when
+    // it cannot be read.
+    bool LoadDesign(const std::string& path);
+    // Frees the loaded design and loads the image file again by the embedded image's file name,
+    // then updates the image's extents; false, with an error log line, when it cannot be read.
+    bool ReloadDesign();
+    // A design someone else keeps (a table built in memory); the block does not free it.
+    void SetImageDesign(CLayerTable* design);
+    bool HasDesign() const { return m_design != nullptr; }
+    // The loaded design came from a CAD import (its extents and flip are the import's).
+    bool DesignFromImport() const { return m_loaded && m_loaded->FromImport(); }
+    std::string DesignCreated() const { return m_loaded ? m_loaded->Created() : std::string("?"); }
+
     // The image layer that the layer map puts under a panel layer of the owner, -1 when none.
     int ImageLayerOf(int panelLayer) const;
+    // The design's layer the layer map puts under the panel layer; null when none.
+    CLayer* FindImageLayer(int panelLayer) const;
+    // A layer of the design of the type holds items and is mapped onto some panel layer.
+    bool HasMappedLayerOfType(int layerType) const;
     // With -1 the image layer is unmapped, else mapped onto the panel layer.
     void SetLayerMapping(int panelLayer, int imageLayer);
+    // The design has a border layer whose items close an outline.
+    bool HasBorder() const;
 
+    // --- outline and anchor
     // The image offset for an anchor code, from the outline's extents: the anchor point comes to
     // the instance's location. The cached outline is dropped.
     void SetAnchorOffset(int anchor);
-    // The rectangle outline: the union of the image layers' extents, else the image's extents.
-    std::unique_ptr<CPolygon> BuildRectOutline() const;
-    // The outline built again from the image's choices (a border outline needs the image design).
-    void RebuildOutline();
+    // The outline for the choices (built again when they differ from the stored pair, which they
+    // then become): the design's border outline, else the rectangle outline. A copy, or null.
+    std::unique_ptr<CPolygon> MakeOutline(const CPanelImage* image, bool useBorder, bool option);
+    // The cached outline built again: from the image's use border and not border edge, without
+    // an image from the stored pair (which stays).
+    void RebuildOutline(const CPanelImage* image);
+    void RebuildOutline() { RebuildOutline(&m_image); }
+    // The rectangle outline: the union of the image layers' extents, else the image's extents
+    // (the embedded image when none is given); null when both are empty.
+    std::unique_ptr<CPolygon> BuildRectOutline(const CPanelImage* image = nullptr) const;
     // The image data brought up to date after its design changed: the image layers take the
     // design layers' extents, the outline is rebuilt and the anchor offset set again.
     void Rebuild();
@@ -335,14 +375,31 @@ public:
     // panel layer is gone are unmapped. False when one was missing.
     bool CheckLayers(CLayerTable* design, bool fix);
 
+    // --- NC tool maps of the design's NC layers, by image layer number
+    const CNCToolMap* GetNCToolMap(int imageLayer) const;
+    // The map (for the image layer it names) replaces the layer's old one.
+    void SetNCToolMap(const CNCToolMap& map);
+    void RemoveNCToolMap(int imageLayer);
+    const std::vector<CNCToolMap>& NCToolMaps() const { return m_toolMaps; }
+
+    // Set while an export has the image turned back over (see UnflipForExport in panel).
+    bool GetExportFlipPending() const { return m_exportFlipPending; }
+    void SetExportFlipPending(bool on) { m_exportFlipPending = on; }
+
 private:
+    // The end of a read: border, extents check and the outline.
+    void FinishRead();
+    std::unique_ptr<CPolygon> BuildOutline(const CPanelImage* image, bool useBorder, bool option) const;
+
     CPanelImage m_image;
     bool m_useBorder = false;
     uint8_t m_borderOption = 0;
+    bool m_exportFlipPending = false;
     TPt<int> m_anchorOffset{0, 0};
-    CLayerTable* m_design = nullptr;
+    std::unique_ptr<CImageDesign> m_loaded;
+    CLayerTable* m_design = nullptr;  // the loaded design's table, or one kept elsewhere
     int m_imageNumber = 0;
     mutable std::unique_ptr<CPolygon> m_outline;
-    std::vector<std::string> m_toolMapLines;  // the "$NCToolMap" records as read
+    std::vector<CNCToolMap> m_toolMaps;  // sorted by image layer
     std::vector<std::unique_ptr<CDbInstance>> m_read;
 };

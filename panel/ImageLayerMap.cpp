@@ -1,5 +1,7 @@
 #include "panel/ImageLayerMap.h"
 
+#include "panel/ImageNcToolMaps.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -600,9 +602,11 @@ void ApplyPanelImages(std::vector<std::unique_ptr<CPanelImage>>& list, CLayerTab
         CPanelBlock* block = image->Block;
         if (!block || !owner)
             continue;
-        if (image->Hidden)
+        if (image->Hidden) {
             owner->RemoveBlock(block);
-        else
+        } else {
             PlaceImageInstances(*block, *image, owner);
+            CheckNCToolMaps(block->GetImage());
+        }
     }
 }

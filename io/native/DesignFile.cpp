@@ -36,7 +36,9 @@
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
 #include "io/native/ConstructionLinePort.h"
+#include "io/native/ImageDesigns.h"
 #include "io/native/PanelImagePort.h"
+#include "panel/PanelBlockLoad.h"
 #include "io/native/StackupFile.h"
 #include "layers/LayerTable.h"
 #include "model/Dimensions.h"
@@ -365,6 +367,9 @@ public:
         if (&table == GetMainLayerTable())
             ResolveNetlistCompareErrors();
         table.RefreshAllLayers(true);
+        // The panel layers are there now: each image turns over when pending and meets its
+        // design's layer structure.
+        FinishReadPanelBlocks(table);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
         if (!m_quiet && !m_ctx.IsImported())
@@ -1179,6 +1184,7 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
             AddLogLine("Opening in read-only mode.", 1);
     }
     ctx.path = path;
+    const CImageSearchFolder beside(path);
     CDesignFileReader read(ctx, path, false);
     return read.Run();
 }

@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <system_error>
+#include <vector>
 
 #include "appsvc/LogList.h"
 #include "core/Session.h"
@@ -21,6 +22,13 @@ std::string& ImageFolder()
     return *folder;
 }
 
+// The folders of the design files being read, innermost last.
+std::vector<std::string>& SearchFolders()
+{
+    static std::vector<std::string> folders;
+    return folders;
+}
+
 bool ImageFileThere(const std::string& path)
 {
     std::error_code ec;
@@ -30,13 +38,6 @@ bool ImageFileThere(const std::string& path)
 std::string JoinImagePath(const std::string& folder, const std::string& name)
 {
     return (fs::path(folder) / fs::path(name)).string();
-}
-
-// The bare file name of a stored path, whichever separator it was written with.
-std::string ImageBareName(const std::string& stored)
-{
-    const std::size_t cut = stored.find_last_of("/\\");
-    return cut == std::string::npos ? stored : stored.substr(cut + 1);
 }
 
 void ImageWarning(const std::string& text)
@@ -54,6 +55,7 @@ public:
     CDesignFileContext& Context() { return m_ctx; }
     CLayerTable& Table() override { return m_ctx.Table(); }
     bool FromImport() const override { return m_ctx.IsImported(); }
+    std::string Created() const override { return m_ctx.created; }
 
 private:
     CDesignFileContext m_ctx;
@@ -63,18 +65,39 @@ private:
 
 const std::string& RememberedImageFolder() { return ImageFolder(); }
 
-std::string CNativeImageDesigns::Locate(const std::string& stored)
+CImageSearchFolder::CImageSearchFolder(const std::string& designPath)
 {
-    if (ImageFileThere(stored))
-        return stored;
-    const std::string name = ImageBareName(stored);
+    SearchFolders().push_back(fs::path(designPath).parent_path().string());
+}
+
+CImageSearchFolder::~CImageSearchFolder() { SearchFolders().pop_back(); }
+
+tagImageLocation CNativeImageDesigns::Locate(const std::string& stored)
+{
+    tagImageLocation where;
+    if (ImageFileThere(stored)) {
+        where.path = stored;
+        return where;
+    }
+    // A name from a record never leaves the folder it is joined to.
+    const std::string name = SafeBareName(stored);
+    where.bareName = name;
     if (name.empty())
-        return {};
-    if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name)))
-        return JoinImagePath(ImageFolder(), name);
+        return where;
+    if (!SearchFolders().empty() && !SearchFolders().back().empty() &&
+        ImageFileThere(JoinImagePath(SearchFolders().back(), name))) {
+        where.path = JoinImagePath(SearchFolders().back(), name);
+        return where;
+    }
+    if (!ImageFolder().empty() && ImageFileThere(JoinImagePath(ImageFolder(), name))) {
+        where.path = JoinImagePath(ImageFolder(), name);
+        return where;
+    }
     const std::string current = CurrentFolder();
-    if (!current.empty() && ImageFileThere(JoinImagePath(current, name)))
-        return JoinImagePath(current, name);
+    if (!current.empty() && ImageFileThere(JoinImagePath(current, name))) {
+        where.path = JoinImagePath(current, name);
+        return where;
+    }
 
     ImageWarning("Can't locate image file: " + name + "\n\nPlease identify containing folder.");
     FileDialogRequest browse;
@@ -89,15 +112,31 @@ std::string CNativeImageDesigns::Locate(const std::string& stored)
         const std::string text = "Can't open " + name + "!\nImage will be deleted.";
         ImageWarning(text);
         AddLogLine(text, LOG_ERROR);
-        return {};
+        where.cancelled = true;
+        return where;
     }
     ImageFolder() = folder;
+    where.folderChosen = true;
     const std::string found = JoinImagePath(folder, name);
-    return ImageFileThere(found) ? found : std::string();
+    if (ImageFileThere(found))
+        where.path = found;
+    return where;
 }
 
 std::unique_ptr<CImageDesign> CNativeImageDesigns::Load(const std::string& path)
 {
+    // An image design may hold panel blocks of its own; a file that names itself, or a ring of
+    // them, ends here instead of in the stack.
+    static int depth = 0;
+    if (depth >= kMaxImageNesting) {
+        AddLogLine("Image file \"" + path + "\" is nested too deep in its own images.", LOG_ERROR);
+        return nullptr;
+    }
+    struct tagNEST {
+        tagNEST() { ++depth; }
+        ~tagNEST() { --depth; }
+    } nest;
+    const CImageSearchFolder beside(path);
     auto design = std::make_unique<CLoadedImageDesign>();
     if (!LoadDesignBlock(design->Context(), path, false))
         return nullptr;

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "nc/tools/NCLayerToolMap.h"
+
 class CApertureList;
 class CGraphic;
 class CLayer;
@@ -43,10 +45,6 @@ void MapToolsByValue(CNCToolTable& source, const CNCToolTable& destination);
 // True when a mapped number has no destination tool or the tools conflict.
 bool NeedsMappingDecision(const CNCToolTable& source, const CNCToolTable& destination);
 
-// Merges the source's tools into the destination under their mapped numbers.
-void MergeTools(CNCToolTable& destination, const CNCToolTable& source);
-// Adds copies of every source tool under its own number.
-void CopyToolsInto(CNCToolTable& destination, const CNCToolTable& source);
 // Copies the source layer's items onto the destination with each NC item's tool replaced by the
 // mapped number of its tool in the table; false at the first item refused.
 bool CopyMappedItems(const CLayer& source, CLayer& destination, const CNCToolTable& table);
@@ -86,41 +84,6 @@ void RemapPrimitiveCode(tagADPRIM& primitive, const CNCToolTable& table);
 // the table unchanged, when the definition is missing, only polygons or the merge was cancelled;
 // only the interactive form says why.
 bool AssignPattern(CNCToolTable& table, const CApertureList& list, int toolNumber, int index, bool interactive);
-
-// The tool map of one image layer of a panel: pairs {first, second} of tool numbers, the image
-// layer's tool and the panel layer's tool it stands for.
-class CNCLayerToolMap {
-public:
-    // Asks for a mapping at most this many times before giving up.
-    static constexpr int kMaxAsks = 5;
-
-    CNCLayerToolMap() = default;
-    // The map of an image layer onto a panel layer: an image table without tools takes copies of
-    // the panel's tools; tables that differ are mapped through the tool map dialog after the
-    // message (when not empty) is shown, asking again after each refusal up to kMaxAsks times.
-    CNCLayerToolMap(CLayer& image, CLayer& panel, const std::string& message);
-    explicit CNCLayerToolMap(std::vector<std::pair<int, int>> cells) : m_cells(std::move(cells)) {}
-
-    // The tool map dialog with the image table as destination and the panel's as source; on OK
-    // each renumbered panel tool gives a cell and the panel table is merged into the image table.
-    bool AskMapping(CNCToolTable& image, CNCToolTable& panel);
-    int FirstOf(int second) const;
-    int SecondOf(int first) const;
-    void Clear() { m_cells.clear(); }
-    const std::vector<std::pair<int, int>>& Cells() const { return m_cells; }
-    int ImageLayer() const { return m_imageLayer; }
-    bool Confirmed() const { return m_confirmed; }
-
-    // The "$NCToolMap" section; Read takes the lines after its first one and gives the image
-    // layer's index (the number in the file minus 1), false for a malformed or cut section.
-    bool Write(std::FILE* f, int layerIndex) const;
-    bool Read(const std::function<bool(std::string&)>& nextLine, int& layerIndex);
-
-private:
-    std::vector<std::pair<int, int>> m_cells;
-    int m_imageLayer = -1;
-    bool m_confirmed = false;
-};
 
 // A foreign tool list converted by the named converter description and merged into the table:
 // the number of tools added (0 when the conversion or the merge did not happen). The converter's

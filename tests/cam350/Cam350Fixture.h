@@ -10,6 +10,7 @@
 #include "appsvc/ServicePorts.h"
 #include "layers/AppDesignTables.h"
 #include "io/import/cam350/Cam350Read.h"
+#include "io/native/ImageDesigns.h"
 #include "native/DesignTableFixture.h"
 
 class Cam350Test : public DesignTableFixture {
@@ -23,6 +24,7 @@ protected:
         m_table = &NewTable();
         SetCurrentLayerTable(m_table);
         SetDesignTables(&m_designTables);
+        SetImageDesigns(&m_imageDesigns);
         ProgramColors().Read("[RGB]\n255 0 0 red\n0 255 0 green\n0 0 255 blue\n255 255 0 yellow\n"
                              "0 255 255 cyan\n0 0 0 black\n",
                              "color.rgb");
@@ -31,6 +33,7 @@ protected:
     {
         m_reader.reset();  // a panel design shares the table's apertures
         SetDesignTables(nullptr);
+        SetImageDesigns(nullptr);
         DesignTableFixture::TearDown();
     }
 
@@ -60,6 +63,7 @@ protected:
     }
 
     CAppDesignTables m_designTables;
+    CNativeImageDesigns m_imageDesigns;
     CLayerTable* m_table = nullptr;
     std::unique_ptr<cam350::CCam350Reader> m_reader;
 };

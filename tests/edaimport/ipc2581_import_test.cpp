@@ -28,6 +28,7 @@
 #include "netlist/external/ExternalNets.h"
 #include "panel/PanelData.h"
 #include "platform/Clock.h"
+#include "io/native/ImageDesigns.h"
 #include "platform/UiPort.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -98,9 +99,11 @@ protected:
         m_host = std::make_unique<CIpcTestHost>(*m_table);
         SetImportedDesignHost(m_host.get());
         SetImportView(&m_view);
+        SetImageDesigns(&m_imageDesigns);
     }
     void TearDown() override
     {
+        SetImageDesigns(nullptr);
         SetImportView(nullptr);
         SetImportedDesignHost(nullptr);
         DesignTableFixture::TearDown();
@@ -130,6 +133,7 @@ protected:
     CLayerTable* m_table = nullptr;
     std::unique_ptr<CIpcTestHost> m_host;
     CRecordingView m_view;
+    CNativeImageDesigns m_imageDesigns;
 };
 
 const std::string kBoardAndPanel = "<IPC-2581 revision=\"C\">\n<Ecad><CadData>\n"

@@ -9,6 +9,7 @@
 
 #include "NCTestItems.h"
 #include "layers/ToolMapDialog.h"
+#include "support/FakeImageDesigns.h"
 #include "model/NcItems.h"
 #include "model/PartLinks.h"
 #include "model/UndoRecorder.h"
@@ -78,3 +79,4 @@ public:
     CNCToolTable* lastNew = nullptr;
     CNCToolTable* lastOld = nullptr;
 };
+

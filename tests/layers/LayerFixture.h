@@ -16,8 +16,11 @@
 #include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
+#include "geom/Polygon.h"
 #include "model/DesignLayers.h"
+#include "model/PolyItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -41,6 +44,7 @@ protected:
         SetPartCatalog(nullptr);
         SetToolMapDialog(nullptr);
         SetDesignLayers(nullptr);
+        SetImageDesigns(nullptr);
     }
     // A table with its layers and work layer, each fixed layer with item storage.
     CLayerTable* NewTable(bool storage = true)
@@ -53,11 +57,31 @@ protected:
         return t;
     }
     CApertureList& Apertures() { return *m_apertures; }
+    // Installs the fake image designs with a design whose extents are the rectangle: a polygon
+    // without aperture on its last layer, which is its border layer. Kept by the test.
+    CLayerTable* UseImageDesign(const TRct<int>& extents)
+    {
+        CLayerTable* t = NewTable();
+        CLayer* last = t->GetLayer(t->GetCount() - 1);
+        last->Type = LT_BORDER;
+        CPolygon poly;
+        for (const TPt<int>& p : {TPt<int>(extents.x1, extents.y1), TPt<int>(extents.x2, extents.y1),
+                                  TPt<int>(extents.x2, extents.y2), TPt<int>(extents.x1, extents.y2)})
+            poly.AddCrn(p);
+        poly.SetFlagBits(0x4, true);
+        CDbPoly item(poly);
+        EXPECT_TRUE(last->AddItem(&item, 0, false, false));
+        EXPECT_EQ(t->GetExtents(true), extents);
+        images.table = t;
+        SetImageDesigns(&images);
+        return t;
+    }
 
     CFakeUndo undo;
     CFakeNcItems nc;
     CFakePartLinks parts;
     CFakeToolMap toolMap;
+    CFakeImageDesigns images;
     pxtest::TempFolder m_folder{"layers"};
     std::unique_ptr<CApertureList> m_apertures;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;

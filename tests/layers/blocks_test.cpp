@@ -289,6 +289,7 @@ TEST_F(LayerTest, BlocksSectionRoundTrip)
         "\t$End\n";
     CLayerTable* table = NewTable();
     table->GetLayer(0)->Type = LT_TOP;
+    UseImageDesign(TRct<int>(-2540000, -2540000, 2540000, 2540000));
     LineFeed feed(section + "$End\nAfter\n");
     table->ReadBlocks(feed.Reader());
     EXPECT_EQ(feed.lines, (std::deque<std::string>{"After"}));

@@ -44,6 +44,12 @@ std::string PanelText(const std::string& anchor = "LowerLeft", const std::string
 
 class PanelBlockTest : public LayerTest {
 protected:
+    // Each block loads a design whose extents are those its record says.
+    void SetUp() override
+    {
+        LayerTest::SetUp();
+        UseImageDesign(TRct<int>(0, 0, 100, 100));
+    }
     // The design with a panel block read from the text; null when the block was dropped.
     CPanelBlock* ReadPanel(CLayerTable* table, const std::string& body)
     {
@@ -223,7 +229,11 @@ TEST_F(PanelBlockTest, ImageOffsetFollowsTheAnchorAndMovesTheInstanceOutline)
         CLayerTable* image = NewTable();
         CPanelBlock* panel = ReadPanel(table, PanelText(c.anchor));
         ASSERT_NE(panel, nullptr);
+        // Read with its design, the block has its offset at once.
+        EXPECT_EQ(panel->GetOutlineOffset(), c.offset) << c.anchor;
         // Without its design the block has no extents, so no offset.
+        panel->SetImageDesign(nullptr);
+        panel->SetAnchorOffset(panel->GetImage().Anchor);
         EXPECT_EQ(panel->GetOutlineOffset(), TPt<int>(0, 0));
         TRct<int> r;
         EXPECT_FALSE(panel->GetExtents(r));
@@ -259,6 +269,7 @@ TEST_F(PanelBlockTest, LayerQueriesGoThroughTheMapIntoTheImageDesign)
     CPanelBlock* panel = ReadPanel(table, PanelText());
     ASSERT_NE(panel, nullptr);
     // Without a design every layer is free and holds no NC item.
+    panel->SetImageDesign(nullptr);
     EXPECT_TRUE(panel->IsLayerFree(0));
     EXPECT_FALSE(panel->HasNCItem(0, 0, -1, -1));
     EXPECT_FALSE(table->IsLayerUsedByBlocks(0));

@@ -21,7 +21,10 @@
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "geom/Polygon.h"
 #include "model/PanelBlock.h"
+#include "model/PolyItem.h"
+#include "support/FakeImageDesigns.h"
 #include "core/Transform.h"
 #include "panel/VTPattern.h"
 #include "platform/UiPort.h"
@@ -52,6 +55,7 @@ protected:
     {
         SetCurrentLayerTable(nullptr);
         m_design.reset();
+        SetImageDesigns(nullptr);
         SetDesignLayers(nullptr);
         ResetSession();
         HeadlessUiPort().Clear();
@@ -391,6 +395,21 @@ TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrI
         lines.push_back(text.substr(a, b - a));
         a = b + 1;
     }
+    // The block's image file is not there: a stand-in design of the record's extents is loaded
+    // in its place.
+    CLayerTable standIn(&Aps());
+    standIn.Reset(0);
+    standIn.InitAllLayers(false);
+    CPolygon square;
+    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(0x3e030, 0), TPt<int>(0x3e030, 0x3e030), TPt<int>(0, 0x3e030)})
+        square.AddCrn(p);
+    square.SetFlagBits(0x4, true);
+    CDbPoly outline(square);
+    ASSERT_TRUE(standIn.GetLayer(standIn.GetCount() - 1)->AddItem(&outline, 0, false, false));
+    ASSERT_EQ(standIn.GetExtents(true), TRct<int>(0, 0, 0x3e030, 0x3e030));
+    CFakeImageDesigns images;
+    images.table = &standIn;
+    SetImageDesigns(&images);
     size_t next = 0;
     Design().ReadBlocks([&](std::string& line) {
         if (next >= lines.size())
@@ -403,6 +422,7 @@ TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrI
         if (b->GetKind() == BLOCK_PANEL)
             panel = static_cast<CPanelBlock*>(b);
     ASSERT_NE(panel, nullptr);
+    SetImageDesigns(nullptr);
     CLayerTable image(&Aps());
     image.Reset(0);
     panel->SetImageDesign(&image);

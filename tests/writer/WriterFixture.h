@@ -12,10 +12,24 @@
 #include "pxdb/Geometry.h"
 #include "pxdb/Layers.h"
 #include "pxdb/Props.h"
+#include "support/FakeImageDesigns.h"
 
 class WriterTest : public DesignTableFixture {
 protected:
     WriterTest() : DesignTableFixture("writer") {}
+
+    // The image files a written panel names are not written here: a stand-in design is loaded.
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_images.table = &NewTable();
+        SetImageDesigns(&m_images);
+    }
+    void TearDown() override
+    {
+        SetImageDesigns(nullptr);
+        DesignTableFixture::TearDown();
+    }
 
     static void SetInt(pxdb::CDbBase& obj, pxdb::PropId id, long long value)
     {
@@ -57,6 +71,8 @@ protected:
         return t;
     }
     std::string Path(const char* name) const { return m_folder.Path() + "/" + name; }
+
+    CFakeImageDesigns m_images;
 };
 
 std::string ReadWholeFile(const std::string& path);
