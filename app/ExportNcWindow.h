@@ -134,6 +134,8 @@ public:
     void ShowApertureReport(CApReportModel& dialog) override;
     // The NC tool usage report (NcToolReportWindow.cpp).
     void ShowToolReport(CNCToolReportDlg& dialog) override;
+    // The panel report (PanelReportWindow.cpp).
+    void ShowPanelReport(CPanelReportDlg& dialog) override;
     // "Select Layers" (LayerSelectWindow.cpp).
     bool ShowLayerSelect(CLayerSelectModel& dialog) override;
     bool ShowSpecProperties(CSpecEntryProperties& dialog) override;

@@ -113,6 +113,7 @@ CLayerTable::~CLayerTable()
     if (State().current == this)
         State().current = nullptr;
     NotifyDesignDataReleased(*this);
+    panelData.reset();
     DeleteAllBlocks(0);
     if (m_work) {
         CLayer* w = m_work;
@@ -181,7 +182,7 @@ void CLayerTable::Reset(int start)
     }
     if (start == 0) {
         NotifyDesignDataReleased(*this);
-        panel = nullptr;
+        panelData.reset();
         DeleteAllBlocks(0);
         if (m_work) {
             CLayer* w = m_work;

@@ -50,6 +50,18 @@ struct tagLAYERDISPLAYSETTINGS {
     int visibility = 0;
 };
 
+class CPanelData;
+// Frees the advanced panel record through the function its maker gave (the record's class lives
+// above this library).
+struct CPanelDataRelease {
+    void (*release)(CPanelData*) = nullptr;
+    void operator()(CPanelData* record) const
+    {
+        if (release)
+            release(record);
+    }
+};
+
 class CLayerTable : public CPropertyManager {
 public:
     explicit CLayerTable(CApertureList* apertures = nullptr);
@@ -302,7 +314,8 @@ public:
     int netId = 0;
     uint8_t netsOutOfDate = 1;
     uint8_t netlistFlag = 0;
-    void* panel = nullptr;  // released by the panel definition's owner when told the design data go
+    // The advanced panel record; panelisation makes it and installs the deleter that frees it.
+    std::unique_ptr<CPanelData, CPanelDataRelease> panelData;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
     std::vector<CST_Data> stepThicknesses;
     // What the native design file reader keeps for the next save of parts no library reads yet.

@@ -104,6 +104,7 @@
 #include "shell/NcEditCommands.h"
 #include "shell/NcPropertyCommands.h"
 #include "shell/NcToolReportDialog.h"
+#include "shell/PanelReportCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/AlignLayerCommand.h"
 #include "shell/AnalysisViewPort.h"
@@ -562,6 +563,7 @@ void InstallAll()
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterNcToolReportCommands();
+    RegisterPanelReportCommand();
     // The polygon commands.
     RegisterPolygonCommands();
     RegisterOptimizeNCCommand();

@@ -102,6 +102,7 @@ bool IWindowDialogs::ShowMillCompensation(CNCMillCompDlg& dialog)
 bool IWindowDialogs::ShowMillPathProperties(CNCMillPathPropertiesDlg&) { return true; }
 bool IWindowDialogs::ShowDrillProperties(CNCDrillPropertiesDlg&) { return true; }
 void IWindowDialogs::ShowToolReport(CNCToolReportDlg&) {}
+void IWindowDialogs::ShowPanelReport(CPanelReportDlg&) {}
 bool IWindowDialogs::ShowMillCircleProperties(CNCMillCircPropertiesDlg&) { return true; }
 bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }

@@ -79,6 +79,7 @@ class CNCMillCompDlg;
 class CNCMillPathPropertiesDlg;
 class CNCDrillPropertiesDlg;
 class CNCToolReportDlg;
+class CPanelReportDlg;
 class CNCMillCircPropertiesDlg;
 class CDrillToGerberDialog;
 class CDrillMaskDialog;
@@ -226,6 +227,8 @@ public:
     virtual bool ShowDrillProperties(CNCDrillPropertiesDlg& dialog);
     // "NC Usage Report" over the initialised model, until "Close".
     virtual void ShowToolReport(CNCToolReportDlg& dialog);
+    // "Panel Report" over the opened model, until it closes.
+    virtual void ShowPanelReport(CPanelReportDlg& dialog);
     virtual bool ShowMillCircleProperties(CNCMillCircPropertiesDlg& dialog);
     virtual bool ShowNcToGerber(CDrillToGerberDialog& dialog);
     virtual bool ShowDrillMask(CDrillMaskDialog& dialog);

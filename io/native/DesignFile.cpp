@@ -56,6 +56,7 @@
 #include "netlist/external/NlcErrors.h"
 #include "netlist/external/ImportedNets.h"
 #include "netshared/NetList.h"
+#include "panel/PanelData.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 
@@ -75,6 +76,23 @@ constexpr const char* kSupportSite = "https://www.pradelix.example/support";
 
 using designtext::IsEndLine;
 std::string_view TrimView(std::string_view t) { return designtext::Trim(t); }
+
+// The lines of a "$PanelData" section after a failed read, through its own "$End" (nested "$"
+// blocks counted).
+void SkipPanelDataRest(CDesignReader& reader)
+{
+    int depth = 0;
+    std::string text;
+    while (reader.ReadLine(text)) {
+        const std::string_view word = TrimView(text);
+        if (word == "$End") {
+            if (depth-- == 0)
+                return;
+        } else if (!word.empty() && word.front() == '$') {
+            ++depth;
+        }
+    }
+}
 
 // Sections whose content holds "$" blocks of its own, each closed by "$End".
 bool IsNestedSection(std::string_view name)
@@ -510,6 +528,15 @@ private:
         return true;
     }
 
+    // Each section gives the design a record of its own; a broken one is passed over to its
+    // end, so that the sections after it are still found.
+    void ReadPanelData()
+    {
+        CPanelData& record = SetPanelData(m_ctx.Table(), std::make_unique<CPanelData>());
+        if (!record.Read(m_reader.LineFunction()))
+            SkipPanelDataRest(m_reader);
+    }
+
     void ReadSections(CReadProgress& progress)
     {
         std::string line;
@@ -533,6 +560,8 @@ private:
                 ReadApertures();
             } else if (name == "$StringTable") {
                 ReadStringTable();
+            } else if (name == "$PanelData") {
+                ReadPanelData();
             } else if (name == "$Blocks") {
                 m_ctx.Table().ReadBlocks(m_reader.LineFunction());
             } else if (name == "$LayerData") {
@@ -608,7 +637,7 @@ private:
         if (!FindNextSection(m_reader, {"$UserDefinedProperties"}, &line).empty())
             Keep("$UserDefinedProperties", CaptureDesignSection(m_reader, line, false));
         while (!FindNextSection(m_reader, {"$PanelData"}, &line).empty()) {
-            Keep("$PanelData", CaptureDesignSection(m_reader, line, true));
+            ReadPanelData();
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty())
@@ -1029,6 +1058,16 @@ void StencilStepSection(std::string& out, const CLayerTable& table)
         out += "$StencilStepData\n" + WriteStepThicknessSection(table.stepThicknesses) + "$End\n";
 }
 
+// "$PanelData", the record's body when the design has one, "$End". A record as the empty
+// section reads is written as that section: the file saves the same after every open.
+void PanelDataSection(std::string& out, const CLayerTable& table)
+{
+    out += "$PanelData\n";
+    if (const CPanelData* record = GetPanelData(table); record && !record->IsEmptyForm())
+        record->Write(out);
+    out += "$End\n";
+}
+
 void Section(std::string& out, const CDesignKeptText* kept, const char* name, bool emptyForm)
 {
     if (kept)
@@ -1294,7 +1333,7 @@ std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
         ctx.netNumbers[nets[i]] = static_cast<int>(kReservedStringCount + 1 + i);
     }
     out += "$End\n";
-    Section(out, kept, "$PanelData", true);
+    PanelDataSection(out, table);
     Section(out, kept, "$FootPrintLibrary", false);
     out += "$Blocks\n";
     table.WriteBlocks(out);
@@ -1361,7 +1400,7 @@ std::string DesignFileText(CDesignFileContext& ctx)
     out += "$End\n";
 
     Section(out, kept, "$UserDefinedProperties", true);
-    Section(out, kept, "$PanelData", true);
+    PanelDataSection(out, table);
     if (!ctx.brindlexSave)
         Section(out, kept, "$FootPrintLibrary", false);
     out += "$Blocks\n";

@@ -26,6 +26,7 @@
 #include "native/DesignTableFixture.h"
 #include "netlist/DesignNets.h"
 #include "netlist/external/ExternalNets.h"
+#include "panel/PanelData.h"
 #include "platform/Clock.h"
 #include "io/native/ImageDesigns.h"
 #include "platform/UiPort.h"
@@ -532,9 +533,11 @@ const std::string kPanelOfBoards =
 
 std::string PanelSizeLine(const CLayerTable& table)
 {
-    if (!table.keptText || !table.keptText->sections.count("$PanelData"))
+    const CPanelData* panel = GetPanelData(table);
+    if (!panel)
         return {};
-    const std::string& record = table.keptText->sections.at("$PanelData");
+    std::string record;
+    panel->Write(record);
     const std::size_t at = record.find("\tSize\t");
     return at == std::string::npos ? std::string() : record.substr(at, record.find('\n', at) - at);
 }
@@ -577,8 +580,10 @@ TEST_F(Ipc2581Import, ABoardOrAPanelRecordWithoutPanelImagesKeepsItsSize)
     EXPECT_FALSE(DesignHasPanelInstances(*m_table));
     EXPECT_FALSE(UpdateImportedPanelSize(*m_table));
     EXPECT_EQ(PanelSizeLine(*m_table), "");
-    // A record kept from a file whose work layer places no panel image stays as it was.
-    m_table->keptText->sections["$PanelData"] = "$PanelData\n\tSize\t2b9a1c0, 37b6b20\n$End\n";
+    // A record read from a file whose work layer places no panel image stays as it was.
+    CPanelData& record = SetPanelData(*m_table, std::make_unique<CPanelData>());
+    record.sizeX = 0x2b9a1c0;
+    record.sizeY = 0x37b6b20;
     EXPECT_FALSE(UpdateImportedPanelSize(*m_table));
     EXPECT_EQ(PanelSizeLine(*m_table), "\tSize\t2b9a1c0, 37b6b20");
 }

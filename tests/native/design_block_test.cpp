@@ -25,6 +25,7 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
+#include "panel/PanelData.h"
 #include "platform/UiPort.h"
 #include "support/StatusBarFakes.h"
 
@@ -369,3 +370,26 @@ TEST_F(DesignBlockTest, TestDataFilesAreNoBlocks)
 }
 
 }  // namespace
+
+// A broken panel record in a block is passed over to its section's end: the blocks after it are
+// still read (a broken optimiser block used to end the record at its own "$End", and the section's
+// end then hid the block list from the reader).
+TEST_F(DesignBlockTest, ABrokenPanelRecordLeavesTheBlocksAfterIt)
+{
+    const std::string saved = DesignFileText(NewContext(NewTable()));
+    const std::size_t at = saved.find("$PanelData\n$End\n$Blocks\n$End\n");
+    ASSERT_NE(at, std::string::npos);
+    for (const char* record :
+         {"\t$PanelOptParms\n\t\tSymmetric\tYes 0\n\t\tMargin\t1, 2, 3, 4\n\t$End\n\tOrigin\tCenter\n",
+          "\tSize\tnot a pair\n\t$PanelLayerSets\n\t\t$PanelLayerSet\n\t\t$End\n\t$End\n\tOrigin\tCenter\n"}) {
+        std::string text = saved;
+        text.replace(at, std::string("$PanelData\n$End\n$Blocks\n$End\n").size(),
+                     std::string("$PanelData\n") + record + "$End\n$Blocks\n$PartBlock\n\tId\t7\n$End\n$End\n");
+        const std::string path = File("broken-panel.prdx", text);
+        CDesignFileContext block(&NewTable());
+        ASSERT_TRUE(LoadDesignBlock(block, path, false)) << record;
+        EXPECT_EQ(block.Table().GetBlocks().size(), 1u) << record;
+        ASSERT_NE(GetPanelData(block.Table()), nullptr);
+        EXPECT_FALSE(GetPanelData(block.Table())->optParms.set);
+    }
+}

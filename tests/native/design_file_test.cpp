@@ -44,6 +44,7 @@
 #include "io/native/DesignReader.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
+#include "panel/PanelData.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
@@ -68,6 +69,10 @@
 #include "DesignTableFixture.h"
 
 namespace {
+
+// A panel record as the program writes it for a new panel moved one inch to the left.
+const std::string kPanelRecord =
+    "$PanelData\n\tSize\t2b9a1c0, 3a22d00\n\tToolingOffset\t0, 0\n\tBorderOffset\tffd93e20, 0\n\tCreateBorder\tYes\n\tUseBorder\tNo\n\tOrigin\tLowerLeft\n\t$PanelLayerSets\n\t$End\n$End\n";
 
 std::string ReadAll(const std::string& path)
 {
@@ -482,7 +487,7 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
 {
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n") +
         "$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n$EndHeader\n" +
-        "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n$PanelData\npanel\n$End\n" +
+        "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n" + kPanelRecord +
         "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n$Dimensions\ndim 1\n$End\n" +
         "$HoleCharts\nchart\n$End\n$ExternalNetData\nnets\n$End\n$NetList\nnl\n$End\n" +
         "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n$Mystery\nwhat\n$End\n" +
@@ -492,7 +497,7 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
     const std::string written = DesignFileText(NewContext(t));
     for (const char* kept :
          {"\n$LaterBlock\n\tPen\t1\n\t$Inner\n\t\tKey\tvalue\n\t$End\n$End\n",
-          "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n", "$PanelData\npanel\n$End\n",
+          "$StencilStepData\n\tThicknessData2 1 3b88 1 2 3 1 1 1 1 {} {} {} {} {}\n$End\n", kPanelRecord.c_str(),
           "$FootPrintLibrary\n$Footprint x\nline\n$End\n$End\n", "$Dimensions\ndim 1\n$End\n",
           "$HoleCharts\nchart\n$End\n", "$ExternalNetData\nnets\n$End\n", "$NetList\nnl\n$End\n",
           "$CrossProbe\n\t$LayerMap 1\n\t\t\"TOP\"\n\t$End\n$End\n", "$Mystery\nwhat\n$End\n",
@@ -511,13 +516,68 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
         EXPECT_NE(empty.find(form), std::string::npos) << form;
 }
 
+TEST_F(DesignFileTest, ThePanelSectionIsReadIntoTheDesignsRecord)
+{
+    const std::string head = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+    const std::string blocks = "$Blocks\n$PartBlock\n\tId\t7\n\tmore\n$End\n$End\n";
+    // An empty section: a default record, written back as the empty section.
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), head + "$PanelData\n$End\n" + blocks), 1);
+    const CPanelData* record = GetPanelData(t);
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->sizeX, 45720000);
+    EXPECT_EQ(record->sizeY, 60960000);
+    EXPECT_EQ(record->origin, kPanelLowerLeft);
+    EXPECT_EQ(record->borderOffset, TPt<int>(0, 0));
+    EXPECT_NE(DesignFileText(NewContext(t)).find("$PanelData\n$End\n$Blocks\n"), std::string::npos);
+
+    // A file without the section gives no record.
+    CLayerTable& none = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(none), head + blocks), 1);
+    EXPECT_EQ(GetPanelData(none), nullptr);
+
+    // A pair that does not scan ends the record's read: the rest of the section is passed over
+    // and the blocks after it are still read.
+    CLayerTable& broken = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(broken),
+                             head + "$PanelData\n\tSize\t10, 20\n\tBorderOffset\tnothing\n\tOrigin\tCenter\n"
+                                    "\t$PanelLayerSets\n\t$End\n$End\n" + blocks),
+              1);
+    ASSERT_NE(GetPanelData(broken), nullptr);
+    EXPECT_EQ(GetPanelData(broken)->sizeX, 16);
+    EXPECT_EQ(GetPanelData(broken)->origin, kPanelLowerLeft);
+    const std::string written = DesignFileText(NewContext(broken));
+    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n\tmore\n$End\n"), std::string::npos) << written;
+
+    // A second section gives a record of its own.
+    CLayerTable& twice = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(twice), head + "$PanelData\n\tSize\t10, 20\n$End\n$PanelData\n\tOrigin\tCenter\n$End\n" +
+                                                     blocks),
+              1);
+    ASSERT_NE(GetPanelData(twice), nullptr);
+    EXPECT_EQ(GetPanelData(twice)->sizeX, 45720000);
+    EXPECT_EQ(GetPanelData(twice)->origin, kPanelCenter);
+
+    // The record moved one inch to the left and with its optimiser block goes round unchanged.
+    const std::string opt = "\t$PanelOptParms\n\t\tSymmetric\tYes, 1d1150\n\t\tMargin\t1740c0, 1740c0, f80c0, f80c0\n"
+                            "\t\tSpacing\t136b00\n\t\tUtilization\t25, 90\n\t$End\n";
+    std::string full = kPanelRecord;
+    full.insert(full.find("\t$PanelLayerSets"), opt);
+    CLayerTable& round = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(round), head + full + blocks), 1);
+    ASSERT_NE(GetPanelData(round), nullptr);
+    EXPECT_TRUE(GetPanelData(round)->optParms.set);
+    const std::string again = DesignFileText(NewContext(round));
+    EXPECT_NE(again.find(full + "$Blocks\n"), std::string::npos) << again;
+}
+
 TEST_F(DesignFileTest, StepThicknessesAreReadIntoTheDesignAndWrittenFromIt)
 {
     const std::string head = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
     // An older record is read and written in the newest form; a line that does not read is
     // dropped; a section cut short leaves the next section to its reader.
     const std::string text = head + "$StencilStepData\n\tThicknessData 4 3b88 1 3 4 \"Fine\"\n\tnot a record\n" +
-        "\tThicknessData2 9 4f6 0 1 2 1 0 1 0 {} {t.gbr} {b.gbr} {} {}\n$PanelData\npanel\n$End\n";
+        "\tThicknessData2 9 4f6 0 1 2 1 0 1 0 {} {t.gbr} {b.gbr} {} {}\n" + kPanelRecord;
     CLayerTable& t = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     ASSERT_EQ(t.stepThicknesses.size(), 2u);
@@ -529,7 +589,7 @@ TEST_F(DesignFileTest, StepThicknessesAreReadIntoTheDesignAndWrittenFromIt)
     const std::string section = "$StencilStepData\n\tThicknessData2 4 3b88 1 3 4 1 1 1 1 {Fine} {} {} {} {}\n"
                                 "\tThicknessData2 9 4f6 0 1 2 1 0 1 0 {} {t.gbr} {b.gbr} {} {}\n$End\n";
     EXPECT_NE(written.find(section), std::string::npos) << written;
-    EXPECT_NE(written.find("$PanelData\npanel\n$End\n"), std::string::npos) << written;
+    EXPECT_NE(written.find(kPanelRecord), std::string::npos) << written;
     CLayerTable& again = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
     EXPECT_EQ(DesignFileText(NewContext(again)), written);
@@ -570,11 +630,11 @@ TEST_F(DesignFileTest, LinesEndingInSeveralCRsReadBackTheSameAfterASave)
     EXPECT_FALSE(reader.ReadLine(line));
 
     const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n") +
-        "$PanelData\npanel\r\r\n$End\n$Blocks\n$PartBlock\n\tId\t7\r\r\n\tmore\r\r\r\n$End\n$End\n";
+        "$PanelData\n\tOrigin\tUpperLeft\r\r\n$End\n$Blocks\n$PartBlock\n\tId\t7\r\r\n\tmore\r\r\r\n$End\n$End\n";
     CLayerTable& t = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     const std::string written = DesignFileText(NewContext(t));
-    EXPECT_NE(written.find("$PanelData\npanel\n$End\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\tOrigin\tUpperLeft\n\t$PanelLayerSets\n\t$End\n$End\n"), std::string::npos) << written;
     EXPECT_NE(written.find("$PartBlock\n\tId\t7\n\tmore\n$End\n"), std::string::npos) << written;
     CLayerTable& again = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);

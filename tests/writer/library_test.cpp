@@ -297,11 +297,17 @@ TEST_F(WriterTest, APopulatedDomainSavedAgainKeepsItsKeptSectionsByteForByte)
     ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
     EXPECT_GE(ctx.Apertures()->FindCustomAp("PADX"), 0);
     const std::string again = DesignFileText(ctx);
-    for (const char* head : {"$FootPrintLibrary", "$PanelData", "$PhyNetData \"G1\" N", "$PartBlock"}) {
+    for (const char* head : {"$FootPrintLibrary", "$PhyNetData \"G1\" N", "$PartBlock"}) {
         const std::string first = SectionText(text, head);
         ASSERT_FALSE(first.empty()) << head << "\n" << text;
         EXPECT_EQ(SectionText(again, head), first) << head << "\n" << again;
     }
+    // The panel record is read into the design's record and written in the program's order.
+    ASSERT_FALSE(SectionText(text, "$PanelData").empty()) << text;
+    EXPECT_EQ(SectionText(again, "$PanelData"),
+              "$PanelData\n\tSize\t2b9a1c0, 37b6b20\n\tToolingOffset\t0, 0\n\tBorderOffset\t0, 0\n\tCreateBorder\tNo\n"
+              "\tUseBorder\tYes\n\tOrigin\tLowerLeft\n\t$PanelLayerSets\n\t$End\n$End\n")
+        << again;
     EXPECT_NE(again.find("\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t\"pcb.prdx\"\n"), std::string::npos) << again;
 }
 

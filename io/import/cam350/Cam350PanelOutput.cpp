@@ -203,7 +203,7 @@ bool CCam350Reader::FinishPanelised()
         // The panel record: the panel's size and the board's places, the image file as its image.
         if (!m_panelImages.empty()) {
             const CCam350PanelSource source(*this);
-            CPanelData record(&table);
+            CPanelData& record = SetPanelData(table, std::make_unique<CPanelData>(&table));
             record.sizeX = width;
             record.sizeY = height;
             std::vector<std::string> names;
@@ -214,9 +214,6 @@ bool CCam350Reader::FinishPanelised()
                     numbers.push_back(n);
                 }
             record.AddImportedImage(source, imagePath, table, names, numbers, static_cast<int>(names.size()));
-            if (!table.keptText)
-                table.keptText = std::make_shared<CDesignKeptText>();
-            table.keptText->sections["$PanelData"] = record.SectionText();
         }
         GetEnvironment().Design().DesignName = panelPath;
         const bool saved = SaveCam350Design(*panel, panelPath);

@@ -1,7 +1,9 @@
 // The shared frame of the CAD database imports.
 #include "io/import/eda/EdaImport.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -18,6 +20,7 @@
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/ItemStore.h"
+#include "panel/PanelData.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
 
@@ -144,30 +147,10 @@ bool OpenImportedDesign(const std::string& tempPath, const std::string& sourcePa
     return ok;
 }
 
-namespace {
-
-// The panel record of a design, as the native reader kept it; null when the design has none.
-std::string* KeptPanelRecord(const CLayerTable& design)
-{
-    if (!design.keptText)
-        return nullptr;
-    auto it = design.keptText->sections.find("$PanelData");
-    return it == design.keptText->sections.end() || it->second.empty() ? nullptr : &it->second;
-}
-
-std::string PanelSizeHex(long long v)
-{
-    char text[24];
-    std::snprintf(text, sizeof text, "%llx", v);
-    return text;
-}
-
-}  // namespace
-
 bool DesignHasPanelInstances(const CLayerTable& design)
 {
     CLayer* work = design.GetWorkLayer();
-    if (!KeptPanelRecord(design) || !work || !work->HasStorage())
+    if (!GetPanelData(design) || !work || !work->HasStorage())
         return false;
     for (long long i = 0, n = work->GetSlotCount(); i < n; ++i) {
         const CItemSlot* slot = work->GetSlot(i);
@@ -185,31 +168,9 @@ bool UpdateImportedPanelSize(CLayerTable& design)
     const TRct<int> e = design.GetExtents(true);
     if (e.IsEmpty() || e.IsEmptyValue())
         return false;
-    const long long w = (long long)e.x2 - e.x1, h = (long long)e.y2 - e.y1;
-    const std::string size = "\tSize\t" + PanelSizeHex(w) + ", " + PanelSizeHex(h);
-    std::string& record = *KeptPanelRecord(design);
-    // The record's own "Size" line: the first one, before any nested section of the record.
-    std::size_t at = record.find('\n');
-    while (at != std::string::npos && at + 1 < record.size()) {
-        const std::size_t start = at + 1;
-        std::size_t end = record.find('\n', start);
-        if (end == std::string::npos)
-            end = record.size();
-        std::string_view line(record.data() + start, end - start);
-        const std::size_t key = line.find_first_not_of(" \t");
-        if (key != std::string_view::npos) {
-            const std::string_view rest = line.substr(key);
-            if (rest.front() == '$')
-                break;
-            if (rest.size() > 4 && rest.substr(0, 4) == "Size" && (rest[4] == ' ' || rest[4] == '\t')) {
-                record.replace(start, end - start, size);
-                return true;
-            }
-        }
-        at = end;
-    }
-    // A record without its size line gets one behind its head.
-    const std::size_t head = record.find('\n');
-    record.insert(head == std::string::npos ? record.size() : head + 1, size + "\n");
+    // The record keeps 32-bit sizes: a wider span is cut to the largest.
+    CPanelData& record = *GetPanelData(design);
+    record.sizeX = static_cast<int32_t>(std::min<long long>(static_cast<long long>(e.x2) - e.x1, INT32_MAX));
+    record.sizeY = static_cast<int32_t>(std::min<long long>(static_cast<long long>(e.y2) - e.y1, INT32_MAX));
     return true;
 }
