@@ -1,8 +1,10 @@
 #include "fab/DePolarize.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -86,9 +88,13 @@ public:
 };
 
 // The items of the minimum-modification scheme, each with its polygons and their box; a clear
-// polygon replaces every item it touches by what remains of it.
+// polygon replaces every item it touches by what remains of it. The boxes sit in the cells of a
+// grid (side about an item's size) so that a clear polygon reads only the items near it; a box
+// over very many cells is kept apart and read by every cut.
 class CDplCutSet {
 public:
+    explicit CDplCutSet(long long cell) : m_cell(std::max(1LL, cell)) {}
+
     bool Add(std::unique_ptr<CDbItem> item)
     {
         Entry e;
@@ -97,6 +103,9 @@ public:
         if (!e.polys)
             return false;
         e.item = std::move(item);
+        const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
+        if (!e.polys->IsEmpty())
+            File(e.polys->BBox(), at);
         m_entries.push_back(std::move(e));
         return true;
     }
@@ -104,7 +113,23 @@ public:
     {
         const CZandroRect cb = clear.BBox();
         const size_t n = m_entries.size();
-        for (size_t i = 0; i < n; ++i) {
+        // The items as they stood before this cut, in their order: the pieces it makes stay.
+        std::vector<std::uint32_t> near;
+        if (!Cells(cb, [&](std::uint64_t key) {
+                if (auto it = m_cells.find(key); it != m_cells.end())
+                    near.insert(near.end(), it->second.begin(), it->second.end());
+            })) {
+            near.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                near[i] = static_cast<std::uint32_t>(i);
+        } else {
+            near.insert(near.end(), m_wide.begin(), m_wide.end());
+            std::sort(near.begin(), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+        }
+        for (const std::uint32_t i : near) {
+            if (i >= n)
+                break;
             Entry& e = m_entries[i];
             if (!e.item || e.polys->IsEmpty())
                 continue;
@@ -132,6 +157,8 @@ public:
             if (e.item)
                 out.push_back(std::move(e.item));
         m_entries.clear();
+        m_cells.clear();
+        m_wide.clear();
         return out;
     }
 
@@ -140,8 +167,55 @@ private:
         std::unique_ptr<CDbItem> item;
         std::unique_ptr<CZandroPolyList> polys;
     };
+    // More cells than this for one box: the box is kept apart, or a cut reads every item.
+    static constexpr long long kWideCells = 1024;
+
+    long long CellOf(int v) const
+    {
+        const long long q = static_cast<long long>(v) / m_cell;
+        return v < 0 && q * m_cell != v ? q - 1 : q;
+    }
+    // Visits the keys of the cells the box covers; false (nothing visited) over too many.
+    template <class Visit>
+    bool Cells(const CZandroRect& b, Visit&& visit) const
+    {
+        const long long x0 = CellOf(b.MinX()), x1 = CellOf(b.MaxX());
+        const long long y0 = CellOf(b.MinY()), y1 = CellOf(b.MaxY());
+        if (x1 < x0 || y1 < y0 || x1 - x0 >= kWideCells || y1 - y0 >= kWideCells ||
+            (x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells)
+            return false;
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                visit((static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y));
+        return true;
+    }
+    void File(const CZandroRect& b, std::uint32_t at)
+    {
+        if (!Cells(b, [&](std::uint64_t key) { m_cells[key].push_back(at); }))
+            m_wide.push_back(at);
+    }
+
+    long long m_cell;
     std::vector<Entry> m_entries;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_wide;
 };
+
+// The grid side for the cut set: the median side of the items' boxes, at least one unit.
+long long DplCutCell(const std::vector<std::unique_ptr<CPolarizedData>>& runs, size_t first)
+{
+    std::vector<long long> sides;
+    for (size_t i = first; i < runs.size(); ++i)
+        for (const CDbItem* item : runs[i]->items) {
+            const TRct<int> r = item->GetExtents();
+            sides.push_back(std::max(static_cast<long long>(r.x2) - r.x1, static_cast<long long>(r.y2) - r.y1));
+        }
+    if (sides.empty())
+        return 1;
+    const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+    std::nth_element(sides.begin(), mid, sides.end());
+    return std::max(1LL, *mid);
+}
 
 }  // namespace
 
@@ -418,7 +492,7 @@ bool CDePolarize::PaintAndScratch(size_t first, size_t count, bool lastRunKept)
 bool CDePolarize::MinimumModification(size_t first)
 {
     SetPromptText("Converting using by item scheme");
-    CDplCutSet cuts;
+    CDplCutSet cuts(DplCutCell(m_runs, first));
     long long total = 0;
     for (size_t i = first; i < m_runs.size(); ++i)
         if (m_runs[i]->polarity == 1)

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geom/Polygon.h"
 #include "model/Block.h"
 
 // Image layout types and anchors as the file names them.
