@@ -89,12 +89,10 @@ public:
 
 // The items of the minimum-modification scheme, each with its polygons and their box; a clear
 // polygon replaces every item it touches by what remains of it. The boxes sit in the cells of a
-// grid (side about an item's size) so that a clear polygon reads only the items near it; a box
-// over very many cells is kept apart and read by every cut.
+// grid, its side the median box side of the items there at the first cut, so that a clear polygon
+// reads only the items near it; a box over very many cells is kept apart and read by every cut.
 class CDplCutSet {
 public:
-    explicit CDplCutSet(long long cell) : m_cell(std::max(1LL, cell)) {}
-
     bool Add(std::unique_ptr<CDbItem> item)
     {
         Entry e;
@@ -104,7 +102,7 @@ public:
             return false;
         e.item = std::move(item);
         const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
-        if (!e.polys->IsEmpty())
+        if (m_cell > 0 && !e.polys->IsEmpty())
             File(e.polys->BBox(), at);
         m_entries.push_back(std::move(e));
         return true;
@@ -113,6 +111,10 @@ public:
     {
         const CZandroRect cb = clear.BBox();
         const size_t n = m_entries.size();
+        if (n == 0)
+            return;
+        if (m_cell == 0)
+            MakeGrid();
         // The items as they stood before this cut, in their order: the pieces it makes stay.
         std::vector<std::uint32_t> near;
         if (!Cells(cb, [&](std::uint64_t key) {
@@ -158,6 +160,7 @@ public:
                 out.push_back(std::move(e.item));
         m_entries.clear();
         m_cells.clear();
+        m_cell = 0;
         m_wide.clear();
         return out;
     }
@@ -170,6 +173,25 @@ private:
     // More cells than this for one box: the box is kept apart, or a cut reads every item.
     static constexpr long long kWideCells = 1024;
 
+    void MakeGrid()
+    {
+        std::vector<long long> sides;
+        for (const Entry& e : m_entries)
+            if (e.item && !e.polys->IsEmpty()) {
+                const CZandroRect& b = e.polys->BBox();
+                sides.push_back(std::max(static_cast<long long>(b.MaxX()) - b.MinX(),
+                                         static_cast<long long>(b.MaxY()) - b.MinY()));
+            }
+        m_cell = 1;
+        if (!sides.empty()) {
+            const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+            std::nth_element(sides.begin(), mid, sides.end());
+            m_cell = std::max(1LL, *mid);
+        }
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].item && !m_entries[i].polys->IsEmpty())
+                File(m_entries[i].polys->BBox(), static_cast<std::uint32_t>(i));
+    }
     long long CellOf(int v) const
     {
         const long long q = static_cast<long long>(v) / m_cell;
@@ -195,27 +217,11 @@ private:
             m_wide.push_back(at);
     }
 
-    long long m_cell;
+    long long m_cell = 0;  // 0 until the first cut
     std::vector<Entry> m_entries;
     std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
     std::vector<std::uint32_t> m_wide;
 };
-
-// The grid side for the cut set: the median side of the items' boxes, at least one unit.
-long long DplCutCell(const std::vector<std::unique_ptr<CPolarizedData>>& runs, size_t first)
-{
-    std::vector<long long> sides;
-    for (size_t i = first; i < runs.size(); ++i)
-        for (const CDbItem* item : runs[i]->items) {
-            const TRct<int> r = item->GetExtents();
-            sides.push_back(std::max(static_cast<long long>(r.x2) - r.x1, static_cast<long long>(r.y2) - r.y1));
-        }
-    if (sides.empty())
-        return 1;
-    const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
-    std::nth_element(sides.begin(), mid, sides.end());
-    return std::max(1LL, *mid);
-}
 
 }  // namespace
 
@@ -492,7 +498,7 @@ bool CDePolarize::PaintAndScratch(size_t first, size_t count, bool lastRunKept)
 bool CDePolarize::MinimumModification(size_t first)
 {
     SetPromptText("Converting using by item scheme");
-    CDplCutSet cuts(DplCutCell(m_runs, first));
+    CDplCutSet cuts;
     long long total = 0;
     for (size_t i = first; i < m_runs.size(); ++i)
         if (m_runs[i]->polarity == 1)
