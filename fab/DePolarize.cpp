@@ -1,8 +1,10 @@
 #include "fab/DePolarize.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -86,7 +88,9 @@ public:
 };
 
 // The items of the minimum-modification scheme, each with its polygons and their box; a clear
-// polygon replaces every item it touches by what remains of it.
+// polygon replaces every item it touches by what remains of it. The boxes sit in the cells of a
+// grid, its side the median box side of the items there at the first cut, so that a clear polygon
+// reads only the items near it; a box over very many cells is kept apart and read by every cut.
 class CDplCutSet {
 public:
     bool Add(std::unique_ptr<CDbItem> item)
@@ -97,6 +101,9 @@ public:
         if (!e.polys)
             return false;
         e.item = std::move(item);
+        const std::uint32_t at = static_cast<std::uint32_t>(m_entries.size());
+        if (m_cell > 0 && !e.polys->IsEmpty())
+            File(e.polys->BBox(), at);
         m_entries.push_back(std::move(e));
         return true;
     }
@@ -104,7 +111,27 @@ public:
     {
         const CZandroRect cb = clear.BBox();
         const size_t n = m_entries.size();
-        for (size_t i = 0; i < n; ++i) {
+        if (n == 0)
+            return;
+        if (m_cell == 0)
+            MakeGrid();
+        // The items as they stood before this cut, in their order: the pieces it makes stay.
+        std::vector<std::uint32_t> near;
+        if (!Cells(cb, [&](std::uint64_t key) {
+                if (auto it = m_cells.find(key); it != m_cells.end())
+                    near.insert(near.end(), it->second.begin(), it->second.end());
+            })) {
+            near.resize(n);
+            for (size_t i = 0; i < n; ++i)
+                near[i] = static_cast<std::uint32_t>(i);
+        } else {
+            near.insert(near.end(), m_wide.begin(), m_wide.end());
+            std::sort(near.begin(), near.end());
+            near.erase(std::unique(near.begin(), near.end()), near.end());
+        }
+        for (const std::uint32_t i : near) {
+            if (i >= n)
+                break;
             Entry& e = m_entries[i];
             if (!e.item || e.polys->IsEmpty())
                 continue;
@@ -132,6 +159,9 @@ public:
             if (e.item)
                 out.push_back(std::move(e.item));
         m_entries.clear();
+        m_cells.clear();
+        m_cell = 0;
+        m_wide.clear();
         return out;
     }
 
@@ -140,7 +170,57 @@ private:
         std::unique_ptr<CDbItem> item;
         std::unique_ptr<CZandroPolyList> polys;
     };
+    // More cells than this for one box: the box is kept apart, or a cut reads every item.
+    static constexpr long long kWideCells = 1024;
+
+    void MakeGrid()
+    {
+        std::vector<long long> sides;
+        for (const Entry& e : m_entries)
+            if (e.item && !e.polys->IsEmpty()) {
+                const CZandroRect& b = e.polys->BBox();
+                sides.push_back(std::max(static_cast<long long>(b.MaxX()) - b.MinX(),
+                                         static_cast<long long>(b.MaxY()) - b.MinY()));
+            }
+        m_cell = 1;
+        if (!sides.empty()) {
+            const auto mid = sides.begin() + static_cast<std::ptrdiff_t>(sides.size() / 2);
+            std::nth_element(sides.begin(), mid, sides.end());
+            m_cell = std::max(1LL, *mid);
+        }
+        for (size_t i = 0; i < m_entries.size(); ++i)
+            if (m_entries[i].item && !m_entries[i].polys->IsEmpty())
+                File(m_entries[i].polys->BBox(), static_cast<std::uint32_t>(i));
+    }
+    long long CellOf(int v) const
+    {
+        const long long q = static_cast<long long>(v) / m_cell;
+        return v < 0 && q * m_cell != v ? q - 1 : q;
+    }
+    // Visits the keys of the cells the box covers; false (nothing visited) over too many.
+    template <class Visit>
+    bool Cells(const CZandroRect& b, Visit&& visit) const
+    {
+        const long long x0 = CellOf(b.MinX()), x1 = CellOf(b.MaxX());
+        const long long y0 = CellOf(b.MinY()), y1 = CellOf(b.MaxY());
+        if (x1 < x0 || y1 < y0 || x1 - x0 >= kWideCells || y1 - y0 >= kWideCells ||
+            (x1 - x0 + 1) * (y1 - y0 + 1) > kWideCells)
+            return false;
+        for (long long x = x0; x <= x1; ++x)
+            for (long long y = y0; y <= y1; ++y)
+                visit((static_cast<std::uint64_t>(x) << 32) ^ static_cast<std::uint32_t>(y));
+        return true;
+    }
+    void File(const CZandroRect& b, std::uint32_t at)
+    {
+        if (!Cells(b, [&](std::uint64_t key) { m_cells[key].push_back(at); }))
+            m_wide.push_back(at);
+    }
+
+    long long m_cell = 0;  // 0 until the first cut
     std::vector<Entry> m_entries;
+    std::unordered_map<std::uint64_t, std::vector<std::uint32_t>> m_cells;
+    std::vector<std::uint32_t> m_wide;
 };
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "geom/Polygon.h"
 #include "model/Block.h"
 #include "model/ImageDesignPort.h"
 #include "model/NcToolMap.h"

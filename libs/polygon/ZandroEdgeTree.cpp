@@ -596,6 +596,7 @@ void CZandroEdgeTree::SlotHullAdd(const CZandroRect& f)
 void CZandroEdgeTree::SlotRefreshAt(std::size_t i, const CZandroEdge* e)
 {
     m_Slots[i].box = e->BBox();
+    m_pLeftOrder.reset();
     SlotHullAdd(e->FuzzyBBox());
     if (m_pStrips) {
         StripsClearBit(i);
@@ -661,6 +662,7 @@ void CZandroEdgeTree::SlotsGrow()
 
 void CZandroEdgeTree::SlotAppended(LN* ln)
 {
+    m_pLeftOrder.reset();
     if (Index()) {
         Index()->Insert(ln->Obj(), this, ln);
         return;
@@ -715,6 +717,7 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
 void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 {
     m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+    m_pLeftOrder.reset();
     if (!m_pStrips)
         return;
     // Every row's bits above i move down one place.
@@ -735,6 +738,7 @@ void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 void CZandroEdgeTree::SlotsClear()
 {
     m_Slots.clear();
+    m_pLeftOrder.reset();
     m_SlotHull[0].SetImploded();
     m_SlotHull[1].SetImploded();
     m_pStrips.reset();
@@ -1409,11 +1413,33 @@ namespace {
 // Whether the crossing of e with the level line at row, from any start up to span left of its
 // right end, comes out the same: a line edge off the row, or one whose crossing is worked out
 // from products exact in doubles and lands well clear of a rounding midpoint. An edge on the
-// row counts where none of its ends could be taken. Arcs do not.
+// row counts where none of its ends could be taken. An arc's crossings with a level line are its
+// centre's x less and plus one root that no start moves (a line shorter than 2^26 has the exact
+// direction (1, 0)): only the two sums round with the start, far below the margin kept here.
+bool FirmArcLevelCrossing(const CZandroEdge* e, int row, double span)
+{
+    constexpr double kNear = 67108864.0;  // 2^26
+    const CZandroPt c(e->GetCenterPt());
+    const double r = e->GetRadius();
+    if (!(span < kNear) || std::abs(c.x) >= kNear || std::abs(c.y) >= kNear || !(r >= 0.0 && r < kNear))
+        return false;
+    const double h = (double)c.y - row;
+    if (std::fabs(h) > r + 1.0)
+        return true;
+    const double kk = r * r - h * h;
+    const double k = kk > 0.0 ? std::sqrt(kk) : 0.0;
+    if (std::fabs(std::fabs(h) - r) <= kZandroEps || k <= kZandroEps)
+        return true;  // the centre's own x, whole
+    for (const double x : {(double)c.x - k, (double)c.x + k})
+        if (!(std::fabs(x - std::floor(x) - 0.5) > 1e-6))
+            return false;
+    return true;
+}
+
 bool FirmLevelCrossing(const CZandroEdge* e, int row, double span, double limit)
 {
     if (e->IsArc())
-        return false;
+        return FirmArcLevelCrossing(e, row, span);
     const CZandroPt b1 = e->GetStartPEPt(), b2 = e->GetEndPEPt();
     if (b1.y == b2.y)
         return b1.y != row || std::min(b1.x, b2.x) >= limit;
@@ -1443,23 +1469,67 @@ bool CZandroEdgeTree::ClosestEdgeToLeftNear(LeftSearch& s) const
         if (c && mayHold(c->m_Box) && c->m_Box.SegX(s.probe, s.point))
             if (!c->ClosestEdgeToLeftNear(s))
                 return false;
-    for (std::size_t i = 0; i < m_Slots.size(); ++i) {
+    // Whether the slot's crossing can be taken as found here (else the scan answers).
+    auto visit = [&](std::size_t i) {
         const Slot& slot = m_Slots[i];
         if (!mayHold(slot.box) || !slot.box.SegX(s.probe, s.point))
-            continue;
+            return true;
         CZandroEdge* e = slot.ln->Obj();
         if (!FirmLevelCrossing(e, s.row, s.span, s.limit))
             return false;
         CZandroDPt probe = s.probe;
         if (!e->IsClosestEdgeToLeft(probe, s.point) || probe.x < s.best)
-            continue;
+            return true;
         if (probe.x > s.best) {
             s.best = probe.x;
             s.hits.clear();
         }
         s.hits.push_back({this, i, e});
+        return true;
+    };
+    if (m_Slots.size() < kLeftOrderFrom) {
+        for (std::size_t i = 0; i < m_Slots.size(); ++i)
+            if (!visit(i))
+                return false;
+        return true;
+    }
+    // Ties are settled by slot index afterwards, so the order of the visits does not matter.
+    const LeftOrder& order = LeftOrderOf();
+    const auto end = std::partition_point(order.minX.begin(), order.minX.end(),
+                                          [&](int x) { return (double)x - kSlack < s.limit; });
+    for (std::size_t j = (std::size_t)(end - order.minX.begin()); j-- > 0;) {
+        if ((double)order.reach[j] + kSlack < s.best)
+            break;
+        if (!visit(order.at[j]))
+            return false;
     }
     return true;
+}
+
+const CZandroEdgeTree::LeftOrder& CZandroEdgeTree::LeftOrderOf() const
+{
+    if (const LeftOrder* made = m_pLeftOrder.p.load(std::memory_order_acquire))
+        return *made;
+    auto o = std::make_unique<LeftOrder>();
+    const std::size_t n = m_Slots.size();
+    o->at.resize(n);
+    for (std::size_t i = 0; i < n; ++i)
+        o->at[i] = (std::uint32_t)i;
+    std::stable_sort(o->at.begin(), o->at.end(),
+                     [&](std::uint32_t a, std::uint32_t b) { return m_Slots[a].box.minX < m_Slots[b].box.minX; });
+    o->minX.resize(n);
+    o->reach.resize(n);
+    int reach = INT_MIN;
+    for (std::size_t j = 0; j < n; ++j) {
+        const CZandroRect& b = m_Slots[o->at[j]].box;
+        o->minX[j] = b.minX;
+        reach = std::max(reach, b.maxX);
+        o->reach[j] = reach;
+    }
+    LeftOrder* first = nullptr;
+    if (m_pLeftOrder.p.compare_exchange_strong(first, o.get(), std::memory_order_acq_rel, std::memory_order_acquire))
+        return *o.release();
+    return *first;
 }
 
 CZandroEdge* CZandroEdgeTree::ClosestEdgeToLeft(CZandroDPt& probe, const CZandroDPt& point)
@@ -1555,6 +1625,7 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
     }
     if (kept != n) {
         m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)kept, m_Slots.end());
+        m_pLeftOrder.reset();
         if (m_pStrips)
             StripsBuild();
     }

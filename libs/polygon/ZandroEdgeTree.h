@@ -8,6 +8,7 @@
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
+#include <atomic>
 #include <climits>
 #include <cstddef>
 #include <cstdint>
@@ -395,6 +396,31 @@ protected:
         std::size_t words = 0;  // per row
         std::uint64_t perX = 0, perY = 0;  // strips per unit, 32.32 fixed point
     };
+    // A crowded node's slots in the order of their boxes' left ends, each with the right-most
+    // right end of the slots up to it: the search for the nearest edge to the left reads such a
+    // node from the point leftwards and stops where nothing further left reaches the best
+    // crossing. Edges along a quarter line otherwise make every search read all of them. Made on
+    // demand, dropped whenever the slots change.
+    static constexpr std::size_t kLeftOrderFrom = 64;
+    struct LeftOrder {
+        std::vector<std::uint32_t> at;  // slot indices
+        std::vector<int> minX;          // their boxes' left ends, ascending
+        std::vector<int> reach;         // the largest right end up to here
+    };
+    // Threads that search one tree at once may each make it: the first one kept stays.
+    struct LeftOrderCache {
+        std::atomic<LeftOrder*> p{nullptr};
+        LeftOrderCache() = default;
+        LeftOrderCache(const LeftOrderCache&) {}
+        LeftOrderCache& operator=(const LeftOrderCache&)
+        {
+            reset();
+            return *this;
+        }
+        ~LeftOrderCache() { delete p.load(); }
+        void reset() { delete p.exchange(nullptr); }
+    };
+    const LeftOrder& LeftOrderOf() const;
     void CountEdges(int d) { Root().edgeTotal += d; }
 
     // The fields, those every walk of the tree reads first: a node's first line holds its
@@ -419,6 +445,7 @@ protected:
     std::int16_t m_nChildDepth = 0;
     std::vector<Slot, SlotAlloc<Slot>> m_Slots;
     std::unique_ptr<Strips> m_pStrips;
+    mutable LeftOrderCache m_pLeftOrder;
     CZandroRect m_Box;
     CZandroNodeTree* m_pNodeTree = nullptr;
     // Boxes holding every slot's fuzzy box: [0] those across the node's upright middle line,

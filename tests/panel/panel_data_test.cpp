@@ -355,8 +355,9 @@ TEST_F(PanelDataTest, PanelRectangleByOriginAndOriginNames)
         record.origin = c.origin;
         EXPECT_EQ(record.GetPanelRect(), c.rect) << c.name;
         EXPECT_STREQ(record.GetOriginName(), c.name);
-        if (c.origin <= kPanelUpperRight)
+        if (c.origin <= kPanelUpperRight) {
             EXPECT_EQ(PanelOriginFromName(c.name), c.origin);
+        }
     }
     EXPECT_EQ(PanelOriginFromName(""), kPanelLowerLeft);
     EXPECT_EQ(PanelOriginFromName("upperleft"), kPanelLowerLeft);

@@ -2040,6 +2040,52 @@ CZandroEdge* ScanLeft(CZandroEdgeTree* t, DP& probe, const DP& point)
 }
 }  // namespace
 
+// A long band across the root's middle line: every cap arc and cross line sits in the root, which
+// the search reads from the point leftwards. Odd radii put crossings everywhere between whole
+// units; long lines along the band and a few wide arcs reach far left of their neighbours.
+TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInACrowdedNode)
+{
+    G g(6, CZandroRect(-4000000, -400000, 4000000, 400000));
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<int> jitter(-900, 900), radius(20000, 39999);
+    for (int i = 0; i < 400; ++i) {
+        const int x = -3600000 + i * 18000 + jitter(rng);
+        const int r = radius(rng);
+        CZandroNode* top = g.N(x, r);
+        CZandroNode* bottom = g.N(x, -r);
+        const bool cw = (i & 1) != 0;
+        g.edges->AddEdge(new CZandroEdge(top, bottom, DP((double)x, 0.0), true, cw));
+        switch (i % 5) {
+        case 0:
+            g.Line(x + 3000, -30000 + jitter(rng), x + 7000, 30000 + jitter(rng));
+            break;
+        case 1:
+            g.Line(x - 250000, 12345 + i, x + 5000, -23456 - i);  // long and slanted
+            break;
+        case 2:
+            g.Line(x + 1000, 5000 * (i % 7) - 15000, x + 9000, 5000 * (i % 7) - 15000);  // level
+            break;
+        default:
+            break;
+        }
+    }
+    g.edges->IntersectEdges(false);
+    ASSERT_GE(g.edges->GetList().GetCount(), 200);  // the crowd is in the root
+    const CZandroRect box = g.edges->GetBox();
+    int found = 0;
+    std::uniform_int_distribution<int> along(-3700000, 3700000), row(-45000, 45000);
+    for (int k = 0; k < 3000; ++k) {
+        const DP point((double)along(rng), (double)row(rng) + (k % 3 == 0 ? 0.5 : 0.0));
+        DP want((double)box.minX, point.y), got = want;
+        CZandroEdge* w = ScanLeft(g.edges, want, point);
+        CZandroEdge* r = g.edges->ClosestEdgeToLeft(got, point);
+        ASSERT_EQ(r, w) << "at " << point.x << ", " << point.y;
+        ASSERT_EQ(got.x, want.x);
+        found += w ? 1 : 0;
+    }
+    EXPECT_GT(found, 1000);
+}
+
 // A large sparse tree: short lines far apart, chains whose shared ends tie, level lines on the
 // probes' rows, arcs, and probes from whole and half units, against the rule on every node.
 TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInASparseTree)

@@ -395,8 +395,9 @@ TEST_F(CopperAreaTest, EachLayerIsPromptedAndAConfirmedEscapeStopsTheRun)
         EXPECT_EQ(r.report.complete, c.ok);
         ASSERT_EQ(draw.prompts.size(), c.draws);
         EXPECT_EQ(draw.prompts[0], "Processing layer 1...   ");
-        if (c.draws > 1)
+        if (c.draws > 1) {
             EXPECT_EQ(draw.prompts[1], "Processing layer 3...   ");
+        }
         EXPECT_TRUE(draw.busy[0]);
         // Asked once; a user abort shows no box of its own.
         const auto boxes = HeadlessUiPort().Messages();
