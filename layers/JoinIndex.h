@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <unordered_map>
 #include <vector>
 
 #include "core/TPt.h"
@@ -22,44 +21,51 @@ public:
     int TakeNear(const TPt<int>& p);
 
 private:
-    struct tagCELLKEY {
-        int64_t x, y;
-        bool operator==(const tagCELLKEY&) const = default;
+    // Point or cell keys to their numbers 0, 1, 2, ...: open addressing, one array of slots.
+    class CKeyTable {
+    public:
+        void Reserve(size_t keys);
+        // The key's number; a new key gets the next.
+        int Number(int64_t x, int64_t y);
+        // -1 when the key is not in.
+        int Find(int64_t x, int64_t y) const;
+        int Count() const { return m_count; }
+
+    private:
+        struct tagSLOT {
+            int64_t x, y;
+            int number;  // -1: empty
+        };
+        size_t Start(int64_t x, int64_t y) const;
+        std::vector<tagSLOT> m_slots;
+        int m_count = 0;
     };
-    struct tagCELLHASH {
-        size_t operator()(const tagCELLKEY& k) const
-        {
-            const uint64_t h = static_cast<uint64_t>(k.x) * 0x9E3779B97F4A7C15ull ^ static_cast<uint64_t>(k.y);
-            return static_cast<size_t>(h ^ (h >> 29));
-        }
-    };
-    // The items with an end exactly at one point, in order; those before head are taken.
-    struct tagEXACT {
+    // Items by key in flat runs: run k holds items[start[k]] to items[start[k + 1] - 1].
+    struct tagRUNS {
+        CKeyTable keys;
+        std::vector<int> start;
         std::vector<int> items;
-        size_t head = 0;
-    };
-    // One end of an item in a cell.
-    struct tagCELLEND {
-        int item;
-        int end;  // 0 first, 1 last
-    };
-    struct tagPLACE {
-        std::vector<tagCELLEND>* cell;
-        size_t at;
     };
 
-    tagCELLKEY CellOf(int64_t x, int64_t y) const;
+    void Build();
+    int64_t Cell(int64_t v) const;
     void Take(int item);
-    const TPt<int>& End(const tagCELLEND& e) const { return e.end ? m_last[e.item] : m_first[e.item]; }
+    const TPt<int>& End(int entry) const { return entry % 2 ? m_last[entry / 2] : m_first[entry / 2]; }
 
     int m_tolerance;
     int64_t m_cellSize;
     bool m_cells;  // a tolerance above 0 needs the near search
+    bool m_built = false;
     std::vector<TPt<int>> m_first, m_last;
     std::vector<char> m_taken;
-    std::vector<tagPLACE> m_places;  // two per item: its first and last end in the cells
     size_t m_next = 0;  // no waiting item before this one
     int m_waiting = 0;
-    std::unordered_map<tagCELLKEY, tagEXACT, tagCELLHASH> m_exact;
-    std::unordered_map<tagCELLKEY, std::vector<tagCELLEND>, tagCELLHASH> m_grid;
+    // The items with an end exactly at a point, in order; those before head are taken.
+    tagRUNS m_exact;
+    std::vector<int> m_exactHead;
+    // The waiting ends by cell of the tolerance's size: entries item * 2 + end (0 first, 1 last);
+    // a cell's first live[k] entries wait, and at[entry] is an entry's place.
+    tagRUNS m_grid;
+    std::vector<int> m_live;
+    std::vector<int> m_cellOf, m_at;
 };
