@@ -32,7 +32,7 @@ struct tagCHAINKIND {
     const char* name;
     bool gaps;  // every fourth joint a gap within the tolerance
     int dcodes;  // D-codes, one per chain in turn
-    bool mixed;  // every third chain clear
+    bool mixed;  // every third chain clear, stored in eight blocks of chains, each dark then clear
     bool shuffled;  // draws stored in random order (and direction) instead of along their chains
     bool combine;  // join across D-codes
 };
@@ -64,6 +64,7 @@ struct ChainDesign {
             TPt<int> a, b;
             int dcode;
             uint32_t flags;
+            int64_t run;  // stored run: mixed layers are eight blocks of chains, dark then clear
         };
         std::vector<Draw> draws;
         draws.reserve(static_cast<size_t>(items));
@@ -78,7 +79,7 @@ struct ChainDesign {
             TPt<int> p(x0, y0);
             for (int k = 0; k < kChain && static_cast<int64_t>(draws.size()) < items; ++k) {
                 TPt<int> q(p.x + kStep, y0 + (k % 2 ? 0 : kStep));
-                draws.push_back({p, q, dcode, flags});
+                draws.push_back({p, q, dcode, flags, kind.mixed ? (c * 8 / chains) * 2 + (flags ? 1 : 0) : 0});
                 p = q;
                 if (kind.gaps && k % 4 == 3)
                     p = TPt<int>(p.x + kTolerance / 2, p.y);
@@ -90,13 +91,8 @@ struct ChainDesign {
             for (Draw& d : draws)
                 if (random() % 2)
                     std::swap(d.a, d.b);
-            // Clear draws in runs of their own among the dark ones, as a plotted layer has them.
-            if (kind.mixed)
-                std::stable_sort(draws.begin(), draws.end(), [&](const Draw& a, const Draw& b) {
-                    auto block = [&](const Draw& d) { return (&d - draws.data()) * 8 / int64_t(draws.size()); };
-                    return block(a) * 2 + (a.flags ? 1 : 0) < block(b) * 2 + (b.flags ? 1 : 0);
-                });
         }
+        std::stable_sort(draws.begin(), draws.end(), [](const Draw& a, const Draw& b) { return a.run < b.run; });
         for (const Draw& d : draws)
             l.AddDraw(d.a, d.b, d.dcode, d.flags, 0, 0, false);
         l.GetExtents(true);
@@ -124,10 +120,12 @@ void BM_Consolidate(benchmark::State& state)
         state.PauseTiming();
         const int after = d->table.GetLayer(0)->CountItems(false, ITEM_LIST_END);
         state.counters["items after"] = after;
-        if (after * 10 > before)
-            state.SkipWithError("the layer was not consolidated");
         d.reset();
         state.ResumeTiming();
+        if (after * 10 > before) {
+            state.SkipWithError("the layer was not consolidated");
+            break;
+        }
     }
     state.SetComplexityN(state.range(0));
     state.SetItemsProcessed(state.iterations() * state.range(0));
