@@ -46,8 +46,9 @@ int CJoinEndIndex::CKeyTable::Find(int64_t x, int64_t y) const
     }
 }
 
+// Cells twice the reach of a near search wide.
 CJoinEndIndex::CJoinEndIndex(int tolerance)
-    : m_tolerance(tolerance), m_cellSize(static_cast<int64_t>(tolerance) + 1), m_cells(tolerance > 0)
+    : m_tolerance(tolerance), m_cellSize(2 * (static_cast<int64_t>(tolerance) + 1)), m_cells(tolerance > 0)
 {
 }
 
@@ -161,8 +162,9 @@ int CJoinEndIndex::TakeNear(const TPt<int>& p)
     }
     if (!m_cells)
         return -1;  // within a tolerance of 0 lies only the point itself
-    // Every end within the tolerance lies in the box of the tolerance and one unit round the point.
-    const int64_t reach = m_cellSize;
+    // Every end within the tolerance lies in the box of the tolerance and one unit round the point,
+    // which spans at most two cells (twice that wide) each way.
+    const int64_t reach = static_cast<int64_t>(m_tolerance) + 1;
     const int64_t x1 = Cell(static_cast<int64_t>(p.x) - reach), x2 = Cell(static_cast<int64_t>(p.x) + reach);
     const int64_t y1 = Cell(static_cast<int64_t>(p.y) - reach), y2 = Cell(static_cast<int64_t>(p.y) + reach);
     int best = -1;

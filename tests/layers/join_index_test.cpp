@@ -72,7 +72,7 @@ TEST(JoinEndIndex, AnswersAsThePlainScanOnRandomLayers)
         {0, 6, 200, 0},      {0, 40, 400, 0},     {1, 5, 300, -3},        {2, 12, 400, 0},
         {3, 20, 500, -10},   {7, 30, 500, 0},     {7, 200, 800, -100},    {25, 60, 600, 0},
         {100, 50, 300, -25}, {-1, 8, 200, 0},     {5, -1, 300, 0},        {4, 10, 300, INT_MIN + 2},
-        {4, 10, 300, INT_MAX - 12},
+        {4, 10, 300, INT_MAX - 12}, {INT_MAX, 30, 200, -15},
     };
     for (const Case& c : cases) {
         for (unsigned seed = 1; seed <= 6; ++seed) {
