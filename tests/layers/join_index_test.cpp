@@ -158,3 +158,20 @@ TEST(JoinEndIndex, ExactEndBeatsAnEarlierNearOneAndTiesGoToTheEarliest)
         EXPECT_EQ(index.TakeNear(c.query), c.expected);
     }
 }
+
+TEST(JoinEndIndex, ItemsAddedAfterATakeAreFound)
+{
+    for (int tolerance : {0, 5}) {
+        SCOPED_TRACE(tolerance);
+        CJoinEndIndex index(tolerance);
+        index.Add(TPt<int>(0, 0), TPt<int>(10, 0));
+        index.Add(TPt<int>(10, 0), TPt<int>(20, 0));
+        EXPECT_EQ(index.TakeAny(), 0);
+        EXPECT_EQ(index.Add(TPt<int>(20, 0), TPt<int>(30, 0)), 2);
+        EXPECT_EQ(index.TakeNear(TPt<int>(20, 0)), 1);
+        EXPECT_EQ(index.TakeNear(TPt<int>(20, tolerance)), 2);
+        EXPECT_EQ(index.TakeNear(TPt<int>(10, 0)), -1);
+        EXPECT_TRUE(index.Empty());
+        EXPECT_EQ(index.TakeAny(), -1);
+    }
+}
