@@ -10,6 +10,7 @@
 #include "appsvc/AbortCheck.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
+#include "layers/JoinIndex.h"
 #include "layers/LayerTable.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
@@ -44,42 +45,24 @@ TPt<int> LastEnd(const CDbItem* item)
     return GetBaseLine(item)->GetEnd();
 }
 
-// The index of items waiting to be joined, in the order they were put in.
+// The items waiting to be joined, in the order they were put in, found by their ends.
 class CJoinIndex {
 public:
-    void Add(CDbItem* item) { m_items.push_back(item); }
-    bool Empty() const { return m_items.empty(); }
-    CDbItem* TakeAny()
+    explicit CJoinIndex(int tolerance) : m_ends(tolerance) {}
+    void Add(CDbItem* item)
     {
-        CDbItem* i = m_items.front();
-        m_items.pop_front();
-        return i;
+        m_ends.Add(FirstEnd(item), LastEnd(item));
+        m_items.push_back(item);
     }
+    bool Empty() const { return m_ends.Empty(); }
+    CDbItem* TakeAny() { return Item(m_ends.TakeAny()); }
     // The item with an end within the tolerance of the point (exact first, else nearest), taken out.
-    CDbItem* TakeNear(const TPt<int>& p, int tolerance)
-    {
-        int best = -1;
-        int bestDistance = INT_MAX;
-        for (size_t i = 0; i < m_items.size(); ++i) {
-            const int d = std::min(TruncDistance(FirstEnd(m_items[i]), p), TruncDistance(LastEnd(m_items[i]), p));
-            if (FirstEnd(m_items[i]) == p || LastEnd(m_items[i]) == p) {
-                best = static_cast<int>(i);
-                break;
-            }
-            if (d <= tolerance && d < bestDistance) {
-                bestDistance = d;
-                best = static_cast<int>(i);
-            }
-        }
-        if (best < 0)
-            return nullptr;
-        CDbItem* item = m_items[static_cast<size_t>(best)];
-        m_items.erase(m_items.begin() + best);
-        return item;
-    }
+    CDbItem* TakeNear(const TPt<int>& p) { return Item(m_ends.TakeNear(p)); }
 
 private:
-    std::deque<CDbItem*> m_items;
+    CDbItem* Item(int i) const { return i < 0 ? nullptr : m_items[static_cast<size_t>(i)]; }
+    CJoinEndIndex m_ends;
+    std::vector<CDbItem*> m_items;
 };
 
 // The corners an item contributes, from its first end to its last end.
@@ -185,7 +168,7 @@ struct tagPOLYLINEJOIN {
 void JoinPolylineGroup(const std::vector<CDbItem*>& group, int tolerance, int total, int& done, const LayerProgress& progress,
                int range, std::vector<tagPOLYLINEJOIN>& joins)
 {
-    CJoinIndex index;
+    CJoinIndex index(tolerance);
     for (CDbItem* item : group)
         index.Add(item);
     while (!index.Empty()) {
@@ -194,9 +177,9 @@ void JoinPolylineGroup(const std::vector<CDbItem*>& group, int tolerance, int to
         CheckAbort();
         if (progress)
             progress(ProgressPosition(0, range, total, done));
-        CDbItem* found = index.TakeNear(FirstEnd(taken), tolerance);
+        CDbItem* found = index.TakeNear(FirstEnd(taken));
         if (!found)
-            found = index.TakeNear(LastEnd(taken), tolerance);
+            found = index.TakeNear(LastEnd(taken));
         if (!found)
             continue;
         ++done;
@@ -213,7 +196,7 @@ void JoinPolylineGroup(const std::vector<CDbItem*>& group, int tolerance, int to
         JoinItem(poly, other);
         for (bool front : {true, false}) {
             for (;;) {
-                CDbItem* next = index.TakeNear(front ? poly.front().Loc() : poly.back().Loc(), tolerance);
+                CDbItem* next = index.TakeNear(front ? poly.front().Loc() : poly.back().Loc());
                 if (!next)
                     break;
                 ++done;
@@ -277,19 +260,17 @@ double CLayer::BuildPolylines(int tolerance, bool acrossDCodes, const LayerProgr
             JoinPolylineGroup(run, tolerance, total, done, progress, range, joins);
             continue;
         }
-        std::vector<bool> used(run.size(), false);
-        for (size_t i = 0; i < run.size(); ++i) {
-            if (used[i])
-                continue;
-            std::vector<CDbItem*> g;
-            const int d = run[i]->GetDCodeValue();
-            for (size_t j = i; j < run.size(); ++j)
-                if (!used[j] && run[j]->GetDCodeValue() == d) {
-                    used[j] = true;
-                    g.push_back(run[j]);
-                }
-            JoinPolylineGroup(g, tolerance, total, done, progress, range, joins);
+        // One group per D-code, in the order of each D-code's first item.
+        std::vector<std::vector<CDbItem*>> groups;
+        std::unordered_map<int, size_t> groupOf;
+        for (CDbItem* item : run) {
+            const auto [at, added] = groupOf.try_emplace(item->GetDCodeValue(), groups.size());
+            if (added)
+                groups.emplace_back();
+            groups[at->second].push_back(item);
         }
+        for (const std::vector<CDbItem*>& g : groups)
+            JoinPolylineGroup(g, tolerance, total, done, progress, range, joins);
     }
     if (joins.empty())
         return 0.0;

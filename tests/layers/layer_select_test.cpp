@@ -6,6 +6,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
