@@ -182,6 +182,7 @@ void CApertureList::Clear(bool withIntrinsics)
     }
     m_remap.clear();
     m_info.reset();
+    m_intrinsicsSought = false;
     if (withIntrinsics)
         LoadIntrinsics();
     m_name = "TheApList-" + apnum::Dec(ListNameCounter().Next());
@@ -191,11 +192,12 @@ void CApertureList::Clear(bool withIntrinsics)
     m_modified = 0;
 }
 
-tagAPMACRO* CApertureList::LoadIntrinsics()
+namespace {
+
+// The user's application data folder first, then the copy the program ships; a missing file is
+// reported.
+std::optional<CApTextFile> OpenIntrinsicsFile()
 {
-    FreeMacroList(m_macros);
-    m_macros = nullptr;
-    // the user's application data folder first, then the copy the program ships
     std::string folder = ApplicationDataFolder();
     std::string path = folder.empty() ? std::string("intrins.xam") : folder + "/intrins.xam";
     auto file = CApTextFile::Open(path);
@@ -208,9 +210,60 @@ tagAPMACRO* CApertureList::LoadIntrinsics()
         std::string text = "Can't find macro intrinsics file: " + path + "\n";
         AddLogLine(text, LOG_ERROR);
         ReportError(text, -3);
-        return nullptr;
     }
+    return file;
+}
+
+}  // namespace
+
+tagAPMACRO* CApertureList::LoadIntrinsics()
+{
+    FreeMacroList(m_macros);
+    m_macros = nullptr;
+    m_intrinsicsSought = true;
+    auto file = OpenIntrinsicsFile();
+    if (!file)
+        return nullptr;
     return ReadIntrinsics(*file);
+}
+
+bool CApertureList::AddMissingIntrinsics()
+{
+    if (m_intrinsicsSought)
+        return false;
+    m_intrinsicsSought = true;
+    for (const tagAPMACRO* m = m_macros; m; m = m->next)
+        if (m->IsIntrinsic())
+            return false;
+    auto file = OpenIntrinsicsFile();
+    if (!file)
+        return false;
+    // Read aside, so a macro of the list's own with an intrinsic's name is neither added to nor
+    // shadowed.
+    tagAPMACRO* own = m_macros;
+    m_macros = nullptr;
+    tagAPMACRO* read = nullptr;
+    try {
+        read = ReadIntrinsics(*file);
+    } catch (...) {
+        FreeMacroList(m_macros);
+        m_macros = own;
+        throw;
+    }
+    m_macros = own;
+    bool added = false;
+    while (read) {
+        tagAPMACRO* m = read;
+        read = m->next;
+        m->next = nullptr;
+        if (FindOrAddMacro(m->name, 0)) {
+            FreeMacroList(m);
+        } else {
+            AppendMacro(m);
+            added = true;
+        }
+    }
+    return added;
 }
 
 tagAPMACRO* CApertureList::ReadIntrinsics(CApLineSource& file)

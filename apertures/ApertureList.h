@@ -103,6 +103,9 @@ public:
     // Reads an intrinsic macro file ("%AM<name>" lines, one statement a line, "%") into the macros.
     tagAPMACRO* ReadIntrinsics(CApLineSource& file);
     int InitDCodeZero();
+    // A list made without the intrinsics (a scratch list) takes those it lacks from the
+    // intrinsics file, its own macros kept; tried once a list. True when any was added.
+    bool AddMissingIntrinsics();
 
     // queries
     static bool InRange(int d, bool all)
@@ -287,6 +290,7 @@ private:
     bool m_remapping = false;
     std::vector<CCustomAp*> m_defs;
     tagAPMACRO* m_macros = nullptr;
+    bool m_intrinsicsSought = false;
     int m_defCount = 0;
     int m_modified = 0;
     void* m_gerberNames = nullptr;  // the Gerber writer's name list, not owned

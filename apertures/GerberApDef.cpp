@@ -108,8 +108,15 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
     int n = ReadModifiers(mods, m, kMacroVarCount);
     const bool metric = IsMetric();
 
+    // A list made without the intrinsics still knows the standard templates.
+    auto lookUp = [this](const std::string& n) {
+        tagAPMACRO* found = FindOrAddMacro(n, 0);
+        if (!found && AddMissingIntrinsics())
+            found = FindOrAddMacro(n, 0);
+        return found;
+    };
     if (!macro)
-        macro = FindOrAddMacro(name, 0);
+        macro = lookUp(name);
     // A macro of the file may be used without modifiers; the standard shapes need theirs.
     if (noModifiers && (!macro || macro->IsIntrinsic()))
         AddLogLine("Aperture Macro name not complete for D" + apnum::Dec(dc) + ".\n", LOG_WARNING);
@@ -121,7 +128,7 @@ int CApertureList::DefineGerberAperture(std::string_view statement, bool simplif
             std::fill(std::begin(m), std::end(m), 0.0);
             m[0] = metric ? 2.54 : 0.1;
             n = 1;
-            macro = FindOrAddMacro(name, 0);
+            macro = lookUp(name);
         }
         if (!macro) {
             AddLogLine("Aperture macro used but not defined: \"" + name + "\".\n", LOG_ERROR);

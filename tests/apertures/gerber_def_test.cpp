@@ -6,6 +6,8 @@
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "aplist_fixture.h"
+#include "platform/Paths.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -239,6 +241,71 @@ TEST_F(GerberDefTest, TurnedMacroRectangleComesBackAsFarAsTheWriterCanShow)
         EXPECT_EQ(second.GetWidth(71), first.GetWidth(71));
         EXPECT_EQ(second.GetHeight(71), first.GetHeight(71));
     }
+}
+
+// A list made without the intrinsic macros (a scratch list) defines the standard templates as
+// the design's list does, taking what it lacks from the intrinsics file.
+TEST_F(GerberDefTest, ListWithoutIntrinsicsDefinesAsTheDesignListDoes)
+{
+    const char* const defs[] = {"ADD10C,0.0100",        "ADD11R,0.05X0.0500001", "ADD12O,0.05X0.05X0.02",
+                                "ADD13C,0.05X0.01X0.01", "ADD14R,0.1X0.05",       "ADD16O,0.1X0.05",
+                                "ADD17P,0.1X6",          "ADD18VARNOTHERMAL,0.1X0.05X0.01"};
+    CApertureList full(true);
+    CApertureList bare(false);
+    ASSERT_EQ(bare.GetMacroList(), nullptr);
+    for (const char* def : defs) {
+        SCOPED_TRACE(def);
+        const int d = full.DefineGerberAperture(def, true, true);
+        ASSERT_EQ(bare.DefineGerberAperture(def, true, true), d);
+        ASSERT_TRUE(bare.IsDefined(d));
+        EXPECT_EQ(bare.GetShape(d), full.GetShape(d));
+        EXPECT_EQ(bare.GetWidth(d), full.GetWidth(d));
+        EXPECT_EQ(bare.GetHeight(d), full.GetHeight(d));
+        EXPECT_EQ(bare.GetType(d), full.GetType(d));
+        EXPECT_TRUE(bare.GetAt(d)->IsEqual(*full.GetAt(d)));
+    }
+    EXPECT_FALSE(LoggedContaining("not defined"));
+    EXPECT_FALSE(bare.IsDefined(0, true)) << "D0 is the reader's to make, when a polygon needs it";
+}
+
+TEST_F(GerberDefTest, ListWithoutIntrinsicsKeepsItsOwnMacros)
+{
+    CApertureList bare(false);
+    // a macro of the data named as a standard template stays the data's
+    tagAPMACRO* own = bare.FindOrAddMacro("R", 1);
+    ASSERT_NE(own, nullptr);
+    own->AddPrimitive("1,1,$1,0,0");
+    EXPECT_EQ(bare.DefineGerberAperture("ADD10C,0.02", true, true), 10);
+    EXPECT_EQ(bare.GetShape(10), ApShapeRound);
+    EXPECT_EQ(bare.FindOrAddMacro("R", 0), own);
+    EXPECT_FALSE(own->IsIntrinsic());
+    int named = 0;
+    for (const tagAPMACRO* m = bare.GetMacroList(); m; m = m->next)
+        named += m->name == "R" ? 1 : 0;
+    EXPECT_EQ(named, 1);
+    // the data's R is a circle: a round, not the standard template's square
+    EXPECT_EQ(bare.DefineGerberAperture("ADD11R,0.03", true, true), 11);
+    EXPECT_EQ(bare.GetShape(11), ApShapeRound);
+    EXPECT_EQ(bare.GetWidth(11), 76200);
+}
+
+TEST_F(GerberDefTest, ListWithoutIntrinsicsAndNoIntrinsicsFileSaysSoOnce)
+{
+    pxtest::TempFolder empty{"nointrinsics"};
+    SetApplicationDataFolder(empty.Path());
+    SetApplicationFolder(empty.Path());
+    CApertureList bare(false);
+    EXPECT_EQ(bare.DefineGerberAperture("ADD10C,0.02", true, true), 10);
+    EXPECT_EQ(bare.DefineGerberAperture("ADD11R,0.02X0.03", true, true), 11);
+    SetApplicationFolder({});
+    EXPECT_FALSE(bare.IsDefined(10));
+    EXPECT_FALSE(bare.IsDefined(11));
+    EXPECT_TRUE(Logged("Aperture macro used but not defined: \"C\"."));
+    EXPECT_TRUE(Logged("Aperture macro used but not defined: \"R\"."));
+    int missing = 0;
+    for (const std::string& t : LogTexts())
+        missing += t.find("Can't find macro intrinsics file") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(missing, 1);
 }
 
 }  // namespace

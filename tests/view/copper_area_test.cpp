@@ -210,8 +210,7 @@ TEST_F(CopperAreaTest, RealCopperLayersMeasureAsTheirPolygonsAndAsGerbvDrawsThem
         {"allegro172-adi-08_057494d", "l4_secondary.art", 5.7592},
     };
     // Read into a design as the program makes one: its aperture list holds the intrinsic macros
-    // and D0, which regions and macro apertures need (the fixture's bare list reads these files
-    // with up to a third more copper).
+    // and D0.
     CApertureList apertures(true);
     CLayerTable design(&apertures);
     design.Reset(0);
