@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "BenchGerber.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -116,34 +117,6 @@ struct AdvancedPanel {
     void Place() { PlaceImageInstances(*block, block->GetImage(), &panel); }
 };
 
-struct BenchFolder {
-    std::string path;
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "advanced_panel_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-};
-
-tagFILEFORMAT BenchGerberFormat()
-{
-    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-    out.dialect = kDialectRS274X;
-    out.metric = 0;
-    out.integerDigits = 2;
-    out.decimalDigits = 5;
-    out.zeroSuppression = kZeroLeading;
-    out.comments = 0;
-    return out;
-}
-
 void BM_ImageLayout(benchmark::State& state)
 {
     ResetSession();
@@ -195,7 +168,7 @@ void BM_GerberExportPatterns(benchmark::State& state)
     AdvancedPanel p(state.range(0));
     p.Layout();
     p.Place();
-    BenchFolder folder;
+    BenchFolder folder("advanced_panel_bench");
     const std::string path = folder.path + "/patterns.gbr";
     tagFILEFORMAT out = BenchGerberFormat();
     for (auto _ : state) {
@@ -220,7 +193,7 @@ void BM_GerberExportFlattened(benchmark::State& state)
         return;
     }
     ResetUndo();
-    BenchFolder folder;
+    BenchFolder folder("advanced_panel_bench");
     const std::string path = folder.path + "/flattened.gbr";
     tagFILEFORMAT out = BenchGerberFormat();
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <random>
 #include <vector>
 
+#include "BenchGerber.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -122,41 +123,12 @@ void BM_PanelizeVirtual(benchmark::State& state)
     ResetSession();
 }
 
-// A folder of this run for the written files, removed at the end.
-struct BenchFolder {
-    std::string path;
-    BenchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "panelize_bench_XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path = pattern;
-    }
-    ~BenchFolder()
-    {
-        std::error_code ec;
-        if (!path.empty())
-            std::filesystem::remove_all(path, ec);
-    }
-};
-
-tagFILEFORMAT BenchGerberFormat()
-{
-    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
-    out.dialect = kDialectRS274X;
-    out.metric = 0;
-    out.integerDigits = 2;
-    out.decimalDigits = 5;
-    out.zeroSuppression = kZeroLeading;
-    out.comments = 0;
-    return out;
-}
-
 // The Gerber export of the panel the standard Panelize made: every copy written out.
 void BM_GerberExportStandard(benchmark::State& state)
 {
     ResetSession();
     PanelBoard b;
-    BenchFolder folder;
+    BenchFolder folder("panelize_bench");
     tagDESIGNENV& env = GetDesignEnv();
     env.DesignLoaded = 1;
     SetGrid(env.Panels[0], state.range(0));
@@ -182,7 +154,7 @@ void BM_GerberExportVirtual(benchmark::State& state)
 {
     ResetSession();
     PanelBoard b;
-    BenchFolder folder;
+    BenchFolder folder("panelize_bench");
     tagDESIGNENV& env = GetDesignEnv();
     env.DesignLoaded = 1;
     const int n = FindOrAddVirtualPanel(b.table, 10, static_cast<int>(state.range(0) / 10), kBoardSize + 254000,
