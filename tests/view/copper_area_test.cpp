@@ -327,7 +327,7 @@ TEST_F(CopperAreaTest, ANegativePlaneFillsTheBoardBorderLessItsClearances)
     auto outline = std::make_unique<CDbPoly>(-kCopperInch, -kCopperInch / 2, kCopperInch, kCopperInch / 2);
     outline->SetDCode(0);
     outline->SetRaster(true);
-    ASSERT_TRUE(border->AddItem(outline.release(), 0, false, false));
+    ASSERT_TRUE(border->AddItem(outline.get(), 0, false, false));  // the layer keeps a copy
     border->GetExtents(true);
     GetDesignEnv().CopperArea.Layers = "2";
     const tagCOPPERAREARESULT r = RunCopperArea(*m_table, -1, nullptr, "board");
