@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/UndoRecorder.h"

@@ -12,10 +12,39 @@
 
 #include "libs/polygon/ZandroBoxTree.h"
 #include "libs/polygon/ZandroPt.h"
+#include "libs/polygon/ZandroApi.h"
 
 class CZandroPoly;
 class CZandroPEdge;
 class CZandroPEdgeList;
+
+// A large contour's edges by rows of y, and a row of many edges cut again in x, so that a point
+// is not ray-cast against the whole contour: where it lies, as CZandroPEdgeList::PointIn says.
+class ZANDRO_API CZandroContourRows {
+public:
+    static std::unique_ptr<CZandroContourRows> Make(const CZandroPEdgeList& contour);
+    Zandro_SIDE Side(const CZandroPEdgeList& contour, const CZandroPt& p) const;
+
+private:
+    // A row's edges by columns of x: those whose box or circle, grown by 10, reaches the column,
+    // and for the edges wholly right of it the crossings their chords add, by y (the winding
+    // the ray to the right gains up to and including each y).
+    struct Columns {
+        double x0 = 0.0, width = 1.0;
+        std::vector<std::uint32_t> start, stepStart;
+        std::vector<const CZandroPEdge*> edges;
+        std::vector<int> stepY, stepSum;
+    };
+    void MakeColumns(size_t row, const CZandroRect& box);
+
+    int m_nMinY = 0;
+    double m_dHeight = 1.0;
+    // Row r holds m_Edges[m_Start[r]] up to m_Edges[m_Start[r + 1]], in the outline's order: two
+    // arrays, not a heap block a row.
+    std::vector<size_t> m_Start;
+    std::vector<const CZandroPEdge*> m_Edges;
+    std::vector<std::unique_ptr<Columns>> m_Columns;  // per row, null for a short row
+};
 
 class CZandroContourIndex {
 public:
@@ -38,7 +67,7 @@ public:
     CZandroPoly* FindMostlyContaining(const CZandroPEdgeList* c) const;
 
 private:
-    struct Rows;
+    using Rows = CZandroContourRows;
     // A large contour's rows, made by the first thread that asks and read without a lock after.
     struct RowsSlot {
         std::atomic<const Rows*> rows{nullptr};
@@ -51,23 +80,12 @@ private:
         bool isVoid;
     };
 
-    // A large contour's edges by rows of y, made when a void is first looked for in it, so
-    // that a void is not ray-cast against the whole outline or void.
-    struct Rows {
-        int minY = 0;
-        double height = 1.0;
-        // Row r holds edges[start[r]] up to edges[start[r + 1]], in the outline's order: two
-        // arrays, not a heap block a row.
-        std::vector<size_t> start;
-        std::vector<const CZandroPEdge*> edges;
-    };
     class Found;
     RowsSlot* RowsFor(const CZandroPEdgeList* c);
     const Rows* RowsOf(const Entry& e) const;
     // Where p lies against e's contour, as CZandroPEdgeList::PointIn says, over its rows when
     // it has them.
     Zandro_SIDE SideOf(const Entry& e, const CZandroPt& p) const;
-    static std::unique_ptr<Rows> MakeRows(const CZandroPEdgeList* contour);
 
     TZandroBoxTree<Entry> m_Tree;
     std::deque<RowsSlot> m_Rows;  // kept in place, so entries point into it

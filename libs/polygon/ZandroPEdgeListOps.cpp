@@ -286,7 +286,7 @@ int Winding(EachEdge eachEdge, const CZandroPt& p)
 
 // On the contour within 10, inside or outside, over the edges eachEdge visits.
 template <class EachEdge>
-Zandro_SIDE SideOf(EachEdge eachEdge, const CZandroPt& p)
+Zandro_SIDE SideOf(EachEdge eachEdge, const CZandroPt& p, int beside = 0)
 {
     bool on = false;
     CZandroPt q;
@@ -296,7 +296,7 @@ Zandro_SIDE SideOf(EachEdge eachEdge, const CZandroPt& p)
     });
     if (on)
         return Zandro_ON;
-    return Winding(eachEdge, p) != 0 ? Zandro_INSIDE : Zandro_OUTSIDE;
+    return Winding(eachEdge, p) + beside != 0 ? Zandro_INSIDE : Zandro_OUTSIDE;
 }
 }  // namespace
 
@@ -313,7 +313,7 @@ Zandro_SIDE CZandroPEdgeList::PointIn(const CZandroPt& p, bool /*cw*/) const
 }
 
 Zandro_SIDE ZandroPointInAmong(const CZandroPEdgeList& c, const CZandroPt& p, const CZandroPEdge* const* edges,
-                               size_t n)
+                               size_t n, int beside)
 {
     if (c.IsEmpty() || !c.BBox().In(p))
         return Zandro_OUTSIDE;
@@ -322,7 +322,7 @@ Zandro_SIDE ZandroPointInAmong(const CZandroPEdgeList& c, const CZandroPt& p, co
             for (size_t i = 0; i < n; ++i)
                 fn(edges[i]);
         },
-        p);
+        p, beside);
 }
 
 namespace {
