@@ -475,6 +475,39 @@ void CImageLayout::InitFromPlacements(const TPt<int>* points, const int32_t* ang
     ManualCount = count;
 }
 
+void CImageLayout::InitFromCAM350(const tagCam350PanelRecord& record)
+{
+    Type = record.stepRepeat ? LAYOUT_OFFSET : LAYOUT_MANUAL;
+    MinSpaceX = record.minSpace.x;
+    MinSpaceY = record.minSpace.y;
+    OffsetX = record.offset.x;
+    OffsetY = record.offset.y;
+    CopiesX = record.copiesX;
+    CopiesY = record.copiesY;
+    // The file's counts never overflow the product: beyond the bound a layout places nothing.
+    const long long copies = static_cast<long long>(record.copiesX) * record.copiesY;
+    ManualCopies = static_cast<int32_t>(std::clamp<long long>(copies, 0, kMaxImageLocations + 1LL));
+    HorzJustify = VertJustify = 0;
+    Rotation = RotationFromCAM350(record.rotation);
+    BottomMargin = record.bottomMargin;
+    LeftMargin = record.leftMargin;
+    RightMargin = record.rightMargin;
+    TopMargin = record.topMargin;
+    const bool equal = record.leftMargin == record.rightMargin && record.leftMargin == record.topMargin &&
+                       record.leftMargin == record.bottomMargin;
+    MarginEdge = !equal;
+    MarginMinSpace = record.topMargin;
+    Locations.clear();
+    if (Type == LAYOUT_MANUAL) {
+        const std::size_t n = std::min(record.places.size(), static_cast<std::size_t>(kMaxImageLocations));
+        Locations.resize(n);
+        for (std::size_t i = 0; i < n; ++i)
+            Locations[i].Set(record.places[i].at, record.places[i].angle);
+    }
+    ManualLocations = Locations;
+    ManualCount = static_cast<int32_t>(ManualLocations.size());
+}
+
 int CImageLayout::GetImportAnchor() const
 {
     if (Type == LAYOUT_MANUAL)

@@ -59,6 +59,21 @@ struct tagImageLoc {
     bool MatchesInstance(const CDbInstance& instance) const;
 };
 
+// The step-and-repeat panel of an imported CAM350 design as its image's layout takes it.
+struct tagCam350PanelRecord {
+    bool stepRepeat = false;  // regular steps with offsets, else the placements
+    TPt<int> minSpace{0, 0};
+    TPt<int> offset{0, 0};
+    int32_t copiesX = 0, copiesY = 0;
+    int32_t rotation = 0;  // 1-3 for 90, 180, 270 degrees
+    int32_t leftMargin = 0, rightMargin = 0, topMargin = 0, bottomMargin = 0;
+    struct Place {
+        TPt<int> at{0, 0};
+        int32_t angle = 0;  // thousandths of a degree
+    };
+    std::vector<Place> places;
+};
+
 // Layout modes: keep the copies' mirroring, lay out mirrored (flipped), lay out unmirrored.
 enum : int { LAYOUT_KEEP_MIRROR = 0, LAYOUT_MIRRORED = 1, LAYOUT_UNMIRRORED = 2 };
 
@@ -109,6 +124,8 @@ public:
     void FreeLocations();
     // Manual copies at the points with their angles (a placed or imported image).
     void InitFromPlacements(const TPt<int>* points, const int32_t* angles, int count);
+    // Offset steps or the manual placements of an imported CAM350 panel.
+    void InitFromCAM350(const tagCam350PanelRecord& record);
     // The anchor an imported image takes: Center for Manual, else the corner that lands at the
     // lower left of the rotated box.
     int GetImportAnchor() const;

@@ -19,6 +19,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
+#include "panel/PanelData.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -558,15 +559,15 @@ bool CopyImageLyrMapFromBlock(CImageLyrMap& map, const CPanelBlock* block)
     return true;
 }
 
-bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* panelRect)
+bool FlipPanelImage(CPanelImage& image, CLayerTable* panel)
 {
     CPanelLyrTypeTable& types = PanelLyrTypeTable();
     types.Init(panel, true);
     if (!FlipImageLyrMap(image.LayerMap, types))
         return false;
     const bool flipped = image.LayerMap.IsFlipped();
-    if (panelRect)
-        image.LayoutCopies(*panelRect, flipped ? LAYOUT_MIRRORED : LAYOUT_UNMIRRORED);
+    if (const CPanelData* record = panel ? GetPanelData(*panel) : nullptr)
+        image.LayoutCopies(record->GetPanelRect(), flipped ? LAYOUT_MIRRORED : LAYOUT_UNMIRRORED);
     else
         image.Layout.SetMirrorFlags(flipped);
     image.FlipPending = false;

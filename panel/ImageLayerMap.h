@@ -98,7 +98,7 @@ bool CopyImageLyrMapFromBlock(CImageLyrMap& map, const CPanelBlock* block);
 // Turns the image over: the panel's types loaded, the map flipped, the copies laid out again
 // mirrored or not (in the panel rectangle when the design has an advanced panel, else only
 // their flags). False when the panel cannot be flipped.
-bool FlipPanelImage(CPanelImage& image, CLayerTable* panel, const TRct<int>* panelRect);
+bool FlipPanelImage(CPanelImage& image, CLayerTable* panel);
 
 // The block's instances replaced by one per computed location of the image (its settings copied
 // into the block's own image unless it is that one); without locations the block is only listed.

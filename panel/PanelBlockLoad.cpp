@@ -12,10 +12,6 @@ namespace {
 
 bool MacroRuns() { return GetDesignEnv().MacroRunning != 0; }
 
-// The panel rectangle an image is laid out in when it is turned over: none here, so only the
-// locations' flags follow (the advanced panel record lays the copies out again when it is set up).
-const TRct<int>* NoPanelRect() { return nullptr; }
-
 void AfterMappingAccepted(CPanelImage& image)
 {
     ApplyImageLayerTypes(image.LayerMap, PanelLyrTypeTable());
@@ -129,6 +125,35 @@ CPanelBlock* NewPlacedPanelBlock(const std::string& path, CLayerTable* owner, co
     return block;
 }
 
+void InitPanelImageFromCAM350(CPanelImage& image, const tagCam350PanelRecord& record, const std::string& file,
+                              const TRct<int>& panelRect)
+{
+    image.Optimize = false;
+    image.Ratio = 1;
+    InitPanelImageFromBlock(image, file);
+    image.Layout.InitFromCAM350(record);
+    image.Anchor = image.Layout.GetImportAnchor();
+    if (image.Layout.Type != LAYOUT_MANUAL)
+        image.LayoutCopies(panelRect, LAYOUT_KEEP_MIRROR);
+}
+
+CPanelBlock* NewCam350PanelBlock(const tagCam350PanelRecord& record, const std::string& path,
+                                 const TRct<int>& panelRect, CLayerTable* owner)
+{
+    if (!owner)
+        return nullptr;
+    std::unique_ptr<CPanelBlock> made = LoadedBlock(path, owner);
+    if (!made)
+        return nullptr;
+    made->SetBorderChoice(false, true);
+    made->RebuildOutline(nullptr);
+    InitPanelImageFromCAM350(made->GetImage(), record, path, panelRect);
+    made->SetAnchorOffset(made->GetImage().Anchor);
+    CPanelBlock* block = made.release();
+    PlaceImageInstances(*block, block->GetImage(), owner);
+    return block;
+}
+
 void CheckLayerStructure(CPanelBlock& block)
 {
     if (!block.HasDesign())
@@ -156,7 +181,7 @@ void FinishReadPanelBlocks(CLayerTable& design)
             continue;
         auto& block = static_cast<CPanelBlock&>(*b);
         CPanelImage& image = block.GetImage();
-        if (block.DesignFromImport() && image.FlipPending && !FlipPanelImage(image, &design, NoPanelRect()))
+        if (block.DesignFromImport() && image.FlipPending && !FlipPanelImage(image, &design))
             AddLogLine("Unable to flip image \"" + image.FileName + "\".", LOG_WARNING);
         // The mark serves the load only.
         image.FlipPending = false;
@@ -169,7 +194,7 @@ void UnflipForExport(CPanelBlock& block)
     CPanelImage& image = block.GetImage();
     if (!image.LayerMap.IsFlipped() || !block.GetOwner())
         return;
-    if (!FlipPanelImage(image, block.GetOwner(), NoPanelRect()))
+    if (!FlipPanelImage(image, block.GetOwner()))
         return;
     PlaceImageInstances(block, image, block.GetOwner());
     block.SetExportFlipPending(true);
@@ -181,7 +206,7 @@ void ReflipAfterExport(CPanelBlock& block)
         return;
     block.SetExportFlipPending(false);
     CPanelImage& image = block.GetImage();
-    if (FlipPanelImage(image, block.GetOwner(), NoPanelRect()))
+    if (FlipPanelImage(image, block.GetOwner()))
         PlaceImageInstances(block, image, block.GetOwner());
 }
 

@@ -33,6 +33,15 @@ std::unique_ptr<CPanelBlock> NewPanelBlockFromTemplate(const std::string& path, 
 // placed image anchored at its origin, or an imported one (rectangle outline, import anchor).
 CPanelBlock* NewPlacedPanelBlock(const std::string& path, CLayerTable* owner, const TPt<int>* points,
                                  const int32_t* angles, int count, bool imported);
+// The block of an imported CAM350 step-and-repeat panel: the rectangle outline, the image laid
+// out from the panel record in the panel rectangle, its instances in the owner (the import's
+// panel design). Null (the user told) when the file does not read.
+CPanelBlock* NewCam350PanelBlock(const tagCam350PanelRecord& record, const std::string& path,
+                                 const TRct<int>& panelRect, CLayerTable* owner);
+// The image set up from the record: no optimising, ratio 1, the import anchor, and unless the
+// layout is Manual its copies laid out in the panel rectangle.
+void InitPanelImageFromCAM350(CPanelImage& image, const tagCam350PanelRecord& record, const std::string& file,
+                              const TRct<int>& panelRect);
 
 // After a design file has been read: every panel block of the design turns a CAD import's image
 // over when it is pending ("Unable to flip image" logged when it cannot), then checks its layer

@@ -12,6 +12,7 @@
 #include "model/Block.h"
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
+#include "panel/PanelBlockLoad.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -349,8 +350,10 @@ CPanelData::CPanelData(const IPanelImportSource& source, const std::string& name
     sizeX = size.x;
     sizeY = size.y;
     if (design) {
-        images->push_back(ImageOfBlock(*BuildImportedPanelBlock(*design, name, source.ImagePlaces(), {}, {})));
-        return;
+        if (CPanelBlock* block = NewCam350PanelBlock(source.PanelRecord(), name, GetPanelRect(), design)) {
+            images->push_back(ImageOfBlock(*block));
+            return;
+        }
     }
     auto image = std::make_unique<CPanelImage>();
     image->FileName = name;
@@ -431,6 +434,27 @@ void CPanelData::AddImportedImage(const IPanelImportSource& importer, const std:
     if (!images)
         images = std::make_unique<CPanelImageList>();
     images->push_back(ImageOfBlock(*block));
+}
+
+CPanelImage* CPanelData::AddImageFile(const std::string& path, CLayerTable& table,
+                                      const std::vector<std::string>& layerNames, const std::vector<int>& layerNumbers,
+                                      int count)
+{
+    std::unique_ptr<CPanelBlock> made = NewPanelBlockFromFile(path, &table);
+    if (!made)
+        return nullptr;
+    CPanelBlock* block = made.release();
+    table.RegisterBlock(block);
+    const std::size_t n =
+        std::min({static_cast<std::size_t>(std::max(count, 0)), layerNames.size(), layerNumbers.size()});
+    CImageLyrMap& map = block->GetImage().LayerMap;
+    for (std::size_t i = 0; i < n; ++i)
+        if (map.FindByNumber(layerNumbers[i]))
+            map.MapLayer(&table, layerNumbers[i], layerNumbers[i]);
+    if (!images)
+        images = std::make_unique<CPanelImageList>();
+    images->push_back(ImageOfBlock(*block));
+    return images->back().get();
 }
 
 TRct<int> CPanelData::GetPanelRect() const

@@ -18,6 +18,7 @@
 
 class CPanelImage;
 class CPolygon;
+struct tagCam350PanelRecord;
 
 // Origin codes as the section names them.
 enum PanelOrigin : int { kPanelCenter = 0, kPanelLowerLeft = 1, kPanelLowerRight = 2, kPanelUpperLeft = 3, kPanelUpperRight = 4 };
@@ -37,6 +38,8 @@ public:
         bool mirror = false;
     };
     virtual std::vector<Place> ImagePlaces() const = 0;
+    // The panel's step and repeat, margins and placements as the image's layout takes them.
+    virtual tagCam350PanelRecord PanelRecord() const = 0;
 };
 
 using CPanelImageList = std::vector<std::unique_ptr<CPanelImage>>;
@@ -70,7 +73,8 @@ public:
     // has one, else a border is made.
     explicit CPanelData(CLayerTable* design = nullptr);
     // An imported panel: the source's size and one image of that name at the source's places;
-    // its block is built in the panel design when one is given.
+    // with a panel design, the image file's block is built in it from the source's panel record
+    // and the panel rectangle (the image stays without a block when the file does not read).
     CPanelData(const IPanelImportSource& source, const std::string& name, CLayerTable* design = nullptr);
     ~CPanelData();
     CPanelData(const CPanelData&) = delete;
@@ -90,6 +94,11 @@ public:
     // each place.
     void AddImportedImage(const IPanelImportSource& importer, const std::string& path, CLayerTable& table,
                           const std::vector<std::string>& layerNames, const std::vector<int>& layerNumbers, int count);
+    // The same with a block that loads the image file: its layers are mapped as the design's
+    // layer types say, then each listed image layer onto the panel layer of its number. Null
+    // (the user told, nothing appended) when the file does not read.
+    CPanelImage* AddImageFile(const std::string& path, CLayerTable& table, const std::vector<std::string>& layerNames,
+                              const std::vector<int>& layerNumbers, int count);
 
     // The panel rectangle by the origin and the border offset.
     TRct<int> GetPanelRect() const;

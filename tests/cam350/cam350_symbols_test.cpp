@@ -18,6 +18,8 @@
 #include "platform/UiPort.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/PanelBlock.h"
+#include "panel/PanelData.h"
 #include "model/GerberItems.h"
 #include "model/TextItem.h"
 #include "support/TempFolder.h"
@@ -270,6 +272,65 @@ TEST_F(Cam350Symbols, PanelBorderIsDrawnFromThePanelSize)
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->GetSegmentLine().p1, TPt<int>(0, 5000000));
     EXPECT_EQ(first->GetSegmentLine().p2, TPt<int>(10000000, 5000000));
+}
+
+TEST_F(Cam350Symbols, AnAutoCalculatedPanelStepsItsImageAndAPlacedOneKeepsItsPlaces)
+{
+    struct Case {
+        const char* name;
+        const char* parameters;
+        int type;
+    };
+    const Case cases[] = {
+        {"placed", "", LAYOUT_MANUAL},
+        {"stepped", "*PE_PARAMETERS\nAUTOCALCULATE 1\nIMAGESPACING 1000000 1000000\nIMAGECOPIES 2 2\n"
+                    "*END_PE_PARAMETERS\n",
+         LAYOUT_OFFSET},
+    };
+    for (const Case& c : cases) {
+        TearDown();
+        SetUp();
+        pxtest::TempFolder folder("cam350-step-repeat");
+        // A board on a 500 by 250 mm panel, margins of 1 mm.
+        ASSERT_TRUE(ReadIn(folder.Path(),
+                           Header() + kLayers + "APERID 10\nLAYER 0\nLINE 2 0 0 5000000 2500000 1\n" +
+                               "*PE_SETTINGS\nPANELDIMENSION 250000000 125000000\n"
+                               "BORDERSPACING 500000 500000 500000 500000\n*END_PE_SETTINGS\n" +
+                               c.parameters +
+                               "*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 1000000 1000000\n"
+                               "*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"))
+            << c.name;
+        CLayerTable* panel = m_reader->PanelTable();
+        ASSERT_NE(panel, nullptr) << c.name;
+        const CPanelData* record = GetPanelData(*panel);
+        ASSERT_NE(record, nullptr) << c.name;
+        EXPECT_EQ(record->sizeX, 50000000) << c.name;
+        EXPECT_EQ(record->sizeY, 25000000) << c.name;
+        ASSERT_EQ(record->images->size(), 1u) << c.name;
+        const CPanelImage& image = *record->images->front();
+        ASSERT_NE(image.Block, nullptr) << c.name;
+        EXPECT_EQ(image.FileName, folder / "board.cam_Image.prdx") << c.name;
+        EXPECT_EQ(image.Layout.Type, c.type) << c.name;
+        EXPECT_FALSE(image.Layout.MarginEdge) << c.name;
+        EXPECT_EQ(image.Layout.MarginMinSpace, 100000) << c.name;
+        const std::size_t copies = image.Block->GetInstances().size();
+        EXPECT_EQ(copies, image.Layout.Locations.size()) << c.name;
+        if (c.type == LAYOUT_MANUAL) {
+            ASSERT_EQ(copies, 1u) << c.name;
+            EXPECT_EQ(image.Anchor, ANCHOR_CENTER) << c.name;
+            EXPECT_EQ(image.Block->GetInstances()[0]->GetLocation(), TPt<int>(200000, 200000)) << c.name;
+        } else {
+            // Offset steps fill the panel inside its margins.
+            EXPECT_GT(copies, 4u) << c.name;
+            EXPECT_EQ(image.Anchor, ANCHOR_LOWER_LEFT) << c.name;
+            for (const tagImageLoc& l : image.Layout.Locations) {
+                EXPECT_GE(l.x, 100000) << c.name;
+                EXPECT_LE(l.x, 49900000) << c.name;
+            }
+        }
+        const std::string text = Text(folder / "board.cam_Panel.prdx");
+        EXPECT_NE(text.find("$PanelBlock"), std::string::npos) << c.name;
+    }
 }
 
 TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)

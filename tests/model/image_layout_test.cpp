@@ -318,6 +318,73 @@ TEST(ImageLayout, InitFromPlacements)
     EXPECT_EQ(l.ManualLocations, l.Locations);
 }
 
+TEST(ImageLayout, InitFromCAM350StepsOrPlacesAndTakesTheMargins)
+{
+    struct Case {
+        const char* name;
+        bool stepRepeat;
+        int left, right, top, bottom;
+        int type;
+        bool marginEdge;
+        std::size_t locations;
+    };
+    const Case cases[] = {
+        {"placements, equal margins", false, 500, 500, 500, 500, LAYOUT_MANUAL, false, 2},
+        {"placements, margins differ", false, 100, 200, 300, 400, LAYOUT_MANUAL, true, 2},
+        {"steps, equal margins", true, 700, 700, 700, 700, LAYOUT_OFFSET, false, 0},
+    };
+    for (const Case& c : cases) {
+        tagCam350PanelRecord record;
+        record.stepRepeat = c.stepRepeat;
+        record.minSpace = {11, 12};
+        record.offset = {13, 14};
+        record.copiesX = 3;
+        record.copiesY = 4;
+        record.rotation = 2;
+        record.leftMargin = c.left;
+        record.rightMargin = c.right;
+        record.topMargin = c.top;
+        record.bottomMargin = c.bottom;
+        record.places = {{{1, 2}, 90000}, {{3, 4}, 0}};
+        CImageLayout l;
+        l.HorzJustify = l.VertJustify = 1;
+        l.Locations.resize(5);
+        l.InitFromCAM350(record);
+        EXPECT_EQ(l.Type, c.type) << c.name;
+        EXPECT_EQ(l.MinSpaceX, 11) << c.name;
+        EXPECT_EQ(l.MinSpaceY, 12) << c.name;
+        EXPECT_EQ(l.OffsetX, 13) << c.name;
+        EXPECT_EQ(l.OffsetY, 14) << c.name;
+        EXPECT_EQ(l.CopiesX, 3) << c.name;
+        EXPECT_EQ(l.CopiesY, 4) << c.name;
+        EXPECT_EQ(l.ManualCopies, 12) << c.name;
+        EXPECT_EQ(l.HorzJustify, 0) << c.name;
+        EXPECT_EQ(l.VertJustify, 0) << c.name;
+        EXPECT_EQ(l.Rotation, 2) << c.name;
+        EXPECT_EQ(l.LeftMargin, c.left) << c.name;
+        EXPECT_EQ(l.RightMargin, c.right) << c.name;
+        EXPECT_EQ(l.TopMargin, c.top) << c.name;
+        EXPECT_EQ(l.BottomMargin, c.bottom) << c.name;
+        EXPECT_EQ(l.MarginEdge, c.marginEdge) << c.name;
+        EXPECT_EQ(l.MarginMinSpace, c.top) << c.name;
+        ASSERT_EQ(l.Locations.size(), c.locations) << c.name;
+        if (c.locations) {
+            EXPECT_EQ(l.Locations[0], (tagImageLoc{1, 2, 90000, false, false})) << c.name;
+        }
+        EXPECT_EQ(l.ManualLocations, l.Locations) << c.name;
+        EXPECT_EQ(l.GetImportAnchor(), c.stepRepeat ? ANCHOR_UPPER_RIGHT : ANCHOR_CENTER) << c.name;
+    }
+    // A rotation value out of range is none; copy counts whose product overflows place nothing.
+    tagCam350PanelRecord odd;
+    odd.rotation = 7;
+    odd.copiesX = 1 << 20;
+    odd.copiesY = 1 << 20;
+    CImageLayout l;
+    l.InitFromCAM350(odd);
+    EXPECT_EQ(l.Rotation, 0);
+    EXPECT_GT(l.ManualCopies, kMaxImageLocations);
+}
+
 TEST(PanelImage, NewImageAndCopies)
 {
     CPanelImage image;

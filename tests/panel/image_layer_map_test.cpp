@@ -20,6 +20,7 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
+#include "panel/PanelData.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -307,22 +308,59 @@ TEST_F(ImageLayerMapTest, FlippingAnImageMirrorsItsCopies)
     image.LayerMap = Build();
     image.Layout.Locations = {{1, 2, 0, false, false}};
     image.FlipPending = true;
-    ASSERT_TRUE(FlipPanelImage(image, m_panel, nullptr));
+    // Without an advanced panel only the copies' flags follow.
+    ASSERT_TRUE(FlipPanelImage(image, m_panel));
     EXPECT_EQ(PanelOf(image.LayerMap, 0), 1);
-    EXPECT_TRUE(image.Layout.Locations[0].mirror && image.Layout.Locations[0].flipped);
-    EXPECT_FALSE(image.FlipPending);
-    // With an advanced panel the copies are laid out again, mirrored or not.
-    image.Layout.Type = LAYOUT_NUM_COPIES;
-    const TRct<int> panel(0, 0, 100000000, 100000000);
-    ASSERT_TRUE(FlipPanelImage(image, m_panel, &panel));
     ASSERT_EQ(image.Layout.Locations.size(), 1u);
-    EXPECT_FALSE(image.Layout.Locations[0].flipped);
-    ASSERT_TRUE(FlipPanelImage(image, m_panel, &panel));
-    EXPECT_TRUE(image.Layout.Locations[0].flipped);
+    EXPECT_EQ(image.Layout.Locations[0], (tagImageLoc{1, 2, 0, true, true}));
+    EXPECT_FALSE(image.FlipPending);
+    ASSERT_TRUE(FlipPanelImage(image, m_panel));
+    EXPECT_FALSE(image.LayerMap.IsFlipped());
+    EXPECT_EQ(image.Layout.Locations[0], (tagImageLoc{1, 2, 0, false, false}));
     // A panel with a Composite layer cannot be flipped: nothing changes.
     m_panel->GetLayer(2)->Type = LT_COMPOSITE;
-    EXPECT_FALSE(FlipPanelImage(image, m_panel, &panel));
-    EXPECT_TRUE(image.LayerMap.IsFlipped());
+    EXPECT_FALSE(FlipPanelImage(image, m_panel));
+    EXPECT_FALSE(image.LayerMap.IsFlipped());
+}
+
+TEST_F(ImageLayerMapTest, FlippedCopiesAreLaidOutMirroredInThePanelRectangle)
+{
+    Types(m_panel, {LT_TOP, LT_BOTTOM});
+    Types(m_image, {LT_TOP});
+    CPanelData& record = SetPanelData(*m_panel, std::make_unique<CPanelData>(m_panel));
+    record.origin = kPanelLowerLeft;
+    record.borderOffset = {1000000, 2000000};
+    record.sizeX = 40000000;
+    record.sizeY = 20000000;
+    CPanelImage image;
+    image.LayerMap = Build();
+    // Off-centre extents: a mirrored copy's location differs from the unmirrored one's.
+    image.Extents = TRct<int>(1000000, 0, 4000000, 2000000);
+    image.Anchor = ANCHOR_ORIGIN;
+    image.Layout.Type = LAYOUT_NUM_COPIES;
+    image.Layout.CopiesX = 3;
+    image.Layout.CopiesY = 2;
+    image.LayoutCopies(record.GetPanelRect(), LAYOUT_UNMIRRORED);
+    const std::vector<tagImageLoc> before = image.Layout.Locations;
+    ASSERT_EQ(before.size(), 6u);
+
+    ASSERT_TRUE(FlipPanelImage(image, m_panel));
+    const std::vector<tagImageLoc>& after = image.Layout.Locations;
+    ASSERT_EQ(after.size(), before.size());
+    const TRct<int> e = image.Extents;
+    const TRct<int> panel = record.GetPanelRect();
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        EXPECT_TRUE(after[i].mirror && after[i].flipped) << i;
+        // The mirrored copy covers the box the unmirrored one covered, inside the panel.
+        EXPECT_EQ(after[i].x - e.x2, before[i].x + e.x1) << i;
+        EXPECT_EQ(after[i].x - e.x1, before[i].x + e.x2) << i;
+        EXPECT_EQ(after[i].y, before[i].y) << i;
+        EXPECT_GE(after[i].x - e.x2, panel.x1) << i;
+        EXPECT_LE(after[i].x - e.x1, panel.x2) << i;
+    }
+    // Turned back: the same copies as before.
+    ASSERT_TRUE(FlipPanelImage(image, m_panel));
+    EXPECT_EQ(image.Layout.Locations, before);
 }
 
 TEST_F(ImageLayerMapTest, TypeRuleAndExtents)

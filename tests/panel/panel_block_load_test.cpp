@@ -21,6 +21,7 @@
 #include "panel/ImageLayerMap.h"
 #include "panel/ImageNcToolMaps.h"
 #include "panel/PanelBlockLoad.h"
+#include "panel/PanelData.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/FakeImageDesigns.h"
@@ -180,7 +181,7 @@ TEST_F(PanelBlockLoadTest, PlacedBlocksAndAnImageTurnedBackOverAroundAnExport)
 
     // Turned over: the export turns it back and then over again.
     CPanelImage& image = placed->GetImage();
-    ASSERT_TRUE(FlipPanelImage(image, m_panel, nullptr));
+    ASSERT_TRUE(FlipPanelImage(image, m_panel));
     ASSERT_TRUE(image.LayerMap.IsFlipped());
     EXPECT_EQ(placed->ImageLayerOf(2), 0);
     UnflipForExport(*placed);
@@ -199,6 +200,79 @@ TEST_F(PanelBlockLoadTest, PlacedBlocksAndAnImageTurnedBackOverAroundAnExport)
     EXPECT_EQ(NewPanelBlockFromFile("/jobs/gone.prdx", m_panel), nullptr);
     EXPECT_EQ(Boxes("Can't open /jobs/gone.prdx!"), 1);
     EXPECT_EQ(NewPlacedPanelBlock("/jobs/gone.prdx", m_panel, points, angles, 2, false), nullptr);
+}
+
+TEST_F(PanelBlockLoadTest, AnImportedStepAndRepeatPanelPlacesItsImage)
+{
+    // Manual: the file's placements, centred on the image, the rectangle outline.
+    tagCam350PanelRecord placed;
+    placed.places = {{{1000000, 2000000}, 0}, {{4000000, 2000000}, 90000}};
+    placed.leftMargin = placed.rightMargin = placed.topMargin = placed.bottomMargin = 0;
+    CPanelBlock* manual = NewCam350PanelBlock(placed, "/jobs/board.prdx", TRct<int>(0, 0, 9000000, 6000000), m_panel);
+    ASSERT_NE(manual, nullptr);
+    CPanelImage& image = manual->GetImage();
+    EXPECT_EQ(image.FileName, "/jobs/board.prdx");
+    EXPECT_FALSE(image.Optimize);
+    EXPECT_EQ(image.Ratio, 1);
+    EXPECT_EQ(image.Anchor, ANCHOR_CENTER);
+    EXPECT_FALSE(manual->GetUseBorder());
+    EXPECT_EQ(manual->GetBorderOption(), 1);
+    ASSERT_EQ(manual->GetInstances().size(), 2u);
+    EXPECT_EQ(manual->GetInstances()[1]->GetLocation(), TPt<int>(4000000, 2000000));
+    EXPECT_EQ(manual->ImageLayerOf(0), 0);
+    EXPECT_EQ(manual->ImageLayerOf(2), 2);
+
+    // Steps: the copies laid out in the panel rectangle by the offsets.
+    tagCam350PanelRecord steps;
+    steps.stepRepeat = true;
+    steps.offset = {1000000, 1000000};
+    steps.copiesX = 3;
+    steps.copiesY = 2;
+    steps.leftMargin = steps.rightMargin = steps.topMargin = steps.bottomMargin = 500000;
+    CPanelBlock* stepped = NewCam350PanelBlock(steps, "/jobs/board.prdx", TRct<int>(0, 0, 90000000, 60000000), m_panel);
+    ASSERT_NE(stepped, nullptr);
+    EXPECT_EQ(stepped->GetImage().Layout.Type, LAYOUT_OFFSET);
+    EXPECT_EQ(stepped->GetImage().Anchor, ANCHOR_LOWER_LEFT);
+    // The whole placement area is filled at the image's width and height plus the offsets.
+    const std::vector<tagImageLoc>& locations = stepped->GetImage().Layout.Locations;
+    ASSERT_GT(locations.size(), 6u);
+    EXPECT_EQ(stepped->GetInstances().size(), locations.size());
+    const TRct<int> e = stepped->GetImage().Extents;
+    EXPECT_GE(locations[0].x, 500000);
+    EXPECT_GE(locations[0].y, 500000);
+    EXPECT_EQ(locations[1].x, locations[0].x);
+    EXPECT_EQ(locations[1].y - locations[0].y, e.y2 - e.y1 + 1000000);
+    EXPECT_EQ(stepped->GetImage().Layout.ManualLocations.size(), 0u);
+    EXPECT_EQ(m_panel->GetBlocks().size(), 2u);
+
+    m_designs.table = nullptr;
+    EXPECT_EQ(NewCam350PanelBlock(steps, "/jobs/gone.prdx", TRct<int>(0, 0, 10, 10), m_panel), nullptr);
+    EXPECT_EQ(Boxes("Can't open /jobs/gone.prdx!"), 1);
+}
+
+TEST_F(PanelBlockLoadTest, AnImageFileAddedToThePanelRecordMapsTheListedLayers)
+{
+    CPanelData record(m_panel);
+    record.images->clear();
+    // Image layer 2 (Bottom) goes onto panel layer 2 by its type; listing layer 0 keeps it on 0,
+    // and a listed number the image does not have is passed over.
+    CPanelImage* image =
+        record.AddImageFile("/jobs/board.prdx", *m_panel, {"top", "none", "cut"}, {0, 17, 2}, 3);
+    ASSERT_NE(image, nullptr);
+    ASSERT_EQ(record.images->size(), 1u);
+    ASSERT_NE(image->Block, nullptr);
+    EXPECT_EQ(image->FileName, "/jobs/board.prdx");
+    EXPECT_EQ(image->Layout.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(image->Block->ImageLayerOf(0), 0);
+    EXPECT_EQ(image->Block->ImageLayerOf(2), 2);
+    ASSERT_EQ(m_panel->GetBlocks().size(), 1u);
+    EXPECT_EQ(m_panel->GetBlocks()[0], image->Block);
+
+    // A file that does not read adds nothing.
+    m_designs.table = nullptr;
+    EXPECT_EQ(record.AddImageFile("/jobs/gone.prdx", *m_panel, {}, {}, 0), nullptr);
+    EXPECT_EQ(record.images->size(), 1u);
+    EXPECT_EQ(Boxes("Can't open /jobs/gone.prdx!"), 1);
 }
 
 TEST_F(PanelBlockLoadTest, ImagesAddedReplacedAndReloadedByFile)

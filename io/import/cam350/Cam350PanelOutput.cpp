@@ -19,6 +19,7 @@
 #include "io/native/DesignPartialReads.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/PanelBlock.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelData.h"
 #include "platform/Paths.h"
@@ -58,6 +59,25 @@ public:
         for (const C350Image& i : m_reader.PanelImages())
             places.push_back(Place{i.at, i.angle, i.mirror});
         return places;
+    }
+    // Auto-calculated copies step regularly; otherwise the images stand where the file put them.
+    tagCam350PanelRecord PanelRecord() const override
+    {
+        const CCam350PanelSettings& settings = m_reader.PanelSettings();
+        tagCam350PanelRecord record;
+        record.stepRepeat = settings.autoCalculate;
+        record.minSpace = settings.minImageSpacing;
+        record.offset = settings.imageSpacing;
+        record.copiesX = settings.copiesX;
+        record.copiesY = settings.copiesY;
+        record.rotation = settings.imageRotation;
+        record.leftMargin = settings.borderX1;
+        record.bottomMargin = settings.borderY1;
+        record.rightMargin = settings.borderX2;
+        record.topMargin = settings.borderY2;
+        for (const C350Image& i : m_reader.PanelImages())
+            record.places.push_back(tagCam350PanelRecord::Place{i.at, i.angle});
+        return record;
     }
 
 private:
@@ -203,17 +223,7 @@ bool CCam350Reader::FinishPanelised()
         // The panel record: the panel's size and the board's places, the image file as its image.
         if (!m_panelImages.empty()) {
             const CCam350PanelSource source(*this);
-            CPanelData& record = SetPanelData(table, std::make_unique<CPanelData>(&table));
-            record.sizeX = width;
-            record.sizeY = height;
-            std::vector<std::string> names;
-            std::vector<int> numbers;
-            for (int n = 0; n < m_design.GetCount(); ++n)
-                if (CLayer* layer = m_design.GetLayer(n); layer && !layer->IsEmpty(true)) {
-                    names.emplace_back(layer->GetName());
-                    numbers.push_back(n);
-                }
-            record.AddImportedImage(source, imagePath, table, names, numbers, static_cast<int>(names.size()));
+            SetPanelData(table, std::make_unique<CPanelData>(source, imagePath, &table));
         }
         GetEnvironment().Design().DesignName = panelPath;
         const bool saved = SaveCam350Design(*panel, panelPath);
