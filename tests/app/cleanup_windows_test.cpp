@@ -9,6 +9,7 @@
 
 #include <memory>
 
+#include "DesignWindowFixture.h"
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
 #include "app/CleanupWindows.h"
@@ -27,30 +28,9 @@
 
 namespace {
 
-class CleanupWindowsTest : public ::testing::Test {
+class CleanupWindowsTest : public DesignWindowTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        GetDesignEnv().Units = 0;
-        GetDesignEnv().ViewMetric = 0;
-        GetDesignEnv().Precision = 4;
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-    }
-    pxtest::TempFolder m_folder{"cleanup-windows"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
+    CleanupWindowsTest() : DesignWindowTest("cleanup-windows") {}
 };
 
 }  // namespace

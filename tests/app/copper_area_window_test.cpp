@@ -10,6 +10,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include "DesignWindowFixture.h"
 #include "QtWidgetsApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -27,30 +28,9 @@
 
 namespace {
 
-class CopperAreaWindowTest : public ::testing::Test {
+class CopperAreaWindowTest : public DesignWindowTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::EnsureQtWidgetsApplication();
-        pxtest::StartCleanSession(m_folder);
-        GetDesignEnv().Units = 0;
-        GetDesignEnv().ViewMetric = 0;
-        GetDesignEnv().Precision = 4;
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-    }
-    pxtest::TempFolder m_folder{"copper-window"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
+    CopperAreaWindowTest() : DesignWindowTest("copper-window") {}
 };
 
 }  // namespace

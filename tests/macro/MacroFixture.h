@@ -12,6 +12,7 @@
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
+#include "macro/MacroShell.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -80,6 +81,33 @@ protected:
     }
 
     pxtest::TempFolder m_folder{"macro"};
+};
+
+// A shell whose design and application calls do nothing; a test overrides the one it counts.
+class CQuietMacroShell : public IMacroShell {
+public:
+    std::string DesignPath() override { return {}; }
+    bool SaveDesign() override { return false; }
+    void CloseApplication() override {}
+    void RefreshAfterRun() override {}
+};
+
+// The macro fixture with the session's design and the test's shell installed for the run.
+template <class Shell>
+class MacroShellTest : public MacroTest {
+protected:
+    void SetUp() override
+    {
+        MacroTest::SetUp();
+        UseDesign();
+        SetMacroShell(&shell);
+    }
+    void TearDown() override
+    {
+        SetMacroShell(nullptr);
+        MacroTest::TearDown();
+    }
+    Shell shell;
 };
 
 // Globals survive the end of a run; a test that wants to read a macro's variables makes them so.

@@ -9,12 +9,8 @@
 
 namespace {
 
-class CDxfExportShell : public IMacroShell {
+class CDxfExportShell : public CQuietMacroShell {
 public:
-    std::string DesignPath() override { return {}; }
-    bool SaveDesign() override { return false; }
-    void CloseApplication() override {}
-    void RefreshAfterRun() override {}
     bool ExportDxf() override
     {
         ++runs;
@@ -24,21 +20,7 @@ public:
     bool succeeds = true;
 };
 
-class DxfExportBodiesTest : public MacroTest {
-protected:
-    void SetUp() override
-    {
-        MacroTest::SetUp();
-        UseDesign();
-        SetMacroShell(&shell);
-    }
-    void TearDown() override
-    {
-        SetMacroShell(nullptr);
-        MacroTest::TearDown();
-    }
-    CDxfExportShell shell;
-};
+class DxfExportBodiesTest : public MacroShellTest<CDxfExportShell> {};
 
 }  // namespace
 

@@ -9,12 +9,8 @@
 
 namespace {
 
-class CDxfShell : public IMacroShell {
+class CDxfShell : public CQuietMacroShell {
 public:
-    std::string DesignPath() override { return {}; }
-    bool SaveDesign() override { return false; }
-    void CloseApplication() override {}
-    void RefreshAfterRun() override {}
     bool ImportDxf() override
     {
         ++runs;
@@ -24,21 +20,7 @@ public:
     bool succeeds = true;
 };
 
-class DxfImportBodiesTest : public MacroTest {
-protected:
-    void SetUp() override
-    {
-        MacroTest::SetUp();
-        UseDesign();
-        SetMacroShell(&shell);
-    }
-    void TearDown() override
-    {
-        SetMacroShell(nullptr);
-        MacroTest::TearDown();
-    }
-    CDxfShell shell;
-};
+class DxfImportBodiesTest : public MacroShellTest<CDxfShell> {};
 
 }  // namespace
 

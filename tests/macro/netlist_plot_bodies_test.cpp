@@ -9,12 +9,8 @@
 
 namespace {
 
-class CPlotShell : public IMacroShell {
+class CPlotShell : public CQuietMacroShell {
 public:
-    std::string DesignPath() override { return {}; }
-    bool SaveDesign() override { return false; }
-    void CloseApplication() override {}
-    void RefreshAfterRun() override {}
     bool PlotHpgl() override
     {
         ++plots;
@@ -24,21 +20,7 @@ public:
     bool plotted = true;
 };
 
-class NetlistPlotBodiesTest : public MacroTest {
-protected:
-    void SetUp() override
-    {
-        MacroTest::SetUp();
-        UseDesign();
-        SetMacroShell(&shell);
-    }
-    void TearDown() override
-    {
-        SetMacroShell(nullptr);
-        MacroTest::TearDown();
-    }
-    CPlotShell shell;
-};
+class NetlistPlotBodiesTest : public MacroShellTest<CPlotShell> {};
 
 constexpr int kPlotInch = 2540000;  // database units
 
