@@ -34,13 +34,17 @@ double EdgeSize(const CZandroEdge& e)
 
 CZandroEdgeIndex::CZandroEdgeIndex(const CZandroRect& box) : m_dX0(box.minX), m_dY0(box.minY)
 {
+    // Cells of the same sizes whatever the box (the finest kMinCell, each level twice the one
+    // below), so an edge costs what it costs on a small board on a large one too: fitted to the
+    // box, an edge's cells would be up to twice as fine on one board as on another.
     const double side = std::max({(double)box.maxX - box.minX, (double)box.maxY - box.minY, 1.0});
-    m_nLevels = 0;
+    int top = 0;
+    while (top < 62 && kMinCell * std::ldexp(1.0, top) < side)
+        ++top;
+    m_nLevels = std::min(top, kMaxLevel) + 1;
     for (int l = 0; l <= kMaxLevel; ++l) {
-        m_dSize[l] = side / (double)(1LL << l);
+        m_dSize[l] = kMinCell * std::ldexp(1.0, top - l);
         m_nCells[l] = 1LL << l;
-        if (l == 0 || m_dSize[l] >= kMinCell)
-            m_nLevels = l + 1;
     }
     m_CellKeys.assign(1024, kEmptyKey);
     m_CellHeads.assign(1024, kNil);

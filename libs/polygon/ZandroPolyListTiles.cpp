@@ -435,13 +435,15 @@ public:
         std::uint64_t width = 1, height = 1;
         for (std::size_t i = 0; i < n; ++i) {
             if (isWide[i])
-                m_Wide.push_back(i);
+                m_Wide.push_back(i), m_WideSpan.push_back({span[i].cx0, span[i].cy0, span[i].cx1, span[i].cy1});
             else if (from[i + 1] != 0) {
                 width = std::max(width, (std::uint64_t)span[i].cx1 + 1);
                 height = std::max(height, (std::uint64_t)span[i].cy1 + 1);
             }
             from[i + 1] += from[i];
         }
+        m_Width = width;
+        m_Height = height;
         std::vector<Entry>& entries = m_Entries;
         entries.resize(from[n]);
         ZandroParallelFor(chunks, [&](std::size_t c) {
@@ -515,14 +517,45 @@ public:
         for (const auto& run : pairs)
             for (const auto& [a, b] : run)
                 sets.Unite(a, b);
-        if (m_Wide.size() > 256) {
+        // A wide box meets the other wide boxes it overlaps, swept in the order of their left
+        // sides, and the boxes listed in the cells it covers, read row by row from the entries
+        // (sorted by cell): a band along a row of pads reads its own row, not the list. Wide
+        // boxes that together would read the entries many times over (pours stacked over the
+        // whole grid) join everything instead.
+        std::vector<std::size_t> byLeft(m_Wide.size());
+        std::iota(byLeft.begin(), byLeft.end(), std::size_t{0});
+        std::sort(byLeft.begin(), byLeft.end(), [&](std::size_t a, std::size_t b) {
+            return box[m_Wide[a]].minX != box[m_Wide[b]].minX ? box[m_Wide[a]].minX < box[m_Wide[b]].minX : a < b;
+        });
+        for (std::size_t a = 0; a < byLeft.size(); ++a)
+            for (std::size_t b = a + 1; b < byLeft.size() && box[m_Wide[byLeft[b]]].minX <= box[m_Wide[byLeft[a]]].maxX; ++b)
+                if (meet(m_Wide[byLeft[a]], m_Wide[byLeft[b]]))
+                    sets.Unite(m_Wide[byLeft[a]], m_Wide[byLeft[b]]);
+        const std::size_t budget = 16 * n + (std::size_t{1} << 22);
+        std::size_t read = 0;
+        std::vector<std::pair<std::size_t, std::size_t>> wideMeets;
+        for (std::size_t k = 0; k < m_Wide.size() && read <= budget; ++k) {
+            const std::size_t w = m_Wide[k];
+            const WideSpan& s = m_WideSpan[k];
+            if (s.cx1 < s.cx0 || s.cy1 < s.cy0 || s.cx0 >= (long long)m_Width)
+                continue;
+            const long long cx1 = std::min<long long>(s.cx1, (long long)m_Width - 1);
+            for (long long cy = s.cy0; cy <= std::min<long long>(s.cy1, (long long)m_Height - 1) && read <= budget; ++cy) {
+                const std::uint64_t lo = (std::uint64_t)cy * m_Width + (std::uint64_t)s.cx0;
+                const std::uint64_t hi = (std::uint64_t)cy * m_Width + (std::uint64_t)cx1;
+                auto first = std::lower_bound(entries.begin(), entries.end(), lo,
+                                              [](const Entry& e, std::uint64_t c) { return e.cell < c; });
+                for (auto it = first; it != entries.end() && it->cell <= hi; ++it, ++read)
+                    if (meet(w, it->i))
+                        wideMeets.emplace_back(w, it->i);
+            }
+        }
+        if (read > budget) {
             for (std::size_t i = 1; i < n; ++i)
                 sets.Unite(i, 0);
         } else {
-            for (std::size_t w : m_Wide)
-                for (std::size_t i = 0; i < n; ++i)
-                    if (i != w && meet(w, i))
-                        sets.Unite(w, i);
+            for (const auto& [a, b] : wideMeets)
+                sets.Unite(a, b);
         }
         std::vector<std::vector<const CZandroPoly*>> groups;
         std::vector<std::size_t> at(n, SIZE_MAX);
@@ -549,7 +582,12 @@ private:
     std::size_t m_Chunk = 64;
     std::vector<Entry> m_Entries;  // by cell, each cell's boxes in list order
     std::vector<std::size_t> m_RunAt;  // where each run of cells starts
+    struct WideSpan {
+        long long cx0, cy0, cx1, cy1;
+    };
     std::vector<std::size_t> m_Wide;  // boxes over too many cells
+    std::vector<WideSpan> m_WideSpan;  // the cells each covers
+    std::uint64_t m_Width = 1, m_Height = 1;  // of the cells the other boxes cover
 };
 
 // Groups of polygons whose boxes (with room) meet, directly or through others; with byCircles,
@@ -958,60 +996,177 @@ private:
 // it), its parts added to those tiles' polygons, tile by tile in the order of the polygons. A
 // part holds the polygon's outline and those of its voids that come near the tile; a tile's
 // parts keep to the tile, so they reach no other. Cut on the step threads.
+// A polygon whose outline alone is long beside its voids (a band along a row of pads) is halved
+// at tile sides first, the halves again, until each piece meets few tiles: cut straight into
+// every tile, each cut would read the whole outline, which grows with the square of its length.
 void CutLarge(const Grid& g, const std::vector<const CZandroPoly*>& large, std::vector<Tile>& tile)
 {
+    constexpr long long kPast = 1024;  // the outer sides away from every edge
+    auto clampInt = [](long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); };
+    // A piece of a large polygon over the tiles [i0, i1] x [j0, j1]; a side marked cut is a tile
+    // side where a halving ended it, so nothing of it lies beyond.
+    struct Piece {
+        std::size_t poly = 0;  // among large
+        const CZandroPoly* shape = nullptr;
+        std::unique_ptr<CZandroPoly> owned;
+        int i0 = 0, i1 = 0, j0 = 0, j1 = 0;
+        bool cutL = false, cutR = false, cutB = false, cutT = false;
+    };
     struct Cut {
-        const CZandroPoly* poly;
-        std::size_t tile;
+        std::size_t poly, tile;
+        const CZandroPoly* shape;
         CZandroRect cell;
         std::vector<const CZandroPEdgeList*> voids;
         std::unique_ptr<CZandroPolyList> parts;
     };
-    std::vector<Cut> cuts;
-    auto clampInt = [](long long v) { return (int)std::clamp<long long>(v, INT_MIN, INT_MAX); };
-    constexpr long long kPast = 1024;  // the outer sides away from every edge
-    for (const CZandroPoly* p : large) {
-        const CZandroRect b = p->BBox();
-        const int i0 = g.Column(2LL * b.minX), i1 = g.Column(2LL * b.maxX);
-        const int j0 = g.Row(2LL * b.minY), j1 = g.Row(2LL * b.maxY);
-        const std::size_t first = cuts.size();
-        for (int j = j0; j <= j1; ++j)
-            for (int i = i0; i <= i1; ++i) {
-                const long long x0 = i == 0 ? (long long)g.box.minX - kPast : g.X(i);
-                const long long x1 = i == g.kx - 1 ? (long long)g.box.maxX + kPast : g.X(i + 1);
-                const long long y0 = j == 0 ? (long long)g.box.minY - kPast : g.Y(j);
-                const long long y1 = j == g.ky - 1 ? (long long)g.box.maxY + kPast : g.Y(j + 1);
-                cuts.push_back({p,
-                                (std::size_t)j * g.kx + i,
-                                CZandroRect(clampInt(x0), clampInt(y0), clampInt(x1), clampInt(y1)),
-                                {},
-                                nullptr});
-            }
-        const int cols = i1 - i0 + 1;
+    auto voidsNear = [](const CZandroPoly* p, long long x0, long long y0, long long x1, long long y1) {
+        std::vector<const CZandroPEdgeList*> near;
         for (auto* v = p->GetFirstVoid(); v; v = p->GetNextVoid(v)) {
             const CZandroPEdgeList* c = p->GetVoid(v);
             const CZandroRect vb = Roomy(c->BBox());
-            const int vi0 = std::max(i0, g.Column(2LL * vb.minX)), vi1 = std::min(i1, g.Column(2LL * vb.maxX));
-            const int vj0 = std::max(j0, g.Row(2LL * vb.minY)), vj1 = std::min(j1, g.Row(2LL * vb.maxY));
-            for (int j = vj0; j <= vj1; ++j)
-                for (int i = vi0; i <= vi1; ++i)
-                    cuts[first + (std::size_t)(j - j0) * cols + (i - i0)].voids.push_back(c);
+            if (vb.maxX >= x0 && vb.minX <= x1 && vb.maxY >= y0 && vb.minY <= y1)
+                near.push_back(c);
         }
-    }
-    ZandroParallelFor(cuts.size(), [&](std::size_t k) {
-        Cut& c = cuts[k];
-        auto* local = new CZandroPoly(c.poly->GetOutline()->Copy(CZandroPt(0, 0)), false);
+        return near;
+    };
+    auto cutOut = [](const CZandroPoly* shape, const std::vector<const CZandroPEdgeList*>& voids,
+                     const CZandroRect& cell) {
+        auto* local = new CZandroPoly(shape->GetOutline()->Copy(CZandroPt(0, 0)), false);
         long long edges = local->GetOutline()->NumEdges() + 4;
-        for (const CZandroPEdgeList* v : c.voids) {
+        for (const CZandroPEdgeList* v : voids) {
             local->AddVoid(v->Copy(CZandroPt(0, 0)));
             edges += v->NumEdges();
         }
         CZandroPolyList whole;
         whole.Add(local);
-        const CZandroPoly cell(c.cell);
-        c.parts.reset(whole.Intersection(&cell, SideBySideDepthFor(edges)));
+        const CZandroPoly box(cell);
+        return std::unique_ptr<CZandroPolyList>(whole.Intersection(&box, SideBySideDepthFor(edges)));
+    };
+    // Halving pays when cutting straight into each tile would read the outline more often than
+    // the halvings read the whole piece.
+    auto halve = [](const Piece& q) {
+        const long long tiles = (long long)(q.i1 - q.i0 + 1) * (q.j1 - q.j0 + 1);
+        if (tiles <= 2)
+            return false;
+        const long long outline = q.shape->GetOutline()->NumEdges();
+        long long all = outline;
+        for (auto* v = q.shape->GetFirstVoid(); v; v = q.shape->GetNextVoid(v))
+            all += q.shape->GetVoid(v)->NumEdges();
+        return (double)tiles * (double)outline > 2.0 * (double)all * std::log2((double)tiles);
+    };
+    std::vector<Cut> cuts;
+    // The cuts of a piece into each tile it meets, as the piece stands.
+    auto cutIntoTiles = [&](const Piece& q) {
+        const int cols = q.i1 - q.i0 + 1;
+        const std::size_t first = cuts.size();
+        for (int j = q.j0; j <= q.j1; ++j)
+            for (int i = q.i0; i <= q.i1; ++i) {
+                const long long x0 = i == 0 ? (long long)g.box.minX - kPast : i == q.i0 && q.cutL ? g.X(i) - kPast : g.X(i);
+                const long long x1 = i == g.kx - 1 ? (long long)g.box.maxX + kPast
+                                     : i == q.i1 && q.cutR ? g.X(i + 1) + kPast
+                                                           : g.X(i + 1);
+                const long long y0 = j == 0 ? (long long)g.box.minY - kPast : j == q.j0 && q.cutB ? g.Y(j) - kPast : g.Y(j);
+                const long long y1 = j == g.ky - 1 ? (long long)g.box.maxY + kPast
+                                     : j == q.j1 && q.cutT ? g.Y(j + 1) + kPast
+                                                           : g.Y(j + 1);
+                cuts.push_back({q.poly,
+                                (std::size_t)j * g.kx + i,
+                                q.shape,
+                                CZandroRect(clampInt(x0), clampInt(y0), clampInt(x1), clampInt(y1)),
+                                {},
+                                nullptr});
+            }
+        for (auto* v = q.shape->GetFirstVoid(); v; v = q.shape->GetNextVoid(v)) {
+            const CZandroPEdgeList* c = q.shape->GetVoid(v);
+            const CZandroRect vb = Roomy(c->BBox());
+            const int vi0 = std::max(q.i0, g.Column(2LL * vb.minX)), vi1 = std::min(q.i1, g.Column(2LL * vb.maxX));
+            const int vj0 = std::max(q.j0, g.Row(2LL * vb.minY)), vj1 = std::min(q.j1, g.Row(2LL * vb.maxY));
+            for (int j = vj0; j <= vj1; ++j)
+                for (int i = vi0; i <= vi1; ++i)
+                    cuts[first + (std::size_t)(j - q.j0) * cols + (i - q.i0)].voids.push_back(c);
+        }
+    };
+    std::vector<std::unique_ptr<Piece>> kept;  // the pieces cuts read, until they are made
+    std::vector<std::unique_ptr<Piece>> level;
+    for (std::size_t k = 0; k < large.size(); ++k) {
+        auto q = std::make_unique<Piece>();
+        const CZandroRect b = large[k]->BBox();
+        q->poly = k;
+        q->shape = large[k];
+        q->i0 = g.Column(2LL * b.minX), q->i1 = g.Column(2LL * b.maxX);
+        q->j0 = g.Row(2LL * b.minY), q->j1 = g.Row(2LL * b.maxY);
+        level.push_back(std::move(q));
+    }
+    while (!level.empty()) {
+        std::vector<std::unique_ptr<Piece>> halving;
+        for (std::unique_ptr<Piece>& q : level) {
+            if (halve(*q)) {
+                halving.push_back(std::move(q));
+            } else {
+                cutIntoTiles(*q);
+                kept.push_back(std::move(q));
+            }
+        }
+        level.clear();
+        // Each piece halved at the tile side nearest its middle, across its longer span.
+        std::vector<std::unique_ptr<CZandroPolyList>> halves(2 * halving.size());
+        ZandroParallelFor(halves.size(), [&](std::size_t k) {
+            const Piece& q = *halving[k / 2];
+            const bool right = k % 2;
+            long long x0 = g.X(q.i0) - kPast, x1 = g.X(q.i1 + 1) + kPast;
+            long long y0 = g.Y(q.j0) - kPast, y1 = g.Y(q.j1 + 1) + kPast;
+            if (q.i1 - q.i0 >= q.j1 - q.j0)
+                (right ? x0 : x1) = g.X((q.i0 + q.i1 + 1) / 2);
+            else
+                (right ? y0 : y1) = g.Y((q.j0 + q.j1 + 1) / 2);
+            halves[k] = cutOut(q.shape, voidsNear(q.shape, x0, y0, x1, y1),
+                               CZandroRect(clampInt(x0), clampInt(y0), clampInt(x1), clampInt(y1)));
+        });
+        for (std::size_t k = 0; k < halves.size(); ++k) {
+            const Piece& q = *halving[k / 2];
+            if (!halves[k])
+                continue;
+            const bool right = k % 2, across = q.i1 - q.i0 >= q.j1 - q.j0;
+            const int mi = (q.i0 + q.i1 + 1) / 2, mj = (q.j0 + q.j1 + 1) / 2;
+            // The half's span: its tiles of the piece's.
+            const int hi0 = across && right ? mi : q.i0, hi1 = across && !right ? mi - 1 : q.i1;
+            const int hj0 = !across && right ? mj : q.j0, hj1 = !across && !right ? mj - 1 : q.j1;
+            if (halves[k]->IsMalformed())
+                tile[(std::size_t)hj0 * g.kx + hi0].malformed = true;
+            while (CZandroPoly* p = halves[k]->Pop()) {
+                if (p->IsDegenerate()) {
+                    delete p;
+                    continue;
+                }
+                auto c = std::make_unique<Piece>();
+                c->owned.reset(p);
+                c->poly = q.poly;
+                c->shape = p;
+                const CZandroRect b = p->BBox();
+                c->i0 = std::clamp(g.Column(2LL * b.minX), hi0, hi1);
+                c->i1 = std::clamp(g.Column(2LL * b.maxX), c->i0, hi1);
+                c->j0 = std::clamp(g.Row(2LL * b.minY), hj0, hj1);
+                c->j1 = std::clamp(g.Row(2LL * b.maxY), c->j0, hj1);
+                c->cutL = c->i0 == hi0 && (across && right ? true : q.cutL);
+                c->cutR = c->i1 == hi1 && (across && !right ? true : q.cutR);
+                c->cutB = c->j0 == hj0 && (!across && right ? true : q.cutB);
+                c->cutT = c->j1 == hj1 && (!across && !right ? true : q.cutT);
+                level.push_back(std::move(c));
+            }
+        }
+    }
+    ZandroParallelFor(cuts.size(), [&](std::size_t k) {
+        Cut& c = cuts[k];
+        c.parts = cutOut(c.shape, c.voids, c.cell);
     });
-    for (Cut& c : cuts) {
+    // Tile by tile in the order of the polygons, a polygon's pieces in the order they were made.
+    std::vector<std::size_t> order(cuts.size());
+    std::iota(order.begin(), order.end(), std::size_t{0});
+    std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+        return cuts[a].poly != cuts[b].poly ? cuts[a].poly < cuts[b].poly : cuts[a].tile < cuts[b].tile;
+    });
+    for (std::size_t k : order) {
+        Cut& c = cuts[k];
         if (!c.parts)
             continue;
         Tile& t = tile[c.tile];
@@ -1065,8 +1220,11 @@ bool MergeByTiles(const std::vector<const CZandroPoly*>& all, long long edges, K
     const double w = std::max(1.0, (double)bounds.maxX - bounds.minX);
     const double h = std::max(1.0, (double)bounds.maxY - bounds.minY);
     const double tiles = (double)edges / kTileEdges;
-    const int kx = (int)std::clamp(std::lround(std::sqrt(tiles * w / h)), 1L, 256L);
-    const int ky = (int)std::clamp(std::lround(tiles / kx), 1L, 256L);
+    // About `tiles` tiles of the group's shape; a long narrow group gets one row (column) of
+    // them, not as many tiles as its length would give at the height of one.
+    const long most = std::max(1L, std::lround(tiles));
+    const int kx = (int)std::clamp(std::min(std::lround(std::sqrt(tiles * w / h)), most), 1L, 256L);
+    const int ky = (int)std::clamp(std::min(std::lround(tiles / kx), most), 1L, 256L);
     if (kx * ky < 2)
         return false;
 

@@ -257,6 +257,53 @@ Layer PadColumnsOnABar(int cols, int rows)
 
 TEST(ZandroTiledUnion, ColumnsOfBoxesButNotOfPadsAsOneGraph) { ExpectAsOneGraph(*PadColumnsOnABar(40, 30)); }
 
+// Long thin bands, each with pads along it (some standing off its side), more bands than a few
+// hundred: every band's box covers many cells. A bar joins every tenth band to the next, so
+// some groups hold two bands.
+Layer BandsWithPads(int bands, int pads)
+{
+    Layer l(new CZandroPolyList);
+    const int pitch = 9000, length = pads * pitch;
+    for (int b = 0; b < bands; ++b) {
+        const int y = b * 6000;
+        l->Add(Poly({{0, y + 1000}, {500, y}, {length - 500, y}, {length, y + 1000}, {length - 500, y + 2000},
+                     {500, y + 2000}}));
+        for (int k = 0; k < pads; ++k)
+            l->Add(Poly(Gon(16, k * pitch + 4000, y + (k % 3 == 0 ? 3000 : 1000), 1500)));
+        if (b % 10 == 0 && b + 1 < bands)
+            l->Add(Poly({{length / 2, y + 1000}, {length / 2 + 800, y + 1000}, {length / 2 + 800, y + 7000},
+                         {length / 2, y + 7000}}));
+    }
+    return l;
+}
+
+TEST(ZandroTiledUnion, ManyBandsWithPadsAsOneGraph) { ExpectAsOneGraph(*BandsWithPads(450, 14)); }
+
+// One polygon over every tile whose outline alone has many more edges than its voids (a band
+// with a finely stepped side, a clearance in it at each pad it holds), pads along its foot.
+Layer SteppedBand(int steps, int clearances, int pads)
+{
+    Layer l(new CZandroPolyList);
+    const int step = 1000, length = steps * step, height = 400000;
+    std::vector<CZandroPt> outline{{0, 0}, {length, 0}};
+    for (int k = steps; k >= 0; --k)
+        outline.emplace_back(k * step, height + (k % 2) * 300);
+    CZandroPoly* band = Poly(outline);
+    for (int k = 0; k < clearances; ++k) {
+        const int x = (int)((k + 0.5) * length / clearances);
+        std::vector<CZandroPt> v = Gon32(x, height / 2, 20000);
+        std::reverse(v.begin(), v.end());
+        band->AddVoid(new CZandroPEdgeList(v.data(), (int)v.size()));
+        l->Add(Poly(Gon32(x, height / 2, 8000)));
+    }
+    l->Add(band);
+    for (int k = 0; k < pads; ++k)
+        l->Add(Poly(Gon32((int)((k + 0.5) * length / pads), 0, 3000)));
+    return l;
+}
+
+TEST(ZandroTiledUnion, LongOutlineOverManyTilesAsOneGraph) { ExpectAsOneGraph(*SteppedBand(20000, 20, 700)); }
+
 // Copies of one shape stacked at one point, each over every tile: the copies are cut into the
 // tiles once, the shapes that are not copies (smaller and turned a little) each on their own.
 Layer Stacked(int copies, bool circles, int others)
