@@ -2,8 +2,8 @@
 // 10^2 to 10^4 instances in a grid about as wide as high: the image layout (MinimumSpace over a panel sized for the
 // copies), the placing of the instances from the computed locations, the grouping of the instances
 // into step-and-repeat patterns, and the Gerber export of the panel layer by its patterns beside
-// the export of the same panel flattened (every copy written out). Google Benchmark fits the growth
-// over the instances.
+// the export of the same panel flattened (every copy written out); and the removal of a placed
+// block of up to 10^5 instances. Google Benchmark fits the growth over the instances.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -83,7 +83,15 @@ struct AdvancedPanel {
                 layer->AddDraw(a, TPt<int>(pos(rng), pos(rng)), 10, 0, 0, 0, false);
         }
         panel.GetLayer(0)->Type = LT_TOP;
-        block = new CPanelBlock(&panel);
+        block = NewBlock();
+        const int64_t columns = GridColumns(copies), rows = copies / columns;
+        area = TRct<int>(0, 0, static_cast<int>(columns * (kImageSize + kGap) + kGap),
+                         static_cast<int>(rows * (kImageSize + kGap) + kGap));
+    }
+    // A block of the image, its top layer mapped onto the panel's layer 0, registered with the panel.
+    CPanelBlock* NewBlock()
+    {
+        auto* block = new CPanelBlock(&panel);
         CImageLyr top;
         top.number = 0;
         top.type = LT_TOP;
@@ -102,9 +110,7 @@ struct AdvancedPanel {
         layout.MinSpaceX = layout.MinSpaceY = kGap;
         layout.MarginEdge = true;
         layout.LeftMargin = layout.RightMargin = layout.TopMargin = layout.BottomMargin = 0;
-        const int64_t columns = GridColumns(copies), rows = copies / columns;
-        area = TRct<int>(0, 0, static_cast<int>(columns * (kImageSize + kGap) + kGap),
-                         static_cast<int>(rows * (kImageSize + kGap) + kGap));
+        return block;
     }
     ~AdvancedPanel()
     {
@@ -141,6 +147,28 @@ void BM_PlaceInstances(benchmark::State& state)
         state.ResumeTiming();
     }
     state.counters["instances"] = static_cast<double>(p.block->GetInstances().size());
+    state.SetComplexityN(state.range(0));
+    ResetSession();
+}
+
+// A second block of the image laid out and placed beside the first (untimed), then removed with
+// every instance it has.
+void BM_RemoveBlock(benchmark::State& state)
+{
+    ResetSession();
+    AdvancedPanel p(state.range(0));
+    size_t removed = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        CPanelBlock* extra = p.NewBlock();
+        extra->GetImage().LayoutCopies(p.area, LAYOUT_KEEP_MIRROR);
+        PlaceImageInstances(*extra, extra->GetImage(), &p.panel);
+        ResetUndo();
+        removed = extra->GetInstances().size();
+        state.ResumeTiming();
+        p.panel.RemoveBlock(extra);
+    }
+    state.counters["instances"] = static_cast<double>(removed);
     state.SetComplexityN(state.range(0));
     ResetSession();
 }
@@ -211,6 +239,7 @@ void BM_GerberExportFlattened(benchmark::State& state)
 
 BENCHMARK(BM_ImageLayout)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_PlaceInstances)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_RemoveBlock)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FindRegPatterns)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_GerberExportPatterns)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_GerberExportFlattened)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();

@@ -173,16 +173,17 @@ void CLayerTable::RemoveBlock(CBlock* block)
         if (it != m_blocks.end())
             m_blocks.erase(it);
     }
-    // Always the first instance still listed: unhooking it takes it off the list.
+    // Always the last instance still listed: unhooking it takes it off the list, and the list
+    // drops its back without a search or a shift (from the front a large block took quadratic time).
     while (!block->GetInstances().empty()) {
-        CDbInstance* instance = block->GetInstances().front();
+        CDbInstance* instance = block->GetInstances().back();
         CLayerTable* owner = instance->GetOwner() ? instance->GetOwner() : this;
         const int n = instance->GetLayerNumber();
         CLayer* layer = owner->IsValidLayer(n, true) || n >= owner->GetCount() ? owner->GetLayer(n) : nullptr;
         CItemSlot* slot = layer ? layer->GetSlot(instance->GetStoreIndex()) : nullptr;
         if (slot && slot->item == instance)
             layer->UnhookSlot(slot);
-        if (!block->GetInstances().empty() && block->GetInstances().front() == instance) {
+        if (!block->GetInstances().empty() && block->GetInstances().back() == instance) {
             block->RemoveInstance(instance);
             instance->SetInstanceBlock(nullptr);
         }

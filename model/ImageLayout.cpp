@@ -529,6 +529,8 @@ void CImageLayout::SetFromInstances(const CBlock& block)
                                    BlockImageFlipped(*instance)});
     }
     ManualCount = ManualCopies = static_cast<int32_t>(ManualLocations.size());
+    // A Manual layout lays its copies out where the manual locations stand: the same list.
+    Locations = ManualLocations;
     UpdateRotation();
 }
 
@@ -566,6 +568,7 @@ void CPanelImage::SyncWithBlock()
                 kept.push_back(list[i]);
         list = std::move(kept);
         Layout.ManualCount = Layout.ManualCopies = static_cast<int32_t>(list.size());
+        Layout.Locations = list;
     }
     int code = 0;
     if (Layout.GetCommonRotation(code))
@@ -622,7 +625,9 @@ std::unique_ptr<CPolygon> RectPolygon(const TRct<int>& r)
     if (r.IsEmpty())
         return nullptr;
     const TPt<int> corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
-    return std::make_unique<CPolygon>(corners, 4u);
+    auto outline = std::make_unique<CPolygon>(corners, 4u);
+    outline->Close(true);
+    return outline;
 }
 
 }  // namespace

@@ -959,7 +959,9 @@ std::unique_ptr<CPolygon> CPanelBlock::BuildRectOutline(const CPanelImage* image
     if (r.IsEmpty())
         return nullptr;
     const TPt<int> corners[4] = {{r.x1, r.y1}, {r.x2, r.y1}, {r.x2, r.y2}, {r.x1, r.y2}};
-    return std::make_unique<CPolygon>(corners, 4u);
+    auto outline = std::make_unique<CPolygon>(corners, 4u);
+    outline->Close(true);
+    return outline;
 }
 
 std::unique_ptr<CPolygon> CPanelBlock::BuildOutline(const CPanelImage* image, bool useBorder, bool option) const

@@ -13,6 +13,8 @@
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelBlockLoad.h"
+#include "libs/polygon/ZandroGeom.h"
+#include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
 
 namespace {
@@ -316,17 +318,41 @@ std::unique_ptr<CPolygon> RectToPolygon(const TRct<int>& rect)
     return polygon;
 }
 
+namespace {
+
+// The distance of two outlines edge by edge, 0 when one holds the other: for shapes the polygon
+// engine drops as slivers (narrower than its tolerance of some tens of units).
+int OutlineEdgeDistance(const CPolygon& a, const CPolygon& b)
+{
+    const std::unique_ptr<CZandroPEdgeList> ea(PolygonToContour(a, true, false)), eb(PolygonToContour(b, true, false));
+    if (!ea || !eb || ea->IsEmpty() || eb->IsEmpty())
+        return INT_MAX;
+    // Edge by edge: the contour's own walk rounds gaps of up to ten units to none.
+    double d = kZandroNoDist;
+    for (auto* n = ea->GetStart(); n; n = ea->GetNext(n)) {
+        CZandroPt onA, onB;
+        d = std::min(d, n->Obj()->DDist(eb.get(), onA, onB));
+    }
+    if (!(d < static_cast<double>(INT_MAX)))
+        return INT_MAX;
+    if (d > 0.0 && (a.ContainsPoint(b.GetCrn(0).Loc(), true) || b.ContainsPoint(a.GetCrn(0).Loc(), true)))
+        return 0;
+    return static_cast<int>(std::lround(std::max(d, 0.0)));
+}
+
+}  // namespace
+
 int PolygonDistance(const CPolygon* a, const CPolygon* b)
 {
     if (!a || !b)
         return INT_MAX;
-    // Placed outlines may come unclosed; the engine reads closed ones.
+    // A design's border polygon may be an open polyline; the engine reads closed outlines.
     CPolygon ca(*a), cb(*b);
     ca.Close(true);
     cb.Close(true);
     const std::unique_ptr<CZandroPolyList> la = PolygonToPolyList(&ca), lb = PolygonToPolyList(&cb);
     if (!la || !lb || la->IsEmpty() || lb->IsEmpty())
-        return INT_MAX;
+        return OutlineEdgeDistance(ca, cb);
     CZandroPt onA, onB;
     const double d = la->DDist(*lb, onA, onB);
     if (!(d < static_cast<double>(INT_MAX)))

@@ -635,6 +635,19 @@ void CMillPath::Rotate(int angle, const TPt<int>& centre)
     RecalcExtents();
 }
 
+namespace {
+
+// A tab's gap runs from its start to its end along the travel: reversed, the ends change places.
+void SwapTabGap(CMPVtx& v)
+{
+    if (v.IsTab()) {
+        auto& tab = static_cast<CMPTab&>(v);
+        std::swap(tab.tabStart, tab.tabEnd);
+    }
+}
+
+}  // namespace
+
 void CMillPath::Mirror(const TPt<int>& axis)
 {
     for (auto& v : m_vtx)
@@ -646,12 +659,25 @@ void CMillPath::Reverse()
 {
     std::vector<std::unique_ptr<CMPVtx>> work = std::move(m_vtx);
     m_vtx.clear();
+    // Tabs listed after the last vertex come first in the reversed list, as tabs before the
+    // first vertex go last: taking such a tab for the last vertex lost it.
+    std::vector<std::unique_ptr<CMPVtx>> trailing;
+    while (!work.empty() && work.back()->IsTab()) {
+        trailing.push_back(std::move(work.back()));
+        work.pop_back();
+    }
+    for (auto& t : trailing)
+        m_vtx.push_back(std::move(t));
     if (work.empty()) {
+        for (auto& v : m_vtx)
+            SwapTabGap(*v);
         RecalcExtents();
         return;
     }
+    // A closed path keeps a tab on its start point right after the start; on an open path that
+    // point becomes the end, where the tab then belongs.
     std::unique_ptr<CMPVtx> heldTab;
-    if (work.size() > 1 && work[1]->IsTab() && work[1]->pt == work[0]->pt) {
+    if (work.size() > 2 && work[1]->IsTab() && work[1]->pt == work[0]->pt && work.back()->pt == work[0]->pt) {
         heldTab = std::move(work[1]);
         work.erase(work.begin() + 1);
     }
@@ -674,7 +700,11 @@ void CMillPath::Reverse()
     m_vtx.emplace_back(new CMPExt(later->pt));
     for (auto& t : pending)
         m_vtx.push_back(std::move(t));
-    if (heldTab)
-        m_vtx.insert(m_vtx.begin() + std::min<size_t>(1, m_vtx.size()), std::move(heldTab));
+    if (heldTab) {
+        const size_t at = std::min<size_t>(trailing.size() + 1, m_vtx.size());
+        m_vtx.insert(m_vtx.begin() + static_cast<std::ptrdiff_t>(at), std::move(heldTab));
+    }
+    for (auto& v : m_vtx)
+        SwapTabGap(*v);
     RecalcExtents();
 }

@@ -252,6 +252,11 @@ void CMPVtx::Rotate(int angle, const TPt<int>& centre)
 void CMPVtx::Mirror(const TPt<int>& axis)
 {
     pt = MirrorPoint(pt, axis);
+    // A tab's gap ends go with it; both at the origin is a tab without a gap.
+    if (auto* tab = dynamic_cast<CMPTab*>(this); tab && !(tab->tabStart == TPt<int>() && tab->tabEnd == TPt<int>())) {
+        tab->tabStart = MirrorPoint(tab->tabStart, axis);
+        tab->tabEnd = MirrorPoint(tab->tabEnd, axis);
+    }
     if (CMPArcVtx* a = AsArc(this)) {
         a->centre = MirrorPoint(a->centre, axis);
         a->cw = a->cw ? 0 : 1;

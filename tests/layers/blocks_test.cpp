@@ -267,6 +267,42 @@ TEST_F(LayerTest, RemovingABlockTakesItsInstancesOffTheWorkLayer)
     EXPECT_TRUE(table->GetBlocks().empty());
 }
 
+// Removing a large block walks its list once from the back; what it leaves must be as before.
+TEST_F(LayerTest, RemovingALargeBlockUnhooksEveryInstanceAndLeavesTheOthers)
+{
+    CLayerTable* table = NewTable();
+    auto* keep = new CSquareBlock(table);
+    auto* gone = new CSquareBlock(table);
+    constexpr int kCount = 3000;
+    std::vector<CDbInstance*> goneItems;
+    for (int i = 0; i < kCount; ++i) {
+        ASSERT_NE(table->AddInstance(keep, CTransform(), TPt<int>(i, 0)), nullptr);
+        CDbInstance* g = table->AddInstance(gone, CTransform(), TPt<int>(i, 1000));
+        ASSERT_NE(g, nullptr);
+        goneItems.push_back(g);
+    }
+    CLayer* work = table->GetWorkLayer();
+    // One instance already unhooked by hand, one deleted but still listed.
+    work->UnhookItem(goneItems[10]);
+    work->DeleteItem(goneItems[20], false, true, true);
+    ASSERT_EQ(gone->GetInstances().size(), static_cast<size_t>(kCount - 1));
+    std::vector<CItemSlot*> slots;
+    for (CDbInstance* g : gone->GetInstances())
+        slots.push_back(g->GetStoreSlot());
+    table->RemoveBlock(gone);
+    EXPECT_EQ(table->GetBlocks(), (std::vector<CBlock*>{keep}));
+    EXPECT_EQ(work->CountItems(false, ITEM_LIST_END), kCount);
+    EXPECT_EQ(keep->GetUseCount(), kCount);
+    EXPECT_EQ(keep->GetInstances().size(), static_cast<size_t>(kCount));
+    for (CItemSlot* slot : slots) {
+        ASSERT_NE(slot, nullptr);
+        EXPECT_TRUE(slot->IsDeleted());
+        EXPECT_TRUE(slot->state & SLOT_UNLINKED);
+    }
+    for (CDbInstance* k : keep->GetInstances())
+        EXPECT_EQ(k->GetInstanceBlock(), keep);
+}
+
 TEST_F(LayerTest, BlocksSectionRoundTrip)
 {
     const std::string section = std::string("$PartBlock\n"

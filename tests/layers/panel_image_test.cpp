@@ -66,6 +66,33 @@ TEST_F(PanelImageTest, PlacedOutlinesFollowTheAnchorAndTheLocation)
     EXPECT_EQ(image.HitManualLocation(TPt<int>(kInch, kInch)), nullptr);  // not Manual
 }
 
+// The rectangle outlines, the block's and the image's own when the block has none, come closed:
+// the polygon engine and the spacing read closed outlines.
+TEST_F(PanelImageTest, RectangleOutlinesAreClosed)
+{
+    CPanelBlock& block = Block();
+    const std::unique_ptr<CPolygon> own = block.GetOutline();
+    ASSERT_NE(own, nullptr);
+    EXPECT_TRUE(own->IsClosed());
+    EXPECT_EQ(own->GetCount(), 5);
+
+    // A block with no extents of its own: the image's extents make the outline.
+    auto* bare = new CPanelBlock(m_panel);
+    m_panel->RegisterBlock(bare);
+    bare->GetImage().Extents = TRct<int>::Empty();
+    EXPECT_EQ(bare->GetOutline(), nullptr);
+    CPanelImage image;
+    image.Block = bare;
+    image.Extents = TRct<int>(0, 0, kInch, 2 * kInch);
+    image.Layout.Locations = {{5 * kInch, 0, 0, false, false}};
+    const std::unique_ptr<CPolygon> placed = image.GetLocationOutline(0);
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(placed->IsClosed());
+    ASSERT_EQ(placed->GetCount(), 5);
+    EXPECT_EQ(placed->GetCrn(4).Loc(), placed->GetCrn(0).Loc());
+    EXPECT_EQ(placed->GetExtents(), TRct<int>(5 * kInch, 0, 6 * kInch, 2 * kInch));
+}
+
 TEST_F(PanelImageTest, SyncWithBlockMatchesInstancesOrTakesThem)
 {
     CPanelBlock& block = Block();
@@ -91,6 +118,8 @@ TEST_F(PanelImageTest, SyncWithBlockMatchesInstancesOrTakesThem)
     EXPECT_EQ(image.Layout.Type, LAYOUT_MANUAL);
     EXPECT_EQ(image.Layout.ManualLocations,
               (std::vector<tagImageLoc>{{0, 0, 90000, false, false}, {10, 0, 90000, false, false}}));
+    // The layout's copies are those locations too, not empty until it is computed again.
+    EXPECT_EQ(image.Layout.Locations, image.Layout.ManualLocations);
 
     // Manual locations without an instance are dropped.
     image.Layout.ManualLocations.push_back({30, 0, 0, false, false});
@@ -99,6 +128,8 @@ TEST_F(PanelImageTest, SyncWithBlockMatchesInstancesOrTakesThem)
     image.SyncWithBlock();
     EXPECT_EQ(image.Layout.ManualCount, 2);
     EXPECT_EQ(image.Layout.ManualCopies, 2);
+    EXPECT_EQ(image.Layout.Locations,
+              (std::vector<tagImageLoc>{{0, 0, 90000, false, false}, {10, 0, 90000, false, false}}));
 }
 
 TEST_F(PanelImageTest, LayoutDefaultsComeFromTheSettings)

@@ -1,6 +1,7 @@
 // The mill path: vertex lines, walking, building, joining, merging, reversal and transforms.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -179,6 +180,140 @@ TEST_F(MillPathTest, ReversalRunsTheSameGeometryBackwards)
     EXPECT_NE(DescribePath(mirrored), before);
     mirrored.Mirror(TPt<int>(7, 0));
     EXPECT_EQ(DescribePath(mirrored), before);
+}
+
+namespace {
+
+// A tab named "T" with its gap ends.
+CMPTab* Tab(const TPt<int>& p, const TPt<int>& gapStart = {}, const TPt<int>& gapEnd = {})
+{
+    auto* t = new CMPTab(p, StringId("T"));
+    t->tabStart = gapStart;
+    t->tabEnd = gapEnd;
+    return t;
+}
+
+// As DescribePath, with each tab's gap ends.
+std::string DescribeWithGaps(const CMillPath& p)
+{
+    std::string s = DescribePath(p);
+    for (int i = 0; i < p.GetVertexCount(); ++i)
+        if (const auto* t = dynamic_cast<const CMPTab*>(p.GetVertex(i)))
+            s += " [" + std::to_string(t->tabStart.x) + "," + std::to_string(t->tabStart.y) + ">" +
+                std::to_string(t->tabEnd.x) + "," + std::to_string(t->tabEnd.y) + "]";
+    return s;
+}
+
+std::vector<std::pair<int, int>> TabPoints(const CMillPath& p)
+{
+    std::vector<std::pair<int, int>> pts;
+    for (int i = 0; i < p.GetVertexCount(); ++i)
+        if (p.GetVertex(i)->IsTab())
+            pts.emplace_back(p.GetVertex(i)->pt.x, p.GetVertex(i)->pt.y);
+    std::sort(pts.begin(), pts.end());
+    return pts;
+}
+
+// Every tab lies on the segment it is listed in, or on the vertex it stands beside where no
+// segment runs (before the first vertex, after the last, between strokes).
+std::string MisplacedTabs(const CMillPath& p)
+{
+    std::string bad;
+    const int n = p.GetVertexCount();
+    for (int k = 0; k < n; ++k) {
+        const CMPVtx* t = p.GetVertex(k);
+        if (!t->IsTab())
+            continue;
+        const CMPVtx *a = nullptr, *b = nullptr;
+        for (int i = k - 1; i >= 0 && !a; --i)
+            if (!p.GetVertex(i)->IsTab())
+                a = p.GetVertex(i);
+        for (int i = k + 1; i < n && !b; ++i)
+            if (!p.GetVertex(i)->IsTab())
+                b = p.GetVertex(i);
+        bool ok = false;
+        if (a && b && a->StartsSegment() && b->EndsSegment())
+            ok = a->HitsSegment(t->pt, *b);
+        else
+            ok = (a && a->pt == t->pt) || (b && b->pt == t->pt);
+        if (!ok)
+            bad += " tab " + std::to_string(k);
+    }
+    return bad;
+}
+
+}  // namespace
+
+// Reversing keeps every tab where it is, listed on the segment that runs through it, and
+// reversing twice gives back the path; mirroring moves each tab and its gap with the path.
+TEST_F(MillPathTest, ReversalAndMirrorKeepEveryTab)
+{
+    struct Case {
+        const char* name;
+        std::vector<CMPVtx*> vertices;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"open, tab on the start", {new CMPSegPlg({0, 0}), Tab({0, 0}), new CMPSeg({100, 0}), new CMPExt({100, 100})}});
+    cases.push_back({"open, tab before the end", {new CMPSegPlg({0, 0}), new CMPSeg({100, 0}), Tab({100, 100}), new CMPExt({100, 100})}});
+    cases.push_back({"open, tab listed last", {new CMPSegPlg({0, 0}), new CMPSeg({100, 0}), new CMPExt({100, 100}), Tab({100, 100})}});
+    cases.push_back({"open, tab inside with a gap",
+                     {new CMPSegPlg({0, 0}), Tab({50, 0}, {40, 0}, {60, 0}), new CMPSeg({100, 0}), new CMPExt({100, 100})}});
+    cases.push_back({"closed, tab on the start",
+                     {new CMPSegPlg({0, 0}), Tab({0, 0}, {0, 10}, {10, 0}), new CMPSeg({100, 0}), new CMPSeg({100, 100}),
+                      new CMPExt({0, 0})}});
+    cases.push_back({"two strokes, tab between",
+                     {new CMPSegPlg({0, 0}), new CMPSeg({100, 0}), new CMPExt({100, 100}), Tab({100, 100}),
+                      new CMPSegPlg({300, 0}), new CMPExt({400, 0})}});
+    cases.push_back({"arc, tabs on both ends",
+                     {new CMPArcPlg({0, 0}, {100, 0}, true), Tab({0, 0}), new CMPSeg({200, 0}), Tab({200, -50}),
+                      new CMPExt({200, -100}), Tab({200, -100})}});
+    constexpr int kAxis = 7;
+    for (Case& c : cases) {
+        CMillPath p;
+        for (CMPVtx* v : c.vertices)
+            p.AddTail(v);
+        const std::string before = DescribeWithGaps(p);
+        ASSERT_EQ(MisplacedTabs(p), "") << c.name;
+
+        CMillPath reversed(p);
+        reversed.Reverse();
+        EXPECT_EQ(TabPoints(reversed), TabPoints(p)) << c.name;
+        EXPECT_EQ(MisplacedTabs(reversed), "") << c.name << ": " << DescribePath(reversed);
+        EXPECT_EQ(reversed.GetStartPoint(), p.GetLastVertex()->IsTab() ? p.GetVertex(p.GetVertexCount() - 2)->pt
+                                                                       : p.GetLastVertex()->pt)
+            << c.name;
+        reversed.Reverse();
+        EXPECT_EQ(DescribeWithGaps(reversed), before) << c.name;
+
+        CMillPath mirrored(p);
+        mirrored.Mirror(TPt<int>(kAxis, 0));
+        std::vector<std::pair<int, int>> expected;
+        for (const auto& [x, y] : TabPoints(p))
+            expected.emplace_back(2 * kAxis - x, y);
+        std::sort(expected.begin(), expected.end());
+        EXPECT_EQ(TabPoints(mirrored), expected) << c.name;
+        EXPECT_EQ(MisplacedTabs(mirrored), "") << c.name << ": " << DescribePath(mirrored);
+        mirrored.Mirror(TPt<int>(kAxis, 0));
+        EXPECT_EQ(DescribeWithGaps(mirrored), before) << c.name;
+    }
+
+    // A gap keeps its ends in travel order: reversed they change places, mirrored they move too.
+    CMillPath gap;
+    gap.AddTail(new CMPSegPlg({0, 0}));
+    gap.AddTail(Tab({50, 0}, {40, 0}, {60, 0}));
+    gap.AddTail(new CMPExt({100, 0}));
+    CMillPath turned(gap);
+    turned.Reverse();
+    const auto* t = dynamic_cast<const CMPTab*>(turned.GetVertex(1));
+    ASSERT_NE(t, nullptr) << DescribePath(turned);
+    EXPECT_EQ(t->tabStart, TPt<int>(60, 0));
+    EXPECT_EQ(t->tabEnd, TPt<int>(40, 0));
+    gap.Mirror(TPt<int>(kAxis, 0));
+    t = dynamic_cast<const CMPTab*>(gap.GetVertex(1));
+    ASSERT_NE(t, nullptr) << DescribePath(gap);
+    EXPECT_EQ(t->pt, TPt<int>(2 * kAxis - 50, 0));
+    EXPECT_EQ(t->tabStart, TPt<int>(2 * kAxis - 60, 0));
+    EXPECT_EQ(t->tabEnd, TPt<int>(2 * kAxis - 40, 0));
 }
 
 TEST_F(MillPathTest, AppendingAndPrependingContinueOnlyAtExactEnds)

@@ -20,6 +20,7 @@
 #include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
 #include "model/PanelBlock.h"
+#include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -508,7 +509,7 @@ TEST_F(PanelDataTest, KeyWordsAndYesNoLines)
     EXPECT_FALSE(ReadYesNo(lines.Reader(), "Flag", flag));
     EXPECT_FALSE(ReadYesNo(lines.Reader(), "Flag", flag));
 }
-// Placed outlines come unclosed from the images; the distances are those of the closed shapes.
+// Placed outlines come closed from the images; the distances are those of the shapes.
 TEST_F(PanelDataTest, ATurnedImageBesideAGridHasTheCornersGapAsItsSpacing)
 {
     const int i = kInch;
@@ -523,9 +524,43 @@ TEST_F(PanelDataTest, ATurnedImageBesideAGridHasTheCornersGapAsItsSpacing)
     EXPECT_NEAR(record.GetMinImageSpacing(*(*record.images)[1]), i / 2, 1);
     const std::unique_ptr<CPolygon> upper = (*record.images)[0]->GetLocationOutline(2);
     const std::unique_ptr<CPolygon> turned = (*record.images)[1]->GetLocationOutline(0);
-    ASSERT_FALSE(upper->IsClosed());
+    ASSERT_TRUE(upper->IsClosed());
+    ASSERT_TRUE(turned->IsClosed());
     EXPECT_NEAR(PolygonDistance(upper.get(), turned.get()), i / 2, 1);
     EXPECT_NEAR(PolygonDistance(upper.get(), (*record.images)[0]->GetLocationOutline(0).get()), i, 1);
+}
+
+// A manual image whose instances moved since its layout was stored is rebuilt from them with its
+// placements: counted in the area and placed again as they stand when the copy is applied.
+TEST_F(PanelDataTest, AManualImageRebuiltFromItsInstancesKeepsItsPlacements)
+{
+    CPanelBlock* block = Block("a.prdx", TRct<int>(-kInch, -kInch, kInch, kInch));
+    CImageLayout& stored = block->GetImage().Layout;
+    stored.Type = LAYOUT_MANUAL;
+    stored.ManualLocations = {{9 * kInch, 0, 0, false, false}};
+    stored.ManualCount = stored.ManualCopies = 1;
+    const std::vector<tagImageLoc> at = {
+        {0, 0, 0, false, false}, {3 * kInch, 0, 90000, false, false}, {0, 3 * kInch, 0, false, false}};
+    for (const tagImageLoc& l : at)
+        ASSERT_NE(m_design->AddInstance(block, CTransform(TPt<int>(l.x, l.y), l.angle, false), TPt<int>(l.x, l.y)), nullptr);
+    CPanelData& own = SetPanelData(*m_design, std::make_unique<CPanelData>(m_design.get()));
+    own.sizeX = own.sizeY = 10 * kInch;
+
+    CPanelData copy;
+    copy.LoadFrom(own, *m_design);
+    ASSERT_EQ(copy.images->size(), 1u);
+    const CImageLayout& layout = (*copy.images)[0]->Layout;
+    EXPECT_EQ(layout.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(layout.ManualLocations, at);
+    EXPECT_EQ(layout.Locations, at);
+    EXPECT_DOUBLE_EQ(copy.GetImagesArea(), 3 * 4.0 * kInch * kInch);
+
+    ApplyPanelImages(*copy.images, m_design.get());
+    ASSERT_EQ(block->GetInstances().size(), at.size());
+    for (size_t i = 0; i < at.size(); ++i) {
+        EXPECT_EQ(block->GetInstances()[i]->GetLocation(), TPt<int>(at[i].x, at[i].y)) << i;
+        EXPECT_EQ(block->GetInstances()[i]->GetTransform().GetAngle(), at[i].angle) << i;
+    }
 }
 
 TEST_F(PanelDataTest, ALayerMappingIsCopiedIntoEveryBlockOfTheImage)
@@ -559,4 +594,33 @@ TEST_F(PanelDataTest, AnOptimiserBlockWithoutItsEndLeavesTheSectionsEnd)
     EXPECT_EQ(record.sizeX, 16);
     // The section's end was taken and nothing after it.
     EXPECT_EQ(lines.next, lines.lines.size() - 1);
+}
+
+// The distance is the shapes' own at every size, also below the polygon engine's sliver width.
+TEST_F(PanelDataTest, PolygonDistanceHoldsForTinyAndLargeShapes)
+{
+    for (const int s : {4, 10, 15, 20, 50, 1000, kInch}) {
+        struct Case {
+            TRct<int> other;
+            double distance;
+        } cases[] = {
+            {TRct<int>(2 * s, 0, 3 * s, s), 1.0 * s},              // beside, one side apart
+            {TRct<int>(0, 3 * s, s, 4 * s), 2.0 * s},              // above
+            {TRct<int>(2 * s, 2 * s, 3 * s, 3 * s), s * std::sqrt(2.0)},  // corner to corner
+            {TRct<int>(s, 0, 2 * s, s), 0.0},                      // touching
+            {TRct<int>(s / 2, s / 2, 2 * s, 2 * s), 0.0},          // overlapping
+            {TRct<int>(-s, -s, 2 * s, 2 * s), 0.0},                // holding it
+        };
+        const std::unique_ptr<CPolygon> a = RectToPolygon(TRct<int>(0, 0, s, s));
+        for (const Case& c : cases) {
+            const std::unique_ptr<CPolygon> b = RectToPolygon(c.other);
+            EXPECT_NEAR(PolygonDistance(a.get(), b.get()), c.distance, 1.0) << s << " to " << c.other.x1 << "," << c.other.y1;
+            EXPECT_NEAR(PolygonDistance(b.get(), a.get()), c.distance, 1.0) << s << " from " << c.other.x1 << "," << c.other.y1;
+        }
+    }
+    // A tiny shape beside a large one.
+    const std::unique_ptr<CPolygon> dot = RectToPolygon(TRct<int>(0, 0, 8, 8));
+    const std::unique_ptr<CPolygon> board = RectToPolygon(TRct<int>(40, -kInch, kInch, kInch));
+    EXPECT_NEAR(PolygonDistance(dot.get(), board.get()), 32, 1);
+    EXPECT_EQ(PolygonDistance(dot.get(), nullptr), INT_MAX);
 }
