@@ -44,6 +44,7 @@ CZandroEdgeIndex::CZandroEdgeIndex(const CZandroRect& box) : m_dX0(box.minX), m_
     m_nLevels = std::min(top, kMaxLevel) + 1;
     for (int l = 0; l <= kMaxLevel; ++l) {
         m_dSize[l] = kMinCell * std::ldexp(1.0, top - l);
+        m_dInv[l] = 1.0 / m_dSize[l];  // exact: the sizes are powers of two
         m_nCells[l] = 1LL << l;
     }
     m_CellKeys.assign(1024, kEmptyKey);
@@ -145,10 +146,10 @@ void CZandroEdgeIndex::Pieces(const CZandroEdge& e, int level, double grow, std:
 void CZandroEdgeIndex::CellRange(const Piece& p, int level, long long& cx0, long long& cy0, long long& cx1,
                                  long long& cy1) const
 {
-    const double cell = m_dSize[level];
+    const double inv = m_dInv[level];
     const double last = (double)(m_nCells[level] - 1);
     auto at = [&](double v, double origin) {
-        return (long long)std::clamp(std::floor((v - origin) / cell), 0.0, last);
+        return (long long)std::clamp(std::floor((v - origin) * inv), 0.0, last);
     };
     cx0 = at(p.x0, m_dX0);
     cy0 = at(p.y0, m_dY0);

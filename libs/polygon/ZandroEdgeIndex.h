@@ -106,6 +106,7 @@ private:
 
     double m_dX0, m_dY0;
     double m_dSize[kMaxLevel + 1];
+    double m_dInv[kMaxLevel + 1];
     long long m_nCells[kMaxLevel + 1];
     int m_nLevels = 1;
     std::vector<Entry> m_Entries;
