@@ -1,6 +1,7 @@
 #include "libs/polygon/ZandroEdgeTree.h"
 
 #include <algorithm>
+#include <bit>
 #include <cassert>
 #include <climits>
 #include <cmath>
@@ -676,8 +677,30 @@ void CZandroEdgeTree::SlotAppended(LN* ln)
     } else if (m_Slots.size() >= kStripsFrom) {
         StripsBuild();
     }
-    if (m_Slots.size() >= kIndexedFrom)
+    if (m_Slots.size() >= kIndexedFrom && IndexPays())
         ListInIndex();
+}
+
+bool CZandroEdgeTree::IndexPays()
+{
+    if (m_Slots.size() >= kAlwaysIndexedFrom || !m_pStrips)
+        return true;
+    Strips& s = *m_pStrips;
+    if (m_Slots.size() < s.indexCheck)
+        return false;
+    s.indexCheck = 2 * m_Slots.size();
+    // The slots a crossing scan reads for an edge in one column and one row: the slots times
+    // the share of the columns and of the rows each covers on average. The index answers with
+    // those within its margin, but each answer costs some dozen cell look-ups.
+    constexpr double kStripsCrowded = 8.0;
+    double cols = 0.0, rows = 0.0;
+    for (std::size_t w = 0; w < s.words; ++w)
+        for (int r = 0; r < kStrips; ++r) {
+            cols += (double)std::popcount(s.bits[w * 2 * kStrips + r]);
+            rows += (double)std::popcount(s.bits[w * 2 * kStrips + kStrips + r]);
+        }
+    const double n = (double)m_Slots.size();
+    return cols * rows / (n * kStrips * kStrips) > kStripsCrowded;
 }
 
 void CZandroEdgeTree::ListInIndex()

@@ -153,8 +153,11 @@ public:
     bool IntersectToSelf(CZandroEdge*& e);
     // A node that comes to hold this many edges lists them in the root's edge index, where
     // IntersectEdges finds the ones near each pending edge instead of reading them all, with the
-    // same results. Edges that cross quarter lines pile up in a few such nodes.
+    // same results. Edges that cross quarter lines pile up in a few such nodes. Where the node's
+    // strips already keep its edges apart (short edges along a quarter line), it waits until it
+    // holds kAlwaysIndexedFrom.
     static constexpr std::size_t kIndexedFrom = 512;
+    static constexpr std::size_t kAlwaysIndexedFrom = std::size_t{1} << 14;
     // An edge cut while more than this many edges near it are still to be tried is cut by all
     // of them at once (see CutThroughRest); one with fewer is queued again at its first cut.
     static constexpr std::size_t kCutThroughFrom = 256;
@@ -395,7 +398,9 @@ protected:
         std::vector<std::uint64_t> bits;
         std::size_t words = 0;  // per row
         std::uint64_t perX = 0, perY = 0;  // strips per unit, 32.32 fixed point
+        std::size_t indexCheck = 0;  // slots at which to ask again whether the index pays
     };
+    bool IndexPays();
     // A crowded node's slots in the order of their boxes' left ends, each with the right-most
     // right end of the slots up to it: the search for the nearest edge to the left reads such a
     // node from the point leftwards and stops where nothing further left reaches the best
