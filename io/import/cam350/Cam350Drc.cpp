@@ -446,12 +446,8 @@ int CCam350Reader::ReadDrcDrillObj(std::unique_ptr<CDRCErrObj>& obj)
 int CCam350Reader::ReadFabricationErrors(int kind)
 {
     const FabBlock& block = kFabBlocks[kind];
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(20, [&](Kw id, const std::string& word) -> RecordStep {
+        int r = kDone;
         if (id == block.item) {
             int layer = -1, ident = 0, dropped = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if ((r = ReadLayerRef(layer)) != kDone || (r = ReadInteger(ident)) != kDone)
@@ -464,19 +460,14 @@ int CCam350Reader::ReadFabricationErrors(int kind)
                 return r;
             AddBlockError(kind, layer, ident,
                           TRct<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
-            continue;
+            return kDone;
         }
-        if (SkipOtherRecord(word, 20, r)) {
-            if (r != kDone)
-                return r;
-            continue;
-        }
-        r = SkipLine();
-        if (id == block.end)
-            return r == kEndOfInput ? kDone : r;
-        if (r != kDone)
+        if (SkipOtherRecord(word, 20, r))
             return r;
-    }
+        if (id == block.end)
+            return RecordStep::End(SkipBlockEndLine());
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadDrcParameters()

@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -382,9 +384,10 @@ public:
         bool other = false;
         bool ends = false;
     };
-    // Reads a block's records: each keyword goes to the handler (called with its Kw); a record
-    // none of the block's skips as SkipOtherRecord does for the block's context. Ends with the
-    // first result that is not kDone, or with the one the handler ends the block with.
+    // Reads a block's records: each keyword goes to the handler (called with its Kw, and the word
+    // as read where it takes one); a record none of the block's skips as SkipOtherRecord does for
+    // the block's context. Ends with the first result that is not kDone, or with the one the
+    // handler ends the block with.
     template <class Handler>
     int ReadBlockRecords(int context, Handler&& handler)
     {
@@ -394,7 +397,11 @@ public:
             const Kw id = ReadKeyword(r, word);
             if (r != kDone)
                 return r;
-            const RecordStep step = handler(id);
+            RecordStep step(kDone);
+            if constexpr (std::is_invocable_v<Handler&, Kw, const std::string&>)
+                step = handler(id, std::as_const(word));
+            else
+                step = handler(id);
             if (step.ends)
                 return step.result;
             if (step.other)
