@@ -452,23 +452,16 @@ int CCam350Reader::ReadSymbolInstances()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(42, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_SYMBOLINSTS)
-            return SkipBlockEndLine();
-        if (id == Kw::ks_SYMBOLINST) {
-            if ((r = ReadSymbolInstance()) != kDone)
-                return r;
-            continue;
-        }
+            return RecordStep::End(SkipBlockEndLine());
+        if (id == Kw::ks_SYMBOLINST)
+            return ReadSymbolInstance();
+        // a known word skips its line as well
         if (!FindKeyword(word))
             LogUnknownRecord(42, word);
-        if ((r = SkipLine()) != kDone)
-            return r;
-    }
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadSymbolInstance()
