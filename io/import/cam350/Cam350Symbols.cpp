@@ -422,29 +422,26 @@ int CCam350Reader::ReadVariableTexts()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(37, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_VARIABLETEXT)
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         if (id == Kw::kVARTEXTENTRY) {
             std::string name, value;
-            if ((r = ReadQuotedText(name, 1024)) != kDone || (r = ReadQuotedText(value, 1024)) != kDone)
-                return r;
+            int res = kDone;
+            if ((res = ReadQuotedText(name, 1024)) != kDone || (res = ReadQuotedText(value, 1024)) != kDone)
+                return res;
             if (!value.empty())
                 for (const auto& s : m_symbols)
                     for (CSymVText& t : s->texts)
                         if (t.text == name)
                             t.valueText = value;
-            continue;
+            return kDone;
         }
+        // a known word skips its line as well
         if (!FindKeyword(word))
             LogUnknownRecord(37, word);
-        if ((r = SkipLine()) != kDone)
-            return r;
-    }
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadSymbolInstances()
