@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
@@ -13,15 +14,11 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
-#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "shell/AnalysisViewPort.h"
-#include "shell/Ports.h"
 #include "shell/ViewCommands.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 #include "view/Highlights.h"
 #include "view/LayerDraw.h"
 #include "view/RecordingDrawPort.h"
@@ -33,17 +30,13 @@ namespace {
 
 std::unique_ptr<CDrawPort> Recording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
 
-class AnalysisPortsTest : public ::testing::Test {
+class AnalysisPortsTest : public shelltest::PortsDesignTest {
 protected:
+    AnalysisPortsTest() : PortsDesignTest("analysisports") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
+        PortsDesignTest::SetUp();
         ASSERT_TRUE(m_apertures->SetShape(10, ApShapeRound, 10000, 10000, 0, 0));
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table.get());
         for (int n = 0; n < m_table->GetCount(); ++n)
             m_table->GetLayer(n)->Visibility = 1;
@@ -56,9 +49,7 @@ protected:
     void TearDown() override
     {
         SetViewHost(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
+        PortsDesignTest::TearDown();
     }
     CDbItem* Flash(int layer, int x, int y)
     {
@@ -67,9 +58,6 @@ protected:
     }
     CRecordingDrawPort& Port() { return static_cast<CRecordingDrawPort&>(*m_host.WindowPort(m_window)); }
 
-    pxtest::TempFolder m_folder{"analysisports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CHeadlessViewHost m_host{Recording};
     ViewWindowId m_window = 0;
 };

@@ -5,27 +5,19 @@
 #include <fstream>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "apertures/ApListFile.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Options.h"
-#include "shell/Ports.h"
 #include "core/Session.h"
 #include "platform/Paths.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class ApertureListConverterTest : public ::testing::Test {
+class ApertureListConverterTest : public shelltest::ProgramPortsTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-    }
-    void TearDown() override { ResetSession(); }
-    pxtest::TempFolder m_folder{"aplist-convert"};
+    ApertureListConverterTest() : ProgramPortsTest("aplist-convert") {}
 };
 
 TEST_F(ApertureListConverterTest, AForeignListIsFoundConvertedAndRead)

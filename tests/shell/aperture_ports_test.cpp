@@ -7,30 +7,27 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "io/nc/NcPatternLibrary.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class AperturePortsTest : public ::testing::Test {
+class AperturePortsTest : public shelltest::ProgramPortsTest {
 protected:
+    AperturePortsTest() : ProgramPortsTest("shell") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
+        ProgramPortsTest::SetUp();
         m_design = NewDesign();
         SetCurrentLayerTable(m_design.get());
         SetDesignApertureList(&m_apertures);
@@ -40,7 +37,7 @@ protected:
         SetDesignApertureList(nullptr);
         SetCurrentLayerTable(nullptr);
         m_design.reset();
-        ResetSession();
+        ProgramPortsTest::TearDown();
     }
 
     std::unique_ptr<CLayerTable> NewDesign()
@@ -67,7 +64,6 @@ protected:
         return out;
     }
 
-    pxtest::TempFolder m_folder{"shell"};
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_design;
 };

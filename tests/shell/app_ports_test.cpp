@@ -6,12 +6,11 @@
 #include <memory>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/ShellUtils.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -21,30 +20,17 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class AppPortsTest : public ::testing::Test {
+class AppPortsTest : public shelltest::PortsDesignTest {
 protected:
+    AppPortsTest() : PortsDesignTest("appports") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        PortsDesignTest::SetUp();
         SetCurrentLayerTable(m_table.get());
         GetEnvironment().NewDesign();
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        HeadlessUiPort().Clear();
     }
     // An NC layer whose tool table defines the given tools.
     CLayer* NcLayer(int number, const std::vector<int>& tools)
@@ -57,10 +43,6 @@ protected:
         l->SetNCToolTable(table);
         return l;
     }
-
-    pxtest::TempFolder m_folder{"appports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
 };
 
 TEST_F(AppPortsTest, ActiveLayerAndToolFollowTheLayerTable)

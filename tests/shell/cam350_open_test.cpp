@@ -5,9 +5,9 @@
 #include <fstream>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
-#include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/FormatWriter.h"
 #include "io/native/DesignContext.h"
@@ -19,27 +19,23 @@
 #include "nc/millpath/MillPath.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
-#include "shell/Ports.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class Cam350OpenTest : public ::testing::Test {
+class Cam350OpenTest : public shelltest::ProgramPortsTest {
 protected:
+    Cam350OpenTest() : ProgramPortsTest("cam350-open") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
+        ProgramPortsTest::SetUp();
         SetDefaultLayerCount(kMinDefaultLayers);
     }
     void TearDown() override
     {
         SetCurrentLayerTable(nullptr);
-        ResetSession();
+        ProgramPortsTest::TearDown();
     }
     static int Items(const CLayerTable& t, int n) { return t.GetLayer(n)->CountItems(false, ITEM_LIST_END); }
-    pxtest::TempFolder m_folder{"cam350-open"};
 };
 
 TEST_F(Cam350OpenTest, FixtureOpensSavesAndReopens)

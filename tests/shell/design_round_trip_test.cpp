@@ -3,51 +3,28 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 #include "shell/Document.h"
 #include "shell/ImportCommands.h"
-#include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class DesignRoundTripTest : public ::testing::Test {
+class DesignRoundTripTest : public shelltest::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
-    std::string Path(const std::string& name) const { return m_folder / name; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    DesignRoundTripTest() : shelltest::ProgramTest("roundtrip") {}
     static std::string WithoutCreated(std::string text)
     {
         const std::size_t at = text.find("\tCreated\t");
         return at == std::string::npos ? text : text.erase(at, text.find('\n', at) - at);
     }
-
-    pxtest::TempFolder m_folder{"roundtrip"};
 };
 
 }  // namespace

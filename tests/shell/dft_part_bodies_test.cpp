@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "analysis/AnalysisCheck.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
@@ -16,7 +17,6 @@
 #include "analysis/drc/DftRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/FormatReader.h"
 #include "io/import/eda/CadnetNetlist.h"
@@ -30,9 +30,6 @@
 #include "netlist/external/ExternalNets.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/Dispatcher.h"
-#include "shell/Ports.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -58,16 +55,12 @@ const char* const kBodiesLibrary = "$FootPrintLibrary\n"
                                    "\t$End\n"
                                    "$End\n";
 
-class DftPartBodiesTest : public ::testing::Test {
+class DftPartBodiesTest : public shelltest::PortsDesignTest {
 protected:
+    DftPartBodiesTest() : PortsDesignTest("dftparts") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        PortsDesignTest::SetUp();
         SetCurrentLayerTable(m_table.get());
         m_table->keptText = std::make_shared<CDesignKeptText>();
         m_table->keptText->sections["$FootPrintLibrary"] = kBodiesLibrary;
@@ -81,9 +74,7 @@ protected:
     void TearDown() override
     {
         DeleteExternalNets();
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
+        PortsDesignTest::TearDown();
     }
     // A part of the device read from its section, placed with one instance.
     CPartBlock* AddPart(const char* refDes, int device, int x, int y, bool top)
@@ -110,9 +101,6 @@ protected:
         return kept;
     }
 
-    pxtest::TempFolder m_folder{"dftparts"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     int m_ids = 0;
 };
 

@@ -14,13 +14,13 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/FakePorts.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
-#include "shell/Ports.h"
 #include "shell/ShellOperations.h"
 #include "shell/Startup.h"
 #include "core/Session.h"
@@ -32,41 +32,14 @@
 #include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
 const char* const kGerber = "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nX10000Y10000D03*\nM02*\n";
 
-class DocumentSaveTest : public ::testing::Test {
+class DocumentSaveTest : public shelltest::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
-    std::string Path(const std::string& name) const { return m_folder / name; }
-    std::string File(const std::string& name, const std::string& text)
-    {
-        const std::string path = Path(name);
-        std::ofstream(path) << text;
-        return path;
-    }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
+    DocumentSaveTest() : shelltest::ProgramTest("docsave") {}
     // A design opened from a Gerber file, then saved as "<name>" so that it is a design file with
     // a path of its own; reopened, it holds its lock.
     std::string SavedDesign(const std::string& name)
@@ -101,8 +74,6 @@ protected:
     {
         return std::string(kLockedFileWarning) + "\"" + path + "\"";
     }
-
-    pxtest::TempFolder m_folder{"docsave"};
 };
 
 std::string_view SaveName(DocumentSave s)

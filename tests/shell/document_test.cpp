@@ -8,18 +8,16 @@
 #include <optional>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "shell/Document.h"
-#include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -31,26 +29,9 @@ std::string Gerber(double side)
         std::to_string(s) + "Y" + std::to_string(s) + "D03*\nM02*\n";
 }
 
-class DocumentTest : public ::testing::Test {
+class DocumentTest : public shelltest::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
-    std::string File(const std::string& name, const std::string& text)
-    {
-        const std::string path = m_folder / name;
-        std::ofstream(path) << text;
-        return path;
-    }
+    DocumentTest() : shelltest::ProgramTest("document") {}
     static bool Shown(const std::string& text)
     {
         for (const auto& m : HeadlessUiPort().Messages())
@@ -74,8 +55,6 @@ protected:
     }
 
     std::string Saved() const { return m_folder / "saved.prdx"; }
-
-    pxtest::TempFolder m_folder{"document"};
 };
 
 const char* const kExtentsWarning =

@@ -8,23 +8,19 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
-#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 #include "view/ViewTabs.h"
 
 namespace {
@@ -51,14 +47,14 @@ private:
     ViewWindowId m_window = 100;
 };
 
-class DocumentViewTabsTest : public ::testing::Test {
+class DocumentViewTabsTest : public shelltest::ProgramTest {
 protected:
+    DocumentViewTabsTest() : shelltest::ProgramTest("doctabs") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
+        ProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         Options().folders.appData = m_folder / "appdata";
         Options().folders.site.clear();
         SetViewTabFrame(&m_frame);
@@ -67,10 +63,8 @@ protected:
     void TearDown() override
     {
         SetViewTabFrame(nullptr);
-        ResetSession();
-        HeadlessUiPort().Clear();
+        ProgramTest::TearDown();
     }
-    std::string Path(const std::string& name) const { return m_folder / name; }
     // A design file of its own (the design before it closed) with layer 1 visible, open; its id
     // is set, as two designs made within one tick of the clock would share one.
     std::string OpenSavedDesign(const std::string& name, std::uint32_t id)
@@ -102,13 +96,7 @@ protected:
         RenameViewTab(id, name);
         return id;
     }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path);
-        return std::string(std::istreambuf_iterator<char>(in), {});
-    }
 
-    pxtest::TempFolder m_folder{"doctabs"};
     FakeTabFrame m_frame;
 };
 

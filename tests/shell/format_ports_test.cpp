@@ -2,25 +2,16 @@
 // drill formats into the environment's descriptors, which the Gerber code owns.
 #include <gtest/gtest.h>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "platform/Settings.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class FormatPortsTest : public ::testing::Test {
+class FormatPortsTest : public shelltest::ProgramPortsTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-    }
-    void TearDown() override { ResetSession(); }
-    pxtest::TempFolder m_folder{"formatports"};
+    FormatPortsTest() : ProgramPortsTest("formatports") {}
 };
 
 TEST_F(FormatPortsTest, ANewDesignReloadsTheSavedFormats)

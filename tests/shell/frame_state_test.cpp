@@ -1,28 +1,19 @@
 // The main window's state record as the shell reads it from the environment and the services.
 #include <gtest/gtest.h>
 
+#include "ProgramFixture.h"
 #include "analysis/AnalysisResults.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/FrameRules.h"
 #include "appsvc/StatusServices.h"
 #include "shell/FrameState.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class FrameStateTest : public ::testing::Test {
+class FrameStateTest : public shelltest::ProgramPortsTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-    }
-    void TearDown() override { ResetSession(); }
-    pxtest::TempFolder m_folder{"framestate"};
+    FrameStateTest() : ProgramPortsTest("framestate") {}
 };
 
 }  // namespace

@@ -2,12 +2,11 @@
 // port into a new tool table of the design.
 #include <gtest/gtest.h>
 
+#include "ProgramFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
-#include "shell/Ports.h"
 #include "core/Log.h"
-#include "core/Session.h"
 #include "io/gerber/GerberToNC.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -15,20 +14,12 @@
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class GerberToNcPortsTest : public ::testing::Test {
+class GerberToNcPortsTest : public shelltest::ProgramPortsTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-    }
-    void TearDown() override { ResetSession(); }
-    pxtest::TempFolder m_folder{"gerber2nc"};
+    GerberToNcPortsTest() : ProgramPortsTest("gerber2nc") {}
 };
 
 TEST_F(GerberToNcPortsTest, ItemsBecomeNcItemsOfANewTable)

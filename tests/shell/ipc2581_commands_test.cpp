@@ -6,8 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
-#include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/FormatRegistry.h"
 #include "layers/LayerTable.h"
@@ -16,10 +16,6 @@
 #include "pxdb/stackup/StackupModel.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -30,20 +26,9 @@ std::string Ipc2581Case(const char* name)
     return std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/" + name;
 }
 
-class Ipc2581CommandsTest : public ::testing::Test {
+class Ipc2581CommandsTest : public shelltest::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-    }
-    void TearDown() override
-    {
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
+    Ipc2581CommandsTest() : shelltest::ProgramTest("ipc2581cmd") {}
     int UsedLayers() const
     {
         const CLayerTable& t = *GetLayerTable();
@@ -52,7 +37,6 @@ protected:
             n += !t.GetLayer(i)->IsUnused();
         return n;
     }
-    pxtest::TempFolder m_folder{"ipc2581cmd"};
 };
 
 }  // namespace

@@ -6,12 +6,12 @@
 #include <memory>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
-#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -20,22 +20,15 @@
 #include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 #include "shell/Ipc356ExportCommand.h"
-#include "shell/Ports.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class Ipc356ExportCommandTest : public ::testing::Test {
+class Ipc356ExportCommandTest : public shelltest::PortsDesignTest {
 protected:
+    Ipc356ExportCommandTest() : PortsDesignTest("ipc356-command") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        PortsDesignTest::SetUp();
         SetCurrentLayerTable(m_table.get());
         for (int n = 0; n < m_table->GetCount(); ++n)
             m_table->GetLayer(n)->Type = LT_UNDEFINED;
@@ -59,9 +52,7 @@ protected:
         for (CAnalysisErrorList* list : lists)
             RemoveErrorList(AnalysisResults(), list);
         DeleteExternalNets();
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
+        PortsDesignTest::TearDown();
     }
     void AddPart(const char* refDes)
     {
@@ -85,9 +76,6 @@ protected:
         return false;
     }
 
-    pxtest::TempFolder m_folder{"ipc356-command"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     tagNETLIST_SETTINGS m_settings;
     int m_ids = 0;
 };

@@ -5,13 +5,13 @@
 #include <memory>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "shell/Ports.h"
 #include "core/Exceptions.h"
-#include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DesignLayers.h"
@@ -19,32 +19,17 @@
 #include "model/ItemStore.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class LayerPortsTest : public ::testing::Test {
+class LayerPortsTest : public shelltest::PortsDesignTest {
 protected:
+    LayerPortsTest() : PortsDesignTest("shell") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
+        PortsDesignTest::SetUp();
         m_apertures->SetShape(10, ApShapeRound, 1000, 1000, 0, -1);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
     }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-    }
-
-    pxtest::TempFolder m_folder{"shell"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
 };
 
 TEST_F(LayerPortsTest, LayerTableAnswersWhatItemsAsk)

@@ -8,14 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
-#include "core/Session.h"
 #include "io/gerber/FormatDialogs.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
@@ -32,11 +31,7 @@
 #include "shell/ImportCommands.h"
 #include "shell/ImportWizardCommand.h"
 #include "io/import/wizard/ImportWizard.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
 #include "shell/WindowDialogs.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -103,14 +98,6 @@ int HitLines(const fs::path& file)
     return n;
 }
 
-std::string Read(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 std::string LoadJobWithoutCreated(std::string text)
 {
     const std::size_t at = text.find("\tCreated\t");
@@ -145,24 +132,9 @@ std::vector<std::string> Summary(CLayerTable& design)
     return out;
 }
 
-class LoadJobTestdataTest : public ::testing::Test {
+class LoadJobTestdataTest : public shelltest::ProgramDialogsTest<AcceptingDialogs> {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-        SetWindowDialogs(&dialogs);
-    }
-    void TearDown() override
-    {
-        SetWindowDialogs(nullptr);
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
-    pxtest::TempFolder m_folder{"loadjob"};
-    AcceptingDialogs dialogs;
+    LoadJobTestdataTest() : ProgramDialogsTest("loadjob") {}
 };
 
 TEST_F(LoadJobTestdataTest, ABoardsGerberAndDrillFilesLoadSaveAndReopenEqual)

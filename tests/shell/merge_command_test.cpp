@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
@@ -19,11 +20,8 @@
 #include "shell/CommandState.h"
 #include "shell/Document.h"
 #include "shell/MergeCommand.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/Undo.h"
-#include "core/Session.h"
 #include "io/native/DesignMerge.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -31,8 +29,6 @@
 #include "model/ItemStore.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewWindow.h"
 
@@ -65,28 +61,15 @@ public:
     std::string text;
 };
 
-class MergeCommandTest : public ::testing::Test {
+class MergeCommandTest : public shelltest::ProgramTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-    }
+    MergeCommandTest() : shelltest::ProgramTest("merge-command") {}
     void TearDown() override
     {
         if (IsCommandActive())
             EndActiveCommand();
         SetWindowSide(nullptr);
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
-    std::string File(const std::string& name, const std::string& text)
-    {
-        const std::string path = m_folder / name;
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        ProgramTest::TearDown();
     }
     static bool Shown(const std::string& text)
     {
@@ -131,8 +114,6 @@ protected:
         HeadlessUiPort().Clear();
         return saved;
     }
-
-    pxtest::TempFolder m_folder{"merge-command"};
 };
 
 }  // namespace

@@ -5,40 +5,22 @@
 
 #include <memory>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "shell/Ports.h"
-#include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DrillItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "nc/tools/NCToolTable.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class MillDrillPortsTest : public ::testing::Test {
+class MillDrillPortsTest : public shelltest::PortsDesignTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-    }
-    pxtest::TempFolder m_folder{"mill-drill-ports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
+    MillDrillPortsTest() : PortsDesignTest("mill-drill-ports") {}
 };
 
 int PilotCount(CLayer& layer)

@@ -5,10 +5,10 @@
 
 #include <memory>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "shell/Ports.h"
-#include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -17,30 +17,12 @@
 #include "io/nc/NcExport.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class NcPortsTest : public ::testing::Test {
+class NcPortsTest : public shelltest::PortsDesignTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-    }
-    void TearDown() override
-    {
-        m_table.reset();
-        ResetSession();
-    }
-    pxtest::TempFolder m_folder{"nc-ports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
+    NcPortsTest() : PortsDesignTest("nc-ports") {}
 };
 
 }  // namespace

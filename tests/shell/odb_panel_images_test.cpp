@@ -5,11 +5,10 @@
 
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
+#include "ProgramFixture.h"
 #include "appsvc/Options.h"
-#include "core/Session.h"
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/PanelImages.h"
 #include "io/native/DesignContext.h"
@@ -19,30 +18,21 @@
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
 #include "shell/WindowDialogs.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-class OdbPanelImagesTest : public ::testing::Test {
+class OdbPanelImagesTest : public shelltest::ProgramTest {
 protected:
+    OdbPanelImagesTest() : shelltest::ProgramTest("odb-panel-images") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
+        ProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
         WriteJob();
-    }
-    void TearDown() override
-    {
-        ResetSession();
-        HeadlessUiPort().Clear();
     }
     void Write(const std::string& rel, const std::string& text) const
     {
@@ -51,14 +41,6 @@ protected:
         std::ofstream(p, std::ios::binary) << text;
     }
     std::string Job() const { return m_folder / "job"; }
-    std::string Path(const std::string& name) const { return m_folder / name; }
-    static std::string Read(const std::string& path)
-    {
-        std::ifstream in(path, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
-    }
     // A panel of two boards, pcb and pcb2, each with a pad on its top layer.
     void WriteJob() const
     {
@@ -98,8 +80,6 @@ protected:
             n += m.request.text.rfind(start, 0) == 0;
         return n;
     }
-
-    pxtest::TempFolder m_folder{"odb-panel-images"};
 };
 
 }  // namespace

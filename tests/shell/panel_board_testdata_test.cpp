@@ -17,9 +17,9 @@
 #include <tuple>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
-#include "core/Session.h"
 #include "geom/Polygon.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -45,11 +45,7 @@
 #include "platform/UiPort.h"
 #include "shell/Document.h"
 #include "shell/ImportCommands.h"
-#include "shell/Ports.h"
-#include "shell/Startup.h"
 #include "shell/WindowDialogs.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 #include "view/LayerDraw.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
@@ -189,22 +185,9 @@ std::vector<tagGRIDITEM> ReadGerberFlattened(const std::string& path)
 
 }  // namespace
 
-class PanelBoardTestdataTest : public ::testing::Test {
+class PanelBoardTestdataTest : public shelltest::ProgramDialogsTest<AcceptingImports> {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        ASSERT_TRUE(InitializeProgram());
-        HeadlessUiPort().Clear();
-        SetWindowDialogs(&dialogs);
-    }
-    void TearDown() override
-    {
-        SetWindowDialogs(nullptr);
-        ResetSession();
-        HeadlessUiPort().Clear();
-    }
+    PanelBoardTestdataTest() : ProgramDialogsTest("panelboard") {}
     // The board's Gerber layers and drill files imported into the current design, saved.
     bool SaveImageDesign(const fs::path& gerbers, const fs::path& drills, const std::string& path)
     {
@@ -289,9 +272,6 @@ protected:
             out.push_back("tools of " + std::to_string(m.ImageLayer()) + ": " + std::to_string(m.Cells().size()));
         return out;
     }
-
-    pxtest::TempFolder m_folder{"panelboard"};
-    AcceptingImports dialogs;
 };
 
 TEST_F(PanelBoardTestdataTest, ABoardPlacedOnAPanelIsDrawnAndWrittenAtEveryInstance)

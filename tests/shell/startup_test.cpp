@@ -8,13 +8,13 @@
 #include <string>
 #include <vector>
 
+#include "ProgramFixture.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
-#include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -22,17 +22,15 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class StartupTest : public ::testing::Test {
+class StartupTest : public shelltest::ProgramPortsTest {
 protected:
+    StartupTest() : shelltest::ProgramPortsTest("startup") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
+        ProgramPortsTest::SetUp();
         m_oldFolder = std::filesystem::current_path();
         m_data = m_folder.Path() + "/data";
         std::filesystem::create_directories(m_data);
@@ -43,8 +41,7 @@ protected:
         std::filesystem::current_path(m_oldFolder);
         SetApplicationDataFolder("");
         unsetenv("BXMAPDIR");
-        ResetSession();
-        HeadlessUiPort().Clear();
+        ProgramPortsTest::TearDown();
     }
     static bool Shown(const std::string& text)
     {
@@ -54,7 +51,6 @@ protected:
         return false;
     }
 
-    pxtest::TempFolder m_folder{"startup"};
     std::filesystem::path m_oldFolder;
     std::string m_data;
 };

@@ -4,10 +4,9 @@
 
 #include <memory>
 
+#include "ProgramFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
@@ -18,32 +17,19 @@
 #include "platform/GlyphOutlines.h"
 #include "platform/UiPort.h"
 #include "platform/freetype/FreeTypeGlyphs.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class TextPortsTest : public ::testing::Test {
+class TextPortsTest : public shelltest::PortsDesignTest {
 protected:
+    TextPortsTest() : PortsDesignTest("textports") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
+        PortsDesignTest::SetUp();
         if (CFreeTypeGlyphs::FindFontFile("DejaVu Sans").empty())
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table.get());
         GetEnvironment().NewDesign();
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        HeadlessUiPort().Clear();
     }
     static CText TrueType(const char* font, int height)
     {
@@ -55,10 +41,6 @@ protected:
         t.ApplySettings(s);
         return t;
     }
-
-    pxtest::TempFolder m_folder{"textports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
 };
 
 TEST_F(TextPortsTest, FontNamesResolveOnlyToTheirFamily)

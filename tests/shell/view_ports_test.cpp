@@ -4,13 +4,12 @@
 
 #include <memory>
 
+#include "ProgramFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
-#include "shell/Ports.h"
-#include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
@@ -19,8 +18,6 @@
 #include "model/ViewState.h"
 #include "platform/Paths.h"
 #include "pxdb/DbPainter.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
 #include "view/ViewTabs.h"
@@ -30,16 +27,12 @@ namespace {
 
 std::unique_ptr<CDrawPort> ViewRecording(int w, int h) { return std::make_unique<CRecordingDrawPort>(w, h, 0); }
 
-class ViewPortsTest : public ::testing::Test {
+class ViewPortsTest : public shelltest::PortsDesignTest {
 protected:
+    ViewPortsTest() : PortsDesignTest("viewports") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        InstallProgramPorts();
-        m_apertures = std::make_unique<CApertureList>(false);
-        m_table = std::make_unique<CLayerTable>(m_apertures.get());
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
+        PortsDesignTest::SetUp();
         SetCurrentLayerTable(m_table.get());
         SetViewHost(&m_host);
         m_window = m_host.AddWindow(64, 64);
@@ -50,13 +43,8 @@ protected:
     void TearDown() override
     {
         SetViewHost(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
+        PortsDesignTest::TearDown();
     }
-    pxtest::TempFolder m_folder{"viewports"};
-    std::unique_ptr<CApertureList> m_apertures;
-    std::unique_ptr<CLayerTable> m_table;
     CHeadlessViewHost m_host{ViewRecording};
     ViewWindowId m_window = 0;
 };

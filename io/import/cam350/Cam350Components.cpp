@@ -78,78 +78,52 @@ int CCam350Reader::ReadComponent()
     if (r != kDone)
         return r;
     m_component = CComponentState();
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        int modal = kDone;
-        if (ReadModalRecord(id, modal)) {
-            if (modal != kDone)
-                return modal;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
+    return ReadBlockRecords(9, [&](Kw id, const std::string& word) -> RecordStep {
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
         switch (id) {
-        case Kw::kLOC:
-            r = ReadPoint(m_component.location);
-            break;
-        case Kw::kANGLE:
-            r = ReadReal(m_component.angle);
-            break;
-        case Kw::kFLIP:
-            r = ReadInteger(m_component.mirror);
-            break;
-        case Kw::kSTEP_AND_REPEAT:
-            r = ReadInteger(m_component.value);
-            break;
-        case Kw::ks_PADS2:
-            r = ReadComponentPads();
-            break;
-        case Kw::ks_PINS2: r = ReadComponentPins(2); break;
-        case Kw::ks_PINS3: r = ReadComponentPins(3); break;
-        case Kw::ks_PINS4: r = ReadComponentPins(4); break;
-        case Kw::ks_PINS5: r = ReadComponentPins(5); break;
+        case Kw::kLOC: return ReadPoint(m_component.location);
+        case Kw::kANGLE: return ReadReal(m_component.angle);
+        case Kw::kFLIP: return ReadInteger(m_component.mirror);
+        case Kw::kSTEP_AND_REPEAT: return ReadInteger(m_component.value);
+        case Kw::ks_PADS2: return ReadComponentPads();
+        case Kw::ks_PINS2: return ReadComponentPins(2);
+        case Kw::ks_PINS3: return ReadComponentPins(3);
+        case Kw::ks_PINS4: return ReadComponentPins(4);
+        case Kw::ks_PINS5: return ReadComponentPins(5);
         case Kw::kLINE: {
             std::vector<TPt<int>> points;
             int trailing = 0;
-            if ((r = ReadVertexList(points, trailing)) != kDone)
-                break;
+            if (const int r = ReadVertexList(points, trailing); r != kDone)
+                return r;
             for (TPt<int>& p : points)
                 p = PlaceInComponent(p);
-            r = AddVertexList(points, m_component.value, m_layer, m_dcode);
-            break;
+            return AddVertexList(points, m_component.value, m_layer, m_dcode);
         }
         case Kw::kARC: {
             TPt<int> centre, start, end;
             int size = 0, trailing = 0;
-            if ((r = ReadArcFields(centre, start, end, size, trailing)) != kDone)
-                break;
+            if (const int r = ReadArcFields(centre, start, end, size, trailing); r != kDone)
+                return r;
             centre = PlaceInComponent(centre);
             start = PlaceInComponent(start);
             end = PlaceInComponent(end);
             // One mirror axis turns the arc's direction round.
             if (m_component.mirror == 1 || m_component.mirror == 2)
                 std::swap(start, end);
-            r = AddArcItem(centre, start, end, m_component.value);
-            break;
+            return AddArcItem(centre, start, end, m_component.value);
         }
         case Kw::kCIRC: {
             TPt<int> centre;
             int radius = 0, trailing = 0;
-            if ((r = ReadCircleFields(centre, radius, trailing)) != kDone)
-                break;
+            if (const int r = ReadCircleFields(centre, radius, trailing); r != kDone)
+                return r;
             centre = PlaceInComponent(centre);
             const TPt<int> right(centre.x + radius, centre.y);
-            r = AddArcItem(centre, right, right, m_component.value);
-            break;
+            return AddArcItem(centre, right, right, m_component.value);
         }
-        case Kw::kPOLYGON:
-            r = ReadComponentPolygon();
-            break;
-        case Kw::kTEXT2:
-            r = ReadComponentText();
-            break;
+        case Kw::kPOLYGON: return ReadComponentPolygon();
+        case Kw::kTEXT2: return ReadComponentText();
         case Kw::ks_END_CMP: {
             const int layer = GetCentroidLayer();
             const int dcode = GetMoireDcode();
@@ -157,26 +131,20 @@ int CCam350Reader::ReadComponent()
                 if (CLayer* l = m_design.GetLayer(layer);
                     l && !l->AddFlash(m_component.padCentre, dcode, ItemFlags(m_component.value), 0, 0, false))
                     return kFormatError;
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         }
         case Kw::ks_GRAPHIC:
         case Kw::ks_END_GRAPHIC:
-            r = SkipLine();
-            break;
-        default:
-            if (!e) {
-                LogUnknownRecord(9, word);
-                r = SkipLine();
-            } else if (e->kind == KeywordKind::SkipLine) {
-                r = SkipLine();
-            } else if (e->kind == KeywordKind::SkipBlock) {
-                r = SeekEndKeyword(e->end);
-            }
-            break;
+            return SkipLine();
+        default: {
+            // a known block this reader does not take skips whole
+            const KeywordEntry* e = FindKeyword(word);
+            if (e && e->kind == KeywordKind::SkipBlock)
+                return SeekEndKeyword(e->end);
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+        }
+    });
 }
 
 int CCam350Reader::ReadComponentPads()
@@ -290,18 +258,14 @@ int CCam350Reader::ReadComponentPolygon()
 
 int CCam350Reader::ReadComponentVoids(CDbPoly& item)
 {
-    std::string word;
-    for (;;) {
-        int r = kDone;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        if (id == Kw::kENDPOLYVOIDS)
-            return kDone;
-        if (id == Kw::kPOLYGON) {
+    return ReadBlockRecords(8, [&](Kw id) -> RecordStep {
+        switch (id) {
+        case Kw::kENDPOLYVOIDS:
+            return RecordStep::End(kDone);
+        case Kw::kPOLYGON: {
             std::vector<TPt<int>> points;
             int trailing = 0;
-            if ((r = ReadVertexList(points, trailing)) != kDone)
+            if (const int r = ReadVertexList(points, trailing); r != kDone)
                 return r;
             auto poly = std::make_unique<CPolygon>();
             for (const TPt<int>& p : points)
@@ -310,18 +274,14 @@ int CCam350Reader::ReadComponentVoids(CDbPoly& item)
             poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)),
                               true);
             item.AddVoid(std::move(poly));
-            continue;
+            return kDone;
         }
-        const KeywordEntry* e = FindKeyword(word);
-        if (!e) {
-            LogUnknownRecord(8, word);
-            r = SkipLine();
-        } else if (id == Kw::kPOLYTYPE || e->kind == KeywordKind::SkipLine) {
-            r = SkipLine();
+        case Kw::kPOLYTYPE:
+            return SkipLine();
+        default:
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadComponentText()
@@ -355,42 +315,23 @@ int CCam350Reader::ReadFootprintLibrary()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        int modal = kDone;
-        if (ReadModalRecord(id, modal)) {
-            if (modal != kDone)
-                return modal;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
+    return ReadBlockRecords(7, [&](Kw id) -> RecordStep {
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
         switch (id) {
         case Kw::ks_FP:
-            r = SeekEndKeyword("*END_FP");
-            break;
+            return SeekEndKeyword("*END_FP");
         case Kw::ks_PINS2:
         case Kw::ks_PINS3:
         case Kw::ks_PINS4:
         case Kw::ks_PINS5:
-            r = SeekEndKeyword("*END_PINS");
-            break;
+            return SeekEndKeyword("*END_PINS");
         case Kw::ks_END_FP_LIBRARY:
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         default:
-            if (!e) {
-                LogUnknownRecord(7, word);
-                r = SkipLine();
-            } else if (e->kind == KeywordKind::SkipLine) {
-                r = SkipLine();
-            }
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 }  // namespace cam350

@@ -105,8 +105,6 @@ int CCam350Reader::ReadDrcRules(int form)
     bool drillLayerRead = false;
     bool drillMaskOn = false;
     int drillMaskValue = 0;
-    std::string word;
-    int r = kDone;
     auto flagAndValue = [&](bool& on, int& value) {
         int res;
         if ((res = ReadFlag(on)) != kDone || (res = ReadSize(value)) != kDone)
@@ -126,14 +124,12 @@ int CCam350Reader::ReadDrcRules(int form)
                 pass->layers.push_back(index);
         }
     };
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(13, [&](Kw id) -> RecordStep {
         CAnalysisPass* current = setup.GetCurrentPass();
         CAnalysisPass* first = setup.GetPass(0);
         bool on = false;
         int value = 0;
+        int r = kDone;
         switch (id) {
         case Kw::kDRC_PASS: {
             std::string name;
@@ -143,12 +139,10 @@ int CCam350Reader::ReadDrcRules(int form)
                 setup.currentPass = 0;
             else
                 setup.AddPass(name.c_str());
-            r = form == 1 ? SkipLine() : readLayerList();
-            break;
+            return form == 1 ? SkipLine() : readLayerList();
         }
         case Kw::kDRC_LYRLIST_LYR:
-            r = readLayerList();
-            break;
+            return readLayerList();
         case Kw::kDRC_TRK2TRK:
         case Kw::kDRC_TRK2PAD:
         case Kw::kDRC_PAD2PAD:
@@ -171,7 +165,7 @@ int CCam350Reader::ReadDrcRules(int form)
                               : id == Kw::kDRC_PAD2MASK_BOT ? kCheckPadBotMask
                                                            : kCheckDrillAnnulus;
             SetRule(id == Kw::kDRC_DRILL_PAD ? first : current, check, on, value);
-            break;
+            return kDone;
         }
         case Kw::kDRC_PAD_MASK:
         case Kw::kDRC_DRILL_MASK: {
@@ -182,7 +176,7 @@ int CCam350Reader::ReadDrcRules(int form)
                     on && m_design.FindLayerByType(LT_MASK_TOP) != nullptr, value);
             SetRule(first, pad ? kCheckPadBotMask : kCheckDrillBotMask,
                     on && m_design.FindLayerByType(LT_MASK_BOT) != nullptr, value);
-            break;
+            return kDone;
         }
         case Kw::kDRC_DRILLS2COPPER:
         case Kw::kDRC_UPLDRILLS2COPPER: {
@@ -197,24 +191,21 @@ int CCam350Reader::ReadDrcRules(int form)
                         copper->nonPlatedSpacing = value;
                 }
             }
-            break;
+            return kDone;
         }
         case Kw::kDRC_PAD_WO_DRILL:
             if ((r = ReadFlag(on)) != kDone || (r = ReadLayerRef(drillLayer)) != kDone)
                 return r;
             SetEnabled(first, kCheckMissingDrill, on);
             drillLayerRead = true;
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kDRC_PADS_WO_DRILLS:
             if ((r = ReadFlag(on)) != kDone)
                 return r;
             SetEnabled(first, kCheckMissingDrill, on);
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kDRC_DRILL2MASK:
-            r = flagAndValue(drillMaskOn, drillMaskValue);
-            break;
+            return flagAndValue(drillMaskOn, drillMaskValue);
         case Kw::kDRC_DRILL2MASK_MASK_LYR: {
             int number = 0;
             if ((r = ReadInteger(number)) != kDone)
@@ -224,8 +215,7 @@ int CCam350Reader::ReadDrcRules(int form)
                 SetRule(current, kCheckDrillTopMask, drillMaskOn, drillMaskValue);
             else if (type == LT_MASK_BOT)
                 SetRule(current, kCheckDrillBotMask, drillMaskOn, drillMaskValue);
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
         case Kw::kDRC_DRILL2MASK_DRILL_LYR:
         case Kw::kDRC_DRILL2PAD_DRILL_LYR:
@@ -234,8 +224,7 @@ int CCam350Reader::ReadDrcRules(int form)
                     return r;
                 drillLayerRead = true;
             }
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kDRC_REDUNDANTPAD:
         case Kw::kDRC_DRILL_TO_TRK:
         case Kw::kDRC_DRILL_WO_PAD:
@@ -244,22 +233,18 @@ int CCam350Reader::ReadDrcRules(int form)
         case Kw::kDRC_DRILL2PAD_PAD_LYR:
         case Kw::kDRC_SPCHK_DRILL_LYR:
         case Kw::kDRC_SPCHK_COPPER_LYR:
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::ks_END_DRC_RULES:
-            r = SkipLine();
+            r = SkipBlockEndLine();
             // a layer number the design has no layer for names no drill layer
             if (drillLayerRead && drillLayer >= 0 && drillLayer < m_design.GetCount())
                 for (CAnalysisPass* pass : setup.Passes())
                     pass->drillLayer = drillLayer;
-            return r == kEndOfInput ? kDone : r;
+            return RecordStep::End(r);
         default:
-            SkipOtherRecord(word, 13, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadDrcErrors() { return ReadRecordList(Kw::ks_DRC_ERROR, Kw::ks_END_DRC_ERRORS, 25, &CCam350Reader::ReadDrcError); }
@@ -269,24 +254,20 @@ int CCam350Reader::ReadDrcError()
     TPt<int> p1(0, 0), p2(0, 0);
     int tolerance = 0, distance = 0, type = 0, passId = -1;
     std::unique_ptr<CDRCErrObj> first, second;
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(24, [&](Kw id) -> RecordStep {
+        int r = kDone;
         switch (id) {
-        case Kw::kDRC_POINT1: r = ReadPoint(p1); break;
-        case Kw::kDRC_POINT2: r = ReadPoint(p2); break;
-        case Kw::kDRC_TOL: r = ReadSize(tolerance); break;
-        case Kw::kDRC_DIST: r = ReadSize(distance); break;
+        case Kw::kDRC_POINT1: return ReadPoint(p1);
+        case Kw::kDRC_POINT2: return ReadPoint(p2);
+        case Kw::kDRC_TOL: return ReadSize(tolerance);
+        case Kw::kDRC_DIST: return ReadSize(distance);
         case Kw::kDRC_TYPE: {
             int value = 0;
             if ((r = ReadInteger(value)) == kDone)
                 type = DrcKindOfType(value);
-            break;
+            return r;
         }
-        case Kw::kDRC_PASSID: r = ReadInteger(passId); break;
+        case Kw::kDRC_PASSID: return ReadInteger(passId);
         case Kw::ks_DRC_ERROBJ: {
             std::unique_ptr<CDRCErrObj> obj;
             if ((r = ReadDrcErrObj(obj)) != kDone)
@@ -295,15 +276,14 @@ int CCam350Reader::ReadDrcError()
                 obj->reference = first ? p1 : p2;
                 (first ? second : first) = std::move(obj);
             }
-            break;
+            return kDone;
         }
         case Kw::ks_END_DRC_ERROR: {
-            r = SkipLine();
-            if (r != kDone && r != kEndOfInput)
+            if ((r = SkipBlockEndLine()) != kDone)
                 return r;
             std::unique_ptr<CDRC> entry = MakeDrcEntry(type);
             if (!entry)
-                return kDone;  // a type no kind has: dropped
+                return RecordStep::End(kDone);  // a type no kind has: dropped
             entry->point1 = p1;
             entry->point2 = p2;
             entry->tolerance = tolerance;
@@ -316,32 +296,25 @@ int CCam350Reader::ReadDrcError()
             else if (type == 13)
                 (void)GetHairlineDcode();  // made as for the others, the entry keeps none
             m_drcEntries.push_back(std::move(entry));
-            return kDone;
+            return RecordStep::End(kDone);
         }
         default:
-            SkipOtherRecord(word, 24, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj)
 {
     obj.reset();
     int layer = -1, type = 0;
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(23, [&](Kw id) -> RecordStep {
         switch (id) {
-        case Kw::kDRC_OBJ_LYR: r = ReadLayerRef(layer); break;
-        case Kw::kDRC_OBJ_TYPE: r = ReadInteger(type); break;
+        case Kw::kDRC_OBJ_LYR: return ReadLayerRef(layer);
+        case Kw::kDRC_OBJ_TYPE: return ReadInteger(type);
         case Kw::ks_DRC_ERROBJ_PTR1: {
             std::unique_ptr<CDRCErrObj> made;
+            int r = kDone;
             if (type == 1)
                 r = ReadDrcGraphicObj(made);
             else if (type == 6)
@@ -352,36 +325,24 @@ int CCam350Reader::ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj)
                 made->layer = layer;
                 obj = std::move(made);
             }
-            break;
+            return r;
         }
         case Kw::ks_DRC_ERROBJ_PTR2:
-            r = SeekEndKeyword("*END_DRC_ERROBJ_PTR2");
-            break;
+            return SeekEndKeyword("*END_DRC_ERROBJ_PTR2");
         case Kw::ks_END_DRC_ERROBJ:
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         default:
-            SkipOtherRecord(word, 23, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
 {
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        int modal = kDone;
-        if (ReadModalRecord(id, modal)) {
-            if (modal != kDone)
-                return modal;
-            continue;
-        }
+    return ReadBlockRecords(21, [&](Kw id) -> RecordStep {
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
+        int r = kDone;
         switch (id) {
         case Kw::kLINE: {
             auto line = std::make_unique<CDRCErrObjGrLine>();
@@ -391,7 +352,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             line->dcode = m_dcode;
             obj = std::move(line);
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         }
         case Kw::kPOLYGON: {
             auto poly = std::make_unique<CDRCErrObjGrPoly>();
@@ -407,7 +368,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
             if ((r = ReadWord(typeWord, 1024)) != kDone || (r = ReadInteger(polyType)) != kDone)
                 return r;
             obj = std::move(poly);
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         }
         case Kw::kARC: {
             auto arc = std::make_unique<CDRCErrObjGrArc>();
@@ -416,7 +377,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             arc->dcode = m_dcode;
             obj = std::move(arc);
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         }
         case Kw::kCIRC: {
             auto circle = std::make_unique<CDRCErrObjGrCirc>();
@@ -425,7 +386,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             circle->dcode = m_dcode;
             obj = std::move(circle);
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         }
         case Kw::kTEXT2: {
             auto text = std::make_unique<CDRCErrObjGrText>();
@@ -436,17 +397,14 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return kFormatError;
             text->dcode = m_dcode;
             obj = std::move(text);
-            return kDone;  // the text record took its whole line
+            return RecordStep::End(kDone);  // the text record took its whole line
         }
         case Kw::ks_END_DRC_ERROBJ_PTR1:
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         default:
-            SkipOtherRecord(word, 21, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadDrcPadObj(std::unique_ptr<CDRCErrObj>& obj)
@@ -464,44 +422,32 @@ int CCam350Reader::ReadDrcPadObj(std::unique_ptr<CDRCErrObj>& obj)
 int CCam350Reader::ReadDrcDrillObj(std::unique_ptr<CDRCErrObj>& obj)
 {
     auto drill = std::make_unique<CDRCErrObjDrill>();
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(22, [&](Kw id) -> RecordStep {
+        int r = kDone;
         switch (id) {
-        case Kw::kDRC_DRL_LOC: r = ReadPoint(drill->location); break;
+        case Kw::kDRC_DRL_LOC: return ReadPoint(drill->location);
         case Kw::kDRC_DRL_SIZE:
             if ((r = ReadSize(drill->size)) == kDone)
                 r = SkipLine();
-            break;
+            return r;
         case Kw::ks_DRC_DRL:
         case Kw::ks_END_DRC_DRL:
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::ks_END_DRC_ERROBJ_PTR1:
             r = SkipLine();
             obj = std::move(drill);
-            return r;
+            return RecordStep::End(r);
         default:
-            SkipOtherRecord(word, 22, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadFabricationErrors(int kind)
 {
     const FabBlock& block = kFabBlocks[kind];
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(20, [&](Kw id, const std::string& word) -> RecordStep {
+        int r = kDone;
         if (id == block.item) {
             int layer = -1, ident = 0, dropped = 0, x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if ((r = ReadLayerRef(layer)) != kDone || (r = ReadInteger(ident)) != kDone)
@@ -514,69 +460,50 @@ int CCam350Reader::ReadFabricationErrors(int kind)
                 return r;
             AddBlockError(kind, layer, ident,
                           TRct<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)));
-            continue;
+            return kDone;
         }
-        if (SkipOtherRecord(word, 20, r)) {
-            if (r != kDone)
-                return r;
-            continue;
-        }
-        r = SkipLine();
-        if (id == block.end)
-            return r == kEndOfInput ? kDone : r;
-        if (r != kDone)
+        if (SkipOtherRecord(word, 20, r))
             return r;
-    }
+        if (id == block.end)
+            return RecordStep::End(SkipBlockEndLine());
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadDrcParameters()
 {
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        int a = 0, b = 0, s = 0;
+    return ReadBlockRecords(26, [&](Kw id) -> RecordStep {
+        int a = 0, b = 0, s = 0, r = kDone;
         switch (id) {
         case Kw::kACID_TRAP_ERROR:
             if ((r = ReadInteger(a)) != kDone || (r = ReadSize(s)) != kDone || (r = ReadInteger(b)) != kDone)
                 return r;
             AddDrcParameter({0, a, s, b});
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kSLIVER_ERROR:
             if ((r = ReadInteger(a)) != kDone || (r = ReadSize(s)) != kDone)
                 return r;
             AddDrcParameter({1, a, s, 0});
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kBRIDGE_ERROR:
             if ((r = ReadInteger(a)) != kDone || (r = ReadInteger(b)) != kDone || (r = ReadSize(s)) != kDone)
                 return r;
             AddDrcParameter({2, a, s, b});
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kLYR_COMPARE_ERROR:
             if ((r = ReadInteger(a)) != kDone || (r = ReadInteger(b)) != kDone || (r = ReadSize(s)) != kDone)
                 return r;
             AddDrcParameter({3, a, b, s});
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::ks_ACID_TRAP_ERROR_END:
         case Kw::ks_SLIVER_ERROR_END:
         case Kw::ks_BRIDGE_ERROR_END:
         case Kw::ks_LYR_COMPARE_ERROR_END:
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         default:
-            SkipOtherRecord(word, 26, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone && r != kEndOfInput)
-            return r;
-        if (r == kEndOfInput)
-            return r;
-    }
+    });
 }
 
 }  // namespace cam350

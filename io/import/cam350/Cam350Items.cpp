@@ -132,35 +132,29 @@ int CCam350Reader::AddFlashItem(const TPt<int>& at, int layerNumber, int dcode, 
 
 int CCam350Reader::ReadVoids(CDbPoly& item)
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
-        if (id == Kw::kENDPOLYVOIDS)
-            return kDone;
-        if (id == Kw::kPOLYGON) {
+    return ReadBlockRecords(3, [&](Kw id) -> RecordStep {
+        switch (id) {
+        case Kw::kUnknown:
+            return kFormatError;
+        case Kw::kENDPOLYVOIDS:
+            return RecordStep::End(kDone);
+        case Kw::kPOLYGON: {
             std::vector<TPt<int>> points;
             int value = 0;
-            if ((r = ReadVertexList(points, value)) != kDone)
+            if (const int r = ReadVertexList(points, value); r != kDone)
                 return r;
             auto poly = PolygonOf(points);
             ClosePolygon(*poly, points);
             poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)), true);
             item.AddVoid(std::move(poly));
-            continue;
+            return kDone;
         }
-        const KeywordEntry* e = FindKeyword(word);
-        if (!e) {
-            LogUnknownRecord(3, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        } else if (id == Kw::kPOLYTYPE || e->kind == KeywordKind::SkipLine) {
-            if ((r = SkipLine()) != kDone)
-                return r;
+        case Kw::kPOLYTYPE:
+            return SkipLine();
+        default:
+            return RecordStep::Other();
         }
-    }
+    });
 }
 
 int CCam350Reader::ReadPolygon()

@@ -271,38 +271,24 @@ int CCam350Reader::ReadImportFileNames()
 
 int CCam350Reader::ReadLayerSets()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
+    return ReadBlockRecords(12, [&](Kw id) -> RecordStep {
+        if (id == Kw::kUnknown)
+            return kFormatError;
         if (id == Kw::ks_END_LAYER_SETS)
-            return SkipLine();
-        int h = kDone;
-        if (ReadModalRecord(id, h)) {
-            if (h != kDone)
-                return h;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
+            return RecordStep::End(SkipLine());
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
         if (id == Kw::kLAYER_SET_THRU_HOLE) {
             int index = -1;
-            if ((r = ReadLayerRef(index)) != kDone)
+            if (const int r = ReadLayerRef(index); r != kDone)
                 return r;
             GetDesignEnv().Netlists[0].DrillLayer = index;
-        } else if (id == Kw::kLAYER_SET) {
-            if ((r = ReadLayerSet()) != kDone)
-                return r;
-        } else if (!e) {
-            LogUnknownRecord(12, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        } else if (e->kind == KeywordKind::SkipLine) {
-            if ((r = SkipLine()) != kDone)
-                return r;
+            return kDone;
         }
-    }
+        if (id == Kw::kLAYER_SET)
+            return ReadLayerSet();
+        return RecordStep::Other();
+    });
 }
 
 int CCam350Reader::ReadLayerSet()
@@ -314,37 +300,23 @@ int CCam350Reader::ReadLayerSet()
         (r = ReadWord(name, 64)) != kDone)
         return r;
     std::map<int, int> positions;
-    for (;;) {
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
-        if (id == Kw::kEND_LAYER_SET) {
-            if ((r = SkipLine()) != kDone)
-                return r;
-            break;
-        }
-        int h = kDone;
-        if (ReadModalRecord(id, h)) {
-            if (h != kDone)
-                return h;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
-        if (id == Kw::kLAYER_OF_LSET) {
-            int position = 0, layer = 0;
-            if ((r = ReadInteger(position)) != kDone || (r = ReadInteger(layer)) != kDone)
-                return r;
-            positions[position] = layer;
-        } else if (!e) {
-            LogUnknownRecord(11, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        } else if (e->kind == KeywordKind::SkipLine) {
-            if ((r = SkipLine()) != kDone)
-                return r;
-        }
-    }
+    r = ReadBlockRecords(11, [&](Kw id) -> RecordStep {
+        if (id == Kw::kUnknown)
+            return kFormatError;
+        if (id == Kw::kEND_LAYER_SET)
+            return RecordStep::End(SkipLine());
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
+        if (id != Kw::kLAYER_OF_LSET)
+            return RecordStep::Other();
+        int position = 0, layer = 0, res = kDone;
+        if ((res = ReadInteger(position)) != kDone || (res = ReadInteger(layer)) != kDone)
+            return res;
+        positions[position] = layer;
+        return kDone;
+    });
+    if (r != kDone)
+        return r;
     if (type < 0 || type > 3) {
         char text[200];
         std::snprintf(text, sizeof text, "CAM350 layer set \"%s\" of unknown type %d skipped.", name.c_str(), type);

@@ -131,32 +131,20 @@ int CCam350Reader::ReadPanelImage()
         box = TRct<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
         return static_cast<int>(kDone);
     };
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(43, [&](Kw id) -> RecordStep {
         switch (id) {
-        case Kw::kIMAGELOC: r = ReadPoint(image.at); break;
-        case Kw::kIMAGEANGLE: r = ReadAngle(image.angle); break;
-        case Kw::kIMAGEMIRROR: r = ReadFlag(image.mirror); break;
-        case Kw::kIMAGEBBOX: r = readBox(image.box); break;
-        case Kw::kIMAGEBBOXOFFSET: r = readBox(image.boxOffset); break;
+        case Kw::kIMAGELOC: return ReadPoint(image.at);
+        case Kw::kIMAGEANGLE: return ReadAngle(image.angle);
+        case Kw::kIMAGEMIRROR: return ReadFlag(image.mirror);
+        case Kw::kIMAGEBBOX: return readBox(image.box);
+        case Kw::kIMAGEBBOXOFFSET: return readBox(image.boxOffset);
         case Kw::ks_END_PE_IMAGE:
             m_panelImages.push_back(image);
-            return SkipLine();
-        default: {
-            const KeywordEntry* e = FindKeyword(word);
-            if (!e)
-                LogUnknownRecord(43, word);
-            if (!e || e->kind == KeywordKind::SkipLine)
-                r = SkipLine();
-            break;
+            return RecordStep::End(SkipLine());
+        default:
+            return RecordStep::Other();
         }
-        }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 std::string CCam350Reader::ChooseOutputFolder()

@@ -450,21 +450,13 @@ int CCam350Reader::SkipBlockEndLine()
 
 int CCam350Reader::ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)())
 {
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(context, [&](Kw id) -> RecordStep {
         if (id == endId)
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         if (id == recordId)
-            r = (this->*record)();
-        else
-            SkipOtherRecord(word, context, r);
-        if (r != kDone)
-            return r;
-    }
+            return (this->*record)();
+        return RecordStep::Other();
+    });
 }
 
 int CCam350Reader::SkipLine()

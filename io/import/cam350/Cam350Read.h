@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -362,6 +364,54 @@ public:
     // A block that lists one kind of record up to its end keyword: each record goes to its reader,
     // any other word skips as an unknown record of the block's context would.
     int ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)());
+    // What a block's record handler answers: the result of reading its record (the block goes on
+    // while that is kDone), a record none of the block's, or the block's end with its result.
+    struct RecordStep {
+        RecordStep(int read) : result(read) {}  // a record read: the block goes on while kDone
+        static RecordStep Other()
+        {
+            RecordStep s(kDone);
+            s.other = true;
+            return s;
+        }
+        static RecordStep End(int result)
+        {
+            RecordStep s(result);
+            s.ends = true;
+            return s;
+        }
+        int result;
+        bool other = false;
+        bool ends = false;
+    };
+    // Reads a block's records: each keyword goes to the handler (called with its Kw, and the word
+    // as read where it takes one); a record none of the block's skips as SkipOtherRecord does for
+    // the block's context. Ends with the first result that is not kDone, or with the one the
+    // handler ends the block with.
+    template <class Handler>
+    int ReadBlockRecords(int context, Handler&& handler)
+    {
+        std::string word;
+        int r = kDone;
+        for (;;) {
+            const Kw id = ReadKeyword(r, word);
+            if (r != kDone)
+                return r;
+            RecordStep step(kDone);
+            if constexpr (std::is_invocable_v<Handler&, Kw, const std::string&>)
+                step = handler(id, std::as_const(word));
+            else
+                step = handler(id);
+            if (step.ends)
+                return step.result;
+            if (step.other)
+                SkipOtherRecord(word, context, r);
+            else
+                r = step.result;
+            if (r != kDone)
+                return r;
+        }
+    }
     // The next word without taking it (the next ReadWord answers it).
     int PeekWord(std::string& word);
     int SkipBlock(std::string_view keyword);

@@ -333,20 +333,14 @@ int CCam350Reader::ReadViewSetting(Kw id)
 int CCam350Reader::ReadViewOptions(bool last)
 {
     tagDESIGNENV& env = GetDesignEnv();
-    for (;;) {
+    return ReadBlockRecords(1, [&](Kw id, const std::string& word) -> RecordStep {
         int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        const KeywordEntry* e = FindKeyword(word);
         if (last) {
-            // The newest options are passed over whole.
+            // The newest options are passed over whole, their unknown words unlogged.
             if (id == Kw::ks_END_VIEWOPTIONS5)
-                return kDone;
-            if ((!e || e->kind == KeywordKind::SkipLine) && (r = SkipLine()) != kDone)
-                return r;
-            continue;
+                return RecordStep::End(kDone);
+            const KeywordEntry* e = FindKeyword(word);
+            return !e || e->kind == KeywordKind::SkipLine ? SkipLine() : kDone;
         }
         switch (id) {
         case Kw::ks_END_VIEWOPTIONS:
@@ -355,7 +349,7 @@ int CCam350Reader::ReadViewOptions(bool last)
         case Kw::ks_END_VIEWOPTIONS3:
         case Kw::ks_END_VIEWOPTIONS4:
         case Kw::ks_END_VIEWOPTIONS5:
-            return kDone;
+            return RecordStep::End(kDone);
         case Kw::kVIEWFILMBOX:
         case Kw::kVIEWFILMBOX1:
         case Kw::kVIEWFILMBOX2: {
@@ -363,24 +357,21 @@ int CCam350Reader::ReadViewOptions(bool last)
             if ((r = ReadFlag(flag)) != kDone)
                 return r;
             env.FilmBox.Color = flag ? ColorIndexFromName("yellow") : env.BkColor;
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
         case Kw::kVIEWDRILLPATH:
         case Kw::kVIEWDRILLPATH1: {
             bool dropped = false;
             if ((r = ReadFlag(dropped)) != kDone)
                 return r;
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
         case Kw::kVIEWREPAINT:
         case Kw::kVIEWREPAINT1:
         case Kw::kVIEWREPAINT2:
             if ((r = ReadInteger(env.Repaint)) != kDone)
                 return r;
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kVIEWDETAIL:
         case Kw::kVIEWDETAIL1:
         case Kw::kVIEWDETAIL2:
@@ -404,38 +395,23 @@ int CCam350Reader::ReadViewOptions(bool last)
         case Kw::kVIEWPARTOUTLINEBOT:
         case Kw::kVIEWPARTOUTLINEBOT1:
         case Kw::kVIEWPARTOUTLINEBOT2:
-            r = SkipLine();
-            break;
+            return SkipLine();
         default:
-            if (!e) {
-                LogUnknownRecord(1, word);
-                r = SkipLine();
-            } else if (e->kind == KeywordKind::SkipLine) {
-                r = SkipLine();
-            }
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadPanelSettings()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(38, [&](Kw id, const std::string& word) -> RecordStep {
         switch (id) {
         case Kw::ks_END_PE_SETTINGS:
-            return SkipLine();
+            return RecordStep::End(SkipLine());
         case Kw::kPANELDIMENSION:
-            r = ReadPoint(m_panel.dimension);
-            break;
+            return ReadPoint(m_panel.dimension);
         case Kw::kBORDERSPACING: {
-            int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
+            int x1 = 0, y1 = 0, x2 = 0, y2 = 0, r = kDone;
             if ((r = ReadSize(x1)) != kDone || (r = ReadSize(y1)) != kDone || (r = ReadSize(x2)) != kDone ||
                 (r = ReadSize(y2)) != kDone)
                 return r;
@@ -443,63 +419,43 @@ int CCam350Reader::ReadPanelSettings()
             m_panel.borderY1 = std::min(y1, y2);
             m_panel.borderX2 = std::max(x1, x2);
             m_panel.borderY2 = std::max(y1, y2);
-            break;
+            return kDone;
         }
         case Kw::kMINIMAGESPACING:
-            r = ReadPoint(m_panel.minImageSpacing);
-            break;
+            return ReadPoint(m_panel.minImageSpacing);
         default:
+            // every other word of the block is logged, a known one too
             LogUnknownRecord(38, word);
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadPanelParameters()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(39, [&](Kw id, const std::string& word) -> RecordStep {
         switch (id) {
         case Kw::ks_END_PE_PARAMETERS:
-            return kDone;
-        case Kw::kAUTOCALCULATE:
-            r = ReadFlag(m_panel.autoCalculate);
-            break;
-        case Kw::kUSESPACEBETWEEN:
-            r = ReadFlag(m_panel.useSpaceBetween);
-            break;
-        case Kw::kCOMPUTECOPIES:
-            r = ReadFlag(m_panel.computeCopies);
-            break;
-        case Kw::kIMAGEROTATION:
-            r = ReadInteger(m_panel.imageRotation);
-            break;
-        case Kw::kIMAGESPACING:
-            r = ReadPoint(m_panel.imageSpacing);
-            break;
+            return RecordStep::End(kDone);
+        case Kw::kAUTOCALCULATE: return ReadFlag(m_panel.autoCalculate);
+        case Kw::kUSESPACEBETWEEN: return ReadFlag(m_panel.useSpaceBetween);
+        case Kw::kCOMPUTECOPIES: return ReadFlag(m_panel.computeCopies);
+        case Kw::kIMAGEROTATION: return ReadInteger(m_panel.imageRotation);
+        case Kw::kIMAGESPACING: return ReadPoint(m_panel.imageSpacing);
         case Kw::kIMAGECOPIES: {
-            int x = 0, y = 0;
+            int x = 0, y = 0, r = kDone;
             if ((r = ReadInteger(x)) != kDone || (r = ReadInteger(y)) != kDone)
                 return r;
             m_panel.copiesX = x;
             m_panel.copiesY = y;
-            break;
+            return kDone;
         }
         default:
+            // every other word of the block is logged, a known one too
             LogUnknownRecord(39, word);
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 }  // namespace cam350

@@ -59,17 +59,14 @@ bool BuildStepRepeatGrid(const std::vector<TPt<int>>& offsets, StepRepeatGrid& g
 int CCam350Reader::ReadStepRepeat()
 {
     std::vector<TPt<int>> offsets;
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
+    const int r = ReadBlockRecords(10, [&](Kw id) -> RecordStep {
+        if (id == Kw::kUnknown)
+            return kFormatError;
         if (id == Kw::kSTEP_REPEAT) {
-            int number = 0;
+            int number = 0, res = kDone;
             TPt<int> offset;
-            if ((r = ReadInteger(number)) != kDone || (r = ReadPoint(offset)) != kDone)
-                return r;
+            if ((res = ReadInteger(number)) != kDone || (res = ReadPoint(offset)) != kDone)
+                return res;
             if (m_stepRepeatNumber < 0) {
                 m_stepRepeatNumber = number;
                 m_stepRepeat = true;
@@ -78,29 +75,16 @@ int CCam350Reader::ReadStepRepeat()
                 return kFormatError;
             }
             offsets.push_back(offset);
-            continue;
+            return kDone;
         }
-        if (id == Kw::ks_END_STEP_AND_REPEAT) {
-            if ((r = SkipLine()) != kDone)
-                return r;
-            break;
-        }
-        int h = kDone;
-        if (ReadModalRecord(id, h)) {
-            if (h != kDone)
-                return h;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
-        if (!e) {
-            LogUnknownRecord(10, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        } else if (e->kind == KeywordKind::SkipLine) {
-            if ((r = SkipLine()) != kDone)
-                return r;
-        }
-    }
+        if (id == Kw::ks_END_STEP_AND_REPEAT)
+            return RecordStep::End(SkipLine());
+        if (int modal = kDone; ReadModalRecord(id, modal))
+            return modal;
+        return RecordStep::Other();
+    });
+    if (r != kDone)
+        return r;
     if (!m_stepRepeat)
         return kDone;
     StepRepeatGrid grid;

@@ -164,85 +164,65 @@ int CCam350Reader::ReadSymbolLibrary()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(36, [&](Kw id, const std::string& word) -> RecordStep {
         switch (id) {
         case Kw::ks_SYMBOL: {
             auto symbol = std::make_unique<CSymbol>();
-            if ((r = ReadQuotedText(symbol->name, 256)) != kDone)
-                return r;
+            if (const int res = ReadQuotedText(symbol->name, 256); res != kDone)
+                return res;
             m_symbols.push_back(std::move(symbol));
-            r = ReadSymbol(*m_symbols.back());
-            break;
+            return ReadSymbol(*m_symbols.back());
         }
         case Kw::ks_SYM_LYRS:
-            r = SeekEndKeyword("*END_LAYERS");
-            break;
+            return SeekEndKeyword("*END_LAYERS");
         case Kw::ks_END_SYMBOL_LIBRARY:
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         default: {
+            // a known block skips whole, any other known record its line
             const KeywordEntry* e = FindKeyword(word);
-            if (!e)
-                LogUnknownRecord(36, word);
-            if (!e || e->kind == KeywordKind::SkipLine)
-                r = SkipLine();
-            else if (e->kind == KeywordKind::SkipBlock)
-                r = SeekEndKeyword(e->end);
-            else
-                r = SkipLine();
-            break;
+            if (e && e->kind == KeywordKind::SkipBlock)
+                return SeekEndKeyword(e->end);
+            if (e && e->kind != KeywordKind::SkipLine)
+                return SkipLine();
+            return RecordStep::Other();
         }
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadSymbol(CSymbol& symbol)
 {
-    int r = kDone;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(35, [&](Kw id, const std::string& word) -> RecordStep {
+        int r = kDone;
         switch (id) {
-        case Kw::kTYPE: r = ReadInteger(symbol.type); break;
-        case Kw::kANCHOR: r = ReadPoint(symbol.anchor); break;
+        case Kw::kTYPE: return ReadInteger(symbol.type);
+        case Kw::kANCHOR: return ReadPoint(symbol.anchor);
         case Kw::kSYMBOL_OUTLINE: {
             int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
             if ((r = ReadSize(x1)) == kDone && (r = ReadSize(y1)) == kDone && (r = ReadSize(x2)) == kDone &&
                 (r = ReadSize(y2)) == kDone)
                 symbol.outline = TRct<int>(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-            break;
+            return r;
         }
-        case Kw::kAPERID: r = ReadApertureRef(m_dcode); break;
-        case Kw::kSYMBOL_LAYER_DES: r = ReadInteger(symbol.current.kind); break;
+        case Kw::kAPERID: return ReadApertureRef(m_dcode);
+        case Kw::kSYMBOL_LAYER_DES: return ReadInteger(symbol.current.kind);
         case Kw::kSYM_LAYER:
             if ((r = ReadInteger(symbol.current.type)) == kDone)
                 r = ReadInteger(symbol.current.ordinal);
-            break;
+            return r;
         case Kw::ks_GRAPHIC:
             if ((r = SkipLine()) == kDone)
                 r = ReadSymbolGraphics(symbol);
-            break;
-        case Kw::ks_SYMBOL_PADS: r = ReadSymbolPads(symbol); break;
-        case Kw::ks_SYMBOL_DRILL_SEQS: r = SeekEndKeyword("*END_SYMBOL_DRILL_SEQS"); break;
-        case Kw::ks_SYMBOL_DRILLS: r = SeekEndKeyword("*END_SYMBOL_DRILLS"); break;
-        case Kw::ks_END_SYMBOL: return SkipLine();
-        default:
-            if (!FindKeyword(word)) {
-                LogUnknownRecord(35, word);
-                r = SkipLine();
-            }
-            break;
-        }
-        if (r != kDone)
             return r;
-    }
+        case Kw::ks_SYMBOL_PADS: return ReadSymbolPads(symbol);
+        case Kw::ks_SYMBOL_DRILL_SEQS: return SeekEndKeyword("*END_SYMBOL_DRILL_SEQS");
+        case Kw::ks_SYMBOL_DRILLS: return SeekEndKeyword("*END_SYMBOL_DRILLS");
+        case Kw::ks_END_SYMBOL: return RecordStep::End(SkipLine());
+        default:
+            // a known word, a skip-line one too, leaves the rest of its line to be read on
+            return FindKeyword(word) ? RecordStep(kDone) : RecordStep::Other();
+        }
+    });
 }
 
 int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
@@ -442,29 +422,26 @@ int CCam350Reader::ReadVariableTexts()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(37, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_VARIABLETEXT)
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         if (id == Kw::kVARTEXTENTRY) {
             std::string name, value;
-            if ((r = ReadQuotedText(name, 1024)) != kDone || (r = ReadQuotedText(value, 1024)) != kDone)
-                return r;
+            int res = kDone;
+            if ((res = ReadQuotedText(name, 1024)) != kDone || (res = ReadQuotedText(value, 1024)) != kDone)
+                return res;
             if (!value.empty())
                 for (const auto& s : m_symbols)
                     for (CSymVText& t : s->texts)
                         if (t.text == name)
                             t.valueText = value;
-            continue;
+            return kDone;
         }
+        // a known word skips its line as well
         if (!FindKeyword(word))
             LogUnknownRecord(37, word);
-        if ((r = SkipLine()) != kDone)
-            return r;
-    }
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadSymbolInstances()
@@ -472,23 +449,16 @@ int CCam350Reader::ReadSymbolInstances()
     int r = SkipLine();
     if (r != kDone)
         return r;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(42, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_SYMBOLINSTS)
-            return SkipBlockEndLine();
-        if (id == Kw::ks_SYMBOLINST) {
-            if ((r = ReadSymbolInstance()) != kDone)
-                return r;
-            continue;
-        }
+            return RecordStep::End(SkipBlockEndLine());
+        if (id == Kw::ks_SYMBOLINST)
+            return ReadSymbolInstance();
+        // a known word skips its line as well
         if (!FindKeyword(word))
             LogUnknownRecord(42, word);
-        if ((r = SkipLine()) != kDone)
-            return r;
-    }
+        return SkipLine();
+    });
 }
 
 int CCam350Reader::ReadSymbolInstance()

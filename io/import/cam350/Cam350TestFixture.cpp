@@ -22,16 +22,11 @@ int CCam350Reader::ReadFixtureTestPoints()
 int CCam350Reader::ReadProbeDefinition()
 {
     int number = 0, shaft = 0, deflection = 0;
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(27, [&](Kw id) -> RecordStep {
         switch (id) {
-        case Kw::kID: r = ReadInteger(number); break;
-        case Kw::kSHAFTDIA: r = ReadSize(shaft); break;
-        case Kw::kMAXDEFLECTION_DIST: r = ReadSize(deflection); break;
+        case Kw::kID: return ReadInteger(number);
+        case Kw::kSHAFTDIA: return ReadSize(shaft);
+        case Kw::kMAXDEFLECTION_DIST: return ReadSize(deflection);
         case Kw::kPADMAX:
         case Kw::kPADMIN:
         case Kw::kTIPDIA:
@@ -41,11 +36,9 @@ int CCam350Reader::ReadProbeDefinition()
         case Kw::kAIRGAP:
         case Kw::kATTRIB:
         case Kw::kTYPE:
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kEND_TFPINDEF: {
-            r = SkipLine();
-            if (r != kDone && r != kEndOfInput)
+            if (const int r = SkipBlockEndLine(); r != kDone)
                 return r;
             CProbeTable& table = ProbeTable();
             tagPROBEENTRY entry;
@@ -67,34 +60,25 @@ int CCam350Reader::ReadProbeDefinition()
                               static_cast<int>(table.Capacity()));
                 ReportFailure(text);
             }
-            return kDone;
+            return RecordStep::End(kDone);
         }
         default:
-            SkipOtherRecord(word, 27, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadFixtureTestPoint()
 {
     TPt<int> at(0, 0);
     int side = 0;
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(29, [&](Kw id) -> RecordStep {
         switch (id) {
-        case Kw::kLOC: r = ReadPoint(at); break;
-        case Kw::kSide: r = ReadInteger(side); break;
+        case Kw::kLOC: return ReadPoint(at);
+        case Kw::kSide: return ReadInteger(side);
         case Kw::kAPERID: {
             int dropped = 0;
-            r = ReadInteger(dropped);
-            break;
+            return ReadInteger(dropped);
         }
         case Kw::kID:
         case Kw::kPROBED:
@@ -102,93 +86,68 @@ int CCam350Reader::ReadFixtureTestPoint()
         case Kw::kENDPT:
         case Kw::kOBJLOC:
         case Kw::kOBJCODE:
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::kEND_TFTESTPT: {
-            r = SkipLine();
-            if (r != kDone && r != kEndOfInput)
+            if (const int r = SkipBlockEndLine(); r != kDone)
                 return r;
             const int layer = GetTestPointLayer(side);
             const int dcode = side >= 1 && side <= 3 ? GetTestPointDcode(side) : -1;
             if (layer >= 0 && layer < m_design.GetCount() && dcode >= 0 &&
                 !m_design.GetLayer(layer)->AddFlash(at, dcode, 0, 0, 0, false))
                 return kFormatError;
-            return kDone;
+            return RecordStep::End(kDone);
         }
         default:
-            SkipOtherRecord(word, 29, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadFixtureRule()
 {
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
-        const KeywordEntry* e = FindKeyword(word);
+    return ReadBlockRecords(31, [&](Kw id) -> RecordStep {
         switch (id) {
         case Kw::ks_DRILLTOOLS1:
-            r = ReadDrillTools(true);
-            break;
+            return ReadDrillTools(true);
         case Kw::kTESTPT_GENFILTER1: {
             bool flags[5] = {};
             for (bool& f : flags)
-                if ((r = ReadFlag(f)) != kDone)
+                if (const int r = ReadFlag(f); r != kDone)
                     return r;
             std::uint32_t& options = DefaultRecords().TestPoints.Options;
             options = flags[2] ? options | kTestPointEnds : options & ~kTestPointEnds;
             if (!flags[4])
                 options |= kTestPointExcludeIsolated;
-            break;
+            return kDone;
         }
         case Kw::ks_TESTPT_FILTERS:
         case Kw::kTFSTAGGER:
         case Kw::kTFDRLRULE:
-            r = SeekEndKeyword(e->end);
-            break;
+            return SkipBlock(id);
         case Kw::ks_TESTPT_GENFILTER:
         case Kw::ks_END_TESTPT_GENFILTER:
-            r = SkipLine();
-            break;
+            return SkipLine();
         case Kw::ks_END_TESTFIXTURE_RULE:
-            return SkipBlockEndLine();
+            return RecordStep::End(SkipBlockEndLine());
         default:
-            SkipOtherRecord(word, 31, r);
-            break;
+            return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadFixtureView()
 {
-    std::string word;
-    int r = kDone;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(32, [&](Kw id) -> RecordStep {
         if (id == Kw::kEND_TFVIEW)
-            return SkipBlockEndLine();
-        if (id == Kw::kGRIDSIZE) {
-            int size = 0;
-            if ((r = ReadSize(size)) != kDone)
-                return r;
-            DefaultRecords().TestPoints.GridSize = size;
-            continue;
-        }
-        SkipOtherRecord(word, 32, r);
-        if (r != kDone)
+            return RecordStep::End(SkipBlockEndLine());
+        if (id != Kw::kGRIDSIZE)
+            return RecordStep::Other();
+        int size = 0;
+        if (const int r = ReadSize(size); r != kDone)
             return r;
-    }
+        DefaultRecords().TestPoints.GridSize = size;
+        return kDone;
+    });
 }
 
 }  // namespace cam350
