@@ -31,6 +31,7 @@
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelFlatten.h"
 #include "panel/RegPatterns.h"
+#include "tests/support/FakeImageDesigns.h"
 
 namespace {
 
@@ -54,9 +55,11 @@ int64_t GridColumns(int64_t n)
 // the panel's layer 0; the panel is sized for a grid of n copies.
 struct AdvancedPanel {
     CUndoRecorder recorder;
+    CFakeImageDesigns designs;
     CApertureList imageApertures{true};
     CLayerTable image{&imageApertures};
     CApertureList panelApertures{true};
+    // Made after the image, so that its block goes before the block's design.
     CLayerTable panel{&panelApertures};
     CPanelBlock* block = nullptr;
     TRct<int> area;
@@ -99,7 +102,8 @@ struct AdvancedPanel {
         block->GetImage().FileName = "image.prdx";
         block->GetImage().LayerMap.Add(top);
         block->SetLayerMapping(0, 0);
-        block->SetImageDesign(&image);
+        SetImageDesigns(&designs);
+        designs.LoadInto(*block, image);
         block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
         panel.RegisterBlock(block);
         CPanelImage& own = block->GetImage();
@@ -114,7 +118,7 @@ struct AdvancedPanel {
     }
     ~AdvancedPanel()
     {
-        block->SetImageDesign(nullptr);
+        SetImageDesigns(nullptr);
         SetCurrentLayerTable(nullptr);
         SetUndoRecorder(nullptr);
         SetDesignLayers(nullptr);

@@ -709,18 +709,16 @@ bool CPanelBlock::LoadDesign(const std::string& path)
     return true;
 }
 
-void CPanelBlock::SetImageDesign(CLayerTable* design)
-{
-    m_outline.reset();
-    m_loaded.reset();
-    m_design = design;
-}
-
-bool CPanelBlock::ReloadDesign()
+void CPanelBlock::DropDesign()
 {
     m_outline.reset();
     m_design = nullptr;
     m_loaded.reset();
+}
+
+bool CPanelBlock::ReloadDesign()
+{
+    DropDesign();
     const bool loaded = LoadDesign(m_image.FileName);
     if (!loaded)
         AddLogLine("Image file \"" + m_image.FileName + "\" could not be read again.", LOG_ERROR);
@@ -793,7 +791,7 @@ bool CPanelBlock::Read(const BlockLineReader& nextLine)
 {
     m_read.clear();
     m_toolMaps.clear();
-    SetImageDesign(nullptr);
+    DropDesign();
     std::string raw;
     if (!nextLine(raw) || Trim(raw) != "$Image" || !m_image.Read(nextLine, m_owner))
         return false;

@@ -363,8 +363,6 @@ public:
     // Frees the loaded design and loads the image file again by the embedded image's file name,
     // then updates the image's extents; false, with an error log line, when it cannot be read.
     bool ReloadDesign();
-    // A design someone else keeps (a table built in memory); the block does not free it.
-    void SetImageDesign(CLayerTable* design);
     bool HasDesign() const { return m_design != nullptr; }
     // The loaded design came from a CAD import (its extents and flip are the import's).
     bool DesignFromImport() const { return m_loaded && m_loaded->FromImport(); }
@@ -416,6 +414,8 @@ public:
 private:
     // The end of a read: border, extents check and the outline.
     void FinishRead();
+    // Frees the loaded design and the outline made from it.
+    void DropDesign();
     std::unique_ptr<CPolygon> BuildOutline(const CPanelImage* image, bool useBorder, bool option) const;
 
     CPanelImage m_image;
@@ -424,7 +424,7 @@ private:
     bool m_exportFlipPending = false;
     TPt<int> m_anchorOffset{0, 0};
     std::unique_ptr<CImageDesign> m_loaded;
-    CLayerTable* m_design = nullptr;  // the loaded design's table, or one kept elsewhere
+    CLayerTable* m_design = nullptr;  // the loaded design's table
     int m_imageNumber = 0;
     mutable std::unique_ptr<CPolygon> m_outline;
     std::vector<CNCToolMap> m_toolMaps;  // sorted by image layer

@@ -20,6 +20,7 @@
 #include "model/PartBlock.h"
 #include "model/StepAreas.h"
 #include "support/CleanSession.h"
+#include "support/FakeImageDesigns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -236,8 +237,10 @@ TEST_F(ReportDesignTest, AssemblySidesOfPartsAndPanelImages)
     image.Reset(0);
     AddPart(image, 2, true);
     auto* panel = new CPanelBlock(m_design.get());
-    panel->SetImageDesign(&image);
     m_design->RegisterBlock(panel);
+    CFakeImageDesigns designs;
+    CInstalledImageDesigns installed(designs);
+    ASSERT_TRUE(designs.LoadInto(*panel, image));
     sides = FindAssemblySides(*m_design);
     EXPECT_TRUE(sides.top);
     EXPECT_TRUE(sides.bottom);

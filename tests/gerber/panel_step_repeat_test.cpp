@@ -13,6 +13,7 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/PanelBlock.h"
+#include "support/FakeImageDesigns.h"
 #include "support/Units.h"
 
 namespace {
@@ -56,6 +57,7 @@ protected:
     {
         GerberReaderTest::SetUp();
         SetDesignLayers(&LayerTableDesignLayers());
+        SetImageDesigns(&m_images);
         // The image: D10, a 0.010-inch circle of its own list, flashed at (0, 0) and (0.2, 0.1) on
         // its layer 0, which spans (-0.1, -0.1)-(0.3, 0.2): LowerLeft moves it by (0.1, 0.1).
         m_imageApertures = std::make_unique<CApertureList>(true);
@@ -72,7 +74,7 @@ protected:
         m_block->GetImage().FileName = "board.prdx";
         m_block->GetImage().LayerMap.Add(top);
         m_block->SetLayerMapping(0, 0);
-        m_block->SetImageDesign(m_image.get());
+        ASSERT_TRUE(m_images.LoadInto(*m_block, *m_image));
         m_block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
         ASSERT_EQ(m_block->GetOutlineOffset(), TPt<int>(kInch / 10, kInch / 10));
         Design().RegisterBlock(m_block);
@@ -81,7 +83,9 @@ protected:
     }
     void TearDown() override
     {
-        m_block->SetImageDesign(nullptr);
+        // The block goes before its design.
+        Design().RemoveBlock(m_block);
+        SetImageDesigns(nullptr);
         SetDesignLayers(nullptr);
         GerberReaderTest::TearDown();
     }
@@ -126,6 +130,7 @@ protected:
     }
 
     tagFILEFORMAT out;
+    CFakeImageDesigns m_images;
     std::unique_ptr<CApertureList> m_imageApertures;
     std::unique_ptr<CLayerTable> m_image;
     CPanelBlock* m_block = nullptr;
@@ -195,7 +200,7 @@ TEST_F(PanelStepRepeatTest, AnImageThatIsAPanelWritesItsOwnImagesAtEveryPlacemen
     inner->GetImage().FileName = "board.prdx";
     inner->GetImage().LayerMap.Add(top);
     inner->SetLayerMapping(0, 0);
-    inner->SetImageDesign(m_image.get());
+    ASSERT_TRUE(m_images.LoadInto(*inner, *m_image));
     inner->SetAnchorOffset(ANCHOR_LOWER_LEFT);
     middle.RegisterBlock(inner);
     ASSERT_TRUE(middle.AddInstance(inner, CTransform(0, 0), TPt<int>(0, 0)));
@@ -208,7 +213,7 @@ TEST_F(PanelStepRepeatTest, AnImageThatIsAPanelWritesItsOwnImagesAtEveryPlacemen
     outer->GetImage().FileName = "middle.prdx";
     outer->GetImage().LayerMap.Add(whole);
     outer->SetLayerMapping(0, 0);
-    outer->SetImageDesign(&middle);
+    ASSERT_TRUE(m_images.LoadInto(*outer, middle));
     Design().RegisterBlock(outer);
     for (int x : {2, 5})
         ASSERT_TRUE(Design().AddInstance(outer, CTransform(x * kInch, kInch), TPt<int>(x * kInch, kInch)));
@@ -223,6 +228,6 @@ TEST_F(PanelStepRepeatTest, AnImageThatIsAPanelWritesItsOwnImagesAtEveryPlacemen
             expected.push_back({TPt<int>(x * kInch + f.x, kInch + f.y), kInch / 100});
     std::sort(expected.begin(), expected.end());
     EXPECT_EQ(ReadFlattened(text), expected) << text;
-    outer->SetImageDesign(nullptr);
-    inner->SetImageDesign(nullptr);
+    // The outer block goes before the middle design; the inner one goes with it.
+    Design().RemoveBlock(outer);
 }

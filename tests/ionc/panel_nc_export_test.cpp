@@ -16,6 +16,7 @@
 #include "model/PanelBlock.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "support/FakeImageDesigns.h"
 #include "support/Units.h"
 
 namespace {
@@ -57,7 +58,8 @@ protected:
         drill.extents = TRct<int>(kInch / 2, kInch / 2, kInch, kInch);
         m_block->GetImage().LayerMap.Add(drill);
         m_block->SetLayerMapping(m_layer->GetNumber(), 0);
-        m_block->SetImageDesign(m_image);
+        SetImageDesigns(&m_images);
+        ASSERT_TRUE(m_images.LoadInto(*m_block, *m_image));
         m_block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
         CNCToolMap map({{5, 2}});
         map.SetImageLayer(0);
@@ -66,7 +68,9 @@ protected:
     }
     void TearDown() override
     {
-        m_block->SetImageDesign(nullptr);
+        // The block goes before its design.
+        m_design->RemoveBlock(m_block);
+        SetImageDesigns(nullptr);
         NcReaderTest::TearDown();
     }
     CDbInstance* Place(int x, int y, int angle = 0)
@@ -94,6 +98,7 @@ protected:
     }
     static TPt<int> In(double x, double y) { return Rounded(TPt<int>(int(x * kInch), int(y * kInch))); }
 
+    CFakeImageDesigns m_images;
     CLayerTable* m_image = nullptr;
     CLayer* m_imageLayer = nullptr;
     CPanelBlock* m_block = nullptr;

@@ -265,12 +265,12 @@ TEST_F(PanelBlockTest, ImageOffsetFollowsTheAnchorAndMovesTheInstanceOutline)
         // Read with its design, the block has its offset at once.
         EXPECT_EQ(panel->GetOutlineOffset(), c.offset) << c.anchor;
         // Without its design the block has no extents, so no offset.
-        panel->SetImageDesign(nullptr);
+        ASSERT_TRUE(images.LoseDesign(*panel));
         panel->SetAnchorOffset(panel->GetImage().Anchor);
         EXPECT_EQ(panel->GetOutlineOffset(), TPt<int>(0, 0));
         TRct<int> r;
         EXPECT_FALSE(panel->GetExtents(r));
-        panel->SetImageDesign(image);
+        ASSERT_TRUE(images.LoadInto(*panel, *image));
         panel->SetAnchorOffset(panel->GetImage().Anchor);
         EXPECT_EQ(panel->GetOutlineOffset(), c.offset) << c.anchor;
         ASSERT_TRUE(panel->GetExtents(r));
@@ -283,7 +283,7 @@ TEST_F(PanelBlockTest, ImageOffsetFollowsTheAnchorAndMovesTheInstanceOutline)
     CLayerTable* image = NewTable();
     CPanelBlock* panel = ReadPanel(table, PanelText("LowerLeft"));
     ASSERT_NE(panel, nullptr);
-    panel->SetImageDesign(image);
+    ASSERT_TRUE(images.LoadInto(*panel, *image));
     panel->SetAnchorOffset(ANCHOR_LOWER_LEFT);
     ASSERT_EQ(panel->GetInstances().size(), 1u);
     CDbInstance* instance = panel->GetInstances()[0];
@@ -302,7 +302,7 @@ TEST_F(PanelBlockTest, LayerQueriesGoThroughTheMapIntoTheImageDesign)
     CPanelBlock* panel = ReadPanel(table, PanelText());
     ASSERT_NE(panel, nullptr);
     // Without a design every layer is free and holds no NC item.
-    panel->SetImageDesign(nullptr);
+    ASSERT_TRUE(images.LoseDesign(*panel));
     EXPECT_TRUE(panel->IsLayerFree(0));
     EXPECT_FALSE(panel->HasNCItem(0, 0, -1, -1));
     EXPECT_FALSE(table->IsLayerUsedByBlocks(0));
@@ -310,7 +310,7 @@ TEST_F(PanelBlockTest, LayerQueriesGoThroughTheMapIntoTheImageDesign)
     EXPECT_TRUE(GetBlockInstanceExtents(table->GetLayer(0)).IsEmpty());
     EXPECT_EQ(GetLogAssumeCount(), assumed);
 
-    panel->SetImageDesign(image);
+    ASSERT_TRUE(images.LoadInto(*panel, *image));
     EXPECT_TRUE(panel->IsLayerFree(0));  // image layer 1 is empty
     ASSERT_TRUE(image->GetLayer(0)->AddDrill(TPt<int>(3, 3), 7, 0, 0, 0, 0, false));
     EXPECT_FALSE(panel->IsLayerFree(0));
@@ -369,7 +369,7 @@ TEST_F(PanelBlockTest, ImageNumbersAndPanelPasses)
 
     // The last pass rebuilds the image data from the image design.
     CLayerTable* image = NewTable();
-    second->SetImageDesign(image);
+    ASSERT_TRUE(images.LoadInto(*second, *image));
     ASSERT_TRUE(image->GetLayer(0)->AddDrill(TPt<int>(30, 40), 7, 0, 0, 0, 0, false));
     image->GetLayer(0)->GetExtents(true);
     table->RebuildPanelBlocks();

@@ -27,7 +27,8 @@ protected:
         l.name = "top";
         l.extents = TRct<int>(-kInch, -kInch, kInch, kInch);
         m_block->GetImage().LayerMap.Add(l);
-        m_block->SetImageDesign(NewTable());
+        SetImageDesigns(&images);
+        EXPECT_TRUE(images.LoadInto(*m_block, *NewTable()));
         return *m_block;
     }
     CPanelBlock* m_block = nullptr;

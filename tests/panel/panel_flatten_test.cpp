@@ -74,6 +74,7 @@ protected:
         SetNcTools(&m_tools);
         SetUndoRecorder(&m_recorder);
         SetPanelFlatten(&m_flattener);
+        SetImageDesigns(&m_images);
         Panel().Reset(0);
         Panel().InitAllLayers(false);
         GetDesignEnv().Undo = 1;
@@ -106,7 +107,7 @@ protected:
         m_block = new CPanelBlock(&Panel());
         m_block->GetImage().FileName = "board.pxd";
         Panel().RegisterBlock(m_block);
-        m_block->SetImageDesign(m_image.get());
+        ASSERT_TRUE(m_images.LoadInto(*m_block, *m_image));
         for (int n : {kImageTop, kImageNc}) {
             CImageLyr l;
             l.number = n;
@@ -135,6 +136,7 @@ protected:
         SetNcItems(nullptr);
         SetMillRouts(nullptr);
         SetDesignLayers(nullptr);
+        SetImageDesigns(nullptr);
         HeadlessUiPort().Clear();
     }
     static CLayerTable& Panel() { return *GetLayerTable(); }
@@ -192,7 +194,7 @@ protected:
         auto* nested = new CPanelBlock(m_image.get());
         nested->GetImage().FileName = "inner.pxd";
         m_image->RegisterBlock(nested);
-        nested->SetImageDesign(m_inner.get());
+        EXPECT_TRUE(m_images.LoadInto(*nested, *m_inner));
         CImageLyr l;
         l.number = 0;
         l.type = LT_TOP;
@@ -219,6 +221,7 @@ protected:
     CNcToolLibrary m_tools;
     FlattenRecorder m_recorder;
     CPanelFlattener m_flattener;
+    CFakeImageDesigns m_images;
     CApertureList m_imageApertures{true};
     std::unique_ptr<CLayerTable> m_image;
     CPanelBlock* m_block = nullptr;
@@ -408,24 +411,22 @@ TEST_F(PanelFlattenTest, NestedPanelBlocksAreFlattenedIntoTheImageFirst)
 
 TEST_F(PanelFlattenTest, CopyingThroughNestedBlocksReadsTheImageAgain)
 {
-    CFakeImageDesigns designs;
     CLayerTable fresh(&m_imageApertures);
     fresh.Reset(0);
     fresh.InitAllLayers(false);
-    designs.table = &fresh;
-    SetImageDesigns(&designs);
+    m_images.table = &fresh;
     AddNestedImage();
+    m_images.loaded.clear();
     ASSERT_TRUE(CopyImageLayer(*m_block, Panel(), kPanelDrawing, kImageTop));
     EXPECT_EQ(Locations(Items(Panel(), kPanelDrawing, ITEM_FLASH)), WithNested());
-    EXPECT_EQ(designs.loaded, (std::vector<std::string>{"board.pxd"}));
+    EXPECT_EQ(m_images.loaded, (std::vector<std::string>{"board.pxd"}));
     EXPECT_EQ(m_block->GetImageDesign(), &fresh);
     // Promoting reads it again only when asked; this image holds no panel block.
-    designs.loaded.clear();
+    m_images.loaded.clear();
     ASSERT_TRUE(PromoteLayer(*m_block, Panel(), kPanelTop, true));
-    EXPECT_TRUE(designs.loaded.empty());
+    EXPECT_TRUE(m_images.loaded.empty());
     // The block's design is the fresh table here: the block goes before it.
     Panel().DeleteAllBlocks(0);
-    SetImageDesigns(nullptr);
     m_image->DeleteAllBlocks(0);
 }
 

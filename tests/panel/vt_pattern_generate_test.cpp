@@ -422,10 +422,10 @@ TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrI
         if (b->GetKind() == BLOCK_PANEL)
             panel = static_cast<CPanelBlock*>(b);
     ASSERT_NE(panel, nullptr);
-    SetImageDesigns(nullptr);
     CLayerTable image(&Aps());
     image.Reset(0);
-    panel->SetImageDesign(&image);
+    ASSERT_TRUE(images.LoadInto(*panel, image));
+    SetImageDesigns(nullptr);
     panel->SetAnchorOffset(ANCHOR_LOWER_LEFT);
     ASSERT_EQ(panel->GetInstances().size(), 1u);
     panel->GetInstances()[0]->SetTransform(CTransform::Translation(500 * kMil, 500 * kMil));
@@ -453,6 +453,8 @@ TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrI
     ASSERT_TRUE(other);
     EXPECT_FALSE(other->PointInPoly(inside, nullptr));
     EXPECT_TRUE(other->PointInPoly(away, nullptr));
+    // The block goes before its design.
+    Design().RemoveBlock(panel);
 }
 
 TEST_F(VTPatternGenerateTest, EmptyFreeAreaAndNullLayer)

@@ -5,6 +5,7 @@
 #include "PartsFixture.h"
 #include "geom/Polygon.h"
 #include "model/PanelBlock.h"
+#include "support/FakeImageDesigns.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
 
@@ -25,7 +26,9 @@ TEST_F(PartsTest, APanelLayerDrawsItsImageAtEveryInstance)
     top.extents = TRct<int>(-1000, -1000, 1000, 1000);
     block->GetImage().LayerMap.Add(top);
     block->SetLayerMapping(1, 0);
-    block->SetImageDesign(&image);
+    CFakeImageDesigns designs;
+    CInstalledImageDesigns installed(designs);
+    ASSERT_TRUE(designs.LoadInto(*block, image));
     const TPt<int> at[] = {{10000, 10000}, {30000, 10000}, {10000, 40000}};
     for (const TPt<int>& p : at)
         ASSERT_TRUE(m_table->AddInstance(block, CTransform(p.x, p.y), p));
@@ -47,5 +50,6 @@ TEST_F(PartsTest, APanelLayerDrawsItsImageAtEveryInstance)
             EXPECT_EQ(Port().Pixel(px.x, px.y), c.expected) << c.name << " at " << p.x << "," << p.y;
         }
     }
-    block->SetImageDesign(nullptr);
+    // The block goes before its design.
+    m_table->RemoveBlock(block);
 }

@@ -16,6 +16,7 @@
 #include "model/PanelBlock.h"
 #include "panel/PanelFlatten.h"
 #include "shell/Dispatcher.h"
+#include "support/FakeImageDesigns.h"
 #include "ShellFixture.h"
 
 namespace {
@@ -37,7 +38,9 @@ protected:
         m_block = new CPanelBlock(m_table.get());
         m_block->GetImage().FileName = "board.pxd";
         m_table->RegisterBlock(m_block);
-        m_block->SetImageDesign(m_image.get());
+        // Over the program's image designs: the image is built here, not read from a file.
+        m_installed = std::make_unique<CInstalledImageDesigns>(m_images);
+        ASSERT_TRUE(m_images.LoadInto(*m_block, *m_image));
         CImageLyr l;
         l.number = 0;
         l.type = LT_TOP;
@@ -50,6 +53,7 @@ protected:
     void TearDown() override
     {
         m_table->DeleteAllBlocks(0);
+        m_installed.reset();
         ResetUndo();
         ShellTest::TearDown();
         m_image.reset();
@@ -73,6 +77,8 @@ protected:
     }
     int Mapped() const { return GetImageLayerNumber(m_block->GetImage().LayerMap, m_table.get(), 0); }
 
+    CFakeImageDesigns m_images;
+    std::unique_ptr<CInstalledImageDesigns> m_installed;
     CApertureList m_imageApertures{true};
     std::unique_ptr<CLayerTable> m_image;
     CPanelBlock* m_block = nullptr;

@@ -6,6 +6,7 @@
 #include "core/Transform.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
+#include "support/FakeImageDesigns.h"
 #include "view/PanelBlockDraw.h"
 #include "view/ViewWindow.h"
 
@@ -34,7 +35,8 @@ protected:
         top.extents = TRct<int>(1000, 2000, 9000, 9000);
         m_block->GetImage().LayerMap.Add(top);
         m_block->SetLayerMapping(1, 0);
-        m_block->SetImageDesign(m_image.get());
+        SetImageDesigns(&m_images);
+        ASSERT_TRUE(m_images.LoadInto(*m_block, *m_image));
         m_block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
         ASSERT_EQ(m_block->GetOutlineOffset(), TPt<int>(-1000, -2000));
         ASSERT_TRUE(m_table->AddInstance(m_block, CTransform(20000, 20000), TPt<int>(20000, 20000)));
@@ -43,7 +45,9 @@ protected:
     }
     void TearDown() override
     {
-        m_block->SetImageDesign(nullptr);
+        // The block goes before its design.
+        m_table->RemoveBlock(m_block);
+        SetImageDesigns(nullptr);
         ViewTest::TearDown();
     }
     COLORREF At(const TPt<int>& world)
@@ -52,6 +56,7 @@ protected:
         return Port().Pixel(p.x, p.y);
     }
 
+    CFakeImageDesigns m_images;
     std::unique_ptr<CApertureList> m_imageApertures;
     std::unique_ptr<CLayerTable> m_image;
     CPanelBlock* m_block = nullptr;
@@ -92,7 +97,7 @@ TEST_F(PanelBlockDrawTest, TheMappedImageLayerDrawsAtTheInstanceMovedByTheAnchor
     const TPt<int> extra(10000, 0);
     DrawPanelBlock(*m_block, Port(), 1, &extra, CTransform(20000, 20000), -1);
     EXPECT_EQ(At(TPt<int>(32000, 22000)), kRed);
-    m_block->SetImageDesign(nullptr);
+    ASSERT_TRUE(m_images.LoseDesign(*m_block));
     Port().Fill(kBlack);
     DrawPanelBlock(*m_block, Port(), 1, nullptr, CTransform(20000, 20000), -1);
     EXPECT_EQ(Port().CountOtherPixels(kBlack), 0);
