@@ -87,6 +87,10 @@ TEST_F(LayerPortsTest, EscapeReachesPolylineBuilding)
         {"confirmed", IdYes, true, 2},
         {"declined", IdNo, false, 1},
     };
+    // The wiring outlives a session reset: later tests of this process need the poll thread.
+    struct StarterBack {
+        ~StarterBack() { SetAbortThreadStarter(nullptr); }
+    } starterBack;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         CLayer* l = m_table->GetLayer(c.aborted ? 0 : 1);
