@@ -83,7 +83,7 @@ struct GapMoveCase {
 
 TEST_F(MillGapMovesTest, GapEndsGoWithEveryMoveOfThePath)
 {
-    // A variable tab over (1, 0)..(3, 0) inch-ish units, a fixed tab without stored ends on the riser.
+    // A variable tab over the middle of the first segment, a fixed tab without stored ends on the riser.
     const TPt<int> q1(1000000, 0), q2(3000000, 0), mid(2000000, 0), riser(4000000, 1000000);
     CMillPath source = Path({{0, 0}, {4000000, 0}, {4000000, 2000000}});
     ASSERT_TRUE(source.AddVariableTab(q1, q2, StringId("Var"), kGapMovesTool));
