@@ -86,11 +86,19 @@ bool HasTabId(const CDbItem& item, int use)
 
 int CMillPath::TabInsertPosition(const CMPVtx* s, const TPt<int>& m) const
 {
-    const int i = IndexOf(s);
+    int i = IndexOf(s);
     if (i < 0)
         return -1;
-    if (i == GetVertexCount() - 1)
-        return std::min(1, GetVertexCount());
+    if (i == GetVertexCount() - 1) {
+        // A closed path's last vertex is its start: the tab goes on the first segment. An open
+        // path's ends there: the tab goes on the segment that runs into it.
+        if (IsClosed())
+            return std::min(1, GetVertexCount());
+        s = GetSegmentStartBefore(s);
+        if (!s)
+            return GetVertexCount();
+        i = IndexOf(s);
+    }
     int j = i + 1;
     for (; j < GetVertexCount(); ++j) {
         const CMPVtx* r = m_vtx[j].get();

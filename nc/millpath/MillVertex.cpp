@@ -201,12 +201,37 @@ bool CMPVtx::GetArc(const CMPVtx& next, tagMPArc& arc) const
     return true;
 }
 
+namespace {
+
+// The points a vertex keeps besides its own and its centre: a tab's gap ends, and the tab point
+// and gap ends a cut gap left on its vertices. They go wherever the vertex goes; all at the
+// origin means there are none, which no move may turn into points.
+template <class Move>
+void MoveKeptVertexPoints(CMPVtx& v, Move move)
+{
+    const TPt<int> none;
+    if (auto* tab = dynamic_cast<CMPTab*>(&v); tab && !(tab->tabStart == none && tab->tabEnd == none)) {
+        tab->tabStart = move(tab->tabStart);
+        tab->tabEnd = move(tab->tabEnd);
+    }
+    if (!(v.tabPt == none && v.gapStart == none && v.gapEnd == none)) {
+        v.tabPt = move(v.tabPt);
+        v.gapStart = move(v.gapStart);
+        v.gapEnd = move(v.gapEnd);
+    }
+}
+
+}  // namespace
+
 CMPVtx* CMPVtx::CloneMoved(const TPt<int>& delta, const CTransform* transform) const
 {
     CMPVtx* n = Clone();
-    n->pt = AddSat(n->pt, delta);
-    if (transform)
-        n->pt = transform->Apply(n->pt);
+    auto place = [&delta, transform](const TPt<int>& p) {
+        const TPt<int> q = AddSat(p, delta);
+        return transform ? transform->Apply(q) : q;
+    };
+    n->pt = place(n->pt);
+    MoveKeptVertexPoints(*n, place);
     if (CMPArcVtx* a = AsArc(n)) {
         a->centre = AddSat(a->centre, delta);
         if (transform) {
@@ -231,6 +256,7 @@ bool CMPVtx::IsEqual(const CMPVtx& other) const
 void CMPVtx::Offset(const TPt<int>& d)
 {
     pt = AddSat(pt, d);
+    MoveKeptVertexPoints(*this, [&d](const TPt<int>& p) { return AddSat(p, d); });
     if (CMPArcVtx* a = AsArc(this))
         a->centre = AddSat(a->centre, d);
 }
@@ -238,6 +264,7 @@ void CMPVtx::Offset(const TPt<int>& d)
 void CMPVtx::Scale(double sx, double sy)
 {
     pt = ScalePoint(pt, sx, sy);
+    MoveKeptVertexPoints(*this, [sx, sy](const TPt<int>& p) { return ScalePoint(p, sx, sy); });
     if (CMPArcVtx* a = AsArc(this))
         a->centre = ScalePoint(a->centre, sx, sy);
 }
@@ -245,6 +272,7 @@ void CMPVtx::Scale(double sx, double sy)
 void CMPVtx::Rotate(int angle, const TPt<int>& centre)
 {
     pt = RotatePointAbout(pt, centre, angle);
+    MoveKeptVertexPoints(*this, [&centre, angle](const TPt<int>& p) { return RotatePointAbout(p, centre, angle); });
     if (CMPArcVtx* a = AsArc(this))
         a->centre = RotatePointAbout(a->centre, centre, angle);
 }
@@ -252,11 +280,7 @@ void CMPVtx::Rotate(int angle, const TPt<int>& centre)
 void CMPVtx::Mirror(const TPt<int>& axis)
 {
     pt = MirrorPoint(pt, axis);
-    // A tab's gap ends go with it; both at the origin is a tab without a gap.
-    if (auto* tab = dynamic_cast<CMPTab*>(this); tab && !(tab->tabStart == TPt<int>() && tab->tabEnd == TPt<int>())) {
-        tab->tabStart = MirrorPoint(tab->tabStart, axis);
-        tab->tabEnd = MirrorPoint(tab->tabEnd, axis);
-    }
+    MoveKeptVertexPoints(*this, [&axis](const TPt<int>& p) { return MirrorPoint(p, axis); });
     if (CMPArcVtx* a = AsArc(this)) {
         a->centre = MirrorPoint(a->centre, axis);
         a->cw = a->cw ? 0 : 1;

@@ -399,6 +399,47 @@ TEST_F(PanelFlattenTest, CopiedMillPathsNameTheTabsTheirsWereMergedInto)
     EXPECT_EQ(m_image->MillTabs()[0]->GetMergeName(), 0u);
 }
 
+TEST_F(PanelFlattenTest, CopiedMillPathsTakeTheirTabGapsAlong)
+{
+    auto var = std::make_unique<CMillTab>(TAB_BREAK);
+    var->Name = StringId("Var");
+    var->SizeVariable = true;
+    m_image->AddMillTab(std::move(var));
+    const TPt<int> at(250000, 0), gapStart(150000, 0), gapEnd(350000, 0);
+    CDbMillPath p(1, 0, 0);
+    p.AddLine({0, 0}, {500000, 0}, false);
+    p.AddLine({500000, 0}, {500000, 300000}, false);
+    CMillPath* rout = MillPathOf(&p);
+    ASSERT_NE(rout, nullptr);
+    auto* tab = new CMPTab(at, StringId("Var"));
+    tab->tabStart = gapStart;
+    tab->tabEnd = gapEnd;
+    rout->InsertAt(1, tab);
+    ASSERT_TRUE(m_image->GetLayer(kImageNc)->AddItem(&p, 0, false, true));
+
+    ASSERT_TRUE(FlattenPanelBlock(*m_block, &Panel()));
+    auto text = [](const TPt<int>& a, const TPt<int>& b, const TPt<int>& c) {
+        auto one = [](const TPt<int>& q) { return std::to_string(q.x) + "," + std::to_string(q.y); };
+        return one(a) + " " + one(b) + ">" + one(c);
+    };
+    std::vector<std::string> got, want;
+    for (CDbItem* item : Items(Panel(), kPanelNc, ITEM_MILL_PATH)) {
+        const CMillPath* copy = MillPathOf(item);
+        for (int i = 0; copy && i < copy->GetVertexCount(); ++i)
+            if (const auto* t = dynamic_cast<const CMPTab*>(copy->GetVertex(i)))
+                got.push_back(text(t->pt, t->tabStart, t->tabEnd));
+    }
+    const TPt<int> o = m_block->GetOutlineOffset();
+    for (const CTransform& t : m_transforms) {
+        // A mirrored copy runs backwards: its gap starts at the other end.
+        const TPt<int> first = t.IsMirrored() ? gapEnd : gapStart, last = t.IsMirrored() ? gapStart : gapEnd;
+        want.push_back(text(t.Apply(at + o), t.Apply(first + o), t.Apply(last + o)));
+    }
+    std::sort(got.begin(), got.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(got, want);
+}
+
 TEST_F(PanelFlattenTest, NestedPanelBlocksAreFlattenedIntoTheImageFirst)
 {
     CDbInstance* placed = AddNestedImage();
