@@ -359,8 +359,10 @@ bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int 
     try {
         ok = WriteLayerInto(table, layer, transform, offset, nested, inPanel, false) && Flush();
         // The file ended: the next write starts another.
-        if (!nested)
+        if (!nested) {
             m_fileDefs.Clear();
+            m_writtenMacros.clear();
+        }
     } catch (const CCommandAbortException& e) {
         if (!e.IsUserAbort())
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
@@ -707,7 +709,7 @@ void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool open
 {
     (void)table;
     const char eob = m_eob.empty() ? '*' : m_eob[0];
-    // (The short macro names count on through the file: images may have written some.)
+    // The short macro names count on through the file: images may have written some.
     if (openedHere && !WriteLayerComments(layer))
         DiskFull();
     Emit("%LP" + std::string(layer.Polarity == 1 ? "D" : "C") + m_eob + "%" + m_eol);

@@ -387,8 +387,7 @@ TEST_F(PanelBoardTestdataTest, ABoardPlacedOnAPanelIsDrawnAndWrittenAtEveryInsta
     for (const CRegPattern& p : patterns)
         stepped += static_cast<long long>(p.countX) * p.countY > 1 ? 1 : 0;
     EXPECT_EQ(SteppedStatements(FileText(gerber)), stepped);
-    const std::vector<tagGRIDITEM> expected = ExpectedAtInstances(*block, imageCopper, false);
-    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(GerberDefinitionFaults(FileText(gerber)), std::vector<std::string>());
     EXPECT_EQ(ReadGerberFlattened(gerber), expected);
 
     // Excellon: every hit of each drill layer at every instance, under the panel tool of its tool.
