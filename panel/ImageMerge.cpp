@@ -155,9 +155,17 @@ void MergeCustomAp(CApertureList& target, const CCustomAp& def)
 
 int FindFreeMergeDCode(const CApertureList& list, int d)
 {
-    if (d >= kFirstUserDCode && d <= kLastUserDCode && !list.GetAt(d))
+    return FindFreeMergeDCode(d, [&list](int code) { return list.GetAt(code) != nullptr; });
+}
+
+int FindFreeMergeDCode(int d, const std::function<bool(int)>& taken)
+{
+    if (d >= kFirstUserDCode && d <= kLastUserDCode && !taken(d))
         return d;
-    return list.GetFreeDCode();
+    for (int code = kFirstUserDCode; code <= kLastUserDCode; ++code)
+        if (!taken(code))
+            return code;
+    return -1;
 }
 
 bool MergeAperture(const CApertureList& image, CApertureList& target, int d, int angle, CApMergeTable& table)

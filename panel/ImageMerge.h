@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,9 @@ void MergeCustomAp(CApertureList& target, const CCustomAp& def);
 // d itself when it is a free user D-code of the list, else the first free user D-code; -1 when
 // none is free.
 int FindFreeMergeDCode(const CApertureList& list, int d);
+// The same over any set of taken D-codes (a file's, say): d itself when it is a user D-code not
+// taken, else the first user D-code not taken; -1 when all are.
+int FindFreeMergeDCode(int d, const std::function<bool(int)>& taken);
 // One image D-code into the target for items turned by the angle; false when it needs a D-code
 // of its own and none is free (nothing is added then).
 bool MergeAperture(const CApertureList& image, CApertureList& target, int d, int angle, CApMergeTable& table);

@@ -39,6 +39,7 @@
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "panel/ImageMerge.h"
 #include "panel/RegPatterns.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
@@ -162,6 +163,10 @@ bool CGerberWriter::Flush()
 
 bool CGerberWriter::WriteGerberBytes(std::string_view text)
 {
+    if (m_capture) {
+        m_capture->append(text);
+        return true;
+    }
     if (m_writeFailed)
         return false;
     char* at = m_buffer.Append(text);
@@ -306,6 +311,9 @@ bool CGerberWriter::WriteGerberLayer(CLayerTable& table, int layer, const std::s
     if (const CLayer* l = table.GetLayer(layer); l && l->HasStorage() && WalkThreads() > 1)
         m_ownFile->ExpectBytes(static_cast<uint64_t>(l->GetSlotCount()) * kLeastBlockBytes);
     bool ok = false;
+    m_fileDefs.Clear();
+    m_writtenMacros.clear();
+    m_pendingStep.clear();
     try {
         m_shortNameCounter = 1;
         WriteFileHeader(table, layer);
@@ -350,6 +358,11 @@ bool CGerberWriter::WriteGerberLayer(CAtomicFile& file, CLayerTable& table, int 
     bool ok = false;
     try {
         ok = WriteLayerInto(table, layer, transform, offset, nested, inPanel, false) && Flush();
+        // The file ended: the next write starts another.
+        if (!nested) {
+            m_fileDefs.Clear();
+            m_writtenMacros.clear();
+        }
     } catch (const CCommandAbortException& e) {
         if (!e.IsUserAbort())
             ShowMessage(e.GetMsgIcon(), e.GetTitle(), e.GetReason());
@@ -536,30 +549,34 @@ void CGerberWriter::WritePanelImages(CLayerTable& table, int index, const CTrans
         std::vector<CRegPattern> patterns;
         FindRegPatterns(&table, patterns);
         const double unit = m_format.IsMetric() ? 100000.0 : 2540000.0;
-        bool stepping = false, stated = false;
+        // The panel's own apertures first, on their own D-codes: the images' take the others or
+        // share the panel's equal ones.
+        DefinePanelApertures(table, transform);
+        bool stepping = false;
         for (const CRegPattern& p : patterns) {
             if (!p.block || p.block->ImageLayerOf(index) < 0)
                 continue;
-            if (static_cast<long long>(p.countX) * p.countY > 1) {
-                // The steps are in the file's units, which a reader must know before it reads them.
-                if (!stated)
-                    EmitFormatAndUnits();
-                stated = true;
+            const bool stepped = static_cast<long long>(p.countX) * p.countY > 1;
+            if (stepped) {
+                // After the image's format, units and definitions: the steps are in the file's
+                // units, and a definition has no place in the repeated block.
                 char buf[160];
                 std::snprintf(buf, sizeof buf, "%%SRX%ldY%ldI%.5fJ%.5f", static_cast<long>(p.countX),
                               static_cast<long>(p.countY), p.pitchX / unit, p.pitchY / unit);
-                Emit(buf + m_eob + "%" + m_eol);
-                stepping = true;
+                m_pendingStep = buf + m_eob + "%" + m_eol;
             } else if (stepping) {
                 // A single copy after a stepped one would be stepped by its statement.
                 Emit("%SRX1Y1I0.0J0.0" + m_eob + "%" + m_eol);
                 stepping = false;
             }
             writeImage(*p.block, PanelPlacement(p.transform, transform));
+            if (stepped && m_pendingStep.empty())
+                stepping = true;
+            m_pendingStep.clear();
         }
     }
     m_aperturesWritten = written;
-    if (any)
+    if (any || !inPanel)
         MarkUsedApertures(table, index);
 }
 
@@ -604,6 +621,9 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
     m_clearSeen = false;
     m_polarityNoted = false;
     BuildDCodeMap();
+    if (m_aperturesWritten)
+        if (const auto it = m_fileDefs.maps.find(FileMapKey()); it != m_fileDefs.maps.end())
+            m_dcodeMap = it->second;
 
     switch (m_format.dialect) {
     case kDialectRS274D:
@@ -612,6 +632,8 @@ bool CGerberWriter::WriteLayerInto(CLayerTable& table, int index, const CTransfo
         break;
     case kDialectRS274X:
         WriteParameters(table, *layer, openedHere);
+        if (!m_pendingStep.empty())
+            Emit(std::exchange(m_pendingStep, std::string()));
         break;
     case kDialectFire9000:
         if (!WriteFire9000Header(table, *layer))
@@ -687,11 +709,9 @@ void CGerberWriter::WriteParameters(CLayerTable& table, CLayer& layer, bool open
 {
     (void)table;
     const char eob = m_eob.empty() ? '*' : m_eob[0];
-    if (openedHere) {
-        if (!WriteLayerComments(layer))
-            DiskFull();
-        m_shortNameCounter = 1;
-    }
+    // The short macro names count on through the file: images may have written some.
+    if (openedHere && !WriteLayerComments(layer))
+        DiskFull();
     Emit("%LP" + std::string(layer.Polarity == 1 ? "D" : "C") + m_eob + "%" + m_eol);
     if (!layer.LyrName.empty())
         Emit("%LN" + EscapeGerberText(layer.LyrName, eob) + m_eob + "%" + m_eol);
@@ -799,16 +819,109 @@ std::string CGerberWriter::LegalMacroName(const std::string& name) const
     return unique;
 }
 
+std::string CGerberWriter::Captured(const std::function<void()>& write)
+{
+    std::string text;
+    std::string* outer = m_capture;
+    m_capture = &text;
+    try {
+        write();
+    } catch (...) {
+        m_capture = outer;
+        throw;
+    }
+    m_capture = outer;
+    return text;
+}
+
+int CGerberWriter::FileDCodeFor(int d, int own, const std::string& text, bool& fresh)
+{
+    fresh = false;
+    std::vector<FileDefinitions::Entry>& held = m_fileDefs.byText[text];
+    for (const FileDefinitions::Entry& e : held)
+        if (e.list == m_apertures && e.d == d)
+            return e.code;
+    for (const FileDefinitions::Entry& e : held)
+        if (e.list != m_apertures)
+            return e.code;
+    std::vector<uint8_t>& taken = m_fileDefs.taken;
+    const auto takenAt = [&taken](int code) {
+        return code >= 0 && static_cast<size_t>(code) < taken.size() && taken[static_cast<size_t>(code)];
+    };
+    int code = own;
+    if (takenAt(own)) {
+        code = FindFreeMergeDCode(own, takenAt);
+        if (code < 0) {
+            // Every user D-code is taken: past the highest one, which RS-274-X still reads.
+            code = kLastUserDCode + 1;
+            while (takenAt(code))
+                ++code;
+        }
+    }
+    if (code < 0)
+        return code;
+    if (static_cast<size_t>(code) >= taken.size())
+        taken.resize(static_cast<size_t>(code) + 1, 0);
+    taken[static_cast<size_t>(code)] = 1;
+    held.push_back({m_apertures, d, -1, code, {}});
+    fresh = true;
+    return code;
+}
+
+void CGerberWriter::DefinePanelApertures(CLayerTable& table, const CTransform* transform)
+{
+    if (m_fileDefs.panelDefined)
+        return;
+    m_fileDefs.panelDefined = true;
+    // The units first: the sizes are in them.
+    EmitFormatAndUnits();
+    m_apertures = table.GetApertureList();
+    m_transform = transform;
+    BuildDCodeMap();
+    WriteApertureDefinitions();
+}
+
+std::string CGerberWriter::WrittenMacroOf(const std::string& body, int index, int d) const
+{
+    const auto it = m_fileDefs.macroByBody.find(body);
+    if (it == m_fileDefs.macroByBody.end())
+        return {};
+    for (const FileDefinitions::Entry& e : it->second)
+        if (e.list == m_apertures && e.index == index && e.d == d)
+            return e.name;
+    for (const FileDefinitions::Entry& e : it->second)
+        if (e.list != m_apertures)
+            return e.name;
+    return {};
+}
+
 void CGerberWriter::WriteApertureDefinitions()
 {
     // No "%AD*%" ahead of the definitions: readers take an AD without a D-code for a broken
     // definition. The reader still takes it in files written so before.
-    m_writtenMacros.clear();
     m_outputNames.clear();
     if (!m_apertures) {
         m_aperturesWritten = true;
         return;
     }
+    const char eob = m_eob.empty() ? '*' : m_eob[0];
+    // A custom macro under the name, unless the file holds one of the same body: then that one's
+    // name. The name of what stands in the file.
+    const auto writeMacro = [&](int index, int d, const std::string& name, int rotation, bool mirror, bool& ok) {
+        const std::string body = Captured([&] { WriteCustomMacro(index, "", rotation, mirror); });
+        if (std::string held = WrittenMacroOf(body, index, d); !held.empty()) {
+            ok = true;
+            return held;
+        }
+        m_writtenMacros.push_back(name);
+        const std::string written = ShortName(name);
+        if (written != name)
+            m_writtenMacros.push_back(written);
+        ok = WriteCustomMacro(index, written, rotation, mirror);
+        if (ok)
+            m_fileDefs.macroByBody[body].push_back({m_apertures, d, index, 0, written});
+        return written;
+    };
     const bool all = m_format.includeUnusedApertures != 0;
     const auto& defs = m_apertures->Definitions();
     m_outputNames.resize(defs.size());
@@ -820,10 +933,9 @@ void CGerberWriter::WriteApertureDefinitions()
         m_outputNames[i] = name;
         if (!all && !(def->exportBits & 2))
             continue;
-        m_writtenMacros.push_back(name);
-        const std::string written = ShortName(name);
-        m_outputNames[i] = written;
-        if (!WriteCustomMacro(static_cast<int>(i), written, 0, false))
+        bool ok = false;
+        m_outputNames[i] = writeMacro(static_cast<int>(i), -1, name, 0, false, ok);
+        if (!ok)
             AddLogLine("Custom aperture \"" + def->name + "\" could not be written as a macro.", LOG_WARNING);
         def->exportBits = static_cast<uint8_t>(def->exportBits & ~2);
     }
@@ -831,16 +943,22 @@ void CGerberWriter::WriteApertureDefinitions()
         CAperture* ap = m_apertures->GetAt(d);
         if (!ap)
             continue;
-        const int mapped = MapDCode(d);
+        const int own = MapDCode(d);
+        bool fresh = false;
         if (ap->GetShapeType() == ApShapeUndef) {
             // A code the items select must be defined in the file. This program flashes nothing
             // with it, as a circle of no size flashes nothing; its draws go out as regions.
             if (!ap->IsExportUsed())
                 continue;
-            if (!WriteParameter("ADD" + std::to_string(mapped) + "C,0"))
-                DiskFull();
-            AddLogLine("D" + std::to_string(d) + " is undefined: written as a circle of zero size, its draws as regions.",
-                       LOG_WARNING);
+            const int mapped = FileDCodeFor(d, own, "ADD0C,0", fresh);
+            m_dcodeMap[static_cast<size_t>(d)] = mapped;
+            if (fresh) {
+                if (!WriteParameter("ADD" + std::to_string(mapped) + "C,0"))
+                    DiskFull();
+                AddLogLine("D" + std::to_string(d) +
+                               " is undefined: written as a circle of zero size, its draws as regions.",
+                           LOG_WARNING);
+            }
             ap->SetExportState(true);
             continue;
         }
@@ -853,27 +971,43 @@ void CGerberWriter::WriteApertureDefinitions()
             if (custom->GetRotation() != 0 || custom->IsMirrored()) {
                 const std::string name = LegalMacroName(outName + "_R" + Degrees(custom->GetRotation()) + "M" +
                                                         (custom->IsMirrored() ? "Y" : "N"));
-                m_writtenMacros.push_back(name);
-                const std::string written = ShortName(name);
-                if (!WriteCustomMacro(index, written, custom->GetRotation(), custom->IsMirrored()))
+                bool ok = false;
+                outName = writeMacro(index, d, name, custom->GetRotation(), custom->IsMirrored(), ok);
+                if (!ok)
                     AddLogLine("Custom aperture D" + std::to_string(d) + " could not be written as a macro.",
                                LOG_WARNING);
-                outName = written;
             }
-            if (!WriteParameter("ADD" + std::to_string(mapped) +
-                                EscapeGerberText(outName, m_eob.empty() ? '*' : m_eob[0])))
+            const std::string tail = EscapeGerberText(outName, eob);
+            const int mapped = FileDCodeFor(d, own, "ADD0" + tail, fresh);
+            m_dcodeMap[static_cast<size_t>(d)] = mapped;
+            if (fresh && !WriteParameter("ADD" + std::to_string(mapped) + tail))
                 DiskFull();
             if (CCustomAp* def = custom->GetCustomAp())
                 def->exportBits = 1;
-        } else if (!ap->WriteGerberDefinition(*this, mapped, &m_writtenMacros, m_transform)) {
-            if (m_writeFailed)
-                DiskFull();
-            AddLogLine("Aperture D" + std::to_string(d) + " has no definition to write.", LOG_WARNING);
+        } else {
+            ApMacroNameList scratch;
+            bool ok = true;
+            const std::string text =
+                Captured([&] { ok = ap->WriteGerberDefinition(*this, 0, &scratch, m_transform); });
+            const int mapped = ok ? FileDCodeFor(d, own, text, fresh) : own;
+            m_dcodeMap[static_cast<size_t>(d)] = mapped;
+            if (!ok || (fresh && !ap->WriteGerberDefinition(*this, mapped, &m_writtenMacros, m_transform))) {
+                if (m_writeFailed)
+                    DiskFull();
+                AddLogLine("Aperture D" + std::to_string(d) + " has no definition to write.", LOG_WARNING);
+            }
         }
         ap->SetExportState(true);
     }
     m_outputNames.clear();
+    m_fileDefs.maps[FileMapKey()] = m_dcodeMap;
     m_aperturesWritten = true;
+}
+
+std::tuple<const CApertureList*, bool, int, bool> CGerberWriter::FileMapKey() const
+{
+    return {m_apertures, m_transform != nullptr, m_transform ? m_transform->GetAngle() : 0,
+            m_transform && m_transform->GetMirrorX()};
 }
 
 void CGerberWriter::WriteStepRepeat(CLayerTable& table, CLayer& layer)

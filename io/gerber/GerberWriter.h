@@ -12,9 +12,11 @@
 #include <climits>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -239,7 +241,20 @@ private:
     void WriteParameters(CLayerTable& table, CLayer& layer, bool openedHere);
     // The FS and MO statements of the format.
     void EmitFormatAndUnits();
+    // The used apertures of the list that the file does not hold yet; those it holds are only
+    // mapped onto their D-codes.
     void WriteApertureDefinitions();
+    // What the write gives, kept rather than written.
+    std::string Captured(const std::function<void()>& write);
+    // The file's D-code for a definition (its text as written for D-code 0): the one an equal
+    // definition has, else own when the file has not taken it, else a free one. fresh: the file
+    // does not hold the definition yet, and the code is now taken for it.
+    int FileDCodeFor(int d, int own, const std::string& text, bool& fresh);
+    // The panel's own apertures, defined (once per file) before its images'.
+    void DefinePanelApertures(CLayerTable& table, const CTransform* transform);
+    // The name of a macro of the body (written with an empty name) when the file holds it.
+    std::string WrittenMacroOf(const std::string& body, int index, int d) const;
+    std::tuple<const CApertureList*, bool, int, bool> FileMapKey() const;
     std::string OutputNameOf(int definition) const;
     bool WriteCustomMacro(int definition, const std::string& name, int rotation, bool mirror);
     std::string ShortName(const std::string& name);
@@ -329,7 +344,43 @@ private:
     // Whose D-code map and flash table are read: a helper reads its calling writer's, which stay
     // as they are during the walk.
     const CGerberWriter* m_tables = this;
+    // Every macro name written to the file (the files images are written into included).
     std::vector<std::string> m_writtenMacros;
+    // One file's aperture definitions across the image layers written into it: a D-code and a
+    // macro name are defined once, equal definitions share one.
+    struct FileDefinitions {
+        // Who wrote a definition: the list, its D-code (a custom definition's index for a macro)
+        // and what the file holds it under. Equal definitions of different lists share one; of
+        // one list they stay apart, as the list keeps them.
+        struct Entry {
+            const CApertureList* list;
+            int d;
+            int index;
+            int code;
+            std::string name;
+        };
+        std::map<std::string, std::vector<Entry>> byText;
+        std::vector<uint8_t> taken;  // by D-code
+        bool panelDefined = false;
+        std::map<std::string, std::vector<Entry>> macroByBody;
+        // The D-code map of a list written so (transform given, angle, mirror), for its layers
+        // that follow without definitions of their own.
+        using MapKey = std::tuple<const CApertureList*, bool, int, bool>;
+        std::map<MapKey, std::vector<int>> maps;
+        void Clear()
+        {
+            maps.clear();
+            byText.clear();
+            taken.clear();
+            panelDefined = false;
+            macroByBody.clear();
+        }
+    };
+    FileDefinitions m_fileDefs;
+    std::string* m_capture = nullptr;
+    // The step-and-repeat statement of a pattern, written after its image's definitions (before
+    // its first item), so that no definition stands inside the repeated block.
+    std::string m_pendingStep;
     std::vector<std::string> m_outputNames;
     bool m_aperturesWritten = false;
     bool m_scratchInverted = false;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <fstream>
+#include <functional>
 #include <sstream>
 
 #include "ReaderFixture.h"
@@ -14,6 +15,7 @@
 #include "model/DesignLayers.h"
 #include "model/PanelBlock.h"
 #include "support/FakeImageDesigns.h"
+#include "support/GerberDefinitions.h"
 #include "support/Units.h"
 
 namespace {
@@ -230,4 +232,117 @@ TEST_F(PanelStepRepeatTest, AnImageThatIsAPanelWritesItsOwnImagesAtEveryPlacemen
     EXPECT_EQ(ReadFlattened(text), expected) << text;
     // The outer block goes before the middle design; the inner one goes with it.
     Design().RemoveBlock(outer);
+}
+
+// The panel's apertures and each image's share the file's D-codes: every D-code is defined once,
+// before its first use, an image's D-code that the panel (or another image) defines otherwise
+// takes a free one, equal definitions share one; read back, every flash stands where it did.
+TEST_F(PanelStepRepeatTest, EveryDCodeIsDefinedOnceBeforeItsFirstUse)
+{
+    struct Case {
+        const char* name;
+        std::function<void(std::vector<tagSTEPFLASH>&)> setUp;
+        int definitions;  // %ADD statements in the file
+    };
+    const TPt<int> own(8 * kInch, 8 * kInch);
+    std::vector<std::unique_ptr<CApertureList>> lists;
+    std::vector<std::unique_ptr<CLayerTable>> designs;
+    std::vector<CPanelBlock*> blocks;
+    const std::vector<Case> cases = {
+        {"the panel's D10 unlike the image's",
+         [&](std::vector<tagSTEPFLASH>& extra) {
+             ASSERT_TRUE(Apertures().SetShape(10, ApShapeSquare, kInch / 20, kInch / 20, 0, 0));
+             ASSERT_TRUE(Layer(0)->AddFlash(own, 10, 0, 0, 0, false));
+             extra.push_back({own, kInch / 20});
+         },
+         2},
+        {"the panel's D10 like the image's",
+         [&](std::vector<tagSTEPFLASH>& extra) {
+             ASSERT_TRUE(Apertures().SetShape(10, ApShapeRound, kInch / 100, kInch / 100, 0, 0));
+             ASSERT_TRUE(Layer(0)->AddFlash(own, 10, 0, 0, 0, false));
+             extra.push_back({own, kInch / 100});
+         },
+         1},
+        {"a second image with a D10 of its own and the panel's D11",
+         [&](std::vector<tagSTEPFLASH>& extra) {
+             ASSERT_TRUE(Apertures().SetShape(11, ApShapeSquare, kInch / 20, kInch / 20, 0, 0));
+             ASSERT_TRUE(Layer(0)->AddFlash(own, 11, 0, 0, 0, false));
+             extra.push_back({own, kInch / 20});
+             lists.push_back(std::make_unique<CApertureList>(true));
+             ASSERT_TRUE(lists.back()->SetShape(10, ApShapeRound, kInch / 50, kInch / 50, 0, 0));
+             ASSERT_TRUE(lists.back()->SetShape(11, ApShapeRound, kInch / 40, kInch / 40, 0, 0));
+             designs.push_back(std::make_unique<CLayerTable>(lists.back().get()));
+             CLayerTable& second = *designs.back();
+             second.Reset(0);
+             second.InitAllLayers(false);
+             ASSERT_TRUE(second.GetLayer(0)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+             ASSERT_TRUE(second.GetLayer(0)->AddFlash(TPt<int>(kInch / 10, 0), 11, 0, 0, 0, false));
+             auto* block = new CPanelBlock(&Design());
+             CImageLyr top;
+             top.number = 0;
+             top.extents = TRct<int>(0, 0, kInch / 10, kInch / 10);
+             block->GetImage().FileName = "second.prdx";
+             block->GetImage().LayerMap.Add(top);
+             block->SetLayerMapping(0, 0);
+             ASSERT_TRUE(m_images.LoadInto(*block, second));
+             Design().RegisterBlock(block);
+             blocks.push_back(block);
+             for (int y : {4, 6}) {
+                 const TPt<int> at(6 * kInch, y * kInch);
+                 ASSERT_TRUE(Design().AddInstance(block, CTransform(at.x, at.y), at));
+                 extra.push_back({at, kInch / 50});
+                 extra.push_back({TPt<int>(at.x + kInch / 10, at.y), kInch / 40});
+             }
+         },
+         4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        lists.clear();
+        designs.clear();
+        blocks.clear();
+        m_places.clear();
+        SetUp();
+        std::vector<tagSTEPFLASH> extra;
+        c.setUp(extra);
+        Place(1, 1);
+        Place(2, 1);
+        Place(4, 1.5);
+        const std::string text = Write();
+        EXPECT_EQ(GerberDefinitionFaults(text), std::vector<std::string>()) << text;
+        EXPECT_EQ(Occurrences(text, "%ADD"), c.definitions) << text;
+        EXPECT_EQ(ReadFlattened(text), Expected(extra)) << text;
+        for (CPanelBlock* b : blocks)
+            Design().RemoveBlock(b);
+        blocks.clear();
+    }
+}
+
+TEST_F(PanelStepRepeatTest, AnImageTurnedDefinesItsTurnedApertureUnderAnotherDCode)
+{
+    // A rectangle of the image is defined as a turned macro for the turned copies: the two
+    // definitions of the image's D11 take two D-codes.
+    ASSERT_TRUE(m_imageApertures->SetShape(11, ApShapeRectangle, kInch / 50, kInch / 25, 0, 0));
+    ASSERT_TRUE(m_image->GetLayer(0)->AddFlash(TPt<int>(kInch / 10, 0), 11, 0, 0, 0, false));
+    for (int x : {1, 2})
+        ASSERT_TRUE(Design().AddInstance(m_block, CTransform(x * kInch, kInch), TPt<int>(x * kInch, kInch)));
+    for (int x : {1, 2})
+        ASSERT_TRUE(Design().AddInstance(m_block, CTransform(x * kInch, 3 * kInch, 90000), TPt<int>(x * kInch, 3 * kInch)));
+    const std::string text = Write();
+    EXPECT_EQ(GerberDefinitionFaults(text), std::vector<std::string>()) << text;
+    EXPECT_EQ(Occurrences(text, "%SRX2Y1I1.00000J0.00000*%"), 2) << text;
+    std::vector<TPt<int>> got, expected;
+    for (const tagSTEPFLASH& f : ReadFlattened(text))
+        got.push_back(f.at);
+    for (int x : {1, 2})
+        for (const TPt<int>& f : {TPt<int>(0, 0), TPt<int>(kInch / 5, kInch / 10), TPt<int>(kInch / 10, 0)}) {
+            const TPt<int> moved(f.x + kInch / 10, f.y + kInch / 10);
+            expected.push_back(TPt<int>(x * kInch + moved.x, kInch + moved.y));
+            expected.push_back(TPt<int>(x * kInch - moved.y, 3 * kInch + moved.x));
+        }
+    const auto byPlace = [](const TPt<int>& a, const TPt<int>& b) { return std::tie(a.x, a.y) < std::tie(b.x, b.y); };
+    std::sort(got.begin(), got.end(), byPlace);
+    std::sort(expected.begin(), expected.end(), byPlace);
+    EXPECT_EQ(got, expected) << text;
 }

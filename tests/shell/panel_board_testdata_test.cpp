@@ -46,6 +46,7 @@
 #include "shell/Document.h"
 #include "shell/ImportCommands.h"
 #include "shell/WindowDialogs.h"
+#include "support/GerberDefinitions.h"
 #include "view/LayerDraw.h"
 #include "view/RecordingDrawPort.h"
 #include "view/ViewHost.h"
@@ -362,7 +363,20 @@ TEST_F(PanelBoardTestdataTest, ABoardPlacedOnAPanelIsDrawnAndWrittenAtEveryInsta
         SetViewHost(nullptr);
     }
 
-    // Gerber: one step and repeat per pattern of more than one copy, every flash at every instance.
+    // The panel's own fiducials on the copper layer, flashed with the panel's D10 (a 1 mm disc),
+    // which the image's D10 is not.
+    std::vector<tagGRIDITEM> expected = ExpectedAtInstances(*block, imageCopper, false);
+    ASSERT_FALSE(expected.empty());
+    ASSERT_TRUE(panel.GetApertureList()->SetShape(10, ApShapeRound, kInchUnits / 25, kInchUnits / 25, 0, -1));
+    for (const TPt<int>& at : {TPt<int>(kInchUnits / 2, kInchUnits / 2), TPt<int>(35 * kInchUnits / 2, kInchUnits / 2),
+                               TPt<int>(kInchUnits / 2, 47 * kInchUnits / 2)}) {
+        ASSERT_TRUE(panel.GetLayer(copper)->AddFlash(at, 10, 0, 0, 0, false));
+        expected.push_back({OnGrid(at.x), OnGrid(at.y), 0});
+    }
+    std::sort(expected.begin(), expected.end());
+
+    // Gerber: one step and repeat per pattern of more than one copy, every flash at every instance;
+    // each D-code defined once, before it is used.
     const std::string gerber = m_folder / "panel-copper.gbr";
     {
         tagFILEFORMAT out = GerberOut();
@@ -373,8 +387,7 @@ TEST_F(PanelBoardTestdataTest, ABoardPlacedOnAPanelIsDrawnAndWrittenAtEveryInsta
     for (const CRegPattern& p : patterns)
         stepped += static_cast<long long>(p.countX) * p.countY > 1 ? 1 : 0;
     EXPECT_EQ(SteppedStatements(FileText(gerber)), stepped);
-    const std::vector<tagGRIDITEM> expected = ExpectedAtInstances(*block, imageCopper, false);
-    ASSERT_FALSE(expected.empty());
+    EXPECT_EQ(GerberDefinitionFaults(FileText(gerber)), std::vector<std::string>());
     EXPECT_EQ(ReadGerberFlattened(gerber), expected);
 
     // Excellon: every hit of each drill layer at every instance, under the panel tool of its tool.
