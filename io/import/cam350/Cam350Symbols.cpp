@@ -347,28 +347,27 @@ int CCam350Reader::ReadSymbolPolygon(CSymbol& symbol, bool& ended)
     }
     if (PeekWord(word) == kDone && word == "POLYVOIDS") {
         ReadWord(word, 1024);
-        for (;;) {
-            const Kw id = ReadKeyword(r, word);
-            if (r != kDone)
-                return r;
+        r = ReadBlockRecords(34, [&](Kw id, const std::string& read) -> RecordStep {
             if (id == Kw::kENDPOLYVOIDS)
-                break;
-            if (id == Kw::kPOLYGON) {
-                std::vector<TPt<int>> voidPoints;
-                if ((r = ReadVertexList(voidPoints, trailing)) != kDone)
-                    return r;
-                auto poly = SymbolPolygonOf(voidPoints, symbol.anchor);
-                poly->Close(true);
-                poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)),
-                                  true);
-                item->AddVoid(std::move(poly));
-                continue;
+                return RecordStep::End(kDone);
+            if (id != Kw::kPOLYGON) {
+                // a known word's line is skipped as well
+                if (!FindKeyword(read))
+                    LogUnknownRecord(34, read);
+                return SkipLine();
             }
-            if (!FindKeyword(word))
-                LogUnknownRecord(34, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        }
+            std::vector<TPt<int>> voidPoints;
+            if (const int got = ReadVertexList(voidPoints, trailing); got != kDone)
+                return got;
+            auto poly = SymbolPolygonOf(voidPoints, symbol.anchor);
+            poly->Close(true);
+            poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)),
+                              true);
+            item->AddVoid(std::move(poly));
+            return kDone;
+        });
+        if (r != kDone)
+            return r;
     }
     symbol.graphics.push_back(CSymGraphic{symbol.current, std::move(item)});
     return kDone;
