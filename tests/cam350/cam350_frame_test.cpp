@@ -144,6 +144,11 @@ TEST_F(Cam350Frame, ABlockEndingTheFileLoadsAndOneCutBeforeItsEndFails)
         {"TFPINDEFS\nTFPINDEF\nID 3\nEND_TFPINDEF\n", "END_TFPINDEFS"},
         {"TFTESTPTS\nTFTESTPT\nLOC 0 500\nEND_TFTESTPT\n", "END_TFTESTPTS"},
         {"*DRC_ERRORS\n*DRC_ERROR\nDRC_TYPE 1\n*END_DRC_ERROR\n", "*END_DRC_ERRORS"},
+        {"*COMPOSITES\n", "*END_COMPOSITES"},
+        {"*PE_VENTS\n", "*END_PEVENTS"},
+        {"*NC_PATHS\n", "*END_NC_PATHS"},
+        {"*MILLTOOLS1\nMILLTOOL1 5 10 500\n", "*END_MILLTOOLS"},
+        {"*CAP pad1\nCIRC 0 0 500 1\n", "*END_CAP"},
     };
     for (const tagCASE& c : cases) {
         SCOPED_TRACE(c.end);

@@ -77,7 +77,7 @@ int CCam350Reader::ReadComposites()
 {
     return ReadBlockRecords(14, [&](Kw id) -> RecordStep {
         if (id == Kw::ks_END_COMPOSITES)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (id == Kw::kComposite)
             return ReadComposite();
         return RecordStep::Other();

@@ -147,7 +147,7 @@ int CCam350Reader::ReadCustomAperture()
         }
         case Kw::ks_END_CAP:
             g.UpdateSize();
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         case Kw::ks_GRAPHIC:
         case Kw::ks_END_GRAPHIC:
         case Kw::kPOLYTYPE: return SkipLine();

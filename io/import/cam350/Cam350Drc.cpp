@@ -351,7 +351,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             line->dcode = m_dcode;
             obj = std::move(line);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kPOLYGON: {
             auto poly = std::make_unique<CDRCErrObjGrPoly>();
@@ -367,7 +367,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
             if ((r = ReadWord(typeWord, 1024)) != kDone || (r = ReadInteger(polyType)) != kDone)
                 return r;
             obj = std::move(poly);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kARC: {
             auto arc = std::make_unique<CDRCErrObjGrArc>();
@@ -376,7 +376,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             arc->dcode = m_dcode;
             obj = std::move(arc);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kCIRC: {
             auto circle = std::make_unique<CDRCErrObjGrCirc>();
@@ -385,7 +385,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             circle->dcode = m_dcode;
             obj = std::move(circle);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kTEXT2: {
             auto text = std::make_unique<CDRCErrObjGrText>();
@@ -399,7 +399,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
             return RecordStep::End(kDone);  // the text record took its whole line
         }
         case Kw::ks_END_DRC_ERROBJ_PTR1:
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }

@@ -322,7 +322,7 @@ int CCam350Reader::ReadNcPaths()
         int r = kDone;
         m_cutRecord = word;
         switch (id) {
-        case Kw::ks_END_NC_PATHS: return RecordStep::End(SkipLine());
+        case Kw::ks_END_NC_PATHS: return EndBlockLine();
         case Kw::kPLATED_DRILL_PATH:
         case Kw::kUNPLATED_DRILL_PATH: r = ReadDrillPath(0); break;
         case Kw::kPLATED_DRILL_PATH1:

@@ -92,7 +92,7 @@ int CCam350Reader::ReadToolTables(Kw endId)
         if (id == endId) {
             m_toolTablesByNumber = true;
             m_currentToolTable = nullptr;
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         switch (id) {
         case Kw::kNC_TOOL_TBL: r = ReadToolTable(1); break;
@@ -224,7 +224,7 @@ int CCam350Reader::ReadMillTools()
     return ReadBlockRecords(18, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_MILLTOOLS) {
             m_toolTablesByNumber = false;
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         if (id != Kw::ks_MILLTOOL1 && word != "MILLTOOL1")
             return NcOtherRecord(*this, word);
@@ -258,7 +258,7 @@ int CCam350Reader::ReadDrillTools(bool test)
     return ReadBlockRecords(17, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_DRILLTOOLS) {
             m_toolTablesByNumber = false;
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         if (id != Kw::ks_DRILLTOOL1)
             return NcOtherRecord(*this, word);
@@ -277,7 +277,7 @@ int CCam350Reader::ReadMillTabs()
 {
     return ReadBlockRecords(16, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_MILL_TABS)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (id != Kw::kMILL_TAB)
             return NcOtherRecord(*this, word);
         int r = kDone;

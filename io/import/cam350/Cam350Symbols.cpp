@@ -217,7 +217,7 @@ int CCam350Reader::ReadSymbol(CSymbol& symbol)
         case Kw::ks_SYMBOL_PADS: return ReadSymbolPads(symbol);
         case Kw::ks_SYMBOL_DRILL_SEQS: return SeekEndKeyword("*END_SYMBOL_DRILL_SEQS");
         case Kw::ks_SYMBOL_DRILLS: return SeekEndKeyword("*END_SYMBOL_DRILLS");
-        case Kw::ks_END_SYMBOL: return RecordStep::End(SkipLine());
+        case Kw::ks_END_SYMBOL: return EndBlockLine();
         default:
             // a known word, a skip-line one too, leaves the rest of its line to be read on
             return FindKeyword(word) ? RecordStep(kDone) : RecordStep::Other();
@@ -308,7 +308,7 @@ int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
             symbol.texts.push_back(std::move(t));
             return kDone;
         }
-        case Kw::ks_END_GRAPHIC: return RecordStep::End(SkipLine());
+        case Kw::ks_END_GRAPHIC: return EndBlockLine();
         default: return RecordStep::Other();
         }
         symbol.graphics.push_back(CSymGraphic{symbol.current, std::move(item)});
@@ -476,7 +476,7 @@ int CCam350Reader::ReadSymbolInstance()
             const int read = SkipLine();
             return read == kDone ? ReadInstanceDrillPaths(instance) : read;
         }
-        case Kw::ks_END_SYMBOLINST: return RecordStep::End(SkipLine());
+        case Kw::ks_END_SYMBOLINST: return EndBlockLine();
         default:
             // a known word's line is skipped as well
             if (!FindKeyword(word))
@@ -491,7 +491,7 @@ int CCam350Reader::ReadInstanceDrillPaths(C350Instance& instance)
     return ReadBlockRecords(40, [&](Kw id, const std::string& word) -> RecordStep {
         int r = kDone;
         if (id == Kw::ks_END_NC_PATHS)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (id != Kw::kPLATED_DRILL_PATH1 && id != Kw::kUNPLATED_DRILL_PATH1) {
             // a known word's line is skipped as well
             if (!FindKeyword(word))

@@ -11,7 +11,7 @@ int CCam350Reader::ReadVents()
 {
     return ReadBlockRecords(103, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_PEVENTS || word == "*END_PE_VENTS")
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (id != Kw::ks_PE_VENT)
             return RecordStep::Other();
         auto vent = std::make_unique<CC350Vent>();
@@ -33,7 +33,7 @@ int CCam350Reader::ReadVent(CC350Vent& v)
     return ReadBlockRecords(102, [&](Kw id) -> RecordStep {
         int r = kDone;
         switch (id) {
-        case Kw::ks_END_PE_VENT: return RecordStep::End(SkipLine());
+        case Kw::ks_END_PE_VENT: return EndBlockLine();
         case Kw::kVENTPATTERN: {
             int kind = 0;
             r = ReadInteger(kind);
@@ -99,7 +99,7 @@ int CCam350Reader::ReadVentLayers(CC350Vent& v)
         return r;
     return ReadBlockRecords(101, [&](Kw id) -> RecordStep {
         if (id == Kw::ks_END_PE_VENTLAYERS)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (id != Kw::kVENTLAYER)
             return RecordStep::Other();
         int number = 0;
