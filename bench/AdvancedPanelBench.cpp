@@ -3,7 +3,8 @@
 // copies), the placing of the instances from the computed locations, the grouping of the instances
 // into step-and-repeat patterns, and the Gerber export of the panel layer by its patterns beside
 // the export of the same panel flattened (every copy written out); and the removal of a placed
-// block of up to 10^5 instances. Google Benchmark fits the growth over the instances.
+// block of up to 10^5 instances; and the deletion of all part blocks or all blocks of a design of
+// up to 10^5 parts. Google Benchmark fits the growth over the instances.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -28,6 +29,7 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/PanelBlock.h"
+#include "model/PartBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelFlatten.h"
 #include "panel/RegPatterns.h"
@@ -177,6 +179,46 @@ void BM_RemoveBlock(benchmark::State& state)
     ResetSession();
 }
 
+// A design of n part blocks, one instance each on its work layer (made outside the timing), then
+// every part block deleted at once (as a re-import does) or every block (as closing the design does).
+template <bool kAllBlocks>
+void BM_DeleteAllParts(benchmark::State& state)
+{
+    ResetSession();
+    CUndoRecorder recorder;
+    SetUndoRecorder(&recorder);
+    SetDesignLayers(&LayerTableDesignLayers());
+    CApertureList apertures{true};
+    CLayerTable design{&apertures};
+    design.Reset(0);
+    design.InitAllLayers(false);
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        state.PauseTiming();
+        design.Reset(0);
+        design.InitAllLayers(false);
+        for (int i = 0; i < n; ++i) {
+            auto* part = new CPartBlock();
+            part->Id = i + 1;
+            design.AddInstance(part, CTransform(), TPt<int>(i * 1000, 0));
+        }
+        ResetUndo();
+        state.ResumeTiming();
+        if constexpr (kAllBlocks)
+            design.DeleteAllBlocks(0);
+        else
+            design.DeleteAllPartBlocks();
+    }
+    state.counters["blocks"] = static_cast<double>(n);
+    state.SetComplexityN(state.range(0));
+    design.Reset(0);
+    SetDesignLayers(nullptr);
+    SetUndoRecorder(nullptr);
+    ResetSession();
+}
+void BM_DeleteAllPartBlocks(benchmark::State& state) { BM_DeleteAllParts<false>(state); }
+void BM_DeleteAllBlocks(benchmark::State& state) { BM_DeleteAllParts<true>(state); }
+
 void BM_FindRegPatterns(benchmark::State& state)
 {
     ResetSession();
@@ -244,6 +286,8 @@ void BM_GerberExportFlattened(benchmark::State& state)
 BENCHMARK(BM_ImageLayout)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond)->Complexity();
 BENCHMARK(BM_PlaceInstances)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_RemoveBlock)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DeleteAllPartBlocks)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_DeleteAllBlocks)->RangeMultiplier(10)->Range(100, 100000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_FindRegPatterns)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMicrosecond)->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_GerberExportPatterns)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();
 BENCHMARK(BM_GerberExportFlattened)->RangeMultiplier(10)->Range(100, 10000)->Unit(benchmark::kMillisecond)->Complexity();

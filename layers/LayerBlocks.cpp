@@ -173,6 +173,11 @@ void CLayerTable::RemoveBlock(CBlock* block)
         if (it != m_blocks.end())
             m_blocks.erase(it);
     }
+    ReleaseBlock(block);
+}
+
+void CLayerTable::ReleaseBlock(CBlock* block)
+{
     // Always the last instance still listed: unhooking it takes it off the list, and the list
     // drops its back without a search or a shift (from the front a large block took quadratic time).
     while (!block->GetInstances().empty()) {
@@ -191,11 +196,30 @@ void CLayerTable::RemoveBlock(CBlock* block)
     delete block;
 }
 
+template <class Pick>
+void CLayerTable::RemoveBlocksWhere(Pick pick)
+{
+    // One search for all of them: removing them one by one searched and shifted the list each
+    // time (quadratic for a design of 10^5 parts).
+    std::vector<CBlock*> picked;
+    std::erase_if(m_blocks, [&](CBlock* block) {
+        if (!pick(block))
+            return false;
+        picked.push_back(block);
+        return true;
+    });
+    for (CBlock* block : picked) {
+        m_blockSet.erase(block);
+        ReleaseBlock(block);
+    }
+}
+
 void CLayerTable::DeleteAllBlocks(int busyValue)
 {
     m_blockBusy = busyValue;
+    // Again while releasing added any.
     while (!m_blocks.empty())
-        RemoveBlock(m_blocks.front());
+        RemoveBlocksWhere([](CBlock*) { return true; });
     m_blockBusy = 0;
 }
 
@@ -204,8 +228,7 @@ void CLayerTable::DeleteAllPartBlocks()
     const int saved = m_blockBusy;
     m_blockBusy = 1;
     ResetPinIndexes();
-    for (CPartBlock* part : GetPartBlocks())
-        RemoveBlock(part);
+    RemoveBlocksWhere([](CBlock* block) { return AsPart(block) != nullptr; });
     m_blockBusy = saved;
 }
 
@@ -221,11 +244,13 @@ bool CLayerTable::DeletePartBlockById(int32_t id)
 bool CLayerTable::DeletePartBlocksOfFootprint(uint32_t id)
 {
     bool any = false;
-    for (CPartBlock* part : GetPartBlocks())
-        if (part->FootPrintId == id) {
-            RemoveBlock(part);
-            any = true;
-        }
+    RemoveBlocksWhere([&](CBlock* block) {
+        const CPartBlock* part = AsPart(block);
+        if (!part || part->FootPrintId != id)
+            return false;
+        any = true;
+        return true;
+    });
     return any;
 }
 

@@ -326,6 +326,12 @@ private:
     friend void ExtentsWorker(CLayerTable* table);
     void AllocateFixed(int count);
     void MoveLayer(int from, int to);
+    // Removes an unlisted block's instances from their layers and deletes it.
+    void ReleaseBlock(CBlock* block);
+    // Takes every listed block the test picks off the list in one pass and releases them in
+    // list order.
+    template <class Pick>
+    void RemoveBlocksWhere(Pick pick);
 
     CLayer* m_work = nullptr;
     std::vector<std::unique_ptr<CLayer>> m_fixed;

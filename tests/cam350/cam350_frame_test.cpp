@@ -131,6 +131,36 @@ TEST_F(Cam350Frame, ALastWordWithoutALineEndIsRead)
     EXPECT_STREQ(m_table->GetLayer(0)->GetName(), "top");
 }
 
+// A block is whole once its end keyword is read: the file may end right after it. Cut before it,
+// the block wants a keyword the file no longer has.
+TEST_F(Cam350Frame, ABlockEndingTheFileLoadsAndOneCutBeforeItsEndFails)
+{
+    struct tagCASE {
+        const char* block;  // up to its end keyword
+        const char* end;
+    };
+    const tagCASE cases[] = {
+        {"*DRC_RULES\nDRC_REDUNDANTPAD 1 1\n", "*END_DRC_RULES"},
+        {"TFPINDEFS\nTFPINDEF\nID 3\nEND_TFPINDEF\n", "END_TFPINDEFS"},
+        {"TFTESTPTS\nTFTESTPT\nLOC 0 500\nEND_TFTESTPT\n", "END_TFTESTPTS"},
+        {"*DRC_ERRORS\n*DRC_ERROR\nDRC_TYPE 1\n*END_DRC_ERROR\n", "*END_DRC_ERRORS"},
+        {"*COMPOSITES\n", "*END_COMPOSITES"},
+        {"*PE_VENTS\n", "*END_PEVENTS"},
+        {"*NC_PATHS\n", "*END_NC_PATHS"},
+        {"*MILLTOOLS1\nMILLTOOL1 5 10 500\n", "*END_MILLTOOLS"},
+        {"*CAP pad1\nCIRC 0 0 500 1\n", "*END_CAP"},
+    };
+    for (const tagCASE& c : cases) {
+        SCOPED_TRACE(c.end);
+        ResetLogList();
+        EXPECT_TRUE(Read(Header() + c.block + c.end));
+        EXPECT_FALSE(Logged("Unexpected end of file"));
+        ResetLogList();
+        EXPECT_FALSE(Read(Header() + c.block));
+        EXPECT_TRUE(Logged("Unexpected end of file, unable to load file."));
+    }
+}
+
 TEST_F(Cam350Frame, LaterBlocksAreSkippedToTheirEndWithOneLinePerKind)
 {
     const std::string text = Header() +

@@ -1,5 +1,6 @@
 // Blocks and their instances on a real layer table: placing, counting, deleting, the "$Blocks"
 // section with its "$Instance" subsections, and the ordering and checks of part lists.
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -301,6 +302,97 @@ TEST_F(LayerTest, RemovingALargeBlockUnhooksEveryInstanceAndLeavesTheOthers)
     }
     for (CDbInstance* k : keep->GetInstances())
         EXPECT_EQ(k->GetInstanceBlock(), keep);
+}
+
+// Blocks that note their deletion, for the order in which a bulk delete lets them go.
+class CNotedPart : public CPartBlock {
+public:
+    CNotedPart(int id, uint32_t footprint, std::vector<int>& gone) : m_gone(gone)
+    {
+        Id = id;
+        FootPrintId = footprint;
+    }
+    ~CNotedPart() override { m_gone.push_back(Id); }
+
+private:
+    std::vector<int>& m_gone;
+};
+
+class CNotedSquare : public CSquareBlock {
+public:
+    CNotedSquare(CLayerTable* owner, int id, std::vector<int>& gone) : CSquareBlock(owner), m_id(id), m_gone(gone) {}
+    ~CNotedSquare() override { m_gone.push_back(m_id); }
+
+private:
+    int m_id;
+    std::vector<int>& m_gone;
+};
+
+// Bulk deletes take the picked blocks off in one pass: the others stay in their order, the picked
+// ones go in list order with every instance unhooked.
+TEST_F(LayerTest, BulkBlockDeletesLeaveTheOthersInOrderAndReleaseInListOrder)
+{
+    struct tagCASE {
+        const char* what;
+        std::function<void(CLayerTable&)> run;
+        std::vector<int> left;  // ids of the blocks still listed
+        std::vector<int> gone;  // ids in the order they were deleted
+    };
+    const std::vector<tagCASE> cases = {
+        {"all parts", [](CLayerTable& t) { t.DeleteAllPartBlocks(); }, {100, 101}, {1, 2, 3, 4}},
+        {"parts of footprint 7",
+         [](CLayerTable& t) { EXPECT_TRUE(t.DeletePartBlocksOfFootprint(7)); },
+         {1, 100, 3, 101},
+         {2, 4}},
+        {"no part of footprint 9",
+         [](CLayerTable& t) { EXPECT_FALSE(t.DeletePartBlocksOfFootprint(9)); },
+         {1, 100, 2, 3, 101, 4},
+         {}},
+        {"all blocks", [](CLayerTable& t) { t.DeleteAllBlocks(2); }, {}, {1, 100, 2, 3, 101, 4}},
+    };
+    for (const tagCASE& c : cases) {
+        SCOPED_TRACE(c.what);
+        CLayerTable* table = NewTable();
+        std::vector<int> gone;
+        std::vector<std::pair<int, CBlock*>> blocks = {
+            {1, new CNotedPart(1, 5, gone)},      {100, new CNotedSquare(table, 100, gone)},
+            {2, new CNotedPart(2, 7, gone)},      {3, new CNotedPart(3, 5, gone)},
+            {101, new CNotedSquare(table, 101, gone)}, {4, new CNotedPart(4, 7, gone)},
+        };
+        std::vector<std::pair<int, CItemSlot*>> slots;
+        for (size_t i = 0; i < blocks.size(); ++i)
+            for (int k = 0; k < 3; ++k) {
+                CDbInstance* instance =
+                    table->AddInstance(blocks[i].second, CTransform(), TPt<int>(static_cast<int>(i), k));
+                ASSERT_NE(instance, nullptr);
+                slots.emplace_back(blocks[i].first, instance->GetStoreSlot());
+            }
+        c.run(*table);
+        std::vector<int> left;
+        for (CBlock* block : table->GetBlocks())
+            for (const auto& [id, b] : blocks)
+                if (b == block)
+                    left.push_back(id);
+        EXPECT_EQ(left, c.left);
+        EXPECT_EQ(gone, c.gone);
+        EXPECT_EQ(table->GetWorkLayer()->CountItems(false, ITEM_LIST_END), static_cast<int>(3 * c.left.size()));
+        for (const auto& [id, slot] : slots) {
+            const bool deleted = std::find(c.gone.begin(), c.gone.end(), id) != c.gone.end();
+            ASSERT_NE(slot, nullptr);
+            EXPECT_EQ(slot->IsDeleted(), deleted) << id;
+            EXPECT_EQ((slot->state & SLOT_UNLINKED) != 0, deleted) << id;
+        }
+        for (CBlock* block : table->GetBlocks())
+            EXPECT_EQ(block->GetInstances().size(), 3u);
+        EXPECT_EQ(table->GetBlockBusy(), 0);
+        // Blocks registered again after a bulk delete are listed once.
+        if (!table->GetBlocks().empty()) {
+            CBlock* first = table->GetBlocks().front();
+            table->RegisterBlock(first);
+            EXPECT_EQ(table->GetBlocks().size(), c.left.size());
+        }
+        table->DeleteAllBlocks(0);  // the noted ids go with this case
+    }
 }
 
 TEST_F(LayerTest, BlocksSectionRoundTrip)

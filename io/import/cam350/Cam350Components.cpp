@@ -131,7 +131,7 @@ int CCam350Reader::ReadComponent()
                 if (CLayer* l = m_design.GetLayer(layer);
                     l && !l->AddFlash(m_component.padCentre, dcode, ItemFlags(m_component.value), 0, 0, false))
                     return kFormatError;
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         }
         case Kw::ks_GRAPHIC:
         case Kw::ks_END_GRAPHIC:
@@ -327,7 +327,7 @@ int CCam350Reader::ReadFootprintLibrary()
         case Kw::ks_PINS5:
             return SeekEndKeyword("*END_PINS");
         case Kw::ks_END_FP_LIBRARY:
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }

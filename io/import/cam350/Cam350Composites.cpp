@@ -75,25 +75,13 @@ int CCam350Reader::ReadComposite()
 
 int CCam350Reader::ReadComposites()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(14, [&](Kw id) -> RecordStep {
         if (id == Kw::ks_END_COMPOSITES)
-            return SkipLine();
-        if (id == Kw::kComposite) {
-            if ((r = ReadComposite()) != kDone)
-                return r;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
-        if (!e)
-            LogUnknownRecord(14, word);
-        if ((!e || e->kind == KeywordKind::SkipLine) && (r = SkipLine()) != kDone)
-            return r;
-    }
+            return EndBlockLine();
+        if (id == Kw::kComposite)
+            return ReadComposite();
+        return RecordStep::Other();
+    });
 }
 
 }  // namespace cam350

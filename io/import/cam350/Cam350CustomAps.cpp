@@ -73,26 +73,15 @@ int CCam350Reader::ReadCustomAperture()
     CGraphic& g = *def->graphic;
     TPt<int> anchor(0, 0);
     const auto rel = [&](const TPt<int>& p) { return TPt<int>(p.x - anchor.x, p.y - anchor.y); };
-    for (;;) {
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(6, [&](Kw id) -> RecordStep {
         if (id == Kw::kUnknown)
             return kFormatError;
         int h = kDone;
-        if (ReadModalRecord(id, h)) {
-            if (h != kDone)
-                return h;
-            continue;
-        }
-        const KeywordEntry* e = FindKeyword(word);
+        if (ReadModalRecord(id, h))
+            return h;
         const int width = m_width < 0 ? 0 : m_width;
         switch (id) {
-        case Kw::kANCHOR:
-            if ((r = ReadPoint(anchor)) != kDone)
-                return r;
-            break;
+        case Kw::kANCHOR: return ReadPoint(anchor);
         case Kw::kLINE: {
             std::vector<TPt<int>> points;
             int value = 0;
@@ -158,25 +147,14 @@ int CCam350Reader::ReadCustomAperture()
         }
         case Kw::ks_END_CAP:
             g.UpdateSize();
-            return SkipLine();
+            return EndBlockLine();
         case Kw::ks_GRAPHIC:
         case Kw::ks_END_GRAPHIC:
-        case Kw::kPOLYTYPE:
-            if ((r = SkipLine()) != kDone)
-                return r;
-            break;
-        default:
-            if (!e) {
-                LogUnknownRecord(6, word);
-                if ((r = SkipLine()) != kDone)
-                    return r;
-            } else if (e->kind == KeywordKind::SkipLine) {
-                if ((r = SkipLine()) != kDone)
-                    return r;
-            }
-            break;
+        case Kw::kPOLYTYPE: return SkipLine();
+        default: return RecordStep::Other();
         }
-    }
+        return kDone;
+    });
 }
 
 void CCam350Reader::FinishCustomLibrary()

@@ -235,12 +235,12 @@ int CCam350Reader::ReadDrcRules(int form)
         case Kw::kDRC_SPCHK_COPPER_LYR:
             return SkipLine();
         case Kw::ks_END_DRC_RULES:
-            r = SkipBlockEndLine();
+            SkipBlockEndLine();
             // a layer number the design has no layer for names no drill layer
             if (drillLayerRead && drillLayer >= 0 && drillLayer < m_design.GetCount())
                 for (CAnalysisPass* pass : setup.Passes())
                     pass->drillLayer = drillLayer;
-            return RecordStep::End(r);
+            return RecordStep::End(kDone);
         default:
             return RecordStep::Other();
         }
@@ -279,8 +279,7 @@ int CCam350Reader::ReadDrcError()
             return kDone;
         }
         case Kw::ks_END_DRC_ERROR: {
-            if ((r = SkipBlockEndLine()) != kDone)
-                return r;
+            SkipBlockEndLine();
             std::unique_ptr<CDRC> entry = MakeDrcEntry(type);
             if (!entry)
                 return RecordStep::End(kDone);  // a type no kind has: dropped
@@ -330,7 +329,7 @@ int CCam350Reader::ReadDrcErrObj(std::unique_ptr<CDRCErrObj>& obj)
         case Kw::ks_DRC_ERROBJ_PTR2:
             return SeekEndKeyword("*END_DRC_ERROBJ_PTR2");
         case Kw::ks_END_DRC_ERROBJ:
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }
@@ -352,7 +351,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             line->dcode = m_dcode;
             obj = std::move(line);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kPOLYGON: {
             auto poly = std::make_unique<CDRCErrObjGrPoly>();
@@ -368,7 +367,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
             if ((r = ReadWord(typeWord, 1024)) != kDone || (r = ReadInteger(polyType)) != kDone)
                 return r;
             obj = std::move(poly);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kARC: {
             auto arc = std::make_unique<CDRCErrObjGrArc>();
@@ -377,7 +376,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             arc->dcode = m_dcode;
             obj = std::move(arc);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kCIRC: {
             auto circle = std::make_unique<CDRCErrObjGrCirc>();
@@ -386,7 +385,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
                 return r;
             circle->dcode = m_dcode;
             obj = std::move(circle);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         }
         case Kw::kTEXT2: {
             auto text = std::make_unique<CDRCErrObjGrText>();
@@ -400,7 +399,7 @@ int CCam350Reader::ReadDrcGraphicObj(std::unique_ptr<CDRCErrObj>& obj)
             return RecordStep::End(kDone);  // the text record took its whole line
         }
         case Kw::ks_END_DRC_ERROBJ_PTR1:
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }
@@ -465,7 +464,7 @@ int CCam350Reader::ReadFabricationErrors(int kind)
         if (SkipOtherRecord(word, 20, r))
             return r;
         if (id == block.end)
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         return SkipLine();
     });
 }
@@ -499,7 +498,7 @@ int CCam350Reader::ReadDrcParameters()
         case Kw::ks_SLIVER_ERROR_END:
         case Kw::ks_BRIDGE_ERROR_END:
         case Kw::ks_LYR_COMPARE_ERROR_END:
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }

@@ -206,48 +206,39 @@ int CCam350Reader::ReadPolygon()
             added->Normalize(true);
         return kDone;
     }
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
-        const KeywordEntry* e = FindKeyword(word);
-        if (id == Kw::kPOLYPARMS1 || id == Kw::kPOLYPARMS2 || (e && e->kind == KeywordKind::SkipLine)) {
-            if ((r = SkipLine()) != kDone)
+    return ReadBlockRecords(5, [&](Kw id) -> RecordStep {
+        if (id == Kw::kUnknown)
+            return kFormatError;
+        if (id == Kw::kPOLYPARMS1 || id == Kw::kPOLYPARMS2)
+            return SkipLine();
+        if (id == Kw::kPOLYVOIDS)
+            return ReadVoids(item);
+        if (id == Kw::kPOLYFILLS)
+            return RecordStep::End(ReadFills(item, points, value));
+        if (id != Kw::kPOLYDCODES)
+            return RecordStep::Other();
+        int count = 0;
+        if ((r = ReadInteger(count)) != kDone)
+            return r;
+        if (count < 0 || count > (m_in.Length() - m_in.Position()) / 4 + 1)
+            return kFormatError;
+        for (int i = 0; i < count; ++i) {
+            TPt<int> at;
+            int ignored = 0, ap = 0;
+            if ((r = ReadPoint(at)) != kDone || (r = ReadInteger(ignored)) != kDone ||
+                (r = ReadApertureRef(ap)) != kDone)
                 return r;
-        } else if (id == Kw::kPOLYVOIDS) {
-            if ((r = ReadVoids(item)) != kDone)
-                return r;
-        } else if (id == Kw::kPOLYFILLS) {
-            return ReadFills(item, points, value);
-        } else if (id == Kw::kPOLYDCODES) {
-            int count = 0;
-            if ((r = ReadInteger(count)) != kDone)
-                return r;
-            if (count < 0 || count > (m_in.Length() - m_in.Position()) / 4 + 1)
-                return kFormatError;
-            for (int i = 0; i < count; ++i) {
-                TPt<int> at;
-                int ignored = 0, ap = 0;
-                if ((r = ReadPoint(at)) != kDone || (r = ReadInteger(ignored)) != kDone ||
-                    (r = ReadApertureRef(ap)) != kDone)
-                    return r;
-                if ((r = AddFlashItem(at, m_layer, ap, 0, 0)) != kDone)
-                    return r;
-            }
-            return kDone;
-        } else if (!e) {
-            LogUnknownRecord(5, word);
-            if ((r = SkipLine()) != kDone)
+            if ((r = AddFlashItem(at, m_layer, ap, 0, 0)) != kDone)
                 return r;
         }
-    }
+        return RecordStep::End(kDone);
+    });
 }
 
 int CCam350Reader::ReadFills(CDbPoly& item, const std::vector<TPt<int>>& points, int value)
 {
     const int dcode = m_dcode < 0 ? 0 : m_dcode;
     CLayer* layer = GetMappedLayer(m_layer);
-    int r = kDone;
     if (layer) {
         for (int i = 0; i < item.GetVoidCount(); ++i) {
             CDbPoly stroke(std::make_unique<CPolygon>(*(*item.GetVoids())[static_cast<std::size_t>(i)]));
@@ -267,34 +258,30 @@ int CCam350Reader::ReadFills(CDbPoly& item, const std::vector<TPt<int>>& points,
         if (!layer->AddItem(&outline, 0, false, true))
             return kFormatError;
     }
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone || id == Kw::kUnknown)
-            return r != kDone ? r : kFormatError;
+    return ReadBlockRecords(4, [&](Kw id, const std::string& word) -> RecordStep {
+        if (id == Kw::kUnknown)
+            return kFormatError;
         if (id == Kw::kENDPOLYFILLS)
-            return kDone;
-        if (id == Kw::kAPERID) {
-            if ((r = ReadApertureRef(m_dcode)) != kDone)
-                return r;
-            continue;
-        }
+            return RecordStep::End(kDone);
+        if (id == Kw::kAPERID)
+            return ReadApertureRef(m_dcode);
         if (id == Kw::kLINE) {
             std::vector<TPt<int>> line;
             int lineValue = 0;
-            if ((r = ReadVertexList(line, lineValue)) != kDone)
-                return r;
+            if (const int read = ReadVertexList(line, lineValue); read != kDone)
+                return read;
             if (line.size() == 2 && layer &&
                 !layer->AddDraw(line[0], line[1], m_dcode < 0 ? 0 : m_dcode, ItemFlags(lineValue), m_net, 0, false))
                 return kFormatError;
-            continue;
+            return kDone;
         }
+        // here a known word's line is not skipped, not even a skip-line word's
         if (!FindKeyword(word)) {
             LogUnknownRecord(4, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
+            return SkipLine();
         }
-    }
+        return kDone;
+    });
 }
 
 }  // namespace cam350

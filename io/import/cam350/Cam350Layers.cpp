@@ -275,7 +275,7 @@ int CCam350Reader::ReadLayerSets()
         if (id == Kw::kUnknown)
             return kFormatError;
         if (id == Kw::ks_END_LAYER_SETS)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (int modal = kDone; ReadModalRecord(id, modal))
             return modal;
         if (id == Kw::kLAYER_SET_THRU_HOLE) {
@@ -304,7 +304,7 @@ int CCam350Reader::ReadLayerSet()
         if (id == Kw::kUnknown)
             return kFormatError;
         if (id == Kw::kEND_LAYER_SET)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (int modal = kDone; ReadModalRecord(id, modal))
             return modal;
         if (id != Kw::kLAYER_OF_LSET)

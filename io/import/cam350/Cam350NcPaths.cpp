@@ -318,15 +318,11 @@ int CCam350Reader::ReadDrilledItem(Kw id, int version)
 
 int CCam350Reader::ReadNcPaths()
 {
-    for (;;) {
+    return ReadBlockRecords(19, [&](Kw id, const std::string& word) -> RecordStep {
         int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
         m_cutRecord = word;
         switch (id) {
-        case Kw::ks_END_NC_PATHS: return SkipLine();
+        case Kw::ks_END_NC_PATHS: return EndBlockLine();
         case Kw::kPLATED_DRILL_PATH:
         case Kw::kUNPLATED_DRILL_PATH: r = ReadDrillPath(0); break;
         case Kw::kPLATED_DRILL_PATH1:
@@ -348,20 +344,10 @@ int CCam350Reader::ReadNcPaths()
         case Kw::kOPERATOR_MSG:
         case Kw::kOPTIONAL_STOP1:
         case Kw::kOPERATOR_MSG1: r = SkipLine(); break;
-        default: {
-            const KeywordEntry* e = FindKeyword(word);
-            if (!e) {
-                LogUnknownRecord(19, word);
-                r = SkipLine();
-            } else if (e->kind == KeywordKind::SkipLine) {
-                r = SkipLine();
-            }
-            break;
+        default: return RecordStep::Other();
         }
-        }
-        if (r != kDone)
-            return r;
-    }
+        return r;
+    });
 }
 
 }  // namespace cam350

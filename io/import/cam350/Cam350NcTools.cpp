@@ -44,21 +44,14 @@ int MillTabKindOfCam350(int value)
     }
 }
 
-// A word of a block that no record of it reads: a block-skip word skips its block, a skip-line
-// word or an unknown one (reported) skips its line, any other is passed over.
-template <class Reader>
-int NcPassOverWord(Reader& reader, const std::string& word, int context)
+// A word of an NC block that no record of it reads: a block-skip word skips its block, any other
+// passes as in every block.
+CCam350Reader::RecordStep NcOtherRecord(CCam350Reader& reader, const std::string& word)
 {
     const KeywordEntry* e = FindKeyword(word);
-    if (!e) {
-        reader.LogUnknownRecord(context, word);
-        return reader.SkipLine();
-    }
-    if (e->kind == KeywordKind::SkipBlock)
+    if (e && e->kind == KeywordKind::SkipBlock)
         return reader.SkipBlock(e->id);
-    if (e->kind == KeywordKind::SkipLine)
-        return reader.SkipLine();
-    return kDone;
+    return CCam350Reader::RecordStep::Other();
 }
 
 }  // namespace
@@ -94,16 +87,12 @@ int CCam350Reader::FindToolId(int tableNumber, int toolNumber) const
 int CCam350Reader::ReadToolTables(Kw endId)
 {
     m_currentToolTable = nullptr;
-    for (;;) {
+    return ReadBlockRecords(15, [&](Kw id, const std::string& word) -> RecordStep {
         int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
         if (id == endId) {
             m_toolTablesByNumber = true;
             m_currentToolTable = nullptr;
-            return SkipLine();
+            return EndBlockLine();
         }
         switch (id) {
         case Kw::kNC_TOOL_TBL: r = ReadToolTable(1); break;
@@ -126,11 +115,10 @@ int CCam350Reader::ReadToolTables(Kw endId)
                 r = SkipLine();
             }
             break;
-        default: r = NcPassOverWord(*this, word, 15); break;
+        default: return NcOtherRecord(*this, word);
         }
-        if (r != kDone)
-            return r;
-    }
+        return r;
+    });
 }
 
 int CCam350Reader::ReadToolTable(int)
@@ -233,28 +221,21 @@ int CCam350Reader::ReadMillTools()
         ReportFailure("Unable to create NC tool table \"MillTools\".");
         return kFormatError;
     }
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(18, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_MILLTOOLS) {
             m_toolTablesByNumber = false;
-            return SkipLine();
+            return EndBlockLine();
         }
-        if (id == Kw::ks_MILLTOOL1 || word == "MILLTOOL1") {
-            int number = 0, aperture = 0, size = 0;
-            if ((r = ReadInteger(number)) != kDone || (r = ReadInteger(aperture)) != kDone ||
-                (r = ReadSize(size)) != kDone || (r = SkipLine()) != kDone)
-                return r;
-            CNCTool* tool = table->AddSimpleTool(number, NC_TOOL_MILL, size, NC_USAGE_BOTH, 0);
-            tool->color = std::max(0, GetPaletteColor(number % 32, false));
-            continue;
-        }
-        if ((r = NcPassOverWord(*this, word, 18)) != kDone)
+        if (id != Kw::ks_MILLTOOL1 && word != "MILLTOOL1")
+            return NcOtherRecord(*this, word);
+        int number = 0, aperture = 0, size = 0, r;
+        if ((r = ReadInteger(number)) != kDone || (r = ReadInteger(aperture)) != kDone ||
+            (r = ReadSize(size)) != kDone || (r = SkipLine()) != kDone)
             return r;
-    }
+        CNCTool* tool = table->AddSimpleTool(number, NC_TOOL_MILL, size, NC_USAGE_BOTH, 0);
+        tool->color = std::max(0, GetPaletteColor(number % 32, false));
+        return kDone;
+    });
 }
 
 // --- "*DRILLTOOLS1"
@@ -274,46 +255,32 @@ int CCam350Reader::ReadDrillTools(bool test)
     const int usage = m_drillNcLayer && m_testNcLayer ? NC_USAGE_BOTH
                       : m_testNcLayer                 ? NC_USAGE_NONPLATED
                                                       : NC_USAGE_PLATED;
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(17, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_DRILLTOOLS) {
             m_toolTablesByNumber = false;
-            return SkipLine();
+            return EndBlockLine();
         }
-        if (id == Kw::ks_DRILLTOOL1) {
-            int number = 0, size = 0, dcode = 0, dropped = 0;
-            if ((r = ReadInteger(number)) != kDone || (r = ReadSize(size)) != kDone ||
-                (r = ReadApertureRef(dcode)) != kDone || (r = ReadInteger(dropped)) != kDone)
-                return r;
-            table->AddSimpleTool(number, NC_TOOL_DRILL, size, usage, dcode > 0 ? dcode : 0);
-            continue;
-        }
-        if ((r = NcPassOverWord(*this, word, 17)) != kDone)
+        if (id != Kw::ks_DRILLTOOL1)
+            return NcOtherRecord(*this, word);
+        int number = 0, size = 0, dcode = 0, dropped = 0, r;
+        if ((r = ReadInteger(number)) != kDone || (r = ReadSize(size)) != kDone ||
+            (r = ReadApertureRef(dcode)) != kDone || (r = ReadInteger(dropped)) != kDone)
             return r;
-    }
+        table->AddSimpleTool(number, NC_TOOL_DRILL, size, usage, dcode > 0 ? dcode : 0);
+        return kDone;
+    });
 }
 
 // --- "*MILL_TABS"
 
 int CCam350Reader::ReadMillTabs()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(16, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_MILL_TABS)
-            return SkipLine();
-        if (id != Kw::kMILL_TAB) {
-            if ((r = NcPassOverWord(*this, word, 16)) != kDone)
-                return r;
-            continue;
-        }
+            return EndBlockLine();
+        if (id != Kw::kMILL_TAB)
+            return NcOtherRecord(*this, word);
+        int r = kDone;
         int number = 0, kind = 0, width = 0, dropped = 0, count = 0, s1 = 0, s2 = 0, s3 = 0, degrees = 0, last = 0;
         bool flag = false;
         std::string name;
@@ -343,7 +310,8 @@ int CCam350Reader::ReadMillTabs()
         tab->Name = StringId(name.c_str());
         m_millTabNumbers.emplace_back(number, tab->Name);
         m_design.AddMillTab(std::move(tab));
-    }
+        return kDone;
+    });
 }
 
 // --- "*PADDRILLHOLES"

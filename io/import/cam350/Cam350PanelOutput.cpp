@@ -140,7 +140,7 @@ int CCam350Reader::ReadPanelImage()
         case Kw::kIMAGEBBOXOFFSET: return readBox(image.boxOffset);
         case Kw::ks_END_PE_IMAGE:
             m_panelImages.push_back(image);
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }

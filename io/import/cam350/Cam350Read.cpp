@@ -442,17 +442,19 @@ int CCam350Reader::ReadVertexList(std::vector<TPt<int>>& points, int& trailing)
     return ReadInteger(trailing);
 }
 
-int CCam350Reader::SkipBlockEndLine()
+void CCam350Reader::SkipBlockEndLine() { (void)SkipLine(); }
+
+CCam350Reader::RecordStep CCam350Reader::EndBlockLine()
 {
-    const int r = SkipLine();
-    return r == kEndOfInput ? kDone : r;
+    SkipBlockEndLine();
+    return RecordStep::End(kDone);
 }
 
 int CCam350Reader::ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)())
 {
     return ReadBlockRecords(context, [&](Kw id) -> RecordStep {
         if (id == endId)
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         if (id == recordId)
             return (this->*record)();
         return RecordStep::Other();

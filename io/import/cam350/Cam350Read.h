@@ -359,8 +359,9 @@ public:
     // The vertices of a list record and its trailing integer; the result says why none was read.
     int ReadVertexList(std::vector<TPt<int>>& points, int& trailing);
     int SkipLine();
-    // Skips the line of a block's end keyword: the end of the input there ends the block as well.
-    int SkipBlockEndLine();
+    // Skips the rest of a block's end keyword line. The block is whole once its end keyword is
+    // read, so the end of the input there is no cut: the next word read at the top finds it.
+    void SkipBlockEndLine();
     // A block that lists one kind of record up to its end keyword: each record goes to its reader,
     // any other word skips as an unknown record of the block's context would.
     int ReadRecordList(Kw recordId, Kw endId, int context, int (CCam350Reader::*record)());
@@ -384,6 +385,8 @@ public:
         bool other = false;
         bool ends = false;
     };
+    // Skips the rest of the end keyword's line and ends the block being read.
+    RecordStep EndBlockLine();
     // Reads a block's records: each keyword goes to the handler (called with its Kw, and the word
     // as read where it takes one); a record none of the block's skips as SkipOtherRecord does for
     // the block's context. Ends with the first result that is not kDone, or with the one the

@@ -407,7 +407,7 @@ int CCam350Reader::ReadPanelSettings()
     return ReadBlockRecords(38, [&](Kw id, const std::string& word) -> RecordStep {
         switch (id) {
         case Kw::ks_END_PE_SETTINGS:
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         case Kw::kPANELDIMENSION:
             return ReadPoint(m_panel.dimension);
         case Kw::kBORDERSPACING: {

@@ -78,7 +78,7 @@ int CCam350Reader::ReadStepRepeat()
             return kDone;
         }
         if (id == Kw::ks_END_STEP_AND_REPEAT)
-            return RecordStep::End(SkipLine());
+            return EndBlockLine();
         if (int modal = kDone; ReadModalRecord(id, modal))
             return modal;
         return RecordStep::Other();

@@ -176,7 +176,7 @@ int CCam350Reader::ReadSymbolLibrary()
         case Kw::ks_SYM_LYRS:
             return SeekEndKeyword("*END_LAYERS");
         case Kw::ks_END_SYMBOL_LIBRARY:
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         default: {
             // a known block skips whole, any other known record its line
             const KeywordEntry* e = FindKeyword(word);
@@ -217,7 +217,7 @@ int CCam350Reader::ReadSymbol(CSymbol& symbol)
         case Kw::ks_SYMBOL_PADS: return ReadSymbolPads(symbol);
         case Kw::ks_SYMBOL_DRILL_SEQS: return SeekEndKeyword("*END_SYMBOL_DRILL_SEQS");
         case Kw::ks_SYMBOL_DRILLS: return SeekEndKeyword("*END_SYMBOL_DRILLS");
-        case Kw::ks_END_SYMBOL: return RecordStep::End(SkipLine());
+        case Kw::ks_END_SYMBOL: return EndBlockLine();
         default:
             // a known word, a skip-line one too, leaves the rest of its line to be read on
             return FindKeyword(word) ? RecordStep(kDone) : RecordStep::Other();
@@ -227,18 +227,11 @@ int CCam350Reader::ReadSymbol(CSymbol& symbol)
 
 int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
 {
-    int r = kDone;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(34, [&](Kw id) -> RecordStep {
+        int r = kDone;
         int modal = kDone;
-        if (ReadModalRecord(id, modal)) {
-            if (modal != kDone)
-                return modal;
-            continue;
-        }
+        if (ReadModalRecord(id, modal))
+            return modal;
         const int dcode = m_dcode < 0 ? 0 : m_dcode;
         std::unique_ptr<CDbItem> item;
         switch (id) {
@@ -262,9 +255,7 @@ int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
             bool ended = false;
             if ((r = ReadSymbolPolygon(symbol, ended)) != kDone)
                 return r;
-            if (ended)
-                return kDone;
-            continue;
+            return ended ? RecordStep::End(kDone) : RecordStep(kDone);
         }
         case Kw::kARC: {
             TPt<int> centre, start, end;
@@ -301,11 +292,11 @@ int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
         case Kw::kSYMBOL_LAYER_DES:
             if ((r = ReadInteger(symbol.current.kind)) != kDone)
                 return r;
-            continue;
+            return kDone;
         case Kw::kSYM_LAYER:
             if ((r = ReadInteger(symbol.current.type)) != kDone || (r = ReadInteger(symbol.current.ordinal)) != kDone)
                 return r;
-            continue;
+            return kDone;
         case Kw::kVARIABLE_TEXT: {
             CSymVText t;
             t.selector = symbol.current;
@@ -315,20 +306,14 @@ int CCam350Reader::ReadSymbolGraphics(CSymbol& symbol)
                 (r = ReadInteger(t.value)) != kDone)
                 return r;
             symbol.texts.push_back(std::move(t));
-            continue;
+            return kDone;
         }
-        case Kw::ks_END_GRAPHIC: return SkipLine();
-        default:
-            if (const KeywordEntry* e = FindKeyword(word); !e || e->kind == KeywordKind::SkipLine) {
-                if (!e)
-                    LogUnknownRecord(34, word);
-                if ((r = SkipLine()) != kDone)
-                    return r;
-            }
-            continue;
+        case Kw::ks_END_GRAPHIC: return EndBlockLine();
+        default: return RecordStep::Other();
         }
         symbol.graphics.push_back(CSymGraphic{symbol.current, std::move(item)});
-    }
+        return kDone;
+    });
 }
 
 int CCam350Reader::ReadSymbolPolygon(CSymbol& symbol, bool& ended)
@@ -362,28 +347,27 @@ int CCam350Reader::ReadSymbolPolygon(CSymbol& symbol, bool& ended)
     }
     if (PeekWord(word) == kDone && word == "POLYVOIDS") {
         ReadWord(word, 1024);
-        for (;;) {
-            const Kw id = ReadKeyword(r, word);
-            if (r != kDone)
-                return r;
+        r = ReadBlockRecords(34, [&](Kw id, const std::string& read) -> RecordStep {
             if (id == Kw::kENDPOLYVOIDS)
-                break;
-            if (id == Kw::kPOLYGON) {
-                std::vector<TPt<int>> voidPoints;
-                if ((r = ReadVertexList(voidPoints, trailing)) != kDone)
-                    return r;
-                auto poly = SymbolPolygonOf(voidPoints, symbol.anchor);
-                poly->Close(true);
-                poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)),
-                                  true);
-                item->AddVoid(std::move(poly));
-                continue;
+                return RecordStep::End(kDone);
+            if (id != Kw::kPOLYGON) {
+                // a known word's line is skipped as well
+                if (!FindKeyword(read))
+                    LogUnknownRecord(34, read);
+                return SkipLine();
             }
-            if (!FindKeyword(word))
-                LogUnknownRecord(34, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-        }
+            std::vector<TPt<int>> voidPoints;
+            if (const int got = ReadVertexList(voidPoints, trailing); got != kDone)
+                return got;
+            auto poly = SymbolPolygonOf(voidPoints, symbol.anchor);
+            poly->Close(true);
+            poly->SetFlagBits(static_cast<uint8_t>(static_cast<unsigned>(POLY_VOID) | static_cast<unsigned>(POLY_POSITIVE)),
+                              true);
+            item->AddVoid(std::move(poly));
+            return kDone;
+        });
+        if (r != kDone)
+            return r;
     }
     symbol.graphics.push_back(CSymGraphic{symbol.current, std::move(item)});
     return kDone;
@@ -424,7 +408,7 @@ int CCam350Reader::ReadVariableTexts()
         return r;
     return ReadBlockRecords(37, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_VARIABLETEXT)
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         if (id == Kw::kVARTEXTENTRY) {
             std::string name, value;
             int res = kDone;
@@ -451,7 +435,7 @@ int CCam350Reader::ReadSymbolInstances()
         return r;
     return ReadBlockRecords(42, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_SYMBOLINSTS)
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         if (id == Kw::ks_SYMBOLINST)
             return ReadSymbolInstance();
         // a known word skips its line as well
@@ -477,52 +461,42 @@ int CCam350Reader::ReadSymbolInstance()
     PanelTable();
     symbol->instances.push_back(std::make_unique<C350Instance>());
     C350Instance& instance = *symbol->instances.back();
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(41, [&](Kw id, const std::string& word) -> RecordStep {
         switch (id) {
-        case Kw::kSYMBOLINST_LOC: r = ReadPoint(instance.at); break;
+        case Kw::kSYMBOLINST_LOC: return ReadPoint(instance.at);
         case Kw::kSYMBOLINST_ANGLE: {
             double degrees = 0;
-            if ((r = ReadReal(degrees)) == kDone)
+            const int read = ReadReal(degrees);
+            if (read == kDone)
                 instance.angle = ComponentAngleThousandths(degrees);
-            break;
+            return read;
         }
-        case Kw::kSYMBOLINST_CONTEXT: r = ReadInteger(instance.context); break;
-        case Kw::ks_NC_PATHS:
-            if ((r = SkipLine()) == kDone)
-                r = ReadInstanceDrillPaths(instance);
-            break;
-        case Kw::ks_END_SYMBOLINST: return SkipLine();
+        case Kw::kSYMBOLINST_CONTEXT: return ReadInteger(instance.context);
+        case Kw::ks_NC_PATHS: {
+            const int read = SkipLine();
+            return read == kDone ? ReadInstanceDrillPaths(instance) : read;
+        }
+        case Kw::ks_END_SYMBOLINST: return EndBlockLine();
         default:
+            // a known word's line is skipped as well
             if (!FindKeyword(word))
                 LogUnknownRecord(41, word);
-            r = SkipLine();
-            break;
+            return SkipLine();
         }
-        if (r != kDone)
-            return r;
-    }
+    });
 }
 
 int CCam350Reader::ReadInstanceDrillPaths(C350Instance& instance)
 {
-    int r = kDone;
-    std::string word;
-    for (;;) {
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(40, [&](Kw id, const std::string& word) -> RecordStep {
+        int r = kDone;
         if (id == Kw::ks_END_NC_PATHS)
-            return SkipLine();
+            return EndBlockLine();
         if (id != Kw::kPLATED_DRILL_PATH1 && id != Kw::kUNPLATED_DRILL_PATH1) {
+            // a known word's line is skipped as well
             if (!FindKeyword(word))
                 LogUnknownRecord(40, word);
-            if ((r = SkipLine()) != kDone)
-                return r;
-            continue;
+            return SkipLine();
         }
         auto path = std::make_unique<C350InstDrillPath>();
         if ((r = ReadNcHead(path->head, 1)) != kDone)
@@ -556,7 +530,8 @@ int CCam350Reader::ReadInstanceDrillPaths(C350Instance& instance)
             }
         }
         instance.drillPaths.push_back(std::move(path));
-    }
+        return kDone;
+    });
 }
 
 void CCam350Reader::DeleteOldSymbolFiles(const std::string& folder)

@@ -38,8 +38,7 @@ int CCam350Reader::ReadProbeDefinition()
         case Kw::kTYPE:
             return SkipLine();
         case Kw::kEND_TFPINDEF: {
-            if (const int r = SkipBlockEndLine(); r != kDone)
-                return r;
+            SkipBlockEndLine();
             CProbeTable& table = ProbeTable();
             tagPROBEENTRY entry;
             if (number < 1) {
@@ -88,8 +87,7 @@ int CCam350Reader::ReadFixtureTestPoint()
         case Kw::kOBJCODE:
             return SkipLine();
         case Kw::kEND_TFTESTPT: {
-            if (const int r = SkipBlockEndLine(); r != kDone)
-                return r;
+            SkipBlockEndLine();
             const int layer = GetTestPointLayer(side);
             const int dcode = side >= 1 && side <= 3 ? GetTestPointDcode(side) : -1;
             if (layer >= 0 && layer < m_design.GetCount() && dcode >= 0 &&
@@ -128,7 +126,7 @@ int CCam350Reader::ReadFixtureRule()
         case Kw::ks_END_TESTPT_GENFILTER:
             return SkipLine();
         case Kw::ks_END_TESTFIXTURE_RULE:
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         default:
             return RecordStep::Other();
         }
@@ -139,7 +137,7 @@ int CCam350Reader::ReadFixtureView()
 {
     return ReadBlockRecords(32, [&](Kw id) -> RecordStep {
         if (id == Kw::kEND_TFVIEW)
-            return RecordStep::End(SkipBlockEndLine());
+            return EndBlockLine();
         if (id != Kw::kGRIDSIZE)
             return RecordStep::Other();
         int size = 0;

@@ -7,41 +7,15 @@
 
 namespace cam350 {
 
-namespace {
-
-// A word no vent record reads: skip-line words and unknown ones (reported) skip their line.
-template <class Reader>
-int VentPassOver(Reader& reader, const std::string& word, int context)
-{
-    const KeywordEntry* e = FindKeyword(word);
-    if (!e) {
-        reader.LogUnknownRecord(context, word);
-        return reader.SkipLine();
-    }
-    if (e->kind == KeywordKind::SkipLine)
-        return reader.SkipLine();
-    return kDone;
-}
-
-}  // namespace
-
 int CCam350Reader::ReadVents()
 {
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(103, [&](Kw id, const std::string& word) -> RecordStep {
         if (id == Kw::ks_END_PEVENTS || word == "*END_PE_VENTS")
-            return SkipLine();
-        if (id != Kw::ks_PE_VENT) {
-            if ((r = VentPassOver(*this, word, 103)) != kDone)
-                return r;
-            continue;
-        }
+            return EndBlockLine();
+        if (id != Kw::ks_PE_VENT)
+            return RecordStep::Other();
         auto vent = std::make_unique<CC350Vent>();
-        r = ReadWord(vent->name, 256);
+        const int r = ReadWord(vent->name, 256);
         if (r == kTooLong) {
             ReportFailure("Read buffer overflow, unable to load file.");
             return kTooLong;
@@ -50,21 +24,16 @@ int CCam350Reader::ReadVents()
             return r;
         CC350Vent& v = *vent;
         m_vents.push_back(std::move(vent));
-        if ((r = ReadVent(v)) != kDone)
-            return r;
-    }
+        return ReadVent(v);
+    });
 }
 
 int CCam350Reader::ReadVent(CC350Vent& v)
 {
-    for (;;) {
+    return ReadBlockRecords(102, [&](Kw id) -> RecordStep {
         int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
         switch (id) {
-        case Kw::ks_END_PE_VENT: return SkipLine();
+        case Kw::ks_END_PE_VENT: return EndBlockLine();
         case Kw::kVENTPATTERN: {
             int kind = 0;
             r = ReadInteger(kind);
@@ -118,37 +87,29 @@ int CCam350Reader::ReadVent(CC350Vent& v)
             break;
         }
         case Kw::ks_PE_VENTLAYERS: r = ReadVentLayers(v); break;
-        default: r = VentPassOver(*this, word, 102); break;
+        default: return RecordStep::Other();
         }
-        if (r != kDone)
-            return r;
-    }
+        return r;
+    });
 }
 
 int CCam350Reader::ReadVentLayers(CC350Vent& v)
 {
     if (const int r = SkipLine(); r != kDone)
         return r;
-    for (;;) {
-        int r = kDone;
-        std::string word;
-        const Kw id = ReadKeyword(r, word);
-        if (r != kDone)
-            return r;
+    return ReadBlockRecords(101, [&](Kw id) -> RecordStep {
         if (id == Kw::ks_END_PE_VENTLAYERS)
-            return SkipLine();
-        if (id == Kw::kVENTLAYER) {
-            int number = 0;
-            if ((r = ReadInteger(number)) != kDone)
-                return r;
-            if (number == std::numeric_limits<int>::min())
-                return kFormatError;
-            v.layers.push_back(number - 1);  // the file counts layers from 1
-            continue;
-        }
-        if ((r = VentPassOver(*this, word, 101)) != kDone)
+            return EndBlockLine();
+        if (id != Kw::kVENTLAYER)
+            return RecordStep::Other();
+        int number = 0;
+        if (const int r = ReadInteger(number); r != kDone)
             return r;
-    }
+        if (number == std::numeric_limits<int>::min())
+            return kFormatError;
+        v.layers.push_back(number - 1);  // the file counts layers from 1
+        return kDone;
+    });
 }
 
 void CCam350Reader::LogUnconvertedVents()
