@@ -2,6 +2,8 @@
 // real tool tables and mill tab definitions.
 #pragma once
 
+#include <memory>
+
 #include "layers/LayerFixture.h"
 #include "layers/LayerTableListener.h"
 #include "layers/NCTestItems.h"
@@ -30,4 +32,15 @@ inline std::unique_ptr<INcMillTab> NamedTab(const char* name, int kind)
     auto tab = std::make_unique<CMillTab>(kind);
     tab->Name = StringId(name);
     return tab;
+}
+
+// The tab definitions most mill path tests use: a fixed "Break" and a variable "Var" break.
+template <class Table>
+void AddBreakTabs(Table& table)
+{
+    table.AddMillTab(NamedTab("Break", TAB_BREAK));
+    auto var = std::make_unique<CMillTab>(TAB_BREAK);
+    var->Name = StringId("Var");
+    var->SizeVariable = true;
+    table.AddMillTab(std::move(var));
 }

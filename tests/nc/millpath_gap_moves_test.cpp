@@ -22,11 +22,7 @@ protected:
     {
         NcLayerTest::SetUp();
         m_table = NewTable();
-        m_table->AddMillTab(NamedTab("Break", TAB_BREAK));
-        auto var = std::make_unique<CMillTab>(TAB_BREAK);
-        var->Name = StringId("Var");
-        var->SizeVariable = true;
-        m_table->AddMillTab(std::move(var));
+        AddBreakTabs(*m_table);
         HeadlessUiPort().Clear();
     }
     void TearDown() override
@@ -79,6 +75,28 @@ struct GapMoveCase {
     bool reversed;
 };
 
+// A copy of the path moved in place by op.
+std::function<CMillPath(const CMillPath&)> MovedBy(std::function<void(CMillPath&)> op)
+{
+    return [op](const CMillPath& p) {
+        CMillPath q(p);
+        op(q);
+        return q;
+    };
+}
+
+GapMoveCase OffsetCase(const TPt<int>& d)
+{
+    return {"offset", MovedBy([d](CMillPath& q) { q.Offset(d); }),
+            [d](const TPt<int>& p) { return TPt<int>(p.x + d.x, p.y + d.y); }, false};
+}
+
+GapMoveCase PlacedCopyCase(const CTransform& placed)
+{
+    return {"placed copy", [placed](const CMillPath& p) { return CMillPath(p, TPt<int>(), &placed); },
+            [placed](const TPt<int>& p) { return placed.Apply(p); }, false};
+}
+
 }  // namespace
 
 TEST_F(MillGapMovesTest, GapEndsGoWithEveryMoveOfThePath)
@@ -96,38 +114,19 @@ TEST_F(MillGapMovesTest, GapEndsGoWithEveryMoveOfThePath)
     const CTransform placed(TPt<int>(5000000, 1000000), 90000, true, false);
     const std::vector<GapMoveCase> cases = {
         {"unmoved", [](const CMillPath& p) { return CMillPath(p); }, [](const TPt<int>& p) { return p; }, false},
-        {"offset",
-         [d](const CMillPath& p) {
-             CMillPath q(p);
-             q.Offset(d);
-             return q;
-         },
-         [d](const TPt<int>& p) { return TPt<int>(p.x + d.x, p.y + d.y); }, false},
+        OffsetCase(d),
         {"scale",
-         [](const CMillPath& p) {
-             CMillPath q(p);
-             q.Scale(2.0, 1.5);
-             return q;
-         },
+         MovedBy([](CMillPath& q) { q.Scale(2.0, 1.5); }),
          [](const TPt<int>& p) { return TPt<int>(p.x * 2, p.y * 3 / 2); }, false},
         {"rotate",
-         [pivot](const CMillPath& p) {
-             CMillPath q(p);
-             q.Rotate(90000, pivot);
-             return q;
-         },
+         MovedBy([pivot](CMillPath& q) { q.Rotate(90000, pivot); }),
          [pivot](const TPt<int>& p) { return RotatePointAbout(p, pivot, 90000); }, false},
         {"mirror",
-         [](const CMillPath& p) {
-             CMillPath q(p);
-             q.Mirror(TPt<int>(500000, 0));
-             return q;
-         },
+         MovedBy([](CMillPath& q) { q.Mirror(TPt<int>(500000, 0)); }),
          [](const TPt<int>& p) { return TPt<int>(1000000 - p.x, p.y); }, true},
         {"moved copy", [d](const CMillPath& p) { return CMillPath(p, d, nullptr); },
          [d](const TPt<int>& p) { return TPt<int>(p.x + d.x, p.y + d.y); }, false},
-        {"placed copy", [&placed](const CMillPath& p) { return CMillPath(p, TPt<int>(), &placed); },
-         [&placed](const TPt<int>& p) { return placed.Apply(p); }, false},
+        PlacedCopyCase(placed),
     };
     for (const GapMoveCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -171,29 +170,14 @@ TEST_F(MillGapMovesTest, CutGapDataGoesWithEveryMoveOfThePath)
     const TPt<int> d(-400000, 250000);
     const CTransform placed(TPt<int>(-3000000, 0), 180000, false, true);
     const std::vector<GapMoveCase> cases = {
-        {"offset",
-         [d](const CMillPath& p) {
-             CMillPath q(p);
-             q.Offset(d);
-             return q;
-         },
-         [d](const TPt<int>& p) { return TPt<int>(p.x + d.x, p.y + d.y); }, false},
+        OffsetCase(d),
         {"scale",
-         [](const CMillPath& p) {
-             CMillPath q(p);
-             q.Scale(0.5, 2.0);
-             return q;
-         },
+         MovedBy([](CMillPath& q) { q.Scale(0.5, 2.0); }),
          [](const TPt<int>& p) { return TPt<int>(p.x / 2, p.y * 2); }, false},
         {"rotate",
-         [](const CMillPath& p) {
-             CMillPath q(p);
-             q.Rotate(-90000, TPt<int>());
-             return q;
-         },
+         MovedBy([](CMillPath& q) { q.Rotate(-90000, TPt<int>()); }),
          [](const TPt<int>& p) { return TPt<int>(p.y, -p.x); }, false},
-        {"placed copy", [&placed](const CMillPath& p) { return CMillPath(p, TPt<int>(), &placed); },
-         [&placed](const TPt<int>& p) { return placed.Apply(p); }, false},
+        PlacedCopyCase(placed),
     };
     for (const GapMoveCase& c : cases) {
         SCOPED_TRACE(c.name);

@@ -52,11 +52,7 @@ protected:
     {
         NcLayerTest::SetUp();
         m_table = NewTable();
-        m_table->AddMillTab(NamedTab("Break", TAB_BREAK));
-        auto var = std::make_unique<CMillTab>(TAB_BREAK);
-        var->Name = StringId("Var");
-        var->SizeVariable = true;
-        m_table->AddMillTab(std::move(var));
+        AddBreakTabs(*m_table);
         m_table->AddMillTab(NamedTab("Crown", TAB_CROWN_BREAK));
         m_table->AddMillTab(NamedTab("Stitched", TAB_STITCHED_BREAK));
         HeadlessUiPort().Clear();
