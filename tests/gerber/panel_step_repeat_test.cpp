@@ -85,8 +85,10 @@ protected:
     }
     void TearDown() override
     {
-        // The block goes before its design.
+        // The block goes before its design, the image's table before its aperture list.
         Design().RemoveBlock(m_block);
+        m_image.reset();
+        m_imageApertures.reset();
         SetImageDesigns(nullptr);
         SetDesignLayers(nullptr);
         GerberReaderTest::TearDown();
@@ -299,8 +301,8 @@ TEST_F(PanelStepRepeatTest, EveryDCodeIsDefinedOnceBeforeItsFirstUse)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
+        designs.clear();  // each design before the aperture list it uses
         lists.clear();
-        designs.clear();
         blocks.clear();
         m_places.clear();
         SetUp();
