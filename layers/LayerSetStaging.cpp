@@ -9,6 +9,8 @@
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 
+void CLayerSetStaging::Clear() { m_sets.clear(); }
+
 void CLayerSetStaging::Reset(int mode, STRID* owner)
 {
     Clear();

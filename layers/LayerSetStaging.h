@@ -18,7 +18,7 @@ public:
 
     // Clear, then the mode and (panel mode) the caller's place of the edited panel set's name id.
     void Reset(int mode, STRID* owner = nullptr);
-    void Clear() { m_sets.clear(); }
+    void Clear();
     // The staged set of that name (compared without case), else a new one appended: a drill set
     // without drill layer in drill mode, else a set of the mode's kind. None in composite mode.
     CLayerSet* FindOrCreate(CLayerTable& design, const char* name);

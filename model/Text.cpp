@@ -75,6 +75,7 @@ private:
 CTextItems::CTextItems() = default;
 CTextItems::~CTextItems() = default;
 CTextItems::CTextItems(CApertureList* list) : m_list(list) {}
+void CTextItems::Clear() { m_items.clear(); }
 
 bool CTextItems::AddDraw(const TPt<int>& start, const TPt<int>& end, int dcode)
 {

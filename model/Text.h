@@ -51,7 +51,7 @@ public:
     bool AddPolygon(std::unique_ptr<CDbPoly> polygon) override;
     TRct<int> GetExtents() override;
     const std::vector<std::unique_ptr<CDbItem>>& Items() const { return m_items; }
-    void Clear() { m_items.clear(); }
+    void Clear();
 
 private:
     CApertureList* m_list = nullptr;

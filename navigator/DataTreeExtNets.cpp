@@ -1,5 +1,6 @@
 // The External Nets branch's menus: expanding, a net's or a point's highlight and the test points'
 // highlight.
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Messages.h"
 #include "layers/Layer.h"

@@ -15,6 +15,7 @@
 #include "shell/Document.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+#include "shell/CommandState.h"
 
 namespace {
 

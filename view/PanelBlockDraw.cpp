@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"

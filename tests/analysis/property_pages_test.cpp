@@ -11,6 +11,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/ErrorTypes.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"

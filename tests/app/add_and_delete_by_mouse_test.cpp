@@ -2,6 +2,7 @@
 // clicks, Delete the rectangle by a window, Undo twice, and the layer is as before.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMouseEvent>
 
 #include "MainFrameFixture.h"

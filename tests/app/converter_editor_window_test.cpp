@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QHeaderView>
 #include <QLabel>

@@ -4,6 +4,7 @@
 
 #include "support/Units.h"
 
+#include <QApplication>
 #include <QFocusEvent>
 #include <QLineEdit>
 

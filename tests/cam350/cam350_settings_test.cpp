@@ -5,6 +5,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
 #include "io/gerber/FileFormat.h"
+#include "model/DbItem.h"
 
 namespace {
 

@@ -23,6 +23,7 @@
 #include "model/GerberItems.h"
 #include "model/TextItem.h"
 #include "support/TempFolder.h"
+#include "appsvc/Env.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
 #include "model/Highlights.h"
+#include "model/ItemStore.h"
 #include "netlist/NetlistDesignFixture.h"
 
 namespace {

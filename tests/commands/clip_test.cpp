@@ -24,6 +24,7 @@
 #include "nc/tools/NCTool.h"
 #include "layers/NcTools.h"
 #include "fab/ItemPolys.h"
+#include "model/ItemStore.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 
 namespace {
 

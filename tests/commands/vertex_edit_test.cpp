@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "UndoFixture.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Options.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/VertexCopyMove.h"

@@ -2,6 +2,7 @@
 // Converter" entries, and the import dialog's choices and refusals.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 

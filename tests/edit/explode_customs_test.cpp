@@ -31,6 +31,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "commands/edit/UndoItems.h"
 
 namespace {
 

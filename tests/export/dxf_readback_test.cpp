@@ -19,6 +19,7 @@
 #include "appsvc/Env.h"
 #include "core/Session.h"
 #include "fab/LayerPolys.h"
+#include "fab/PolyItemConvert.h"
 #include "io/export/dxf/DxfExportRun.h"
 #include "io/export/dxf/DxfShared.h"
 #include "io/gerber/GerberWriter.h"

@@ -20,6 +20,7 @@
 #include "io/export/dxf/DxfExportRun.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"

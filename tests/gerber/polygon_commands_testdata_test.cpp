@@ -18,6 +18,7 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "fab/ItemPolys.h"
+#include "fab/PolyItemConvert.h"
 #include "fab/PolyListItems.h"
 #include "fab/PolyOverUnder.h"
 #include "fab/PolygonFill.h"

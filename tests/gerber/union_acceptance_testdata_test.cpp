@@ -14,6 +14,7 @@
 #include "GerberTestdata.h"
 #include "ReaderFixture.h"
 #include "fab/ItemPolys.h"
+#include "fab/PolyItemConvert.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/ItemPolygons.h"

@@ -30,6 +30,7 @@
 #include "model/PolyItem.h"
 #include "panel/PanelizeRun.h"
 #include "panel/VirtualPanels.h"
+#include "model/ItemStore.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,7 @@
 #include "LayerFixture.h"
 #include "NCTestItems.h"
 
+#include "apertures/Aperture.h"
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/ServicePorts.h"
 #include "geom/Polygon.h"

@@ -2,6 +2,7 @@
 #include <memory>
 
 #include "LayerFixture.h"
+#include "apertures/Aperture.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/ArcItem.h"

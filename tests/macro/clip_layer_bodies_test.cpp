@@ -13,6 +13,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
+#include "apertures/ApShapes.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
 #include "DesignTableFixture.h"
+#include "model/DbItem.h"
 
 namespace {
 

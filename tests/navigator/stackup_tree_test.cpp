@@ -29,6 +29,7 @@
 #include "pxdb/stackup/StackupModel.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "core/Session.h"
 
 using namespace pxdb;
 using Tree = CNavStackupTree;

@@ -6,6 +6,7 @@
 
 #include "NavigatorUiApp.h"
 #include "analysis/AnalysisResults.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Stackup.h"
 #include "navigator/ui/NavigatorView.h"

@@ -7,6 +7,7 @@
 #include "appsvc/Env.h"
 #include "fab/Anneal.h"
 #include "model/DrillItems.h"
+#include "model/ItemStore.h"
 #include "nc/NcOptimize.h"
 #include "nc/NcOptimizeDialog.h"
 #include "platform/Settings.h"

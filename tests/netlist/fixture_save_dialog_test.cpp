@@ -7,6 +7,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/Session.h"
 #include "netlist/testpoints/FixtureSaveDialog.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"

@@ -23,6 +23,8 @@
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "platform/Settings.h"
 #include "view/NetlistBitmapDraw.h"
+#include "model/ItemStore.h"
+#include "model/Netlist.h"
 
 namespace {
 

@@ -6,6 +6,8 @@
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/HotKeys.h"
+#include "appsvc/PromptLine.h"
+#include "commands/edit/EditRun.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "model/DrillItems.h"

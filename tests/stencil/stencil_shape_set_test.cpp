@@ -15,6 +15,8 @@
 #include "stencil/StencilFile.h"
 #include "stencil/StencilShapeSet.h"
 #include "support/CleanSession.h"
+#include "platform/UiPort.h"
+#include "model/DbItem.h"
 
 namespace {
 

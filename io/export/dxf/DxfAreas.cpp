@@ -5,6 +5,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Units.h"
 #include "fab/ItemPolys.h"
 #include "fab/PolyListItems.h"
 #include "geom/Polygon.h"

@@ -20,12 +20,13 @@
 #include "layers/LayerTable.h"
 #include "model/UndoRecorder.h"
 #include "platform/RegularFile.h"
+#include "model/DbItem.h"
+#include "io/native/DesignContext.h"
 
 namespace cam350 {
 
 namespace {
 
-constexpr std::size_t kWordBuffer = 1024;
 constexpr std::size_t kInputBuffer = 1 << 16;
 
 bool IsSpaceChar(int c) { return c == 0 || c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r'; }

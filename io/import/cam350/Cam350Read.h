@@ -3,6 +3,7 @@
 // every block share its field readers, its modal drawing state and its layer map.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <map>
@@ -45,6 +46,9 @@ enum ReadResult : int {
     kTooLong = 1,    // a word longer than the buffer that was to take it
     kFormatError = 2,
 };
+
+// The longest word a record's field takes (the size ReadWord is given for names and numbers).
+constexpr std::size_t kWordBuffer = 1024;
 
 // A file's bytes through one buffer (or a text held in memory), one character at a time.
 class CInput {
