@@ -1158,3 +1158,26 @@ TEST_F(ProgramTest, ABatchDxfImportThatFailsEndsWithItsOwnCode)
         EXPECT_EQ(o.log.find("A DXF import failed.") != std::string::npos, c.code != kExitNormal) << o.log;
     }
 }
+
+// A Save As of the open design under another spelling of its own path (from its folder, "./")
+// keeps the lock the run holds instead of finding it held by another user.
+TEST_F(ProgramTest, ABatchSaveAsOfTheOpenDesignByARelativeNameSaves)
+{
+    const std::string gerber = m_folder / "top.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string design = m_folder / "target.prdx";
+    ASSERT_EQ(Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + design + "\"\nENDMACRO\n"), "-R", "Main"})
+                  .code,
+              0);
+    m_workingFolder = m_folder.Path();
+    for (const char* name : {"target.prdx", "./target.prdx"}) {
+        SCOPED_TRACE(name);
+        const Outcome o = Run({"--batch", design, "-M",
+                               MacroFile(std::string("MACRO Main\nSAVEAS \"") + name + "\"\nENDMACRO\n"), "-R",
+                               "Main"});
+        EXPECT_EQ(o.code, 0) << o.log;
+        EXPECT_EQ(o.log.find("File locked by another user"), std::string::npos) << o.log;
+        EXPECT_NE(o.log.find("Save successful."), std::string::npos) << o.log;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "target.pxlk")) << "the run released its lock";
+    }
+}
