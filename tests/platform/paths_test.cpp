@@ -458,7 +458,8 @@ TEST_F(TempDirTest, AWriteRemovesWhatKilledWritesOfItsTargetLeft)
     for (const auto& c : cases) {
         EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
         if (c.removed)
-            expectedLog.push_back("Removed \"" + dir + "/" + c.name + "\" (11 bytes), left by a write that was killed.");
+            expectedLog.push_back("Removed \"" + dir + "/" + c.name +
+                                  "\" (11 bytes), left by a write that was killed.");
     }
     for (const char* kept : {".t.gbr.Held00", ".t.gbr.Fold00", "elsewhere"})
         EXPECT_TRUE(fs::exists(dir + "/" + kept)) << kept;

@@ -1166,9 +1166,8 @@ TEST_F(ProgramTest, ABatchSaveAsOfTheOpenDesignByARelativeNameSaves)
     const std::string gerber = m_folder / "top.gbr";
     std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
     const std::string design = m_folder / "target.prdx";
-    ASSERT_EQ(Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + design + "\"\nENDMACRO\n"), "-R", "Main"})
-                  .code,
-              0);
+    const std::string save = MacroFile("MACRO Main\nSAVEAS \"" + design + "\"\nENDMACRO\n");
+    ASSERT_EQ(Run({"--batch", gerber, "-M", save, "-R", "Main"}).code, 0);
     m_workingFolder = m_folder.Path();
     for (const char* name : {"target.prdx", "./target.prdx"}) {
         SCOPED_TRACE(name);
