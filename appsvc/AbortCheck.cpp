@@ -13,6 +13,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
+#include "platform/SignalCleanup.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -258,10 +259,12 @@ bool AbortKeySeen()
 }
 
 namespace {
-// A second Ctrl-C before anything took the first ends the program as Ctrl-C does elsewhere.
+// A second Ctrl-C before anything took the first ends the program as Ctrl-C does elsewhere, the
+// temporary files of its writes and the lock files of its designs removed first.
 void OnInterrupt(int)
 {
     if (Session().escapePending.exchange(true)) {
+        RemoveNotedFilesNow();
         std::signal(SIGINT, SIG_DFL);
         std::raise(SIGINT);
     }

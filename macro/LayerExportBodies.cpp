@@ -61,11 +61,10 @@ bool Go(const tagMACKEYWORD&, std::string_view)
     const tagMACLAYEREXPORT& r = Record<F>();
     if (r.file.empty())
         MacroError(kMacroSyntax, "Output file not specified, use\n\tOUTFILE \"<file>\", <layer>");
+    // The shell refuses a layer that is not there (no design, no active layer), as a failed export.
     const int layer = r.layer >= 0 ? r.layer : GetDesignEnv().ActiveLayer;
-    const CLayerTable* table = GetLayerTable();
-    const bool valid = table && table->IsValidLayer(layer, false);
-    const bool written = valid && (F == Format::Gerber ? MacroShell().ExportGerberLayer(r.file, layer)
-                                                       : MacroShell().ExportDpfLayer(r.file, layer));
+    const bool written = F == Format::Gerber ? MacroShell().ExportGerberLayer(r.file, layer)
+                                             : MacroShell().ExportDpfLayer(r.file, layer);
     SetMacroStatus(written ? 1 : 0);
     return true;
 }

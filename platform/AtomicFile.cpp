@@ -1,5 +1,8 @@
 #include "platform/AtomicFile.h"
 
+#include "core/Log.h"
+#include "platform/SignalCleanup.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <condition_variable>
@@ -13,6 +16,7 @@
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <ctime>
+#include <string_view>
 #include <system_error>
 #include <thread>
 #include <unistd.h>
@@ -471,60 +475,97 @@ CAtomicFile::CAtomicFile() = default;
 
 namespace {
 
-constexpr time_t kSettledSeconds = 10;
+// The clock files' times are taken from (it lags the precise one by up to a tick).
+timespec FileClockNow()
+{
+    timespec t {};
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &t);
+    return t;
+}
 
-// Removes a regular file of ours that is not brand new (made, not yet locked) and that no live
-// save holds (its flock is free), unless it was replaced while we looked.
-void RemoveIfSettledAndFree(const std::string& path, time_t now)
+// When this process started (the library is loaded with it). A temporary file from before then
+// cannot be one of this process's writes; one of an older run that still writes is under its flock.
+const timespec g_processStart = FileClockNow();
+
+bool Before(const timespec& a, const timespec& b)
+{
+    return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
+bool IsTemporarySuffixChar(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// ".<name>.XXXXXX" as mkstemp makes it: the name (any name when empty), a dot and six letters or
+// digits.
+bool IsTemporaryName(std::string_view entry, std::string_view name)
+{
+    if (entry.size() < 9 || entry.front() != '.' || entry[entry.size() - 7] != '.')
+        return false;
+    if (!name.empty() && (entry.size() != name.size() + 8 || entry.substr(1, name.size()) != name))
+        return false;
+    for (const char c : entry.substr(entry.size() - 6))
+        if (!IsTemporarySuffixChar(c))
+            return false;
+    return true;
+}
+
+// Removes a regular file of ours from before this process started that no live write holds (its
+// flock is free), unless it was replaced while we looked; logged with its size.
+void RemoveIfLeftAndFree(const std::string& path)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return;
     struct stat st {}, now_st {};
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid() &&
-        st.st_mtime + kSettledSeconds < now && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-        ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev)
-        ::unlink(path.c_str());
+        Before(st.st_mtim, g_processStart) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &now_st) == 0 && now_st.st_ino == st.st_ino && now_st.st_dev == st.st_dev &&
+        ::unlink(path.c_str()) == 0)
+        LogMessage(LOG_INFORMATION,
+                   "Removed \"" + path + "\" (" + std::to_string(static_cast<long long>(st.st_size)) +
+                       " bytes), left by a write that was killed.");
     ::close(fd);
 }
 
-// A killed save leaves its ".name.XXXXXX" behind. Such a file that no live save holds (its flock
-// is free) and that is not brand new (made, not yet locked) is removed.
+// Every temporary file of `name` (any name when empty) in the folder that a killed write left.
 void RemoveLeftTemporaries(const std::string& folder, const std::string& name, const std::string& own)
-{
-    const std::string prefix = "." + name + ".";
-    DIR* dir = ::opendir(folder.c_str());
-    if (!dir)
-        return;
-    const time_t now = ::time(nullptr);
-    while (const dirent* e = ::readdir(dir)) {
-        const std::string_view entry = e->d_name;
-        if (entry.size() != prefix.size() + 6 || entry.substr(0, prefix.size()) != prefix)
-            continue;
-        const std::string path = folder + "/" + std::string(entry);
-        if (path == own)
-            continue;
-        RemoveIfSettledAndFree(path, now);
-    }
-    ::closedir(dir);
-}
-}  // namespace
-
-void RemoveKilledSaveTemporaries(const std::string& folder)
 {
     DIR* dir = folder.empty() ? nullptr : ::opendir(folder.c_str());
     if (!dir)
         return;
-    const time_t now = ::time(nullptr);
     while (const dirent* e = ::readdir(dir)) {
-        // ".<name>.XXXXXX": a dot, a name of at least one character, a dot and mkostemp's six.
-        const std::string_view entry = e->d_name;
-        if (entry.size() < 9 || entry.front() != '.' || entry[entry.size() - 7] != '.')
+        if (!IsTemporaryName(e->d_name, name))
             continue;
-        const std::string path = folder + "/" + std::string(entry);
-        RemoveIfSettledAndFree(path, now);
+        const std::string path = folder + "/" + e->d_name;
+        if (path != own)
+            RemoveIfLeftAndFree(path);
     }
     ::closedir(dir);
+}
+
+// The temporary file's name is the target's, cut to leave room for the rest of a file name.
+std::string TemporaryBaseName(const std::string& target)
+{
+    std::string name = LastNameOf(target);
+    if (name.size() > 200)
+        name.resize(200);
+    return name;
+}
+
+}  // namespace
+
+std::string TemporaryPathPattern(const std::string& target)
+{
+    return ParentFolderOf(target) + "/." + TemporaryBaseName(target) + ".XXXXXX";
+}
+
+void RemoveKilledSaveTemporaries(const std::string& folder) { RemoveLeftTemporaries(folder, {}, {}); }
+
+void RemoveKilledWriteTemporaries(const std::string& target, const std::string& own)
+{
+    RemoveLeftTemporaries(ParentFolderOf(target), TemporaryBaseName(target), own);
 }
 
 bool IsWriteProtected(const std::string& path)
@@ -569,10 +610,7 @@ bool CAtomicFile::Open(std::string targetPath)
         return Fail("Can't write", EACCES);
 
     // The temporary file lives beside the target so that the rename stays on one file system.
-    std::string name = LastNameOf(m_target);
-    if (name.size() > 200)
-        name.resize(200);
-    std::string pattern = ParentFolderOf(m_target) + "/." + name + ".XXXXXX";
+    std::string pattern = TemporaryPathPattern(m_target);
     std::vector<char> buf(pattern.begin(), pattern.end());
     buf.push_back('\0');
     int fd = mkostemp(buf.data(), O_CLOEXEC);
@@ -580,9 +618,10 @@ bool CAtomicFile::Open(std::string targetPath)
         return Fail("Can't create a temporary file for", errno);
     m_fd = fd;
     m_temp.assign(buf.data());
+    m_signalSlot = NoteRemoveOnSignal(m_temp);
     // Held while the file is written, so that another save of the target leaves it alone.
     ::flock(m_fd, LOCK_EX | LOCK_NB);
-    RemoveLeftTemporaries(ParentFolderOf(m_target), name, m_temp);
+    RemoveKilledWriteTemporaries(m_target, m_temp);
 
     // Keep the mode of the file being replaced; a new file gets the usual mode.
     struct stat st {};
@@ -723,7 +762,7 @@ bool CAtomicFile::Commit()
     if (::close(fd) != 0) {
         int e = errno;
         ::unlink(m_temp.c_str());
-        m_temp.clear();
+        ForgetTemporary();
         return Fail("Can't write", e);
     }
     // A handle on the file being replaced, so that the rename does not wait while it is freed.
@@ -733,11 +772,11 @@ bool CAtomicFile::Commit()
         if (old >= 0)
             ::close(old);
         ::unlink(m_temp.c_str());
-        m_temp.clear();
+        ForgetTemporary();
         return Fail("Can't replace", e);
     }
     ReleaseReplaced(old);
-    m_temp.clear();
+    ForgetTemporary();
     return true;
 }
 
@@ -771,8 +810,15 @@ void CAtomicFile::Discard()
     }
     if (!m_temp.empty()) {
         ::unlink(m_temp.c_str());
-        m_temp.clear();
+        ForgetTemporary();
     }
+}
+
+void CAtomicFile::ForgetTemporary()
+{
+    ForgetRemoveOnSignal(m_signalSlot);
+    m_signalSlot = -1;
+    m_temp.clear();
 }
 
 bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error)

@@ -2,7 +2,7 @@
 // Writing a file so that a reader sees either the old or the whole new content:
 // a temporary file in the target's folder takes every write, each write and the close are
 // checked, and only then is it renamed over the target. On any failure the temporary file
-// is removed, the old target stays as it was, and the error says why.
+// is removed, the old target stays as it was, and the error says why; a SIGTERM removes it too.
 
 #include "core/TrelisApi.h"
 
@@ -58,8 +58,13 @@ private:
     // Drops what is staged and ends the writing thread (and the one making blocks).
     void StopBlocks();
 
+    // Forgets the temporary file (renamed or removed) and its place among the files a fatal
+    // signal removes.
+    void ForgetTemporary();
+
     std::string m_target;
     std::string m_temp;
+    int m_signalSlot = -1;  // of NoteRemoveOnSignal
     std::string m_error;
     int m_fd = -1;
     bool m_failed = false;
@@ -80,9 +85,20 @@ private:
 // bit); such a target is not replaced.
 TRELIS_API bool IsWriteProtected(const std::string& path);
 
-// Removes the temporary files (".<name>.XXXXXX") that saves which were killed left in the
-// folder: each a regular file of ours, not brand new, that no live save holds.
+// The mkstemp pattern of a target's temporary file: ".<name>.XXXXXX" in the target's folder, the
+// name cut to 200 bytes.
+TRELIS_API std::string TemporaryPathPattern(const std::string& target);
+
+// Temporary files (".<name>.XXXXXX", six letters or digits as mkstemp makes them) that killed
+// writes left: each a regular file of ours, last written before this process started, that no
+// live write holds (its flock is free), is removed with a log line that names it and its size.
+// A signal that ends the process removes the temporary files of its own writes (SignalCleanup.h);
+// a SIGKILL cannot, so the next write of the same target removes what it left.
+// In the folder, of any name (the session folder at start-up):
 TRELIS_API void RemoveKilledSaveTemporaries(const std::string& folder);
+// Beside the target, of its name, but for `own` (the caller's own temporary file). Open calls it;
+// a writer that makes its temporary file itself calls it too.
+TRELIS_API void RemoveKilledWriteTemporaries(const std::string& target, const std::string& own = {});
 
 // Writes the whole content atomically; false with a reason in *error on failure.
 TRELIS_API bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* error = nullptr);

@@ -460,7 +460,13 @@ bool CProgramMacroShell::PrintDesign()
 
 bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportIpcD350ToFile(path); }
 
-bool CProgramMacroShell::ExportBitmap() { return ExportBitmapWithStoredSettings(); }
+bool CProgramMacroShell::ExportBitmap()
+{
+    if (ExportBitmapWithStoredSettings())
+        return true;
+    NoteExportFailed();
+    return false;
+}
 
 bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
 
@@ -542,18 +548,19 @@ bool CProgramMacroShell::LoadDrcRuleFile(const std::string& path)
 bool CProgramMacroShell::ExportGerberLayer(const std::string& path, int layer)
 {
     CLayerTable* table = GetLayerTable();
-    if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
-        return false;
-    CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
-    return writer.WriteGerberLayer(*table, layer, path);
+    if (table && IsDesignOpen() && table->IsValidLayer(layer, false)) {
+        CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
+        if (writer.WriteGerberLayer(*table, layer, path))
+            return true;
+    }
+    NoteExportFailed();
+    return false;
 }
 
 bool CProgramMacroShell::ExportDpfLayer(const std::string& path, int layer)
 {
     CLayerTable* table = GetLayerTable();
-    if (!table || !IsDesignOpen() || !table->IsValidLayer(layer, false))
-        return false;
-    if (::ExportDpfLayer(*table, path, layer) == 1)
+    if (table && IsDesignOpen() && table->IsValidLayer(layer, false) && ::ExportDpfLayer(*table, path, layer) == 1)
         return true;
     NoteExportFailed();
     return false;

@@ -111,11 +111,15 @@ bool ExportBitmapWithStoredSettings()
     CLayerTable* design = PlotDesign();
     if (!design)
         return false;
-    const bool ok = RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
-    // The bands moved the view's limits: fit it again.
-    NewScale();
-    AutoRedraw();
-    return ok;
+    // The bands moved the view's limits: fit it again, also after a macro's stop.
+    struct RefitView {
+        ~RefitView()
+        {
+            NewScale();
+            AutoRedraw();
+        }
+    } refit;
+    return RunBitmapExport(*design, tagBITMAPSETTINGS::Load(), GetViewRect());
 }
 
 bool PlotHpglWithStoredSettings()

@@ -18,10 +18,10 @@
 #include "shell/Startup.h"
 #include "io/FormatRegistry.h"
 #include "io/ReadLosses.h"
-#include "io/native/DesignLock.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
 #include "platform/Paths.h"
+#include "platform/SignalCleanup.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -182,7 +182,8 @@ int RunProgram(const tagCOMMANDLINE& given)
     SetLogToStderr(true);
     InstallProgramPorts();
     SetBatchConfirmsAbort(true);
-    ReleaseLocksOnTerminate();
+    // The lock files of open designs and the temporary files of writes do not outlive a SIGTERM.
+    RemoveNotedFilesOnTerminate();
     // The start-up moves to the last session's folder; a job without a window takes its relative
     // paths from the folder it was started in.
     const std::string startedIn = CurrentFolder();

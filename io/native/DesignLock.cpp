@@ -10,10 +10,13 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <string_view>
+#include <system_error>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "platform/SignalCleanup.h"
 
 namespace {
 
@@ -72,46 +75,7 @@ bool HolderGone(int fd)
     return !ProcessLives(holder.pid);
 }
 
-// The lock files this process holds, for a signal handler that may not allocate: fixed slots of
-// paths, a path too long for one is simply not released by the handler.
-constexpr int kHeldSlots = 16;
-constexpr std::size_t kHeldPathMax = 4096;
-char g_held[kHeldSlots][kHeldPathMax];
-volatile sig_atomic_t g_heldUsed[kHeldSlots];
-
-void NoteHeld(const std::string& path)
-{
-    if (path.size() >= kHeldPathMax)
-        return;
-    for (int i = 0; i < kHeldSlots; ++i)
-        if (!g_heldUsed[i]) {
-            std::memcpy(g_held[i], path.c_str(), path.size() + 1);
-            g_heldUsed[i] = 1;
-            return;
-        }
-}
-
-void NoteReleased(const std::string& path)
-{
-    for (int i = 0; i < kHeldSlots; ++i)
-        if (g_heldUsed[i] && path == g_held[i]) {
-            g_heldUsed[i] = 0;
-            return;
-        }
-}
-
-void OnTerminate(int signal)
-{
-    for (int i = 0; i < kHeldSlots; ++i)
-        if (g_heldUsed[i])
-            ::unlink(g_held[i]);
-    ::signal(signal, SIG_DFL);
-    ::raise(signal);
-}
-
 }  // namespace
-
-void ReleaseLocksOnTerminate() { ::signal(SIGTERM, OnTerminate); }
 
 std::string LockPathFor(std::string_view designPath)
 {
@@ -126,7 +90,7 @@ std::string LockPathFor(std::string_view designPath)
 CDesignLock::~CDesignLock()
 {
     if (m_fd >= 0) {
-        NoteReleased(m_path);
+        ForgetRemoveOnSignal(m_signalSlot);
         ::close(m_fd);
         ::unlink(m_path.c_str());
     }
@@ -195,21 +159,67 @@ int CDesignLock::TakeOverStale(const std::string& path, bool& retry)
     return fd;
 }
 
+CDesignLock::Place CDesignLock::PlaceOf(const std::string& path) const
+{
+    if (m_fd < 0)
+        return Place::Other;
+    if (path == m_path)
+        return Place::Held;
+    // Names compared as text would take "t.pxlk" beside "/boards/t.pxlk" for another run's lock.
+    struct stat held {}, there {};
+    if (::fstat(m_fd, &held) != 0)
+        return Place::Other;
+    if (::stat(path.c_str(), &there) == 0)
+        return held.st_dev == there.st_dev && held.st_ino == there.st_ino ? Place::Held : Place::Other;
+    if (errno != ENOENT || held.st_nlink != 0)
+        return Place::Other;
+    // Ours was removed meanwhile: the same place is where its folder and name resolve to.
+    // (Absolute first: a relative name whose first part is missing would stay as it is.)
+    const auto resolved = [](const std::string& p) {
+        std::error_code e;
+        std::filesystem::path r = std::filesystem::absolute(p, e);
+        if (!e)
+            r = std::filesystem::weakly_canonical(r, e);
+        return e ? std::filesystem::path() : r;
+    };
+    const std::filesystem::path a = resolved(path);
+    return !a.empty() && a == resolved(m_path) ? Place::HeldButRemoved : Place::Other;
+}
+
+void CDesignLock::Hold(int fd, const std::string& path)
+{
+    if (m_fd >= 0)
+        Release(false);
+    m_fd = fd;
+    m_path = path;
+    m_signalSlot = NoteRemoveOnSignal(path);
+}
+
 bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
 {
     const std::string path = LockPathFor(designPath);
-    if (m_fd >= 0 && path == m_path) {
-        message = Quoted("Created lock file successfully:", path);
+    switch (PlaceOf(path)) {
+    case Place::Held:
+        message = Quoted("Created lock file successfully:", m_path);
         return true;
+    case Place::HeldButRemoved:
+        // Made again; the old descriptor is closed without removing what now stands at its name.
+        if (const int fd = CreateExclusive(m_path); fd >= 0) {
+            ForgetRemoveOnSignal(m_signalSlot);
+            ::close(m_fd);
+            m_fd = -1;
+            Hold(fd, m_path);
+            message = Quoted("Created lock file successfully:", m_path);
+            return true;
+        }
+        break;
+    case Place::Other:
+        break;
     }
     for (int attempt = 0; attempt < kTakeOverTries; ++attempt) {
         const int fd = CreateExclusive(path);
         if (fd >= 0) {
-            if (m_fd >= 0)
-                Release(false);
-            m_fd = fd;
-            m_path = path;
-            NoteHeld(path);
+            Hold(fd, path);
             message = Quoted("Created lock file successfully:", path);
             return true;
         }
@@ -221,11 +231,7 @@ bool CDesignLock::Acquire(std::string_view designPath, std::string& message)
         bool retry = false;
         const int taken = TakeOverStale(path, retry);
         if (taken >= 0) {
-            if (m_fd >= 0)
-                Release(false);
-            m_fd = taken;
-            m_path = path;
-            NoteHeld(path);
+            Hold(taken, path);
             message = Quoted("Took over stale lock file:", path);
             return true;
         }
@@ -240,7 +246,8 @@ void CDesignLock::Release(bool log)
 {
     if (m_fd < 0)
         return;
-    NoteReleased(m_path);
+    ForgetRemoveOnSignal(m_signalSlot);
+    m_signalSlot = -1;
     ::close(m_fd);
     m_fd = -1;
     if (::unlink(m_path.c_str()) != 0 && errno != ENOENT) {

@@ -13,10 +13,6 @@
 // is not the name's first character) replaced by ".pxlk", else ".pxlk" appended.
 std::string LockPathFor(std::string_view designPath);
 
-// Makes SIGTERM remove the lock files this process holds before it ends the process as before
-// (a job run without a window; the window closes itself on SIGTERM).
-void ReleaseLocksOnTerminate();
-
 class CDesignLock {
 public:
     CDesignLock() = default;
@@ -27,7 +23,8 @@ public:
     // Takes the lock of the design. True when taken (message "Created lock file successfully:
     // ..." or, for a stale lock taken over, "Took over stale lock file: ..."); false when another
     // run holds it ("File locked by another user: ...") or it cannot be made ("Create lock file
-    // failed: ..."). A lock held already for another design is kept until the new one is taken.
+    // failed: ..."). A lock held already for another design is kept until the new one is taken;
+    // another name of the lock file held (relative, through "..", a linked folder) is that lock.
     bool Acquire(std::string_view designPath, std::string& message);
     // Closes and deletes the lock file; with log, "Released lock file: ..." (type 0). A delete
     // that fails is shown and logged; the lock counts as released.
@@ -46,6 +43,13 @@ private:
     // new descriptor, or -1 (retry set when what is at the path changed meanwhile).
     static int TakeOverStale(const std::string& path, bool& retry);
 
+    enum class Place { Other, Held, HeldButRemoved };
+    // Whether a lock file path names the file held, or its place after someone removed it.
+    Place PlaceOf(const std::string& path) const;
+    // Holds the new descriptor, releasing the lock held before; a fatal signal removes the file.
+    void Hold(int fd, const std::string& path);
+
     int m_fd = -1;
     std::string m_path;
+    int m_signalSlot = -1;  // of NoteRemoveOnSignal
 };

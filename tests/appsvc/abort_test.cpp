@@ -1,6 +1,12 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <csignal>
 #include <deque>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "AppFixture.h"
@@ -8,6 +14,7 @@
 #include "appsvc/AbortCheck.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
+#include "platform/SignalCleanup.h"
 
 namespace {
 
@@ -360,6 +367,29 @@ TEST_F(UserBreakTest, DrawingWindowKeys)
     SetUserBreakDisabled(true);
     q.messages = {{kMsgKeyDown, 27, 0}};
     EXPECT_FALSE(CheckUserBreak(true, true));
+}
+
+// Ctrl-C acts as Escape; a second one before the first was taken ends the process as Ctrl-C does,
+// the files a fatal signal removes (temporary files of writes, lock files) removed first.
+TEST_F(AbortTest, ASecondCtrlCEndsTheProcessAndRemovesTheNotedFiles)
+{
+    const std::string noted = Folder() + "/.huge.png.Ab12Cd";
+    std::ofstream(noted) << "half a picture";
+    const pid_t child = ::fork();
+    if (child == 0) {
+        InstallCtrlCAsEscape();
+        NoteRemoveOnSignal(noted);
+        std::raise(SIGINT);
+        // The first press is an Escape to be taken: the process lives on, the file too.
+        const bool first = AbortKeySeen() && ::access(noted.c_str(), F_OK) == 0;
+        if (first)
+            std::raise(SIGINT);
+        ::_exit(first ? 2 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+    EXPECT_NE(::access(noted.c_str(), F_OK), 0);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignLock.h"
 #include "layers/LayerTable.h"
+#include "platform/SignalCleanup.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -195,6 +197,47 @@ TEST_F(DesignLockTest, MoveTakesTheNewLockBeforeDroppingTheOld)
         ::close(fd);
 }
 
+// A Save As under another spelling of the design's own path ("t.prdx" from its folder, "./t.prdx",
+// through "..", a linked folder) keeps the lock it holds: the lock file is the same file.
+TEST_F(DesignLockTest, MoveToTheSameFileByAnotherNameKeepsTheLock)
+{
+    std::filesystem::create_directories(Path("sub"));
+    std::filesystem::create_directory_symlink(m_folder.Path(), Path("link"));
+    const std::string design = Path("t.prdx");
+    const std::string names[] = {"t.prdx", "./t.prdx", "sub/../t.prdx", Path("./t.prdx"), Path("sub/../t.prdx"),
+                                 Path("link/t.prdx"), "link/./t.prdx"};
+    // Back to the folder the test began in, whatever fails.
+    struct InFolder {
+        const std::filesystem::path before = std::filesystem::current_path();
+        explicit InFolder(const std::string& folder) { std::filesystem::current_path(folder); }
+        ~InFolder() { std::filesystem::current_path(before); }
+    } inFolder(m_folder.Path());
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        CDesignLock lock;
+        std::string message;
+        ASSERT_TRUE(lock.Acquire(design, message)) << message;
+        EXPECT_TRUE(lock.MoveTo(name, message)) << message;
+        EXPECT_EQ(message, "Created lock file successfully: \"" + Path("t.pxlk") + "\"");
+        EXPECT_EQ(LockReadAll(Path("t.pxlk")), Holder());
+        EXPECT_TRUE(lock.MoveTo(design, message)) << message;
+        // Removed by someone meanwhile: made again at the same place, and released once.
+        ::unlink(Path("t.pxlk").c_str());
+        EXPECT_TRUE(lock.MoveTo(name, message)) << message;
+        EXPECT_EQ(LockReadAll(Path("t.pxlk")), Holder());
+        lock.Release(false);
+        EXPECT_FALSE(LockExists(Path("t.pxlk")));
+    }
+    // Another file of the same name elsewhere is another lock.
+    CDesignLock lock;
+    std::string message;
+    ASSERT_TRUE(lock.Acquire(design, message));
+    EXPECT_TRUE(lock.MoveTo("sub/t.prdx", message)) << message;
+    EXPECT_TRUE(LockExists(Path("sub/t.pxlk")));
+    EXPECT_FALSE(LockExists(Path("t.pxlk")));
+    lock.Release(false);
+}
+
 TEST_F(DesignLockTest, TwoRunsOnOneStaleLockLeaveOneOwner)
 {
     const std::string design = Path("race.prdx");
@@ -269,7 +312,7 @@ TEST_F(DesignLockTest, SigtermEndsTheRunAndTakesItsLocksAlong)
     ASSERT_EQ(::pipe(ready), 0);
     const pid_t child = ::fork();
     if (child == 0) {
-        ReleaseLocksOnTerminate();
+        RemoveNotedFilesOnTerminate();
         auto* lock = new CDesignLock;  // as the open design holds it
         std::string m;
         const char ok = lock->Acquire(design, m) ? 1 : 0;

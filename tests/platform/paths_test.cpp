@@ -1,5 +1,6 @@
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/SignalCleanup.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 #include <csignal>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -18,6 +21,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "core/Log.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -394,6 +398,145 @@ TEST_F(TempDirTest, KilledSavesTemporariesAreRemovedAndLiveOnesKept)
     EXPECT_EQ(left, (std::vector<std::string>{".design.prdx.Zz99yZ", ".held.prdx.Qq11Ww", ".hidden", "design.prdx"}));
     RemoveKilledSaveTemporaries("");
     RemoveKilledSaveTemporaries(dir + "/missing");
+}
+
+// What killed writes of a target left beside it, as mkstemp names it, of ours and from before this
+// process started, goes at the next write of that target, each with a log line; all else stays.
+TEST_F(TempDirTest, AWriteRemovesWhatKilledWritesOfItsTargetLeft)
+{
+    const struct {
+        const char* name;
+        bool old;  // last written an hour ago, else now (after this process started)
+        bool removed;
+    } cases[] = {
+        {".t.gbr.Ab12Cd", true, true},
+        {".t.gbr.ZZzz09", true, true},
+        {".t.gbr.Ab12Ce", false, false},  // made after this run began: not a killed run's
+        {".t.gbr.Ab-2Cd", true, false},  // not mkstemp's letters
+        {".t.gbr.Ab12C", true, false},
+        {".t.gbr.Ab12Cde", true, false},
+        {".u.gbr.Ab12Cd", true, false},  // another target's
+        {"t.gbr.Ab12Cd", true, false},
+        {".t.gbr", true, false},
+    };
+    const auto age = [](const std::string& path) {
+        const timespec times[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+    };
+    for (const auto& c : cases) {
+        std::ofstream(dir + "/" + c.name) << "half a file";
+        if (c.old)
+            age(dir + "/" + c.name);
+    }
+    // A live write's, under its flock (from another file description, as another run holds it).
+    const std::string held = dir + "/.t.gbr.Held00";
+    std::ofstream(held) << "x";
+    age(held);
+    const int heldFd = ::open(held.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(heldFd, 0);
+    ASSERT_EQ(::flock(heldFd, LOCK_EX), 0);
+    // A link of the pattern and a folder are not temporary files; nor is another user's.
+    const std::string elsewhere = dir + "/elsewhere";
+    std::ofstream(elsewhere) << "keep";
+    ASSERT_EQ(::symlink(elsewhere.c_str(), (dir + "/.t.gbr.Link00").c_str()), 0);
+    age(dir + "/.t.gbr.Link00");
+    fs::create_directory(dir + "/.t.gbr.Fold00");
+    age(dir + "/.t.gbr.Fold00");
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        std::ofstream(dir + "/.t.gbr.Other0") << "x";
+        ASSERT_EQ(::chown((dir + "/.t.gbr.Other0").c_str(), 65534, 65534), 0);
+        age(dir + "/.t.gbr.Other0");
+    }
+    std::vector<std::string> logged;
+    const LogSink before = SetLogSink([&](LOGENTRYTYPE, const std::string& text) { logged.push_back(text); });
+    const bool written = WriteFileAtomically(dir + "/t.gbr", "G04 whole*\nM02*\n");
+    SetLogSink(before);
+    ::close(heldFd);
+    ASSERT_TRUE(written);
+    std::vector<std::string> expectedLog;
+    for (const auto& c : cases) {
+        EXPECT_EQ(fs::exists(dir + "/" + c.name), !c.removed) << c.name;
+        if (c.removed)
+            expectedLog.push_back("Removed \"" + dir + "/" + c.name +
+                                  "\" (11 bytes), left by a write that was killed.");
+    }
+    for (const char* kept : {".t.gbr.Held00", ".t.gbr.Fold00", "elsewhere"})
+        EXPECT_TRUE(fs::exists(dir + "/" + kept)) << kept;
+    EXPECT_TRUE(fs::is_symlink(dir + "/.t.gbr.Link00"));
+    EXPECT_EQ(fs::exists(dir + "/.t.gbr.Other0"), root);
+    std::sort(logged.begin(), logged.end());
+    std::sort(expectedLog.begin(), expectedLog.end());
+    EXPECT_EQ(logged, expectedLog);
+    EXPECT_EQ(ReadAll(dir + "/t.gbr"), "G04 whole*\nM02*\n");
+}
+
+// SIGTERM ends the process as before, but a write under way (its temporary file) and any other
+// noted file go first, also when noted by a name relative to a folder since left.
+TEST_F(TempDirTest, SigtermRemovesTheTemporaryFilesOfWritesUnderWay)
+{
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        RemoveNotedFilesOnTerminate();
+        auto* file = new CAtomicFile(dir + "/board.gbr");  // never committed
+        const bool wrote = file->Write(std::string(3 << 20, 'x'));
+        const bool moved = ::chdir(dir.c_str()) == 0;
+        std::ofstream("noted.tmp") << "x";
+        const int slot = NoteRemoveOnSignal("noted.tmp");
+        const bool left = ::chdir("/") == 0;
+        const std::string answer = (wrote && moved && left && slot >= 0 ? "1" : "0") + file->TempPath();
+        (void)!::write(ready[1], answer.data(), answer.size());
+        ::close(ready[1]);
+        for (;;)
+            ::pause();
+    }
+    ::close(ready[1]);
+    std::string answer;
+    char buffer[4096];
+    for (ssize_t n; (n = ::read(ready[0], buffer, sizeof buffer)) > 0;)
+        answer.append(buffer, static_cast<size_t>(n));
+    ::close(ready[0]);
+    ::kill(child, SIGTERM);
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_FALSE(answer.empty());
+    EXPECT_EQ(answer[0], '1');
+    const std::string temp = answer.substr(1);
+    EXPECT_EQ(temp.rfind(dir + "/.board.gbr.", 0), 0u) << temp;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGTERM);
+    EXPECT_FALSE(fs::exists(temp));
+    EXPECT_FALSE(fs::exists(dir + "/noted.tmp"));
+    EXPECT_FALSE(fs::exists(dir + "/board.gbr"));
+}
+
+// A forgotten slot is taken again; with every slot taken a note says so, and the files stay
+// where the signal would have taken them.
+TEST_F(TempDirTest, NotedFilesForgottenOrPastTheSlotsStay)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::vector<int> slots;
+        for (int slot; (slot = NoteRemoveOnSignal(dir + "/n" + std::to_string(slots.size()))) >= 0;)
+            slots.push_back(slot);
+        const bool full = !slots.empty() && NoteRemoveOnSignal(dir + "/past") == -1;
+        ForgetRemoveOnSignal(slots.back());
+        const bool again = NoteRemoveOnSignal(dir + "/again") == slots.back();
+        ForgetRemoveOnSignal(slots.front());
+        for (const char* name : {"/n0", "/past", "/again"})
+            std::ofstream(dir + name) << "x";
+        RemoveNotedFilesNow();
+        ::_exit(full && again && NoteRemoveOnSignal(std::string(5000, 'a')) == -1 && NoteRemoveOnSignal("") == -1
+                    ? 0
+                    : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_TRUE(fs::exists(dir + "/n0"));  // forgotten
+    EXPECT_TRUE(fs::exists(dir + "/past"));  // no slot
+    EXPECT_FALSE(fs::exists(dir + "/again"));
 }
 
 TEST(Folders, DataAndApplicationFolders)

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -34,6 +35,9 @@ struct ProgramRunOptions {
     std::string workingFolder;  // "" keeps the test's own
     std::vector<std::string> environment;  // extra "NAME=value" entries
     std::string interruptOn;  // SIGINT once this shows up in the log ("" never)
+    // Or `signal`, once, as soon as `signalWhen` answers true (asked every 20 ms).
+    std::function<bool()> signalWhen;
+    int signal = SIGINT;
     std::chrono::seconds deadline{60};
 };
 
@@ -67,6 +71,7 @@ inline ProgramOutcome RunProgram(const std::string& program, const std::vector<s
         return o;
     const auto deadline = start + run.deadline;
     bool interrupted = run.interruptOn.empty();
+    bool signalled = false;
     int status = 0;
     rusage usage{};
     for (;;) {
@@ -77,6 +82,10 @@ inline ProgramOutcome RunProgram(const std::string& program, const std::vector<s
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
             kill(pid, SIGINT);
             interrupted = true;
+        }
+        if (!signalled && run.signalWhen && run.signalWhen()) {
+            kill(pid, run.signal);
+            signalled = true;
         }
         if (std::chrono::steady_clock::now() > deadline) {
             kill(pid, SIGKILL);

@@ -1158,3 +1158,135 @@ TEST_F(ProgramTest, ABatchDxfImportThatFailsEndsWithItsOwnCode)
         EXPECT_EQ(o.log.find("A DXF import failed.") != std::string::npos, c.code != kExitNormal) << o.log;
     }
 }
+
+// A Save As of the open design under another spelling of its own path (from its folder, "./")
+// keeps the lock the run holds instead of finding it held by another user.
+TEST_F(ProgramTest, ABatchSaveAsOfTheOpenDesignByARelativeNameSaves)
+{
+    const std::string gerber = m_folder / "top.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string design = m_folder / "target.prdx";
+    const std::string save = MacroFile("MACRO Main\nSAVEAS \"" + design + "\"\nENDMACRO\n");
+    ASSERT_EQ(Run({"--batch", gerber, "-M", save, "-R", "Main"}).code, 0);
+    m_workingFolder = m_folder.Path();
+    for (const char* name : {"target.prdx", "./target.prdx"}) {
+        SCOPED_TRACE(name);
+        const Outcome o = Run({"--batch", design, "-M",
+                               MacroFile(std::string("MACRO Main\nSAVEAS \"") + name + "\"\nENDMACRO\n"), "-R",
+                               "Main"});
+        EXPECT_EQ(o.code, 0) << o.log;
+        EXPECT_EQ(o.log.find("File locked by another user"), std::string::npos) << o.log;
+        EXPECT_NE(o.log.find("Save successful."), std::string::npos) << o.log;
+        EXPECT_FALSE(std::filesystem::exists(m_folder / "target.pxlk")) << "the run released its lock";
+    }
+}
+
+// An EXPORTGERBER or EXPORTBITMAP whose GO wrote nothing ends the batch run with the export's
+// code and its reason in the log; one that wrote ends normally.
+TEST_F(ProgramTest, ABatchGerberOrBitmapExportThatFailsEndsWithTheExportCode)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
+    const std::string gone = m_folder / "gone";
+    const auto gerberExport = [](const std::string& file) {
+        return "EXPORTGERBER\nOUTFILE \"" + file + "\", 1\nGO\nEND\n";
+    };
+    const auto bitmapExport = [](const std::string& file) {
+        return "EXPORTBITMAP\nOUTFILE \"" + file + "\"\nFORMAT \"PNG\"\nDPI 100\nBATCHMODE $$NO\nGO\nEND\n";
+    };
+    const struct {
+        std::string lines;
+        int code;
+        const char* reason;
+    } cases[] = {
+        {gerberExport(m_folder / "out.gbr"), kExitNormal, "Running macro"},
+        {gerberExport(gone + "/out.gbr"), kExitExportFailed, "Can't open"},
+        {"EXPORTGERBER\nOUTFILE \"" + (m_folder / "nolayer.gbr") + "\"\nGO\nEND\n", kExitExportFailed,
+         "An export did not write its files."},
+        {bitmapExport(m_folder / "out.png"), kExitNormal, "Running macro"},
+        {bitmapExport(gone + "/out.png"), kExitExportFailed, "Bitmap file create operation failed."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.lines);
+        // The last but one case has no active layer: a design opened from the command line has one.
+        const bool noDesign = c.lines.find("nolayer") != std::string::npos;
+        std::vector<std::string> args{"--batch"};
+        if (!noDesign)
+            args.push_back(gerber);
+        for (const std::string& a : {std::string("-M"), MacroFile("MACRO Main\n" + c.lines +
+                                                                   "LOGMESSAGE 0, \"went on\"\nENDMACRO\n"),
+                                     std::string("-R"), std::string("Main")})
+            args.push_back(a);
+        const Outcome o = Run(args, {}, {"QT_QPA_PLATFORM="});
+        EXPECT_EQ(o.code, c.code) << o.log;
+        EXPECT_NE(o.log.find(c.reason), std::string::npos) << o.log;
+        EXPECT_EQ(o.log.find("An export did not write its files.") != std::string::npos, c.code == kExitExportFailed)
+            << o.log;
+        // A failed GO sets the status; the macro goes on.
+        EXPECT_NE(o.log.find("went on"), std::string::npos) << o.log;
+    }
+}
+
+namespace {
+
+// The temporary files of writes of `name` in the folder (".<name>.XXXXXX").
+std::vector<std::string> TemporariesOf(const std::filesystem::path& folder, const std::string& name)
+{
+    std::vector<std::string> found;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) {
+        const std::string file = e.path().filename().string();
+        if (file.size() == name.size() + 8 && file.rfind("." + name + ".", 0) == 0)
+            found.push_back(file);
+    }
+    return found;
+}
+
+}  // namespace
+
+// A bitmap export far too large to end soon, stopped while its file is being written: Ctrl-C
+// stops the macro (the file dropped), SIGTERM ends the run and takes the file along, and what a
+// SIGKILL leaves the next export of that file removes.
+TEST_F(ProgramTest, ABitmapExportStoppedBySignalsLeavesNoTemporaryFile)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX100000Y100000D03*\nM02*\n";
+    const std::string huge = m_folder / "huge.png";
+    const auto job = [&](int dpi) {
+        return MacroFile("MACRO Main\nEXPORTBITMAP\nOUTFILE \"" + huge + "\"\nFORMAT \"PNG\"\nDPI " +
+                         std::to_string(dpi) +
+                         "\nBASEPROPORTIONSON 1\nBATCHMODE $$NO\nGO\nEND\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n");
+    };
+    const auto stopped = [&](int signal) {
+        pxtest::ProgramRunOptions run;
+        run.environment = {"QT_QPA_PLATFORM="};
+        run.signal = signal;
+        // Once the run's own temporary file is there.
+        const std::vector<std::string> before = TemporariesOf(m_folder.Path(), "huge.png");
+        run.signalWhen = [&] { return TemporariesOf(m_folder.Path(), "huge.png").size() > before.size(); };
+        const Outcome o = pxtest::RunProgram(m_program, {"--batch", gerber, "-M", job(12000), "-R", "Main"},
+                                             m_folder.Path(), run);
+        EXPECT_FALSE(o.timedOut) << o.log;
+        return o;
+    };
+    const Outcome interrupted = stopped(SIGINT);
+    EXPECT_EQ(interrupted.code, 102) << interrupted.log;
+    EXPECT_NE(interrupted.log.find("User stopped at line: 8"), std::string::npos) << interrupted.log;
+    EXPECT_EQ(interrupted.log.find("went on"), std::string::npos) << interrupted.log;
+    EXPECT_TRUE(TemporariesOf(m_folder.Path(), "huge.png").empty());
+
+    const Outcome terminated = stopped(SIGTERM);
+    EXPECT_EQ(terminated.code, 1000 + SIGTERM) << terminated.log;
+    EXPECT_TRUE(TemporariesOf(m_folder.Path(), "huge.png").empty());
+    EXPECT_FALSE(std::filesystem::exists(huge));
+
+    const Outcome killed = stopped(SIGKILL);
+    EXPECT_EQ(killed.code, 1000 + SIGKILL) << killed.log;
+    const std::vector<std::string> left = TemporariesOf(m_folder.Path(), "huge.png");
+    ASSERT_EQ(left.size(), 1u);
+    const Outcome next = Run({"--batch", gerber, "-M", job(100), "-R", "Main"}, {}, {"QT_QPA_PLATFORM="});
+    EXPECT_EQ(next.code, 0) << next.log;
+    EXPECT_NE(next.log.find("Removed \"" + (m_folder / left[0]) + "\" ("), std::string::npos) << next.log;
+    EXPECT_NE(next.log.find("), left by a write that was killed."), std::string::npos) << next.log;
+    EXPECT_TRUE(TemporariesOf(m_folder.Path(), "huge.png").empty());
+    EXPECT_TRUE(std::filesystem::exists(huge));
+}

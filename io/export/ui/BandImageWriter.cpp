@@ -1,5 +1,7 @@
 #include "io/export/ui/BandImageWriter.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <tiffio.h>
 #include <unistd.h>
 #include <zlib.h>
@@ -17,34 +19,42 @@
 #include <jpeglib.h>
 
 #include "io/export/image/BitmapLayout.h"
+#include "platform/AtomicFile.h"
 #include "platform/Process.h"
+#include "platform/SignalCleanup.h"
 
 IBandImageWriter::~IBandImageWriter() = default;
 
 namespace {
 
-// A temporary file in the target's folder, renamed over the target by Commit.
+// A temporary file in the target's folder, renamed over the target by Commit: named, held and
+// cleaned up as CAtomicFile's are (a SIGTERM removes it, the next write of the target removes one
+// a kill left), written through a stream (or by name) that the encoders take.
 class CBandTempFile {
 public:
     ~CBandTempFile() { Discard(); }
     bool Create(const std::string& target)
     {
         m_target = target;
-        std::filesystem::path p(target);
-        std::string pattern = (p.parent_path() / ("." + p.filename().string() + ".XXXXXX")).string();
-        if (p.parent_path().empty())
-            pattern = "." + p.filename().string() + ".XXXXXX";
+        std::string pattern = TemporaryPathPattern(target);
         std::vector<char> name(pattern.begin(), pattern.end());
         name.push_back('\0');
-        const int fd = mkstemp(name.data());
+        const int fd = mkostemp(name.data(), O_CLOEXEC);
         if (fd < 0)
             return false;
         m_temp = name.data();
-        m_file = fdopen(fd, "wb");
+        m_signalSlot = NoteRemoveOnSignal(m_temp);
+        // The flock stays with this descriptor while the stream, or a writer opening the file by
+        // name, has another.
+        m_hold = fd;
+        ::flock(m_hold, LOCK_EX | LOCK_NB);
+        RemoveKilledWriteTemporaries(target, m_temp);
+        const int streamFd = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        m_file = streamFd >= 0 ? fdopen(streamFd, "wb") : nullptr;
         if (!m_file) {
-            close(fd);
-            unlink(m_temp.c_str());
-            m_temp.clear();
+            if (streamFd >= 0)
+                close(streamFd);
+            Discard();
             return false;
         }
         return true;
@@ -61,10 +71,8 @@ public:
         if (ok) {
             std::error_code ec;
             std::filesystem::permissions(m_temp, std::filesystem::perms(0644), ec);
-            ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
+            ok = Rename();
         }
-        if (ok)
-            m_temp.clear();
         return ok;
     }
     // After a commit the file belongs to the target; a file opened by name elsewhere (TIFF) is
@@ -78,20 +86,32 @@ public:
         }
         if (!m_temp.empty()) {
             unlink(m_temp.c_str());
-            m_temp.clear();
+            Forget();
         }
     }
     bool Rename()
     {
         const bool ok = std::rename(m_temp.c_str(), m_target.c_str()) == 0;
         if (ok)
-            m_temp.clear();
+            Forget();
         return ok;
     }
 
 private:
+    void Forget()
+    {
+        ForgetRemoveOnSignal(m_signalSlot);
+        m_signalSlot = -1;
+        m_temp.clear();
+        if (m_hold >= 0)
+            close(m_hold);
+        m_hold = -1;
+    }
+
     std::string m_target, m_temp;
     FILE* m_file = nullptr;
+    int m_hold = -1;
+    int m_signalSlot = -1;
 };
 
 void PutLe16(std::vector<uint8_t>& out, uint32_t v)

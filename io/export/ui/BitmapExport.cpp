@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
@@ -182,6 +183,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
         files.push_back({settings.fileName.empty() ? "untitled.bmp" : settings.fileName, -1});
     SetPrompt("Export Bitmap", nullptr);
     bool all = true;
+    bool stopped = false;
     CQImageDrawPort dc(layout.width, layout.bandHeight, 0);
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
@@ -199,6 +201,7 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
                 // A band the user stopped is not the picture: the file is dropped uncommitted.
                 if (RenderBitmapBand(design, layout, *band, settings.dpi, dc, background)) {
                     AddLogLine("User Abort.", LOG_WARNING);
+                    stopped = true;
                     throw CCommandAbortException::UserAbort();
                 }
                 const QImage& image = dc.Image();
@@ -216,5 +219,8 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
     SetPrompt(nullptr, nullptr);
     if (!all)
         AddLogLine("Export Bitmap failed.", LOG_WARNING);
+    // A running macro stops where the user stopped its export, as at any other abort check.
+    if (stopped && GetDesignEnv().MacroRunning)
+        throw CMacroErrorException(CMacroErrorException::ABORT, "");
     return all;
 }

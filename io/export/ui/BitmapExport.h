@@ -15,7 +15,8 @@ class CLayerTable;
 class CQImageDrawPort;
 
 // Writes every image; false (with the reason shown and logged) when one failed. window is the
-// view's current window (used when the settings take the window).
+// view's current window (used when the settings take the window). Stopped by the user (Escape,
+// Ctrl-C) while a macro runs, it throws the macro's user-abort error, the file not written.
 bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, const TRct<int>& window);
 
 // The design window drawn as a printed page draws it, into an image of that size (the window's
