@@ -19,6 +19,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelGrid.h"

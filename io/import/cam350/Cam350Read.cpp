@@ -16,8 +16,10 @@
 #include "appsvc/StatusServices.h"
 #include "apertures/ApertureList.h"
 #include "core/StringTable.h"
+#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/RegularFile.h"
 
