@@ -563,21 +563,21 @@ std::string CStackedBlindBuriedVias::FormatData(bool fileForm) const
     for (const tagLayerIdPair& pair : stacked) {
         if (!out.empty())
             out += ", ";
-        out += Format("%0x %0x %0x", pair.firstSet, pair.secondSet, static_cast<unsigned>(pair.stackedDrills));
+        out += Format("%0x %0x %0x", pair.firstLayer, pair.secondLayer, static_cast<unsigned>(pair.stackedDrills));
     }
     return out;
 }
 
 std::string CStackedBlindBuriedVias::GetDescription(int)
 {
-    auto setText = [](uint32_t id) {
-        const CLayerSet* set = LayerSetOfId(id);
-        return set ? SpanText(*set) : std::string("<Invalid Layer Id!>");
+    auto layerText = [](uint32_t id) {
+        const CLayer* layer = id ? LayerOfId(static_cast<int32_t>(id)) : nullptr;
+        return layer ? Format("L%d:%s", layer->number + 1, layer->GetName()) : std::string("<Invalid Layer Id!>");
     };
     std::string out;
     for (const tagLayerIdPair& pair : stacked)
-        out += Format("%d stacked drills on layers:\n%s\n%s\n", pair.stackedDrills, setText(pair.firstSet).c_str(),
-                      setText(pair.secondSet).c_str());
+        out += Format("%d stacked drills on layers:\n%s\n%s\n", pair.stackedDrills,
+                      layerText(pair.firstLayer).c_str(), layerText(pair.secondLayer).c_str());
     return out.empty() ? "No data available to analyze." : out;
 }
 

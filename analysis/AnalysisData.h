@@ -131,19 +131,20 @@ protected:
 
 class CStackedBlindBuriedVias : public CAnalysisData {
 public:
+    // The ids of two blind or buried NC layers and the drills of the first that sit on the second's.
     struct tagLayerIdPair {
-        uint32_t firstSet = 0, secondSet = 0;
+        uint32_t firstLayer = 0, secondLayer = 0;
         int32_t stackedDrills = 0;
         bool operator==(const tagLayerIdPair&) const = default;
     };
     CStackedBlindBuriedVias() : CAnalysisData(11) {}
     CAnalysisError* Clone() const override { return new CStackedBlindBuriedVias(*this); }
-    // "<first set id> <second set id> <drills>" in hexadecimal per pair, separated by ", ". A text
-    // that does not read changes nothing.
+    // "<first layer id> <second layer id> <drills>" in hexadecimal per pair, separated by ", ". A
+    // text that does not read changes nothing.
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
-    // "<n> stacked drills on layers:" and the two sets' spans, "<Invalid Layer Id!>" for a set
-    // that is gone.
+    // "<n> stacked drills on layers:" and the two layers' labels ("L<number>:<name>"),
+    // "<Invalid Layer Id!>" for a layer that is gone.
     std::string GetDescription(int option) override;
     std::vector<tagLayerIdPair> stacked;
 

@@ -65,6 +65,7 @@ const tagMACKEYWORD* FindMacroKeyword(std::string_view word, int contextId, int 
 }
 
 constexpr int kAddSlotKeyword = 0xB07B;
+constexpr int kImportHpglKeyword = 0xB02F;  // IMPORTHPGL and MERGEHPGL
 
 int BlockKeywordAt(std::string_view lineText, int contextId, int depthIndex)
 {
@@ -79,8 +80,9 @@ int BlockKeywordAt(std::string_view lineText, int contextId, int depthIndex)
         for (const int* c = k.contexts; *c != -1; ++c)
             if (*c == contextId || (*c == kContextAnyBlock && depthIndex > 1))
                 admits = true;
-        // ADDSLOT with points on its line is the one-line form Add Slot records: no block.
-        if (admits && k.id == kAddSlotKeyword &&
+        // ADDSLOT with points on its line is the one-line form Add Slot records, IMPORTHPGL with a
+        // file the one Import HPGL records: no block.
+        if (admits && (k.id == kAddSlotKeyword || k.id == kImportHpglKeyword) &&
             lineText.find_first_not_of(" \t", std::min(lineText.size(), word.size())) != std::string_view::npos)
             return 0;
         if (admits && IsBlockKeywordId(k.id))

@@ -320,6 +320,7 @@ bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
 void IMacroShell::Panelize(const TRct<int>&) {}
 void IMacroShell::SetMergeDataMode(int) {}
+void IMacroShell::FlattenPanel() {}
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
 void IMacroShell::ResetClipSettings() {}
 bool IMacroShell::SetClipShape(const std::string&) { return true; }

@@ -133,6 +133,9 @@ public:
     virtual void Panelize(const TRct<int>& window);
     // PANELIZEMERGEDATA's MODE: 1 add, 2 remove, 3 invert the merge-data flag.
     virtual void SetMergeDataMode(int mode);
+    // FLATTENPANEL: Flatten Panel of the open design, its panel blocks' images rebuilt into its
+    // layers as one undo step. Without a shell nothing happens.
+    virtual void FlattenPanel();
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();

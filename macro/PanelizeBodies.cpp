@@ -1,5 +1,6 @@
 // The PANELIZE block: a work copy of the current panel's record, edited by its parameter lines,
-// written back by END and by GO, which then panelizes.
+// written back by END and by GO, which then panelizes; FLATTENPANEL, which flattens the panel's
+// images into its layers.
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -184,6 +185,13 @@ bool PanelizeGo(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+// FLATTENPANEL: no arguments; the status stays as it was.
+bool FlattenPanelBody(const tagMACKEYWORD&, std::string_view)
+{
+    MacroShell().FlattenPanel();
+    return true;
+}
+
 // PANELIZEMERGEDATA's MODE: the number its value reads as (text without one is 0).
 bool MergeDataModeLine(const tagMACKEYWORD&, std::string_view args)
 {
@@ -198,6 +206,7 @@ bool MergeDataModeLine(const tagMACKEYWORD&, std::string_view args)
 void RegisterPanelizeBodies()
 {
     AddMacroBody("PANELIZE", PanelizeOpen);
+    AddMacroBody("FLATTENPANEL", FlattenPanelBody);
     AddBlockBody(kPanelizeBlock, "ROWS", PanelizeCount<&tagPANEL::Rows>);
     AddBlockBody(kPanelizeBlock, "COLS", PanelizeCount<&tagPANEL::Columns>);
     AddBlockBody(kPanelizeBlock, "TABSIZE", PanelizePair<&tagPANEL::ImageOffsetX, &tagPANEL::ImageOffsetY>);

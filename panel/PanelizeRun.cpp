@@ -1,7 +1,11 @@
 #include "panel/PanelizeRun.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "appsvc/Env.h"
@@ -15,10 +19,12 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelGrid.h"
 #include "panel/VirtualPanels.h"
 #include "platform/Clock.h"
+#include "platform/Heap.h"
 #include "platform/UiPort.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/ServicePorts.h"
@@ -28,6 +34,58 @@ namespace {
 
 constexpr std::uint32_t kPilotHoleFlag = 0x100000;
 constexpr std::uint32_t kPerforationHoleFlag = 0x200000;
+// An added item's undo record and its entries in the layer's index, besides its slot.
+constexpr std::int64_t kPanelizeCopyOverhead = 48;
+
+// Instances and the pilot and perforation holes stay in the first image only.
+bool PanelizeCopies(const CDbItem& item)
+{
+    return item.GetType() != ITEM_INSTANCE && !(item.GetFlags() & (kPilotHoleFlag | kPerforationHoleFlag));
+}
+
+// A clone that the run may use: out of memory is the run's failure, never a null item.
+std::unique_ptr<CDbItem> PanelizeClone(const CDbItem& item)
+{
+    std::unique_ptr<CDbItem> copy(item.Clone());
+    if (!copy)
+        throw CMallocException();
+    return copy;
+}
+
+std::string PanelizeBytesText(std::int64_t bytes)
+{
+    char text[32];
+    const double mb = static_cast<double>(bytes) / (1024.0 * 1024.0);
+    if (mb >= 1024.0)
+        std::snprintf(text, sizeof text, "%.1f GB", mb / 1024.0);
+    else
+        std::snprintf(text, sizeof text, "%.1f MB", mb);
+    return text;
+}
+
+// Ends the run's progress, abort check and busy state however the copies end.
+class CPanelizeBusy {
+public:
+    explicit CPanelizeBusy(const char* text)
+    {
+        UiPort().SetPromptText(text);
+        SetBusy(true, false);
+        BeginAbortCheck(true);
+        m_progress = BeginProgress(text);
+    }
+    ~CPanelizeBusy()
+    {
+        EndProgress(m_progress);
+        EndAbortCheck();
+        SetBusy(false, false);
+    }
+    CPanelizeBusy(const CPanelizeBusy&) = delete;
+    CPanelizeBusy& operator=(const CPanelizeBusy&) = delete;
+    ProgressHandle Progress() const { return m_progress; }
+
+private:
+    ProgressHandle m_progress{};
+};
 
 // A copy of each item found: adding to a layer may move the items it holds.
 struct tagPANELIZEITEM {
@@ -299,7 +357,7 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
             if (CItemSlot* slot = layer->GetSlot(k); slot && slot->HasLiveItem() && slot->item->HitTestRect(window, false))
                 items.push_back(slot->item);
         for (CDbItem* item : items) {
-            found.push_back({layer, std::unique_ptr<CDbItem>(item->Clone())});
+            found.push_back({layer, PanelizeClone(*item)});
             const TRct<int> r = item->GetExtents();
             if (data.IsEmptyValue())
                 data = r;
@@ -318,6 +376,18 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
     TPt<int> origin = oldOrigin;
     if (!BuildImageRects(p, data, env.FilmBox.Width, env.FilmBox.Height, images, origin))
         return false;
+    // The copies are counted before any is made: a panel that cannot fit is refused whole.
+    std::int64_t imageBytes = 0, copied = 0;
+    for (const tagPANELIZEITEM& f : found)
+        if (PanelizeCopies(*f.item)) {
+            imageBytes += PanelizeCopyBytes(*f.item);
+            ++copied;
+        }
+    if (std::string why;
+        !PanelizeMemoryFits(imageBytes, copied, static_cast<std::int64_t>(images.size()), AvailableMemoryBytes(), why)) {
+        PanelizeRunWarning(why.c_str());
+        return false;
+    }
     if ((oldOrigin.x != 0 || oldOrigin.y != 0) && origin != oldOrigin && !env.MacroRunning &&
         ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm",
                     "Origin change for this panel will override previous origin changes.\nThis will effect all "
@@ -336,10 +406,8 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                 layer->modified = 1;
     if (p.Options & 0x2)
         VentPanel(design, p, images, false, origin, env.FilmBox.Width, env.FilmBox.Height);
-    UiPort().SetPromptText("working...");
-    SetBusy(true, false);
-    BeginAbortCheck(true);
-    const ProgressHandle progress = BeginProgress("working...");
+    const CPanelizeBusy busy("working...");
+    const ProgressHandle progress = busy.Progress();
     const long long total = std::max<long long>(1, 1LL * p.Rows * p.Columns * static_cast<long long>(found.size()));
     long long placed = 0;
     bool done = true;
@@ -351,9 +419,9 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                                   static_cast<int>(std::clamp<long long>(1LL * i * p.ImageOffsetY, INT32_MIN, INT32_MAX)));
             for (const tagPANELIZEITEM& f : found) {
                 const CDbItem& item = *f.item;
-                if (item.GetType() == ITEM_INSTANCE || (item.GetFlags() & (kPilotHoleFlag | kPerforationHoleFlag)))
+                if (!PanelizeCopies(item))
                     continue;
-                std::unique_ptr<CDbItem> copy(item.Clone());
+                std::unique_ptr<CDbItem> copy = PanelizeClone(item);
                 copy->Offset(offset);
                 if (copy->IsGerber())
                     copy->SetNet(0);
@@ -372,8 +440,41 @@ bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                 }
             }
         }
-    EndProgress(progress);
-    EndAbortCheck();
-    SetBusy(false, false);
     return done;
+}
+
+std::int64_t PanelizeCopyBytes(const CDbItem& item)
+{
+    std::int64_t bytes = static_cast<std::int64_t>(item.SizeOf()) + static_cast<std::int64_t>(sizeof(CItemSlot)) +
+        kPanelizeCopyOverhead;
+    if (const auto* poly = dynamic_cast<const CBasePoly*>(&item)) {
+        const auto contour = [&bytes](const CPolygon* c) {
+            if (c)
+                bytes += static_cast<std::int64_t>(sizeof(CPolygon)) +
+                    static_cast<std::int64_t>(c->GetCount()) * static_cast<std::int64_t>(sizeof(CPolyCrn));
+        };
+        contour(poly->GetOutline());
+        if (const CBasePoly::VoidList* voids = poly->GetVoids())
+            for (const auto& v : *voids)
+                contour(v.get());
+    }
+    return bytes;
+}
+
+bool PanelizeMemoryFits(std::int64_t imageBytes, std::int64_t items, std::int64_t images, std::int64_t available,
+                        std::string& message)
+{
+    message.clear();
+    if (available <= 0 || images <= 1 || imageBytes <= 0)
+        return true;
+    // The rest is left to what the run itself holds and to the other programs.
+    const std::int64_t copies = images - 1;
+    const std::int64_t limit = available / 4 * 3;
+    if (imageBytes <= limit / copies)
+        return true;
+    const std::int64_t need = imageBytes > std::numeric_limits<std::int64_t>::max() / copies ? std::numeric_limits<std::int64_t>::max() : imageBytes * copies;
+    message = "Panelize would need about " + PanelizeBytesText(need) + " of memory for " + std::to_string(items) +
+        (items == 1 ? " item" : " items") + " in " + std::to_string(images) + " images, " +
+        PanelizeBytesText(available) + " is available. Nothing was panelized.";
+    return false;
 }

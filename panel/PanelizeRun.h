@@ -3,20 +3,34 @@
 // writers repeat them. Both can vent. Every run works on the design's current panel.
 #pragma once
 
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/TRct.h"
 
+class CDbItem;
 class CLayerTable;
 struct tagPANEL;
+
+// Bytes one copy of the item takes once it is on a layer: its stored form, its slot, its undo
+// record and its share of the layer's index, and a polygon's corners.
+std::int64_t PanelizeCopyBytes(const CDbItem& item);
+
+// Whether the copies of a standard panel fit: the bytes of one image's copies times the images
+// after the first, against three quarters of the memory the system has available (0: unknown,
+// nothing is refused). False with the message that gives the figures.
+bool PanelizeMemoryFits(std::int64_t imageBytes, std::int64_t items, std::int64_t images, std::int64_t available,
+                        std::string& message);
 
 // The film box as a window of design coordinates.
 TRct<int> PanelFilmBoxWindow();
 
 // Copies the data in the window (visible layers other than Passive Add and External Net) to every
 // image but the first, as one undo step "Panelize Standard". False with a warning when the panel
-// has no images or the window holds no data, and when the user refuses the origin change.
+// has no images, the window holds no data or the copies would not fit in memory, and when the
+// user refuses the origin change. Out of memory during the copies throws CMallocException.
 bool PanelizeStandardWindow(CLayerTable& design, TRct<int> window,
                             const std::function<void(const TRct<int>&)>& recordRun = {});
 

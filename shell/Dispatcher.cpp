@@ -11,13 +11,13 @@
 #include "shell/ShellOperations.h"
 #include "macro/MacroRecorder.h"
 #include "shell/ViewSwitches.h"
-#include "commands/edit/Undo.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "platform/UiPort.h"
+#include "shell/PanelizeCommand.h"
 
 namespace {
 
@@ -306,19 +306,7 @@ void SetDocumentModified(bool modified) { DocumentModified() = modified; }
 
 namespace {
 
-// The panel blocks' images are rebuilt into the layers, one undoable step.
-void FlattenPanelCommand(int)
-{
-    SetPrompt("Flatten Panel", "working...");
-    UiPort().SetBusy(true, false);
-    {
-        CUndoFrameScope frame("Flatten Panel");
-        CLayerTable* table = GetLayerTable();
-        table->UpdatePanelImages(table);
-    }
-    UiPort().SetBusy(false, false);
-    SetPrompt(nullptr, nullptr);
-}
+void FlattenPanelCommand(int) { FlattenPanel(*GetLayerTable()); }
 
 }  // namespace
 
@@ -333,7 +321,7 @@ void RegisterShellCommandOperations()
         {2030, [](int) { RunMacroDialog(); }},
         {2690, [](int) { ClearHighlightsView(); }},
         {2060, [](int) { ToggleArcs360(); }},
-        {2591, FlattenPanelCommand},
+        {kCmdFlattenPanel, FlattenPanelCommand},
         {2695, BacksideCommand},
         {2696, NegativeCommand},
         {2700, [](int) { ToggleViewComposites(); }},

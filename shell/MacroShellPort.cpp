@@ -744,6 +744,15 @@ void CProgramMacroShell::Panelize(const TRct<int>& window)
     ::Panelize(*design, &window);
 }
 
+void CProgramMacroShell::FlattenPanel()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return;
+    if (::FlattenPanel(*design))
+        AutoRedraw();
+}
+
 bool CProgramMacroShell::SpreadVisibleLayers()
 {
     CLayerTable* design = GetLayerTable();

@@ -41,6 +41,7 @@ public:
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
     void Panelize(const TRct<int>& window) override;
+    void FlattenPanel() override;
     void SetMergeDataMode(int mode) override;
     bool PlotHpgl() override;
     bool LoadDrcRuleFile(const std::string& path) override;

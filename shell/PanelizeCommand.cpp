@@ -6,6 +6,8 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
+#include "commands/edit/Undo.h"
 #include "layers/LayerSetStaging.h"
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
@@ -278,4 +280,18 @@ void RegisterPanelizeCommand()
         if (CLayerTable* design = GetLayerTable())
             RunToolsPanelize(*design);
     });
+}
+
+bool FlattenPanel(CLayerTable& design)
+{
+    SetPrompt("Flatten Panel", "working...");
+    UiPort().SetBusy(true, false);
+    bool flattened = false;
+    {
+        CUndoFrameScope frame("Flatten Panel");
+        flattened = design.UpdatePanelImages(&design);
+    }
+    UiPort().SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+    return flattened;
 }

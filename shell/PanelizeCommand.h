@@ -15,6 +15,12 @@ constexpr int kCmdToolsPanelize = 2590;
 // The command: the dialog (Cancel without a window) and, after its OK, the panelize run.
 void RunToolsPanelize(CLayerTable& design);
 
+// Tools > Panelize > Flatten (2591) and the macro's FLATTENPANEL: the panel blocks' images are
+// rebuilt into the design's layers, one undo step "Flatten Panel"; false when a block's could not
+// be (the flatten tells why).
+constexpr int kCmdFlattenPanel = 2591;
+bool FlattenPanel(CLayerTable& design);
+
 // Panelize of the current panel: the standard panel over the window (two-point input "Panelize"
 // when none is given and the copies are not automatic) or the film box, each virtual panel over
 // the film box. After a run that panelized: "$STATUS" 1 and the report question (the report at

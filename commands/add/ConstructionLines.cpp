@@ -239,7 +239,8 @@ int ReadConstructionLineSection(std::string_view body, tagCONSTRUCTIONLINES& lin
         ++number;
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (IsBlank(line) || line.front() == '#')
+        // Comments, and the lines of the file's frame ("$End" and its kin), are no records.
+        if (IsBlank(line) || line.front() == '#' || line[line.find_first_not_of(" \t")] == '$')
             continue;
         if (line.size() <= 9) {
             std::string_view digits = line.substr(line.find_first_not_of(" \t"));

@@ -888,10 +888,14 @@ private:
         std::string_view body = it->second;
         const std::size_t eol = body.find('\n');
         body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
-        // The closing "$End" is the frame's.
-        if (const std::size_t end = body.rfind("$End"); end != std::string_view::npos &&
-            (end == 0 || body[end - 1] == '\n') && TrimView(body.substr(end)) == "$End")
-            body = body.substr(0, end);
+        // The closing end line is the frame's, not a record: the last line, without its line end.
+        std::string_view last = body;
+        while (!last.empty() && (last.back() == '\n' || last.back() == '\r'))
+            last.remove_suffix(1);
+        const std::size_t start = last.find_last_of('\n');
+        last = start == std::string_view::npos ? last : last.substr(start + 1);
+        if (IsEndLine(TrimView(last)))
+            body = body.substr(0, static_cast<std::size_t>(last.data() - body.data()));
         owner->Read(table, body, m_ctx.path, 0);
         sections.erase(it);
     }

@@ -151,7 +151,7 @@ int RemoveOne(const char* path, const struct stat*, int type, struct FTW*)
 
 }  // namespace
 
-std::string CheckEntryPath(std::string_view path)
+std::string CheckEntryPath(std::string_view path, bool folder)
 {
     if (path.empty())
         return "empty name";
@@ -168,7 +168,7 @@ std::string CheckEntryPath(std::string_view path)
     for (const std::string& part : Components(path))
         if (part == "..")
             return "path leaves the unpack folder";
-    if (Components(path).empty())
+    if (Components(path).empty() && !folder)
         return "empty name";
     return "";
 }
@@ -270,7 +270,8 @@ ArchiveResult ExtractArchive(const std::string& path, ArchiveKind kind, TarFilte
             res.reason = Refusal(name, "more than " + std::to_string(limits.maxEntries) + " entries");
             return res;
         }
-        std::string rule = CheckEntryPath(name);
+        const bool isFolder = (archive_entry_filetype(e) & S_IFMT) == S_IFDIR;
+        std::string rule = CheckEntryPath(name, isFolder);
         if (rule.empty())
             rule = CheckEntryType(archive_entry_filetype(e), archive_entry_hardlink(e) != nullptr);
         if (rule.empty() && archive_entry_size_is_set(e) && archive_entry_size(e) > 0 &&
@@ -281,7 +282,6 @@ ArchiveResult ExtractArchive(const std::string& path, ArchiveKind kind, TarFilte
             return res;
         }
         const std::vector<std::string> parts = Components(name);
-        const bool isFolder = (archive_entry_filetype(e) & S_IFMT) == S_IFDIR;
         std::string why;
         Fd parent = OpenFolder(root.fd, parts, isFolder ? parts.size() : parts.size() - 1, why);
         if (parent.fd < 0) {

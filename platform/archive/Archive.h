@@ -48,8 +48,9 @@ ArchiveResult ListArchive(const std::string& path, ArchiveKind kind, TarFilter f
                           const std::function<bool(std::string_view path, bool folder)>& visit);
 
 // The rule an entry's path breaks ("" when it is acceptable): empty, absolute, "..", control
-// characters, backslashes.
-std::string CheckEntryPath(std::string_view path);
+// characters, backslashes. A folder entry may name the unpack folder itself ("./" of an archive
+// made of "."); a file entry may not.
+std::string CheckEntryPath(std::string_view path, bool folder = false);
 // The rule an entry's type breaks ("" for a regular file or a folder); the type is the
 // st_mode file type bits, hardLink whether the entry links to another one.
 std::string CheckEntryType(unsigned fileType, bool hardLink);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -164,10 +165,27 @@ TEST_F(DataResultTest, ViaResultsNameTheirLayerSets)
     EXPECT_EQ(vias.FormatData(true), "\"Span1\"");
     EXPECT_EQ(vias.GetDescription(0), "Layers 1-4\n");
 
-    CStackedBlindBuriedVias stacked;
-    stacked.ReadData("31 32 5");
-    EXPECT_EQ(stacked.GetDescription(0), "5 stacked drills on layers:\nLayers 1-4\n<Invalid Layer Id!>\n");
     EXPECT_EQ(CStackedBlindBuriedVias().GetDescription(0), "No data available to analyze.");
+}
+
+// The stacked drills' entries name NC layers by their layer ids, as the run stores them; a set's id
+// is no layer's.
+TEST_F(DataResultTest, StackedDrillsNameTheirLayers)
+{
+    Layer(0)->SetLyrName("blind");
+    Layer(2)->SetLyrName("buried");
+    CLayerSet* span = m_table->GetLayerSets()->Create(LSK_DRILL, "Span1");
+    span->id = 0x7fff0031;
+    span->AddLayer(0);
+    CStackedBlindBuriedVias stacked;
+    char text[80];
+    std::snprintf(text, sizeof text, "%x %x 5, %x 7fff0031 1", Layer(0)->ID, Layer(2)->ID, Layer(2)->ID);
+    stacked.ReadData(text);
+    ASSERT_EQ(stacked.stacked.size(), 2u);
+    EXPECT_EQ(stacked.stacked[0].firstLayer, Layer(0)->ID);
+    EXPECT_EQ(stacked.FormatData(true), text);
+    EXPECT_EQ(stacked.GetDescription(0), "5 stacked drills on layers:\nL1:blind\nL3:buried\n"
+                                         "1 stacked drills on layers:\nL3:buried\n<Invalid Layer Id!>\n");
 }
 
 TEST_F(DataResultTest, HoleCountsByLayerAndTool)

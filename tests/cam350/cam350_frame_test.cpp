@@ -115,8 +115,43 @@ TEST_F(Cam350Frame, EndOfInputInsideARecordFailsAndKeepsWhatCameBefore)
     // The arc is cut after its centre: the line before it stays, the arc is dropped.
     EXPECT_FALSE(Read(Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\nARC 0 0"));
     EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), 1);
-    EXPECT_TRUE(Logged("Unexpected end of file inside the record \"ARC\""));
+    EXPECT_TRUE(Logged("Unexpected end of file inside the record \"ARC\" at line 8; the record was dropped."));
+    EXPECT_FALSE(Logged("could not be read"));
     EXPECT_TRUE(Logged("Open failed."));
+}
+
+// A field that does not read ends the load with the record, its line and what is wrong; what came
+// before stays. CR LF and CR end lines as LF does.
+TEST_F(Cam350Frame, AFieldThatDoesNotReadNamesItsRecordAndLine)
+{
+    const struct {
+        const char* record;  // from line 8, after the header, two modal lines and a good line
+        const char* said;
+    } cases[] = {
+        {"LINE 2 0 x 50 0 1\n", "The record \"LINE\" at line 8 of \"test.cam\" could not be read: the coordinate "
+                                 "\"x\" is not a whole number."},
+        {"LINE 2 0 0\n50 x5 1\n", "The record \"LINE\" at line 8 of \"test.cam\" could not be read: the coordinate "
+                                 "\"x5\" is not a whole number (line 9)."},
+        {"LINE 2 0 0\n50 0\n99999999999\n", "could not be read: \"99999999999\" is outside the 32-bit range (line 10)."},
+        {"LINE 0 1\n", "could not be read: the vertex count 0 is not positive."},
+        {"LINE many 1\n", "could not be read: the vertex count \"many\" is not a whole number."},
+        {"LINE 99999999 0 0 50 0 1\n", "could not be read: the vertex count 99999999 is more than the rest of the file "
+                                       "can hold."},
+        {"ARC 0 0 50 0 50 0 10 x\n", "The record \"ARC\" at line 8 of \"test.cam\" could not be read: \"x\" is not a "
+                                     "whole number."},
+    };
+    for (const auto& c : cases)
+        for (const char* end : {"\n", "\r\n", "\r"}) {
+            std::string text = Header() + "LAYER 0\nAPERID 1\nLINE 2 0 0 50 0 1\n" + c.record;
+            for (std::size_t at = text.find('\n'); at != std::string::npos; at = text.find('\n', at + 2))
+                text.replace(at, 1, end);
+            ResetLogList();
+            const int before = m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END);
+            EXPECT_FALSE(Read(text)) << c.record;
+            EXPECT_TRUE(Logged(c.said)) << c.record << " with " << (end[0] == '\r' ? end[1] ? "CR LF" : "CR" : "LF");
+            EXPECT_TRUE(Logged("Open failed."));
+            EXPECT_EQ(m_table->GetLayer(0)->CountItems(false, ITEM_LIST_END), before + 1) << c.record;
+        }
 }
 
 TEST_F(Cam350Frame, EndOfInputWhereABlockWantsAKeywordFails)
@@ -200,11 +235,22 @@ TEST_F(Cam350Frame, ModalRecordsPersistAcrossBlocks)
     EXPECT_EQ(m_reader->CurrentLayerNumber(), 3);
 }
 
+// Each count says what it counts and why it is refused.
 TEST_F(Cam350Frame, HugeCountsAreFormatErrors)
 {
-    const char* bad[] = {"LINE 2147483647 0 0 1 1 1\n", "LINE 0 1\n", "LINE -3 0 0\n", "LINE 4294967296 1 1\n"};
-    for (const char* b : bad) {
+    const std::pair<const char*, const char*> bad[] = {
+        {"LINE 2147483647 0 0 1 1 1\n", "the vertex count 2147483647 is more than the rest of the file can hold"},
+        {"LINE 0 1\n", "the vertex count 0 is not positive"},
+        {"LINE -3 0 0\n", "the vertex count -3 is not positive"},
+        {"LINE 4294967296 1 1\n", "the vertex count \"4294967296\" is outside the 32-bit range"},
+        {"*PADS 9999999\n0 0 0 1 0\n*END_PADS\n", "the pad count 9999999 is more than the rest of the file can hold"},
+        {"*PADS -1\n*END_PADS\n", "the pad count -1 is negative"},
+        {"*VIAS 9999999\n*END_VIAS\n", "the via count 9999999 is more than the rest of the file can hold"},
+    };
+    for (const auto& [b, why] : bad) {
+        ResetLogList();
         EXPECT_FALSE(Read(Header() + "LAYER 0\n" + b)) << b;
+        EXPECT_TRUE(Logged(std::string("at line 6 of \"test.cam\" could not be read: ") + why + ".")) << b;
     }
 }
 

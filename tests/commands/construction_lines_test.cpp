@@ -79,7 +79,7 @@ TEST_F(ConstructionLinesTest, OfTwoLinesEquallyNearTheNewerIsPicked)
     EXPECT_EQ(ConstructionLines().lines[*picked].first, TPt<int>(-100, 0));
 }
 
-TEST_F(ConstructionLinesTest, ACounterLineNeverLowersTheCounter)
+TEST_F(ConstructionLinesTest, ACounterLineNeverLowersTheCounterAndFrameLinesAreNoRecords)
 {
     tagCONSTRUCTIONLINES lines;
     const std::string body = "10\n"
@@ -88,7 +88,9 @@ TEST_F(ConstructionLinesTest, ACounterLineNeverLowersTheCounter)
                              "# a comment\n"
                              "15\n"
                              "0 2712 0 0 0 1000 319c\n"
-                             "12\n";
+                             "12\n"
+                             "$End\n"  // lines of the file's frame are no records
+                             "\t$Mystery\r\n";
     EXPECT_EQ(ReadConstructionLineSection(body, lines), 0);
     EXPECT_EQ(lines.nameCounter, 16);
     ASSERT_EQ(lines.lines.size(), 3u);

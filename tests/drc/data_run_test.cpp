@@ -5,6 +5,7 @@
 #include <climits>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "PassDesignFixture.h"
@@ -219,6 +220,43 @@ TEST_F(DataRunTest, TraceWidthOfAFlashesOnlyLayerHasNoData)
     EXPECT_EQ(ValueOf(19, 2), 200);
     EXPECT_EQ(ValueOf(19, 1), INT_MAX);  // empty layers are not offered to the checks
     EXPECT_EQ(Record<CAnalysisData>(19)->GetDescription(0).substr(0, 24), "L1:Top - No data found.\n");
+}
+
+// Per pair of blind or buried NC layers whose drills sit on each other, one entry that names the
+// two NC layers by their layer ids; a through NC layer is left out. The record describes them by
+// their labels.
+TEST_F(DataRunTest, StackedBlindAndBuriedDrillsNameTheirNcLayers)
+{
+    for (int n : {0, 1, 2, 3})
+        Flash(n, 0, 0);  // copper with data, so that the spans count
+    CLayerSetList* sets = m_table->GetLayerSets();
+    const struct {
+        int nc;
+        const char* name;
+        std::vector<int> span;
+    } layers[] = {{6, "blind", {0, 1}}, {7, "buried", {1, 2}}, {8, "through", {0, 3}}};
+    for (const auto& l : layers) {
+        NcLayer(l.nc)->SetLyrName(l.name);
+        auto* set = static_cast<CDrillLayerSet*>(sets->Create(LSK_DRILL, l.name));
+        ASSERT_NE(set, nullptr);
+        set->drillLayer = l.nc;
+        for (int n : l.span)
+            set->AddLayer(n);
+    }
+    // Two drills of the blind layer sit on the buried layer's (centres at most half the two sizes
+    // apart), one of each lies alone; the through layer's drill on them counts for nothing.
+    for (auto [nc, x, y, tool] : {std::tuple{6, 0, 0, 1}, {6, 50000, 0, 1}, {6, 90000, 0, 1}, {7, 0, 0, 2},
+                                  {7, 50000, 800, 2}, {7, 90000, 801, 2}, {8, 0, 0, 1}})
+        ASSERT_TRUE(Layer(nc)->AddDrill(TPt<int>(x, y), tool, 1, 0, 0, 0, false));
+    ASSERT_TRUE(Run({12}));
+    auto* record = Record<CStackedBlindBuriedVias>(11);
+    ASSERT_NE(record, nullptr);
+    using Pair = CStackedBlindBuriedVias::tagLayerIdPair;
+    EXPECT_EQ(record->stacked, (std::vector<Pair>{{Layer(6)->ID, Layer(7)->ID, 2}}));
+    EXPECT_EQ(record->GetDescription(0), "2 stacked drills on layers:\nL7:blind\nL8:buried\n");
+    CStackedBlindBuriedVias back;
+    back.ReadData(record->FormatData(true).c_str());
+    EXPECT_EQ(back.stacked, record->stacked);
 }
 
 TEST_F(DataRunTest, HoleCountsAndMillPaths)

@@ -7,6 +7,7 @@
 
 #include "MacroFixture.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "macro/MacroRecorder.h"
 #include "macro/MacroShell.h"
 
@@ -83,6 +84,26 @@ TEST_F(HpglImportBodiesTest, TheRecordedLineImportsAtOnceAndClosesItsBlock)
     Run(Wrap("IMPORTHPGL \"c.plt\"\nPEN 1, 20\n"));
     EXPECT_NE(LastMacroError(), 0);
     EXPECT_EQ(GetDesignEnv().HpglIn.PenDcodes[0], -1);
+}
+
+// The recorded line opens no block for the macro's nesting either: inside an IF that is not taken
+// it is passed over with the IF, and the macro goes on after the IF's END.
+TEST_F(HpglImportBodiesTest, TheRecordedLineNestsInsideABlockAsOneLine)
+{
+    for (const char* keyword : {"IMPORTHPGL", "MERGEHPGL"}) {
+        for (int taken : {0, 1}) {
+            SCOPED_TRACE(std::string(keyword) + (taken ? " taken" : " passed over"));
+            shell.files.clear();
+            ResetLogList();
+            Run(Wrap("SETGLOBAL $after = -1\nIF " + std::to_string(taken) + " == 1\n" + keyword +
+                     " \"a.plt\"\nEND\nSET $after = 1\n"));
+            ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            EXPECT_EQ(Number("after"), 1);
+            EXPECT_EQ(shell.files.size(), static_cast<std::size_t>(taken));
+            for (const auto& e : LogEntries())
+                EXPECT_EQ(e.text.find("nesting error"), std::string::npos) << e.text;
+        }
+    }
 }
 
 TEST_F(HpglImportBodiesTest, TheRecordedBlockSetsTheSamePensAgain)

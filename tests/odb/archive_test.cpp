@@ -105,6 +105,24 @@ TEST_F(ArchiveTest, EntryRules)
     EXPECT_EQ(pxarchive::CheckEntryPath("a\\..\\x"), "backslash in its name");
     EXPECT_EQ(pxarchive::CheckEntryPath("a\nb"), "control character in its name");
     EXPECT_EQ(pxarchive::CheckEntryPath(""), "empty name");
+    // "./", as an archive of "." holds it, is the unpack folder itself: a folder, never a file.
+    const struct {
+        const char* path;
+        bool folder;
+        const char* rule;
+    } itself[] = {
+        {"./", true, ""},
+        {".", true, ""},
+        {"././", true, ""},
+        {"./", false, "empty name"},
+        {".", false, "empty name"},
+        {"", true, "empty name"},
+        {"./../", true, "path leaves the unpack folder"},
+        {"/", true, "absolute path"},
+        {".\\", true, "backslash in its name"},
+    };
+    for (const auto& c : itself)
+        EXPECT_EQ(pxarchive::CheckEntryPath(c.path, c.folder), c.rule) << c.path << " " << c.folder;
     EXPECT_EQ(pxarchive::CheckEntryType(AE_IFREG, false), "");
     EXPECT_EQ(pxarchive::CheckEntryType(AE_IFDIR, false), "");
     EXPECT_EQ(pxarchive::CheckEntryType(AE_IFREG, true), "hard link");
@@ -194,15 +212,18 @@ TEST_F(ArchiveTest, CapsTrip)
 }
 
 // A job whose archive has no top folder is read from the unpack folder itself; one with a top
-// folder from it. Either way the unpack folder goes.
+// folder from it; one made of its folder's "." holds "./" first, the unpack folder itself. Either
+// way the unpack folder goes.
 TEST_F(ArchiveTest, TopFolderOrNone)
 {
     Job out("odbtop");
     for (bool zip : {true, false})
-        for (const char* top : {"", "odbjob_v7/"}) {
+        for (const std::string top : {"", "odbjob_v7/", "./"}) {
             const std::string path = out / (zip ? "j.zip" : "j.tar.gz");
             std::vector<Entry> e = MinimalJob(top);
-            e.push_back({std::string(top) + "fonts/", AE_IFDIR});
+            if (top == "./")
+                e.insert(e.begin(), Entry{"./", AE_IFDIR});
+            e.push_back({top + "fonts/", AE_IFDIR});
             WriteArchive(path, e, zip);
             Domains d;
             EXPECT_TRUE(ParseODBFile(d.list, path.c_str(), nullptr, true, true, true)) << top;

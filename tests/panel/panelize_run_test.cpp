@@ -3,17 +3,24 @@
 // preview's images.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/VirtualPanelRule.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelGrid.h"
 #include "panel/PanelizeRun.h"
@@ -25,6 +32,17 @@
 namespace {
 
 constexpr int kRunInch = 2540000;
+
+// A flash of which only so many copies can be had, as when memory runs out.
+class CScarceFlash final : public CDbFlash {
+public:
+    explicit CScarceFlash(const TPt<int>& at) : CDbFlash(at, 10) {}
+    CScarceFlash(const CScarceFlash&) = default;
+    CScarceFlash(CScarceFlash&&) noexcept = default;
+    PX_ITEM_STORAGE(CScarceFlash)
+    CDbItem* Clone() const override { return copiesLeft-- > 0 ? new CScarceFlash(*this) : nullptr; }
+    static inline int copiesLeft = 0;
+};
 
 // The frames' labels and the state actions of the runs.
 struct RunRecorder final : IUndoRecorder {
@@ -261,6 +279,105 @@ TEST_F(PanelizeRunTest, ThePreviewShowsTheImagesAndLeavesTheDesignAsItWas)
     p.Rows = 0;
     EXPECT_FALSE(PreviewPanelImages(Design(), false, 0, p, nullptr, preview));
     EXPECT_EQ(Shown(), "");
+}
+
+// Three quarters of the memory available is the most the copies may take; an unknown amount, or a
+// panel of one image, refuses nothing.
+TEST_F(PanelizeRunTest, TheCopiesMayTakeThreeQuartersOfTheMemoryAvailable)
+{
+    constexpr std::int64_t kMiB = 1 << 20, kGiB = kMiB << 10;
+    constexpr std::int64_t kMost = std::numeric_limits<std::int64_t>::max();
+    const struct {
+        const char* name;
+        std::int64_t imageBytes, images, available;
+        bool fits;
+    } cases[] = {
+        {"exactly three quarters", 3 * kMiB, 1025, 4 * kGiB, true},
+        {"a byte past them", 3 * kMiB + 1, 1025, 4 * kGiB, false},
+        {"unknown memory", kGiB, 1'000'000, 0, true},
+        {"one image copies nothing", kMost, 1, kMiB, true},
+        {"past 64 bits", kMost / 2, 1'000'000, 16 * kGiB, false},
+    };
+    for (const auto& c : cases) {
+        std::string why;
+        EXPECT_EQ(PanelizeMemoryFits(c.imageBytes, 80, c.images, c.available, why), c.fits) << c.name;
+        EXPECT_EQ(why.empty(), c.fits) << c.name << ": " << why;
+    }
+    std::string why;
+    EXPECT_FALSE(PanelizeMemoryFits(3 * kMiB + 1, 80, 1025, 4 * kGiB, why));
+    EXPECT_EQ(why, "Panelize would need about 3.0 GB of memory for 80 items in 1025 images, 4.0 GB is available. "
+                   "Nothing was panelized.");
+}
+
+// A copy costs its stored form and its bookkeeping; a polygon's corners besides.
+TEST_F(PanelizeRunTest, APolygonsCopyCostsItsCornersToo)
+{
+    const CDbFlash flash(TPt<int>(0, 0), 10);
+    const std::int64_t bytes = PanelizeCopyBytes(flash);
+    EXPECT_GE(bytes, static_cast<std::int64_t>(flash.SizeOf() + sizeof(CItemSlot)));
+    CDbPoly small(0, 0, 100, 100), large(0, 0, 100, 100);
+    for (int i = 0; i < 1000; ++i)
+        large.AddCorner(TPt<int>(i, 200), false, false);
+    EXPECT_EQ(PanelizeCopyBytes(large) - PanelizeCopyBytes(small), 1000 * static_cast<std::int64_t>(sizeof(CPolyCrn)));
+}
+
+// 1000 x 1000 images of a polygon of a million corners would take terabytes: refused before any
+// copy is made, with the figures, and the design is as it was.
+TEST_F(PanelizeRunTest, AStandardPanelThatCannotFitIsRefusedBeforeAnyCopy)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    tagPANEL& p = env.Panels[0];
+    p.Rows = p.Columns = 1000;
+    p.ImageOffsetX = p.ImageOffsetY = kRunInch;
+    CLayer* layer = Design().GetLayer(0);
+    layer->Visibility = 1;
+    CDbPoly poly(0, 0, 100, 100);
+    for (int i = 0; i < 1'000'000; ++i)
+        poly.AddCorner(TPt<int>(i % 100, 50), false, false);
+    ASSERT_TRUE(layer->AddItem(&poly, 0, false, true));
+    ResetLogList();
+    EXPECT_FALSE(PanelizeWindow(Design(), TRct<int>(-10, -10, 110, 110)));
+    const std::string shown = Shown();
+    EXPECT_EQ(shown.rfind("Panelize would need about ", 0), 0u) << shown;
+    EXPECT_NE(shown.find(" GB of memory for 1 item in 1000000 images, "), std::string::npos) << shown;
+    EXPECT_EQ(At(0).size(), 1u);
+    EXPECT_TRUE(recorder.labels.empty());
+    EXPECT_EQ(env.FilmBox.OriginX, 0);
+}
+
+// A copy that cannot be had ends the run as out of memory, never as a null item: while the data
+// is gathered nothing is made; in the images those made so far stay in the run's undo step.
+TEST_F(PanelizeRunTest, ACopyThatCannotBeHadEndsTheRunAsOutOfMemory)
+{
+    tagPANEL& p = GetDesignEnv().Panels[0];
+    p.Rows = 1;
+    p.Columns = 4;
+    p.ImageOffsetX = kRunInch;
+    const struct {
+        int copies;
+        std::size_t items;  // on the layer afterwards
+        bool undoStep;
+    } cases[] = {{0, 1, false}, {2, 2, true}};
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.copies);
+        // A layer of each case's own; the one before is hidden, so the run leaves it alone.
+        if (n > 0)
+            Design().GetLayer(n - 1)->Visibility = 0;
+        CLayer* layer = Design().GetLayer(n);
+        layer->Visibility = 1;
+        CScarceFlash flash(TPt<int>(0, 0));
+        ASSERT_TRUE(layer->AddItem(&flash, 0, false, true));
+        recorder.labels.clear();
+        CScarceFlash::copiesLeft = c.copies;
+        EXPECT_FALSE(PanelizeWindow(Design(), TRct<int>(-10, -10, 10, 10)));
+        EXPECT_EQ(Shown(), "Memory allocation failure.|");
+        EXPECT_EQ(At(n).size(), c.items);
+        ++n;
+        EXPECT_EQ(recorder.depth, 0);
+        EXPECT_EQ(recorder.labels.size(), c.undoStep ? 1u : 0u);
+        EXPECT_FALSE(IsBusy());
+    }
 }
 
 }  // namespace

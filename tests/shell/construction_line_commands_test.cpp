@@ -17,7 +17,10 @@
 #include "commands/add/ConstructionLines.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Undo.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "macro/CoordinateList.h"
 #include "model/DbItem.h"
@@ -213,4 +216,40 @@ TEST_F(ConstructionLineCommandsTest, AFileBeforeVersion16LosesTheStoredAperture)
         // Each rebuilt line takes a new custom aperture; before version 16 the stored ones are gone.
         EXPECT_EQ(List().CountCustomAps(true), major >= 16 ? customs + records : customs);
     }
+}
+
+// The section as the design file writes it reads back without a word: the counter line, each
+// record, and the frame's "$End", which is not a record. The design file keeps the lines of the
+// program's design only.
+TEST_F(ConstructionLineCommandsTest, AWrittenDesignReadsItsLinesBackWithoutAWarning)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    for (int added : {0, 2}) {
+        SCOPED_TRACE(added);
+        design.Reset(0);
+        design.InitAllLayers(false);
+        ASSERT_TRUE(design.GetLayer(0)->SetType(LT_DRAWING, false));
+        SetCurrentLayerTable(&design);
+        ClearConstructionLines();
+        RunCommandOperation(kCmdAddConstructionLine, 0);
+        for (int i = 0; i < added; ++i) {
+            Type(0, i * kInch);
+            Type(2 * kInch, i * kInch);
+        }
+        EndActiveCommand();
+        CDesignFileContext out(&design);
+        const std::string text = DesignFileText(out);
+        const std::size_t section = text.find("$ConstructionLines\n" + std::to_string(added) + "\n");
+        ASSERT_NE(section, std::string::npos) << text;
+        ResetLogList();
+        CDesignFileContext in(&design);
+        ASSERT_EQ(ReadDesignText(in, text), 1);
+        EXPECT_FALSE(LogHas("Construction line")) << text.substr(section, 120);
+        ASSERT_EQ(static_cast<std::size_t>(added), ConstructionLines().lines.size());
+        if (added > 0) {
+            EXPECT_EQ(kInch, ConstructionLines().lines[0].first.y);  // the newer stays at the head
+            EXPECT_NE(nullptr, ConstructionLineFlash(design, ConstructionLines().lines[0]));
+        }
+    }
+    SetCurrentLayerTable(m_table.get());
 }

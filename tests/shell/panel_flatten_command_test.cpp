@@ -1,8 +1,10 @@
 // Flatten Panel and a promoted image layer through the program's wiring and its undo: the
-// flattened copies and the removed instances come back on undo, the promoted layer's mapping too.
+// flattened copies and the removed instances come back on undo, the promoted layer's mapping too;
+// the macro's FLATTENPANEL is the same command.
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -11,6 +13,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
 #include "model/Block.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
@@ -116,4 +119,27 @@ TEST_F(PanelFlattenCommandTest, UndoingAPromoteMapsTheLayerBack)
     RedoNext(false);
     EXPECT_EQ(Flashes(), 2);
     EXPECT_EQ(Mapped(), -1);
+}
+
+TEST_F(PanelFlattenCommandTest, TheMacrosFlattenPanelIsTheCommand)
+{
+    SetMacroLibrary(macros.previous);  // the real store runs the macro
+    LoadMacroText("MACRO Main\nSETGLOBAL $status = -1\nSET $$STATUS = 7\nFLATTENPANEL\nSET $status = $$STATUS\n"
+                  "ENDMACRO\n",
+                  "flatten.mac");
+    ASSERT_EQ(1, RunMacroByName("Main"));
+    SetMacroLibrary(&macros);
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Flashes(), 2);
+    EXPECT_EQ(LiveInstances(), 0);
+    // Inside the run's own undo step, which takes the flatten back whole.
+    ASSERT_EQ(GetUndoCount(), 1);
+    EXPECT_EQ(GetUndoCaption(0), "Macro Main");
+    UndoLast(false);
+    EXPECT_EQ(Flashes(), 0);
+    EXPECT_EQ(LiveInstances(), 2);
+    const int status = FindMacroVariable("status");
+    ASSERT_GE(status, 0);
+    const CMacroVariable& v = MacroVariableAt(status);
+    EXPECT_EQ(v.type == kVarInteger ? static_cast<double>(v.integer) : v.real, 7.0) << "the status stays";
 }

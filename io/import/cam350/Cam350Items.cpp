@@ -220,8 +220,10 @@ int CCam350Reader::ReadPolygon()
         int count = 0;
         if ((r = ReadInteger(count)) != kDone)
             return r;
-        if (count < 0 || count > (m_in.Length() - m_in.Position()) / 4 + 1)
-            return kFormatError;
+        if (count < 0)
+            return FieldFault(NegativeCountFault("D-code count", count));
+        if (count > (m_in.Length() - m_in.Position()) / 4 + 1)
+            return FieldFault(CountFault("D-code count", count));
         for (int i = 0; i < count; ++i) {
             TPt<int> at;
             int ignored = 0, ap = 0;

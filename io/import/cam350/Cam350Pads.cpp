@@ -45,8 +45,10 @@ int CCam350Reader::ReadPads(int version)
     int r = ReadInteger(count);
     if (r != kDone)
         return r;
-    if (count < 0 || count > (m_in.Length() - m_in.Position()) / 8 + 1)
-        return kFormatError;
+    if (count < 0)
+        return FieldFault(NegativeCountFault("pad count", count));
+    if (count > (m_in.Length() - m_in.Position()) / 8 + 1)
+        return FieldFault(CountFault("pad count", count));
     for (int i = 0; i < count; ++i) {
         TPt<int> at;
         int layer = 0, ap = 0, value = 0, dropped = 0;
@@ -73,8 +75,10 @@ int CCam350Reader::ReadPadstack(int version)
     if (version >= 2 && (r = ReadInteger(dropped)) != kDone)
         return r;
     const std::int64_t left = (m_in.Length() - m_in.Position()) / 4 + 1;
-    if (number < 0 || number > left || pairs < 0 || pairs > left)
-        return kFormatError;
+    if (number < 0 || number > left)
+        return FieldFault(number < 0 ? NegativeCountFault("padstack number", number) : CountFault("padstack number", number));
+    if (pairs < 0 || pairs > left)
+        return FieldFault(pairs < 0 ? NegativeCountFault("pair count", pairs) : CountFault("pair count", pairs));
     auto stack = std::make_unique<CCam350PadStack>();
     stack->name = name;
     for (int i = 0; i < pairs; ++i) {
@@ -112,8 +116,10 @@ int CCam350Reader::ReadVias(int version)
     int r = ReadInteger(count);
     if (r != kDone)
         return r;
-    if (count < 0 || count > (m_in.Length() - m_in.Position()) / 6 + 1)
-        return kFormatError;
+    if (count < 0)
+        return FieldFault(NegativeCountFault("via count", count));
+    if (count > (m_in.Length() - m_in.Position()) / 6 + 1)
+        return FieldFault(CountFault("via count", count));
     for (int i = 0; i < count; ++i) {
         TPt<int> at;
         int stack = 0, value = 0;

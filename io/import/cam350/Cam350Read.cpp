@@ -16,8 +16,10 @@
 #include "appsvc/StatusServices.h"
 #include "apertures/ApertureList.h"
 #include "core/StringTable.h"
+#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/RegularFile.h"
 #include "model/DbItem.h"
@@ -74,6 +76,16 @@ bool ParseRealText(std::string_view text, double& value)
 }
 
 namespace {
+
+// What is wrong with a word that should be a 32-bit whole number.
+std::string IntegerFault(const std::string& w)
+{
+    std::size_t i = w.find_first_not_of(" \t");
+    if (i != std::string::npos && (w[i] == '+' || w[i] == '-'))
+        ++i;
+    const bool digits = i < w.size() && std::isdigit(static_cast<unsigned char>(w[i]));
+    return "\"" + w + (digits ? "\" is outside the 32-bit range" : "\" is not a whole number");
+}
 
 // The recognition on a character source: the first word, the second, then the first word of
 // each of the next three lines.
@@ -158,6 +170,8 @@ void CInput::Close()
     m_pos = 0;
     m_consumed = 0;
     m_lastOfBuffer = -1;
+    m_line = 1;
+    m_previous = -1;
 }
 
 bool CInput::Refill()
@@ -204,6 +218,7 @@ int CCam350Reader::PeekWord(std::string& word)
     m_peeked = word;
     m_hasPeeked = true;
     m_peekedAtLineStart = m_atLineStart;
+    m_peekedLine = m_wordLine;
     m_atLineStart = before;
     return kDone;
 }
@@ -214,6 +229,7 @@ int CCam350Reader::ReadWord(std::string& word, std::size_t size)
     if (m_hasPeeked) {
         m_hasPeeked = false;
         m_atLineStart = m_peekedAtLineStart;
+        m_wordLine = m_peekedLine;
         if (m_peeked.size() >= size) {
             word = m_peeked.substr(0, size > 0 ? size - 1 : 0);
             return kTooLong;
@@ -230,6 +246,7 @@ int CCam350Reader::ReadWord(std::string& word, std::size_t size)
             m_atLineStart = true;
     } while (IsSpaceChar(c));
     m_atLineStart = false;
+    m_wordLine = m_in.Line();
     const std::size_t room = size > 0 ? size - 1 : 0;
     while (!IsSpaceChar(c)) {
         if (word.size() == room)
@@ -257,6 +274,9 @@ Kw CCam350Reader::ReadKeyword(int& result, std::string& text)
         return Kw::kUnknown;
     }
     result = kDone;
+    m_cutRecord = text;
+    m_recordLine = m_wordLine;
+    m_fault.clear();
     const KeywordEntry* e = FindKeyword(text);
     // A word in neither table: a record id no block handles, distinct from the stop id 0.
     return e ? e->id : static_cast<Kw>(-1);
@@ -264,12 +284,16 @@ Kw CCam350Reader::ReadKeyword(int& result, std::string& text)
 
 int CCam350Reader::ReadNumberWord(std::string& word) { return ReadWord(word, kWordBuffer); }
 
-int CCam350Reader::ReadInteger(int& value)
+int CCam350Reader::ReadInteger(int& value) { return ReadWholeField(value, nullptr); }
+
+int CCam350Reader::ReadWholeField(int& value, const char* field)
 {
     std::string w;
     if (const int r = ReadNumberWord(w); r != kDone)
         return r;
-    return ParseLongText(w, value) ? kDone : kFormatError;
+    if (ParseLongText(w, value))
+        return kDone;
+    return FieldFault(field ? std::string("the ") + field + " " + IntegerFault(w) : IntegerFault(w));
 }
 
 int CCam350Reader::ReadReal(double& value)
@@ -277,7 +301,7 @@ int CCam350Reader::ReadReal(double& value)
     std::string w;
     if (const int r = ReadNumberWord(w); r != kDone)
         return r;
-    return ParseRealText(w, value) ? kDone : kFormatError;
+    return ParseRealText(w, value) ? kDone : FieldFault("\"" + w + "\" is not a number");
 }
 
 int CCam350Reader::ReadFlag(bool& flag)
@@ -301,11 +325,11 @@ int CCam350Reader::ReadSize(int& size)
 int CCam350Reader::ReadPoint(TPt<int>& point)
 {
     int x = 0, y = 0;
-    if (const int r = ReadSize(x); r != kDone)
+    if (const int r = ReadWholeField(x, "coordinate"); r != kDone)
         return r;
-    if (const int r = ReadSize(y); r != kDone)
+    if (const int r = ReadWholeField(y, "coordinate"); r != kDone)
         return r;
-    point = TPt<int>(x, y);
+    point = TPt<int>(x / 5, y / 5);
     return kDone;
 }
 
@@ -317,7 +341,7 @@ int CCam350Reader::ReadAngle(int& angle)
         return r;
     const double a = v * 1000.0;
     if (a > std::numeric_limits<int>::max() || a < std::numeric_limits<int>::min())
-        return kFormatError;
+        return FieldFault("the angle " + std::to_string(v) + " is out of range");
     angle = static_cast<int>(a);
     return kDone;
 }
@@ -378,7 +402,7 @@ int CCam350Reader::ReadRange(int& a, int& b)
     int x = 0, y = 0;
     if (colon == std::string::npos || !ParseLongText(std::string_view(w).substr(0, colon), x) ||
         !ParseLongText(std::string_view(w).substr(colon + 1), y))
-        return kFormatError;
+        return FieldFault("\"" + w + "\" is not a range of two whole numbers");
     a = x / 5;
     b = y / 5;
     return kDone;
@@ -422,12 +446,14 @@ int CCam350Reader::ReadVertexList(std::vector<TPt<int>>& points, int& trailing)
         extra = true;
     }
     int count = 0;
-    if (!ParseLongText(w, count) || count <= 0)
-        return kFormatError;
+    if (!ParseLongText(w, count))
+        return FieldFault("the vertex count " + IntegerFault(w));
+    if (count <= 0)
+        return FieldFault("the vertex count " + std::to_string(count) + " is not positive");
     // Every vertex takes at least four bytes of text: a count beyond what is left cannot be met.
     const std::int64_t left = m_in.Length() - m_in.Position();
     if (static_cast<std::int64_t>(count) > left / 4 + 1)
-        return kFormatError;
+        return FieldFault(CountFault("vertex count", count));
     points.reserve(static_cast<std::size_t>(count));
     for (int i = 0; i < count; ++i) {
         TPt<int> p;
@@ -576,6 +602,26 @@ void CCam350Reader::ReportFailure(const std::string& text)
     AddLogLine(text, LOG_ERROR);
 }
 
+int CCam350Reader::FieldFault(const std::string& what)
+{
+    if (m_fault.empty()) {
+        m_fault = what;
+        m_faultLine = m_wordLine;
+    }
+    return kFormatError;
+}
+
+std::string CountFault(const char* what, long long count)
+{
+    return std::string("the ") + what + " " + std::to_string(count) + " is more than the rest of the file can hold";
+}
+
+std::string NegativeCountFault(const char* what, long long count)
+{
+    return std::string("the ") + what + " " + std::to_string(count) + " is negative";
+}
+
+
 // ---------------------------------------------------------------------------------------------
 // the load
 
@@ -614,6 +660,7 @@ bool CCam350Reader::Run(const std::string& path)
     m_design.InitAllLayers(true);
 
     int result = kDone;
+    bool cut = false;  // the end of input inside a record, which its own line tells
     std::string word;
     for (;;) {
         const int r = ReadWord(word, kWordBuffer);
@@ -630,13 +677,17 @@ bool CCam350Reader::Run(const std::string& path)
         const Kw id = entry ? entry->id : static_cast<Kw>(-1);
         int h = kDone;
         m_cutRecord = word;
+        m_recordLine = m_wordLine;
+        m_fault.clear();
         if (!ReadModalRecord(id, h))
             h = Dispatch(id, entry, word);
         if (h == kEndOfInput) {
             // Cut inside a record's fields: what came before stays, the cut record is dropped.
-            AddLogLine("Unexpected end of file inside the record \"" + m_cutRecord + "\"; the record was dropped.",
+            AddLogLine("Unexpected end of file inside the record \"" + m_cutRecord + "\" at line " +
+                           std::to_string(m_recordLine) + "; the record was dropped.",
                        LOG_WARNING);
             result = kFormatError;
+            cut = true;
             break;
         }
         if (h != kDone) {
@@ -645,12 +696,23 @@ bool CCam350Reader::Run(const std::string& path)
         }
         SetProgressPos(progress, static_cast<int>(m_in.Position() * 100 / length));
     }
+    if (result == kFormatError && !cut)
+        ReportRecordFault();
     m_in.Close();
     EndProgress(progress);
     if (result == kEndOfInput && Finish())
         return true;
     AddLogLine("Open failed.", LOG_INFORMATION);
     return false;
+}
+
+void CCam350Reader::ReportRecordFault()
+{
+    std::string text = "The record \"" + m_cutRecord + "\" at line " + std::to_string(m_recordLine) + " of \"" +
+        m_path + "\" could not be read";
+    if (!m_fault.empty())
+        text += ": " + m_fault + (m_faultLine != m_recordLine ? " (line " + std::to_string(m_faultLine) + ")" : "");
+    AddLogLine(text + ".", LOG_ERROR);
 }
 
 bool CCam350Reader::Finish()

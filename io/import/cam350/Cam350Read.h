@@ -68,7 +68,12 @@ public:
     {
         if (m_pos == m_data.size() && !Refill())
             return -1;
-        return static_cast<unsigned char>(m_data[m_pos++]);
+        const int c = static_cast<unsigned char>(m_data[m_pos++]);
+        // CR LF, LF and CR each end one line.
+        if (c == '\r' || (c == '\n' && m_previous != '\r'))
+            ++m_line;
+        m_previous = c;
+        return c;
     }
     // The next character without taking it; -1 at end of input.
     int Peek()
@@ -84,6 +89,8 @@ public:
     }
     std::int64_t Position() const { return m_consumed + static_cast<std::int64_t>(m_pos); }
     std::int64_t Length() const { return m_length; }
+    // The line (from 1) of the last character taken.
+    int Line() const { return m_line - (m_previous == '\r' || m_previous == '\n' ? 1 : 0); }
 
 private:
     bool Refill();
@@ -94,6 +101,8 @@ private:
     std::int64_t m_consumed = 0;  // bytes before m_data
     int m_lastOfBuffer = -1;  // the last character of the buffer before m_data
     std::int64_t m_length = 0;
+    int m_line = 1;  // of the next character
+    int m_previous = -1;
 };
 
 // One layer record of the file.
@@ -141,6 +150,10 @@ struct CCam350ApParams {
     std::string nm;
 };
 
+// "the <what> <count> is more than the rest of the file can hold": a count field's fault.
+std::string CountFault(const char* what, long long count);
+// "the <what> <count> is negative".
+std::string NegativeCountFault(const char* what, long long count);
 // "%ld" as the records write it: optional blanks and sign, digits; text after them is ignored.
 // A value outside 32 bits is refused rather than wrapped.
 bool ParseLongText(std::string_view text, int& value);
@@ -347,6 +360,8 @@ public:
     int ReadWord(std::string& word, std::size_t size);
     Kw ReadKeyword(int& result, std::string& text);
     int ReadInteger(int& value);
+    // ReadInteger whose fault names the field ("coordinate").
+    int ReadWholeField(int& value, const char* field);
     int ReadReal(double& value);
     int ReadFlag(bool& flag);
     int ReadPoint(TPt<int>& point);
@@ -524,6 +539,11 @@ private:
     bool FinishPanelised();
     std::string ChooseOutputFolder();
     void ReportFailure(const std::string& text);
+    // A field of the current record that does not read: what is wrong with it, at the line of the
+    // last word read, for the load's closing message (the first fault counts). kFormatError.
+    int FieldFault(const std::string& what);
+    // The closing line of a load that a record stopped: the record, its line, what did not read.
+    void ReportRecordFault();
     int SkipLaterBlock(const KeywordEntry* entry, const std::string& word, const char* what);
 
     // settings
@@ -676,6 +696,8 @@ private:
     bool m_hasPeeked = false;
     std::string m_peeked;
     bool m_peekedAtLineStart = false;
+    int m_peekedLine = 0;
+    int m_wordLine = 0;  // where the last word read began
 
     // modal state
     int m_dcode = -1;
@@ -732,7 +754,10 @@ private:
     bool m_stepRepeat = false;
     int m_stepRepeatNumber = -1;
     std::set<std::string> m_skippedKinds;  // one information line per kind
-    std::string m_cutRecord;  // the record that end of input cut
+    std::string m_cutRecord;  // the record being read, which end of input or a fault cut
+    int m_recordLine = 0;  // where it began
+    std::string m_fault;  // what did not read in it
+    int m_faultLine = 0;
     bool m_prevUndo = false;
 
     // NC data: the CAM350 numbers of the tables, tools and tabs the file made
