@@ -22,8 +22,6 @@
 #include "model/DbItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/RegularFile.h"
-#include "model/DbItem.h"
-#include "io/native/DesignContext.h"
 
 namespace cam350 {
 
