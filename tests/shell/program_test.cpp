@@ -1006,6 +1006,61 @@ TEST_F(ProgramTest, ABatchRunThatReadAFileWithLossesEndsWithItsOwnCode)
     EXPECT_EQ(fine.code, 0) << fine.log;
 }
 
+// A design file cut short opens with what it holds, but the run ends with the code of a file read
+// with losses, and a macro's save over that file is refused as a failed save: it would write the
+// loss over the rest of the design. Saved elsewhere, the design is written.
+TEST_F(ProgramTest, ABatchRunThatOpenedACutDesignEndsWithItsOwnCodeAndNeverSavesOverIt)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\n"
+                             "X20000Y5000D03*\nM02*\n";
+    const std::string whole = m_folder / "whole.prdx";
+    const Outcome made =
+        Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + whole + "\"\nENDMACRO\n"), "-R", "Main"});
+    ASSERT_EQ(made.code, 0) << made.log;
+    const std::string text = ReadLog(whole);
+    const std::size_t items = text.find("$LayerData\n");
+    ASSERT_NE(items, std::string::npos) << text;
+    const std::size_t itemsEnd = text.find("\n$End\n", items);
+    ASSERT_NE(itemsEnd, std::string::npos) << text;
+    // Cut in the middle of the items, as a copy that stopped half-way leaves it.
+    const std::string cutText = text.substr(0, items + (itemsEnd - items) / 2);
+    const std::string cut = m_folder / "cut.prdx";
+    std::ofstream(cut, std::ios::binary) << cutText;
+    const std::string elsewhere = m_folder / "elsewhere.prdx";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string macro;  // "" for none
+        int code;
+    } cases[] = {
+        {"the whole design", whole, "", 0},
+        {"the cut design", cut, "", kExitReadWithLosses},
+        {"the cut design saved over itself", cut,
+         "MACRO Main\nSAVEAS \"" + cut + "\"\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n", kExitSaveFailed},
+        {"the cut design saved elsewhere", cut, "MACRO Main\nSAVEAS \"" + elsewhere + "\"\nENDMACRO\n",
+         kExitReadWithLosses},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--batch", c.file};
+        if (!c.macro.empty())
+            args.insert(args.end(), {"-M", MacroFile(c.macro), "-R", "Main"});
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.code, c.code) << o.log;
+        const bool lost = c.file == cut;
+        EXPECT_EQ(o.log.find("\"" + cut + "\" ends at line ") != std::string::npos, lost) << o.log;
+        EXPECT_EQ(o.log.find("inside its $LayerData section") != std::string::npos, lost) << o.log;
+        EXPECT_EQ(o.log.find("Open successful.") != std::string::npos, !lost) << o.log;
+        if (c.code == kExitSaveFailed) {
+            EXPECT_NE(o.log.find("Not saved: \"" + cut + "\" was read with losses"), std::string::npos) << o.log;
+            EXPECT_EQ(o.log.find("went on"), std::string::npos) << "the run ends at the refused save";
+        }
+        EXPECT_EQ(ReadLog(cut), cutText) << "the cut file is never written";
+    }
+    EXPECT_TRUE(FileExists(elsewhere));
+}
+
 // A batch job writes bitmaps (the offscreen application object made on first need) and an
 // IPC-D-350 file from its macro.
 TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)
