@@ -409,17 +409,24 @@ private:
     // ends and what is missing, and a save over it must ask (the batch run ends with its own code).
     void ReportCut()
     {
+        const std::string rest = " section: the rest of that section and the sections after it are missing.";
         std::string what;
         if (!m_cutSection.empty())
-            what = "inside its " + m_cutSection + " section: the rest of that section and the sections after it are missing.";
+            what = "inside its " + m_cutSection + rest;
         else if (!m_layerDataSeen)
             what = "before its $LayerData section: the design's items are missing.";
         else if (!m_reader.LastTextClosed())
-            what = "inside its " + m_section + " section: the rest of that section and the sections after it are missing.";
+            what = "inside its " + m_section + rest;
         if (what.empty())
             return;
         m_cut = true;
-        AddLogLine("\"" + m_path + "\" ends at line " + std::to_string(m_reader.LineNumber()) + " " + what, LOG_WARNING);
+        const std::string line =
+            "\"" + m_path + "\" ends at line " + std::to_string(m_reader.LineNumber()) + " " + what;
+        AddLogLine(line, LOG_WARNING);
+        // Who works on the design must know before the work is done: the save asks only at its end.
+        if (!m_quiet && !GetEnvironment().Design().MacroRunning)
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        line + "\nWhat the file lacks is not in the design; a save over the file asks first.");
         NoteFileReadWithLosses();
         m_ctx.readWithLossesPath = m_path;
     }

@@ -943,6 +943,7 @@ TEST_F(DesignFileTest, ADesignFileCutShortIsReadWithLossesAndSaysWhere)
         SCOPED_TRACE(c.what);
         ResetSession();
         ResetLogList();
+        HeadlessUiPort().Clear();
         FileWriteAll(Path("cut.prdx"), c.text);
         CDesignFileContext& ctx = NewContext(NewTable());
         ASSERT_EQ(ReadDesignFile(ctx, Path("cut.prdx")), 1);
@@ -952,21 +953,32 @@ TEST_F(DesignFileTest, ADesignFileCutShortIsReadWithLossesAndSaysWhere)
         EXPECT_EQ(FileLogHas("Open successful.", LOG_INFORMATION), c.said == nullptr);
         EXPECT_EQ(FileLogHas("Open incomplete: the design file ends early.", LOG_WARNING), c.said != nullptr);
         if (c.said) {
-            const std::string where = "\"" + Path("cut.prdx") + "\" ends at line " + std::to_string(LinesOf(c.text)) + " ";
+            const std::string where =
+                "\"" + Path("cut.prdx") + "\" ends at line " + std::to_string(LinesOf(c.text)) + " ";
             EXPECT_TRUE(FileLogHas(where, LOG_WARNING)) << where;
             EXPECT_TRUE(FileLogHas(c.said, LOG_WARNING)) << c.said;
+            // Who works on the design is told at once, not first at the save.
+            EXPECT_TRUE(FileBoxShown(where)) << where;
         } else {
             EXPECT_FALSE(FileLogHas(" ends at line "));
+            EXPECT_TRUE(Boxes().empty());
         }
     }
-    // What was read before the cut stays: the first two flashes of the layer.
+    // What was read before the cut stays: the first two flashes of the layer. A macro that opened
+    // it shows no box (nobody is there to answer it); the log says it all the same.
     ResetSession();
+    ResetLogList();
+    HeadlessUiPort().Clear();
     FileWriteAll(Path("cut.prdx"), whole.substr(0, flashes));
     CLayerTable& part = NewTable();
     CDesignFileContext& ctx = NewContext(part);
+    GetEnvironment().Design().MacroRunning = 1;
     ASSERT_EQ(ReadDesignFile(ctx, Path("cut.prdx")), 1);
+    GetEnvironment().Design().MacroRunning = 0;
     ctx.ReleaseLock(false);
     EXPECT_EQ(part.GetLayer(0)->GetSlotCount(), 2);
+    EXPECT_TRUE(FileLogHas(" ends at line ", LOG_WARNING));
+    EXPECT_FALSE(FileBoxShown(" ends at line "));
 }
 
 // A block file cut short is read with what it holds, and says so as a design does.
@@ -1032,7 +1044,8 @@ TEST_F(DesignFileTest, ASaveOverAFileReadWithLossesAsksAndAMacroNeverWritesIt)
         EXPECT_EQ(FileBoxShown("was read with losses"), c.asked);
         if (!c.saved) {
             EXPECT_EQ(ReadAll(Path("cut.prdx")), cut);
-            EXPECT_TRUE(FileLogHas("Not saved: \"" + c.target + "\" was read with losses: it ends before its sections close"));
+            EXPECT_TRUE(
+                FileLogHas("Not saved: \"" + c.target + "\" was read with losses: it ends before its sections close"));
         } else {
             EXPECT_TRUE(FileLogHas("Save successful."));
             EXPECT_NE(ReadAll(c.target), cut);
