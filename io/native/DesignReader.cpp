@@ -101,8 +101,10 @@ bool CDesignReader::ReadLine(std::string& line)
 
 void CDesignReader::NoteText(const std::string& line)
 {
-    const std::size_t at = line.find_first_not_of(" \t");
-    if (at != std::string::npos)
+    // Blank lines, a DOS end-of-file mark and comments after the last end close nothing and cut
+    // nothing.
+    const std::size_t at = line.find_first_not_of(" \t\f\v\x1a");
+    if (at != std::string::npos && line[at] != '#')
         m_lastTextClosed = line.size() - at >= 4 && SameNoCase(std::string_view(line).substr(at, 4), "$End");
 }
 

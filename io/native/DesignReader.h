@@ -49,8 +49,8 @@ public:
     const std::string& LastLine() const { return m_last; }
     // True once a read found no more input (a line pushed back after that is still handed out).
     bool InputEnded() const { return m_inputEnded; }
-    // Whether the last line handed out that was not blank began with "$End" (any case): a file
-    // whose sections all closed ends on one.
+    // Whether the last line handed out that was neither blank nor a comment began with "$End"
+    // (any case): a file whose sections all closed ends on one.
     bool LastTextClosed() const { return m_lastTextClosed; }
 
     // A function for the section readers that take one.
