@@ -423,8 +423,9 @@ private:
         const std::string line =
             "\"" + m_path + "\" ends at line " + std::to_string(m_reader.LineNumber()) + " " + what;
         AddLogLine(line, LOG_WARNING);
-        // Who works on the design must know before the work is done: the save asks only at its end.
-        if (!m_quiet && !GetEnvironment().Design().MacroRunning)
+        // Who opened the design must know before the work is done: the save asks only at its end.
+        // An import's own file is the program's; its front end reports the import.
+        if (!m_quiet && !m_ctx.IsImported() && !GetEnvironment().Design().MacroRunning)
             ShowMessage(MsgOk | MsgIconWarning, "Warning",
                         line + "\nWhat the file lacks is not in the design; a save over the file asks first.");
         NoteFileReadWithLosses();
