@@ -435,6 +435,7 @@ void ClearDesign(CLayerTable& design)
     ctx.panelImageSet = 0;
     ctx.ReleaseLock(true);
     ctx.path.clear();
+    ctx.readWithLossesPath.clear();
     ctx.readOnly = ctx.cameFromCam350 = false;
     ctx.odbImport = ctx.odbxImport = ctx.padsImport = ctx.ipc2581Import = ctx.gencadImport = false;
     ctx.sourceFormat = kSourceNone;

@@ -19,6 +19,7 @@
 #include "netlist/testpoints/NetTypes.h"
 #include "netshared/NetList.h"
 #include "core/Session.h"
+#include "io/ReadLosses.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -48,6 +49,9 @@ bool ImportIpc356File(CLayerTable& design, const std::string& path, bool interac
     // The 356A reader's import redraws; the 356B one leaves the view as it was.
     if (ImportIPC356(design, path, interactive, &outcome) == Ipc356Variant::A)
         AutoRedraw();
+    // The nets of a cut file replaced the design's: the log said so, the batch run's code must too.
+    if (outcome.cutShort)
+        NoteFileReadWithLosses();
     return outcome.replaced && outcome.nets > 0;
 }
 

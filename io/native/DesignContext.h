@@ -114,6 +114,9 @@ public:
     // The set of panel image files an import left waiting for this design's first save (0: none).
     unsigned panelImageSet = 0;
     bool readOnly = false;
+    // The design file as read when it ended before its sections closed: what it lacked is not in
+    // the design, so a save over that file must ask first (empty when it read whole).
+    std::string readWithLossesPath;
     bool cameFromCam350 = false;
     bool odbImport = false;
     bool odbxImport = false;

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <system_error>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -40,6 +41,7 @@
 #include "io/native/PanelImagePort.h"
 #include "panel/PanelBlockLoad.h"
 #include "io/native/StackupFile.h"
+#include "io/ReadLosses.h"
 #include "layers/LayerTable.h"
 #include "model/Dimensions.h"
 #include "netshared/RedlineFile.h"
@@ -281,6 +283,7 @@ public:
         TakeHeaderLayerIds(table, m_ctx.headerLayers);
         ReadBlockSections(progress);
         GiveWrittenLayersIds(table, m_ctx.headerLayers);
+        ReportCut();
         m_reader.Close();
         Dimensions().ReportOrphanedDimensions(&table);
         m_ctx.readItems.clear();
@@ -295,6 +298,9 @@ public:
             work->RecalcExtents();
         return true;
     }
+
+    // The file ended before its sections closed (logged).
+    bool Cut() const { return m_cut; }
 
     int Run()
     {
@@ -342,6 +348,7 @@ public:
                 ReadSections(progress);
             GiveWrittenLayersIds(table, m_ctx.headerLayers);
             progress.Update();
+            ReportCut();
         }
         Close();
         Dimensions().ReportOrphanedDimensions(&table);
@@ -372,7 +379,9 @@ public:
         FinishReadPanelBlocks(table);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
-        if (!m_quiet && !m_ctx.IsImported())
+        if (m_cut && !m_quiet)
+            AddTimedLogLine("Open incomplete: the design file ends early.", LOG_WARNING);
+        else if (!m_quiet && !m_ctx.IsImported())
             AddTimedLogLine("Open successful.", LOG_INFORMATION);
         GetEnvironment().Design().Modified = 0;
         // The design is as its file has it: defining the file's custom apertures is no change,
@@ -385,6 +394,44 @@ public:
     }
 
 private:
+    // After a section's own reader: when it met the end of the input, the section's end line and
+    // whatever followed it are missing.
+    bool EndedInside(const std::string& section)
+    {
+        if (!m_reader.InputEnded())
+            return false;
+        if (m_cutSection.empty())
+            m_cutSection = section;
+        return true;
+    }
+
+    // A file that ends before its sections close keeps what was read of it; the log says where it
+    // ends and what is missing, and a save over it must ask (the batch run ends with its own code).
+    void ReportCut()
+    {
+        const std::string rest = " section: the rest of that section and the sections after it are missing.";
+        std::string what;
+        if (!m_cutSection.empty())
+            what = "inside its " + m_cutSection + rest;
+        else if (!m_layerDataSeen)
+            what = "before its $LayerData section: the design's items are missing.";
+        else if (!m_reader.LastTextClosed())
+            what = "inside its " + m_section + rest;
+        if (what.empty())
+            return;
+        m_cut = true;
+        const std::string line =
+            "\"" + m_path + "\" ends at line " + std::to_string(m_reader.LineNumber()) + " " + what;
+        AddLogLine(line, LOG_WARNING);
+        // Who opened the design must know before the work is done: the save asks only at its end.
+        // An import's own file is the program's; its front end reports the import.
+        if (!m_quiet && !m_ctx.IsImported() && !GetEnvironment().Design().MacroRunning)
+            ShowMessage(MsgOk | MsgIconWarning, "Warning",
+                        line + "\nWhat the file lacks is not in the design; a save over the file asks first.");
+        NoteFileReadWithLosses();
+        m_ctx.readWithLossesPath = m_path;
+    }
+
     bool BlockFail()
     {
         m_reader.Close();
@@ -547,6 +594,8 @@ private:
                 continue;
             progress.Update();
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
+            if (!IsEndLine(t))
+                m_section = name;
             if (name == "$NCToolTables") {
                 m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
             } else if (ReadToolSection(name)) {
@@ -565,8 +614,11 @@ private:
             } else if (name == "$Blocks") {
                 m_ctx.Table().ReadBlocks(m_reader.LineFunction());
             } else if (name == "$LayerData") {
-                if (!ReadLayerItems(m_ctx))
+                m_layerDataSeen = true;
+                if (!ReadLayerItems(m_ctx) && !EndedInside(name)) {
                     SkipToNextLayerData();
+                    continue;
+                }
             } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
                 ReadDimensions();
             } else if (name == "$Redlining") {
@@ -588,6 +640,8 @@ private:
             } else if (!IsEndLine(t)) {
                 Keep(name, CaptureDesignSection(m_reader, line, IsNestedSection(name)));
             }
+            if (EndedInside(name))
+                break;
         }
         if (!stackup.empty())
             ReadStackupText(stackup);
@@ -604,23 +658,33 @@ private:
             m_ctx.Table().ReadNCToolTables(m_reader.LineFunction(), m_reader.PushBackFunction());
         else if (!tools.empty())
             ReadToolSection(tools);
+        if (!tools.empty() && EndedInside(tools))
+            return;
         progress.Update();
         if (!FindNextSection(m_reader, {"$StencilStepData"}, &line).empty()) {
             ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
+            if (EndedInside("$StencilStepData"))
+                return;
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$StepExport"}, &line).empty()) {
             Keep("$StepExport", CaptureDesignSection(m_reader, line, false));
+            if (EndedInside("$StepExport"))
+                return;
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$MillToolData"}).empty()) {
             ReadToolSection("$MillToolData");
+            if (EndedInside("$MillToolData"))
+                return;
             progress.Update();
         }
         // The apertures: the custom definitions (a file may lack them) and the aperture lines.
         std::string apertures = FindRequiredSection(m_reader, {"$CustomApertureData", "$ApertureData"}, &line);
         if (apertures == "$CustomApertureData") {
             ReadBlockCustoms(line);
+            if (EndedInside(apertures))
+                return;
             progress.Update();
             apertures = FindRequiredSection(m_reader, {"$ApertureData"});
         }
@@ -629,33 +693,55 @@ private:
         if (m_verbose)
             AddLogLine("Loading \"ApertureData\" section.\n", LOG_INFORMATION);
         ReadApertures();
+        if (EndedInside(apertures))
+            return;
         progress.Update();
         if (!FindNextSection(m_reader, {"$StringTable"}).empty()) {
             ReadStringTable();
+            if (EndedInside("$StringTable"))
+                return;
             progress.Update();
         }
-        if (!FindNextSection(m_reader, {"$UserDefinedProperties"}, &line).empty())
+        if (!FindNextSection(m_reader, {"$UserDefinedProperties"}, &line).empty()) {
             Keep("$UserDefinedProperties", CaptureDesignSection(m_reader, line, false));
+            if (EndedInside("$UserDefinedProperties"))
+                return;
+        }
         while (!FindNextSection(m_reader, {"$PanelData"}, &line).empty()) {
             ReadPanelData();
+            if (EndedInside("$PanelData"))
+                return;
             progress.Update();
         }
-        if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty())
+        if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty()) {
             Keep("$FootPrintLibrary", CaptureDesignSection(m_reader, line, true));
+            if (EndedInside("$FootPrintLibrary"))
+                return;
+        }
         if (!FindNextSection(m_reader, {"$Blocks"}).empty()) {
             m_ctx.Table().ReadBlocks(m_reader.LineFunction());
+            if (EndedInside("$Blocks"))
+                return;
             progress.Update();
         }
         if (FindRequiredSection(m_reader, {"$LayerData"}).empty())
             return;
+        m_layerDataSeen = true;
+        m_section = "$LayerData";
         tagLAYERBLOCK block;
         // Inside the layer data the bar moves every (file length / 200) lines.
         block.progress = [&progress] { progress.Update(); };
         block.progressStep = std::max<std::size_t>(1, m_reader.Length() / 200);
         // When an item cannot be added, the lines up to a further "$LayerData" are passed over.
-        while (!ReadBlockLayerItems(m_ctx, block))
-            if (FindRequiredSection(m_reader, {"$LayerData"}).empty())
+        for (;;) {
+            const bool read = ReadBlockLayerItems(m_ctx, block);
+            if (EndedInside("$LayerData"))
+                return;
+            if (read)
                 break;
+            if (FindRequiredSection(m_reader, {"$LayerData"}).empty())
+                return;
+        }
         progress.Update();
         // The layer reader took the line after its records: its end line, or a section's line,
         // which is read again.
@@ -664,11 +750,16 @@ private:
             m_reader.PushBackLine(m_reader.LastLine());
         bool inside = false;
         for (;;) {
-            const std::string next = ReadNextSectionLine(m_reader, inside);
-            if (next.empty())
+            bool cut = false;
+            const std::string next = ReadNextSectionLine(m_reader, inside, &cut);
+            if (next.empty()) {
+                if (cut)
+                    EndedInside(m_section);
                 break;
+            }
             inside = false;
             const std::string name = CanonicalName(next);
+            m_section = name;
             if (name == "$ExternalNetData" || next.compare(0, 11, "$PhyNetData") == 0) {
                 ReadBlockExternalNets(name != "$ExternalNetData");
             } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
@@ -678,6 +769,8 @@ private:
             } else {
                 inside = true;  // passed over to its end
             }
+            if (!inside && EndedInside(name))
+                return;
             progress.Update();
         }
         progress.Update();
@@ -694,6 +787,7 @@ private:
             if (t.empty() || t.front() != '$' || IsEndLine(t))
                 continue;
             const std::string name = CanonicalName(t.substr(0, t.find_first_of(" \t")));
+            m_section = name;
             if (ReadToolSection(name)) {
             } else if (name == "$StencilStepData") {
                 ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
@@ -704,11 +798,14 @@ private:
             } else if (name == "$ApertureData") {
                 ReadApertures();
             } else if (name == "$LayerData") {
+                m_layerDataSeen = true;
                 ReadEarlierLayerItems(m_ctx);
             } else {
                 Keep(name, CaptureDesignSection(m_reader, line, false));
             }
             progress.Update();
+            if (EndedInside(name))
+                break;
         }
     }
 
@@ -1036,6 +1133,12 @@ private:
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms
     bool m_refusedNewer = false;
+    // Where the file ends: the section last begun, the one whose reader met the end of the input,
+    // and whether the items' section was there at all.
+    std::string m_section;
+    std::string m_cutSection;
+    bool m_layerDataSeen = false;
+    bool m_cut = false;
 };
 
 std::string MemoryFile(const std::function<bool(std::FILE*)>& write, bool& ok)
@@ -1188,6 +1291,7 @@ int ReadDesignFile(CDesignFileContext& ctx, const std::string& path)
             AddLogLine("Opening in read-only mode.", 1);
     }
     ctx.path = path;
+    ctx.readWithLossesPath.clear();
     const CImageSearchFolder beside(path);
     CDesignFileReader read(ctx, path, false);
     return read.Run();
@@ -1223,14 +1327,15 @@ bool LoadDesignBlock(CDesignFileContext& ctx, const std::string& path, bool verb
     if (!read.RunBlock(verbose))
         return false;
     if (verbose)
-        AddLogLine(ctx.operation + ": " + path + " - Successful.", LOG_INFORMATION);
+        AddLogLine(ctx.operation + ": " + path + (read.Cut() ? " - Read with losses." : " - Successful."),
+                   read.Cut() ? LOG_WARNING : LOG_INFORMATION);
     return true;
 }
 
-int ReadDesignText(CDesignFileContext& ctx, std::string text)
+int ReadDesignText(CDesignFileContext& ctx, std::string text, const std::string& name)
 {
     ctx.GetReader().OpenText(std::move(text));
-    CDesignFileReader read(ctx, "(text)", true);
+    CDesignFileReader read(ctx, name, true);
     return read.Run();
 }
 
@@ -1460,6 +1565,30 @@ namespace {
 // An export writes a copy: the design keeps its own file, lock and modified state.
 enum class SaveKind { Design, ExportCopy };
 
+// The design of a file that ended early lacks what the file had after the cut: a save over that
+// file asks first, and a macro's is refused (nobody would see what it throws away).
+bool WritesOverCutFile(const CDesignFileContext& ctx, const std::string& path)
+{
+    std::error_code error;
+    return !ctx.readWithLossesPath.empty() && std::filesystem::equivalent(path, ctx.readWithLossesPath, error);
+}
+
+bool MayWriteOverCutFile(CDesignFileContext& ctx, const std::string& path)
+{
+    if (!WritesOverCutFile(ctx, path))
+        return true;
+    const std::string what = "\"" + path +
+        "\" was read with losses: it ends before its sections close, and the design lacks the rest of it.";
+    if (GetEnvironment().Design().MacroRunning) {
+        AddLogLine("Not saved: " + what + " Save the design under another name.", LOG_ERROR);
+        return false;
+    }
+    if (ShowMessage(MsgYesNo | MsgIconWarning, "Save", what + "\nReplace the file with the design as read?") == IdYes)
+        return true;
+    AddLogLine("Not saved: " + what, LOG_WARNING);
+    return false;
+}
+
 bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
 {
     const std::size_t dot = path.find_last_of('.');
@@ -1468,6 +1597,11 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
         SameNoCase(std::string_view(path).substr(dot + 1), "bxd");
     if (bxd && !ctx.brindlexSave)
         ctx.brindlexSave = true;
+    const bool overCut = WritesOverCutFile(ctx, path);
+    if (overCut && !MayWriteOverCutFile(ctx, path)) {
+        ctx.brindlexSave = false;
+        return false;
+    }
     if (ctx.brindlexSave &&
         ShowMessage(4 | 48, "Confirm",
                     "Saving to a Brindlex format database may result in a loss of data!\nContinue?") != 6) {
@@ -1522,6 +1656,9 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
         }
         return failed(true, reason);
     }
+    // The cut file holds the design as read now, which the next save may replace unasked.
+    if (overCut)
+        ctx.readWithLossesPath.clear();
     if (kind == SaveKind::Design) {
         ctx.path = path;
         GetEnvironment().Design().Modified = 0;

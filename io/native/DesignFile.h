@@ -30,8 +30,8 @@ IDesignViewTabs& DesignViewTabs();
 int ReadDesignFile(CDesignFileContext& ctx, const std::string& path);
 
 // Reads a design from text in memory (the fuzz target and the tests); no lock, no log of the
-// opening, no view tabs.
-int ReadDesignText(CDesignFileContext& ctx, std::string text);
+// opening, no view tabs. The name stands for the text in what the log says of it.
+int ReadDesignText(CDesignFileContext& ctx, std::string text, const std::string& name = "(text)");
 // Reads a design file into a design block: a layer table and aperture list of the context's own,
 // apart from the current design, whose state, undo history and modified flag stay. Verbose adds
 // the log lines "Loading \"ApertureData\" section." and "Load Design Block: <path> - Successful.",

@@ -40,6 +40,7 @@ void CDesignReader::Close()
     m_hasPushed = false;
     m_pushed.clear();
     m_lineNumber = 0;
+    m_inputEnded = m_lastTextClosed = false;
 }
 
 int CDesignReader::NextByte()
@@ -65,12 +66,15 @@ bool CDesignReader::ReadLine(std::string& line)
         line = std::move(m_pushed);
         m_pushed.clear();
         m_last = line;
+        NoteText(line);
         return true;
     }
     line.clear();
     int c = NextByte();
-    if (c == EOF)
+    if (c == EOF) {
+        m_inputEnded = true;
         return false;
+    }
     bool cut = false;
     while (c != EOF && c != '\n') {
         if (line.size() < kDesignLineMax)
@@ -91,7 +95,17 @@ bool CDesignReader::ReadLine(std::string& line)
                    1);
     }
     m_last = line;
+    NoteText(line);
     return true;
+}
+
+void CDesignReader::NoteText(const std::string& line)
+{
+    // Blank lines, a DOS end-of-file mark and comments after the last end close nothing and cut
+    // nothing.
+    const std::size_t at = line.find_first_not_of(" \t\f\v\x1a");
+    if (at != std::string::npos && line[at] != '#')
+        m_lastTextClosed = line.size() - at >= 4 && SameNoCase(std::string_view(line).substr(at, 4), "$End");
 }
 
 void CDesignReader::PushBackLine(std::string line)
@@ -106,14 +120,17 @@ void CDesignReader::Rewind()
     m_pushed.clear();
     m_position = 0;
     m_lineNumber = 0;
+    m_inputEnded = m_lastTextClosed = false;
     if (m_file)
         std::rewind(m_file);
 }
 
-std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection)
+std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection, bool* cut)
 {
     std::string line;
     int depth = insideSection ? 1 : 0;
+    if (cut)
+        *cut = false;
     while (reader.ReadLine(line)) {
         RemoveWhitespace(line);
         if (line.empty() || line.front() != '$')
@@ -126,6 +143,8 @@ std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection)
         if (!end)
             return line;
     }
+    if (cut)
+        *cut = depth > 0;
     return {};
 }
 

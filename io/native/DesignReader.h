@@ -47,6 +47,11 @@ public:
     int LineNumber() const { return m_lineNumber; }
     // The last raw line handed out (what a header token came from).
     const std::string& LastLine() const { return m_last; }
+    // True once a read found no more input (a line pushed back after that is still handed out).
+    bool InputEnded() const { return m_inputEnded; }
+    // Whether the last line handed out that was neither blank nor a comment began with "$End"
+    // (any case): a file whose sections all closed ends on one.
+    bool LastTextClosed() const { return m_lastTextClosed; }
 
     // A function for the section readers that take one.
     std::function<bool(std::string&)> LineFunction()
@@ -71,6 +76,10 @@ private:
     std::string m_last;
     int m_lineNumber = 0;
     bool m_cutLogged = false;
+    bool m_inputEnded = false;
+    bool m_lastTextClosed = false;
+
+    void NoteText(const std::string& line);
 };
 
 // The header tokeniser reads whole lines with their line feed; this hands it the reader's lines.
@@ -92,8 +101,9 @@ private:
 // The next section line of a reader that takes sections in any order: lines with all white space
 // removed, those not beginning with "$" skipped. Called inside a section, the rest of that section
 // is skipped first (a "$" line other than "$End" opens a further level, "$End" closes one). The
-// "$" line found (never "$End"), or an empty text at the end of the file.
-std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection);
+// "$" line found (never "$End"), or an empty text at the end of the file; *cut tells whether the
+// file ended before the section skipped had closed.
+std::string ReadNextSectionLine(CDesignReader& reader, bool insideSection, bool* cut = nullptr);
 
 // Sections read in a fixed order. The next "$" line, when it opens one of the named sections: its
 // name as given here (the line itself into *line). A "$" line of any other section ends the search

@@ -25,7 +25,7 @@ int ReadDesignFileNetsOnly(CDesignFileContext& ctx, const std::string& path, boo
             if (!name.empty() && name != "End")
                 AddLogLine("Loading \"" + name + "\" section.", LOG_INFORMATION);
         }
-    const int ok = ReadDesignText(ctx, std::move(body));
+    const int ok = ReadDesignText(ctx, std::move(body), path);
     if (ok && logSections)
         AddLogLine(path + ": Read nets - Successful.", LOG_INFORMATION);
     return ok;

@@ -18,6 +18,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/nc/NcImport.h"
 #include "io/nc/NcPatterns.h"
+#include "io/ReadLosses.h"
 #include "layers/Layer.h"
 #include "model/MillItems.h"
 #include "nc/tools/NCTool.h"
@@ -95,6 +96,14 @@ void CNCImport::Import()
         if (!m_quiet) {
             RenumberToolsAbove99();
             UpdateToolKinds();
+            // What was read stays; the log says the rest is missing, and a batch run ends with its
+            // own code.
+            if (!m_programEnded) {
+                AddLogLine("\"" + m_path + "\" ends at line " + std::to_string(m_lineNumber) +
+                               " without its end of program code (M30): the rest of the program may be missing.",
+                           LOG_WARNING);
+                NoteFileReadWithLosses();
+            }
             if (!m_batch)
                 AddLogLine("Import Complete.", LOG_INFORMATION);
         }
@@ -519,6 +528,7 @@ void CNCImport::Dispatch()
             BeginPattern();
             return;
         case 30:
+            m_programEnded = true;
             if (m_patternLayer && m_target == m_patternLayer.get()) {
                 m_repeat = 1;
                 FlushPatternLayer();

@@ -181,6 +181,8 @@ protected:
     bool m_quiet = false;
     bool m_batch = false;
     bool m_aborted = false;
+    // The Excellon program's end (M30) was read: a file without it was cut short.
+    bool m_programEnded = false;
 
     // The line and its token
     std::string m_line;

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <sstream>
+#include <string>
 #include <unistd.h>
 
 #include "appsvc/AbortCheck.h"
@@ -133,6 +134,7 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
     m_errors = 0;
     m_unusedPins = 0;
     m_notConnected = 0;
+    m_endSeen = false;
     m_units = Ipc356Units();
     m_nets = std::make_unique<CExternalNets>(&m_table);
     // Built aside: until it is installed it must not clear the design's layer when it goes.
@@ -172,8 +174,11 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
             ReadComment(line);
         else if (line[0] == 'P')
             ReadParameter(line);
-        else
-            ReadRecord(line, IpcRecordCode(line));
+        else {
+            const int code = IpcRecordCode(line);
+            m_endSeen = m_endSeen || code == 999;
+            ReadRecord(line, code);
+        }
         return true;
     });
     m_line = {};
@@ -187,6 +192,8 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
     r.unusedPins = m_unusedPins;
     r.notConnected = m_notConnected;
     r.errorFile = m_errorPath;
+    r.endedEarly = !m_endSeen;
+    r.lines = m_lineNumber;
     if (m_errorFd >= 0) {
         ::close(m_errorFd);
         m_errorFd = -1;
@@ -942,6 +949,15 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     UndoRecorder().SetUndoRecording(undo);
     SetPrompt(nullptr, nullptr);
     SetBusy(false, false);
+    // What was read replaced the nets; the log says the rest is missing.
+    if (ok && result.endedEarly) {
+        const std::string cut = "\"" + path + "\" ends at line " + std::to_string(result.lines) +
+            " without its end record (999): the rest of the netlist is missing.";
+        AddLogLine(cut, LOG_WARNING);
+        if (interactive)
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", cut);
+        done.cutShort = true;
+    }
     if (ok)
         IpcClosingMessages(result, layer, interactive);
     if (done.replaced && done.nets == 0)

@@ -45,6 +45,9 @@ struct Ipc356ReadResult {
     int unusedPins = 0;
     int notConnected = 0;  // "N/C" records without a component pin, dropped
     std::string errorFile;  // the path, when an error was written
+    // The text ended before its end record (999): cut short. The lines it had.
+    bool endedEarly = false;
+    int lines = 0;
 };
 
 // "N/C" (any case): the net name of a feature that belongs to no net.
@@ -95,6 +98,7 @@ protected:
     int m_errors = 0;
     int m_unusedPins = 0;
     int m_notConnected = 0;
+    bool m_endSeen = false;  // the end record (999)
     int m_highestAccess = 0;
     Ipc356Units m_units;  // each file starts imperial, degrees
     std::vector<CIPCName> m_aliases;
@@ -155,6 +159,7 @@ private:
 struct Ipc356ImportOutcome {
     bool replaced = false;  // the design's external nets were replaced
     int nets = 0;  // the number of nets they hold
+    bool cutShort = false;  // the file ended before its end record (logged): read with losses
 };
 
 // The whole import of the design's external nets from a file: reads it, and only when the read

@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <cmath>
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "analysis/ErrorClasses.h"
 #include "appsvc/LogList.h"
 #include "fab/PolyItemConvert.h"
+#include "io/ReadLosses.h"
 #include "io/import/BatchImport.h"
 #include "io/import/dxf/DxfQuickScan.h"
 #include "io/import/dxf/ImportDxf.h"
@@ -775,4 +778,67 @@ TEST_F(DxfImportRunTest, TheBatchImportSpreadsAMappedFileOverTheLayersItSpans)
     EXPECT_EQ(Items(2).size(), 2u);
     EXPECT_EQ(table->GetLayer(0)->LyrName, "plate.dxf");
     InstallDxfFileImport(nullptr);
+}
+
+// A drawing cut short (a copy that stopped half-way: no ENDSEC, no EOF) imports what it holds, but
+// the log says where it ends and in which section, and the session knows a file was read with
+// losses (a batch run ends with its own code). A whole drawing says nothing.
+TEST_F(DxfImportRunTest, ADrawingCutShortSaysWhereItEnds)
+{
+    const std::string tables = "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nLAYER\n70\n1\n"
+                               "0\nLAYER\n2\nEDGE\n70\n0\n62\n1\n6\nCONTINUOUS\n0\nENDTAB\n0\nENDSEC\n";
+    const std::string whole = tables + Dxf(Line("EDGE", 0, 0, 1, 0) + Line("EDGE", 1, 0, 1, 1));
+    const std::size_t second = whole.rfind("0\nLINE\n");
+    struct Case {
+        std::string what;
+        std::string text;
+        const char* said;  // after "ends at line N", null for a whole drawing
+        std::size_t items;  // items read
+    };
+    std::vector<Case> cases = {
+        {"whole", whole, nullptr, 2},
+        {"without its last line feed", whole.substr(0, whole.size() - 1), nullptr, 2},
+        {"without its EOF", whole.substr(0, whole.size() - 6), " without its EOF: ", 2},
+        // The entity the cut went through keeps what was read of it, as a block's does.
+        {"inside an entity", whole.substr(0, second + 20),
+         " inside its ENTITIES section, without its ENDSEC and EOF: the rest of the drawing is missing.", 2},
+        {"inside the layer table", whole.substr(0, whole.find("62\n1\n")),
+         " inside its TABLES section, without its ENDSEC and EOF: ", 0},
+    };
+    const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path real = std::filesystem::path(other && *other ? other : PRADELIX_SHARED_TESTDATA) /
+        "dxf/kicad6-plot-kibot-light-control/light_control-Edge_Cuts.dxf";
+    if (std::filesystem::is_regular_file(real)) {
+        std::ifstream in(real, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // Half-way, inside the LINE entity that stands there (after its layer, before its points).
+        const std::size_t at = text.find("LINE", text.size() / 2);
+        ASSERT_NE(at, std::string::npos);
+        cases.push_back({"a real drawing cut inside an entity", text.substr(0, text.find("\n10\n", at) + 1),
+                         " inside its ENTITIES section, without its ENDSEC and EOF: ", 0});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSession();
+        RestartLog();
+        m_table->GetLayer(0)->Clear(false);
+        m_settings = tagDXFIMPORT();
+        m_settings.PlaceAtOrigin = 0;
+        m_settings.MapAllToCurrent = 1;
+        EXPECT_TRUE(Import(c.text));
+        EXPECT_EQ(AnyFileReadWithLosses(), c.said != nullptr);
+        EXPECT_TRUE(Logged("Import Complete."));
+        if (c.what == "a real drawing cut inside an entity") {
+            EXPECT_GT(Items(0).size(), 0u);
+            EXPECT_LT(m_counts.lines, 175);
+        } else {
+            EXPECT_EQ(Items(0).size(), c.items);
+        }
+        const auto lines = std::count(c.text.begin(), c.text.end(), '\n') + (c.text.back() != '\n' ? 1 : 0);
+        const std::string where = "\"" + m_settings.FileName + "\" ends at line " + std::to_string(lines);
+        EXPECT_EQ(Logged(where), c.said != nullptr) << where;
+        if (c.said) {
+            EXPECT_TRUE(Logged(where + c.said)) << c.said;
+        }
+    }
 }

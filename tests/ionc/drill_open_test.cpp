@@ -4,6 +4,7 @@
 // hole or path is a failed read.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "NcReaderFixture.h"
 #include "io/FormatReader.h"
 #include "io/FormatRegistry.h"
+#include "io/ReadLosses.h"
 #include "io/nc/NcFormats.h"
 #include "layers/LayerTypes.h"
 #include "support/TempFolder.h"
@@ -185,6 +187,78 @@ TEST_F(DrillOpenTest, AFileThatYieldsNoHoleIsAFailedRead)
     // The design is left as it was: no layer holds the file.
     for (int i = 0; i < m_design->GetCount(); ++i)
         EXPECT_NE(m_design->GetLayer(i)->File, (fs::path(m_folder.Path()) / "refused.drl").string());
+}
+
+// The lines of a program text as the reader numbers them: a last line without its line feed is one too.
+int ProgramLines(const std::string& text)
+{
+    return static_cast<int>(std::count(text.begin(), text.end(), '\n')) +
+        (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// A drill program cut short (a copy that stopped: no M30) keeps the holes it holds, but the log
+// says where it ends, and the session knows a file was read with losses (a batch run ends with its
+// own code). A whole program, also with lines after its M30, says nothing.
+TEST_F(DrillOpenTest, AProgramCutShortSaysWhereItEnds)
+{
+    const std::string small = "M48\nINCH,LZ\nT1C0.020\n%\nT1\nX001Y001\nX002Y002\nM30\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        bool cut;
+    };
+    std::vector<Case> cases = {
+        {"whole", small, false},
+        {"whole, with a leader after its end", small + ";LEADER 240 CHARACTERS\n", false},
+        {"without its end", small.substr(0, small.size() - 4), true},
+        {"inside its end", small.substr(0, small.size() - 2), true},
+    };
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const fs::path real = fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) /
+        "drill/allegro-minnowboard-max/MinnowMax_RevA1_NCDRILL.drl";
+    std::size_t wholeHits = 0;
+    if (fs::is_regular_file(real)) {
+        std::ifstream in(real, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        cases.push_back({"a real program", text, false});
+        for (const int percent : {10, 50, 90})
+            cases.push_back({"a real program cut at " + std::to_string(percent) + " %",
+                             text.substr(0, text.size() * static_cast<std::size_t>(percent) / 100), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSession();
+        ResetDesign();
+        ResetLogList();
+        ASSERT_TRUE(Open("cut.drl", c.text));
+        const std::string path = (fs::path(m_folder.Path()) / "cut.drl").string();
+        const std::size_t hits = Hits(path).size();
+        EXPECT_GT(hits, 0u);
+        if (c.what == "a real program") {
+            wholeHits = hits;
+        } else if (wholeHits > 0) {
+            EXPECT_LT(hits, wholeHits);
+        }
+        EXPECT_EQ(AnyFileReadWithLosses(), c.cut);
+        const std::string said = "\"" + path + "\" ends at line " + std::to_string(ProgramLines(c.text)) +
+            " without its end of program code (M30): the rest of the program may be missing.";
+        EXPECT_EQ(LogCount(said), c.cut ? 1 : 0) << said;
+        EXPECT_EQ(LogCount("without its end of program code"), c.cut ? 1 : 0);
+    }
+}
+
+// The preview reads quietly: nothing is said and nothing counts as lost. Sieb & Meyer programs
+// have no end code, so theirs is never missing.
+TEST_F(DrillOpenTest, APreviewAndASiebMeyerProgramSayNothingOfAMissingEnd)
+{
+    ResetLogList();
+    Read("M48\nINCH,LZ\nT1C0.020\n%\nT1\nX001Y001\n", true);
+    EXPECT_FALSE(AnyFileReadWithLosses());
+    format.dialect = kNcSiebMeyer3000;
+    Read("$\nT1D80\n$\nT1\nX100Y100\n");
+    EXPECT_EQ(ItemsOfType(ITEM_DRILL).size(), 2u);
+    EXPECT_FALSE(AnyFileReadWithLosses());
+    EXPECT_EQ(LogCount("end of program code"), 0);
 }
 
 }  // namespace

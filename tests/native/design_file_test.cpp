@@ -43,6 +43,7 @@
 #include "io/native/DesignHeader.h"
 #include "io/native/DesignReader.h"
 #include "io/native/NativeFormat.h"
+#include "io/ReadLosses.h"
 #include "layers/LayerSet.h"
 #include "panel/PanelData.h"
 #include "layers/LayerTable.h"
@@ -897,6 +898,163 @@ TEST_F(DesignFileTest, AnOnOpenFailMacroTakesOverACutHeader)
     EXPECT_EQ(ReadDesignText(NewContext(t), "not a design at all\n"), 1);
     SetMacroLibrary(nullptr);
     EXPECT_EQ(macros.ran, (std::vector<std::string>{"OnOpenFail", "OnOpenFail"}));
+}
+
+// The lines a reader counts in a text: a last line without its line feed is one too.
+int LinesOf(const std::string& text)
+{
+    const auto feeds = static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    return feeds + (!text.empty() && text.back() != '\n' ? 1 : 0);
+}
+
+// A file cut short keeps what it holds, but the log says where it ends and what is missing, the
+// session knows a file was read with losses, and the design remembers which file that was.
+TEST_F(DesignFileTest, ADesignFileCutShortIsReadWithLossesAndSaysWhere)
+{
+    std::string whole = DesignFileText(NewContext(Generated()));
+    // A panel record holds a block of its own, whose end is not the section's.
+    const std::size_t emptyPanel = whole.find("$PanelData\n$End\n");
+    ASSERT_NE(emptyPanel, std::string::npos);
+    whole.replace(emptyPanel, 16, kPanelRecord);
+    const std::size_t items = whole.find("$LayerData\n");
+    const std::size_t itemsEnd = whole.find("\n$End\n", items) + 1;
+    const std::size_t innerEnd = whole.find("\t$End\n", whole.find("$PanelLayerSets")) + 6;
+    // After the records of the layer and its first two flashes.
+    std::size_t flashes = items;
+    for (int i = 0; i < 12; ++i)
+        flashes = whole.find('\n', flashes) + 1;
+    ASSERT_LT(flashes, itemsEnd);
+    const struct {
+        const char* what;
+        std::string text;
+        const char* said;  // what follows "ends at line N ", or null for a whole file
+    } cases[] = {
+        {"whole", whole, nullptr},
+        {"without the last line feed", whole.substr(0, whole.size() - 1), nullptr},
+        {"with blank lines after its end", whole + "\n \n", nullptr},
+        {"with a comment and a DOS end mark after its end", whole + "# saved by hand\n\x1a", nullptr},
+        {"with a comment after a cut item line", whole.substr(0, flashes) + "# saved by hand\n",
+         "inside its $LayerData section"},
+        {"inside an item line", whole.substr(0, items + 14), "inside its $LayerData section"},
+        {"after a whole item line", whole.substr(0, flashes), "inside its $LayerData section"},
+        {"inside the items' end line", whole.substr(0, itemsEnd + 3), "inside its $LayerData section"},
+        {"after a block inside the panel section", whole.substr(0, innerEnd), "inside its $PanelData section"},
+        {"between two sections before the items", whole.substr(0, items), "before its $LayerData section"},
+        {"inside the last end line", whole.substr(0, whole.size() - 3), "section: the rest of that section"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetSession();
+        ResetLogList();
+        HeadlessUiPort().Clear();
+        FileWriteAll(Path("cut.prdx"), c.text);
+        CDesignFileContext& ctx = NewContext(NewTable());
+        ASSERT_EQ(ReadDesignFile(ctx, Path("cut.prdx")), 1);
+        ctx.ReleaseLock(false);
+        EXPECT_EQ(AnyFileReadWithLosses(), c.said != nullptr);
+        EXPECT_EQ(ctx.readWithLossesPath, c.said ? Path("cut.prdx") : std::string());
+        EXPECT_EQ(FileLogHas("Open successful.", LOG_INFORMATION), c.said == nullptr);
+        EXPECT_EQ(FileLogHas("Open incomplete: the design file ends early.", LOG_WARNING), c.said != nullptr);
+        if (c.said) {
+            const std::string where =
+                "\"" + Path("cut.prdx") + "\" ends at line " + std::to_string(LinesOf(c.text)) + " ";
+            EXPECT_TRUE(FileLogHas(where, LOG_WARNING)) << where;
+            EXPECT_TRUE(FileLogHas(c.said, LOG_WARNING)) << c.said;
+            // Who works on the design is told at once, not first at the save.
+            EXPECT_TRUE(FileBoxShown(where)) << where;
+        } else {
+            EXPECT_FALSE(FileLogHas(" ends at line "));
+            EXPECT_TRUE(Boxes().empty());
+        }
+    }
+    // What was read before the cut stays: the first two flashes of the layer. A macro that opened
+    // it shows no box (nobody is there to answer it); the log says it all the same.
+    ResetSession();
+    ResetLogList();
+    HeadlessUiPort().Clear();
+    FileWriteAll(Path("cut.prdx"), whole.substr(0, flashes));
+    CLayerTable& part = NewTable();
+    CDesignFileContext& ctx = NewContext(part);
+    GetEnvironment().Design().MacroRunning = 1;
+    ASSERT_EQ(ReadDesignFile(ctx, Path("cut.prdx")), 1);
+    GetEnvironment().Design().MacroRunning = 0;
+    ctx.ReleaseLock(false);
+    EXPECT_EQ(part.GetLayer(0)->GetSlotCount(), 2);
+    EXPECT_TRUE(FileLogHas(" ends at line ", LOG_WARNING));
+    EXPECT_FALSE(FileBoxShown(" ends at line "));
+}
+
+// A block file cut short is read with what it holds, and says so as a design does.
+TEST_F(DesignFileTest, ADesignBlockCutShortSaysSo)
+{
+    const std::string whole = DesignFileText(NewContext(Generated()));
+    const std::size_t items = whole.find("$LayerData\n");
+    for (const bool cut : {false, true}) {
+        SCOPED_TRACE(cut ? "cut" : "whole");
+        ResetSession();
+        ResetLogList();
+        const std::string text = cut ? whole.substr(0, items + 30) : whole;
+        FileWriteAll(Path("block.prdx"), text);
+        CDesignFileContext block(&NewTable());
+        ASSERT_TRUE(LoadDesignBlock(block, Path("block.prdx"), true));
+        EXPECT_EQ(AnyFileReadWithLosses(), cut);
+        EXPECT_EQ(FileLogHas("Load Design Block: " + Path("block.prdx") + " - Read with losses.", LOG_WARNING), cut);
+        EXPECT_EQ(FileLogHas("Load Design Block: " + Path("block.prdx") + " - Successful.", LOG_INFORMATION), !cut);
+        EXPECT_EQ(FileLogHas("\"" + Path("block.prdx") + "\" ends at line " + std::to_string(LinesOf(text)) +
+                                 " inside its $LayerData section",
+                             LOG_WARNING),
+                  cut);
+    }
+}
+
+// The design of a cut file lacks the rest of it: a save over that file, under whatever name it is
+// reached by, asks first and keeps the file on No; a macro's save never writes it; another file is
+// written unasked, and once Yes wrote the design over it the next save goes unasked.
+TEST_F(DesignFileTest, ASaveOverAFileReadWithLossesAsksAndAMacroNeverWritesIt)
+{
+    const std::string whole = DesignFileText(NewContext(Generated()));
+    const std::string cut = whole.substr(0, whole.find("$LayerData\n") + 30);
+    FileWriteAll(Path("cut.prdx"), cut);
+    std::filesystem::create_symlink(Path("cut.prdx"), Path("link.prdx"));
+    CDesignFileContext& ctx = NewContext(NewTable());
+    ASSERT_EQ(ReadDesignFile(ctx, Path("cut.prdx")), 1);
+    const struct {
+        const char* what;
+        std::string target;
+        bool macro;
+        int answer;  // scripted answer to the question, 0 none
+        bool saved;
+        bool asked;
+    } cases[] = {
+        {"a macro's save over it", Path("cut.prdx"), true, 6, false, false},
+        {"a macro's save through another name", Path("./cut.prdx"), true, 0, false, false},
+        {"a macro's save through a link", Path("link.prdx"), true, 0, false, false},
+        {"No to the question", Path("cut.prdx"), false, 7, false, true},
+        {"no answer without a window", Path("cut.prdx"), false, 0, false, true},
+        {"another file", Path("other.prdx"), true, 0, true, false},
+        {"Yes to the question", Path("cut.prdx"), false, 6, true, true},
+        {"after Yes wrote it", Path("cut.prdx"), true, 0, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer);
+        GetEnvironment().Design().MacroRunning = c.macro ? 1 : 0;
+        EXPECT_EQ(SaveDesignFile(ctx, c.target), c.saved);
+        GetEnvironment().Design().MacroRunning = 0;
+        EXPECT_EQ(FileBoxShown("was read with losses"), c.asked);
+        if (!c.saved) {
+            EXPECT_EQ(ReadAll(Path("cut.prdx")), cut);
+            EXPECT_TRUE(
+                FileLogHas("Not saved: \"" + c.target + "\" was read with losses: it ends before its sections close"));
+        } else {
+            EXPECT_TRUE(FileLogHas("Save successful."));
+            EXPECT_NE(ReadAll(c.target), cut);
+        }
+    }
+    ctx.ReleaseLock(false);
 }
 
 TEST_F(DesignFileTest, AFailedSaveLeavesTheOldFile)

@@ -2,9 +2,11 @@
 // design's external nets and the files of other CAD systems.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -757,6 +759,58 @@ TEST_F(Ipc356ImportTest, CadSystemFilesGiveEachPointTheExposureOfItsMaskCode)
             EXPECT_EQ(got.size(), 4u);
             EXPECT_EQ(got[2], 1933u);
         }
+    }
+}
+
+// A netlist cut short (a copy that stopped: no 999) replaces the nets with what it holds, but the
+// log says where it ends and the outcome says it was cut (a batch run ends with its own code); a
+// whole one, also without its last line end, says nothing.
+TEST_F(Ipc356ImportTest, ANetlistCutShortSaysWhereItEnds)
+{
+    const std::string second = IpcFeature("327", "B", "A01", 100, 0) + "\r\n";
+    const std::string whole = IpcFeature("327", "A", "A01", 0, 0) + "\r\n" + second + "999\r\n";
+    struct Case {
+        std::string what;
+        std::string text;
+        bool cut;
+    };
+    std::vector<Case> cases = {
+        {"whole", whole, false},
+        {"without its last line end", whole.substr(0, whole.size() - 2), false},
+        {"without its end record", whole.substr(0, whole.size() - 5), true},
+        {"inside a record", whole.substr(0, whole.find(second) + 30), true},
+    };
+    const fs::path real = SharedIpc() / "eagle71-gerbonara/ipc-d-356.ipc";
+    std::size_t wholeNets = 0;
+    if (fs::is_regular_file(real)) {
+        std::ifstream in(real, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        cases.push_back({"a real netlist", text, false});
+        cases.push_back({"a real netlist cut at 50 %", text.substr(0, text.size() / 2), true});
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        MakeDesign(2);
+        ResetLogList();
+        Ipc356ImportOutcome outcome;
+        const std::string path = WriteFile(c.text);
+        ImportIPC356(*m_design, path, false, &outcome);
+        EXPECT_TRUE(outcome.replaced);
+        EXPECT_GT(outcome.nets, 0);
+        EXPECT_EQ(outcome.cutShort, c.cut);
+        if (c.what == "a real netlist") {
+            wholeNets = static_cast<std::size_t>(outcome.nets);
+        } else if (c.what == "a real netlist cut at 50 %") {
+            EXPECT_LT(static_cast<std::size_t>(outcome.nets), wholeNets);
+        }
+        const auto lines = std::count(c.text.begin(), c.text.end(), '\n') + (c.text.back() != '\n' ? 1 : 0);
+        const std::string said = "\"" + path + "\" ends at line " + std::to_string(lines) +
+            " without its end record (999): the rest of the netlist is missing.";
+        EXPECT_EQ(IpcLogHas(said), c.cut) << said;
+        bool anyCut = false;
+        for (const tagBXLOG& e : LogEntries())
+            anyCut = anyCut || e.text.find("without its end record") != std::string::npos;
+        EXPECT_EQ(anyCut, c.cut);
     }
 }
 

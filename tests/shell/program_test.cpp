@@ -1006,6 +1006,117 @@ TEST_F(ProgramTest, ABatchRunThatReadAFileWithLossesEndsWithItsOwnCode)
     EXPECT_EQ(fine.code, 0) << fine.log;
 }
 
+// A design file cut short opens with what it holds, but the run ends with the code of a file read
+// with losses, and a macro's save over that file is refused as a failed save: it would write the
+// loss over the rest of the design. Saved elsewhere, the design is written.
+TEST_F(ProgramTest, ABatchRunThatOpenedACutDesignEndsWithItsOwnCodeAndNeverSavesOverIt)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\n"
+                             "X20000Y5000D03*\nM02*\n";
+    const std::string whole = m_folder / "whole.prdx";
+    const Outcome made =
+        Run({"--batch", gerber, "-M", MacroFile("MACRO Main\nSAVEAS \"" + whole + "\"\nENDMACRO\n"), "-R", "Main"});
+    ASSERT_EQ(made.code, 0) << made.log;
+    const std::string text = ReadLog(whole);
+    const std::size_t items = text.find("$LayerData\n");
+    ASSERT_NE(items, std::string::npos) << text;
+    const std::size_t itemsEnd = text.find("\n$End\n", items);
+    ASSERT_NE(itemsEnd, std::string::npos) << text;
+    // Cut in the middle of the items, as a copy that stopped half-way leaves it.
+    const std::string cutText = text.substr(0, items + (itemsEnd - items) / 2);
+    const std::string cut = m_folder / "cut.prdx";
+    std::ofstream(cut, std::ios::binary) << cutText;
+    const std::string elsewhere = m_folder / "elsewhere.prdx";
+    const struct {
+        const char* what;
+        std::string file;
+        std::string macro;  // "" for none
+        int code;
+    } cases[] = {
+        {"the whole design", whole, "", 0},
+        {"the cut design", cut, "", kExitReadWithLosses},
+        {"the cut design saved over itself", cut,
+         "MACRO Main\nSAVEAS \"" + cut + "\"\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n", kExitSaveFailed},
+        {"the cut design saved elsewhere", cut, "MACRO Main\nSAVEAS \"" + elsewhere + "\"\nENDMACRO\n",
+         kExitReadWithLosses},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--batch", c.file};
+        if (!c.macro.empty())
+            args.insert(args.end(), {"-M", MacroFile(c.macro), "-R", "Main"});
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.code, c.code) << o.log;
+        const bool lost = c.file == cut;
+        EXPECT_EQ(o.log.find("\"" + cut + "\" ends at line ") != std::string::npos, lost) << o.log;
+        EXPECT_EQ(o.log.find("inside its $LayerData section") != std::string::npos, lost) << o.log;
+        EXPECT_EQ(o.log.find("Open successful.") != std::string::npos, !lost) << o.log;
+        if (c.code == kExitSaveFailed) {
+            EXPECT_NE(o.log.find("Not saved: \"" + cut + "\" was read with losses"), std::string::npos) << o.log;
+            EXPECT_EQ(o.log.find("went on"), std::string::npos) << "the run ends at the refused save";
+        }
+        EXPECT_EQ(ReadLog(cut), cutText) << "the cut file is never written";
+    }
+    EXPECT_TRUE(FileExists(elsewhere));
+}
+
+// A drill program, a DXF drawing and an IPC-D-356 netlist cut short import what they hold, but the
+// log says which file ended early and the run ends with the code of a file read with losses; the
+// whole files end normally.
+TEST_F(ProgramTest, ABatchRunThatImportedACutFileEndsWithItsOwnCode)
+{
+    const std::string drill = "M48\nINCH,LZ\nT1C0.020\n%\nT1\nX001Y001\nX002Y002\nX003Y003\nM30\n";
+    const std::string dxf = "0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nA\n10\n0\n20\n0\n11\n1\n21\n0\n"
+                            "0\nLINE\n8\nA\n10\n1\n20\n0\n11\n1\n21\n1\n0\nENDSEC\n0\nEOF\n";
+    auto record = [](const char* net, int x) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%-3s%-14s%21s%sX%+07dY%+07d", "327", net, "", "A01", x, 0);
+        return std::string(line) + "\r\n";
+    };
+    const std::string ipc = record("SIG_A", 100) + record("SIG_B", 200) + "999\r\n";
+    auto write = [&](const std::string& name, const std::string& text) {
+        const std::string path = m_folder / name;
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    };
+    const std::string gerber = write("board.gbr", "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nM02*\n");
+    const struct {
+        const char* what;
+        std::string file;
+        std::string macro;  // "" opens the file itself
+        bool cut;
+    } cases[] = {
+        {"a drill program opened", write("whole.drl", drill), "", false},
+        {"a drill program cut at 50 % opened", write("cut.drl", drill.substr(0, drill.size() / 2)), "", true},
+        {"a drill program imported", write("whole2.drl", drill), "IMPORTNC \"%s\", 2\n", false},
+        {"a drill program cut at 90 % imported", write("cut2.drl", drill.substr(0, drill.size() * 9 / 10)),
+         "IMPORTNC \"%s\", 2\n", true},
+        {"a drawing imported", write("whole.dxf", dxf), "IMPORTDXF\nFILE \"%s\"\nMAPLAYERTO \"A\", 1\nGO\nEND\n",
+         false},
+        {"a drawing cut inside an entity imported", write("cut.dxf", dxf.substr(0, dxf.rfind("0\nLINE") + 14)),
+         "IMPORTDXF\nFILE \"%s\"\nMAPLAYERTO \"A\", 1\nGO\nEND\n", true},
+        {"a netlist imported", write("whole.ipc", ipc), "IMPORTIPCD356 \"%s\"\n", false},
+        {"a netlist cut at 50 % imported", write("cut.ipc", ipc.substr(0, ipc.size() / 2)), "IMPORTIPCD356 \"%s\"\n",
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::string> args{"--batch"};
+        if (c.macro.empty()) {
+            args.push_back(c.file);
+        } else {
+            std::string body = c.macro;
+            body.replace(body.find("%s"), 2, c.file);
+            args.insert(args.end(), {gerber, "-M", MacroFile("MACRO Main\n" + body + "ENDMACRO\n"), "-R", "Main"});
+        }
+        const Outcome o = Run(args);
+        EXPECT_EQ(o.code, c.cut ? kExitReadWithLosses : kExitNormal) << o.log;
+        EXPECT_EQ(o.log.find("\"" + c.file + "\" ends at line ") != std::string::npos, c.cut) << o.log;
+        EXPECT_EQ(o.log.find("A file was read with losses.") != std::string::npos, c.cut) << o.log;
+    }
+}
+
 // A batch job writes bitmaps (the offscreen application object made on first need) and an
 // IPC-D-350 file from its macro.
 TEST_F(ProgramTest, ABatchJobExportsBitmapsAndIpcD350)

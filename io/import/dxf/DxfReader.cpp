@@ -70,8 +70,11 @@ bool CDXFReader::GetLine(std::string* text)
     // without one keeps every character.
     std::string line;
     int c = std::fgetc(m_file);
-    if (c == EOF)
+    if (c == EOF) {
+        m_inputEnded = true;
         return false;
+    }
+    ++m_lines;
     while (c != EOF && c != '\n') {
         line.push_back(static_cast<char>(c));
         c = std::fgetc(m_file);
@@ -153,14 +156,25 @@ bool CDXFReader::ReadStream(std::FILE* stream, std::optional<ProgressHandle> pro
     m_pushedBack = false;
     m_entityStart = 0;
     m_progressUpdates = 0;
+    m_lines = 0;
+    m_inputEnded = m_eofSeen = false;
+    m_section.clear();
     struct Detach {
         std::FILE*& f;
         ~Detach() { f = nullptr; }
     } detach{m_file};
     while (GetPair()) {
-        if (m_code == 0 && m_value == "EOF")
+        if (m_code == 0 && m_value == "EOF") {
+            m_eofSeen = true;
             break;
-        if (m_value == "SECTION" && !ReadSection(progress))
+        }
+        if (m_value != "SECTION")
+            continue;
+        const bool read = ReadSection(progress);
+        // A section that used up the input never met its end.
+        if (!m_inputEnded)
+            m_section.clear();
+        if (!read)
             break;
     }
     return true;
@@ -171,6 +185,8 @@ bool CDXFReader::ReadSection(std::optional<ProgressHandle> progress)
     while (GetPair()) {
         if (m_code == 0 && m_value == "ENDSEC")
             return true;
+        if (m_code == 2)
+            m_section = m_value;
         if (m_value == "HEADER") {
             SetPrompt(m_title.c_str(), "reading header...");
             return ReadHeader();

@@ -67,6 +67,11 @@ public:
     long long FileSize() const { return m_fileSize; }
     // How many progress positions the last read set.
     int ProgressUpdates() const { return m_progressUpdates; }
+    // The last read used up its input before the drawing's EOF: the file was cut short. The
+    // lines it read, and the section it ended in ("" between sections).
+    bool EndedEarly() const { return m_inputEnded && !m_eofSeen; }
+    int LinesRead() const { return m_lines; }
+    const std::string& EndedInSection() const { return m_section; }
 
 private:
     bool ReadHeaderVariable(CDXFHeaderVariable& var);
@@ -93,6 +98,10 @@ private:
     int m_code = 0;
     bool m_pushedBack = false;
     int m_progressUpdates = 0;
+    int m_lines = 0;
+    bool m_inputEnded = false;
+    bool m_eofSeen = false;
+    std::string m_section;
     std::vector<std::unique_ptr<CDXFStyleTableEntry>> m_styles;
     std::vector<std::unique_ptr<CDXFLayer>> m_layers;
     CDXFBlock m_modelSpace;

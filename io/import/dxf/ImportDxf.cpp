@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <ctime>
 #include <set>
+#include <string>
 
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
@@ -19,6 +20,7 @@
 #include "core/Exceptions.h"
 #include "fab/PolyItemConvert.h"
 #include "geom/DoublePoint.h"
+#include "io/ReadLosses.h"
 #include "io/import/dxf/ShxFont.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -392,6 +394,16 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
     UndoRecorder().BeginUndoFrame();
     try {
         if (m_reader.Read(m_settings.FileName, m_settings.FileName, progress)) {
+            // A drawing cut short keeps what was read; the log says where it ends.
+            if (m_reader.EndedEarly()) {
+                const std::string& in = m_reader.EndedInSection();
+                AddLogLine("\"" + m_settings.FileName + "\" ends at line " + std::to_string(m_reader.LinesRead()) +
+                               (in.empty() ? std::string(" without its EOF")
+                                           : " inside its " + in + " section, without its ENDSEC and EOF") +
+                               ": the rest of the drawing is missing.",
+                           LOG_WARNING);
+                NoteFileReadWithLosses();
+            }
             if (m_settings.ClearMergeLayers) {
                 std::set<int> emptied;
                 for (const auto& targets : m_settings.LayerMap.layers)
