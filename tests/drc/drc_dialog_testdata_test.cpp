@@ -28,6 +28,7 @@
 #include "nc/DrillData.h"
 #include "platform/Clock.h"
 #include "support/GerberLayerFile.h"
+#include "support/SanitizerBuild.h"
 
 namespace fs = std::filesystem;
 
@@ -35,18 +36,7 @@ namespace {
 
 // The board's netlist and spacing run take seconds; at the sanitizers' pace minutes, so only the
 // normal suite runs it (the model's own tests run everywhere).
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PX_DIALOG_BOARD_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PX_DIALOG_BOARD_SANITIZED 1
-#endif
-#endif
-#ifdef PX_DIALOG_BOARD_SANITIZED
-constexpr bool kDialogBoardSanitized = true;
-#else
-constexpr bool kDialogBoardSanitized = false;
-#endif
+constexpr bool kDialogBoardSanitized = kUnderAddressSanitizer || kUnderThreadSanitizer;
 
 fs::path DialogBoardRoot()
 {

@@ -26,6 +26,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "MinnowBoardLayers.h"
 #include "model/DesignLayers.h"
 #include "model/DrillItems.h"
 #include "model/MillItems.h"
@@ -829,20 +830,14 @@ TEST_F(DxfEntitiesTest, DrillWithoutToolTableIsReported)
     EXPECT_NE(log.back().text.find("1 drill hits of layer"), std::string::npos);
 }
 
-// Every layer of a real board: one INSERT per flash, each of a block the file defines, and every
-// entity on the layer's export name, in each polygon mode.
+// Every layer of a real board (under the sanitizers two, MinnowBoardLayers.h): one INSERT per
+// flash, each of a block the file defines, and every entity on the layer's export name, in each
+// polygon mode.
 TEST_F(DxfEntitiesTest, RealBoardLayers)
 {
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    const fs::path root =
-        fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
-    if (!fs::is_directory(root))
+    if (!fs::is_directory(dxftest::MinnowBoard()))
         GTEST_SKIP() << "no test data";
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(root))
-        if (e.path().extension() == ".art")
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = dxftest::MinnowBoardLayers();
     SetDesignLayers(&LayerTableDesignLayers());
     SetItemPolygons(&ProgramItemPolygons());
     int written = 0;
@@ -884,7 +879,7 @@ TEST_F(DxfEntitiesTest, RealBoardLayers)
     }
     SetItemPolygons(nullptr);
     SetDesignLayers(nullptr);
-    EXPECT_EQ(written, 14);
+    EXPECT_EQ(written, dxftest::kMinnowBoardLayers);
 }
 
 // Layers of a real board without clear items (DXF keeps no polarity) written as DXF and read back

@@ -1,8 +1,9 @@
 // DXF files of a real board read back: every layer of the shared Allegro board exported by the
 // run, each file checked by ezdxf (a DXF library of its own: its audit, one INSERT per flash, no
 // insert of an undefined block, every entity on its layer's export name), and two layers read by
-// our own DXF import, whose flattened image must match the Gerber layer's. Skipped without the
-// test data; the peer checks are skipped without python3-ezdxf.
+// our own DXF import, whose flattened image must match the Gerber layer's (under the sanitizers
+// two layers that take the export's every path, MinnowBoardLayers.h). Skipped without the test
+// data; the peer checks are skipped without python3-ezdxf.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -30,6 +31,7 @@
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/ItemPolygons.h"
+#include "MinnowBoardLayers.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/GerberLayerFile.h"
@@ -39,11 +41,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-fs::path MinnowBoard()
-{
-    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
-    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "allegro-minnowboard-max";
-}
+using dxftest::MinnowBoard;
 
 // The interpreter that has ezdxf: the system's first (a user's own python may lack it).
 std::string PeerPython()
@@ -132,11 +130,7 @@ TEST_F(DxfReadBackTest, EveryLayerPassesThePeersChecks)
     const std::string python = PeerPython();
     if (python.empty())
         GTEST_SKIP() << "no python3 with ezdxf (python3-ezdxf)";
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(MinnowBoard()))
-        if (e.path().extension() == ".art")
-            files.push_back(e.path());
-    std::sort(files.begin(), files.end());
+    const std::vector<fs::path> files = dxftest::MinnowBoardLayers();
     int checked = 0;
     for (const fs::path& p : files) {
         SCOPED_TRACE(p.filename().string());
@@ -154,7 +148,7 @@ TEST_F(DxfReadBackTest, EveryLayerPassesThePeersChecks)
         EXPECT_EQ(found["layer_defined"], "1") << out;
         ++checked;
     }
-    EXPECT_EQ(checked, 14);
+    EXPECT_EQ(checked, dxftest::kMinnowBoardLayers);
 }
 
 TEST_F(DxfReadBackTest, TwoLayersReadBackByTheImport)

@@ -3,9 +3,10 @@
 // Each IPC point takes the extracted net of the copper under it on its access layer; every IPC
 // net must map to one extracted net (no opens) and no extracted net may hold two IPC nets (no
 // shorts). On the bitmap path the compare's bitmap must give each point the same net as the
-// polygons. The boards together take a few seconds.
+// polygons. The boards together take a few seconds; each board and path is a case of its own.
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -13,8 +14,10 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
@@ -50,6 +53,7 @@
 #include "platform/Settings.h"
 #include "platform/archive/Archive.h"
 #include "support/GerberLayerFile.h"
+#include "support/SanitizerBuild.h"
 #include "support/TempFolder.h"
 #include "view/NetlistBitmapDraw.h"
 
@@ -133,6 +137,11 @@ const CompareBitmapDifference kCompareBitmapDifferences[] = {
     {"allegro-minnowboard-max", "J3(9)", "Top and Bottom pads not joined by a drill loaded, Bottom run last"},
 };
 
+// Under the sanitizers the bitmaps are drawn at 1000 dpi, a quarter of the pixels the automatic
+// resolution (2000 dpi) of the normal suite takes: the minnowboard's closest copper is still
+// apart there (at 850 dpi its items group otherwise than by polygons).
+constexpr int kSanitizerDpi = 1000;
+
 std::string IpcNameOf(STRID id)
 {
     const char* s = id ? StringPtr(id) : nullptr;
@@ -141,14 +150,17 @@ std::string IpcNameOf(STRID id)
 
 // Each board is extracted twice: by the netlist bitmap drawn by the view and by polygons; on the
 // bitmap run every copper layer is first labelled both ways alone and must group its items alike.
-class NetlistIpcTestdataTest : public NcReaderTest, public ::testing::WithParamInterface<bool> {
+class NetlistIpcTestdataTest : public NcReaderTest,
+                               public ::testing::WithParamInterface<std::tuple<const IpcBoard*, bool>> {
 protected:
     void SetUp() override
     {
         NcReaderTest::SetUp();
-        if (GetParam())
+        if (Bitmap())
             SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
-        AppSettings().PutInt("Netlist", "Zandro", GetParam() ? 0 : 1);
+        AppSettings().PutInt("Netlist", "Zandro", Bitmap() ? 0 : 1);
+        if (kUnderAddressSanitizer || kUnderThreadSanitizer)
+            AppSettings().PutInt("Netlist", "DPI", kSanitizerDpi);
         SetNetlist(&ExternalNetsProvider());
         m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
         SetClock(&m_clock);
@@ -156,12 +168,17 @@ protected:
     void TearDown() override
     {
         AppSettings().DeleteEntry("Netlist", "Zandro");
+        if (kUnderAddressSanitizer || kUnderThreadSanitizer)
+            AppSettings().DeleteEntry("Netlist", "DPI");
         SetNetlistBitmapDraw(nullptr);
         DeleteExternalNets();
+        SetCurrentLayerTable(nullptr);
+        HeadlessUiPort().Clear();
         SetNetlist(nullptr);
         SetClock(nullptr);
         NcReaderTest::TearDown();
     }
+    static bool Bitmap() { return std::get<1>(GetParam()); }
     bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
     bool LoadDrill(const fs::path& p, CLayer* layer)
     {
@@ -385,127 +402,136 @@ protected:
 
 TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
 {
-    int boards = 0;
-    for (const IpcBoard& b : kIpcBoards) {
-        std::optional<netlisttest::BoardFiles> files = netlisttest::FindIpcBoard(b.board, b.drill, b.ipc, b.zip);
-        if (!files)
-            continue;
-        const fs::path& gerbers = files->gerbers;
-        const fs::path& drill = files->drill;
-        const fs::path& ipc = files->ipc;
-        SCOPED_TRACE(b.board);
-        CLayerTable* table = GetMainLayerTable();
-        table->Reset(0);
-        table->InitAllLayers(false);
-        SetCurrentLayerTable(table);
-        const int copper = static_cast<int>(b.copper.size());
-        for (int i = 0; i < table->GetCount(); ++i)
-            table->GetLayer(i)->Type = LT_UNDEFINED;
-        std::vector<CLayer*> layers;
-        for (int i = 0; i < copper; ++i) {
-            CLayer* layer = table->GetLayer(i);
-            layer->Type = i == 0 ? LT_TOP : i == copper - 1 ? LT_BOTTOM : LT_INNER;
-            ASSERT_TRUE(LoadGerber(gerbers / b.copper[i], layer)) << b.copper[i];
-            layers.push_back(layer);
-        }
-        CLayer* nc = table->GetLayer(copper);
-        nc->Type = LT_NC;
-        format.integerDigits = b.integerDigits;
-        format.decimalDigits = b.decimalDigits;
-        format.metric = b.metric;
-        ASSERT_TRUE(LoadDrill(drill, nc));
-        GetDesignEnv().Netlists[0].DrillLayer = copper;
-        GetDesignEnv().Netlists[0].Flags = 0x4000;
-        GetDesignEnv().MacroRunning = 1;
-        if (GetParam())
-            for (CLayer* layer : layers)
-                ExpectSameLayerNets(*layer);
-        ASSERT_TRUE(RunNetlistGeneration(*table, 2540));
-        ASSERT_NE(ImportIPC356(*table, ipc.string(), false), Ipc356Variant::None);
-        GetDesignEnv().MacroRunning = 0;
-        const CExternalNets* nets = GetExternalNets();
-        ASSERT_NE(nets, nullptr);
-
-        // IPC net -> extracted nets of its points, extracted net -> IPC nets on it.
-        std::map<std::string, std::map<uint64_t, int>> mapped;
-        std::map<uint64_t, std::set<std::string>> holders;
-        std::map<std::pair<std::string, uint64_t>, std::string> where;  // a pin of the pair, for the report
-        std::map<const CExternalNetPt*, uint64_t> polygonNet;
-        int points = 0, unconnected = 0, offCopper = 0;
-        for (const auto& net : nets->Nets()) {
-            const std::string name = IpcNameOf(net->name);
-            for (const auto& pt : net->points) {
-                ++points;
-                if (name == "N/C") {
-                    ++unconnected;
-                    continue;
-                }
-                uint64_t found = 0;
-                for (CLayer* layer : layers)
-                    if (pt->IsOnLayer(*layer) && (found = NetUnder(*layer, pt->location)) != 0)
-                        break;
-                polygonNet[pt.get()] = found;
-                if (found == 0) {
-                    ++offCopper;
-                    continue;
-                }
-                ++mapped[name][found];
-                std::string& pin = where[{name, found}];
-                if (pin.empty())
-                    pin = (pt->GetRefPin().empty() ? std::string("via") : pt->GetRefPin()) + " at " +
-                        std::to_string(pt->location.x) + "," + std::to_string(pt->location.y) + " side " +
-                        std::to_string(pt->side);
-                holders[found].insert(name);
-            }
-        }
-        std::printf("%s: %zu IPC nets, %d points, %d N/C, %d on no copper\n", b.board, nets->Nets().size(), points,
-                    unconnected, offCopper);
-        EXPECT_GT(points, 0);
-        std::map<std::string, std::string> differences;  // what -> the details
-        for (const auto& [name, found] : mapped)
-            if (found.size() > 1) {
-                std::string parts;
-                for (const auto& [net, count] : found)
-                    parts += " " + IpcNameOf(static_cast<STRID>(net)) + " (" + std::to_string(count) + " points, " +
-                        where[{name, net}] + ")";
-                differences["open " + name] = "IPC net " + name + " falls into" + parts;
-            }
-        for (const auto& [net, names] : holders)
-            if (names.size() > 1) {
-                std::string what = "short", parts;
-                for (const std::string& n : names) {
-                    what += " " + n;
-                    parts += " " + n + " (" + where[{n, net}] + ")";
-                }
-                differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
-            }
-        if (GetParam()) {
-            ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
-            ExpectCompareRun(b.board);
-            ExpectCompareErrors(*GetExternalNets(), polygonNet, b.board);
-        }
-        std::set<std::string> listed;
-        for (const IpcDifference& d : kIpcDifferences)
-            if (std::string(d.board) == b.board) {
-                listed.insert(d.what);
-                if (differences.count(d.what))
-                    std::printf("  known %s: %s\n", d.what, d.cause);
-                else
-                    ADD_FAILURE() << "listed difference no longer occurs: " << d.what;
-            }
-        for (const auto& [what, details] : differences)
-            if (!listed.count(what))
-                ADD_FAILURE() << what << ": " << details;
-        ++boards;
-        DeleteExternalNets();
-        SetCurrentLayerTable(nullptr);
-        HeadlessUiPort().Clear();
-    }
-    if (boards == 0)
+    const IpcBoard& b = *std::get<0>(GetParam());
+    std::optional<netlisttest::BoardFiles> files = netlisttest::FindIpcBoard(b.board, b.drill, b.ipc, b.zip);
+    if (!files)
         GTEST_SKIP() << "no shared test data at " << netlisttest::SharedTestdataRoot();
+    const fs::path& gerbers = files->gerbers;
+    const fs::path& drill = files->drill;
+    const fs::path& ipc = files->ipc;
+    SCOPED_TRACE(b.board);
+    CLayerTable* table = GetMainLayerTable();
+    table->Reset(0);
+    table->InitAllLayers(false);
+    SetCurrentLayerTable(table);
+    const int copper = static_cast<int>(b.copper.size());
+    for (int i = 0; i < table->GetCount(); ++i)
+        table->GetLayer(i)->Type = LT_UNDEFINED;
+    std::vector<CLayer*> layers;
+    for (int i = 0; i < copper; ++i) {
+        CLayer* layer = table->GetLayer(i);
+        layer->Type = i == 0 ? LT_TOP : i == copper - 1 ? LT_BOTTOM : LT_INNER;
+        ASSERT_TRUE(LoadGerber(gerbers / b.copper[i], layer)) << b.copper[i];
+        layers.push_back(layer);
+    }
+    CLayer* nc = table->GetLayer(copper);
+    nc->Type = LT_NC;
+    format.integerDigits = b.integerDigits;
+    format.decimalDigits = b.decimalDigits;
+    format.metric = b.metric;
+    ASSERT_TRUE(LoadDrill(drill, nc));
+    GetDesignEnv().Netlists[0].DrillLayer = copper;
+    GetDesignEnv().Netlists[0].Flags = 0x4000;
+    GetDesignEnv().MacroRunning = 1;
+    if (Bitmap())
+        for (CLayer* layer : layers)
+            ExpectSameLayerNets(*layer);
+    ASSERT_TRUE(RunNetlistGeneration(*table, 2540));
+    ASSERT_NE(ImportIPC356(*table, ipc.string(), false), Ipc356Variant::None);
+    GetDesignEnv().MacroRunning = 0;
+    const CExternalNets* nets = GetExternalNets();
+    ASSERT_NE(nets, nullptr);
+
+    // IPC net -> extracted nets of its points, extracted net -> IPC nets on it.
+    std::map<std::string, std::map<uint64_t, int>> mapped;
+    std::map<uint64_t, std::set<std::string>> holders;
+    std::map<std::pair<std::string, uint64_t>, std::string> where;  // a pin of the pair, for the report
+    std::map<const CExternalNetPt*, uint64_t> polygonNet;
+    int points = 0, unconnected = 0, offCopper = 0;
+    for (const auto& net : nets->Nets()) {
+        const std::string name = IpcNameOf(net->name);
+        for (const auto& pt : net->points) {
+            ++points;
+            if (name == "N/C") {
+                ++unconnected;
+                continue;
+            }
+            uint64_t found = 0;
+            for (CLayer* layer : layers)
+                if (pt->IsOnLayer(*layer) && (found = NetUnder(*layer, pt->location)) != 0)
+                    break;
+            polygonNet[pt.get()] = found;
+            if (found == 0) {
+                ++offCopper;
+                continue;
+            }
+            ++mapped[name][found];
+            std::string& pin = where[{name, found}];
+            if (pin.empty())
+                pin = (pt->GetRefPin().empty() ? std::string("via") : pt->GetRefPin()) + " at " +
+                    std::to_string(pt->location.x) + "," + std::to_string(pt->location.y) + " side " +
+                    std::to_string(pt->side);
+            holders[found].insert(name);
+        }
+    }
+    std::printf("%s: %zu IPC nets, %d points, %d N/C, %d on no copper\n", b.board, nets->Nets().size(), points,
+                unconnected, offCopper);
+    EXPECT_GT(points, 0);
+    std::map<std::string, std::string> differences;  // what -> the details
+    for (const auto& [name, found] : mapped)
+        if (found.size() > 1) {
+            std::string parts;
+            for (const auto& [net, count] : found)
+                parts += " " + IpcNameOf(static_cast<STRID>(net)) + " (" + std::to_string(count) + " points, " +
+                    where[{name, net}] + ")";
+            differences["open " + name] = "IPC net " + name + " falls into" + parts;
+        }
+    for (const auto& [net, names] : holders)
+        if (names.size() > 1) {
+            std::string what = "short", parts;
+            for (const std::string& n : names) {
+                what += " " + n;
+                parts += " " + n + " (" + where[{n, net}] + ")";
+            }
+            differences[what] = "extracted net " + IpcNameOf(static_cast<STRID>(net)) + " holds" + parts;
+        }
+    if (Bitmap()) {
+        ExpectCompareBitmapNets(*table, layers, *GetExternalNets(), polygonNet, b.board);
+        ExpectCompareRun(b.board);
+        ExpectCompareErrors(*GetExternalNets(), polygonNet, b.board);
+    }
+    std::set<std::string> listed;
+    for (const IpcDifference& d : kIpcDifferences)
+        if (std::string(d.board) == b.board) {
+            listed.insert(d.what);
+            if (differences.count(d.what))
+                std::printf("  known %s: %s\n", d.what, d.cause);
+            else
+                ADD_FAILURE() << "listed difference no longer occurs: " << d.what;
+        }
+    for (const auto& [what, details] : differences)
+        if (!listed.count(what))
+            ADD_FAILURE() << what << ": " << details;
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, NetlistIpcTestdataTest, ::testing::Values(true, false),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Bitmap" : "Polygons"; });
+// Bitmap_<board> and Polygons_<board>, the board's folder with underscores.
+std::string CaseName(const ::testing::TestParamInfo<std::tuple<const IpcBoard*, bool>>& info)
+{
+    std::string name = std::get<1>(info.param) ? "Bitmap_" : "Polygons_";
+    for (const char* c = std::get<0>(info.param)->board; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+std::vector<const IpcBoard*> IpcBoardCases()
+{
+    std::vector<const IpcBoard*> boards;
+    for (const IpcBoard& b : kIpcBoards)
+        boards.push_back(&b);
+    return boards;
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, NetlistIpcTestdataTest,
+                         ::testing::Combine(::testing::ValuesIn(IpcBoardCases()), ::testing::Bool()), CaseName);
 
 }  // namespace

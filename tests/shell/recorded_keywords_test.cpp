@@ -5,6 +5,7 @@
 // only shrinks: a newly recorded keyword without a body, or a built one still on the list, fails.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -12,6 +13,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 #include "macro/Keywords.h"
 #include "macro/MacroBodies.h"
@@ -43,6 +45,22 @@ struct Scan {
     std::map<std::string, int> values;  // every keyword id constant's value
 };
 
+// Each match of a pattern that begins with the anchor, tried only where the anchor is: the same
+// matches as a search of the whole text (no match holds another's anchor), without running the
+// regex over every character of the sources, which took over a minute in the unoptimised sanitizer
+// build.
+template <typename F>
+void ForEachMatchAt(const std::string& text, std::string_view anchor, const std::regex& pattern, F f)
+{
+    using std::regex_constants::match_continuous;
+    using std::regex_constants::match_prev_avail;
+    std::smatch m;
+    for (size_t at = text.find(anchor); at != std::string::npos; at = text.find(anchor, at + 1))
+        if (std::regex_search(text.begin() + static_cast<std::ptrdiff_t>(at), text.end(), m, pattern,
+                              at > 0 ? match_continuous | match_prev_avail : match_continuous))
+            f(m);
+}
+
 Scan ScanSources(const fs::path& root)
 {
     static const std::regex byText(R"re(Record(?:MacroLine|MacroFileLayer)\(\s*"([A-Z0-9.]+)")re");
@@ -63,21 +81,18 @@ Scan ScanSources(const fs::path& root)
         if (!it->is_regular_file() || (p.extension() != ".cpp" && p.extension() != ".h"))
             continue;
         const std::string text = ReadAll(p);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), idValue); it != std::sregex_iterator(); ++it)
-            scan.values[(*it)[1]] = std::stoi((*it)[2], nullptr, 16);
+        ForEachMatchAt(text, "constexpr int k", idValue,
+                       [&](const std::smatch& m) { scan.values[m[1]] = std::stoi(m[2], nullptr, 16); });
         // The macro library names its own ids; the program's commands name what they record.
         if (rel.rfind("macro/", 0) == 0)
             continue;
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), byText); it != std::sregex_iterator(); ++it)
-            scan.texts.insert((*it)[1]);
+        ForEachMatchAt(text, "Record", byText, [&](const std::smatch& m) { scan.texts.insert(m[1]); });
         if (text.find("RecordMacroFormatBlock(") != std::string::npos && rel != "shell/ShellOperations.cpp")
             scan.texts.insert("FORMAT");
         if (rel == "shell/MacroCommandsPort.cpp")
-            for (auto it = std::sregex_iterator(text.begin(), text.end(), commandTable); it != std::sregex_iterator();
-                 ++it)
-                scan.texts.insert((*it)[1]);
-        for (auto it = std::sregex_iterator(text.begin(), text.end(), idName); it != std::sregex_iterator(); ++it)
-            scan.names.insert((*it)[0]);
+            ForEachMatchAt(text, "return \"", commandTable, [&](const std::smatch& m) { scan.texts.insert(m[1]); });
+        for (const char* anchor : {"kKeyword", "kMacroKeyword"})
+            ForEachMatchAt(text, anchor, idName, [&](const std::smatch& m) { scan.names.insert(m[0]); });
     }
     return scan;
 }
