@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -32,6 +30,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 #include "model/PolyItem.h"
 #include "model/Text.h"
@@ -1440,17 +1439,13 @@ bool CDpfImport::Read(std::string bytes, bool undoFrame)
 int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report, bool batch,
                   bool undoFrame)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    FileRefusal why = FileRefusal::None;
+    if (!ReadRegularFile(path, kMaxImportFileBytes, bytes, &why)) {
         if (report)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
-        return 0;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        if (report)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", FileRefusalMessage(path, why));
+        else
+            AddLogLine(FileRefusalMessage(path, why), LOG_ERROR);
         return 0;
     }
     layer.SetVisible(1, true);
@@ -1458,7 +1453,7 @@ int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, b
     settings.createCustoms = ProfileGetInt("DPF", "Create Customs", 1) != 0;
     settings.unitsGlobal = ProfileGetInt("DPF", "Units Global", 1) != 0;
     CDpfImport run(design, layer, settings);
-    const bool ok = run.Read(bytes.str(), undoFrame);
+    const bool ok = run.Read(std::move(bytes), undoFrame);
     if (!batch) {
         design.ConvertCustomsToIntrinsics();
         design.CorrectCustomApertureOrigins(false);

@@ -1,9 +1,11 @@
 #include "io/import/idf/IdfReader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <sstream>
 
 #include "core/StringTable.h"
@@ -12,6 +14,7 @@
 #include "geom/Polygon.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -53,10 +56,14 @@ void IdfTextProp(CDbPoly& poly, const char* name, const std::string& value)
 
 CImportIDF::CImportIDF(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CIdfError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    m_lines = IdfLines(in);
+    FileRefusal why = FileRefusal::None;
+    const std::unique_ptr<std::istream> in = OpenRegularFileStream(path, kMaxImportFileBytes, &why);
+    if (!in) {
+        if (why == FileRefusal::CannotOpen)
+            throw CIdfError("Unable to open file \"" + path + "\": " + std::strerror(errno));
+        throw CIdfError(FileRefusalMessage(path, why));
+    }
+    m_lines = IdfLines(*in);
 }
 
 CImportIDF::CImportIDF(const std::string& text, bool)
