@@ -412,6 +412,20 @@ TEST_F(DpfImportTest, VectorGroupsMoveTheirDrawsAndArcs)
               1);
 }
 
+// Extents from one end of the coordinate range to the other: the block's size for its draws is
+// clamped to the range as coordinates are.
+TEST_F(DpfImportTest, ABlockSpanningTheWholeRangeIsMeasuredWithinIt)
+{
+    ASSERT_TRUE(Import("A20=BLOCK\n(\nA11=C,1\nF-99999999999,-99999999999\nF99999999999,99999999999\n)\nA20\nM0,0\nD1,0\n"));
+    CDbDraw* draw = nullptr;
+    for (CDbItem* item : Items())
+        if (auto* d = dynamic_cast<CDbDraw*>(item))
+            draw = d;
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(Apertures().GetWidth(draw->GetDCode()), 2000000000);
+    EXPECT_EQ(Apertures().GetHeight(draw->GetDCode()), 2000000000);
+}
+
 TEST_F(DpfImportTest, TheFileIsReadFromItsPath)
 {
     const std::string path = m_folder.Path() + "/in.dpf";

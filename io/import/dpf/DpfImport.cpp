@@ -1127,8 +1127,13 @@ bool CDpfImport::MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, d
     const TRct<int> e = scratch.GetExtents(true);
     if (e.IsEmpty())
         return false;
-    d.size1 = e.x2 - e.x1;
-    d.size2 = e.y2 - e.y1;
+    // Extents at both ends of the coordinate range are wider than an int: the size is clamped as
+    // coordinates are.
+    const auto span = [](int from, int to) {
+        return static_cast<int>(std::min<std::int64_t>(std::int64_t(to) - from, 2000000000));
+    };
+    d.size1 = span(e.x1, e.x2);
+    d.size2 = span(e.y1, e.y2);
     w = d.size1 / 2540000.0;
     h = d.size2 / 2540000.0;
     return true;

@@ -148,7 +148,9 @@ void CImportIDF::ReadLoops(std::vector<std::unique_ptr<CDbPoly>>& out, bool mark
             break;
         int label = 0;
         double x = 0, y = 0, angle = 0;
-        if (std::sscanf(m_line.c_str(), "%d %lf %lf %lf", &label, &x, &y, &angle) < 4 || !std::isfinite(angle))
+        // An arc's included angle lies within a full turn either way.
+        if (std::sscanf(m_line.c_str(), "%d %lf %lf %lf", &label, &x, &y, &angle) < 4 || !std::isfinite(angle) ||
+            std::fabs(angle) > 360)
             Unexpected();
         const TPt<int> p(ToDb(x), ToDb(y));
         if (label != previousLabel || !poly) {
@@ -164,7 +166,7 @@ void CImportIDF::ReadLoops(std::vector<std::unique_ptr<CDbPoly>>& out, bool mark
             TPt<int> centre((previous.x / 2) + (p.x / 2), (previous.y / 2) + (p.y / 2));
             if (r > 0 && r < 2.0e9)
                 ArcCentreFromRadius(previous, p, static_cast<int>(std::lround(r)), angle < 0, 25,
-                                    std::abs(static_cast<int>(angle)) > 180, centre);
+                                    std::fabs(angle) > 180, centre);
             poly->AddCrn(centre, true, angle < 0);
             poly->AddCrn(p);
         } else {
