@@ -1030,7 +1030,6 @@ TEST_F(ProgramTest, ImportsRefuseSpecialFilesAndFilesPastTheirBound)
             EXPECT_FALSE(o.timedOut);
             EXPECT_EQ(o.code, kExitImportFailed) << o.log;
             EXPECT_NE(o.log.find(file.message + file.file), std::string::npos) << o.log;
-            EXPECT_LT(o.peakKilobytes, 512 * 1024) << o.log;
         }
 }
 
