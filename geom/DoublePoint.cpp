@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <sys/stat.h>
 
 namespace {
 
@@ -120,16 +121,11 @@ tagDPOINT& EllipsePoint(tagDPOINT& out, double t, const tagDPOINT& centre, doubl
 
 long long DXFFileSize(const std::string& path)
 {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f)
+    // Never opened: a FIFO would block the open.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
         return 0;
-    long long size = 0;
-    if (std::fseek(f, 0, SEEK_END) == 0) {
-        const long at = std::ftell(f);
-        size = at < 0 ? 0 : at;
-    }
-    std::fclose(f);
-    return size;
+    return static_cast<long long>(st.st_size);
 }
 
 tagDMATRIX4 tagDMATRIX4::Zero()

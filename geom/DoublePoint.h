@@ -33,7 +33,7 @@ double BulgeArcCentre(tagDPOINT& p1, tagDPOINT& p2, double& bulge, tagDPOINT& ou
 void ThreePointArcCentre(const tagDPOINT& a, const tagDPOINT& b, tagDPOINT& c);
 tagDPOINT& EllipsePoint(tagDPOINT& out, double t, const tagDPOINT& centre, double a, double b, double cosPhi,
                         double sinPhi);
-// Bytes of the file, 0 when it cannot be opened or seeked.
+// Bytes of the file, 0 when it is missing or not a regular file.
 long long DXFFileSize(const std::string& path);
 
 // 4 x 4 matrix on column points (x, y, z, 1), divided by the fourth coordinate.

@@ -31,6 +31,7 @@
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 
 int ImportFileMap::Add(ImportFileRecord record)
@@ -249,10 +250,11 @@ private:
         CLayer& layer = *m_table.GetLayer(n);
         const ImportFileRecord& r = *PendingOf(layer)->record;
         const std::string path = PathOf(r.name);
-        if (std::FILE* f = std::fopen(path.c_str(), "rb")) {
+        FileRefusal why = FileRefusal::None;
+        if (std::FILE* f = OpenRegularFileAtMost(path, kMaxImportFileBytes, &why)) {
             std::fclose(f);
         } else {
-            const std::string text = "Can't open " + layer.File + "\n";
+            const std::string text = FileRefusalMessage(layer.File, why) + "\n";
             ShowMessage(48, "Warning", text);
             AddLogLine(text, LOG_WARNING);
             m_failed = true;

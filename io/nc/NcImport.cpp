@@ -32,6 +32,7 @@
 #include "model/MillItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -176,25 +177,10 @@ bool CNCImport::Open(bool quiet, const std::string& path)
     m_path = path;
     const std::size_t slash = path.find_last_of('/');
     m_name = slash == std::string::npos ? path : path.substr(slash + 1);
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) {
-        ReportError("Can't open " + path, -3);
-        return false;
-    }
     std::string data;
-    char buf[65536];
-    bool tooLong = false;
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) {
-        if (data.size() + n > kNcMaxFileBytes) {
-            tooLong = true;
-            break;
-        }
-        data.append(buf, n);
-    }
-    const bool failed = std::ferror(f) != 0;
-    std::fclose(f);
-    if (failed || tooLong) {
-        ReportError((tooLong ? "File too large: " : "Can't open ") + path, -3);
+    FileRefusal why = FileRefusal::None;
+    if (!ReadRegularFile(path, kNcMaxFileBytes, data, &why)) {
+        ReportError(FileRefusalMessage(path, why), -3);
         return false;
     }
     OpenData(quiet, std::move(data), path);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "platform/RegularFile.h"
 
 class CLayer;
 class CDbItem;
@@ -51,7 +52,7 @@ enum NcReportKind : unsigned {
 // Bounds on what a program may ask for.
 constexpr int kNcMaxRepeat = 10000;  // R and W counts, G81/G82 pins
 constexpr int kNcMaxVariants = 500;  // cached mirrored and swapped pattern variants
-constexpr std::size_t kNcMaxFileBytes = std::size_t(1) << 30;
+constexpr std::size_t kNcMaxFileBytes = kMaxImportFileBytes;
 constexpr int kNcMaxNumberDigits = 18;
 
 // The tool table every import into a layer that already holds tools goes through; made on first

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <new>
 
+#include "platform/RegularFile.h"
+
 namespace {
 
 constexpr char kBinarySentinel[22] = {'A', 'u', 't', 'o', 'C', 'A', 'D', ' ', 'B', 'i', 'n',
@@ -695,7 +697,8 @@ tagDXFFILE* DxfOpen(const char* path, int mode)
         return nullptr;
     f->blocks = DxfListNew();
     if (read) {
-        f->stream = std::fopen(path, "rb");
+        // A FIFO or a device would block or never end.
+        f->stream = OpenRegularFileAtMost(path, kMaxImportFileBytes);
         if (f->stream) {
             char head[22];
             const std::size_t got = std::fread(head, 1, sizeof head, f->stream);

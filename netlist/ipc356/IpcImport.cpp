@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -23,14 +21,13 @@
 #include "model/UndoRecorder.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 
 namespace {
 
 constexpr int kDecisiveB[] = {10, 13, 20, 33, 50, 51, 60, 71, 81, 333, 350, 360, 371, 381, 413, 420, 427, 433};
 constexpr int kDecisiveA[] = {17, 88, 307, 309, 317};
-// Files larger than this are not netlists; refusing them keeps a mistaken pick from eating memory.
-constexpr std::size_t kMaxIpcFileSize = std::size_t(1) << 31;
 // A token of a legal-short comment is read up to this many characters.
 constexpr std::size_t kMaxCommentToken = 79;
 // Layer numbers are two digits: a span never runs past them.
@@ -57,21 +54,6 @@ void IpcForEachLine(std::string_view text, F&& f)
             ++j;
         i = j + 1;
     }
-}
-
-bool IpcReadFileText(const std::string& path, std::string& out)
-{
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return false;
-    in.seekg(0, std::ios::end);
-    const std::streamoff size = in.tellg();
-    if (size < 0 || static_cast<unsigned long long>(size) > kMaxIpcFileSize)
-        return false;
-    in.seekg(0);
-    out.resize(static_cast<std::size_t>(size));
-    in.read(out.data(), size);
-    return static_cast<std::streamoff>(in.gcount()) == size;
 }
 
 int IpcTwoDigits(std::string_view line, int from)
@@ -896,11 +878,12 @@ Ipc356Variant ImportIPC356(CLayerTable& table, const std::string& path, bool int
     if (outcome)
         *outcome = done;
     std::string text;
-    if (!IpcReadFileText(path, text)) {
+    FileRefusal why = FileRefusal::None;
+    if (!ReadRegularFile(path, kMaxImportFileBytes, text, &why)) {
         if (interactive)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", IpcFormat("Can't open %s", path));
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", FileRefusalMessage(path, why));
         else  // no box for a macro, but a run without a window must still say why nothing came
-            AddLogLine(IpcFormat("Can't open %s", path), LOG_ERROR);
+            AddLogLine(FileRefusalMessage(path, why), LOG_ERROR);
         return Ipc356Variant::None;
     }
     const Ipc356Variant variant = DetectIpc356Variant(text);

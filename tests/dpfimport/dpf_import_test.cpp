@@ -104,6 +104,10 @@ TEST(DpfRecordReader, SplitsRecords)
         {"U=MM\nA10=c,1\nA10", {{3, "MM", 0}, {14, "c,1", 10}, {14, "10", 10}}},
         {"A11=T,(\"a(b)\"),0.1\n", {{14, "T,(\"a(b)\"),0.1", 11}}},
         {"(\nF1,1\n),R=90", {{1, "", 0}, {8, "1,1", 0}, {2, ",R=90", 0}}},
+        // A vector group's record ends at its second parenthesis (number 1: it opened); its
+        // contents follow, then its two closing parentheses with the options after them.
+        {"V1,2((\nD3,4\n)),R=90", {{23, "1,2((", 1}, {10, "3,4", 0}, {2, "", 0}, {2, ",R=90", 0}}},
+        {"V1,2\nF3,4", {{23, "1,2", 0}, {8, "3,4", 0}}},
         {"\x01\x85\x1b", {}},
     };
     for (const auto& c : cases) {
@@ -319,6 +323,15 @@ TEST_F(DpfImportTest, ABlockDrawnWithIsMeasuredApart)
 
 TEST_F(DpfImportTest, BadFilesEndWithAMessage)
 {
+    const auto nested = [](int groups) {
+        std::string file = "A10=C,1\nM0,0\n";
+        for (int i = 0; i < groups; ++i)
+            file += "V0,0((\n";
+        file += "D1,0\n";
+        for (int i = 0; i < groups; ++i)
+            file += ")),S=1\n";
+        return file;
+    };
     const struct {
         std::string file;
         std::string message;
@@ -326,6 +339,17 @@ TEST_F(DpfImportTest, BadFilesEndWithAMessage)
         {"A10=C,1\nF0,0\n)\n", "Closing parenthesis without an open DPF block."},
         {std::string(300, '('), "DPF blocks nested deeper than 256 levels."},
         {"N\"" + std::string(3000, 'x') + "\"", "DPF record longer than 2047 characters near byte 2048."},
+        // Vector groups have the blocks' bound; far past it the read still ends there.
+        {nested(257), "DPF vector groups nested deeper than 256 levels."},
+        {nested(100000), "DPF vector groups nested deeper than 256 levels."},
+        // A block whose contents cannot be had says which definition and which flash.
+        {"A20=BLOCK\n(\nA20\nF0,0\n)\nA20\nF1,1\n",
+         "DPF block A20 (line 1) is used inside its own contents, flashed at line 4."},
+        {"A20=BLOCK\n(\nA21=COMPLEX,A20\nF0,0\n)\nA20\nF1,1\n",
+         "DPF COMPLEX A21 (line 3) refers to block A20 (line 1) inside that block's own contents, flashed at line 4."},
+        {"A20=BLOCK\nA20\nF1,1\n", "DPF block A20 (line 1) has no contents, flashed at line 3."},
+        {"A20=C,1\nA21=COMPLEX,A20\nA21\nF1,1\n",
+         "DPF COMPLEX A21 (line 2) refers to aperture A20 (line 1), which has no contents, flashed at line 4."},
     };
     for (const auto& c : cases) {
         HeadlessUiPort().Clear();
@@ -336,6 +360,70 @@ TEST_F(DpfImportTest, BadFilesEndWithAMessage)
     // A file without items is read and changes nothing.
     EXPECT_TRUE(Import("U=MM\nA10=C,1\n; nothing drawn\n"));
     EXPECT_TRUE(Items().empty());
+    // As deep as the bound the groups are read.
+    EXPECT_TRUE(Import(nested(256)));
+    EXPECT_EQ(Items().size(), 1u);
+}
+
+// A vector group scales, mirrors and turns the draws and arcs between its opening and its closing
+// by the options after its closing parentheses, then moves them to its point; a group inside
+// another is placed by both. Flashes stay; the last point becomes the group's point.
+TEST_F(DpfImportTest, VectorGroupsMoveTheirDrawsAndArcs)
+{
+    const TPt<int> o(0, 0), x1(2540000, 0), y1(0, 2540000), xy1(2540000, 2540000);
+    const struct {
+        const char* name;
+        std::string file;
+        std::vector<TLine<int>> segments;  // draws and arcs, start to end
+        std::vector<TPt<int>> flashes;
+    } cases[] = {
+        {"scaled, turned and moved, then drawn on from its point",
+         "M0,0\nV1,1((\nD1,0\n)),R=90,S=2\nD2,2\n",
+         {{xy1, TPt<int>(2540000, 3 * 2540000)}, {xy1, TPt<int>(5080000, 5080000)}},
+         {}},
+        {"mirrored", "M0,0\nV0,0((\nD1,2\n)),M=X\n", {{o, TPt<int>(-2540000, 5080000)}}, {}},
+        {"nested: the inner group first, then the outer",
+         "M0,0\nV1,0((\nV0,1((\nD1,0\n)),S=2\n)),R=90\n",
+         {{o, TPt<int>(0, 5080000)}},
+         {}},
+        {"an arc", "M1,0\nV0,0((\nC0,1,0,0\n)),R=90\n", {{y1, TPt<int>(-2540000, 0)}}, {}},
+        {"flashes stay", "V1,1((\nF1,0\n)),S=2\n", {}, {x1}},
+        {"a group the file leaves open moves nothing", "M0,0\nV1,1((\nD1,0\n", {{o, x1}}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(Import("U=IN\nA10=C,0.01\n" + c.file));
+        std::vector<TLine<int>> segments;
+        std::vector<TPt<int>> flashes;
+        for (CDbItem* item : Items()) {
+            if (auto* f = dynamic_cast<CDbFlash*>(item))
+                flashes.push_back(f->GetLocation());
+            else
+                segments.push_back(item->GetSegment());
+        }
+        ASSERT_EQ(segments.size(), c.segments.size());
+        for (std::size_t i = 0; i < segments.size(); ++i) {
+            EXPECT_EQ(segments[i].p1, c.segments[i].p1) << i;
+            EXPECT_EQ(segments[i].p2, c.segments[i].p2) << i;
+        }
+        EXPECT_EQ(flashes, c.flashes);
+    }
+    EXPECT_EQ(Logged("DPF: 1 vector group(s) not closed at the end of the file; their draws and arcs are not moved."),
+              1);
+}
+
+// Extents from one end of the coordinate range to the other: the block's size for its draws is
+// clamped to the range as coordinates are.
+TEST_F(DpfImportTest, ABlockSpanningTheWholeRangeIsMeasuredWithinIt)
+{
+    ASSERT_TRUE(Import("A20=BLOCK\n(\nA11=C,1\nF-99999999999,-99999999999\nF99999999999,99999999999\n)\nA20\nM0,0\nD1,0\n"));
+    CDbDraw* draw = nullptr;
+    for (CDbItem* item : Items())
+        if (auto* d = dynamic_cast<CDbDraw*>(item))
+            draw = d;
+    ASSERT_TRUE(draw);
+    EXPECT_EQ(Apertures().GetWidth(draw->GetDCode()), 2000000000);
+    EXPECT_EQ(Apertures().GetHeight(draw->GetDCode()), 2000000000);
 }
 
 TEST_F(DpfImportTest, TheFileIsReadFromItsPath)

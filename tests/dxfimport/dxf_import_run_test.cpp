@@ -10,10 +10,13 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "fab/PolyItemConvert.h"
 #include "io/ReadLosses.h"
@@ -31,6 +34,7 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -580,7 +584,78 @@ TEST_F(DxfImportRunTest, NestedArraysStopAtTheExpansionBound)
     const std::string blocks =
         Block("CELL", Line("Z", 0, 0, 1, 0)) + Block("OUTER", Insert("Z", "CELL", 0, 0, 1000, 1000));
     ASSERT_TRUE(Import(Dxf(Insert("Z", "OUTER", 0, 0, 10, 1) + Line("A", 0, 0, 1, 0), blocks)));
-    EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities from blocks in the drawing"));
+    EXPECT_TRUE(Logged("Insert refused: more than 5000000 entities and array cells from blocks in the drawing"));
+    EXPECT_EQ(Items(0).size(), 1u);
+}
+
+// Cells count as the entities in them do: an array of an array of an empty block converts nothing
+// and would otherwise run through 10^12 cells. Exactly 5,000,000 steps expand; one more is refused,
+// which a batch run ends with the code of a file read with losses.
+TEST_F(DxfImportRunTest, EveryCellCountsTowardTheExpansionBound)
+{
+    Map("A", {1});
+    const std::string empty = Block("E", "");
+    const std::string million = Insert("Z", "E", 0, 0, 1000, 1000);
+    const struct {
+        const char* name;
+        std::string entities;
+        std::string blocks;
+        bool refused;
+    } cases[] = {
+        {"five arrays of a million empty cells", million + million + million + million + million, empty, false},
+        {"one cell more", million + million + million + million + million + Insert("Z", "E", 0, 0), empty, true},
+        {"an array of an array of an empty block", Insert("Z", "B", 0, 0, 1000, 1000), empty + Block("B", million),
+         true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLogList();
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf(c.entities + Line("A", 0, 0, 1, 0), c.blocks)));
+        EXPECT_EQ(Logged("Insert refused: more than 5000000 entities and array cells"), c.refused);
+        EXPECT_EQ(AnyFileReadWithLosses(), c.refused);
+        // The rest of the drawing is still converted.
+        EXPECT_EQ(Items(0).size(), 1u);
+    }
+}
+
+namespace {
+
+// Presses Escape, as a poll sees it, when a line holding `trigger` is logged.
+class CEscapeOnLogLine final : public ILogListControl {
+public:
+    explicit CEscapeOnLogLine(std::string trigger) : m_trigger(std::move(trigger)) {}
+    void DeleteAllRows() override {}
+    void AppendRow(std::string_view, int, std::string_view text) override
+    {
+        if (!m_pressed && text.find(m_trigger) != std::string_view::npos) {
+            m_pressed = true;
+            PressEscape();
+            AbortPollOnce();
+        }
+    }
+    void SizeColumns() override {}
+    void SetRedraw(bool) override {}
+
+private:
+    std::string m_trigger;
+    bool m_pressed = false;
+};
+
+}  // namespace
+
+// Escape, confirmed, stops an array at its next cell, not after the whole insert: the first cell
+// logs the refused insert of its own block, and Escape is pressed then.
+TEST_F(DxfImportRunTest, EscapeStopsAnArrayAtItsNextCell)
+{
+    Map("A", {1});
+    CEscapeOnLogLine escape("Insert refused: block CELL inserts itself");
+    AttachLogView(&escape);
+    HeadlessUiPort().PushAnswer(IdYes);
+    const std::string cell = Block("CELL", Line("A", 0, 0, 0.5, 0) + Insert("A", "CELL", 0, 0));
+    EXPECT_FALSE(Import(Dxf(Insert("A", "CELL", 0, 0, 100, 100), cell)));
+    DetachLogView();
+    EXPECT_TRUE(Logged("User Abort"));
     EXPECT_EQ(Items(0).size(), 1u);
 }
 

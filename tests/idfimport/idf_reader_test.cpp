@@ -2,13 +2,18 @@
 // with arcs and full circles, cutouts, holes and placements, and the messages of bad data.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <sys/stat.h>
 
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "io/import/idf/IdfReader.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
+#include "platform/RegularFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -140,6 +145,15 @@ TEST(IdfReader, BadDataGivesItsMessage)
         {std::string(kHead3) + ".BOARD_OUTLINE\n", "Missing data encountered in .BOARD_OUTLINE section outline"},
         {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0\n", "Unexpected data encountered in .BOARD_OUTLINE section outline"},
         {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 1e30 0 0\n", "Unexpected data encountered in .BOARD_OUTLINE section outline"},
+        // An arc turns at most once either way.
+        {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0 0\n0 100 0 360\n.END_BOARD_OUTLINE\n", ""},
+        {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0 0\n0 100 0 -360\n.END_BOARD_OUTLINE\n", ""},
+        {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0 0\n0 100 0 360.5\n",
+         "Unexpected data encountered in .BOARD_OUTLINE section outline"},
+        {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0 0\n0 100 0 -360.5\n",
+         "Unexpected data encountered in .BOARD_OUTLINE section outline"},
+        {std::string(kHead3) + ".BOARD_OUTLINE\n62\n0 0 0 0\n0 100 0 3.9e94\n",
+         "Unexpected data encountered in .BOARD_OUTLINE section outline"},
         {std::string(kHead3) + ".DRILLED_HOLES\n1 2\n", "Unexpected data encountered in .DRILLED_HOLES section outline"},
         {std::string(kHead3) + ".PLACEMENT\nA B C\n", "Missing data encountered in .PLACEMENT section outline"},
         {std::string(kHead3) + ".PLACEMENT\nA B C\n1 2 3 4 TOP\n", "Missing data encountered in .PLACEMENT section outline"},
@@ -151,5 +165,29 @@ TEST(IdfReader, BadDataGivesItsMessage)
         ADD_FAILURE();
     } catch (const CIdfError& e) {
         EXPECT_NE(std::string(e.what()).find("/nonexistent/board.emn"), std::string::npos);
+    }
+}
+
+// Nothing waits on a FIFO or reads a device until memory ends; a file past the imports' bound is
+// not read.
+TEST(IdfReader, SpecialAndOversizedFilesAreRefused)
+{
+    pxtest::TempFolder folder("idf");
+    const std::string fifo = folder / "board.emn";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = folder / "huge.emn";
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, kMaxImportFileBytes + 1);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {{fifo, "Can't open " + fifo}, {"/dev/zero", "Can't open /dev/zero"}, {huge, "File too large: " + huge}};
+    for (const auto& c : cases) {
+        try {
+            CImportIDF idf(c.path);
+            ADD_FAILURE() << c.path;
+        } catch (const CIdfError& e) {
+            EXPECT_EQ(std::string(e.what()), c.message);
+        }
     }
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -24,6 +25,7 @@
 #include "appsvc/Env.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
+#include "platform/RegularFile.h"
 #include "shell/ProgramRun.h"
 #include "support/TempFolder.h"
 
@@ -985,6 +987,50 @@ TEST_F(ProgramTest, ABatchRunWhoseFileImportFailedEndsWithTheImportCode)
         EXPECT_EQ(o.code, c.code) << o.log;
         EXPECT_EQ(o.log.find("A file import failed.") != std::string::npos, c.code == kExitImportFailed) << o.log;
     }
+}
+
+// A FIFO, a device or a file past the imports' bound of 1 GiB is refused by every import at once,
+// with the message of the Gerber and NC imports; nothing waits on the pipe or reads the device
+// until memory ends, and the run ends with the import code.
+TEST_F(ProgramTest, ImportsRefuseSpecialFilesAndFilesPastTheirBound)
+{
+    const std::string fifo = m_folder / "pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string huge = m_folder / "huge.bin";
+    std::ofstream{huge};
+    std::filesystem::resize_file(huge, kMaxImportFileBytes + 1);
+    const struct {
+        const char* name;
+        std::string (*lines)(const std::string& file);
+        bool bounded;  // reads the whole file, so a file past the bound is refused
+    } imports[] = {
+        {"DXF", [](const std::string& f) { return "IMPORTDXF\nFILE \"" + f + "\"\nGO\nEND\n"; }, true},
+        {"DPF", [](const std::string& f) { return "IMPORTDPF \"" + f + "\"\n"; }, true},
+        {"HP-GL", [](const std::string& f) { return "IMPORTHPGL \"" + f + "\"\n"; }, true},
+        {"IPC-D-356", [](const std::string& f) { return "IMPORTIPCD356 \"" + f + "\"\n"; }, true},
+        {"NC", [](const std::string& f) { return "IMPORTNC \"" + f + "\"\n"; }, true},
+        {"Gerber", [](const std::string& f) { return "MERGEGERBER \"" + f + "\"\n"; }, false},
+    };
+    const struct {
+        std::string file;
+        const char* message;
+    } files[] = {{fifo, "Can't open "}, {"/dev/zero", "Can't open "}, {huge, "File too large: "}};
+    for (const auto& import : imports)
+        for (const auto& file : files) {
+            if (file.file == huge && !import.bounded)
+                continue;
+            SCOPED_TRACE(std::string(import.name) + " of " + file.file);
+            pxtest::ProgramRunOptions run;
+            run.deadline = std::chrono::seconds(30);
+            const Outcome o =
+                pxtest::RunProgram(m_program,
+                                   {"--batch", "-M", MacroFile("MACRO Main\n" + import.lines(file.file) + "ENDMACRO\n"),
+                                    "-R", "Main"},
+                                   m_folder.Path(), run);
+            EXPECT_FALSE(o.timedOut);
+            EXPECT_EQ(o.code, kExitImportFailed) << o.log;
+            EXPECT_NE(o.log.find(file.message + file.file), std::string::npos) << o.log;
+        }
 }
 
 // A Gerber file cut inside a region opens with what it holds, but the batch run ends with its own

@@ -5,8 +5,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -32,6 +30,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 #include "model/PolyItem.h"
 #include "model/Text.h"
@@ -121,7 +120,6 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
     int cls = 19;
     bool inQuotes = false, skipEol = false, inAttr = false;
     int vCount = -1;
-    std::size_t vResume = std::string::npos;
     const auto store = [&](char c) {
         if (text.size() >= kDpfMaxRecord)
             DpfStop("DPF record longer than " + std::to_string(kDpfMaxRecord) + " characters near byte " +
@@ -134,28 +132,21 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
             ++m_pos;
             continue;
         }
-        if (kind == kDpfVectorGroup && vCount <= 2) {
-            if (vCount < 2) {
-                if (c == '\n' || c == '\r') {
-                    // A group that never opens ends with its line.
-                    const int n = PeekPrintable(m_pos + 1);
-                    if (DpfLetter(n))
-                        break;
-                    ++m_pos;
-                    continue;
-                }
-                store(static_cast<char>(c));
+        // A group's record ends with its second opening parenthesis: its contents are the
+        // records that follow, up to its closing parentheses with the options after them.
+        if (kind == kDpfVectorGroup) {
+            if (c == '\n' || c == '\r') {
+                // A group that never opens ends with its line.
+                const int n = PeekPrintable(m_pos + 1);
+                if (DpfLetter(n))
+                    break;
                 ++m_pos;
-                if (c == '(' && ++vCount == 2)
-                    vResume = m_pos;
                 continue;
             }
-            // The group's contents are read after it; only its closing parenthesis is kept here.
-            if (c == ')') {
-                store(')');
-                ++vCount;
-            }
+            store(static_cast<char>(c));
             ++m_pos;
+            if (c == '(' && ++vCount == 2)
+                break;
             continue;
         }
         if (skipEol) {
@@ -197,7 +188,7 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
                 inAttr = true;
                 ordinary = true;
             } else if (!kind) {
-                ++m_pos;
+                m_recordStart = m_pos++;
                 return kDpfOpenLevel;
             } else {
                 break;
@@ -209,7 +200,7 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
             } else if (kind) {
                 break;
             } else {
-                ++m_pos;
+                m_recordStart = m_pos++;
                 kind = kDpfCloseLevel;
                 cls = 19;
                 continue;
@@ -217,6 +208,8 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
         }
         if (!kind) {
             kind = DpfKindOfLetter(c);
+            if (kind)
+                m_recordStart = m_pos;
             ++m_pos;
             if (kind == kDpfVectorGroup)
                 vCount = 0;
@@ -254,8 +247,7 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
         ++m_pos;
     }
     if (kind == kDpfVectorGroup) {
-        if (vResume != std::string::npos)
-            m_pos = vResume;
+        number = vCount == 2 ? 1 : 0;
         return kind;
     }
     if (!kind)
@@ -273,6 +265,18 @@ int CDpfRecordReader::Next(std::string& text, int& number, bool& hasDefinition)
         for (char& ch : text)
             ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     return kind;
+}
+
+int CDpfRecordReader::RecordLine()
+{
+    // Records come in file order: the count goes on from where it stopped.
+    const std::size_t to = std::min(m_recordStart, m_buf.size());
+    for (; m_counted < to; ++m_counted) {
+        const char c = m_buf[m_counted];
+        if (c == '\n' || (c == '\r' && (m_counted + 1 >= m_buf.size() || m_buf[m_counted + 1] != '\n')))
+            ++m_line;
+    }
+    return m_line;
 }
 
 // --- the scan pass
@@ -552,6 +556,7 @@ int CDpfImport::FindOrAddDefinition(Level& level, const DpfDefinition& d)
         }
         DpfDefinition copy = d;
         copy.number = m_nextVariant++;
+        copy.fileNumber = n;
         copy.variant = -1;
         defs.push_back(std::move(copy));
         defs[static_cast<std::size_t>(at)].variant = static_cast<int>(defs.size()) - 1;
@@ -560,43 +565,165 @@ int CDpfImport::FindOrAddDefinition(Level& level, const DpfDefinition& d)
     }
     DpfDefinition copy = d;
     copy.number = n;
+    copy.fileNumber = n;
     copy.variant = -1;
     defs.push_back(std::move(copy));
     return static_cast<int>(defs.size()) - 1;
 }
 
-void CDpfImport::RepeatPoint(double& x, double& y) const
+namespace {
+
+// x' = a x + b y + tx, y' = c x + d y + ty.
+struct DpfAffine {
+    double a = 1, b = 0, c = 0, d = 1, tx = 0, ty = 0;
+    void Apply(double& x, double& y) const
+    {
+        const double nx = a * x + b * y + tx;
+        y = c * x + d * y + ty;
+        x = nx;
+    }
+};
+
+// Scaled, mirrored, turned about the origin (exactly for quarter turns), then moved.
+DpfAffine DpfGroupAffine(double scale, std::uint32_t mirror, double rotation, double x, double y)
 {
-    if (!m_group || !(m_group->scale > 0))
-        return;
-    x *= m_group->scale;
-    y *= m_group->scale;
-    if (m_group->mirror & kDpfMirrorX)
-        x = -x;
-    if (m_group->mirror & kDpfMirrorY)
-        y = -y;
-    if (m_group->rotation != 0) {
-        const double r = std::fmod(m_group->rotation, 360.0);
-        if (r == 90 || r == -270) {
-            const double t = x;
-            x = -y;
-            y = t;
-        } else if (r == 180 || r == -180) {
-            x = -x;
-            y = -y;
-        } else if (r == 270 || r == -90) {
-            const double t = x;
-            x = y;
-            y = -t;
-        } else {
-            const double a = r * kDpfPi / 180.0, c = std::cos(a), s = std::sin(a);
-            const double nx = x * c - y * s;
-            y = x * s + y * c;
-            x = nx;
+    const double sx = (mirror & kDpfMirrorX) ? -scale : scale, sy = (mirror & kDpfMirrorY) ? -scale : scale;
+    double cs = 1, sn = 0;
+    if (rotation != 0) {
+        const double r = std::fmod(rotation, 360.0);
+        if (r == 90 || r == -270)
+            cs = 0, sn = 1;
+        else if (r == 180 || r == -180)
+            cs = -1, sn = 0;
+        else if (r == 270 || r == -90)
+            cs = 0, sn = -1;
+        else if (r != 0) {
+            const double t = r * kDpfPi / 180.0;
+            cs = std::cos(t), sn = std::sin(t);
         }
     }
-    x += m_group->x;
-    y += m_group->y;
+    DpfAffine m;
+    m.a = cs * sx, m.b = -sn * sy, m.c = sn * sx, m.d = cs * sy, m.tx = x, m.ty = y;
+    return m;
+}
+
+// outer after inner.
+DpfAffine DpfCompose(const DpfAffine& outer, const DpfAffine& inner)
+{
+    DpfAffine m;
+    m.a = outer.a * inner.a + outer.b * inner.c;
+    m.b = outer.a * inner.b + outer.b * inner.d;
+    m.c = outer.c * inner.a + outer.d * inner.c;
+    m.d = outer.c * inner.b + outer.d * inner.d;
+    m.tx = outer.a * inner.tx + outer.b * inner.ty + outer.tx;
+    m.ty = outer.c * inner.tx + outer.d * inner.ty + outer.ty;
+    return m;
+}
+
+}  // namespace
+
+void CDpfImport::OpenGroup(Level& l, std::string text)
+{
+    if (m_openGroups >= kDpfMaxLevels)
+        DpfStop("DPF vector groups nested deeper than " + std::to_string(kDpfMaxLevels) + " levels.");
+    VectorGroup g;
+    g.x = l.qx;
+    g.y = l.qy;
+    while (!text.empty() && text.back() == '(')
+        text.pop_back();
+    ParsePoint(text, g.x, g.y);
+    g.first = l.data->items.size();
+    g.parent = l.open.empty() ? -1 : l.open.back();
+    l.groups.push_back(g);
+    l.open.push_back(static_cast<int>(l.groups.size()) - 1);
+    ++m_openGroups;
+}
+
+void CDpfImport::CloseGroup(Level& l, const std::string& text)
+{
+    VectorGroup& g = l.groups[static_cast<std::size_t>(l.open.back())];
+    // Opened with two parentheses, closed with two: the options follow the second.
+    if (++g.closings < 2)
+        return;
+    for (const std::string& f : DpfSplitFields(text)) {
+        const std::size_t eq = f.find('=');
+        if (f.empty() || eq == std::string::npos)
+            continue;
+        if (f[0] == 'R')
+            g.rotation = DpfNumber(f, eq + 1);
+        else if (f[0] == 'S')
+            g.scale = DpfNumber(f, eq + 1);
+        else if (f[0] == 'M') {
+            if (f.find('X', eq) != std::string::npos)
+                g.mirror |= kDpfMirrorX;
+            if (f.find('Y', eq) != std::string::npos)
+                g.mirror |= kDpfMirrorY;
+        }
+    }
+    if (!(g.scale > 0)) {
+        AddLogLine("DPF: vector group scale must be positive.", LOG_WARNING);
+        g.scale = 1.0;
+    }
+    g.applies = true;
+    g.last = l.data->items.size();
+    l.qx = g.x;
+    l.qy = g.y;
+    l.open.pop_back();
+    --m_openGroups;
+    if (l.open.empty())
+        ApplyGroups(l);
+}
+
+void CDpfImport::ApplyGroups(Level& l)
+{
+    std::vector<VectorGroup>& groups = l.groups;
+    if (groups.empty())
+        return;
+    std::vector<DpfAffine> placed(groups.size());
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        const VectorGroup& g = groups[i];
+        const DpfAffine own = g.applies ? DpfGroupAffine(g.scale, g.mirror, g.rotation, g.x, g.y) : DpfAffine{};
+        placed[i] = g.parent < 0 ? own : DpfCompose(placed[static_cast<std::size_t>(g.parent)], own);
+    }
+    // Each item takes the transform of the innermost group that holds it: the last one opened
+    // before it, or the nearest of that one's enclosing groups that still held it.
+    std::vector<DpfItem>& items = l.data->items;
+    std::size_t next = 1;
+    int inner = 0;
+    for (std::size_t i = groups[0].first; i < groups[0].last && i < items.size(); ++i) {
+        while (next < groups.size() && groups[next].first <= i)
+            inner = static_cast<int>(next++);
+        while (groups[static_cast<std::size_t>(inner)].last <= i)
+            inner = groups[static_cast<std::size_t>(inner)].parent;
+        DpfItem& item = items[i];
+        if (item.kind != 10 && item.kind != 11)
+            continue;  // flashes and contour ends stay where they are
+        const DpfAffine& m = placed[static_cast<std::size_t>(inner)];
+        m.Apply(item.x1, item.y1);
+        m.Apply(item.x2, item.y2);
+        if (item.kind == 11)
+            m.Apply(item.x3, item.y3);
+    }
+    groups.clear();
+}
+
+void CDpfImport::EndOpenGroups()
+{
+    int unclosed = 0;
+    for (Level& l : m_levels) {
+        if (l.open.empty())
+            continue;
+        unclosed += static_cast<int>(l.open.size());
+        for (int at : l.open)
+            l.groups[static_cast<std::size_t>(at)].last = l.data->items.size();
+        l.open.clear();
+        ApplyGroups(l);
+    }
+    m_openGroups = 0;
+    if (unclosed > 0)
+        AddLogLine("DPF: " + std::to_string(unclosed) +
+                       " vector group(s) not closed at the end of the file; their draws and arcs are not moved.",
+                   LOG_WARNING);
 }
 
 void CDpfImport::Store(int kind, double x1, double y1, double x2, double y2, double x3, double y3, bool cw)
@@ -608,6 +735,7 @@ void CDpfImport::Store(int kind, double x1, double y1, double x2, double y2, dou
     item.kind = kind;
     item.clockwise = cw;
     item.aperture = l.current >= 0 ? l.data->definitions[static_cast<std::size_t>(l.current)].number : -1;
+    item.line = m_recordLine;
     item.name = l.name;
     item.x1 = x1;
     item.y1 = y1;
@@ -640,10 +768,8 @@ void CDpfImport::Record(int kind, std::string& text, int number, bool hasDefinit
         break;
     }
     case kDpfCloseLevel: {
-        if (m_group) {
-            l.qx = m_group->x;
-            l.qy = m_group->y;
-            m_group.reset();
+        if (!l.open.empty()) {
+            CloseGroup(l, text);
             break;
         }
         if (m_levels.size() <= 1)
@@ -680,10 +806,7 @@ void CDpfImport::Record(int kind, std::string& text, int number, bool hasDefinit
         break;
     case kDpfDraw: {
         ParsePoint(text, l.px, l.py);
-        double ax = l.px, ay = l.py, bx = l.qx, by = l.qy;
-        RepeatPoint(ax, ay);
-        RepeatPoint(bx, by);
-        Store(10, ax, ay, bx, by, 0, 0, false);
+        Store(10, l.px, l.py, l.qx, l.qy, 0, 0, false);
         l.qx = l.px;
         l.qy = l.py;
         break;
@@ -701,11 +824,7 @@ void CDpfImport::Record(int kind, std::string& text, int number, bool hasDefinit
             from = comma + 1;
         }
         const bool cw = text.find(",CW") != std::string::npos;
-        double ax = l.px, ay = l.py, bx = l.qx, by = l.qy, cx = l.cx, cy = l.cy;
-        RepeatPoint(ax, ay);
-        RepeatPoint(bx, by);
-        RepeatPoint(cx, cy);
-        Store(11, ax, ay, bx, by, cx, cy, cw);
+        Store(11, l.px, l.py, l.qx, l.qy, l.cx, l.cy, cw);
         l.qx = l.px;
         l.qy = l.py;
         break;
@@ -717,6 +836,7 @@ void CDpfImport::Record(int kind, std::string& text, int number, bool hasDefinit
         l.aperture = number;
         if (hasDefinition) {
             DpfDefinition d;
+            d.line = m_recordLine;
             ParseDefinition(d, text, l.units);
             const int at = FindOrAddDefinition(l, d);
             if (l.data->definitions[static_cast<std::size_t>(at)].shape == kDpfContour && at == l.current)
@@ -735,38 +855,12 @@ void CDpfImport::Record(int kind, std::string& text, int number, bool hasDefinit
         }
         break;
     }
-    case kDpfVectorGroup: {
-        auto g = std::make_unique<VectorGroup>();
-        g->x = l.qx;
-        g->y = l.qy;
-        ParsePoint(text, g->x, g->y);
-        const std::size_t close = text.rfind(')');
-        if (close == std::string::npos) {
+    case kDpfVectorGroup:
+        if (number != 1)
             AddLogLine("DPF: vector group without its parentheses ignored.", LOG_WARNING);
-            break;
-        }
-        for (const std::string& f : DpfSplitFields(text.substr(close + 1))) {
-            const std::size_t eq = f.find('=');
-            if (f.empty() || eq == std::string::npos)
-                continue;
-            if (f[0] == 'R')
-                g->rotation = DpfNumber(f, eq + 1);
-            else if (f[0] == 'S')
-                g->scale = DpfNumber(f, eq + 1);
-            else if (f[0] == 'M') {
-                if (f.find('X', eq) != std::string::npos)
-                    g->mirror |= kDpfMirrorX;
-                if (f.find('Y', eq) != std::string::npos)
-                    g->mirror |= kDpfMirrorY;
-            }
-        }
-        if (!(g->scale > 0)) {
-            AddLogLine("DPF: vector group scale must be positive.", LOG_WARNING);
-            g->scale = 1.0;
-        }
-        m_group = std::move(g);
+        else
+            OpenGroup(l, text);
         break;
-    }
     default:
         break;
     }
@@ -782,7 +876,8 @@ bool CDpfImport::Scan(std::string bytes)
     m_levels.push_back(std::move(top));
     m_scratch = {};
     m_scratch.number = -1;
-    m_group.reset();
+    m_openGroups = 0;
+    m_flashing.clear();
     m_nextVariant = 65535;
     m_itemCount = 0;
     CDpfRecordReader reader(std::move(bytes));
@@ -792,10 +887,13 @@ bool CDpfImport::Scan(std::string bytes)
     std::int64_t records = 0;
     for (;;) {
         const int kind = reader.Next(text, number, hasDefinition);
-        if (kind < 1)
+        if (kind < 1) {
+            EndOpenGroups();
             return true;
+        }
         if (++records % 256 == 0)
             CheckAbort();
+        m_recordLine = reader.RecordLine();
         Record(kind, text, number, hasDefinition);
     }
 }
@@ -1029,8 +1127,13 @@ bool CDpfImport::MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, d
     const TRct<int> e = scratch.GetExtents(true);
     if (e.IsEmpty())
         return false;
-    d.size1 = e.x2 - e.x1;
-    d.size2 = e.y2 - e.y1;
+    // Extents at both ends of the coordinate range are wider than an int: the size is clamped as
+    // coordinates are.
+    const auto span = [](int from, int to) {
+        return static_cast<int>(std::min<std::int64_t>(std::int64_t(to) - from, 2000000000));
+    };
+    d.size1 = span(e.x1, e.x2);
+    d.size2 = span(e.y1, e.y2);
     w = d.size1 / 2540000.0;
     h = d.size2 / 2540000.0;
     return true;
@@ -1085,11 +1188,53 @@ bool CDpfImport::FlashBlock(DpfDefinition& d, DpfLevelData& data, const DpfItem&
     }
     DpfLevelData* contents = BlockContents(data, d);
     if (!contents)
-        throw CCommandAbortException("Unexpected internal failure.", "Warning", MsgOk | MsgIconWarning, LOG_WARNING);
+        DpfStop(NoContentsReason(data, d, item.line));
+    m_flashing.push_back(d.number);
+    struct Placed {
+        std::vector<int>& flashing;
+        ~Placed() { flashing.pop_back(); }
+    } placed{m_flashing};
     if (m_settings.createCustoms && !blockMode && DpfIsFlatBlock(*contents) && FlashBlockAsCustom(d, *contents, item, depth, target, list))
         return true;
     TranslateLevel(*contents, "", blockMode, target, list);
     return false;
+}
+
+std::string CDpfImport::NoContentsReason(const DpfLevelData& data, const DpfDefinition& d, int line) const
+{
+    const auto named = [](const DpfDefinition& def) {
+        const char* kind = def.shape == kDpfComplex ? "COMPLEX" : def.shape == kDpfBlock ? "block" : "aperture";
+        return std::string(kind) + " A" + std::to_string(def.fileNumber ? def.fileNumber : def.number) + " (line " +
+            std::to_string(def.line) + ")";
+    };
+    const std::string flashed = ", flashed at line " + std::to_string(line) + ".";
+    // References only lead to definitions made before: the chain ends.
+    std::vector<const DpfDefinition*> chain{&d};
+    for (;;) {
+        const DpfDefinition& at = *chain.back();
+        if (!at.reference) {
+            // The copy of a block inside its own parentheses has no contents: the block is not
+            // closed when they are read.
+            const bool placing = std::find(m_flashing.begin(), m_flashing.end(), at.number) != m_flashing.end();
+            if (chain.size() == 1)
+                return "DPF " + named(d) + (placing ? " is used inside its own contents" : " has no contents") +
+                    flashed;
+            return "DPF " + named(d) + " refers to " + named(at) +
+                (placing ? " inside that block's own contents" : ", which has no contents") + flashed;
+        }
+        const DpfDefinition* next = nullptr;
+        for (const DpfDefinition& r : data.definitions)
+            if (r.number == at.reference && &r != &at) {
+                next = &r;
+                break;
+            }
+        if (!next)
+            return "DPF " + named(d) + " refers to A" + std::to_string(at.reference) + ", which is not defined" +
+                flashed;
+        chain.push_back(next);
+        if (chain.size() > 64)
+            return "DPF " + named(d) + " refers through more than 64 definitions" + flashed;
+    }
 }
 
 bool CDpfImport::FlashBlockAsCustom(DpfDefinition& d, DpfLevelData& contents, const DpfItem& item, int depth,
@@ -1440,17 +1585,13 @@ bool CDpfImport::Read(std::string bytes, bool undoFrame)
 int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, bool report, bool batch,
                   bool undoFrame)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    std::string bytes;
+    FileRefusal why = FileRefusal::None;
+    if (!ReadRegularFile(path, kMaxImportFileBytes, bytes, &why)) {
         if (report)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
-        return 0;
-    }
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (in.bad()) {
-        if (report)
-            ShowMessage(MsgOk | MsgIconWarning, "Warning", "Can't open " + path);
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", FileRefusalMessage(path, why));
+        else
+            AddLogLine(FileRefusalMessage(path, why), LOG_ERROR);
         return 0;
     }
     layer.SetVisible(1, true);
@@ -1458,7 +1599,7 @@ int ImportDpfFile(CLayerTable& design, CLayer& layer, const std::string& path, b
     settings.createCustoms = ProfileGetInt("DPF", "Create Customs", 1) != 0;
     settings.unitsGlobal = ProfileGetInt("DPF", "Units Global", 1) != 0;
     CDpfImport run(design, layer, settings);
-    const bool ok = run.Read(bytes.str(), undoFrame);
+    const bool ok = run.Read(std::move(bytes), undoFrame);
     if (!batch) {
         design.ConvertCustomsToIntrinsics();
         design.CorrectCustomApertureOrigins(false);

@@ -61,15 +61,21 @@ public:
     // The next record: its text (without its letter), for A and P records the leading number, and
     // whether the text held a definition ("=" and what follows). kDpfEnd at the end of input.
     // Throws CCommandAbortException for a record longer than kDpfMaxRecord characters.
+    // A V record's number is 1 when its two opening parentheses opened the group.
     int Next(std::string& text, int& number, bool& hasDefinition);
     std::size_t Position() const { return m_pos; }
     std::size_t Size() const { return m_buf.size(); }
+    // The 1-based line where the last record began.
+    int RecordLine();
 
 private:
     int PeekPrintable(std::size_t from) const;
 
     std::string m_buf;
     std::size_t m_pos = 0;
+    std::size_t m_recordStart = 0;
+    std::size_t m_counted = 0;  // bytes whose line ends are in m_line
+    int m_line = 1;
 };
 
 struct tagREALDCODE {
@@ -109,12 +115,15 @@ struct DpfDefinition {
     std::vector<tagREALDCODE> realised;
     bool conversionLogged = false;
     bool measured = false;
+    int line = 0;  // of the record that defined it
+    int fileNumber = 0;  // the number the file gives it (a variant has a number of its own)
 };
 
 struct DpfItem {
     int kind = 0;  // 0 contour end, 8 flash, 10 draw, 11 arc
     bool clockwise = false;
     int aperture = -1;
+    int line = 0;  // of its record
     std::string name;
     double x1 = 0, y1 = 0, x2 = 0, y2 = 0, x3 = 0, y3 = 0;
 };
@@ -145,6 +154,16 @@ public:
     const DpfLevelData& Top() const { return *m_top; }
 
 private:
+    // A vector group moves the draws and arcs stored from its opening to its closing; its options
+    // come after its closing parentheses, so it is applied when they are read.
+    struct VectorGroup {
+        double x = 0, y = 0, rotation = 0, scale = 1.0;
+        std::uint32_t mirror = 0;
+        std::size_t first = 0, last = 0;  // the level's items it holds
+        int parent = -1;  // the enclosing group of the same level
+        int closings = 0;  // closing parentheses read
+        bool applies = false;  // closed with its options
+    };
     struct Level {
         int units = 6;  // 4 mm, 5 inch, 6 mils
         int aperture = -1;
@@ -153,6 +172,10 @@ private:
         std::shared_ptr<DpfLevelData> data;
         int current = -1;  // the current definition in data (-1 the scratch one)
         bool blockMode = false;
+        // The groups opened since this level's outermost open group opened, in that order, and
+        // the ones still open.
+        std::vector<VectorGroup> groups;
+        std::vector<int> open;
     };
     struct Transform {
         double rotation = 0;
@@ -161,11 +184,6 @@ private:
         double scale = 0;
         double x = 0, y = 0;
     };
-    struct VectorGroup {
-        double x = 0, y = 0, rotation = 0, scale = 1.0;
-        std::uint32_t mirror = 0;
-    };
-
     // scan pass
     void Record(int kind, std::string& text, int number, bool hasDefinition);
     double ToInches(double v, int units) const;
@@ -175,7 +193,12 @@ private:
     int FindOrAddDefinition(Level& level, const DpfDefinition& d);
     int LastVariant(const DpfLevelData& data, int number) const;
     void Store(int kind, double x1, double y1, double x2, double y2, double x3, double y3, bool cw);
-    void RepeatPoint(double& x, double& y) const;
+    void OpenGroup(Level& level, std::string text);
+    void CloseGroup(Level& level, const std::string& text);
+    // Moves the items of the level's groups, each once, when its outermost group has closed.
+    void ApplyGroups(Level& level);
+    // The groups a file leaves open move nothing themselves; those closed inside them do.
+    void EndOpenGroups();
 
     // translation pass
     struct Contour;
@@ -198,6 +221,9 @@ private:
                    CApertureList& list);
     bool MeasureBlock(DpfDefinition& d, DpfLevelData& data, double& w, double& h);
     DpfLevelData* BlockContents(DpfLevelData& data, const DpfDefinition& d, int hops = 0);
+    // Why BlockContents found nothing for a flash at that line: what the definition is and which
+    // one broke its chain of references.
+    std::string NoContentsReason(const DpfLevelData& data, const DpfDefinition& d, int line) const;
 
     CLayerTable& m_design;
     CLayer& m_layer;
@@ -205,7 +231,9 @@ private:
     std::vector<Level> m_levels;
     std::shared_ptr<DpfLevelData> m_top;
     DpfDefinition m_scratch;
-    std::unique_ptr<VectorGroup> m_group;
+    int m_openGroups = 0;
+    int m_recordLine = 0;
+    std::vector<int> m_flashing;  // numbers of the blocks being placed, outermost first
     int m_nextVariant = 65535;
     std::int64_t m_itemCount = 0;
     std::vector<Transform> m_transforms;

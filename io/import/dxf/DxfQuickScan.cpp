@@ -4,11 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <optional>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "platform/RegularFile.h"
 
 void DxfExtents::WidenX(double x)
 {
@@ -240,10 +242,14 @@ DxfQuickScanResult DxfQuickScan(std::istream& in)
 
 DxfQuickScanResult DxfQuickScanFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        return {};
-    return DxfQuickScan(in);
+    FileRefusal why = FileRefusal::None;
+    const std::unique_ptr<std::istream> in = OpenRegularFileStream(path, kMaxImportFileBytes, &why);
+    if (!in) {
+        DxfQuickScanResult refused;
+        refused.refusal = why;
+        return refused;
+    }
+    return DxfQuickScan(*in);
 }
 
 bool ScanDXFLayers(const std::string& path, tagDXFLAYERMAP& map, bool messages, DxfExtents* extents)
@@ -252,7 +258,10 @@ bool ScanDXFLayers(const std::string& path, tagDXFLAYERMAP& map, bool messages, 
     if (!r.opened) {
         if (messages) {
             char text[600];
-            std::snprintf(text, sizeof text, "Can't open \"%s\". File not found or is in use.", path.c_str());
+            if (r.refusal == FileRefusal::TooLarge)
+                std::snprintf(text, sizeof text, "%s", FileRefusalMessage(path, r.refusal).c_str());
+            else
+                std::snprintf(text, sizeof text, "Can't open \"%s\". File not found or is in use.", path.c_str());
             AddLogLine(text, LOG_WARNING);
             ShowMessage(48, "Import DXF", text);
         }

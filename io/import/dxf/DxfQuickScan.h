@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "appsvc/DxfLayerMap.h"
+#include "platform/RegularFile.h"
 
 struct DxfExtents {
     bool valid = false;
@@ -23,6 +24,8 @@ struct DxfExtents {
 
 struct DxfQuickScanResult {
     bool opened = false;
+    // Why the file was not opened.
+    FileRefusal refusal = FileRefusal::None;
     // A complete layer table was read; the layer map holds it.
     bool ok = false;
     tagDXFLAYERMAP layers;

@@ -5,11 +5,13 @@
 #include <cstring>
 #include <functional>
 #include <strings.h>
+#include <sys/stat.h>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "geom/DoublePoint.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -134,15 +136,15 @@ bool CDXFReader::Read(const std::string& path, const std::string& title, std::op
     Clear();
     m_title = title;
     SetPrompt(m_title.c_str(), "getting file size...");
-    m_fileSize = DXFFileSize(path);
-    if (m_fileSize == 0)
-        m_fileSize = 1;
-    std::FILE* f = path.empty() ? nullptr : std::fopen(path.c_str(), "rb");
+    FileRefusal why = FileRefusal::None;
+    std::FILE* f = OpenRegularFileAtMost(path, kMaxImportFileBytes, &why);
     if (!f) {
         Clear();
-        ReportError("Can't open " + path, -3);
+        ReportError(FileRefusalMessage(path, why), -3);
         return false;
     }
+    struct stat st {};
+    m_fileSize = ::fstat(::fileno(f), &st) == 0 && st.st_size > 0 ? static_cast<long long>(st.st_size) : 1;
     struct Closer {
         std::FILE* f;
         ~Closer() { std::fclose(f); }

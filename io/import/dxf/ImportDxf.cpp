@@ -613,33 +613,42 @@ bool CImportDXF::ExpandInsert(const CDXFInsert& insert, const std::string& layer
         Log(text);
         return false;
     }
+    // What an insert refused leaves out is lost: a batch run says so with its exit code.
+    const auto refuse = [this](const std::string& why) {
+        Log("Insert refused: " + why);
+        NoteFileReadWithLosses();
+        return true;
+    };
     for (const CDXFInsert* on : m_stack)
-        if (on->m_block == insert.m_block) {
-            Log("Insert refused: block " + insert.m_block + " inserts itself");
-            return true;
-        }
-    if (level >= kMaxNesting) {
-        Log("Insert refused: nesting deeper than 64 at block " + insert.m_block);
-        return true;
-    }
+        if (on->m_block == insert.m_block)
+            return refuse("block " + insert.m_block + " inserts itself");
+    if (level >= kMaxNesting)
+        return refuse("nesting deeper than 64 at block " + insert.m_block);
     const long long columns = std::max(1, insert.m_columns), rows = std::max(1, insert.m_rows);
-    if (columns * rows > kMaxArrayCells) {
-        Log("Insert refused: array of more than 1000000 cells at block " + insert.m_block);
-        return true;
-    }
+    if (columns * rows > kMaxArrayCells)
+        return refuse("array of more than 1000000 cells at block " + insert.m_block);
+    // Every cell is a step of its own: an array of arrays of an empty block converts nothing and
+    // would still run through the product of their cells.
+    const auto step = [&] {
+        if (++m_expanded <= kMaxExpansionSteps)
+            return true;
+        if (!m_expansionCapped)
+            refuse("more than 5000000 entities and array cells from blocks in the drawing");
+        m_expansionCapped = true;
+        return false;
+    };
     for (long long r = 0; r < rows && !m_expansionCapped; ++r)
         for (long long c = 0; c < columns && !m_expansionCapped; ++c) {
+            if (!step())
+                break;
+            CheckAbort();
             m_counts.deepestNesting = std::max(m_counts.deepestNesting, level);
             m_stack.push_back(&insert);
             m_cells.emplace_back(static_cast<int>(c), static_cast<int>(r));
             bool ok = true;
             for (const auto& e : block->m_entities) {
-                if (++m_expanded > kMaxExpandedEntities) {
-                    if (!m_expansionCapped)
-                        Log("Insert refused: more than 5000000 entities from blocks in the drawing");
-                    m_expansionCapped = true;
+                if (!step())
                     break;
-                }
                 if (e->m_type == DXF_T_LINE && e->m_lineType.empty()) {
                     e->m_lineType = block->m_lineType;
                     if (e->m_lineType.empty())

@@ -38,8 +38,9 @@ public:
     // Nesting of inserts beyond this and array cells beyond kMaxArrayCells are refused, logged.
     static constexpr int kMaxNesting = 64;
     static constexpr long long kMaxArrayCells = 1000000;
-    // Entities converted from blocks in one run: nested arrays multiply, this bounds the product.
-    static constexpr long long kMaxExpandedEntities = 5000000;
+    // Entities converted from blocks and cells entered in one run (an insert without an array is
+    // one cell): nested arrays multiply, this bounds the product.
+    static constexpr long long kMaxExpansionSteps = 5000000;
 
     explicit CImportDXF(CLayerTable& design);
     ~CImportDXF() override;

@@ -1,11 +1,13 @@
 #include "io/import/dxf/ImportDxfDialog.h"
 
 #include <cmath>
-#include <fstream>
+#include <istream>
+#include <memory>
 
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "io/import/dxf/DxfMapping.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -238,9 +240,10 @@ void CImportDXFDialog::Cancel() { m_map.Free(); }
 std::vector<std::string> DxfBlockNames(const std::string& path)
 {
     std::vector<std::string> names;
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
+    const std::unique_ptr<std::istream> file = OpenRegularFileStream(path, kMaxImportFileBytes);
+    if (!file)
         return names;
+    std::istream& in = *file;
     std::string code, value;
     bool inBlock = false;
     const auto trimmed = [](std::string& s) {

@@ -18,6 +18,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "platform/RegularFile.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -1215,6 +1216,10 @@ bool CHpglImport::Run(const std::string& path)
     bool ok = true;
     if (!path.empty()) {
         m_reader = std::make_unique<CHpglReader>(path);
+        if (!m_reader->IsOpen()) {
+            ShowMessage(MsgOk | MsgIconWarning, "Warning", FileRefusalMessage(path, m_reader->Refusal()));
+            ok = false;
+        }
         std::string instruction;
         try {
             while (NextInstruction(instruction))

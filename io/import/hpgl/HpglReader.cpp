@@ -47,13 +47,14 @@ CHpglReader::CHpglReader(const std::string& fileName) : m_labelTerminator(1, kEt
     m_buffer = std::make_unique<char[]>(static_cast<std::size_t>(kChunkSize));
     if (fileName.empty())
         return;
-    m_file = std::fopen(fileName.c_str(), "rb");
+    m_file = OpenRegularFileAtMost(fileName, kMaxImportFileBytes, &m_refusal);
     if (!m_file)
         return;
     struct stat st {};
-    if (fstat(fileno(m_file), &st) != 0 || !S_ISREG(st.st_mode)) {
+    if (fstat(fileno(m_file), &st) != 0) {
         std::fclose(m_file);
         m_file = nullptr;
+        m_refusal = FileRefusal::CannotOpen;
         return;
     }
     BuildTable();

@@ -10,6 +10,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/RegularFile.h"
+
 class CException_ParseFailed : public std::runtime_error {
 public:
     explicit CException_ParseFailed(const std::string& message) : std::runtime_error(message) {}
@@ -25,6 +27,8 @@ public:
     CHpglReader& operator=(const CHpglReader&) = delete;
 
     bool IsOpen() const { return m_open; }
+    // Why a named file did not open.
+    FileRefusal Refusal() const { return m_refusal; }
     int64_t FileSize() const { return m_fileSize; }
     // False when the input is exhausted; throws CException_ParseFailed when an instruction or
     // escape sequence cannot be completed before the end of the file.
@@ -75,6 +79,7 @@ private:
     int64_t m_bytesLeft = 0;
     uint64_t m_batch = 0;
     bool m_open = false;
+    FileRefusal m_refusal = FileRefusal::None;
     bool m_ended = false;  // the rest of the file is to be ignored
     std::FILE* m_file = nullptr;
     std::unique_ptr<char[]> m_buffer;

@@ -1,9 +1,11 @@
 #include "io/import/idf/IdfReader.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
+#include <istream>
+#include <memory>
 #include <sstream>
 
 #include "core/StringTable.h"
@@ -12,6 +14,7 @@
 #include "geom/Polygon.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
+#include "platform/RegularFile.h"
 
 namespace {
 
@@ -53,10 +56,14 @@ void IdfTextProp(CDbPoly& poly, const char* name, const std::string& value)
 
 CImportIDF::CImportIDF(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw CIdfError("Unable to open file \"" + path + "\": " + std::strerror(errno));
-    m_lines = IdfLines(in);
+    FileRefusal why = FileRefusal::None;
+    const std::unique_ptr<std::istream> in = OpenRegularFileStream(path, kMaxImportFileBytes, &why);
+    if (!in) {
+        if (why == FileRefusal::CannotOpen)
+            throw CIdfError("Unable to open file \"" + path + "\": " + std::strerror(errno));
+        throw CIdfError(FileRefusalMessage(path, why));
+    }
+    m_lines = IdfLines(*in);
 }
 
 CImportIDF::CImportIDF(const std::string& text, bool)
@@ -141,7 +148,9 @@ void CImportIDF::ReadLoops(std::vector<std::unique_ptr<CDbPoly>>& out, bool mark
             break;
         int label = 0;
         double x = 0, y = 0, angle = 0;
-        if (std::sscanf(m_line.c_str(), "%d %lf %lf %lf", &label, &x, &y, &angle) < 4 || !std::isfinite(angle))
+        // An arc's included angle lies within a full turn either way.
+        if (std::sscanf(m_line.c_str(), "%d %lf %lf %lf", &label, &x, &y, &angle) < 4 || !std::isfinite(angle) ||
+            std::fabs(angle) > 360)
             Unexpected();
         const TPt<int> p(ToDb(x), ToDb(y));
         if (label != previousLabel || !poly) {
@@ -157,7 +166,7 @@ void CImportIDF::ReadLoops(std::vector<std::unique_ptr<CDbPoly>>& out, bool mark
             TPt<int> centre((previous.x / 2) + (p.x / 2), (previous.y / 2) + (p.y / 2));
             if (r > 0 && r < 2.0e9)
                 ArcCentreFromRadius(previous, p, static_cast<int>(std::lround(r)), angle < 0, 25,
-                                    std::abs(static_cast<int>(angle)) > 180, centre);
+                                    std::fabs(angle) > 180, centre);
             poly->AddCrn(centre, true, angle < 0);
             poly->AddCrn(p);
         } else {
