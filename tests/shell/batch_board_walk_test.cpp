@@ -18,6 +18,7 @@
 #include "ProgramRunner.h"
 #include "gerber/GerberTestdata.h"
 #include "platform/Paths.h"
+#include "support/Sanitizers.h"
 #include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
@@ -99,20 +100,8 @@ fs::path TestdataRoot() { return GerberTestdataRoot().parent_path(); }
 // The bounds hold on a loaded two-core machine; the largest boards take a netlist bitmap of
 // several gigapixels.
 constexpr std::chrono::seconds kBoardDeadline{900};
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-#define PX_WALK_SANITIZED 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer)
-#define PX_WALK_SANITIZED 1
-#endif
-#endif
-#ifdef PX_WALK_SANITIZED
-constexpr bool kSanitized = true;
-constexpr long kPeakKilobytes = 0;  // the sanitizers' shadow memory is no measure of the program's
-#else
-constexpr bool kSanitized = false;
-constexpr long kPeakKilobytes = 2L * 1024 * 1024;
-#endif
+// The sanitizers' shadow memory is no measure of the program's.
+constexpr long kPeakKilobytes = kSanitized ? 0 : 2L * 1024 * 1024;
 
 std::string Quoted(const fs::path& p) { return "\"" + p.string() + "\""; }
 
