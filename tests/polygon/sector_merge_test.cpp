@@ -17,6 +17,7 @@
 #include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "support/Sanitizers.h"
 
 namespace {
 
@@ -147,6 +148,26 @@ Flattened FlattenThreeWays(const CZandroPolyList& l)
         f.four->FlattenBXData();
     }
     return f;
+}
+
+// The layer flattened on four threads; on one too but under ThreadSanitizer (kThreadRunsOnly):
+// the same polygons in the same order.
+Layer FlattenedOnFourAsOnOne(const CZandroPolyList& l)
+{
+    Layer four = CopyOf(l);
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    if (!kThreadRunsOnly) {
+        const Layer one = CopyOf(l);
+        {
+            ThreadLimit limit(1);
+            one->FlattenBXData();
+        }
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    }
+    return four;
 }
 
 // A contour's edges as text from its lowest-left vertex on (where a contour starts is the
@@ -517,18 +538,9 @@ TEST(ZandroSectorMerge, ClearancesFarFromTheRunComeBackAsInOneGraph)
         }
     }
     ExpectAsWholeGraph(*l, Same::kAnyOrder);
-    const Layer one = CopyOf(*l), four = CopyOf(*l);
-    {
-        ThreadLimit limit(1);
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
-    EXPECT_EQ(one->NumPolys(), 1 + islands);
-    EXPECT_EQ(CountVoids(*one), kSide * kSide - covered);
-    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    const Layer four = FlattenedOnFourAsOnOne(*l);
+    EXPECT_EQ(four->NumPolys(), 1 + islands);
+    EXPECT_EQ(CountVoids(*four), kSide * kSide - covered);
 }
 
 TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
@@ -557,19 +569,8 @@ TEST(ZandroSectorMerge, ManyEdgedGonPadsAsInOneGraph) { ExpectAsWholeGraph(*GonP
 // The tiles of a many-edged list give the same polygons in the same order on one thread and on four.
 TEST(ZandroSectorMerge, ManyEdgedListsAsOnOneThread)
 {
-    for (const Layer& layer : {ChordedTraces(100000), GonPads(100000)}) {
-        const Layer one = CopyOf(*layer), four = CopyOf(*layer);
-        {
-            ThreadLimit limit(1);
-            one->FlattenBXData();
-        }
-        {
-            ThreadLimit limit(4);
-            four->FlattenBXData();
-        }
-        EXPECT_FALSE(one->IsEmpty());
-        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
-    }
+    for (const Layer& layer : {ChordedTraces(100000), GonPads(100000)})
+        EXPECT_FALSE(FlattenedOnFourAsOnOne(*layer)->IsEmpty());
 }
 
 // A board as the benchmark draws it: the outline, a clearance round every pad, then the pads and
@@ -600,17 +601,7 @@ TEST(ZandroSectorMerge, TracesAcrossEveryClearanceAsInOneGraph)
 {
     const Layer layer = FlatBoardLike(4000);
     ExpectAsWholeGraph(*layer, Same::kEquivalent, 1e-6);
-    const Layer one = CopyOf(*layer), four = CopyOf(*layer);
-    {
-        ThreadLimit limit(1);
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
-    EXPECT_GT(CountOf(*one).voids, 100);
-    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    EXPECT_GT(CountOf(*FlattenedOnFourAsOnOne(*layer)).voids, 100);
 }
 
 }  // namespace
