@@ -250,6 +250,10 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     EXPECT_EQ(a.outlines, b.outlines);
     EXPECT_EQ(a.voids, b.voids);
     EXPECT_NEAR(fast.Area(), whole.Area(), areaShare * whole.Area());
+    // Both ways merge sectors, tiles and graphs on the step threads; the comparisons of their
+    // polygons do not (kThreadRunsOnly).
+    if (kThreadRunsOnly)
+        return;
     fast.RecomputeBBox();
     whole.RecomputeBBox();
     const Layer between(fast.XOR(&whole, 6));
