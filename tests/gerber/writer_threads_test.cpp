@@ -23,6 +23,7 @@
 #include "io/gerber/GerberWriter.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "support/SanitizerBuild.h"
 #include "support/Units.h"
 
 namespace fs = std::filesystem;
@@ -83,10 +84,14 @@ protected:
 
     // Writes layer n on one thread and on several; each several-thread file must equal the first,
     // which is returned.
+    // Under ThreadSanitizer the walk on two threads is the one the others are held to
+    // (kThreadRunsOnly).
     Written ExpectSameOnThreads(const tagFILEFORMAT& format, int n = 0)
     {
-        const Written one = Write(format, 1, n);
+        const Written one = Write(format, kThreadRunsOnly ? 2 : 1, n);
         for (unsigned threads : {2u, 3u, 8u}) {
+            if (kThreadRunsOnly && threads == 2)
+                continue;
             SCOPED_TRACE(threads);
             const Written many = Write(format, threads, n);
             EXPECT_EQ(one.ok, many.ok);

@@ -9,6 +9,7 @@
 
 #include "libs/polygon/ZandroContourIndex.h"
 #include "libs/polygon/ZandroPEdgeList.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -72,7 +73,8 @@ TEST(ZandroContourRows, SideIsTheWholeContoursRayCast)
 {
     std::mt19937 rng(20270103);
     int cases = 0, inside = 0, on = 0;
-    for (int round = 0; round < 24; ++round) {
+    // On one thread: ThreadSanitizer takes six rounds, every scale with either kind of band.
+    for (int round = 0; round < TsanSize(24, 6); ++round) {
         const int scale = round % 3 == 0 ? 1 : round % 3 == 1 ? 10 : 1000;
         std::unique_ptr<CZandroPEdgeList> c(RandomBand(rng, 40 + 20 * round, scale, round % 2 == 1));
         ASSERT_GE(c->NumEdges(), 64);

@@ -16,6 +16,7 @@
 #include "ClipperArea.h"
 #include "LayerShapes.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -415,7 +416,8 @@ TEST(ZandroConvexOffset, RandomConvexContoursAsThroughTheGraph)
         directArea += direct->Area();
         graphArea += graph->Area();
     };
-    for (int round = 0; round < 120; ++round) {
+    // On one thread: ThreadSanitizer takes the first 20 rounds.
+    for (int round = 0; round < TsanSize(120, 20); ++round) {
         const int cx = (int)(rng() % 1000000) - 500000, cy = (int)(rng() % 1000000) - 500000;
         const int r = 2000 + (int)(rng() % 60000);
         // Vertices at random angles round a circle, a regular polygon turned at random, and an

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "libs/polygon/ZandroNodeTree.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 using DP = CZandroDPt;
@@ -301,7 +302,9 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
     double x = 0.0, y = 0.0;
     CZandroNode* near = nullptr;
     int found = 0;
-    for (int i = 0; i < 20000; ++i) {
+    // On one thread: ThreadSanitizer takes a quarter of the walk.
+    const int steps = TsanSize(20000, 5000);
+    for (int i = 0; i < steps; ++i) {
         const int most = i % 50 == 0 ? 4000 : i % 7 == 0 ? 300 : 25;
         const int sx = step(most);
         const double qx = (rng() % 4) * 0.25;
@@ -316,7 +319,7 @@ TEST(ZandroNodeTree, SearchNearTheLastNodeAsFromTheRoot)
         found += fromRoot.NumNodes() == before ? 1 : 0;
         near = b;
     }
-    EXPECT_GT(found, 2000);  // the walk comes back within the tolerance often enough
+    EXPECT_GT(found, steps / 10);  // the walk comes back within the tolerance often enough
 }
 
 // The same over a deeper tree against a search and a Create, each walking from the root, with

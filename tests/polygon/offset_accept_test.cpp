@@ -16,6 +16,7 @@
 #include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -80,10 +81,16 @@ Layer PlaneWithClearances(int pads)
     return l;
 }
 
+// The swept regions and Clipper are the references: under ThreadSanitizer the sizing runs alone
+// (kThreadRunsOnly).
 void ExpectSizedAsBySweptRegions(const CZandroPolyList& l, int d)
 {
     SCOPED_TRACE("sized by " + std::to_string(d));
     Layer sized(l.Size(d, 6));
+    if (kThreadRunsOnly) {
+        EXPECT_TRUE(sized && !sized->IsEmpty());
+        return;
+    }
     Layer regions;
     {
         CZandroGraphOffset swept;
@@ -134,7 +141,7 @@ void ExpectRightWhereTheyDiffer(const CZandroPolyList& in, int d, const CZandroP
 
 TEST(ZandroOffsetCurves, BoardLayerSizedAsBySweptRegions)
 {
-    Layer board = MergedBoard(1500);
+    Layer board = MergedBoard(TsanSize(1500, 1100));
     ASSERT_GT(board->NumPolys(), 10);
     for (const int d : {-5000, -100, 2000, 5000})
         ExpectSizedAsBySweptRegions(*board, d);
@@ -142,7 +149,7 @@ TEST(ZandroOffsetCurves, BoardLayerSizedAsBySweptRegions)
 
 TEST(ZandroOffsetCurves, MergedNetsSizedAsBySweptRegions)
 {
-    Layer nets = MergedPadsAndTraces(1200);
+    Layer nets = MergedPadsAndTraces(TsanSize(1200, 800));
     ASSERT_GT(CountVoids(*nets), 10);
     for (const int d : {-5000, 3000})
         ExpectSizedAsBySweptRegions(*nets, d);

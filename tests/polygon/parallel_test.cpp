@@ -23,6 +23,7 @@
 #include "libs/polygon/ZandroMem.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -75,18 +76,22 @@ Results RunAt(const CZandroPolyList& layer, int threads, bool sized)
     return r;
 }
 
-// Flattened (and sized) on one thread and on four: the same polygons in the same order.
+// Flattened (and sized) on one thread and on four: the same polygons in the same order. Under
+// ThreadSanitizer the run on four threads goes alone (kThreadRunsOnly).
 void ExpectSameOnFourThreads(const CZandroPolyList& layer, bool sized)
 {
-    const Results one = RunAt(layer, 1, sized), four = RunAt(layer, 4, sized);
-    EXPECT_FALSE(one.flat.empty());
+    const Results four = RunAt(layer, 4, sized);
+    EXPECT_FALSE(four.flat.empty());
+    if (sized) {
+        EXPECT_FALSE(four.grown.empty());
+        EXPECT_FALSE(four.shrunk.empty());
+    }
+    if (kThreadRunsOnly)
+        return;
+    const Results one = RunAt(layer, 1, sized);
     EXPECT_EQ(one.flat, four.flat);
     EXPECT_EQ(one.grown, four.grown);
     EXPECT_EQ(one.shrunk, four.shrunk);
-    if (sized) {
-        EXPECT_FALSE(one.grown.empty());
-        EXPECT_FALSE(one.shrunk.empty());
-    }
 }
 
 TEST(ZandroThreads, PadsMergedBySectorsAsOnOneThread) { ExpectSameOnFourThreads(*ParallelPads(10500), false); }
@@ -515,9 +520,11 @@ TEST(ZandroThreads, OneLargeGraphLateInAStepAsOnOneThread)
             });
             return merged + "|" + flat;
         };
-        const std::string one = run(1);
-        EXPECT_GT(one.size(), 10u);
-        EXPECT_EQ(one, run(4));
+        const std::string four = run(4);
+        EXPECT_GT(four.size(), 10u);
+        if (!kThreadRunsOnly) {
+            EXPECT_EQ(run(1), four);
+        }
     }
 }
 

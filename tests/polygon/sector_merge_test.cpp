@@ -17,6 +17,7 @@
 #include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -149,6 +150,26 @@ Flattened FlattenThreeWays(const CZandroPolyList& l)
     return f;
 }
 
+// The layer flattened on four threads; on one too but under ThreadSanitizer (kThreadRunsOnly):
+// the same polygons in the same order.
+Layer FlattenedOnFourAsOnOne(const CZandroPolyList& l)
+{
+    Layer four = CopyOf(l);
+    {
+        ThreadLimit limit(4);
+        four->FlattenBXData();
+    }
+    if (!kThreadRunsOnly) {
+        const Layer one = CopyOf(l);
+        {
+            ThreadLimit limit(1);
+            one->FlattenBXData();
+        }
+        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    }
+    return four;
+}
+
 // A contour's edges as text from its lowest-left vertex on (where a contour starts is the
 // graph's choice).
 std::string SectorContourText(const CZandroPEdgeList* c)
@@ -229,6 +250,10 @@ void ExpectAsWholeGraph(const CZandroPolyList& layer, Same same, double areaShar
     EXPECT_EQ(a.outlines, b.outlines);
     EXPECT_EQ(a.voids, b.voids);
     EXPECT_NEAR(fast.Area(), whole.Area(), areaShare * whole.Area());
+    // Both ways merge sectors, tiles and graphs on the step threads; the comparisons of their
+    // polygons do not (kThreadRunsOnly).
+    if (kThreadRunsOnly)
+        return;
     fast.RecomputeBBox();
     whole.RecomputeBBox();
     const Layer between(fast.XOR(&whole, 6));
@@ -517,18 +542,9 @@ TEST(ZandroSectorMerge, ClearancesFarFromTheRunComeBackAsInOneGraph)
         }
     }
     ExpectAsWholeGraph(*l, Same::kAnyOrder);
-    const Layer one = CopyOf(*l), four = CopyOf(*l);
-    {
-        ThreadLimit limit(1);
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
-    EXPECT_EQ(one->NumPolys(), 1 + islands);
-    EXPECT_EQ(CountVoids(*one), kSide * kSide - covered);
-    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    const Layer four = FlattenedOnFourAsOnOne(*l);
+    EXPECT_EQ(four->NumPolys(), 1 + islands);
+    EXPECT_EQ(CountVoids(*four), kSide * kSide - covered);
 }
 
 TEST(ZandroSectorMerge, CrowdedClearancesAsInOneGraph)
@@ -557,19 +573,8 @@ TEST(ZandroSectorMerge, ManyEdgedGonPadsAsInOneGraph) { ExpectAsWholeGraph(*GonP
 // The tiles of a many-edged list give the same polygons in the same order on one thread and on four.
 TEST(ZandroSectorMerge, ManyEdgedListsAsOnOneThread)
 {
-    for (const Layer& layer : {ChordedTraces(100000), GonPads(100000)}) {
-        const Layer one = CopyOf(*layer), four = CopyOf(*layer);
-        {
-            ThreadLimit limit(1);
-            one->FlattenBXData();
-        }
-        {
-            ThreadLimit limit(4);
-            four->FlattenBXData();
-        }
-        EXPECT_FALSE(one->IsEmpty());
-        EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
-    }
+    for (const Layer& layer : {ChordedTraces(100000), GonPads(100000)})
+        EXPECT_FALSE(FlattenedOnFourAsOnOne(*layer)->IsEmpty());
 }
 
 // A board as the benchmark draws it: the outline, a clearance round every pad, then the pads and
@@ -600,17 +605,7 @@ TEST(ZandroSectorMerge, TracesAcrossEveryClearanceAsInOneGraph)
 {
     const Layer layer = FlatBoardLike(4000);
     ExpectAsWholeGraph(*layer, Same::kEquivalent, 1e-6);
-    const Layer one = CopyOf(*layer), four = CopyOf(*layer);
-    {
-        ThreadLimit limit(1);
-        one->FlattenBXData();
-    }
-    {
-        ThreadLimit limit(4);
-        four->FlattenBXData();
-    }
-    EXPECT_GT(CountOf(*one).voids, 100);
-    EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
+    EXPECT_GT(CountOf(*FlattenedOnFourAsOnOne(*layer)).voids, 100);
 }
 
 }  // namespace

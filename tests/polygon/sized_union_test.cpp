@@ -22,6 +22,7 @@
 #include "PolyDump.h"
 #include "ResultChecks.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -120,6 +121,9 @@ TEST(ZandroSizedUnion, LayersAsInOneGraph)
         for (int d : l.sizes) {
             SCOPED_TRACE(std::string(l.name) + " by " + std::to_string(d));
             Layer listed(l.layer->Size(d, 8));
+            ASSERT_TRUE(listed);
+            if (kThreadRunsOnly)
+                continue;  // the one graph is the reference
             Layer graph = SizedInOneGraph(*l.layer, d);
             ASSERT_TRUE(listed && graph);
             EXPECT_FALSE(graph->IsEmpty());

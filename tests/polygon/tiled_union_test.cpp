@@ -20,6 +20,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroRectUnion.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -117,12 +118,16 @@ Layer Union(const CZandroPolyList& layer, int threads, bool oneGraph)
     return Layer(layer.Merge(7));
 }
 
-// The union by pieces is that of one graph; on four threads the same text as on one.
+// The union by pieces is that of one graph; on four threads the same text as on one. Under
+// ThreadSanitizer the union on four threads runs alone (kThreadRunsOnly).
 void ExpectAsOneGraph(const CZandroPolyList& layer)
 {
+    const Layer four = Union(layer, 4, false);
+    ASSERT_FALSE(four->IsEmpty());
+    if (kThreadRunsOnly)
+        return;
     const Layer one = Union(layer, 1, true);
     const Layer pieces = Union(layer, 1, false);
-    const Layer four = Union(layer, 4, false);
     ASSERT_FALSE(one->IsEmpty());
     EXPECT_EQ(DumpPolygons(*pieces), DumpPolygons(*four));
     EXPECT_EQ(pieces->NumPolys(), one->NumPolys());
@@ -187,10 +192,12 @@ TEST(ZandroTiledUnion, PadColumnsApartAsOneGraph)
         if (c.twice)
             for (int i = 0; i < 1100; ++i)
                 layer->Add(Poly(Gon32(2000000 + (i % c.cols) * 10000 + ((i / c.cols) % 2) * 4000, (i / c.cols) * 6000, 4000)));
+        const Layer four = Union(*layer, 4, false);
+        EXPECT_EQ(four->NumPolys(), c.cols * (c.twice ? 2 : 1));
+        if (kThreadRunsOnly)
+            continue;
         const Layer one = Union(*layer, 1, true);
         const Layer pieces = Union(*layer, 1, false);
-        const Layer four = Union(*layer, 4, false);
-        EXPECT_EQ(pieces->NumPolys(), c.cols * (c.twice ? 2 : 1));
         EXPECT_EQ(DumpPolygons(*pieces), DumpPolygons(*one));
         EXPECT_EQ(DumpPolygons(*four), DumpPolygons(*one));
     }
@@ -233,11 +240,11 @@ TEST(ZandroTiledUnion, BoardLikeLayerAsOneGraph)
 {
     {
         SCOPED_TRACE("pads and traces");
-        ExpectAsOneGraph(*BoardLike(2400, false));
+        ExpectAsOneGraph(*BoardLike(TsanSize(2400, 1680), false));
     }
     {
         SCOPED_TRACE("with the pour");
-        ExpectAsOneGraph(*BoardLike(2400, true));
+        ExpectAsOneGraph(*BoardLike(TsanSize(2400, 1680), true));
     }
 }
 
@@ -376,6 +383,9 @@ TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
     for (int count : {3000, 400}) {
         SCOPED_TRACE(count);
         const Layer layer = LoneAmongPairs(count);
+        ExpectAsOneGraph(*layer);
+        if (kThreadRunsOnly)
+            continue;
         Layer graphed;
         {
             CZandroGraphLoneOutlines graph;
@@ -385,7 +395,6 @@ TEST(ZandroTiledUnion, LoneOutlinesAsThroughAGraph)
         EXPECT_EQ(DumpFromLeftMost(*lone), DumpFromLeftMost(*graphed));
         ExpectSamePolygons(lone.get(), graphed.get(), 7);
         EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
-        ExpectAsOneGraph(*layer);
     }
 }
 
@@ -448,6 +457,10 @@ Layer WideChordedTraces(long long edges)
 TEST(ZandroTiledUnion, LoneTracesKeepTheVerticesAGraphMoves)
 {
     const Layer layer = WideChordedTraces(40000);
+    const Layer four = Union(*layer, 4, false);
+    ASSERT_FALSE(four->IsEmpty());
+    if (kThreadRunsOnly)
+        return;
     Layer graphed;
     {
         CZandroGraphLoneOutlines graph;
@@ -464,7 +477,7 @@ TEST(ZandroTiledUnion, LoneTracesKeepTheVerticesAGraphMoves)
     const double clipper = ClipperUnionArea(paths);
     ExpectSamePolygonsButNodeTolerance(lone.get(), graphed.get(), 7, clipper);
     EXPECT_LE(std::fabs(lone->Area() - clipper), std::fabs(graphed->Area() - clipper));
-    EXPECT_EQ(DumpPolygons(*Union(*layer, 4, false)), DumpPolygons(*lone));
+    EXPECT_EQ(DumpPolygons(*four), DumpPolygons(*lone));
 }
 
 TEST(ZandroTiledUnion, PadMeshIsOnePolygonWithItsVoids)
@@ -555,10 +568,13 @@ TEST(ZandroTiledUnion, MeshOverManyTilesByBlocksAsInOneBorderGraph)
             std::unique_ptr<CZandroOneBorderGraph> one(oneBorderGraph ? new CZandroOneBorderGraph : nullptr);
             return Layer(c.grow ? c.layer->Size(-c.grow, 7) : c.layer->Merge(7));
         };
-        const Layer blocks = make(1, false), one = make(1, true), four = make(4, false);
-        ASSERT_TRUE(blocks && one && four);
-        ASSERT_FALSE(one->IsEmpty());
-        EXPECT_GT(CountVoids(*one), 500);
+        const Layer four = make(4, false);
+        ASSERT_TRUE(four);
+        EXPECT_GT(CountVoids(*four), 500);
+        if (kThreadRunsOnly)
+            continue;
+        const Layer blocks = make(1, false), one = make(1, true);
+        ASSERT_TRUE(blocks && one);
         EXPECT_EQ(DumpPolygons(*blocks), DumpPolygons(*four));
         if (c.sameStarts)
             EXPECT_EQ(DumpPolygons(*blocks), DumpPolygons(*one));
@@ -577,10 +593,13 @@ TEST(ZandroTiledUnion, BlocksOfUnevenSizesOnThreadsAsOnOne)
         ThreadLimit limit(threads);
         return Layer(pads->Size(-5000, 7));
     };
-    const Layer one = grown(1);
+    // Under ThreadSanitizer the three threads' run is the one the others are held to.
+    const Layer one = grown(kThreadRunsOnly ? 3 : 1);
     ASSERT_TRUE(one);
     EXPECT_GT(CountVoids(*one), 2000);
     for (int threads : {3, 4, 9}) {
+        if (kThreadRunsOnly && threads == 3)
+            continue;
         SCOPED_TRACE(threads);
         const Layer more = grown(threads);
         ASSERT_TRUE(more);
@@ -613,9 +632,13 @@ TEST(ZandroTiledUnion, BorderBlocksMergedBeforeTheGroupsAreKnownAsOnOneThread)
             ThreadLimit limit(threads);
             return Layer(c.layer->Size(-5000, 7));
         };
-        const Layer one = grown(1), four = grown(4);
-        ASSERT_TRUE(one && four);
-        ASSERT_FALSE(one->IsEmpty());
+        const Layer four = grown(4);
+        ASSERT_TRUE(four);
+        ASSERT_FALSE(four->IsEmpty());
+        if (kThreadRunsOnly)
+            continue;
+        const Layer one = grown(1);
+        ASSERT_TRUE(one);
         EXPECT_EQ(DumpPolygons(*one), DumpPolygons(*four));
     }
 }

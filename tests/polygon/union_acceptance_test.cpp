@@ -15,6 +15,7 @@
 #include "bench/BoardLayer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/polygon/ZandroThreads.h"
+#include "support/SanitizerBuild.h"
 
 namespace {
 
@@ -109,6 +110,8 @@ TEST(ZandroUnionAcceptance, BenchLayerOnOneThreadAndFour)
         const std::vector<Shape> in = BenchLayerShapes(3000, pour);
         const std::vector<Shape> clipper = unioncheck::ClipperFlatten({{false, in}});
         for (const int threads : {1, 4}) {
+            if (kThreadRunsOnly && threads == 1)
+                continue;
             SCOPED_TRACE(threads);
             polylayers::ThreadLimit use(threads);
             auto list = unioncheck::ListOf(in);

@@ -11,6 +11,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "polygon/LayerShapes.h"
 #include "polygon/PolyDump.h"
+#include "support/SanitizerBuild.h"
 
 using namespace polylayers;
 
@@ -100,8 +101,9 @@ TEST(ZandroVoidPlacement, HoldersOfVoidsInACombAreThoseAScanFinds)
     ASSERT_GE(comb->GetVoid(comb->GetFirstVoid())->NumEdges(), 64);
 
     int held = 0, probes = 0;
-    for (int y = -20000; y < 1020000; y += 20011)
-        for (int x = -20000; x < 2020000; x += 9973) {
+    // On one thread: ThreadSanitizer takes a coarser grid of probes.
+    for (int y = -20000; y < 1020000; y += TsanSize(20011, 40009))
+        for (int x = -20000; x < 2020000; x += TsanSize(9973, 29989)) {
             // Squares of 2000 and slivers whose first edge lies along a tooth's side.
             for (int kind = 0; kind < 2; ++kind) {
                 const int px = kind == 0 ? x : (x / 50000) * 50000;

@@ -100,7 +100,6 @@ fs::path TestdataRoot() { return GerberTestdataRoot().parent_path(); }
 // The bounds hold on a loaded two-core machine; the largest boards take a netlist bitmap of
 // several gigapixels.
 constexpr std::chrono::seconds kBoardDeadline{900};
-constexpr bool kSanitized = kUnderAddressSanitizer || kUnderThreadSanitizer;
 // The sanitizers' shadow memory is no measure of the program's.
 constexpr long kPeakKilobytes = kSanitized ? 0 : 2L * 1024 * 1024;
 

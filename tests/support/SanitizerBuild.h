@@ -22,3 +22,14 @@ inline constexpr bool kUnderThreadSanitizer = false;
 #endif
 
 #undef PX_SANITIZER_FEATURE
+
+inline constexpr bool kSanitized = kUnderAddressSanitizer || kUnderThreadSanitizer;
+
+// Under ThreadSanitizer a test runs only its work on threads: a run on one thread, and a reference
+// way to the same result whose thread paths the test's own run starts as well, add no data race
+// to find. The normal and sanitizer suites compare the results.
+inline constexpr bool kThreadRunsOnly = kUnderThreadSanitizer;
+
+// The size a test runs at: normal, or under ThreadSanitizer a smaller one that still starts the
+// same thread paths (above the thresholds at which the code goes to threads).
+constexpr int TsanSize(int normal, int underTsan) { return kUnderThreadSanitizer ? underTsan : normal; }
