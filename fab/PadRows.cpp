@@ -58,7 +58,7 @@ int RowAngle(const TPt<int>& first, const TPt<int>& second)
 class CRowGrid {
 public:
     CRowGrid(const std::vector<CDbFlash*>& flashes, int threshold)
-        : m_flashes(flashes), m_alive(flashes.size(), true), m_cell(static_cast<long long>(std::max(threshold, 0)) + 1)
+        : m_alive(flashes.size(), true), m_cell(static_cast<long long>(std::max(threshold, 0)) + 1)
     {
         std::unordered_map<long long, size_t> spots;
         for (size_t i = 0; i < flashes.size(); ++i) {
@@ -109,7 +109,6 @@ private:
     }
     static long long CellKey(long long x, long long y) { return x * 4294967311LL + y; }
 
-    const std::vector<CDbFlash*>& m_flashes;
     std::vector<bool> m_alive;
     long long m_cell;
     std::vector<Spot> m_spots;

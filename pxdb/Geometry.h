@@ -496,7 +496,11 @@ public:
     TIter<CDbObj*> GetFirstChild() { return m_children.GetFirst(); }
     const TList<CDbObj*>& GetChildList() const { return m_children; }
     // Any drawn object; null refused.
+    // It takes every kind of object, so the typed overloads of the base stay hidden on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     void AddChild(CDbObj* child);
+#pragma GCC diagnostic pop
 
 private:
     friend CDbObj* DbCopyObj(CPcbDomain& domain, const CDbObj& obj);

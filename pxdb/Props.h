@@ -63,7 +63,11 @@ public:
     bool Do(DoAction action, PropId id, VARIABLE& value) override;
 
     // A null pointer is reported and appended all the same.
+    // It takes every kind of object, so the typed overloads of the base stay hidden on purpose.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Woverloaded-virtual"
     void AddChild(CDbObj* obj);
+#pragma GCC diagnostic pop
     TIter<CDbObj*> GetFirstObject() { return m_objects.GetFirst(); }
     TList<CDbObj*>* GetList() { return &m_objects; }
     int GetObjectCount() const { return m_objects.GetCount(); }
