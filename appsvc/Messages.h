@@ -46,7 +46,7 @@ void PushPrompt(const char* text);
 void PopPrompt();
 
 // Temporary files: a new file of its own inside the per-user session folder under the temporary
-// folder (TMP, TEMP, BXPATH, current folder, /tmp), named after the name given with six unique
+// folder (see TempFolder), named after the name given with six unique
 // characters before its extension ("_bxrep_.tmp" gives "_bxrep_.XXXXXX.tmp"), made with mkstemp
 // (mode 0600). Nothing when the name is not a bare name or no such file can be made.
 std::optional<std::string> FindTempFilePath(std::string_view name);

@@ -506,7 +506,7 @@ void LoadFolders(ProgramOptions& o)
         std::string def = JoinPath(f.appData, kProgramFolderNames[i]);
         o.paths.SetText(kProgramFolderKeys[i], ToDiskPath(ProfileGetString("Paths", kProgramFolderKeys[i], def)));
     }
-    setenv("BXPATH", f.application.c_str(), 1);
+    ExportApplicationFolder(f.application);
 }
 
 void LoadRememberedFolders(ProgramOptions& o)

@@ -10,6 +10,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,6 +21,10 @@ namespace {
 std::mutex g_mutex;
 std::string g_appFolder;
 std::string g_appDataFolder;
+// BXPATH as the program set it, and what it held before (nothing: it was not set).
+bool g_bxPathExported = false;
+std::string g_exportedBxPath;
+std::optional<std::string> g_givenBxPath;
 
 std::string HomeFolder()
 {
@@ -53,6 +59,78 @@ bool UsableSessionFolder(const std::string& path)
     if ((st.st_mode & 077) != 0 && ::chmod(path.c_str(), 0700) != 0)
         return false;
     return true;
+}
+
+std::string EnvFolder(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && *v ? StripTrailingSlashes(ToDiskPath(v)) : std::string();
+}
+
+// An XDG variable counts only with an absolute path (relative ones are invalid there).
+std::string XdgFolder(const char* name)
+{
+    const char* v = std::getenv(name);
+    return v && v[0] == '/' ? StripTrailingSlashes(v) : std::string();
+}
+
+// $XDG_CACHE_HOME, else ~/.cache; made (mode 0700) when missing, as the base directories have it.
+std::string CacheFolder()
+{
+    std::string cache = XdgFolder("XDG_CACHE_HOME");
+    if (cache.empty()) {
+        std::string home;
+        if (const char* h = std::getenv("HOME"); h && h[0] == '/')
+            home = h;
+        else if (const passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+            home = pw->pw_dir;
+        if (home.empty())
+            return {};
+        cache = JoinPath(StripTrailingSlashes(home), ".cache");
+    }
+    if (!FolderExists(cache))
+        ::mkdir(cache.c_str(), 0700);
+    return cache;
+}
+
+std::string RealFolder(const std::string& path)
+{
+    char buf[PATH_MAX + 1];
+    return ::realpath(path.c_str(), buf) ? std::string(buf) : StripTrailingSlashes(path);
+}
+
+bool SameOrBelow(const std::string& path, const std::string& folder)
+{
+    if (folder.empty())
+        return false;
+    if (folder == "/")
+        return true;
+    return path == folder || (path.size() > folder.size() && path.compare(0, folder.size(), folder) == 0 &&
+                              path[folder.size()] == '/');
+}
+
+bool InsideInstallation(const std::string& path)
+{
+    std::string exported;
+    {
+        std::lock_guard lock(g_mutex);
+        exported = g_bxPathExported ? g_exportedBxPath : std::string();
+    }
+    const std::string real = RealFolder(path);
+    for (const std::string& folder : {ApplicationFolder(), exported})
+        if (!folder.empty() && SameOrBelow(real, RealFolder(folder)))
+            return true;
+    return false;
+}
+
+// BXPATH as it was before the program set it; as it is when the program has not.
+std::optional<std::string> GivenBxPath()
+{
+    const char* v = std::getenv("BXPATH");
+    std::lock_guard lock(g_mutex);
+    if (g_bxPathExported && v && g_exportedBxPath == v)
+        return g_givenBxPath;
+    return v ? std::optional<std::string>(v) : std::nullopt;
 }
 
 }  // namespace
@@ -117,20 +195,39 @@ std::string SiteVariable()
     return v ? std::string(v) : std::string();
 }
 
+void ExportApplicationFolder(const std::string& folder)
+{
+    std::lock_guard lock(g_mutex);
+    const char* v = std::getenv("BXPATH");
+    std::string current = v ? v : "";
+    // A value other than our own came from outside (the user's, or a test's): it stays theirs.
+    if (!g_bxPathExported || current != g_exportedBxPath)
+        g_givenBxPath = v ? std::optional<std::string>(current) : std::nullopt;
+    g_exportedBxPath = folder;
+    g_bxPathExported = true;
+    ::setenv("BXPATH", folder.c_str(), 1);
+}
+
 std::string TempFolder()
 {
     // TMPDIR is the POSIX name of what TMP and TEMP name elsewhere.
-    for (const char* name : {"TMP", "TEMP", "TMPDIR", "BXPATH"}) {
-        const char* v = std::getenv(name);
-        if (v && *v) {
-            std::string p = StripTrailingSlashes(ToDiskPath(v));
-            if (WritableFolder(p))
-                return p;
-        }
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        if (std::string p = EnvFolder(name); WritableFolder(p))
+            return p;
     }
-    std::string cwd = CurrentFolder();
-    if (WritableFolder(cwd))
-        return cwd;
+    // BXPATH as the user gave it: the program's own value names its shipped files, and neither
+    // it nor any other folder of the installation takes temporary files.
+    if (std::optional<std::string> bx = GivenBxPath(); bx && !bx->empty()) {
+        std::string p = StripTrailingSlashes(ToDiskPath(*bx));
+        if (WritableFolder(p) && !InsideInstallation(p))
+            return p;
+    }
+    // Never the current folder: that is the user's job folder (or, after a start-up that moved,
+    // any folder at all), and whatever lands there shows in every file dialog.
+    if (std::string p = XdgFolder("XDG_RUNTIME_DIR"); WritableFolder(p))
+        return p;
+    if (std::string p = CacheFolder(); WritableFolder(p))
+        return p;
     return "/tmp";
 }
 

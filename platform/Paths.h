@@ -3,8 +3,9 @@
 //
 // Application folder: the install's share/pradelix (in the build tree the resources folder);
 // application-data folder: $XDG_DATA_HOME/pradelix; site folder: VARNO_SITE; temporary folder:
-// the first of TMP, TEMP, TMPDIR, BXPATH and the current folder that names a writable folder,
-// else /tmp.
+// the first writable folder of TMP, TEMP, TMPDIR, BXPATH as the user gave it (never a folder of
+// the installation), XDG_RUNTIME_DIR and the cache folder ($XDG_CACHE_HOME, default ~/.cache),
+// else /tmp. Never the current folder: that is the user's job folder.
 // Fixed temporary names ("_bxrep_.tmp" and its kind) live in a per-user session folder made
 // with mode 0700 under the temporary folder. Paths are never lower-cased.
 
@@ -27,6 +28,10 @@ TRELIS_API void SetApplicationDataFolder(std::string folder);  // empty: back to
 
 // The value of VARNO_SITE ("" when not set).
 TRELIS_API std::string SiteVariable();
+
+// Sets BXPATH to the application folder for the program and the processes it starts. That
+// value is not a temporary folder; a BXPATH the program was started with still is one.
+TRELIS_API void ExportApplicationFolder(const std::string& folder);
 
 // The temporary folder (see above); never ends with a slash unless it is "/".
 TRELIS_API std::string TempFolder();

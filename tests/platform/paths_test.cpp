@@ -36,6 +36,13 @@ std::string ReadAll(const std::string& p)
     return ss.str();
 }
 
+std::string RealFolderOf(const std::string& p)
+{
+    std::error_code ec;
+    const fs::path real = fs::canonical(p, ec);
+    return ec ? p : real.string();
+}
+
 class TempDirTest : public ::testing::Test {
 protected:
     pxtest::TempFolder folder{"paths"};
@@ -94,27 +101,110 @@ TEST_F(TempDirTest, FindsAFileWithoutRegardToCase)
     EXPECT_EQ(FindPathNoCase(dir + "/Steps", "../exact"), std::nullopt);
 }
 
-TEST_F(TempDirTest, TemporaryFolderOrder)
+// Puts the current folder back when the scope ends.
+struct CurrentFolderScope {
+    std::string saved = CurrentFolder();
+    explicit CurrentFolderScope(const std::string& to) { EXPECT_TRUE(SetCurrentFolder(to)); }
+    ~CurrentFolderScope() { SetCurrentFolder(saved); }
+};
+
+// The temporary folder for each environment, run from a writable job folder that must never be
+// taken: TMP, TEMP, TMPDIR and BXPATH in that order, then XDG_RUNTIME_DIR, the cache folder
+// ($XDG_CACHE_HOME, else ~/.cache, made when missing), then /tmp.
+TEST_F(TempDirTest, TemporaryFolderForEachEnvironment)
+{
+    const char* const kNames[] = {"TMP", "TEMP", "TMPDIR", "BXPATH", "XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"};
+    for (const char* sub : {"tmp", "temp", "tmpdir", "bx", "run", "cache", "home", "job"})
+        fs::create_directories(dir + "/" + sub);
+    const std::string job = dir + "/job";
+    struct Case {
+        const char* what;
+        // Values of kNames in order: nullptr unsets, "@x" is dir + "/x", anything else is taken as is.
+        std::vector<const char*> values;
+        std::string folder;  // "@x" as above
+    };
+    const Case cases[] = {
+        {"every variable set", {"@tmp", "@temp", "@tmpdir", "@bx", "@run", "@cache", "@home"}, "@tmp"},
+        {"TMP with a trailing slash", {"@tmp/", "@temp", nullptr, nullptr, "@run", "@cache", "@home"}, "@tmp"},
+        {"TMP a missing folder", {"@missing", "@temp", "@tmpdir", "@bx", "@run", "@cache", "@home"}, "@temp"},
+        {"TMP empty", {"", "@temp", "@tmpdir", "@bx", "@run", "@cache", "@home"}, "@temp"},
+        {"TMPDIR after TEMP", {nullptr, nullptr, "@tmpdir", "@bx", "@run", "@cache", "@home"}, "@tmpdir"},
+        {"BXPATH the user gave", {nullptr, nullptr, nullptr, "@bx", "@run", "@cache", "@home"}, "@bx"},
+        {"a desktop session", {nullptr, nullptr, nullptr, nullptr, "@run", "@cache", "@home"}, "@run"},
+        {"the runtime folder missing", {nullptr, nullptr, nullptr, nullptr, "@missing", "@cache", "@home"}, "@cache"},
+        {"the runtime folder relative", {nullptr, nullptr, nullptr, nullptr, "run", "@cache", "@home"}, "@cache"},
+        {"no runtime folder", {nullptr, nullptr, nullptr, nullptr, nullptr, "@cache", "@home"}, "@cache"},
+        {"the default cache folder", {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "@home"}, "@home/.cache"},
+        {"the cache folder relative", {nullptr, nullptr, nullptr, nullptr, nullptr, "cache", "@home"}, "@home/.cache"},
+        {"no usable folder but /tmp", {nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "@missing"}, "/tmp"},
+        {"the current folder named", {".", nullptr, nullptr, nullptr, "@run", "@cache", "@home"}, job},
+    };
+    const auto expand = [&](const std::string& v) { return v.rfind('@', 0) == 0 ? dir + "/" + v.substr(1) : v; };
+    CurrentFolderScope inJob(job);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::unique_ptr<pxtest::ScopedEnv>> env;
+        for (size_t i = 0; i < std::size(kNames); ++i) {
+            const std::string v = c.values[i] ? expand(c.values[i]) : std::string();
+            env.push_back(std::make_unique<pxtest::ScopedEnv>(kNames[i], c.values[i] ? v.c_str() : nullptr));
+        }
+        const std::string want = c.folder == job ? job : expand(c.folder);
+        EXPECT_EQ(RealFolderOf(TempFolder()), RealFolderOf(want));
+        if (want == "/tmp")
+            continue;  // the machine's own: no session folder made there
+        const std::string session = SessionFolder();
+        ASSERT_FALSE(session.empty());
+        EXPECT_EQ(RealFolderOf(FolderOf(session)), RealFolderOf(want));
+        struct stat st {};
+        ASSERT_EQ(lstat(session.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+        fs::remove(session);
+    }
+    // Only TMP=. made a session folder there, which the loop removed.
+    EXPECT_TRUE(fs::is_empty(job));
+}
+
+// The program sets BXPATH to its application folder for the processes it starts; that folder
+// and every other of the installation never take temporary files, a BXPATH given before still does.
+TEST_F(TempDirTest, TheInstallationIsNeverTheTemporaryFolder)
+{
+    const std::string share = dir + "/share/pradelix", given = dir + "/given", run = dir + "/run";
+    for (const std::string& f : {share + "/demo", given, run})
+        fs::create_directories(f);
+    pxtest::ScopedEnv tmp("TMP", nullptr), temp("TEMP", nullptr), tmpdir("TMPDIR", nullptr), bx("BXPATH", nullptr),
+        runtime("XDG_RUNTIME_DIR", run);
+    struct AppFolderScope {
+        explicit AppFolderScope(const std::string& f) { SetApplicationFolder(f); }
+        ~AppFolderScope() { SetApplicationFolder({}); }
+    } app(share);
+
+    ExportApplicationFolder(share);  // no BXPATH given
+    EXPECT_STREQ(std::getenv("BXPATH"), share.c_str());
+    EXPECT_EQ(TempFolder(), run);
+
+    setenv("BXPATH", given.c_str(), 1);
+    ExportApplicationFolder(share);  // a given one stays the temporary folder
+    EXPECT_STREQ(std::getenv("BXPATH"), share.c_str());
+    EXPECT_EQ(TempFolder(), given);
+    ExportApplicationFolder(share);  // again, as a second load of the settings does
+    EXPECT_EQ(TempFolder(), given);
+
+    // A BXPATH set by hand later counts unless it is in the installation.
+    setenv("BXPATH", (share + "/demo").c_str(), 1);
+    EXPECT_EQ(TempFolder(), run);
+    fs::create_directories(share + "-data");  // beside the installation, not in it
+    setenv("BXPATH", (share + "-data").c_str(), 1);
+    EXPECT_EQ(TempFolder(), share + "-data");
+    EXPECT_FALSE(fs::exists(share + "/pradelix-" + std::to_string(getuid())));
+}
+
+// A session folder name taken by a link is not followed.
+TEST_F(TempDirTest, SessionFolderIsOurOwn)
 {
     std::string a = dir + "/a", b = dir + "/b";
     fs::create_directories(a);
     fs::create_directories(b);
-    pxtest::ScopedEnv tmp("TMP", nullptr), temp("TEMP", nullptr), tmpdir("TMPDIR", nullptr), bx("BXPATH", nullptr);
-    setenv("TEMP", b.c_str(), 1);
-    setenv("BXPATH", a.c_str(), 1);
-    EXPECT_EQ(TempFolder(), b);
-    setenv("TMP", (dir + "/missing").c_str(), 1);
-    EXPECT_EQ(TempFolder(), b);
-    setenv("TMP", (a + "/").c_str(), 1);
-    EXPECT_EQ(TempFolder(), a);
-    unsetenv("TMP");
-    unsetenv("TEMP");
-    EXPECT_EQ(TempFolder(), a);  // BXPATH before the current folder
-    setenv("TMPDIR", b.c_str(), 1);
-    EXPECT_EQ(TempFolder(), b);
-    unsetenv("TMPDIR");
-
-    setenv("TMP", a.c_str(), 1);
+    pxtest::ScopedEnv tmp("TMP", a);
     std::string session = SessionFolder();
     ASSERT_FALSE(session.empty());
     EXPECT_EQ(FolderOf(session), a);
@@ -124,7 +214,6 @@ TEST_F(TempDirTest, TemporaryFolderOrder)
     EXPECT_EQ(SessionTempPath("_bxrep_.tmp"), session + "/_bxrep_.tmp");
     EXPECT_EQ(SessionTempPath("../x"), "");
 
-    // A session folder name taken by a link is not followed.
     setenv("TMP", b.c_str(), 1);
     fs::create_directory_symlink(a, b + "/" + NameOf(session));
     std::string other = SessionFolder();

@@ -73,13 +73,18 @@ ScopedEnv::~ScopedEnv()
 
 ProcessFolder::ProcessFolder(std::string_view programName) : m_folder(programName.empty() ? "tests" : programName)
 {
-    const std::string tmp = m_folder / "tmp", config = m_folder / "config", data = m_folder / "data";
-    for (const std::string& f : {tmp, config, data})
+    const std::string tmp = m_folder / "tmp", config = m_folder / "config", data = m_folder / "data",
+                      cache = m_folder / "cache", run = m_folder / "run";
+    for (const std::string& f : {tmp, config, data, cache, run})
         std::filesystem::create_directory(f);
+    // A runtime folder is the user's alone (Qt warns of any other mode).
+    std::filesystem::permissions(run, std::filesystem::perms::owner_all);
     for (const char* name : {"TMP", "TEMP", "TMPDIR"})
         ::setenv(name, tmp.c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     ::setenv("XDG_DATA_HOME", data.c_str(), 1);
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    ::setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
 }
 
 ProcessFolder::~ProcessFolder() = default;

@@ -1,8 +1,9 @@
 // Temporary folders of the tests.
 //
 // Every test process works in a folder of its own that the test main makes under $TMPDIR
-// (/tmp when unset): TMP, TEMP and TMPDIR then name its tmp/ subfolder, XDG_CONFIG_HOME and
-// XDG_DATA_HOME its config/ and data/ subfolders. Processes run side by side thus never share a
+// (/tmp when unset): TMP, TEMP and TMPDIR then name its tmp/ subfolder, XDG_CONFIG_HOME,
+// XDG_DATA_HOME, XDG_CACHE_HOME and XDG_RUNTIME_DIR its config/, data/, cache/ and run/
+// subfolders. Processes run side by side thus never share a
 // settings file, a session folder or a fixed temporary name, and a run started by hand leaves
 // the user's own folders alone. The folder goes when the process ends.
 #pragma once

@@ -51,10 +51,11 @@ IImportedDesignHost* ImportedDesignHost() { return g_host; }
 std::string ImportTempPath(const char* bareName)
 {
     std::string path = SessionTempPath(bareName);
-    if (!path.empty())
-        return path;
-    char folder[4096];
-    return std::string(getcwd(folder, sizeof folder) ? folder : ".") + "/" + bareName;
+    // Never the current folder instead: that is the user's job folder. The empty path makes the
+    // import fail where it writes.
+    if (path.empty())
+        AddLogLine("No session folder for the temporary design " + std::string(bareName) + ".", LOG_ERROR);
+    return path;
 }
 
 void LogDomain(pxdb::CPcbDomain* domain)

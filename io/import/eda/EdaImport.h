@@ -29,8 +29,8 @@ IImportedDesignHost* ImportedDesignHost();
 // The failure text of the GenCAD and ODB++ family imports.
 inline constexpr const char* kImportFailedSeeLog = "Import Failed. See Log for more information.";
 
-// The temporary native design of a format ("$$PADS2BX$$.prdx"), in the session folder; the current
-// folder when there is none.
+// The temporary native design of a format ("$$PADS2BX$$.prdx"), in the session folder; "" (with
+// a log line) when there is none.
 std::string ImportTempPath(const char* bareName);
 
 // The domain's log lines into the program's log: a line holding "Error" as an error, any other as
