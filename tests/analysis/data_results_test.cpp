@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -48,7 +49,10 @@ TEST_F(DataResultTest, Descriptions)
         std::string text;
     } cases[] = {
         {2, {}, "No data available to analyze."},
+        // Only a negative value means nothing was found; 0 is a measured gap.
         {2, {{Id(Layer(0)), -1}}, "L1:Top - No data found.\n"},
+        {2, {{Id(Layer(0)), 0}}, "L1:Top - " + FormatCoord(0) + "\n"},
+        {19, {{Id(Layer(0)), INT32_MIN}}, "L1:Top - No data found.\n"},
         {2, {{Id(Layer(0)), 25400}}, "L1:Top - " + FormatCoord(25400) + "\n"},
         {26, {{Id(Layer(0)), 3}, {Id(Layer(1)), 0}}, "L1:Top - 3\nL2:Inner - 0\n"},
         {2, {{Id(Layer(0)), 1}, {0x7ffffff0, 1}}, "Layer not found. (ID=7ffffff0)\n"},

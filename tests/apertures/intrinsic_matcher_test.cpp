@@ -273,6 +273,22 @@ TEST_F(IntrinsicMatcherTest, StepSettings)
     EXPECT_DOUBLE_EQ(CIntrinsicMatcher::GetIntrinsicTolerance(false), 0.25);
 }
 
+// The angle tolerance steps from 1 to 2 degrees at a tolerance of 2 % and to 3 degrees at 5 %.
+TEST_F(IntrinsicMatcherTest, AngleToleranceStepsWithTheTolerance)
+{
+    const struct {
+        double tolerance;
+        int angle;
+    } cases[] = {{0.1, 1000}, {1.9, 1000}, {1.999, 1000}, {2.0, 2000},
+                 {2.1, 2000}, {4.9, 2000}, {5.0, 3000},   {5.1, 3000}};
+    for (const auto& c : cases) {
+        CIntrinsicMatcher m;
+        m.tolerance = c.tolerance;
+        m.SetAngleTolerance();
+        EXPECT_EQ(m.angleTolerance, c.angle) << c.tolerance;
+    }
+}
+
 TEST_F(IntrinsicMatcherTest, ToleranceTexts)
 {
     struct Case {

@@ -1,6 +1,9 @@
 // CAM350 drawn items: lines, arcs, circles and polygons on the modal aperture and layer.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "Cam350Fixture.h"
 #include "appsvc/Env.h"
 #include "layers/LayerSet.h"
@@ -133,16 +136,31 @@ TEST(Cam350StepRepeatGrid, OffsetsFormOneRegularGrid)
         {{{0, 0}, {100, 0}, {250, 0}}, false, 0, 0, 0, 0},
         {{{0, 0}, {100, 0}, {203, 0}}, true, 3, 1, 100, 0},
         {{{0, 0}, {0, 50}, {100, 0}, {100, 50}}, true, 2, 2, 100, 50},
+        // A remainder below 5 units is tolerated, for the largest offset and for every other one,
+        // on either axis.
+        {{{0, 0}, {100, 0}, {204, 0}}, true, 3, 1, 100, 0},
+        {{{0, 0}, {100, 0}, {205, 0}}, false, 0, 0, 0, 0},
+        {{{0, 0}, {-100, 0}, {-204, 0}}, true, 3, 1, -100, 0},
+        {{{0, 0}, {-100, 0}, {-205, 0}}, false, 0, 0, 0, 0},
+        {{{0, 0}, {104, 0}, {200, 0}, {100, 0}}, true, 3, 1, 100, 0},
+        {{{0, 0}, {105, 0}, {200, 0}, {100, 0}}, false, 0, 0, 0, 0},
+        {{{0, 0}, {0, 50}, {0, 104}}, true, 1, 3, 0, 50},
+        {{{0, 0}, {0, 50}, {0, 105}}, false, 0, 0, 0, 0},
+        {{{0, 0}, {0, 50}, {0, 204}, {0, 150}, {0, 100}}, true, 1, 5, 0, 50},
+        {{{0, 0}, {0, 50}, {0, 200}, {0, 155}, {0, 100}}, false, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
         cam350::StepRepeatGrid g;
-        ASSERT_EQ(cam350::BuildStepRepeatGrid(c.offsets, g), c.ok);
+        std::string at;
+        for (const TPt<int>& p : c.offsets)
+            at += "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+        EXPECT_EQ(cam350::BuildStepRepeatGrid(c.offsets, g), c.ok) << at;
         if (!c.ok)
             continue;
-        EXPECT_EQ(g.columns, c.columns);
-        EXPECT_EQ(g.rows, c.rows);
-        EXPECT_EQ(g.xStep, c.xStep);
-        EXPECT_EQ(g.yStep, c.yStep);
+        EXPECT_EQ(g.columns, c.columns) << at;
+        EXPECT_EQ(g.rows, c.rows) << at;
+        EXPECT_EQ(g.xStep, c.xStep) << at;
+        EXPECT_EQ(g.yStep, c.yStep) << at;
     }
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -133,6 +134,40 @@ TEST_F(PadRowsTest, EndsAngleAndCentre)
     ASSERT_TRUE(slant.FindEnds());
     EXPECT_GT(slant.angle, 90000);
     EXPECT_LT(slant.angle, 180000);
+}
+
+// A later pad replaces an end only when it lies strictly farther than the span: from the first
+// end, when also strictly farther from it than from the second, it becomes the second end;
+// otherwise, from the second end, it becomes the first. Ties keep the ends.
+TEST_F(PadRowsTest, ALaterPadTakesAnEndOnlyStrictlyBeyondTheSpan)
+{
+    // Ends start at (0, 0) and (100, 0): span 100. Distances truncate.
+    const struct {
+        const char* name;
+        TPt<int> pad;
+        TPt<int> first, second;
+    } cases[] = {
+        {"100 from the first end", {60, 80}, {100, 0}, {0, 0}},
+        {"101 from the first end, 89 from the second", {61, 81}, {61, 81}, {0, 0}},
+        {"206 from both ends", {50, 200}, {50, 200}, {100, 0}},
+        {"206 from the first end, 205 from the second", {51, 200}, {51, 200}, {0, 0}},
+        {"100 from the second end", {40, 80}, {100, 0}, {0, 0}},
+        {"101 from the second end, 89 from the first", {39, 81}, {39, 81}, {100, 0}},
+    };
+    for (const auto& c : cases) {
+        m_table = NewTable();
+        m_layer = m_table->GetLayer(0);
+        CFPRow row;
+        row.AddPad(Pad(0, 0));
+        row.AddPad(Pad(100, 0));
+        row.AddPad(Pad(c.pad.x, c.pad.y));
+        ASSERT_TRUE(row.FindEnds()) << c.name;
+        const auto text = [](const TPt<int>& a, const TPt<int>& b) {
+            return std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(b.x) + "," +
+                std::to_string(b.y);
+        };
+        EXPECT_EQ(text(row.firstEnd, row.secondEnd), text(c.first, c.second)) << c.name;
+    }
 }
 
 TEST_F(PadRowsTest, RowApertureAndOneRowFlash)

@@ -127,6 +127,84 @@ TEST_F(ItemWalkTest, OldTypeCodesReportArcsAsDrawsAndKeepTheirArcValues)
     EXPECT_DOUBLE_EQ(Number("cx"), 1);
 }
 
+namespace {
+
+// An item of any type code at one location, so every code can be walked.
+class CCodedItem : public CDbItem {
+public:
+    CCodedItem(int type, const TPt<int>& at) : m_type(type), m_at(at) {}
+    CCodedItem(const CCodedItem&) = default;
+    CCodedItem(CCodedItem&&) noexcept = default;
+    PX_ITEM_STORAGE(CCodedItem)
+    CDbItem* Clone() const override { return new CCodedItem(*this); }
+    double GetArea() const override { return 0; }
+    int GetType() const override { return m_type; }
+    TPt<int> GetLocation() const override { return m_at; }
+    TRct<int> GetExtents() const override { return TRct<int>(m_at.x, m_at.y, m_at.x, m_at.y); }
+
+private:
+    int m_type;
+    TPt<int> m_at;
+};
+
+}  // namespace
+
+// Line codes (2, 3, 7) write both points and a diameter; codes 8 to 12 write no coordinates;
+// every other code writes its location twice. With the old codes, 1 and 6 report as 1, 8 to 12
+// keep their code, the rest report as 2 and take the line's points.
+TEST_F(ItemWalkTest, TheReportedTypeCodeSelectsWhichCoordinatesAreWritten)
+{
+    for (int code = 1; code <= 16; ++code) {
+        CCodedItem item(code, TPt<int>(Db(code), Db(0.5)));
+        ASSERT_TRUE(Layer(0)->AddItem(&item, 0, false, false)) << code;
+    }
+    const auto walk = [&](const std::string& prefix, const std::string& result) {
+        Run(Wrap("STRSETGLOBAL $" + result + ", \"\"\n" + prefix +
+                 "SET $l = 1\nSET $s = 0\n"
+                 "SET $x = -9\nSET $y = -9\nSET $x2 = -9\nSET $y2 = -9\nSET $d = -9\n"
+                 "GETFIRSTITEM " +
+                 std::string(kVars) +
+                 "\nREPEAT $$STATUS\n  STRWRITE $p, \"[%.0f %.2f %.2f %.2f %.2f %.2f]\", $t, $x, $y, $x2, $y2, $d\n"
+                 "  STRCAT $" +
+                 result +
+                 ", $p\n  SET $x = -9\n  SET $y = -9\n  SET $x2 = -9\n  SET $y2 = -9\n  SET $d = -9\n"
+                 "  GETNEXTITEM\nEND\n"));
+        EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        return Text(result);
+    };
+    enum Written { kLine, kNone, kPoint };
+    const struct {
+        int code;
+        Written written;
+        int oldCode;
+        Written oldWritten;
+    } cases[] = {
+        {1, kPoint, 1, kPoint}, {2, kLine, 2, kLine},   {3, kLine, 2, kLine},   {4, kPoint, 2, kLine},
+        {5, kPoint, 2, kLine},  {6, kPoint, 1, kPoint}, {7, kLine, 2, kLine},   {8, kNone, 8, kNone},
+        {9, kNone, 9, kNone},   {10, kNone, 10, kNone}, {11, kNone, 11, kNone}, {12, kNone, 12, kNone},
+        {13, kPoint, 2, kLine}, {14, kPoint, 2, kLine}, {15, kPoint, 2, kLine}, {16, kPoint, 2, kLine},
+    };
+    const auto report = [](int code, int reported, Written w) {
+        const std::string x = std::to_string(code) + ".00";
+        switch (w) {
+        case kLine:
+            return "[" + std::to_string(reported) + " " + x + " 0.50 " + x + " 0.50 0.00]";
+        case kNone:
+            return "[" + std::to_string(reported) + " -9.00 -9.00 -9.00 -9.00 -9.00]";
+        case kPoint:
+            break;
+        }
+        return "[" + std::to_string(reported) + " " + x + " 0.50 " + x + " 0.50 -9.00]";
+    };
+    std::string now, old;
+    for (const auto& c : cases) {
+        now += report(c.code, c.code, c.written);
+        old += report(c.code, c.oldCode, c.oldWritten);
+    }
+    EXPECT_EQ(walk("", "now"), now);
+    EXPECT_EQ(walk("SET $$V11MODE = 0\n", "old"), old);
+}
+
 TEST_F(ItemWalkTest, TheWalkEndsWithItsRun)
 {
     Flash(0, 0, 0);

@@ -2,6 +2,9 @@
 // of manual locations.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdio>
+#include <string>
 #include <vector>
 
 #include "model/PanelBlock.h"
@@ -25,6 +28,18 @@ std::vector<int> Xs(const CImageLayout& l)
     std::vector<int> out;
     for (const tagImageLoc& p : l.Locations)
         out.push_back(p.x);
+    return out;
+}
+
+// Points as text in inches, so a failure shows where the copies went.
+std::string Places(const std::vector<TPt<int>>& points)
+{
+    std::string out;
+    for (const TPt<int>& p : points) {
+        char b[64];
+        std::snprintf(b, sizeof b, "(%.2f,%.2f) ", p.x / static_cast<double>(kInch), p.y / static_cast<double>(kInch));
+        out += b;
+    }
     return out;
 }
 
@@ -121,6 +136,68 @@ TEST(ImageLayout, ManualExtensionKeepsThePlacedCopiesAndSavesOnlyThem)
     std::string out;
     l.Write(out);
     EXPECT_NE(out.find("$ManualImageLocs\n\t\t\t\t\t1\n"), std::string::npos) << out;
+}
+
+// The first arrangement lowers columns and rows while the smaller grid still holds the copies;
+// an extension lowers them only while the smaller grid holds more than the added copies. So 8
+// copies on a 3 x 4 start are a 2 x 4 grid at first but a 3 x 3 grid when added to placed ones.
+TEST(ImageLayout, ManualGridsShrinkByTheirOwnRule)
+{
+    const int half = kInch / 2;
+    const std::vector<TPt<int>> grid2x4 = {
+        {0, 0},         {0, 2 * kInch},         {0, 4 * kInch},         {0, 6 * kInch},
+        {7 * kInch, 0}, {7 * kInch, 2 * kInch}, {7 * kInch, 4 * kInch}, {7 * kInch, 6 * kInch}};
+    const std::vector<TPt<int>> grid3x3 = {{0, 0},
+                                           {0, 3 * kInch},
+                                           {0, 6 * kInch},
+                                           {3 * kInch + half, 0},
+                                           {3 * kInch + half, 3 * kInch},
+                                           {3 * kInch + half, 6 * kInch},
+                                           {7 * kInch, 0},
+                                           {7 * kInch, 3 * kInch},
+                                           {7 * kInch, 6 * kInch}};
+    const std::vector<TPt<int>> grid2x3 = {{0, 0},         {0, 3 * kInch},         {0, 6 * kInch},
+                                           {7 * kInch, 0}, {7 * kInch, 3 * kInch}, {7 * kInch, 6 * kInch}};
+    const std::vector<TPt<int>> grid3x4 = {{0, 0},
+                                           {0, 2 * kInch},
+                                           {0, 4 * kInch},
+                                           {0, 6 * kInch},
+                                           {3 * kInch + half, 0},
+                                           {3 * kInch + half, 2 * kInch},
+                                           {3 * kInch + half, 4 * kInch},
+                                           {3 * kInch + half, 6 * kInch},
+                                           {7 * kInch, 0}};
+    const auto first = [](const std::vector<TPt<int>>& grid, size_t n) {
+        return std::vector<TPt<int>>(grid.begin(), grid.begin() + static_cast<std::ptrdiff_t>(n));
+    };
+    // 10 x 8 inch area, 3 x 2 inch image: the grid starts at 3 columns and 4 rows.
+    struct Case {
+        const char* name;
+        bool extend;  // one copy already placed, the others added
+        int added;
+        std::vector<TPt<int>> want;
+    } cases[] = {
+        {"first, 2 x 4 holds exactly 8", false, 8, grid2x4},
+        {"first, 2 x 3 holds exactly 6", false, 6, grid2x3},
+        {"extension of 7: 2 x 4 holds more", true, 7, first(grid2x4, 7)},
+        {"extension of 8: 2 x 4 holds no more, 3 x 3 does", true, 8, first(grid3x3, 8)},
+        {"extension of 9: 3 x 3 holds no more", true, 9, grid3x4},
+    };
+    for (const Case& c : cases) {
+        CImageLayout l = Bare(LAYOUT_MANUAL);
+        if (c.extend)
+            l.AddManualLocation(TPt<int>(kInch, kInch), 0, false);
+        const int placed = c.extend ? 1 : 0;
+        l.ManualCopies = placed + c.added;
+        ASSERT_EQ(l.Compute(kPanel10x8, kImage3x2, ANCHOR_LOWER_LEFT, 0), placed + c.added) << c.name;
+        std::vector<TPt<int>> got;
+        for (size_t i = static_cast<size_t>(placed); i < l.Locations.size(); ++i)
+            got.emplace_back(l.Locations[i].x, l.Locations[i].y);
+        EXPECT_EQ(Places(got), Places(c.want)) << c.name;
+        if (c.extend) {
+            EXPECT_EQ(l.Locations[0], (tagImageLoc{kInch, kInch, 0, false, false})) << c.name;
+        }
+    }
 }
 
 TEST(ImageLayout, DegenerateImagesAndDivisorsGiveNoLocations)
