@@ -39,6 +39,11 @@ class CReportedPairList {
 public:
     void Add(int kind, CDbItem* a, CDbItem* b);
     bool Contains(int kind, CDbItem* a, CDbItem* b) const;
+    // The same by the items' keys (ItemKeyOf), which a sweep takes once per record: the $$UID is
+    // looked up in the item's properties.
+    void Add(int kind, uint64_t a, uint64_t b) { m_pairs.insert(MakeKey(kind, a, b)); }
+    bool Contains(int kind, uint64_t a, uint64_t b) const { return m_pairs.count(MakeKey(kind, a, b)) != 0; }
+    static uint64_t ItemKeyOf(CDbItem* item);
     void Clear() { m_pairs.clear(); }
     size_t Count() const { return m_pairs.size(); }
 
@@ -52,7 +57,10 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    static Key MakeKey(int kind, CDbItem* a, CDbItem* b);
+    static Key MakeKey(int kind, uint64_t a, uint64_t b)
+    {
+        return Key{kind, a < b ? a : b, a < b ? b : a};
+    }
     std::unordered_set<Key, KeyHash> m_pairs;
 };
 
@@ -88,6 +96,11 @@ public:
     bool CheckSilkscreenLayer(int checkType, bool top);
 
     CReportedPairList pairs;
+    // The pads and segments that no band bounds (tall ones, and segments longer along x than the
+    // index's step) are searched by their boxes; false offers each of them to every window, the
+    // sweep before that search, which gives the same errors in the same order (the tests compare
+    // the two).
+    bool treeAside = true;
 
 private:
     // Each record a check visits: the abort poll, then the progress bar.
@@ -210,6 +223,8 @@ private:
     std::vector<int32_t> m_drawsByItem;  // segment indices by item, built on first use
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
+    std::vector<uint64_t> m_padKeys;  // each record's item key for the reported pairs
+    std::vector<uint64_t> m_drawKeys;
     bool m_excludeVias = false;
     ProgressHandle m_progress = 0;
     uint64_t m_progressTotal = 1;
