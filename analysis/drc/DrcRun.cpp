@@ -73,6 +73,8 @@ public:
         m_members.clear();
         m_tall.clear();
         m_tallBoxes.clear();
+        m_tallFromX.clear();
+        m_widest = 0;
         m_boxes.clear();
         m_levels.clear();
         m_order.clear();
@@ -118,13 +120,20 @@ public:
                     continue;
                 const Box& box = boxes[static_cast<size_t>(i)];
                 const int b1 = Band(box.b), b2 = Band(box.t);
-                if (b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways) {
+                const bool aside = b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways;
+                // With the tree a record wider than a band goes into it as well: a band's window
+                // then starts no further left than the widest of its records.
+                const bool wide = !aside && m_treeAside && box.r - box.l > m_height;
+                if (aside || wide) {
                     if (pass == 0) {
                         m_tall.push_back(i);
                         m_tallBoxes.push_back(box);
+                        m_tallFromX.push_back(wide ? 1 : 0);
                     }
                     continue;
                 }
+                if (pass == 0)
+                    m_widest = std::max(m_widest, box.r - box.l);
                 for (int b = b1; b <= b2; ++b) {
                     if (pass == 0)
                         ++m_first[static_cast<size_t>(b) + 1];
@@ -156,10 +165,13 @@ public:
         if (!m_first.empty() && w.t >= m_y0) {
             const int b1 = Band(std::max(w.b, m_y0));
             const int b2 = std::min(Band(w.t), m_bandCount - 1);
+            // A record starts at or right of its box's left edge: none that starts further left than
+            // the widest one's width from the window meets it.
+            const int64_t from = m_treeAside ? std::max(fromX, w.l - m_widest) : fromX;
             for (int b = b1; b <= b2; ++b) {
                 const int32_t* to = m_members.data() + m_first[static_cast<size_t>(b) + 1];
                 const int32_t* j = std::partition_point(m_members.data() + m_first[static_cast<size_t>(b)], to,
-                                                        [&](int32_t k) { return int64_t(xOf(k)) < fromX; });
+                                                        [&](int32_t k) { return int64_t(xOf(k)) < from; });
                 for (; j != to && !stop(*j); ++j) {
                     if (!m_treeAside) {
                         out.push_back(*j);
@@ -190,8 +202,12 @@ public:
             // The records kept aside are in index order, so stop grows along them as well.
             const size_t from = out.size();
             SearchTree(w, [&](int32_t at) {
-                if (!stop(m_tall[static_cast<size_t>(at)]))
-                    out.push_back(m_tall[static_cast<size_t>(at)]);
+                const int32_t j = m_tall[static_cast<size_t>(at)];
+                // One the bands would have held is taken from fromX, as they would take it.
+                if (m_tallFromX[static_cast<size_t>(at)] && int64_t(xOf(j)) < fromX)
+                    return;
+                if (!stop(j))
+                    out.push_back(j);
             });
             // The tree answers in its own order.
             std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
@@ -321,6 +337,8 @@ private:
     std::vector<int32_t> m_members;
     std::vector<int32_t> m_tall;  // the records kept aside, in index order
     std::vector<Box> m_tallBoxes;  // their boxes, by position in m_tall
+    std::vector<uint8_t> m_tallFromX;  // 1: kept aside only for its width (a band would hold it)
+    int64_t m_widest = 0;  // the widest box of a band's record
     std::vector<std::vector<Node>> m_levels;  // the tree over them: leaves first, the root last
     std::vector<int32_t> m_order;  // positions in m_tall, leaf by leaf
     std::vector<Box> m_boxes;  // every record's box, by index
@@ -659,6 +677,36 @@ bool CDrcContext::BreaksSpacing(int gap, int limit) const
     return gap < limit;
 }
 
+namespace {
+
+constexpr size_t kClearPairSlots = size_t(1) << 16;
+
+size_t ClearPairSlot(int kind, const CDbItem* a, const CDbItem* b)
+{
+    const uint64_t first = reinterpret_cast<uintptr_t>(a), second = reinterpret_cast<uintptr_t>(b);
+    uint64_t h = (first * 0x9E3779B97F4A7C15ull) ^ (second + 0x632BE59BD9B4E019ull + (first << 6) + (first >> 2));
+    h ^= static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<size_t>(h & (kClearPairSlots - 1));
+}
+
+}  // namespace
+
+bool CDrcContext::KnownClear(int kind, const CDbItem* first, const CDbItem* second) const
+{
+    if (m_clearPairs.empty())
+        return false;
+    const ClearPair& c = m_clearPairs[ClearPairSlot(kind, first, second)];
+    return c.kind == kind && c.first == first && c.second == second;
+}
+
+void CDrcContext::RememberClear(int kind, const CDbItem* first, const CDbItem* second)
+{
+    if (m_clearPairs.empty())
+        m_clearPairs.resize(kClearPairSlots);
+    m_clearPairs[ClearPairSlot(kind, first, second)] = ClearPair{first, second, kind};
+}
+
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
 
 const CDrcItemsByX& CDrcContext::PlacedItems()
@@ -850,6 +898,7 @@ bool CDrcContext::CheckLayer(int layerNumber)
     m_drawKeys.resize(static_cast<size_t>(m_index->drawCount));
     for (size_t i = 0; i < m_drawKeys.size(); ++i)
         m_drawKeys[i] = ItemKey(m_index->draws[i].item);
+    m_clearPairs.clear();
     StartProgress(layerNumber);
     pairs.Clear();
     bool ok = true;
@@ -904,6 +953,7 @@ bool CDrcContext::CheckLayer(int layerNumber)
     m_drawsByItem.clear();
     m_padKeys.clear();
     m_drawKeys.clear();
+    m_clearPairs.clear();
     m_layer = nullptr;
     return ok;
 }
@@ -1191,13 +1241,17 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
             if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
                 pairs.Contains(kind, m_padKeys[static_cast<size_t>(j)], m_drawKeys[static_cast<size_t>(t)]))
                 continue;
+            if (KnownClear(kind, pad.item, d.item))
+                continue;
             if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
                 continue;
             if (IsLegalShort(pad.item, d.item, pad.net, e.net))
                 continue;
             const int gap = MeasurePairGap(pad.item, d.item, r - 10);
-            if (!BreaksSpacing(gap, r - 10))
+            if (!BreaksSpacing(gap, r - 10)) {
+                RememberClear(kind, pad.item, d.item);
                 continue;
+            }
             if (!BelowCap())
                 return false;
             pairs.Add(kind, m_drawKeys[static_cast<size_t>(t)], m_padKeys[static_cast<size_t>(j)]);
@@ -1280,6 +1334,9 @@ bool CDrcContext::CheckTraces()
             if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
                 pairs.Contains(34, m_drawKeys[static_cast<size_t>(t)], m_drawKeys[static_cast<size_t>(j)]))
                 continue;
+            // Measured through other segments of the two items and clear: so it would be again.
+            if (KnownClear(34, d.item, u.item))
+                continue;
             CPadRec ue;
             u.ToSegment(uEnd, u.endIndex, ue);
             if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
@@ -1287,8 +1344,10 @@ bool CDrcContext::CheckTraces()
             if (IsLegalShort(d.item, u.item, e.net, u.net))
                 continue;
             const int gap = MeasurePairGap(d.item, u.item, rule - 10);
-            if (!BreaksSpacing(gap, rule - 10))
+            if (!BreaksSpacing(gap, rule - 10)) {
+                RememberClear(34, d.item, u.item);
                 continue;
+            }
             if (!BelowCap())
                 return false;
             pairs.Add(34, m_drawKeys[static_cast<size_t>(t)], m_drawKeys[static_cast<size_t>(j)]);

@@ -125,6 +125,11 @@ private:
     int MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit);
     // The measured gap breaks the limit.
     bool BreaksSpacing(int gap, int limit) const;
+    // The two items, in this order, were measured for the check and kept its rule: the gap of two
+    // items is the same whichever of their segments brought them together. A bounded table, the
+    // latest pair in each slot; by the items themselves, which no key of a copied $$UID can merge.
+    bool KnownClear(int kind, const CDbItem* first, const CDbItem* second) const;
+    void RememberClear(int kind, const CDbItem* first, const CDbItem* second);
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
@@ -225,6 +230,12 @@ private:
     std::vector<uint8_t> m_drawMarks;
     std::vector<uint64_t> m_padKeys;  // each record's item key for the reported pairs
     std::vector<uint64_t> m_drawKeys;
+    struct ClearPair {
+        const CDbItem* first = nullptr;
+        const CDbItem* second = nullptr;
+        int kind = 0;  // 0: empty
+    };
+    std::vector<ClearPair> m_clearPairs;
     bool m_excludeVias = false;
     ProgressHandle m_progress = 0;
     uint64_t m_progressTotal = 1;
