@@ -694,7 +694,7 @@ size_t ClearPairSlot(int kind, const CDbItem* a, const CDbItem* b)
 
 bool CDrcContext::KnownClear(int kind, const CDbItem* first, const CDbItem* second) const
 {
-    if (m_clearPairs.empty())
+    if (plainSweep || m_clearPairs.empty())
         return false;
     const ClearPair& c = m_clearPairs[ClearPairSlot(kind, first, second)];
     return c.kind == kind && c.first == first && c.second == second;
@@ -702,6 +702,8 @@ bool CDrcContext::KnownClear(int kind, const CDbItem* first, const CDbItem* seco
 
 void CDrcContext::RememberClear(int kind, const CDbItem* first, const CDbItem* second)
 {
+    if (plainSweep)
+        return;
     if (m_clearPairs.empty())
         m_clearPairs.resize(kClearPairSlots);
     m_clearPairs[ClearPairSlot(kind, first, second)] = ClearPair{first, second, kind};
@@ -854,7 +856,7 @@ void CDrcContext::BuildBands()
             box = PadBox(q, m_apertures, 0);
             return int(CDrcYBands::kInBands);
         },
-        treeAside);
+        !plainSweep);
     if (!Enabled(34))
         return;
     // A segment's box is its ends grown by its D-code's height.
@@ -868,7 +870,7 @@ void CDrcContext::BuildBands()
             const bool wide = std::llabs(int64_t(end.x) - u.x) > m_index->step;
             return int(wide ? CDrcYBands::kAlways : CDrcYBands::kInBands);
         },
-        treeAside);
+        !plainSweep);
 }
 
 bool CDrcContext::CheckLayer(int layerNumber)

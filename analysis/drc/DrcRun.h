@@ -96,11 +96,11 @@ public:
     bool CheckSilkscreenLayer(int checkType, bool top);
 
     CReportedPairList pairs;
-    // The pads and segments that no band bounds (tall ones, and segments longer along x than the
-    // index's step) are searched by their boxes; false offers each of them to every window, the
-    // sweep before that search, which gives the same errors in the same order (the tests compare
-    // the two).
-    bool treeAside = true;
+    // The pair sweeps as they were before the search by boxes: the pads and segments that no band
+    // bounds (tall ones, segments longer along x than the index's step) offered to every window,
+    // every pair of near segments of two items measured. The same errors in the same order, far
+    // slower; the tests and the benchmark compare the two.
+    bool plainSweep = false;
 
 private:
     // Each record a check visits: the abort poll, then the progress bar.
