@@ -75,12 +75,10 @@ public:
         m_tallBoxes.clear();
         m_tallFromX.clear();
         m_widest = 0;
-        m_boxes.clear();
         m_levels.clear();
         m_order.clear();
         m_treeAside = treeAside;
-        std::vector<Box>& boxes = m_boxes;
-        boxes.assign(static_cast<size_t>(std::max(count, 0)), Box{0, 0, 0, 0});
+        std::vector<Box> boxes(static_cast<size_t>(std::max(count, 0)), Box{0, 0, 0, 0});
         std::vector<uint8_t> taken(boxes.size(), 0);
         int64_t low = INT64_MAX, high = INT64_MIN;
         for (int i = 0; i < count; ++i) {
@@ -145,12 +143,13 @@ public:
         if (m_treeAside)
             BuildTree();
     }
-    // In index order, the records whose box meets the window and for which stop does not hold
-    // (stop grows with x): of each band the window's y range reaches those from the first whose x
-    // (xOf) is fromX or more, and those kept aside. Without the tree every record of those bands
-    // from fromX, and every record kept aside, up to the first for which stop holds.
-    template <class XOf, class Stop>
-    void Collect(const Box& window, int64_t fromX, XOf xOf, Stop stop, std::vector<int32_t>& out) const
+    // In index order, the records whose box (boxOf, the one extent gave) meets the window and for
+    // which stop does not hold (stop grows with x): of each band the window's y range reaches
+    // those from the first whose x (xOf) is fromX or more, and those kept aside. Without the tree
+    // every record of those bands from fromX, and every record kept aside, up to the first for
+    // which stop holds.
+    template <class XOf, class BoxOf, class Stop>
+    void Collect(const Box& window, int64_t fromX, XOf xOf, BoxOf boxOf, Stop stop, std::vector<int32_t>& out) const
     {
         out.clear();
         m_runs.clear();
@@ -177,7 +176,7 @@ public:
                         out.push_back(*j);
                         continue;
                     }
-                    const Box& box = m_boxes[static_cast<size_t>(*j)];
+                    const Box box = boxOf(*j);
                     // A record of several bands is answered by the first of them the window reaches.
                     if (box.Meets(w) && (b == b1 || Band(box.b) >= b))
                         out.push_back(*j);
@@ -341,7 +340,6 @@ private:
     int64_t m_widest = 0;  // the widest box of a band's record
     std::vector<std::vector<Node>> m_levels;  // the tree over them: leaves first, the root last
     std::vector<int32_t> m_order;  // positions in m_tall, leaf by leaf
-    std::vector<Box> m_boxes;  // every record's box, by index
     mutable std::vector<std::pair<int, int32_t>> m_stack;
     mutable std::vector<size_t> m_runs;  // the end of each run of the answer
 };
@@ -353,6 +351,7 @@ constexpr int kSweepTolerance = 635000;  // 0.25 inch
 constexpr uint32_t kViaFlag = 0x80000000u;
 constexpr uint32_t kNoCompareFlag = 0x800;
 constexpr uint32_t kNoCoincidentFlag = 0x100000;
+constexpr uint64_t kNoItemKey = UINT64_MAX;  // a record's key not taken yet
 
 uint64_t ItemKey(CDbItem* item)
 {
@@ -709,6 +708,22 @@ void CDrcContext::RememberClear(int kind, const CDbItem* first, const CDbItem* s
     m_clearPairs[ClearPairSlot(kind, first, second)] = ClearPair{first, second, kind};
 }
 
+uint64_t CDrcContext::PadKey(int i)
+{
+    uint64_t& k = m_padKeys[static_cast<size_t>(i)];
+    if (k == kNoItemKey)
+        k = ItemKey(m_index->pads[static_cast<size_t>(i)].item);
+    return k;
+}
+
+uint64_t CDrcContext::DrawKey(int i)
+{
+    uint64_t& k = m_drawKeys[static_cast<size_t>(i)];
+    if (k == kNoItemKey)
+        k = ItemKey(m_index->draws[static_cast<size_t>(i)].item);
+    return k;
+}
+
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
 
 const CDrcItemsByX& CDrcContext::PlacedItems()
@@ -894,12 +909,8 @@ bool CDrcContext::CheckLayer(int layerNumber)
     BuildBands();
     m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
-    m_padKeys.resize(static_cast<size_t>(m_index->padCount));
-    for (size_t i = 0; i < m_padKeys.size(); ++i)
-        m_padKeys[i] = ItemKey(m_index->pads[i].item);
-    m_drawKeys.resize(static_cast<size_t>(m_index->drawCount));
-    for (size_t i = 0; i < m_drawKeys.size(); ++i)
-        m_drawKeys[i] = ItemKey(m_index->draws[i].item);
+    m_padKeys.assign(static_cast<size_t>(m_index->padCount), kNoItemKey);
+    m_drawKeys.assign(static_cast<size_t>(m_index->drawCount), kNoItemKey);
     m_clearPairs.clear();
     StartProgress(layerNumber);
     pairs.Clear();
@@ -1018,6 +1029,7 @@ bool CDrcContext::IsMissingDrill(const CPadRec& p)
 bool CDrcContext::CheckPads()
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     const int padLimit = m_limits[0];
@@ -1061,7 +1073,7 @@ bool CDrcContext::CheckPads()
             continue;
         // From the first pad whose box can reach the window.
         m_padBands->Collect(
-            PadBox(p, m_apertures, padLimit), int64_t(p.x) - w / 2 - padLimit - m, padX,
+            PadBox(p, m_apertures, padLimit), int64_t(p.x) - w / 2 - padLimit - m, padX, padBox,
             [&](int j) { return p.EndsLeftOf(padLimit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
             m_candidates);
         for (const int j : m_candidates) {
@@ -1086,7 +1098,7 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
     if (!PadBox(p, m_apertures, limit).Meets(PadBox(q, m_apertures, 0)))
         return true;
     if (m_padMarks[static_cast<size_t>(a)] && m_padMarks[static_cast<size_t>(b)] &&
-        pairs.Contains(kind, m_padKeys[static_cast<size_t>(a)], m_padKeys[static_cast<size_t>(b)]))
+        Reported(kind, PadKey(a), [&] { return PadKey(b); }))
         return true;
     if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
         return true;
@@ -1097,7 +1109,10 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
         return true;
     if (!BelowCap())
         return false;
-    pairs.Add(kind, m_padKeys[static_cast<size_t>(a)], m_padKeys[static_cast<size_t>(b)]);
+    {
+        const uint64_t ka = PadKey(a);
+        pairs.Add(kind, ka, PadKey(b));
+    }
     CDrcSpacingError* e = nullptr;
     if (kind == 60)
         e = new CDrcViaToViaError;
@@ -1166,6 +1181,7 @@ int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int erro
 bool CDrcContext::CheckVias()
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     for (int i = 0; i < padCount; ++i) {
@@ -1199,7 +1215,7 @@ bool CDrcContext::CheckVias()
                 continue;
             const int limit = Rule(kind) - 10;
             m_padBands->Collect(
-                PadBox(p, m_apertures, limit), int64_t(p.x) - w / 2 - limit - m, padX,
+                PadBox(p, m_apertures, limit), int64_t(p.x) - w / 2 - limit - m, padX, padBox,
                 [&](int j) { return p.EndsLeftOf(limit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
                 m_candidates);
             for (const int j : m_candidates) {
@@ -1217,6 +1233,7 @@ bool CDrcContext::CheckVias()
 bool CDrcContext::CheckPadsToTraces(bool vias)
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
@@ -1231,7 +1248,7 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
         const int w = CodeWidth(m_apertures, e.code);
         const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
         m_padBands->Collect(
-            window, window.l - m, padX,
+            window, window.l - m, padX, padBox,
             [&](int j) { return e.EndsLeftOf(r + w / 2, m_index->pads[static_cast<size_t>(j)], m); }, m_candidates);
         for (const int j : m_candidates) {
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
@@ -1241,7 +1258,7 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
             if (!window.Meets(PadBox(pad, m_apertures, 0)))
                 continue;
             if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
-                pairs.Contains(kind, m_padKeys[static_cast<size_t>(j)], m_drawKeys[static_cast<size_t>(t)]))
+                Reported(kind, PadKey(j), [&] { return DrawKey(t); }))
                 continue;
             if (KnownClear(kind, pad.item, d.item))
                 continue;
@@ -1256,7 +1273,8 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
             }
             if (!BelowCap())
                 return false;
-            pairs.Add(kind, m_drawKeys[static_cast<size_t>(t)], m_padKeys[static_cast<size_t>(j)]);
+            const uint64_t traceKey = DrawKey(t);
+            pairs.Add(kind, traceKey, PadKey(j));
             CDrcSpacingError* err = vias ? static_cast<CDrcSpacingError*>(new CDrcViaToTraceError)
                                          : static_cast<CDrcSpacingError*>(new CDrcPadToTraceError);
             err->required = r - 10;
@@ -1322,6 +1340,10 @@ bool CDrcContext::CheckTraces()
         m_drawBands->Collect(
             window, window.l - 2 * int64_t(M) - m_index->step,
             [this](int j) { return m_index->draws[static_cast<size_t>(j)].x; },
+            [this](int j) {
+                const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
+                return TraceBox(u, m_index->ends[static_cast<size_t>(u.endIndex)], m_apertures);
+            },
             [&](int j) { return int64_t(L) + e.layer + h < int64_t(m_index->draws[static_cast<size_t>(j)].x) - M; },
             m_candidates);
         for (const int j : m_candidates) {
@@ -1334,7 +1356,7 @@ bool CDrcContext::CheckTraces()
             if (!window.Meets(TraceBox(u, uEnd, m_apertures)))
                 continue;
             if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
-                pairs.Contains(34, m_drawKeys[static_cast<size_t>(t)], m_drawKeys[static_cast<size_t>(j)]))
+                Reported(34, DrawKey(t), [&] { return DrawKey(j); }))
                 continue;
             // Measured through other segments of the two items and clear: so it would be again.
             if (KnownClear(34, d.item, u.item))
@@ -1352,7 +1374,8 @@ bool CDrcContext::CheckTraces()
             }
             if (!BelowCap())
                 return false;
-            pairs.Add(34, m_drawKeys[static_cast<size_t>(t)], m_drawKeys[static_cast<size_t>(j)]);
+            const uint64_t ownKey = DrawKey(t);
+            pairs.Add(34, ownKey, DrawKey(j));
             auto* err = new CDrcTraceToTraceError;
             err->required = rule - 10;
             err->actual = gap;

@@ -130,6 +130,16 @@ private:
     // latest pair in each slot; by the items themselves, which no key of a copied $$UID can merge.
     bool KnownClear(int kind, const CDbItem* first, const CDbItem* second) const;
     void RememberClear(int kind, const CDbItem* first, const CDbItem* second);
+    uint64_t PadKey(int i);
+    uint64_t DrawKey(int i);
+    // The pair was reported for the check; the second key is taken after the first, in the order
+    // the items were always asked for theirs.
+    template <class Second>
+    bool Reported(int kind, uint64_t first, Second second) const
+    {
+        const uint64_t k = second();
+        return pairs.Contains(kind, first, k);
+    }
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
@@ -228,7 +238,9 @@ private:
     std::vector<int32_t> m_drawsByItem;  // segment indices by item, built on first use
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
-    std::vector<uint64_t> m_padKeys;  // each record's item key for the reported pairs
+    // Each record's item key for the reported pairs, taken when first asked for: taking it gives
+    // an item without a $$UID one, which only the items of near, marked pairs were given before.
+    std::vector<uint64_t> m_padKeys;
     std::vector<uint64_t> m_drawKeys;
     struct ClearPair {
         const CDbItem* first = nullptr;
