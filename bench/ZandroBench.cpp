@@ -801,14 +801,12 @@ void BM_BoardGrow(benchmark::State& state)
         });
 }
 
-// One region of n vertices flattened alone: kind 0 a circle (a regular n-gon), kind 1 a star whose
-// vertices alternate between two radii (every other vertex a reflex one), as CAD writes a
-// star-shaped pour or a hand-made fiducial; kind 2 the spokes of a wheel (thin wedges from near
-// the hub to the rim, three vertices each); kind 3 a comb (long teeth on a bar, four vertices each).
-void BM_FlattenRegion(benchmark::State& state)
+// One region of n vertices: kind 0 a circle (a regular n-gon), kind 1 a star whose vertices
+// alternate between two radii (every other vertex a reflex one), as CAD writes a star-shaped pour
+// or a hand-made fiducial; kind 2 the spokes of a wheel (thin wedges from near the hub to the rim,
+// three vertices each); kind 3 a comb (long teeth on a bar, four vertices each).
+std::vector<CZandroPt> RegionPoints(int kind, int64_t n)
 {
-    const int kind = (int)state.range(0);
-    const int64_t n = state.range(1);
     std::vector<CZandroPt> pts;
     pts.reserve(static_cast<size_t>(n));
     constexpr double kR = 1e8;  // 1 m in 10 nm: room for 10^6 distinct vertices
@@ -839,6 +837,14 @@ void BM_FlattenRegion(benchmark::State& state)
             pts.emplace_back(x, length);
         }
     }
+    return pts;
+}
+
+// The region of n vertices flattened alone; the result's hash as a counter.
+void BM_FlattenRegion(benchmark::State& state)
+{
+    const std::vector<CZandroPt> pts = RegionPoints((int)state.range(0), state.range(1));
+    double hash = 0.0;
     for (auto _ : state) {
         state.PauseTiming();
         auto list = std::make_unique<CZandroPolyList>();
@@ -846,8 +852,35 @@ void BM_FlattenRegion(benchmark::State& state)
         state.ResumeTiming();
         list->FlattenBXData();
         benchmark::DoNotOptimize(list.get());
+        state.PauseTiming();
+        hash = ResultHash(list.get());
+        state.ResumeTiming();
     }
-    state.SetComplexityN(n);
+    state.SetComplexityN(state.range(1));
+    state.counters["hash"] = hash;
+    state.counters["peak_MB"] = double(BenchPeakRssKb()) / 1024.0;
+}
+
+// The region cut to the quarter of the plane up and right of its centre (an intersection with
+// a square over that quarter): the loops of the graph are taken from nodes that hold thousands
+// of the region's edges, in the order they were listed.
+void BM_ClipRegion(benchmark::State& state)
+{
+    const std::vector<CZandroPt> pts = RegionPoints((int)state.range(0), state.range(1));
+    CZandroPolyList region;
+    region.Add(new CZandroPoly(pts.data(), (int)pts.size()));
+    const CZandroPoly quarter(CZandroRect(0, 0, 200000000, 200000000));
+    double hash = 0.0;
+    for (auto _ : state) {
+        std::unique_ptr<CZandroPolyList> cut(region.Intersection(&quarter, DepthFor(state.range(1))));
+        benchmark::DoNotOptimize(cut.get());
+        state.PauseTiming();
+        hash = ResultHash(cut.get());
+        cut.reset();
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(state.range(1));
+    state.counters["hash"] = hash;
     state.counters["peak_MB"] = double(BenchPeakRssKb()) / 1024.0;
 }
 
@@ -884,6 +917,13 @@ BENCHMARK(BM_Flatten)
 
 BENCHMARK(BM_FlattenRegion)
     ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000, 100000, 1000000}})
+    ->Args({1, 3000000})
+    ->Iterations(1)
+    ->Unit(benchmark::kMillisecond);
+// The circle and the star, and the star at 3 x 10^6 vertices.
+BENCHMARK(BM_ClipRegion)
+    ->ArgsProduct({{0, 1}, {10000, 100000, 1000000}})
+    ->Args({1, 3000000})
     ->Iterations(1)
     ->Unit(benchmark::kMillisecond);
 

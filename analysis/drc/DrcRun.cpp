@@ -8,6 +8,8 @@
 #include <numeric>
 #include <string>
 #include <strings.h>
+#include <utility>
+#include <vector>
 
 #include "analysis/AnalysisCheck.h"
 #include "analysis/ErrorClasses.h"
@@ -44,6 +46,304 @@
 #include "netshared/SortedLayerItems.h"
 #include "platform/Settings.h"
 
+// Record indices by horizontal band of y, each band in index order, which is x order: a sweep
+// takes the records of the bands its window reaches, from the first whose x can reach the window,
+// instead of a whole x column (on a square board a column holds about the square root of all
+// records). A record taller than a few bands, or one the caller marks (longer along x than any
+// start along x bounds), is kept aside: those go into a packed tree of their boxes, so that a
+// window meets only the ones whose box it meets (offering each to every window made a board of
+// many long slanted traces quadratic). Only records whose box meets the window are answered: the
+// caller would pass over the others, and each is answered once, its bands' lists merged.
+class CDrcYBands {
+public:
+    enum { kLeaveOut = 0, kInBands = 1, kAlways = 2 };
+    struct Box {
+        int64_t l, b, r, t;
+        bool Meets(const Box& o) const { return l <= o.r && o.l <= r && b <= o.t && o.b <= t; }
+    };
+    // extent(i, box) gives record i's box and kInBands, kAlways or kLeaveOut (no window takes
+    // it). The box must hold the box the caller tests a candidate's against its window with: a
+    // record is offered only to windows that meet it. Without the tree (treeAside false) every
+    // record is offered to every window its bands reach, and each record kept aside to every
+    // window, as before the tree; the tests compare the two.
+    template <class Extent>
+    void Build(int count, int64_t height, Extent extent, bool treeAside = true)
+    {
+        m_first.clear();
+        m_members.clear();
+        m_tall.clear();
+        m_tallBoxes.clear();
+        m_tallFromX.clear();
+        m_widest = 0;
+        m_levels.clear();
+        m_order.clear();
+        m_treeAside = treeAside;
+        std::vector<Box> boxes(static_cast<size_t>(std::max(count, 0)), Box{0, 0, 0, 0});
+        std::vector<uint8_t> taken(boxes.size(), 0);
+        int64_t low = INT64_MAX, high = INT64_MIN;
+        for (int i = 0; i < count; ++i) {
+            Box box{0, 0, 0, 0};
+            const int kind = extent(i, box);
+            if (kind == kLeaveOut)
+                continue;
+            if (box.l > box.r)
+                std::swap(box.l, box.r);
+            if (box.b > box.t)
+                std::swap(box.b, box.t);
+            boxes[static_cast<size_t>(i)] = box;
+            taken[static_cast<size_t>(i)] = static_cast<uint8_t>(kind);
+            low = std::min(low, box.b);
+            high = std::max(high, box.t);
+        }
+        if (low > high)
+            return;
+        m_y0 = low;
+        m_height = std::max<int64_t>(height, 1);
+        // No more bands than records: the band table stays within the index's size.
+        const int64_t most = std::max<int64_t>(count, 1);
+        if ((high - low) / m_height + 1 > most)
+            m_height = (high - low) / most + 1;
+        m_bandCount = static_cast<int>((high - low) / m_height + 1);
+        m_first.assign(static_cast<size_t>(m_bandCount) + 1, 0);
+        for (int pass = 0; pass < 2; ++pass) {
+            std::vector<int32_t> fill;
+            if (pass == 1) {
+                for (int b = 0; b < m_bandCount; ++b)
+                    m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
+                m_members.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bandCount)]));
+                fill.assign(m_first.begin(), m_first.end() - 1);
+            }
+            for (int i = 0; i < count; ++i) {
+                if (!taken[static_cast<size_t>(i)])
+                    continue;
+                const Box& box = boxes[static_cast<size_t>(i)];
+                const int b1 = Band(box.b), b2 = Band(box.t);
+                const bool aside = b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways;
+                // With the tree a record wider than a band goes into it as well: a band's window
+                // then starts no further left than the widest of its records.
+                const bool wide = !aside && m_treeAside && box.r - box.l > m_height;
+                if (aside || wide) {
+                    if (pass == 0) {
+                        m_tall.push_back(i);
+                        m_tallBoxes.push_back(box);
+                        m_tallFromX.push_back(wide ? 1 : 0);
+                    }
+                    continue;
+                }
+                if (pass == 0)
+                    m_widest = std::max(m_widest, box.r - box.l);
+                for (int b = b1; b <= b2; ++b) {
+                    if (pass == 0)
+                        ++m_first[static_cast<size_t>(b) + 1];
+                    else
+                        m_members[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = i;
+                }
+            }
+        }
+        if (m_treeAside)
+            BuildTree();
+    }
+    // In index order, the records whose box (boxOf, the one extent gave) meets the window and for
+    // which stop does not hold (stop grows with x): of each band the window's y range reaches
+    // those from the first whose x (xOf) is fromX or more, and those kept aside. Without the tree
+    // every record of those bands from fromX, and every record kept aside, up to the first for
+    // which stop holds.
+    template <class XOf, class BoxOf, class Stop>
+    void Collect(const Box& window, int64_t fromX, XOf xOf, BoxOf boxOf, Stop stop, std::vector<int32_t>& out) const
+    {
+        out.clear();
+        m_runs.clear();
+        if (m_first.empty() && m_tall.empty())
+            return;
+        const Box w{std::min(window.l, window.r), std::min(window.b, window.t), std::max(window.l, window.r),
+                    std::max(window.b, window.t)};
+        auto endRun = [&] {
+            if (out.size() != (m_runs.empty() ? 0 : m_runs.back()))
+                m_runs.push_back(out.size());
+        };
+        if (!m_first.empty() && w.t >= m_y0) {
+            const int b1 = Band(std::max(w.b, m_y0));
+            const int b2 = std::min(Band(w.t), m_bandCount - 1);
+            // A record starts at or right of its box's left edge: none that starts further left than
+            // the widest one's width from the window meets it.
+            const int64_t from = m_treeAside ? std::max(fromX, w.l - m_widest) : fromX;
+            for (int b = b1; b <= b2; ++b) {
+                const int32_t* to = m_members.data() + m_first[static_cast<size_t>(b) + 1];
+                const int32_t* j = std::partition_point(m_members.data() + m_first[static_cast<size_t>(b)], to,
+                                                        [&](int32_t k) { return int64_t(xOf(k)) < from; });
+                for (; j != to && !stop(*j); ++j) {
+                    if (!m_treeAside) {
+                        out.push_back(*j);
+                        continue;
+                    }
+                    const Box box = boxOf(*j);
+                    // A record of several bands is answered by the first of them the window reaches.
+                    if (box.Meets(w) && (b == b1 || Band(box.b) >= b))
+                        out.push_back(*j);
+                }
+                endRun();
+            }
+        }
+        if (!m_treeAside) {
+            for (const int32_t j : m_tall) {
+                if (stop(j))
+                    break;
+                out.push_back(j);
+            }
+            endRun();
+            if (m_runs.size() > 1) {
+                std::sort(out.begin(), out.end());
+                out.erase(std::unique(out.begin(), out.end()), out.end());
+            }
+            return;
+        }
+        if (!m_levels.empty()) {
+            // The records kept aside are in index order, so stop grows along them as well.
+            const size_t from = out.size();
+            SearchTree(w, [&](int32_t at) {
+                const int32_t j = m_tall[static_cast<size_t>(at)];
+                // One the bands would have held is taken from fromX, as they would take it.
+                if (m_tallFromX[static_cast<size_t>(at)] && int64_t(xOf(j)) < fromX)
+                    return;
+                if (!stop(j))
+                    out.push_back(j);
+            });
+            // The tree answers in its own order.
+            std::sort(out.begin() + static_cast<std::ptrdiff_t>(from), out.end());
+            endRun();
+        }
+        // Each run is in index order and no record is in two: merge them pairwise.
+        while (m_runs.size() > 1) {
+            size_t start = 0, kept = 0;
+            for (size_t r = 0; r < m_runs.size(); r += 2) {
+                if (r + 1 < m_runs.size()) {
+                    std::inplace_merge(out.begin() + static_cast<std::ptrdiff_t>(start),
+                                       out.begin() + static_cast<std::ptrdiff_t>(m_runs[r]),
+                                       out.begin() + static_cast<std::ptrdiff_t>(m_runs[r + 1]));
+                    start = m_runs[r + 1];
+                } else {
+                    start = m_runs[r];
+                }
+                m_runs[kept++] = start;
+            }
+            m_runs.resize(kept);
+        }
+    }
+
+private:
+    static constexpr int kTallBands = 8;
+    static constexpr size_t kFanOut = 16;
+    struct Node {
+        Box box;
+        int32_t first;  // into the level below, or into m_order for a leaf
+        int32_t count;
+    };
+    int Band(int64_t y) const { return static_cast<int>(std::min<int64_t>((y - m_y0) / m_height, INT_MAX)); }
+
+    static Box Hull(const Box& a, const Box& b)
+    {
+        return {std::min(a.l, b.l), std::min(a.b, b.b), std::max(a.r, b.r), std::max(a.t, b.t)};
+    }
+    // Sort-tile-recursive packing: by the middle of x into vertical slices, each slice by the
+    // middle of y, runs of kFanOut a node; the levels above pack the nodes below the same way.
+    template <class BoxOf>
+    static void Pack(std::vector<int32_t>& items, BoxOf boxOf)
+    {
+        auto midX = [&](int32_t i) { const Box& b = boxOf(i); return b.l / 2 + b.r / 2; };
+        auto midY = [&](int32_t i) { const Box& b = boxOf(i); return b.b / 2 + b.t / 2; };
+        std::sort(items.begin(), items.end(), [&](int32_t a, int32_t b) {
+            const int64_t xa = midX(a), xb = midX(b);
+            return xa != xb ? xa < xb : a < b;
+        });
+        const size_t leaves = (items.size() + kFanOut - 1) / kFanOut;
+        const size_t slices = static_cast<size_t>(std::ceil(std::sqrt(double(leaves))));
+        const size_t perSlice = std::max<size_t>(1, (leaves + slices - 1) / slices) * kFanOut;
+        for (size_t s = 0; s < items.size(); s += perSlice) {
+            const auto from = items.begin() + static_cast<std::ptrdiff_t>(s);
+            const auto to = items.begin() + static_cast<std::ptrdiff_t>(std::min(items.size(), s + perSlice));
+            std::sort(from, to, [&](int32_t a, int32_t b) {
+                const int64_t ya = midY(a), yb = midY(b);
+                return ya != yb ? ya < yb : a < b;
+            });
+        }
+    }
+    void BuildTree()
+    {
+        if (m_tall.empty())
+            return;
+        m_order.resize(m_tall.size());
+        std::iota(m_order.begin(), m_order.end(), 0);
+        Pack(m_order, [&](int32_t at) -> const Box& { return m_tallBoxes[static_cast<size_t>(at)]; });
+        std::vector<Node> level;
+        for (size_t s = 0; s < m_order.size(); s += kFanOut) {
+            const size_t e = std::min(m_order.size(), s + kFanOut);
+            Node n{m_tallBoxes[static_cast<size_t>(m_order[s])], static_cast<int32_t>(s), static_cast<int32_t>(e - s)};
+            for (size_t k = s + 1; k < e; ++k)
+                n.box = Hull(n.box, m_tallBoxes[static_cast<size_t>(m_order[k])]);
+            level.push_back(n);
+        }
+        m_levels.push_back(std::move(level));
+        while (m_levels.back().size() > 1) {
+            std::vector<Node>& below = m_levels.back();
+            std::vector<int32_t> order(below.size());
+            std::iota(order.begin(), order.end(), 0);
+            Pack(order, [&](int32_t k) -> const Box& { return below[static_cast<size_t>(k)].box; });
+            std::vector<Node> packed(below.size());
+            for (size_t k = 0; k < order.size(); ++k)
+                packed[k] = below[static_cast<size_t>(order[k])];
+            below.swap(packed);
+            std::vector<Node> up;
+            for (size_t s = 0; s < below.size(); s += kFanOut) {
+                const size_t e = std::min(below.size(), s + kFanOut);
+                Node n{below[s].box, static_cast<int32_t>(s), static_cast<int32_t>(e - s)};
+                for (size_t k = s + 1; k < e; ++k)
+                    n.box = Hull(n.box, below[k].box);
+                up.push_back(n);
+            }
+            m_levels.push_back(std::move(up));
+        }
+    }
+    // hit(position in m_tall) for each record kept aside whose box meets the window.
+    template <class Hit>
+    void SearchTree(const Box& window, Hit hit) const
+    {
+        m_stack.clear();
+        const int top = static_cast<int>(m_levels.size()) - 1;
+        m_stack.push_back({top, 0});
+        while (!m_stack.empty()) {
+            const auto [level, k] = m_stack.back();
+            m_stack.pop_back();
+            const Node& n = m_levels[static_cast<size_t>(level)][static_cast<size_t>(k)];
+            if (!n.box.Meets(window))
+                continue;
+            for (int32_t c = n.first; c < n.first + n.count; ++c) {
+                if (level > 0) {
+                    m_stack.push_back({level - 1, c});
+                    continue;
+                }
+                const int32_t at = m_order[static_cast<size_t>(c)];
+                if (m_tallBoxes[static_cast<size_t>(at)].Meets(window))
+                    hit(at);
+            }
+        }
+    }
+
+    int64_t m_y0 = 0;
+    int64_t m_height = 1;
+    int m_bandCount = 0;
+    bool m_treeAside = true;
+    std::vector<int32_t> m_first;  // per band its first member, and the end
+    std::vector<int32_t> m_members;
+    std::vector<int32_t> m_tall;  // the records kept aside, in index order
+    std::vector<Box> m_tallBoxes;  // their boxes, by position in m_tall
+    std::vector<uint8_t> m_tallFromX;  // 1: kept aside only for its width (a band would hold it)
+    int64_t m_widest = 0;  // the widest box of a band's record
+    std::vector<std::vector<Node>> m_levels;  // the tree over them: leaves first, the root last
+    std::vector<int32_t> m_order;  // positions in m_tall, leaf by leaf
+    mutable std::vector<std::pair<int, int32_t>> m_stack;
+    mutable std::vector<size_t> m_runs;  // the end of each run of the answer
+};
+
 namespace {
 
 constexpr int kDrcCommand = 2330;
@@ -51,6 +351,7 @@ constexpr int kSweepTolerance = 635000;  // 0.25 inch
 constexpr uint32_t kViaFlag = 0x80000000u;
 constexpr uint32_t kNoCompareFlag = 0x800;
 constexpr uint32_t kNoCoincidentFlag = 0x100000;
+constexpr uint64_t kNoItemKey = UINT64_MAX;  // a record's key not taken yet
 
 uint64_t ItemKey(CDbItem* item)
 {
@@ -71,10 +372,7 @@ bool BothNoCompare(const CDbItem* a, const CDbItem* b)
 // Nets: a record without a net is compared with everything, items of one named net never.
 bool DifferentNets(const CPadRec& a, uint64_t otherNet) { return a.net == 0 || a.net != otherNet; }
 
-struct DrcBox {
-    int64_t l, b, r, t;
-    bool Meets(const DrcBox& o) const { return l <= o.r && o.l <= r && b <= o.t && o.b <= t; }
-};
+using DrcBox = CDrcYBands::Box;
 
 DrcBox PadBox(const CPadRec& p, const tagAPINFO* table, int64_t grow)
 {
@@ -86,6 +384,15 @@ DrcBox SegmentBox(const CPadRec& s, int64_t grow)
 {
     return {std::min<int64_t>(s.x, s.layer) - grow, std::min<int64_t>(s.y, s.tool) - grow,
             std::max<int64_t>(s.x, s.layer) + grow, std::max<int64_t>(s.y, s.tool) + grow};
+}
+
+// A segment's ends grown by its D-code's width along x and height along y: what Trace/Trace
+// compares with a window.
+DrcBox TraceBox(const CDrawRec& d, const CDrawEndRec& end, const tagAPINFO* table)
+{
+    const tagAPINFO& a = table[std::clamp(d.code, 0, kDCodeCount)];
+    return {std::min<int64_t>(d.x, end.x) - a.width, std::min<int64_t>(d.y, end.y) - a.height,
+            std::max<int64_t>(d.x, end.x) + a.width, std::max<int64_t>(d.y, end.y) + a.height};
 }
 
 int CodeWidth(const tagAPINFO* table, int code) { return table[std::clamp(code, 0, kDCodeCount)].width; }
@@ -113,121 +420,6 @@ thread_local int drcChordAngle = 2000;
 
 }  // namespace
 
-// Record indices by horizontal band of y, each band in index order, which is x order: a sweep
-// takes the records of the bands its window reaches, from the first whose x can reach the window,
-// instead of a whole x column (on a square board a column holds about the square root of all
-// records). A record taller than a few bands, or one the caller marks, is kept aside and offered
-// to every window.
-class CDrcYBands {
-public:
-    enum { kLeaveOut = 0, kInBands = 1, kAlways = 2 };
-    // extent(i, lo, hi) gives record i's y range and kInBands, kAlways or kLeaveOut (no window
-    // takes it).
-    template <class Extent>
-    void Build(int count, int64_t height, Extent extent)
-    {
-        m_first.clear();
-        m_members.clear();
-        m_tall.clear();
-        std::vector<std::pair<int64_t, int64_t>> ranges(static_cast<size_t>(std::max(count, 0)));
-        std::vector<uint8_t> taken(ranges.size(), 0);
-        int64_t low = INT64_MAX, high = INT64_MIN;
-        for (int i = 0; i < count; ++i) {
-            int64_t lo = 0, hi = 0;
-            const int kind = extent(i, lo, hi);
-            if (kind == kLeaveOut)
-                continue;
-            if (lo > hi)
-                std::swap(lo, hi);
-            ranges[static_cast<size_t>(i)] = {lo, hi};
-            taken[static_cast<size_t>(i)] = static_cast<uint8_t>(kind);
-            low = std::min(low, lo);
-            high = std::max(high, hi);
-        }
-        if (low > high)
-            return;
-        m_y0 = low;
-        m_height = std::max<int64_t>(height, 1);
-        // No more bands than records: the band table stays within the index's size.
-        const int64_t most = std::max<int64_t>(count, 1);
-        if ((high - low) / m_height + 1 > most)
-            m_height = (high - low) / most + 1;
-        m_bandCount = static_cast<int>((high - low) / m_height + 1);
-        m_first.assign(static_cast<size_t>(m_bandCount) + 1, 0);
-        for (int pass = 0; pass < 2; ++pass) {
-            std::vector<int32_t> fill;
-            if (pass == 1) {
-                for (int b = 0; b < m_bandCount; ++b)
-                    m_first[static_cast<size_t>(b) + 1] += m_first[static_cast<size_t>(b)];
-                m_members.resize(static_cast<size_t>(m_first[static_cast<size_t>(m_bandCount)]));
-                fill.assign(m_first.begin(), m_first.end() - 1);
-            }
-            for (int i = 0; i < count; ++i) {
-                if (!taken[static_cast<size_t>(i)])
-                    continue;
-                const auto [lo, hi] = ranges[static_cast<size_t>(i)];
-                const int b1 = Band(lo), b2 = Band(hi);
-                if (b2 - b1 >= kTallBands || taken[static_cast<size_t>(i)] == kAlways) {
-                    if (pass == 0)
-                        m_tall.push_back(i);
-                    continue;
-                }
-                for (int b = b1; b <= b2; ++b) {
-                    if (pass == 0)
-                        ++m_first[static_cast<size_t>(b) + 1];
-                    else
-                        m_members[static_cast<size_t>(fill[static_cast<size_t>(b)]++)] = i;
-                }
-            }
-        }
-    }
-    // The records whose band meets [lo, hi], each band's from the first whose x (xOf) is fromX or
-    // more and before the first for which stop holds (stop grows with x), in index order; those
-    // kept aside from the first on.
-    template <class XOf, class Stop>
-    void Collect(int64_t lo, int64_t hi, int64_t fromX, XOf xOf, Stop stop, std::vector<int32_t>& out) const
-    {
-        out.clear();
-        if (m_first.empty() && m_tall.empty())
-            return;
-        if (lo > hi)
-            std::swap(lo, hi);
-        int sources = 0;
-        auto take = [&](const int32_t* j, const int32_t* to) {
-            const size_t before = out.size();
-            for (; j != to && !stop(*j); ++j)
-                out.push_back(*j);
-            if (out.size() != before)
-                ++sources;
-        };
-        if (!m_first.empty() && hi >= m_y0) {
-            const int b1 = Band(std::max(lo, m_y0));
-            const int b2 = std::min(Band(hi), m_bandCount - 1);
-            for (int b = b1; b <= b2; ++b) {
-                const int32_t* to = m_members.data() + m_first[static_cast<size_t>(b) + 1];
-                const int32_t* from = std::partition_point(m_members.data() + m_first[static_cast<size_t>(b)], to,
-                                                           [&](int32_t j) { return int64_t(xOf(j)) < fromX; });
-                take(from, to);
-            }
-        }
-        take(m_tall.data(), m_tall.data() + m_tall.size());
-        if (sources > 1) {
-            std::sort(out.begin(), out.end());
-            out.erase(std::unique(out.begin(), out.end()), out.end());
-        }
-    }
-
-private:
-    static constexpr int kTallBands = 8;
-    int Band(int64_t y) const { return static_cast<int>(std::min<int64_t>((y - m_y0) / m_height, INT_MAX)); }
-
-    int64_t m_y0 = 0;
-    int64_t m_height = 1;
-    int m_bandCount = 0;
-    std::vector<int32_t> m_first;  // per band its first member, and the end
-    std::vector<int32_t> m_members;
-    std::vector<int32_t> m_tall;
-};
 
 namespace {
 
@@ -301,17 +493,13 @@ size_t CReportedPairList::KeyHash::operator()(const Key& k) const
     return static_cast<size_t>(h);
 }
 
-CReportedPairList::Key CReportedPairList::MakeKey(int kind, CDbItem* a, CDbItem* b)
-{
-    const uint64_t ka = ItemKey(a), kb = ItemKey(b);
-    return Key{kind, std::min(ka, kb), std::max(ka, kb)};
-}
+uint64_t CReportedPairList::ItemKeyOf(CDbItem* item) { return ItemKey(item); }
 
-void CReportedPairList::Add(int kind, CDbItem* a, CDbItem* b) { m_pairs.insert(MakeKey(kind, a, b)); }
+void CReportedPairList::Add(int kind, CDbItem* a, CDbItem* b) { Add(kind, ItemKey(a), ItemKey(b)); }
 
 bool CReportedPairList::Contains(int kind, CDbItem* a, CDbItem* b) const
 {
-    return m_pairs.count(MakeKey(kind, a, b)) != 0;
+    return Contains(kind, ItemKey(a), ItemKey(b));
 }
 
 int MeasureAnalysisGap(const CDbItem* a, const CDbItem* b)
@@ -488,6 +676,54 @@ bool CDrcContext::BreaksSpacing(int gap, int limit) const
     return gap < limit;
 }
 
+namespace {
+
+constexpr size_t kClearPairSlots = size_t(1) << 16;
+
+size_t ClearPairSlot(int kind, const CDbItem* a, const CDbItem* b)
+{
+    const uint64_t first = reinterpret_cast<uintptr_t>(a), second = reinterpret_cast<uintptr_t>(b);
+    uint64_t h = (first * 0x9E3779B97F4A7C15ull) ^ (second + 0x632BE59BD9B4E019ull + (first << 6) + (first >> 2));
+    h ^= static_cast<uint64_t>(kind) * 0xC2B2AE3D27D4EB4Full;
+    h ^= h >> 29;
+    return static_cast<size_t>(h & (kClearPairSlots - 1));
+}
+
+}  // namespace
+
+bool CDrcContext::KnownClear(int kind, const CDbItem* first, const CDbItem* second) const
+{
+    if (plainSweep || m_clearPairs.empty())
+        return false;
+    const ClearPair& c = m_clearPairs[ClearPairSlot(kind, first, second)];
+    return c.kind == kind && c.first == first && c.second == second;
+}
+
+void CDrcContext::RememberClear(int kind, const CDbItem* first, const CDbItem* second)
+{
+    if (plainSweep)
+        return;
+    if (m_clearPairs.empty())
+        m_clearPairs.resize(kClearPairSlots);
+    m_clearPairs[ClearPairSlot(kind, first, second)] = ClearPair{first, second, kind};
+}
+
+uint64_t CDrcContext::PadKey(int i)
+{
+    uint64_t& k = m_padKeys[static_cast<size_t>(i)];
+    if (k == kNoItemKey)
+        k = ItemKey(m_index->pads[static_cast<size_t>(i)].item);
+    return k;
+}
+
+uint64_t CDrcContext::DrawKey(int i)
+{
+    uint64_t& k = m_drawKeys[static_cast<size_t>(i)];
+    if (k == kNoItemKey)
+        k = ItemKey(m_index->draws[static_cast<size_t>(i)].item);
+    return k;
+}
+
 bool CDrcContext::ExcludesVia(const CDbItem* item) const { return m_excludeVias && IsVia(item); }
 
 const CDrcItemsByX& CDrcContext::PlacedItems()
@@ -624,28 +860,32 @@ void CDrcContext::BuildBands()
     m_padBands = std::make_unique<CDrcYBands>();
     m_drawBands = std::make_unique<CDrcYBands>();
     // Only flashed pads take part in the pair tests; a pad's window is its D-code box.
-    m_padBands->Build(m_index->padCount, height, [this](int i, int64_t& lo, int64_t& hi) {
-        const CPadRec& q = m_index->pads[static_cast<size_t>(i)];
-        if (!(q.kind & PADREC_POINT) || q.IsNC())
-            return int(CDrcYBands::kLeaveOut);
-        const int half = CodeHeight(m_apertures, q.code) / 2;
-        lo = int64_t(q.y) - half;
-        hi = int64_t(q.y) + half;
-        return int(CDrcYBands::kInBands);
-    });
+    // Each record's box is the one the pair tests compare with the window: a pad's D-code box, a
+    // segment's ends grown by its D-code's width and height.
+    m_padBands->Build(
+        m_index->padCount, height,
+        [this](int i, DrcBox& box) {
+            const CPadRec& q = m_index->pads[static_cast<size_t>(i)];
+            if (!(q.kind & PADREC_POINT) || q.IsNC())
+                return int(CDrcYBands::kLeaveOut);
+            box = PadBox(q, m_apertures, 0);
+            return int(CDrcYBands::kInBands);
+        },
+        !plainSweep);
     if (!Enabled(34))
         return;
     // A segment's box is its ends grown by its D-code's height.
-    m_drawBands->Build(m_index->drawCount, height, [this](int i, int64_t& lo, int64_t& hi) {
-        const CDrawRec& u = m_index->draws[static_cast<size_t>(i)];
-        const CDrawEndRec& end = m_index->ends[static_cast<size_t>(u.endIndex)];
-        const int grow = CodeHeight(m_apertures, u.code);
-        lo = int64_t(std::min(u.y, end.y)) - grow;
-        hi = int64_t(std::max(u.y, end.y)) + grow;
-        // Longer along x than the step: no start along x bounds it.
-        const bool wide = std::llabs(int64_t(end.x) - u.x) > m_index->step;
-        return int(wide ? CDrcYBands::kAlways : CDrcYBands::kInBands);
-    });
+    m_drawBands->Build(
+        m_index->drawCount, height,
+        [this](int i, DrcBox& box) {
+            const CDrawRec& u = m_index->draws[static_cast<size_t>(i)];
+            const CDrawEndRec& end = m_index->ends[static_cast<size_t>(u.endIndex)];
+            box = TraceBox(u, end, m_apertures);
+            // Longer along x than the step: no start along x bounds it.
+            const bool wide = std::llabs(int64_t(end.x) - u.x) > m_index->step;
+            return int(wide ? CDrcYBands::kAlways : CDrcYBands::kInBands);
+        },
+        !plainSweep);
 }
 
 bool CDrcContext::CheckLayer(int layerNumber)
@@ -669,6 +909,9 @@ bool CDrcContext::CheckLayer(int layerNumber)
     BuildBands();
     m_padMarks.assign(static_cast<size_t>(m_index->padCount), 0);
     m_drawMarks.assign(static_cast<size_t>(m_index->drawCount), 0);
+    m_padKeys.assign(static_cast<size_t>(m_index->padCount), kNoItemKey);
+    m_drawKeys.assign(static_cast<size_t>(m_index->drawCount), kNoItemKey);
+    m_clearPairs.clear();
     StartProgress(layerNumber);
     pairs.Clear();
     bool ok = true;
@@ -721,6 +964,9 @@ bool CDrcContext::CheckLayer(int layerNumber)
     m_padBands.reset();
     m_drawBands.reset();
     m_drawsByItem.clear();
+    m_padKeys.clear();
+    m_drawKeys.clear();
+    m_clearPairs.clear();
     m_layer = nullptr;
     return ok;
 }
@@ -783,6 +1029,7 @@ bool CDrcContext::IsMissingDrill(const CPadRec& p)
 bool CDrcContext::CheckPads()
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     const int padLimit = m_limits[0];
@@ -826,7 +1073,7 @@ bool CDrcContext::CheckPads()
             continue;
         // From the first pad whose box can reach the window.
         m_padBands->Collect(
-            int64_t(p.y) - h / 2 - padLimit, int64_t(p.y) + h / 2 + padLimit, int64_t(p.x) - w / 2 - padLimit - m, padX,
+            PadBox(p, m_apertures, padLimit), int64_t(p.x) - w / 2 - padLimit - m, padX, padBox,
             [&](int j) { return p.EndsLeftOf(padLimit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
             m_candidates);
         for (const int j : m_candidates) {
@@ -848,10 +1095,10 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
     const CPadRec& q = m_index->pads[static_cast<size_t>(b)];
     if (!(q.kind & PADREC_POINT) || q.IsNC() || !DifferentNets(p, q.net) || BothNoCompare(p.item, q.item))
         return true;
-    if (m_padMarks[static_cast<size_t>(a)] && m_padMarks[static_cast<size_t>(b)] &&
-        pairs.Contains(kind, p.item, q.item))
-        return true;
     if (!PadBox(p, m_apertures, limit).Meets(PadBox(q, m_apertures, 0)))
+        return true;
+    if (m_padMarks[static_cast<size_t>(a)] && m_padMarks[static_cast<size_t>(b)] &&
+        Reported(kind, PadKey(a), [&] { return PadKey(b); }))
         return true;
     if (!EdgesCloserThan(p, q, m_apertures, m_apertures, limit, static_cast<int>(m_flags)))
         return true;
@@ -862,7 +1109,10 @@ bool CDrcContext::TestPadPair(int a, int b, int kind, int limit)
         return true;
     if (!BelowCap())
         return false;
-    pairs.Add(kind, p.item, q.item);
+    {
+        const uint64_t ka = PadKey(a);
+        pairs.Add(kind, ka, PadKey(b));
+    }
     CDrcSpacingError* e = nullptr;
     if (kind == 60)
         e = new CDrcViaToViaError;
@@ -931,6 +1181,7 @@ int CDrcContext::ReportBorder(CDbItem* item, int borderIndex, int rule, int erro
 bool CDrcContext::CheckVias()
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     const int m = m_index->largestPad / 2;
     for (int i = 0; i < padCount; ++i) {
@@ -964,7 +1215,7 @@ bool CDrcContext::CheckVias()
                 continue;
             const int limit = Rule(kind) - 10;
             m_padBands->Collect(
-                int64_t(p.y) - h / 2 - limit, int64_t(p.y) + h / 2 + limit, int64_t(p.x) - w / 2 - limit - m, padX,
+                PadBox(p, m_apertures, limit), int64_t(p.x) - w / 2 - limit - m, padX, padBox,
                 [&](int j) { return p.EndsLeftOf(limit + w / 2, m_index->pads[static_cast<size_t>(j)], m); },
                 m_candidates);
             for (const int j : m_candidates) {
@@ -982,6 +1233,7 @@ bool CDrcContext::CheckVias()
 bool CDrcContext::CheckPadsToTraces(bool vias)
 {
     auto padX = [this](int j) { return m_index->pads[static_cast<size_t>(j)].x; };
+    auto padBox = [this](int j) { return PadBox(m_index->pads[static_cast<size_t>(j)], m_apertures, 0); };
     const int padCount = m_index->padCount;
     if (padCount == 0)
         return true;
@@ -996,28 +1248,33 @@ bool CDrcContext::CheckPadsToTraces(bool vias)
         const int w = CodeWidth(m_apertures, e.code);
         const DrcBox window = SegmentBox(e, int64_t(r) + w / 2);
         m_padBands->Collect(
-            window.b, window.t, window.l - m, padX,
+            window, window.l - m, padX, padBox,
             [&](int j) { return e.EndsLeftOf(r + w / 2, m_index->pads[static_cast<size_t>(j)], m); }, m_candidates);
         for (const int j : m_candidates) {
             const CPadRec& pad = m_index->pads[static_cast<size_t>(j)];
             if (!(pad.kind & PADREC_POINT) || pad.IsNC() || (vias ? !IsVia(pad.item) : ExcludesVia(pad.item)) ||
                 !DifferentNets(e, pad.net) || BothNoCompare(pad.item, d.item))
                 continue;
-            if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
-                pairs.Contains(kind, pad.item, d.item))
-                continue;
             if (!window.Meets(PadBox(pad, m_apertures, 0)))
+                continue;
+            if (m_padMarks[static_cast<size_t>(j)] && m_drawMarks[static_cast<size_t>(t)] &&
+                Reported(kind, PadKey(j), [&] { return DrawKey(t); }))
+                continue;
+            if (KnownClear(kind, pad.item, d.item))
                 continue;
             if (!EdgesCloserThan(e, pad, m_apertures, m_apertures, r, static_cast<int>(m_flags)))
                 continue;
             if (IsLegalShort(pad.item, d.item, pad.net, e.net))
                 continue;
             const int gap = MeasurePairGap(pad.item, d.item, r - 10);
-            if (!BreaksSpacing(gap, r - 10))
+            if (!BreaksSpacing(gap, r - 10)) {
+                RememberClear(kind, pad.item, d.item);
                 continue;
+            }
             if (!BelowCap())
                 return false;
-            pairs.Add(kind, d.item, pad.item);
+            const uint64_t traceKey = DrawKey(t);
+            pairs.Add(kind, traceKey, PadKey(j));
             CDrcSpacingError* err = vias ? static_cast<CDrcSpacingError*>(new CDrcViaToTraceError)
                                          : static_cast<CDrcSpacingError*>(new CDrcPadToTraceError);
             err->required = r - 10;
@@ -1081,8 +1338,12 @@ bool CDrcContext::CheckTraces()
         const DrcBox window = SegmentBox(e, int64_t(L) + h);
         // A segment in the bands spans at most the step along x and its box grows by its width.
         m_drawBands->Collect(
-            window.b, window.t, window.l - 2 * int64_t(M) - m_index->step,
+            window, window.l - 2 * int64_t(M) - m_index->step,
             [this](int j) { return m_index->draws[static_cast<size_t>(j)].x; },
+            [this](int j) {
+                const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
+                return TraceBox(u, m_index->ends[static_cast<size_t>(u.endIndex)], m_apertures);
+            },
             [&](int j) { return int64_t(L) + e.layer + h < int64_t(m_index->draws[static_cast<size_t>(j)].x) - M; },
             m_candidates);
         for (const int j : m_candidates) {
@@ -1091,26 +1352,30 @@ bool CDrcContext::CheckTraces()
             const CDrawRec& u = m_index->draws[static_cast<size_t>(j)];
             if (u.item == d.item || !DifferentNets(e, u.net) || BothNoCompare(d.item, u.item))
                 continue;
+            const CDrawEndRec& uEnd = m_index->ends[static_cast<size_t>(u.endIndex)];
+            if (!window.Meets(TraceBox(u, uEnd, m_apertures)))
+                continue;
             if (m_drawMarks[static_cast<size_t>(t)] && m_drawMarks[static_cast<size_t>(j)] &&
-                pairs.Contains(34, d.item, u.item))
+                Reported(34, DrawKey(t), [&] { return DrawKey(j); }))
+                continue;
+            // Measured through other segments of the two items and clear: so it would be again.
+            if (KnownClear(34, d.item, u.item))
                 continue;
             CPadRec ue;
-            u.ToSegment(m_index->ends[static_cast<size_t>(u.endIndex)], u.endIndex, ue);
-            const int uw = CodeWidth(m_apertures, ue.code), uh = CodeHeight(m_apertures, ue.code);
-            const DrcBox ub{std::min<int64_t>(ue.x, ue.layer) - uw, std::min<int64_t>(ue.y, ue.tool) - uh,
-                            std::max<int64_t>(ue.x, ue.layer) + uw, std::max<int64_t>(ue.y, ue.tool) + uh};
-            if (!window.Meets(ub))
-                continue;
+            u.ToSegment(uEnd, u.endIndex, ue);
             if (!EdgesCloserThan(e, ue, m_apertures, m_apertures, L, static_cast<int>(m_flags)))
                 continue;
             if (IsLegalShort(d.item, u.item, e.net, u.net))
                 continue;
             const int gap = MeasurePairGap(d.item, u.item, rule - 10);
-            if (!BreaksSpacing(gap, rule - 10))
+            if (!BreaksSpacing(gap, rule - 10)) {
+                RememberClear(34, d.item, u.item);
                 continue;
+            }
             if (!BelowCap())
                 return false;
-            pairs.Add(34, d.item, u.item);
+            const uint64_t ownKey = DrawKey(t);
+            pairs.Add(34, ownKey, DrawKey(j));
             auto* err = new CDrcTraceToTraceError;
             err->required = rule - 10;
             err->actual = gap;

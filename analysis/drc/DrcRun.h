@@ -39,6 +39,11 @@ class CReportedPairList {
 public:
     void Add(int kind, CDbItem* a, CDbItem* b);
     bool Contains(int kind, CDbItem* a, CDbItem* b) const;
+    // The same by the items' keys (ItemKeyOf), which a sweep takes once per record: the $$UID is
+    // looked up in the item's properties.
+    void Add(int kind, uint64_t a, uint64_t b) { m_pairs.insert(MakeKey(kind, a, b)); }
+    bool Contains(int kind, uint64_t a, uint64_t b) const { return m_pairs.count(MakeKey(kind, a, b)) != 0; }
+    static uint64_t ItemKeyOf(CDbItem* item);
     void Clear() { m_pairs.clear(); }
     size_t Count() const { return m_pairs.size(); }
 
@@ -52,7 +57,10 @@ private:
     struct KeyHash {
         size_t operator()(const Key& k) const;
     };
-    static Key MakeKey(int kind, CDbItem* a, CDbItem* b);
+    static Key MakeKey(int kind, uint64_t a, uint64_t b)
+    {
+        return Key{kind, a < b ? a : b, a < b ? b : a};
+    }
     std::unordered_set<Key, KeyHash> m_pairs;
 };
 
@@ -88,6 +96,11 @@ public:
     bool CheckSilkscreenLayer(int checkType, bool top);
 
     CReportedPairList pairs;
+    // The pair sweeps as they were before the search by boxes: the pads and segments that no band
+    // bounds (tall ones, segments longer along x than the index's step) offered to every window,
+    // every pair of near segments of two items measured. The same errors in the same order, far
+    // slower; the tests and the benchmark compare the two.
+    bool plainSweep = false;
 
 private:
     // Each record a check visits: the abort poll, then the progress bar.
@@ -112,6 +125,21 @@ private:
     int MeasureGapWithClears(CDbItem* first, CDbItem* second, int limit);
     // The measured gap breaks the limit.
     bool BreaksSpacing(int gap, int limit) const;
+    // The two items, in this order, were measured for the check and kept its rule: the gap of two
+    // items is the same whichever of their segments brought them together. A bounded table, the
+    // latest pair in each slot; by the items themselves, which no key of a copied $$UID can merge.
+    bool KnownClear(int kind, const CDbItem* first, const CDbItem* second) const;
+    void RememberClear(int kind, const CDbItem* first, const CDbItem* second);
+    uint64_t PadKey(int i);
+    uint64_t DrawKey(int i);
+    // The pair was reported for the check; the second key is taken after the first, in the order
+    // the items were always asked for theirs.
+    template <class Second>
+    bool Reported(int kind, uint64_t first, Second second) const
+    {
+        const uint64_t k = second();
+        return pairs.Contains(kind, first, k);
+    }
     void AddError(CAnalysisError* e, CDbItem* a, CDbItem* b);
     void MarkPad(size_t i);
     void MarkTrace(size_t i);
@@ -210,6 +238,16 @@ private:
     std::vector<int32_t> m_drawsByItem;  // segment indices by item, built on first use
     std::vector<uint8_t> m_padMarks;
     std::vector<uint8_t> m_drawMarks;
+    // Each record's item key for the reported pairs, taken when first asked for: taking it gives
+    // an item without a $$UID one, which only the items of near, marked pairs were given before.
+    std::vector<uint64_t> m_padKeys;
+    std::vector<uint64_t> m_drawKeys;
+    struct ClearPair {
+        const CDbItem* first = nullptr;
+        const CDbItem* second = nullptr;
+        int kind = 0;  // 0: empty
+    };
+    std::vector<ClearPair> m_clearPairs;
     bool m_excludeVias = false;
     ProgressHandle m_progress = 0;
     uint64_t m_progressTotal = 1;

@@ -739,7 +739,7 @@ void CZandroEdgeTree::SlotErase(const LN* ln)
 
 void CZandroEdgeTree::SlotEraseAt(std::size_t i)
 {
-    m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)i);
+    m_Slots.EraseAt(i);
     m_pLeftOrder.reset();
     if (!m_pStrips)
         return;
@@ -1647,7 +1647,7 @@ void CZandroEdgeTree::DeleteOwnEdgesWhere(Keep keep)
         delete e;
     }
     if (kept != n) {
-        m_Slots.erase(m_Slots.begin() + (std::ptrdiff_t)kept, m_Slots.end());
+        m_Slots.Truncate(kept);
         m_pLeftOrder.reset();
         if (m_pStrips)
             StripsBuild();

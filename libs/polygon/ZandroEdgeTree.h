@@ -8,6 +8,7 @@
 //   queue edges (AddEdge), IntersectEdges, OrderNodeEdges on the node tree, seed and
 //   compute regions, delete the unwanted edges (DeleteNonBoundaryEdges, ...), then take
 //   LeftMost edges and ExtractBoundary until the tree is empty.
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstddef>
@@ -381,6 +382,64 @@ protected:
             return true;
         }
     };
+    // The slots in list order, with room kept before the first: a removal moves the shorter side
+    // of the row, so that edges taken from either end of a crowded node (a loop walked in the
+    // order its edges were listed) move none of the others. The room before the first slot is
+    // given back once it outgrows the slots, and before the row grows.
+    class SlotRow {
+    public:
+        std::size_t size() const { return m_v.size() - m_head; }
+        bool empty() const { return m_v.size() == m_head; }
+        std::size_t capacity() const { return m_v.capacity() - m_head; }
+        Slot* data() { return m_v.data() + m_head; }
+        const Slot* data() const { return m_v.data() + m_head; }
+        Slot* begin() { return data(); }
+        Slot* end() { return m_v.data() + m_v.size(); }
+        const Slot* begin() const { return data(); }
+        const Slot* end() const { return m_v.data() + m_v.size(); }
+        Slot& operator[](std::size_t i) { return m_v[m_head + i]; }
+        const Slot& operator[](std::size_t i) const { return m_v[m_head + i]; }
+        template <class... A>
+        void emplace_back(A&&... a)
+        {
+            m_v.emplace_back(std::forward<A>(a)...);
+        }
+        void reserve(std::size_t n)
+        {
+            Compact();
+            m_v.reserve(n);
+        }
+        void clear()
+        {
+            m_v.clear();
+            m_head = 0;
+        }
+        void EraseAt(std::size_t i)
+        {
+            if (i < size() / 2) {
+                Slot* first = data();
+                std::move_backward(first, first + i, first + i + 1);
+                ++m_head;
+                if (m_head > size())
+                    Compact();
+            } else {
+                m_v.erase(m_v.begin() + (std::ptrdiff_t)(m_head + i));
+            }
+        }
+        // Keeps the first n slots.
+        void Truncate(std::size_t n) { m_v.erase(m_v.begin() + (std::ptrdiff_t)(m_head + n), m_v.end()); }
+
+    private:
+        void Compact()
+        {
+            if (m_head == 0)
+                return;
+            m_v.erase(m_v.begin(), m_v.begin() + (std::ptrdiff_t)m_head);
+            m_head = 0;
+        }
+        std::vector<Slot, SlotAlloc<Slot>> m_v;
+        std::size_t m_head = 0;
+    };
     void SlotHullAdd(const CZandroRect& fuzzy);
     bool SlotsMayMeet(const CZandroRect& box) const
     {
@@ -448,7 +507,7 @@ protected:
     // searched (m_bSearched) as m_bNamedSearched says.
     std::int16_t m_nDepth = 0;
     std::int16_t m_nChildDepth = 0;
-    std::vector<Slot, SlotAlloc<Slot>> m_Slots;
+    SlotRow m_Slots;
     std::unique_ptr<Strips> m_pStrips;
     mutable LeftOrderCache m_pLeftOrder;
     CZandroRect m_Box;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <tuple>
@@ -497,6 +498,66 @@ TEST_F(DrcRunTest, IndexedMillCheckGivesTheWalksErrorsInItsOrder)
     }
     EXPECT_GT(walked.size(), 40u);
     EXPECT_EQ(indexed, walked);
+}
+
+// A crowded layer of pads and traces of a few nets: short traces, slanted ones longer along x than
+// the index's step, near-vertical ones over many bands, ones wider than a band, arcs (an item of
+// many segments), and clear flashes over some of them. The sweeps that search the long records by
+// their boxes and measure a pair of items once give the plain sweeps' errors, in their order.
+TEST_F(DrcRunTest, BoxSearchGivesThePlainSweepsErrorsInTheirOrder)
+{
+    m_apertures->SetAperture(13, new CApRound(6000));
+    std::mt19937 rng(140);
+    auto pick = [&](int span) { return static_cast<int>(rng() % static_cast<uint32_t>(span)); };
+    constexpr int kSide = 2000000;
+    const char* nets[] = {nullptr, nullptr, "A", "B", "C"};
+    auto net = [&] { return nets[pick(5)]; };
+    for (int i = 0; i < 2500; ++i)
+        Flash(0, pick(kSide), pick(kSide), i % 7 ? 10 : 13, net());
+    // (dx range, dy range, count): short, longer along x than the step (635,000), over many bands,
+    // wider than a band.
+    const int traces[][5] = {{0, 20000, -20000, 20000, 1500},
+                             {700000, 1500000, -300000, 300000, 150},
+                             {-20000, 20000, 300000, 900000, 100},
+                             {30000, 600000, -30000, 30000, 150}};
+    for (const auto& t : traces)
+        for (int i = 0; i < t[4]; ++i) {
+            const int x = pick(kSide), y = pick(kSide);
+            Draw(0, x, y, x + t[0] + pick(t[1] - t[0]), y + t[2] + pick(t[3] - t[2]), i % 5 ? 11 : 13, net());
+        }
+    for (int i = 0; i < 60; ++i) {
+        const int x = pick(kSide), y = pick(kSide), r = 20000 + pick(200000);
+        const char* n = net();
+        ASSERT_TRUE(Layer(0)->AddArc(TPt<int>(x + r, y), TPt<int>(x, y), TPt<int>(x, y + r), false, 11, 0,
+                                     n ? StringId(n) : 0, 0, false));
+    }
+    for (int i = 0; i < 40; ++i)
+        ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(pick(kSide), pick(kSide)), 13, IF_CLEAR, 0, 0, false));
+    Enable(32, 5000);
+    Enable(33, 5000);
+    Enable(34, 5000);
+    Pass().layers = {0};
+    m_setup.maxErrors = 1000000;
+    std::vector<std::string> plain, searched;
+    for (bool plainSweep : {true, false}) {
+        m_setup.ClearErrors();
+        const CAnalysisPolyCacheScope cache;
+        CDrcContext context(m_setup);
+        context.plainSweep = plainSweep;
+        ASSERT_TRUE(context.CheckLayer(0));
+        std::vector<std::string>& out = plainSweep ? plain : searched;
+        for (int i = 0; i < Pass().Errors().GetCount(); ++i) {
+            CAnalysisError* e = Pass().Errors().GetAt(i);
+            out.push_back(std::to_string(e->GetType()) + " " + std::to_string(e->GetItem(0)->GetUniqueId()) + " " +
+                          std::to_string(e->GetItem(1)->GetUniqueId()) + " " + e->FormatData(false));
+        }
+    }
+    for (int type : {31, 32, 33}) {
+        const auto n = std::count_if(plain.begin(), plain.end(),
+                                     [&](const std::string& e) { return e.rfind(std::to_string(type) + " ", 0) == 0; });
+        EXPECT_GT(n, 20) << type;
+    }
+    EXPECT_EQ(searched, plain);
 }
 
 TEST_F(DrcRunTest, MillPathCheckStopsAtTheErrorCap)

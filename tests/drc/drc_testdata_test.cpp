@@ -216,6 +216,67 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
 }
 
+// The top copper of the boards (no nets: every pair compared), Pad/Pad, Pad/Trace and Trace/Trace
+// at the board's rule: the sweeps that search the long records by their boxes and measure a pair of
+// items once give the plain sweeps' errors, in their order. The first two boards (under a second);
+// PRADELIX_DRC_ALL_BOARDS=1 adds the third (its plain sweep alone takes some seconds).
+TEST_F(DrcTestdataTest, BoxSearchGivesThePlainSweepsErrorsOnRealBoards)
+{
+    const char* all = std::getenv("PRADELIX_DRC_ALL_BOARDS");
+    const size_t boardCount = all && *all && *all != '0' ? std::size(kDrcBoards) : 2;
+    int boards = 0;
+    for (size_t bi = 0; bi < boardCount; ++bi) {
+        const DrcBoardFiles& b = kDrcBoards[bi];
+        const fs::path copper = DrcSharedRoot() / "gerber" / b.board / b.topCopper;
+        if (!fs::is_regular_file(copper))
+            continue;
+        SCOPED_TRACE(b.board);
+        auto apertures = std::make_unique<CApertureList>(true);
+        auto table = std::make_unique<CLayerTable>(apertures.get());
+        table->Reset(0);
+        table->InitAllLayers(false);
+        m_design = table.get();
+        SetCurrentLayerTable(m_design);
+        CLayer* top = m_design->GetLayer(0);
+        top->Type = LT_TOP;
+        ASSERT_TRUE(LoadGerber(copper, top));
+        CAnalysisSetup setup;
+        setup.AddPass("BOARD");
+        setup.currentPass = 0;
+        setup.maxErrors = 1000000;
+        CAnalysisPass& pass = *setup.GetPass(0);
+        pass.layers = {0};
+        for (int type : {32, 33, 34}) {
+            auto* c = dynamic_cast<CDrcCheck*>(pass.FindCheck(type));
+            c->selected = 1;
+            c->spacing = b.rule;
+        }
+        std::vector<std::string> plain, searched;
+        for (bool plainSweep : {true, false}) {
+            setup.ClearErrors();
+            const CAnalysisPolyCacheScope cache;
+            CDrcContext context(setup);
+            context.plainSweep = plainSweep;
+            ASSERT_TRUE(context.CheckLayer(0));
+            std::vector<std::string>& out = plainSweep ? plain : searched;
+            for (int i = 0; i < pass.Errors().GetCount(); ++i) {
+                CAnalysisError* e = pass.Errors().GetAt(i);
+                out.push_back(std::to_string(e->GetType()) + " " + std::to_string(e->GetItem(0)->GetUniqueId()) +
+                              " " + std::to_string(e->GetItem(1)->GetUniqueId()) + " " + e->FormatData(false));
+            }
+        }
+        EXPECT_GT(plain.size(), 100u);
+        EXPECT_EQ(searched, plain);
+        std::printf("%s: %zu errors either way\n", b.board, plain.size());
+        ++boards;
+        SetCurrentLayerTable(nullptr);
+        table.reset();
+        HeadlessUiPort().Clear();
+    }
+    if (boards == 0)
+        GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
+}
+
 // The top silkscreen of the first board against its top copper: the pads and silkscreen draws
 // reported are those that measuring every pair finds closer than the limit (touching and
 // overlapping included: silkscreen on a pad is the error).

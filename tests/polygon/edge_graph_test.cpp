@@ -2086,6 +2086,53 @@ TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInACrowdedNode)
     EXPECT_GT(found, 1000);
 }
 
+// A root crowded with lines across its middle line (with strips at 300, listed in the edge index
+// at 20,000) loses them from the front of its list, the back and the middle in turn: its slots
+// still follow the list, box for box, and the nearest edge to the left of a point is the one the
+// rule finds, and the lines left are those still to be taken.
+TEST(ZandroEdgeTree, CrowdedNodeKeepsItsSlotsInListOrderAsItLosesEdges)
+{
+    for (int count : {300, 20000}) {
+        SCOPED_TRACE(count);
+        G g(6, CZandroRect(-4000000, -400000, 4000000, 400000));
+        for (int i = 0; i < count; ++i) {
+            const int x = -3800000 + i * (7600000 / count);
+            g.Line(x, -3000 - i % 7, x + 40 + i % 3, 3000 + i % 5);
+        }
+        g.edges->IntersectEdges(false);
+        std::vector<CZandroEdge*> left;
+        for (auto* ln = g.edges->GetList().GetStart(); ln; ln = g.edges->GetList().GetNext(ln))
+            left.push_back(ln->Obj());
+        ASSERT_EQ((int)left.size(), count);  // the crowd is in the root
+        const CZandroRect box = g.edges->GetBox();
+        const int checkEvery = count / 100 + 1;
+        for (int taken = 0; !left.empty(); ++taken) {
+            const std::size_t at = taken % 3 == 0 ? 0 : taken % 3 == 1 ? left.size() - 1 : left.size() / 2;
+            left[at]->SafeDelete();
+            left.erase(left.begin() + (std::ptrdiff_t)at);
+            if (taken % checkEvery != 0 && !left.empty())
+                continue;
+            std::vector<CZandroEdge*> slots;
+            bool boxesKept = true;
+            g.edges->ForEachInSearchOrder([&](const CZandroRect& b, CZandroEdge* e) {
+                slots.push_back(e);
+                const CZandroRect& want = e->BBox();
+                boxesKept = boxesKept && b.minX == want.minX && b.minY == want.minY && b.maxX == want.maxX &&
+                            b.maxY == want.maxY;
+            });
+            ASSERT_EQ(slots, left) << "after " << taken + 1;
+            ASSERT_TRUE(boxesKept) << "after " << taken + 1;
+            for (int y : {-2000, 0, 2999}) {
+                const DP point(3900000.0, (double)y);
+                DP want((double)box.minX, point.y), got = want;
+                ASSERT_EQ(g.edges->ClosestEdgeToLeft(got, point), ScanLeft(g.edges, want, point));
+                ASSERT_EQ(got.x, want.x);
+            }
+        }
+        EXPECT_TRUE(g.edges->GetList().IsEmpty());
+    }
+}
+
 // A large sparse tree: short lines far apart, chains whose shared ends tie, level lines on the
 // probes' rows, arcs, and probes from whole and half units, against the rule on every node.
 TEST(ZandroEdgeTree, ClosestEdgeToLeftKeepsTheRuleInASparseTree)
