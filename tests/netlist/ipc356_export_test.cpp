@@ -14,6 +14,7 @@
 #include "NetlistDesignFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "layers/LayerTable.h"
@@ -184,6 +185,53 @@ TEST_F(Ipc356ExportTest, LongNamesGetAliasesPassingOverTakenNames)
         EXPECT_EQ(Records(text, "327FOURTEEN_CHARS").size(), 1u);
         // The reader gives the net its full name back.
         EXPECT_EQ(ReadBack(text, false).count("FIFTEEN_CHARS_X"), 1u);
+    }
+}
+
+// An alias line only for a net that a record carries, before the records: read back, an alias
+// that no record uses renames the net of its bare number ("FFFFF" of "NNAMEFFFFF").
+TEST_F(Ipc356ExportTest, AliasesOnlyForNetsThatRecordsCarry)
+{
+    struct Case {
+        const char* what;
+        bool trace;  // the long name's net is a trace, else a bottom pad at another net's hole
+        int conductors;
+        bool alias;
+    } const cases[] = {
+        {"a trace without conductor data", true, 0, false},
+        {"a trace with conductor data", true, 1, true},
+        {"a pad that the hole's record leaves out", false, 0, false},
+    };
+    Drill(0, 0);
+    for (const Case& c : cases) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (format == 2 ? ", 356B" : ", 356A"));
+            m_top->Clear(false);
+            m_bottom->Clear(false);
+            Pad(m_top, 500000, 0, "FFFFF");
+            Pad(m_top, 0, 0, "SIG");
+            Pad(m_bottom, 0, 0, "SIG");
+            if (c.trace)
+                Trace(m_top, 1000000, 0, 1500000, 0, "A_NET_NAME_LONGER_THAN_14");
+            else
+                Pad(m_bottom, 5000, 0, "A_NET_NAME_LONGER_THAN_14");
+            m_settings.Ipc.IncludeConductorInfo = c.conductors;
+            const std::string text = Export(format);
+            ASSERT_NE(text, "<failed>");
+            const std::vector<std::string> lines = Lines(text);
+            const auto alias = std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& l) { return l.rfind("P  NNAMEFFFFF", 0) == 0; });
+            EXPECT_EQ(alias != lines.end(), c.alias) << text;
+            if (alias != lines.end()) {
+                const auto record = std::find_if(lines.begin(), lines.end(),
+                                                 [](const std::string& l) { return !l.empty() && IsAsciiDigit(l[0]); });
+                EXPECT_LT(alias, record) << text;
+                EXPECT_EQ(Records(text, "378NNAMEFFFFF").size(), 1u) << text;
+            }
+            const auto nets = ReadBack(text, format == 2);
+            EXPECT_EQ(nets.count("FFFFF"), 1u) << text;
+            EXPECT_EQ(nets.count("A_NET_NAME_LONGER_THAN_14"), 0u) << text;
+        }
     }
 }
 
