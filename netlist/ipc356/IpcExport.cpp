@@ -48,6 +48,11 @@ namespace {
 
 constexpr long long kIpcFieldMax = 999999;
 
+std::uint64_t PlaceKey(const TPt<int>& p)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
 std::string IpcNetText(std::uint64_t net)
 {
     const char* s = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
@@ -260,6 +265,17 @@ CIPC356FeatureGroup::CIPC356FeatureGroup(std::vector<tagIPCPADREC>& pads, CDrill
                                          const CLayerTable& table, int tolerance)
     : m_pads(pads), m_drills(drills), m_table(table), m_tolerance(std::max(tolerance, 0))
 {
+    for (std::size_t i = 0; i < m_pads.size(); ++i)
+        m_padsAt[PlaceKey(m_pads[i].pt)].push_back(i);
+}
+
+bool CIPC356FeatureGroup::PadWaitsAt(const TPt<int>& at, std::size_t except) const
+{
+    const auto it = m_padsAt.find(PlaceKey(at));
+    if (it == m_padsAt.end())
+        return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](std::size_t i) { return i != except && !m_pads[i].done; });
 }
 
 bool CIPC356FeatureGroup::Next()
@@ -297,6 +313,10 @@ bool CIPC356FeatureGroup::Next()
                                   : FindDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()));
             if (!d || d->nonPlated ||
                 std::find(m_doneDrills.begin(), m_doneDrills.end(), d) != m_doneDrills.end())
+                continue;
+            // A hole belongs to the pads on its centre: one off it within the match tolerance (of
+            // their net or another) would take it from them, and the hole's records would be lost.
+            if (d->pt != first.pt && PadWaitsAt(d->pt, r))
                 continue;
             drill = d;
             drillDiameter = d->size;

@@ -102,7 +102,10 @@ public:
 
 private:
     void DropLayerDuplicates(bool hasDrill);
+    // Whether a pad other than `except`, not written yet, lies on that place.
+    bool PadWaitsAt(const TPt<int>& at, std::size_t except) const;
     std::vector<tagIPCPADREC>& m_pads;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_padsAt;  // by place
     CDrillData* m_drills;
     const CLayerTable& m_table;
     int m_tolerance;

@@ -194,15 +194,16 @@ TEST_F(Ipc356ExportTest, AliasesOnlyForNetsThatRecordsCarry)
 {
     struct Case {
         const char* what;
-        bool trace;  // the long name's net is a trace, else a bottom pad at another net's hole
+        bool trace;  // the long name's net is a trace, else the bottom pad of a hole without a top pad
         int conductors;
         bool alias;
     } const cases[] = {
         {"a trace without conductor data", true, 0, false},
         {"a trace with conductor data", true, 1, true},
-        {"a pad that the hole's record leaves out", false, 0, false},
+        {"a bottom pad of a hole that the records leave out", false, 0, false},
     };
     Drill(0, 0);
+    Drill(2000000, 0);
     for (const Case& c : cases) {
         for (int format : {1, 2}) {
             SCOPED_TRACE(std::string(c.what) + (format == 2 ? ", 356B" : ", 356A"));
@@ -214,7 +215,7 @@ TEST_F(Ipc356ExportTest, AliasesOnlyForNetsThatRecordsCarry)
             if (c.trace)
                 Trace(m_top, 1000000, 0, 1500000, 0, "A_NET_NAME_LONGER_THAN_14");
             else
-                Pad(m_bottom, 5000, 0, "A_NET_NAME_LONGER_THAN_14");
+                Pad(m_bottom, 2000000, 0, "A_NET_NAME_LONGER_THAN_14");
             m_settings.Ipc.IncludeConductorInfo = c.conductors;
             const std::string text = Export(format);
             ASSERT_NE(text, "<failed>");
@@ -258,6 +259,41 @@ TEST_F(Ipc356ExportTest, ThroughHoleWithOnlyATopPadKeepsItsRecords)
     EXPECT_EQ(Records(text, "317SIG")[0].substr(38, 3), "A01");
     EXPECT_EQ(Records(text, "017SIG").size(), 1u);
     EXPECT_EQ(ReadBack(text, false)["SIG"].size(), 1u);
+}
+
+// A pad beside a hole, within the hole's match tolerance, came first in the order and took the
+// hole: the pads on its centre lost their through records and the pad, bottom only, its own.
+TEST_F(Ipc356ExportTest, AHoleStaysWithThePadsOnItsCentre)
+{
+    Drill(254000, 254000);
+    for (const char* beside : {"SIG", "A"}) {
+        SCOPED_TRACE(beside);
+        m_top->Clear(false);
+        m_bottom->Clear(false);
+        Pad(m_top, 254000, 254000, "SIG");
+        Pad(m_bottom, 254000, 254000, "SIG");
+        Pad(m_bottom, 254000 - 5080, 254000, beside);
+        for (int format : {1, 2}) {
+            const std::string text = Export(format);
+            ASSERT_NE(text, "<failed>");
+            if (format == 1) {
+                EXPECT_EQ(Records(text, "317SIG").size(), 1u) << text;
+                EXPECT_EQ(Records(text, "017SIG").size(), 1u) << text;
+            } else {
+                EXPECT_EQ(Records(text, "013SIG").size(), 1u) << text;
+            }
+            const auto nets = ReadBack(text, format == 2);
+            const auto sig = nets.find("SIG");
+            ASSERT_NE(sig, nets.end()) << text;
+            const auto other = nets.find(beside);
+            ASSERT_NE(other, nets.end()) << text;
+            EXPECT_NE(std::find(other->second.begin(), other->second.end(), TPt<int>(254000 - 5080, 254000)),
+                      other->second.end())
+                << text;
+            EXPECT_NE(std::find(sig->second.begin(), sig->second.end(), TPt<int>(254000, 254000)), sig->second.end())
+                << text;
+        }
+    }
 }
 
 TEST_F(Ipc356ExportTest, CoordinatesBeyondTheFieldStopTheExportAndKeepTheOldFile)
