@@ -272,15 +272,19 @@ bool CNCImport::ReadLine()
         const bool verbatim = text.compare(0, 4, "M97,") == 0 || text.compare(0, 4, "M98,") == 0 || text[0] == ';' ||
             text.compare(0, 3, "M47") == 0;
         // Blanks between the words of a line carry no meaning (X-001000 Y030000 is one
-        // position); text, comments and messages keep theirs.
+        // position); text, comments and messages keep theirs, also drilled text after the codes
+        // of its line (Sieb & Meyer writes it behind the position and the tool).
         if (!verbatim) {
-            std::string packed = text;
+            const std::size_t textAt = std::min(text.find("M97,"), text.find("M98,"));
+            std::string packed = text.substr(0, textAt);
             packed.erase(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == ' ' || c == '\t'; }),
                          packed.end());
             if (packed.find_first_of("\"*!;=_^") != std::string::npos) {
                 Reported(kNcUnrecognized, "Unrecognized command: %s\n", text);
                 continue;
             }
+            if (textAt != std::string::npos)
+                packed += text.substr(textAt);
             text = std::move(packed);
         }
         m_line = std::move(text);

@@ -4,6 +4,7 @@
 #include <climits>
 
 #include "NcReaderFixture.h"
+#include "model/DrillItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -75,6 +76,33 @@ TEST_F(SiebMeyerReaderTest, CommentsAndRouts)
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0]->GetTool(), 2);
     EXPECT_EQ(format.dialect, kNcSiebMeyer3000);
+}
+
+// Drilled text stands behind the position and tool of its line, as the writer puts it: its blanks
+// and signs are text, not words of the line (a ";" dropped the whole line as unknown).
+TEST_F(SiebMeyerReaderTest, DrilledTextAfterThePositionIsReadAsWritten)
+{
+    const struct Case {
+        const char* line;
+        const char* text;
+        bool vertical;
+    } cases[] = {
+        {"X1Y2T1M97,AB1", "AB1", false},
+        {"X1Y2T1M97,AB;C", "AB;C", false},
+        {"X1Y2T1M98,A B=*", "A B=*", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Read(std::string("T1D80\n") + c.line + "\n");
+        const auto texts = ItemsOfType(ITEM_DRILLED_TEXT);
+        ASSERT_EQ(texts.size(), 1u);
+        const auto& text = static_cast<const CDbDrilledText&>(*texts[0]);
+        EXPECT_STREQ(text.GetText(), c.text);
+        EXPECT_EQ(text.IsVertical(), c.vertical);
+        EXPECT_EQ(text.GetLocation(), TPt<int>(1000, 2000));
+    }
 }
 
 TEST_F(SiebMeyerReaderTest, BlockPlacedByM50IsOnePatternHit)
