@@ -52,7 +52,13 @@ struct tagHOLE {
     int type;
     TPt<int> at;
     int size;
+    int radius = 0;  // a drilled circle's
 };
+
+// A drilled circle of the first reading that may come back as a hit: the reader takes a circle
+// narrower than twice its tool for a hit, and a tool defined again later in the program can make
+// one of a circle read before. Near the limit the written diameter may land on either side.
+constexpr int kCircleOrHit = -1;
 
 // A slot whose ends meet on the written grid is written as the hit it is, so slots are compared
 // with hits, by their first end.
@@ -65,7 +71,10 @@ std::vector<tagHOLE> Holes(CLayer& layer)
             continue;
         const int type = slot->item->GetType();
         const int size = layer.GetNCToolSize(slot->item->GetTool());
-        if (type == ITEM_DRILL || type == ITEM_DRILLED_CIRCLE || type == ITEM_DRILLED_TEXT)
+        if (type == ITEM_DRILLED_CIRCLE)
+            out.push_back({type, slot->item->GetLocation(), size,
+                           static_cast<const CDbDrilledCircle&>(*slot->item).GetRadius()});
+        else if (type == ITEM_DRILL || type == ITEM_DRILLED_TEXT)
             out.push_back({type, slot->item->GetLocation(), size});
         else if (type == ITEM_SLOT)
             out.push_back({ITEM_DRILL, static_cast<const CDbSlot&>(*slot->item).GetSegment().p1, size});
@@ -92,7 +101,17 @@ void CompareHoles(CLayer& first, CLayer& again, const tagFILEFORMAT& format, con
     if (format.dialect == kNcSiebMeyer1000 || format.dialect == kNcSiebMeyer3000)
         unit = format.dialect == kNcSiebMeyer1000 ? 1000.0 : 100.0;  // hundredths or thousandths of a mm
     const double place = std::max(unit, 1.0), size = std::max(unit, 1000.0);
-    const std::vector<tagHOLE> a = Holes(first), b = Holes(again);
+    std::vector<tagHOLE> a = Holes(first);
+    const std::vector<tagHOLE> b = Holes(again);
+    if (format.dialect != kNcSiebMeyer1000 && format.dialect != kNcSiebMeyer3000) {
+        const long long diameterUnit = format.metric ? 100 : 2540;  // of the written G84 diameter
+        for (tagHOLE& h : a) {
+            const long long diameter = 2LL * h.radius, limit = 2LL * h.size;
+            if (h.type != ITEM_DRILLED_CIRCLE || diameter - diameterUnit >= limit)
+                continue;
+            h.type = diameter + diameterUnit < limit ? ITEM_DRILL : kCircleOrHit;
+        }
+    }
     pxfuzz::Require(a.size() == b.size(),
                     "the written program reads back " + std::to_string(b.size()) + " holes of " +
                         std::to_string(a.size()),
@@ -107,7 +126,9 @@ void CompareHoles(CLayer& first, CLayer& again, const tagFILEFORMAT& format, con
         return format.dialect == kNcTakeuchi || std::abs(static_cast<double>(x.size) - y.size) <= size;
     };
     auto within = [place](const tagHOLE& x, const tagHOLE& y) {
-        return x.type == y.type && std::abs(static_cast<double>(x.at.x) - y.at.x) <= place &&
+        const bool kind = x.type == y.type ||
+                          (x.type == kCircleOrHit && (y.type == ITEM_DRILL || y.type == ITEM_DRILLED_CIRCLE));
+        return kind && std::abs(static_cast<double>(x.at.x) - y.at.x) <= place &&
                std::abs(static_cast<double>(x.at.y) - y.at.y) <= place;
     };
     // The holes read back, those of one place, kind and size together (a repeat may stack
