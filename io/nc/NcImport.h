@@ -304,4 +304,5 @@ private:
     int m_rowCount = 0;
     long long m_rowStepX = 0, m_rowStepY = 0;
     bool m_v2 = false;
+    std::string m_drilledText;  // what followed the last M97 or M98
 };

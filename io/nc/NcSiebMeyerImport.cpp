@@ -382,8 +382,9 @@ void CNCImportSiebMeyer::Import()
         const bool quiet = m_quiet;
         m_quiet = true;
         while (ReadLine()) {
+            // A "$" of drilled text is no tool table.
             const std::size_t d = m_line.find('$');
-            if (d == std::string::npos)
+            if (d == std::string::npos || d > std::min(m_line.find("M97"), m_line.find("M98")))
                 continue;
             m_line.erase(d, 1);
             ParseToolTable();
@@ -413,6 +414,13 @@ void CNCImportSiebMeyer::Import()
 
 void CNCImportSiebMeyer::WorkLine()
 {
+    // Drilled text runs to the end of its line: it is cut off before the codes are taken, so that
+    // no code is read out of it and no value of the line runs on into it.
+    const std::size_t text = std::min(m_line.find("M97"), m_line.find("M98"));
+    if (text != std::string::npos) {
+        m_drilledText = m_line.substr(text + 3);
+        m_line.erase(text + 3);
+    }
     if (TakeCode("%", false)) {
         ParseHeader();
         return;
@@ -600,7 +608,7 @@ void CNCImportSiebMeyer::WorkLine()
             break;
         case 11:
         case 12: {
-            std::string text = Trimmed(m_line);
+            std::string text = Trimmed(m_drilledText);
             if (!text.empty() && text[0] == ',')
                 text = Trimmed(std::string_view(text).substr(1));
             CheckNoTool();

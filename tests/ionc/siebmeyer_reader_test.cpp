@@ -79,29 +79,38 @@ TEST_F(SiebMeyerReaderTest, CommentsAndRouts)
 }
 
 // Drilled text stands behind the position and tool of its line, as the writer puts it: its blanks
-// and signs are text, not words of the line (a ";" dropped the whole line as unknown).
+// and signs are text, not words of the line (a ";" dropped the whole line as unknown), and no
+// value of the line runs on into it (a "." in the text lost the Y before it).
 TEST_F(SiebMeyerReaderTest, DrilledTextAfterThePositionIsReadAsWritten)
 {
     const struct Case {
         const char* line;
         const char* text;
         bool vertical;
+        TPt<int> at;
     } cases[] = {
-        {"X1Y2T1M97,AB1", "AB1", false},
-        {"X1Y2T1M97,AB;C", "AB;C", false},
-        {"X1Y2T1M98,A B=*", "A B=*", true},
+        {"X1Y2T1M97,AB1", "AB1", false, {1000, 2000}},
+        {"X1Y2T1M97,AB;C", "AB;C", false, {1000, 2000}},
+        {"X1Y2T1M98,A B=*", "A B=*", true, {1000, 2000}},
+        {"X1Y-2T1M97,1.5", "1.5", false, {1000, -2000}},
+        {"X1Y2T1M97,0.1$X5Y6T2D9M30", "0.1$X5Y6T2D9M30", false, {1000, 2000}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         m_layer->Clear(false);
         m_layer->Init(false);
-        Read(std::string("T1D80\n") + c.line + "\n");
+        // No tool table: the read looks for one in the lines with a "$".
+        Read(std::string(c.line) + "\n");
         const auto texts = ItemsOfType(ITEM_DRILLED_TEXT);
         ASSERT_EQ(texts.size(), 1u);
         const auto& text = static_cast<const CDbDrilledText&>(*texts[0]);
         EXPECT_STREQ(text.GetText(), c.text);
         EXPECT_EQ(text.IsVertical(), c.vertical);
-        EXPECT_EQ(text.GetLocation(), TPt<int>(1000, 2000));
+        EXPECT_EQ(text.GetLocation(), c.at);
+        // Nor is a "$" in it a tool table.
+        EXPECT_EQ(Tools()->FindTool(2), nullptr);
+        ASSERT_NE(Tools()->FindTool(1), nullptr);
+        EXPECT_EQ(Tools()->FindTool(1)->size, 2540);  // the size of an undefined tool
     }
 }
 
