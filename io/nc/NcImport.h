@@ -281,7 +281,8 @@ private:
     std::string TakeValue();
     void ParseToolTable();
     void ToolLine();
-    void DollarTable(std::string text);
+    // A "$"-separated table; with `sizeFirst` a leading "$" ends tool 1's size field and is kept.
+    void DollarTable(std::string text, bool sizeFirst);
     void BeginBlock();
     void EndBlock();
     void CallBlock();

@@ -207,9 +207,9 @@ void CNCImportSiebMeyer::ToolLine()
     }
 }
 
-void CNCImportSiebMeyer::DollarTable(std::string text)
+void CNCImportSiebMeyer::DollarTable(std::string text, bool sizeFirst)
 {
-    if (!text.empty() && text[0] == '$')
+    if (!sizeFirst && !text.empty() && text[0] == '$')
         text.erase(0, 1);
     std::size_t pos = 0;
     for (int number = 1; number <= 15; ++number) {
@@ -262,10 +262,15 @@ void CNCImportSiebMeyer::ParseToolTable()
         if (m_line.find('T') != std::string::npos) {
             ToolLine();
         } else if (m_line.find('$') != std::string::npos) {
+            // The first "$" of the line is cut out already. A table of all 15 tools holds 90
+            // fields, each ended by a "$": when it starts with a "$", that ends the size field
+            // of a missing tool 1 (the writer's line "$" with "$$$$$$" for it), not a second one
+            // in front.
+            const bool sizeFirst = std::count(m_line.begin(), m_line.end(), '$') == 6 * 15;
             std::string joined = m_line;
             while (ReadLine())
                 joined += m_line;
-            DollarTable(std::move(joined));
+            DollarTable(std::move(joined), sizeFirst);
             m_line.clear();
             break;
         }

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "NcReaderFixture.h"
 #include "model/DrillItems.h"
@@ -57,6 +58,40 @@ TEST_F(SiebMeyerReaderTest, DollarTableFillsToolsInTurn)
     EXPECT_EQ(Tools()->FindTool(1)->rpm, 20000);
     ASSERT_NE(Tools()->FindTool(3), nullptr);
     EXPECT_EQ(Tools()->FindTool(3)->size, 150000);
+}
+
+// A table of all 15 tools as the writer writes it: "$", then six fields a tool, each ended by
+// "$". Without a tool 1 the line starts "$$$$$$$": its "$" after the first ends tool 1's size
+// field and is not a second one in front, which put tool 2's speed in its size.
+TEST_F(SiebMeyerReaderTest, AWholeDollarTableWithoutToolOne)
+{
+    auto empty = [](int tools) {
+        std::string out;
+        for (int i = 0; i < tools; ++i)
+            out += "$$$$$$";
+        return out;
+    };
+    const struct Case {
+        const char* what;
+        std::string line;
+        bool toolOne;
+    } cases[] = {
+        {"no tool 1", "$" + empty(1) + "3$650$$$$$" + empty(13), false},
+        {"a tool 1", "$8$$$$$$3$650$$$$$" + empty(13), true},
+        {"a second \"$\" in front", "$$8$$$$$$3$650$$$$$" + empty(13), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        Read(c.line + "\nT2\nX0Y0\n");
+        EXPECT_EQ(Tools()->FindTool(1) != nullptr, c.toolOne);
+        ASSERT_NE(Tools()->FindTool(2), nullptr);
+        EXPECT_EQ(Tools()->FindTool(2)->size, 3000);
+        EXPECT_EQ(Tools()->FindTool(2)->rpm, 650000);
+    }
 }
 
 TEST_F(SiebMeyerReaderTest, RowOfHits)
