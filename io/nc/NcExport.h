@@ -5,6 +5,8 @@
 // Takeuchi (NcExcellonWriter.cpp), Sieb & Meyer 1000 and 3000/5000 (NcSiebMeyerWriter.cpp).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -127,6 +129,18 @@ protected:
     virtual void ClosePanelRepeat() = 0;
     virtual bool SelectTool(int tool, double feed, int index) = 0;
     virtual long long ToOutputInteger(long long value) const = 0;
+    // A database value's output integer, `convert` giving it unrounded: rounded to the nearest,
+    // but never past the output of the database range's ends (a point on its edge read back
+    // beyond the range, and so not at all).
+    template <class Convert>
+    static long long RoundOutput(long long value, Convert convert)
+    {
+        long long n = std::llround(convert(static_cast<double>(value)));
+        if (value <= INT32_MAX && value >= INT32_MIN)
+            n = std::clamp(n, static_cast<long long>(std::ceil(convert(static_cast<double>(INT32_MIN)))),
+                           static_cast<long long>(std::floor(convert(static_cast<double>(INT32_MAX)))));
+        return n;
+    }
     // The highest tool number the dialect's tool table holds.
     virtual int HighestToolNumber() const = 0;
     // An output integer as the file writes it.
