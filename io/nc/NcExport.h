@@ -47,6 +47,8 @@ constexpr long long kNcMaxPanelPositions = 10000;
 
 // Operator messages are cut to their last 20 characters.
 constexpr std::size_t kNcMaxOperatorMessage = 20;
+// Most patterns written inside one another.
+constexpr std::size_t kNcMaxPatternNesting = 64;
 
 // Where a layer is written: its file name reduced to a bare name (no folder, drive or "..") in
 // the options' folder, so a design never chooses where files go. A layer without a usable name
@@ -195,6 +197,7 @@ protected:
     bool m_peck = false;
     int m_what = 0;  // 0 drills and mills, 1 drills only, 2 mills only
     std::vector<std::pair<int, int>> m_map;  // tool -> exported number
+    std::vector<int> m_patternTools;  // the pattern tools being written, outermost first
     TPt<long long> m_outputOffset{0, 0};
     bool m_started = false;  // a point was written (the incremental reference is the last one)
     // The layer's virtual panel: rows, columns, column step (X) and row step (Y).

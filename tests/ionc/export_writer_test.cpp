@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "NcReaderFixture.h"
+#include "core/Exceptions.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/Sniffer.h"
 #include "io/nc/NcExport.h"
@@ -382,6 +383,21 @@ TEST_F(NcWriterTest, TabGapsReachTheProgram)
         again->Clear(false);
         again->Init(false);
     }
+}
+
+// A pattern tool whose pattern, after the tools above 99 were numbered down, holds a hit of
+// itself: writing it went on until the stack ran out. The export stops and names the tool.
+TEST_F(NcWriterTest, APatternThatHoldsItselfStopsTheExport)
+{
+    Read("T2\nM25\nY\nM1\nT100\nM97,3\n1\nM1\n");
+    std::string text;
+    std::string reason;
+    try {
+        ExportNCLayerText(format, *m_layer, tagNCEXPORTOPTIONS{}, text);
+    } catch (const CCommandAbortException& e) {
+        reason = e.GetReason();
+    }
+    EXPECT_NE(reason.find("holds itself; export stopped."), std::string::npos) << reason;
 }
 
 // A hole on the edge of the database range: the written coordinate rounded to the nearest lay
