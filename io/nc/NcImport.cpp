@@ -37,6 +37,14 @@ namespace {
 
 constexpr double kImportPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+long long Pow10(int n)
+{
+    long long v = 1;
+    while (n-- > 0)
+        v *= 10;
+    return v;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -379,13 +387,13 @@ bool CNCImport::ParseCoord(std::string_view text, int& out)
         const int width = m_digitsM + m_digitsN;
         if (m_padded && digits > 0) {
             const int d = static_cast<int>(digits);
+            // Widths reach 14 digits (a widened format states up to 7 integer digits): a short
+            // number is padded to all of them, a long one cut by all it has too many.
             if (d < width) {
-                const int shift = std::min(width - d, 7);
-                v *= static_cast<long long>(kImportPow10[shift]);
+                v *= Pow10(width - d);
             } else if (d > width) {
                 Report(kNcMismatch, "");
-                const int shift = std::min(d - width, 7);
-                v /= static_cast<long long>(kImportPow10[shift]);
+                v /= Pow10(d - width);
             }
         }
         value = static_cast<double>(neg ? -v : v) / kImportPow10[m_digitsN];
