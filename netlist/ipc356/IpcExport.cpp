@@ -308,11 +308,16 @@ bool CIPC356FeatureGroup::Next()
         bool found = false;
         CDrillDataIterator it(*m_drills, first.layer);
         for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+            // The nearest hole within the match tolerance that is plated and not written yet.
             const tagDRILLREC* d =
-                e->points.empty() ? nullptr
-                                  : FindDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()));
-            if (!d || d->nonPlated ||
-                std::find(m_doneDrills.begin(), m_doneDrills.end(), d) != m_doneDrills.end())
+                e->points.empty()
+                    ? nullptr
+                    : FindNearestDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()),
+                                         [&](const tagDRILLREC& h) {
+                                             return !h.nonPlated && std::find(m_doneDrills.begin(), m_doneDrills.end(),
+                                                                              &h) == m_doneDrills.end();
+                                         });
+            if (!d)
                 continue;
             // A hole belongs to the pads on its centre: one off it within the match tolerance (of
             // their net or another) would take it from them, and the hole's records would be lost.

@@ -296,6 +296,34 @@ TEST_F(Ipc356ExportTest, AHoleStaysWithThePadsOnItsCentre)
     }
 }
 
+// Two holes closer than their match tolerance: the pads of the second took the first, already
+// written, passed their own, and a pad beside them took it instead.
+TEST_F(Ipc356ExportTest, HolesCloserThanTheirToleranceKeepTheirPads)
+{
+    const int first = 254000, second = 254000 + 7620, beside = 254000 + 15240;
+    Drill(first, 254000);
+    Drill(second, 254000);
+    for (int x : {first, second}) {
+        Pad(m_top, x, 254000, "SIG");
+        Pad(m_bottom, x, 254000, "SIG");
+    }
+    Pad(m_bottom, beside, 254000, "SIG");
+    m_settings.Ipc.PadstackTolerance = 0;  // each place a pad stack of its own
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const std::string text = Export(format);
+        ASSERT_NE(text, "<failed>");
+        EXPECT_EQ(Records(text, format == 1 ? "017SIG" : "013SIG").size(), 2u) << text;
+        const auto nets = ReadBack(text, format == 2);
+        const auto sig = nets.find("SIG");
+        ASSERT_NE(sig, nets.end()) << text;
+        for (int x : {first, second, beside})
+            EXPECT_NE(std::find(sig->second.begin(), sig->second.end(), TPt<int>(x, 254000)), sig->second.end())
+                << x << "\n"
+                << text;
+    }
+}
+
 TEST_F(Ipc356ExportTest, CoordinatesBeyondTheFieldStopTheExportAndKeepTheOldFile)
 {
     std::ofstream(m_settings.OutFile, std::ios::binary) << "old";
