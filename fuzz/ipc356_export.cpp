@@ -2,12 +2,15 @@
 // are exported in both variants and read back by the program's reader; the run aborts when the
 // nets of the pads or their points differ (within one file unit), when a plane outline of 356B
 // comes back on a net or layer no plane had, or when a design whose coordinates do not fit the
-// fields was written at all.
+// fields was written at all. Pads of different nets that overlap, on a layer or through a hole,
+// are one conductor: its points may come back under any of its nets, at least one of them.
 #include <cstdint>
 #include <cstdlib>
 #include <map>
+#include <numeric>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
@@ -36,7 +39,49 @@
 
 namespace {
 
-using NetPoints = std::map<std::string, std::set<std::pair<long long, long long>>>;
+using FilePoint = std::pair<long long, long long>;
+
+// The pads' aperture is a round of this diameter.
+constexpr long long kPadDiameter = 60000;
+
+struct tagFUZZPAD {
+    std::string net;
+    int x = 0, y = 0;
+    bool bottom = false;
+    FilePoint file;
+};
+
+// Pads that overlap on their layer, and the two pads of a hole, in one conductor each: the
+// conductor's number for every pad.
+std::vector<std::size_t> Conductors(const std::vector<tagFUZZPAD>& pads, const std::vector<std::size_t>& holePartner)
+{
+    std::vector<std::size_t> up(pads.size());
+    std::iota(up.begin(), up.end(), std::size_t{0});
+    auto root = [&](std::size_t i) {
+        while (up[i] != i)
+            i = up[i] = up[up[i]];
+        return i;
+    };
+    auto join = [&](std::size_t a, std::size_t b) { up[root(a)] = root(b); };
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        if (holePartner[i] != i)
+            join(i, holePartner[i]);
+        for (std::size_t j = i + 1; j < pads.size(); ++j) {
+            const long long dx = static_cast<long long>(pads[i].x) - pads[j].x;
+            const long long dy = static_cast<long long>(pads[i].y) - pads[j].y;
+            if (pads[i].bottom == pads[j].bottom && dx * dx + dy * dy <= kPadDiameter * kPadDiameter)
+                join(i, j);
+        }
+    }
+    for (std::size_t i = 0; i < pads.size(); ++i)
+        up[i] = root(i);
+    return up;
+}
+
+bool NearPoint(const FilePoint& a, const FilePoint& b)
+{
+    return std::llabs(a.first - b.first) <= 1 && std::llabs(a.second - b.second) <= 1;
+}
 
 std::string FuzzNetName(unsigned k)
 {
@@ -44,18 +89,38 @@ std::string FuzzNetName(unsigned k)
     return k < 6 ? "N" + std::to_string(k) : "A_NET_NAME_LONGER_" + std::to_string(k);
 }
 
-bool Near(const std::set<std::pair<long long, long long>>& want, const std::set<std::pair<long long, long long>>& got)
+// What was read back against the pads: every point comes back on its conductor under a net of
+// that conductor, a conductor of one net with all its points, any other with at least one.
+void CheckReadBack(const std::vector<tagFUZZPAD>& pads, const std::vector<std::size_t>& conductor,
+                   const std::map<std::string, std::set<FilePoint>>& got, const std::string& text)
 {
-    if (want.size() != got.size())
-        return false;
-    for (const auto& p : got) {
+    std::map<std::size_t, std::set<std::string>> netsOf;
+    for (std::size_t i = 0; i < pads.size(); ++i)
+        netsOf[conductor[i]].insert(pads[i].net);
+    std::set<std::size_t> seen;
+    for (const auto& [name, points] : got)
+        for (const FilePoint& p : points) {
+            bool found = false;
+            for (std::size_t i = 0; i < pads.size(); ++i)
+                if (NearPoint(pads[i].file, p) && netsOf[conductor[i]].count(name) != 0) {
+                    found = true;
+                    seen.insert(conductor[i]);
+                }
+            pxfuzz::Require(found, "a point came back on a net its conductor does not have", name, text);
+        }
+    for (std::size_t i = 0; i < pads.size(); ++i) {
+        const std::set<std::string>& nets = netsOf[conductor[i]];
+        if (nets.size() > 1) {
+            pxfuzz::Require(seen.count(conductor[i]) != 0, "a conductor of several nets did not come back", pads[i].net,
+                            text);
+            continue;
+        }
+        const auto it = got.find(pads[i].net);
         bool found = false;
-        for (const auto& w : want)
-            found = found || (std::llabs(w.first - p.first) <= 1 && std::llabs(w.second - p.second) <= 1);
-        if (!found)
-            return false;
+        for (const FilePoint& p : it == got.end() ? std::set<FilePoint>{} : it->second)
+            found = found || NearPoint(pads[i].file, p);
+        pxfuzz::Require(found, "a point of a net did not come back", pads[i].net, text);
     }
-    return true;
 }
 
 }  // namespace
@@ -82,7 +147,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!nc->GetNCTool(1))
         return 0;
     nc->GetNCToolTable()->FindTool(1)->size = 30000;
-    NetPoints want;
+    std::vector<tagFUZZPAD> pads;
+    std::vector<std::size_t> holePartner;  // the other pad of a hole; the pad itself else
     bool beyond = false;
     std::set<std::pair<int, int>> places;
     std::set<std::pair<std::string, int>> planes;  // net, the file's layer (1 top, 2 bottom)
@@ -113,14 +179,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (!places.insert({x, y}).second)
             continue;
         const std::string name = FuzzNetName(k);
+        const FilePoint file{IpcFileUnits(x, false), IpcFileUnits(y, false)};
         (onBottom ? bottom : top)->AddFlash({x, y}, 11, 0, StringId(name), 0, false);
+        pads.push_back({name, x, y, onBottom, file});
+        holePartner.push_back(pads.size() - 1);
         if (drilled) {
             (onBottom ? top : bottom)->AddFlash({x, y}, 11, 0, StringId(name), 0, false);
             nc->AddDrill({x, y}, 1, 1, 0, 0, 0, false);
+            pads.push_back({name, x, y, !onBottom, file});
+            holePartner.push_back(pads.size() - 2);
+            holePartner[pads.size() - 2] = pads.size() - 1;
         }
-        want[name].insert({IpcFileUnits(x, false), IpcFileUnits(y, false)});
         beyond = beyond || std::llabs(IpcFileUnits(x, false)) > 999999 || std::llabs(IpcFileUnits(y, false)) > 999999;
     }
+    const std::vector<std::size_t> conductor = Conductors(pads, holePartner);
     for (int format : {1, 2}) {
         tagNETLIST_SETTINGS settings;
         settings.DrillLayer = 2;
@@ -149,7 +221,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         }
         pxfuzz::Require(r.nets != nullptr, "the export does not read back");
         r.nets->ownsLayer = false;
-        NetPoints got;
+        std::map<std::string, std::set<FilePoint>> got;
         for (const auto& net : r.nets->Nets()) {
             for (const auto& pt : net->points)
                 got[StringPtr(net->name)].insert(
@@ -159,10 +231,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 pxfuzz::Require(planes.count({StringPtr(net->name), poly->layerIndex}) != 0,
                                 "a plane outline came back on a net or layer no plane had", exporter->Text());
         }
-        pxfuzz::Require(got.size() == want.size(), "the nets read back differ", exporter->Text());
-        for (const auto& [name, points] : want)
-            pxfuzz::Require(got.count(name) && Near(points, got[name]), "the points of a net differ", name,
-                            exporter->Text());
+        CheckReadBack(pads, conductor, got, exporter->Text());
     }
     SetNcTools(nullptr);
     SetNcItems(nullptr);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,7 +52,13 @@ struct tagHOLE {
     int type;
     TPt<int> at;
     int size;
+    int radius = 0;  // a drilled circle's
 };
+
+// A drilled circle of the first reading that may come back as a hit: the reader takes a circle
+// narrower than twice its tool for a hit, and a tool defined again later in the program can make
+// one of a circle read before. Near the limit the written diameter may land on either side.
+constexpr int kCircleOrHit = -1;
 
 // A slot whose ends meet on the written grid is written as the hit it is, so slots are compared
 // with hits, by their first end.
@@ -64,7 +71,10 @@ std::vector<tagHOLE> Holes(CLayer& layer)
             continue;
         const int type = slot->item->GetType();
         const int size = layer.GetNCToolSize(slot->item->GetTool());
-        if (type == ITEM_DRILL || type == ITEM_DRILLED_CIRCLE || type == ITEM_DRILLED_TEXT)
+        if (type == ITEM_DRILLED_CIRCLE)
+            out.push_back({type, slot->item->GetLocation(), size,
+                           static_cast<const CDbDrilledCircle&>(*slot->item).GetRadius()});
+        else if (type == ITEM_DRILL || type == ITEM_DRILLED_TEXT)
             out.push_back({type, slot->item->GetLocation(), size});
         else if (type == ITEM_SLOT)
             out.push_back({ITEM_DRILL, static_cast<const CDbSlot&>(*slot->item).GetSegment().p1, size});
@@ -91,7 +101,17 @@ void CompareHoles(CLayer& first, CLayer& again, const tagFILEFORMAT& format, con
     if (format.dialect == kNcSiebMeyer1000 || format.dialect == kNcSiebMeyer3000)
         unit = format.dialect == kNcSiebMeyer1000 ? 1000.0 : 100.0;  // hundredths or thousandths of a mm
     const double place = std::max(unit, 1.0), size = std::max(unit, 1000.0);
-    const std::vector<tagHOLE> a = Holes(first), b = Holes(again);
+    std::vector<tagHOLE> a = Holes(first);
+    const std::vector<tagHOLE> b = Holes(again);
+    if (format.dialect != kNcSiebMeyer1000 && format.dialect != kNcSiebMeyer3000) {
+        const long long diameterUnit = format.metric ? 100 : 2540;  // of the written G84 diameter
+        for (tagHOLE& h : a) {
+            const long long diameter = 2LL * h.radius, limit = 2LL * h.size;
+            if (h.type != ITEM_DRILLED_CIRCLE || diameter - diameterUnit >= limit)
+                continue;
+            h.type = diameter + diameterUnit < limit ? ITEM_DRILL : kCircleOrHit;
+        }
+    }
     pxfuzz::Require(a.size() == b.size(),
                     "the written program reads back " + std::to_string(b.size()) + " holes of " +
                         std::to_string(a.size()),
@@ -101,44 +121,145 @@ void CompareHoles(CLayer& first, CLayer& again, const tagFILEFORMAT& format, con
         return std::make_pair(static_cast<long long>(std::floor(p.x / place)),
                               static_cast<long long>(std::floor(p.y / place)));
     };
-    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
-    for (std::size_t i = 0; i < b.size(); ++i)
-        cells[cell(b[i].at)].push_back(i);
-    std::vector<bool> used(b.size(), false);
     // A Takeuchi header holds no tool sizes.
     auto sameSize = [&](const tagHOLE& x, const tagHOLE& y) {
         return format.dialect == kNcTakeuchi || std::abs(static_cast<double>(x.size) - y.size) <= size;
     };
-    for (const tagHOLE& h : a) {
-        const auto [cx, cy] = cell(h.at);
-        // Holes of other tools, or of the same, may stand within a unit: the nearest of the same
-        // size, else the nearest.
-        std::size_t found = b.size();
-        double best = 0;
+    auto within = [place](const tagHOLE& x, const tagHOLE& y) {
+        const bool kind = x.type == y.type ||
+                          (x.type == kCircleOrHit && (y.type == ITEM_DRILL || y.type == ITEM_DRILLED_CIRCLE));
+        return kind && std::abs(static_cast<double>(x.at.x) - y.at.x) <= place &&
+               std::abs(static_cast<double>(x.at.y) - y.at.y) <= place;
+    };
+    // The holes read back, those of one place, kind and size together (a repeat may stack
+    // thousands on one place), by their cell of the unit grid.
+    struct tagSTACK {
+        tagHOLE hole;
+        std::size_t count = 0;
+        std::vector<std::size_t> owners;  // holes of the first reading that took one of them
+    };
+    std::vector<tagSTACK> stacks;
+    {
+        std::map<std::tuple<int, int, int, int>, std::size_t> index;
+        for (const tagHOLE& h : b) {
+            auto [it, added] = index.try_emplace({h.type, h.at.x, h.at.y, h.size}, stacks.size());
+            if (added)
+                stacks.push_back({h, 0, {}});
+            ++stacks[it->second].count;
+        }
+    }
+    std::map<std::pair<long long, long long>, std::vector<std::size_t>> cells;
+    for (std::size_t k = 0; k < stacks.size(); ++k)
+        cells[cell(stacks[k].hole.at)].push_back(k);
+    // The stacks each hole may have come back in: of its kind and size, within a unit, nearest
+    // first.
+    std::vector<std::vector<std::size_t>> options(a.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto [cx, cy] = cell(a[i].at);
         for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy) {
-                auto it = cells.find({cx + dx, cy + dy});
-                if (it == cells.end())
-                    continue;
-                for (std::size_t j : it->second) {
-                    const double ex = std::abs(static_cast<double>(b[j].at.x) - h.at.x);
-                    const double ey = std::abs(static_cast<double>(b[j].at.y) - h.at.y);
-                    if (used[j] || b[j].type != h.type || ex > place || ey > place)
-                        continue;
-                    const double d = ex + ey + (sameSize(b[j], h) ? 0 : 4 * place);
-                    if (found == b.size() || d < best)
-                        found = j, best = d;
-                }
+            for (long long dy = -1; dy <= 1; ++dy)
+                if (auto it = cells.find({cx + dx, cy + dy}); it != cells.end())
+                    for (std::size_t k : it->second)
+                        if (within(a[i], stacks[k].hole) && sameSize(a[i], stacks[k].hole))
+                            options[i].push_back(k);
+        auto distance = [&](std::size_t k) {
+            return std::abs(static_cast<double>(stacks[k].hole.at.x) - a[i].at.x) +
+                   std::abs(static_cast<double>(stacks[k].hole.at.y) - a[i].at.y);
+        };
+        std::sort(options[i].begin(), options[i].end(),
+                  [&](std::size_t x, std::size_t y) { return distance(x) < distance(y); });
+    }
+    // Holes closer than a unit may each be written on another's place: each hole of the first
+    // reading gets one of its own among those read back, the nearest free one, else one freed by
+    // moving others along (augmenting paths).
+    std::vector<std::size_t> unmatched;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        auto free = std::find_if(options[i].begin(), options[i].end(),
+                                 [&](std::size_t k) { return stacks[k].owners.size() < stacks[k].count; });
+        if (free != options[i].end())
+            stacks[*free].owners.push_back(i);
+        else
+            unmatched.push_back(i);
+    }
+    constexpr std::size_t kNone = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> seenStack(stacks.size(), kNone), seenHole(a.size(), kNone);
+    struct tagSTEP {
+        bool stack;  // a full stack whose owners are tried, else a hole whose options are
+        std::size_t at, next;
+    };
+    for (std::size_t root : unmatched) {
+        std::vector<tagSTEP> path{{false, root, 0}};
+        seenHole[root] = root;
+        bool done = false;
+        while (!path.empty() && !done) {
+            tagSTEP& step = path.back();
+            const std::size_t n = step.stack ? stacks[step.at].owners.size() : options[step.at].size();
+            if (step.next == n) {
+                path.pop_back();
+                continue;
             }
-        pxfuzz::Require(found != b.size(),
+            if (step.stack) {
+                const std::size_t i = stacks[step.at].owners[step.next++];
+                if (seenHole[i] != root) {
+                    seenHole[i] = root;
+                    path.push_back({false, i, 0});
+                }
+                continue;
+            }
+            const std::size_t k = options[step.at][step.next++];
+            if (seenStack[k] == root)
+                continue;
+            seenStack[k] = root;
+            if (stacks[k].owners.size() == stacks[k].count) {
+                path.push_back({true, k, 0});
+                continue;
+            }
+            // Along the path each hole takes the place of the owner after it; the last one takes
+            // the free hole.
+            stacks[k].owners.push_back(path.back().at);
+            for (std::size_t d = 1; d + 1 < path.size(); d += 2)
+                stacks[path[d].at].owners[path[d].next - 1] = path[d - 1].at;
+            done = true;
+        }
+        if (done)
+            continue;
+        const tagHOLE& h = a[root];
+        for (const tagSTACK& other : stacks)
+            pxfuzz::Require(!within(h, other.hole) || sameSize(h, other.hole),
+                            "a hole reads back with tool size " + std::to_string(other.hole.size) + " instead of " +
+                                std::to_string(h.size),
+                            written);
+        pxfuzz::Require(false,
                         "a hole at " + std::to_string(h.at.x) + "," + std::to_string(h.at.y) +
                             " does not read back there in its kind",
                         written);
-        used[found] = true;
-        pxfuzz::Require(sameSize(h, b[found]),
-                        "a hole reads back with tool size " + std::to_string(b[found].size) + " instead of " +
-                            std::to_string(h.size),
-                        written);
+    }
+}
+
+// The digits a written Excellon header states after its units ("METRIC,LZ,00000.0000"): the writer
+// widens the integer digits to the farthest coordinate, and the open chain's sniffer reads them
+// from there before the program is read.
+void TakeStatedDigits(const std::string& written, tagFILEFORMAT& format)
+{
+    for (std::size_t at = 0; at < written.size();) {
+        std::size_t end = written.find('\n', at);
+        if (end == std::string::npos)
+            end = written.size();
+        std::string_view line(written.data() + at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r')
+            line.remove_suffix(1);
+        if (line == "%")
+            return;
+        if (line.rfind("METRIC,", 0) != 0 && line.rfind("INCH,", 0) != 0)
+            continue;
+        const std::size_t digits = line.find(',', line.find(',') + 1);
+        const std::size_t point = line.find('.', digits);
+        if (digits == std::string_view::npos || point == std::string_view::npos)
+            return;
+        format.integerDigits = static_cast<int>(point - digits - 1);
+        format.decimalDigits = static_cast<int>(line.size() - point - 1);
+        return;
     }
 }
 
@@ -187,6 +308,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         // Sieb & Meyer programs are written in millimetres, as the open chain reads them.
         if (format.dialect == kNcSiebMeyer1000 || format.dialect == kNcSiebMeyer3000)
             again.metric = 1;
+        else
+            TakeStatedDigits(written, again);
         bool readBack = true;
         try {
             readBack = ImportNCData(written, pxfuzz::WorkFolder() + "/tmp/again.drl", *design.GetLayer(1), again, true,

@@ -1,8 +1,10 @@
 #include "layers/StackupSections.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -141,10 +143,17 @@ void WriteReqSet(std::string& out, const CReqSet& reqSet)
     out += "\t$End\n";
 }
 
+// A SpecRef line attaches every requirement set of its name: one line per name, however many
+// sets of that name the element refers to, or a rewrite would add a line for each.
 void WriteElementTail(std::string& out, const std::string& prefix, const CStackupBase& el)
 {
-    for (const CReqSet* s : el.reqSets)
+    std::vector<STRID> written;
+    for (const CReqSet* s : el.reqSets) {
+        if (std::find(written.begin(), written.end(), s->name) != written.end())
+            continue;
+        written.push_back(s->name);
         Line(out, prefix, "SpecRef", Quoted(SectionText(s->name)));
+    }
 }
 
 void WriteLengths(std::string& out, const std::string& prefix, const CStackupBase& el, bool overall)
@@ -480,8 +489,8 @@ bool ApplyStackupKey(CStackupReadState& s, int code, std::string_view value)
         return true;
     case kKeyReqSetRef: {
         const STRID name = SectionTextId(value);
-        // Every requirement set of that name, each once: the writer gives one line per attached
-        // requirement set, so two of one name must not come back as four.
+        // Every requirement set of that name, each once: a file of an older build has a line
+        // for each attached set, and two of one name must not come back as four.
         for (CReqSet* reqSet : s.ReqSets())
             if (reqSet->name == name && !el->References(reqSet))
                 el->reqSets.AddTail(reqSet);

@@ -1,7 +1,9 @@
 #include "nc/DrillData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <functional>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -135,6 +137,20 @@ const tagDRILLREC* FindDrillAt(const TPt<int>& p, const tagDRILLREC* points, int
     WalkMatches(p, count, points, [&](int i) {
         found = &points[i];
         return false;
+    });
+    return found;
+}
+
+const tagDRILLREC* FindNearestDrillAt(const TPt<int>& p, const tagDRILLREC* points, int count,
+                                      const std::function<bool(const tagDRILLREC&)>& usable)
+{
+    const tagDRILLREC* found = nullptr;
+    double best = 0;
+    WalkMatches(p, count, points, [&](int i) {
+        const double d = std::hypot(static_cast<double>(points[i].pt.x) - p.x, static_cast<double>(points[i].pt.y) - p.y);
+        if (usable(points[i]) && (!found || d < best))
+            found = &points[i], best = d;
+        return true;
     });
     return found;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -100,6 +101,9 @@ int DrillDelta(int a, int b);
 int CompareDrillPoints(const TPt<int>& a, const TPt<int>& b);
 int CompareDrillRecords(const tagDRILLREC& a, const tagDRILLREC& b);
 const tagDRILLREC* FindDrillAt(const TPt<int>& p, const tagDRILLREC* points, int count);
+// Of the records that match the point and that `usable` takes, the nearest one; null when none.
+const tagDRILLREC* FindNearestDrillAt(const TPt<int>& p, const tagDRILLREC* points, int count,
+                                      const std::function<bool(const tagDRILLREC&)>& usable);
 // Every matching record takes the net in its mark; the number of records that changed.
 int SetDrillNetAt(const TPt<int>& p, tagDRILLREC* points, int count, int net);
 

@@ -53,11 +53,12 @@ protected:
 
     long long ToOutputInteger(long long value) const override
     {
-        double v = static_cast<double>(value) / 2540000.0;
-        if (Metric())
-            v *= 25.4;
-        v *= kPow10[N()];
-        return std::llround(v);
+        return RoundOutput(value, [this](double v) {
+            v /= 2540000.0;
+            if (Metric())
+                v *= 25.4;
+            return v * kPow10[N()];
+        });
     }
 
     std::string FormatInteger(long long n) const override

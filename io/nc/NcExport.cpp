@@ -318,6 +318,7 @@ void CExportNC::Run(CLayer& layer, const tagFILEFORMAT& format, std::string& tex
     const TPt<int> origin = NcExportSettings().outputOrigin;
     m_outputOffset = TPt<long long>(origin.x, origin.y);
     m_started = false;
+    m_patternTools.clear();
     m_last = TPt<long long>(-1, -1);
 
     // The layer's virtual panel, when it is in use: rows, columns and a step.
@@ -650,6 +651,19 @@ void CExportNC::WriteItem(const CDbItem& item)
 
 void CExportNC::WriteToolPattern(const CDbItem& hit)
 {
+    // A pattern that holds a hit of itself, or of a pattern that holds it, has no end.
+    const int tool = hit.GetTool();
+    if (std::find(m_patternTools.begin(), m_patternTools.end(), tool) != m_patternTools.end() ||
+        m_patternTools.size() >= kNcMaxPatternNesting) {
+        const std::string text = "Layer " + std::to_string(m_layer->GetNumber() + 1) + " (" + m_layer->LyrName +
+            "): the pattern of tool " + std::to_string(tool) + " holds itself; export stopped.";
+        throw CCommandAbortException(text.c_str());
+    }
+    struct tagNESTED {
+        std::vector<int>& tools;
+        ~tagNESTED() { tools.pop_back(); }
+    } nested{m_patternTools};
+    m_patternTools.push_back(tool);
     // The shape's items are made on a layer of their own at the hit and written one by one.
     CLayer temp(LF_TEMPORARY, m_layer->GetOwner(), 0);
     temp.Init(false);

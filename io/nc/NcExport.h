@@ -5,6 +5,8 @@
 // Takeuchi (NcExcellonWriter.cpp), Sieb & Meyer 1000 and 3000/5000 (NcSiebMeyerWriter.cpp).
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -45,6 +47,8 @@ constexpr long long kNcMaxPanelPositions = 10000;
 
 // Operator messages are cut to their last 20 characters.
 constexpr std::size_t kNcMaxOperatorMessage = 20;
+// Most patterns written inside one another.
+constexpr std::size_t kNcMaxPatternNesting = 64;
 
 // Where a layer is written: its file name reduced to a bare name (no folder, drive or "..") in
 // the options' folder, so a design never chooses where files go. A layer without a usable name
@@ -127,6 +131,18 @@ protected:
     virtual void ClosePanelRepeat() = 0;
     virtual bool SelectTool(int tool, double feed, int index) = 0;
     virtual long long ToOutputInteger(long long value) const = 0;
+    // A database value's output integer, `convert` giving it unrounded: rounded to the nearest,
+    // but never past the output of the database range's ends (a point on its edge read back
+    // beyond the range, and so not at all).
+    template <class Convert>
+    static long long RoundOutput(long long value, Convert convert)
+    {
+        long long n = std::llround(convert(static_cast<double>(value)));
+        if (value <= INT32_MAX && value >= INT32_MIN)
+            n = std::clamp(n, static_cast<long long>(std::ceil(convert(static_cast<double>(INT32_MIN)))),
+                           static_cast<long long>(std::floor(convert(static_cast<double>(INT32_MAX)))));
+        return n;
+    }
     // The highest tool number the dialect's tool table holds.
     virtual int HighestToolNumber() const = 0;
     // An output integer as the file writes it.
@@ -181,6 +197,7 @@ protected:
     bool m_peck = false;
     int m_what = 0;  // 0 drills and mills, 1 drills only, 2 mills only
     std::vector<std::pair<int, int>> m_map;  // tool -> exported number
+    std::vector<int> m_patternTools;  // the pattern tools being written, outermost first
     TPt<long long> m_outputOffset{0, 0};
     bool m_started = false;  // a point was written (the incremental reference is the last one)
     // The layer's virtual panel: rows, columns, column step (X) and row step (Y).

@@ -38,6 +38,14 @@ namespace {
 
 constexpr double kImportPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+long long Pow10(int n)
+{
+    long long v = 1;
+    while (n-- > 0)
+        v *= 10;
+    return v;
+}
+
 std::string_view Trim(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
@@ -258,15 +266,19 @@ bool CNCImport::ReadLine()
         const bool verbatim = text.compare(0, 4, "M97,") == 0 || text.compare(0, 4, "M98,") == 0 || text[0] == ';' ||
             text.compare(0, 3, "M47") == 0;
         // Blanks between the words of a line carry no meaning (X-001000 Y030000 is one
-        // position); text, comments and messages keep theirs.
+        // position); text, comments and messages keep theirs, also drilled text after the codes
+        // of its line (Sieb & Meyer writes it behind the position and the tool).
         if (!verbatim) {
-            std::string packed = text;
+            const std::size_t textAt = std::min(text.find("M97,"), text.find("M98,"));
+            std::string packed = text.substr(0, textAt);
             packed.erase(std::remove_if(packed.begin(), packed.end(), [](char c) { return c == ' ' || c == '\t'; }),
                          packed.end());
             if (packed.find_first_of("\"*!;=_^") != std::string::npos) {
                 Reported(kNcUnrecognized, "Unrecognized command: %s\n", text);
                 continue;
             }
+            if (textAt != std::string::npos)
+                packed += text.substr(textAt);
             text = std::move(packed);
         }
         m_line = std::move(text);
@@ -361,13 +373,13 @@ bool CNCImport::ParseCoord(std::string_view text, int& out)
         const int width = m_digitsM + m_digitsN;
         if (m_padded && digits > 0) {
             const int d = static_cast<int>(digits);
+            // Widths reach 14 digits (a widened format states up to 7 integer digits): a short
+            // number is padded to all of them, a long one cut by all it has too many.
             if (d < width) {
-                const int shift = std::min(width - d, 7);
-                v *= static_cast<long long>(kImportPow10[shift]);
+                v *= Pow10(width - d);
             } else if (d > width) {
                 Report(kNcMismatch, "");
-                const int shift = std::min(d - width, 7);
-                v /= static_cast<long long>(kImportPow10[shift]);
+                v /= Pow10(d - width);
             }
         }
         value = static_cast<double>(neg ? -v : v) / kImportPow10[m_digitsN];

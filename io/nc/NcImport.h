@@ -284,7 +284,8 @@ private:
     std::string TakeValue();
     void ParseToolTable();
     void ToolLine();
-    void DollarTable(std::string text);
+    // A "$"-separated table; with `sizeFirst` a leading "$" ends tool 1's size field and is kept.
+    void DollarTable(std::string text, bool sizeFirst);
     void BeginBlock();
     void EndBlock();
     void CallBlock();
@@ -307,4 +308,5 @@ private:
     int m_rowCount = 0;
     long long m_rowStepX = 0, m_rowStepY = 0;
     bool m_v2 = false;
+    std::string m_drilledText;  // what followed the last M97 or M98
 };

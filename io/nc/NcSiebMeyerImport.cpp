@@ -207,9 +207,9 @@ void CNCImportSiebMeyer::ToolLine()
     }
 }
 
-void CNCImportSiebMeyer::DollarTable(std::string text)
+void CNCImportSiebMeyer::DollarTable(std::string text, bool sizeFirst)
 {
-    if (!text.empty() && text[0] == '$')
+    if (!sizeFirst && !text.empty() && text[0] == '$')
         text.erase(0, 1);
     std::size_t pos = 0;
     for (int number = 1; number <= 15; ++number) {
@@ -262,10 +262,15 @@ void CNCImportSiebMeyer::ParseToolTable()
         if (m_line.find('T') != std::string::npos) {
             ToolLine();
         } else if (m_line.find('$') != std::string::npos) {
+            // The first "$" of the line is cut out already. A table of all 15 tools holds 90
+            // fields, each ended by a "$": when it starts with a "$", that ends the size field
+            // of a missing tool 1 (the writer's line "$" with "$$$$$$" for it), not a second one
+            // in front.
+            const bool sizeFirst = std::count(m_line.begin(), m_line.end(), '$') == 6 * 15;
             std::string joined = m_line;
             while (ReadLine())
                 joined += m_line;
-            DollarTable(std::move(joined));
+            DollarTable(std::move(joined), sizeFirst);
             m_line.clear();
             break;
         }
@@ -382,8 +387,9 @@ void CNCImportSiebMeyer::Import()
         const bool quiet = m_quiet;
         m_quiet = true;
         while (ReadLine()) {
+            // A "$" of drilled text is no tool table.
             const std::size_t d = m_line.find('$');
-            if (d == std::string::npos)
+            if (d == std::string::npos || d > std::min(m_line.find("M97"), m_line.find("M98")))
                 continue;
             m_line.erase(d, 1);
             ParseToolTable();
@@ -413,6 +419,13 @@ void CNCImportSiebMeyer::Import()
 
 void CNCImportSiebMeyer::WorkLine()
 {
+    // Drilled text runs to the end of its line: it is cut off before the codes are taken, so that
+    // no code is read out of it and no value of the line runs on into it.
+    const std::size_t text = std::min(m_line.find("M97"), m_line.find("M98"));
+    if (text != std::string::npos) {
+        m_drilledText = m_line.substr(text + 3);
+        m_line.erase(text + 3);
+    }
     if (TakeCode("%", false)) {
         ParseHeader();
         return;
@@ -600,7 +613,7 @@ void CNCImportSiebMeyer::WorkLine()
             break;
         case 11:
         case 12: {
-            std::string text = Trimmed(m_line);
+            std::string text = Trimmed(m_drilledText);
             if (!text.empty() && text[0] == ',')
                 text = Trimmed(std::string_view(text).substr(1));
             CheckNoTool();

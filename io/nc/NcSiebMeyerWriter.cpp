@@ -39,8 +39,7 @@ protected:
 
     long long ToOutputInteger(long long value) const override
     {
-        const double mm = value / 100000.0;
-        return std::llround(mm * (Is1000() ? 100 : 1000));
+        return RoundOutput(value, [this](double v) { return v / 100000.0 * (Is1000() ? 100 : 1000); });
     }
 
     std::string FormatInteger(long long n) const override

@@ -48,6 +48,11 @@ namespace {
 
 constexpr long long kIpcFieldMax = 999999;
 
+std::uint64_t PlaceKey(const TPt<int>& p)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(p.x)) << 32) | static_cast<std::uint32_t>(p.y);
+}
+
 std::string IpcNetText(std::uint64_t net)
 {
     const char* s = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
@@ -248,12 +253,29 @@ std::string CNetNameMap::NameOf(std::uint64_t net) const
     return alias ? *alias : IpcNetText(net);
 }
 
+void CNetNameMap::MarkWritten(std::uint64_t net)
+{
+    if (const auto it = m_index.find(net); it != m_index.end())
+        m_entries[it->second].written = true;
+}
+
 // ---- Feature groups ------------------------------------------------------------------------------
 
 CIPC356FeatureGroup::CIPC356FeatureGroup(std::vector<tagIPCPADREC>& pads, CDrillData* drills,
                                          const CLayerTable& table, int tolerance)
     : m_pads(pads), m_drills(drills), m_table(table), m_tolerance(std::max(tolerance, 0))
 {
+    for (std::size_t i = 0; i < m_pads.size(); ++i)
+        m_padsAt[PlaceKey(m_pads[i].pt)].push_back(i);
+}
+
+bool CIPC356FeatureGroup::PadWaitsAt(const TPt<int>& at, std::size_t except) const
+{
+    const auto it = m_padsAt.find(PlaceKey(at));
+    if (it == m_padsAt.end())
+        return false;
+    return std::any_of(it->second.begin(), it->second.end(),
+                       [&](std::size_t i) { return i != except && !m_pads[i].done; });
 }
 
 bool CIPC356FeatureGroup::Next()
@@ -286,11 +308,20 @@ bool CIPC356FeatureGroup::Next()
         bool found = false;
         CDrillDataIterator it(*m_drills, first.layer);
         for (tagDRILLDATAENTRY* e = it.Current(); e; e = it.Next()) {
+            // The nearest hole within the match tolerance that is plated and not written yet.
             const tagDRILLREC* d =
-                e->points.empty() ? nullptr
-                                  : FindDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()));
-            if (!d || d->nonPlated ||
-                std::find(m_doneDrills.begin(), m_doneDrills.end(), d) != m_doneDrills.end())
+                e->points.empty()
+                    ? nullptr
+                    : FindNearestDrillAt(first.pt, e->points.data(), static_cast<int>(e->points.size()),
+                                         [&](const tagDRILLREC& h) {
+                                             return !h.nonPlated && std::find(m_doneDrills.begin(), m_doneDrills.end(),
+                                                                              &h) == m_doneDrills.end();
+                                         });
+            if (!d)
+                continue;
+            // A hole belongs to the pads on its centre: one off it within the match tolerance (of
+            // their net or another) would take it from them, and the hole's records would be lost.
+            if (d->pt != first.pt && PadWaitsAt(d->pt, r))
                 continue;
             drill = d;
             drillDiameter = d->size;
@@ -456,12 +487,8 @@ std::string CIPC356Export::LayerNo(int layer) const { return IpcTwoDigits(IpcLay
 
 void CIPC356Export::WriteLine(std::string_view line)
 {
-    std::string text(line);
-    text += "\r\n";
-    m_text += text;
-    if (m_file && !m_file->Write(text))
-        throw CCommandAbortException(("Unable to write " + m_settings.OutFile + ": " + m_file->Error()).c_str(),
-                                     "Warning", MSGICON_EXCLAMATION, LOG_ERROR);
+    // The file gets the text at the end, when the alias lines are in the header.
+    m_text.append(line).append("\r\n");
 }
 
 void CIPC356Export::WriteWrapped(std::string record, std::size_t limit)
@@ -524,11 +551,30 @@ void CIPC356Export::WriteNetShortComments()
 
 void CIPC356Export::WriteAliases(std::size_t nameColumn)
 {
+    m_aliasAt = m_text.size();
+    m_aliasColumn = nameColumn;
+}
+
+void CIPC356Export::InsertAliases()
+{
+    if (m_aliasAt == std::string::npos || m_aliasAt > m_text.size())
+        return;
+    std::string lines;
     for (const CNetNameMap::Entry& e : m_names.Entries()) {
+        if (!e.written)
+            continue;
         std::string line = "P  " + e.alias;
-        IpcPadTo(line, nameColumn - 1);
-        WriteLine(line + IpcNetText(e.net));
+        IpcPadTo(line, m_aliasColumn - 1);
+        lines += line + IpcNetText(e.net) + "\r\n";
     }
+    m_text.insert(m_aliasAt, lines);
+    m_aliasAt = std::string::npos;
+}
+
+void CIPC356Export::NoteRecords(std::size_t before, std::uint64_t net)
+{
+    if (m_text.size() != before)
+        m_names.MarkWritten(net);
 }
 
 bool CIPC356Export::ConfirmClearData()
@@ -715,6 +761,7 @@ void CIPC356Export::WriteAdjacency()
             if (name.empty())
                 continue;
             any = true;
+            m_names.MarkWritten(adj);
             if (line.size() + name.size() > limit) {
                 WriteLine(line);
                 line = "079 " + name;
@@ -722,8 +769,10 @@ void CIPC356Export::WriteAdjacency()
                 line += " " + name;
             }
         }
-        if (any)
+        if (any) {
             WriteLine(line);
+            m_names.MarkWritten(net->net);
+        }
     }
 }
 
@@ -876,6 +925,7 @@ std::string CIPC356Export::BuildPath(const std::vector<PathEdge>& edges, bool ar
 bool CIPC356Export::Run()
 {
     m_text.clear();
+    m_aliasAt = std::string::npos;
     m_file = std::make_unique<CAtomicFile>();
     if (!m_file->Open(m_settings.OutFile)) {
         AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
@@ -901,7 +951,11 @@ bool CIPC356Export::Run()
             SetPromptText("Exporting adjacency information...");
             WriteAdjacency();
         }
+        InsertAliases();
         WriteLine("999");
+        if (!m_file->Write(m_text))
+            throw CCommandAbortException(("Unable to write " + m_settings.OutFile + ": " + m_file->Error()).c_str(),
+                                         "Warning", MSGICON_EXCLAMATION, LOG_ERROR);
         ok = m_file->Commit();
         if (!ok)
             AddLogLine("IPC-D-356 export: " + m_file->Error(), LOG_ERROR);
@@ -1033,6 +1087,7 @@ void CIPC356AExport::WriteFeatures()
         const int primary = g.members.front();
         const tagIPCMASKTEST topMask = masks && top >= 0 ? TestMask(pad(top), false) : tagIPCMASKTEST{};
         const tagIPCMASKTEST bottomMask = masks && bottom >= 0 ? TestMask(pad(bottom), true) : tagIPCMASKTEST{};
+        const std::size_t before = m_text.size();
         const std::string code = !masks ? "S0"
                                  : topMask.covered ? (bottomMask.covered ? "S3" : "S1")
                                                    : (bottomMask.covered ? "S2" : "S0");
@@ -1152,6 +1207,7 @@ void CIPC356AExport::WriteFeatures()
             break;
         }
         }
+        NoteRecords(before, pad(primary).net);
         WriteTestPoint(g);
     }
 }
@@ -1281,6 +1337,7 @@ void CIPC356AExport::WriteConductors()
                 }
                 const std::string path = write ? BuildPath(edges, false) : std::string();
                 if (!path.empty()) {
+                    m_names.MarkWritten(head->GetNet());
                     std::string line = "378" + net;
                     IpcPadTo(line, 18);
                     line += "L" + LayerNo(layer) + " ";
@@ -1431,6 +1488,7 @@ void CIPC356BExport::WriteFeatures()
             continue;
         const int top = MemberOfType(g, LT_TOP), bottom = MemberOfType(g, LT_BOTTOM);
         const int primary = g.members.front();
+        const std::size_t before = m_text.size();
         auto hole = [&](const char* rec, const TPt<int>& at) {
             std::string line = rec + net;
             IpcPadTo(line, 32);
@@ -1480,6 +1538,7 @@ void CIPC356BExport::WriteFeatures()
             middles();
             break;
         }
+        NoteRecords(before, pad(primary).net);
     }
 }
 
@@ -1517,6 +1576,7 @@ void CIPC356BExport::WritePlaneOutlines()
             const std::string name = net ? m_names.NameOf(net) : std::string();
             if (name.empty())
                 continue;
+            m_names.MarkWritten(net);
             std::string head = "410" + name;
             IpcPadTo(head, 18);
             WritePlaneOutline(poly->GetOutline(), head + "L" + LayerNo(layer));
@@ -1606,6 +1666,7 @@ void CIPC356BExport::WriteConductors()
             const std::size_t lead = path.find_first_not_of(' ');
             path = lead == std::string::npos ? std::string() : path.substr(lead);
             if (!path.empty()) {
+                m_names.MarkWritten(items[h]->GetNet());
                 std::string line = "378" + names[h];
                 IpcPadTo(line, 18);
                 line += "L" + LayerNo(layerOf(h));

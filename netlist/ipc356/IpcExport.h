@@ -30,9 +30,12 @@ public:
     const std::string* Find(std::uint64_t net) const;
     // The alias, else the net's own name; empty for no net.
     std::string NameOf(std::uint64_t net) const;
+    // A record carries the net: its alias is written.
+    void MarkWritten(std::uint64_t net);
     struct Entry {
         std::uint64_t net = 0;
         std::string alias;
+        bool written = false;
     };
     const std::vector<Entry>& Entries() const { return m_entries; }
 
@@ -99,7 +102,10 @@ public:
 
 private:
     void DropLayerDuplicates(bool hasDrill);
+    // Whether a pad other than `except`, not written yet, lies on that place.
+    bool PadWaitsAt(const TPt<int>& at, std::size_t except) const;
     std::vector<tagIPCPADREC>& m_pads;
+    std::unordered_map<std::uint64_t, std::vector<std::size_t>> m_padsAt;  // by place
     CDrillData* m_drills;
     const CLayerTable& m_table;
     int m_tolerance;
@@ -124,7 +130,8 @@ public:
     // The IPC layer number of a design layer: its position among the copper layers from 1; 0
     // for any other layer.
     int IpcLayer(int layer) const;
-    // The text of the record lines written so far (for the writers' tests).
+    // The text of the record lines written so far (for the writers' tests); the alias lines come
+    // in at the end.
     const std::string& Text() const { return m_text; }
 
 protected:
@@ -143,7 +150,12 @@ protected:
     // Breaks a record into continuation lines ("078 ") at the last blank or "*" within the limit.
     void WriteWrapped(std::string record, std::size_t limit);
     void WriteCommonHeader();
+    // Marks the place of the alias lines; they are put there at the end, for the nets a record
+    // carries (an alias no record uses would rename a net of its bare number when read).
     void WriteAliases(std::size_t nameColumn);
+    void InsertAliases();
+    // The net's alias is needed when lines were written since `before`.
+    void NoteRecords(std::size_t before, std::uint64_t net);
 
     void LoadFeatures();
     std::string GroupNetName(const CIPC356FeatureGroup& g) const;
@@ -185,6 +197,8 @@ protected:
     std::unique_ptr<CIPC356MaskOpenings> m_topMask, m_bottomMask;
     std::unordered_map<const CDbItem*, std::pair<std::string, std::string>> m_refPins;
     std::string m_text;
+    std::size_t m_aliasAt = std::string::npos;
+    std::size_t m_aliasColumn = 0;
     std::unique_ptr<CAtomicFile> m_file;
 };
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "NcReaderFixture.h"
 #include "appsvc/Color.h"
@@ -59,6 +60,35 @@ TEST_F(ExcellonReaderTest, CoordinatesByFormat)
         ASSERT_EQ(hits.size(), 2u);
         EXPECT_EQ(hits[0]->GetLocation().x, c.x);
         EXPECT_EQ(LogCount("M.N format specified does not match input."), c.mismatch ? 1 : 0);
+    }
+}
+
+// With leading zeros kept, a number is padded to every digit of the format: a widened format
+// has more than the 8 the padding stopped at, and "X1" of 2.7 millimetres read ten times smaller.
+TEST_F(ExcellonReaderTest, PaddedNumbersTakeEveryDigitOfAWideFormat)
+{
+    const struct Case {
+        int integers, decimals;
+        const char* line;
+        int x;
+    } cases[] = {
+        {3, 5, "X1Y0", 10000000},  // 8 digits: 100.00000 mm
+        {2, 7, "X1Y0", 1000000},  // 9 digits: 10.0000000 mm
+        {5, 4, "X1Y0", 1000000000},  // 10000.0000 mm
+        {5, 4, "X10000000000000000Y0", 1000000000},  // 17 digits: cut by the 8 too many
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line + std::string(" in ") + std::to_string(c.integers) + "." + std::to_string(c.decimals));
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        format.metric = 1;
+        format.zeroSuppression = kZeroTrailing;
+        format.integerDigits = c.integers;
+        format.decimalDigits = c.decimals;
+        Read(std::string("T1C0.1\n") + c.line + "\n", true);
+        const auto hits = ItemsOfType(ITEM_DRILL);
+        ASSERT_EQ(hits.size(), 1u);
+        EXPECT_EQ(hits[0]->GetLocation().x, c.x);
     }
 }
 

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <tuple>
 
 #include "NcReaderFixture.h"
+#include "core/Exceptions.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/Sniffer.h"
 #include "io/nc/NcExport.h"
@@ -378,6 +380,66 @@ TEST_F(NcWriterTest, TabGapsReachTheProgram)
                 TPt<int> near;
                 EXPECT_GT(p->DistanceToPath(tab, near), gap / 2 - 600) << text;
             }
+        again->Clear(false);
+        again->Init(false);
+    }
+}
+
+// A pattern tool whose pattern, after the tools above 99 were numbered down, holds a hit of
+// itself: writing it went on until the stack ran out. The export stops and names the tool.
+TEST_F(NcWriterTest, APatternThatHoldsItselfStopsTheExport)
+{
+    Read("T2\nM25\nY\nM1\nT100\nM97,3\n1\nM1\n");
+    std::string text;
+    std::string reason;
+    try {
+        ExportNCLayerText(format, *m_layer, tagNCEXPORTOPTIONS{}, text);
+    } catch (const CCommandAbortException& e) {
+        reason = e.GetReason();
+    }
+    EXPECT_NE(reason.find("holds itself; export stopped."), std::string::npos) << reason;
+}
+
+// A hole on the edge of the database range: the written coordinate rounded to the nearest lay
+// beyond the range, was refused on reading, and the hole read back at the position before.
+TEST_F(NcWriterTest, HolesOnTheEdgeOfTheRangeReadBackThere)
+{
+    struct Case {
+        const char* what;
+        int dialect, zeros, decimals;
+    } const cases[] = {
+        {"excellon, 4 decimals", kNcExcellon2, kZeroLeading, 4},
+        {"sieb & meyer 1000", kNcSiebMeyer1000, kZeroNone, 2},
+        {"sieb & meyer 3000", kNcSiebMeyer3000, kZeroNone, 3},
+    };
+    const TPt<int> edges[] = {{INT32_MAX, INT32_MIN}, {INT32_MIN, INT32_MAX}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        Read("T1C0.5\nX1.0Y1.0\n");
+        for (const TPt<int>& p : edges)
+            ASSERT_TRUE(m_layer->AddDrill(p, 1, 1, 0, 0, 0, false));
+        tagFILEFORMAT out = format;
+        out.dialect = c.dialect;
+        out.metric = 1;
+        out.zeroSuppression = c.zeros;
+        out.integerDigits = 5;
+        out.decimalDigits = c.decimals;
+        const std::string text = Write(out);
+        CLayer* again = m_design->GetLayer(1);
+        tagFILEFORMAT in = out;
+        ImportNCData(text, "edge.drl", *again, in, true, nullptr, true, false, options);
+        std::vector<TPt<int>> hits;
+        for (int64_t k = 0; k < again->GetSlotCount(); ++k)
+            if (CDbItem* it = again->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_DRILL)
+                hits.push_back(it->GetLocation());
+        ASSERT_EQ(hits.size(), 3u) << text;
+        const int unit = c.dialect == kNcSiebMeyer1000 ? 1000 : 100;
+        for (std::size_t i = 0; i < 2; ++i) {
+            EXPECT_NEAR(hits[i + 1].x, edges[i].x, unit) << text;
+            EXPECT_NEAR(hits[i + 1].y, edges[i].y, unit) << text;
+        }
         again->Clear(false);
         again->Init(false);
     }

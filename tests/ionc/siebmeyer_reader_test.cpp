@@ -2,8 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <string>
 
 #include "NcReaderFixture.h"
+#include "model/DrillItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -58,6 +60,40 @@ TEST_F(SiebMeyerReaderTest, DollarTableFillsToolsInTurn)
     EXPECT_EQ(Tools()->FindTool(3)->size, 150000);
 }
 
+// A table of all 15 tools as the writer writes it: "$", then six fields a tool, each ended by
+// "$". Without a tool 1 the line starts "$$$$$$$": its "$" after the first ends tool 1's size
+// field and is not a second one in front, which put tool 2's speed in its size.
+TEST_F(SiebMeyerReaderTest, AWholeDollarTableWithoutToolOne)
+{
+    auto empty = [](int tools) {
+        std::string out;
+        for (int i = 0; i < tools; ++i)
+            out += "$$$$$$";
+        return out;
+    };
+    const struct Case {
+        const char* what;
+        std::string line;
+        bool toolOne;
+    } cases[] = {
+        {"no tool 1", "$" + empty(1) + "3$650$$$$$" + empty(13), false},
+        {"a tool 1", "$8$$$$$$3$650$$$$$" + empty(13), true},
+        {"a second \"$\" in front", "$$8$$$$$$3$650$$$$$" + empty(13), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        Read(c.line + "\nT2\nX0Y0\n");
+        EXPECT_EQ(Tools()->FindTool(1) != nullptr, c.toolOne);
+        ASSERT_NE(Tools()->FindTool(2), nullptr);
+        EXPECT_EQ(Tools()->FindTool(2)->size, 3000);
+        EXPECT_EQ(Tools()->FindTool(2)->rpm, 650000);
+    }
+}
+
 TEST_F(SiebMeyerReaderTest, RowOfHits)
 {
     Read("T1\nX0Y0\nX100Y100W5\n");
@@ -75,6 +111,42 @@ TEST_F(SiebMeyerReaderTest, CommentsAndRouts)
     ASSERT_EQ(paths.size(), 1u);
     EXPECT_EQ(paths[0]->GetTool(), 2);
     EXPECT_EQ(format.dialect, kNcSiebMeyer3000);
+}
+
+// Drilled text stands behind the position and tool of its line, as the writer puts it: its blanks
+// and signs are text, not words of the line (a ";" dropped the whole line as unknown), and no
+// value of the line runs on into it (a "." in the text lost the Y before it).
+TEST_F(SiebMeyerReaderTest, DrilledTextAfterThePositionIsReadAsWritten)
+{
+    const struct Case {
+        const char* line;
+        const char* text;
+        bool vertical;
+        TPt<int> at;
+    } cases[] = {
+        {"X1Y2T1M97,AB1", "AB1", false, {1000, 2000}},
+        {"X1Y2T1M97,AB;C", "AB;C", false, {1000, 2000}},
+        {"X1Y2T1M98,A B=*", "A B=*", true, {1000, 2000}},
+        {"X1Y-2T1M97,1.5", "1.5", false, {1000, -2000}},
+        {"X1Y2T1M97,0.1$X5Y6T2D9M30", "0.1$X5Y6T2D9M30", false, {1000, 2000}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        // No tool table: the read looks for one in the lines with a "$".
+        Read(std::string(c.line) + "\n");
+        const auto texts = ItemsOfType(ITEM_DRILLED_TEXT);
+        ASSERT_EQ(texts.size(), 1u);
+        const auto& text = static_cast<const CDbDrilledText&>(*texts[0]);
+        EXPECT_STREQ(text.GetText(), c.text);
+        EXPECT_EQ(text.IsVertical(), c.vertical);
+        EXPECT_EQ(text.GetLocation(), c.at);
+        // Nor is a "$" in it a tool table.
+        EXPECT_EQ(Tools()->FindTool(2), nullptr);
+        ASSERT_NE(Tools()->FindTool(1), nullptr);
+        EXPECT_EQ(Tools()->FindTool(1)->size, 2540);  // the size of an undefined tool
+    }
 }
 
 TEST_F(SiebMeyerReaderTest, BlockPlacedByM50IsOnePatternHit)

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/Session.h"
 #include "io/native/StackupFile.h"
@@ -36,6 +37,13 @@ protected:
         for (const auto& m : HeadlessUiPort().Messages())
             out.push_back(m.request.text);
         return out;
+    }
+    static std::size_t Count(const std::string& text, const std::string& piece)
+    {
+        std::size_t n = 0;
+        for (std::size_t at = text.find(piece); at != std::string::npos; at = text.find(piece, at + 1))
+            ++n;
+        return n;
     }
     pxtest::TempFolder m_folder{"stackup-file"};
 };
@@ -178,6 +186,43 @@ TEST_F(StackupFileTest, WhatIsReadIsWhatIsWritten)
         EXPECT_NE(first.find(c.written), std::string::npos) << c.what << "\n" << first;
         ASSERT_TRUE(ReadStackupText(first)) << c.what;
         EXPECT_EQ(StackupSectionsText(), first) << c.what;
+    }
+}
+
+// A SpecRef line attaches every set of its name, so the name is written once, whichever sets of
+// it the element refers to: one line for one of two sets read back as both and was written twice.
+TEST_F(StackupFileTest, ASpecRefNameIsWrittenOnceForAllItsSets)
+{
+    const std::string text = "$Spec2581\n\t$Spec\n\t\tName\tCu\n\t$End\n\t$Spec\n\t\tName\tCu\n\t$End\n"
+                             "\t$Spec\n\t\tName\tCore\n\t$End\n$End\n"
+                             "$Stackup\n\tSpecRef\t\"Cu\"\n\tSpecRef\t\"Core\"\n$End\n";
+    struct Case {
+        const char* what;
+        std::vector<int> refs;  // the sets the stack-up refers to, by their place in the list
+    } const cases[] = {
+        {"the first of two sets of a name", {0, 2}},
+        {"the second of two sets of a name", {1, 2}},
+        {"both sets of a name", {0, 1, 2}},
+        {"one set twice", {2, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_TRUE(ReadStackupText(text));
+        CStackup* st = DesignStackup();
+        ASSERT_NE(st, nullptr);
+        std::vector<CReqSet*> sets;
+        for (CReqSet* s : DesignReqSets())
+            sets.push_back(s);
+        ASSERT_EQ(sets.size(), 3u);
+        st->reqSets.RemoveAll();
+        for (int k : c.refs)
+            st->reqSets.AddTail(sets[static_cast<std::size_t>(k)]);
+        const std::string first = StackupSectionsText();
+        EXPECT_EQ(Count(first, "\tSpecRef\t\"Cu\"\n"), 1u) << first;
+        EXPECT_EQ(Count(first, "\tSpecRef\t\"Core\"\n"), 1u) << first;
+        ASSERT_TRUE(ReadStackupText(first));
+        EXPECT_EQ(DesignStackup()->reqSets.GetCount(), 3);
+        EXPECT_EQ(StackupSectionsText(), first);
     }
 }
 

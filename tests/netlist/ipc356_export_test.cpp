@@ -14,6 +14,7 @@
 #include "NetlistDesignFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "geom/Polygon.h"
 #include "layers/LayerTable.h"
@@ -187,6 +188,54 @@ TEST_F(Ipc356ExportTest, LongNamesGetAliasesPassingOverTakenNames)
     }
 }
 
+// An alias line only for a net that a record carries, before the records: read back, an alias
+// that no record uses renames the net of its bare number ("FFFFF" of "NNAMEFFFFF").
+TEST_F(Ipc356ExportTest, AliasesOnlyForNetsThatRecordsCarry)
+{
+    struct Case {
+        const char* what;
+        bool trace;  // the long name's net is a trace, else the bottom pad of a hole without a top pad
+        int conductors;
+        bool alias;
+    } const cases[] = {
+        {"a trace without conductor data", true, 0, false},
+        {"a trace with conductor data", true, 1, true},
+        {"a bottom pad of a hole that the records leave out", false, 0, false},
+    };
+    Drill(0, 0);
+    Drill(2000000, 0);
+    for (const Case& c : cases) {
+        for (int format : {1, 2}) {
+            SCOPED_TRACE(std::string(c.what) + (format == 2 ? ", 356B" : ", 356A"));
+            m_top->Clear(false);
+            m_bottom->Clear(false);
+            Pad(m_top, 500000, 0, "FFFFF");
+            Pad(m_top, 0, 0, "SIG");
+            Pad(m_bottom, 0, 0, "SIG");
+            if (c.trace)
+                Trace(m_top, 1000000, 0, 1500000, 0, "A_NET_NAME_LONGER_THAN_14");
+            else
+                Pad(m_bottom, 2000000, 0, "A_NET_NAME_LONGER_THAN_14");
+            m_settings.Ipc.IncludeConductorInfo = c.conductors;
+            const std::string text = Export(format);
+            ASSERT_NE(text, "<failed>");
+            const std::vector<std::string> lines = Lines(text);
+            const auto alias = std::find_if(lines.begin(), lines.end(),
+                                            [](const std::string& l) { return l.rfind("P  NNAMEFFFFF", 0) == 0; });
+            EXPECT_EQ(alias != lines.end(), c.alias) << text;
+            if (alias != lines.end()) {
+                const auto record = std::find_if(lines.begin(), lines.end(),
+                                                 [](const std::string& l) { return !l.empty() && IsAsciiDigit(l[0]); });
+                EXPECT_LT(alias, record) << text;
+                EXPECT_EQ(Records(text, "378NNAMEFFFFF").size(), 1u) << text;
+            }
+            const auto nets = ReadBack(text, format == 2);
+            EXPECT_EQ(nets.count("FFFFF"), 1u) << text;
+            EXPECT_EQ(nets.count("A_NET_NAME_LONGER_THAN_14"), 0u) << text;
+        }
+    }
+}
+
 TEST_F(Ipc356ExportTest, UnconnectedPadsAsNcOrLeftOut)
 {
     Pad(m_top, 0, 0, nullptr);
@@ -210,6 +259,69 @@ TEST_F(Ipc356ExportTest, ThroughHoleWithOnlyATopPadKeepsItsRecords)
     EXPECT_EQ(Records(text, "317SIG")[0].substr(38, 3), "A01");
     EXPECT_EQ(Records(text, "017SIG").size(), 1u);
     EXPECT_EQ(ReadBack(text, false)["SIG"].size(), 1u);
+}
+
+// A pad beside a hole, within the hole's match tolerance, came first in the order and took the
+// hole: the pads on its centre lost their through records and the pad, bottom only, its own.
+TEST_F(Ipc356ExportTest, AHoleStaysWithThePadsOnItsCentre)
+{
+    Drill(254000, 254000);
+    for (const char* beside : {"SIG", "A"}) {
+        SCOPED_TRACE(beside);
+        m_top->Clear(false);
+        m_bottom->Clear(false);
+        Pad(m_top, 254000, 254000, "SIG");
+        Pad(m_bottom, 254000, 254000, "SIG");
+        Pad(m_bottom, 254000 - 5080, 254000, beside);
+        for (int format : {1, 2}) {
+            const std::string text = Export(format);
+            ASSERT_NE(text, "<failed>");
+            if (format == 1) {
+                EXPECT_EQ(Records(text, "317SIG").size(), 1u) << text;
+                EXPECT_EQ(Records(text, "017SIG").size(), 1u) << text;
+            } else {
+                EXPECT_EQ(Records(text, "013SIG").size(), 1u) << text;
+            }
+            const auto nets = ReadBack(text, format == 2);
+            const auto sig = nets.find("SIG");
+            ASSERT_NE(sig, nets.end()) << text;
+            const auto other = nets.find(beside);
+            ASSERT_NE(other, nets.end()) << text;
+            EXPECT_NE(std::find(other->second.begin(), other->second.end(), TPt<int>(254000 - 5080, 254000)),
+                      other->second.end())
+                << text;
+            EXPECT_NE(std::find(sig->second.begin(), sig->second.end(), TPt<int>(254000, 254000)), sig->second.end())
+                << text;
+        }
+    }
+}
+
+// Two holes closer than their match tolerance: the pads of the second took the first, already
+// written, passed their own, and a pad beside them took it instead.
+TEST_F(Ipc356ExportTest, HolesCloserThanTheirToleranceKeepTheirPads)
+{
+    const int first = 254000, second = 254000 + 7620, beside = 254000 + 15240;
+    Drill(first, 254000);
+    Drill(second, 254000);
+    for (int x : {first, second}) {
+        Pad(m_top, x, 254000, "SIG");
+        Pad(m_bottom, x, 254000, "SIG");
+    }
+    Pad(m_bottom, beside, 254000, "SIG");
+    m_settings.Ipc.PadstackTolerance = 0;  // each place a pad stack of its own
+    for (int format : {1, 2}) {
+        SCOPED_TRACE(format);
+        const std::string text = Export(format);
+        ASSERT_NE(text, "<failed>");
+        EXPECT_EQ(Records(text, format == 1 ? "017SIG" : "013SIG").size(), 2u) << text;
+        const auto nets = ReadBack(text, format == 2);
+        const auto sig = nets.find("SIG");
+        ASSERT_NE(sig, nets.end()) << text;
+        for (int x : {first, second, beside})
+            EXPECT_NE(std::find(sig->second.begin(), sig->second.end(), TPt<int>(x, 254000)), sig->second.end())
+                << x << "\n"
+                << text;
+    }
 }
 
 TEST_F(Ipc356ExportTest, CoordinatesBeyondTheFieldStopTheExportAndKeepTheOldFile)
