@@ -140,7 +140,10 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
                 return DocumentOpen::Failed;
         }
     }
-    if (IsNativeDesignFile(path))
+    // Whatever reads the file, a design that takes the place of the open one starts from an empty
+    // one, as after Close: the readers of CAD jobs read into the table they are given. A file no
+    // reader takes leaves the design as it is.
+    if (replaces && RecognisingReader(path))
         ClearDesign(design);
     const DocumentOpen opened = OpenDocument(path, design);
     if (opened == DocumentOpen::Opened) {
@@ -417,6 +420,8 @@ void ClearDesign(CLayerTable& design)
     SaveDesignViewTabs(design);
     ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
+    // The design's own properties (the source program, its number ...) go with its layers.
+    design.FreeProperties();
     // The tool tables are the closing design's too: the next one reads or makes its own.
     while (!design.ToolTables().empty())
         if (!design.DeleteNCToolTable(design.ToolTables().back().get()))
@@ -427,8 +432,10 @@ void ClearDesign(CLayerTable& design)
     // intrinsic macros alone, as at start-up.
     if (CApertureList* apertures = design.GetApertureList())
         apertures->Clear(true);
-    // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
-    NewDesignDataReset();
+    // The design's own settings and marks (the views, the grid, whether its customs were
+    // converted ...), the stack-up, layer sets, analysis results and part data go with it: the
+    // next design starts as at a new start.
+    GetEnvironment().NewDesign();
     CDesignFileContext& ctx = DocumentDesignContext(design);
     // Panel image files still waiting for this design's first save go with it.
     DiscardPanelImages(ctx.panelImageSet);
@@ -441,6 +448,8 @@ void ClearDesign(CLayerTable& design)
     ctx.sourceFormat = kSourceNone;
     ClearDesignChanged();
     tagDESIGNENV& env = GetDesignEnv();
+    // Nets the next design holds were made by whatever made them, not by this design's version.
+    env.Netlists[0].Version = 0;
     env.DesignLoaded = 0;
     env.Modified = 0;
     env.DesignName.clear();
