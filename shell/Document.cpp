@@ -29,6 +29,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "view/ItemQuery.h"
 #include "view/ViewTabs.h"
 
 namespace {
@@ -415,6 +416,11 @@ bool& SavePromptFlag()
 void ClearDesign(CLayerTable& design)
 {
     EndActiveCommand();
+    // The queried item is the closing design's: its highlight goes, and the Properties pane does
+    // not go on listing it.
+    ClearItemQuery();
+    ResetQueryTarget();
+    PropertiesBar().Clear(true);
     // The closing design keeps its tabs in its own file (its layers must still be there to name
     // them); the next one starts with the main view alone, not with these tabs added to its own.
     SaveDesignViewTabs(design);
@@ -623,6 +629,10 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
     }
     CheckLayerExtents(design);
     ReloadNavigator();
+    // The bars show another design now: their rows are made again, not patched where the old
+    // design's layers gained or lost items.
+    ColorBarChanged(true);
+    LayerBarChanged();
     if (newDesign) {
         MacroLibrary().RunMacro("OnNew");
     } else if (MacroLibrary().RunMacro("loaded")) {

@@ -17,6 +17,7 @@
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
+#include "view/ItemQuery.h"
 
 namespace fs = std::filesystem;
 
@@ -216,4 +217,19 @@ TEST_F(OpenOverDesignTest, AFileOpenedAgainAfterCloseGivesTheSameDesign)
         const std::string again = Alone(kind);
         EXPECT_TRUE(again == first) << Difference(again, first);
     }
+}
+
+// The Properties pane listed an item of the design before: it names none of the next one.
+TEST_F(OpenOverDesignTest, TheQueriedItemGoesWithItsDesign)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    Open(Kind::Design);
+    ShowItemInfo(0, 0, std::nullopt, false);
+    ASSERT_EQ(QueryTargetLayer(), 0);
+    ASSERT_NE(PropertiesBar().Value("Type"), std::optional<std::string>("No item selected."));
+    HeadlessUiPort().PushAnswer(IdNo);
+    Open(Kind::GenCad);
+    EXPECT_EQ(QueryTargetLayer(), -1);
+    EXPECT_EQ(PropertiesBar().Rows(), (std::vector<tagPROPERTYROW>{{"Type", "No item selected."}}));
 }
