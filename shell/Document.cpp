@@ -127,7 +127,8 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
 {
     // A design file takes the place of the loaded design: only then may its changes be lost. A
     // Gerber file joins the loaded design as a layer; one already read asks first.
-    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(RecognisingReader(path));
+    const IFormatReader* reader = RecognisingReader(path);
+    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(reader);
     if (replaces && IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
     if (!replaces) {
@@ -144,7 +145,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
     // Whatever reads the file, a design that takes the place of the open one starts from an empty
     // one, as after Close: the readers of CAD jobs read into the table they are given. A file no
     // reader takes leaves the design as it is.
-    if (replaces && RecognisingReader(path))
+    if (replaces && reader)
         ClearDesign(design);
     const DocumentOpen opened = OpenDocument(path, design);
     if (opened == DocumentOpen::Opened) {
