@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApertureList.h"
@@ -18,6 +19,7 @@
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
+#include "core/Log.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/PanelImages.h"
@@ -78,10 +80,10 @@ std::string DesignExtension()
     return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill)
 {
     const bool hadDesign = GetDesignEnv().DesignLoaded != 0;
-    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal, std::move(beforeFill));
     if (r.status == OpenStatus::Refused || r.status == OpenStatus::NoFormats) {
         ReportError(std::string(kDocumentRefusal) + "\"" + path + "\"", -3);
         return DocumentOpen::Refused;
@@ -143,11 +145,27 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         }
     }
     // Whatever reads the file, a design that takes the place of the open one starts from an empty
-    // one, as after Close: the readers of CAD jobs read into the table they are given. A file no
-    // reader takes leaves the design as it is.
-    if (replaces && reader)
-        ClearDesign(design);
-    const DocumentOpen opened = OpenDocument(path, design);
+    // one, as after Close: the readers of CAD jobs read into the table they are given. The open
+    // design goes only when the reader has the file's data (a CAD job converted), so that a file
+    // no reader takes or one it cannot read leaves the design as it was.
+    bool cleared = false;
+    std::function<void()> clear;
+    if (replaces && reader) {
+        if (!IsDesignOpen()) {
+            ClearDesign(design);  // nothing to keep
+            cleared = true;
+        } else {
+            clear = [&design, &cleared] {
+                if (!cleared)
+                    ClearDesign(design);
+                cleared = true;
+            };
+        }
+    }
+    const DocumentOpen opened = OpenDocument(path, design, std::move(clear));
+    // Every reader that can replace an open design runs the clearing before it fills it.
+    if (replaces && opened == DocumentOpen::Opened && !cleared)
+        LogAssume("Document", __LINE__);
     if (opened == DocumentOpen::Opened) {
         // A panel import's step files wait for this design's first save.
         if (const unsigned set = ClaimPanelImages())

@@ -4,6 +4,7 @@
 // check of layer extents after a load.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ enum class DocumentOpen {
 inline constexpr const char* kDocumentRefusal =
     "Not a valid design, 274-X, DPF, IPC-2581, ODB++, ODB++(X) or CAM350 file type: ";
 
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design);
+// beforeFill: what the reader runs once it has the file's data, just before it fills the design.
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill = {});
 
 // File Open of a chosen path: a design file replaces the design after the save question (Cancel
 // opens nothing); another file goes through the open chain, a Gerber file into a loaded design

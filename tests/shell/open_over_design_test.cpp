@@ -233,3 +233,24 @@ TEST_F(OpenOverDesignTest, TheQueriedItemGoesWithItsDesign)
     EXPECT_EQ(QueryTargetLayer(), -1);
     EXPECT_EQ(PropertiesBar().Rows(), (std::vector<tagPROPERTYROW>{{"Type", "No item selected."}}));
 }
+
+// A job that cannot be read takes nothing away: the design open before stays, as it was.
+TEST_F(OpenOverDesignTest, AJobThatCannotBeReadLeavesTheDesign)
+{
+    if (IsSkipped() || HasFatalFailure())
+        return;
+    const std::string alone = Alone(Kind::Design);
+    // An IPC-2581 file cut off in its middle: sure of its kind, not readable.
+    const std::string whole = Read(m_files[Kind::Ipc2581]);
+    const std::string cut = File("cut.xml", whole.substr(0, whole.size() / 2));
+    const std::string name = GetDesignEnv().DesignName;
+    GetDesignEnv().Modified = 1;
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_EQ(OpenDocumentFile(cut, *GetLayerTable()), DocumentOpen::Failed);
+    EXPECT_EQ(HeadlessUiPort().PendingAnswers(), 0u) << "the save question was not asked";
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(GetDesignEnv().DesignName, name);
+    EXPECT_TRUE(IsDesignOpen());
+    const std::string after = Saved("after.prdx");
+    EXPECT_TRUE(after == alone) << Difference(after, alone);
+}
