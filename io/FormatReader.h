@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -20,6 +21,16 @@ struct FileProbe {
     std::string head;  // the file's first bytes, at most kHeadBytes; empty for a folder
     bool isFolder = false;  // an ODB++ job and its kind arrive as folders
     bool truncated = false;  // the file is longer than head
+    // Set by an open that replaces the design: a reader runs it once its data is ready, just before
+    // it fills the design (which it then finds empty), so that a file it cannot read leaves the
+    // design as it was.
+    std::function<void()> beforeFill;
+
+    void BeforeFill() const
+    {
+        if (beforeFill)
+            beforeFill();
+    }
 };
 
 // How sure a sniff is that the file is in the reader's format. The open chain reads with each

@@ -224,8 +224,8 @@ std::vector<IFormatReader*> CFormatRegistry::Candidates(const FileProbe& file) c
     return readers;
 }
 
-OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTable& design,
-                                               std::string_view refusal) const
+OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTable& design, std::string_view refusal,
+                                               std::function<void()> beforeFill) const
 {
     OpenResult result;
     if (m_readers.empty()) {
@@ -242,6 +242,7 @@ OpenResult CFormatRegistry::OpenWithFirstMatch(const std::string& path, CLayerTa
         LogRegistryError(result.message);
         return result;
     }
+    file.beforeFill = std::move(beforeFill);
     result.status = OpenStatus::Refused;
     for (const auto& [reader, sniff] : Ranked(file)) {
         result.reader = reader;

@@ -5,6 +5,7 @@
 // own.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -70,8 +71,10 @@ public:
     // passes the file on. The design's free layers are rolled back after each failed read
     // (io/LayerRollback.h). When no reader recognises the file, refusal followed by the quoted
     // path is logged as an error.
+    // beforeFill goes to the readers with the probe (FileProbe::beforeFill).
     OpenResult OpenWithFirstMatch(const std::string& path, CLayerTable& design,
-                                  std::string_view refusal = kDefaultRefusal) const;
+                                  std::string_view refusal = kDefaultRefusal,
+                                  std::function<void()> beforeFill = {}) const;
     // One reader, chosen by the caller (an import command), with the same catch and rollback.
     // True when read.
     static bool ReadWith(IFormatReader& reader, const std::string& path, CLayerTable& design);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApertureList.h"
@@ -18,6 +19,7 @@
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
+#include "core/Log.h"
 #include "core/Session.h"
 #include "io/FormatRegistry.h"
 #include "io/import/eda/PanelImages.h"
@@ -29,6 +31,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "view/ItemQuery.h"
 #include "view/ViewTabs.h"
 
 namespace {
@@ -77,10 +80,10 @@ std::string DesignExtension()
     return list.substr(start, end == std::string::npos ? std::string::npos : end - start);
 }
 
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design)
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill)
 {
     const bool hadDesign = GetDesignEnv().DesignLoaded != 0;
-    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal);
+    const OpenResult r = FileFormats().OpenWithFirstMatch(path, design, kDocumentRefusal, std::move(beforeFill));
     if (r.status == OpenStatus::Refused || r.status == OpenStatus::NoFormats) {
         ReportError(std::string(kDocumentRefusal) + "\"" + path + "\"", -3);
         return DocumentOpen::Refused;
@@ -126,7 +129,8 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
 {
     // A design file takes the place of the loaded design: only then may its changes be lost. A
     // Gerber file joins the loaded design as a layer; one already read asks first.
-    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(RecognisingReader(path));
+    const IFormatReader* reader = RecognisingReader(path);
+    const bool replaces = !IsDesignOpen() || !ReaderAddsLayer(reader);
     if (replaces && IsDesignOpen() && SaveModifiedDocument(design) == DocumentSave::Cancelled)
         return DocumentOpen::Failed;
     if (!replaces) {
@@ -140,9 +144,28 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
                 return DocumentOpen::Failed;
         }
     }
-    if (IsNativeDesignFile(path))
-        ClearDesign(design);
-    const DocumentOpen opened = OpenDocument(path, design);
+    // Whatever reads the file, a design that takes the place of the open one starts from an empty
+    // one, as after Close: the readers of CAD jobs read into the table they are given. The open
+    // design goes only when the reader has the file's data (a CAD job converted), so that a file
+    // no reader takes or one it cannot read leaves the design as it was.
+    bool cleared = false;
+    std::function<void()> clear;
+    if (replaces && reader) {
+        if (!IsDesignOpen()) {
+            ClearDesign(design);  // nothing to keep
+            cleared = true;
+        } else {
+            clear = [&design, &cleared] {
+                if (!cleared)
+                    ClearDesign(design);
+                cleared = true;
+            };
+        }
+    }
+    const DocumentOpen opened = OpenDocument(path, design, std::move(clear));
+    // Every reader that can replace an open design runs the clearing before it fills it.
+    if (replaces && opened == DocumentOpen::Opened && !cleared)
+        LogAssume("Document", __LINE__);
     if (opened == DocumentOpen::Opened) {
         // A panel import's step files wait for this design's first save.
         if (const unsigned set = ClaimPanelImages())
@@ -412,11 +435,18 @@ bool& SavePromptFlag()
 void ClearDesign(CLayerTable& design)
 {
     EndActiveCommand();
+    // The queried item is the closing design's: its highlight goes, and the Properties pane does
+    // not go on listing it.
+    ClearItemQuery();
+    ResetQueryTarget();
+    PropertiesBar().Clear(true);
     // The closing design keeps its tabs in its own file (its layers must still be there to name
     // them); the next one starts with the main view alone, not with these tabs added to its own.
     SaveDesignViewTabs(design);
     ViewTabFrame().RemoveExtraTabs();
     design.Reset(0);
+    // The design's own properties (the source program, its number ...) go with its layers.
+    design.FreeProperties();
     // The tool tables are the closing design's too: the next one reads or makes its own.
     while (!design.ToolTables().empty())
         if (!design.DeleteNCToolTable(design.ToolTables().back().get()))
@@ -427,8 +457,10 @@ void ClearDesign(CLayerTable& design)
     // intrinsic macros alone, as at start-up.
     if (CApertureList* apertures = design.GetApertureList())
         apertures->Clear(true);
-    // The stack-up, layer sets, analysis results and part data go with it, as at a new start.
-    NewDesignDataReset();
+    // The design's own settings and marks (the views, the grid, whether its customs were
+    // converted ...), the stack-up, layer sets, analysis results and part data go with it: the
+    // next design starts as at a new start.
+    GetEnvironment().NewDesign();
     CDesignFileContext& ctx = DocumentDesignContext(design);
     // Panel image files still waiting for this design's first save go with it.
     DiscardPanelImages(ctx.panelImageSet);
@@ -441,6 +473,8 @@ void ClearDesign(CLayerTable& design)
     ctx.sourceFormat = kSourceNone;
     ClearDesignChanged();
     tagDESIGNENV& env = GetDesignEnv();
+    // Nets the next design holds were made by whatever made them, not by this design's version.
+    env.Netlists[0].Version = 0;
     env.DesignLoaded = 0;
     env.Modified = 0;
     env.DesignName.clear();
@@ -614,6 +648,10 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
     }
     CheckLayerExtents(design);
     ReloadNavigator();
+    // The bars show another design now: their rows are made again, not patched where the old
+    // design's layers gained or lost items.
+    ColorBarChanged(true);
+    LayerBarChanged();
     if (newDesign) {
         MacroLibrary().RunMacro("OnNew");
     } else if (MacroLibrary().RunMacro("loaded")) {

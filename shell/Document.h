@@ -4,6 +4,7 @@
 // check of layer extents after a load.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,8 @@ enum class DocumentOpen {
 inline constexpr const char* kDocumentRefusal =
     "Not a valid design, 274-X, DPF, IPC-2581, ODB++, ODB++(X) or CAM350 file type: ";
 
-DocumentOpen OpenDocument(const std::string& path, CLayerTable& design);
+// beforeFill: what the reader runs once it has the file's data, just before it fills the design.
+DocumentOpen OpenDocument(const std::string& path, CLayerTable& design, std::function<void()> beforeFill = {});
 
 // File Open of a chosen path: a design file replaces the design after the save question (Cancel
 // opens nothing); another file goes through the open chain, a Gerber file into a loaded design
@@ -111,8 +113,9 @@ void SetSavePrompt(bool on);
 bool SavePrompt();
 
 // File Close: after the save question, the design's view tabs are saved (a named design only), its
-// extra tabs closed and the design cleared; false when the question was
-// cancelled (the design stays).
+// extra tabs closed and the design cleared, as before any open that replaces it: layers, tool
+// tables, apertures, properties, the queried item and the environment's per-design state, as at
+// start-up. False when the question was cancelled (the design stays).
 bool CloseDocument(CLayerTable& design);
 // File New: after the save question, an empty "untitled" design in the current folder; false when
 // the question was cancelled.
@@ -130,7 +133,8 @@ bool SaveDesignViewTabs(CLayerTable& design);
 void ShutdownDesign();
 
 // The tail of every new or loaded design: the current layer and D-code brought to valid values,
-// the layer extents checked and the macro "OnNew" (new) or "loaded" (with its note) else "OnOpen".
+// the layer extents checked, the navigator and the colour and layer bars made again for it, and the
+// macro "OnNew" (new) or "loaded" (with its note) else "OnOpen".
 bool AfterDesignLoaded(CLayerTable& design, bool newDesign);
 // The note shown after a macro "loaded" ran.
 inline constexpr const char* kLoadedMacroNote =

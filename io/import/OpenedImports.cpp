@@ -58,7 +58,11 @@ public:
         return DetectImportFileTypeOfHead(file.path, file.head, code) == kImportDpf ? SniffResult::Sure
                                                                                    : SniffResult::No;
     }
-    bool Read(const FileProbe& file, CLayerTable& design) override { return ImportOpenedDpfFile(design, file.path); }
+    bool Read(const FileProbe& file, CLayerTable& design) override
+    {
+        file.BeforeFill();
+        return ImportOpenedDpfFile(design, file.path);
+    }
 };
 
 // The Gerber reader's test and names, with the read through the batch import.

@@ -36,6 +36,7 @@ public:
     }
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
+        file.BeforeFill();
         CDesignFileContext& ctx = DocumentDesignContext(design);
         ctx.ReleaseLock(false);
         if (cam350Port && cam350Port->IsCam350File(file.path)) {

@@ -8,6 +8,9 @@
 #include <QMenu>
 #include <QTest>
 
+#include <fstream>
+#include <string>
+
 #include "QtWidgetsApp.h"
 #include "app/ColorBarView.h"
 #include "appsvc/Env.h"
@@ -15,8 +18,11 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "platform/UiPort.h"
 #include "shell/ColorBar.h"
+#include "shell/CommandState.h"
+#include "shell/Document.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "support/CleanSession.h"
@@ -125,6 +131,97 @@ TEST_F(ColorBarViewTest, ColumnsGoToTheSettingsAndComeBack)
     EXPECT_EQ(again.header()->sectionSize(3), 140);
     again.SaveColumns();
     EXPECT_EQ(ProfileGetString("Settings", "ColorBar Columns"), stored);
+}
+
+// The rows a bar made now would show, cell by cell, against what the view shows.
+void ExpectShowsTheDesign(const CColorBarView& view)
+{
+    CColorBarModel fresh;
+    fresh.Rebuild();
+    ASSERT_EQ(view.topLevelItemCount(), static_cast<int>(fresh.Rows().size()));
+    for (int i = 0; i < view.topLevelItemCount(); ++i) {
+        SCOPED_TRACE("row " + std::to_string(i));
+        const tagCOLORBARROW& want = fresh.Rows()[static_cast<size_t>(i)];
+        const QTreeWidgetItem* item = view.topLevelItem(i);
+        EXPECT_EQ(item->text(0).toStdString(), want.number);
+        EXPECT_EQ(item->text(3).toStdString(), want.label);
+        EXPECT_EQ(item->checkState(0), want.checked ? Qt::Checked : Qt::Unchecked);
+        EXPECT_EQ(item->foreground(0).color(),
+                  QColor(want.textColor & 0xFF, (want.textColor >> 8) & 0xFF, (want.textColor >> 16) & 0xFF));
+        const tagCOLORBARROW& shown = const_cast<CColorBarView&>(view).Model().Rows()[static_cast<size_t>(i)];
+        EXPECT_EQ(shown.icon, want.icon);
+        EXPECT_EQ(shown.flashColor, want.flashColor);
+        EXPECT_EQ(shown.drawColor, want.drawColor);
+    }
+}
+
+// Two designs of two layers each, alike in which layers have items but not in names, types,
+// colours or visibility: only a bar rebuilt for the replacing design shows its rows.
+TEST_F(ColorBarViewTest, AReplacedDesignIsShownAfresh)
+{
+    const std::string gerber = m_folder / "pads.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0100*%\nD10*\nX0Y0D03*\nM02*\n";
+    const std::string gerber2 = m_folder / "more.gbr";
+    std::ofstream(gerber2) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0200*%\nD10*\nX10000Y0D03*\nM02*\n";
+    struct Look {
+        const char* names[2];
+        int types[2];
+        unsigned colors[2];
+        int visible[2];
+    };
+    const Look looks[2] = {{{"TOP", "BOTTOM"}, {LT_TOP, LT_BOTTOM}, {1, 2}, {1, 1}},
+                           {{"SILK", "MASK"}, {LT_SILK_TOP, LT_MASK_TOP}, {5, 6}, {1, 0}}};
+    std::string designs[2];
+    for (int d = 0; d < 2; ++d) {
+        ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+        ASSERT_EQ(OpenDocumentFile(gerber, *GetLayerTable()), DocumentOpen::Opened);
+        ASSERT_EQ(OpenDocumentFile(gerber2, *GetLayerTable()), DocumentOpen::AddedLayer);
+        for (int i = 0; i < 2; ++i) {
+            CLayer* layer = GetLayerTable()->GetLayer(i);
+            layer->SetLyrName(looks[d].names[i]);
+            layer->Type = looks[d].types[i];
+            layer->FlashColor = layer->DrawColor = looks[d].colors[i];
+            layer->Visibility = looks[d].visible[i];
+        }
+        designs[d] = m_folder / ("design" + std::to_string(d) + ".prdx");
+        ASSERT_EQ(SaveDesignAs(*GetLayerTable(), designs[d]), DocumentSave::Saved);
+    }
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    ASSERT_EQ(OpenDocumentFile(designs[0], *GetLayerTable()), DocumentOpen::Opened);
+    CColorBarModel model;
+    model.Rebuild();
+    CColorBarView view(model, nullptr);
+    view.IdleRefresh();
+    ASSERT_EQ(view.topLevelItem(0)->text(3), "TOP");
+    // The second layer active: its row is the red one.
+    GetDesignEnv().ActiveLayer = 1;
+    ColorBarChanged(false);
+    view.IdleRefresh();
+    {
+        SCOPED_TRACE("File > Open");
+        ClearDesignChanged();
+        ASSERT_EQ(OpenDocumentFile(designs[1], *GetLayerTable()), DocumentOpen::Opened);
+        view.IdleRefresh();
+        EXPECT_EQ(view.topLevelItem(0)->text(3), "SILK");
+        ExpectShowsTheDesign(view);
+    }
+    GetDesignEnv().ActiveLayer = 1;
+    ColorBarChanged(false);
+    view.IdleRefresh();
+    {
+        SCOPED_TRACE("File > New");
+        ClearDesignChanged();
+        ASSERT_TRUE(NewDocument(*GetLayerTable()));
+        view.IdleRefresh();
+        ExpectShowsTheDesign(view);
+        // As at start-up: the first layer is the active one and the only one shown, not the
+        // layer that was active in the design before.
+        EXPECT_EQ(GetDesignEnv().ActiveLayer, 0);
+        ASSERT_GE(view.topLevelItemCount(), 2);
+        EXPECT_EQ(view.topLevelItem(0)->checkState(0), Qt::Checked);
+        EXPECT_EQ(view.topLevelItem(1)->checkState(0), Qt::Unchecked);
+        EXPECT_EQ(view.topLevelItem(0)->foreground(0).color(), QColor(255, 0, 0));
+    }
 }
 
 }  // namespace

@@ -420,8 +420,9 @@ bool ImportODBXNetlist()
 namespace {
 
 // Reads the written temporary design into the design the open chain fills, marked as an import.
-bool ReadTempInto(const std::string& temp, CLayerTable& design, int source)
+bool ReadTempInto(const FileProbe& file, const std::string& temp, CLayerTable& design, int source)
 {
+    file.BeforeFill();
     CDesignFileContext ctx(&design);
     ctx.sourceFormat = source;
     if (source == kSourcePadsAscii)
@@ -448,7 +449,7 @@ public:
     bool Read(const FileProbe& file, CLayerTable& design) override
     {
         CImportPADSASCII importer(file.path, true);
-        return importer.Import() && ReadTempInto(importer.TempPath(), design, kSourcePadsAscii);
+        return importer.Import() && ReadTempInto(file, importer.TempPath(), design, kSourcePadsAscii);
     }
 };
 
@@ -464,7 +465,7 @@ public:
     {
         const std::string temp = ImportTempPath("$$GENCAD2BX$$.prdx");
         AddTimedLogLine("Begin Import GenCAD", LOG_INFORMATION);
-        const bool ok = RunGenCADImport(file.path, temp) && ReadTempInto(temp, design, kSourceGenCad);
+        const bool ok = RunGenCADImport(file.path, temp) && ReadTempInto(file, temp, design, kSourceGenCad);
         AddTimedLogLine("End Import GenCAD", LOG_INFORMATION);
         return ok;
     }
@@ -482,7 +483,7 @@ public:
     {
         OdbxImportPath() = file.path.substr(0, 260);
         const std::string temp = ImportTempPath("$$ODBX2BX$$.prdx");
-        return ImportOdbxFile(file.path, false, temp) && ReadTempInto(temp, design, kSourceOdbX);
+        return ImportOdbxFile(file.path, false, temp) && ReadTempInto(file, temp, design, kSourceOdbX);
     }
 };
 

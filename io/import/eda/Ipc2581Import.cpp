@@ -450,6 +450,7 @@ public:
         CImportOffspring importer(file.path, true);
         bool ok = importer.Import();
         if (ok) {
+            file.BeforeFill();
             CDesignFileContext ctx(&design);
             ctx.sourceFormat = CImportOffspring::kDesignSource;
             ctx.ipc2581Import = ctx.odbImport = true;

@@ -272,6 +272,7 @@ public:
         std::string step;
         bool ok = ImportOdbJobFile(file.path, step, false, false, temp);
         if (ok) {
+            file.BeforeFill();
             CDesignFileContext ctx(&design);
             ctx.sourceFormat = CImportODB::kDesignSource;
             ctx.odbImport = true;
