@@ -1413,9 +1413,14 @@ TEST_F(ProgramTest, ABitmapExportStoppedBySignalsLeavesNoTemporaryFile)
                          std::to_string(dpi) +
                          "\nBASEPROPORTIONSON 1\nBATCHMODE $$NO\nGO\nEND\nLOGMESSAGE 0, \"went on\"\nENDMACRO\n");
     };
+    // Small bands: Ctrl-C is taken between bands, and a band of the default 256 MB deflated on one
+    // core (a loaded CI machine, the sanitizers) outlasts the run's deadline.
+    const std::string config = m_folder / "config";
+    std::filesystem::create_directories(config + "/Quessel Software");
+    std::ofstream(config + "/Quessel Software/Pradelix 16.9.ini") << "[Export Bitmap]\nBand Memory MB=8\n";
     const auto stopped = [&](int signal) {
         pxtest::ProgramRunOptions run;
-        run.environment = {"QT_QPA_PLATFORM="};
+        run.environment = {"QT_QPA_PLATFORM=", "XDG_CONFIG_HOME=" + config};
         run.signal = signal;
         // Once the run's own temporary file is there.
         const std::vector<std::string> before = TemporariesOf(m_folder.Path(), "huge.png");
