@@ -247,8 +247,12 @@ bool SaveLog(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     ParseMacroArguments(list, args);
-    if (!list.params[0].value.empty())
-        SaveLogFile(list.params[0].value.c_str());
+    if (list.params[0].value.empty())
+        return true;
+    const bool written = SaveLogFile(list.params[0].value.c_str());
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 
@@ -437,7 +441,10 @@ bool SaveStackup(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "SAVESTACKUP - File Name not specified");
         return true;
     }
-    SetMacroStatus(SaveStackupFile(path) ? 1 : 0);
+    const bool written = SaveStackupFile(path);
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 

@@ -289,6 +289,7 @@ bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDxf() { return false; }
+void IMacroShell::NoteWriteFailed() {}
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 bool IMacroShell::SelectGroupCommand(int) { return false; }
 bool IMacroShell::WriteApertureReport() { return false; }
