@@ -76,8 +76,7 @@ bool FileClose(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax);
     tagMACPARAMLIST list = MacroArgs(1, {kVarString | kVarReal | kVarInteger | kArgMustExist});
     ParseMacroArguments(list, args);
-    CloseMacroFile(FileSlot(list.params[0]));
-    SetMacroStatus(1);
+    SetMacroStatus(CloseMacroFile(FileSlot(list.params[0])) ? 1 : 0);
     return true;
 }
 

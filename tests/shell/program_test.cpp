@@ -1407,6 +1407,8 @@ TEST_F(ProgramTest, ABatchKeywordThatCannotWriteItsFileEndsWithTheExportCode)
         {"EXPORTIPCD350", "board.350", [&](const std::string& f) { return "EXPORTIPCD350 " + quoted(f) + "\n"; }},
         {"EXPORTIPCD356A", "board.ipc",
          [&](const std::string& f) { return block("EXPORTIPCD356A", "OUTFILE " + quoted(f) + "\n"); }},
+        {"EXPORTIPCD356TESTPOINTS", "points.ipc",
+         [&](const std::string& f) { return block("EXPORTIPCD356TESTPOINTS", "OUTFILE " + quoted(f) + "\n"); }},
         {"PLOTHPGL", "board.plt",
          [&](const std::string& f) { return block("PLOTHPGL", "OUTFILE " + quoted(f) + "\n"); }},
         {"APREPORT", "ap.txt",
@@ -1454,6 +1456,31 @@ TEST_F(ProgramTest, ABatchKeywordThatCannotWriteItsFileEndsWithTheExportCode)
             EXPECT_NE(o.log.find("went on"), std::string::npos) << o.log;
         }
     }
+}
+
+// A file of the macro's own that FILEWRITE could not write whole (a full disk: /dev/full) is told
+// and ends a batch run with the export code; FILECLOSE's status says so and the macro goes on.
+TEST_F(ProgramTest, ABatchMacroFileThatWasNotWrittenWholeEndsWithTheExportCode)
+{
+    const std::string written = m_folder / "lines.txt";
+    for (const std::string& file : {written, std::string("/dev/full")}) {
+        SCOPED_TRACE(file);
+        const bool full = file == "/dev/full";
+        if (full && !std::filesystem::exists(file))
+            GTEST_SKIP() << "no /dev/full";
+        const Outcome o = Run({"--batch", "-M",
+                               MacroFile("MACRO Main\nFILEOPEN $f, \"" + file + "\", \"w\"\n"
+                                         "FILEWRITE $f, \"a line\"\nFILECLOSE $f\n"
+                                         "LOGMESSAGE 0, \"closed\"\nIF $$STATUS == 1\nLOGMESSAGE 0, \"status one\"\nEND\n"
+                                         "ENDMACRO\n"),
+                               "-R", "Main"});
+        EXPECT_EQ(o.code, full ? kExitExportFailed : kExitNormal) << o.log;
+        EXPECT_EQ(o.log.find("The macro's file " + file + " was not written whole.") != std::string::npos, full)
+            << o.log;
+        EXPECT_NE(o.log.find("closed"), std::string::npos) << o.log;
+        EXPECT_EQ(o.log.find("status one") != std::string::npos, !full) << o.log;
+    }
+    EXPECT_EQ(ReadLog(written).rfind("a line", 0), 0u);
 }
 
 namespace {
