@@ -24,9 +24,9 @@ const char* const kUsage =
     "  --version print the program's version and end\n"
     "Exit codes: 0 normal end or EXITAPP; 1 start-up failure or bad command line; 2 file or macro\n"
     "file unreadable (with --batch) or macro missing; 3 a save failed, 4 a netlist import imported\n"
-    "nothing or a DXF import failed, 5 a file was read with losses, 6 a DXF, DPF, Gerber or bitmap\n"
-    "export failed (all with --batch); 100 + |code| for a macro error (101 STOP, 102 user stop,\n"
-    "103 syntax ...), 120 for a macro's own error message.\n";
+    "nothing or a DXF import failed, 5 a file was read with losses, 6 an export, plot, report or\n"
+    "other file a macro keyword writes was not written (all with --batch); 100 + |code| for a\n"
+    "macro error (101 STOP, 102 user stop, 103 syntax ...), 120 for a macro's own error message.\n";
 
 }  // namespace
 

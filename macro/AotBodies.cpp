@@ -16,6 +16,7 @@
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/aot/AotImport.h"
 
@@ -146,8 +147,10 @@ bool AotGo(const tagMACKEYWORD&, std::string_view args)
 {
     SetMacroStatus(0);
     CLayerTable* design = GetLayerTable();
-    if (!design)
+    if (!design) {
+        MacroShell().NoteWriteFailed();
         return true;
+    }
     std::optional<TRct<int>> window;
     if (AotState().settings.byWindow) {
         std::vector<TPt<int>> points;
@@ -159,7 +162,10 @@ bool AotGo(const tagMACKEYWORD&, std::string_view args)
         window = TRct<int>(std::min(points[0].x, points[1].x), std::min(points[0].y, points[1].y),
                            std::max(points[0].x, points[1].x), std::max(points[0].y, points[1].y));
     }
-    SetMacroStatus(ExportAOTLayers(*design, window) > 0 ? 1 : 0);
+    const bool written = ExportAOTLayers(*design, window) > 0;
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 

@@ -254,7 +254,9 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
         for (CAnalysisPass* pass : run->Passes())
             for (CAnalysisError* e : pass->Errors().Errors())
                 entries.push_back({run, pass, e});
-        WriteAnalysisReport(results, entries, r.reportFile.c_str());
+        // The analysis ran: the status stays 1, the lost report ends a batch run with its code.
+        if (!WriteAnalysisReport(results, entries, r.reportFile.c_str()))
+            MacroShell().NoteWriteFailed();
     }
     return true;
 }
@@ -279,7 +281,10 @@ bool AnalysisErrorReport(const tagMACKEYWORD&, std::string_view args)
         if (!ChooseReportFileName(results, &file))
             return true;
     }
-    SetMacroStatus(WriteAnalysisReport(results, entries, file.c_str()) ? 1 : 0);
+    const bool written = WriteAnalysisReport(results, entries, file.c_str());
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 

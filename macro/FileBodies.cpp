@@ -76,8 +76,7 @@ bool FileClose(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax);
     tagMACPARAMLIST list = MacroArgs(1, {kVarString | kVarReal | kVarInteger | kArgMustExist});
     ParseMacroArguments(list, args);
-    CloseMacroFile(FileSlot(list.params[0]));
-    SetMacroStatus(1);
+    SetMacroStatus(CloseMacroFile(FileSlot(list.params[0])) ? 1 : 0);
     return true;
 }
 
@@ -247,8 +246,12 @@ bool SaveLog(const tagMACKEYWORD&, std::string_view args)
 {
     tagMACPARAMLIST list = MacroArgs(1, {kArgText});
     ParseMacroArguments(list, args);
-    if (!list.params[0].value.empty())
-        SaveLogFile(list.params[0].value.c_str());
+    if (list.params[0].value.empty())
+        return true;
+    const bool written = SaveLogFile(list.params[0].value.c_str());
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 
@@ -437,7 +440,10 @@ bool SaveStackup(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "SAVESTACKUP - File Name not specified");
         return true;
     }
-    SetMacroStatus(SaveStackupFile(path) ? 1 : 0);
+    const bool written = SaveStackupFile(path);
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 

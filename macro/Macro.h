@@ -200,4 +200,5 @@ tagMACRO* CurrentMacro();
 // The open-file table of the running level: slots 1 to 32.
 int OpenMacroFile(const std::string& path, std::string_view mode);
 std::FILE* MacroFileAt(int slot);  // throws -14 when the slot is not open
-void CloseMacroFile(int slot);  // throws -14 when the slot is not open
+// Throws -14 when the slot is not open; false (told in the log) when the file was not written whole.
+bool CloseMacroFile(int slot);

@@ -1,8 +1,10 @@
 // The line parser, the run loop and called macros.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <new>
+#include <string>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -34,11 +36,26 @@ constexpr size_t kMaxStackEntries = 64;
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
+// A file FILEWRITE could not write whole (a full disk) is told and fails a batch run, as an
+// export does; the macro goes on.
+bool CloseChecked(tagMACFILE& f)
+{
+    const bool failed = std::ferror(f.stream) != 0;
+    const bool closed = std::fclose(f.stream) == 0;
+    const bool ok = !failed && closed;
+    if (!ok) {
+        AddLogLine("The macro's file " + f.path + " was not written whole.", LOG_ERROR);
+        g_shell.Get().NoteWriteFailed();
+    }
+    f = tagMACFILE();
+    return ok;
+}
+
 void CloseFiles(std::vector<tagMACFILE>& files)
 {
     for (auto& f : files) {
         if (f.stream)
-            std::fclose(f.stream);
+            CloseChecked(f);
         f = tagMACFILE();
     }
 }
@@ -289,6 +306,7 @@ bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDxf() { return false; }
+void IMacroShell::NoteWriteFailed() {}
 int IMacroShell::ShowUnusedLayers(bool) { return -1; }
 bool IMacroShell::SelectGroupCommand(int) { return false; }
 bool IMacroShell::WriteApertureReport() { return false; }
@@ -428,13 +446,11 @@ std::FILE* MacroFileAt(int slot)
     return run.files[static_cast<size_t>(slot - 1)].stream;
 }
 
-void CloseMacroFile(int slot)
+bool CloseMacroFile(int slot)
 {
     if (!MacroFileAt(slot))
-        return;
-    tagMACFILE& f = MacroRun().files[static_cast<size_t>(slot - 1)];
-    std::fclose(f.stream);
-    f = tagMACFILE();
+        return false;
+    return CloseChecked(MacroRun().files[static_cast<size_t>(slot - 1)]);
 }
 
 // ---- Running -----------------------------------------------------------------------------------------

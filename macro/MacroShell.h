@@ -169,6 +169,10 @@ public:
     // EXPORTDXF's GO: the design written with its DXF export settings, asking nothing; false when
     // a file was not written. Without a shell nothing is.
     virtual bool ExportDxf();
+    // A keyword's file (an export, a plot, a report, a netlist, a saved log or stack-up) was not
+    // written; a batch run then ends with the export code. The writes the shell makes note it
+    // themselves. Without a shell nothing is kept.
+    virtual void NoteWriteFailed();
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);

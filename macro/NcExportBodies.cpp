@@ -142,7 +142,10 @@ bool ToolFile(const tagMACKEYWORD&, std::string_view args)
 
 bool Go(const tagMACKEYWORD&, std::string_view)
 {
-    SetMacroStatus(ExportMacroNcLayer() ? 1 : 0);
+    const bool written = ExportMacroNcLayer();
+    if (!written)
+        MacroShell().NoteWriteFailed();
+    SetMacroStatus(written ? 1 : 0);
     return true;
 }
 

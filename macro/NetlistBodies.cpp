@@ -16,6 +16,7 @@
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/NetFollowUps.h"
@@ -126,10 +127,13 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
         return true;
     }
     // Both runs set the status themselves: 1 when the netlist was made or the file written.
-    if (what == 0)
+    if (what == 0) {
         RunNetlistGeneration(*design, kMacroNetlistCommand);
-    else
-        WriteNetlistFile(*design);
+    } else {
+        // A design without netlist data is told in the log; only a file not written fails.
+        if (WriteNetlistFile(*design) < 0)
+            MacroShell().NoteWriteFailed();
+    }
     return true;
 }
 
@@ -426,6 +430,8 @@ bool Go(const tagMACKEYWORD&, std::string_view)
         format.incrementalMode = f.mode;
         ok = WriteFixtureFiles(*design, format);
     }
+    if (!ok)
+        MacroShell().NoteWriteFailed();
     SetMacroStatus(ok ? 1 : 0);
     return true;
 }

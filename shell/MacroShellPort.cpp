@@ -77,6 +77,18 @@
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
+namespace {
+
+// A keyword's write that wrote nothing ends a batch run with the export code.
+bool Noted(bool written)
+{
+    if (!written)
+        NoteExportFailed();
+    return written;
+}
+
+}  // namespace
+
 std::string CProgramMacroShell::DesignPath() { return GetDesignEnv().DesignName; }
 
 bool CProgramMacroShell::SaveDesign()
@@ -458,7 +470,8 @@ bool CProgramMacroShell::PrintDesign()
     return PrintState().lastJobPrinted;
 }
 
-bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return ExportIpcD350ToFile(path); }
+// The writes below note a file they did not write, as the layer exports do.
+bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return Noted(ExportIpcD350ToFile(path)); }
 
 bool CProgramMacroShell::ExportBitmap()
 {
@@ -468,7 +481,9 @@ bool CProgramMacroShell::ExportBitmap()
     return false;
 }
 
-bool CProgramMacroShell::PlotHpgl() { return PlotHpglWithStoredSettings(); }
+bool CProgramMacroShell::PlotHpgl() { return Noted(PlotHpglWithStoredSettings()); }
+
+void CProgramMacroShell::NoteWriteFailed() { NoteExportFailed(); }
 
 MacroOpen CProgramMacroShell::OpenDesign(const std::string& path)
 {
@@ -604,9 +619,17 @@ bool CProgramMacroShell::ImportDxf()
     return done;
 }
 
-bool CProgramMacroShell::WriteApertureReport() { return IsDesignOpen() && WriteApertureUseReport() == 1; }
+// A report with nothing in it, or without a file named, is no failed write.
+bool CProgramMacroShell::WriteApertureReport()
+{
+    const int written = IsDesignOpen() ? WriteApertureUseReport() : 0;
+    if (written < 0)
+        NoteExportFailed();
+    return written == 1;
+}
 bool CProgramMacroShell::WriteToolUseReport(int reportType)
 {
+    // The report notes a file it could not write itself.
     return IsDesignOpen() && WriteToolUseReportFile(reportType);
 }
 
@@ -680,7 +703,7 @@ void CProgramMacroShell::RecallViewSlot(int slot) { RecallSavedView(slot); }
 
 bool CProgramMacroShell::ExportIpc356(tagNETLIST_SETTINGS& settings, int command)
 {
-    return ExportIPC356(settings, command);
+    return Noted(ExportIPC356(settings, command));
 }
 
 bool CProgramMacroShell::ImportIpc2581(const std::string& path, const std::string& step)

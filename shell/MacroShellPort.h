@@ -44,6 +44,7 @@ public:
     void FlattenPanel() override;
     void SetMergeDataMode(int mode) override;
     bool PlotHpgl() override;
+    void NoteWriteFailed() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
     bool ExportDpfLayer(const std::string& path, int layer) override;

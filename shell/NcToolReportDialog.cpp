@@ -21,6 +21,7 @@
 #include "platform/AtomicFile.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/DxfExportCommand.h"
 #include "shell/NcToolSetup.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
@@ -294,9 +295,14 @@ bool WriteToolUseReportFile(int reportType)
         path = env.ApReport.TempPath;
     }
     const std::string text = ToolUseReportText(*design, table, reportType, env.ApReport.Layer);
-    if (!WriteFileAtomically(path, text)) {
+    std::string error;
+    if (!WriteFileAtomically(path, text, &error)) {
         if (!macro)
             ReportError("Can't open temp file...", -3);
+        else {
+            AddLogLine("The tool report " + path + " was not written: " + error, LOG_ERROR);
+            NoteExportFailed();
+        }
         return false;
     }
     if (macro)

@@ -8,6 +8,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
@@ -147,8 +148,12 @@ int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDES
     if (quiet)
         env.ApReport.ReportFile.clear();
     if (!written) {
-        ReportError("Can't open temp file...", -3);
-        return 0;
+        // A macro's report names its own file: say which and why.
+        if (quiet)
+            AddLogLine("The aperture report " + target + " was not written: " + error, LOG_ERROR);
+        else
+            ReportError("Can't open temp file...", -3);
+        return -1;
     }
     if (text.empty())
         return 0;

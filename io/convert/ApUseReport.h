@@ -23,7 +23,8 @@ std::string ApertureUseReportText(const CLayerTable& table, const CApertureList&
 // Writes the report of the environment's report layer: with dialogs to the session's
 // "_bxrep_.tmp", without them (a macro runs, or no window) to the environment's report file,
 // which is then cleared. 1 with the path of a written report, 0 when there is nothing to open
-// (an NC current layer, no file, nothing counted: each said in a box).
+// (an NC current layer, no file, nothing counted: each said in a box), -1 when the file could
+// not be written.
 int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path);
 // The same, with dialogs (the report dialog: always the temporary file) or without them.
 int WriteApertureUseReport(CLayerTable& table, const CApertureList& list, tagDESIGNENV& env, std::string* path,

@@ -199,12 +199,13 @@ int WriteNetlistFile(CLayerTable& table)
     }
     const std::string path = GetDesignEnv().Netlists[0].OutFile;
     SetPromptText(("writing " + path + "\n").c_str());
-    if (WriteNetRecords(records, path)) {
+    const bool written = WriteNetRecords(records, path);
+    if (written) {
         MacroLibrary().SetStatus(1);
         AddLogLine("Netlist saved to " + path, LOG_INFORMATION);
     }
     ClearPrompt();
-    return 0;
+    return written ? 0 : -1;
 }
 
 int WriteNetlistFile()

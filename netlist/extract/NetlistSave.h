@@ -25,8 +25,8 @@ std::string FormatNetRecords(const std::vector<tagNETPADREC>& records, const tag
                              TPt<int> offset);
 // Writes the records to the path (whole or not at all); false after a reported failure.
 bool WriteNetRecords(const std::vector<tagNETPADREC>& records, const std::string& path);
-// The Netlist Save run: 0 after writing or a reported failure, the message box's answer when
-// there is no data.
+// The Netlist Save run: 0 after writing (or a refused generation), -1 after a reported failure
+// to write the file, the message box's answer when there is no data.
 int WriteNetlistFile();
 int WriteNetlistFile(CLayerTable& table);
 // The command: the dialog, then the run; false when the dialog was cancelled.

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <sstream>
 #include <map>
@@ -1382,6 +1383,104 @@ TEST_F(ProgramTest, ABatchGerberOrBitmapExportThatFailsEndsWithTheExportCode)
         // A failed GO sets the status; the macro goes on.
         EXPECT_NE(o.log.find("went on"), std::string::npos) << o.log;
     }
+}
+
+// Every other keyword that writes a file ends a batch run with the export code when its folder
+// is not there and the macro goes on; into a folder that is there it writes and ends normally.
+TEST_F(ProgramTest, ABatchKeywordThatCannotWriteItsFileEndsWithTheExportCode)
+{
+    const std::string gerber = m_folder / "board.gbr";
+    std::ofstream(gerber) << "%FSLAX24Y24*%\n%MOIN*%\n%ADD10C,0.0500*%\nD10*\nX0Y0D03*\nX10000Y5000D03*\nM02*\n";
+    const std::string drill = m_folder / "holes.drl";
+    std::ofstream(drill) << "M48\nINCH\nT1C0.0300\n%\nT1\nX0Y0\nX10000Y5000\nM30\n";
+    // The board's copper is the top layer, its holes layer 2: what the netlist and the NC writers need.
+    const std::string board = "IMPORTNC \"" + drill + "\", 2\nLAYERN 1\nTYPE \"Top\"\nEND\n";
+    const auto block = [](const std::string& keyword, const std::string& lines) {
+        return keyword + "\n" + lines + "GO\nEND\n";
+    };
+    const auto quoted = [](const std::string& path) { return "\"" + path + "\""; };
+    const struct {
+        const char* keyword;
+        const char* file;  // what it writes into the folder
+        std::function<std::string(const std::string&)> lines;  // of the file's path
+    } cases[] = {
+        {"EXPORTIPCD350", "board.350", [&](const std::string& f) { return "EXPORTIPCD350 " + quoted(f) + "\n"; }},
+        {"EXPORTIPCD356A", "board.ipc",
+         [&](const std::string& f) { return block("EXPORTIPCD356A", "OUTFILE " + quoted(f) + "\n"); }},
+        {"EXPORTIPCD356TESTPOINTS", "points.ipc",
+         [&](const std::string& f) { return block("EXPORTIPCD356TESTPOINTS", "OUTFILE " + quoted(f) + "\n"); }},
+        {"PLOTHPGL", "board.plt",
+         [&](const std::string& f) { return block("PLOTHPGL", "OUTFILE " + quoted(f) + "\n"); }},
+        {"APREPORT", "ap.txt",
+         [&](const std::string& f) { return block("APREPORT", "REPFILE " + quoted(f) + "\nLAYER 1\n"); }},
+        {"NCREPORT", "nc.txt",
+         [&](const std::string& f) { return block("NCREPORT", "REPFILE " + quoted(f) + "\nLAYER 2\n"); }},
+        {"DRILLREPORT", "drill.txt",
+         [&](const std::string& f) { return block("DRILLREPORT", "REPFILE " + quoted(f) + "\nLAYER 2\n"); }},
+        {"MILLREPORT", "mill.txt",
+         [&](const std::string& f) { return block("MILLREPORT", "REPFILE " + quoted(f) + "\nLAYER 2\n"); }},
+        {"EXPORTDRILL", "out.drl",
+         [&](const std::string& f) { return block("EXPORTDRILL", "OUTFILE " + quoted(f) + "\nLAYER 2\n"); }},
+        {"EXPORTNC", "out.nc",
+         [&](const std::string& f) { return block("EXPORTNC", "OUTFILE " + quoted(f) + "\nLAYER 2\n"); }},
+        {"NETLIST", "board.net",
+         [&](const std::string& f) {
+             return "NETLIST\nTHRUHOLELAYER 2\nGO 0\nEND\nNETLIST\nOUTFILE " + quoted(f) + "\nGO 1\nEND\n";
+         }},
+        {"DRC", "drc.txt",
+         [&](const std::string& f) { return block("DRC", "PAD2PAD 2\nLAYER 1\nREPFILE " + quoted(f) + "\n"); }},
+        {"EXPORTAOT", "top.aot",
+         [&](const std::string& f) {
+             const std::filesystem::path p(f);
+             return block("EXPORTAOT", "DESTINATIONDIRECTORY " + quoted(p.parent_path().string()) +
+                                           "\nEXPORTLAYER 1, " + quoted(p.filename().string()) + "\n");
+         }},
+        {"SAVELOG", "log.txt", [&](const std::string& f) { return "SAVELOG " + quoted(f) + "\n"; }},
+        {"SAVESTACKUP", "stackup.xml", [&](const std::string& f) { return "SAVESTACKUP " + quoted(f) + "\n"; }},
+    };
+    const std::string good = m_folder / "out";
+    const std::string gone = m_folder / "gone";
+    for (const auto& c : cases) {
+        for (const bool there : {true, false}) {
+            SCOPED_TRACE(std::string(c.keyword) + (there ? " into a folder" : " into a missing folder"));
+            std::filesystem::remove_all(good);
+            std::filesystem::create_directory(good);
+            const std::string file = (there ? good : gone) + "/" + c.file;
+            const Outcome o = Run({"--batch", gerber, "-M",
+                                   MacroFile("MACRO Main\n" + board + c.lines(file) +
+                                             "LOGMESSAGE 0, \"went on\"\nENDMACRO\n"),
+                                   "-R", "Main"});
+            EXPECT_EQ(o.code, there ? kExitNormal : kExitExportFailed) << o.log;
+            EXPECT_EQ(o.log.find("An export did not write its files.") != std::string::npos, !there) << o.log;
+            EXPECT_EQ(std::filesystem::exists(file), there) << o.log;
+            EXPECT_NE(o.log.find("went on"), std::string::npos) << o.log;
+        }
+    }
+}
+
+// A file of the macro's own that FILEWRITE could not write whole (a full disk: /dev/full) is told
+// and ends a batch run with the export code; FILECLOSE's status says so and the macro goes on.
+TEST_F(ProgramTest, ABatchMacroFileThatWasNotWrittenWholeEndsWithTheExportCode)
+{
+    const std::string written = m_folder / "lines.txt";
+    for (const std::string& file : {written, std::string("/dev/full")}) {
+        SCOPED_TRACE(file);
+        const bool full = file == "/dev/full";
+        if (full && !std::filesystem::exists(file))
+            GTEST_SKIP() << "no /dev/full";
+        const Outcome o = Run({"--batch", "-M",
+                               MacroFile("MACRO Main\nFILEOPEN $f, \"" + file + "\", \"w\"\n"
+                                         "FILEWRITE $f, \"a line\"\nFILECLOSE $f\n"
+                                         "LOGMESSAGE 0, \"closed\"\nIF $$STATUS == 1\nLOGMESSAGE 0, \"status one\"\nEND\n"
+                                         "ENDMACRO\n"),
+                               "-R", "Main"});
+        EXPECT_EQ(o.code, full ? kExitExportFailed : kExitNormal) << o.log;
+        EXPECT_EQ(o.log.find("The macro's file " + file + " was not written whole.") != std::string::npos, full)
+            << o.log;
+        EXPECT_NE(o.log.find("closed"), std::string::npos) << o.log;
+        EXPECT_EQ(o.log.find("status one") != std::string::npos, !full) << o.log;
+    }
+    EXPECT_EQ(ReadLog(written).rfind("a line", 0), 0u);
 }
 
 namespace {
