@@ -306,6 +306,30 @@ TEST_F(BitmapExportTest, BatchWritesOneFilePerLayer)
     EXPECT_EQ(m_table->GetLayer(2)->Visibility, 1);
 }
 
+TEST_F(BitmapExportTest, APictureWiderThanTheDrawingPortIsRefusedBeforeAnyFile)
+{
+    Flash(0, TPt<int>(kInch, kInch));
+    tagBITMAPSETTINGS s;
+    s.fileName = Path("wide.png");
+    s.format = "PNG:Portable Network Graphic";
+    s.batch = false;
+    s.useExtentsFrom = 0;
+    s.bandMemory = int64_t(8) << 20;
+    // 2 inches at 16,384 and 16,385 dpi: 32,768 pixels across is the most a band holds.
+    s.dpi = 16384;
+    const TRct<int> window(0, 0, 2 * kInch - 1, kInch / 100);
+    EXPECT_TRUE(RunBitmapExport(*m_table, s, window));
+    EXPECT_TRUE(fs::exists(s.fileName));
+    fs::remove(s.fileName);
+    s.dpi = 16385;
+    const size_t logBefore = LogEntries().size();
+    EXPECT_FALSE(RunBitmapExport(*m_table, s, window));
+    EXPECT_FALSE(fs::exists(s.fileName));
+    ASSERT_GT(LogEntries().size(), logBefore);
+    EXPECT_NE(LogEntries()[logBefore].text.find("at most 32768 can be drawn across"), std::string::npos)
+        << LogEntries()[logBefore].text;
+}
+
 TEST_F(BitmapExportTest, UnknownFormatFailsToCreate)
 {
     Flash(0, TPt<int>(kInch, kInch));

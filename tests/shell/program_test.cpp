@@ -1524,7 +1524,7 @@ TEST_F(ProgramTest, ABitmapExportStoppedBySignalsLeavesNoTemporaryFile)
         // Once the run's own temporary file is there.
         const std::vector<std::string> before = TemporariesOf(m_folder.Path(), "huge.png");
         run.signalWhen = [&] { return TemporariesOf(m_folder.Path(), "huge.png").size() > before.size(); };
-        const Outcome o = pxtest::RunProgram(m_program, {"--batch", gerber, "-M", job(12000), "-R", "Main"},
+        const Outcome o = pxtest::RunProgram(m_program, {"--batch", gerber, "-M", job(3000), "-R", "Main"},
                                              m_folder.Path(), run);
         EXPECT_FALSE(o.timedOut) << o.log;
         return o;

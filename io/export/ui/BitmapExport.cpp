@@ -185,6 +185,14 @@ bool RunBitmapExport(CLayerTable& design, const tagBITMAPSETTINGS& settings, con
     bool all = true;
     bool stopped = false;
     CQImageDrawPort dc(layout.width, layout.bandHeight, 0);
+    // A band wider or taller than the drawing port can hold would be written from past its pixels.
+    if (dc.Width() < layout.width || dc.Height() < layout.bandHeight) {
+        AddLogLine("The picture would be " + std::to_string(layout.width) + " pixels wide; at most " +
+                       std::to_string(dc.Width()) + " can be drawn across: lower the resolution.",
+                   LOG_WARNING);
+        AddLogLine("Export Bitmap failed.", LOG_WARNING);
+        return false;
+    }
     for (const tagLAYERFILE& entry : files) {
         if (entry.layer >= 0)
             for (int n = 0; n < design.GetCount(); ++n)
