@@ -193,9 +193,15 @@ TEST_F(StackupFileTest, WhatIsReadIsWhatIsWritten)
 // it the element refers to: one line for one of two sets read back as both and was written twice.
 TEST_F(StackupFileTest, ASpecRefNameIsWrittenOnceForAllItsSets)
 {
-    const std::string text = "$Spec2581\n\t$Spec\n\t\tName\tCu\n\t$End\n\t$Spec\n\t\tName\tCu\n\t$End\n"
-                             "\t$Spec\n\t\tName\tCore\n\t$End\n$End\n"
-                             "$Stackup\n\tSpecRef\t\"Cu\"\n\tSpecRef\t\"Core\"\n$End\n";
+    // Two requirement sets named Cu and one named Core, all three referred to by the stack-up.
+    ASSERT_TRUE(ReadStackupText("$Stackup\n\tName\tboard\n$End\n"));
+    ASSERT_NE(DesignStackup(), nullptr);
+    for (const char* name : {"Cu", "Cu", "Core"}) {
+        auto* set = new CReqSet(StringId(name));
+        DesignReqSets().AddTail(set);
+        DesignStackup()->reqSets.AddTail(set);
+    }
+    const std::string text = StackupSectionsText();
     struct Case {
         const char* what;
         std::vector<int> refs;  // the sets the stack-up refers to, by their place in the list
