@@ -70,6 +70,22 @@ std::pair<uint32_t, uint32_t> DrcPairOf(CDbItem* a, CDbItem* b)
 class DrcTestdataTest : public NcReaderTest {
 protected:
     bool LoadGerber(const fs::path& p, CLayer* layer) { return pxtest::LoadGerberLayerFile(p, layer); }
+    // A design of the test's own, made current: its aperture list and layer table, all layers empty.
+    struct OwnDesign {
+        std::unique_ptr<CApertureList> apertures;
+        std::unique_ptr<CLayerTable> table;
+    };
+    OwnDesign NewDesign()
+    {
+        OwnDesign own;
+        own.apertures = std::make_unique<CApertureList>(true);
+        own.table = std::make_unique<CLayerTable>(own.apertures.get());
+        own.table->Reset(0);
+        own.table->InitAllLayers(false);
+        m_design = own.table.get();
+        SetCurrentLayerTable(m_design);
+        return own;
+    }
     void LoadDrills(const fs::path& folder, CLayer* layer)
     {
         // The largest drill file: the plated holes that join the layers' nets.
@@ -158,12 +174,7 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
             continue;
         SCOPED_TRACE(b.board);
         // The reader defines the apertures in the program's list, as a loaded job does.
-        auto apertures = std::make_unique<CApertureList>(true);
-        auto table = std::make_unique<CLayerTable>(apertures.get());
-        table->Reset(0);
-        table->InitAllLayers(false);
-        m_design = table.get();
-        SetCurrentLayerTable(m_design);
+        OwnDesign own = NewDesign();
         CLayer* top = m_design->GetLayer(0);
         top->Type = LT_TOP;
         ASSERT_TRUE(LoadGerber(copper, top));
@@ -209,7 +220,7 @@ TEST_F(DrcTestdataTest, RealBoardsMatchAPlainPass)
         }
         ++boards;
         SetCurrentLayerTable(nullptr);
-        table.reset();
+        own.table.reset();
         HeadlessUiPort().Clear();
     }
     if (boards == 0)
@@ -231,12 +242,7 @@ TEST_F(DrcTestdataTest, BoxSearchGivesThePlainSweepsErrorsOnRealBoards)
         if (!fs::is_regular_file(copper))
             continue;
         SCOPED_TRACE(b.board);
-        auto apertures = std::make_unique<CApertureList>(true);
-        auto table = std::make_unique<CLayerTable>(apertures.get());
-        table->Reset(0);
-        table->InitAllLayers(false);
-        m_design = table.get();
-        SetCurrentLayerTable(m_design);
+        OwnDesign own = NewDesign();
         CLayer* top = m_design->GetLayer(0);
         top->Type = LT_TOP;
         ASSERT_TRUE(LoadGerber(copper, top));
@@ -270,7 +276,7 @@ TEST_F(DrcTestdataTest, BoxSearchGivesThePlainSweepsErrorsOnRealBoards)
         std::printf("%s: %zu errors either way\n", b.board, plain.size());
         ++boards;
         SetCurrentLayerTable(nullptr);
-        table.reset();
+        own.table.reset();
         HeadlessUiPort().Clear();
     }
     if (boards == 0)
@@ -287,12 +293,7 @@ TEST_F(DrcTestdataTest, SilkscreenMatchesAPlainPass)
     const fs::path silkFile = DrcSharedRoot() / "gerber" / b.board / "silk_prm.art";
     if (!fs::is_regular_file(copper) || !fs::is_regular_file(silkFile))
         GTEST_SKIP() << "no shared test data at " << DrcSharedRoot();
-    auto apertures = std::make_unique<CApertureList>(true);
-    auto table = std::make_unique<CLayerTable>(apertures.get());
-    table->Reset(0);
-    table->InitAllLayers(false);
-    m_design = table.get();
-    SetCurrentLayerTable(m_design);
+    OwnDesign own = NewDesign();
     CLayer* top = m_design->GetLayer(0);
     top->Type = LT_TOP;
     ASSERT_TRUE(LoadGerber(copper, top));
@@ -345,7 +346,7 @@ TEST_F(DrcTestdataTest, SilkscreenMatchesAPlainPass)
     EXPECT_EQ(reported, plain);
     std::printf("%s silkscreen: %zu reported, %zu plain\n", b.board, reported.size(), plain.size());
     SetCurrentLayerTable(nullptr);
-    table.reset();
+    own.table.reset();
     HeadlessUiPort().Clear();
 }
 
