@@ -483,6 +483,26 @@ CPanelImage* CPanelData::AddImageFile(const std::string& path, CLayerTable& tabl
     return images->back().get();
 }
 
+CPanelImage* CPanelData::AddSymbolPlacements(const std::string& path, CLayerTable& table,
+                                             const std::vector<TPt<int>>& locations,
+                                             const std::vector<int32_t>& angles)
+{
+    const int count = static_cast<int>(std::min(locations.size(), angles.size()));
+    CPanelBlock* block = NewPlacedPanelBlock(path, &table, locations.data(), angles.data(), count, false);
+    if (!block)
+        return nullptr;
+    CPanelImage& image = block->GetImage();
+    // By number, not by type: a panel of several Other layers would put them all on the first.
+    for (const std::unique_ptr<CImageLyr>& layer : image.LayerMap.All())
+        if (layer && table.GetLayer(layer->number))
+            image.LayerMap.MapLayer(&table, layer->number, layer->number);
+    image.Optimize = false;
+    if (!images)
+        images = std::make_unique<CPanelImageList>();
+    images->push_back(ImageOfBlock(*block));
+    return images->back().get();
+}
+
 TRct<int> CPanelData::GetPanelRect() const
 {
     const int bx = borderOffset.x, by = borderOffset.y, sx = sizeX, sy = sizeY;

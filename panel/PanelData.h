@@ -99,6 +99,14 @@ public:
     // (the user told, nothing appended) when the file does not read.
     CPanelImage* AddImageFile(const std::string& path, CLayerTable& table, const std::vector<std::string>& layerNames,
                               const std::vector<int>& layerNumbers, int count);
+    // Placements of a symbol design file (a coupon, title block, tooling pin or fiducial of an
+    // imported panel): an image of the file anchored at its origin, placed at each location with
+    // the angle of the same index (thousandths of a degree; a count beyond either list is cut to
+    // it), never moved by the optimiser, each of its layers on the panel layer of its number (the
+    // symbol design has the panel design's layers). Null (the user told, nothing appended) when
+    // the file does not read.
+    CPanelImage* AddSymbolPlacements(const std::string& path, CLayerTable& table, const std::vector<TPt<int>>& locations,
+                                     const std::vector<int32_t>& angles);
 
     // The panel rectangle by the origin and the border offset.
     TRct<int> GetPanelRect() const;

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <set>
+#include <utility>
 
 #include "Cam350Fixture.h"
 #include "analysis/AnalysisSetup.h"
@@ -24,6 +26,10 @@
 #include "model/TextItem.h"
 #include "support/TempFolder.h"
 #include "appsvc/Env.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberWriter.h"
+#include "panel/PanelFlatten.h"
+#include "support/GerberLayerFile.h"
 
 namespace {
 
@@ -332,6 +338,85 @@ TEST_F(Cam350Symbols, AnAutoCalculatedPanelStepsItsImageAndAPlacedOneKeepsItsPla
         const std::string text = Text(folder / "board.cam_Panel.prdx");
         EXPECT_NE(text.find("$PanelBlock"), std::string::npos) << c.name;
     }
+}
+
+// The panel's symbol instances: a fiducial placed twice (once a quarter turn), a title block ten
+// times; each symbol file is one placed image of the panel, and its pad stands at every instance
+// in the panel's Gerber and when the panel is flattened.
+TEST_F(Cam350Symbols, SymbolInstancesStandAtTheirPlacesOnThePanel)
+{
+    pxtest::TempFolder folder("cam350-symbol-places");
+    // Fifths of a database unit: the fiducial's 1 mm pad lies 1 mm right of its anchor.
+    std::string text = Header() + kLayers + "*APERTURES2 1\n11 Round d:500000\n*END_APERTURES\n" +
+                       "*SYMBOL_LIBRARY\n*SYMBOL \"F\"\nTYPE 4\nANCHOR 0 0\n*SYMBOL_PADS 1\n500000 0 11 3 0 0\n"
+                       "*END_SYMBOLPADS\n*END_SYMBOL\n*SYMBOL \"T\"\nTYPE 2\nANCHOR 0 0\n*SYMBOL_PADS 1\n0 0 11 3 0 0\n"
+                       "*END_SYMBOLPADS\n*END_SYMBOL\n*END_SYMBOL_LIBRARY\n*SYMBOLINSTS\n"
+                       "*SYMBOLINST F\nSYMBOLINST_LOC 50000000 25000000\nSYMBOLINST_ANGLE 90\n*END_SYMBOLINST\n"
+                       "*SYMBOLINST F\nSYMBOLINST_LOC 100000000 25000000\n*END_SYMBOLINST\n";
+    std::set<std::pair<int, int>> expected = {{10000000, 5100000}, {20100000, 5000000}};
+    for (int k = 1; k <= 10; ++k) {
+        text += "*SYMBOLINST T\nSYMBOLINST_LOC " + std::to_string(10000000 * k) + " 100000000\n*END_SYMBOLINST\n";
+        expected.insert({2000000 * k, 20000000});
+    }
+    text += "*END_SYMBOLINSTS\n*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 0 0\n*END_PE_IMAGE\n*END_PE_IMAGES\n"
+            "*END_PANEL\n";
+    ASSERT_TRUE(ReadIn(folder.Path(), text));
+    CLayerTable* panel = m_reader->PanelTable();
+    ASSERT_NE(panel, nullptr);
+    const CPanelData* record = GetPanelData(*panel);
+    ASSERT_NE(record, nullptr);
+    ASSERT_EQ(record->images->size(), 3u);  // the board, then one per symbol file
+    const CPanelImage& fiducial = *(*record->images)[1];
+    const CPanelImage& title = *(*record->images)[2];
+    EXPECT_EQ(fiducial.FileName, folder / "F.fid");
+    EXPECT_EQ(title.FileName, folder / "T.tbk");
+    ASSERT_NE(fiducial.Block, nullptr);
+    ASSERT_NE(title.Block, nullptr);
+    ASSERT_EQ(fiducial.Block->GetInstances().size(), 2u);
+    EXPECT_EQ(fiducial.Block->GetInstances()[0]->GetLocation(), TPt<int>(10000000, 5000000));
+    EXPECT_EQ(title.Block->GetInstances().size(), 10u);
+    EXPECT_EQ(title.Layout.Locations.size(), 10u);
+    EXPECT_FALSE(title.Optimize);
+    // The saved panel file names both symbol files as panel blocks.
+    const std::string saved = Text(folder / "board.cam_Panel.prdx");
+    EXPECT_NE(saved.find(folder / "F.fid"), std::string::npos);
+    EXPECT_NE(saved.find(folder / "T.tbk"), std::string::npos);
+
+    int top = -1;
+    for (int n = 0; n < panel->GetCount() && top < 0; ++n)
+        if (panel->GetLayer(n) && panel->GetLayer(n)->Type == LT_TOP)
+            top = n;
+    ASSERT_GE(top, 0);
+    const auto flashesOf = [](const CLayer& layer) {
+        std::set<std::pair<int, int>> at;
+        for (int i = 0; i < layer.CountItems(false, ITEM_LIST_END); ++i)
+            if (const auto* flash = dynamic_cast<const CDbFlash*>(layer.GetItem(i)))
+                at.insert({flash->GetPoint().x, flash->GetPoint().y});
+        return at;
+    };
+    // The Gerber of the panel's top layer, read back with its step and repeat flattened.
+    tagFILEFORMAT out = EnvFormats().Output(kFormatKindGerber);
+    out.dialect = kDialectRS274X;
+    out.metric = 1;
+    out.integerDigits = 4;
+    out.decimalDigits = 6;
+    const std::string gerber = folder / "panel-top.gbr";
+    {
+        CGerberWriter writer(out);
+        ASSERT_TRUE(writer.WriteGerberLayer(*panel, top, gerber));
+    }
+    tagFILEFORMAT& in = EnvFormats().Input(kFormatKindGerber);
+    const std::uint32_t flags = in.formatFlags;
+    in.formatFlags = (flags | kFmtFlattenSR) & ~kFmtSRToCustoms;
+    CLayerTable& readBack = NewTable();
+    ASSERT_TRUE(pxtest::LoadGerberLayerFile(gerber, readBack.GetLayer(0)));
+    in.formatFlags = flags;
+    EXPECT_EQ(flashesOf(*readBack.GetLayer(0)), expected);
+    // Flattened as Panel > Flatten does: the same places on the panel layer itself.
+    CPanelBlock* const blocks[] = {fiducial.Block, title.Block};
+    for (CPanelBlock* block : blocks)
+        ASSERT_TRUE(FlattenPanelBlock(*block, panel));
+    EXPECT_EQ(flashesOf(*panel->GetLayer(top)), expected);
 }
 
 TEST_F(Cam350Symbols, TheAnswerChoosesTheFileThatOpensAndTheOtherIsRecent)

@@ -213,6 +213,7 @@ bool CCam350Reader::FinishPanelised()
             const CCam350PanelSource source(*this);
             SetPanelData(table, std::make_unique<CPanelData>(source, imagePath, &table));
         }
+        PlaceSymbolInstances(table, folder);
         GetEnvironment().Design().DesignName = panelPath;
         const bool saved = SaveCam350Design(*panel, panelPath);
         GetEnvironment().Design().DesignName = imagePath;

@@ -520,6 +520,10 @@ public:
     // reporting the path, when a file could not be written.
     void DeleteOldSymbolFiles(const std::string& folder);
     bool WriteSymbolFiles(const std::string& folder);
+    // The instances handed to the panel record of the panel design, one placement record per
+    // symbol file with the places and angles of the instances that share it; nothing without a
+    // panel record or a folder.
+    void PlaceSymbolInstances(CLayerTable& panel, const std::string& folder);
     // The files the load wrote, in order.
     const std::vector<std::string>& CreatedFiles() const { return m_createdFiles; }
 

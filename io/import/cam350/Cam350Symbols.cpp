@@ -5,9 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <set>
+#include <string>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -26,6 +29,7 @@
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
+#include "panel/PanelData.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
 
@@ -569,6 +573,37 @@ bool CCam350Reader::WriteSymbolFiles(const std::string& folder)
                 return false;
         }
     return true;
+}
+
+void CCam350Reader::PlaceSymbolInstances(CLayerTable& panel, const std::string& folder)
+{
+    CPanelData* record = GetPanelData(panel);
+    if (!record || folder.empty())
+        return;
+    for (const auto& symbol : m_symbols) {
+        for (const auto& i : symbol->instances)
+            i->done = false;
+        for (const auto& i : symbol->instances) {
+            if (i->done)
+                continue;
+            const std::string path = SymbolFileName(folder, *symbol, *i);
+            std::vector<TPt<int>> places;
+            std::vector<int32_t> angles;
+            for (const auto& other : symbol->instances)
+                if (!other->done && SymbolFileName(folder, *symbol, *other) == path) {
+                    places.push_back(other->at);
+                    angles.push_back(other->angle);
+                    other->done = true;
+                }
+            // A name that makes no file was told when the files were written.
+            if (path.empty())
+                continue;
+            if (!record->AddSymbolPlacements(path, panel, places, angles))
+                AddLogLine("The CAM350 symbol \"" + symbol->name + "\" is not on the panel at its " +
+                               std::to_string(places.size()) + " place(s): its file \"" + path + "\" does not read.",
+                           LOG_ERROR);
+        }
+    }
 }
 
 bool SaveCam350Design(CDesignFileContext& ctx, const std::string& path)
