@@ -424,8 +424,12 @@ bool COdbMatrixParser::CreateNets(pxdb::CPcbDomain* d)
                         if (!f->IsPositive())
                             poly->SetPositive(false);
                         SetSequenceNumber(f->index, poly);
-                        if (file->IsDrillLayer())
+                        if (file->IsDrillLayer()) {
                             SetUserField(poly, "^DRILLTOOL", StringId(std::to_string((int)f->dcode)));
+                            // A straight cut of a drill layer is a slot, drilled with that tool.
+                            if (!file->IsRoutLayer() && f->GetKind() == FK_LINE)
+                                SetUserField(poly, "^SLOT", StringId(std::to_string((int)f->dcode)));
+                        }
                         // A stroked path, not an area.
                         PartSetBool(poly, pxdb::PropId::Closed, false);
                         auto corner = [&](const TPt<int>& p, bool arc, bool cw) {
