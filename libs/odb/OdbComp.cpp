@@ -41,8 +41,9 @@ bool COdbComp::MoveToeprints(COdbEdaParser& eda)
 
 CToeSubnet* COdbComp::FindToeSubnetAt(const TPt<int>& at, int net) const
 {
+    // A subnet without a pad has no place: its (0, 0) is not the origin's.
     for (CToeSubnet* s : toeSubnets)
-        if (std::abs((long long)s->loc.x - at.x) <= 10 && std::abs((long long)s->loc.y - at.y) <= 10 &&
+        if (s->located && std::abs((long long)s->loc.x - at.x) <= 10 && std::abs((long long)s->loc.y - at.y) <= 10 &&
             s->netIndex == net)
             return s;
     return nullptr;
