@@ -27,6 +27,8 @@ bool COdbComp::MoveToeprints(COdbEdaParser& eda)
         badPackage = 1;
         eda.ShowError(
             OdbPrintf("Component %s: package number %d out of range. Component skipped.", Text(refdes), package), true);
+        if (COdbManager* m = eda.GetManager())
+            ++m->losses;
         pendingToeprints.clear();
         return false;
     }
@@ -273,6 +275,8 @@ void COdbCompParser::ReadToeprint(COdbComp& comp)
         ParseError(OdbPrintf("Warning: Ignoring repeated pin number %d in component %s at %.5f,%.5f", t->pin,
                              Text(comp.refdes), comp.loc.x / 2540000.0, comp.loc.y / 2540000.0),
                    true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return;
     }
     comp.pendingToeprints.push_back(std::move(t));

@@ -562,6 +562,8 @@ CFid* COdbEdaParser::ReadFid()
     }
     if (layer < 0 || layer >= (int)layerMap.size()) {
         ParseError("FID layer out of range.", true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return nullptr;
     }
     if (!QInt(feature)) {
@@ -574,6 +576,8 @@ CFid* COdbEdaParser::ReadFid()
         return nullptr;
     if (feature < 0 || feature >= file->GetFeatureCount()) {
         ParseError("Feature number out of range.", true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return nullptr;
     }
     auto* fid = new CFid;

@@ -251,6 +251,7 @@ bool COdbMatrixParser::CreateComponents(pxdb::CPcbDomain* d, bool top)
                                     Text(toe.pinName), toe.loc.x / 2540000.0, toe.loc.y / 2540000.0, toe.net,
                                     toe.subnet),
                           true);
+                ++m->losses;
                 at = BoardToComponent(sub->loc, c, top);
             }
             if (!sub->stack || !sub->stack->padstack) {
