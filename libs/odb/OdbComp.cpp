@@ -27,6 +27,8 @@ bool COdbComp::MoveToeprints(COdbEdaParser& eda)
         badPackage = 1;
         eda.ShowError(
             OdbPrintf("Component %s: package number %d out of range. Component skipped.", Text(refdes), package), true);
+        if (COdbManager* m = eda.GetManager())
+            ++m->losses;
         pendingToeprints.clear();
         return false;
     }
@@ -41,8 +43,9 @@ bool COdbComp::MoveToeprints(COdbEdaParser& eda)
 
 CToeSubnet* COdbComp::FindToeSubnetAt(const TPt<int>& at, int net) const
 {
+    // A subnet without a pad has no place: its (0, 0) is not the origin's.
     for (CToeSubnet* s : toeSubnets)
-        if (std::abs((long long)s->loc.x - at.x) <= 10 && std::abs((long long)s->loc.y - at.y) <= 10 &&
+        if (s->located && std::abs((long long)s->loc.x - at.x) <= 10 && std::abs((long long)s->loc.y - at.y) <= 10 &&
             s->netIndex == net)
             return s;
     return nullptr;
@@ -272,6 +275,8 @@ void COdbCompParser::ReadToeprint(COdbComp& comp)
         ParseError(OdbPrintf("Warning: Ignoring repeated pin number %d in component %s at %.5f,%.5f", t->pin,
                              Text(comp.refdes), comp.loc.x / 2540000.0, comp.loc.y / 2540000.0),
                    true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return;
     }
     comp.pendingToeprints.push_back(std::move(t));

@@ -2,10 +2,16 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <map>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "core/Log.h"
 #include "core/LogRange.h"
@@ -556,6 +562,8 @@ CFid* COdbEdaParser::ReadFid()
     }
     if (layer < 0 || layer >= (int)layerMap.size()) {
         ParseError("FID layer out of range.", true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return nullptr;
     }
     if (!QInt(feature)) {
@@ -568,6 +576,8 @@ CFid* COdbEdaParser::ReadFid()
         return nullptr;
     if (feature < 0 || feature >= file->GetFeatureCount()) {
         ParseError("Feature number out of range.", true);
+        if (COdbManager* m = GetManager())
+            ++m->losses;
         return nullptr;
     }
     auto* fid = new CFid;
@@ -902,7 +912,61 @@ bool COdbEdaParser::ReadEdaData(const std::string& jobFolder, bool componentFile
         c->MoveToeprints(*this);
     for (auto& c : bottomComps)
         c->MoveToeprints(*this);
+    ClaimToeprintSubnets();
     return true;
+}
+
+void COdbEdaParser::ClaimToeprintSubnets()
+{
+    // Writers that find a component by its designator give every part of one designator the
+    // first one's index in the subnets; each part's toeprints still name their own subnets by net
+    // and subnet number, and two parts must not share pads.
+    std::unordered_map<STRID, int> count;
+    std::vector<STRID> order;
+    for (const OdbComps* side : {&topComps, &bottomComps})
+        for (const auto& c : *side)
+            if (count[c->refdes]++ == 0)
+                order.push_back(c->refdes);
+    bool repeated = false;
+    for (const STRID name : order)
+        if (count[name] > 1) {
+            repeated = true;
+            ShowError(OdbPrintf("Designator %s is given to %d components; each keeps the pads its toeprints name.",
+                                Text(name), count[name]),
+                      true);
+        }
+    if (!repeated)
+        return;
+    std::map<std::pair<int, int>, CToeSubnet*> byNumber;
+    for (const auto& n : nets)
+        for (const auto& s : n->subnets)
+            if (s->GetKind() == SK_TOEPRINT)
+                byNumber.emplace(std::make_pair(s->netIndex, s->subnetIndex), static_cast<CToeSubnet*>(s.get()));
+    auto names = [](const COdbComp& c, const CToeSubnet& s) {
+        for (const auto& t : c.toeprints)
+            if (t->net == s.netIndex && t->subnet == s.subnetIndex)
+                return true;
+        return false;
+    };
+    for (const OdbComps* side : {&topComps, &bottomComps})
+        for (const auto& c : *side) {
+            if (count[c->refdes] < 2)
+                continue;
+            for (const auto& t : c->toeprints) {
+                const auto found = byNumber.find({t->net, t->subnet});
+                if (found == byNumber.end())
+                    continue;
+                CToeSubnet* s = found->second;
+                COdbComp* owner = s->comp;
+                // Left where it is when its own part names it too (toeprints that give no numbers).
+                if (!owner || owner == c.get() || owner->refdes != c->refdes || names(*owner, *s))
+                    continue;
+                auto& from = owner->toeSubnets;
+                from.erase(std::remove(from.begin(), from.end(), s), from.end());
+                s->comp = c.get();
+                c->toeSubnets.push_back(s);
+            }
+        }
 }
 
 }  // namespace quenby

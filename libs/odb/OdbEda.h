@@ -86,7 +86,9 @@ public:
     COdbSymbolStack* stack = nullptr;
     COdbComp* comp = nullptr;
     pxdb::CFootprintPin* footprintPin = nullptr;
+    // The centre of the first layer's pads; located stays false for a subnet without a pad.
     TPt<int> loc;
+    bool located = false;
     int group = 0;
 };
 
@@ -96,6 +98,9 @@ public:
     std::size_t SizeOf() const override { return sizeof(*this); }
     int GetKind() const override { return SK_VIA; }
     COdbSymbolStack* stack = nullptr;
+    // The padstack's reference point (its first pads' centre); located stays false without a pad.
+    TPt<int> loc;
+    bool located = false;
 };
 
 class CTrcSubnet : public CSubnet {
@@ -301,6 +306,9 @@ public:
 
 private:
     void ReadHeader();
+    // Toeprint subnets that the EDA data gives to another component of the same designator go to
+    // the component whose toeprint names them by net and subnet number.
+    void ClaimToeprintSubnets();
     COdbOutline* ReadContour();
     pxdb::CPolygon* ReadContourPolygon();
 

@@ -254,7 +254,8 @@ void COdbMatrixParser::EmitLayers(CMatrixStep& step)
         pxdb::CSingleLayer* layer = d->CreateLayer(ml->name);
         if (!layer)
             continue;
-        SetNumProp(layer, 106, DomainLayerUse(ml->type));
+        // A rout layer is read as a drill layer but stays what the job calls it.
+        SetNumProp(layer, 106, ml->type == LT_DRILL && ml->rout ? pxdb::LU_ROUT : DomainLayerUse(ml->type));
         SetNumProp(layer, 188, DomainSurface(ml->side));
         SetBoolProp(layer, 91, !ml->negative);
         // Readers test the value for non-zero; the text "1" is a value the string table knows.
@@ -454,8 +455,12 @@ bool COdbMatrixParser::EmitOrphans(pxdb::CPcbDomain* d, CMatrixStep& step)
                     corner(a->center, true, a->cw != 0);
                     corner(end, false, false);
                 }
-                if (file->IsDrillLayer())
+                if (file->IsDrillLayer()) {
                     SetUserField(poly, "^DRILLTOOL", NumberText((int)f->dcode));
+                    // A straight cut of a drill layer is a slot, drilled with that tool.
+                    if (!file->IsRoutLayer() && f->GetKind() == FK_LINE)
+                        SetUserField(poly, "^SLOT", NumberText((int)f->dcode));
+                }
                 orphans->AddChild(poly);
                 break;
             }

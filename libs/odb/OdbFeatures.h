@@ -99,6 +99,7 @@ public:
     void SetLayerName(STRID name);
     void SetMatrixRow(int row);
     void SetLayerType(int type) { m_type = type; }
+    void SetRout(bool rout) { m_rout = rout; }
     void SetDrillTools(CDrillTools* tools);
     void AddFeature(CFeature* feature);
     CFeature* GetFeature(int index) const;
@@ -109,6 +110,8 @@ public:
     int GetMatrixRow() const { return m_row; }
     int GetLayerType() const { return m_type; }
     bool IsDrillLayer() const { return m_type == 10; }
+    // A drill layer that the matrix calls a rout layer: its lines are paths, not slots.
+    bool IsRoutLayer() const { return m_type == 10 && m_rout; }
     CDrillTools* GetDrillTools() const { return m_tools.get(); }
     int toolOffset = 0;
 
@@ -117,6 +120,7 @@ private:
     STRID m_name = 0;
     int m_row = 0;
     int m_type = 0;
+    bool m_rout = false;
     std::unique_ptr<CDrillTools> m_tools;
     std::vector<std::unique_ptr<CFeature>> m_features;
     int m_counter = 0;

@@ -73,6 +73,8 @@ public:
     std::vector<pxdb::CContext*> drawingContexts;
 
     int errorCount = 0;
+    // Items the reading left out or put elsewhere than the job says, each said in a warning.
+    int losses = 0;
     int symbolCount = 0;
     int nextDCode = 10;
     int nextDrillTool = 1;

@@ -287,9 +287,10 @@ bool COdbMatrixParser::ReadLayerRecord(bool& componentFiles)
                     layer->type = LT_SOLDER_PASTE;
                 else if (Is(v, "SILK_SCREEN"))
                     layer->type = LT_SILK_SCREEN;
-                else if (Is(v, "DRILL") || Is(v, "ROUT"))
+                else if (Is(v, "DRILL") || Is(v, "ROUT")) {
                     layer->type = LT_DRILL;
-                else if (Is(v, "DOCUMENT") || Is(v, "DIELECTRIC") || Is(v, "CONDUCTIVE_PASTE"))
+                    layer->rout = Is(v, "ROUT");
+                } else if (Is(v, "DOCUMENT") || Is(v, "DIELECTRIC") || Is(v, "CONDUCTIVE_PASTE"))
                     layer->type = LT_OTHER;
                 else if (Is(v, "COMPONENT")) {
                     layer->type = LT_COMPONENT;
@@ -568,6 +569,7 @@ bool COdbMatrixParser::ReadLayer(CMatrixStep& step, const CMatrixLayer& layer, c
     if (layer.type < 1 || layer.type > 11)
         TRELIS_LOG_ERROR();
     file->SetLayerType(layer.type);
+    file->SetRout(layer.rout);
     if (layer.type == LT_DRILL) {
         COdbToolsParser tools(m, file.get());
         if (tools.OpenFile(m->JobPath(folder + "/tools").c_str(), false)) {

@@ -63,6 +63,8 @@ public:
     int side = SIDE_NONE;
     STRID name = 0;
     bool negative = true;
+    // TYPE=ROUT: read as a drill layer, kept a rout layer.
+    bool rout = false;
     STRID oldName = 0, startName = 0, endName = 0;
 };
 

@@ -3,6 +3,9 @@
 // makes them objects of that layer.
 #include <strings.h>
 
+#include <algorithm>
+#include <climits>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/Log.h"
@@ -64,8 +67,11 @@ F* NewFeature(pxdb::CAperture* symbol)
     return f;
 }
 
+int ClampToInt(long long v) { return (int)std::clamp<long long>(v, -INT_MAX, INT_MAX); }
+
+// The extents of what was added; a circle adds nothing to them, its box goes to circles.
 TRct<int> AddOutlineFeature(CLayerFeaturesFile& file, const COdbOutline& o, pxdb::CAperture* symbol,
-                            const CTransform& t, bool top)
+                            const CTransform& t, bool top, TRct<int>& circles)
 {
     TRct<int> extents = TRct<int>::Empty();
     switch (o.kind) {
@@ -74,6 +80,8 @@ TRct<int> AddOutlineFeature(CLayerFeaturesFile& file, const COdbOutline& o, pxdb
         if (!top)
             c.x = -c.x;
         t.Transform(c);
+        const long long r = std::llabs((long long)o.size);
+        circles.Union(TRct<int>(ClampToInt(c.x - r), ClampToInt(c.y - r), ClampToInt(c.x + r), ClampToInt(c.y + r)));
         auto* arc = NewFeature<CArcFeature>(symbol);
         arc->center = c;
         arc->start = arc->end = TPt<int>(c.x + o.size, c.y);
@@ -186,9 +194,9 @@ bool COdbMatrixParser::CreateOutlineLayer(CMatrixStep& step, bool top)
         const int r = (int)c.rotation;
         const CTransform t =
             c.comp ? c.comp->GetLoc() : CTransform(c.loc, top ? (r == 0 ? 0 : 360000 - r) : r, c.mirror != 0);
-        TRct<int> box = TRct<int>::Empty();
+        TRct<int> box = TRct<int>::Empty(), circles = TRct<int>::Empty();
         for (const auto& o : pkg->outlines)
-            box.Union(AddOutlineFeature(file, *o, r1, t, top));
+            box.Union(AddOutlineFeature(file, *o, r1, t, top, circles));
         const int pins = std::min((int)c.toeprints.size(), pkg->GetPinCount());
         for (int j = 0; j < pins; ++j) {
             COdbPin* pin = pkg->GetPin(j);
@@ -197,7 +205,16 @@ bool COdbMatrixParser::CreateOutlineLayer(CMatrixStep& step, bool top)
                 continue;
             }
             for (const auto& o : pin->outlines)
-                box.Union(AddOutlineFeature(file, *o, r1, t, top));
+                box.Union(AddOutlineFeature(file, *o, r1, t, top, circles));
+        }
+        // A part drawn with circles only (a mounting hole, a fiducial) has its designator on them,
+        // one drawn with nothing on its place: an empty box would put it at the board's origin.
+        if (box.IsEmpty())
+            box = circles;
+        if (box.IsEmpty()) {
+            TPt<int> at(0, 0);
+            t.Transform(at);
+            box = TRct<int>(at.x, at.y, at.x, at.y);
         }
         if (pins >= 1 && pkg->GetPin(0)) {
             TPt<int> at = pkg->GetPin(0)->loc;

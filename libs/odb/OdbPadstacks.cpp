@@ -540,6 +540,8 @@ CViaSubnet* COdbMatrixParser::MakeOffsetVia(const std::vector<const CFid*>& run,
     for (int j = 0; j < layers; ++j)
         stack[(std::size_t)j] = MakeSymbolInstance(d, GetPlaceholderAperture(), j, 0, false, -1, -1);
     auto* via = new CViaSubnet;
+    via->loc = centre;
+    via->located = true;
     for (const CFid* r : run)
         via->AddFid(new CFid(*r));
     int rotation = 0, tool = -1, sequence = -1;
@@ -612,7 +614,11 @@ bool COdbMatrixParser::GeneratePadstacks(pxdb::CPcbDomain* d)
             std::vector<const CFid*> moved;
             std::size_t at = 0;
             PadRun run;
-            while (NextRun(*eda, refs, at, run) && !run.pads.empty()) {
+            while (NextRun(*eda, refs, at, run)) {
+                // A layer without a pad of the subnet (a slot of a drill layer) leaves the later
+                // layers their pads.
+                if (run.pads.empty())
+                    continue;
                 if (m_createComponents)
                     for (CPadFeature* p : run.pads)
                         p->flags |= kPadConsumed;
@@ -658,7 +664,10 @@ bool COdbMatrixParser::GeneratePadstacks(pxdb::CPcbDomain* d)
                 }
             };
             if (kind == SK_VIA) {
-                static_cast<CViaSubnet*>(s)->stack = use;
+                auto* via = static_cast<CViaSubnet*>(s);
+                via->stack = use;
+                via->loc = ref;
+                via->located = haveRef;
                 dropMoved(*s);
             } else {
                 const int number = (int)ToeprintGroups().Next();
@@ -687,8 +696,13 @@ bool COdbMatrixParser::LocateToeprintSubnets(pxdb::CPcbDomain*)
                 refs.push_back(f.get());
             std::size_t at = 0;
             PadRun run;
-            if (NextRun(*eda, refs, at, run) && !run.pads.empty())
-                static_cast<CToeSubnet*>(s.get())->loc = PadRunCentre(run);
+            auto* t = static_cast<CToeSubnet*>(s.get());
+            while (NextRun(*eda, refs, at, run))
+                if (!run.pads.empty()) {
+                    t->loc = PadRunCentre(run);
+                    t->located = true;
+                    break;
+                }
         }
     return true;
 }

@@ -208,10 +208,16 @@ bool COdbMatrixParser::CreateComponents(pxdb::CPcbDomain* d, bool top)
             if (!sub)
                 sub = c.FindToeSubnetByPin(i);
             if (!sub && toe.net >= 0 && toe.net < (int)eda->nets.size()) {
-                COdbNet& net = *eda->nets[(std::size_t)toe.net];
-                if (toe.subnet >= 0 && toe.subnet < (int)net.subnets.size() &&
-                    net.subnets[(std::size_t)toe.subnet]->GetKind() == SK_TOEPRINT)
-                    sub = static_cast<CToeSubnet*>(net.subnets[(std::size_t)toe.subnet].get());
+                // The subnet of that number (subnets without references were dropped, so it is not
+                // the one at that place), unless another part's pin already stands on it: two parts
+                // never share pads.
+                for (const auto& each : eda->nets[(std::size_t)toe.net]->subnets)
+                    if (each->GetKind() == SK_TOEPRINT && each->subnetIndex == toe.subnet) {
+                        auto* t = static_cast<CToeSubnet*>(each.get());
+                        if (t->comp == &c || !t->footprintPin)
+                            sub = t;
+                        break;
+                    }
             }
             if (!sub) {
                 // No subnet names the pin: a padstack of the placeholder alone stands in.
@@ -237,13 +243,15 @@ bool COdbMatrixParser::CreateComponents(pxdb::CPcbDomain* d, bool top)
                 sub = placeholder.get();
                 m_placeholders.push_back(std::move(placeholder));
             }
-            if (!Near(sub->loc, toe.loc, kPinTolerance) && !sub->fids.empty()) {
+            // A subnet without a pad has no place to move the pin to.
+            if (sub->located && !Near(sub->loc, toe.loc, kPinTolerance) && !sub->fids.empty()) {
                 ShowError(OdbPrintf("Pad feature at %.6f,%.6f overrides %s(pkgnum:%d, pinname:%s) pin at %.6f,%.6f, "
                                     "net %d, subnet %d",
                                     sub->loc.x / 2540000.0, sub->loc.y / 2540000.0, Text(c.refdes), c.package,
                                     Text(toe.pinName), toe.loc.x / 2540000.0, toe.loc.y / 2540000.0, toe.net,
                                     toe.subnet),
                           true);
+                ++m->losses;
                 at = BoardToComponent(sub->loc, c, top);
             }
             if (!sub->stack || !sub->stack->padstack) {
@@ -351,16 +359,26 @@ bool COdbMatrixParser::CreateNets(pxdb::CPcbDomain* d)
                             f->name = net.name;
                     break;
                 }
-                CFeature* f = eda->GetFeature(*s->fids.front());
                 auto* via = static_cast<CViaSubnet*>(s);
+                // Only pads make a via's padstack: what else it names (a slot of a drill layer)
+                // stays on its layer in the net, and a via without any pad is not placed at all.
+                for (const auto& r : s->fids)
+                    if (CFeature* other = eda->GetFeature(*r); other && (!via->located || other->GetKind() != FK_PAD))
+                        other->name = net.name;
+                if (!via->located)
+                    break;
+                CFeature* f = eda->GetFeature(*s->fids.front());
                 if (!f || !via->stack || !via->stack->padstack) {
                     ::LogAssume("Emitter", __LINE__);
                     break;
                 }
-                f->flags |= kPartConsumed;
                 auto* pad = new pxdb::CNetPad(0, pxdb::CNetPad::NPU_VIA);
-                if (f->GetKind() == FK_PAD)
+                if (f->GetKind() == FK_PAD) {
+                    f->flags |= kPartConsumed;
                     pad->GetLoc().SetOrigin(static_cast<CPadFeature*>(f)->loc);
+                } else {
+                    pad->GetLoc().SetOrigin(via->loc);
+                }
                 PartSetObj(pad, pxdb::PropId::PinOrPadStack, via->stack->padstack);
                 d->AddObject(pad);
                 SetSequenceNumber(f->index, pad);
@@ -424,8 +442,12 @@ bool COdbMatrixParser::CreateNets(pxdb::CPcbDomain* d)
                         if (!f->IsPositive())
                             poly->SetPositive(false);
                         SetSequenceNumber(f->index, poly);
-                        if (file->IsDrillLayer())
+                        if (file->IsDrillLayer()) {
                             SetUserField(poly, "^DRILLTOOL", StringId(std::to_string((int)f->dcode)));
+                            // A straight cut of a drill layer is a slot, drilled with that tool.
+                            if (!file->IsRoutLayer() && f->GetKind() == FK_LINE)
+                                SetUserField(poly, "^SLOT", StringId(std::to_string((int)f->dcode)));
+                        }
                         // A stroked path, not an area.
                         PartSetBool(poly, pxdb::PropId::Closed, false);
                         auto corner = [&](const TPt<int>& p, bool arc, bool cw) {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <map>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -111,10 +112,13 @@ void AdoptSymbolGraphics(pxdb::CPcbDomain& domain)
 }  // namespace
 
 bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char* step, bool layersOnly,
-                  bool createComponents, bool sharing)
+                  bool createComponents, bool sharing, int* losses)
 {
+    if (losses)
+        *losses = 0;
     if (!job || !*job)
         return false;
+    const int before = domains.GetCount();
     COdbManager manager(job, createComponents, sharing);
     const bool ok = FolderExists(job) ? ReadJobFolder(manager, domains, step, layersOnly)
                                       : ReadArchiveJob(manager, job, domains, step, layersOnly);
@@ -123,6 +127,18 @@ bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char
             AdoptManagerContexts(manager, **d);
             AdoptSymbolGraphics(**d);
         }
+    if (manager.losses > 0) {
+        // The count closes the log that the design takes along: the first domain of this read.
+        auto first = domains.GetFirst();
+        for (int i = 0; first && i < before; ++i)
+            ++first;
+        if (first && *first)
+            (*first)->AddLogEntry(StringId("Read with losses: " + std::to_string(manager.losses) +
+                                           (manager.losses == 1 ? " item" : " items") +
+                                           " of the job left out or moved (the warnings above say which)."));
+    }
+    if (losses)
+        *losses = manager.losses;
     return ok;
 }
 

@@ -21,9 +21,10 @@ struct APP_INFO;
 // Reads the job (a folder, or a .tgz, .tar, .tar.gz, .tar.bz2, .tar.Z or .zip archive) into
 // the list: the domain of the step (named, or chosen when null) and one per repeated step. The
 // domains appended belong to the caller, also on failure. True when read without a counted
-// error and every step was built.
+// error and every step was built. losses, when given, receives the count of items the reading left
+// out or moved (the first domain's log says which, and ends with their count).
 QUENBY_API bool ParseODBFile(TList<pxdb::CPcbDomain*>& domains, const char* job, const char* step, bool layersOnly,
-                             bool createComponents, bool sharing);
+                             bool createComponents, bool sharing, int* losses = nullptr);
 // For hosts that did not initialise the core and the database themselves. Always true.
 QUENBY_API bool InitOdbDLL(APP_INFO* info);
 

@@ -79,6 +79,21 @@ void TakePlaneSpacing(CPolyFeature& f, const pxdb::CPolygon& p)
                                          : std::strtoll(std::string(Str(value)).c_str(), nullptr, 10);
 }
 
+// On a drill layer, a path without a tool of its own is cut with the drill tool of its width
+// (a slot drawn as lines or arcs); -1 on other layers or when the domain has no such tool.
+long long DrillToolOfDrillLayer(CEmitState& st, int width)
+{
+    pxdb::CLayer* l = st.domain ? st.domain->GetLayer(st.currentLayer) : nullptr;
+    if (!l || l->GetClass() != pxdb::DBC_SINGLELAYER ||
+        static_cast<pxdb::CSingleLayer*>(l)->GetLayerUse() != pxdb::LU_DRILL || width <= 0)
+        return -1;
+    pxdb::CLinearFilter f(st.domain, pxdb::DBC_DRILLTOOL);
+    for (f.Rewind(); ++f;)
+        if (auto* t = static_cast<pxdb::CDrillTool*>(f.Get()); t->GetDrillSize() == width)
+            return t->GetToolNumber();
+    return -1;
+}
+
 bool IsPathLayer(pxdb::CPcbDomain& d, int n)
 {
     pxdb::CLayer* l = d.GetLayer(n);
@@ -170,6 +185,8 @@ void AddPolygon(CEmitState& st, FeatureList& list, pxdb::CPolygon& p, int net, b
     const pxdb::CUserProp* slot = FindUserProp(&p, "^SLOT");
     if (pathMode && !(corners.size() == 2 && slot)) {
         long long key = IntProp(&p, "^DRILLTOOL", -1);
+        if (key == -1 && NamesDrillOrRout(st.format))
+            key = DrillToolOfDrillLayer(st, e);
         const bool drillTool = key != -1;
         if (!drillTool) {
             auto at = std::find(st.millSizes.begin(), st.millSizes.end(), e);

@@ -42,6 +42,9 @@ enum SourceFormat : int {
     SF_IPC2581 = 6,
 };
 
+// The formats whose files say whether a layer is drilled or routed: the design keeps which.
+inline bool NamesDrillOrRout(int format) { return format == SF_ODB || format == SF_ODBX || format == SF_IPC2581; }
+
 // Surfaces as the file's layer records write them.
 enum FileSide : int {
     SIDE_NONE = 0,

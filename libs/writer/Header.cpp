@@ -45,6 +45,15 @@ unsigned ColourProp(const pxdb::CDbObj* obj, std::string_view name, unsigned fal
     return (unsigned)std::strtol(std::string(Str(p->GetValue())).c_str(), nullptr, 10);
 }
 
+// A path of the layer whose tool only the mill table holds: the layer has to be a mill layer.
+bool HasMillToolPath(CEmitState& st, int layer)
+{
+    for (const CMillInfo& g : st.millGroups)
+        if (g.layer == layer && (!g.drillTool || !FindDrillTool(*st.domain, g.key)))
+            return true;
+    return false;
+}
+
 struct CSideFlags {
     bool maskNext = false;  // the next side-less mask layer is a top layer
     bool maskTop = false;  // a top mask layer was seen
@@ -110,7 +119,10 @@ CTypeAndFunction TypeOf(CEmitState& st, pxdb::CSingleLayer& layer, int n, int s,
     case USE_DRAWING:
         return {"Drawing", 35};
     case USE_DRILL: {
-        const bool mill = st.HasMillGroup(n);
+        // A drill layer with slots stays a drill layer when the file says which it is; a rout
+        // layer is a mill layer.
+        const bool mill = NamesDrillOrRout(st.format) ? layer.GetLayerUse() == pxdb::LU_ROUT || HasMillToolPath(st, n)
+                                                      : st.HasMillGroup(n);
         return {mill ? "Mill" : "Drill", mill ? 20 : 15};
     }
     default:

@@ -1,8 +1,10 @@
 // The open chain's ODB++ reader: a real job archive read into the design, nothing left behind.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <set>
 #include <string>
 
@@ -11,14 +13,19 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "core/Session.h"
+#include "io/ReadLosses.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/CadnetNetlist.h"
 #include "io/import/eda/OdbImport.h"
 #include "io/import/eda/OdbJobArchive.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
+#include "model/DbItem.h"
 #include "native/DesignTableFixture.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
@@ -224,3 +231,76 @@ TEST_F(OdbImport, StandardSymbolsInsideUserSymbolsAreDrawn)
     }
     EXPECT_EQ(customs, 1);
 }
+
+namespace {
+
+// The type a design layer's record gives: the "Type" line after its name.
+std::string LayerTypeIn(const std::string& design, const std::string& name)
+{
+    const std::size_t at = design.find("\tLyrName\t" + name + "\n");
+    const std::size_t type = at == std::string::npos ? at : design.find("\tType\t\t", at);
+    if (type == std::string::npos)
+        return "";
+    const std::size_t from = type + 7;
+    return design.substr(from, design.find('\n', from) - from);
+}
+
+// A job read whole is a plain success; one whose pin had to be moved onto its pads 0.3 mm away is
+// read with losses (a batch run ends saying so) and the count closes the design's log. Either way a
+// drill layer with a slot stays a drill layer and a rout layer is a mill layer.
+TEST_F(OdbImport, MovedPinsAreReadWithLossesAndLayersKeepTheirTypes)
+{
+    const struct {
+        const char* padX;
+        bool lost;
+    } cases[] = {{"0", false}, {"0.011811024", true}};  // whole first: the mark stays for the session
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.padX);
+        pxtest::TempFolder job("odb-losses");
+        const auto write = [&](const std::string& rel, const std::string& text) {
+            const std::filesystem::path p = std::filesystem::path(job.Path()) / rel;
+            std::filesystem::create_directories(p.parent_path());
+            std::ofstream(p, std::ios::binary) << text;
+        };
+        const auto layer = [](int row, const char* name, const char* type) {
+            return "LAYER {\nROW=" + std::to_string(row) + "\nCONTEXT=BOARD\nTYPE=" + type + "\nNAME=" + name +
+                "\nPOLARITY=POSITIVE\n}\n";
+        };
+        write("matrix/matrix",
+              "STEP {\nCOL=1\nNAME=pcb\n}\n" + layer(1, "comp_+_top", "COMPONENT") + layer(2, "top", "SIGNAL") +
+                  layer(3, "drill", "DRILL") + layer(4, "rout", "ROUT"));
+        write("steps/pcb/layers/top/features", std::string("$0 r20\nP ") + c.padX + " 0 0 P 0 0\n");
+        const char* tools = "UNITS=INCH\nTOOLS {\nNUM=1\nTYPE=PLATED\nDRILL_SIZE=10\n}\n";
+        const char* cuts = "$0 r10\nP 1 1 0 P 1 0\nL 2 1 2 1.1 0 P 1\n";
+        for (const char* nc : {"drill", "rout"}) {
+            write(std::string("steps/pcb/layers/") + nc + "/tools", tools);
+            write(std::string("steps/pcb/layers/") + nc + "/features", cuts);
+        }
+        write("steps/pcb/layers/comp_+_top/components", "CMP 0 0 0 0 N U1 PN\nTOP 0 0 0 0 N 0 0 1\n");
+        write("steps/pcb/eda/data",
+              "HDR\nLYR top\nNET A\nSNT TOP T 0 0\nFID C 0 0\nPKG P 0.1 -1 -1 1 1\nPIN 1 S 0 0\n");
+        CImportODB importer(job.Path(), std::string("pcb"), false, false);
+        ASSERT_TRUE(importer.Import());
+        EXPECT_EQ(AnyFileReadWithLosses(), c.lost);
+        std::ifstream in(importer.TempPath(), std::ios::binary);
+        const std::string design((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        // The design opens with the drill layer's hit and slot.
+        CLayerTable& table = NewTable();
+        CDesignFileContext& ctx = NewContext(table);
+        ctx.odbImport = true;
+        ASSERT_EQ(ReadDesignFile(ctx, importer.TempPath()), 1);
+        ctx.ReleaseLock(false);
+        std::remove(importer.TempPath().c_str());
+        const CLayer* drill = nullptr;
+        for (int n = 0; n < table.GetCount(); ++n)
+            if (std::string(table.GetLayer(n)->GetName()) == "drill")
+                drill = table.GetLayer(n);
+        ASSERT_NE(drill, nullptr);
+        EXPECT_EQ(drill->CountItems(true, ITEM_LIST_END), 2);
+        EXPECT_EQ(design.find("Read with losses: 1 item of the job left out or moved") != std::string::npos, c.lost);
+        EXPECT_EQ(LayerTypeIn(design, "drill"), "Drill");
+        EXPECT_EQ(LayerTypeIn(design, "rout"), "Mill");
+    }
+}
+
+}  // namespace

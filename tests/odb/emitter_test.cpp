@@ -1,6 +1,8 @@
 // The domain builder: layers, drill tools, drill layer sets, the shared contexts and the
 // orphan features of a job read without EDA data.
 #include <set>
+#include <string>
+#include <vector>
 
 #include "OdbTestSupport.h"
 
@@ -150,6 +152,47 @@ TEST_F(EmitterTest, OrphansOfALayer)
     EXPECT_EQ(text->GetTextWidth(), 254000);
     EXPECT_EQ(text->GetTextHeight(), 508000);
     EXPECT_EQ(text->GetLineWidth(), 15240);
+}
+
+// A layer keeps what the matrix calls it: a rout layer stays a rout layer, and a straight line of a
+// drill layer is a slot drilled with its tool, where a rout layer's line stays a path.
+TEST_F(EmitterTest, DrillAndRoutLayersKeepTheirMatrixTypes)
+{
+    job.Write("matrix/matrix",
+              "STEP {\nCOL=1\nNAME=pcb\n}\n" + MatrixLayer(1, "top", "SIGNAL") + MatrixLayer(2, "drill", "DRILL") +
+                  MatrixLayer(3, "rout", "ROUT"));
+    const char* tools = "UNITS=INCH\nTOOLS {\nNUM=1\nTYPE=PLATED\nDRILL_SIZE=10\n}\n";
+    const char* cuts = "$0 r10\nP 0 0 0 P 1 0\nL 1 1 1 1.1 0 P 1\n";
+    for (const char* layer : {"drill", "rout"}) {
+        job.Write(std::string("steps/pcb/layers/") + layer + "/tools", tools);
+        job.Write(std::string("steps/pcb/layers/") + layer + "/features", cuts);
+    }
+    job.Write("steps/pcb/layers/top/features", "$0 r20\nP 0 0 0 P 0 0\n");
+    Domains d;
+    ASSERT_TRUE(Parse(d)) << ::testing::PrintToString(shown);
+    pxdb::CPcbDomain* dom = d.At(0);
+    ASSERT_NE(dom, nullptr);
+    const struct {
+        int layer;
+        int use;
+        bool slot;
+    } cases[] = {{2, pxdb::LU_DRILL, true}, {3, pxdb::LU_ROUT, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.layer);
+        EXPECT_EQ(Num(dom->GetLayer(c.layer), 106), c.use);
+        auto* orphans =
+            Named<pxdb::CShape>(dom, pxdb::DBC_SHAPE, ("Layer_" + std::to_string(c.layer) + "_Orphans").c_str());
+        ASSERT_NE(orphans, nullptr);
+        std::vector<pxdb::CDbObj*> kids;
+        for (auto it = orphans->GetFirstChild(); it; ++it)
+            kids.push_back(*it);
+        ASSERT_EQ(kids.size(), 2u);
+        ASSERT_EQ(kids[1]->GetClass(), pxdb::DBC_POLYGON);
+        auto* line = static_cast<pxdb::CPolygon*>(kids[1]);
+        const std::string tool = UserField(line, "^DRILLTOOL");
+        EXPECT_NE(tool, "-");
+        EXPECT_EQ(UserField(line, "^SLOT"), c.slot ? tool : std::string("-"));
+    }
 }
 
 TEST_F(EmitterTest, EveryStepGetsItsOwnContexts)

@@ -1,6 +1,7 @@
 // Padstacks from the pads of pins and vias, multi-pad customs, and the vias split off pins
 // whose pads do not line up.
 #include "OdbTestSupport.h"
+#include "pxdb/Nets.h"
 
 using namespace odbtest;
 
@@ -166,6 +167,47 @@ TEST_F(PadstacksTest, SeveralPadsOnALayerMakeAMultiPadCustom)
     ++it;
     ++it;
     EXPECT_STREQ(StringPtr((*it)->GetName()), "MultiPadLine_0");
+}
+
+// A via whose references name a slot of the drill layer (as a hole or as laminate, before or between
+// its pads) stands on its pads with both of them, not at the origin; the slot stays a slot of the
+// drill layer, in the via's net.
+TEST_F(PadstacksTest, AViaNamingASlotStandsOnItsPads)
+{
+    const char* pads = "$0 r20\nP 0.5 0.3 0 P 0 0\n";
+    const char* slot = "$0 r10\nL 0.5 0.25 0.5 0.35 0 P 1\n";
+    for (const char* eda :
+         {"NET A\nSNT VIA\nFID H 2 0\nFID C 0 0\nFID C 1 0\n", "NET A\nSNT VIA\nFID L 2 0\nFID C 0 0\nFID C 1 0\n",
+          "NET A\nSNT VIA\nFID C 0 0\nFID H 2 0\nFID C 1 0\n"}) {
+        SCOPED_TRACE(eda);
+        ResetSession();
+        Write(pads, pads, slot, eda, nullptr);
+        Domains d;
+        pxdb::CPcbDomain* dom = Parse(d);
+        ASSERT_NE(dom, nullptr);
+        auto* net = Named<pxdb::CNet>(dom, pxdb::DBC_NET, "A");
+        ASSERT_NE(net, nullptr);
+        std::vector<pxdb::CNetPad*> vias;
+        for (auto it = net->GetFirstNetPad(); it; ++it)
+            vias.push_back(*it);
+        ASSERT_EQ(vias.size(), 1u);
+        EXPECT_EQ(vias[0]->GetUsage(), pxdb::CNetPad::NPU_VIA);
+        EXPECT_EQ(vias[0]->GetLoc().GetOrigin(), TPt<int>(1270000, 762000));
+        auto* ps = const_cast<pxdb::CPadStack*>(vias[0]->GetPadStack());
+        ASSERT_NE(ps, nullptr);
+        const auto onLayers = Pads(ps);
+        ASSERT_EQ(onLayers.size(), 2u);
+        EXPECT_EQ(onLayers[0]->GetLayer(), 2);
+        EXPECT_EQ(onLayers[1]->GetLayer(), 3);
+        auto* drill = Named<pxdb::CShape>(dom, pxdb::DBC_SHAPE, "Layer_4_Orphans");
+        ASSERT_NE(drill, nullptr);
+        ASSERT_EQ(drill->GetChildList().GetCount(), 1);
+        auto* cut = dynamic_cast<pxdb::CPolygon*>(*drill->GetFirstChild());
+        ASSERT_NE(cut, nullptr);
+        EXPECT_EQ(UserField(cut, "^NET"), "A");
+        EXPECT_EQ(UserField(cut, "^SLOT"), "1");
+        EXPECT_EQ(cut->GetCrn(0)->GetLoc(), TPt<int>(1270000, 635000));
+    }
 }
 
 TEST_F(PadstacksTest, ARunOfLinesOnlyGivesPlaceholders)

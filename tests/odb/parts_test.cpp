@@ -1,4 +1,6 @@
 // Components with their footprints and pins, and the nets with their pads and copper.
+#include <set>
+
 #include "OdbTestSupport.h"
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
@@ -194,6 +196,113 @@ TEST_F(PartsTest, WithoutComponentsNetsStayEmpty)
     for (auto it = orphans->GetFirstChild(); it; ++it)
         nets.push_back(UserField(static_cast<pxdb::CNamedEntity*>(*it), "^NET"));
     EXPECT_EQ(nets, (std::vector<std::string>{"A", "-", "A", "-"}));
+}
+
+// A designator stands on its part: on the outline's box, on its circles when it has only those (a
+// mounting hole), on its place when the package draws nothing (a fiducial); never at the origin.
+TEST_F(PartsTest, DesignatorsStandOnTheirPartsWhateverTheirOutlines)
+{
+    // MH1 at (50, 20) mm; its text starts half its three characters left of the middle.
+    const int x = 5000000, y = 2000000, half = 3 * 44450;
+    struct Case {
+        const char* outlines;
+        TPt<int> text;
+    } cases[] = {
+        {"RC 0 0 0.0787401575 0.03937007874\n", {x + 100000 - half, y + 50000 - 44450}},  // a 2 x 1 mm box
+        {"CR 0.03937007874 0 0.03937007874\n", {x + 100000 - half, y - 44450}},  // a circle about (1, 0) mm
+        {"", {x - half, y - 44450}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.outlines);
+        ResetSession();
+        job.Write("matrix/matrix",
+                  "STEP {\nCOL=1\nNAME=pcb\n}\n" + MatrixLayer(1, "comp_+_top", "COMPONENT") +
+                      MatrixLayer(2, "top", "SIGNAL"));
+        job.Write("steps/pcb/layers/top/features", "$0 r20\nP 1.968503937 0.787401575 0 P 0 0\n");
+        job.Write("steps/pcb/layers/comp_+_top/components",
+                  "CMP 0 1.968503937 0.787401575 0 N MH1 PN\nTOP 0 1.968503937 0.787401575 0 N 0 0 1\n");
+        job.Write("steps/pcb/eda/data",
+                  std::string("HDR\nLYR top\nNET A\nSNT TOP T 0 0\nFID C 0 0\nPKG MH 0.1 0 0 1 1\n") + c.outlines +
+                      "PIN 1 T 0 0\n");
+        Domains d;
+        pxdb::CPcbDomain* dom = Parse(d);
+        ASSERT_NE(dom, nullptr);
+        auto* orphans = Named<pxdb::CShape>(dom, pxdb::DBC_SHAPE, "Layer_1_Orphans");
+        ASSERT_NE(orphans, nullptr);
+        pxdb::CText* text = nullptr;
+        for (auto it = orphans->GetFirstChild(); it; ++it)
+            if ((*it)->GetClass() == pxdb::DBC_TEXT)
+                text = static_cast<pxdb::CText*>(*it);
+        ASSERT_NE(text, nullptr);
+        EXPECT_STREQ(StringPtr(text->GetName()), "MH1");
+        EXPECT_EQ(text->GetLoc().GetOrigin(), c.text);
+    }
+}
+
+// A toeprint subnet that names no pad of its own (only laminate references) has no place: the pin
+// stays at its toeprint, not moved to the origin.
+TEST_F(PartsTest, ASubnetWithoutPadsLeavesThePinAtItsToeprint)
+{
+    Write(kPartPads, kPartPads, "NET A\nSNT TOP T 0 0\nFID L 0 0\n", "CMP 0 1 1 0 N U1 PN\nTOP 0 1 1 0 N 0 0 1\n", "");
+    Domains d;
+    pxdb::CPcbDomain* dom = Parse(d);
+    ASSERT_NE(dom, nullptr);
+    EXPECT_FALSE(Contains(LogOf(dom), "Pad feature at")) << ::testing::PrintToString(LogOf(dom));
+    auto* u1 = Named<pxdb::CComp>(dom, pxdb::DBC_COMP, "U1");
+    ASSERT_NE(u1, nullptr);
+    auto pin = u1->GetFootprint()->GetFirstFootprintPin();
+    ASSERT_TRUE(pin);
+    EXPECT_EQ((*pin)->GetLoc().GetOrigin(), TPt<int>(0, 0));
+}
+
+// Parts of one designator whose subnets the EDA data gives all to the first of them (as writers
+// that find parts by designator do) keep their own pads and nets; the designator is logged once.
+TEST_F(PartsTest, PartsOfOneDesignatorKeepTheirOwnPads)
+{
+    for (const int parts : {2, 3}) {
+        SCOPED_TRACE(parts);
+        ResetSession();
+        // Part k at (0, 2k) inch, pin 1 in net A and pin 2 in net B: subnet k of each net.
+        std::string pads = "$0 r20\n", a = "NET A\n", b = "NET B\n", placed;
+        for (int k = 0; k < parts; ++k) {
+            const std::string y = std::to_string(2 * k), n = std::to_string(k);
+            pads += "P 0 " + y + " 0 P 0 0\nP 1 " + y + " 0 P 0 0\n";
+            a += "SNT TOP T 0 0\nFID C 0 " + std::to_string(2 * k) + "\n";
+            b += "SNT TOP T 0 1\nFID C 0 " + std::to_string(2 * k + 1) + "\n";
+            placed += "CMP 0 0 " + y + " 0 N C12 PN\nTOP 0 0 " + y + " 0 N 0 " + n + " 1\nTOP 1 1 " + y + " 0 N 1 " +
+                n + " 2\n";
+        }
+        Write(pads, kPartPads, a + b, placed, "");
+        Domains d;
+        pxdb::CPcbDomain* dom = Parse(d);
+        ASSERT_NE(dom, nullptr);
+        const std::vector<std::string> log = LogOf(dom);
+        EXPECT_EQ(CountOf(log, "Designator C12 is given to " + std::to_string(parts) + " components"), 1)
+            << ::testing::PrintToString(log);
+        EXPECT_FALSE(Contains(log, "Pad feature at")) << ::testing::PrintToString(log);
+        const std::vector<pxdb::CDbBase*> comps = ObjectsOf(dom, pxdb::DBC_COMP);
+        ASSERT_EQ(comps.size(), (std::size_t)parts);
+        for (const char* name : {"A", "B"}) {
+            auto* net = Named<pxdb::CNet>(dom, pxdb::DBC_NET, name);
+            ASSERT_NE(net, nullptr);
+            std::set<const pxdb::CComp*> of;
+            std::set<const pxdb::CFootprintPin*> pins;
+            for (auto it = net->GetFirstNetPad(); it; ++it) {
+                of.insert((*it)->GetComp());
+                pins.insert((*it)->GetPin());
+            }
+            EXPECT_EQ(of.size(), (std::size_t)parts) << name;
+            EXPECT_EQ(pins.size(), (std::size_t)parts) << name;
+        }
+        // Each part's pins stand where its toeprints are: no pin moved onto another part's pads.
+        for (pxdb::CDbBase* each : comps) {
+            auto* comp = static_cast<pxdb::CComp*>(each);
+            std::vector<TPt<int>> at;
+            for (auto it = comp->GetFootprint()->GetFirstFootprintPin(); it; ++it)
+                at.push_back((*it)->GetLoc().GetOrigin());
+            EXPECT_EQ(at, (std::vector<TPt<int>>{{0, 0}, {2540000, 0}})) << StringPtr(comp->GetName());
+        }
+    }
 }
 
 }  // namespace

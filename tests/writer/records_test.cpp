@@ -419,3 +419,39 @@ TEST_F(WriterTest, ACounterClockwiseArcCornerKeepsItsArcMark)
     ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
     EXPECT_NE(DesignFileText(ctx).find("0 0  Y N\n"), std::string::npos) << DesignFileText(ctx);
 }
+
+// Files that say whether a layer is drilled or routed keep it: a drill layer whose slots are paths
+// cut with its drill tools (the tool of a path's width when the path names none) stays a drill
+// layer and a rout layer is a mill layer; for other formats a layer with a path is a mill layer.
+TEST_F(WriterTest, ADrillLayerWithSlotsStaysADrillLayer)
+{
+    const struct {
+        int format;
+        int use;
+        int width;  // of the slot's line; the domain's one drill tool is 80,000 across
+        const char* type;
+    } cases[] = {
+        {SF_IPC2581, pxdb::LU_DRILL, 80000, "Drill"}, {SF_ODB, pxdb::LU_DRILL, 80000, "Drill"},
+        {SF_IPC2581, pxdb::LU_DRILL, 50000, "Mill"},  // no drill tool cuts it
+        {SF_ODB, pxdb::LU_ROUT, 80000, "Mill"},       {SF_GENCAD, pxdb::LU_DRILL, 80000, "Mill"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.format) + " " + std::to_string(c.use) + " " + std::to_string(c.width));
+        pxdb::CPcbDomain d;
+        AddLayer(d, "Holes", c.use, pxdb::SURF_TOP);
+        AddTool(d, 1, false, 80000);
+        CEmitState st;
+        st.domain = &d;
+        st.format = c.format;
+        st.layers.resize(2);
+        st.currentLayer = 1;
+        std::unique_ptr<pxdb::CPolygon> slot(Polygon({{0, 0}, {0, 100000}}, 1, false));
+        SetContext(*slot, LineContext(d, c.width));
+        AddObject(st, st.layers[1], *slot, -1, true, false);
+        ASSERT_EQ(st.millGroups.size(), 1u);
+        WriteHeader(st);
+        const pxdb::CUserProp* type = FindUserProp(d.GetLayer(1), "LAYER_TYPE");
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(Str(type->GetValue()), c.type);
+    }
+}

@@ -10,6 +10,7 @@
 #include "appsvc/StatusServices.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
+#include "io/ReadLosses.h"
 #include "io/import/eda/ApertureCallbacks.h"
 #include "io/import/eda/CadnetNetlist.h"
 #include "io/import/eda/EdaImport.h"
@@ -68,8 +69,10 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
     // Surfaces with several islands get each island's own holes behind it.
     SetPolyOrderCallback(OrderSurfacePolygons);
     bool noNetlist = false;
+    int losses = 0;
     const bool ok = RunImportGuarded("ODB++ import", [&] {
-        if (!ParseODBFile(domains, job.c_str(), step.empty() ? nullptr : step.c_str(), graphicsOnly, true, true))
+        if (!ParseODBFile(domains, job.c_str(), step.empty() ? nullptr : step.c_str(), graphicsOnly, true, true,
+                          &losses))
             return false;
         pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
         if (!domain)
@@ -88,6 +91,9 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
         return EmitBXD(domain, temp.c_str(), nullptr) && AppendLogData(temp, domain);
     });
     SetOdbStepChooser(nullptr);
+    // What the reading left out or moved is in the design's log; a batch run ends saying so.
+    if (ok && losses > 0)
+        NoteFileReadWithLosses();
     if (!ok && !domains.IsEmpty())
         LogAllDomains(domains);
     DeleteDomains(domains);
