@@ -1,10 +1,13 @@
 #include "shell/IdfImportCommands.h"
 
+#include <cstddef>
 #include <filesystem>
+#include <string>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
@@ -36,13 +39,13 @@ constexpr int kCmdImportIdf = 1851;
 constexpr std::uint32_t kIdfViaFlag = 0x80000000u;
 constexpr std::size_t kIdfLayerNameMax = 260;
 
-// An NC layer for holes: the target when it is one, an unused target made one, else the first
-// unused layer of the table; null when there is none.
-CLayer* IdfDrillLayer(CLayerTable& design, CLayer& target)
+// An NC layer for holes: the target when it is one, an unused target made one, else (and
+// without a target) the first unused layer of the table; null when there is none.
+CLayer* IdfDrillLayer(CLayerTable& design, CLayer* target)
 {
-    CLayer* layer = &target;
-    if (!layer->IsNCLayer()) {
-        if (!layer->IsUnused())
+    CLayer* layer = target;
+    if (!layer || !layer->IsNCLayer()) {
+        if (!layer || !layer->IsUnused())
             layer = design.GetFreeLayer(true);
         if (!layer)
             return nullptr;
@@ -54,6 +57,22 @@ CLayer* IdfDrillLayer(CLayerTable& design, CLayer& target)
             layer->SetNCToolTable(table);
     }
     return layer;
+}
+
+std::size_t IdfItemCount(const CImportIDF::tagIDFRecord& r)
+{
+    return r.hasHoles ? r.holes.size() : !r.polygons.empty() ? r.polygons.size() : r.placements.size();
+}
+
+// A record sent to no layer leaves its items out: the log says which and how many.
+void LogIdfRecordLeftOut(const CImportIDF::tagIDFRecord& r)
+{
+    const std::size_t n = IdfItemCount(r);
+    if (n == 0)
+        return;
+    const char* what = r.hasHoles ? "hole(s)" : !r.polygons.empty() ? "polygon(s)" : "placement(s)";
+    AddLogLine("IDF: '" + r.name + "' has no layer: " + std::to_string(n) + " " + what + " not imported",
+               LOG_WARNING);
 }
 
 }  // namespace
@@ -114,36 +133,21 @@ void ImportIdfRecords(CImportIDF& reader, CLayerTable& design)
         ~FrameEnd() { UndoRecorder().EndUndoFrame("Import IDF"); }
     } frameEnd;
     const int zero = list->FindOrAddRound(0, true);
+    const auto nameLayer = [](CLayer& layer, const CImportIDF::tagIDFRecord& r) {
+        if (layer.LyrName.empty() || layer.LyrName == "<empty>")
+            layer.LyrName = r.name.substr(0, kIdfLayerNameMax);
+    };
+    // V-score lines and holes come last: the layer they take when they have none of their own
+    // must be one that no other record fills.
     for (const auto& r : reader.Records()) {
-        if (r->vscore) {
-            for (const auto& p : r->polygons)
-                AddVScoreFromRegion(design, *p);
+        if (r->vscore || r->hasHoles)
+            continue;
+        CLayer* layer = design.IsValidLayer(r->targetLayer, false) ? design.GetLayer(r->targetLayer) : nullptr;
+        if (!layer) {
+            LogIdfRecordLeftOut(*r);
             continue;
         }
-        if (!design.IsValidLayer(r->targetLayer, false))
-            continue;
-        CLayer* layer = design.GetLayer(r->targetLayer);
-        if (!layer)
-            continue;
-        if (r->hasHoles) {
-            layer = IdfDrillLayer(design, *layer);
-            if (!layer)
-                throw CIdfError("Can't allocate a drill layer.");
-            r->targetLayer = layer->GetNumber();
-            CNCToolTable* tools = layer->GetNCToolTable();
-            for (const CImportIDF::tagIDFHole& h : r->holes) {
-                CNCTool* tool = tools ? tools->GetToolForSize(h.diameter, NC_TOOL_DRILL,
-                                                              h.plated ? NC_USAGE_PLATED : NC_USAGE_NONPLATED)
-                                      : nullptr;
-                CDbDrill drill(TPt<int>(h.x, h.y), tool ? tool->number : 0, 999);
-                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_hole_type"), h.type.c_str()));
-                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_associated_part"), h.part.c_str()));
-                drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_owner"), h.owner.c_str()));
-                if (h.type == "VIA")
-                    drill.SetFlag(kIdfViaFlag, true);
-                layer->AddItem(&drill, SLOT_INDEXED, true, false);
-            }
-        } else if (!r->polygons.empty()) {
+        if (!r->polygons.empty()) {
             for (const auto& p : r->polygons) {
                 p->SetDCode(zero);
                 p->SetRaster(r->fill);
@@ -157,8 +161,43 @@ void ImportIdfRecords(CImportIDF& reader, CLayerTable& design)
                 layer->AddFlash(TPt<int>(pl.x, pl.y), d, 0, 0, 0, true);
             }
         }
-        if (layer->LyrName.empty() || layer->LyrName == "<empty>")
-            layer->LyrName = r->name.substr(0, kIdfLayerNameMax);
+        nameLayer(*layer, *r);
+    }
+    for (const auto& r : reader.Records()) {
+        if (r->vscore) {
+            for (const auto& p : r->polygons)
+                AddVScoreFromRegion(design, *p);
+            continue;
+        }
+        if (!r->hasHoles)
+            continue;
+        const bool valid = design.IsValidLayer(r->targetLayer, false);
+        if (!valid && r->targetLayer != CImportIDF::kNewNcLayer) {
+            LogIdfRecordLeftOut(*r);
+            continue;
+        }
+        if (r->holes.empty())
+            continue;
+        CLayer* layer = IdfDrillLayer(design, valid ? design.GetLayer(r->targetLayer) : nullptr);
+        if (!layer)
+            throw CIdfError("Can't allocate a drill layer.");
+        r->targetLayer = layer->GetNumber();
+        CNCToolTable* tools = layer->GetNCToolTable();
+        for (const CImportIDF::tagIDFHole& h : r->holes) {
+            // A tool of the hole's size and plating: plated and unplated holes of one size do not
+            // share a tool, or the unplated ones would be drilled as plated.
+            CNCTool* tool = tools ? tools->FindDrillToolOfSize(h.diameter,
+                                                               h.plated ? NC_USAGE_PLATED : NC_USAGE_NONPLATED, true)
+                                  : nullptr;
+            CDbDrill drill(TPt<int>(h.x, h.y), tool ? tool->number : 0, 999);
+            drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_hole_type"), h.type.c_str()));
+            drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_associated_part"), h.part.c_str()));
+            drill.AddProp(std::make_unique<CUserProp>(StringId(".idf_owner"), h.owner.c_str()));
+            if (h.type == "VIA")
+                drill.SetFlag(kIdfViaFlag, true);
+            layer->AddItem(&drill, SLOT_INDEXED, true, false);
+        }
+        nameLayer(*layer, *r);
     }
 }
 
@@ -193,16 +232,8 @@ void ImportIdf(CLayerTable& design, const std::string* path)
                 vscore = i;
         }
         reader.Read(border, vscore);
-        CImportIDFDialog dialog(
-            reader, fs::path(file).filename().string(),
-            [&design](int n) { return design.IsValidLayer(n, false); },
-            [&design]() {
-                CLayer* l = design.GetFreeLayer(true);
-                if (!l)
-                    return -1;
-                l->SetType(LT_NC, true);
-                return l->GetNumber();
-            });
+        CImportIDFDialog dialog(reader, fs::path(file).filename().string(),
+                                [&design](int n) { return design.IsValidLayer(n, false); });
         dialog.OnInitDialog();
         dialog.layerCount = design.GetCount();
         IWindowDialogs* dialogs = WindowDialogs();

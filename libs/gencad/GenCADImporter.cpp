@@ -1,7 +1,9 @@
 #include "libs/gencad/GenCADImporter.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <new>
+#include <string>
 
 #include "libs/gencad/GenCADImportSupport.h"
 #include "libs/gencad/GenCADReader.h"
@@ -85,6 +87,7 @@ bool CGenCADImporter::Import(CGenCADReader& reader, pxdb::CPcbDomain* domain)
         CreateNetPads();
         CreateDrillLayers();
         CreateMechanicalItems();
+        ReportUndrawnTexts();
     } catch (const CParserException& e) {
         domain->AddLogEntry(StringId(e.GetText()));
         return false;
@@ -93,6 +96,38 @@ bool CGenCADImporter::Import(CGenCADReader& reader, pxdb::CPcbDomain* domain)
         return false;
     }
     return true;
+}
+
+void CGenCADImporter::ReportUndrawnTexts()
+{
+    const CGenCADModel& m = Model();
+    std::size_t parts = 0, artworks = 0, routes = 0, pins = 0;
+    for (const auto& item : m.m_components.Items())
+        parts += item.second->m_texts.size();
+    for (const CGenCADArtwork& a : m.m_artworks)
+        artworks += a.m_texts.size();
+    for (const CGenCADRoute& r : m.m_routes)
+        routes += r.m_texts.size();
+    for (const CGenCADFixturePin& p : m.m_testPins)
+        pins += p.m_texts.size();
+    for (const CGenCADFixturePin& p : m.m_powerPins)
+        pins += p.m_texts.size();
+    const std::size_t total = parts + artworks + routes + pins;
+    if (total == 0)
+        return;
+    std::string detail;
+    const auto add = [&detail](std::size_t n, const char* what) {
+        if (n == 0)
+            return;
+        if (!detail.empty())
+            detail += ", ";
+        detail += Format("%zu of %s", n, what);
+    };
+    add(parts, "components (designators and values)");
+    add(artworks, "artworks");
+    add(routes, "routes");
+    add(pins, "test and power pins");
+    Log(Format("%zu TEXT line(s) not drawn, the import places no texts: %s", total, detail.c_str()));
 }
 
 // ---- contexts --------------------------------------------------------------------------------

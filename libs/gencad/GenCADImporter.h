@@ -116,6 +116,8 @@ public:
     void CreateNetPads();
     void CreateDrillLayers();
     void CreateMechanicalItems();
+    // Texts are read but not drawn: one log line says how many, so that none goes without a word.
+    void ReportUndrawnTexts();
 
     pxdb::CPadStack* BuildPadStack(CGenCADPadstack& record, const std::string& layer);
     pxdb::CFootprint* CreateFootprint(const std::string& shape, bool bottom);

@@ -37,7 +37,7 @@ TEST_F(ImportIdfWindowTest, ShowsAndStoresThroughTheModel)
 {
     CImportIDF reader(std::string(kIdfWindowBoard), true);
     ASSERT_TRUE(reader.Read());
-    CImportIDFDialog model(reader, "board.emn", [](int n) { return n >= 0 && n < 8; }, [] { return 7; });
+    CImportIDFDialog model(reader, "board.emn", [](int n) { return n >= 0 && n < 8; });
     model.OnInitDialog();
     model.layerCount = 8;
     CImportIdfWindow window(model, nullptr);
@@ -55,14 +55,17 @@ TEST_F(ImportIdfWindowTest, ShowsAndStoresThroughTheModel)
     window.FillAll(false);
     EXPECT_EQ(t.item(0, 2)->text().toStdString(), "No");
     EXPECT_EQ(t.item(1, 2)->text().toStdString(), "n/a");
-    // "None" for the holes takes a new NC layer.
+    // The holes start on a new NC layer of their own, and "None" for them picks that again.
+    EXPECT_EQ(qobject_cast<QComboBox*>(t.cellWidget(1, 1))->currentText().toStdString(), "New NC layer");
+    window.PickLayer(1, 2);
+    EXPECT_EQ(qobject_cast<QComboBox*>(t.cellWidget(1, 1))->currentText().toStdString(), "2");
     window.PickLayer(1, 0);
-    EXPECT_EQ(qobject_cast<QComboBox*>(t.cellWidget(1, 1))->currentText().toStdString(), "8");
+    EXPECT_EQ(qobject_cast<QComboBox*>(t.cellWidget(1, 1))->currentText().toStdString(), "New NC layer");
     window.Accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(reader.FindRecord("BOARD_OUTLINE - MCAD")->targetLayer, 2);
     EXPECT_FALSE(reader.FindRecord("BOARD_OUTLINE - MCAD")->fill);
-    EXPECT_EQ(reader.FindRecord("DRILLED_HOLES - ECAD")->targetLayer, 7);
+    EXPECT_EQ(reader.FindRecord("DRILLED_HOLES - ECAD")->targetLayer, CImportIDF::kNewNcLayer);
 
     window.MapAllSequential(4);
     EXPECT_EQ(qobject_cast<QComboBox*>(t.cellWidget(1, 1))->currentText().toStdString(), "6");

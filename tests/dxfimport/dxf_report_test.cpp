@@ -6,6 +6,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "io/import/dxf/ImportDxf.h"
 #include "layers/LayerFixture.h"
@@ -77,6 +78,31 @@ TEST_F(DxfReportTest, ALineDrawingReportsItsLinesAndNothingElse)
         << r;
     // Viewed after "View Import DXF Report?".
     EXPECT_EQ(m_viewed, m_settings.ReportFile);
+}
+
+// pcb-rnd gives its tracks their width in the lineweight (hundredths of a millimetre), which the
+// import does not read: the report and the log count the lines that had one above 0.
+TEST_F(DxfReportTest, LinesWithALineweightAreCounted)
+{
+    std::string entities;
+    for (const char* weight : {"0", "1", "35", "-1", ""}) {
+        entities += "0\nLINE\n8\nA\n10\n0\n20\n0\n11\n1\n21\n0\n";
+        if (*weight)
+            entities += std::string("370\n") + weight + "\n";
+    }
+    std::ofstream(m_settings.FileName) << "0\nSECTION\n2\nENTITIES\n" + entities + "0\nENDSEC\n0\nEOF\n";
+    HeadlessUiPort().PushAnswer(IdNo);
+    CImportDXF run(*m_table);
+    run.Run(m_settings);
+    ASSERT_TRUE(run.Succeeded());
+    EXPECT_NE(Report().find("Entities:\n      Number of lines:  5\nLines with lineweight:  2\n" + kSeparator),
+              std::string::npos)
+        << Report();
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged = logged || e.text == "2 LINE(s) carry a lineweight (group 370), which the import does not read: "
+                                     "drawn with the line aperture.";
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(DxfReportTest, AFailedImportStillWritesItsTailAndOffersNothing)

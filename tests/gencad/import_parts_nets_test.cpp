@@ -166,6 +166,46 @@ TEST(GenCADImportComponents, ArtworkInstancesAndTheirLayers)
         (Names{"Reference to non-existent device ''", "Artwork reference 'A1' references non-existent track 'OTHER'"}));
 }
 
+// Texts are not drawn; the log says how many of each owner were left out, and nothing when there are none.
+TEST(GenCADImportComponents, TextsNotDrawnAreCounted)
+{
+    const std::string shape = "$DEVICES\nDEVICE D\n$ENDDEVICES\n$SHAPES\nSHAPE S\n$ENDSHAPES\n";
+    // As KiCad writes a designator and a value.
+    const std::string kicadTexts = "TEXT 0 0.046063 0.0393701 90 0 SILKSCREEN_TOP \"R12\" 0 0 0.0867079 0.0667913\n"
+                                   "TEXT 0 -0.046063 0.0393701 90 0 SILKSCREEN_TOP \"10k\" 0 0 0.0492126 0.0667913\n";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string line;  // empty: no line about texts
+    };
+    const Case cases[] = {
+        {"no texts", shape + "$COMPONENTS\nCOMPONENT R12\nDEVICE D\nLAYER TOP\nSHAPE S\n$ENDCOMPONENTS\n", ""},
+        {"designator and value of two parts, one of them left out",
+         shape + "$COMPONENTS\nCOMPONENT R12\nDEVICE D\nLAYER TOP\nSHAPE S\n" + kicadTexts +
+             "SHEET \"RefDes: R12, Value: 10k\"\nCOMPONENT R13\nDEVICE D\nLAYER TOP\nSHAPE NOSHAPE\n" + kicadTexts +
+             "$ENDCOMPONENTS\n",
+         "4 TEXT line(s) not drawn, the import places no texts: 4 of components (designators and values)"},
+        {"one of each owner",
+         shape + "$ARTWORKS\nARTWORK A\nLAYER TOP\nTEXT 0 0 1 0 0 TOP a\n$ENDARTWORKS\n"
+                 "$COMPONENTS\nCOMPONENT R12\nDEVICE D\nLAYER TOP\nSHAPE S\nTEXT 0 0 1 0 0 TOP c\n$ENDCOMPONENTS\n"
+                 "$ROUTES\nROUTE N\nLAYER TOP\nTEXT 0 0 1 0 0 TOP r\n$ENDROUTES\n"
+                 "$TESTPINS\nTESTPIN t1 1 2 a 5 6 b TOP\nTEXT 0 0 1 0 0 TOP t\n$ENDTESTPINS\n"
+                 "$POWERPINS\nPOWERPIN p1 1 2 a 5 6 b TOP\nTEXT 0 0 1 0 0 TOP p\n$ENDPOWERPINS\n",
+         "5 TEXT line(s) not drawn, the import places no texts: 1 of components (designators and values), "
+         "1 of artworks, 1 of routes, 2 of test and power pins"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Imported im(c.text);
+        ASSERT_TRUE(im.ok) << ::testing::PrintToString(im.log());
+        Names texts;
+        for (const std::string& line : im.log())
+            if (line.find("TEXT line") != std::string::npos)
+                texts.push_back(line);
+        EXPECT_EQ(texts, c.line.empty() ? Names{} : Names{c.line});
+    }
+}
+
 TEST(GenCADImportRoutes, TracksFlashesViasAndNetPads)
 {
     Imported im(kPads +

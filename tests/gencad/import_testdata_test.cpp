@@ -141,7 +141,9 @@ TEST(GenCADImportTestData, ThreeKiCadVersionsAgree)
         EXPECT_TRUE(s.ok);
         EXPECT_EQ(s.log,
                   (Names{"Reference to non-existent device 'DEV_C1'", "Reference to non-existent device 'DEV_C2'",
-                         "Reference to non-existent device 'DEV_P1'", "Reference to non-existent device 'DEV_R1'"}));
+                         "Reference to non-existent device 'DEV_P1'", "Reference to non-existent device 'DEV_R1'",
+                         "8 TEXT line(s) not drawn, the import places no texts: 8 of components (designators and "
+                         "values)"}));
         EXPECT_EQ(s.netPins.at("/Power/VCC"), (Names{"C1.1", "P1.2", "R1.1"}));
         EXPECT_EQ(s.netPins.at("GND"), (Names{"C1.2", "C2.2", "P1.1"}));
         EXPECT_EQ(s.netPins.at("Net-(C2-Pad1)"), (Names{"C2.1", "R1.2"}));

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <tuple>
 #include <string>
 #include <vector>
@@ -14,10 +15,12 @@
 #include "apertures/ApertureList.h"
 #include "io/gerber/GerberReader.h"
 #include "appsvc/LogList.h"
+#include "fab/LayerPolys.h"
 #include "io/import/BatchImport.h"
 #include "io/import/hpgl/HpglImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerFixture.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/ArcItem.h"
@@ -25,6 +28,8 @@
 #include "platform/UiPort.h"
 
 namespace {
+
+constexpr double kHpglTestPi = 3.14159265358979323846;
 
 class HpglImportTest : public LayerTest {
 protected:
@@ -174,6 +179,44 @@ TEST_F(HpglImportTest, PolygonModeAndFill)
     EXPECT_GE(Items().size(), 2u);
 }
 
+// KiCad plots a zone with holes as one outline that runs to each hole and back along a slit whose
+// two edges coincide: one filled polygon, its holes open and its slits closed, also when a slit
+// starts at the outline's first point (which the outline then passes again).
+TEST_F(HpglImportTest, SplitPolygonsFillAsOnePolygon)
+{
+    struct Case {
+        const char* what;
+        const char* moves;
+    };
+    const Case cases[] = {
+        {"level slit from the left edge",
+         "PU;PA 0,0;PD;PM 0;\nPA 1000,0;\nPA 1000,1000;\nPA 0,1000;\nPA 0,500;\nPA 400,500;\nPA 400,600;\n"
+         "PA 600,600;\nPA 600,400;\nPA 400,400;\nPA 400,500;\nPA 0,500;\nPA 0,0;\nPM 2; FP; EP;\n"},
+        {"slanted slit from a corner",
+         "PU;PA 0,0;PD;PM 0;\nPA 1000,0;\nPA 1000,1000;\nPA 600,600;\nPA 600,400;\nPA 400,400;\nPA 400,600;\n"
+         "PA 600,600;\nPA 1000,1000;\nPA 0,1000;\nPA 0,0;\nPM 2; FP; EP;\n"},
+        {"slit at the first point",
+         "PU;PA 0,500;PD;PM 0;\nPA 400,500;\nPA 400,600;\nPA 600,600;\nPA 600,400;\nPA 400,400;\nPA 400,500;\n"
+         "PA 0,500;\nPA 0,0;\nPA 1000,0;\nPA 1000,1000;\nPA 0,1000;\nPA 0,500;\nPM 2; FP; EP;\n"},
+    };
+    const double expected = (1000.0 * 1000.0 - 200.0 * 200.0) * 2500.0 * 2500.0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layer->Clear(false);
+        ASSERT_TRUE(Import(std::string("IN;SP1;") + c.moves));
+        std::vector<CDbItem*> filled;
+        for (CDbItem* item : Items())
+            if (auto* poly = dynamic_cast<CDbPoly*>(item); poly && poly->IsRaster())
+                filled.push_back(item);
+        ASSERT_EQ(filled.size(), 1u);
+        EXPECT_NEAR(dynamic_cast<CDbPoly*>(filled[0])->GetArea(), expected, expected * 1e-6);
+        // Flattened as every layer operation sees it: no sliver along the slit.
+        const std::unique_ptr<CZandroPolyList> flat = ItemListToPolyList(filled, false);
+        ASSERT_TRUE(flat);
+        EXPECT_NEAR(flat->Area(), expected, expected * 1e-4);
+    }
+}
+
 TEST_F(HpglImportTest, OnlyTheItemsOfThisImportMoveToTheOrigin)
 {
     m_layer->AddDraw(TPt<int>(-500, -500), TPt<int>(-100, -100), 10, 0, 0, 0, false);
@@ -210,9 +253,57 @@ TEST_F(HpglImportTest, CircleInPolygonModeKeepsItsCentre)
     ASSERT_TRUE(Import("IN;SP1;PU0,0;PA100,0;PM0;PA400,0;CI4;PM2;FP;"));
     const auto items = Items();
     ASSERT_EQ(items.size(), 1u);
-    ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
-    // Alone on the layer, the flash's extents start at the origin: its centre is its radius in.
+    auto* disc = dynamic_cast<CDbPoly*>(items[0]);
+    ASSERT_NE(disc, nullptr);
+    EXPECT_TRUE(disc->IsRaster());
+    // Alone on the layer, the disc's extents start at the origin: its centre is its radius in.
     EXPECT_EQ(items[0]->GetExtents().x1, 0);
+    EXPECT_NEAR(items[0]->GetExtents().x2, 20000, 2);
+}
+
+// What polygon mode fills: circles, arcs, rectangles and wedges inside it add to the polygon, as
+// KiCad plots every round pad (PM 0; CI r; PM 2; FP; EP;). One plotter unit is 2,500 units.
+TEST_F(HpglImportTest, PolygonModeFillsCirclesArcsRectanglesAndWedges)
+{
+    const double r100 = 250000.0;  // 100 plotter units
+    struct Case {
+        const char* what;
+        const char* text;
+        double filled;  // area of the filled polygons, in square units
+        int outlines;   // arcs and unfilled polygons beside them
+    };
+    const Case cases[] = {
+        {"KiCad round pad, filled and edged", "IN;SP1;PU;PA 4169,5899;PM 0; PA 4153,5899;CI 16;PM 2; FP; EP;",
+         kHpglTestPi * 40000.0 * 40000.0, 1},
+        {"circle", "IN;SP1;PU0,0;PM0;CI40;PM2;FP;", kHpglTestPi * 100000.0 * 100000.0, 0},
+        {"circle of radius 0 fills nothing", "IN;SP1;PU0,0;PM0;CI0;PM2;FP;", 0.0, 0},
+        {"arc about a centre and its chord", "IN;SP1;PU100,0;PM0;AA0,0,180;PA100,0;PM2;FP;",
+         kHpglTestPi * r100 * r100 / 2, 0},
+        {"relative arc, clockwise", "IN;SP1;PU100,0;PM0;AR-100,0,-180;PA100,0;PM2;FP;",
+         kHpglTestPi * r100 * r100 / 2, 0},
+        {"three-point arc", "IN;SP1;PU100,0;PM0;AT0,100,-100,0;PA100,0;PM2;FP;", kHpglTestPi * r100 * r100 / 2, 0},
+        {"filled rectangle", "IN;SP1;PU0,0;PM0;RA100,50;PM2;FP;", r100 * r100 / 2, 0},
+        {"edge rectangle, filled by FP", "IN;SP1;PU10,10;PM0;ER100,50;PM2;FP;", r100 * r100 / 2, 0},
+        {"rectangle edged by EP", "IN;SP1;PU0,0;PM0;RA100,50;PM2;EP;", 0.0, 1},
+        {"quarter wedge", "IN;SP1;PU0,0;PM0;WG100,0,90;PM2;FP;", kHpglTestPi * r100 * r100 / 4, 0},
+        {"wedge of a full turn", "IN;SP1;PU0,0;PM0;WG100,45,360;PM2;FP;", kHpglTestPi * r100 * r100, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layer->Clear(false);
+        ASSERT_TRUE(Import(c.text));
+        double filled = 0.0;
+        int outlines = 0;
+        for (CDbItem* item : Items()) {
+            auto* poly = dynamic_cast<CDbPoly*>(item);
+            if (poly && poly->IsRaster())
+                filled += poly->GetArea();
+            else if (item->GetType() == ITEM_ARC || poly)
+                ++outlines;
+        }
+        EXPECT_NEAR(filled, c.filled, c.filled * 1e-3 + 1.0);
+        EXPECT_EQ(outlines, c.outlines);
+    }
 }
 
 TEST_F(HpglImportTest, KicadPlotsImportWithoutErrorBox)

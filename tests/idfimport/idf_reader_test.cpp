@@ -128,6 +128,38 @@ TEST(IdfReader, HolesPlacementsKeepoutsAndVScore)
     EXPECT_EQ(vscore->targetLayer, 7);
 }
 
+// KiCad writes part names in double quotes: the names arrive without them, and a quoted name
+// with a blank is one field. Holes start on a new NC layer of their own.
+TEST(IdfReader, QuotedNamesLoseTheirQuotes)
+{
+    CImportIDF idf(std::string(kHead3) +
+                       ".DRILLED_HOLES\n30 100 200 PTH \"R1\" PIN ECAD\n30 100 300 NPTH \"J 2\" MTG ECAD\n"
+                       "40 1 1 PTH BOARD VIA\n.END_DRILLED_HOLES\n"
+                       ".PLACEMENT\n\"Resistor_SMD:R_0603\" \"10k 1%\" \"R1\"\n100 200 0 90 TOP PLACED\n.END_PLACEMENT\n",
+                   true);
+    ASSERT_TRUE(idf.Read());
+    const auto* holes = idf.FindRecord("DRILLED_HOLES");
+    ASSERT_TRUE(holes);
+    EXPECT_EQ(holes->targetLayer, CImportIDF::kNewNcLayer);
+    ASSERT_EQ(holes->holes.size(), 3u);
+    EXPECT_EQ(holes->holes[0].part, "R1");
+    EXPECT_EQ(holes->holes[0].type, "PIN");
+    EXPECT_EQ(holes->holes[0].y, 200 * 2540);
+    EXPECT_EQ(holes->holes[1].part, "J 2");
+    EXPECT_EQ(holes->holes[1].type, "MTG");
+    EXPECT_EQ(holes->holes[1].owner, "ECAD");
+    EXPECT_FALSE(holes->holes[1].plated);
+    EXPECT_EQ(holes->holes[2].part, "BOARD");
+    EXPECT_EQ(holes->holes[2].owner, "");
+    const auto* place = idf.FindRecord("PLACEMENT");
+    ASSERT_TRUE(place);
+    ASSERT_EQ(place->placements.size(), 1u);
+    EXPECT_EQ(place->placements[0].package, "Resistor_SMD:R_0603");
+    EXPECT_EQ(place->placements[0].partNumber, "10k 1%");
+    EXPECT_EQ(place->placements[0].refDes, "R1");
+    EXPECT_EQ(place->placements[0].rotation, 90000);
+}
+
 TEST(IdfReader, BadDataGivesItsMessage)
 {
     const struct {

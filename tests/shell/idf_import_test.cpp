@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "apertures/Aperture.h"
@@ -18,6 +20,8 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/UserProp.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/WindowDialogs.h"
 
@@ -104,9 +108,7 @@ TEST_F(IdfImportTest, TheRowsAndTheirChoices)
 {
     CImportIDF reader(std::string(kBoard), true);
     ASSERT_TRUE(reader.Read());
-    int made = 20;
-    CImportIDFDialog d(
-        reader, "board.emn", [](int n) { return n >= 0 && n < 30; }, [&made]() { return made++; });
+    CImportIDFDialog d(reader, "board.emn", [](int n) { return n >= 0 && n < 30; });
     d.OnInitDialog();
     EXPECT_EQ(d.Title(), "Import IDF (board.emn)");
     // The empty place outline has no row.
@@ -118,6 +120,7 @@ TEST_F(IdfImportTest, TheRowsAndTheirChoices)
     EXPECT_EQ(d.rows[static_cast<std::size_t>(holes)].count, 2);
     EXPECT_EQ(d.rows[static_cast<std::size_t>(RowOf(d, "ROUTE_KEEPOUT - ALL - ECAD"))].fill, "Yes");
     EXPECT_EQ(d.rows[static_cast<std::size_t>(RowOf(d, "BOARD_OUTLINE - MCAD"))].layer, "None");
+    EXPECT_EQ(d.rows[static_cast<std::size_t>(holes)].layer, CImportIDFDialog::kNewNcLayerText);
 
     d.MapAllSequential(4);
     for (std::size_t k = 0; k < d.rows.size(); ++k)
@@ -127,13 +130,14 @@ TEST_F(IdfImportTest, TheRowsAndTheirChoices)
     d.ToggleFill(RowOf(d, "BOARD_OUTLINE - MCAD"));
     d.ToggleFill(holes);
     EXPECT_EQ(d.rows[static_cast<std::size_t>(holes)].fill, "n/a");
-    // "None" for holes takes a new NC layer; for other rows it stays "None".
+    // "None" for holes takes a new NC layer (made by the import, not here); for other rows it stays
+    // "None".
     d.PickLayer(holes, -1);
-    EXPECT_EQ(d.rows[static_cast<std::size_t>(holes)].layer, "21");
+    EXPECT_EQ(d.rows[static_cast<std::size_t>(holes)].layer, CImportIDFDialog::kNewNcLayerText);
     d.PickLayer(RowOf(d, "PLACEMENT"), -1);
     EXPECT_EQ(d.rows[static_cast<std::size_t>(RowOf(d, "PLACEMENT"))].layer, "None");
     d.OnOK();
-    EXPECT_EQ(reader.FindRecord("DRILLED_HOLES - ECAD")->targetLayer, 20);
+    EXPECT_EQ(reader.FindRecord("DRILLED_HOLES - ECAD")->targetLayer, CImportIDF::kNewNcLayer);
     EXPECT_EQ(reader.FindRecord("PLACEMENT")->targetLayer, -1);
     EXPECT_TRUE(reader.FindRecord("BOARD_OUTLINE - MCAD")->fill);
     EXPECT_FALSE(reader.FindRecord("ROUTE_KEEPOUT - ALL - ECAD")->fill);
@@ -196,6 +200,44 @@ TEST_F(IdfImportTest, RecordsOntoTheirLayers)
 
     ASSERT_GT(GetUndoCount(), undo);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Import IDF");
+}
+
+// "None" picked for the holes while the layer the outline goes to is still empty: the holes take
+// an NC layer of their own once the outline is there, plated and unplated as the file says, and
+// every row left without a layer says in the log what it left out.
+TEST_F(IdfImportTest, HolesTakeAnNcLayerOfTheirOwn)
+{
+    dialogs.script = [](CImportIDFDialog& d) {
+        d.PickLayer(RowOf(d, "DRILLED_HOLES - ECAD"), -1);
+        d.PickLayer(RowOf(d, "BOARD_OUTLINE - MCAD"), 2);
+        d.OnOK();
+    };
+    ASSERT_TRUE(m_table->GetLayer(2)->IsUnused());
+    ImportIdf(*m_table, &m_path);
+    CLayer* outline = m_table->GetLayer(2);
+    EXPECT_EQ(outline->LyrName, "BOARD_OUTLINE - MCAD");
+    EXPECT_NE(outline->Type, LT_NC);
+    EXPECT_EQ(Items(*outline).size(), 1u);
+    CLayer* drills = Named("DRILLED_HOLES - ECAD");
+    ASSERT_TRUE(drills);
+    EXPECT_NE(drills, outline);
+    EXPECT_EQ(drills->Type, LT_NC);
+    const auto holes = Items(*drills);
+    ASSERT_EQ(holes.size(), 2u);
+    ASSERT_TRUE(drills->GetNCToolTable());
+    const CNCTool* plated = drills->GetNCToolTable()->FindTool(holes[0]->GetTool());
+    const CNCTool* unplated = drills->GetNCToolTable()->FindTool(holes[1]->GetTool());
+    ASSERT_TRUE(plated && unplated);
+    EXPECT_EQ(plated->usage, NC_USAGE_PLATED);
+    EXPECT_EQ(unplated->usage, NC_USAGE_NONPLATED);
+    EXPECT_EQ(plated->size, 30 * 2540);
+    std::vector<std::string> leftOut;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text.rfind("IDF: ", 0) == 0)
+            leftOut.push_back(e.text);
+    EXPECT_EQ(leftOut, (std::vector<std::string>{
+                           "IDF: 'ROUTE_KEEPOUT - ALL - ECAD' has no layer: 1 polygon(s) not imported",
+                           "IDF: 'PLACEMENT' has no layer: 1 placement(s) not imported"}));
 }
 
 TEST_F(IdfImportTest, CancelAndBadFilesChangeNothing)

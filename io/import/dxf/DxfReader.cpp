@@ -49,6 +49,7 @@ void CDXFReader::Clear()
     m_header.clear();
     m_lineTypes.clear();
     m_pushedBack = false;
+    m_weightedLines = 0;
 }
 
 long long CDXFReader::Offset() const
@@ -752,15 +753,27 @@ bool CDXFReader::ReadEntity(const std::string& name, CDXFBlock& c)
     }
     if (name == "LINE") {
         CDXFLine e;
+        bool weighted = false;
         if (!ReadCodes(r, e, [&](int code) {
                 if (int d = P(r, code, 10, e.m_start))
                     return d;
                 if (int d = P(r, code, 11, e.m_end))
                     return d;
+                if (code == 370) {
+                    // Hundredths of a millimetre; -1 to -3 (by layer, by block, default) are no
+                    // width of the line's own.
+                    int weight = 0;
+                    if (!r.GetInt(weight))
+                        return -1;
+                    weighted = weight > 0;
+                    return 1;
+                }
                 return Extrusion(r, code, e.m_extrusion);
             }))
             return false;
         Append(c, e);
+        if (weighted)
+            ++m_weightedLines;
         return true;
     }
     if (name == "LWPOLYLINE")

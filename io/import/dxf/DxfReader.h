@@ -71,6 +71,10 @@ public:
     // lines it read, and the section it ended in ("" between sections).
     bool EndedEarly() const { return m_inputEnded && !m_eofSeen; }
     int LinesRead() const { return m_lines; }
+    // LINE entities (of the drawing and its blocks, each once) whose lineweight (group 370) is
+    // above 0: a width the model has no place for, so the import draws them with its line
+    // aperture and says how many there were.
+    int LinesWithLineweight() const { return m_weightedLines; }
     const std::string& EndedInSection() const { return m_section; }
 
 private:
@@ -99,6 +103,7 @@ private:
     bool m_pushedBack = false;
     int m_progressUpdates = 0;
     int m_lines = 0;
+    int m_weightedLines = 0;
     bool m_inputEnded = false;
     bool m_eofSeen = false;
     std::string m_section;

@@ -414,6 +414,11 @@ bool CImportDXF::Run(const tagDXFIMPORT& settings)
             }
             SetPromptText("converting entities...");
             ok = ConvertAll();
+            if (const int weighted = m_reader.LinesWithLineweight(); weighted > 0)
+                AddLogLine(std::to_string(weighted) +
+                               " LINE(s) carry a lineweight (group 370), which the import does not read: "
+                               "drawn with the line aperture.",
+                           LOG_WARNING);
             if (ok && !m_oversize && m_settings.AdvancedSmoothing)
                 SmoothLayers();
         }
@@ -499,6 +504,7 @@ bool CImportDXF::CloseReport()
     const std::pair<const char*, int> lines[] = {
         {"      Number of texts:  %ld", n.texts},       {"     Number of mtexts:  %ld", n.mtexts},
         {"     Number of shapes:  %ld", n.shapes},      {"      Number of lines:  %ld", n.lines},
+        {"Lines with lineweight:  %ld", m_reader.LinesWithLineweight()},
         {"    Number of circles:  %ld", n.circles},     {"   Number of ellipses:  %ld", n.ellipses},
         {"       Number of arcs:  %ld", n.arcs},        {"     Number of traces:  %ld", n.traces},
         {"     Number of solids:  %ld", n.solids},      {"    Number of splines:  %ld", n.splines},

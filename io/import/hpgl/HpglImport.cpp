@@ -72,6 +72,32 @@ int PolylineSpanToFlag(const char* text)
     return n;
 }
 
+// The corners after start of an arc about centre through sweep degrees (negative clockwise),
+// ending at end: pieces of at most a quarter turn, so that no piece can be read the other way
+// round.
+void AppendArcCorners(std::vector<CPolyCrn>& out, const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end,
+                      double sweep)
+{
+    sweep = std::clamp(sweep, -360.0, 360.0);
+    const int pieces = std::clamp(static_cast<int>(std::ceil(std::fabs(sweep) / 90.0)), 1, 4);
+    const bool cw = sweep < 0;
+    for (int i = 1; i <= pieces; ++i) {
+        const TPt<int> to = i == pieces ? end : TurnAbout(start, centre, sweep * i / pieces);
+        out.emplace_back(centre, true, cw);
+        out.emplace_back(to, false, false);
+    }
+}
+
+// A full circle as corners, four quarter turns from its rightmost point.
+std::vector<CPolyCrn> CircleCorners(const TPt<int>& centre, int radius)
+{
+    const TPt<int> start(HpglRound(static_cast<double>(centre.x) + radius), centre.y);
+    std::vector<CPolyCrn> out;
+    out.emplace_back(start, false, false);
+    AppendArcCorners(out, start, centre, start, 360.0);
+    return out;
+}
+
 int PolylineNumberLength(const char* text)
 {
     for (int n = 0; text[n]; ++n)
@@ -288,6 +314,16 @@ void CHpglImport::AddRectangle(const HpglPoint& a, const HpglPoint& b, bool fill
         return;
     const TPt<int> p = HpglToDesign(a), q = HpglToDesign(b);
     const int x0 = std::min(p.x, q.x), x1 = std::max(p.x, q.x), y0 = std::min(p.y, q.y), y1 = std::max(p.y, q.y);
+    if (m_fillMode) {
+        CloseFillPolygon();
+        if (x0 != x1 && y0 != y1)
+            AddFilledShape({CPolyCrn(x0, y0, false, false), CPolyCrn(x1, y0, false, false),
+                            CPolyCrn(x1, y1, false, false), CPolyCrn(x0, y1, false, false)});
+        return;
+    }
+    // Replayed for an outline (EP), a filled rectangle of polygon mode is its edge.
+    if (InPolygonReplay())
+        filled = false;
     if (x0 == x1 || y0 == y1)
         return;
     AddCount();
@@ -309,15 +345,32 @@ void CHpglImport::AddFillCorner(const TPt<int>& from, const TPt<int>& to)
         if (from == to)
             return;  // a move onto itself starts nothing
         m_fill.clear();
-        m_fill.push_back(from);
+        m_fill.emplace_back(from, false, false);
         m_fillOpen = true;
     }
-    if (!m_fill.empty() && to == m_fill.front()) {
-        CloseFillPolygon();
+    if (m_fill.size() < 1000000)
+        m_fill.emplace_back(to, false, false);
+}
+
+bool CHpglImport::FillComplete() const
+{
+    return m_fillOpen && m_fill.size() >= 3 && m_fill.back().Loc() == m_fill.front().Loc() && !m_fill.back().IsArc();
+}
+
+void CHpglImport::AddFillArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, double sweep)
+{
+    // No turn or no radius: the arc is its chord.
+    if (!(std::fabs(sweep) > 0.0) || start == centre) {
+        AddFillCorner(start, end);
         return;
     }
+    if (!m_fillOpen) {
+        m_fill.clear();
+        m_fill.emplace_back(start, false, false);
+        m_fillOpen = true;
+    }
     if (m_fill.size() < 1000000)
-        m_fill.push_back(to);
+        AppendArcCorners(m_fill, start, centre, end, sweep);
 }
 
 void CHpglImport::CloseFillPolygon()
@@ -325,12 +378,19 @@ void CHpglImport::CloseFillPolygon()
     if (!m_fillOpen)
         return;
     m_fillOpen = false;
-    std::vector<TPt<int>> corners;
+    std::vector<CPolyCrn> corners;
     corners.swap(m_fill);
+    AddFilledShape(std::move(corners));
+}
+
+void CHpglImport::AddFilledShape(std::vector<CPolyCrn> corners)
+{
     if (corners.size() < 3 || m_dcode < 0)
         return;
     AddCount();
-    auto poly = std::make_unique<CPolygon>(corners.data(), static_cast<unsigned>(corners.size()));
+    auto poly = std::make_unique<CPolygon>();
+    for (const CPolyCrn& c : corners)
+        poly->AddCrn(c);
     poly->Close(true);
     CDbPoly item(std::move(poly));
     item.SetDCode(m_dcode);
@@ -346,9 +406,21 @@ int CHpglImport::PenWidth() const
 
 void CHpglImport::MoveTo(const HpglPoint& to)
 {
-    if (m_fillMode)
-        AddFillCorner(HpglToDesign(m_pos), HpglToDesign(to));
-    else if (m_penDown && CanDraw() && !(to == m_pos))
+    if (m_fillMode) {
+        // A sub-polygon ends with the pen-up move after it is back at its first point, not when
+        // it gets there: KiCad's split polygons pass their first point again along a slit and go
+        // on. Before that, a pen-up move is an edge of it (the closing move of PM1 is one); with
+        // no sub-polygon open it only moves the pen.
+        if (m_penDown) {
+            AddFillCorner(HpglToDesign(m_pos), HpglToDesign(to));
+        } else if (FillComplete()) {
+            CloseFillPolygon();
+        } else if (m_fillOpen) {
+            AddFillCorner(HpglToDesign(m_pos), HpglToDesign(to));
+            if (FillComplete())
+                CloseFillPolygon();
+        }
+    } else if (m_penDown && CanDraw() && !(to == m_pos))
         Draw(m_pos, to);
     m_pos = m_last = to;
 }
@@ -411,7 +483,7 @@ void CHpglImport::ArcAbout(const HpglPoint& centre, double sweep)
     const double turn = std::trunc(sweep * 1000.0) / 1000.0;
     const TPt<int> e = TurnAbout(s, c, turn);
     if (m_fillMode) {
-        AddFillCorner(s, e);
+        AddFillArc(s, c, e, turn);
     } else if (m_penDown && CanDraw() && turn != 0.0) {
         AddArc(s, c, e, turn < 0);
     }
@@ -457,9 +529,14 @@ void CHpglImport::ArcThrough(const HpglPoint& middle, const HpglPoint& end)
     const TPt<int> centre(HpglRound(ux), HpglRound(uy));
     // The middle point decides the way round: start, middle, end turning clockwise or not.
     const bool cw = c > 0;
-    if (m_fillMode)
-        AddFillCorner(s, e);
-    else if (m_penDown && CanDraw())
+    if (m_fillMode) {
+        double turn = (std::atan2(e.y - uy, e.x - ux) - std::atan2(s.y - uy, s.x - ux)) * 180.0 / kHpglPi;
+        while (turn <= 0.0)
+            turn += 360.0;
+        while (turn > 360.0)
+            turn -= 360.0;
+        AddFillArc(s, centre, e, cw ? turn - 360.0 : turn);
+    } else if (m_penDown && CanDraw())
         AddArc(s, centre, e, cw);
     m_pos = m_last = end;
 }
@@ -486,12 +563,20 @@ void CHpglImport::DoCI()
     const std::vector<double> v = Numbers();
     if (v.empty())
         return;
-    // In a fill the move that placed the centre left at most an edge behind: no polygon.
-    if (m_fillMode && m_fillOpen && m_fill.size() < 3) {
-        m_fillOpen = false;
-        m_fill.clear();
-    }
     const TPt<int> c = HpglToDesign(m_pos);
+    if (m_fillMode) {
+        // A circle of polygon mode is a sub-polygon of its own: what came before it is closed
+        // (the move that placed the centre alone leaves no polygon), and the fill is the disc
+        // itself; the pen stays at the centre.
+        CloseFillPolygon();
+        if (v[0] > 0) {
+            const TPt<int> edge = HpglToDesign({m_pos.x + std::trunc(v[0]), m_pos.y});
+            const int r = HpglRound(std::hypot(static_cast<double>(edge.x) - c.x, static_cast<double>(edge.y) - c.y));
+            if (r > 0)
+                AddFilledShape(CircleCorners(c, r));
+        }
+        return;
+    }
     if (v[0] <= 0) {
         if (m_dcode >= 0) {
             AddCount();
@@ -532,6 +617,22 @@ void CHpglImport::DoEW()
     const TPt<int> edge = HpglToDesign({m_pos.x + std::trunc(v[0]), m_pos.y});
     const TPt<int> a = TurnAbout(edge, c, std::trunc(v[1] * 1000.0) / 1000.0);
     const TPt<int> b = TurnAbout(edge, c, std::trunc((v[1] + v[2]) * 1000.0) / 1000.0);
+    if (m_fillMode) {
+        // A wedge of polygon mode: the centre, the arc, back to the centre; a full turn is the disc.
+        CloseFillPolygon();
+        const double sweep = std::trunc(v[2] * 1000.0) / 1000.0;
+        if (edge == c || sweep == 0.0)
+            return;
+        if (std::fabs(sweep) >= 360.0) {
+            const int r = HpglRound(std::hypot(static_cast<double>(edge.x) - c.x, static_cast<double>(edge.y) - c.y));
+            AddFilledShape(CircleCorners(c, r));
+            return;
+        }
+        std::vector<CPolyCrn> corners{CPolyCrn(c, false, false), CPolyCrn(a, false, false)};
+        AppendArcCorners(corners, a, c, b, sweep);
+        AddFilledShape(std::move(corners));
+        return;
+    }
     AddCount();
     m_layer.AddDraw(c, a, m_dcode, 0, 0, 0, true);
     AddCount();
@@ -612,12 +713,18 @@ void CHpglImport::DoPM()
             continue;
         }
         static const char* const kCounted[] = {"AA", "AR", "AT", "BR", "BZ", "CI", "CO", "PA", "PD", "PE", "PR", "PU", "RT"};
-        if (std::none_of(std::begin(kCounted), std::end(kCounted), [&](const char* k) { return m == k; }))
+        // Closed shapes kept as sub-polygons of their own rather than dropped: FP fills them.
+        static const char* const kShapes[] = {"CI", "EA", "ER", "EW", "RA", "RR", "WG"};
+        const auto isShape = [&](const char* k) { return m == k; };
+        if (std::none_of(std::begin(kCounted), std::end(kCounted), isShape) &&
+            std::none_of(std::begin(kShapes), std::end(kShapes), isShape))
             continue;
         // PD stays: without it the outline of EP would be drawn with the pen up.
-        if (m == "CI") {
-            // The one move before a circle only places its centre: it stays (dropping it would
-            // put the circle elsewhere) but starts no sub-polygon.
+        if (std::any_of(std::begin(kShapes), std::end(kShapes), isShape)) {
+            // The one move before a shape only places it: it stays (dropping it would put the
+            // shape elsewhere) but starts no sub-polygon.
+            if (m_polygonBuffer.size() >= 1000000)
+                continue;
             m_polygonBuffer.push_back(text);
             moves = 0;
             selfClosing = false;

@@ -12,6 +12,7 @@
 
 #include "appsvc/Env.h"
 #include "core/TPt.h"
+#include "geom/Polygon.h"
 #include "io/import/hpgl/HpglReader.h"
 
 class CLayer;
@@ -81,7 +82,16 @@ private:
     void AddArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, bool cw);
     void AddRectangle(const HpglPoint& a, const HpglPoint& b, bool filled);
     void AddFillCorner(const TPt<int>& from, const TPt<int>& to);
+    // An arc of the fill from start about centre, sweep degrees (negative clockwise), ending at end.
+    void AddFillArc(const TPt<int>& start, const TPt<int>& centre, const TPt<int>& end, double sweep);
     void CloseFillPolygon();
+    // The open sub-polygon is back at its first point.
+    bool FillComplete() const;
+    // A closed shape (a fill's sub-polygon, or a circle, rectangle or wedge of polygon mode) as a
+    // polygon item of its own, filled by the fill flag.
+    void AddFilledShape(std::vector<CPolyCrn> corners);
+    // While polygon mode replays: true when the shape goes in as a sub-polygon.
+    bool InPolygonReplay() const { return m_depth > 0; }
     void AddCount();
     void MoveTo(const HpglPoint& to);
     void MovePairs(const std::vector<double>& v, bool relative);
@@ -154,7 +164,7 @@ private:
     int m_defaultScType = 0;
     std::vector<std::string> m_polygonBuffer;
     std::size_t m_replay = 0;
-    std::vector<TPt<int>> m_fill;
+    std::vector<CPolyCrn> m_fill;
     bool m_fillOpen = false;
     bool m_fillFlag = false;
     bool m_fillMode = false;

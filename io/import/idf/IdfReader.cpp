@@ -7,6 +7,8 @@
 #include <istream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -46,6 +48,34 @@ void IdfLengthProp(CDbPoly& poly, const char* name, int value)
 {
     poly.AddProp(std::make_unique<CUserProp>(StringId(name), kIdfLengthProperty, value));
 }
+
+// The blank-separated fields of a line; a field in double quotes (blanks and all) is one field,
+// without its quotes, as KiCad writes part names ("R1").
+std::vector<std::string> IdfFields(const std::string& line)
+{
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        if (line[i] == ' ' || line[i] == '\t') {
+            ++i;
+            continue;
+        }
+        if (line[i] == '"') {
+            const std::size_t close = line.find('"', i + 1);
+            const std::size_t end = close == std::string::npos ? line.size() : close;
+            out.push_back(line.substr(i + 1, end - i - 1));
+            i = close == std::string::npos ? line.size() : close + 1;
+            continue;
+        }
+        const std::size_t end = line.find_first_of(" \t", i);
+        out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        i = end == std::string::npos ? line.size() : end;
+    }
+    return out;
+}
+
+// A number at the front of a field, read as the other fields of the file are.
+bool IdfNumber(const std::string& field, double& value) { return std::sscanf(field.c_str(), "%lf", &value) == 1; }
 
 void IdfTextProp(CDbPoly& poly, const char* name, const std::string& value)
 {
@@ -309,23 +339,25 @@ void CImportIDF::Section(const std::string& keyword, const std::string& owner, i
         }
     } else if (keyword == ".DRILLED_HOLES") {
         tagIDFRecord& r = GetRecord(RecordName(owner));
+        if (!r.hasHoles)
+            r.targetLayer = kNewNcLayer;
         r.hasHoles = true;
         while (ReadLine()) {
             if (m_line[0] == '.')
                 break;
+            const std::vector<std::string> f = IdfFields(m_line);
             double d = 0, x = 0, y = 0;
-            char plating[256] = {}, part[256] = {}, type[256] = {}, who[256] = {};
-            if (std::sscanf(m_line.c_str(), "%lf %lf %lf %255s %255s %255s %255s", &d, &x, &y, plating, part, type,
-                            who) < 4)
+            if (f.size() < 4 || !IdfNumber(f[0], d) || !IdfNumber(f[1], x) || !IdfNumber(f[2], y))
                 Unexpected();
+            const auto field = [&f](std::size_t i) { return i < f.size() ? f[i].substr(0, 255) : std::string(); };
             tagIDFHole h;
             h.diameter = ToDb(d);
             h.x = ToDb(x);
             h.y = ToDb(y);
-            h.plated = std::strcmp(plating, "PTH") == 0;
-            h.part = part;
-            h.type = type;
-            h.owner = who;
+            h.plated = f[3] == "PTH";
+            h.part = field(4);
+            h.type = field(5);
+            h.owner = field(6);
             r.holes.push_back(std::move(h));
         }
     } else if (keyword == ".PLACEMENT") {
@@ -333,8 +365,8 @@ void CImportIDF::Section(const std::string& keyword, const std::string& owner, i
         while (ReadLine()) {
             if (m_line[0] == '.')
                 break;
-            char package[256] = {}, number[256] = {}, ref[256] = {};
-            if (std::sscanf(m_line.c_str(), "%255s %255s %255s", package, number, ref) < 3)
+            const std::vector<std::string> names = IdfFields(m_line);
+            if (names.size() < 3)
                 Missing();
             if (!ReadLine() || m_line[0] == '.')
                 Missing();
@@ -351,9 +383,9 @@ void CImportIDF::Section(const std::string& keyword, const std::string& owner, i
             pl.y = ToDb(y);
             pl.rotation = static_cast<int>(rotation * 1000);
             pl.top = std::strcmp(side, "TOP") == 0;
-            pl.package = package;
-            pl.partNumber = number;
-            pl.refDes = ref;
+            pl.package = names[0].substr(0, 255);
+            pl.partNumber = names[1].substr(0, 255);
+            pl.refDes = names[2].substr(0, 255);
             pl.status = status;
             r.placements.push_back(std::move(pl));
         }

@@ -17,6 +17,10 @@ public:
 
 class CImportIDF {
 public:
+    // A holes record's target until a layer is chosen: an NC layer of its own, made when the
+    // records are imported (not while they are being chosen, when an empty layer that another
+    // record is about to fill looks free).
+    static constexpr int kNewNcLayer = -2;
     struct tagIDFHole {
         int diameter = 0, x = 0, y = 0;
         bool plated = false;
@@ -33,7 +37,7 @@ public:
         std::vector<std::unique_ptr<CDbPoly>> polygons;
         std::vector<tagIDFHole> holes;
         std::vector<tagIDFPlacement> placements;
-        int targetLayer = -1;
+        int targetLayer = -1;  // 0-based, -1 none, kNewNcLayer
         bool fill = false, hasHoles = false, vscore = false;
     };
 

@@ -1,15 +1,17 @@
 #include "io/import/idf/ImportIdfDialog.h"
 
 #include <cstdlib>
+#include <string>
+#include <utility>
 
-CImportIDFDialog::CImportIDFDialog(CImportIDF& reader, std::string fileName, std::function<bool(int)> validLayer,
-                                   std::function<int()> freeNcLayer)
-    : m_reader(reader), m_fileName(std::move(fileName)), m_validLayer(std::move(validLayer)),
-      m_freeNcLayer(std::move(freeNcLayer))
+CImportIDFDialog::CImportIDFDialog(CImportIDF& reader, std::string fileName, std::function<bool(int)> validLayer)
+    : m_reader(reader), m_fileName(std::move(fileName)), m_validLayer(std::move(validLayer))
 {}
 
 std::string CImportIDFDialog::LayerText(int layer) const
 {
+    if (layer == CImportIDF::kNewNcLayer)
+        return kNewNcLayerText;
     return layer >= 0 && m_validLayer && m_validLayer(layer) ? std::to_string(layer + 1) : "None";
 }
 
@@ -35,6 +37,8 @@ int CImportIDFDialog::RowLayer(int row) const
 {
     if (row < 0 || row >= static_cast<int>(rows.size()) || rows[static_cast<std::size_t>(row)].layer == "None")
         return -1;
+    if (rows[static_cast<std::size_t>(row)].layer == kNewNcLayerText)
+        return CImportIDF::kNewNcLayer;
     return std::atoi(rows[static_cast<std::size_t>(row)].layer.c_str()) - 1;
 }
 
@@ -43,8 +47,8 @@ void CImportIDFDialog::PickLayer(int row, int layer)
     if (row < 0 || row >= static_cast<int>(rows.size()))
         return;
     Row& r = rows[static_cast<std::size_t>(row)];
-    if (r.holes && layer < 0 && m_freeNcLayer)
-        layer = m_freeNcLayer();
+    if (r.holes && !(layer >= 0 && m_validLayer && m_validLayer(layer)))
+        layer = CImportIDF::kNewNcLayer;
     r.layer = LayerText(layer);
 }
 

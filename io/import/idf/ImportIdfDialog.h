@@ -11,24 +11,26 @@
 class CImportIDFDialog {
 public:
     static constexpr const char* kTitle = "Import IDF";
+    // The layer text of holes going to an NC layer of their own.
+    static constexpr const char* kNewNcLayerText = "New NC layer";
     struct Row {
         std::string name;
-        std::string layer;  // 1-based number or "None"
+        std::string layer;  // 1-based number, "None" or, for holes, kNewNcLayerText
         std::string fill;  // "Yes", "No", or "n/a" for holes
         int count = 0;
         bool holes = false;
     };
 
-    // validLayer tells whether a 0-based layer number names a layer of the design; freeNcLayer
-    // makes the first unused layer an NC layer and gives its number (-1 when none is left).
-    CImportIDFDialog(CImportIDF& reader, std::string fileName, std::function<bool(int)> validLayer,
-                     std::function<int()> freeNcLayer);
+    // validLayer tells whether a 0-based layer number names a layer of the design. Picking
+    // changes no layer: a new NC layer for holes is made by the import.
+    CImportIDFDialog(CImportIDF& reader, std::string fileName, std::function<bool(int)> validLayer);
 
     void OnInitDialog();
     std::string Title() const { return std::string(kTitle) + " (" + m_fileName + ")"; }
-    // The layer pick of a row: 0-based, -1 "None" (for a holes row: a new NC layer).
+    // The layer pick of a row: 0-based, -1 "None" (for a holes row: a new NC layer, as is any
+    // pick that names no layer).
     void PickLayer(int row, int layer);
-    // The 0-based layer a row shows (-1 for "None").
+    // The 0-based layer a row shows (-1 for "None", CImportIDF::kNewNcLayer for a new NC layer).
     int RowLayer(int row) const;
     void ToggleFill(int row);
     // "Map All Sequential...": row k gets layer first + k (0-based first).
@@ -46,5 +48,4 @@ private:
     CImportIDF& m_reader;
     std::string m_fileName;
     std::function<bool(int)> m_validLayer;
-    std::function<int()> m_freeNcLayer;
 };

@@ -20,9 +20,8 @@ int main(int argc, char** argv)
     try {
         CImportIDF reader{std::string(argv[1])};
         reader.Read(0, -1);
-        CImportIDFDialog model(
-            reader, std::filesystem::path(argv[1]).filename().string(), [](int n) { return n >= 0 && n < 16; },
-            [] { return 15; });
+        CImportIDFDialog model(reader, std::filesystem::path(argv[1]).filename().string(),
+                               [](int n) { return n >= 0 && n < 16; });
         model.OnInitDialog();
         model.layerCount = 16;
         CImportIdfWindow window(model, nullptr);
