@@ -14,8 +14,9 @@
 // draws on a four-layer board). With a PNG path the copper layer furthest over its bound is drawn: the Gerber grey,
 // what the two do not share red. bench/cad_check.py runs it over a set and prints the tables.
 // Three imports onto a new design, each as its window opens, one JSON line each:
-//   cad_check --hpgl <board-folder> <plot>=<gerber> ...   each plot onto a layer of its own (Import
-//             HPGL's settings), its area and XOR against the Gerber (paths below the folder)
+//   cad_check --hpgl <board-folder> [--pen-mm <size>] <plot>=<gerber> ...   each plot onto a layer of
+//             its own (Import HPGL's settings, the first pen of the given size), its area and XOR
+//             against the Gerber (paths below the folder)
 //   cad_check --dxf <board-folder> <metric 0|1> <file.dxf> <dxf-layer>=<gerber> ...   the named DXF
 //             layers each onto a layer of its own, against their Gerbers
 //   cad_check --idf <board-folder> <file.emn>   Import IDF with the window's rows as it opens them;
@@ -1042,13 +1043,20 @@ std::string BaseOf(const std::string& path)
 }
 
 // Each plot onto a free layer with Import HPGL's settings as its window opens them.
-int RunHpgl(CLayerTable& design, const std::string& folder, const std::vector<std::string>& pairs)
+int RunHpgl(CLayerTable& design, const std::string& folder, std::vector<std::string> pairs)
 {
     CImportHPGLDlg window;
     window.OnInitDialog();
-    const tagHPGLIN settings = window.settings;
+    tagHPGLIN settings = window.settings;
+    // the plot's own pen as the first pen's size, as a user sets it in the window
+    if (pairs.size() >= 2 && pairs[0] == "--pen-mm") {
+        const double mm = std::atof(pairs[1].c_str());
+        if (mm > 0 && mm < 10)
+            settings.PenSizes[0] = static_cast<int>(std::lround(mm * kUnitsPerMm));
+        pairs.erase(pairs.begin(), pairs.begin() + 2);
+    }
     std::ostringstream j;
-    j << "{\"mode\": \"hpgl\", \"layers\": [";
+    j << "{\"mode\": \"hpgl\", \"pen1_mm\": " << settings.PenSizes[0] / kUnitsPerMm << ", \"layers\": [";
     bool all = true;
     for (std::size_t i = 0; i < pairs.size(); ++i) {
         std::string plot, gerber;

@@ -89,7 +89,7 @@ licence GPL-2+ (/usr/share/doc/kicad-demos/copyright, "Files: demos/*").
 written by: KiCad {kver} (Debian package kicad): pcbnew's Python module plotted gerber/ and drill/,
 wrote board.d356 (IPC356D_WRITER) and board-pos.csv (PLACE_FILE_EXPORTER, mm, both sides; KiCad
 negates X of bottom-side parts), plotted gerber-gencad/ from a copy without zones and arc
-tracks, and hpgl/ (PLOT_FORMAT_HPGL, filled mode, pen 0.254 mm); the board editor under Xvfb wrote
+tracks, and hpgl/ (PLOT_FORMAT_HPGL, filled mode, pen 0.0508 mm); the board editor under Xvfb wrote
 board.cad (File > Fabrication Outputs > GenCAD, default options) and board.emn, board.emp
 (File > Export > IDFv3, default options).
 """

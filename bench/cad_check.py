@@ -435,12 +435,16 @@ def run_import(exe, args, board, what):
 
 
 def run_hpgl(exe, folder):
-    rows = []
+    rows, pen = [], []
     with open(os.path.join(folder, "hpgl.tsv")) as f:
         f.readline()
         for line in f:
-            plot, gerber = line.rstrip("\n").split("\t")[:2]
-            rows.append("%s=%s" % (os.path.join(os.path.abspath(folder), plot), gerber))
+            r = line.rstrip("\n").split("\t")
+            rows.append("%s=%s" % (os.path.join(os.path.abspath(folder), r[0]), r[1]))
+            # the pen the plot was made with is the import's first pen, as a user sets it
+            if len(r) > 3 and not pen:
+                pen = ["--pen-mm", r[3]]
+    rows = pen + rows
     r = run_import(exe, ["--hpgl", os.path.abspath(folder)] + rows, os.path.basename(folder), "HP-GL")
     r["origin_faults"] = origin_faults(r, folder)
     return r
@@ -700,7 +704,7 @@ def dxf_table(rows):
         for c in r["layers"]:
             g, a, diff = area_cells(c)
             weights = "%d / %d" % (r["lines_with_lineweight"], r["lines"])
-            if r["lines_with_lineweight"] and diff < -1.0:
+            if r["lines_with_lineweight"] and abs(diff) > 1.0:
                 weights += " (#141 item 8)"
             out.append("| %s | %s | %s | %.2f | %.2f | %+.2f %% | %.1f | %s | %s |" % (
                 r["board"], c["file"], os.path.basename(c["layer"]), g, a, diff,
@@ -726,9 +730,14 @@ def extra_table(rows):
             out.append("| %s | %s | | | | | %s |" % (r["board"], r.get("open"), log_note(r)))
             continue
         d = r["designators"]
-        far = " e.g. " + d["far_examples"][0] if d["far"] else ""
+        odb = r["board"].lower().endswith((".zip", ".tgz", ".tar.gz", ".tar"))
+        far = " e.g. " + d["far_examples"][0] + (" (#141 item 1)" if odb else "") if d["far"] else ""
         origin = "; ".join("%s: %s" % (o["layer"], ", ".join("%s %d" % kv for kv in sorted(o["items"].items())))
                            for o in r.get("origin_items", []))
+        if origin and odb:
+            origin += " (#141 item 2)"
+        if not d["texts"] and r["board"].lower().endswith(".cad"):
+            far += " no designator text (#141 item 5)"
         out.append("| %s | opened | %d | %d / %d (%d, %.1f)%s | %d / %d | %s | %s |" % (
             r["board"], r["parts"]["imported"], d["within"], d["texts"], d["far"], d["worst_mm"], far,
             d["refs_with_text"], d["refs"], origin or "none", log_note(r)))
@@ -752,7 +761,7 @@ def main():
                     help="CAD files (or folders of them) without a board folder: designators and origin items only")
     args = ap.parse_args()
     checks = set(args.checks.split(","))
-    exe = os.path.join(args.build, "bin", "cad_check")
+    exe = os.path.abspath(os.path.join(args.build, "bin", "cad_check"))
     if not os.path.exists(exe):
         sys.exit("no %s: configure with -DPRADELIX_BENCH=ON and build cad_check" % exe)
     if args.out:

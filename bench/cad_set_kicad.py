@@ -6,8 +6,8 @@ Writes OUTDIR/gerber/*.gbr, OUTDIR/drill/*.drl, OUTDIR/board.d356, OUTDIR/board-
 OUTDIR/layers.tsv (each plotted layer: file, KiCad layer name, kind, side, copper order), and
 OUTDIR/gerber-gencad/ (the copper layers again as KiCad's GenCAD export carries them: the board's
 zones and arc tracks removed first), and OUTDIR/hpgl/*.plt (each copper layer plotted as HP-GL in
-filled mode with a pen of 0.254 mm, the first pen's size of the program's HP-GL import) with
-OUTDIR/hpgl.tsv (plot, the same layer's Gerber, KiCad layer name).
+filled mode with a pen of 0.0508 mm) with OUTDIR/hpgl.tsv (plot, the same layer's Gerber, KiCad
+layer name, the pen).
 """
 import os
 import subprocess
@@ -102,6 +102,9 @@ def plot_drill(board, outdir):
     return rows
 
 
+HPGL_PEN_MM = 0.0508  # 2 mil
+
+
 def plot_hpgl(board, outdir):
     # the Gerber of each layer, by the KiCad layer name layers.tsv gives it
     gerber = {}
@@ -126,8 +129,11 @@ def plot_hpgl(board, outdir):
     po.SetScale(1)
     po.SetAutoScale(False)
     po.SetPlotMode(getattr(pcbnew, "FILLED", 1))
-    # KiCad 6 takes the pen in mils (its default 15), later versions in mm
-    po.SetHPGLPenDiameter(10.0 if po.GetHPGLPenDiameter() > 1.0 else 0.254)
+    # A pen thinner than every track and pad: KiCad draws what is narrower than its pen as a single
+    # pen stroke (a 0.254 mm pen widens 0.15 mm tracks), and insets wider shapes by its radius.
+    # KiCad 6 takes the pen in mils (its default 15), later versions in mm.
+    mils = po.GetHPGLPenDiameter() > 1.0
+    po.SetHPGLPenDiameter(HPGL_PEN_MM / 0.0254 if mils else HPGL_PEN_MM)
     po.SetHPGLPenNum(1)
     rows = []
     for layer in board.GetEnabledLayers().CuStack():
@@ -141,9 +147,9 @@ def plot_hpgl(board, outdir):
         pc.ClosePlot()
         rows.append((os.path.relpath(path, outdir), gerber[name], name))
     with open(os.path.join(outdir, "hpgl.tsv"), "w") as f:
-        f.write("plot\tgerber\tname\n")
+        f.write("plot\tgerber\tname\tpen_mm\n")
         for r in rows:
-            f.write("\t".join(r) + "\n")
+            f.write("\t".join(r + (str(HPGL_PEN_MM),)) + "\n")
 
 
 def plot_gencad_copper(board_path, outdir):
