@@ -5,19 +5,29 @@
 // prints one JSON line: the open's outcome; the pins of the import's parts, each on the net its
 // pads carry, against the board's IPC-D-356 (parsed here, not by the program's reader); each copper
 // layer flattened against the same layer's Gerber read by the Gerber reader (XOR area, the bound);
-// the parts (references, positions) against the position file; the layer types against
-// layers.tsv, and the design's layers with their types. --copper takes the copper Gerbers from
+// the parts (references, positions) against the position file; the designator texts against the
+// places of their parts; the items that lie at the origin; the layer types against layers.tsv, and
+// the design's layers with their types. --copper takes the copper Gerbers from
 // that folder of the board instead of gerber/ (KiCad's GenCAD carries no zones or arc tracks:
 // gerber-gencad/ is its copper); --inner-reversed pairs the design's first inner layer with the
 // file's last (KiCad 6's GenCAD numbers its inner layers from the bottom: its INNER1 holds In2.Cu's
 // draws on a four-layer board). With a PNG path the copper layer furthest over its bound is drawn: the Gerber grey,
 // what the two do not share red. bench/cad_check.py runs it over a set and prints the tables.
+// Three imports onto a new design, each as its window opens, one JSON line each:
+//   cad_check --hpgl <board-folder> [--pen-mm <size>] <plot>=<gerber> ...   each plot onto a layer of
+//             its own (Import HPGL's settings, the first pen of the given size), its area and XOR
+//             against the Gerber (paths below the folder)
+//   cad_check --dxf <board-folder> <metric 0|1> <file.dxf> <dxf-layer>=<gerber> ...   the named DXF
+//             layers each onto a layer of its own, against their Gerbers
+//   cad_check --idf <board-folder> <file.emn>   Import IDF with the window's rows as it opens them;
+//             every drill of the design's NC layers with its tool's size and plating
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -29,16 +39,25 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
 #include "fab/LayerPolys.h"
+#include "io/ReadLosses.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
+#include "io/import/dxf/DxfQuickScan.h"
+#include "io/import/dxf/ImportDxf.h"
+#include "io/import/hpgl/HpglImport.h"
+#include "io/import/hpgl/ImportHpglDialog.h"
+#include "io/import/idf/ImportIdfDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -47,14 +66,18 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "model/TextItem.h"
 #include "model/UserProp.h"
+#include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "parts/Footprints.h"
 #include "parts/PartShapes.h"
 #include "shell/Document.h"
+#include "shell/IdfImportCommands.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -438,10 +461,18 @@ NetResult CompareNets(const std::vector<IpcPad>& pads,
     return r;
 }
 
+// How a side's position-file places map into the design: design = (sx x + mx, sy y + my), mm.
+struct SideMap {
+    bool valid = false;
+    int sx = 1, sy = 1;
+    double mx = 0, my = 0;
+};
+
 struct PartResult {
     int expected = 0, imported = 0, matched = 0, placedWithin = 0;
     double worstMm = 0;
     std::vector<std::string> missing, extra;
+    std::array<SideMap, 2> map;  // top, bottom
 };
 
 // The position file and the import may differ by an origin and the direction of y (and KiCad
@@ -475,6 +506,7 @@ PartResult CompareParts(CLayerTable& design, const std::vector<PlacedPart>& plac
             continue;
         double best = 1e300;
         std::vector<double> bestDist;
+        SideMap bestMap;
         for (int sx = -1; sx <= 1; sx += 2)
             for (int sy = -1; sy <= 1; sy += 2) {
                 std::vector<double> dx, dy;
@@ -491,9 +523,12 @@ PartResult CompareParts(CLayerTable& design, const std::vector<PlacedPart>& plac
                 for (std::size_t i = 0; i < dx.size(); ++i)
                     d.push_back(std::hypot(dx[i] - mx, dy[i] - my));
                 const double md = median(d);
-                if (md < best)
+                if (md < best) {
                     best = md, bestDist = d;
+                    bestMap = {true, sx, sy, mx, my};
+                }
             }
+        r.map[static_cast<std::size_t>(side)] = bestMap;
         for (double d : bestDist) {
             ++r.matched;
             r.placedWithin += d <= 0.01;
@@ -544,6 +579,178 @@ std::vector<LayerTypeResult> CompareLayerTypes(CLayerTable& design, const std::v
         out.push_back(r);
     }
     return out;
+}
+
+// ---- designator texts and items at the origin
+
+struct DesignatorResult {
+    int refs = 0, refsWithText = 0, texts = 0, within = 0, far = 0;
+    double worstMm = 0;
+    std::vector<std::string> farExamples, missingExamples;
+};
+
+bool InsideBox(const TRct<int>& box, const TPt<int>& p, int margin)
+{
+    const int x1 = std::min(box.x1, box.x2), x2 = std::max(box.x1, box.x2);
+    const int y1 = std::min(box.y1, box.y2), y2 = std::max(box.y1, box.y2);
+    return p.x >= x1 - margin && p.x <= x2 + margin && p.y >= y1 - margin && p.y <= y2 + margin;
+}
+
+// Each text of the design that reads as a part's reference is a designator: it is in place when it
+// lies within one of that reference's parts (its pads and outline) or within 10 mm of one of its
+// centres, the position file's places mapped into the design as the parts compare found (the
+// import's own place for a part the position file leaves out).
+DesignatorResult CompareDesignators(CLayerTable& design, const std::vector<PlacedPart>& placed, const PartResult& parts)
+{
+    constexpr double kNearMm = 10.0;
+    constexpr int kBoxMargin = 10000;  // 0.1 mm
+    struct Place {
+        std::vector<TRct<int>> boxes;
+        std::vector<std::pair<double, double>> centres;  // mm
+    };
+    std::map<std::string, Place> places;
+    std::set<std::string> inFile;
+    for (const PlacedPart& p : placed) {
+        const SideMap& m = parts.map[p.top ? 0 : 1];
+        Place& place = places[p.ref];
+        if (!m.valid)
+            continue;
+        place.centres.push_back({m.sx * p.x + m.mx, m.sy * p.y + m.my});
+        inFile.insert(p.ref);
+    }
+    for (CPartBlock* part : design.GetPartBlocks()) {
+        if (part->RefDes.empty())
+            continue;
+        Place& pl = places[part->RefDes];
+        const TRct<int> box = ComputePartExtents(*part);
+        if (!box.IsEmpty())
+            pl.boxes.push_back(box);
+        if (!inFile.count(part->RefDes))
+            pl.centres.push_back({part->Location.x / kUnitsPerMm, part->Location.y / kUnitsPerMm});
+    }
+    DesignatorResult r;
+    r.refs = static_cast<int>(places.size());
+    std::set<std::string> withText;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!layer || layer->IsUnused() || !layer->HasStorage())
+            continue;
+        layer->ResetBrowser(true);
+        while (CDbItem* item = layer->BrowseNext()) {
+            if (item->GetType() != ITEM_TEXT)
+                continue;
+            const auto* text = dynamic_cast<const CDbText*>(item);
+            if (!text || text->GetLines().empty())
+                continue;
+            const std::string name = Trim(text->GetLines().front());
+            const auto it = places.find(name);
+            if (it == places.end())
+                continue;
+            ++r.texts;
+            withText.insert(name);
+            const TPt<int> at = text->GetLocation();
+            bool inside = false;
+            for (const TRct<int>& box : it->second.boxes)
+                inside = inside || InsideBox(box, at, kBoxMargin);
+            double nearest = it->second.centres.empty() ? 1e9 : 1e300;
+            for (const auto& [cx, cy] : it->second.centres)
+                nearest = std::min(nearest, std::hypot(at.x / kUnitsPerMm - cx, at.y / kUnitsPerMm - cy));
+            if (inside || nearest <= kNearMm) {
+                ++r.within;
+                continue;
+            }
+            ++r.far;
+            r.worstMm = std::max(r.worstMm, nearest);
+            if (r.farExamples.size() < 6) {
+                char buf[256];
+                std::snprintf(buf, sizeof buf, "%s at (%.2f, %.2f) on %s, %.1f mm from its part", name.c_str(),
+                              at.x / kUnitsPerMm, at.y / kUnitsPerMm, layer->LyrName.c_str(), nearest);
+                r.farExamples.push_back(buf);
+            }
+        }
+    }
+    r.refsWithText = static_cast<int>(withText.size());
+    for (const auto& [ref, place] : places)
+        if (!withText.count(ref) && r.missingExamples.size() < 6)
+            r.missingExamples.push_back(ref);
+    return r;
+}
+
+struct OriginItems {
+    std::string layer;
+    int type = 0, count = 0;
+    std::map<std::string, int> kinds;
+};
+
+// Items centred within 1 um of the origin and no larger than 10 mm (a pad, a drill, a text, a
+// short draw): what a reader that lost an item's place puts there.
+std::vector<OriginItems> ItemsAtOrigin(CLayerTable& design)
+{
+    constexpr int kNear = 100;
+    constexpr long long kSmall = 1000000;
+    std::vector<OriginItems> out;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* layer = design.GetLayer(n);
+        if (!layer || layer->IsUnused() || !layer->HasStorage())
+            continue;
+        OriginItems o;
+        o.layer = layer->LyrName;
+        o.type = layer->Type;
+        layer->ResetBrowser(true);
+        while (CDbItem* item = layer->BrowseNext()) {
+            TPt<int> at;
+            if (item->GetType() == ITEM_TEXT) {
+                at = item->GetLocation();
+            } else {
+                const TRct<int> e = item->GetExtents();
+                if (e.IsEmpty() || static_cast<long long>(e.x2) - e.x1 > kSmall ||
+                    static_cast<long long>(e.y2) - e.y1 > kSmall)
+                    continue;
+                at = TPt<int>(static_cast<int>((static_cast<long long>(e.x1) + e.x2) / 2),
+                              static_cast<int>((static_cast<long long>(e.y1) + e.y2) / 2));
+            }
+            if (std::abs(at.x) > kNear || std::abs(at.y) > kNear)
+                continue;
+            ++o.count;
+            ++o.kinds[item->GetTypeName()];
+        }
+        if (o.count)
+            out.push_back(o);
+    }
+    return out;
+}
+
+std::string OriginJson(const std::vector<OriginItems>& items)
+{
+    std::ostringstream j;
+    j << "[";
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        j << (i ? ", " : "") << "{\"layer\": " << JsonText(items[i].layer) << ", \"type\": " << items[i].type
+          << ", \"count\": " << items[i].count << ", \"items\": {";
+        bool first = true;
+        for (const auto& [kind, count] : items[i].kinds) {
+            j << (first ? "" : ", ") << JsonText(kind) << ": " << count;
+            first = false;
+        }
+        j << "}}";
+    }
+    j << "]";
+    return j.str();
+}
+
+std::string DesignatorJson(const DesignatorResult& d)
+{
+    std::ostringstream j;
+    j << "{\"refs\": " << d.refs << ", \"refs_with_text\": " << d.refsWithText << ", \"texts\": " << d.texts
+      << ", \"within\": " << d.within << ", \"far\": " << d.far << ", \"worst_mm\": " << d.worstMm
+      << ", \"far_examples\": [";
+    for (std::size_t i = 0; i < d.farExamples.size(); ++i)
+        j << (i ? ", " : "") << JsonText(d.farExamples[i]);
+    j << "], \"without_text\": [";
+    for (std::size_t i = 0; i < d.missingExamples.size(); ++i)
+        j << (i ? ", " : "") << JsonText(d.missingExamples[i]);
+    j << "]}";
+    return j.str();
 }
 
 // ---- copper against Gerber
@@ -654,6 +861,56 @@ std::vector<CLayer*> DesignCopper(CLayerTable& design)
     return out;
 }
 
+// The Gerber file flattened as the layer is (read by the program's Gerber reader into a table of
+// its own); null when the file cannot be opened.
+std::unique_ptr<CZandroPolyList> ReadGerberPolys(CLayerTable& design, const std::string& path)
+{
+    auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+    format->formatFlags |= kFmtOwnCopy;
+    CApertureList exportApertures(true);
+    CLayerTable gerberTable(&exportApertures);
+    gerberTable.Reset(0);
+    gerberTable.InitAllLayers(false);
+    CLayer* gbr = gerberTable.GetLayer(0);
+    gbr->importFormat = format;
+    gbr->SetFile(path.c_str());
+    std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
+    if (!source)
+        return nullptr;
+    SetCurrentLayerTable(&gerberTable);
+    CGerberReader reader;
+    reader.Read(*source, gbr, nullptr, false, 0, path);
+    const PolyListMode mode;
+    std::unique_ptr<CZandroPolyList> g = MakePolyList(*gbr, mode, true, 0);
+    SetCurrentLayerTable(&design);
+    return g ? std::move(g) : std::make_unique<CZandroPolyList>();
+}
+
+// The design's layer (none: nothing) against the Gerber file: areas, XOR and its bound; g and x keep
+// the Gerber's polygons and the XOR. False when the Gerber cannot be opened.
+bool CompareWithGerber(CLayerTable& design, CLayer* mine, const std::string& path, CopperResult& r,
+                       std::unique_ptr<CZandroPolyList>& g, std::unique_ptr<CZandroPolyList>& x)
+{
+    g = ReadGerberPolys(design, path);
+    if (!g)
+        return false;
+    const PolyListMode mode;
+    std::unique_ptr<CZandroPolyList> a;
+    if (mine) {
+        r.present = true;
+        a = MakePolyList(*mine, mode, true, 0);
+    }
+    if (!a)
+        a = std::make_unique<CZandroPolyList>();
+    x.reset(a->XOR(g.get(), 3));
+    const double mm2 = kUnitsPerMm * kUnitsPerMm;
+    r.gerberMm2 = g->Area() / mm2;
+    r.importMm2 = a->Area() / mm2;
+    r.xorMm2 = x ? x->Area() / mm2 : r.gerberMm2 + r.importMm2;
+    r.boundMm2 = g->Perimeter(true) / kUnitsPerMm * kBandMm;
+    return true;
+}
+
 std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<BoardLayer>& layers,
                                         const std::string& folder, const std::string& copperDir, bool innerReversed,
                                         const std::string& png)
@@ -670,8 +927,6 @@ std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<B
     double worstRatio = -1;
     std::unique_ptr<CZandroPolyList> worstG, worstX;
     std::string worstTitle;
-    auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
-    format->formatFlags |= kFmtOwnCopy;
     for (std::size_t i = 0; i < gerbers.size(); ++i) {
         CopperResult r;
         r.name = gerbers[i]->name;
@@ -683,43 +938,14 @@ std::vector<CopperResult> CompareCopper(CLayerTable& design, const std::vector<B
             mine = copper.front();
         else if (i + 1 == gerbers.size() && !copper.empty() && copper.back()->Type == LT_BOTTOM)
             mine = copper.back();
-        CApertureList exportApertures(true);
-        CLayerTable gerberTable(&exportApertures);
-        gerberTable.Reset(0);
-        gerberTable.InitAllLayers(false);
-        CLayer* gbr = gerberTable.GetLayer(0);
         std::string rel = gerbers[i]->file;
         if (!copperDir.empty() && rel.find('/') != std::string::npos)
             rel = copperDir + rel.substr(rel.find('/'));
-        const std::string path = folder + "/" + rel;
-        gbr->importFormat = format;
-        gbr->SetFile(path.c_str());
-        std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(path);
-        if (!source) {
+        std::unique_ptr<CZandroPolyList> g, x;
+        if (!CompareWithGerber(design, mine, folder + "/" + rel, r, g, x)) {
             out.push_back(r);
             continue;
         }
-        SetCurrentLayerTable(&gerberTable);
-        CGerberReader reader;
-        reader.Read(*source, gbr, nullptr, false, 0, path);
-        const PolyListMode mode;
-        std::unique_ptr<CZandroPolyList> g = MakePolyList(*gbr, mode, true, 0);
-        SetCurrentLayerTable(&design);
-        std::unique_ptr<CZandroPolyList> a;
-        if (mine) {
-            r.present = true;
-            a = MakePolyList(*mine, mode, true, 0);
-        }
-        if (!a)
-            a = std::make_unique<CZandroPolyList>();
-        if (!g)
-            g = std::make_unique<CZandroPolyList>();
-        std::unique_ptr<CZandroPolyList> x(a->XOR(g.get(), 3));
-        const double mm2 = kUnitsPerMm * kUnitsPerMm;
-        r.gerberMm2 = g->Area() / mm2;
-        r.importMm2 = a->Area() / mm2;
-        r.xorMm2 = x ? x->Area() / mm2 : r.gerberMm2 + r.importMm2;
-        r.boundMm2 = g->Perimeter(true) / kUnitsPerMm * kBandMm;
         const double ratio = r.boundMm2 > 0 ? r.xorMm2 / r.boundMm2 : r.xorMm2;
         if (!png.empty() && x && ratio > worstRatio) {
             worstRatio = ratio;
@@ -763,6 +989,210 @@ std::map<std::pair<std::string, std::string>, ImportPin> ReaderPins(CLayerTable&
     return out;
 }
 
+// ---- imports onto a new design
+
+// What the import said beyond information (and, with information, that too), first of each text,
+// and whether a file of the run was marked as read with losses.
+std::string LogJson(bool information)
+{
+    std::ostringstream j;
+    j << "\"log\": [";
+    std::set<std::string> said;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.type != LOG_INFORMATION && said.size() < 12 && said.insert(e.text).second)
+            j << (said.size() > 1 ? ", " : "") << JsonText(e.text);
+    j << "]";
+    if (information) {
+        j << ", \"information\": [";
+        said.clear();
+        for (const tagBXLOG& e : LogEntries())
+            if (e.type == LOG_INFORMATION && said.size() < 12 && said.insert(e.text).second)
+                j << (said.size() > 1 ? ", " : "") << JsonText(e.text);
+        j << "]";
+    }
+    j << ", \"read_with_losses\": " << (AnyFileReadWithLosses() ? "true" : "false");
+    return j.str();
+}
+
+std::string CopperJson(const CopperResult& c, const std::string& file, long long items)
+{
+    char buf[768];
+    std::snprintf(buf, sizeof buf,
+                  "{\"file\": %s, \"layer\": %s, \"present\": %s, \"items\": %lld, \"gerber_mm2\": %.4f, "
+                  "\"import_mm2\": %.4f, \"xor_mm2\": %.4f, \"bound_mm2\": %.4f}",
+                  JsonText(file).c_str(), JsonText(c.name).c_str(), c.present ? "true" : "false", items, c.gerberMm2,
+                  c.importMm2, c.xorMm2, c.boundMm2);
+    return buf;
+}
+
+// "<left>=<right>" into its two halves (the last '=' splits: file names may hold one).
+bool SplitPair(const std::string& arg, std::string& left, std::string& right)
+{
+    const std::size_t eq = arg.rfind('=');
+    if (eq == std::string::npos || eq == 0 || eq + 1 == arg.size())
+        return false;
+    left = arg.substr(0, eq);
+    right = arg.substr(eq + 1);
+    return true;
+}
+
+std::string BaseOf(const std::string& path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Each plot onto a free layer with Import HPGL's settings as its window opens them.
+int RunHpgl(CLayerTable& design, const std::string& folder, std::vector<std::string> pairs)
+{
+    CImportHPGLDlg window;
+    window.OnInitDialog();
+    tagHPGLIN settings = window.settings;
+    // the plot's own pen as the first pen's size, as a user sets it in the window
+    if (pairs.size() >= 2 && pairs[0] == "--pen-mm") {
+        const double mm = std::atof(pairs[1].c_str());
+        if (mm > 0 && mm < 10)
+            settings.PenSizes[0] = static_cast<int>(std::lround(mm * kUnitsPerMm));
+        pairs.erase(pairs.begin(), pairs.begin() + 2);
+    }
+    std::ostringstream j;
+    j << "{\"mode\": \"hpgl\", \"pen1_mm\": " << settings.PenSizes[0] / kUnitsPerMm << ", \"layers\": [";
+    bool all = true;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        std::string plot, gerber;
+        CopperResult r;
+        long long items = 0;
+        CLayer* layer = SplitPair(pairs[i], plot, gerber) ? design.GetFreeLayer(true) : nullptr;
+        r.name = gerber;
+        if (layer) {
+            layer->LyrName = BaseOf(plot);
+            all = ImportHpgl(plot, design, *layer, settings) && all;
+            items = layer->HasStorage() ? layer->CountItems(false, ITEM_LIST_END) : 0;
+            std::unique_ptr<CZandroPolyList> g, x;
+            CompareWithGerber(design, layer, folder + "/" + gerber, r, g, x);
+        } else {
+            all = false;
+        }
+        j << (i ? ", " : "") << CopperJson(r, plot, items);
+    }
+    j << "], \"origin_items\": " << OriginJson(ItemsAtOrigin(design)) << ", \"imported\": " << (all ? "true" : "false")
+      << ", " << LogJson(true) << "}";
+    std::printf("%s\n", j.str().c_str());
+    return 0;
+}
+
+// The named DXF layers each onto a free layer of their own, the drawing's own coordinates kept
+// (no placing at the origin), in the file's units.
+int RunDxf(CLayerTable& design, const std::string& folder, bool metric, const std::string& file,
+           const std::vector<std::string>& pairs)
+{
+    tagDXFIMPORT settings;
+    settings.FileName = file;
+    settings.Metric = metric ? 1 : 0;
+    settings.PlaceAtOrigin = 0;
+    settings.MapAllToCurrent = 0;
+    settings.MapByColour = 0;
+    std::ostringstream j;
+    j << "{\"mode\": \"dxf\", \"file\": " << JsonText(file);
+    if (!ScanDXFLayers(file, settings.LayerMap, false)) {
+        j << ", \"imported\": false, " << LogJson(true) << "}";
+        std::printf("%s\n", j.str().c_str());
+        return 1;
+    }
+    std::vector<std::pair<CLayer*, std::string>> targets;  // design layer, Gerber
+    std::vector<std::string> dxfNames;
+    for (const std::string& p : pairs) {
+        std::string name, gerber;
+        if (!SplitPair(p, name, gerber))
+            continue;
+        const int index = settings.LayerMap.Find(name);
+        CLayer* layer = index >= 0 ? design.GetFreeLayer(true) : nullptr;
+        if (layer) {
+            layer->LyrName = name;
+            settings.LayerMap.Assign(index, layer->GetNumber() + 1);
+        }
+        targets.push_back({layer, gerber});
+        dxfNames.push_back(name);
+    }
+    const bool ok = ImportDXFInto(design, settings);
+    j << ", \"imported\": " << (ok ? "true" : "false") << ", \"layers\": [";
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        CopperResult r;
+        r.name = targets[i].second;
+        CLayer* layer = targets[i].first;
+        const long long items = layer && layer->HasStorage() ? layer->CountItems(false, ITEM_LIST_END) : 0;
+        std::unique_ptr<CZandroPolyList> g, x;
+        CompareWithGerber(design, layer, folder + "/" + targets[i].second, r, g, x);
+        j << (i ? ", " : "") << CopperJson(r, dxfNames[i], items);
+    }
+    j << "], \"origin_items\": " << OriginJson(ItemsAtOrigin(design)) << ", " << LogJson(true) << "}";
+    std::printf("%s\n", j.str().c_str());
+    return 0;
+}
+
+// Takes every window as cancelled but Import IDF, which is confirmed as it opens.
+class CIdfWindowAsOpened final : public IWindowDialogs {
+public:
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowImportIdf(CImportIDFDialog& dialog) override
+    {
+        rows = dialog.rows;
+        return true;
+    }
+    std::vector<CImportIDFDialog::Row> rows;
+};
+
+// Import IDF on the new design with the window's rows as it opens them; the rows, every drill of
+// the NC layers (mm, tool size, plating 1 plated, 2 not, 0 either) and what each layer holds.
+int RunIdf(CLayerTable& design, const std::string& file)
+{
+    CIdfWindowAsOpened window;
+    IWindowDialogs* before = WindowDialogs();
+    SetWindowDialogs(&window);
+    ImportIdf(design, &file);
+    SetWindowDialogs(before);
+    std::ostringstream j;
+    j << "{\"mode\": \"idf\", \"file\": " << JsonText(file) << ", \"rows\": [";
+    for (std::size_t i = 0; i < window.rows.size(); ++i) {
+        const CImportIDFDialog::Row& row = window.rows[i];
+        j << (i ? ", " : "") << "{\"name\": " << JsonText(row.name) << ", \"layer\": " << JsonText(row.layer)
+          << ", \"fill\": " << JsonText(row.fill) << ", \"count\": " << row.count
+          << ", \"holes\": " << (row.holes ? "true" : "false") << "}";
+    }
+    j << "], \"design_layers\": [";
+    bool firstLayer = true;
+    std::ostringstream holes;
+    bool firstHole = true;
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || l->IsUnused())
+            continue;
+        const long long items = l->HasStorage() ? l->CountItems(false, ITEM_LIST_END) : 0;
+        j << (firstLayer ? "" : ", ") << "{\"name\": " << JsonText(l->LyrName) << ", \"type\": " << l->Type
+          << ", \"items\": " << items << "}";
+        firstLayer = false;
+        if (!l->IsNCLayer() || !l->HasStorage())
+            continue;
+        const CNCToolTable* tools = l->GetNCToolTable();
+        l->ResetBrowser(true);
+        while (CDbItem* item = l->BrowseNext()) {
+            if (item->GetType() != ITEM_DRILL)
+                continue;
+            const TPt<int> at = item->GetLocation();
+            const int usage = tools ? tools->ToolUsage(item->GetTool()) : 0;
+            char buf[160];
+            std::snprintf(buf, sizeof buf, "%s[%.5f, %.5f, %.5f, %d]", firstHole ? "" : ", ", at.x / kUnitsPerMm,
+                          at.y / kUnitsPerMm, item->GetWidth() / kUnitsPerMm, usage);
+            holes << buf;
+            firstHole = false;
+        }
+    }
+    j << "], \"holes\": [" << holes.str() << "], \"origin_items\": " << OriginJson(ItemsAtOrigin(design)) << ", "
+      << LogJson(true) << "}";
+    std::printf("%s\n", j.str().c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -772,10 +1202,17 @@ int main(int argc, char** argv)
                      argv[0]);
         return 2;
     }
+    const std::string mode = argv[1];
+    const bool importMode = mode == "--hpgl" || mode == "--dxf" || mode == "--idf";
+    if (importMode && (argc < 4 || (mode == "--dxf" && argc < 5))) {
+        std::fprintf(stderr, "usage: %s --hpgl <board-folder> <plot>=<gerber> ... | --dxf <board-folder> <metric> "
+                     "<file.dxf> <layer>=<gerber> ... | --idf <board-folder> <file.emn>\n", argv[0]);
+        return 2;
+    }
     const std::string file = argv[1], folder = argv[2];
     std::string png, copperDir;
     bool innerReversed = false;
-    for (int i = 3; i < argc; ++i) {
+    for (int i = 3; i < argc && !importMode; ++i) {
         const std::string a = argv[i];
         if (a == "--inner-reversed")
             innerReversed = true;
@@ -792,6 +1229,15 @@ int main(int argc, char** argv)
     if (!InitializeProgram())
         return 1;
     CLayerTable& design = *GetLayerTable();
+    if (importMode) {
+        const std::vector<std::string> rest(argv + 3, argv + argc);
+        if (mode == "--hpgl")
+            return RunHpgl(design, folder, rest);
+        if (mode == "--idf")
+            return RunIdf(design, rest.front());
+        return RunDxf(design, folder, rest.front() == "1", rest[1],
+                      std::vector<std::string>(rest.begin() + 2, rest.end()));
+    }
     const DocumentOpen opened = OpenDocumentFile(file, design);
     const char* outcome = opened == DocumentOpen::Opened ? "opened"
         : opened == DocumentOpen::AddedLayer             ? "added layer"
@@ -800,12 +1246,7 @@ int main(int argc, char** argv)
     std::ostringstream j;
     j << "{\"file\": " << JsonText(file) << ", \"open\": " << JsonText(outcome);
     // what the import said beyond information, first of each text
-    j << ", \"log\": [";
-    std::set<std::string> said;
-    for (const tagBXLOG& e : LogEntries())
-        if (e.type != LOG_INFORMATION && said.size() < 12 && said.insert(e.text).second)
-            j << (said.size() > 1 ? ", " : "") << JsonText(e.text);
-    j << "]";
+    j << ", " << LogJson(false);
     if (opened != DocumentOpen::Opened) {
         j << "}";
         std::printf("%s\n", j.str().c_str());
@@ -825,7 +1266,8 @@ int main(int argc, char** argv)
         j << (i ? ", " : "") << JsonText(nets.examples[i]);
     j << "]}";
 
-    const PartResult parts = CompareParts(design, ReadPositions(folder));
+    const std::vector<PlacedPart> placed = ReadPositions(folder);
+    const PartResult parts = CompareParts(design, placed);
     j << ", \"parts\": {\"expected\": " << parts.expected << ", \"imported\": " << parts.imported
       << ", \"matched\": " << parts.matched << ", \"within_0.01mm\": " << parts.placedWithin
       << ", \"worst_mm\": " << parts.worstMm << ", \"missing\": [";
@@ -836,6 +1278,8 @@ int main(int argc, char** argv)
         j << (i ? ", " : "") << JsonText(parts.extra[i]);
     j << "]}";
 
+    j << ", \"designators\": " << DesignatorJson(CompareDesignators(design, placed, parts));
+    j << ", \"origin_items\": " << OriginJson(ItemsAtOrigin(design));
     j << ", \"layer_types\": [";
     const auto types = CompareLayerTypes(design, layers);
     for (std::size_t i = 0; i < types.size(); ++i)

@@ -4,15 +4,20 @@
 Run by hand (not part of the test suite):
     bench/cad-set.py OUTDIR [--only kicad|pcbrnd] [--boards NAME,...] [--no-gencad]
 
+Needs Debian's kicad, kicad-demos, pcb-rnd, pcb-common, xvfb and xdotool:
+    apt-get install -y --no-install-recommends kicad kicad-demos pcb-rnd pcb-common xvfb xdotool
+
 One folder per board under OUTDIR:
   kicad-<board>/   KiCad 6 demo boards (kicad-demos), written by pcbnew: gerber/, drill/ (PTH, NPTH),
-                   board.d356 (IPC-D-356), board-pos.csv (position file), board.cad (GenCAD, from the
-                   board editor under Xvfb), gerber-gencad/ (the copper without zones and arc
-                   tracks, which KiCad's GenCAD leaves out), layers.tsv
-  pcbrnd-<board>/  pcb-rnd 3.0.6 on gEDA pcb's examples (pcb-common) and on the KiCad demos read back
-                   through KiCad's Specctra DSN export (pcb-rnd cannot read KiCad 6 files; DSN carries
-                   parts, pins, tracks and vias, no zones, silk or mask): gerber/, drill/, board.d356,
-                   board-xy.txt (centroid), board.asc (PADS ASCII, io_pads), layers.tsv
+                   board.d356 (IPC-D-356), board-pos.csv (position file), board.cad (GenCAD) and
+                   board.emn/board.emp (IDF 3), both from the board editor under Xvfb,
+                   gerber-gencad/ (the copper without zones and arc tracks, which KiCad's GenCAD
+                   leaves out), hpgl/ and hpgl.tsv (each copper layer as HP-GL, filled), layers.tsv
+  pcbrnd-<board>/  pcb-rnd 3.0.6 on gEDA pcb's examples (pcb-common), pcb-rnd's own examples and on
+                   the KiCad demos read back through KiCad's Specctra DSN export (pcb-rnd cannot read
+                   KiCad 6 files; DSN carries parts, pins, tracks and vias, no zones, silk or mask):
+                   gerber/, drill/, board.d356, board-xy.txt (centroid), board.asc (PADS ASCII,
+                   io_pads), board.dxf (export_dxf), layers.tsv
 Each folder has SOURCE.txt (where the board comes from, its licence, the tool that wrote each file).
 OUTDIR/READY lists the folders once the first set is there; OUTDIR/log.txt keeps each tool's output.
 """
@@ -28,6 +33,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 KICAD_DEMOS = "/usr/share/kicad/demos"
 GEDA_EXAMPLES = "/usr/share/doc/pcb-common/examples"
+# where Debian's pcb-rnd packages put the example boards they ship
+PCBRND_EXAMPLES = ["/usr/share/doc/pcb-rnd", "/usr/share/doc/pcb-rnd-doc", "/usr/share/pcb-rnd/examples"]
 SYS_PYTHON = "/usr/bin/python3"  # Debian's, with the pcbnew module
 
 LOG = None
@@ -81,9 +88,10 @@ source: Debian package kicad-demos {ver} ({demos}); copyright 1992-2017 KiCad De
 licence GPL-2+ (/usr/share/doc/kicad-demos/copyright, "Files: demos/*").
 written by: KiCad {kver} (Debian package kicad): pcbnew's Python module plotted gerber/ and drill/,
 wrote board.d356 (IPC356D_WRITER) and board-pos.csv (PLACE_FILE_EXPORTER, mm, both sides; KiCad
-negates X of bottom-side parts), and plotted gerber-gencad/ from a copy without zones and arc
-tracks; the board editor under Xvfb wrote board.cad
-(File > Fabrication Outputs > GenCAD, default options).
+negates X of bottom-side parts), plotted gerber-gencad/ from a copy without zones and arc
+tracks, and hpgl/ (PLOT_FORMAT_HPGL, filled mode, pen 0.0508 mm); the board editor under Xvfb wrote
+board.cad (File > Fabrication Outputs > GenCAD, default options) and board.emn, board.emp
+(File > Export > IDFv3, default options).
 """
 
 
@@ -95,13 +103,14 @@ def make_kicad(board, outdir, gencad):
                                     demos=KICAD_DEMOS, kver=package_version("kicad")))
     if ok and gencad:
         export_gencad(board, os.path.join(outdir, "board.cad"))
+        export_gencad(board, os.path.join(outdir, "board.emn"), "IDF")
     return ok
 
 
-# --- GenCAD from the board editor -----------------------------------------------------------------
-# KiCad 6 has no command line or Python way to its GenCAD exporter: the board editor runs on a
-# private X screen with a private KiCad home, whose plugin (cad_set_gencad_plugin.py) takes the menu
-# entry, confirms the dialog's default options and closes the editor.
+# --- GenCAD and IDF from the board editor ---------------------------------------------------------
+# KiCad 6 has no command line or Python way to its GenCAD and IDF exporters: the board editor runs
+# on a private X screen with a private KiCad home, whose plugin (cad_set_gencad_plugin.py) takes the
+# menu entry, confirms the dialog's default options and closes the editor.
 
 GENCAD_HOME = []
 
@@ -133,9 +142,9 @@ def answer_first_start(env):
         subprocess.run(["xdotool", "key", "Return"], env=env, stderr=subprocess.DEVNULL)
 
 
-def export_gencad(board, target):
+def export_gencad(board, target, which="GenCAD"):
     if not shutil.which("Xvfb"):
-        log("  GenCAD skipped: Xvfb missing (apt-get install xvfb)")
+        log("  %s skipped: Xvfb missing (apt-get install xvfb)" % which)
         return False
     home = kicad_home()
     work = tempfile.mkdtemp(prefix="cadset-")
@@ -145,15 +154,15 @@ def export_gencad(board, target):
     for side in (".kicad_pro", ".kicad_prl"):
         if os.path.exists(os.path.splitext(board)[0] + side):
             shutil.copy(os.path.splitext(board)[0] + side, os.path.splitext(local)[0] + side)
-    produced = os.path.join(work, "board.cad")
+    produced = os.path.join(work, os.path.basename(target))
     display = ":%d" % (200 + os.getpid() % 500)
     xvfb = subprocess.Popen(["Xvfb", display, "-screen", "0", "1600x1200x24", "-nolisten", "tcp"],
                             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    env = dict(os.environ, DISPLAY=display, HOME=home, CADSET_GENCAD_OUT=produced)
+    env = dict(os.environ, DISPLAY=display, HOME=home, CADSET_GENCAD_OUT=produced, CADSET_EXPORT=which)
     editor = None
     try:
         time.sleep(1.0)
-        log("$ pcbnew %s (GenCAD)" % board)
+        log("$ pcbnew %s (%s)" % (board, which))
         editor = subprocess.Popen(["pcbnew", local], env=env, cwd=work, stdout=LOG, stderr=LOG)
         end = time.time() + 300
         while time.time() < end and not os.path.exists(produced + ".done") and editor.poll() is None:
@@ -165,9 +174,13 @@ def export_gencad(board, target):
             pass
         if os.path.exists(produced) and os.path.getsize(produced) > 0 and os.path.exists(produced + ".done"):
             shutil.move(produced, target)
-            log("  GenCAD written")
+            # IDF's library file beside its board file
+            library = os.path.splitext(produced)[0] + ".emp"
+            if which == "IDF" and os.path.exists(library):
+                shutil.move(library, os.path.splitext(target)[0] + ".emp")
+            log("  %s written" % which)
             return True
-        log("  GenCAD not written")
+        log("  %s not written" % which)
         return False
     finally:
         if editor and editor.poll() is None:
@@ -183,8 +196,8 @@ def export_gencad(board, target):
 PCBRND_SOURCE = """board: {src}
 source: {origin}
 written by: pcb-rnd {ver} (Debian package pcb-rnd): gerber/ (-x gerber), drill/ (-x excellon),
-board.d356 (-x IPC-D-356), board-xy.txt (-x XY, mm), board.asc (PADS ASCII: SaveTo(LayoutAs, file,
-pads) in --gui batch).
+board.d356 (-x IPC-D-356), board-xy.txt (-x XY, mm), board.dxf (-x dxf --poly-fill: polygons filled by hatches),
+board.asc (PADS ASCII: SaveTo(LayoutAs, file, pads) in --gui batch).
 """
 
 GERBER_NAME = re.compile(r"\.(top|bottom|intern|global)\.(copper|mask|silk|paste|virtual|boundary)\.([a-z]+)\.?(\d*)\.gbr$")
@@ -277,6 +290,7 @@ def make_pcbrnd(board, outdir, origin):
              "--filename-unplated", os.path.join(outdir, "drill", "board-unplated.drl"), source])
         run(["pcb-rnd", "-x", "IPC-D-356", "--netlistfile", os.path.join(outdir, "board.d356"), source])
         run(["pcb-rnd", "-x", "XY", "--xyfile", os.path.join(outdir, "board-xy.txt"), "--xy-unit", "mm", source])
+        run(["pcb-rnd", "-x", "dxf", "--outfile", os.path.join(outdir, "board.dxf"), "--poly-fill", source])
         if asc:
             shutil.copy(asc, os.path.join(outdir, "board.asc"))
         pcbrnd_layers(outdir)
@@ -288,6 +302,38 @@ def make_pcbrnd(board, outdir, origin):
         return True
     finally:
         shutil.rmtree(work, ignore_errors=True)
+
+
+def pcbrnd_examples(tmp):
+    """The example boards of pcb-rnd's packages (lihata or gEDA .pcb, gzipped ones unpacked into tmp),
+    each with the package that ships it."""
+    import gzip
+    out = []
+    for top in PCBRND_EXAMPLES:
+        for root, _, files in os.walk(top):
+            for f in sorted(files):
+                path = os.path.join(root, f)
+                name = f[:-3] if f.endswith(".gz") else f
+                if not name.endswith((".lht", ".pcb")):
+                    continue
+                try:
+                    opener = gzip.open if f.endswith(".gz") else open
+                    with opener(path, "rb") as fh:
+                        head = fh.read(4000)
+                except OSError:
+                    continue
+                # boards only: not footprints, fonts or configuration trees
+                if not (b"ha:pcb-rnd-board-v" in head or re.search(rb"^\s*PCB\s*[\[(]", head, re.M)):
+                    continue
+                if f.endswith(".gz"):
+                    unpacked = os.path.join(tmp, safe(os.path.relpath(path, top))[:-3])
+                    with gzip.open(path, "rb") as src, open(unpacked, "wb") as dst:
+                        shutil.copyfileobj(src, dst)
+                    path = unpacked
+                package = subprocess.run(["dpkg-query", "-S", os.path.join(root, f)], stdout=subprocess.PIPE,
+                                         stderr=subprocess.DEVNULL, text=True).stdout.split(":")[0] or "pcb-rnd"
+                out.append((path, package))
+    return out
 
 
 def write_ready(out):
@@ -332,6 +378,22 @@ def main():
                         "Debian package pcb-common %s (gEDA pcb's examples); licence GPL-2+ "
                         "(/usr/share/doc/pcb-common/copyright)" % package_version("pcb-common"))
             write_ready(out)
+        tmp = tempfile.mkdtemp(prefix="cadset-ex-")
+        try:
+            for b, package in pcbrnd_examples(tmp):
+                if not take(b):
+                    continue
+                stem = safe(os.path.splitext(os.path.basename(b))[0])
+                if os.path.isdir(os.path.join(out, "pcbrnd-" + stem)):
+                    stem = "ex-" + stem  # a gEDA example of the same name
+                log("pcb-rnd (example) " + stem)
+                make_pcbrnd(b, os.path.join(out, "pcbrnd-" + stem),
+                            "Debian package %s %s (pcb-rnd's examples, %s); licence GPL-2+ "
+                            "(/usr/share/doc/%s/copyright)" % (package, package_version(package),
+                                                               os.path.basename(b), package))
+                write_ready(out)
+        finally:
+            shutil.rmtree(tmp, ignore_errors=True)
         tmp = tempfile.mkdtemp(prefix="cadset-dsn-")
         try:
             for b in filter(take, kicad_boards()):

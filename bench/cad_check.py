@@ -2,16 +2,23 @@
 """The cross-format check over a set made by bench/cad-set.py (run by hand, not by the test suite).
 
     bench/cad_check.py SETDIR [--build build-bench] [--out DIR] [--markdown FILE] [--boards a,b]
+                       [--checks cad,hpgl,idf,dxf]
 
 Each CAD file of each board folder (board.cad GenCAD, board.asc PADS ASCII; ODB++ and IPC-2581 where
 a generator wrote them) is opened by build/bin/cad_check in a process of its own and compared with
 the board's IPC-D-356 (nets, pin by pin), Gerber copper (XOR area against the bound), position file
-(parts) and the CAD file's own layer records (layer types). Prints a table per format and the worst
+(parts, and each designator text within its part or 10 mm of its centre), Gerber and drill files
+(items at the origin that they do not have) and the CAD file's own layer records (layer types).
+Then each board's HP-GL plots (hpgl/) are imported against their Gerbers (area within 1 %), its
+IDF (board.emn) through Import IDF as its window opens against the file's holes and the Excellon,
+and pcb-rnd's DXF (board.dxf) against the Gerber copper. Prints a table per check and the worst
 boards; --out keeps each run's JSON and the picture of each board's worst copper layer; --markdown
 writes the tables for docs/benchmarks.md.
 """
 import argparse
+import concurrent.futures
 import json
+import math
 import os
 import re
 import subprocess
@@ -238,6 +245,8 @@ def run_one(exe, fmt, cad, folder, out_dir):
         r["empty_pins"] = pads_empty_pins(cad)
     if png and os.path.exists(png):
         r["png"] = png
+    if r.get("open") == "opened":
+        r["origin_faults"] = origin_faults(r, folder)
     if "design_layers" in r:
         exp = expected_layers(fmt, cad, read_board_layers(folder))
         found = {k: 0 for k in KIND_TYPES}
@@ -303,6 +312,438 @@ def table(fmt, rows):
     return "\n".join(out)
 
 
+# --- the reference's items at the origin -----------------------------------------------------------
+
+GERBER_OP = re.compile(r"(?:G0?[123])?(?:X(-?\d+))?(?:Y(-?\d+))?(?:I-?\d+)?(?:J-?\d+)?D0?([123])\*")
+
+
+def gerber_touches_origin(path):
+    """Whether a Gerber file moves, draws or flashes at (0, 0); zero is zero in every coordinate format."""
+    x = y = None
+    try:
+        with open(path, errors="replace") as f:
+            text = f.read()
+    except OSError:
+        return False
+    for m in GERBER_OP.finditer(text):
+        if m.group(1) is not None:
+            x = int(m.group(1))
+        if m.group(2) is not None:
+            y = int(m.group(2))
+        if x == 0 and y == 0:
+            return True
+    return False
+
+
+def excellon_hits(path):
+    """The round holes of an Excellon file: (x, y, diameter) in mm; slots (G85, route mode) apart, by count."""
+    tools, hits, slots = {}, [], 0
+    inch, tool, routing = False, None, False
+    x = y = 0.0
+    try:
+        with open(path, errors="replace") as f:
+            lines = f.read().splitlines()
+    except OSError:
+        return hits, slots
+    unit = lambda v: float(v) * (25.4 if inch else 1.0)
+    for line in lines:
+        line = line.strip()
+        if not line or line.startswith(";"):
+            continue
+        if line.startswith("INCH"):
+            inch = True
+        elif line.startswith("METRIC"):
+            inch = False
+        m = re.match(r"T(\d+)(?:.*?C([\d.]+))?", line)
+        if m and not line.startswith("TZ"):
+            if m.group(2):
+                tools[int(m.group(1))] = unit(m.group(2))
+            else:
+                tool = int(m.group(1))
+            continue
+        # a slot in route mode: G00 to its start, M15 plunge, G01 along, M16 up
+        if line.startswith(("G00", "M15")):
+            routing = True
+        if line.startswith(("M16", "M17", "G05")):
+            if routing:
+                slots += 1
+            routing = False
+            continue
+        mx = re.search(r"X(-?[\d.]+)", line)
+        my = re.search(r"Y(-?[\d.]+)", line)
+        if not mx and not my:
+            continue
+        if mx:
+            x = unit(mx.group(1)) if "." in mx.group(1) else unit(int(mx.group(1)) / 1000.0)
+        if my:
+            y = unit(my.group(1)) if "." in my.group(1) else unit(int(my.group(1)) / 1000.0)
+        if "G85" in line:
+            slots += 1
+        elif not routing and line[0] in "XY":
+            hits.append((x, y, tools.get(tool, 0.0)))
+    return hits, slots
+
+
+def reference_origin_kinds(folder):
+    """The layer kinds whose Gerber or drill file has something at (0, 0)."""
+    kinds = set()
+    for l in read_board_layers(folder):
+        path = os.path.join(folder, l["file"])
+        if l["kind"] == "drill":
+            if any(abs(x) < 1e-6 and abs(y) < 1e-6 for x, y, _ in excellon_hits(path)[0]):
+                kinds.add("drill")
+        elif gerber_touches_origin(path):
+            kinds.add("edge" if l["kind"] == "edge" else "%s %s" % (l["kind"], l["side"]))
+    return kinds
+
+
+def type_kind(t):
+    for k, types in KIND_TYPES.items():
+        if t in types:
+            return k
+    return "edge" if t == LT["BORDER"] else "other"
+
+
+def origin_faults(r, folder):
+    """The design's items at the origin on layers of a kind whose reference has nothing there."""
+    ref = reference_origin_kinds(folder)
+    out = []
+    for o in r.get("origin_items", []):
+        kind = type_kind(o["type"])
+        if kind not in ref:
+            out.append("%s (%s): %s" % (o["layer"], kind, ", ".join("%s %d" % kv for kv in sorted(o["items"].items()))))
+    return out
+
+
+# --- HP-GL, DXF and IDF imports ---------------------------------------------------------------------
+
+def run_import(exe, args, board, what):
+    with tempfile.TemporaryDirectory(prefix="cad-check-") as tmp:
+        try:
+            p = subprocess.run([exe] + args, stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900,
+                               cwd=tmp, env=dict(os.environ, QT_QPA_PLATFORM="offscreen", TMP=tmp))
+        except subprocess.TimeoutExpired:
+            return {"board": board, "format": what, "open": "timeout (900 s)"}
+    line = p.stdout.strip().splitlines()[-1:] if p.stdout.strip() else []
+    if p.returncode < 0 or not line:
+        return {"board": board, "format": what, "open": "crashed (signal %d)" % -p.returncode if p.returncode < 0
+                else "no result (exit %d)" % p.returncode, "stderr": p.stderr[-400:]}
+    r = json.loads(line[0])
+    r["board"], r["format"] = board, what
+    r["open"] = r.get("open", "imported")  # a CAD file's open says its own outcome
+    return r
+
+
+def run_hpgl(exe, folder):
+    rows, pen = [], []
+    with open(os.path.join(folder, "hpgl.tsv")) as f:
+        f.readline()
+        for line in f:
+            r = line.rstrip("\n").split("\t")
+            rows.append("%s=%s" % (os.path.join(os.path.abspath(folder), r[0]), r[1]))
+            # the pen the plot was made with is the import's first pen, as a user sets it
+            if len(r) > 3 and not pen:
+                pen = ["--pen-mm", r[3]]
+    rows = pen + rows
+    r = run_import(exe, ["--hpgl", os.path.abspath(folder)] + rows, os.path.basename(folder), "HP-GL")
+    r["origin_faults"] = origin_faults(r, folder)
+    return r
+
+
+def dxf_header(path):
+    """The DXF file's units (True for mm, from $INSUNITS; mm when it says nothing) and its layer names."""
+    with open(path, errors="replace") as f:
+        lines = [l.strip() for l in f.read().splitlines()]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    metric, names = True, []
+    for i, (code, value) in enumerate(pairs):
+        if code == "9" and value == "$INSUNITS" and i + 1 < len(pairs):
+            metric = pairs[i + 1][1] != "1"
+        if code == "0" and value == "LAYER":
+            for c, v in pairs[i + 1:i + 12]:
+                if c == "2":
+                    names.append(v)
+                    break
+                if c == "0":
+                    break
+    return metric, [n for n in dict.fromkeys(names)]
+
+
+def dxf_copper_pairs(names, board_layers):
+    """Each copper Gerber with the DXF layer of its side: by the words of the layer names."""
+    def words(n):
+        return set(re.findall(r"[a-z]+", n.lower()))
+    copper = [n for n in names if not words(n) & {"silk", "mask", "paste", "outline", "boundary", "drill", "doc",
+                                                   "assy", "fab", "mech", "route", "virtual", "plated", "unplated",
+                                                   "defpoints"}]
+    top = [n for n in copper if words(n) & {"top", "component", "front"}]
+    bottom = [n for n in copper if words(n) & {"bottom", "bot", "solder", "back"}]
+    inner = [n for n in copper if n not in top and n not in bottom and n != "0"]
+    pairs = []
+    gerbers = sorted((l for l in board_layers if l["kind"] == "copper"), key=lambda l: int(l["copper_order"]))
+    inner_g = [l for l in gerbers if l["side"] == "inner"]
+    for l in gerbers:
+        pick = top[:1] if l["side"] == "top" else bottom[:1] if l["side"] == "bottom" else \
+            inner[inner_g.index(l):inner_g.index(l) + 1]
+        if pick:
+            pairs.append((pick[0], l["file"]))
+    return pairs
+
+
+def dxf_lineweights(path):
+    """LINE entities, and those of them that carry a lineweight (group 370) above 0."""
+    with open(path, errors="replace") as f:
+        lines = [l.strip() for l in f.read().splitlines()]
+    pairs = list(zip(lines[0::2], lines[1::2]))
+    total = weighted = 0
+    inside = False
+    for code, value in pairs:
+        if code == "0":
+            inside = value == "LINE"
+            total += inside
+        elif inside and code == "370":
+            try:
+                weighted += int(value) > 0
+            except ValueError:
+                pass
+            inside = False
+    return total, weighted
+
+
+def run_dxf(exe, folder):
+    path = os.path.join(folder, "board.dxf")
+    metric, names = dxf_header(path)
+    pairs = dxf_copper_pairs(names, read_board_layers(folder))
+    board = os.path.basename(folder)
+    if not pairs:
+        return {"board": board, "format": "DXF", "open": "no DXF layer paired with copper", "dxf_layers": names}
+    r = run_import(exe, ["--dxf", os.path.abspath(folder), "1" if metric else "0", os.path.abspath(path)] +
+                   ["%s=%s" % p for p in pairs], board, "DXF")
+    r["dxf_layers"] = names
+    r["lines"], r["lines_with_lineweight"] = dxf_lineweights(path)
+    r["origin_faults"] = origin_faults(r, folder)
+    return r
+
+
+def idf_holes(path):
+    """The drilled holes of an IDF board file: (x, y, diameter, plated, part), mm."""
+    import shlex
+    with open(path, errors="replace") as f:
+        lines = f.read().splitlines()
+    scale, holes, inside = 1.0, [], False
+    for i, line in enumerate(lines):
+        s = line.strip()
+        if s.startswith(".HEADER") and i + 2 < len(lines):
+            scale = 0.0254 if lines[i + 2].split()[-1:] == ["THOU"] else 1.0
+        elif s.startswith(".DRILLED_HOLES"):
+            inside = True
+        elif s.startswith(".END_DRILLED_HOLES"):
+            inside = False
+        elif inside and s and not s.startswith("#"):
+            try:
+                f_ = shlex.split(s)
+                holes.append((float(f_[1]) * scale, float(f_[2]) * scale, float(f_[0]) * scale, f_[3] == "PTH",
+                              f_[4] if len(f_) > 4 else ""))
+            except (ValueError, IndexError):
+                pass
+    return holes
+
+
+def match_holes(a, b, shift=(0.0, 0.0), place=0.01, size=0.01):
+    """How many holes of a find one of b within the place distance (after the shift), and of those how
+    many have its diameter; each hole of b taken once."""
+    grid = {}
+    for k, (x, y, d) in enumerate(b):
+        grid.setdefault((round(x / 0.5), round(y / 0.5)), []).append(k)
+    used, by_place, by_size = set(), 0, 0
+    for x, y, d in a:
+        x, y = x + shift[0], y + shift[1]
+        best = None
+        for gx in (-1, 0, 1):
+            for gy in (-1, 0, 1):
+                for k in grid.get((round(x / 0.5) + gx, round(y / 0.5) + gy), []):
+                    if k in used:
+                        continue
+                    bx, by, bd = b[k]
+                    dist = math.hypot(bx - x, by - y)
+                    if dist <= place and (best is None or (abs(bd - d) <= size, -dist) > best[0]):
+                        best = ((abs(bd - d) <= size, -dist), k)
+        if best:
+            used.add(best[1])
+            by_place += 1
+            by_size += best[0][0]
+    return by_place, by_size
+
+
+def common_shift(a, b):
+    """The shift that lays most holes of a on holes of b of their diameter (to 0.01 mm), by votes of
+    the first 40 holes of a."""
+    votes = {}
+    for x, y, d in a[:40]:
+        for bx, by, bd in b:
+            if abs(bd - d) <= 0.01:
+                key = (round(bx - x, 2), round(by - y, 2))
+                votes[key] = votes.get(key, 0) + 1
+    return max(votes.items(), key=lambda kv: kv[1])[0] if votes else (0.0, 0.0)
+
+
+def run_idf(exe, folder):
+    emn = os.path.join(folder, "board.emn")
+    board = os.path.basename(folder)
+    r = run_import(exe, ["--idf", os.path.abspath(folder), os.path.abspath(emn)], board, "IDF")
+    file_holes = idf_holes(emn)
+    r["file_holes"] = len(file_holes)
+    r["file_plated"] = sum(1 for h in file_holes if h[3])
+    design = [tuple(h[:3]) for h in r.get("holes", [])]
+    fh = [h[:3] for h in file_holes]
+    r["by_place"], r["by_place_and_size"] = match_holes(fh, design)
+    # plating as the file says: plated holes on plated tools, the others on non-plated ones
+    plated = {(round(h[0], 2), round(h[1], 2)): h[3] for h in file_holes}
+    r["plating_right"] = sum(1 for h in r.get("holes", []) if (round(h[0], 2), round(h[1], 2)) in plated and
+                             h[3] == (1 if plated[(round(h[0], 2), round(h[1], 2))] else 2))
+    exc = []
+    for l in read_board_layers(folder):
+        if l["kind"] == "drill":
+            exc += excellon_hits(os.path.join(folder, l["file"]))[0]
+    shift = common_shift(fh, exc)
+    r["excellon_holes"] = len(exc)
+    r["excellon_shift"] = shift
+    r["file_in_excellon"] = match_holes(fh, exc, shift)[1]
+    r["origin_faults"] = origin_faults(r, folder)
+    return r
+
+
+# --- tables of the new checks -----------------------------------------------------------------------
+
+def log_note(r):
+    said = r.get("log", [])
+    text = "; ".join(s[:90] for s in said[:2])
+    if len(said) > 2:
+        text += "; and %d more" % (len(said) - 2)
+    if r.get("read_with_losses"):
+        text = "read with losses" + ("; " + text if text else "")
+    return text.replace("|", "/") or "nothing beyond information"
+
+
+def designator_table(results):
+    out = ["### Designators and items at the origin", "",
+           "| format | board | designator texts in place / texts (far, worst mm) | parts with a designator text / "
+           "parts | items at the origin that the reference has not | note |", "|---|---|---|---|---|---|"]
+    for fmt, _ in FORMATS:
+        for r in results.get(fmt, []):
+            if r.get("open") != "opened" or "designators" not in r:
+                continue
+            d = r["designators"]
+            note = []
+            if d["texts"] == 0:
+                note.append("no designator text" + (" (#141 item 5)" if fmt == "GenCAD" else ""))
+            if d["far"]:
+                note.append("e.g. " + d["far_examples"][0] + (" (#141 item 1)" if fmt == "ODB++" else ""))
+            if r["origin_faults"] and fmt == "ODB++":
+                note.append("#141 item 2")
+            out.append("| %s | %s | %d / %d (%d, %.1f) | %d / %d | %s | %s |" % (
+                fmt, r["board"], d["within"], d["texts"], d["far"], d["worst_mm"], d["refs_with_text"], d["refs"],
+                "; ".join(r["origin_faults"]) or "none", "; ".join(note)))
+    return "\n".join(out)
+
+
+def area_cells(c):
+    g, a = c["gerber_mm2"], c["import_mm2"]
+    diff = 100.0 * (a - g) / g if g > 0 else 0.0
+    return g, a, diff
+
+
+def hpgl_table(rows):
+    out = ["### HP-GL plots against Gerber", "",
+           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | items | log |",
+           "|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        if r.get("open") != "imported":
+            out.append("| %s | | | | | | | %s |" % (r["board"], r.get("open")))
+            continue
+        for c in r["layers"]:
+            g, a, diff = area_cells(c)
+            ok = abs(diff) <= 1.0
+            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %d | %s |" % (
+                r["board"], os.path.basename(c["layer"]), g, a, diff,
+                "yes" if ok else "no (#141 item 6)", c["items"], log_note(r)))
+    return "\n".join(out)
+
+
+def idf_table(rows):
+    out = ["### IDF through Import IDF as its window opens", "",
+           "| board | holes row of the window (layer) | holes in the file (plated) | drills on NC layers | by place "
+           "| by place and diameter | plated as the file says | the file's holes in the Excellon (of its round holes) "
+           "| items at the origin that the reference has not | log |",
+           "|---|---|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        if r.get("open") != "imported":
+            out.append("| %s | | | | | | | | | %s |" % (r["board"], r.get("open")))
+            continue
+        hole_rows = [w for w in r.get("rows", []) if w["holes"]]
+        window = ", ".join("%s (%d)" % (w["layer"], w["count"]) for w in hole_rows) or "no holes row"
+        n = r["file_holes"]
+        by = "%d / %d" % (r["by_place"], n)
+        if r["by_place"] < n:
+            by += " (#141 item 7)"
+        out.append("| %s | %s | %d (%d) | %d | %s | %d / %d | %d | %d (%d) | %s | %s |" % (
+            r["board"], window, n, r["file_plated"], len(r.get("holes", [])), by, r["by_place_and_size"], n,
+            r["plating_right"], r["file_in_excellon"], r["excellon_holes"], "; ".join(r["origin_faults"]) or "none",
+            log_note(r)))
+    return "\n".join(out)
+
+
+def dxf_table(rows):
+    out = ["### pcb-rnd's DXF against Gerber", "",
+           "| board | DXF layer | Gerber | Gerber mm² | DXF import mm² | import - Gerber | XOR / bound "
+           "| LINEs with a lineweight / LINEs | log |", "|---|---|---|---|---|---|---|---|---|"]
+    for r in rows:
+        if r.get("open") != "imported":
+            out.append("| %s | %s | | | | | | | %s |" % (r["board"], ", ".join(r.get("dxf_layers", [])), r.get("open")))
+            continue
+        for c in r["layers"]:
+            g, a, diff = area_cells(c)
+            weights = "%d / %d" % (r["lines_with_lineweight"], r["lines"])
+            if r["lines_with_lineweight"] and abs(diff) > 1.0:
+                weights += " (#141 item 8)"
+            out.append("| %s | %s | %s | %.2f | %.2f | %+.2f %% | %.1f | %s | %s |" % (
+                r["board"], c["file"], os.path.basename(c["layer"]), g, a, diff,
+                c["xor_mm2"] / c["bound_mm2"] if c["bound_mm2"] > 0 else 0.0, weights, log_note(r)))
+    return "\n".join(out)
+
+
+def run_extra(exe, path):
+    """A CAD file without a board folder: opened the same way, its designators against its own parts
+    and the items it puts at the origin (no reference to clear them)."""
+    with tempfile.TemporaryDirectory(prefix="cad-check-board-") as empty:
+        open(os.path.join(empty, "layers.tsv"), "w").write("file\tname\tkind\tside\tcopper_order\n")
+        r = run_import(exe, [os.path.abspath(path), empty], os.path.basename(path), "extra")
+    return r
+
+
+def extra_table(rows):
+    out = ["### Designators and items at the origin of CAD files without a reference set", "",
+           "| file | open | parts | designator texts in place / texts (far, worst mm) | parts with a designator text "
+           "| items at the origin (no reference) | log |", "|---|---|---|---|---|---|---|"]
+    for r in rows:
+        if "designators" not in r:
+            out.append("| %s | %s | | | | | %s |" % (r["board"], r.get("open"), log_note(r)))
+            continue
+        d = r["designators"]
+        odb = r["board"].lower().endswith((".zip", ".tgz", ".tar.gz", ".tar"))
+        far = " e.g. " + d["far_examples"][0] + (" (#141 item 1)" if odb else "") if d["far"] else ""
+        origin = "; ".join("%s: %s" % (o["layer"], ", ".join("%s %d" % kv for kv in sorted(o["items"].items())))
+                           for o in r.get("origin_items", []))
+        if origin and odb:
+            origin += " (#141 item 2)"
+        if not d["texts"] and r["board"].lower().endswith(".cad"):
+            far += " no designator text (#141 item 5)"
+        out.append("| %s | opened | %d | %d / %d (%d, %.1f)%s | %d / %d | %s | %s |" % (
+            r["board"], r["parts"]["imported"], d["within"], d["texts"], d["far"], d["worst_mm"], far,
+            d["refs_with_text"], d["refs"], origin or "none", log_note(r)))
+    return "\n".join(out)
+
+
 def main():
     ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     ap.add_argument("setdir")
@@ -314,8 +755,13 @@ def main():
     ap.add_argument("--out")
     ap.add_argument("--markdown")
     ap.add_argument("--boards")
+    ap.add_argument("--checks", default="cad,hpgl,idf,dxf", help="which checks run (comma-separated)")
+    ap.add_argument("--jobs", type=int, default=1, help="files checked at once, each in a process of its own")
+    ap.add_argument("--extra", nargs="*", default=[],
+                    help="CAD files (or folders of them) without a board folder: designators and origin items only")
     args = ap.parse_args()
-    exe = os.path.join(args.build, "bin", "cad_check")
+    checks = set(args.checks.split(","))
+    exe = os.path.abspath(os.path.join(args.build, "bin", "cad_check"))
     if not os.path.exists(exe):
         sys.exit("no %s: configure with -DPRADELIX_BENCH=ON and build cad_check" % exe)
     if args.out:
@@ -324,18 +770,41 @@ def main():
     wanted = set(args.boards.split(",")) if args.boards else None
     boards = sorted(d for d in os.listdir(args.setdir)
                     if os.path.isfile(os.path.join(args.setdir, d, "layers.tsv")) and (not wanted or d in wanted))
+    pool = concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs))
     results = {}
-    for fmt, name in FORMATS:
-        for b in boards:
-            cad = os.path.join(args.setdir, b, name)
-            if os.path.exists(cad):
-                r = run_one(exe, fmt, cad, os.path.join(args.setdir, b), args.out)
-                results.setdefault(fmt, []).append(r)
-                s = summary(r)
-                print("%-12s %-40s %s" % (fmt, b, json.dumps({k: v for k, v in s.items() if k != "board"})),
-                      flush=True)
+    for fmt, name in FORMATS if "cad" in checks else []:
+        todo = [b for b in boards if os.path.exists(os.path.join(args.setdir, b, name))]
+        done = pool.map(lambda b: run_one(exe, fmt, os.path.join(args.setdir, b, name), os.path.join(args.setdir, b),
+                                          args.out), todo)
+        for b, r in zip(todo, done):
+            results.setdefault(fmt, []).append(r)
+            s = summary(r)
+            print("%-12s %-40s %s" % (fmt, b, json.dumps({k: v for k, v in s.items() if k != "board"})),
+                  flush=True)
+    extra = {"HP-GL": [], "IDF": [], "DXF": []}
+    for what, name, run, check in (("HP-GL", "hpgl.tsv", run_hpgl, "hpgl"), ("IDF", "board.emn", run_idf, "idf"),
+                                   ("DXF", "board.dxf", run_dxf, "dxf")):
+        if check not in checks:
+            continue
+        todo = [b for b in boards if os.path.exists(os.path.join(args.setdir, b, name))]
+        done = pool.map(lambda b: run(exe, os.path.join(args.setdir, b)), todo)
+        for b, r in zip(todo, done):
+            extra[what].append(r)
+            print("%-12s %-40s %s" % (what, b, json.dumps({k: v for k, v in r.items() if k not in (
+                "holes", "information", "design_layers", "rows")})[:600]), flush=True)
+            if args.out:
+                with open(os.path.join(args.out, "%s-%s.json" % (b, what.lower().replace("-", ""))), "w") as f:
+                    json.dump(r, f, indent=1)
+    extras = []
+    files = []
+    for item in args.extra:
+        files += [os.path.join(item, f) for f in sorted(os.listdir(item))] if os.path.isdir(item) else [item]
+    for r in pool.map(lambda path: run_extra(exe, path), files):
+        extras.append(r)
+        print("%-12s %-40s %s" % ("extra", r["board"], json.dumps({k: r.get(k) for k in (
+            "open", "designators", "origin_items", "log")})[:600]), flush=True)
     text = []
-    for fmt, _ in FORMATS:
+    for fmt, _ in FORMATS if "cad" in checks else []:
         if fmt not in results:
             text.append("### %s\n\nNo board of the set has a file of this format (neither generator writes it).\n"
                         % fmt)
@@ -371,13 +840,20 @@ def main():
             text.append("| %s | %s | %d / %d | %d | %d | %d |" % (board, fmt, n["right"], n["pins"], n["wrong_net"],
                                                                 n["nc_on_net"], n["missing"]))
         text.append("")
+    if results:
+        text.append(designator_table(results) + "\n")
+    for what, table_of in (("HP-GL", hpgl_table), ("IDF", idf_table), ("DXF", dxf_table)):
+        if extra[what]:
+            text.append(table_of(extra[what]) + "\n")
+    if extras:
+        text.append(extra_table(extras) + "\n")
     print("\n".join(text))
     if args.markdown:
         with open(args.markdown, "w") as f:
             f.write("\n".join(text) + "\n")
     if args.out:
         with open(os.path.join(args.out, "results.json"), "w") as f:
-            json.dump(results, f, indent=1)
+            json.dump(dict(results, **{k: v for k, v in extra.items() if v}), f, indent=1)
 
 
 if __name__ == "__main__":

@@ -1,14 +1,19 @@
-"""Board-editor plugin that cad-set.py puts into a private KiCad home: it writes the board's GenCAD.
+"""Board-editor plugin that cad-set.py puts into a private KiCad home: it writes the board's GenCAD
+or IDF.
 
-KiCad 6 reaches its GenCAD exporter only from the board editor's menu. Loaded when the editor
-starts, this takes the menu entry "GenCAD...", sets the file name in the options dialog to
-$CADSET_GENCAD_OUT, confirms the dialog's default options and closes the editor afterwards.
+KiCad 6 reaches its GenCAD and IDF exporters only from the board editor's menu. Loaded when the
+editor starts, this takes the menu entry ("GenCAD..." or, with $CADSET_EXPORT=IDF, "IDFv3..."),
+sets the file name in the options dialog to $CADSET_GENCAD_OUT, confirms the dialog's default
+options and closes the editor afterwards.
 """
 import os
 
 import wx
 
 TARGET = os.environ.get("CADSET_GENCAD_OUT")
+EXPORT = os.environ.get("CADSET_EXPORT", "GenCAD")
+# menu entry, a word of the dialog's title, the extension of its file name
+ENTRY, TITLE, EXTENSION = {"GenCAD": ("GenCAD", "GenCAD", ".cad"), "IDF": ("IDFv3", "IDF", ".emn")}[EXPORT]
 TRIES = [0]
 
 
@@ -32,9 +37,11 @@ def _menu_item(menu, label):
 
 def _confirm():
     for w in wx.GetTopLevelWindows():
-        if isinstance(w, wx.Dialog) and "GenCAD" in w.GetTitle():
+        if isinstance(w, wx.Dialog) and TITLE in w.GetTitle():
             for child in _children(w):
-                if isinstance(child, wx.TextCtrl) and child.GetValue().lower().endswith(".cad"):
+                if isinstance(child, wx.FilePickerCtrl):
+                    child.SetPath(TARGET)
+                elif isinstance(child, wx.TextCtrl) and child.GetValue().lower().endswith(EXTENSION):
                     child.SetValue(TARGET)
             ok = w.FindWindowById(wx.ID_OK, w)
             if ok:
@@ -78,12 +85,12 @@ def _start():
     bar = editor.GetMenuBar()
     item = None
     for i in range(bar.GetMenuCount()):
-        item = _menu_item(bar.GetMenu(i), "GenCAD")
+        item = _menu_item(bar.GetMenu(i), ENTRY)
         if item:
             break
     if not item:
         with open(TARGET + ".done", "w") as f:
-            f.write("no GenCAD menu entry\n")
+            f.write("no %s menu entry\n" % ENTRY)
         return
     wx.CallLater(1000, _confirm)
     evt = wx.CommandEvent(wx.wxEVT_MENU, item.GetId())

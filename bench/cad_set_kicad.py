@@ -5,7 +5,9 @@ Run by cad-set.py under Debian's /usr/bin/python3 (the one with pcbnew):
 Writes OUTDIR/gerber/*.gbr, OUTDIR/drill/*.drl, OUTDIR/board.d356, OUTDIR/board-pos.csv and
 OUTDIR/layers.tsv (each plotted layer: file, KiCad layer name, kind, side, copper order), and
 OUTDIR/gerber-gencad/ (the copper layers again as KiCad's GenCAD export carries them: the board's
-zones and arc tracks removed first).
+zones and arc tracks removed first), and OUTDIR/hpgl/*.plt (each copper layer plotted as HP-GL in
+filled mode with a pen of 0.0508 mm) with OUTDIR/hpgl.tsv (plot, the same layer's Gerber, KiCad
+layer name, the pen).
 """
 import os
 import subprocess
@@ -100,6 +102,56 @@ def plot_drill(board, outdir):
     return rows
 
 
+HPGL_PEN_MM = 0.0508  # 2 mil
+
+
+def plot_hpgl(board, outdir):
+    # the Gerber of each layer, by the KiCad layer name layers.tsv gives it
+    gerber = {}
+    with open(os.path.join(outdir, "layers.tsv")) as f:
+        f.readline()
+        for line in f:
+            r = line.rstrip("\n").split("\t")
+            if len(r) >= 3 and r[2] == "copper":
+                gerber[r[1]] = r[0]
+    hdir = os.path.join(outdir, "hpgl")
+    os.makedirs(hdir, exist_ok=True)
+    pc = pcbnew.PLOT_CONTROLLER(board)
+    po = pc.GetPlotOptions()
+    po.SetOutputDirectory(hdir)
+    po.SetFormat(pcbnew.PLOT_FORMAT_HPGL)
+    po.SetPlotFrameRef(False)
+    po.SetUseAuxOrigin(False)
+    po.SetExcludeEdgeLayer(True)
+    po.SetSkipPlotNPTH_Pads(False)
+    po.SetDrillMarksType(pcbnew.PCB_PLOT_PARAMS.NO_DRILL_SHAPE)
+    po.SetMirror(False)
+    po.SetScale(1)
+    po.SetAutoScale(False)
+    po.SetPlotMode(getattr(pcbnew, "FILLED", 1))
+    # A pen thinner than every track and pad: KiCad draws what is narrower than its pen as a single
+    # pen stroke (a 0.254 mm pen widens 0.15 mm tracks), and insets wider shapes by its radius.
+    # KiCad 6 takes the pen in mils (its default 15), later versions in mm.
+    mils = po.GetHPGLPenDiameter() > 1.0
+    po.SetHPGLPenDiameter(HPGL_PEN_MM / 0.0254 if mils else HPGL_PEN_MM)
+    po.SetHPGLPenNum(1)
+    rows = []
+    for layer in board.GetEnabledLayers().CuStack():
+        name = board.GetLayerName(layer)
+        if name not in gerber:
+            continue
+        pc.SetLayer(layer)
+        pc.OpenPlotfile(pcbnew.LayerName(layer).replace(".", "_"), pcbnew.PLOT_FORMAT_HPGL, name)
+        pc.PlotLayer()
+        path = pc.GetPlotFileName()
+        pc.ClosePlot()
+        rows.append((os.path.relpath(path, outdir), gerber[name], name))
+    with open(os.path.join(outdir, "hpgl.tsv"), "w") as f:
+        f.write("plot\tgerber\tname\tpen_mm\n")
+        for r in rows:
+            f.write("\t".join(r + (str(HPGL_PEN_MM),)) + "\n")
+
+
 def plot_gencad_copper(board_path, outdir):
     # KiCad 6's GenCAD export writes no zones and no arc tracks: its copper is this plot's. A copy
     # of the board saved without them is plotted by a process of its own (pcbnew's Python loses a
@@ -124,6 +176,9 @@ def main():
             board.Remove(item)
         pcbnew.SaveBoard(outdir, board)
         return
+    if "--plot-hpgl" in sys.argv:
+        plot_hpgl(pcbnew.LoadBoard(board_path), outdir)
+        return
     if "--plot-gencad-copper" in sys.argv:
         plot_gerbers(pcbnew.LoadBoard(board_path), outdir, "gerber-gencad", True)
         return
@@ -143,6 +198,8 @@ def main():
         for r in rows:
             f.write("\t".join(str(x) for x in r) + "\n")
     plot_gencad_copper(board_path, outdir)
+    # a process of its own, as the GenCAD copper: one board's plot options per process
+    subprocess.run([sys.executable, os.path.abspath(__file__), board_path, outdir, "--plot-hpgl"], check=False)
 
 
 if __name__ == "__main__":

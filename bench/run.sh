@@ -27,8 +27,8 @@
 # drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
 # "copper-area" copper area at 2000 dpi of the real boards' copper layers beside gerbv's picture of
 # the same window (bench/copper_area.py; ROUNDS).
-# "cadcheck SETDIR [OUTDIR]" each CAD import against the same board's other files, on a set that
-# bench/cad-set.py made (bench/cad_check.py).
+# "cadcheck SETDIR [OUTDIR] [ARGS]" each CAD import against the same board's other files, on a set
+# that bench/cad-set.py made (bench/cad_check.py, which takes ARGS).
 # The benchmarks link with lld, as the program does, so the code a read runs lies together
 # (cmake/code-order.txt).
 set -euo pipefail
@@ -59,8 +59,9 @@ if [ "${1:-}" = cadcheck ]; then
   [ $# -ge 2 ] || { echo "usage: bench/run.sh cadcheck SETDIR [OUTDIR]  (SETDIR made by bench/cad-set.py)" >&2; exit 2; }
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target cad_check >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
-  exec python3 bench/cad_check.py "$2" --build build-bench --out "${3:-build-bench/cad-check}" \
-    --markdown "${3:-build-bench/cad-check}/tables.md"
+  set_dir="$2"; out_dir="${3:-build-bench/cad-check}"; shift $(( $# >= 3 ? 3 : 2 ))
+  # further arguments go to cad_check.py (--checks, --boards, --extra FILE...)
+  exec python3 bench/cad_check.py "$set_dir" --build build-bench --out "$out_dir" --markdown "$out_dir/tables.md" "$@"
 fi
 if [ "${1:-}" = board ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
