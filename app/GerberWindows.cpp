@@ -270,6 +270,9 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
     fields->addRow(QStringLiteral("m.n:"), m_digits);
     fields->addRow(QStringLiteral("Terminator:"), m_terminator);
     layout->addLayout(fields);
+    m_digitsNote = new QLabel(this);
+    m_digitsNote->setWordWrap(true);
+    layout->addWidget(m_digitsNote);
 
     m_mode = RadioGroup(this, layout, "Coordinate Mode", {"Absolute", "Incremental"}, Qt::Horizontal);
     m_zeros = RadioGroup(this, layout, "Zero Suppression", {"None", "Leading", "Trailing"}, Qt::Horizontal);
@@ -312,7 +315,16 @@ CGerberExportFormatWindow::CGerberExportFormatWindow(CGerberExportFormatModel& m
         m_model.LeaveDigits();
         m_digits->setCurrentText(QText(m_model.digits));
     });
+    connect(m_digits, &QComboBox::currentTextChanged, this, [this] { ShowDigitsNote(); });
+    connect(m_metric, &QCheckBox::toggled, this, [this] { ShowDigitsNote(); });
     Show();
+    ShowDigitsNote();
+}
+
+void CGerberExportFormatWindow::ShowDigitsNote()
+{
+    m_digitsNote->setText(QText(
+        CGerberExportFormatModel::DigitsNote(m_digits->currentText().toStdString(), m_metric->isChecked())));
 }
 
 void CGerberExportFormatWindow::Show()

@@ -84,7 +84,8 @@ private:
 };
 
 // "Gerber Export Data Format": dialect, m.n, terminator, mode, zero suppression, G commands,
-// character set and the switches; OK stays open while the model refuses.
+// character set and the switches; OK stays open while the model refuses. Under m.n a line says
+// the step of the digits and units shown, and whether boards of today need finer.
 class CGerberExportFormatWindow final : public QDialog {
 public:
     CGerberExportFormatWindow(CGerberExportFormatModel& model, QWidget* parent);
@@ -94,14 +95,17 @@ public:
     QComboBox& Terminator() { return *m_terminator; }
     QButtonGroup& Zeros() { return *m_zeros; }
     QCheckBox& Metric() { return *m_metric; }
+    QLabel& DigitsNote() { return *m_digitsNote; }
     QPushButton& SetAsDefault() { return *m_default; }
     // The controls into the model (what OK hands over).
     void Take();
 
 private:
     void Show();
+    void ShowDigitsNote();
 
     CGerberExportFormatModel& m_model;
+    QLabel* m_digitsNote = nullptr;
     QComboBox* m_dialect = nullptr;
     QComboBox* m_digits = nullptr;
     QComboBox* m_terminator = nullptr;

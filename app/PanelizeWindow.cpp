@@ -171,13 +171,33 @@ CPanelizeWindow::CPanelizeWindow(CLayerTable& design, CPanelizeDlg& model, QWidg
         m_model.TakeVentDcode(dcode);
         Refill();
     });
+    preview = [this] { PreviewPanelizeDialog(m_design, m_model); };
     connect(m_preview, &QPushButton::clicked, this, [this] {
         Collect();
-        showMinimized();
-        PreviewPanelizeDialog(m_design, m_model);
-        showNormal();
+        if (!m_running) {
+            preview();
+            return;
+        }
+        // Hidden, the dialog leaves its modal loop; Run draws the preview and opens it again.
+        m_previewAsked = true;
+        hide();
     });
     Refill();
+}
+
+int CPanelizeWindow::Run()
+{
+    m_running = true;
+    int result = QDialog::Rejected;
+    for (;;) {
+        m_previewAsked = false;
+        result = exec();
+        if (!m_previewAsked)
+            break;
+        preview();
+    }
+    m_running = false;
+    return result;
 }
 
 QLineEdit& CPanelizeWindow::Field(int id)
@@ -287,5 +307,5 @@ bool CQtWindowDialogs::ShowPanelize(CPanelizeDlg& dialog)
     if (!design)
         return false;
     CPanelizeWindow window(*design, dialog, m_parent);
-    return window.exec() == QDialog::Accepted;
+    return window.Run() == QDialog::Accepted;
 }

@@ -4,6 +4,8 @@
 
 #include <QDialog>
 
+#include <functional>
+
 class CLayerTable;
 class CPanelizeDlg;
 class QCheckBox;
@@ -29,6 +31,11 @@ public:
     void Refill();
     void accept() override;
     void reject() override;
+    // Runs the window modally. Preview puts it away while the panel is drawn on the design (a
+    // dialog minimised takes its main window with it under a window manager) and brings it back.
+    int Run();
+    // What Preview shows; the design's panel preview unless a test puts its own.
+    std::function<void()> preview;
 
 private:
     void Collect();
@@ -50,4 +57,6 @@ private:
     QToolButton* m_dcodePick = nullptr;
     QPushButton* m_preview = nullptr;
     bool m_filling = false;
+    bool m_running = false;  // inside Run: Preview closes the modal loop and Run shows it
+    bool m_previewAsked = false;
 };

@@ -126,7 +126,8 @@ MessageReply CQtUiPort::MessageBox(const MessageRequest& request)
         box.setEscapeButton(escapeButton);
     QCheckBox* check = nullptr;
     if (request.showCheckBox) {
-        check = new QCheckBox(QStringLiteral("Don't ask again"), &box);
+        // Every such box comes back while Shift is held: the check box says so.
+        check = new QCheckBox(QStringLiteral("Display this dialog only if shift key is pressed."), &box);
         check->setChecked(request.checkState);
         box.setCheckBox(check);
     }

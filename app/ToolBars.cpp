@@ -295,7 +295,8 @@ const std::vector<tagTOOLBAR>& MainToolBars()
 
 const std::vector<tagBARSTATE>& DefaultBarLayout()
 {
-    // A bar of the standard buttons, as the program first shows it.
+    // A bar of the standard buttons, as the program first shows it. Of the panes the Colors pane
+    // shows: its check boxes are how layers are switched on and off.
     const auto Bar = [](int id, bool visible, int area, bool lineBreak) {
         tagBARSTATE bar;
         bar.id = id;
@@ -311,7 +312,7 @@ const std::vector<tagBARSTATE>& DefaultBarLayout()
         Bar(59405, true, 4, false),  Bar(59409, true, 4, false),  Bar(59415, true, 4, false),
         Bar(59396, true, 4, true),   Bar(59406, true, 4, false),  Bar(59408, true, 4, true),
         Bar(59417, true, 4, false),  Bar(59418, true, 4, false),  Bar(59412, false, 1, false),
-        Bar(59413, false, 1, false), Bar(59402, false, 2, false), Bar(59403, false, 2, false),
+        Bar(59413, false, 1, false), Bar(59402, true, 2, false),  Bar(59403, false, 2, false),
         Bar(59414, false, 2, false),
     };
     return layout;

@@ -10,12 +10,14 @@
 #include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRectF>
 #include <algorithm>
 #include <cstdio>
 #include <cmath>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
@@ -108,6 +110,28 @@ bool DrawPage(QPainter& painter, QPrinter& printer, int page)
 
 bool RunJob(QWidget* parent, bool preview);
 bool RunPrinter(QWidget* parent, bool preview);
+
+// Unless the print settings name an orientation, a page on which the job takes fewer pages turned
+// (a wide board on an upright page) is turned before the print dialog, which shows it so.
+void TurnPageToFit(QPrinter& printer)
+{
+    const tagPRINTSETTINGS& s = PrintSettingsInForce();
+    if (s.orientation > 0)
+        return;
+    const tagPRINTSTATE& p = PrintState();
+    const TRct<int> area = p.haveRect ? p.rect : ViewWindow();
+    const QRectF mm = printer.pageLayout().paintRect(QPageLayout::Millimeter);
+    if (!TurnedPageTakesFewer(mm.width() / 25.4, mm.height() / 25.4, area, s))
+        return;
+    const bool landscape = printer.pageLayout().orientation() == QPageLayout::Portrait;
+    const long long before = CountAreaPages(mm.width() / 25.4, mm.height() / 25.4, area, s);
+    const long long after = CountAreaPages(mm.height() / 25.4, mm.width() / 25.4, area, s);
+    printer.setPageOrientation(landscape ? QPageLayout::Landscape : QPageLayout::Portrait);
+    AddLogLine(std::string("The print takes ") + std::to_string(after) + (after == 1 ? " page" : " pages") + " on a " +
+                   (landscape ? "landscape" : "portrait") + " page, not " + std::to_string(before) +
+                   ": the page is turned.",
+               LOG_INFORMATION);
+}
 
 void RunPrintCommand(QWidget* parent, int number)
 {
@@ -270,6 +294,7 @@ bool RunPrinter(QWidget* parent, bool preview)
             ShowMessage(16, "Pradelix", "Command failed.");
         return false;
     }
+    TurnPageToFit(*printer);
     if (preview) {
         auto* dialog = new QPrintPreviewDialog(printer.get(), parent);
         dialog->setAttribute(Qt::WA_DeleteOnClose);

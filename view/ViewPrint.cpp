@@ -113,6 +113,16 @@ TRct<int> Rect(long long x1, long long y1, long long x2, long long y2)
     return TRct<int>(ClampInt(x1), ClampInt(y1), ClampInt(x2), ClampInt(y2));
 }
 
+// Pages along a span, each `page` long and stepping by `step` (both above 0): one when the span
+// fits, else as many as it takes for the last to reach the span's end, so that no page shows only
+// what the one before it showed.
+long long TilesAlong(long long span, long long page, long long step)
+{
+    if (span <= page)
+        return 1;
+    return 1 + (span - page + step - 1) / step;
+}
+
 // A fitted page: the area with a tenth of an inch around it and the overlap, scaled to the page,
 // the spare width or height split on both sides when centred.
 tagPRINTPAGE FitPage(const TRct<int>& area, double PW, double PH, long long overlap, bool center)
@@ -208,8 +218,8 @@ std::vector<tagPRINTPAGE> LayoutPrintPages(long long pageWidth, long long pageHe
         return pages;
     }
     // Counted first, so that an area of millions of pages is refused before any is made.
-    const long long columns = std::max(1LL, (static_cast<long long>(area.x2) - area.x1 + stepX - 1) / stepX);
-    const long long rows = std::max(1LL, (static_cast<long long>(area.y2) - area.y1 + stepY - 1) / stepY);
+    const long long columns = TilesAlong(static_cast<long long>(area.x2) - area.x1, pageWidth, stepX);
+    const long long rows = TilesAlong(static_cast<long long>(area.y2) - area.y1, pageHeight, stepY);
     if (columns > kMaxPrintPages || rows > kMaxPrintPages || columns * rows > kMaxPrintPages) {
         ShowMessage(MSGICON_EXCLAMATION, "Warning", "Too many pages to continue.");
         return pages;
@@ -235,6 +245,34 @@ std::vector<tagPRINTPAGE> LayoutPrintPages(long long pageWidth, long long pageHe
         p.edges = (p.window.x1 == minX ? kPageEdgeLeft : 0) | (p.window.y1 == minY ? kPageEdgeBottom : 0) |
             (p.window.x2 == maxX ? kPageEdgeRight : 0) | (p.window.y2 == maxY ? kPageEdgeTop : 0);
     return pages;
+}
+
+long long CountAreaPages(double pageWidthIn, double pageHeightIn, const TRct<int>& areaIn,
+                         const tagPRINTSETTINGS& s)
+{
+    if (s.Has(kPrintFitToPage))
+        return 1;
+    // The title line takes its 10 points and a sixteenth of an inch off the page's height.
+    if (s.addBorder)
+        pageHeightIn -= 10.0 / 72 + 0.0625;
+    const double sc = s.EffectiveScale();
+    const long long pw = Round(pageWidthIn * kDbPerInch / sc), ph = Round(pageHeightIn * kDbPerInch / sc);
+    const long long overlap = Round(s.overlap / sc);
+    if (pw <= 0 || ph <= 0 || pw - overlap <= 0 || ph - overlap <= 0)
+        return 0;
+    const TRct<int> area = NormalizedRect(areaIn);
+    // More than a job takes counts as that many and one, so that the product cannot overflow.
+    const long long cap = kMaxPrintPages + 1;
+    const long long columns = std::min(cap, TilesAlong(static_cast<long long>(area.x2) - area.x1, pw, pw - overlap));
+    const long long rows = std::min(cap, TilesAlong(static_cast<long long>(area.y2) - area.y1, ph, ph - overlap));
+    return columns * rows;
+}
+
+bool TurnedPageTakesFewer(double pageWidthIn, double pageHeightIn, const TRct<int>& area, const tagPRINTSETTINGS& s)
+{
+    const long long upright = CountAreaPages(pageWidthIn, pageHeightIn, area, s);
+    const long long turned = CountAreaPages(pageHeightIn, pageWidthIn, area, s);
+    return turned > 0 && (upright == 0 || turned < upright);
 }
 
 void ResetPlotState()

@@ -50,10 +50,18 @@ int CountPrintLayers(CLayerTable* table = nullptr);
 int GetPrintLayer(int n, CLayerTable* table = nullptr);
 
 // Tiles of pageWidth x pageHeight design units stepping by the page less the overlap, each 0.1
-// inch larger on every side (not with Window and Center), at least one column and row, their
-// outer edges flagged. More than 64 pages: the warning "Too many pages to continue." and none.
+// inch larger on every side (not with Window and Center), their outer edges flagged: one column
+// (row) when the area fits the page's width (height), else as many as reach its far edge. More
+// than 64 pages: the warning "Too many pages to continue." and none.
 std::vector<tagPRINTPAGE> LayoutPrintPages(long long pageWidth, long long pageHeight, long long overlap,
                                            const TRct<int>& area, const tagPRINTSETTINGS& settings);
+
+// The pages an area takes on a page of that many inches at the settings' scale and overlap (its
+// title line off the height with Border): per layer in batch mode, 1 with Fit to page, 0 when the
+// page holds nothing (an overlap as large as the page); more than 64 across or down count as 65.
+long long CountAreaPages(double pageWidthIn, double pageHeightIn, const TRct<int>& area, const tagPRINTSETTINGS& s);
+// Whether the area takes fewer pages on the page turned a quarter (a wide board, an upright page).
+bool TurnedPageTakesFewer(double pageWidthIn, double pageHeightIn, const TRct<int>& area, const tagPRINTSETTINGS& s);
 
 // Forgets the last job's pages.
 void ResetPlotState();

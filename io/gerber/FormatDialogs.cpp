@@ -80,6 +80,27 @@ const std::vector<std::string>& CGerberExportFormatModel::TerminatorChoices()
     return choices;
 }
 
+std::string CGerberExportFormatModel::DigitsNote(std::string_view text, bool metric)
+{
+    int m = 2, n = 4;
+    ReadDigitsText(text, &m, &n);
+    // The last digit's step in the file's unit and in micrometres (exact for whole powers of ten).
+    const double scale = std::pow(10.0, n);
+    const double micrometres = (metric ? 1000.0 : 25400.0) / scale;
+    char step[32], fine[32];
+    std::snprintf(step, sizeof step, "%.*f", n, 1.0 / scale);
+    std::snprintf(fine, sizeof fine, "%g", micrometres);
+    std::string note = Digits(m, n) + (metric ? " in millimetres" : " in inches") + ": steps of " + step +
+        (metric ? " mm" : " inch") + " (" + fine + " \u00b5m)";
+    if (!metric && m == 2 && n == 4)
+        note += ", the program's default";
+    note += ".";
+    if (micrometres > kMaxFineStepUm)
+        note += " Too coarse for the fine-pitch parts of today's boards: fabricators ask for 2.6 in inches or 4.6 "
+                "in millimetres.";
+    return note;
+}
+
 void CGerberExportFormatModel::LeaveDigits() { digits = ReadDigitsText(digits); }
 
 bool CGerberExportFormatModel::CopyInto(tagFILEFORMAT& f)

@@ -38,6 +38,12 @@ public:
     static const std::vector<std::string>& DigitChoices();
     static const std::vector<std::string>& TerminatorChoices();
 
+    // The step a coordinate of these digits takes, as the window says it: also that 2.4 in inches
+    // is the program's default, and when the step is coarser than kMaxFineStepUm, what boards of
+    // today need instead (fabricators ask for 2.6 in inches or 4.6 in millimetres).
+    static std::string DigitsNote(std::string_view digits, bool metric);
+    static constexpr double kMaxFineStepUm = 1.0;
+
     // Leaving the m.n box: read, clamped and shown again.
     void LeaveDigits();
     // OK: the controls into the descriptor. False (the dialog stays open, the descriptor as it was)

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -43,6 +44,23 @@ bool HasHeaderKeyword(std::string_view line)
 }
 
 bool StartsWith(std::string_view s, std::string_view p) { return s.substr(0, p.size()) == p; }
+
+// A header comment ";TYPE=PLATED", ";TYPE=NON_PLATED" or ";TYPE=MIXED" (Both): true with the
+// usage it gives the tools defined after it; -1 for a value this reader does not know.
+bool StatedPlating(std::string_view line, int& usage)
+{
+    constexpr std::string_view key = ";TYPE=";
+    if (!StartsWith(line, key))
+        return false;
+    std::string_view value = line.substr(key.size());
+    while (!value.empty() && (value.back() == ' ' || value.back() == '\t' || value.back() == '\r'))
+        value.remove_suffix(1);
+    usage = value == "NON_PLATED" ? NC_USAGE_NONPLATED
+        : value == "PLATED"       ? NC_USAGE_PLATED
+        : value == "MIXED"        ? NC_USAGE_BOTH
+                                  : -1;
+    return true;
+}
 
 // Size from a header comment's text: mils, millimetres or inches.
 double CommentSizeInches(std::string_view line, double value)
@@ -168,6 +186,10 @@ void CNCImport::ParseHeader()
             m_fresh = true;
             NextToken();
             ParseToolDef();
+            if (m_statedUsage >= 0)
+                if (CNCToolTable* table = TargetTable())
+                    if (CNCTool* tool = table->FindTool(m_tool))
+                        tool->usage = m_statedUsage;
         } else if (StartsWith(line, "CP,")) {
             int index = 0;
             double diameter = 0;
@@ -189,6 +211,8 @@ void CNCImport::ParseHeader()
             if (CNCToolTable* table = TargetTable())
                 if (CNCTool* tool = table->FindTool(a))
                     tool->linkTool = b;
+        } else if (int usage = -1; StatedPlating(line, usage)) {
+            m_statedUsage = usage;
         } else if (StartsWith(line, ";")) {
             if (line.find("LEADER") != std::string::npos || line.find("HEADER") != std::string::npos ||
                 line.find("CODE") != std::string::npos || line.find("FILE") != std::string::npos)

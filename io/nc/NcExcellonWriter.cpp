@@ -25,6 +25,20 @@ namespace {
 
 constexpr double kPow10[8] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
 
+// The header comment that states the plating of the tools defined after it, as CAD programs write
+// it; Excellon has no word of its own for it.
+const char* PlatingStatement(int usage)
+{
+    switch (usage) {
+    case NC_USAGE_NONPLATED:
+        return ";TYPE=NON_PLATED";
+    case NC_USAGE_PLATED:
+        return ";TYPE=PLATED";
+    default:
+        return ";TYPE=MIXED";
+    }
+}
+
 std::string TrimZeros(std::string s, bool trailing, bool leading)
 {
     if (trailing)
@@ -192,6 +206,9 @@ protected:
         if (!m_table)
             return;
         bool warned = false;
+        // Nothing is stated until a non-plated tool comes: a file without one reads as before,
+        // with the plating the import chooses; after one, each change of plating is stated.
+        int stated = -1;
         const int highest = m_table->GetMaxToolNumber();
         for (int n = 0; n <= highest; ++n) {
             const CNCTool* t = m_table->FindTool(n);
@@ -235,6 +252,12 @@ protected:
                 line += "H" + std::to_string(t->maxHits);
             if (m_options.overrideToolDiameter)
                 line += "C" + ToolSize(t->size);
+            const int usage =
+                t->usage == NC_USAGE_PLATED || t->usage == NC_USAGE_NONPLATED ? t->usage : NC_USAGE_BOTH;
+            if (usage == NC_USAGE_NONPLATED ? stated != usage : stated >= 0 && stated != usage) {
+                Line(PlatingStatement(usage));
+                stated = usage;
+            }
             Line(line);
         }
     }

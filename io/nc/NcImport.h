@@ -245,6 +245,9 @@ protected:
     bool m_sequential = false;
     int m_nextSequential = 1;
     int m_headerComments = 0;
+    // The plating a header's ";TYPE=" comment gives the tools defined after it (-1: none, the
+    // import's own choice).
+    int m_statedUsage = -1;
     bool m_headerSearch = true;
 
     // Patterns

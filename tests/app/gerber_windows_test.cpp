@@ -147,9 +147,15 @@ TEST_F(GerberWindowsTest, TheExportFormatWindowLoadsAndTakesTheControls)
     EXPECT_TRUE(window.Metric().isChecked());
     EXPECT_EQ(window.Zeros().checkedId(), 2);
 
+    // The line under m.n follows the digits and the units.
+    EXPECT_EQ(window.DigitsNote().text().toStdString(),
+              CGerberExportFormatModel::DigitsNote(window.Digits().currentText().toStdString(), true));
     window.Dialect().setCurrentIndex(1);
     window.Metric().setChecked(false);
+    EXPECT_EQ(window.DigitsNote().text().toStdString(),
+              CGerberExportFormatModel::DigitsNote(window.Digits().currentText().toStdString(), false));
     window.Digits().setCurrentText("3.5");
+    EXPECT_EQ(window.DigitsNote().text().toStdString(), CGerberExportFormatModel::DigitsNote("3.5", false));
     window.Take();
     EXPECT_EQ(model.dialectIndex, 1);
     EXPECT_FALSE(model.metric);

@@ -7,7 +7,9 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTimer>
 #include <QToolButton>
+#include <QWidget>
 
 #include "QtWidgetsApp.h"
 #include "app/PanelizeWindow.h"
@@ -136,6 +138,42 @@ TEST_F(PanelizeWindowTest, CancelUndoesTheAddedPanel)
     }
     EXPECT_EQ(GetDesignEnv().PanelCount, 0);
     EXPECT_EQ(design.GetLayerSets()->CountByKind(LSK_PANEL), 0);
+}
+
+// Preview puts the window away while the panel is drawn on the design and opens it again; it is
+// never minimised, which under a window manager minimises its main window with it.
+TEST_F(PanelizeWindowTest, PreviewPutsTheWindowAwayAndBringsItBackWithoutMinimisingAnything)
+{
+    CLayerTable& design = *GetLayerTable();
+    CPanelizeDlg model(design, 0);
+    QWidget frame;
+    frame.show();
+    CPanelizeWindow window(design, model, &frame);
+    ASSERT_TRUE(window.PreviewButton().isEnabled());
+    int previews = 0;
+    bool minimised = true, shownDuring = true, shownAfter = false, mainMinimised = true, mainShown = false;
+    window.preview = [&] {
+        ++previews;
+        minimised = window.isMinimized();
+        shownDuring = window.isVisible();
+        mainMinimised = frame.isMinimized();
+        mainShown = frame.isVisible();
+        // Open again after the preview: then Cancel.
+        QTimer::singleShot(0, &window, [&window, &shownAfter] {
+            shownAfter = window.isVisible();
+            window.reject();
+        });
+    };
+    QTimer::singleShot(0, &window, [&window] { window.PreviewButton().click(); });
+    EXPECT_EQ(window.Run(), QDialog::Rejected);
+    EXPECT_EQ(previews, 1);
+    EXPECT_FALSE(minimised);
+    EXPECT_FALSE(mainMinimised);
+    EXPECT_TRUE(mainShown);
+    EXPECT_FALSE(shownDuring) << "the window is out of the way while the panel is drawn";
+    EXPECT_TRUE(shownAfter) << "the window was open again after the preview";
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(GetDesignEnv().PanelCount, 0) << "Cancel after the preview changed nothing";
 }
 
 }  // namespace

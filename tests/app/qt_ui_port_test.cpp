@@ -80,6 +80,9 @@ TEST_F(QtUiPortTest, AMessageBoxAnswersWithThePressedButtonOrItsEscapeAnswer)
     request.showCheckBox = true;
     WhenModal([](QWidget* w) {
         ASSERT_NE(qobject_cast<QMessageBox*>(w), nullptr);
+        ASSERT_NE(w->findChild<QCheckBox*>(), nullptr);
+        // The box shows again while Shift is held, as its check box says.
+        EXPECT_EQ(w->findChild<QCheckBox*>()->text().toStdString(), "Display this dialog only if shift key is pressed.");
         w->findChild<QCheckBox*>()->setChecked(true);
         QPushButton* no = ButtonWithText(w, "&No");
         ASSERT_NE(no, nullptr);

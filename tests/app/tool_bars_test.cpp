@@ -163,6 +163,19 @@ TEST_F(ToolBarsTest, TheShippedFactoryLayoutIsTheBuiltInOne)
     EXPECT_EQ(ids.size(), 22u) << "seventeen bars and five panes, each once";
 }
 
+// A first start (no saved layout) shows the Colors pane, where layers are switched on and off;
+// the other panes wait until asked for.
+TEST_F(ToolBarsTest, AFirstStartShowsTheColorsPaneAlone)
+{
+    ASSERT_TRUE(LoadBarState(AppSettings()).empty());
+    m_frame->show();
+    for (const int pane : {59412, 59413, 59402, 59403, 59414}) {
+        ASSERT_NE(m_frame->Pane(pane), nullptr) << pane;
+        EXPECT_EQ(m_frame->Pane(pane)->isHidden(), pane != 59402) << pane;
+    }
+    EXPECT_EQ(m_frame->dockWidgetArea(m_frame->Pane(59402)), Qt::RightDockWidgetArea);
+}
+
 TEST_F(ToolBarsTest, TheLayoutIsKeptAtCloseAndComesBackAtTheNextStart)
 {
     m_frame->show();

@@ -128,6 +128,23 @@ TEST_F(ViewPrintWindowTest, WithoutADisplayTheMacrosPrintGoesToAPdfWithItsCopies
     EXPECT_EQ(files, 1);
 }
 
+// A design wider than an upright page but within a turned one prints on one turned page, and the
+// log says so; an orientation the print settings give is kept.
+TEST_F(ViewPrintWindowTest, AWideDesignPrintsOnOneTurnedPage)
+{
+    CLayer* l = m_table->GetLayer(1);
+    ASSERT_TRUE(l->AddFlash(TPt<int>(1000000 + 9 * 2540000, 1000000 + 5 * 2540000), 10, 0, 0, 0, false));
+    l->GetExtents(true);
+    const fs::path pdf = fs::path(HeadlessPrintPath());
+    ASSERT_TRUE(RunViewPrint(nullptr));
+    EXPECT_EQ(PdfPageCount(pdf), 1);
+    EXPECT_TRUE(LogHas("The print takes 1 page on a landscape page, not 2: the page is turned."));
+
+    PrintSettingsInForce().orientation = 1;  // upright, as a macro's print asks
+    ASSERT_TRUE(RunViewPrint(nullptr));
+    EXPECT_EQ(PdfPageCount(pdf), 2);
+}
+
 TEST_F(ViewPrintWindowTest, TheMacrosSettingsReachThePrinter)
 {
     tagPRINTSETTINGS& s = PrintSettingsInForce();

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
 
 namespace {
@@ -27,6 +28,37 @@ TEST_F(FormatDialogTest, DigitsAreClampedOrDefault)
     } cases[] = {{"9.9", "6.6"}, {"3.5", "3.5"}, {"abc", "2.4"}, {"-1.2", "0.2"}, {"", "2.4"}};
     for (const Case& c : cases)
         EXPECT_EQ(c.shown, ReadDigitsText(c.typed)) << c.typed;
+}
+
+// The step of the export digits: the start-up default 2.4 in inches says it is the default and
+// too coarse; a step of a micrometre or finer is fine, one above it is not.
+TEST_F(FormatDialogTest, TheExportDigitsSayTheirStepAndWhetherItIsTooCoarse)
+{
+    const tagFILEFORMAT start = EnvFormats().Output(kFormatKindGerber);
+    ASSERT_EQ(ReadDigitsText(std::to_string(start.integerDigits) + "." + std::to_string(start.decimalDigits)), "2.4");
+    ASSERT_EQ(start.metric, 0);
+    struct Case {
+        const char* digits;
+        bool metric;
+        const char* step;
+        bool isDefault;
+        bool coarse;
+    } const cases[] = {
+        {"2.4", false, "steps of 0.0001 inch (2.54 \u00b5m)", true, true},
+        {"2.5", false, "steps of 0.00001 inch (0.254 \u00b5m)", false, false},
+        {"2.6", false, "steps of 0.000001 inch (0.0254 \u00b5m)", false, false},
+        {"3.2", true, "steps of 0.01 mm (10 \u00b5m)", false, true},
+        {"3.3", true, "steps of 0.001 mm (1 \u00b5m)", false, false},
+        {"4.6", true, "steps of 0.000001 mm (0.001 \u00b5m)", false, false},
+        {"2.4", true, "steps of 0.0001 mm (0.1 \u00b5m)", false, false},
+    };
+    for (const Case& c : cases) {
+        const std::string note = CGerberExportFormatModel::DigitsNote(c.digits, c.metric);
+        SCOPED_TRACE(note);
+        EXPECT_NE(note.find(c.step), std::string::npos);
+        EXPECT_EQ(note.find("the program's default") != std::string::npos, c.isDefault);
+        EXPECT_EQ(note.find("fabricators ask for 2.6 in inches or 4.6 in millimetres") != std::string::npos, c.coarse);
+    }
 }
 
 TEST_F(FormatDialogTest, ExportDialogWritesTheDescriptor)

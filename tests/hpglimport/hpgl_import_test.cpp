@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <memory>
 #include <tuple>
 #include <string>
@@ -14,6 +15,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "io/gerber/GerberReader.h"
+#include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "fab/LayerPolys.h"
 #include "io/import/BatchImport.h"
@@ -95,6 +98,31 @@ TEST_F(HpglImportTest, OneInchDrawAlongXOrWithRotateAlongY)
         EXPECT_EQ(d->GetStart(), TPt<int>(0, 0));
         EXPECT_EQ(d->GetEnd(), c.end);
     }
+}
+
+// A plot on the second layer, whose draw colour (palette slot 7) is the black of the background,
+// shows in colours of its own; a file that draws nothing leaves its layer as it was.
+TEST_F(HpglImportTest, APlotShowsInColoursOffTheBackground)
+{
+    std::ifstream in(PRADELIX_TEST_DATA "/../../resources/color.rgb");
+    const std::string rgb{std::istreambuf_iterator<char>(in), {}};
+    ASSERT_FALSE(rgb.empty());
+    ProgramColors().Read(rgb, "color.rgb");
+    const int black = ProgramColors().IndexFromName("black");
+    GetDesignEnv().BkColor = black;
+    m_table->AssignDefaultColors(0);
+    m_layer = m_table->GetLayer(1);
+    ASSERT_EQ(ColorFromIndex(static_cast<int>(m_layer->DrawColor)), ColorFromIndex(black));
+    m_layer->Visibility = 0;
+    ASSERT_TRUE(Import("IN;"));
+    EXPECT_EQ(m_layer->Visibility, 0);
+    EXPECT_EQ(ColorFromIndex(static_cast<int>(m_layer->DrawColor)), ColorFromIndex(black));
+
+    ASSERT_TRUE(Import("IN;SP1;PU0,0;PD1016,0;"));
+    ASSERT_EQ(Items().size(), 1u);
+    EXPECT_EQ(m_layer->Visibility, 1);
+    EXPECT_NE(ColorFromIndex(static_cast<int>(m_layer->DrawColor)), ColorFromIndex(black));
+    EXPECT_NE(ColorFromIndex(static_cast<int>(m_layer->FlashColor)), ColorFromIndex(black));
 }
 
 TEST_F(HpglImportTest, PenSelection)

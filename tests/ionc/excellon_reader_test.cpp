@@ -10,6 +10,7 @@
 #include "NcReaderFixture.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "model/NcItem.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -333,6 +334,51 @@ TEST_F(ExcellonReaderTest, ToolZeroAndAbortedReads)
     // No tool at all: the batch answer No stops the read, and the read says so.
     EXPECT_FALSE(ImportNCData("M48\n%\nX10000Y10000\nX20000Y10000\nM30\n", "none.drl", *m_layer, format, false, nullptr,
                               true, false, options));
+}
+
+// The plating a header states in CAD programs' comment (";TYPE=PLATED", ";TYPE=NON_PLATED",
+// ";TYPE=MIXED" for both) goes to the tools defined after it, and their holes take it; a value
+// the reader does not know, or no statement, leaves the import's own choice.
+TEST_F(ExcellonReaderTest, TheHeadersPlatingCommentGoesToTheToolsAfterIt)
+{
+    struct Case {
+        const char* name;
+        int importPlating;  // 0 Plated, 1 Non-plated, 2 Both
+        const char* header;
+        int usages[3];
+    } const cases[] = {
+        {"plated, then non-plated", 2, ";TYPE=PLATED\nT1C0.01\nT2C0.02\n;TYPE=NON_PLATED\nT3C0.03\n",
+         {NC_USAGE_PLATED, NC_USAGE_PLATED, NC_USAGE_NONPLATED}},
+        {"none, mixed, unknown", 1, "T1C0.01\n;TYPE=MIXED\nT2C0.02\n;TYPE=BLIND\nT3C0.03\n",
+         {NC_USAGE_NONPLATED, NC_USAGE_BOTH, NC_USAGE_NONPLATED}},
+        {"blanks after the value", 0, ";TYPE=NON_PLATED \t\nT1C0.01\nT2C0.02\nT3C0.03\n",
+         {NC_USAGE_NONPLATED, NC_USAGE_NONPLATED, NC_USAGE_NONPLATED}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layer->Clear(false);
+        m_layer->Init(false);
+        if (Tools())
+            Tools()->DeleteAllTools();
+        options.plating = c.importPlating;
+        EXPECT_EQ(Read(std::string("M48\nINCH,TZ\n") + c.header +
+                       "%\nT1\nX10000Y10000\nT2\nX20000Y10000\nT3\nX30000Y10000\nM30\n",
+                       true),
+                  "");
+        ASSERT_NE(Tools(), nullptr);
+        for (int n = 1; n <= 3; ++n) {
+            ASSERT_NE(Tools()->FindTool(n), nullptr) << n;
+            EXPECT_EQ(Tools()->FindTool(n)->usage, c.usages[n - 1]) << n;
+        }
+        // A hole of a non-plated tool is non-plated (2), of a plated one plated (1).
+        for (CDbItem* hit : ItemsOfType(ITEM_DRILL)) {
+            const int usage = c.usages[hit->GetTool() - 1];
+            if (usage != NC_USAGE_BOTH) {
+                EXPECT_EQ(static_cast<CDbNC*>(hit)->GetPlating(), usage) << hit->GetTool();
+            }
+        }
+    }
+    EXPECT_EQ(LogCount("Unrecognized command"), 0);
 }
 
 // A loaded program shows, its tools in the colours of their palette slots; nothing takes the

@@ -13,6 +13,7 @@
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/Sniffer.h"
 #include "io/nc/NcExport.h"
+#include "model/NcItem.h"
 #include "nc/millpath/MillPath.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCTool.h"
@@ -76,6 +77,49 @@ TEST_F(NcWriterTest, ExcellonHeaderAndToolTable)
     EXPECT_EQ(lines[5], "T02C1.");
     EXPECT_EQ(lines[6], "%");
     EXPECT_EQ(lines.back(), "M30");
+}
+
+// Excellon has no word for plating: the header states it in the comment CAD programs write, from
+// the first non-plated tool on, and each tool reads back with its plating and its holes with it.
+// A program without a non-plated tool writes no such line.
+TEST_F(NcWriterTest, ThePlatingOfNonPlatedToolsReadsBack)
+{
+    Read("M48\nINCH,TZ\nT1C0.01\nT2C0.02\nT3C0.03\nT4C0.04\n%\nT1\nX0Y0\nT2\nX10000Y0\nT3\nX20000Y0\n"
+         "T4\nX30000Y0\nM30\n",
+         true);
+    ASSERT_NE(Tools(), nullptr);
+    auto statements = [](const std::vector<std::string>& lines) {
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& l) { return l.rfind(";TYPE=", 0) == 0; });
+    };
+    EXPECT_EQ(statements(Lines(Write(format))), 0) << "every tool plated, as the import made them";
+
+    const int usages[] = {NC_USAGE_PLATED, NC_USAGE_NONPLATED, NC_USAGE_BOTH, NC_USAGE_NONPLATED};
+    for (int n = 1; n <= 4; ++n)
+        Tools()->FindTool(n)->usage = usages[n - 1];
+    const std::string text = Write(format);
+    const auto lines = Lines(text);
+    const auto first = std::find(lines.begin(), lines.end(), "T01C.01");
+    ASSERT_NE(first, lines.end()) << text;
+    const std::vector<std::string> table(first, first + std::min<std::ptrdiff_t>(8, lines.end() - first));
+    EXPECT_EQ(table, (std::vector<std::string>{"T01C.01", ";TYPE=NON_PLATED", "T02C.02", ";TYPE=MIXED", "T03C.03",
+                                               ";TYPE=NON_PLATED", "T04C.04", "%"}))
+        << text;
+
+    // Read back into an empty table, as the import makes plated tools.
+    m_layer->Clear(false);
+    m_layer->Init(false);
+    Tools()->DeleteAllTools();
+    options.plating = 0;
+    EXPECT_EQ(Read(text, true), "");
+    for (int n = 1; n <= 4; ++n) {
+        ASSERT_NE(Tools()->FindTool(n), nullptr) << n;
+        EXPECT_EQ(Tools()->FindTool(n)->usage, usages[n - 1]) << n;
+    }
+    const auto hits = ItemsOfType(ITEM_DRILL);
+    ASSERT_EQ(hits.size(), 4u);
+    for (CDbItem* hit : hits)
+        EXPECT_EQ(static_cast<CDbNC*>(hit)->GetPlating(), hit->GetTool() == 2 || hit->GetTool() == 4 ? 2 : 1)
+            << hit->GetTool();
 }
 
 TEST_F(NcWriterTest, RenumberedByExportOrder)

@@ -1,6 +1,10 @@
 // Printing the design: the pages an area takes at the print scale (tiles, batch sets, fitted), the
 // page frame and title line, the colours and background for the printer, a page drawn at the
 // device's pixels, and the screen's view and the design as they were after the job.
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #include "ViewFixture.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PrintSettings.h"
@@ -83,6 +87,71 @@ TEST_F(ViewPrintTest, AnAreaIsTiledAtThePrintScaleWithTheOverlapAndItsOuterEdges
     s.Set(kPrintWindow | kPrintCenter, true);
     EXPECT_EQ(LayoutPrintPages(8LL * kInch, 10LL * kInch, 0, TRct<int>(0, 0, kInch, kInch), s)[0].window,
               TRct<int>(0, 0, kInch, kInch));
+}
+
+// A further page is made only where the pages before it do not reach the area's far edge: an
+// area that fits the page takes one page whatever the overlap, one a unit wider two, and the
+// last page reaches the edge (8 inch pages stepping by 7.5).
+TEST_F(ViewPrintTest, APageIsAddedOnlyWhereThePagesBeforeItDoNotReachTheEdge)
+{
+    tagPRINTSETTINGS s;
+    s.overlap = kInch / 2;
+    const int m = kInch / 10;
+    struct Case {
+        int width, height;
+        std::size_t columns, rows;
+    } const cases[] = {
+        {8 * kInch - 1, kInch, 1, 1},
+        {8 * kInch, kInch, 1, 1},
+        {8 * kInch + 1, kInch, 2, 1},
+        {15 * kInch + kInch / 2, kInch, 2, 1},
+        {15 * kInch + kInch / 2 + 1, kInch, 3, 1},
+        {kInch, 10 * kInch, 1, 1},
+        {kInch, 10 * kInch + 1, 1, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const TRct<int> area(0, 0, c.width, c.height);
+        const std::vector<tagPRINTPAGE> pages = LayoutPrintPages(8LL * kInch, 10LL * kInch, s.overlap, area, s);
+        ASSERT_EQ(pages.size(), c.columns * c.rows);
+        EXPECT_EQ(pages.back().window.x2, c.width + m);
+        EXPECT_EQ(pages.back().window.y2, c.height + m);
+        EXPECT_EQ(CountAreaPages(8, 10, area, s), static_cast<long long>(pages.size()));
+    }
+}
+
+// The page is turned only when the area takes fewer pages so: a wide board on an upright page.
+TEST_F(ViewPrintTest, ATurnedPageIsWantedOnlyWhenItTakesFewerPages)
+{
+    struct Case {
+        const char* name;
+        double pageWidth, pageHeight;
+        int width, height;
+        double scale;
+        std::uint32_t flags;
+        bool turned;
+    } const cases[] = {
+        {"wide area, upright page", 8, 10, 9 * kInch, 5 * kInch, 1, 0, true},
+        {"tall area, upright page", 8, 10, 5 * kInch, 9 * kInch, 1, 0, false},
+        {"tall area, wide page", 10, 8, 5 * kInch, 9 * kInch, 1, 0, true},
+        {"fits either way", 8, 10, 7 * kInch, 7 * kInch, 1, 0, false},
+        {"too large either way", 8, 10, 30 * kInch, 30 * kInch, 1, 0, false},
+        {"fits at half scale", 8, 10, 9 * kInch, 5 * kInch, 0.5, 0, false},
+        {"fitted to the page", 8, 10, 9 * kInch, 5 * kInch, 1, kPrintFitToPage, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tagPRINTSETTINGS s;
+        s.scale = c.scale;
+        s.flags = c.flags;
+        EXPECT_EQ(TurnedPageTakesFewer(c.pageWidth, c.pageHeight, TRct<int>(0, 0, c.width, c.height), s), c.turned);
+    }
+    // The title line of Border takes its height off the page.
+    tagPRINTSETTINGS s;
+    const TRct<int> tall(0, 0, 5 * kInch, 9 * kInch + 9 * kInch / 10);
+    EXPECT_EQ(CountAreaPages(8, 10, tall, s), 1);
+    s.addBorder = true;
+    EXPECT_EQ(CountAreaPages(8, 10, tall, s), 2);
 }
 
 TEST_F(ViewPrintTest, MoreThanSixtyFourPagesAreRefusedWithAWarning)

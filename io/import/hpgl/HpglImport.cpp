@@ -4,10 +4,12 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <cstdint>
 #include <cstring>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
 #include "appsvc/Messages.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
@@ -1366,6 +1368,13 @@ bool CHpglImport::Run(const std::string& path)
                     m_layer.UpdateItem(s->item, copy.get(), false, true, true);
                 }
             m_layer.RecalcExtents();
+        }
+        // A plot that drew something shows, in colours of its own, none of them the background's
+        // (a second layer's draw colour is the black of the background).
+        if (any) {
+            m_layer.SetVisible(1, false);
+            m_layer.FlashColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(m_layer.FlashColor)));
+            m_layer.DrawColor = static_cast<uint32_t>(ColorOffBackground(static_cast<int>(m_layer.DrawColor)));
         }
         m_reader.reset();
     }
