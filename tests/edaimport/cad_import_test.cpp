@@ -371,9 +371,48 @@ TEST_F(CadImport, NetlistOnlyFileImportsWithoutParts)
         GTEST_SKIP() << "no " << path;
     CImportPADSASCII importer(path, false);
     ASSERT_TRUE(importer.Import());
+    // Its 148 nets name pins of parts it does not place, and the log says so.
+    bool counted = false;
+    for (const tagBXLOG& e : LogEntries())
+        counted |= e.text.rfind("PADS ASCII: 148 of 148 nets name no pin of a placed part (", 0) == 0;
+    EXPECT_TRUE(counted);
     // The nets are read back and converted to the design's external nets.
     EXPECT_TRUE(importer.ReadNetsFromDesign());
     EXPECT_TRUE(std::filesystem::exists(importer.TempPath()));
+}
+
+// Nets that name no pin of a placed part (a netlist written for layout: parts without their part
+// types and decals) connect nothing in the design: the log says how many, and says nothing when
+// every net has its pins.
+TEST_F(CadImport, PadsNetsWithoutPlacedPinsAreCounted)
+{
+    const std::string netlist = m_folder / "netlist.asc";
+    std::ofstream(netlist, std::ios::binary) << "!PADS-POWERPCB-V9.4-MILS!\r\n\r\n*PART*\r\nU1 AD9361@BGA144\r\n"
+                                                "C1 CAP@C0805\r\n*CONNECTION*\r\n*SIGNAL* XTALP\r\nU1.1 C1.1\r\n"
+                                                "*SIGNAL* GND\r\nU1.2 C1.2\r\n\r\n*END*\r\n";
+    struct Case {
+        std::string path;
+        std::vector<std::string> counted;
+    } cases[] = {
+        {CopyFixture("board.asc"), {}},
+        {netlist,
+         {"PADS ASCII: 2 of 2 nets name no pin of a placed part (a part is placed only with its part type and "
+          "decal in the file)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = LogEntries().size();
+        CImportPADSASCII importer(c.path, false);
+        ASSERT_TRUE(importer.Import());
+        const auto log = LogEntries();
+        std::vector<std::string> counted;
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].text.rfind("PADS ASCII: ", 0) == 0) {
+                counted.push_back(log[i].text);
+                EXPECT_EQ(log[i].type, LOG_WARNING);
+            }
+        EXPECT_EQ(counted, c.counted);
+    }
 }
 
 TEST_F(CadImport, FailuresArePassedOnAndExceptionsCaught)
