@@ -43,10 +43,11 @@ PopupMenuEntry DrcMenuEntry(int id, const char* text, bool checked = false)
 }
 
 // "Check All" or "Un-check All" through the UI port: 1 or 0, -1 for neither.
-int DrcCheckAllMenu()
+int DrcCheckAllMenu(CPoint at)
 {
     PopupMenuRequest request;
     request.entries = {DrcMenuEntry(kMenuCheckAll, "Check All"), DrcMenuEntry(kMenuUncheckAll, "Un-check All")};
+    request.at = at;
     const int choice = UiPort().PopupMenu(request);
     return choice == kMenuCheckAll ? 1 : choice == kMenuUncheckAll ? 0 : -1;
 }
@@ -457,9 +458,9 @@ void CDrcDialogModel::CheckAllLayers(bool on)
     BuildTree();
 }
 
-void CDrcDialogModel::LayerMenu()
+void CDrcDialogModel::LayerMenu(CPoint at)
 {
-    const int choice = DrcCheckAllMenu();
+    const int choice = DrcCheckAllMenu(at);
     if (choice >= 0)
         CheckAllLayers(choice == 1);
 }
@@ -499,11 +500,11 @@ void CDrcDialogModel::CheckGroup(int row, bool on)
     BuildTree();
 }
 
-void CDrcDialogModel::GroupMenu(int row)
+void CDrcDialogModel::GroupMenu(int row, CPoint at)
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || !m_rows[static_cast<size_t>(row)].isGroup)
         return;
-    const int choice = DrcCheckAllMenu();
+    const int choice = DrcCheckAllMenu(at);
     if (choice >= 0)
         CheckGroup(row, choice == 1);
 }
@@ -619,10 +620,11 @@ void CDrcDialogModel::PickDrillLayer(int layer)
 
 void CDrcDialogModel::PickHighlightLayer(int layer) { highlightText = std::to_string(layer + 1); }
 
-void CDrcDialogModel::MaxErrorsMenu()
+void CDrcDialogModel::MaxErrorsMenu(CPoint at)
 {
     PopupMenuRequest request;
     request.entries = {DrcMenuEntry(kMenuNoLimit, "&No Limit", noLimit)};
+    request.at = at;
     if (UiPort().PopupMenu(request) == kMenuNoLimit)
         ToggleNoLimit();
 }

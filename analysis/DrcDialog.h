@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/ScreenTypes.h"
+
 class CAnalysisCheck;
 class CAnalysisPass;
 class CAnalysisSetup;
@@ -107,15 +109,15 @@ public:
     // Layer list: a click on a row's check box; "Check All" (true) or "Un-check All".
     void ClickLayer(int row);
     void CheckAllLayers(bool on);
-    // The layer list's right-click menu through the UI port.
-    void LayerMenu();
+    // The layer list's right-click menu through the UI port, at that screen point (the cursor's).
+    void LayerMenu(CPoint at);
 
     // Check tree: a click on a row's mark; a group row expanded or collapsed; "Check All" or
     // "Un-check All" of a group row; its right-click menu through the UI port.
     void ClickMark(int row);
     void SetExpanded(int row, bool expanded);
     void CheckGroup(int row, bool on);
-    void GroupMenu(int row);
+    void GroupMenu(int row, CPoint at);
 
     // The in-place editor of a row's value: opens for a check with a value (false: nothing to
     // edit) with the masked text of its data. Its mask and data are the check's; the window sets
@@ -139,7 +141,7 @@ public:
     void PickDrillLayer(int layer);
     void PickHighlightLayer(int layer);
     // The Max Errors drop button's "&No Limit" menu through the UI port; the toggle itself.
-    void MaxErrorsMenu();
+    void MaxErrorsMenu(CPoint at);
     void ToggleNoLimit();
 
     enum class End { Stay, Run, Close, Cancel };

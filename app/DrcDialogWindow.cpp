@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPoint>
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QToolButton>
@@ -15,6 +16,7 @@
 
 #include "analysis/AnalysisSetup.h"
 #include "analysis/DrcDialog.h"
+#include "core/ScreenTypes.h"
 #include "app/ExportNcWindow.h"
 #include "layers/LayerTable.h"
 #include "navigator/PickListRows.h"
@@ -38,6 +40,9 @@ Qt::CheckState DrcCheckState(DrcTreeMark mark)
 }
 
 QString DrcText(const std::string& s) { return QString::fromStdString(s); }
+
+// The menus open where the user clicked, not at the screen's corner.
+CPoint DrcScreenPoint(const QPoint& global) { return CPoint(global.x(), global.y()); }
 
 // A "Layer(s)" text as the tip shows it: a line per part, split at '/' and ';'.
 QString DrcLayerTip(const std::string& text)
@@ -273,8 +278,8 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
         m_model.ClickLayer(row);
         FillAll();
     });
-    connect(m_layers, &QWidget::customContextMenuRequested, this, [this](const QPoint&) {
-        m_model.LayerMenu();
+    connect(m_layers, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        m_model.LayerMenu(DrcScreenPoint(m_layers->viewport()->mapToGlobal(at)));
         FillAll();
     });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
@@ -307,7 +312,7 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
         const int row = item->data(0, Qt::UserRole).toInt();
         if (!m_model.TreeRows()[static_cast<size_t>(row)].isGroup)
             return;
-        m_model.GroupMenu(row);
+        m_model.GroupMenu(row, DrcScreenPoint(m_tree->viewport()->mapToGlobal(at)));
         FillTree();
     });
     connect(m_add, &QPushButton::clicked, this, [this] {
@@ -353,7 +358,7 @@ CDrcDialogWindow::CDrcDialogWindow(CDrcDialogModel& model, CLayerTable* design, 
     });
     connect(m_maxErrorsDrop, &QToolButton::clicked, this, [this] {
         ReadFields();
-        m_model.MaxErrorsMenu();
+        m_model.MaxErrorsMenu(DrcScreenPoint(m_maxErrorsDrop->mapToGlobal(QPoint(0, m_maxErrorsDrop->height()))));
         ShowFields();
     });
     connect(m_run, &QPushButton::clicked, this, [this] {

@@ -123,6 +123,15 @@ const char* LogTypeName(int type)
     }
 }
 
+std::string_view WithoutOwnTypeName(std::string_view text, int type)
+{
+    const std::string_view name = LogTypeName(type);
+    if (!name.empty() && text.size() > name.size() + 2 && text.substr(0, name.size()) == name &&
+        text.substr(name.size(), 2) == ": ")
+        text.remove_prefix(name.size() + 2);
+    return text;
+}
+
 int AddLogLine(std::string_view text, LOGENTRYTYPE type)
 {
     type = ValidType(type);

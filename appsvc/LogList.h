@@ -77,6 +77,10 @@ std::string FormatLogFile();
 
 // "Information", "Warning", "Question", "Error"; "" for another value.
 const char* LogTypeName(int type);
+// The text without a leading name of its own type and ": " ("Warning: " for a warning), when more
+// follows: the log shows each entry's type before its text, so a line that a reader wrote as
+// "Warning: ..." would read "Warning: Warning: ...". Other texts come back as they are.
+std::string_view WithoutOwnTypeName(std::string_view text, int type);
 
 // A copy of the entries, in order.
 std::vector<tagBXLOG> LogEntries();

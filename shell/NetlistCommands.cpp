@@ -14,6 +14,7 @@
 #include "netlist/aot/AotExport.h"
 #include "netlist/aot/AotImport.h"
 #include "netlist/extract/NetlistDialogs.h"
+#include "netlist/extract/NetlistGeneration.h"
 #include "netlist/extract/NetlistSave.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "netlist/testpoints/NetTypes.h"
@@ -139,7 +140,8 @@ void RegisterNetlistCommands()
         if (IsRecordingOnly())
             return;
         RecordNetlistKeyword(0);
-        ToolsNetlistGenerate(*design, kCmdNetlistGenerate);
+        // The dialog was answered above: the run must not ask again.
+        RunNetlistGeneration(*design, kCmdNetlistGenerate);
     });
     RegisterCommandOperation(kCmdNetlistSave, [](int) {
         CLayerTable* design = OpenDesign();

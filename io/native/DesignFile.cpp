@@ -1098,7 +1098,9 @@ private:
         while (m_reader.ReadLine(line)) {
             if (IsEndLine(line))
                 return;
-            AddLogLine(line, line.find("success") != std::string::npos ? 0 : 1);
+            // The line stays as the import wrote it; the log shows its type once.
+            const int type = line.find("success") != std::string::npos ? 0 : 1;
+            AddLogLine(WithoutOwnTypeName(line, type), type);
         }
     }
 

@@ -85,6 +85,9 @@ void CDropList::Build()
         accept();
     });
     QObject::connect(m_list, &QListWidget::itemActivated, this, [this](QListWidgetItem*) { accept(); });
+    // A popup sends its keys to its focus widget, or to itself when it has none: without this the
+    // arrows, letters and Enter would never reach the rows.
+    m_list->setFocus();
     adjustSize();
     Place();
 }

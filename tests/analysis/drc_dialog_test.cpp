@@ -224,12 +224,13 @@ TEST_F(DrcDialogTest, NoLimitTogglesTheCountAndTheEdit)
 {
     CDrcDialogModel m(m_setup, m_table.get(), false);
     HeadlessUiPort().PushMenuAnswer("&No Limit");
-    m.MaxErrorsMenu();
+    m.MaxErrorsMenu(CPoint(410, 520));
     EXPECT_TRUE(m.noLimit);
     EXPECT_EQ(m.maxErrorsText, "None");
     EXPECT_FALSE(m.MaxErrorsEnabled());
     ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
     EXPECT_FALSE(HeadlessUiPort().PopupMenus()[0].entries[0].checked);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].at, CPoint(410, 520));
     m.ToggleNoLimit();
     EXPECT_EQ(m.maxErrorsText, "100");
     EXPECT_TRUE(m.MaxErrorsEnabled());
@@ -288,8 +289,10 @@ TEST_F(DrcDialogTest, SwitchingPassesKeepsEachPassesMarksAndLayers)
     EXPECT_EQ(m_setup.GetPass(1)->layers, (std::vector<int>{0}));
     EXPECT_TRUE(m_setup.GetPass(1)->FindCheck(32)->applicable);
     HeadlessUiPort().PushMenuAnswer("Check All");
-    m.LayerMenu();
+    m.LayerMenu(CPoint(300, 240));
     EXPECT_EQ(m_setup.GetPass(1)->layers, (std::vector<int>{0, 1, 2, 8}));
+    ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().back().at, CPoint(300, 240));
     m.ClickPass(-1, false);
     EXPECT_EQ(m.CurrentPass(), 1);
     m.ClickPass(0, false);
@@ -306,12 +309,14 @@ TEST_F(DrcDialogTest, GroupMarksAndTheGroupMenu)
     m.ClickMark(RowOf(m, 32));
     EXPECT_EQ(m.TreeRows()[static_cast<size_t>(GroupRow(m, 1))].mark, kDrcMarkPartial);
     HeadlessUiPort().PushMenuAnswer("Check All");
-    m.GroupMenu(drc);
+    m.GroupMenu(drc, CPoint(500, 260));
+    ASSERT_FALSE(HeadlessUiPort().PopupMenus().empty());
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().back().at, CPoint(500, 260));
     EXPECT_EQ(m.TreeRows()[static_cast<size_t>(GroupRow(m, 1))].mark, kDrcMarkChecked);
     EXPECT_EQ(Mark(m, 35), kDrcMarkUnavailable);  // unavailable checks stay as they are
     EXPECT_FALSE(m.Pass()->FindCheck(35)->selected);
     HeadlessUiPort().PushMenuAnswer("Un-check All");
-    m.GroupMenu(GroupRow(m, 1));
+    m.GroupMenu(GroupRow(m, 1), CPoint(500, 260));
     EXPECT_EQ(m.TreeRows()[static_cast<size_t>(GroupRow(m, 1))].mark, kDrcMarkNone);
     EXPECT_EQ(Mark(m, 32), kDrcMarkUnchecked);
 }

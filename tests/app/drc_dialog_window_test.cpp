@@ -1,10 +1,16 @@
 // The "Analysis Setup" window on the offscreen platform: what it shows of the model, marks and the
-// masked value editor reaching the model, and Run, Cancel and the refused Run.
+// masked value editor reaching the model, the right-click menus, and Run, Cancel and the refused
+// Run.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QGroupBox>
+#include <QPoint>
 #include <QPushButton>
 #include <QTest>
 #include <QTreeWidget>
@@ -15,6 +21,7 @@
 #include "app/DrcDialogWindow.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/ScreenTypes.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -176,4 +183,40 @@ TEST_F(DrcDialogWindowTest, RunIsRefusedWithoutAnEnabledPassAndCancelRestores)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_STREQ(AnalysisSetup().GetName(), "Board");
     EXPECT_FALSE(AnalysisSetup().HasSavedPasses());
+}
+
+// A right click on a group row of the checks or on the layer list opens "Check All" /
+// "Un-check All" where the user clicked, not at the screen's corner.
+TEST_F(DrcDialogWindowTest, RightClicksOpenTheirMenusAtTheCursor)
+{
+    CDrcDialogModel model(AnalysisSetup(), GetLayerTable(), false);
+    CDrcDialogWindow window(model, GetLayerTable(), nullptr);
+    window.move(200, 150);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    ASSERT_EQ(window.CheckTree().topLevelItem(1)->text(0), QStringLiteral("DRC"));
+    struct Case {
+        const char* name;
+        QTreeWidget* list;
+        QPoint at;
+    } cases[] = {
+        {"DRC group row", &window.CheckTree(),
+         window.CheckTree().visualItemRect(window.CheckTree().topLevelItem(1)).center()},
+        {"layer list", &window.LayerList(),
+         window.LayerList().visualItemRect(window.LayerList().topLevelItem(1)).center()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushMenuAnswer("Un-check All");
+        QWidget* viewport = c.list->viewport();
+        const QPoint global = viewport->mapToGlobal(c.at);
+        QContextMenuEvent click(QContextMenuEvent::Mouse, c.at, global);
+        QApplication::sendEvent(viewport, &click);
+        ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+        EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(), (std::vector<std::string>{"Check All", "Un-check All"}));
+        EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].at, CPoint(global.x(), global.y()));
+    }
+    EXPECT_TRUE(AnalysisSetup().GetPass(0)->layers.empty());
+    window.reject();
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string_view>
 
 #include "support/TempFolder.h"
 
@@ -95,6 +96,31 @@ TEST_F(LogListTest, TypeNamesAndInvalidTypes)
     EXPECT_STREQ(LogTypeName(4), "");
     AddLogLine("odd", 9);
     EXPECT_EQ(LogEntries().back().type, LOG_ERROR);
+}
+
+// A text that begins with its own type's name loses it (the log shows the type before it); any
+// other text, another type's name among them, stays.
+TEST_F(LogListTest, ATextLosesOnlyItsOwnTypeName)
+{
+    struct Case {
+        const char* text;
+        int type;
+        const char* kept;
+    } cases[] = {
+        {"Warning: Missing pin feature for U7.", 1, "Missing pin feature for U7."},
+        {"Error: Bad symbol.", 3, "Bad symbol."},
+        {"Information: read.", 0, "read."},
+        {"Warning: Missing pin feature for U7.", 3, "Warning: Missing pin feature for U7."},
+        {"Error: Bad symbol.", 1, "Error: Bad symbol."},
+        {"Warning:x", 1, "Warning:x"},
+        {"Warning: ", 1, "Warning: "},
+        {"Warning: x", 1, "x"},
+        {"warning: lower case", 1, "warning: lower case"},
+        {"No Errors found.", 1, "No Errors found."},
+        {"Warning: odd type", 9, "Warning: odd type"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(WithoutOwnTypeName(c.text, c.type), c.kept) << c.text << " / " << c.type;
 }
 
 TEST_F(LogListTest, SavedFileFormat)

@@ -9,6 +9,8 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "OdbSteps.h"
 #include "appsvc/Env.h"
@@ -249,6 +251,31 @@ TEST_F(CadImport, TemporaryDesignEndsWithTheLogOfItsDomain)
     EXPECT_EQ(ReadFile(second.TempPath()), text);
 }
 
+// The import's log lines come in with the design, each with its type once: a reader's line that
+// begins "Warning: " is a warning without it, the section itself keeps the line.
+TEST_F(CadImport, LogLinesOfTheOpenedDesignShowTheirTypeOnce)
+{
+    const std::string source = CopyFixture("board.asc");
+    CImportPADSASCII importer(source, false);
+    ASSERT_TRUE(importer.Import());
+    std::string text = ReadFile(importer.TempPath());
+    const std::string section = "$LogData\r\nNo Errors found.\r\n";
+    const std::size_t at = text.rfind(section);
+    ASSERT_NE(at, std::string::npos);
+    text.replace(at, section.size(),
+                 "$LogData\r\nWarning: Missing pin feature for U7, pin 1, net CLK, subnet 1.\r\nNo Errors found.\r\n");
+    std::ofstream(importer.TempPath(), std::ios::binary | std::ios::trunc) << text;
+    ASSERT_TRUE(importer.OpenDesign());
+    int missing = 0;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.text.find("Missing pin feature for U7") != std::string::npos) {
+            ++missing;
+            EXPECT_EQ(e.text, "Missing pin feature for U7, pin 1, net CLK, subnet 1.");
+            EXPECT_EQ(e.type, LOG_WARNING);
+        }
+    EXPECT_EQ(missing, 1);
+}
+
 TEST_F(CadImport, FailedParseShowsAndLogsImportFailed)
 {
     const std::string source = m_folder / "bad.asc";
@@ -282,6 +309,39 @@ TEST_F(CadImport, LogLinesWithErrorAreErrors)
     EXPECT_EQ(log[log.size() - 1].type, LOG_WARNING);
 }
 
+// A reader's line that names its own type comes to the log with the type once ("Warning: Warning:
+// Missing pin feature ..." was the fault); other lines come as they are.
+TEST_F(CadImport, LogLinesThatNameTheirTypeShowItOnce)
+{
+    struct Case {
+        const char* line;
+        LOGENTRYTYPE type;
+        const char* logged;
+    } cases[] = {
+        {"Warning: Missing pin feature for U7, pin 1, net CLK, subnet 1.", LOG_WARNING,
+         "Missing pin feature for U7, pin 1, net CLK, subnet 1."},
+        {"Warning: Design contains no steps. Nothing to import.", LOG_WARNING,
+         "Design contains no steps. Nothing to import."},
+        {"Error: Unknown symbol r12", LOG_ERROR, "Unknown symbol r12"},
+        {"Warning: Error in symbol r12", LOG_ERROR, "Warning: Error in symbol r12"},
+        {"Warnings: 3", LOG_WARNING, "Warnings: 3"},
+        {"Pad feature at 1.000000,2.000000 overrides U1", LOG_WARNING, "Pad feature at 1.000000,2.000000 overrides U1"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        pxdb::CPcbDomain domain;
+        domain.AddLogEntry(StringId(c.line));
+        LogDomain(&domain);
+        const auto log = LogEntries();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().text, c.logged);
+        EXPECT_EQ(log.back().type, c.type);
+        // The design's log section keeps the reader's own line.
+        ASSERT_TRUE(domain.GetFirstLogEntry());
+        EXPECT_STREQ(StringPtr(*domain.GetFirstLogEntry()), c.line);
+    }
+}
+
 TEST_F(CadImport, CommandWithScriptedAnswers)
 {
     const std::string source = CopyFixture("board.asc");
@@ -311,9 +371,48 @@ TEST_F(CadImport, NetlistOnlyFileImportsWithoutParts)
         GTEST_SKIP() << "no " << path;
     CImportPADSASCII importer(path, false);
     ASSERT_TRUE(importer.Import());
+    // Its 148 nets name pins of parts it does not place, and the log says so.
+    bool counted = false;
+    for (const tagBXLOG& e : LogEntries())
+        counted |= e.text.rfind("PADS ASCII: 148 of 148 nets name no pin of a placed part (", 0) == 0;
+    EXPECT_TRUE(counted);
     // The nets are read back and converted to the design's external nets.
     EXPECT_TRUE(importer.ReadNetsFromDesign());
     EXPECT_TRUE(std::filesystem::exists(importer.TempPath()));
+}
+
+// Nets that name no pin of a placed part (a netlist written for layout: parts without their part
+// types and decals) connect nothing in the design: the log says how many, and says nothing when
+// every net has its pins.
+TEST_F(CadImport, PadsNetsWithoutPlacedPinsAreCounted)
+{
+    const std::string netlist = m_folder / "netlist.asc";
+    std::ofstream(netlist, std::ios::binary) << "!PADS-POWERPCB-V9.4-MILS!\r\n\r\n*PART*\r\nU1 AD9361@BGA144\r\n"
+                                                "C1 CAP@C0805\r\n*CONNECTION*\r\n*SIGNAL* XTALP\r\nU1.1 C1.1\r\n"
+                                                "*SIGNAL* GND\r\nU1.2 C1.2\r\n\r\n*END*\r\n";
+    struct Case {
+        std::string path;
+        std::vector<std::string> counted;
+    } cases[] = {
+        {CopyFixture("board.asc"), {}},
+        {netlist,
+         {"PADS ASCII: 2 of 2 nets name no pin of a placed part (a part is placed only with its part type and "
+          "decal in the file)."}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        const std::size_t before = LogEntries().size();
+        CImportPADSASCII importer(c.path, false);
+        ASSERT_TRUE(importer.Import());
+        const auto log = LogEntries();
+        std::vector<std::string> counted;
+        for (std::size_t i = before; i < log.size(); ++i)
+            if (log[i].text.rfind("PADS ASCII: ", 0) == 0) {
+                counted.push_back(log[i].text);
+                EXPECT_EQ(log[i].type, LOG_WARNING);
+            }
+        EXPECT_EQ(counted, c.counted);
+    }
 }
 
 TEST_F(CadImport, FailuresArePassedOnAndExceptionsCaught)

@@ -1,4 +1,5 @@
-// The pick lists as a person uses them: a click on a row, Escape, and an empty list's note.
+// The pick lists as a person uses them: a click on a row, the keyboard, Escape, and an empty
+// list's note.
 #include <gtest/gtest.h>
 
 #include <QLineEdit>
@@ -6,7 +7,9 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "NavigatorUiApp.h"
@@ -16,6 +19,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "navigator/PickListRows.h"
 #include "navigator/ui/DropList.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -52,6 +56,17 @@ void ClickRow(CDropList& list, const QString& text)
         }
     ADD_FAILURE() << "no row " << text.toStdString();
     list.reject();
+}
+
+// Types the keys into the list's window; a list that is still up afterwards did not take them.
+void TypeIntoList(CDropList& list, std::initializer_list<Qt::Key> keys)
+{
+    for (Qt::Key key : keys)
+        QTest::keyClick(list.windowHandle(), key);
+    if (list.isVisible()) {
+        ADD_FAILURE() << "the keys did not reach the rows";
+        list.reject();
+    }
 }
 
 class DropListTest : public NavigatorUiAppGuard, public ::testing::Test {
@@ -117,6 +132,25 @@ TEST_F(DropListTest, TheCurrentLayerIsSelectedAndAClickReturnsItsNumber)
     EXPECT_EQ(PickLayerDropList(*m_table, button, edit, 4, 0x40), 5);
     EXPECT_EQ(selected, QStringLiteral("5 top5"));
     EXPECT_EQ(edit->text(), QStringLiteral("5"));
+}
+
+// Keys typed while a list is down reach its rows the way the window system sends them (to the
+// popup's focus widget): the arrows move the selection and Enter picks.
+TEST_F(DropListTest, KeysTypedIntoTheDroppedListMoveAndPick)
+{
+    WhenDropped([](CDropList& list) { TypeIntoList(list, {Qt::Key_Down, Qt::Key_Return}); });
+    bool picked = false;
+    EXPECT_EQ(PickLayerDropList(*m_table, button, edit, 2, 0x40, &picked), 4);
+    EXPECT_TRUE(picked);
+    EXPECT_EQ(edit->text(), QStringLiteral("4"));
+
+    // The layer types, opened at a point as the layer setup's Type cell opens them.
+    CDropList types(kPickLayerTypes, BuildLayerTypePickRows(LT_TOP), dialog.mapToGlobal(QPoint(10, 10)), true,
+                    &dialog);
+    WhenDropped([](CDropList& list) { TypeIntoList(list, {Qt::Key_Down, Qt::Key_Down, Qt::Key_Return}); });
+    ASSERT_EQ(types.exec(), QDialog::Accepted);
+    EXPECT_EQ(types.Choice().number, LT_TOP + 2);
+    EXPECT_FALSE(types.RowClicked());
 }
 
 TEST_F(DropListTest, EscapeReturnsZeroAndLeavesTheField)

@@ -10,6 +10,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "netlist/NetlistCheck.h"
+#include "netlist/extract/NetlistDialogs.h"
 #include "netshared/NetList.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -33,6 +34,36 @@ TEST_F(ShellTest, NetlistGenerateCommandGeneratesWithoutAQuestion)
     HeadlessUiPort().Clear();
     EXPECT_TRUE(EnsureNetlist(*m_table, 2560, true, -1, false));
     EXPECT_TRUE(Boxes().empty());
+}
+
+// A view that counts how often each netlist dialog was shown and answers OK.
+class CountingNetlistDialogs final : public INetlistDialogs {
+public:
+    bool ShowGeneration(CNetlistGenerationModel&) override
+    {
+        ++generations;
+        return true;
+    }
+    bool ShowSave(CNetlistSaveModel&) override { return true; }
+    bool ShowNetTypes(CNetTypesModel&) override { return false; }
+    bool ShowAotExport(CAotExportModel&) override { return false; }
+    void RefreshDataTree() override {}
+    int generations = 0;
+};
+
+// One OK is enough: the command shows "Netlist Generation" once and generates.
+TEST_F(ShellTest, NetlistGenerateCommandShowsItsDialogOnce)
+{
+    CLayer* top = m_table->GetLayer(0);
+    ASSERT_TRUE(top->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    m_table->GetLayer(1)->Type = LT_UNDEFINED;
+    GetDesignEnv().Netlists[0].DrillLayer = -1;
+    CountingNetlistDialogs view;
+    SetNetlistDialogs(&view);
+    DispatchCommand(2540);
+    SetNetlistDialogs(nullptr);
+    EXPECT_EQ(view.generations, 1);
+    EXPECT_NE(m_table->netId, 0);
 }
 
 // What Netlist Generation and Netlist Save record is a NETLIST block that sets the same netlist

@@ -32,7 +32,9 @@
 #include "netlist/NetFollowUps.h"
 #include "netshared/NetList.h"
 #include "platform/UiPort.h"
+#include "pxdb/DbBase.h"
 #include "pxdb/Domain.h"
+#include "pxdb/Nets.h"
 
 namespace {
 
@@ -197,10 +199,41 @@ CImportPADSASCII::CImportPADSASCII(std::string path, bool openedByDocument)
     : m_path(std::move(path)), m_temp(ImportTempPath(kTempName)), m_openedByDocument(openedByDocument)
 {}
 
+namespace {
+
+// A netlist written for layout (parts without their part types and decals, nets of their pins)
+// reads without a record error, yet its nets touch nothing placed: the log says how many.
+void LogPadsNetsWithoutPins(pxdb::CPcbDomain* domain)
+{
+    if (!domain)
+        return;
+    int nets = 0;
+    int bare = 0;
+    pxdb::CLinearFilter f(domain, pxdb::DBC_NET);
+    for (f.Rewind(); ++f;) {
+        ++nets;
+        if (!static_cast<pxdb::CNet*>(f.Get())->GetFirstNetPad())
+            ++bare;
+    }
+    if (bare > 0)
+        AddLogLine("PADS ASCII: " + std::to_string(bare) + " of " + std::to_string(nets) +
+                       " nets name no pin of a placed part (a part is placed only with its part type and decal in "
+                       "the file).",
+                   LOG_WARNING);
+}
+
+}  // namespace
+
 bool CImportPADSASCII::Import()
 {
-    return ImportFirstDomain([&](TList<pxdb::CPcbDomain*>& list) { return ParsePadsFile(list, m_path.c_str()); },
-                             m_temp, "PADS ASCII import");
+    return ImportFirstDomain(
+        [&](TList<pxdb::CPcbDomain*>& list) {
+            if (!ParsePadsFile(list, m_path.c_str()))
+                return false;
+            LogPadsNetsWithoutPins(list.GetCount() ? *list.GetFirst() : nullptr);
+            return true;
+        },
+        m_temp, "PADS ASCII import");
 }
 
 bool CImportPADSASCII::OpenDesign() { return OpenImportedDesign(m_temp, m_path, m_openedByDocument); }

@@ -65,7 +65,8 @@ void LogDomain(pxdb::CPcbDomain* domain)
     for (auto it = domain->GetFirstLogEntry(); it; ++it) {
         const char* line = StringPtr(*it);
         const std::string_view text = line ? line : "";
-        AddLogLine(text, text.find("Error") != std::string_view::npos ? LOG_ERROR : LOG_WARNING);
+        const LOGENTRYTYPE type = text.find("Error") != std::string_view::npos ? LOG_ERROR : LOG_WARNING;
+        AddLogLine(WithoutOwnTypeName(text, type), type);
     }
 }
 

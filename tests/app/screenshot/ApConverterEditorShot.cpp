@@ -1,7 +1,8 @@
 // The manual's picture of the aperture converter editor: a small foreign list with a D-prefix, a
 // shape the user mapped and a comment line, the window grabbed into a PNG. scripts/make-screenshots
-// runs it on a virtual X screen.
-//   ap_converter_editor_shot <out.png>
+// runs it on a virtual X screen. The list is written to the sample path (the window shows it),
+// by default beside the picture, and removed again.
+//   ap_converter_editor_shot <out.png> [sample.apr]
 #include <cstdio>
 #include <fstream>
 #include <string>
@@ -18,8 +19,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    std::string sample(argv[1]);
-    sample.append(".sample.apr");
+    std::string sample = argc > 2 ? std::string(argv[2]) : std::string(argv[1]) + ".sample.apr";
     {
         std::ofstream out(sample, std::ios::binary);
         out << "D10   ROUNDED    39.370   39.370   0.000 FLASH\n"
