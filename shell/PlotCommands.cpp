@@ -15,6 +15,7 @@
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PlotDialogs.h"
+#include "io/export/plot/PsPlot.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
@@ -126,6 +127,12 @@ bool PlotHpglWithStoredSettings()
 {
     CLayerTable* design = PlotDesign();
     return design && HpglPlot(*design, GetDesignEnv().Plots[kPlotHpgl]);
+}
+
+bool PlotPostScriptWithStoredSettings()
+{
+    CLayerTable* design = PlotDesign();
+    return design && PlotPostScript(*design, GetDesignEnv().Plots[kPlotPostScript]);
 }
 
 void RegisterPlotCommands()
