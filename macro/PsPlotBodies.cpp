@@ -22,10 +22,9 @@ namespace {
 
 constexpr int kPlotPsBlock = 0xB017;
 constexpr std::size_t kPlotFileMax = 260;
-constexpr std::uint32_t kModeMask = 0x3;
-// The dialog's grey scale: its own bit, and it plots filled outlines.
+// The PostScript dialog's Fill (against Sketch) and its grey scale, which plots filled.
+constexpr std::uint32_t kFill = 0x1;
 constexpr std::uint32_t kGreyScale = 0x10;
-constexpr std::uint32_t kGreyScaleMode = 0x1;
 
 tagPLOT& Settings() { return GetDesignEnv().Plots[kPlotPostScript]; }
 
@@ -98,31 +97,33 @@ bool BorderText(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-// "Sketch", "Outline" or "Fill" (by the first letter), or 0, 1, 2.
+// "Sketch", "Outline" or "Fill" (by the first letter), or 0, 1, 2 as PLOTHPGL takes them: the
+// PostScript plot fills or draws outlines, so only Fill fills.
 bool Mode(const tagMACKEYWORD&, std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
-    std::uint32_t mode = 0;
+    bool fill = false;
     if (s.isText) {
         const char c = s.text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.text[0])));
         if (c != 'S' && c != 'O' && c != 'F')
             MacroError(kMacroDataError, "Invalid mode specified.");
-        mode = c == 'S' ? 0u : c == 'O' ? 1u : 2u;
+        fill = c == 'F';
     } else {
         const std::int64_t n = RoundMacroValue(s.number);
         if (!s.given || n < 0 || n > 2)
             MacroError(kMacroDataError, "Invalid mode specified.");
-        mode = static_cast<std::uint32_t>(n);
+        fill = n == 2;
     }
-    Settings().Options = (Settings().Options & ~kModeMask) | mode;
+    std::uint32_t& options = Settings().Options;
+    options = fill ? (options | kFill) : (options & ~kFill);
     return true;
 }
 
-// GREYSCALE as the dialog's check box: on also sets the outline mode bit, off leaves the mode.
+// GREYSCALE as the dialog's check box: on also fills, off leaves the fill as it is.
 bool GreyScale(const tagMACKEYWORD&, std::string_view args)
 {
     std::uint32_t& options = Settings().Options;
-    options = FirstMacroSetting(args).truth ? (options | kGreyScale | kGreyScaleMode) : (options & ~kGreyScale);
+    options = FirstMacroSetting(args).truth ? (options | kGreyScale | kFill) : (options & ~kGreyScale);
     return true;
 }
 

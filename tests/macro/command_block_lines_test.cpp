@@ -294,7 +294,22 @@ TEST_F(CommandBlockLinesTest, GoHandsTheCommandToTheShell)
     EXPECT_EQ(Number("s"), 1);
     const tagPLOT& plot = GetDesignEnv().Plots[kPlotPostScript];
     EXPECT_EQ(plot.Scale, 0.0);
+    // Grey scale fills (bit 0, the dialog's Fill); MODE changes only the fill.
     EXPECT_EQ(plot.Options & 0x11u, 0x11u);
+    const struct {
+        const char* mode;
+        bool fill;
+    } modes[] = {{"\"Sketch\"", false}, {"\"Fill\"", true}, {"\"outline\"", false}, {"2", true}, {"1", false}};
+    for (const auto& m : modes) {
+        Run(Wrap(std::string("PLOTPS\nMODE ") + m.mode + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), 0) << m.mode;
+        EXPECT_EQ((GetDesignEnv().Plots[kPlotPostScript].Options & 1u) != 0, m.fill) << m.mode;
+        EXPECT_NE(GetDesignEnv().Plots[kPlotPostScript].Options & 0x10u, 0u) << m.mode;
+    }
+    for (const char* mode : {"3", "-1", "\"Dots\""}) {
+        Run(Wrap(std::string("PLOTPS\nMODE ") + mode + "\nEND\n"));
+        EXPECT_EQ(LastMacroError(), kMacroDataError) << mode;
+    }
     Run(Wrap("PLOTPS\nFITTOPAGE $$NO\nEND\n"));
     EXPECT_EQ(GetDesignEnv().Plots[kPlotPostScript].Scale, 1.0);
     // A negative scale is refused and the scale kept; 0 fits the page.

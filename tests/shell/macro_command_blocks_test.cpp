@@ -130,8 +130,8 @@ struct BlockDialogs final : IWindowDialogs {
         d.work.Scale = 0.5;
         d.work.MediaWidth = 17 * kInch;
         d.work.MediaHeight = 11 * kInch;
-        d.SetMode(2);
-        d.SetGreyScale(true);
+        // The PostScript dialog's Fill.
+        d.work.Options |= 1u;
         return d.Apply();
     }
     int dcode = 10;
@@ -445,7 +445,7 @@ TEST_F(MacroCommandBlocksTest, EachBlockChangesTheJobAsItsMenuCommandDoes)
              RunCommandOperation(1750, 0);
          },
          [](const tagROLES& r) {
-             return "PLOTPS\nOUTFILE \"" + r.plotFile + "\"\nSCALE 0.5\nMEDIASIZE 17, 11\nMODE \"Fill\"\nGREYSCALE $$YES\nGO\nEND\n";
+             return "PLOTPS\nOUTFILE \"" + r.plotFile + "\"\nSCALE 0.5\nMEDIASIZE 17, 11\nMODE \"Fill\"\nGO\nEND\n";
          }},
     };
     for (const tagROW& row : rows) {
