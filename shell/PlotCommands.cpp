@@ -36,6 +36,7 @@ constexpr int kCmdExportBitmap = 1759;
 constexpr int kCmdLayerSpread = 2390;
 constexpr int kMacroKeywordSpread = 0xB037;
 constexpr int kMacroKeywordPlotHpgl = 0xB016;
+constexpr int kMacroKeywordPlotPs = 0xB017;
 
 CLayerTable* PlotDesign()
 {
@@ -158,8 +159,8 @@ void RegisterPlotCommands()
             // On OK the design holds the settings the recorded block sets again.
             const auto show = [postScript](CPlotDialogModel& dialog) {
                 const bool ok = ShowPlotDialog(dialog, postScript);
-                if (ok && !postScript && !IsRecordingOnly())
-                    RecordMacroCommand(kMacroKeywordPlotHpgl);
+                if (ok && !IsRecordingOnly())
+                    RecordMacroCommand(postScript ? kMacroKeywordPlotPs : kMacroKeywordPlotHpgl);
                 return ok;
             };
             if (postScript)

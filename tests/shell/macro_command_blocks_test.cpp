@@ -43,6 +43,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "macro/Macro.h"
+#include "macro/MacroRecorder.h"
 #include "nc/NcLayerTransfer.h"
 #include "nc/NcOptimizeDialog.h"
 #include "platform/Clock.h"
@@ -476,4 +477,37 @@ TEST_F(MacroCommandBlocksTest, EachBlockChangesTheJobAsItsMenuCommandDoes)
             EXPECT_TRUE(it->second == bytes) << name << " differs: " << FirstDifference(bytes, it->second) << "\n" << text;
         }
     }
+}
+
+// File > Export > PostScript records a PLOTPS block of the settings its dialog left; run on a
+// fresh copy of the job, whose PostScript settings are the defaults again, the block writes the
+// same file.
+TEST_F(MacroCommandBlocksTest, ARecordedPostScriptPlotReplaysFromItsBlock)
+{
+    tagROLES roles = Fresh(false);
+    tagPLOT& plot = GetDesignEnv().Plots[kPlotPostScript];
+    plot.Rotate = 1;
+    plot.OffsetX = kInch / 4;
+    plot.OffsetY = kInch / 8;
+    plot.Border = 1;
+    dialogs.plotFile = roles.plotFile;
+    MacroRecorderState().text.clear();
+    SetMacroRecording(true);
+    RunCommandOperation(1750, 0);
+    SetMacroRecording(false);
+    const std::string recorded = MacroRecorderState().text;
+    ASSERT_TRUE(fs::exists(roles.plotFile))
+        << (Boxes().empty() ? std::string("no message") : Boxes().back().request.text);
+    const std::string first = FileText(roles.plotFile);
+    fs::remove(roles.plotFile);
+    ASSERT_EQ(recorded.rfind("PLOTPS\n", 0), 0u) << recorded;
+    EXPECT_EQ(recorded.find("Unhandled"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tMode\t\t\"Fill\"\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO\nEND\n"), std::string::npos) << recorded;
+
+    roles = Fresh(false);
+    ASSERT_TRUE(RunBlock(recorded));
+    ASSERT_TRUE(fs::exists(roles.plotFile));
+    const std::string replayed = FileText(roles.plotFile);
+    EXPECT_TRUE(replayed == first) << FirstDifference(first, replayed);
 }
