@@ -10,6 +10,7 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "fab/PolyOverUnder.h"
@@ -55,6 +56,21 @@ bool NewDcode(const tagMACKEYWORD& k, std::string_view args)
         !list->IsDefined(static_cast<int>(d)))
         return Invalid(k);
     MacroShell().SetEditSetting(MacroEditSetting::TranscodeDcode, static_cast<int>(d));
+    return true;
+}
+
+// OPERATION (also MODE): the select group's operation, which these commands do not take (they
+// work on what the selection lines choose); the line is read and said so.
+bool SelectionOperation(const tagMACKEYWORD& k, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    if (!s.given || s.isText || !std::isfinite(s.number))
+        return Invalid(k);
+    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
+    AddLogLine(std::string(opener ? opener->keyword : "GO") + ": " + k.keyword + " " +
+                   std::to_string(RoundMacroValue(s.number)) +
+                   " is not used; the command takes the items the selection lines choose.",
+               LOG_INFORMATION);
     return true;
 }
 
@@ -226,6 +242,10 @@ void RegisterAll()
     AddBlockBody(kArrayBlock, "SPACING", ArraySpacing);
     AddBlockBody(kArrayBlock, "DCODE", ArrayDcode);
     AddBlockBody(kArrayBlock, "GO", ArrayGo);
+    for (const int block : {kTranscodeBlock, kPolarityBlock, kOverUnderBlock}) {
+        AddBlockBody(block, "OPERATION", SelectionOperation);
+        AddBlockBody(block, "MODE", SelectionOperation);
+    }
 }
 
 }  // namespace editblocks

@@ -265,6 +265,24 @@ TEST_F(CommandBlockLinesTest, UnusedLinesAndRefusedConversionsAreLogged)
         << ::testing::PrintToString(LogTexts());
 }
 
+// The select group's operation is no setting of these commands: read, logged, a text refused.
+TEST_F(CommandBlockLinesTest, OperationLinesOfTheEditingBlocksAreLogged)
+{
+    Fresh();
+    Run(Wrap("TRANSCODE\nMODE 1\nEND\nPOLYOVERUNDERSIZE\nOPERATION 2\nEND\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_TRUE(Logged("TRANSCODE: MODE 1 is not used; the command takes the items the selection lines choose."))
+        << ::testing::PrintToString(LogTexts());
+    EXPECT_TRUE(Logged("POLYOVERUNDERSIZE: OPERATION 2 is not used; the command takes the items the selection lines "
+                       "choose."))
+        << ::testing::PrintToString(LogTexts());
+    Fresh();
+    Run(Wrap("POLARITY\nMODE \"Add\"\nEND\n"));
+    EXPECT_EQ(LastMacroError(), kMacroSyntax);
+    EXPECT_NE(LastMacroErrorMessage().find("POLARITY: Invalid 'MODE' value"), std::string::npos)
+        << LastMacroErrorMessage();
+}
+
 // GO: the editing blocks start their command through the shell (the select-group blocks only
 // after the group check), the PostScript block plots through it.
 TEST_F(CommandBlockLinesTest, GoHandsTheCommandToTheShell)
