@@ -495,6 +495,9 @@ void RegisterAll()
         RegisterDesignBodies();
         RegisterTextBlockBodies();
         RegisterHpglImportBodies();
+        RegisterEditBlockBodies();
+        RegisterLayerConversionBodies();
+        RegisterPsPlotBodies();
         return true;
     }();
     (void)done;

@@ -89,6 +89,9 @@ void SetMacroStepNames(int variable, const std::vector<std::string>& steps);
 void RegisterDesignBodies();
 void RegisterTextBlockBodies();
 void RegisterHpglImportBodies();
+void RegisterEditBlockBodies();
+void RegisterLayerConversionBodies();
+void RegisterPsPlotBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
 bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);

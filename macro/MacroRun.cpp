@@ -302,6 +302,7 @@ bool IMacroShell::ExportIpc356(tagNETLIST_SETTINGS&, int) { return false; }
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
+bool IMacroShell::PlotPostScript() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }
 bool IMacroShell::ExportGerberLayer(const std::string&, int) { return false; }
 bool IMacroShell::ExportDpfLayer(const std::string&, int) { return false; }
@@ -353,6 +354,7 @@ int IMacroShell::ExpandCustoms() { return 0; }
 void IMacroShell::SetMillCompensationSide(const std::string&) {}
 void IMacroShell::SaveTextSettings(const std::string&) {}
 void IMacroShell::SetRectangleCornerRadius(int) {}
+void IMacroShell::SetEditSetting(MacroEditSetting, int) {}
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }

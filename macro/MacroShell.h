@@ -38,6 +38,11 @@ constexpr int kMacroImportDpf = 5;
 // The view keywords' changes of the view window.
 enum class MacroViewAction { All, FilmBox, Redraw, Previous };
 
+// The edit commands' settings that the TRANSCODE, POLARITY and JOIN lines set: the new D-code,
+// clear (1) or dark (0), the join's mode as the macro numbers it (0 normal, 1 chamfer, 2
+// fillet), its trim-second switch and its size (database units).
+enum class MacroEditSetting { TranscodeDcode, PolarityClear, JoinMode, JoinTrimSecond, JoinSize };
+
 class IMacroShell {
 public:
     virtual ~IMacroShell();
@@ -139,6 +144,9 @@ public:
     // PLOTHPGL's PLOT and GO: the HP-GL plot of the visible layers with the design's HPGL settings
     // into their output file; false when nothing was written. Without a shell nothing is.
     virtual bool PlotHpgl();
+    // PLOTPS's PLOT and GO: the PostScript plot of the visible layers with the design's PostScript
+    // settings into their output file; false when nothing was written. Without a shell nothing is.
+    virtual bool PlotPostScript();
     // The user view tabs (after "Main" and "Log"). AddViewTab replaces a user tab of the same name
     // (case ignored) and selects the new one; SelectViewTab finds the fixed tabs too. Without a
     // shell there are no tabs and nothing is added, removed or selected.
@@ -209,6 +217,9 @@ public:
     // ADDRECTROUNDED's corner radius (database units) of the rectangles Add Rectangle adds next;
     // the command sets it back to 0 when it ends. Without a shell nothing is stored.
     virtual void SetRectangleCornerRadius(int radius);
+    // One edit command's setting, stored where that command keeps it for its next start. Without
+    // a shell nothing is stored.
+    virtual void SetEditSetting(MacroEditSetting setting, int value);
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

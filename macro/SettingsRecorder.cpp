@@ -1,6 +1,7 @@
 // The settings recorder: the sub-keyword lines of a recorded command, each written in the form
 // its keyword body reads back, so that a replayed block sets the same settings again.
 #include <algorithm>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 #include <utility>
@@ -88,6 +89,10 @@ constexpr int kSubLayerDrawColor = 0x60AB;
 constexpr int kKeywordLayerN = 0xB00C;
 // The PLOTHPGL block (the plot rows shared with PLOTPS and PRINT read the HPGL record here).
 constexpr int kPlotHpglBlock = 0xB016;
+// PLOTPS writes the same rows from the PostScript record, and its own two.
+constexpr int kPlotPsBlock = 0xB017;
+constexpr int kSubPlotGreyScale = 0x6258;
+constexpr int kSubPlotFitToPage = 0x6259;
 constexpr int kSubPlotOutFile = 0x7100;
 constexpr int kSubPlotMediaSize = 0x7101;
 constexpr int kSubPlotOffset = 0x61CB;
@@ -521,11 +526,11 @@ bool FormatRow(int id, int indent)
     }
 }
 
-// The PLOTHPGL rows from the design's HPGL settings: lengths in inches with all their digits, so
-// that the block plots the same again; false for an id outside the block.
-bool HpglRow(int id, int indent)
+// The PLOTHPGL and PLOTPS rows from the design's HPGL or PostScript settings: lengths in inches
+// with all their digits, so that the block plots the same again; false for an id outside the block.
+bool PlotRow(int kind, int id, int indent)
 {
-    const tagPLOT& p = GetDesignEnv().Plots[kPlotHpgl];
+    const tagPLOT& p = GetDesignEnv().Plots[static_cast<std::size_t>(kind)];
     const auto inches = [](int db) { return FormatReal(db / 2540000.0); };
     switch (id) {
     case kSubPlotOutFile:
@@ -574,10 +579,23 @@ bool HpglRow(int id, int indent)
         return true;
     }
     case kSubPlotMode: {
+        // The PostScript plot fills or not (bit 0); its MODE line is written only for a fill.
+        if (kind == kPlotPostScript) {
+            if (p.Options & 0x1u)
+                Line(indent, "Mode\t\t\"Fill\"");
+            return true;
+        }
         const unsigned mode = p.Options & 0x3u;
         Line(indent, std::string("Mode\t\t\"") + (mode == 0 ? "Sketch" : mode == 1 ? "Outline" : "Fill") + "\"");
         return true;
     }
+    case kSubPlotGreyScale:
+        Line(indent, "GreyScale\t" + YesNo((p.Options & 0x10u) != 0));
+        return true;
+    case kSubPlotFitToPage:
+        // The plot computes its scale when the stored one is 0.
+        Line(indent, "FitToPage\t" + YesNo(p.Scale <= 0));
+        return true;
     case kSubPlotRotate:
         Line(indent, "Rotate\t\t" + YesNo(p.Rotate != 0));
         return true;
@@ -1012,7 +1030,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     const int id = k.id;
     if (id >= kSubG2nSilentFirst && id <= kSubG2nSilentLast)
         return;
-    if ((ownerId == kPlotHpglBlock && HpglRow(id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
+    if ((ownerId == kPlotHpglBlock && PlotRow(kPlotHpgl, id, indent)) ||
+        (ownerId == kPlotPsBlock && PlotRow(kPlotPostScript, id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
         (ownerId == kExportDxfBlock && DxfExportRow(id, indent)))
         return;

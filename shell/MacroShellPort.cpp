@@ -14,6 +14,11 @@
 #include "shell/NcEditCommands.h"
 #include "shell/NetlistCommands.h"
 #include "shell/PlotCommands.h"
+#include "shell/JoinCommand.h"
+#include "commands/add/Join.h"
+#include "commands/edit/OriginArray.h"
+#include "commands/edit/SelectFilter.h"
+#include "commands/edit/Transcode.h"
 
 #include <algorithm>
 #include <cctype>
@@ -286,6 +291,27 @@ void CProgramMacroShell::SetMillCompensationSide(const std::string& text) { ::Se
 void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }
 void CProgramMacroShell::SetRectangleCornerRadius(int radius) { ::SetRectangleCornerRadius(radius); }
 
+void CProgramMacroShell::SetEditSetting(MacroEditSetting setting, int value)
+{
+    switch (setting) {
+    case MacroEditSetting::TranscodeDcode:
+        TranscodeState().newDcode = value;
+        break;
+    case MacroEditSetting::PolarityClear:
+        TranscodeState().polarity = value ? 128 : 0;
+        break;
+    case MacroEditSetting::JoinMode:
+        JoinSettings().mode = value == 1 ? kJoinChamfer : value == 2 ? kJoinFillet : kJoinNormal;
+        break;
+    case MacroEditSetting::JoinTrimSecond:
+        JoinSettings().trimSecondOnly = value ? 1 : 0;
+        break;
+    case MacroEditSetting::JoinSize:
+        JoinSettings().size = value;
+        break;
+    }
+}
+
 bool CProgramMacroShell::StartInteractiveCommand(int command)
 {
     if (!GetLayerTable() || !IsDesignOpen())
@@ -327,6 +353,24 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         if (IsCommandActive())
             EndActiveCommand();
         StartAddTestPoints(0);
+        return IsCommandActive() != 0;
+    }
+    // Polarity, Join and Add Array ask for their settings in their menu operations; a macro has
+    // set them, so the command starts at its first step.
+    if (command == kCmdEditPolarity || command == kCmdJoin || command == kCmdAddArray) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        if (command == kCmdEditPolarity) {
+            // As the menu's: the clear items show as they combine.
+            GetDesignEnv().ViewComposites = 1;
+            StartPolarity(0);
+        } else if (command == kCmdJoin) {
+            SetCurrentCommand(kCmdJoin);
+            ShowSelectedCount(0);
+            BeginJoinPicks(0);
+        } else {
+            StartAddArray(0);
+        }
         return IsCommandActive() != 0;
     }
     if (!HasCommandOperation(command))
@@ -482,6 +526,7 @@ bool CProgramMacroShell::ExportBitmap()
 }
 
 bool CProgramMacroShell::PlotHpgl() { return Noted(PlotHpglWithStoredSettings()); }
+bool CProgramMacroShell::PlotPostScript() { return Noted(PlotPostScriptWithStoredSettings()); }
 
 void CProgramMacroShell::NoteWriteFailed() { NoteExportFailed(); }
 

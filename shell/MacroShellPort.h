@@ -44,6 +44,7 @@ public:
     void FlattenPanel() override;
     void SetMergeDataMode(int mode) override;
     bool PlotHpgl() override;
+    bool PlotPostScript() override;
     void NoteWriteFailed() override;
     bool LoadDrcRuleFile(const std::string& path) override;
     bool ExportGerberLayer(const std::string& path, int layer) override;
@@ -87,6 +88,7 @@ public:
     void SetMillCompensationSide(const std::string& text) override;
     void SaveTextSettings(const std::string& group) override;
     void SetRectangleCornerRadius(int radius) override;
+    void SetEditSetting(MacroEditSetting setting, int value) override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

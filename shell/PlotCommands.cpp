@@ -15,6 +15,7 @@
 #include "io/export/image/BitmapLayout.h"
 #include "io/export/plot/HpglPlot.h"
 #include "io/export/plot/PlotDialogs.h"
+#include "io/export/plot/PsPlot.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
@@ -35,6 +36,7 @@ constexpr int kCmdExportBitmap = 1759;
 constexpr int kCmdLayerSpread = 2390;
 constexpr int kMacroKeywordSpread = 0xB037;
 constexpr int kMacroKeywordPlotHpgl = 0xB016;
+constexpr int kMacroKeywordPlotPs = 0xB017;
 
 CLayerTable* PlotDesign()
 {
@@ -128,6 +130,12 @@ bool PlotHpglWithStoredSettings()
     return design && HpglPlot(*design, GetDesignEnv().Plots[kPlotHpgl]);
 }
 
+bool PlotPostScriptWithStoredSettings()
+{
+    CLayerTable* design = PlotDesign();
+    return design && PlotPostScript(*design, GetDesignEnv().Plots[kPlotPostScript]);
+}
+
 void RegisterPlotCommands()
 {
     RegisterCommandOperation(kCmdExportIpcD350, [](int) {
@@ -151,8 +159,8 @@ void RegisterPlotCommands()
             // On OK the design holds the settings the recorded block sets again.
             const auto show = [postScript](CPlotDialogModel& dialog) {
                 const bool ok = ShowPlotDialog(dialog, postScript);
-                if (ok && !postScript && !IsRecordingOnly())
-                    RecordMacroCommand(kMacroKeywordPlotHpgl);
+                if (ok && !IsRecordingOnly())
+                    RecordMacroCommand(postScript ? kMacroKeywordPlotPs : kMacroKeywordPlotHpgl);
                 return ok;
             };
             if (postScript)

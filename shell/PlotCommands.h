@@ -19,3 +19,6 @@ bool ExportBitmapWithStoredSettings();
 // The HP-GL plot of the open design with its HPGL settings, without the dialog; false when nothing
 // was written.
 bool PlotHpglWithStoredSettings();
+// The PostScript plot of the open design with its PostScript settings, without the dialog; false
+// when nothing was written.
+bool PlotPostScriptWithStoredSettings();

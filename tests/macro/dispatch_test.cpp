@@ -133,11 +133,9 @@ TEST_F(DispatchTest, ByTakesTheModesOfItsBlock)
         Run(Wrap("SETGLOBAL $after = 0\n" + std::string(c.block) + "\nBY " + std::to_string(c.by) + "\nEND\nSET $after = 1\n"));
         const std::string bad = std::string("Syntax error at line: 4 - ") + c.block + ": Invalid 'BY' value";
         if (c.taken) {
-            // The line is taken; where the block's command is not in this build its END says so.
-            const bool runs = std::string(c.block) != "TRANSCODE";
-            EXPECT_EQ(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
-                             " is not available in this version"),
-                      !runs)
+            // The line is taken, and each of these blocks' commands is in this build.
+            EXPECT_FALSE(Logged(std::string("Error at line: 5 - The keyword ") + c.block +
+                                " is not available in this version"))
                 << ::testing::PrintToString(LogTexts());
             const CSelectFilter& f =
                 std::string(c.block) == "SELECTGROUP" ? GroupSelectFilter() : CurrentSelectFilter();

@@ -1,0 +1,183 @@
+// The PLOTPS block: its parameter lines set the design's PostScript plot settings, and each PLOT
+// or GO line plots the visible layers with them (through the shell), as File > Export >
+// PostScript does after its dialog.
+#include <cctype>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "appsvc/CommandSettings.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/PrintSettings.h"
+#include "appsvc/Units.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+#include "macro/MacroShell.h"
+
+namespace ps_block {
+namespace {
+
+constexpr int kPlotPsBlock = 0xB017;
+constexpr std::size_t kPlotFileMax = 260;
+// The PostScript dialog's Fill (against Sketch) and its grey scale, which plots filled.
+constexpr std::uint32_t kFill = 0x1;
+constexpr std::uint32_t kGreyScale = 0x10;
+
+tagPLOT& Settings() { return GetDesignEnv().Plots[kPlotPostScript]; }
+
+int Length(double inches)
+{
+    int db = 0;
+    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
+        MacroError(kMacroDataError, "Value out of range");
+    return db;
+}
+
+// "x, y" in inches.
+void Pair(std::string_view args, int& x, int& y)
+{
+    tagMACPARAMLIST list = MacroArgs(2, {kArgNumber, kArgNumber});
+    if (ParseMacroArguments(list, args) != 2)
+        MacroError(kMacroSyntax);
+    x = Length(list.params[0].number);
+    y = Length(list.params[1].number);
+}
+
+bool Open(const tagMACKEYWORD&, std::string_view) { return true; }
+
+bool OutFile(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().OutFile = FirstMacroSetting(args).text.substr(0, kPlotFileMax);
+    return true;
+}
+
+bool MediaSize(const tagMACKEYWORD&, std::string_view args)
+{
+    Pair(args, Settings().MediaWidth, Settings().MediaHeight);
+    return true;
+}
+
+bool Offset(const tagMACKEYWORD&, std::string_view args)
+{
+    Pair(args, Settings().OffsetX, Settings().OffsetY);
+    return true;
+}
+
+// 0 fits the drawing to the page (as FITTOPAGE); a negative scale would make no picture.
+bool Scale(const tagMACKEYWORD&, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    if (!std::isfinite(v) || v < 0)
+        MacroError(kMacroDataError, "Value out of range");
+    Settings().Scale = v;
+    return true;
+}
+
+template <int tagPLOT::*Field>
+bool Switch(const tagMACKEYWORD&, std::string_view args)
+{
+    Settings().*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+// Bit 0 of the border field, as the dialog keeps it.
+bool Border(const tagMACKEYWORD&, std::string_view args)
+{
+    int& border = Settings().Border;
+    border = (border & ~1) | (FirstMacroSetting(args).truth ? 1 : 0);
+    return true;
+}
+
+bool BorderText(const tagMACKEYWORD&, std::string_view args)
+{
+    CommandSettingsRecords().PageSetup.BorderText = FirstMacroSetting(args).text.substr(0, kBorderTextMax);
+    return true;
+}
+
+// "Sketch", "Outline" or "Fill" (by the first letter), or 0, 1, 2 as PLOTHPGL takes them: the
+// PostScript plot fills or draws outlines, so only Fill fills.
+bool Mode(const tagMACKEYWORD&, std::string_view args)
+{
+    const tagMACSETTING s = FirstMacroSetting(args);
+    bool fill = false;
+    if (s.isText) {
+        const char c = s.text.empty() ? '\0' : static_cast<char>(std::toupper(static_cast<unsigned char>(s.text[0])));
+        if (c != 'S' && c != 'O' && c != 'F')
+            MacroError(kMacroDataError, "Invalid mode specified.");
+        fill = c == 'F';
+    } else {
+        const std::int64_t n = RoundMacroValue(s.number);
+        if (!s.given || n < 0 || n > 2)
+            MacroError(kMacroDataError, "Invalid mode specified.");
+        fill = n == 2;
+    }
+    std::uint32_t& options = Settings().Options;
+    options = fill ? (options | kFill) : (options & ~kFill);
+    return true;
+}
+
+// GREYSCALE as the dialog's check box: on also fills, off leaves the fill as it is.
+bool GreyScale(const tagMACKEYWORD&, std::string_view args)
+{
+    std::uint32_t& options = Settings().Options;
+    options = FirstMacroSetting(args).truth ? (options | kGreyScale | kFill) : (options & ~kGreyScale);
+    return true;
+}
+
+// FITTOPAGE: on, the plot computes the scale (the stored scale 0); off after a fit, the plot is
+// at full size again.
+bool FitToPage(const tagMACKEYWORD&, std::string_view args)
+{
+    double& scale = Settings().Scale;
+    if (FirstMacroSetting(args).truth)
+        scale = 0;
+    else if (scale <= 0)
+        scale = 1;
+    return true;
+}
+
+// PLOT and GO: an optional window of four values (inches), then the plot.
+bool Plot(const tagMACKEYWORD&, std::string_view args)
+{
+    if (args.find_first_not_of(" \t") != std::string_view::npos) {
+        tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgNumber});
+        if (ParseMacroArguments(list, args) != 4)
+            MacroError(kMacroSyntax);
+        for (int i = 0; i < 4; ++i)
+            Length(list.params[static_cast<std::size_t>(i)].number);
+        // The PostScript plot places the visible layers on the page whole.
+        AddLogLine("PLOTPS: the PostScript plot takes no window; the visible layers are plotted whole.",
+                   LOG_INFORMATION);
+    }
+    SetMacroStatus(MacroShell().PlotPostScript() ? 1 : 0);
+    return true;
+}
+
+}  // namespace
+
+// Inside the namespace, so that the names above are found before any of the same name that
+// another file of a batch brings in.
+void RegisterAll()
+{
+    AddMacroBody("PLOTPS", Open);
+    AddBlockBody(kPlotPsBlock, "OUTFILE", OutFile);
+    AddBlockBody(kPlotPsBlock, "MEDIASIZE", MediaSize);
+    AddBlockBody(kPlotPsBlock, "OFFSET", Offset);
+    AddBlockBody(kPlotPsBlock, "SCALE", Scale);
+    AddBlockBody(kPlotPsBlock, "PADSONLY", Switch<&tagPLOT::PadsOnly>);
+    AddBlockBody(kPlotPsBlock, "ROTATE", Switch<&tagPLOT::Rotate>);
+    AddBlockBody(kPlotPsBlock, "BORDER", Border);
+    AddBlockBody(kPlotPsBlock, "BORDERTEXT", BorderText);
+    AddBlockBody(kPlotPsBlock, "MODE", Mode);
+    AddBlockBody(kPlotPsBlock, "GREYSCALE", GreyScale);
+    AddBlockBody(kPlotPsBlock, "FITTOPAGE", FitToPage);
+    AddBlockBody(kPlotPsBlock, "PLOT", Plot);
+    AddBlockBody(kPlotPsBlock, "GO", Plot);
+}
+
+}  // namespace ps_block
+
+void RegisterPsPlotBodies() { ps_block::RegisterAll(); }
