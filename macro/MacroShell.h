@@ -209,6 +209,10 @@ public:
     // ADDRECTROUNDED's corner radius (database units) of the rectangles Add Rectangle adds next;
     // the command sets it back to 0 when it ends. Without a shell nothing is stored.
     virtual void SetRectangleCornerRadius(int radius);
+    // MOVE's TOLAYER: the Move command's one destination layer (-1: each item stays on its own
+    // layer). Without a shell nothing is stored.
+    virtual void SetMoveDestination(int layer);
+    virtual int MoveDestinationLayer();
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

@@ -87,6 +87,8 @@ public:
     void SetMillCompensationSide(const std::string& text) override;
     void SaveTextSettings(const std::string& group) override;
     void SetRectangleCornerRadius(int radius) override;
+    void SetMoveDestination(int layer) override;
+    int MoveDestinationLayer() override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

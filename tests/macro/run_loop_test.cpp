@@ -240,14 +240,14 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "HILIDCODE",    "SELECTFILTER", "SELECTCRITERIA", "LOADSTACKUP", "EXPORTIPCD356A", "EXPORTIPCD356TESTPOINTS", "EXPORTDPF",
         "EXPORTDXF",
         "DCEXPAND",     "DCODESCALE",   "PANELIZE",     "PANELIZEMERGEDATA",
-        "COMPOSITE2LAYER", "FIXSS"};
+        "COMPOSITE2LAYER", "FIXSS",
+        "DELETEBREAKTAB", "ADDBREAKTAB", "VCUT", "POUR", "EXTENSIONS", "HILICOLORS", "REDLINE"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
         "DRAWNPADS",
         "TRANSCODE", "POLARITY",
-        "CONVERTSTENCILS", "POLYOVERUNDERSIZE",
-        "DELETEBREAKTAB", "ADDBREAKTAB"};
+        "CONVERTSTENCILS", "POLYOVERUNDERSIZE"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
