@@ -338,3 +338,16 @@ TEST_F(FabricationKeywordsTest, RecordedBreakTabsReplayToTheSameTabs)
     RunMacro(deleted);
     EXPECT_EQ(FirstDifference(Output({}), byMenuDeleted), "") << deleted;
 }
+
+// A redline text goes where the REDLINE block's GO puts it, with the text its GO line gives, on the
+// active layer's redline layer; a TEXT block inside the REDLINE block only sets the text settings.
+TEST_F(FabricationKeywordsTest, ARedlineTextIsPlacedAtItsPoint)
+{
+    LoadJob();
+    const std::string loaded = Output({});
+    RunMacro("REDLINE\nMODE 0\nTEXT\nHEIGHT 0.1\nADDTEXT \"Not this\", 1, 1\nEND\nGO \"Check the slot\", 5, -2\nEND\n");
+    const std::string redlined = Output({});
+    EXPECT_FALSE(redlined == loaded);
+    EXPECT_NE(redlined.find("Check the slot"), std::string::npos);
+    EXPECT_EQ(redlined.find("Not this"), std::string::npos);
+}
