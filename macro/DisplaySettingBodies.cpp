@@ -92,8 +92,8 @@ bool HpglPlacement(const tagMACKEYWORD& k, std::string_view args)
     const int n = ParseMacroArguments(list, args);
     const double x = list.params[0].number, y = list.params[1].number;
     if (n != 2 || !std::isfinite(x) || !std::isfinite(y) || (Scale && (x <= 0 || y <= 0))) {
-        MacroError(kMacroSyntax, std::string(k.keyword) + ": two values" + (Scale ? " above zero" : "") +
-                                     " are required");
+        MacroError(kMacroSyntax,
+                   std::string(k.keyword) + ": two values" + (Scale ? " above zero" : "") + " are required");
         return true;
     }
     tagHPGLIN& hpgl = GetDesignEnv().HpglIn;

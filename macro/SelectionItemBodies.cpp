@@ -111,7 +111,8 @@ bool Operation(const tagMACKEYWORD& k, std::string_view args)
         return BadValue(k);
     SelectionOperation() = static_cast<int>(n);
     if (n != 0)
-        AddLogLine(std::string(k.keyword) + ": the editing commands have no selection operation; the line changed nothing.",
+        AddLogLine(std::string(k.keyword) +
+                       ": the editing commands have no selection operation; the line changed nothing.",
                    LOG_WARNING);
     return true;
 }
@@ -138,8 +139,10 @@ void RegisterSelectionItemBodies()
         int id;  // the selection line's object; a block's own line of that name keeps its body
         MacroBody body;
     };
-    const tagLINE lines[] = {{"SEQNO", 0x71F3, selectionitem::SeqNo},     {"TOLAYER", 0x71F0, selectionitem::ToLayer},
-                             {"VERTEX", 0x71E7, selectionitem::Vertex},   {"MODE", selectionitem::kOperationId, selectionitem::Operation},
+    const tagLINE lines[] = {{"SEQNO", 0x71F3, selectionitem::SeqNo},
+                             {"TOLAYER", 0x71F0, selectionitem::ToLayer},
+                             {"VERTEX", 0x71E7, selectionitem::Vertex},
+                             {"MODE", selectionitem::kOperationId, selectionitem::Operation},
                              {"OPERATION", selectionitem::kOperationId, selectionitem::Operation}};
     for (const int block : selectionitem::kSelectionBlocks) {
         for (const tagLINE& l : lines) {

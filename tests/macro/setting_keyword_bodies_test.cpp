@@ -79,9 +79,10 @@ TEST_F(SettingBodiesTest, FilmBoxTakesANamedColourAndRefusesASizeOfNothing)
     EXPECT_EQ(GetDesignEnv().FilmBox.Color, static_cast<int>(kGreen));
     EXPECT_EQ(GetDesignEnv().FilmBox.Width, 4 * kInch);
     // One database unit is the smallest box side (a ten-millionth of an inch rounds to nothing).
-    for (const SettingCase& c : {SettingCase{"FILMBOX 0.000001, 3", false}, SettingCase{"FILMBOX 0.0000001, 3", true},
-                          SettingCase{"FILMBOX 0, 3", true}, SettingCase{"FILMBOX 4", true}, SettingCase{"FILMBOX 4, 3, \"nosuch\"", true},
-                          SettingCase{"FILMBOX \"4\", 3", true}}) {
+    for (const SettingCase& c :
+         {SettingCase{"FILMBOX 0.000001, 3", false}, SettingCase{"FILMBOX 0.0000001, 3", true},
+          SettingCase{"FILMBOX 0, 3", true}, SettingCase{"FILMBOX 4", true},
+          SettingCase{"FILMBOX 4, 3, \"nosuch\"", true}, SettingCase{"FILMBOX \"4\", 3", true}}) {
         SCOPED_TRACE(c.lines);
         GetDesignEnv().FilmBox.Height = 7 * kInch;
         Run(Wrap(c.lines + "\n"));
@@ -92,8 +93,9 @@ TEST_F(SettingBodiesTest, FilmBoxTakesANamedColourAndRefusesASizeOfNothing)
 
 TEST_F(SettingBodiesTest, HpglScaleMustBeAboveZero)
 {
-    for (const SettingCase& c : {SettingCase{"SCALE 0.001, 0.001", false}, SettingCase{"SCALE 0, 1", true}, SettingCase{"SCALE 1, -1", true},
-                          SettingCase{"SCALE 1", true}, SettingCase{"OFFSETS 0, 0", false}, SettingCase{"OFFSETS 1, 2, 3", true}}) {
+    for (const SettingCase& c :
+         {SettingCase{"SCALE 0.001, 0.001", false}, SettingCase{"SCALE 0, 1", true}, SettingCase{"SCALE 1, -1", true},
+          SettingCase{"SCALE 1", true}, SettingCase{"OFFSETS 0, 0", false}, SettingCase{"OFFSETS 1, 2, 3", true}}) {
         SCOPED_TRACE(c.lines);
         GetDesignEnv().HpglIn.ScaleX = 9;
         GetDesignEnv().HpglIn.OffsetX = 9;
@@ -101,7 +103,9 @@ TEST_F(SettingBodiesTest, HpglScaleMustBeAboveZero)
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();
         const bool scale = c.lines.rfind("SCALE", 0) == 0;
         EXPECT_EQ(scale ? GetDesignEnv().HpglIn.ScaleX : GetDesignEnv().HpglIn.OffsetX,
-                  c.stops ? 9 : scale ? 0.001 : 0);
+                  c.stops     ? 9
+                      : scale ? 0.001
+                              : 0);
     }
 }
 
@@ -115,7 +119,8 @@ TEST_F(SettingBodiesTest, ExtensionsFillTheirListUpToItsField)
     EXPECT_EQ(e.Lists[kExtIpc2581], "cvg");
     EXPECT_EQ(e.Lists[kExtTool], "tol");
     // The field holds 80 characters: one more would be cut, so the line stops instead.
-    for (const SettingCase& c : {SettingCase{std::string(80, 'x'), false}, SettingCase{std::string(81, 'x'), true}, SettingCase{"", true}}) {
+    for (const SettingCase& c :
+         {SettingCase{std::string(80, 'x'), false}, SettingCase{std::string(81, 'x'), true}, SettingCase{"", true}}) {
         SCOPED_TRACE(c.lines.size());
         GetDesignEnv().Extensions.Set(kExtDrill, "drl");
         Run(Wrap("EXTENSIONS\nDRILL \"" + c.lines + "\"\nEND\n"));
@@ -164,7 +169,7 @@ TEST_F(SettingBodiesTest, LayerFileKindAndExtents)
         EXPECT_EQ(GetLayerTable()->GetLayer(1)->Ftype, k.kind < 0 ? 5 : k.kind);
     }
     for (const SettingCase& c : {SettingCase{"EXTENTS 1, 1, 1, 1", false}, SettingCase{"EXTENTS 1, 1, 0.9, 2", true},
-                          SettingCase{"EXTENTS 1, 1, 2", true}}) {
+                                 SettingCase{"EXTENTS 1, 1, 2", true}}) {
         SCOPED_TRACE(c.lines);
         Run(Wrap("LAYERN 2\n" + c.lines + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();
@@ -205,11 +210,12 @@ TEST_F(SettingBodiesTest, PourLinesFillTheAddPolygonSettings)
     EXPECT_EQ(GetDesignEnv().ApPour.FillDcode, 20);
     EXPECT_EQ(GetDesignEnv().ApPour.DestLayer, -1);
     // The limits of the pattern codes and the three hatch lines.
-    for (const SettingCase& c : {SettingCase{"TYPE 3", false}, SettingCase{"TYPE 4", true}, SettingCase{"TYPE -1", true},
-                          SettingCase{"HATCHLINE 3, -1, 0.01, 0", false}, SettingCase{"HATCHLINE 4, 10, 0.01, 0", true},
-                          SettingCase{"HATCHLINE 0, 10, 0.01, 0", true}, SettingCase{"HATCHLINE 1, 10, 0.01", true},
-                          SettingCase{"DRAWCLR 0", false}, SettingCase{"DRAWCLR -0.001", true}, SettingCase{"DOTDATA 10, 0.1", true},
-                          SettingCase{"LAYER 1000", true}}) {
+    for (const SettingCase& c :
+         {SettingCase{"TYPE 3", false}, SettingCase{"TYPE 4", true}, SettingCase{"TYPE -1", true},
+          SettingCase{"HATCHLINE 3, -1, 0.01, 0", false}, SettingCase{"HATCHLINE 4, 10, 0.01, 0", true},
+          SettingCase{"HATCHLINE 0, 10, 0.01, 0", true}, SettingCase{"HATCHLINE 1, 10, 0.01", true},
+          SettingCase{"DRAWCLR 0", false}, SettingCase{"DRAWCLR -0.001", true}, SettingCase{"DOTDATA 10, 0.1", true},
+          SettingCase{"LAYER 1000", true}}) {
         SCOPED_TRACE(c.lines);
         Run(Wrap("POUR\n" + c.lines + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();
@@ -234,8 +240,9 @@ TEST_F(SettingBodiesTest, VCutLinesKeepTheAngleInThousandthsAndTheTolerances)
     Run(Wrap("VCUT\nANGLE -45.0009\nEND\n"));
     EXPECT_EQ(GetDesignEnv().VCut.Angle, -45000);
     EXPECT_DOUBLE_EQ(GetDesignEnv().VCut.AnglePlus, 1.5);
-    for (const SettingCase& c : {SettingCase{"ANGLE 360", false}, SettingCase{"ANGLE 360.001", true}, SettingCase{"WEB 0", false},
-                          SettingCase{"WEB -0.001", true}, SettingCase{"WEB 0.01, 0.001, 0.001, 0.001", true}, SettingCase{"OFFSET", true}}) {
+    for (const SettingCase& c : {SettingCase{"ANGLE 360", false}, SettingCase{"ANGLE 360.001", true},
+                                 SettingCase{"WEB 0", false}, SettingCase{"WEB -0.001", true},
+                                 SettingCase{"WEB 0.01, 0.001, 0.001, 0.001", true}, SettingCase{"OFFSET", true}}) {
         SCOPED_TRACE(c.lines);
         Run(Wrap("VCUT\n" + c.lines + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();
@@ -244,8 +251,10 @@ TEST_F(SettingBodiesTest, VCutLinesKeepTheAngleInThousandthsAndTheTolerances)
 
 TEST_F(SettingBodiesTest, RedlineModesAreTheSevenKinds)
 {
-    for (const SettingCase& c : {SettingCase{"MODE 0", false}, SettingCase{"MODE 6", false}, SettingCase{"MODE 7", true}, SettingCase{"MODE -1", true},
-                          SettingCase{"DCODE 10", false}, SettingCase{"DCODE 9", true}, SettingCase{"COLOR \"nosuch\"", true}}) {
+    for (const SettingCase& c :
+         {SettingCase{"MODE 0", false}, SettingCase{"MODE 6", false}, SettingCase{"MODE 7", true},
+          SettingCase{"MODE -1", true}, SettingCase{"DCODE 10", false}, SettingCase{"DCODE 9", true},
+          SettingCase{"COLOR \"nosuch\"", true}}) {
         SCOPED_TRACE(c.lines);
         Run(Wrap("REDLINE\n" + c.lines + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();
@@ -278,7 +287,8 @@ TEST_F(SettingBodiesTest, ToLayerIsTheMoveDestinationAndSeqNoTheItemAPickTakes)
     EXPECT_TRUE(f.mode & FILTER_MODE_PICK_REFERENCE);
     ASSERT_NE(f.reference.GetItem(), nullptr);
     EXPECT_EQ(f.reference.GetItem(), top->GetItem(2));
-    for (const SettingCase& c : {SettingCase{"SEQNO 3", true}, SettingCase{"SEQNO -1", true}, SettingCase{"SEQNO 1.5", true}, SettingCase{"SEQNO 0", false}}) {
+    for (const SettingCase& c : {SettingCase{"SEQNO 3", true}, SettingCase{"SEQNO -1", true},
+                                 SettingCase{"SEQNO 1.5", true}, SettingCase{"SEQNO 0", false}}) {
         SCOPED_TRACE(c.lines);
         Run(Wrap("ERASE\nLAYER 1\n" + c.lines + "\nEND\n"));
         EXPECT_EQ(LastMacroError(), c.stops ? kMacroSyntax : 0) << LastMacroErrorMessage();

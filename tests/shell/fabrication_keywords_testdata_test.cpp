@@ -228,7 +228,8 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
     const std::vector<TPt<int>> beside = {At(1, -1), At(1.3, -1), At(1.3, -0.7), At(1, -0.7), At(1, -1)};
     const std::string pourFlash = "ADDFLASH 1.15, -0.85\n";
     const Row rows[] = {
-        {"ADDFILL", "ADDFILL 2.9, -3.1, 3.1, -3.1, 3.1, -2.9, 2.9, -2.9\n",
+        {"ADDFILL",
+         "ADDFILL 2.9, -3.1, 3.1, -3.1, 3.1, -2.9, 2.9, -2.9\n",
          [&] {
              GetDesignEnv().ApPour.BorderSource = 0;
              GetDesignEnv().ApPour.FillMethod = 0;
@@ -236,8 +237,9 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
          },
          {0}},
         {"ADDPOUR",
-         pourFlash + "POUR\nBORDER 0\nFILLMETHOD 1\nDRAWCLR 0.01\nFLASHCLR 0.012\nFILLDCODE 10\nEND\n"
-         "ADDPOUR 1, -1, 1.3, -1, 1.3, -0.7, 1, -0.7, 1, -1\n",
+         pourFlash +
+             "POUR\nBORDER 0\nFILLMETHOD 1\nDRAWCLR 0.01\nFLASHCLR 0.012\nFILLDCODE 10\nEND\n"
+             "ADDPOUR 1, -1, 1.3, -1, 1.3, -0.7, 1, -0.7, 1, -1\n",
          [&] {
              RunMacro(pourFlash);
              tagAP_POUR& p = GetDesignEnv().ApPour;
@@ -249,9 +251,14 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
              Menu(kCmdAddPolygon, beside);
          },
          {0}},
-        {"ADDPANELFIDUCIAL", "ADDPANELFIDUCIAL 2.5, -2.5, 8.6, -2.5\n",
-         [&] { Menu(kCmdAddFiducial, {At(2.5, -2.5), At(8.6, -2.5)}); }, {0, 2}},
-        {"VCUT", "ACTIVELAYER 5\nVCUT\nANGLE 45\nWEB 0.012\nGO 2.5, -4, 8.5, -4\nEND\n",
+        {"ADDPANELFIDUCIAL",
+         "ADDPANELFIDUCIAL 2.5, -2.5, 8.6, -2.5\n",
+         [&] {
+             Menu(kCmdAddFiducial, {At(2.5, -2.5), At(8.6, -2.5)});
+         },
+         {0, 2}},
+        {"VCUT",
+         "ACTIVELAYER 5\nVCUT\nANGLE 45\nWEB 0.012\nGO 2.5, -4, 8.5, -4\nEND\n",
          [&] {
              GetDesignEnv().ActiveLayer = 4;
              GetDesignEnv().VCut.Angle = 45000;
@@ -259,7 +266,8 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
              Menu(kCmdAddVCut, {At(2.5, -4), At(8.5, -4)});
          },
          {4}},
-        {"ADDBREAKTAB", "ACTIVELAYER 2\nADDBREAKTAB\nNAME \"Tab\"\nGO 5.5, -4.5\nEND\n",
+        {"ADDBREAKTAB",
+         "ACTIVELAYER 2\nADDBREAKTAB\nNAME \"Tab\"\nGO 5.5, -4.5\nEND\n",
          [&] {
              GetDesignEnv().ActiveLayer = 1;
              GetDesignEnv().CurrentMillTab = static_cast<std::int64_t>(StringId("Tab"));
@@ -276,14 +284,16 @@ TEST_F(FabricationKeywordsTest, EachKeywordChangesTheJobAsItsMenuCommandDoes)
              Menu(kCmdDeleteBreakTab, {At(5.5, -4.5)});
          },
          {}},
-        {"REDLINE", "REDLINE\nMODE 4\nGO 3, -2, 4, -2.5\nEND\nREDLINE\nMODE 3\nGO 5, -2, 6, -2.5\nEND\n",
+        {"REDLINE",
+         "REDLINE\nMODE 4\nGO 3, -2, 4, -2.5\nEND\nREDLINE\nMODE 3\nGO 5, -2, 6, -2.5\nEND\n",
          [&] {
              Menu(kCmdRedlineLine, {At(3, -2), At(4, -2.5)});
              Menu(kCmdRedlineArrow, {At(5, -2), At(6, -2.5)});
          },
          {}},
         // A setting the design file keeps, as its dialog leaves it.
-        {"FILMBOX", "FILMBOX 12, 9\n",
+        {"FILMBOX",
+         "FILMBOX 12, 9\n",
          [&] {
              GetDesignEnv().FilmBox.Width = 12 * kInch;
              GetDesignEnv().FilmBox.Height = 9 * kInch;
