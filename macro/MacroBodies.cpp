@@ -498,6 +498,11 @@ void RegisterAll()
         RegisterEditBlockBodies();
         RegisterLayerConversionBodies();
         RegisterPsPlotBodies();
+        RegisterPourBodies();
+        RegisterPanelEditBodies();
+        RegisterDisplaySettingBodies();
+        RegisterSelectionItemBodies();
+        RegisterRedlineBodies();
         return true;
     }();
     (void)done;
@@ -564,6 +569,9 @@ bool IsMacroBlockBuilt(const tagMACKEYWORD& keyword)
 bool IsMacroKeywordBuilt(const tagMACKEYWORD& keyword)
 {
     RegisterAll();
+    // The run loop calls the macro a CALLMACRO line names itself.
+    if (keyword.id == kKeywordCallMacro)
+        return true;
     if (IsBlockKeywordId(keyword.id))
         return IsMacroBlockBuilt(keyword) && !BlocksWithoutCommand().count(keyword.id);
     return Dispatch().count({kContextMacro, keyword.keyword}) != 0;
@@ -576,6 +584,35 @@ void AddBlockWithoutCommand(int blockId)
     BlocksWithoutCommand().insert(blockId);
     AddBlockBody(blockId, "GO", MacroBodyCommandNotAvailable);
     AddBlockBody(blockId, "END", MacroBodyCommandNotAvailable);
+}
+
+void AddBlockCommand(int blockId)
+{
+    BlocksWithoutCommand().erase(blockId);
+    for (const char* line : {"GO", "END"}) {
+        const auto it = Dispatch().find({blockId, std::string_view(line)});
+        if (it != Dispatch().end() && it->second == MacroBodyCommandNotAvailable)
+            Dispatch().erase(it);
+    }
+}
+
+bool HasMacroLineBody(int contextId, const tagMACKEYWORD& keyword)
+{
+    RegisterAll();
+    if (contextId == kContextMacro)
+        return IsMacroKeywordBuilt(keyword);
+    // As the dispatch looks: the block's own body, then a macro-level object's shared one.
+    const auto own = Dispatch().find({contextId, std::string_view(keyword.keyword)});
+    if (own != Dispatch().end())
+        return own->second != MacroBodyCommandNotAvailable &&
+            (!IsBlockKeywordId(keyword.id) || !BlocksWithoutCommand().count(keyword.id));
+    bool topLevel = false;
+    for (const int* c = keyword.contexts; *c != -1; ++c)
+        topLevel = topLevel || *c == kContextMacro || *c == kContextFile;
+    if (topLevel && Dispatch().count({kContextMacro, std::string_view(keyword.keyword)}))
+        return true;
+    // A block opened inside another runs through its own lines.
+    return IsBlockKeywordId(keyword.id) && IsMacroKeywordBuilt(keyword);
 }
 
 bool ExecuteMacroKeyword(const tagMACKEYWORD& keyword, std::string_view arguments)

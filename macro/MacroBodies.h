@@ -123,3 +123,22 @@ tagMACSETTING FirstMacroSetting(std::string_view args, int slots = 25);
 int MacroLayerOrAllSetting(std::string_view args);
 // A block's REPFILE "<file>": the file as written, at most 260 characters, else the macro stops.
 std::string MacroReportFileSetting(std::string_view args);
+
+// A block marked as without its command gets it: its END closes as any block's, and GO runs the
+// body added for it (before or after this call).
+void AddBlockCommand(int blockId);
+// Whether a line of the keyword object, standing directly in the block of that id (kContextMacro:
+// at the macro level), has an operation, as the dispatch finds it.
+bool HasMacroLineBody(int contextId, const tagMACKEYWORD& keyword);
+void RegisterPourBodies();
+void RegisterPanelEditBodies();
+void RegisterDisplaySettingBodies();
+void RegisterSelectionItemBodies();
+void RegisterRedlineBodies();
+// The operation mode (0-3) the MODE (also OPERATION) line of an editing block outside SELECTGROUP
+// gave last; the recorder writes it back.
+int MacroSelectionOperation();
+// The text of a text line (a leading quoted text or string variable) written into the add-text
+// command's text file; `rest` is the rest of the line. False when there is nothing to add: no text
+// was given and none ever was, or the file could not be written (logged).
+bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);

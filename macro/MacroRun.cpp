@@ -355,6 +355,8 @@ void IMacroShell::SetMillCompensationSide(const std::string&) {}
 void IMacroShell::SaveTextSettings(const std::string&) {}
 void IMacroShell::SetRectangleCornerRadius(int) {}
 void IMacroShell::SetEditSetting(MacroEditSetting, int) {}
+void IMacroShell::SetMoveDestination(int) {}
+int IMacroShell::MoveDestinationLayer() { return -1; }
 void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }

@@ -220,6 +220,10 @@ public:
     // One edit command's setting, stored where that command keeps it for its next start. Without
     // a shell nothing is stored.
     virtual void SetEditSetting(MacroEditSetting setting, int value);
+    // MOVE's TOLAYER: the Move command's one destination layer (-1: each item stays on its own
+    // layer). Without a shell nothing is stored.
+    virtual void SetMoveDestination(int layer);
+    virtual int MoveDestinationLayer();
 
     // Starts the interactive command of that number as a macro line starts it: its start
     // operation alone (no dialog, no select filter). False when nothing was started (no

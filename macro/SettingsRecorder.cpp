@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -13,6 +14,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/StringTable.h"
 #include "fab/DePolarize.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberToCustom.h"
@@ -20,9 +22,13 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
+#include "macro/MacroBodies.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
+#include "macro/MacroShell.h"
 #include "macro/MacroState.h"
+#include "model/Browse.h"
+#include "model/DbItem.h"
 #include "netlist/aot/AotExport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netlist/testpoints/TestPointDialogs.h"
@@ -232,6 +238,110 @@ void GoRow(uint16_t flags, int indent)
     }
 }
 
+// The selection lines of the editing blocks, from the filter their block's command reads (the
+// select group's own inside SELECTGROUP); false for another line. ADDTYPES, REMOVETYPES, VERTEX
+// and SEQNO write nothing: the type lines and the item picks carry what they set.
+constexpr int kSelectGroupBlock = 0xB009;
+constexpr int kCopyBlock = 0xB061;
+constexpr int kMoveBlock = 0xB065;
+constexpr int kSubSelOperation = 0x71DD;
+constexpr int kSubSelBy = 0x71DE;
+constexpr int kSubSelBoundary = 0x71DF;
+constexpr int kSubSelAddTypes = 0x71E0;
+constexpr int kSubSelMillCircles = 0x71ED;
+constexpr int kSubSelDCode = 0x71EE;
+constexpr int kSubSelLayer = 0x71EF;
+constexpr int kSubSelToLayer = 0x71F0;
+constexpr int kSubSelTool = 0x71F1;
+constexpr int kSubSelPolarity = 0x71F2;
+constexpr int kSubSelSeqNo = 0x71F3;
+// The break-tab definition the tabs of ADDBREAKTAB take.
+constexpr int kSubBreakTabName = 0x6275;
+
+bool SelectionRow(uint16_t& flags, int id, int ownerId, int indent)
+{
+    if (id != kSubSelOperation && (id < kSubSelBy || id > kSubSelSeqNo))
+        return false;
+    CSelectFilter& f = ownerId == kSelectGroupBlock ? GroupSelectFilter() : CurrentSelectFilter();
+    // The item type lines, in the table's order from FLASHES: the type codes they stand for.
+    static constexpr std::pair<int, const char*> kTypes[] = {
+        {ITEM_FLASH, "Flashes\t"},     {ITEM_DRAW, "Draws\t\t"},          {ITEM_ARC, "Arcs\t\t"},
+        {ITEM_TEXT, "Text\t\t"},      {ITEM_POLY, "Polys\t\t"},          {-1, nullptr},
+        {ITEM_DRILL, "Drills\t\t"},   {ITEM_SLOT, "Slots\t\t"},          {ITEM_DRILLED_CIRCLE, "DrillCircles\t"},
+        {ITEM_DRILLED_TEXT, "DrillText\t"}, {ITEM_MILL_PATH, "MillPaths\t"}, {ITEM_MILL_CIRCLE, "MillCircles\t"}};
+    if (id > kSubSelAddTypes + 1 && id <= kSubSelMillCircles) {
+        const auto& [type, name] = kTypes[id - (kSubSelAddTypes + 2)];
+        if (name)
+            Line(indent, std::string(name) +
+                             YesNo(type < static_cast<int>(f.kinds.size()) && f.kinds[static_cast<size_t>(type)] != 0));
+        return true;
+    }
+    switch (id) {
+    case kSubSelBy: {
+        // SEQNO's pick of one item rides on another mode; SEQNO itself writes nothing.
+        const uint32_t mode = (f.mode & ~FILTER_MODE_PICK_REFERENCE) ? f.mode & ~FILTER_MODE_PICK_REFERENCE : f.mode;
+        std::pair<const char*, uint16_t> by = {"$$ITEMMODE", kRecordItemMode};
+        if (mode & 6)
+            by = {"$$WINDOWMODE", kRecordWindow};
+        else if (mode & 8)
+            by = {"$$GROUPMODE", kRecordGroupMode};
+        else if (mode & 16)
+            by = {"$$LAYERMODE", kRecordLayerMode};
+        else if (mode & 32)
+            by = {"4", kRecordMode4};
+        else if (mode & 128)
+            by = {"(USERDATA not implemented in macros)", kRecordUserData};
+        Line(indent, std::string("By\t\t") + by.first);
+        flags |= by.second;
+        return true;
+    }
+    case kSubSelBoundary:
+        Line(indent, "Boundary\t" + YesNo((f.mode & 4) != 0));
+        return true;
+    case kSubSelDCode:
+        Line(indent, "DCode\t\t" + Quoted(f.GetDCodeText()));
+        return true;
+    case kSubSelTool:
+        Line(indent, "Tool\t\t" + Quoted(f.GetToolText()));
+        return true;
+    case kSubSelLayer: {
+        // Every layer is layer 0 to the LAYER line; a filter of no layer has no line that reads back.
+        const CLayerTable* design = f.owner ? f.owner : GetLayerTable();
+        std::vector<int> candidates, wanted(f.layers.size() + 1, 0);
+        for (int n = 0; design && n < design->GetCount(); ++n)
+            if (design->IsValidLayer(n, false))
+                candidates.push_back(n + 1);
+        for (size_t i = 0; i < f.layers.size(); ++i)
+            wanted[i + 1] = f.layers[i];
+        const std::string list = FormatNumberList(candidates, wanted, true);
+        if (list == "All")
+            Line(indent, "Layer\t\t0");
+        else if (list != "None")
+            Line(indent, "Layer\t\t" + list);
+        return true;
+    }
+    case kSubSelPolarity:
+        Line(indent, std::string("Polarity\t\"") +
+                         (f.darkWanted && f.clearWanted ? "Both" : f.clearWanted ? "Clear" : "Dark") + "\"");
+        return true;
+    case kSubSelToLayer:
+        if (ownerId == kMoveBlock)
+            Line(indent, "ToLayer\t" + LayerNumber(MacroShell().MoveDestinationLayer()));
+        else if (ownerId != kCopyBlock)
+            Line(indent, "ToLayer\t0");
+        return true;
+    case kSubSelOperation:
+        // SELECTGROUP's mode comes from the select-group command it records.
+        if (ownerId == kSelectGroupBlock)
+            return false;
+        Line(indent, "Mode\t\t" + std::to_string(MacroSelectionOperation()));
+        return true;
+    default:
+        // ADDTYPES, REMOVETYPES, VERTEX, SEQNO.
+        return true;
+    }
+}
+
 // One pass over the keyword table: the command's sub-keywords, or only its GO lines.
 void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int commandNumber, bool goLines,
                        int indent)
@@ -248,7 +358,7 @@ void RecordSubKeywords(bool& pendingLineEnd, uint16_t& flags, int commandId, int
             TypeSetting("\n");
         }
         // OPERATION and MODE share one id: one line per pass.
-        if (k.id == 0x3651) {
+        if (k.id == kSubSelOperation) {
             if (modeWritten)
                 continue;
             modeWritten = true;
@@ -1038,6 +1148,14 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))
         return;
+    if (SelectionRow(flags, id, ownerId, indent))
+        return;
+    if (id == kSubBreakTabName) {
+        const CLayerTable* design = GetLayerTable();
+        const STRID tab = static_cast<STRID>(GetDesignEnv().CurrentMillTab);
+        Line(indent, "Name\t\t" + Quoted(design && tab && design->FindMillTab(tab) ? StringPtr(tab) : "Tab Name"));
+        return;
+    }
     switch (id) {
     case kSubApName:
         Line(indent, "ApName\t\t" + Quoted(GerberToCustomSettings().name));

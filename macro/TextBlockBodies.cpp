@@ -9,6 +9,7 @@
 #include <fcntl.h>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -18,12 +19,14 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
+#include "macro/MacroState.h"
 #include "platform/Paths.h"
 
 namespace textblock {
 namespace {
 
 constexpr int kTextBlock = 0xB013;
+constexpr int kRedlineBlock = 0xB014;
 constexpr int kCmdAddText = 1360;
 constexpr const char* kMacroTextFile = "_macrotext_.tmp";
 
@@ -111,24 +114,38 @@ bool SplitLeadingText(std::string_view args, std::string& text, std::string_view
     return true;
 }
 
-bool AddText(const tagMACKEYWORD&, std::string_view args)
+bool PrepareText(std::string_view args, std::string_view& rest)
 {
     std::string text;
-    std::string_view rest;
     if (SplitLeadingText(args, text, rest)) {
         const std::string path = TextFile();
         if (path.empty())
-            return true;
+            return false;
         if (!WriteText(path, text + "\n")) {
             AddLogLine("Can't open temp file: \"" + path + "\".", LOG_ERROR);
-            return true;
+            return false;
         }
         Text().TempFilePath = path;
-    } else if (MadeTextFile().empty()) {
-        // No text was ever given: nothing to add.
         return true;
     }
-    RunInteractiveFromMacro(kCmdAddText, rest, false);
+    // No text was ever given: nothing to add.
+    return !MadeTextFile().empty();
+}
+
+// A TEXT block directly inside REDLINE only sets the text: the REDLINE block's GO adds it.
+bool InRedlineText()
+{
+    const std::vector<tagMACCONTEXT>& stack = MacroRun().stack;
+    return stack.size() >= 2 && stack.back().id == kTextBlock && stack[stack.size() - 2].id == kRedlineBlock;
+}
+
+bool AddText(const tagMACKEYWORD&, std::string_view args)
+{
+    if (InRedlineText())
+        return true;
+    std::string_view rest;
+    if (PrepareText(args, rest))
+        RunInteractiveFromMacro(kCmdAddText, rest, false);
     return true;
 }
 
@@ -235,6 +252,8 @@ bool TextSaveSettings(const tagMACKEYWORD&, std::string_view args)
 
 }  // namespace
 }  // namespace textblock
+
+bool PrepareMacroTextFile(std::string_view args, std::string_view& rest) { return textblock::PrepareText(args, rest); }
 
 void RegisterTextBlockBodies()
 {

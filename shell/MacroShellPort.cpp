@@ -37,11 +37,13 @@
 #include "shell/DxfImportCommand.h"
 #include "appsvc/Units.h"
 #include "appsvc/ViewCoords.h"
+#include "commands/add/AddPolygon.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/ChangeNCTool.h"
 #include "commands/add/Clip.h"
 #include "commands/add/Copy.h"
 #include "commands/add/Mirror.h"
+#include "commands/add/MoveItems.h"
 #include "commands/edit/AddSlot.h"
 #include "commands/edit/DcodeScale.h"
 #include "commands/edit/ExpandCustoms.h"
@@ -66,16 +68,22 @@
 #include "io/import/eda/OdbJobArchive.h"
 #include "io/import/eda/StepChooser.h"
 #include "io/native/AnalysisFiles.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "libs/odb/Quenby.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/AddChainCommand.h"
+#include "shell/AddPolygonCommand.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellOperations.h"
+#include "shell/TextCommands.h"
+#include "shell/VCutCommands.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
@@ -290,6 +298,39 @@ void CProgramMacroShell::SetMillCompensationSide(const std::string& text) { ::Se
 
 void CProgramMacroShell::SaveTextSettings(const std::string& group) { ::SaveTextSettings(GetDesignEnv().Text, group); }
 void CProgramMacroShell::SetRectangleCornerRadius(int radius) { ::SetRectangleCornerRadius(radius); }
+void CProgramMacroShell::SetMoveDestination(int layer) { MoveDestination() = layer; }
+int CProgramMacroShell::MoveDestinationLayer() { return MoveDestination(); }
+
+namespace {
+
+// Commands whose menu operation asks for their settings first start at their first step: a
+// macro has set the settings (Add Polygon's by its POUR block, Add V-Cut's by its VCUT block,
+// redline text's by its TEXT block). True when the command was one of them.
+bool StartMacroDialogCommand(int command)
+{
+    if (command != kCmdAddPolygon && command != kCmdAddVCut && command != kCmdAddRedlineText)
+        return false;
+    if (IsCommandActive())
+        EndActiveCommand();
+    if (command == kCmdAddPolygon) {
+        StartAddPolygonPoints();
+        return true;
+    }
+    // A REDLINE block's text: the macro wrote the text file, placing starts at once.
+    if (command == kCmdAddRedlineText) {
+        StartMacroRedlineText();
+        return true;
+    }
+    // V-cuts go only on a V-Score layer; the menu's note is not shown to a macro.
+    CLayerTable* design = GetLayerTable();
+    const int active = GetDesignEnv().ActiveLayer;
+    const CLayer* layer = design && design->IsValidLayer(active, false) ? design->GetLayer(active) : nullptr;
+    if (layer && layer->Type == LT_VSCORE)
+        StartAddVCut();
+    return true;
+}
+
+}  // namespace
 
 void CProgramMacroShell::SetEditSetting(MacroEditSetting setting, int value)
 {
@@ -373,6 +414,8 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         }
         return IsCommandActive() != 0;
     }
+    if (StartMacroDialogCommand(command))
+        return IsCommandActive() != 0;
     if (!HasCommandOperation(command))
         return false;
     RunCommandOperation(command, 0);

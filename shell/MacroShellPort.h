@@ -89,6 +89,8 @@ public:
     void SaveTextSettings(const std::string& group) override;
     void SetRectangleCornerRadius(int radius) override;
     void SetEditSetting(MacroEditSetting setting, int value) override;
+    void SetMoveDestination(int layer) override;
+    int MoveDestinationLayer() override;
     bool StartInteractiveCommand(int command) override;
     // Points go to the command as typed points (exact, no grid snap), keys as key presses of their
     // upper-case character. Without entries the command is left to the user: the macro waits in

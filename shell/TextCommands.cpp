@@ -336,6 +336,24 @@ int AddRedlineTextCommand()
     return shown;
 }
 
+bool StartMacroRedlineText()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    if (AddTextState().dialog)
+        CloseTextDialog();
+    ShowRedlining();
+    GetEnvironment().RedlineMode = true;
+    if (CLayer* layer = design->GetLayer(GetDesignEnv().ActiveLayer))
+        InitShadowLayer(layer->GetRedlineLayer());
+    SetCurrentCommand(-1);
+    const bool started = StartAddText(false);
+    if (!started && GetEnvironment().RedlineMode)
+        EndRedlineStep(*design);
+    return started;
+}
+
 int StartEditText(std::intptr_t)
 {
     ShowSelectFilter(CurrentSelectFilter(), "Edit Text", kSelectItem,

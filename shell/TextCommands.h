@@ -35,6 +35,10 @@ const CDbItem* AddTextPreview();
 // its redline D-code and no undo step; the redline step ends with the command (at once when its
 // dialog does not open). What AddTextCommand returns.
 int AddRedlineTextCommand();
+// The same for a macro's REDLINE block: placing starts at once with the text settings as they
+// stand (a macro wrote the text file), without the dialog. False when placing does not start; the
+// redline step is then ended.
+bool StartMacroRedlineText();
 // "Show Redlining" on, the view redrawn when it was off.
 void ShowRedlining();
 

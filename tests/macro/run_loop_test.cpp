@@ -242,13 +242,13 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "DCEXPAND",     "DCODESCALE",   "PANELIZE",     "PANELIZEMERGEDATA",
         "COMPOSITE2LAYER", "FIXSS",
         "TRANSCODE",    "POLARITY",     "POLYOVERUNDERSIZE", "JOIN",      "ADDARRAY",     "VENT",
-        "RASTER2VECTOR", "NC2GERBER",   "DRILL2GERBER",  "MILL2GERBER",   "OPTIMIZENC",   "OPTIMIZEDRILL", "PLOTPS"};
+        "RASTER2VECTOR", "NC2GERBER",   "DRILL2GERBER",  "MILL2GERBER",   "OPTIMIZENC",   "OPTIMIZEDRILL", "PLOTPS",
+        "DELETEBREAKTAB", "ADDBREAKTAB", "VCUT", "POUR", "EXTENSIONS", "HILICOLORS", "REDLINE"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {
         "DRAWNPADS",
-        "CONVERTSTENCILS",
-        "DELETEBREAKTAB", "ADDBREAKTAB"};
+        "CONVERTSTENCILS"};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
