@@ -59,21 +59,6 @@ bool NewDcode(const tagMACKEYWORD& k, std::string_view args)
     return true;
 }
 
-// OPERATION (also MODE): the select group's operation, which these commands do not take (they
-// work on what the selection lines choose); the line is read and said so.
-bool SelectionOperation(const tagMACKEYWORD& k, std::string_view args)
-{
-    const tagMACSETTING s = FirstMacroSetting(args);
-    if (!s.given || s.isText || !std::isfinite(s.number))
-        return Invalid(k);
-    const tagMACKEYWORD* opener = InnermostMacroContext().opener;
-    AddLogLine(std::string(opener ? opener->keyword : "GO") + ": " + k.keyword + " " +
-                   std::to_string(RoundMacroValue(s.number)) +
-                   " is not used; the command takes the items the selection lines choose.",
-               LOG_INFORMATION);
-    return true;
-}
-
 // SETTO "Clear" or "Dark" (the first letter, case ignored).
 bool SetTo(const tagMACKEYWORD& k, std::string_view args)
 {
@@ -242,10 +227,6 @@ void RegisterAll()
     AddBlockBody(kArrayBlock, "SPACING", ArraySpacing);
     AddBlockBody(kArrayBlock, "DCODE", ArrayDcode);
     AddBlockBody(kArrayBlock, "GO", ArrayGo);
-    for (const int block : {kTranscodeBlock, kPolarityBlock, kOverUnderBlock}) {
-        AddBlockBody(block, "OPERATION", SelectionOperation);
-        AddBlockBody(block, "MODE", SelectionOperation);
-    }
 }
 
 }  // namespace editblocks

@@ -271,10 +271,9 @@ TEST_F(CommandBlockLinesTest, OperationLinesOfTheEditingBlocksAreLogged)
     Fresh();
     Run(Wrap("TRANSCODE\nMODE 1\nEND\nPOLYOVERUNDERSIZE\nOPERATION 2\nEND\n"));
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
-    EXPECT_TRUE(Logged("TRANSCODE: MODE 1 is not used; the command takes the items the selection lines choose."))
+    EXPECT_TRUE(Logged("MODE: the editing commands have no selection operation; the line changed nothing."))
         << ::testing::PrintToString(LogTexts());
-    EXPECT_TRUE(Logged("POLYOVERUNDERSIZE: OPERATION 2 is not used; the command takes the items the selection lines "
-                       "choose."))
+    EXPECT_TRUE(Logged("OPERATION: the editing commands have no selection operation; the line changed nothing."))
         << ::testing::PrintToString(LogTexts());
     Fresh();
     Run(Wrap("POLARITY\nMODE \"Add\"\nEND\n"));

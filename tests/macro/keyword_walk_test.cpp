@@ -63,12 +63,6 @@ const std::map<std::string, int> kNotBuiltYet = {
     {"STENCILSHAPE", 170}, {"TESTPOINTS", 170},
 };
 
-// Built on a branch of the same issue that is not merged yet: this group goes when it lands.
-const std::set<std::string> kBuiltOnAnotherBranch = {
-    "ADDARRAY", "DRILL2GERBER", "JOIN", "MILL2GERBER", "NC2GERBER", "OPTIMIZEDRILL", "OPTIMIZENC", "PLOTPS",
-    "POLARITY", "POLYOVERUNDERSIZE", "RASTER2VECTOR", "TRANSCODE", "VENT",
-};
-
 bool WalkLists(const tagMACKEYWORD& k, int context)
 {
     for (const int* c = k.contexts; *c != -1; ++c)
@@ -119,7 +113,7 @@ std::set<std::string> LinesWithoutBody()
 
 TEST(MacroKeywordWalk, EveryLineOfABuiltCommandHasABodyAndTheRestNameTheirIssue)
 {
-    std::set<std::string> expected = kBuiltOnAnotherBranch;
+    std::set<std::string> expected;
     for (const auto& entry : kNotBuiltYet)
         expected.insert(entry.first);
     const std::set<std::string> found = LinesWithoutBody();
@@ -134,7 +128,6 @@ TEST(MacroKeywordWalk, EachLineWithoutABodyNamesAnOpenIssueUpToTheLast)
     for (const auto& [line, issue] : kNotBuiltYet) {
         EXPECT_GE(issue, kFirstOpenIssue) << line;
         EXPECT_LE(issue, kLastIssue) << line;
-        EXPECT_FALSE(kBuiltOnAnotherBranch.count(line)) << line;
     }
 }
 
