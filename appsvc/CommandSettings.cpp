@@ -631,6 +631,20 @@ std::string WriteProbeEntry(const tagPROBEENTRY& e)
 
 // ---- Loading and saving ------------------------------------------------------------------------
 
+namespace {
+
+// The design's netlist options are the user's four choices as the settings hold them (a design
+// file read afterwards brings its own): without them every design started without single-point
+// nets, so a pad of no other item was of no net.
+void TakeNetlistOptions(tagDESIGNENV& d, const tagCOMMANDSETTINGS& r)
+{
+    constexpr std::uint32_t kChoices =
+        kNetlistSinglePointNets | kNetlistIgnoreSelectGroup | kNetlistPreserveNames | kNetlistPreserveTypes;
+    d.Netlists[0].Flags = (d.Netlists[0].Flags & ~kChoices) | (r.NetlistOptions & kChoices);
+}
+
+}  // namespace
+
 void LoadCommandSettings(tagDESIGNENV& d)
 {
     tagCOMMANDSETTINGS& r = CommandSettingsRecords();
@@ -638,6 +652,7 @@ void LoadCommandSettings(tagDESIGNENV& d)
     DxfSection(r.Dxf).Load();
     CSettingsSection("ODBX").Text("Import Input File", d.OdbxImport.FileName, kTextMax, "").Load();
     NetlistSection(r, true).Load();
+    TakeNetlistOptions(d, r);
     CSettingsSection("Centroids")
         .Text("Centroid List File", d.Centroid.Text1, kTextMax, "")
         .Text("Centroid List Converter Title", d.Centroid.Text2, kTextMax, "")
@@ -709,6 +724,8 @@ bool SaveCommandSettings(const tagDESIGNENV& design)
 void ReloadCommandSettings(tagDESIGNENV& d)
 {
     tagCOMMANDSETTINGS& r = CommandSettingsRecords();
+    NetlistSection(r, true).Load();
+    TakeNetlistOptions(d, r);
     DrillSection(d.NcInfo).Load();
     DrawnPadSection(r.DrawnPads).Load();
     LoadNetlistCompareSettings(r.NetlistCompare);

@@ -202,6 +202,8 @@ private:
 
     bool Record(const std::string& line)
     {
+        if (ExNetStartsNoCase(line, "NoNet "))
+            return NoNetRecord(line);
         if (ExNetStartsNoCase(line, "E "))
             return NetRecord(line);
         if (ExNetStartsNoCase(line, "ExtNet"))
@@ -225,6 +227,21 @@ private:
         if (ExNetStartsNoCase(line, "Poly"))
             return PolyBlock(line);
         return false;
+    }
+
+    // "NoNet x y side layer-id": a pad the netlist lists as not connected.
+    bool NoNetRecord(const std::string& line)
+    {
+        const std::vector<std::string> f = ExNetFieldsAfterTag(line);
+        tagEXNETFREEPAD pad;
+        int x = 0, y = 0, id = 0;
+        if (f.size() != 4 || !ExNetHexes(f, 0, {&x, &y}) || !ExNetDecs(f, 2, {&pad.side}) ||
+            !ExNetHexes(f, 3, {&id}) || pad.side < ExNetThrough || pad.side > ExNetBottom)
+            return false;
+        pad.location = TPt<int>(x, y);
+        pad.layerId = static_cast<uint32_t>(id);
+        m_nets.notConnectedPads.push_back(pad);
+        return true;
     }
 
     bool NetRecord(const std::string& line)
@@ -617,6 +634,9 @@ std::string WriteExternalNetData(const CExternalNets& nets, bool hasLayer)
             out += "EndPoly\n";
         }
     }
+    for (const tagEXNETFREEPAD& f : nets.notConnectedPads)
+        out += "NoNet " + ExNetHex(f.location.x) + " " + ExNetHex(f.location.y) + " " + ExNetDec(f.side) + " " +
+            ExNetHex(static_cast<int32_t>(f.layerId)) + "\n";
     return out;
 }
 

@@ -24,6 +24,8 @@
 #include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -594,6 +596,17 @@ int CExternalNets::GetImportLayerIndex(int layerNumber) const
     return 0;
 }
 
+void CExternalNets::SetTopImportLayer()
+{
+    CLayer* top = m_table ? m_table->FindLayerByType(LT_TOP) : nullptr;
+    if (!top)
+        return;
+    const auto at = std::find(m_importLayers.begin() + 1, m_importLayers.end(), top);
+    if (at == m_importLayers.end() || at == m_importLayers.begin() + 1)
+        return;
+    std::rotate(m_importLayers.begin() + 1, at, at + 1);
+}
+
 void CExternalNets::SetBottomImportLayer(int n)
 {
     CLayer* bottom = m_table ? m_table->FindLayerByType(LT_BOTTOM) : nullptr;
@@ -655,6 +668,8 @@ void CExternalNets::Offset(int dx, int dy)
     }
     for (auto& s : m_legalShorts)
         move(s->location);
+    for (tagEXNETFREEPAD& f : notConnectedPads)
+        move(f.location);
     if (!extents.IsEmpty())
         extents = TRct<int>(add(extents.x1, dx), add(extents.y1, dy), add(extents.x2, dx), add(extents.y2, dy));
 }
@@ -707,6 +722,7 @@ CExternalNets* CreateExternalNets()
 {
     DeleteExternalNets();
     ExternalNetsValue() = std::make_unique<CExternalNets>(GetMainLayerTable());
+    UpdateNavigatorExternalNets();
     return ExternalNetsValue().get();
 }
 
@@ -714,17 +730,23 @@ void InstallExternalNets(std::unique_ptr<CExternalNets> nets)
 {
     DeleteExternalNets();
     ExternalNetsValue() = std::move(nets);
+    // The navigator's branch counts what was imported, not what it found at its last reload.
+    UpdateNavigatorExternalNets();
 }
 
 void DeleteExternalNets()
 {
     int& depth = ExternalNetsState().deleteDepth;
+    bool deleted = false;
     if (depth++ == 0 && ExternalNetsValue()) {
         // Clearing the layer in the destructor comes back here; the pointer goes first.
         std::unique_ptr<CExternalNets> old = std::move(ExternalNetsValue());
         old.reset();
+        deleted = true;
     }
     --depth;
+    if (deleted)
+        UpdateNavigatorExternalNets();
 }
 
 std::unique_ptr<CExternalNets> DetachExternalNets() { return std::move(ExternalNetsValue()); }
@@ -762,6 +784,8 @@ void CExternalNets::Rotate(const TPt<int>& pivot, int angle)
     }
     for (auto& s : m_legalShorts)
         turn(s->location);
+    for (tagEXNETFREEPAD& f : notConnectedPads)
+        turn(f.location);
 }
 
 void RotateExternalNetData(const TPt<int>& pivot, int angle)

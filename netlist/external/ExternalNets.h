@@ -166,6 +166,16 @@ struct CLegalNetShort {
     bool operator==(const CLegalNetShort&) const = default;
 };
 
+// A pad the netlist lists as connected to nothing (the net "N/C"). No net holds it (as one net
+// it would tie every unconnected pad together), but the pad is the netlist's: the search for
+// flashes of no external net passes it over.
+struct tagEXNETFREEPAD {
+    TPt<int> location;
+    int side = ExNetThrough;
+    uint32_t layerId = 0;
+    bool operator==(const tagEXNETFREEPAD&) const = default;
+};
+
 class CExternalNet {
 public:
     CExternalNet() = default;
@@ -217,6 +227,8 @@ public:
     CExternalNets& operator=(const CExternalNets&) = delete;
 
     bool ownsLayer = true;
+    // The not-connected pads, in the order read.
+    std::vector<tagEXNETFREEPAD> notConnectedPads;
     TRct<int> extents = TRct<int>::Empty();
     int highlightCounter = 0;
     int segmentDCode = -1;
@@ -286,6 +298,9 @@ public:
     CLayer* GetImportLayer(int index) const;
     uint32_t GetImportLayerId(int index) const;
     int GetImportLayerIndex(int layerNumber) const;
+    // Access layer 1 is the side the board's netlist calls its first: the Top layer takes entry
+    // 1 whatever its number, the entries before its old place move up by one.
+    void SetTopImportLayer();
     void SetBottomImportLayer(int n);
 
     void Offset(int dx, int dy);

@@ -221,6 +221,10 @@ void CExternalNets::CheckNoExternal(CAnalysisErrorList& errors)
             for (const auto& p : n->points)
                 if (p->side == side || p->side == ExNetThrough)
                     pts.push_back(p->location);
+        // A pad the netlist lists as not connected is the netlist's too, though of no net.
+        for (const tagEXNETFREEPAD& f : notConnectedPads)
+            if (f.side == side || f.side == ExNetThrough)
+                pts.push_back(f.location);
         std::sort(pts.begin(), pts.end(),
                   [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         std::vector<CDbItem*> flashes;

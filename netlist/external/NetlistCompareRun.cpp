@@ -20,6 +20,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/DbItem.h"
 #include "netlist/NetFollowUps.h"
 #include "netlist/NetlistCheck.h"
@@ -242,6 +243,7 @@ bool ApplyExternalNetNames(bool fromCompare)
     ApplyUnderPrompt(texts, fromCompare, [] {
         GetExternalNets()->ApplyNetNames();
         MarkAnalysisResultsChanged();
+        UpdateNavigatorNets();
     });
     return true;
 }
@@ -353,6 +355,8 @@ bool RunNetlistCompare()
         ApplyExternalNetData(true);
     if (s.AddTestPoints)
         CreateTestPointsFromExtNets(-1);
+    // The External Nets branch names each net's internal net, which this run has just matched.
+    UpdateNavigatorExternalNets();
     SetPromptText("");
     return true;
 }

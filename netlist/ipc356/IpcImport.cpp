@@ -123,6 +123,9 @@ Ipc356ReadResult CIPC356Import::ReadText(std::string_view text)
     m_nets->ownsLayer = false;
 
     ScanAccessLayers(text);
+    // Layer 1 of the file is the Top side even where the Gerber files came in another order.
+    if (m_highestAccess > 0)
+        m_nets->SetTopImportLayer();
     if (m_highestAccess > 1)
         m_nets->SetBottomImportLayer(m_highestAccess);
     if (m_highestAccess > 2) {
@@ -327,18 +330,36 @@ CIPCFeatureData CIPC356Import::ReadFeature(std::string_view line, int code, bool
     f.reference = IpcTrimmed(IpcColumns(line, 21, 26));
     f.pin = IpcTrimmed(IpcColumns(line, 28, 31));
     f.accessLayer = IpcColumn(line, 39) != ' ' ? IpcTwoDigits(line, 40) : 0;
-    if (IpcColumn(line, 42) == 'X' && IpcColumn(line, 50) == 'Y')
+    if (IpcColumn(line, 42) == 'X' && IpcColumn(line, 50) == 'Y') {
         f.location = TPt<int>(IpcLengthField(line, 43, 49, m_units), IpcLengthField(line, 51, 57, m_units));
+        f.located = true;
+    }
     ReadPadSize(line, f);
     return f;
 }
 
-bool CIPC356Import::DropNotConnected(const CIPCFeatureData& f)
+void CIPC356Import::KeepNotConnectedPad(const CIPCFeatureData& f, int layerNumber)
+{
+    // A record without a location names no pad.
+    if (!f.located)
+        return;
+    tagEXNETFREEPAD pad;
+    pad.location = f.location;
+    if (const CLayer* l = m_nets->GetImportLayer(layerNumber); l && layerNumber > 0) {
+        pad.layerId = l->ID;
+        pad.side = LayerSideCode(*l);
+    }
+    m_nets->notConnectedPads.push_back(pad);
+}
+
+bool CIPC356Import::DropNotConnected(const CIPCFeatureData& f, int layerNumber)
 {
     if (!IsIpcNotConnected(f.net))
         return false;
     // Every unconnected pad of a board carries this name: as a net it would tie them all together.
     m_current = nullptr;
+    if (layerNumber >= 0)
+        KeepNotConnectedPad(f, layerNumber);
     if (!f.reference.empty() && !f.pin.empty()) {
         WriteError("Invalid record ignored - unused component pin " + f.reference + ":" + f.pin);
         ++m_unusedPins;
@@ -559,14 +580,14 @@ void CIPC356AImport::ReadRecord(std::string_view line, int code)
         break;
     case 317: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        if (DropNotConnected(f))
+        if (DropNotConnected(f, 0))
             break;
         MarkMidPoint(line, MakePoint(f, 0));
         break;
     }
     case 327: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        if (DropNotConnected(f))
+        if (DropNotConnected(f, f.accessLayer))
             break;
         MarkMidPoint(line, MakePoint(f, f.accessLayer));
         break;
@@ -586,8 +607,15 @@ void CIPC356AImport::ReadVia(std::string_view line)
     m_viaPads.clear();
     m_viaPending = false;
     CIPCFeatureData f = ReadFeature(line, 307, true);
-    if (DropNotConnected(f))
+    // A via of no net keeps a pad on each layer of its range.
+    if (DropNotConnected(f, -1)) {
+        if (IpcColumn(line, 75) == 'L' && IpcColumn(line, 78) == 'L') {
+            const int last = std::min(IpcTwoDigits(line, 79), kMaxIpcLayer);
+            for (int layer = IpcTwoDigits(line, 76); layer <= last; ++layer)
+                KeepNotConnectedPad(f, layer);
+        }
         return;
+    }
     if (IpcColumn(line, 75) != 'L' || IpcColumn(line, 78) != 'L') {
         WriteError("Blind/Buried via invalid layer range:");
         return;
@@ -681,7 +709,8 @@ void CIPC356BImport::ReadPadSize(std::string_view line, CIPCFeatureData& f)
 void CIPC356BImport::SpanPoints(std::string_view line, int code)
 {
     CIPCFeatureData f = ReadFeature(line, code, true);
-    if (DropNotConnected(f))
+    // Its points lie on inner layers only, where no flash is searched for.
+    if (DropNotConnected(f, -1))
         return;
     const int from = IpcTwoDigits(line, 34), to = IpcTwoDigits(line, 37);
     const int first = code == 13 ? from + 1 : from;
@@ -718,7 +747,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 327:
     case 427: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        if (DropNotConnected(f))
+        if (DropNotConnected(f, IpcTwoDigits(line, 40)))
             break;
         f.exposure = 1;  // the exposed-pad codes
         CExternalNetPt* pt = MakePoint(f, IpcTwoDigits(line, 40));
@@ -730,7 +759,7 @@ void CIPC356BImport::ReadRecord(std::string_view line, int code)
     case 333:
     case 433: {
         CIPCFeatureData f = ReadFeature(line, code, true);
-        if (DropNotConnected(f))
+        if (DropNotConnected(f, IpcTwoDigits(line, 40)))
             break;
         f.exposure = 4;  // covered by the mask of its side
         MakePoint(f, IpcTwoDigits(line, 40))->accessFlag1 = false;

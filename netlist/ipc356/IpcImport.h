@@ -24,6 +24,7 @@ Ipc356Variant DetectIpc356Variant(std::string_view text);
 struct CIPCFeatureData {
     std::string net;
     TPt<int> location;
+    bool located = false;  // the record gave the location
     int accessLayer = 0;
     int width = 0, height = 0;
     int rotation = 0;
@@ -82,9 +83,11 @@ protected:
     static void MarkMidPoint(std::string_view line, CExternalNetPt* pt);
     void CompleteConductor();
     void WriteError(const std::string& text);
-    // A record of the net "N/C" makes nothing: it is written as an error and counted, and the
-    // records that refer to the point before it find none. True when the record was one.
-    bool DropNotConnected(const CIPCFeatureData& f);
+    // A record of the net "N/C" makes no point: it is written as an error and counted, and the
+    // records that refer to the point before it find none. Its pad, on the access layer given
+    // (0 through, below 0 none), is kept as a not-connected pad. True when the record was one.
+    bool DropNotConnected(const CIPCFeatureData& f, int layerNumber);
+    void KeepNotConnectedPad(const CIPCFeatureData& f, int layerNumber);
     void ApplyRotationRule(CIPCFeatureData& f, bool keep180) const;
 
     CLayerTable& m_table;

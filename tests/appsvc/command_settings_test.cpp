@@ -187,6 +187,36 @@ TEST_F(CommandSettingsTest, NewDesignReloadsNcMillAndCompareSettings)
     EXPECT_EQ(CommandSettingsRecords().NetlistCompare.TopLayer, 4);
 }
 
+// A new design takes the netlist options of the settings: single-point nets unless the settings
+// say no, the other three only when they say yes; the design's other option bits stay.
+TEST_F(CommandSettingsTest, NewDesignTakesTheNetlistOptionsOfTheSettings)
+{
+    struct Case {
+        const char* single;  // nullptr: not in the settings
+        const char* preserveNames;
+        std::uint32_t flags;
+    } cases[] = {{nullptr, nullptr, kNetlistSinglePointNets},
+                 {"0", nullptr, 0},
+                 {"1", "1", kNetlistSinglePointNets | kNetlistPreserveNames},
+                 {"0", "1", kNetlistPreserveNames}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.single ? c.single : "none");
+        AppSettings().DeleteEntry("Netlist", "Include Single Point Nets");
+        AppSettings().DeleteEntry("Netlist", "Preserve Net Names");
+        if (c.single)
+            Put("Netlist", "Include Single Point Nets", c.single);
+        if (c.preserveNames)
+            Put("Netlist", "Preserve Net Names", c.preserveNames);
+        tagDESIGNENV d;
+        d.Netlists[0].Flags = kFlagNetlistBit | kNetlistIgnoreSelectGroup;
+        ReloadCommandSettings(d);
+        EXPECT_EQ(d.Netlists[0].Flags, kFlagNetlistBit | c.flags);
+        tagDESIGNENV loaded;
+        LoadCommandSettings(loaded);
+        EXPECT_EQ(loaded.Netlists[0].Flags, c.flags);
+    }
+}
+
 TEST_F(CommandSettingsTest, IpcExportSectionsOfTheirDialog)
 {
     tagIPCEXPORTSETTINGS s;

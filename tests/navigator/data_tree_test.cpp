@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <thread>
 
 #include <memory>
@@ -56,9 +57,11 @@
 #include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
+#include "navigator/NavigatorWindow.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcImport.h"
 #include "netshared/NetList.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -370,6 +373,34 @@ TEST_F(DataTreeTest, ExternalNetsNameTheirInternalNets)
     ASSERT_TRUE(Expand(t, root));
     EXPECT_EQ(Texts(root), (std::vector<std::string>{"A", "B : <n/a>", "C : N7"}));
     EXPECT_EQ(Texts(Child(root, 1)), (std::vector<std::string>{"Top: " + FormatCoord(0) + ", " + FormatCoord(0)}));
+}
+
+// An IPC-D-356 import shows in the branch's count at once, without a reload of the navigator, and
+// so does the end of the nets.
+TEST_F(DataTreeTest, ExternalNetsRootCountsWhatWasImported)
+{
+    Layer(0, "L1", LT_TOP);
+    Layer(1, "L2", LT_BOTTOM);
+    CAnalysisResults results;
+    CNavigatorWnd navigator(results, nullptr);
+    navigator.Reload();
+    SetNavigatorUpdates(&navigator);
+    const auto rootText = [&navigator] {
+        return navigator.DataItems().TextOf(navigator.DataTree().RootItem(CNavDataTree::kRootExternalNets));
+    };
+    EXPECT_EQ(rootText(), "External Nets (0)");
+    const std::string path = m_folder.Path() + "/board.ipc";
+    std::ofstream(path, std::ios::binary)
+        << "P  UNITS CUST 0\r\n"
+        << "327GND              R1    -1          A01X+001000Y+001000X0200Y0200R000 S0\r\n"
+        << "327VCC              R1    -2          A01X+003000Y+001000X0200Y0200R000 S0\r\n"
+        << "317GND              VIA         D0100PA00X+002000Y+002000X0200Y0000R000 S3\r\n"
+        << "999\r\n";
+    EXPECT_NE(ImportIPC356(*m_table, path, false), Ipc356Variant::None);
+    EXPECT_EQ(rootText(), "External Nets (2)");
+    DeleteExternalNets();
+    EXPECT_EQ(rootText(), "External Nets (0)");
+    SetNavigatorUpdates(nullptr);
 }
 
 TEST_F(DataTreeTest, TipsOnlyForItemsWithHandlers)

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -181,6 +182,53 @@ TEST_F(Ipc356ImportTest, HighestAccessBeyondTheDesignMapsToBottomAndTheRestThrou
     EXPECT_EQ(Net("B")->points[0]->side, ExNetThrough);
 }
 
+// Import Gerber takes the files in the order of their names, so the Bottom layer (lyr10) may come
+// before the Top one (lyr1): access layer 1 is still the Top layer, the highest one the Bottom
+// layer and the ones between the inner layers in their order.
+TEST_F(Ipc356ImportTest, AccessLayersLandOnTheirSidesWhateverTheLayerOrder)
+{
+    for (const std::string order : {"TIIB", "BTII", "IITB", "BIIT", "ITBI", "TB", "BT"}) {
+        SCOPED_TRACE(order);
+        const int copper = static_cast<int>(order.size());
+        MakeDesign(copper);
+        CLayer* top = nullptr;
+        CLayer* bottom = nullptr;
+        std::vector<CLayer*> stack;
+        for (int i = 0; i < copper; ++i) {
+            CLayer* l = Layer(i);
+            l->Type = order[static_cast<std::size_t>(i)] == 'T'   ? LT_TOP
+                      : order[static_cast<std::size_t>(i)] == 'B' ? LT_BOTTOM
+                                                                  : LT_INNER;
+            if (l->Type == LT_TOP)
+                top = l;
+            else if (l->Type == LT_BOTTOM)
+                bottom = l;
+            else
+                stack.push_back(l);
+        }
+        stack.insert(stack.begin(), top);
+        stack.push_back(bottom);
+        std::vector<std::string> lines;
+        for (int k = 1; k <= copper; ++k) {
+            char access[16];
+            std::snprintf(access, sizeof access, "A%02d", k);
+            lines.push_back(IpcFeature("327", "L" + std::to_string(k), access, 100 * k, 0));
+        }
+        Import(lines);
+        for (int k = 1; k <= copper; ++k) {
+            const CExternalNet* net = Net(("L" + std::to_string(k)).c_str());
+            ASSERT_NE(net, nullptr) << k;
+            ASSERT_EQ(net->points.size(), 1u) << k;
+            const CLayer* want = stack[static_cast<std::size_t>(k - 1)];
+            EXPECT_EQ(net->points[0]->layerId, want->ID) << "access layer " << k;
+            EXPECT_EQ(net->points[0]->side, want == top      ? ExNetTop
+                                            : want == bottom ? ExNetBottom
+                                                             : ExNetInner)
+                << "access layer " << k;
+        }
+    }
+}
+
 TEST_F(Ipc356ImportTest, UnusedComponentPinIsDroppedWithAnErrorAndTheCount)
 {
     Import({IpcFeature("317", "N/C", "A00", 0, 0, "", "U1    -7"), IpcFeature("317", "GND", "A00", 100, 0, "X0010")},
@@ -237,6 +285,46 @@ TEST_F(Ipc356ImportTest, NotConnectedRecordsOfEveryFormBelongToNoNet)
 }
 
 // What follows a dropped record refers to it, not to the point before it.
+// The pads of not-connected records stay as the netlist's pads of no net, each on its side (a
+// via's on each layer of its range), and the design file keeps them.
+TEST_F(Ipc356ImportTest, NotConnectedRecordsKeepTheirPads)
+{
+    Import({"P  UNITS CUST 0", IpcFeature("317", "N/C", "A00", 100, 0, "X0600", "U1    -1"),
+            IpcFeature("327", "N/C", "A01", 200, 0, "X0400"), IpcFeature("327", "N/C", "A04", 300, 0, "X0400", "R1    -2"),
+            IpcRec({{1, "307N/C"}, {21, "VIA"}, {39, "A01"}, {42, "X+000400Y+000000"}, {75, "L01L04"}}),
+            IpcFeature("327", "GND", "A01", 500, 0, "X0400"), "999"});
+    CExternalNets* nets = GetExternalNets();
+    ASSERT_NE(nets, nullptr);
+    EXPECT_EQ(NetNames(*nets), (std::vector<std::string>{"GND"}));
+    const auto pad = [](int x, int side, const CLayer* layer) {
+        tagEXNETFREEPAD p;
+        p.location = TPt<int>(x * 254, 0);
+        p.side = side;
+        p.layerId = layer ? layer->ID : 0;
+        return p;
+    };
+    const std::vector<tagEXNETFREEPAD> want = {
+        pad(100, ExNetThrough, nullptr), pad(200, ExNetTop, Layer(0)),   pad(300, ExNetBottom, Layer(3)),
+        pad(400, ExNetTop, Layer(0)),    pad(400, ExNetInner, Layer(1)), pad(400, ExNetInner, Layer(2)),
+        pad(400, ExNetBottom, Layer(3))};
+    EXPECT_TRUE(nets->notConnectedPads == want) << nets->notConnectedPads.size();
+    const std::string body = WriteExternalNetData(*nets, true);
+    CExternalNets back(m_design);
+    back.ownsLayer = false;
+    std::istringstream in(body + "$End\n");
+    ASSERT_TRUE(ReadExternalNetData(back, [&](std::string& l) { return static_cast<bool>(std::getline(in, l)); }));
+    EXPECT_TRUE(back.notConnectedPads == want);
+    // A record that does not read is refused, not half taken.
+    for (const char* bad : {"NoNet 10 20 4 0", "NoNet 10 20 1", "NoNet 10 zz 1 0"}) {
+        CExternalNets refused(m_design);
+        refused.ownsLayer = false;
+        std::istringstream text(std::string("0 0 0 0 0 -1\n") + bad + "\n$End\n");
+        EXPECT_FALSE(
+            ReadExternalNetData(refused, [&](std::string& l) { return static_cast<bool>(std::getline(text, l)); }))
+            << bad;
+    }
+}
+
 TEST_F(Ipc356ImportTest, RecordsAfterADroppedNotConnectedPadFindNoPoint)
 {
     const std::string narrower = IpcFeature("017", "N/C", "A00", 0, 0, "X0010");
@@ -645,6 +733,8 @@ TEST_F(Ipc356ImportTest, CadSystemFilesImportAndSaveAndReloadEqual)
             EXPECT_EQ(Net("NNAME1"), nullptr);
         }
         if (std::string(set) == "allegro-minnowboard-max") {
+            // 27 not-connected 317 records and 389 327 records, each a pad.
+            EXPECT_EQ(nets->notConnectedPads.size(), 416u);
             EXPECT_NE(Net("MPCIE_CLKREQ3_B"), nullptr);
             EXPECT_EQ(Net("m0000"), nullptr);
             bool onLayer = false, aliasOnLayer = false;

@@ -254,6 +254,34 @@ TEST_F(NetlistCompareTest, FlashesWithANetAndNoPointOnThemAreReported)
     EXPECT_EQ(nets, (std::vector<std::string>{"NEAR", "MISS"}));
 }
 
+// A pad the netlist lists as not connected is the netlist's: a flash under it is not reported
+// when the pad is on the flash's side or through, and is when the pad is on the other side.
+TEST_F(NetlistCompareTest, FlashesUnderNotConnectedPadsAreNotReported)
+{
+    const struct {
+        const char* net;
+        int side;  // of the not-connected pad at the flash; -1 none
+    } flashes[] = {{"TOP", ExNetTop}, {"THROUGH", ExNetThrough}, {"BOTTOM", ExNetBottom}, {"NONE", -1}};
+    int x = 0;
+    for (const auto& f : flashes) {
+        Pad(m_top, x, 0);
+        m_top->GetLastItem()->SetNet(StringId(f.net));
+        if (f.side >= 0) {
+            tagEXNETFREEPAD pad;
+            pad.location = TPt<int>(x, 0);
+            pad.side = f.side;
+            m_nets->notConnectedPads.push_back(pad);
+        }
+        x += 500000;
+    }
+    Point("X", "", 0, 2000000);
+    m_nets->CheckNoExternal(m_errors);
+    std::vector<std::string> nets;
+    for (CNLCNoExNetError* e : Of<CNLCNoExNetError>(m_errors))
+        nets.push_back(StringPtr(e->internalNet.name));
+    EXPECT_EQ(nets, (std::vector<std::string>{"BOTTOM", "NONE"}));
+}
+
 TEST_F(NetlistCompareTest, PadSizeAllowsOneMicrometre)
 {
     Apertures().SetAperture(20, new CApRound(49900));

@@ -6,6 +6,7 @@
 // polygons. The boards together take a few seconds; each board and path is a case of its own.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -21,6 +22,7 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "core/Exceptions.h"
 #include "fab/ItemPolys.h"
@@ -35,6 +37,7 @@
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/Netlist.h"
 #include "nc/DrillData.h"
@@ -136,6 +139,65 @@ const CompareBitmapDifference kCompareBitmapDifferences[] = {
     {"allegro-minnowboard-max", "J3(8)", "Top and Bottom pads not joined by a drill loaded, Bottom run last"},
     {"allegro-minnowboard-max", "J3(9)", "Top and Bottom pads not joined by a drill loaded, Bottom run last"},
 };
+
+// The compare with all five checks as a user runs it on each board as File > Import > Gerber
+// leaves it: every error counted by its cause. A count that changes fails, and so does a pad-size
+// error of no cause below.
+struct CompareCounts {
+    const char* board;
+    int shorts, opens, noCopper, noExternal;
+    // Pad-size errors by cause (PadSizeCause).
+    int padOffCentre, padSizeRounded, padShape, padLarger, padOther;
+};
+
+const CompareCounts kCompareCounts[] = {
+    // Four net-tie parts; the plated slots of J9 are in the rout file; ten pads of no record.
+    {"allegro-minnowboard-max", 4, 1, 0, 10, 1273, 29, 137, 12, 0},
+    {"kicad9-g4-arena-top", 0, 0, 0, 0, 178, 0, 60, 0, 0},
+};
+
+// The rounding of an IPC-D-356 coordinate or size given in 0.0001 inch, in design units.
+constexpr int kIpcFileUnit = 254;
+
+enum class PadCause { OffCentre, SizeRounded, Shape, Larger, Other };
+
+// Why a flash did not cover the probe of its point: the point is off the flash's centre by no
+// more than the rounding of the file's coordinates and passes on it; so, once its size is taken
+// one unit of the file down; the flash is an oblong or a custom shape, which the record can only
+// give as a rectangle (or circle) of its width and height; a round, square or rectangular flash
+// smaller than the record says; anything else.
+PadCause PadSizeCause(const CNLCPadSizeError& e, CDbItem* item)
+{
+    if (!item || item->GetType() != ITEM_FLASH)
+        return PadCause::Other;
+    const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
+    if (!ap)
+        return PadCause::Other;
+    const TPt<int> at = item->GetLocation();
+    if (std::abs(static_cast<long long>(at.x) - e.pad.location.x) <= kIpcFileUnit / 2 &&
+        std::abs(static_cast<long long>(at.y) - e.pad.location.y) <= kIpcFileUnit / 2) {
+        CExternalNetPt p = e.pad;
+        p.location = at;
+        if (PadCoversProbe(p, *item, 100))
+            return PadCause::OffCentre;
+        p.padWidth = std::max(p.padWidth - kIpcFileUnit, 1);
+        if (p.padHeight != 0)
+            p.padHeight = std::max(p.padHeight - kIpcFileUnit, 1);
+        if (PadCoversProbe(p, *item, 100))
+            return PadCause::SizeRounded;
+    }
+    switch (ap->GetShapeType()) {
+    case ApShapeOblong:
+    case ApShapeCustom:
+        return PadCause::Shape;
+    case ApShapeRound:
+    case ApShapeSquare:
+    case ApShapeRectangle:
+        return PadCause::Larger;
+    default:
+        return PadCause::Other;
+    }
+}
 
 // Under the sanitizers the bitmaps are drawn at 1000 dpi, a quarter of the pixels the automatic
 // resolution (2000 dpi) of the normal suite takes: the minnowboard's closest copper is still
@@ -512,6 +574,120 @@ TEST_P(NetlistIpcTestdataTest, ExtractedNetsMatchTheBoardsIpcNetlist)
     for (const auto& [what, details] : differences)
         if (!listed.count(what))
             ADD_FAILURE() << what << ": " << details;
+}
+
+TEST_P(NetlistIpcTestdataTest, CompareAsTheWindowRunsItGivesTheErrorsOfTheirCauses)
+{
+    const IpcBoard& b = *std::get<0>(GetParam());
+    const CompareCounts* want = nullptr;
+    for (const CompareCounts& c : kCompareCounts)
+        if (std::string(c.board) == b.board)
+            want = &c;
+    if (!Bitmap() || !want)
+        GTEST_SKIP() << "the compare's counts are taken on the bitmap path of the two boards";
+    if (kUnderAddressSanitizer || kUnderThreadSanitizer)
+        GTEST_SKIP() << "the counts hold at the automatic resolution";
+    std::optional<netlisttest::BoardFiles> files = netlisttest::FindIpcBoard(b.board, b.drill, b.ipc, b.zip);
+    if (!files)
+        GTEST_SKIP() << "no shared test data at " << netlisttest::SharedTestdataRoot();
+    SCOPED_TRACE(b.board);
+    CLayerTable* table = GetMainLayerTable();
+    table->Reset(0);
+    table->InitAllLayers(false);
+    SetCurrentLayerTable(table);
+    for (int i = 0; i < table->GetCount(); ++i)
+        table->GetLayer(i)->Type = LT_UNDEFINED;
+    // The files in the order of their names, each typed as its place in the stack says.
+    std::vector<std::string> byName(b.copper.begin(), b.copper.end());
+    std::sort(byName.begin(), byName.end());
+    const int copper = static_cast<int>(byName.size());
+    for (int i = 0; i < copper; ++i) {
+        CLayer* layer = table->GetLayer(i);
+        const std::string& name = byName[static_cast<std::size_t>(i)];
+        layer->Type = name == b.copper.front() ? LT_TOP : name == b.copper.back() ? LT_BOTTOM : LT_INNER;
+        ASSERT_TRUE(LoadGerber(files->gerbers / name, layer)) << name;
+    }
+    CLayer* nc = table->GetLayer(copper);
+    nc->Type = LT_NC;
+    format.integerDigits = b.integerDigits;
+    format.decimalDigits = b.decimalDigits;
+    format.metric = b.metric;
+    ASSERT_TRUE(LoadDrill(files->drill, nc));
+    GetDesignEnv().Netlists[0].DrillLayer = copper;
+    GetDesignEnv().Netlists[0].Flags = 0x4000;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunNetlistGeneration(*table, 2540));
+    ASSERT_NE(ImportIPC356(*table, files->ipc.string(), false), Ipc356Variant::None);
+
+    const tagNLCSETTINGS saved = CommandSettingsRecords().NetlistCompare;
+    CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+    CommandSettingsRecords().NetlistCompare.AssignNetNames = false;
+    CommandSettingsRecords().NetlistCompare.AssignUserData = false;
+    RegisterNetlistCompareCheckRuns();
+    SetNetlistCompareSource(&ProgramNetlistCompareSource());
+    EXPECT_TRUE(RunNetlistCompare());
+    GetDesignEnv().MacroRunning = 0;
+    SetNetlistCompareSource(nullptr);
+    CommandSettingsRecords().NetlistCompare = saved;
+    CAnalysisErrorList* list = nullptr;
+    for (CAnalysisErrorList* l : AnalysisResults().lists)
+        if (l->listKind == 7)
+            list = l;
+    ASSERT_NE(list, nullptr);
+
+    CompareCounts got{b.board, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    for (CAnalysisError* e : list->Errors()) {
+        if (auto* shorted = dynamic_cast<CNLCShortError*>(e)) {
+            ++got.shorts;
+            std::string names;
+            for (STRID n : shorted->nets)
+                names += " " + IpcNameOf(n);
+            std::printf("  short%s\n", names.c_str());
+        } else if (auto* open = dynamic_cast<CNLCOpenError*>(e)) {
+            ++got.opens;
+            std::printf("  open %s on %zu internal nets, %d points on no copper\n", IpcNameOf(open->net).c_str(),
+                        open->internalNets.size(), open->noNetCount);
+        } else if (auto* none = dynamic_cast<CNLCNoCopperError*>(e)) {
+            ++got.noCopper;
+            std::printf("  no copper: %s at %d,%d side %d\n", IpcNameOf(none->net).c_str(), none->location.x,
+                        none->location.y, none->side);
+        } else if (auto* extra = dynamic_cast<CNLCNoExNetError*>(e)) {
+            ++got.noExternal;
+            std::printf("  no external net: flash at %d,%d side %d\n", extra->location.x, extra->location.y,
+                        extra->side);
+        } else if (auto* pad = dynamic_cast<CNLCPadSizeError*>(e)) {
+            CDbItem* item = pad->GetItem(0);
+            const PadCause cause = PadSizeCause(*pad, item);
+            int* counts[] = {&got.padOffCentre, &got.padSizeRounded, &got.padShape, &got.padLarger, &got.padOther};
+            ++*counts[static_cast<int>(cause)];
+            if (cause == PadCause::Larger || cause == PadCause::Other) {
+                const CAperture* ap = item && item->GetType() == ITEM_FLASH
+                                          ? static_cast<const CDbFlash*>(item)->GetItemAperture()
+                                          : nullptr;
+                std::printf("  pad %s: %s %s at %d,%d %dx%d r%d; flash at %d,%d shape %d %dx%d r%d\n",
+                            cause == PadCause::Larger ? "larger" : "other", pad->pad.GetRefPin().c_str(),
+                            IpcNameOf(pad->pad.netName).c_str(), pad->pad.location.x, pad->pad.location.y,
+                            pad->pad.padWidth, pad->pad.padHeight, pad->pad.padRotation,
+                            item ? item->GetLocation().x : 0, item ? item->GetLocation().y : 0,
+                            ap ? static_cast<int>(ap->GetShapeType()) : -1, ap ? ap->GetWidth() : 0,
+                            ap ? ap->GetHeight() : 0, ap ? ap->GetRotation() : 0);
+            }
+        }
+    }
+    std::printf("%s as imported: %d shorts, %d opens, %d no copper, %d no external net; pad size %d off centre, "
+                "%d size rounded, %d shape, %d larger, %d other\n",
+                b.board, got.shorts, got.opens, got.noCopper, got.noExternal, got.padOffCentre, got.padSizeRounded,
+                got.padShape, got.padLarger, got.padOther);
+    EXPECT_EQ(got.shorts, want->shorts);
+    EXPECT_EQ(got.opens, want->opens);
+    EXPECT_EQ(got.noCopper, want->noCopper);
+    EXPECT_EQ(got.noExternal, want->noExternal);
+    EXPECT_EQ(got.padOffCentre, want->padOffCentre);
+    EXPECT_EQ(got.padSizeRounded, want->padSizeRounded);
+    EXPECT_EQ(got.padShape, want->padShape);
+    EXPECT_EQ(got.padLarger, want->padLarger);
+    EXPECT_EQ(got.padOther, want->padOther);
+    RemoveErrorList(AnalysisResults(), list);
 }
 
 // Bitmap_<board> and Polygons_<board>, the board's folder with underscores.
