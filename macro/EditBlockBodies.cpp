@@ -45,8 +45,8 @@ char Upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + '
 // A length in inches; false for what is no finite number or lies outside the database's range.
 bool Length(double inches, int& db) { return std::isfinite(inches) && ToDbUnitsChecked(inches, false, 0, db); }
 
-// NEWDCODE n: a user D-code the design defines, as the Transcode dialog takes it.
-bool NewDcode(const tagMACKEYWORD& k, std::string_view args)
+// The line's D-code when the design defines it; -1 otherwise.
+int DefinedDcode(std::string_view args)
 {
     const tagMACSETTING s = FirstMacroSetting(args);
     const std::int64_t d = RoundMacroValue(s.number);
@@ -54,8 +54,17 @@ bool NewDcode(const tagMACKEYWORD& k, std::string_view args)
     const CApertureList* list = design ? design->GetApertureList() : nullptr;
     if (!s.given || s.isText || !std::isfinite(s.number) || d < 0 || d > INT_MAX || !list ||
         !list->IsDefined(static_cast<int>(d)))
+        return -1;
+    return static_cast<int>(d);
+}
+
+// NEWDCODE n: a user D-code the design defines, as the Transcode dialog takes it.
+bool NewDcode(const tagMACKEYWORD& k, std::string_view args)
+{
+    const int d = DefinedDcode(args);
+    if (d < 0)
         return Invalid(k);
-    MacroShell().SetEditSetting(MacroEditSetting::TranscodeDcode, static_cast<int>(d));
+    MacroShell().SetEditSetting(MacroEditSetting::TranscodeDcode, d);
     return true;
 }
 
@@ -188,14 +197,10 @@ bool ArraySpacing(const tagMACKEYWORD& k, std::string_view args)
 // DCODE n: the D-code the array's flashes take (the current D-code), one the design defines.
 bool ArrayDcode(const tagMACKEYWORD& k, std::string_view args)
 {
-    const tagMACSETTING s = FirstMacroSetting(args);
-    const std::int64_t d = RoundMacroValue(s.number);
-    const CLayerTable* design = GetLayerTable();
-    const CApertureList* list = design ? design->GetApertureList() : nullptr;
-    if (!s.given || s.isText || !std::isfinite(s.number) || d < 0 || d > INT_MAX || !list ||
-        !list->IsDefined(static_cast<int>(d)))
+    const int d = DefinedDcode(args);
+    if (d < 0)
         return Invalid(k);
-    GetDesignEnv().CurrentDcode = static_cast<int>(d);
+    GetDesignEnv().CurrentDcode = d;
     return true;
 }
 

@@ -18,58 +18,21 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
+#include "macro/PlotBlockLines.h"
 
 namespace hpgl_block {
 
 constexpr int kPlotHpglBlock = 0xB016;
-constexpr std::size_t kPlotFileMax = 260;
 constexpr unsigned kModeMask = 0x3;
 
-tagPLOT& Settings() { return GetDesignEnv().Plots[kPlotHpgl]; }
-
-int Length(double inches)
-{
-    int db = 0;
-    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
-        MacroError(kMacroDataError, "Value out of range");
-    return db;
-}
-
-// "x, y" in inches.
-void Pair(std::string_view args, int& x, int& y)
-{
-    tagMACPARAMLIST list = MacroArgs(2, {kArgNumber, kArgNumber});
-    if (ParseMacroArguments(list, args) != 2)
-        MacroError(kMacroSyntax);
-    x = Length(list.params[0].number);
-    y = Length(list.params[1].number);
-}
+tagPLOT& Settings() { return plotlines::Settings<kPlotHpgl>(); }
+using plotlines::Length;
 
 int Integer(double v)
 {
     if (!std::isfinite(v))
         MacroError(kMacroDataError, "Value out of range");
     return static_cast<int>(std::clamp<std::int64_t>(RoundMacroValue(v), 0, 0x3FFFFFFF));
-}
-
-bool Open(const tagMACKEYWORD&, std::string_view) { return true; }
-
-bool OutFile(const tagMACKEYWORD&, std::string_view args)
-{
-    Settings().OutFile = FirstMacroSetting(args).text.substr(0, kPlotFileMax);
-    return true;
-}
-
-bool MediaSize(const tagMACKEYWORD&, std::string_view args)
-{
-    Pair(args, Settings().MediaWidth, Settings().MediaHeight);
-    return true;
-}
-
-bool Offset(const tagMACKEYWORD&, std::string_view args)
-{
-    Pair(args, Settings().OffsetX, Settings().OffsetY);
-    return true;
 }
 
 // The plot divides by the scale: none or a negative one would make no picture.
@@ -82,31 +45,10 @@ bool Scale(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
-template <int tagPLOT::*Field>
-bool Switch(const tagMACKEYWORD&, std::string_view args)
-{
-    Settings().*Field = FirstMacroSetting(args).truth ? 1 : 0;
-    return true;
-}
-
-// Bit 0 of the border field; the pen is the rest of it.
-bool Border(const tagMACKEYWORD&, std::string_view args)
-{
-    int& border = Settings().Border;
-    border = (border & ~1) | (FirstMacroSetting(args).truth ? 1 : 0);
-    return true;
-}
-
 bool BorderPen(const tagMACKEYWORD&, std::string_view args)
 {
     int& border = Settings().Border;
     border = (border & 1) | (std::max(1, Integer(FirstMacroSetting(args).number)) << 1);
-    return true;
-}
-
-bool BorderText(const tagMACKEYWORD&, std::string_view args)
-{
-    CommandSettingsRecords().PageSetup.BorderText = FirstMacroSetting(args).text.substr(0, kBorderTextMax);
     return true;
 }
 
@@ -180,16 +122,16 @@ bool Plot(const tagMACKEYWORD&, std::string_view args)
 
 void RegisterPlotBodies()
 {
-    AddMacroBody("PLOTHPGL", hpgl_block::Open);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "OUTFILE", hpgl_block::OutFile);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "MEDIASIZE", hpgl_block::MediaSize);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "OFFSET", hpgl_block::Offset);
+    AddMacroBody("PLOTHPGL", plotlines::Open);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "OUTFILE", plotlines::OutFile<kPlotHpgl>);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "MEDIASIZE", plotlines::MediaSize<kPlotHpgl>);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "OFFSET", plotlines::Offset<kPlotHpgl>);
     AddBlockBody(hpgl_block::kPlotHpglBlock, "SCALE", hpgl_block::Scale);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "PADSONLY", hpgl_block::Switch<&tagPLOT::PadsOnly>);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "ROTATE", hpgl_block::Switch<&tagPLOT::Rotate>);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "BORDER", hpgl_block::Border);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "PADSONLY", plotlines::Switch<kPlotHpgl, &tagPLOT::PadsOnly>);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "ROTATE", plotlines::Switch<kPlotHpgl, &tagPLOT::Rotate>);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "BORDER", plotlines::Border<kPlotHpgl>);
     AddBlockBody(hpgl_block::kPlotHpglBlock, "BORDERPEN", hpgl_block::BorderPen);
-    AddBlockBody(hpgl_block::kPlotHpglBlock, "BORDERTEXT", hpgl_block::BorderText);
+    AddBlockBody(hpgl_block::kPlotHpglBlock, "BORDERTEXT", plotlines::BorderText);
     AddBlockBody(hpgl_block::kPlotHpglBlock, "PENWIDTH", hpgl_block::PenWidth);
     AddBlockBody(hpgl_block::kPlotHpglBlock, "PENSPEED", hpgl_block::PenSpeed);
     AddBlockBody(hpgl_block::kPlotHpglBlock, "FLASHPEN", hpgl_block::LayerPen<true>);

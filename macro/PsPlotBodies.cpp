@@ -16,55 +16,18 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroShell.h"
+#include "macro/PlotBlockLines.h"
 
 namespace ps_block {
 namespace {
 
 constexpr int kPlotPsBlock = 0xB017;
-constexpr std::size_t kPlotFileMax = 260;
 // The PostScript dialog's Fill (against Sketch) and its grey scale, which plots filled.
 constexpr std::uint32_t kFill = 0x1;
 constexpr std::uint32_t kGreyScale = 0x10;
 
-tagPLOT& Settings() { return GetDesignEnv().Plots[kPlotPostScript]; }
-
-int Length(double inches)
-{
-    int db = 0;
-    if (!std::isfinite(inches) || !ToDbUnitsChecked(inches, false, 0, db))
-        MacroError(kMacroDataError, "Value out of range");
-    return db;
-}
-
-// "x, y" in inches.
-void Pair(std::string_view args, int& x, int& y)
-{
-    tagMACPARAMLIST list = MacroArgs(2, {kArgNumber, kArgNumber});
-    if (ParseMacroArguments(list, args) != 2)
-        MacroError(kMacroSyntax);
-    x = Length(list.params[0].number);
-    y = Length(list.params[1].number);
-}
-
-bool Open(const tagMACKEYWORD&, std::string_view) { return true; }
-
-bool OutFile(const tagMACKEYWORD&, std::string_view args)
-{
-    Settings().OutFile = FirstMacroSetting(args).text.substr(0, kPlotFileMax);
-    return true;
-}
-
-bool MediaSize(const tagMACKEYWORD&, std::string_view args)
-{
-    Pair(args, Settings().MediaWidth, Settings().MediaHeight);
-    return true;
-}
-
-bool Offset(const tagMACKEYWORD&, std::string_view args)
-{
-    Pair(args, Settings().OffsetX, Settings().OffsetY);
-    return true;
-}
+tagPLOT& Settings() { return plotlines::Settings<kPlotPostScript>(); }
+using plotlines::Length;
 
 // 0 fits the drawing to the page (as FITTOPAGE); a negative scale would make no picture.
 bool Scale(const tagMACKEYWORD&, std::string_view args)
@@ -73,27 +36,6 @@ bool Scale(const tagMACKEYWORD&, std::string_view args)
     if (!std::isfinite(v) || v < 0)
         MacroError(kMacroDataError, "Value out of range");
     Settings().Scale = v;
-    return true;
-}
-
-template <int tagPLOT::*Field>
-bool Switch(const tagMACKEYWORD&, std::string_view args)
-{
-    Settings().*Field = FirstMacroSetting(args).truth ? 1 : 0;
-    return true;
-}
-
-// Bit 0 of the border field, as the dialog keeps it.
-bool Border(const tagMACKEYWORD&, std::string_view args)
-{
-    int& border = Settings().Border;
-    border = (border & ~1) | (FirstMacroSetting(args).truth ? 1 : 0);
-    return true;
-}
-
-bool BorderText(const tagMACKEYWORD&, std::string_view args)
-{
-    CommandSettingsRecords().PageSetup.BorderText = FirstMacroSetting(args).text.substr(0, kBorderTextMax);
     return true;
 }
 
@@ -162,15 +104,15 @@ bool Plot(const tagMACKEYWORD&, std::string_view args)
 // another file of a batch brings in.
 void RegisterAll()
 {
-    AddMacroBody("PLOTPS", Open);
-    AddBlockBody(kPlotPsBlock, "OUTFILE", OutFile);
-    AddBlockBody(kPlotPsBlock, "MEDIASIZE", MediaSize);
-    AddBlockBody(kPlotPsBlock, "OFFSET", Offset);
+    AddMacroBody("PLOTPS", plotlines::Open);
+    AddBlockBody(kPlotPsBlock, "OUTFILE", plotlines::OutFile<kPlotPostScript>);
+    AddBlockBody(kPlotPsBlock, "MEDIASIZE", plotlines::MediaSize<kPlotPostScript>);
+    AddBlockBody(kPlotPsBlock, "OFFSET", plotlines::Offset<kPlotPostScript>);
     AddBlockBody(kPlotPsBlock, "SCALE", Scale);
-    AddBlockBody(kPlotPsBlock, "PADSONLY", Switch<&tagPLOT::PadsOnly>);
-    AddBlockBody(kPlotPsBlock, "ROTATE", Switch<&tagPLOT::Rotate>);
-    AddBlockBody(kPlotPsBlock, "BORDER", Border);
-    AddBlockBody(kPlotPsBlock, "BORDERTEXT", BorderText);
+    AddBlockBody(kPlotPsBlock, "PADSONLY", plotlines::Switch<kPlotPostScript, &tagPLOT::PadsOnly>);
+    AddBlockBody(kPlotPsBlock, "ROTATE", plotlines::Switch<kPlotPostScript, &tagPLOT::Rotate>);
+    AddBlockBody(kPlotPsBlock, "BORDER", plotlines::Border<kPlotPostScript>);
+    AddBlockBody(kPlotPsBlock, "BORDERTEXT", plotlines::BorderText);
     AddBlockBody(kPlotPsBlock, "MODE", Mode);
     AddBlockBody(kPlotPsBlock, "GREYSCALE", GreyScale);
     AddBlockBody(kPlotPsBlock, "FITTOPAGE", FitToPage);

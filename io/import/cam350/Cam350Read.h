@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <map>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -686,6 +687,10 @@ private:
     int ReadPanelImages();
     int ReadPanelImage();
     bool WriteSymbolFile(const CSymbol& symbol, const C350Instance& instance, const std::string& path);
+    // Each distinct symbol file name of each symbol, once, with the instances that share it.
+    void ForEachSymbolFile(
+        const std::string& folder,
+        const std::function<void(const CSymbol&, const std::string&, const std::vector<const C350Instance*>&)>& visit);
 
     CLayerTable& m_design;
     CInput m_in;

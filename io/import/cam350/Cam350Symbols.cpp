@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -538,7 +539,9 @@ int CCam350Reader::ReadInstanceDrillPaths(C350Instance& instance)
     });
 }
 
-void CCam350Reader::DeleteOldSymbolFiles(const std::string& folder)
+void CCam350Reader::ForEachSymbolFile(
+    const std::string& folder,
+    const std::function<void(const CSymbol&, const std::string&, const std::vector<const C350Instance*>&)>& visit)
 {
     for (const auto& symbol : m_symbols) {
         for (const auto& i : symbol->instances)
@@ -547,13 +550,23 @@ void CCam350Reader::DeleteOldSymbolFiles(const std::string& folder)
             if (i->done)
                 continue;
             const std::string path = SymbolFileName(folder, *symbol, *i);
-            if (!path.empty() && IsPlainFile(path))
-                ::unlink(path.c_str());
+            std::vector<const C350Instance*> sharing;
             for (const auto& other : symbol->instances)
-                if (SymbolFileName(folder, *symbol, *other) == path)
+                if (!other->done && SymbolFileName(folder, *symbol, *other) == path) {
+                    sharing.push_back(other.get());
                     other->done = true;
+                }
+            visit(*symbol, path, sharing);
         }
     }
+}
+
+void CCam350Reader::DeleteOldSymbolFiles(const std::string& folder)
+{
+    ForEachSymbolFile(folder, [](const CSymbol&, const std::string& path, const std::vector<const C350Instance*>&) {
+        if (!path.empty() && IsPlainFile(path))
+            ::unlink(path.c_str());
+    });
 }
 
 bool CCam350Reader::WriteSymbolFiles(const std::string& folder)
@@ -580,30 +593,22 @@ void CCam350Reader::PlaceSymbolInstances(CLayerTable& panel, const std::string& 
     CPanelData* record = GetPanelData(panel);
     if (!record || folder.empty())
         return;
-    for (const auto& symbol : m_symbols) {
-        for (const auto& i : symbol->instances)
-            i->done = false;
-        for (const auto& i : symbol->instances) {
-            if (i->done)
-                continue;
-            const std::string path = SymbolFileName(folder, *symbol, *i);
-            std::vector<TPt<int>> places;
-            std::vector<int32_t> angles;
-            for (const auto& other : symbol->instances)
-                if (!other->done && SymbolFileName(folder, *symbol, *other) == path) {
-                    places.push_back(other->at);
-                    angles.push_back(other->angle);
-                    other->done = true;
-                }
-            // A name that makes no file was told when the files were written.
-            if (path.empty())
-                continue;
-            if (!record->AddSymbolPlacements(path, panel, places, angles))
-                AddLogLine("The CAM350 symbol \"" + symbol->name + "\" is not on the panel at its " +
-                               std::to_string(places.size()) + " place(s): its file \"" + path + "\" does not read.",
-                           LOG_ERROR);
+    ForEachSymbolFile(folder, [&](const CSymbol& symbol, const std::string& path,
+                                  const std::vector<const C350Instance*>& sharing) {
+        // A name that makes no file was told when the files were written.
+        if (path.empty())
+            return;
+        std::vector<TPt<int>> places;
+        std::vector<int32_t> angles;
+        for (const C350Instance* i : sharing) {
+            places.push_back(i->at);
+            angles.push_back(i->angle);
         }
-    }
+        if (!record->AddSymbolPlacements(path, panel, places, angles))
+            AddLogLine("The CAM350 symbol \"" + symbol.name + "\" is not on the panel at its " +
+                           std::to_string(places.size()) + " place(s): its file \"" + path + "\" does not read.",
+                       LOG_ERROR);
+    });
 }
 
 bool SaveCam350Design(CDesignFileContext& ctx, const std::string& path)
