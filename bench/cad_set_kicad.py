@@ -44,15 +44,21 @@ def layer_side(board, layer, order, count):
     return "none"
 
 
-def plot_gerbers(board, outdir, folder="gerber", copper_only=False):
-    gdir = os.path.join(outdir, folder)
-    os.makedirs(gdir, exist_ok=True)
+def plot_controller(board, folder, fmt):
+    """A plot controller writing into the folder (made) in the format, at the board's own origin."""
+    os.makedirs(folder, exist_ok=True)
     pc = pcbnew.PLOT_CONTROLLER(board)
     po = pc.GetPlotOptions()
-    po.SetOutputDirectory(gdir)
-    po.SetFormat(pcbnew.PLOT_FORMAT_GERBER)
+    po.SetOutputDirectory(folder)
+    po.SetFormat(fmt)
     po.SetPlotFrameRef(False)
     po.SetUseAuxOrigin(False)
+    return pc, po
+
+
+def plot_gerbers(board, outdir, folder="gerber", copper_only=False):
+    gdir = os.path.join(outdir, folder)
+    pc, po = plot_controller(board, gdir, pcbnew.PLOT_FORMAT_GERBER)
     po.SetUseGerberX2format(True)
     po.SetUseGerberAttributes(True)
     po.SetIncludeGerberNetlistInfo(False)
@@ -115,13 +121,7 @@ def plot_hpgl(board, outdir):
             if len(r) >= 3 and r[2] == "copper":
                 gerber[r[1]] = r[0]
     hdir = os.path.join(outdir, "hpgl")
-    os.makedirs(hdir, exist_ok=True)
-    pc = pcbnew.PLOT_CONTROLLER(board)
-    po = pc.GetPlotOptions()
-    po.SetOutputDirectory(hdir)
-    po.SetFormat(pcbnew.PLOT_FORMAT_HPGL)
-    po.SetPlotFrameRef(False)
-    po.SetUseAuxOrigin(False)
+    pc, po = plot_controller(board, hdir, pcbnew.PLOT_FORMAT_HPGL)
     po.SetExcludeEdgeLayer(True)
     po.SetSkipPlotNPTH_Pads(False)
     po.SetDrillMarksType(pcbnew.PCB_PLOT_PARAMS.NO_DRILL_SHAPE)
