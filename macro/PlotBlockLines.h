@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/PrintSettings.h"
 #include "appsvc/Units.h"
 #include "macro/Macro.h"
@@ -85,6 +87,21 @@ inline bool BorderText(const tagMACKEYWORD&, std::string_view args)
 {
     CommandSettingsRecords().PageSetup.BorderText = FirstMacroSetting(args).text.substr(0, kBorderTextMax);
     return true;
+}
+
+// PLOT and GO may name a window of four values (inches): checked, then logged as not used, for
+// the plots place the visible layers whole.
+inline void CheckUnusedWindow(std::string_view args, const char* block, const char* plot)
+{
+    if (args.find_first_not_of(" \t") == std::string_view::npos)
+        return;
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgNumber});
+    if (ParseMacroArguments(list, args) != 4)
+        MacroError(kMacroSyntax);
+    for (std::size_t i = 0; i < 4; ++i)
+        Length(list.params[i].number);
+    AddLogLine(std::string(block) + ": the " + plot + " plot takes no window; the visible layers are plotted whole.",
+               LOG_INFORMATION);
 }
 
 }  // namespace plotlines

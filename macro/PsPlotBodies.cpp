@@ -84,16 +84,7 @@ bool FitToPage(const tagMACKEYWORD&, std::string_view args)
 // PLOT and GO: an optional window of four values (inches), then the plot.
 bool Plot(const tagMACKEYWORD&, std::string_view args)
 {
-    if (args.find_first_not_of(" \t") != std::string_view::npos) {
-        tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kArgNumber, kArgNumber, kArgNumber});
-        if (ParseMacroArguments(list, args) != 4)
-            MacroError(kMacroSyntax);
-        for (int i = 0; i < 4; ++i)
-            Length(list.params[static_cast<std::size_t>(i)].number);
-        // The PostScript plot places the visible layers on the page whole.
-        AddLogLine("PLOTPS: the PostScript plot takes no window; the visible layers are plotted whole.",
-                   LOG_INFORMATION);
-    }
+    plotlines::CheckUnusedWindow(args, "PLOTPS", "PostScript");
     SetMacroStatus(MacroShell().PlotPostScript() ? 1 : 0);
     return true;
 }

@@ -42,6 +42,13 @@ public:
     int plots = 0;
 };
 
+struct tagLINECASE {
+    std::string body;
+    // Empty: the block runs; else the text of the syntax or data error it stops with.
+    std::string error;
+    std::function<void(CRecordingShell&)> check;
+};
+
 class CommandBlockLinesTest : public MacroShellTest<CRecordingShell> {
 protected:
     // A fresh session with a settings file of its own, D-codes 10 and 11, and the shell's record
@@ -60,15 +67,25 @@ protected:
         shell.started.clear();
         shell.plots = 0;
     }
+    // Each case in a fresh session: the block runs or stops with its error, then its check.
+    template <std::size_t N>
+    void RunCases(const tagLINECASE (&cases)[N])
+    {
+        for (const tagLINECASE& c : cases) {
+            SCOPED_TRACE(c.body);
+            Fresh();
+            Run(Wrap(c.body));
+            if (c.error.empty()) {
+                EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+            } else {
+                EXPECT_EQ(LastMacroError(), kMacroSyntax);
+                EXPECT_NE(LastMacroErrorMessage().find(c.error), std::string::npos) << LastMacroErrorMessage();
+            }
+            c.check(shell);
+        }
+    }
     using Settings = std::vector<std::pair<MacroEditSetting, int>>;
     std::unique_ptr<pxtest::TempFolder> m_settings;
-};
-
-struct tagLINECASE {
-    std::string body;
-    // Empty: the block runs; else the text of the syntax or data error it stops with.
-    std::string error;
-    std::function<void(CRecordingShell&)> check;
 };
 
 }  // namespace
@@ -118,18 +135,7 @@ TEST_F(CommandBlockLinesTest, EditLinesSetTheCommandsValuesOnTheirSideOfEachLimi
         {"ADDARRAY\nDCODE 12\nEND\n", "ADDARRAY: Invalid 'DCODE' value",
          [](CRecordingShell&) { EXPECT_EQ(GetDesignEnv().CurrentDcode, 0); }},
     };
-    for (const tagLINECASE& c : cases) {
-        SCOPED_TRACE(c.body);
-        Fresh();
-        Run(Wrap(c.body));
-        if (c.error.empty()) {
-            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
-        } else {
-            EXPECT_EQ(LastMacroError(), kMacroSyntax);
-            EXPECT_NE(LastMacroErrorMessage().find(c.error), std::string::npos) << LastMacroErrorMessage();
-        }
-        c.check(shell);
-    }
+    RunCases(cases);
 }
 
 TEST_F(CommandBlockLinesTest, OverUnderLinesAreKeptInTheSettingsFileTheCommandReads)
@@ -231,18 +237,7 @@ TEST_F(CommandBlockLinesTest, ConversionLinesSetTheirRecordsWithinTheirLimits)
         {"MILL2GERBER\nTOLAYER 0\nEND\n", "MILL2GERBER: Invalid 'TOLAYER' value",
          [](CRecordingShell&) { EXPECT_EQ(NcToGerberLayers().target, -1); }},
     };
-    for (const tagLINECASE& c : cases) {
-        SCOPED_TRACE(c.body);
-        Fresh();
-        Run(Wrap(c.body));
-        if (c.error.empty()) {
-            EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
-        } else {
-            EXPECT_EQ(LastMacroError(), kMacroSyntax);
-            EXPECT_NE(LastMacroErrorMessage().find(c.error), std::string::npos) << LastMacroErrorMessage();
-        }
-        c.check(shell);
-    }
+    RunCases(cases);
 }
 
 // The lines a conversion does not take are read and said so; a conversion the layers refuse sets
