@@ -13,21 +13,28 @@
 
 class CProgramNcPorts {
 public:
-    // Keeps what is installed now.
-    CProgramNcPorts() : m_layers(&DesignLayers()), m_routs(&MillRouts()), m_items(&NcItems()), m_tools(&NcTools()) {}
+    CProgramNcPorts() = default;
     CProgramNcPorts(const CProgramNcPorts&) = delete;
     CProgramNcPorts& operator=(const CProgramNcPorts&) = delete;
 
+    // Keeps what is installed when it is called (a fixture's members are built before its
+    // set-up installs the program's wiring, so keeping it then would undo that wiring).
     void Install()
     {
+        m_layers = &DesignLayers();
+        m_routs = &MillRouts();
+        m_items = &NcItems();
+        m_tools = &NcTools();
         SetDesignLayers(&LayerTableDesignLayers());
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
         SetNcTools(&m_library);
     }
-    // Back to what was installed before.
+    // Back to what was installed before (nothing when Install was not called).
     void Restore()
     {
+        if (!m_layers)
+            return;
         SetNcTools(m_tools);
         SetNcItems(m_items);
         SetMillRouts(m_routs);
@@ -35,9 +42,9 @@ public:
     }
 
 private:
-    IDesignLayers* m_layers;
-    IMillRouts* m_routs;
-    INcItems* m_items;
-    INcTools* m_tools;
+    IDesignLayers* m_layers = nullptr;
+    IMillRouts* m_routs = nullptr;
+    INcItems* m_items = nullptr;
+    INcTools* m_tools = nullptr;
     CNcToolLibrary m_library;
 };

@@ -337,8 +337,9 @@ TEST_F(DispatcherTest, RedrawSendsToTheCrossProbeLinkWhenEnabled)
 
 // The selection filter dialog and the select group, as the edit commands would answer.
 struct FakeSelection final : ISelectionCommands {
-    FakeSelection() { SetSelectionCommands(this); }
-    ~FakeSelection() override { SetSelectionCommands(nullptr); }
+    // The program's own commands come back afterwards: its wiring is installed once per process.
+    FakeSelection() : m_previous(&SelectionCommands()) { SetSelectionCommands(this); }
+    ~FakeSelection() override { SetSelectionCommands(m_previous); }
     bool confirm = true;
     std::vector<tagSELECTREQUEST> requests;
     std::vector<std::string> calls;
@@ -350,6 +351,7 @@ struct FakeSelection final : ISelectionCommands {
     void ClearSelectGroup() override { calls.push_back("clear"); }
     void AddSelectionToGroup() override { calls.push_back("add"); }
     void RemoveSelectionFromGroup() override { calls.push_back("remove"); }
+    ISelectionCommands* m_previous;
 };
 
 TEST_F(DispatcherTest, SelectThenAct)
