@@ -28,6 +28,9 @@ import tempfile
 import xml.etree.ElementTree as ET
 import zipfile
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hpgl_terms  # noqa: E402
+
 FORMATS = [
     # name, file in the board folder, extra cad_check arguments for the KiCad generator
     ("GenCAD", "board.cad"),
@@ -450,6 +453,13 @@ def run_hpgl(exe, folder):
     rows = pen + rows
     r = run_import(exe, ["--hpgl", os.path.abspath(folder)] + rows, os.path.basename(folder), "HP-GL")
     r["origin_faults"] = origin_faults(r, folder)
+    # what the plot file itself carries otherwise than the Gerber, read without the program
+    pen_mm = float(pen[1]) if pen else 0.0
+    for c in r.get("layers", []):
+        try:
+            c["plot_terms"] = hpgl_terms.terms(c["file"], os.path.join(folder, c["layer"]), pen_mm)
+        except (OSError, ValueError) as e:
+            c["plot_terms_error"] = str(e)
     return r
 
 
@@ -658,18 +668,31 @@ def area_cells(c):
 
 def hpgl_table(rows):
     out = ["### HP-GL plots against Gerber", "",
-           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | items | log |",
-           "|---|---|---|---|---|---|---|---|"]
+           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | the plot's own terms mm² "
+           "(fills not inset, circle radii, region outlines) | import - Gerber - terms | within 1 % after them "
+           "| what the plot draws with the pen only | items | log |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in rows:
         if r.get("open") != "imported":
-            out.append("| %s | | | | | | | %s |" % (r["board"], r.get("open")))
+            out.append("| %s | | | | | | | | | | | %s |" % (r["board"], r.get("open")))
             continue
         for c in r["layers"]:
             g, a, diff = area_cells(c)
-            ok = abs(diff) <= 1.0
-            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %d | %s |" % (
-                r["board"], os.path.basename(c["layer"]), g, a, diff,
-                "yes" if ok else "no (#141 item 6)", c["items"], log_note(r)))
+            t = c.get("plot_terms")
+            if t:
+                sum_terms = t["fills_not_inset_mm2"] + t["circle_radii_mm2"] + t["outlines_mm2"]
+                rest = 100.0 * (a - g - sum_terms) / g if g > 0 else 0.0
+                terms = "%+.2f, %+.2f, %+.2f" % (t["fills_not_inset_mm2"], t["circle_radii_mm2"], t["outlines_mm2"])
+                after = "%+.2f %%" % rest
+                after_ok = "yes" if abs(rest) <= 1.0 else "no"
+                pen_only = ", ".join(x for x in (
+                    "%.1f mm of lines" % t["pen_lines_mm"] if t["pen_lines_mm"] else "",
+                    "region outlines %.1f mm" % t["outlines_mm"] if t["outlines_mm"] else "") if x) or "none"
+            else:
+                terms, after, after_ok, pen_only = c.get("plot_terms_error", "not read"), "", "", ""
+            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %s | %s | %s | %s | %d | %s |" % (
+                r["board"], os.path.basename(c["layer"]), g, a, diff, "yes" if abs(diff) <= 1.0 else "no", terms,
+                after, after_ok, pen_only, c["items"], log_note(r)))
     return "\n".join(out)
 
 
