@@ -9,9 +9,12 @@ a generator wrote them) is opened by build/bin/cad_check in a process of its own
 the board's IPC-D-356 (nets, pin by pin), Gerber copper (XOR area against the bound), position file
 (parts, and each designator text within its part or 10 mm of its centre), Gerber and drill files
 (items at the origin that they do not have) and the CAD file's own layer records (layer types).
-Then each board's HP-GL plots (hpgl/) are imported against their Gerbers (area within 1 %), its
+Then each board's HP-GL plots (hpgl/) are imported against their Gerbers (area within 1 %) and against
+the plot's own area and terms (bench/hpgl_terms.py: what the plot file holds otherwise than the Gerber), its
 IDF (board.emn) through Import IDF as its window opens against the file's holes and the Excellon,
-and pcb-rnd's DXF (board.dxf) against the Gerber copper. Prints a table per check and the worst
+and pcb-rnd's DXF (board.dxf) against the Gerber copper. The --extra files have no reference set: their
+items at the origin are faults only where the file itself (ODB++ features and components, IPC-2581 layer
+features) has nothing centred there. Prints a table per check and the worst
 boards; --out keeps each run's JSON and the picture of each board's worst copper layer; --markdown
 writes the tables for docs/benchmarks.md.
 """
@@ -460,6 +463,11 @@ def run_hpgl(exe, folder):
             c["plot_terms"] = hpgl_terms.terms(c["file"], os.path.join(folder, c["layer"]), pen_mm)
         except (OSError, ValueError) as e:
             c["plot_terms_error"] = str(e)
+        # the plot's own area, drawn by a process of its own (it takes a core for up to half a minute)
+        p = subprocess.run([sys.executable, hpgl_terms.__file__, "--raster", c["file"], str(pen_mm)],
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
+        if p.returncode == 0 and p.stdout.strip():
+            c.update(json.loads(p.stdout.strip().splitlines()[-1]))
     return r
 
 
@@ -666,18 +674,29 @@ def area_cells(c):
     return g, a, diff
 
 
+HPGL_PLOT_TOLERANCE = 0.2  # % between the import and the raster of the plot: the raster's own sampling
+
+
 def hpgl_table(rows):
     out = ["### HP-GL plots against Gerber", "",
-           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | the plot's own terms mm² "
-           "(fills not inset, circle radii, region outlines) | import - Gerber - terms | within 1 % after them "
-           "| what the plot draws with the pen only | items | log |",
-           "|---|---|---|---|---|---|---|---|---|---|---|---|"]
+           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | the plot's raster mm² "
+           "(pixel um) | import - plot | the plot's own terms mm² (fills not inset, circle radii, region outlines) "
+           "| import - Gerber - terms | within 1 % after them | what the plot draws with the pen only | items | log |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in rows:
         if r.get("open") != "imported":
-            out.append("| %s | | | | | | | | | | | %s |" % (r["board"], r.get("open")))
+            out.append("| %s | | | | | | | | | | | | | %s |" % (r["board"], r.get("open")))
             continue
         for c in r["layers"]:
             g, a, diff = area_cells(c)
+            if "raster_mm2" in c:
+                plot = c["raster_mm2"]
+                raster = "%.2f (%.0f)" % (plot, c["pixel_mm"] * 1000)
+                off = 100.0 * (a - plot) / plot if plot > 0 else 0.0
+                versus = "%+.2f %%%s" % (off, "" if abs(off) <= HPGL_PLOT_TOLERANCE else " (over %.1f %%)"
+                                         % HPGL_PLOT_TOLERANCE)
+            else:
+                raster, versus = "not drawn", ""
             t = c.get("plot_terms")
             if t:
                 sum_terms = t["fills_not_inset_mm2"] + t["circle_radii_mm2"] + t["outlines_mm2"]
@@ -690,9 +709,9 @@ def hpgl_table(rows):
                     "region outlines %.1f mm" % t["outlines_mm"] if t["outlines_mm"] else "") if x) or "none"
             else:
                 terms, after, after_ok, pen_only = c.get("plot_terms_error", "not read"), "", "", ""
-            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %s | %s | %s | %s | %d | %s |" % (
-                r["board"], os.path.basename(c["layer"]), g, a, diff, "yes" if abs(diff) <= 1.0 else "no", terms,
-                after, after_ok, pen_only, c["items"], log_note(r)))
+            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %s | %s | %s | %s | %s | %s | %d | %s |" % (
+                r["board"], os.path.basename(c["layer"]), g, a, diff, "yes" if abs(diff) <= 1.0 else "no", raster,
+                versus, terms, after, after_ok, pen_only, c["items"], log_note(r)))
     return "\n".join(out)
 
 

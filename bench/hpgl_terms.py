@@ -2,6 +2,7 @@
 """What a KiCad HP-GL plot itself holds that its Gerber has otherwise (run by hand, not by the test suite).
 
     bench/hpgl_terms.py PLOT GERBER PEN_MM
+    bench/hpgl_terms.py --raster PLOT PEN_MM
 
 Reads the plot as KiCad's HP-GL plotter writes it (PU/PD/PA, PM 0 ... PM 2 FP EP, CI and AA, one pen, in
 plotter units of 1/40 mm) and the Gerber's apertures, flashes and regions, with no help from the program,
@@ -21,8 +22,13 @@ and prints these terms, each what the plot file carries, not what an import of i
 - pen lines: the length of the lines and arcs drawn with the pen outside polygon mode (KiCad's copper text
   and arc tracks), which the Gerber draws as wide as the text or track: the plot lacks that width less
   the pen's along them (printed as a length, the width is not in the plot).
+
+--raster prints the area the plot covers, drawn without the program: its fills, circles, pen edges and
+pen lines into one grid (5 um pixels, coarser where that would pass 80 million pixels) and the
+pixels counted, so that an import can be checked against the plot as well as against the Gerber.
 """
 
+import json
 import math
 import re
 import sys
@@ -173,7 +179,132 @@ def terms(plot, gerber, pen_mm):
             "outlines_mm2": outline_mm2, "pen_lines_mm": pen_line}
 
 
+def plot_geometry(path, pen_mm):
+    """The plot as discs, filled polygons and pen strokes, in plotter units: what FP fills (each closed
+    sub-polygon even-odd, a circle of polygon mode as its disc), what EP edges with the pen (each edge a
+    stroke with round ends, a circle a ring), and what the pen draws outside polygon mode."""
+    with open(path, errors="replace") as f:
+        text = _SPLIT.sub(r";\1", f.read())
+    pr = pen_mm / UNIT_MM / 2
+    polys, discs, strokes = [], [], []
+    pos, pen, inpm, buf = (0.0, 0.0), False, False, []
+
+    def arc(p, c, sweep):
+        r, a0 = math.dist(p, c), math.atan2(p[1] - c[1], p[0] - c[0])
+        n = max(2, int(abs(sweep) / 5) + 1)
+        return [(c[0] + r * math.cos(a0 + math.radians(sweep) * k / n), c[1] + r * math.sin(a0 + math.radians(sweep) * k / n))
+                for k in range(1, n + 1)]
+
+    for ins in (t.strip() for t in text.split(";")):
+        m, a = ins[:2].upper(), ins[2:].strip()
+        nums = [float(v) for v in re.findall(r"-?\d+(?:\.\d*)?", a)]
+        if m == "PM":
+            if a in ("", "0"):
+                inpm, buf = True, [pos]
+            elif a == "2":
+                inpm = False
+        elif m in ("FP", "EP") and buf:
+            subs, cur = [], [buf[0]]
+            for e in buf[1:]:
+                if len(e) == 3:  # a circle: a sub-polygon of its own
+                    if len(cur) > 2:
+                        subs.append(cur)
+                    cur = [(e[0], e[1])]
+                    discs.append((e[0], e[1], e[2] + (pr if m == "EP" else 0.0)))
+                else:
+                    cur.append(e)
+            if len(cur) > 2:
+                subs.append(cur)
+            for c in subs:
+                if m == "FP":
+                    polys.append(c)
+                else:
+                    strokes += [(c[i], c[(i + 1) % len(c)]) for i in range(len(c))]
+        elif m in ("PU", "PD", "PA"):
+            if m != "PA":
+                pen = m == "PD"
+            for i in range(0, len(nums) - 1, 2):
+                to = (nums[i], nums[i + 1])
+                if inpm:
+                    buf.append(to)
+                elif pen and to != pos:
+                    strokes.append((pos, to))
+                pos = to
+        elif m == "CI" and nums:
+            if inpm:
+                buf.append((pos[0], pos[1], nums[0]))
+            else:
+                discs.append((pos[0], pos[1], nums[0] + pr))
+        elif m == "AA" and len(nums) >= 3:
+            pts = arc(pos, (nums[0], nums[1]), nums[2])
+            if inpm:
+                buf += pts
+            elif pen:
+                strokes += list(zip([pos] + pts[:-1], pts))
+            pos = pts[-1]
+    return polys, discs, strokes, pr
+
+
+def plot_raster_mm2(path, pen_mm, max_pixels=80e6, min_pixel_mm=0.005):
+    """The area the plot covers, sampled at pixel centres on a grid of at least min_pixel_mm and at most
+    max_pixels pixels over the plot's extent: (mm², pixel mm)."""
+    polys, discs, strokes, pr = plot_geometry(path, pen_mm)
+    xs = [p[0] for c in polys for p in c] + [p[0] for s in strokes for p in s] + [d[0] for d in discs]
+    ys = [p[1] for c in polys for p in c] + [p[1] for s in strokes for p in s] + [d[1] for d in discs]
+    if not xs:
+        return 0.0, min_pixel_mm
+    grow = max([d[2] for d in discs] + [pr]) + 1
+    x0, y0 = min(xs) - grow, min(ys) - grow
+    w_u, h_u = max(xs) + grow - x0, max(ys) + grow - y0
+    step = max(min_pixel_mm / UNIT_MM, math.sqrt(w_u * h_u / max_pixels))
+    width, height = int(w_u / step) + 1, int(h_u / step) + 1
+    rows = [bytearray(width) for _ in range(height)]
+    ones = b"\x01" * width
+
+    def span(r, xa, xb):
+        a = max(0, math.ceil((xa - x0) / step - 0.5))
+        b = min(width, math.ceil((xb - x0) / step - 0.5))
+        if b > a:
+            rows[r][a:b] = ones[:b - a]
+
+    def row_range(ya, yb):
+        return range(max(0, math.floor((ya - y0) / step)), min(height - 1, math.ceil((yb - y0) / step)) + 1)
+
+    def fill(c):
+        n = len(c)
+        for r in row_range(min(q[1] for q in c), max(q[1] for q in c)):
+            yc = y0 + (r + 0.5) * step
+            cross = sorted(ax + (yc - ay) * (bx - ax) / (by - ay)
+                           for (ax, ay), (bx, by) in ((c[i], c[(i + 1) % n]) for i in range(n)) if (ay <= yc) != (by <= yc))
+            for k in range(0, len(cross) - 1, 2):
+                span(r, cross[k], cross[k + 1])
+
+    def disc(cx, cy, rad):
+        for r in row_range(cy - rad, cy + rad):
+            d = rad * rad - (y0 + (r + 0.5) * step - cy) ** 2
+            if d >= 0:
+                h = math.sqrt(d)
+                span(r, cx - h, cx + h)
+
+    for c in polys:
+        fill(c)
+    for d in discs:
+        disc(*d)
+    for a, b in strokes:
+        disc(a[0], a[1], pr)
+        disc(b[0], b[1], pr)
+        length = math.dist(a, b)
+        if length > 0 and pr > 0:
+            nx, ny = -(b[1] - a[1]) / length * pr, (b[0] - a[0]) / length * pr
+            fill([(a[0] + nx, a[1] + ny), (b[0] + nx, b[1] + ny), (b[0] - nx, b[1] - ny), (a[0] - nx, a[1] - ny)])
+    return sum(r.count(1) for r in rows) * (step * UNIT_MM) ** 2, step * UNIT_MM
+
+
 def main():
+    if len(sys.argv) == 4 and sys.argv[1] == "--raster":
+        mm2, pixel = plot_raster_mm2(sys.argv[2], float(sys.argv[3]))
+        print(json.dumps({"raster_mm2": mm2, "pixel_mm": pixel}))
+        return
     if len(sys.argv) != 4:
         sys.exit(__doc__)
     t = terms(sys.argv[1], sys.argv[2], float(sys.argv[3]))
