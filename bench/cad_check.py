@@ -464,8 +464,11 @@ def run_hpgl(exe, folder):
         except (OSError, ValueError) as e:
             c["plot_terms_error"] = str(e)
         # the plot's own area, drawn by a process of its own (it takes a core for up to half a minute)
-        p = subprocess.run([sys.executable, hpgl_terms.__file__, "--raster", c["file"], str(pen_mm)],
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
+        try:
+            p = subprocess.run([sys.executable, hpgl_terms.__file__, "--raster", c["file"], str(pen_mm)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
+        except subprocess.TimeoutExpired:
+            continue
         if p.returncode == 0 and p.stdout.strip():
             c.update(json.loads(p.stdout.strip().splitlines()[-1]))
     return r
