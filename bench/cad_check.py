@@ -9,9 +9,12 @@ a generator wrote them) is opened by build/bin/cad_check in a process of its own
 the board's IPC-D-356 (nets, pin by pin), Gerber copper (XOR area against the bound), position file
 (parts, and each designator text within its part or 10 mm of its centre), Gerber and drill files
 (items at the origin that they do not have) and the CAD file's own layer records (layer types).
-Then each board's HP-GL plots (hpgl/) are imported against their Gerbers (area within 1 %), its
+Then each board's HP-GL plots (hpgl/) are imported against their Gerbers (area within 1 %) and against
+the plot's own area and terms (bench/hpgl_terms.py: what the plot file holds otherwise than the Gerber), its
 IDF (board.emn) through Import IDF as its window opens against the file's holes and the Excellon,
-and pcb-rnd's DXF (board.dxf) against the Gerber copper. Prints a table per check and the worst
+and pcb-rnd's DXF (board.dxf) against the Gerber copper. The --extra files have no reference set: their
+items at the origin are faults only where the file itself (ODB++ features and components, IPC-2581 layer
+features) has nothing centred there. Prints a table per check and the worst
 boards; --out keeps each run's JSON and the picture of each board's worst copper layer; --markdown
 writes the tables for docs/benchmarks.md.
 """
@@ -23,7 +26,13 @@ import os
 import re
 import subprocess
 import sys
+import tarfile
 import tempfile
+import xml.etree.ElementTree as ET
+import zipfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import hpgl_terms  # noqa: E402
 
 FORMATS = [
     # name, file in the board folder, extra cad_check arguments for the KiCad generator
@@ -447,6 +456,21 @@ def run_hpgl(exe, folder):
     rows = pen + rows
     r = run_import(exe, ["--hpgl", os.path.abspath(folder)] + rows, os.path.basename(folder), "HP-GL")
     r["origin_faults"] = origin_faults(r, folder)
+    # what the plot file itself carries otherwise than the Gerber, read without the program
+    pen_mm = float(pen[1]) if pen else 0.0
+    for c in r.get("layers", []):
+        try:
+            c["plot_terms"] = hpgl_terms.terms(c["file"], os.path.join(folder, c["layer"]), pen_mm)
+        except (OSError, ValueError) as e:
+            c["plot_terms_error"] = str(e)
+        # the plot's own area, drawn by a process of its own (it takes a core for up to half a minute)
+        try:
+            p = subprocess.run([sys.executable, hpgl_terms.__file__, "--raster", c["file"], str(pen_mm)],
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, timeout=900)
+        except subprocess.TimeoutExpired:
+            continue
+        if p.returncode == 0 and p.stdout.strip():
+            c.update(json.loads(p.stdout.strip().splitlines()[-1]))
     return r
 
 
@@ -653,20 +677,44 @@ def area_cells(c):
     return g, a, diff
 
 
+HPGL_PLOT_TOLERANCE = 0.2  # % between the import and the raster of the plot: the raster's own sampling
+
+
 def hpgl_table(rows):
     out = ["### HP-GL plots against Gerber", "",
-           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | items | log |",
-           "|---|---|---|---|---|---|---|---|"]
+           "| board | layer | Gerber mm² | HP-GL import mm² | import - Gerber | within 1 % | the plot's raster mm² "
+           "(pixel um) | import - plot | the plot's own terms mm² (fills not inset, circle radii, region outlines) "
+           "| import - Gerber - terms | within 1 % after them | what the plot draws with the pen only | items | log |",
+           "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|"]
     for r in rows:
         if r.get("open") != "imported":
-            out.append("| %s | | | | | | | %s |" % (r["board"], r.get("open")))
+            out.append("| %s | | | | | | | | | | | | | %s |" % (r["board"], r.get("open")))
             continue
         for c in r["layers"]:
             g, a, diff = area_cells(c)
-            ok = abs(diff) <= 1.0
-            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %d | %s |" % (
-                r["board"], os.path.basename(c["layer"]), g, a, diff,
-                "yes" if ok else "no (#141 item 6)", c["items"], log_note(r)))
+            if "raster_mm2" in c:
+                plot = c["raster_mm2"]
+                raster = "%.2f (%.0f)" % (plot, c["pixel_mm"] * 1000)
+                off = 100.0 * (a - plot) / plot if plot > 0 else 0.0
+                versus = "%+.2f %%%s" % (off, "" if abs(off) <= HPGL_PLOT_TOLERANCE else " (over %.1f %%)"
+                                         % HPGL_PLOT_TOLERANCE)
+            else:
+                raster, versus = "not drawn", ""
+            t = c.get("plot_terms")
+            if t:
+                sum_terms = t["fills_not_inset_mm2"] + t["circle_radii_mm2"] + t["outlines_mm2"]
+                rest = 100.0 * (a - g - sum_terms) / g if g > 0 else 0.0
+                terms = "%+.2f, %+.2f, %+.2f" % (t["fills_not_inset_mm2"], t["circle_radii_mm2"], t["outlines_mm2"])
+                after = "%+.2f %%" % rest
+                after_ok = "yes" if abs(rest) <= 1.0 else "no"
+                pen_only = ", ".join(x for x in (
+                    "%.1f mm of lines" % t["pen_lines_mm"] if t["pen_lines_mm"] else "",
+                    "region outlines %.1f mm" % t["outlines_mm"] if t["outlines_mm"] else "") if x) or "none"
+            else:
+                terms, after, after_ok, pen_only = c.get("plot_terms_error", "not read"), "", "", ""
+            out.append("| %s | %s | %.2f | %.2f | %+.2f %% | %s | %s | %s | %s | %s | %s | %s | %d | %s |" % (
+                r["board"], os.path.basename(c["layer"]), g, a, diff, "yes" if abs(diff) <= 1.0 else "no", raster,
+                versus, terms, after, after_ok, pen_only, c["items"], log_note(r)))
     return "\n".join(out)
 
 
@@ -718,29 +766,169 @@ def run_extra(exe, path):
     with tempfile.TemporaryDirectory(prefix="cad-check-board-") as empty:
         open(os.path.join(empty, "layers.tsv"), "w").write("file\tname\tkind\tside\tcopper_order\n")
         r = run_import(exe, [os.path.abspath(path), empty], os.path.basename(path), "extra")
+    split_origin_items(r, path)
     return r
+
+
+# --- what a file without a reference set holds at the origin itself ---------------------------------
+
+ORIGIN_MM = 0.001  # an item centred this near (0, 0) lies at the origin (the cad_check rule)
+
+
+def odb_members(path):
+    """(name, bytes) of each features and components file of an ODB++ job (folder, zip or tar)."""
+    want = re.compile(r"(^|/)steps/[^/]+/layers/[^/]+/(features|components)$")
+    if os.path.isdir(path):
+        for top, _, names in os.walk(path):
+            for n in names:
+                full = os.path.join(top, n)
+                rel = os.path.relpath(full, path).replace(os.sep, "/")
+                if want.search(rel):
+                    with open(full, "rb") as f:
+                        yield rel, f.read()
+    elif zipfile.is_zipfile(path):
+        with zipfile.ZipFile(path) as z:
+            for n in z.namelist():
+                if want.search(n):
+                    yield n, z.read(n)
+    elif tarfile.is_tarfile(path):
+        with tarfile.open(path) as t:
+            for m in t:
+                if m.isfile() and want.search(m.name):
+                    yield m.name, t.extractfile(m).read()
+
+
+def odb_origin_layers(path):
+    """The ODB++ layers (upper case, as the import names them) with a feature or a component of their own
+    centred at (0, 0): pads, texts and barcodes by their place, lines by their middle, arcs by their
+    middle or centre, surfaces by the middle of their contour's box. Compressed files (.z) are not read."""
+    layers = set()
+    for name, data in odb_members(path):
+        layer = name.split("/")[-2].upper()
+        text = data.decode("latin-1").splitlines()
+        inch = True
+        for line in text[:40]:
+            m = re.match(r"\s*(?:U|UNITS\s*=)\s*(MM|INCH)", line, re.I)
+            if m:
+                inch = m.group(1).upper() == "INCH"
+        near = ORIGIN_MM / (25.4 if inch else 1.0)
+
+        def at0(x, y):
+            return abs(x) <= near and abs(y) <= near
+
+        contour = []
+        for line in text:
+            w = line.split(";")[0].split()
+            if not w:
+                continue
+            try:
+                v = [float(a) for a in w[1:7] if re.match(r"^-?[\d.]+(e-?\d+)?$", a, re.I)]
+                if w[0] in ("P", "T", "B") and len(v) >= 2 and at0(v[0], v[1]):
+                    layers.add(layer)
+                elif w[0] == "L" and len(v) >= 4 and at0((v[0] + v[2]) / 2, (v[1] + v[3]) / 2):
+                    layers.add(layer)
+                elif w[0] == "A" and len(v) >= 6 and (at0((v[0] + v[2]) / 2, (v[1] + v[3]) / 2) or at0(v[4], v[5])):
+                    layers.add(layer)
+                elif w[0] == "CMP" and len(w) >= 4 and at0(float(w[2]), float(w[3])):
+                    layers.add(layer)
+                elif w[0] in ("OB", "OS", "OC") and len(v) >= 2:
+                    contour.append((v[0], v[1]))
+                elif w[0] == "SE" and contour:
+                    xs, ys = [c[0] for c in contour], [c[1] for c in contour]
+                    if at0((min(xs) + max(xs)) / 2, (min(ys) + max(ys)) / 2):
+                        layers.add(layer)
+                    contour = []
+            except ValueError:
+                continue
+    return layers
+
+
+def ipc2581_origin_layers(path):
+    """The IPC-2581 layers (upper case) whose LayerFeature sets hold a pad, a hole, a fiducial or a primitive
+    feature located at (0, 0) in the file's units."""
+    root = ET.parse(path).getroot()
+    units = next((e.get("units") for e in root.iter() if e.tag.split("}")[-1] == "CadHeader"), "MILLIMETER")
+    near = ORIGIN_MM / {"INCH": 25.4, "MICRON": 0.001, "MILS": 0.0254}.get((units or "").upper(), 1.0)
+
+    def tag(e):
+        return e.tag.split("}")[-1]
+
+    layers = set()
+    for lf in root.iter():
+        if tag(lf) != "LayerFeature":
+            continue
+        name = (lf.get("layerRef") or "").upper()
+        for e in lf.iter():
+            if tag(e) in ("Hole", "SlotCavity"):
+                x, y = e.get("x"), e.get("y")
+            elif tag(e) in ("Pad", "Features", "Fiducial"):
+                # a feature drawn by lines or contours has them in board coordinates about its Location:
+                # only a shape centred at its Location (a primitive) lies where the Location says
+                if tag(e) == "Features" and any(tag(d) in ("Line", "Polyline", "Arc", "Outline", "Contour", "Text")
+                                                for d in e.iter()):
+                    continue
+                loc = next((c for c in e if tag(c) == "Location"), None)
+                x, y = (loc.get("x"), loc.get("y")) if loc is not None else (None, None)
+            else:
+                continue
+            try:
+                if x is not None and abs(float(x)) <= near and abs(float(y)) <= near:
+                    layers.add(name)
+            except ValueError:
+                pass
+    return layers
+
+
+def file_origin_layers(path):
+    """The layers on which the file itself has something at the origin; None for a format not read here."""
+    low = path.lower()
+    try:
+        if low.endswith(".xml"):
+            return ipc2581_origin_layers(path)
+        if low.endswith((".zip", ".tgz", ".tar.gz", ".tar")) or os.path.isdir(path):
+            return odb_origin_layers(path)
+    except (OSError, ET.ParseError, zipfile.BadZipFile, tarfile.TarError):
+        return set()
+    return None
+
+
+def split_origin_items(r, path):
+    """The import's items at the origin: those on a layer where the file has a feature of its own at (0, 0),
+    and the others (faults: what a reader that lost a place leaves)."""
+    own_layers = file_origin_layers(path)
+    own, faults = [], []
+    for o in r.get("origin_items", []):
+        (own if own_layers is not None and o["layer"].upper() in own_layers else faults).append(o)
+    r["origin_own"], r["origin_not_in_file"] = own, faults
+    r["origin_file_read"] = own_layers is not None
 
 
 def extra_table(rows):
     out = ["### Designators and items at the origin of CAD files without a reference set", "",
            "| file | open | parts | designator texts in place / texts (far, worst mm) | parts with a designator text "
-           "| items at the origin (no reference) | log |", "|---|---|---|---|---|---|---|"]
+           "| items at the origin that the file does not hold there (faults) | the file's own items at the origin "
+           "| log |", "|---|---|---|---|---|---|---|---|"]
+
+    def listed(items):
+        return "; ".join("%s: %s" % (o["layer"], ", ".join("%s %d" % kv for kv in sorted(o["items"].items())))
+                         for o in items)
+
     for r in rows:
         if "designators" not in r:
-            out.append("| %s | %s | | | | | %s |" % (r["board"], r.get("open"), log_note(r)))
+            out.append("| %s | %s | | | | | | %s |" % (r["board"], r.get("open"), log_note(r)))
             continue
         d = r["designators"]
         odb = r["board"].lower().endswith((".zip", ".tgz", ".tar.gz", ".tar"))
         far = " e.g. " + d["far_examples"][0] + (" (#141 item 1)" if odb else "") if d["far"] else ""
-        origin = "; ".join("%s: %s" % (o["layer"], ", ".join("%s %d" % kv for kv in sorted(o["items"].items())))
-                           for o in r.get("origin_items", []))
-        if origin and odb:
-            origin += " (#141 item 2)"
+        faults = listed(r.get("origin_not_in_file", r.get("origin_items", [])))
+        if faults and not r.get("origin_file_read", False):
+            faults += " (the file's features not read)"
         if not d["texts"] and r["board"].lower().endswith(".cad"):
             far += " no designator text (#141 item 5)"
-        out.append("| %s | opened | %d | %d / %d (%d, %.1f)%s | %d / %d | %s | %s |" % (
+        out.append("| %s | opened | %d | %d / %d (%d, %.1f)%s | %d / %d | %s | %s | %s |" % (
             r["board"], r["parts"]["imported"], d["within"], d["texts"], d["far"], d["worst_mm"], far,
-            d["refs_with_text"], d["refs"], origin or "none", log_note(r)))
+            d["refs_with_text"], d["refs"], faults or "none", listed(r.get("origin_own", [])) or "none",
+            log_note(r)))
     return "\n".join(out)
 
 
