@@ -6,6 +6,7 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "MacroFixture.h"
@@ -815,6 +816,15 @@ TEST_F(CommandRunnerTest, ATextFilePutThereBeforeIsNotTaken)
     const std::string planted = SessionTempPath("_macrotext_.tmp");
     ASSERT_FALSE(planted.empty());
     std::ofstream(planted) << "not ours\n";
+    // The session folder outlives the test: the next text file must find the place free.
+    struct Remove {
+        std::string path;
+        ~Remove()
+        {
+            std::error_code ec;
+            fs::remove(path, ec);
+        }
+    } removeAfter{planted};
     Run(Wrap("ADDTEXT \"x\", 1, 1\n"));
     ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
     EXPECT_TRUE(Logged("Can't open temp file: \"" + planted + "\".")) << ::testing::PrintToString(LogTexts());
