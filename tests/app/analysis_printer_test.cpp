@@ -31,6 +31,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 #include "view/Highlights.h"
 
@@ -72,6 +73,8 @@ protected:
         pxtest::StartCleanSession(m_folder);
         m_oldCwd = fs::current_path();
         fs::current_path(m_folder.Path());
+        m_ports.Keep(DesignLayers, SetDesignLayers);
+        m_ports.Keep(ColorTable, SetColorTable);
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -87,16 +90,16 @@ protected:
     }
     void TearDown() override
     {
-        SetColorTable(nullptr);
         SetUiPort(nullptr);
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
         fs::current_path(m_oldCwd);
     }
 
     pxtest::TempFolder m_folder{"analysis-print"};
+    pxtest::CKeptPorts m_ports;
     fs::path m_oldCwd;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;

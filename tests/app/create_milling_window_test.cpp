@@ -23,6 +23,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -42,6 +43,8 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_ports.Keep(DesignLayers, SetDesignLayers);
+        m_ports.Keep(NcTools, SetNcTools);
         SetDesignLayers(&LayerTableDesignLayers());
         SetNcTools(&m_library);
         m_design.Reset(0);
@@ -59,10 +62,10 @@ protected:
     void TearDown() override
     {
         ResetSession();
-        SetNcTools(nullptr);
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
     }
     pxtest::TempFolder m_folder{"create-milling-window"};
+    pxtest::CKeptPorts m_ports;
     CNcToolLibrary m_library;
     CApertureList m_apertures{false};
     CLayerTable m_design{&m_apertures};

@@ -12,6 +12,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
@@ -41,6 +42,7 @@ protected:
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
         m_table->InitAllLayers(false);
+        m_ports.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         SetCurrentLayerTable(m_table.get());
         GetDesignEnv().DesignLoaded = 1;
@@ -59,7 +61,7 @@ protected:
     {
         SetViewHost(nullptr);
         SetCurrentLayerTable(nullptr);
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
         m_widget.reset();
         m_table.reset();
         ResetSession();
@@ -73,6 +75,7 @@ protected:
         DrawingWndProc(move);
     }
 
+    pxtest::CKeptPorts m_ports;
     pxtest::TempFolder m_folder{"app"};
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;

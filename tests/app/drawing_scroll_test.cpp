@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 #include "view/ViewScroll.h"
 #include "view/ViewWindow.h"
@@ -125,6 +126,8 @@ TEST_F(DrawingScrollTest, ScrollingMovesTheViewWindowAndTheBarsFollow)
     CLayerTable table(&apertures);
     table.Reset(0);
     table.InitAllLayers(false);
+    pxtest::CKeptPorts ports;
+    ports.Keep(DesignLayers, SetDesignLayers);
     SetDesignLayers(&LayerTableDesignLayers());
     SetCurrentLayerTable(&table);
     GetDesignEnv().DesignLoaded = 1;
@@ -164,5 +167,5 @@ TEST_F(DrawingScrollTest, ScrollingMovesTheViewWindowAndTheBarsFollow)
 
     SetViewHost(nullptr);
     SetCurrentLayerTable(nullptr);
-    SetDesignLayers(nullptr);
+    ports.Restore();
 }

@@ -36,6 +36,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -55,6 +56,8 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_ports.Keep(DesignLayers, SetDesignLayers);
+        m_ports.Keep(NcTools, SetNcTools);
         SetDesignLayers(&LayerTableDesignLayers());
         SetNcTools(&m_library);
         m_design.Reset(0);
@@ -71,8 +74,7 @@ protected:
     {
         HeadlessUiPort().Clear();
         ResetSession();
-        SetNcTools(nullptr);
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
     }
     QTreeWidgetItem* Row(QTreeWidget& tree, const char* label) const
     {
@@ -85,6 +87,7 @@ protected:
 
     pxtest::TempFolder m_folder{"milltabwindow"};
     CNcToolLibrary m_library;
+    pxtest::CKeptPorts m_ports;
     CApertureList m_apertures{false};
     CLayerTable m_design{&m_apertures};
 };
@@ -253,6 +256,8 @@ TEST_F(MillTabWindowTest, OrderItemsWindowShowsTheLabelsAndOkStoresTheSettings)
 
 TEST_F(MillTabWindowTest, ThePreviewDrawsTheSelectedDefinition)
 {
+    m_ports.Keep(MillRouts, SetMillRouts);
+    m_ports.Keep(NcItems, SetNcItems);
     SetMillRouts(&ProgramMillRouts());
     SetNcItems(&ProgramNcItemKinds());
     // A colour table of distinct colours, the background (index 1) black.
@@ -283,8 +288,6 @@ TEST_F(MillTabWindowTest, ThePreviewDrawsTheSelectedDefinition)
     EXPECT_NE(image.pixel(10, 55), background);
     EXPECT_NE(image.pixel(100, 55), background);
     EXPECT_EQ(image.pixel(55, 55), background);
-    SetNcItems(nullptr);
-    SetMillRouts(nullptr);
 }
 
 }  // namespace

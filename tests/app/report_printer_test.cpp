@@ -31,6 +31,7 @@
 #include "model/PartBlock.h"
 #include "parts/PartDraw.h"
 #include "parts/PartShapes.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
 #include "support/TempFolder.h"
@@ -115,6 +116,8 @@ TEST_F(ReportPrinterTest, AFailedJobKeepsTheOldFile)
 TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
 {
     CApertureList apertures(false);
+    pxtest::CKeptPorts ports;
+    ports.Keep(DesignLayers, SetDesignLayers);
     SetDesignLayers(&LayerTableDesignLayers());
     CLayerTable table(&apertures);
     table.Reset(0);
@@ -154,7 +157,7 @@ TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
     EXPECT_EQ(table.GetLayer(2)->Visibility, 1);
     EXPECT_EQ(table.GetLayer(2)->FlashColor, 7u);
     SetCurrentLayerTable(nullptr);
-    SetDesignLayers(nullptr);
+    ports.Restore();
 }
 
 namespace {
@@ -168,6 +171,7 @@ protected:
     void SetUp() override
     {
         ReportPrinterTest::SetUp();
+        m_ports.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -192,7 +196,7 @@ protected:
         m_printer.reset();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
         ReportPrinterTest::TearDown();
     }
     CPartBlock* AddPart(int id, bool top)
@@ -207,6 +211,7 @@ protected:
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;
     std::unique_ptr<CReportPrinter> m_printer;
+    pxtest::CKeptPorts m_ports;
     CReportPrinter& m_report() { return *m_printer; }
 };
 
@@ -424,6 +429,9 @@ protected:
     {
         ReportPagesOfADesignTest::SetUp();
         // The colours of the named table: black ink on white paper.
+        m_partPorts.Keep(ColorTable, SetColorTable);
+        m_partPorts.Keep(PartGeometry, SetPartGeometry);
+        m_partPorts.Keep(BlockDrawing, SetBlockDrawing);
         SetColorTable(&ProgramColorTablePort());
         ASSERT_TRUE(LoadColorTable());
         SetPartGeometry(&m_geometry);
@@ -433,10 +441,8 @@ protected:
     }
     void TearDown() override
     {
-        SetBlockDrawing(nullptr);
-        SetPartGeometry(nullptr);
         ReportPagesOfADesignTest::TearDown();
-        SetColorTable(nullptr);
+        m_partPorts.Restore();
     }
     // A top part of device 5 standing at (1.5, 1.25) million units, not bound to pads.
     CPartBlock* AddBigPart()
@@ -458,6 +464,7 @@ protected:
     }
 
     CPartGeometryProvider m_geometry;
+    pxtest::CKeptPorts m_partPorts;
     CPartDrawing m_drawing;
 };
 

@@ -12,6 +12,7 @@
 #include "layers/NcTools.h"
 #include "nc/tools/NCToolTable.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -22,15 +23,17 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_ports.Keep(NcTools, SetNcTools);
         SetNcTools(&m_tools);
     }
     void TearDown() override
     {
-        SetNcTools(nullptr);
+        m_ports.Restore();
         ResetSession();
     }
     pxtest::TempFolder m_folder{"select-tool-table"};
     CNcToolLibrary m_tools;
+    pxtest::CKeptPorts m_ports;
 };
 
 }  // namespace

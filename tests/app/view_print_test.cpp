@@ -36,6 +36,7 @@
 #include "shell/ShellOperations.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 #include "view/ViewWindow.h"
 #include "view/ui/DrawingWidget.h"
@@ -232,6 +233,8 @@ TEST_F(ViewPrintWindowTest, ThePreviewOpensAWindowThatDrawsTheView)
 TEST_F(ViewPrintWindowTest, AMacrosPrintBlockPrintsThroughTheWindowsPrintCommand)
 {
     CProgramMacroShell shell;
+    pxtest::CKeptPorts ports;
+    ports.Keep(MacroShell, SetMacroShell);
     SetMacroShell(&shell);
     // A second printable layer: batch mode prints one page for each.
     CLayer* second = m_table->GetLayer(2);
@@ -252,7 +255,7 @@ TEST_F(ViewPrintWindowTest, AMacrosPrintBlockPrintsThroughTheWindowsPrintCommand
     RegisterViewPrintCommands(nullptr);
     EXPECT_FALSE(shell.PrintDesign());
     EXPECT_TRUE(LogHas("Nothing printed: printing needs the program's window."));
-    SetMacroShell(nullptr);
+    ports.Restore();
 }
 
 namespace {
