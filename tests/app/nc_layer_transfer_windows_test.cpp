@@ -12,9 +12,11 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "nc/NcLayerTransfer.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -26,6 +28,9 @@ protected:
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         HeadlessUiPort().Clear();
+        // No tool library: an NC layer made here has no tool table until a test gives it one.
+        m_ports.Keep(NcTools, SetNcTools);
+        SetNcTools(nullptr);
         m_table.Reset(0);
         m_table.InitAllLayers(false);
         for (int i = 0; i < m_table.GetCount(); ++i)
@@ -36,7 +41,9 @@ protected:
     {
         HeadlessUiPort().Clear();
         ResetSession();
+        m_ports.Restore();
     }
+    pxtest::CKeptPorts m_ports;
     pxtest::TempFolder m_folder{"nc-transfer-windows"};
     CApertureList m_apertures{true};
     CLayerTable m_table{&m_apertures};
