@@ -20,13 +20,20 @@
 #include "model/UserProp.h"
 #include "stencil/StencilShapeSet.h"
 
+class CAnalysisErrorList;
 class CAperture;
 class CApertureList;
 class CDbItem;
 class CDbPoly;
 class CFootPrint;
 class CFootPrintLibrary;
+class CLayer;
 class CLayerTable;
+class CStencilMatchCriteria;
+class IPinLabelCanvas;
+namespace pxdb {
+class CPackage;
+}
 
 // ---------------------------------------------------------------------------------------
 // number counters (session values)
@@ -264,6 +271,10 @@ public:
                             bool exact) const;
 
     // --- members of other services (their own sources)
+    bool TakeUserPinData(CDbItem& pad, const std::string& designator);
+    void FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLayers, CApertureList& apertures);
+    void FromAperture(const CAperture& ap, CApertureList& apertures);
+    void FromItem(const CDbItem& item, CApertureList& apertures);
     void Mirror(CFootPrint& footprint);
     void UnmirrorAperture(CFootPrint& footprint);
     void Rotate(CFootPrint& footprint, int angle);
@@ -357,6 +368,12 @@ public:
     static std::unique_ptr<CFootPrint> CopyAsNew(const CFootPrint& source);
     // A copy that keeps every number, for the library.
     static std::unique_ptr<CFootPrint> CopyExact(const CFootPrint& source, CFootPrintLibrary* library);
+    // Builders (their own sources).
+    static std::unique_ptr<CFootPrint> FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet,
+                                                        STRID shape, CFootPrintLibrary* library);
+    static std::unique_ptr<CFootPrint> FromPackage(const pxdb::CPackage& package, CFootPrintLibrary* library);
+    static std::unique_ptr<CFootPrint> FromItems(const std::string& name, const std::vector<CDbItem*>& items,
+                                                 CLayer* drillLayer, int tolerance, CFootPrintLibrary* library);
     void Assign(const CFootPrint& source);
     // Frees the pins, deletes the devices and fixed gaps, empties the outline, clears the paste
     // shapes and deletes the step data.
@@ -456,11 +473,17 @@ public:
     int CountRoundPins() const;
     int CountRectangularPins() const;
 
-    // --- naming (their own sources)
-    std::string GetDefaultName() const;
+    // --- naming, pin names and labels (their own sources)
+    std::string GetDefaultName();
     std::string GetPinName(int index) const;
     void Rename(const std::string& newName);
     void NumberPinNames();
+    std::string MakeUniqueName(const std::string& text) const;
+    bool CheckUniquePinNames(CAnalysisErrorList& errors, int length) const;
+    bool ApplyNamingScheme(int scheme);
+    void SetGridPinName(int index, const CPin& source, int row, int column, bool rowFirst, const std::string& letters);
+    bool PinLabelsFit(IPinLabelCanvas& dc);
+    void DrawPinNames(IPinLabelCanvas& dc, const TPt<int>* offset, const CTransform* transform, bool inverse);
 
     int32_t kind = FP_KIND_FOOTPRINT;
     // (the property list is the CPropertyManager base: made on the first property)
@@ -558,6 +581,10 @@ public:
     bool HasUniqueNames() const;
     void SetPinNumbersFromZero();
     void SetPinNumbersFromOne();
+    std::string UniqueFootPrintName(const std::string& base) const;
+    std::string MakeFootPrintName(const std::string& text, bool surface, int pinCount) const;
+    std::string UniqueDeviceName(const char* base, bool forceNumber) const;
+    bool CheckUniquePinNames(CAnalysisErrorList& errors, int length) const;
 
     size_t GetCount() const { return footprints.size(); }
     CFootPrint* GetAt(size_t i) const { return i < footprints.size() ? footprints[i].get() : nullptr; }
