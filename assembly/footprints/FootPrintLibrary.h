@@ -186,6 +186,12 @@ struct CFixedGap {
     int32_t pinB = 0;
 };
 
+// A design item made for a pin (its pad or its paste opening), with the pin's index.
+struct CPinItem {
+    int pin = -1;
+    CDbItem* item = nullptr;  // not owned
+};
+
 // A mark of an assembly or silkscreen drawing: flashed by an aperture, else drawn by its outline.
 class CPackageMarking {
 public:
@@ -408,9 +414,9 @@ public:
     void ResetExportDCodes();
     void SetFixedGap(STRID shapeSet, int gap, int pinA, int pinB);
     bool RemoveFixedGap(STRID shapeSet, int pin);
-    // Moves the paste items of each fixed gap of the set so that their gap becomes the fixed one;
-    // the items carry the pin index as tag.
-    void ApplyFixedGaps(const std::vector<CDbItem*>& electrical, const std::vector<CDbItem*>& paste,
+    // Moves the paste items of each fixed gap of the set so that their gap becomes the fixed one.
+    // Each item comes with its pin's index; the last entry of a pin counts.
+    void ApplyFixedGaps(const std::vector<CPinItem>& electrical, const std::vector<CPinItem>& paste,
                         STRID shapeSet) const;
     // The aperture list the pins' D-codes refer to: the library's table's, else the design's.
     CApertureList& GetApertures() const;
