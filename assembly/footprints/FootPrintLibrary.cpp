@@ -570,6 +570,8 @@ CFootPrint::CFootPrint(CFootPrintLibrary* lib) : number(NextFootPrintNumber()), 
     createdTime = modifiedTime = Now();
 }
 
+CFootPrint::CFootPrint(CFootPrintLibrary* lib, NoNumberTag) : library(lib) { createdTime = modifiedTime = Now(); }
+
 CFootPrint::~CFootPrint() = default;
 
 void CFootPrint::Clear()

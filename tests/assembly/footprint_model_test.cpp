@@ -76,6 +76,12 @@ TEST_F(FootPrintModelTest, NumbersStartAtOneAfterAResetAndOnlyGrow)
     EXPECT_EQ(other.NewFootPrint()->number, 2) << "the counter is the session's, not the library's";
     EXPECT_EQ(HighestFootPrintNumber(), 2);
 
+    const CFootPrint unnumbered(&library, CFootPrint::NoNumberTag{});
+    EXPECT_EQ(unnumbered.number, 0);
+    EXPECT_EQ(unnumbered.name, "");
+    EXPECT_EQ(unnumbered.tolerance, 2540);
+    EXPECT_EQ(HighestFootPrintNumber(), 2) << "no number taken";
+
     ResetSession();
     CFootPrintLibrary again;
     EXPECT_EQ(again.NewFootPrint()->name, "FP_1");
