@@ -9,6 +9,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
@@ -349,6 +350,64 @@ TEST_F(PadApertureTest, FlashSizesAtAnAngleStrictlyWithinTheTolerance)
     EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kMm + 2539, 2 * kMm), 0, 2540));
     EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kMm + 2540, 2 * kMm), 0, 2540))
         << "the difference must stay below the tolerance";
+}
+
+// A custom definition that draws a disc: its outline is that of a round pad.
+CGraphic Disc(int diameter)
+{
+    CGraphic g;
+    auto* disc = new tagADCIRCLE;
+    disc->diameter = diameter;
+    g.Append(disc);
+    return g;
+}
+
+// Customs against standard pads match only with "Check Customs Vs Intrinsics" set (read once).
+TEST_F(PadApertureTest, CustomPadsAgainstStandardOnesNeedTheSetting)
+{
+    for (const int setting : {0, 1}) {
+        ResetSession();
+        pxtest::StartCleanSession(m_folder);
+        if (setting)
+            ASSERT_TRUE(ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", 1));
+        const int def = m_apertures.AddCustomAp("DISC" + std::to_string(setting), Disc(kMm));
+        ASSERT_GE(def, 0);
+        const CApCustom custom(def, ApTypeThruHole, &m_apertures, 0);
+        const CPin pin = PinWith(custom);
+        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kMm), 2540), setting == 1) << setting;
+        EXPECT_EQ(PinWith(CApRound(kMm)).ApertureMatches(m_apertures, custom, 2540), setting == 1) << setting;
+        EXPECT_TRUE(pin.ApertureMatches(m_apertures, custom, 2540)) << "two customs always compare";
+        ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", setting ? 0 : 1);
+        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kMm), 2540), setting == 1)
+            << "a change during the session has no effect";
+    }
+}
+
+TEST_F(PadApertureTest, MatchApertureOfCustomPads)
+{
+    const int def = m_apertures.AddCustomAp("DISC", Disc(kMm));
+    const int twin = m_apertures.AddCustomAp("TWIN", Disc(kMm));
+    const int big = m_apertures.AddCustomAp("BIG", Disc(2 * kMm));
+    ASSERT_GE(def, 0);
+    ASSERT_GE(twin, 0);
+    const CPin pin = PinWith(CApCustom(def, ApTypeThruHole, &m_apertures, 30000));
+    int rot = -1;
+    const CApCustom same(def, ApTypeThruHole, &m_apertures, 10000);
+    EXPECT_TRUE(pin.MatchAperture(m_apertures, &same, 2540, &rot, false));
+    EXPECT_EQ(rot, 20000) << "the same definition: the difference of the rotations";
+    rot = -1;
+    EXPECT_TRUE(pin.MatchAperture(m_apertures, &same, 2540, &rot, true))
+        << "exact with other rotations: the outlines decide, and a disc lies on itself unturned";
+    EXPECT_EQ(rot, 0);
+    const CApCustom sameTurn(def, ApTypeThruHole, &m_apertures, 30000);
+    rot = -1;
+    EXPECT_TRUE(pin.MatchAperture(m_apertures, &sameTurn, 2540, &rot, true));
+    EXPECT_EQ(rot, 0);
+    const CApCustom other(twin, ApTypeThruHole, &m_apertures, 0);
+    EXPECT_TRUE(pin.MatchAperture(m_apertures, &other, 2540, nullptr, false)) << "an equal outline";
+    const CApCustom larger(big, ApTypeThruHole, &m_apertures, 0);
+    EXPECT_FALSE(pin.MatchAperture(m_apertures, &larger, 2540, nullptr, false));
+    EXPECT_FALSE(pin.MatchAperture(m_apertures, &larger, 2540, nullptr, true));
 }
 
 TEST_F(PadApertureTest, SmallPinFacts)
