@@ -12,7 +12,7 @@
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "fab/ItemGap.h"
-#include "fab/LayerPolys.h"
+#include "fab/PolyItemConvert.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
@@ -231,12 +231,16 @@ bool CStepData::IsSameAs(const CStepData& other) const
     // Generated areas follow from equal settings; only imported ones are compared.
     if ((flags & IMPORTED_POLYGONS) == 0 || polygons.empty())
         return true;
+    // Each record's areas (outline less voids, filled or not) united into one list.
     const auto asList = [](const CStepData& r) {
-        std::vector<CDbItem*> items;
-        for (const auto& p : r.polygons)
-            if (p)
-                items.push_back(p.get());
-        return ItemListToPolyList(items, false);
+        std::unique_ptr<CZandroPolyList> all;
+        for (const auto& p : r.polygons) {
+            std::unique_ptr<CZandroPolyList> one = p ? MakeRegionPolyList(*p) : nullptr;
+            if (!one)
+                continue;
+            all = all ? std::unique_ptr<CZandroPolyList>(all->Merge(one.get(), 3)) : std::move(one);
+        }
+        return all;
     };
     const std::unique_ptr<CZandroPolyList> a = asList(*this), b = asList(other);
     if (!a || !b)
@@ -565,6 +569,8 @@ CFootPrint::CFootPrint(CFootPrintLibrary* lib) : number(NextFootPrintNumber()), 
     name = "FP_" + std::to_string(number);
     createdTime = modifiedTime = Now();
 }
+
+CFootPrint::CFootPrint(CFootPrintLibrary* lib, NoNumberTag) : library(lib) { createdTime = modifiedTime = Now(); }
 
 CFootPrint::~CFootPrint() = default;
 

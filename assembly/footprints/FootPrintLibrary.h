@@ -365,6 +365,9 @@ class CFootPrint : public CPropertyManager {
 public:
     // A footprint with the next number and its defaults, in no library yet.
     explicit CFootPrint(CFootPrintLibrary* library = nullptr);
+    // The same defaults without a number (0) or a name, for copies and readers that bring their own.
+    struct NoNumberTag {};
+    CFootPrint(CFootPrintLibrary* library, NoNumberTag);
     CFootPrint(const CFootPrint&) = delete;
     CFootPrint& operator=(const CFootPrint&) = delete;
     ~CFootPrint();
