@@ -127,7 +127,7 @@ std::unique_ptr<CFootPrint> CFootPrint::CopyAsNew(const CFootPrint& source)
 
 std::unique_ptr<CFootPrint> CFootPrint::CopyExact(const CFootPrint& source, CFootPrintLibrary* target)
 {
-    auto copy = std::make_unique<CFootPrint>(target);
+    auto copy = std::make_unique<CFootPrint>(target, CFootPrint::NoNumberTag{});
     copy->number = source.number;
     CopyContent(source, *copy);
     CopyDevices(source, *copy, false);
