@@ -9,6 +9,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintStencilImport.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "model/GerberItems.h"
@@ -283,6 +284,49 @@ TEST_F(FootPrintConstructionTest, PinTakesThePadsPinReference)
     eight.name = StringId("8");
     EXPECT_FALSE(eight.TakeUserPinData(pad, "U12"));
     EXPECT_NE(pad.GetPropertyList()->Find(StringId("PinRef")), nullptr);
+}
+
+// Match rules become footprints; an equal footprint takes a device for another shape instead.
+TEST_F(FootPrintConstructionTest, StencilMatchRulesBecomeFootPrints)
+{
+    CStencilFile file;
+    for (const char* name : {"Home", "Bullet", "Gone"}) {
+        CStencilShape shape;
+        shape.name = StringId(name);
+        file.shapes.push_back(shape);
+    }
+    auto rule = [&](int shapeIndex, int items) {
+        CStencilMatchCriteria c;
+        c.shapeIndex = shapeIndex;
+        CStencilAperture ap;
+        ap.shapeName = "Round";
+        ap.sizeX = ap.sizeY = 20000;
+        c.apertures.push_back(ap);
+        for (int i = 0; i < items; ++i) c.items.push_back(std::make_unique<CDbFlash>(TPt<int>(i * 60000, 0), 0));
+        file.criteria.push_back(c);
+    };
+    rule(0, 2);
+    rule(0, 2);  // the same footprint with the same shape: nothing new
+    rule(1, 2);  // the same footprint, another shape: a device
+    rule(2, 3);  // renamed by the merge
+    rule(0, 0);  // no items: skipped
+    // Numbered as the file reader numbers them (a copy of a rule does not keep its number).
+    for (size_t i = 0; i < file.criteria.size(); ++i) file.criteria[i].index = static_cast<int>(i);
+    CFootPrintLibrary library;
+    const StencilNameMaps renames{{StringId("Gone"), StringId("Gone_1")}};
+    int devices = -1;
+    EXPECT_EQ(ConvertMatchCriteriaToFootPrints(library, file, "Set", renames, &devices), 2);
+    EXPECT_EQ(devices, 1);
+    ASSERT_EQ(library.GetCount(), 2u);
+    const CFootPrint* two = library.FindFootPrintByName("SMD2_Match0");
+    ASSERT_NE(two, nullptr);
+    ASSERT_EQ(two->devices.size(), 2u);
+    const STRID set = StringId("Set");
+    EXPECT_EQ(two->devices[1]->pasteShapes.GetShape(0, set), StringId("Bullet"));
+    EXPECT_EQ(two->devices[1]->pasteShapes.GetShape(1, set), StringId("Bullet"));
+    const CFootPrint* three = library.FindFootPrintByName("SMD3_Match3");
+    ASSERT_NE(three, nullptr);
+    EXPECT_EQ(three->pasteShapes.GetShape(2, set), StringId("Gone_1"));
 }
 
 }  // namespace
