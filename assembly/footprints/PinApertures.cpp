@@ -13,6 +13,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "core/TLine.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 
