@@ -10,6 +10,7 @@
 #include "assembly/footprints/IdentificationSettings.h"
 #include "core/Session.h"
 #include "fab/PolyMeasures.h"
+#include "model/DbItem.h"
 
 namespace {
 
@@ -455,4 +456,21 @@ bool CPin::MatchesPinAperture(const CApertureList& apertures, const CPin& other,
                               bool exact) const
 {
     return MatchAperture(apertures, PinPad(other, apertures), tolerance, rotation, exact);
+}
+
+TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle)
+{
+    const int d = flash.GetDCodeValue();
+    CApertureList* list = flash.GetApertureList();
+    CAperture* ap = d >= 0 && list ? list->GetAt(d) : nullptr;
+    if (!ap)
+        return TPt<int>(0, 0);
+    if (ap->GetRotation() == 0 && Mod360(angle) == 0)
+        return TPt<int>(ap->GetWidth(), ap->GetHeight());
+    std::unique_ptr<CAperture> turned(ap->Clone());
+    if (!turned)
+        return TPt<int>(0, 0);
+    turned->SetRotation(Mod360(static_cast<long long>(ap->GetRotation()) + angle));
+    const TRct<int> box = turned->GetOutlineExtents();
+    return TPt<int>(box.Width(), box.Height());
 }

@@ -14,6 +14,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "core/Session.h"
+#include "model/GerberItems.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -425,6 +426,17 @@ TEST_F(PadApertureTest, SmallPinFacts)
     EXPECT_TRUE(fp->pins[0].HasSizedAperture(m_apertures));
     EXPECT_FALSE(fp->pins[5].HasSizedAperture(m_apertures)) << "10 units is not above 10";
     EXPECT_FALSE(fp->pins[4].HasSizedAperture(m_apertures));
+}
+
+TEST_F(PadApertureTest, FlashSizeAtAnAngle)
+{
+    m_apertures.SetAperture(20, new CApRectangle(kMm, 2 * kMm));
+    const CDbFlash flash(TPt<int>(0, 0), 20, 0);
+    EXPECT_EQ(GetFlashSizeAt(flash, 0), TPt<int>(kMm, 2 * kMm));
+    EXPECT_EQ(GetFlashSizeAt(flash, 90000), TPt<int>(2 * kMm, kMm));
+    EXPECT_EQ(GetFlashSizeAt(flash, 180000), TPt<int>(kMm, 2 * kMm));
+    const CDbFlash undefined(TPt<int>(0, 0), 21, 0);
+    EXPECT_EQ(GetFlashSizeAt(undefined, 0), TPt<int>(0, 0));
 }
 
 }  // namespace
