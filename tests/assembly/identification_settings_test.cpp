@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Part Identification";
+constexpr const char* kIdSection = "Part Identification";
 
 class IdentificationSettingsTest : public ::testing::Test {
 protected:
@@ -36,12 +36,12 @@ TEST_F(IdentificationSettingsTest, DefaultsWithoutKeys)
 // A value read once stays for the session; a reset reads it again.
 TEST_F(IdentificationSettingsTest, ValuesReadOnceAreSessionValues)
 {
-    ASSERT_TRUE(ProfilePutInt(kSection, "FP Id Min Round Ap Angle Increment", 5000));
-    ASSERT_TRUE(ProfilePutInt(kSection, "Check Customs Vs Intrinsics", 1));
+    ASSERT_TRUE(ProfilePutInt(kIdSection, "FP Id Min Round Ap Angle Increment", 5000));
+    ASSERT_TRUE(ProfilePutInt(kIdSection, "Check Customs Vs Intrinsics", 1));
     EXPECT_EQ(GetMinRoundApAngleIncrement(), 5000);
     EXPECT_EQ(GetCheckCustomsVsIntrinsics(), 1);
-    ProfilePutInt(kSection, "FP Id Min Round Ap Angle Increment", 1000);
-    ProfilePutInt(kSection, "Check Customs Vs Intrinsics", 0);
+    ProfilePutInt(kIdSection, "FP Id Min Round Ap Angle Increment", 1000);
+    ProfilePutInt(kIdSection, "Check Customs Vs Intrinsics", 0);
     EXPECT_EQ(GetMinRoundApAngleIncrement(), 5000) << "a change takes effect at the next start";
     EXPECT_EQ(GetCheckCustomsVsIntrinsics(), 1);
     ResetSession();
@@ -52,13 +52,13 @@ TEST_F(IdentificationSettingsTest, ValuesReadOnceAreSessionValues)
 TEST_F(IdentificationSettingsTest, NamingValuesAreReadAtEveryCall)
 {
     EXPECT_EQ(GetFPNameSuffixPrefix(), "");
-    ASSERT_TRUE(ProfilePutString(kSection, "FP Name Suffix Prefix", "V"));
-    ASSERT_TRUE(ProfilePutInt(kSection, "FP Name Suffix Alphabetic", 1));
-    ASSERT_TRUE(ProfilePutInt(kSection, "BGA Pins AA, BB, ...", 1));
+    ASSERT_TRUE(ProfilePutString(kIdSection, "FP Name Suffix Prefix", "V"));
+    ASSERT_TRUE(ProfilePutInt(kIdSection, "FP Name Suffix Alphabetic", 1));
+    ASSERT_TRUE(ProfilePutInt(kIdSection, "BGA Pins AA, BB, ...", 1));
     EXPECT_EQ(GetFPNameSuffixPrefix(), "V");
     EXPECT_TRUE(IsFPNameSuffixAlphabetic());
     EXPECT_TRUE(IsBGADoubleLetterRows());
-    ProfilePutInt(kSection, "FP Name Suffix Alphabetic", 0);
+    ProfilePutInt(kIdSection, "FP Name Suffix Alphabetic", 0);
     EXPECT_FALSE(IsFPNameSuffixAlphabetic());
 }
 
