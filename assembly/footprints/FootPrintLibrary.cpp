@@ -37,7 +37,7 @@ int& DeviceCounter()
 // Imported step areas this close are the same area.
 constexpr int kStepPolygonSlack = 30;
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+std::int64_t NowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Natural name order: the place before the first entry whose name compares greater.
 template <class T>
@@ -567,10 +567,10 @@ bool CDevice::ContentEquals(const CDevice& other) const
 CFootPrint::CFootPrint(CFootPrintLibrary* lib) : number(NextFootPrintNumber()), library(lib)
 {
     name = "FP_" + std::to_string(number);
-    createdTime = modifiedTime = Now();
+    createdTime = modifiedTime = NowSeconds();
 }
 
-CFootPrint::CFootPrint(CFootPrintLibrary* lib, NoNumberTag) : library(lib) { createdTime = modifiedTime = Now(); }
+CFootPrint::CFootPrint(CFootPrintLibrary* lib, NoNumberTag) : library(lib) { createdTime = modifiedTime = NowSeconds(); }
 
 CFootPrint::~CFootPrint() = default;
 
@@ -751,7 +751,7 @@ void CFootPrint::SetFixedGap(STRID shapeSet, int gap, int pinA, int pinB)
 namespace {
 
 // The last entry of the pin; null when it has none.
-const CPinItem* LastEntry(const std::vector<CPinItem>& list, int pin)
+const CPinItem* LastPinItem(const std::vector<CPinItem>& list, int pin)
 {
     const CPinItem* found = nullptr;
     for (const CPinItem& e : list)
@@ -767,7 +767,7 @@ TPt<int> RoundedMidPoint(const TPt<int>& a, const TPt<int>& b)
 }
 
 // The point `distance` beyond p on the line from m through p; p itself when m and p coincide.
-TPt<int> PastPoint(const TPt<int>& m, const TPt<int>& p, int distance)
+TPt<int> PointPastAlong(const TPt<int>& m, const TPt<int>& p, int distance)
 {
     const double dx = static_cast<double>(p.x) - m.x, dy = static_cast<double>(p.y) - m.y;
     const double len = std::sqrt(dx * dx + dy * dy);
@@ -786,10 +786,10 @@ void CFootPrint::ApplyFixedGaps(const std::vector<CPinItem>& electrical, const s
         // A gap of a pin to itself has no second entry.
         if (g.shapeSet != shapeSet || g.pinA == g.pinB)
             continue;
-        const CPinItem* ea = LastEntry(electrical, g.pinA);
-        const CPinItem* eb = LastEntry(electrical, g.pinB);
-        const CPinItem* pa = LastEntry(paste, g.pinA);
-        const CPinItem* pb = LastEntry(paste, g.pinB);
+        const CPinItem* ea = LastPinItem(electrical, g.pinA);
+        const CPinItem* eb = LastPinItem(electrical, g.pinB);
+        const CPinItem* pa = LastPinItem(paste, g.pinA);
+        const CPinItem* pb = LastPinItem(paste, g.pinB);
         if (!ea || !eb || !pa || !pb || pa->item == pb->item)
             continue;
         CItemGap measure;
@@ -798,7 +798,7 @@ void CFootPrint::ApplyFixedGaps(const std::vector<CPinItem>& electrical, const s
         const TPt<int> la = pa->item->GetLocation(), lb = pb->item->GetLocation();
         const TPt<int> m = RoundedMidPoint(la, lb);
         const int step = (g.gap - d) / 2;
-        const TPt<int> na = PastPoint(m, la, step), nb = PastPoint(m, lb, step);
+        const TPt<int> na = PointPastAlong(m, la, step), nb = PointPastAlong(m, lb, step);
         pa->item->Offset(TPt<int>(na.x - la.x, na.y - la.y));
         pb->item->Offset(TPt<int>(nb.x - lb.x, nb.y - lb.y));
     }

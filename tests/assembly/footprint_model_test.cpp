@@ -48,7 +48,7 @@ protected:
     CApertureList m_apertures;
 };
 
-std::vector<std::string> Names(const CFootPrintLibrary& library)
+std::vector<std::string> LibraryNames(const CFootPrintLibrary& library)
 {
     std::vector<std::string> out;
     for (const auto& fp : library.footprints)
@@ -129,7 +129,7 @@ TEST_F(FootPrintModelTest, FootPrintsAndDevicesKeepNaturalNameOrder)
             if (!holder)
                 holder = fp;
         }
-        EXPECT_EQ(Names(library), c.kept) << c.what;
+        EXPECT_EQ(LibraryNames(library), c.kept) << c.what;
 
         for (const std::string& n : c.added)
             holder->NewDevice(n);

@@ -14,13 +14,14 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "core/Session.h"
+#include "model/GerberItems.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
 
 // Database units: 100,000 to the millimetre.
-constexpr int kMm = 100000;
+constexpr int kPadMm = 100000;
 
 class PadApertureTest : public ::testing::Test {
 protected:
@@ -91,7 +92,7 @@ TEST_F(PadApertureTest, CornerTreatmentNeedsAKindAMaskAndASizeAbove20)
         {"one corner", AP_CORNER_ROUNDED, 1, 5000, true, true},
     };
     for (const Case& c : cases) {
-        const CApRectangle r(kMm, 2 * kMm, c.kind, c.mask, c.size);
+        const CApRectangle r(kPadMm, 2 * kPadMm, c.kind, c.mask, c.size);
         EXPECT_EQ(HasCornerTreatment(r), c.treated) << c.what;
         EXPECT_EQ(IsPartlyCornerTreated(r), c.partly) << c.what;
         EXPECT_EQ(HasNoPartialCornerTreatment(r), !c.partly) << c.what;
@@ -101,18 +102,18 @@ TEST_F(PadApertureTest, CornerTreatmentNeedsAKindAMaskAndASizeAbove20)
     }
     int kind = 0, size = 0;
     std::uint32_t mask = 0;
-    EXPECT_FALSE(GetRectangleCorners(CApRound(kMm), kind, mask, size));
+    EXPECT_FALSE(GetRectangleCorners(CApRound(kPadMm), kind, mask, size));
 }
 
 TEST_F(PadApertureTest, CornersMatchWithin20)
 {
-    const CApRectangle plain(kMm, kMm);
-    const CApRectangle r1(kMm, kMm, AP_CORNER_ROUNDED, 15, 5000);
-    const CApRectangle r2(kMm, kMm, AP_CORNER_ROUNDED, 15, 5020);
-    const CApRectangle r3(kMm, kMm, AP_CORNER_ROUNDED, 15, 5021);
-    const CApRectangle c1(kMm, kMm, AP_CORNER_CHAMFERED, 15, 5000);
-    const CApRectangle m6(kMm, kMm, AP_CORNER_ROUNDED, 6, 5000);
-    EXPECT_TRUE(CornersMatch(plain, CApRound(kMm)));
+    const CApRectangle plain(kPadMm, kPadMm);
+    const CApRectangle r1(kPadMm, kPadMm, AP_CORNER_ROUNDED, 15, 5000);
+    const CApRectangle r2(kPadMm, kPadMm, AP_CORNER_ROUNDED, 15, 5020);
+    const CApRectangle r3(kPadMm, kPadMm, AP_CORNER_ROUNDED, 15, 5021);
+    const CApRectangle c1(kPadMm, kPadMm, AP_CORNER_CHAMFERED, 15, 5000);
+    const CApRectangle m6(kPadMm, kPadMm, AP_CORNER_ROUNDED, 6, 5000);
+    EXPECT_TRUE(CornersMatch(plain, CApRound(kPadMm)));
     EXPECT_FALSE(CornersMatch(plain, r1));
     EXPECT_TRUE(CornersMatch(r1, r2));
     EXPECT_FALSE(CornersMatch(r1, r3));
@@ -143,15 +144,15 @@ TEST_F(PadApertureTest, CornerMasksTurnAndMirror)
 
 TEST_F(PadApertureTest, CornersAgreeAtAnAngle)
 {
-    const CApRectangle ll(kMm, 2 * kMm, AP_CORNER_ROUNDED, 1, 5000);
-    const CApRectangle lr(kMm, 2 * kMm, AP_CORNER_ROUNDED, 4, 5000);
-    const CApRectangle plain(kMm, 2 * kMm);
+    const CApRectangle ll(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 1, 5000);
+    const CApRectangle lr(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 4, 5000);
+    const CApRectangle plain(kPadMm, 2 * kPadMm);
     EXPECT_TRUE(CornersAgreeAt(plain, plain, 90000));
     EXPECT_FALSE(CornersAgreeAt(ll, plain, 0));
     EXPECT_TRUE(CornersAgreeAt(ll, ll, 0));
     EXPECT_FALSE(CornersAgreeAt(ll, ll, 90000));
     EXPECT_TRUE(CornersAgreeAt(ll, lr, 90000)) << "lower left turned a quarter lands lower right";
-    CApRectangle mirrored(kMm, 2 * kMm, AP_CORNER_ROUNDED, 1, 5000);
+    CApRectangle mirrored(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 1, 5000);
     mirrored.SetMirror(true);
     if (mirrored.IsMirrored()) {
         // The flash mirrored: its mask is mirrored before the comparison.
@@ -171,26 +172,26 @@ TEST_F(PadApertureTest, SymmetryStepByShape)
         int step;
     };
     std::vector<Case> cases;
-    cases.push_back({"round", std::make_unique<CApRound>(kMm), 45000});
-    cases.push_back({"square", std::make_unique<CApSquare>(kMm), 90000});
-    cases.push_back({"rectangle", std::make_unique<CApRectangle>(kMm, 2 * kMm), 180000});
-    cases.push_back({"square rectangle", std::make_unique<CApRectangle>(kMm, kMm), 90000});
-    cases.push_back({"all corners, square", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 15, 5000), 90000});
-    cases.push_back({"all corners, oblong", std::make_unique<CApRectangle>(kMm, 2 * kMm, AP_CORNER_ROUNDED, 15, 5000), 180000});
-    cases.push_back({"opposite corners 6", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 6, 5000), 180000});
-    cases.push_back({"opposite corners 9", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 9, 5000), 180000});
-    cases.push_back({"adjacent corners", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 3, 5000), 360000});
-    cases.push_back({"one corner", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 1, 5000), 360000});
-    cases.push_back({"three corners", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 7, 5000), 360000});
-    cases.push_back({"corner size 20 counts as plain", std::make_unique<CApRectangle>(kMm, kMm, AP_CORNER_ROUNDED, 1, 20), 90000});
-    cases.push_back({"oblong", std::make_unique<CApOblong>(kMm, 2 * kMm), 180000});
+    cases.push_back({"round", std::make_unique<CApRound>(kPadMm), 45000});
+    cases.push_back({"square", std::make_unique<CApSquare>(kPadMm), 90000});
+    cases.push_back({"rectangle", std::make_unique<CApRectangle>(kPadMm, 2 * kPadMm), 180000});
+    cases.push_back({"square rectangle", std::make_unique<CApRectangle>(kPadMm, kPadMm), 90000});
+    cases.push_back({"all corners, square", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 15, 5000), 90000});
+    cases.push_back({"all corners, oblong", std::make_unique<CApRectangle>(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 15, 5000), 180000});
+    cases.push_back({"opposite corners 6", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 6, 5000), 180000});
+    cases.push_back({"opposite corners 9", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 9, 5000), 180000});
+    cases.push_back({"adjacent corners", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 3, 5000), 360000});
+    cases.push_back({"one corner", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 1, 5000), 360000});
+    cases.push_back({"three corners", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 7, 5000), 360000});
+    cases.push_back({"corner size 20 counts as plain", std::make_unique<CApRectangle>(kPadMm, kPadMm, AP_CORNER_ROUNDED, 1, 20), 90000});
+    cases.push_back({"oblong", std::make_unique<CApOblong>(kPadMm, 2 * kPadMm), 180000});
     for (const Case& c : cases)
         EXPECT_EQ(GetSymmetryStep(*c.ap), c.step) << c.what;
 }
 
 TEST_F(PadApertureTest, NormalisedRotationOfAMirroredAperture)
 {
-    CApRectangle r(kMm, 2 * kMm, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 30000, false);
+    CApRectangle r(kPadMm, 2 * kPadMm, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 30000, false);
     EXPECT_EQ(GetNormalisedRotation(r), r.GetRotation());
     r.SetMirror(true);
     if (r.IsMirrored()) {
@@ -206,7 +207,7 @@ TEST_F(PadApertureTest, NormalisedRotationOfAMirroredAperture)
 // the minimum increment (2000 by default: 2812).
 TEST_F(PadApertureTest, RoundPadsTryHalvingSteps)
 {
-    const CApRound a(kMm), b(kMm);
+    const CApRound a(kPadMm), b(kPadMm);
     const std::vector<int> angles = Walk(a, b);
     const std::vector<int> start = {0, 180000, 90000, 270000, 45000, 135000, 225000, 315000, 22500, 67500};
     ASSERT_GE(angles.size(), start.size());
@@ -227,28 +228,28 @@ TEST_F(PadApertureTest, TheMinimumIncrementEndsTheRoundWalk)
         ResetSession();
         pxtest::StartCleanSession(m_folder);
         ASSERT_TRUE(ProfilePutInt("Part Identification", "FP Id Min Round Ap Angle Increment", c.increment));
-        EXPECT_EQ(FinestStep(Walk(CApRound(kMm), CApRound(kMm))), c.finest) << c.increment;
+        EXPECT_EQ(FinestStep(Walk(CApRound(kPadMm), CApRound(kPadMm))), c.finest) << c.increment;
     }
 }
 
 // A 1.0 x 0.5 mm pad against the same pad turned a quarter: 90000, then 270000, then the end.
 TEST_F(PadApertureTest, RectangularPadAgainstItsQuarterTurn)
 {
-    const CApRectangle pin(kMm, kMm / 2);
-    const CApRectangle flash(kMm / 2, kMm);
+    const CApRectangle pin(kPadMm, kPadMm / 2);
+    const CApRectangle flash(kPadMm / 2, kPadMm);
     EXPECT_EQ(Walk(pin, flash), (std::vector<int>{90000, 270000}));
     EXPECT_EQ(Walk(pin, pin), (std::vector<int>{0, 180000}));
-    EXPECT_EQ(Walk(CApSquare(kMm), CApSquare(kMm)), (std::vector<int>{0, 90000, 180000, 270000}));
-    EXPECT_EQ(Walk(pin, CApRound(kMm)), (std::vector<int>{0, 180000})) << "one round pad: the other's step";
+    EXPECT_EQ(Walk(CApSquare(kPadMm), CApSquare(kPadMm)), (std::vector<int>{0, 90000, 180000, 270000}));
+    EXPECT_EQ(Walk(pin, CApRound(kPadMm)), (std::vector<int>{0, 180000})) << "one round pad: the other's step";
 }
 
 // A pad with one treated corner tries the half turn when the corner does not agree, and gives up
 // when that fails too.
 TEST_F(PadApertureTest, PartlyTreatedCornersChooseTheBaseTurn)
 {
-    const CApRectangle pin(kMm, 2 * kMm, AP_CORNER_ROUNDED, 1, 5000);
-    const CApRectangle turned(kMm, 2 * kMm, AP_CORNER_ROUNDED, 8, 5000);
-    const CApRectangle other(kMm, 2 * kMm, AP_CORNER_ROUNDED, 2, 5000);
+    const CApRectangle pin(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 1, 5000);
+    const CApRectangle turned(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 8, 5000);
+    const CApRectangle other(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 2, 5000);
     EXPECT_EQ(Walk(pin, pin), (std::vector<int>{0}));
     EXPECT_EQ(Walk(pin, turned), (std::vector<int>{180000}));
     EXPECT_TRUE(Walk(pin, other).empty());
@@ -267,11 +268,11 @@ TEST_F(PadApertureTest, MatchApertureStrictSizesAndTheRotationBetween)
         bool exact;
     };
     const Case cases[] = {
-        {"1.00 x 2.00 against 2.00 x 1.00", kMm, 2 * kMm, 2 * kMm, kMm, true, 90000, false},
-        {"against 2.01 x 1.00", kMm, 2 * kMm, 201000, kMm, false, 0, false},
-        {"the same pad", kMm, 2 * kMm, kMm, 2 * kMm, true, 0, true},
-        {"20 units larger", kMm, 2 * kMm, kMm + 20, 2 * kMm + 20, true, 0, true},
-        {"21 units larger", kMm, 2 * kMm, kMm + 21, 2 * kMm, false, 0, false},
+        {"1.00 x 2.00 against 2.00 x 1.00", kPadMm, 2 * kPadMm, 2 * kPadMm, kPadMm, true, 90000, false},
+        {"against 2.01 x 1.00", kPadMm, 2 * kPadMm, 201000, kPadMm, false, 0, false},
+        {"the same pad", kPadMm, 2 * kPadMm, kPadMm, 2 * kPadMm, true, 0, true},
+        {"20 units larger", kPadMm, 2 * kPadMm, kPadMm + 20, 2 * kPadMm + 20, true, 0, true},
+        {"21 units larger", kPadMm, 2 * kPadMm, kPadMm + 21, 2 * kPadMm, false, 0, false},
     };
     for (const Case& c : cases) {
         const CPin pin = PinWith(CApRectangle(c.w1, c.h1));
@@ -282,15 +283,15 @@ TEST_F(PadApertureTest, MatchApertureStrictSizesAndTheRotationBetween)
             EXPECT_EQ(rot, c.rotation) << c.what;
         EXPECT_EQ(pin.MatchAperture(m_apertures, &other, 2540, nullptr, true), c.exact) << c.what << " (exact)";
     }
-    const CPin pin = PinWith(CApRectangle(kMm, 2 * kMm));
+    const CPin pin = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
     EXPECT_FALSE(pin.MatchAperture(m_apertures, nullptr, 2540, nullptr, false));
-    const CApOblong oblong(kMm, 2 * kMm);
+    const CApOblong oblong(kPadMm, 2 * kPadMm);
     EXPECT_FALSE(pin.MatchAperture(m_apertures, &oblong, 2540, nullptr, false)) << "shape codes differ";
     CPin none;
-    const CApRectangle same(kMm, 2 * kMm);
+    const CApRectangle same(kPadMm, 2 * kPadMm);
     EXPECT_FALSE(none.MatchAperture(m_apertures, &same, 2540, nullptr, false));
 
-    const CPin turnedPin = PinWith(CApRectangle(2 * kMm, kMm));
+    const CPin turnedPin = PinWith(CApRectangle(2 * kPadMm, kPadMm));
     int rot = -1;
     EXPECT_TRUE(pin.MatchesPinAperture(m_apertures, turnedPin, 2540, &rot, false));
     EXPECT_EQ(rot, 90000);
@@ -319,41 +320,41 @@ TEST_F(PadApertureTest, PointsMatchWithin20)
 TEST_F(PadApertureTest, LooseMatchOfCandidateFlashes)
 {
     // The size measure is the aperture's largest span (a round's diameter, a square's diagonal).
-    const CPin round = PinWith(CApRound(kMm));
-    EXPECT_TRUE(round.ApertureMatches(m_apertures, CApRound(kMm + 2540), 2540)) << "at the tolerance";
-    EXPECT_FALSE(round.ApertureMatches(m_apertures, CApRound(kMm + 2541), 2540));
-    const CPin square = PinWith(CApSquare(kMm));
-    EXPECT_FALSE(square.ApertureMatches(m_apertures, CApSquare(kMm + 2540), 2540)) << "the diagonal grows more";
+    const CPin round = PinWith(CApRound(kPadMm));
+    EXPECT_TRUE(round.ApertureMatches(m_apertures, CApRound(kPadMm + 2540), 2540)) << "at the tolerance";
+    EXPECT_FALSE(round.ApertureMatches(m_apertures, CApRound(kPadMm + 2541), 2540));
+    const CPin square = PinWith(CApSquare(kPadMm));
+    EXPECT_FALSE(square.ApertureMatches(m_apertures, CApSquare(kPadMm + 2540), 2540)) << "the diagonal grows more";
     EXPECT_TRUE(square.ApertureMatches(m_apertures, CApRound(141421), 2540)) << "a square takes any family";
-    const CPin oct = PinWith(CApOctagon(kMm, kMm, kMm / 4));
-    EXPECT_FALSE(oct.ApertureMatches(m_apertures, CApRound(kMm), 2540)) << "an octagon takes octagons only";
+    const CPin oct = PinWith(CApOctagon(kPadMm, kPadMm, kPadMm / 4));
+    EXPECT_FALSE(oct.ApertureMatches(m_apertures, CApRound(kPadMm), 2540)) << "an octagon takes octagons only";
     CPin none;
-    EXPECT_FALSE(none.ApertureMatches(m_apertures, CApSquare(kMm), 2540));
+    EXPECT_FALSE(none.ApertureMatches(m_apertures, CApSquare(kPadMm), 2540));
 
-    const CPin rounded = PinWith(CApRectangle(kMm, 2 * kMm, AP_CORNER_ROUNDED, 6, 5000));
-    EXPECT_TRUE(rounded.ApertureMatches(m_apertures, CApRectangle(kMm, 2 * kMm, AP_CORNER_ROUNDED, 9, 6000), 2540))
+    const CPin rounded = PinWith(CApRectangle(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 6, 5000));
+    EXPECT_TRUE(rounded.ApertureMatches(m_apertures, CApRectangle(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 9, 6000), 2540))
         << "two opposite corners either way";
-    EXPECT_FALSE(rounded.ApertureMatches(m_apertures, CApRectangle(kMm, 2 * kMm, AP_CORNER_ROUNDED, 3, 5000), 2540))
+    EXPECT_FALSE(rounded.ApertureMatches(m_apertures, CApRectangle(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 3, 5000), 2540))
         << "adjacent against opposite";
-    EXPECT_FALSE(rounded.ApertureMatches(m_apertures, CApRectangle(kMm, 2 * kMm), 2540));
-    const CPin plain = PinWith(CApRectangle(kMm, 2 * kMm));
-    EXPECT_FALSE(plain.ApertureMatches(m_apertures, CApRectangle(kMm, 2 * kMm, AP_CORNER_ROUNDED, 15, 5000), 2540))
+    EXPECT_FALSE(rounded.ApertureMatches(m_apertures, CApRectangle(kPadMm, 2 * kPadMm), 2540));
+    const CPin plain = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
+    EXPECT_FALSE(plain.ApertureMatches(m_apertures, CApRectangle(kPadMm, 2 * kPadMm, AP_CORNER_ROUNDED, 15, 5000), 2540))
         << "a plain pad against treated corners";
 }
 
 TEST_F(PadApertureTest, FlashSizesAtAnAngleStrictlyWithinTheTolerance)
 {
-    const CPin pin = PinWith(CApRectangle(kMm, 2 * kMm));
-    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kMm, 2 * kMm), 0, 2540));
-    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(2 * kMm, kMm), 90000, 2540));
-    EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, CApRectangle(2 * kMm, kMm), 0, 2540));
-    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kMm + 2539, 2 * kMm), 0, 2540));
-    EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kMm + 2540, 2 * kMm), 0, 2540))
+    const CPin pin = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
+    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kPadMm, 2 * kPadMm), 0, 2540));
+    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(2 * kPadMm, kPadMm), 90000, 2540));
+    EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, CApRectangle(2 * kPadMm, kPadMm), 0, 2540));
+    EXPECT_TRUE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kPadMm + 2539, 2 * kPadMm), 0, 2540));
+    EXPECT_FALSE(pin.MatchesFlashAperture(m_apertures, CApRectangle(kPadMm + 2540, 2 * kPadMm), 0, 2540))
         << "the difference must stay below the tolerance";
 }
 
 // A custom definition that draws a disc: its outline is that of a round pad.
-CGraphic Disc(int diameter)
+CGraphic DiscGraphic(int diameter)
 {
     CGraphic g;
     auto* disc = new tagADCIRCLE;
@@ -370,24 +371,24 @@ TEST_F(PadApertureTest, CustomPadsAgainstStandardOnesNeedTheSetting)
         pxtest::StartCleanSession(m_folder);
         if (setting)
             ASSERT_TRUE(ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", 1));
-        const int def = m_apertures.AddCustomAp("DISC" + std::to_string(setting), Disc(kMm));
+        const int def = m_apertures.AddCustomAp("DISC" + std::to_string(setting), DiscGraphic(kPadMm));
         ASSERT_GE(def, 0);
         const CApCustom custom(def, ApTypeThruHole, &m_apertures, 0);
         const CPin pin = PinWith(custom);
-        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kMm), 2540), setting == 1) << setting;
-        EXPECT_EQ(PinWith(CApRound(kMm)).ApertureMatches(m_apertures, custom, 2540), setting == 1) << setting;
+        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kPadMm), 2540), setting == 1) << setting;
+        EXPECT_EQ(PinWith(CApRound(kPadMm)).ApertureMatches(m_apertures, custom, 2540), setting == 1) << setting;
         EXPECT_TRUE(pin.ApertureMatches(m_apertures, custom, 2540)) << "two customs always compare";
         ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", setting ? 0 : 1);
-        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kMm), 2540), setting == 1)
+        EXPECT_EQ(pin.ApertureMatches(m_apertures, CApRound(kPadMm), 2540), setting == 1)
             << "a change during the session has no effect";
     }
 }
 
 TEST_F(PadApertureTest, MatchApertureOfCustomPads)
 {
-    const int def = m_apertures.AddCustomAp("DISC", Disc(kMm));
-    const int twin = m_apertures.AddCustomAp("TWIN", Disc(kMm));
-    const int big = m_apertures.AddCustomAp("BIG", Disc(2 * kMm));
+    const int def = m_apertures.AddCustomAp("DISC", DiscGraphic(kPadMm));
+    const int twin = m_apertures.AddCustomAp("TWIN", DiscGraphic(kPadMm));
+    const int big = m_apertures.AddCustomAp("BIG", DiscGraphic(2 * kPadMm));
     ASSERT_GE(def, 0);
     ASSERT_GE(twin, 0);
     const CPin pin = PinWith(CApCustom(def, ApTypeThruHole, &m_apertures, 30000));
@@ -414,8 +415,8 @@ TEST_F(PadApertureTest, SmallPinFacts)
 {
     CFootPrintLibrary library;
     CFootPrint* fp = library.NewFootPrint();
-    fp->SetPins({PinWith(CApRound(kMm)), PinWith(CApSquare(kMm)), PinWith(CApOblong(kMm, 2 * kMm)),
-                 PinWith(CApOctagon(kMm, kMm, kMm / 4)), CPin(), PinWith(CApRound(10))});
+    fp->SetPins({PinWith(CApRound(kPadMm)), PinWith(CApSquare(kPadMm)), PinWith(CApOblong(kPadMm, 2 * kPadMm)),
+                 PinWith(CApOctagon(kPadMm, kPadMm, kPadMm / 4)), CPin(), PinWith(CApRound(10))});
     EXPECT_EQ(fp->CountRoundPins(), 2);
     EXPECT_EQ(fp->CountRectangularPins(), 2);
     EXPECT_EQ(fp->pins[0].GetApertureShape(m_apertures), ApShapeRound);
@@ -425,6 +426,17 @@ TEST_F(PadApertureTest, SmallPinFacts)
     EXPECT_TRUE(fp->pins[0].HasSizedAperture(m_apertures));
     EXPECT_FALSE(fp->pins[5].HasSizedAperture(m_apertures)) << "10 units is not above 10";
     EXPECT_FALSE(fp->pins[4].HasSizedAperture(m_apertures));
+}
+
+TEST_F(PadApertureTest, FlashSizeAtAnAngle)
+{
+    m_apertures.SetAperture(20, new CApRectangle(kPadMm, 2 * kPadMm));
+    const CDbFlash flash(TPt<int>(0, 0), 20, 0);
+    EXPECT_EQ(GetFlashSizeAt(flash, 0), TPt<int>(kPadMm, 2 * kPadMm));
+    EXPECT_EQ(GetFlashSizeAt(flash, 90000), TPt<int>(2 * kPadMm, kPadMm));
+    EXPECT_EQ(GetFlashSizeAt(flash, 180000), TPt<int>(kPadMm, 2 * kPadMm));
+    const CDbFlash undefined(TPt<int>(0, 0), 21, 0);
+    EXPECT_EQ(GetFlashSizeAt(undefined, 0), TPt<int>(0, 0));
 }
 
 }  // namespace
