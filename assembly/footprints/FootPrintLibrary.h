@@ -281,6 +281,8 @@ public:
     void FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLayers, CApertureList& apertures);
     void FromAperture(const CAperture& ap, CApertureList& apertures);
     void FromItem(const CDbItem& item, CApertureList& apertures);
+    void TakeFlashAperture(const CAperture& flashAperture, int partRotation, const TPt<int>& origin, bool force,
+                           bool mirrored, CApertureList& apertures);
     void Mirror(CFootPrint& footprint);
     void UnmirrorAperture(CFootPrint& footprint);
     void Rotate(CFootPrint& footprint, int angle);

@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "platform/Clock.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        SetClock(nullptr);
         SetDesignApertureList(nullptr);
         ResetSession();
     }
@@ -85,6 +87,19 @@ TEST_F(FootPrintModelTest, NumbersStartAtOneAfterAResetAndOnlyGrow)
     ResetSession();
     CFootPrintLibrary again;
     EXPECT_EQ(again.NewFootPrint()->name, "FP_1");
+}
+
+// Created and modified times come from the platform clock.
+TEST_F(FootPrintModelTest, TimesComeFromThePlatformClock)
+{
+    CFixedClock fixed(1234567890);
+    SetClock(&fixed);
+    CFootPrintLibrary library;
+    const CFootPrint* fp = library.NewFootPrint();
+    EXPECT_EQ(fp->createdTime, 1234567890);
+    EXPECT_EQ(fp->modifiedTime, 1234567890);
+    const CFootPrint unnumbered(&library, CFootPrint::NoNumberTag{});
+    EXPECT_EQ(unnumbered.createdTime, 1234567890);
 }
 
 // Readers raise the counters to what they read, never lower them.
