@@ -237,6 +237,9 @@ public:
     // place; the paste cache starts over.
     CPin(const CPin& other);
     CPin& operator=(const CPin& other);
+    // A move takes everything: the pin array grows and shrinks by moves without losing marks.
+    CPin(CPin&&) noexcept = default;
+    CPin& operator=(CPin&&) noexcept = default;
 
     // The location, plus the transform's translation with the flag.
     TPt<int> GetLocation(bool withTransform) const;

@@ -460,6 +460,25 @@ TEST_F(FootPrintModelTest, CopyingAPinLeavesCachesAndMarksBehind)
     EXPECT_EQ(assigned.pasteCacheDCode, -1);
 }
 
+// Growing or shrinking the pin array moves pins whole: marks and caches stay with their pin.
+TEST_F(FootPrintModelTest, ThePinArrayMovesPinsWhole)
+{
+    std::vector<CPin> pins;
+    for (int i = 0; i < 3; ++i) {
+        pins.push_back(PinAt(i, 0, 10010));
+        pins.back().selected = static_cast<std::uint8_t>(i == 2);
+        pins.back().exportDCode = 100 + i;
+    }
+    for (int i = 3; i < 40; ++i)
+        pins.push_back(PinAt(i, 0));  // reallocates
+    EXPECT_EQ(pins[2].selected, 1);
+    EXPECT_EQ(pins[1].exportDCode, 101);
+    pins.erase(pins.begin());
+    EXPECT_EQ(pins[1].selected, 1) << "the selected pin moved down with its mark";
+    EXPECT_EQ(pins[0].selected, 0);
+    EXPECT_EQ(pins[1].exportDCode, 102);
+}
+
 TEST_F(FootPrintModelTest, PinEqualityComparesEveryPlacementField)
 {
     const int pad = Hidden(CApRectangle(100000, 200000));
