@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <utility>
 
 #include "apertures/ApertureList.h"
@@ -16,6 +15,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "platform/Clock.h"
 
 // ---------------------------------------------------------------------------------------
 // number counters
@@ -37,7 +37,8 @@ int& DeviceCounter()
 // Imported step areas this close are the same area.
 constexpr int kStepPolygonSlack = 30;
 
-std::int64_t NowSeconds() { return static_cast<std::int64_t>(std::time(nullptr)); }
+// The platform clock, which tests fix so that two runs save the same times.
+std::int64_t NowSeconds() { return static_cast<std::int64_t>(CurrentTime()); }
 
 // Natural name order: the place before the first entry whose name compares greater.
 template <class T>

@@ -237,6 +237,9 @@ public:
     // place; the paste cache starts over.
     CPin(const CPin& other);
     CPin& operator=(const CPin& other);
+    // A move takes everything: the pin array grows and shrinks by moves without losing marks.
+    CPin(CPin&&) noexcept = default;
+    CPin& operator=(CPin&&) noexcept = default;
 
     // The location, plus the transform's translation with the flag.
     TPt<int> GetLocation(bool withTransform) const;
@@ -281,6 +284,8 @@ public:
     void FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLayers, CApertureList& apertures);
     void FromAperture(const CAperture& ap, CApertureList& apertures);
     void FromItem(const CDbItem& item, CApertureList& apertures);
+    void TakeFlashAperture(const CAperture& flashAperture, int partRotation, const TPt<int>& origin, bool force,
+                           bool mirrored, CApertureList& apertures);
     void Mirror(CFootPrint& footprint);
     void UnmirrorAperture(CFootPrint& footprint);
     void Rotate(CFootPrint& footprint, int angle);

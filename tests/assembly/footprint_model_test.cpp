@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
+#include "platform/Clock.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -28,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        SetClock(nullptr);
         SetDesignApertureList(nullptr);
         ResetSession();
     }
@@ -85,6 +87,19 @@ TEST_F(FootPrintModelTest, NumbersStartAtOneAfterAResetAndOnlyGrow)
     ResetSession();
     CFootPrintLibrary again;
     EXPECT_EQ(again.NewFootPrint()->name, "FP_1");
+}
+
+// Created and modified times come from the platform clock.
+TEST_F(FootPrintModelTest, TimesComeFromThePlatformClock)
+{
+    CFixedClock fixed(1234567890);
+    SetClock(&fixed);
+    CFootPrintLibrary library;
+    const CFootPrint* fp = library.NewFootPrint();
+    EXPECT_EQ(fp->createdTime, 1234567890);
+    EXPECT_EQ(fp->modifiedTime, 1234567890);
+    const CFootPrint unnumbered(&library, CFootPrint::NoNumberTag{});
+    EXPECT_EQ(unnumbered.createdTime, 1234567890);
 }
 
 // Readers raise the counters to what they read, never lower them.
@@ -213,6 +228,118 @@ TEST_F(FootPrintModelTest, NewDeviceTakesTheDefaults)
     EXPECT_EQ(reading.refDesPrefix, "RD");
 }
 
+// A device copied into another footprint keeps its number, texts, colour, shapes and steps,
+// takes the new footprint's table as parent, and starts undeleted without category or class.
+TEST_F(FootPrintModelTest, DeviceCopiesForTheSameAndAnotherFootPrint)
+{
+    CFootPrintLibrary library;
+    CFootPrint* from = library.NewFootPrint();
+    CFootPrint* to = library.NewFootPrint();
+    from->SetPins({PinAt(0, 0), PinAt(1, 0)});
+    to->SetPins({PinAt(0, 0), PinAt(1, 0)});
+    CDevice* d = from->NewDevice("D", "PN-1", "U", 42, "desc", "10k", "5%");
+    d->category = StringId("Cat");
+    d->deviceClass = StringId("Cls");
+    d->deleted = 1;
+    d->pasteShapes.SetShape(1, StringId("S"), StringId("A"));
+    d->stepData.push_back(std::make_unique<CStepData>(StringId("S")));
+
+    const CDevice full(*d);
+    EXPECT_EQ(full.number, d->number);
+    EXPECT_EQ(full.footprint, from);
+    EXPECT_EQ(full.category, d->category);
+    EXPECT_EQ(full.deleted, 1);
+    EXPECT_EQ(full.pasteShapes.GetOwnShape(1, StringId("S")), StringId("A"));
+    EXPECT_EQ(full.stepData.size(), 1u);
+
+    const CDevice moved(to, *d);
+    EXPECT_EQ(moved.number, d->number);
+    EXPECT_EQ(moved.footprint, to);
+    EXPECT_EQ(moved.partNumber, "PN-1");
+    EXPECT_EQ(moved.refDesPrefix, "U");
+    EXPECT_EQ(moved.value, "10k");
+    EXPECT_EQ(moved.tolerance, "5%");
+    EXPECT_EQ(moved.description, "desc");
+    EXPECT_EQ(moved.colour, 42);
+    EXPECT_EQ(moved.deleted, 0);
+    EXPECT_EQ(moved.category, 0u);
+    EXPECT_EQ(moved.deviceClass, 0u);
+    EXPECT_EQ(moved.pasteShapes.parent, &to->pasteShapes);
+    EXPECT_EQ(moved.pasteShapes.GetOwnShape(1, StringId("S")), StringId("A"));
+    ASSERT_EQ(moved.stepData.size(), 1u);
+    EXPECT_NE(moved.stepData[0].get(), d->stepData[0].get());
+}
+
+// What a device's content is: every text but name and prefix, class, category, shapes and the
+// step records it has.
+TEST_F(FootPrintModelTest, DeviceContentEquality)
+{
+    CFootPrintLibrary library;
+    CFootPrint* fp = library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0)});
+    CDevice* base = fp->NewDevice("A", "PN", "U", 5, "d", "v", "t");
+    const struct {
+        const char* what;
+        void (*change)(CDevice&);
+        bool equal;
+    } cases[] = {
+        {"unchanged", [](CDevice&) {}, true},
+        {"name", [](CDevice& d) { d.name = "B"; }, true},
+        {"prefix", [](CDevice& d) { d.refDesPrefix = "R"; }, true},
+        {"colour", [](CDevice& d) { d.colour = 9; }, true},
+        {"part number", [](CDevice& d) { d.partNumber = "X"; }, false},
+        {"value", [](CDevice& d) { d.value = "X"; }, false},
+        {"tolerance", [](CDevice& d) { d.tolerance = "X"; }, false},
+        {"description", [](CDevice& d) { d.description = "X"; }, false},
+        {"class", [](CDevice& d) { d.deviceClass = StringId("C"); }, false},
+        {"category", [](CDevice& d) { d.category = StringId("C"); }, false},
+        {"a step record the other has", [](CDevice& d) { d.stepData.push_back(std::make_unique<CStepData>(StringId("S"))); }, true},
+    };
+    for (const auto& c : cases) {
+        CDevice other(*base);
+        c.change(other);
+        EXPECT_EQ(base->ContentEquals(other), c.equal) << c.what;
+    }
+    CDevice withStep(*base);
+    withStep.stepData.push_back(std::make_unique<CStepData>(StringId("S")));
+    EXPECT_FALSE(withStep.ContentEquals(*base)) << "a step record the other lacks";
+}
+
+TEST_F(FootPrintModelTest, ClearingAFootPrintEmptiesWhatItOwns)
+{
+    CFootPrintLibrary library;
+    CFootPrint* fp = library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0), PinAt(1, 0)});
+    fp->NewDevice("D");
+    fp->SetFixedGap(StringId("S"), 100, 0, 1);
+    fp->outline.AddCrn(TPt<int>(0, 0));
+    fp->outline.AddCrn(TPt<int>(5, 5));
+    fp->pasteShapes.SetShape(0, StringId("S"), StringId("A"));
+    fp->stepData.push_back(std::make_unique<CStepData>(StringId("S")));
+    fp->selected = fp->originMoved = fp->deferTwoPin = fp->mirrored = fp->merged = fp->deleted = 1;
+    fp->stopSearch = 1;
+    fp->expanded = fp->used = 1;
+
+    fp->ClearMarks();
+    EXPECT_EQ(fp->selected + fp->originMoved + fp->deferTwoPin + fp->mirrored + fp->merged + fp->deleted, 0);
+    EXPECT_EQ(fp->stopSearch, 0u);
+    EXPECT_EQ(fp->expanded, 1) << "the dialogs' own marks stay";
+    EXPECT_EQ(fp->used, 1);
+
+    fp->Clear();
+    EXPECT_TRUE(fp->pins.empty());
+    EXPECT_TRUE(fp->devices.empty());
+    EXPECT_TRUE(fp->fixedGaps.empty());
+    EXPECT_TRUE(fp->outline.IsEmpty());
+    EXPECT_FALSE(fp->pasteShapes.HasLists());
+    EXPECT_TRUE(fp->stepData.empty());
+
+    library.ClearMergedFlags();
+    fp->merged = 1;
+    library.ClearMergedFlags();
+    EXPECT_EQ(fp->merged, 0);
+}
+
 // A device without its own assignment for pin 3 in a set shows the footprint's.
 TEST_F(FootPrintModelTest, ADeviceFallsBackToItsFootPrintsShapes)
 {
@@ -331,6 +458,25 @@ TEST_F(FootPrintModelTest, CopyingAPinLeavesCachesAndMarksBehind)
     EXPECT_EQ(assigned.name, p.name);
     EXPECT_EQ(assigned.exportDCode, 12) << "assignment keeps what a copy leaves out";
     EXPECT_EQ(assigned.pasteCacheDCode, -1);
+}
+
+// Growing or shrinking the pin array moves pins whole: marks and caches stay with their pin.
+TEST_F(FootPrintModelTest, ThePinArrayMovesPinsWhole)
+{
+    std::vector<CPin> pins;
+    for (int i = 0; i < 3; ++i) {
+        pins.push_back(PinAt(i, 0, 10010));
+        pins.back().selected = static_cast<std::uint8_t>(i == 2);
+        pins.back().exportDCode = 100 + i;
+    }
+    for (int i = 3; i < 40; ++i)
+        pins.push_back(PinAt(i, 0));  // reallocates
+    EXPECT_EQ(pins[2].selected, 1);
+    EXPECT_EQ(pins[1].exportDCode, 101);
+    pins.erase(pins.begin());
+    EXPECT_EQ(pins[1].selected, 1) << "the selected pin moved down with its mark";
+    EXPECT_EQ(pins[0].selected, 0);
+    EXPECT_EQ(pins[1].exportDCode, 102);
 }
 
 TEST_F(FootPrintModelTest, PinEqualityComparesEveryPlacementField)
