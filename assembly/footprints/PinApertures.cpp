@@ -10,6 +10,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/ApShapes.h"
+#include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "core/TLine.h"
@@ -26,6 +27,17 @@ int PapIntoTurn(long long angle)
     long long a = angle % kPapFullTurn;
     if (a < 0) a += kPapFullTurn;
     return static_cast<int>(a);
+}
+
+// The outline is symmetric about its own axes: no corner treatment on some corners only.
+bool PapAxisSymmetric(const CAperture& ap)
+{
+    int kind = 0;
+    uint32_t mask = 0;
+    int size = 0;
+    if (!ap.GetCorners(kind, mask, size)) return true;
+    if (kind == AP_CORNER_PLAIN || size == 0 || mask == 0) return true;
+    return (mask & 15u) == 15u;
 }
 
 bool PapWithin(long long a, long long b, int tolerance) { return std::llabs(a - b) <= tolerance; }
@@ -264,6 +276,52 @@ void CPin::FromItem(const CDbItem& item, CApertureList& list)
     const CAperture* ap = source ? source->GetAt(dcode) : list.GetAt(dcode);
     const int mapped = ap ? (source == &list ? dcode : list.FindOrAddHidden(*ap, true, false)) : -1;
     PinFromItemAt(*this, item, mapped, list);
+}
+
+void CPin::TakeFlashAperture(const CAperture& flashAperture, int partRotation, const TPt<int>& origin, bool force,
+                             bool mirrored, CApertureList& list)
+{
+    if (origin.x != 0 || origin.y != 0) {
+        TPt<int> at = origin;
+        if (partRotation != 0) at.Rotate(-partRotation);
+        transform.SetOrigin(at);
+    }
+    const bool defined = aperture != -1 && list.GetAt(aperture) != nullptr;
+    if (defined && !force) return;
+    std::unique_ptr<CAperture> copy(flashAperture.Clone());
+    if (!defined && mirrored) {
+        if (IsMirrorSensitive(*copy)) copy->SetRotation(MirrorAngle(copy->GetRotation()));
+        copy->ToggleMirror();
+    }
+    if (copy->IsMirrored()) {
+        const int shape = copy->GetShapeType();
+        const bool rectangular = shape == ApShapeRectangle || shape == ApShapeThermal || shape == ApShapeDonut;
+        const bool keepsShape = rectangular ? PapAxisSymmetric(*copy)
+                                            : shape != ApShapeButterFly && shape != ApShapeBullet && !copy->IsCustom();
+        if (keepsShape) {
+            copy->SetMirror(false);
+            copy->SetRotation(MirrorAngle(copy->GetRotation()));
+        } else {
+            // The list folds the mirror into an equivalent definition at a D-code of its own,
+            // which goes again once the copy is taken.
+            const int scratch = list.AddHidden(*copy, false);
+            if (scratch >= 0) {
+                list.NormalizeDCode(scratch);
+                if (CAperture* folded = list.GetAt(scratch)) copy.reset(folded->Clone());
+                list.DeleteHidden(scratch);
+            }
+        }
+    }
+    int rotation = copy->GetRotation();
+    if (mirrored && !copy->IsCustom()) rotation = MirrorAngle(rotation);
+    rotation = NormalizeAngle(rotation - partRotation - transform.GetAngle());
+    copy->SetRotation(rotation);
+    copy->FreeGraphic();
+    copy->ResetMaxSpan();
+    const int d = list.FindOrAddHidden(*copy, true, false);
+    aperture = d;
+    SetPlacedAperture(list);
+    ClearExtents();
 }
 
 // ---------------------------------------------------------------------------------------

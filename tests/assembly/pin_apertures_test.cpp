@@ -228,4 +228,46 @@ TEST_F(PinAperturesTest, UnmirroringATurnedMirroredPadGoesThroughACustom)
     EXPECT_TRUE(now->IsCustom());
 }
 
+TEST_F(PinAperturesTest, PinTakesAFlashsPadTurnedIntoThePart)
+{
+    const CApRectangle flash(20000, 10000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 30000);
+    CPin pin;
+    pin.TakeFlashAperture(flash, 10000, TPt<int>(0, 0), false, false, m_apertures);
+    EXPECT_EQ(pin.transform.GetOrigin(), TPt<int>(0, 0));
+    ASSERT_NE(m_apertures.GetAt(pin.aperture), nullptr);
+    EXPECT_EQ(m_apertures.GetAt(pin.aperture)->GetRotation(), 20000);
+    EXPECT_EQ(pin.placedAperture, pin.aperture);
+    // A defined pad stays unless forced; the origin is taken back by the part's turn either way.
+    const int kept = pin.aperture;
+    const CApRound round(5000);
+    pin.TakeFlashAperture(round, 90000, TPt<int>(100, 0), false, false, m_apertures);
+    EXPECT_EQ(pin.aperture, kept);
+    EXPECT_EQ(pin.transform.GetOrigin(), TPt<int>(0, -100));
+    pin.TakeFlashAperture(round, 0, TPt<int>(0, 0), true, false, m_apertures);
+    EXPECT_EQ(m_apertures.GetAt(pin.aperture)->GetShapeType(), ApShapeRound);
+}
+
+TEST_F(PinAperturesTest, FlashOfAMirroredPartGivesTheMirrorImage)
+{
+    CPin pin;
+    pin.TakeFlashAperture(CApOblong(20000, 10000, ApTypeSMT, 30000), 0, TPt<int>(0, 0), false, true, m_apertures);
+    CAperture* oblong = m_apertures.GetAt(pin.aperture);
+    ASSERT_NE(oblong, nullptr);
+    EXPECT_FALSE(oblong->IsMirrored());
+    // 30 degrees mirrored about the y axis is 150 (the list may hold it as the crossed oblong at 60).
+    CApOblong image(20000, 10000, ApTypeSMT, 0);
+    image.SetRotation(150000);
+    EXPECT_TRUE(oblong->IsEqual(image)) << oblong->GetRotation();
+    CApOblong unmirrored(20000, 10000, ApTypeSMT, 0);
+    unmirrored.SetRotation(30000);
+    EXPECT_FALSE(oblong->IsEqual(unmirrored));
+    // A bullet has no axis to mirror about: an unmirrored custom of its outline.
+    CPin bullet;
+    bullet.TakeFlashAperture(CApBullet(20000, 10000, ApTypeSMT, 30000), 0, TPt<int>(0, 0), false, true, m_apertures);
+    CAperture* made = m_apertures.GetAt(bullet.aperture);
+    ASSERT_NE(made, nullptr);
+    EXPECT_FALSE(made->IsMirrored());
+    EXPECT_TRUE(made->IsCustom());
+}
+
 }  // namespace
