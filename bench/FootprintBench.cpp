@@ -67,7 +67,8 @@ void BM_BallGridClearanceEveryPair(benchmark::State& state)
     MakeGrid(fp, list, n);
     std::unique_ptr<CZandroPolyList> shape(ApertureToPolyList(*list.GetAt(fp.pins[0].aperture)));
     std::vector<std::unique_ptr<CZandroPolyList>> placed;
-    for (const CPin& pin : fp.pins) placed.emplace_back(shape->Copy(CZandroPt(pin.location.x, pin.location.y)));
+    for (const CPin& pin : fp.pins)
+        placed.emplace_back(shape->Copy(CZandroPt(pin.location.x, pin.location.y)));
     double best = 0;
     for (auto _ : state) {
         best = static_cast<double>(INT_MAX);
@@ -83,7 +84,14 @@ void BM_BallGridClearanceEveryPair(benchmark::State& state)
     SetDesignApertureList(nullptr);
 }
 
-BENCHMARK(BM_BallGridClearance)->Arg(500)->Arg(2000)->Arg(8000)->Arg(32000)->Arg(128000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oNLogN);
+BENCHMARK(BM_BallGridClearance)
+    ->Arg(500)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->Arg(32000)
+    ->Arg(128000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_BallGridClearanceEveryPair)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

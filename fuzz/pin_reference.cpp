@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pad.EnsurePropertyList()->SetText(pinRef ? StringId("PinRef") : UserDataPropName(), text.c_str());
     std::string designator, pin, rest;
     if (!GetUserPinData(pad, designator, pin, rest)) {
-        pxfuzz::Require(designator.empty() && pin.empty() && rest.empty(), "a refused reference leaves texts behind", text);
+        pxfuzz::Require(designator.empty() && pin.empty() && rest.empty(), "a refused reference leaves texts behind",
+                        text);
         return 0;
     }
     pxfuzz::Require(!designator.empty() && !pin.empty(), "an empty designator or pin accepted", text);

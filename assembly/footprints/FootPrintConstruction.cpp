@@ -29,9 +29,11 @@ void CopyProperties(const CPropertyManager& from, CPropertyManager& to)
 {
     to.FreeProperties();
     const CPropertyList* list = from.GetPropertyList();
-    if (!list) return;
+    if (!list)
+        return;
     for (const auto& prop : *list)
-        if (prop) to.AddProp(std::make_unique<CUserProp>(*prop));
+        if (prop)
+            to.AddProp(std::make_unique<CUserProp>(*prop));
 }
 
 // Everything a copy takes over from its source (numbers, devices and library apart).
@@ -76,9 +78,11 @@ void CopyContent(const CFootPrint& source, CFootPrint& copy)
 void CopyDevices(const CFootPrint& source, CFootPrint& copy, bool newNumbers)
 {
     for (const auto& device : source.devices) {
-        if (!device) continue;
+        if (!device)
+            continue;
         auto d = std::make_unique<CDevice>(&copy, *device);
-        if (newNumbers) d->number = NextDeviceNumber();
+        if (newNumbers)
+            d->number = NextDeviceNumber();
         copy.AddDevice(std::move(d));
     }
 }
@@ -87,8 +91,10 @@ void CopyDevices(const CFootPrint& source, CFootPrint& copy, bool newNumbers)
 void DuplicateTableSet(CPasteShapeTable& table, STRID source, STRID target)
 {
     for (auto& list : table.lists) {
-        const auto it = std::find_if(list.begin(), list.end(), [&](const _SHAPE_INFO& s) { return s.shapeSet == source; });
-        if (it == list.end()) continue;
+        const auto it =
+            std::find_if(list.begin(), list.end(), [&](const _SHAPE_INFO& s) { return s.shapeSet == source; });
+        if (it == list.end())
+            continue;
         const _SHAPE_INFO copy{target, it->shape, 0};
         list.push_back(copy);
     }
@@ -101,15 +107,18 @@ void NumberBuiltPins(CFootPrint& footprint)
     for (int i = 0; i < footprint.GetPinCount(); ++i) {
         CPin& pin = footprint.pins[static_cast<size_t>(i)];
         pin.orderIndex = i;
-        if (pin.name == 0) pin.name = StringId(std::to_string(i + 1));
+        if (pin.name == 0)
+            pin.name = StringId(std::to_string(i + 1));
     }
     footprint.MoveOriginToPinOne(false);
 }
 
 void AssignShapeToAllPins(CFootPrint& footprint, STRID shapeSet, STRID shape)
 {
-    if (shapeSet == 0 || shape == 0) return;
-    for (int i = 0; i < footprint.GetPinCount(); ++i) footprint.pasteShapes.SetShape(i, shapeSet, shape);
+    if (shapeSet == 0 || shape == 0)
+        return;
+    for (int i = 0; i < footprint.GetPinCount(); ++i)
+        footprint.pasteShapes.SetShape(i, shapeSet, shape);
 }
 
 }  // namespace
@@ -136,7 +145,8 @@ std::unique_ptr<CFootPrint> CFootPrint::CopyExact(const CFootPrint& source, CFoo
 
 void CFootPrint::Assign(const CFootPrint& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     Clear();
     number = source.number;
     name = source.name;
@@ -161,13 +171,15 @@ CFootPrintLibrary::CFootPrintLibrary(const CFootPrintLibrary& source) : owner(so
 
 void CFootPrintLibrary::Assign(const CFootPrintLibrary& source)
 {
-    if (&source == this) return;
+    if (&source == this)
+        return;
     DeleteShapeSets(shapeSets);
     footprints.clear();
     footprints.reserve(source.footprints.size());
     // The source is in name order already: appended, not sorted in again.
     for (const auto& fp : source.footprints) {
-        if (!fp) continue;
+        if (!fp)
+            continue;
         footprints.push_back(CFootPrint::CopyExact(*fp, this));
         footprints.back()->library = this;
     }
@@ -181,13 +193,15 @@ void CFootPrint::SetDefaultOutline()
 {
     ClearOutline();
     TRct<int> r = GetPinExtents();
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
     r.x1 -= outlineOffset;
     r.y1 -= outlineOffset;
     r.x2 += outlineOffset;
     r.y2 += outlineOffset;
     r.Normalize();
-    if (r.Width() == 0 || r.Height() == 0) return;
+    if (r.Width() == 0 || r.Height() == 0)
+        return;
     outline.AddCrn(TPt<int>(r.x1, r.y1));
     outline.AddCrn(TPt<int>(r.x1, r.y2));
     outline.AddCrn(TPt<int>(r.x2, r.y2));
@@ -206,10 +220,12 @@ void CFootPrint::UpdateCentroid()
 void CFootPrint::SetDefaultRefDesLocation()
 {
     const TRct<int> r = GetExtents();
-    if (r.IsEmpty()) return;
+    if (r.IsEmpty())
+        return;
     TPt<int> at = r.GetCenter();
     // Not on a pad: a pin under the centre pushes the text up by a quarter of the height.
-    if (FindPinAtPoint(at)) at.y += r.Height() / 4;
+    if (FindPinAtPoint(at))
+        at.y += r.Height() / 4;
     refDesLocation = at;
 }
 
@@ -219,21 +235,23 @@ void CFootPrint::SetDefaultRefDesLocation()
 void CFootPrintLibrary::DuplicateShapeSet(STRID source, STRID target)
 {
     for (const auto& fp : footprints)
-        if (fp) fp->DuplicateShapeSet(source, target);
+        if (fp)
+            fp->DuplicateShapeSet(source, target);
 }
 
 void CFootPrint::DuplicateShapeSet(STRID source, STRID target)
 {
     DuplicateTableSet(pasteShapes, source, target);
     for (const auto& device : devices)
-        if (device) DuplicateTableSet(device->pasteShapes, source, target);
+        if (device)
+            DuplicateTableSet(device->pasteShapes, source, target);
 }
 
 // ---------------------------------------------------------------------------------------
 // builders
 
-std::unique_ptr<CFootPrint> CFootPrint::FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet, STRID shape,
-                                                         CFootPrintLibrary* library)
+std::unique_ptr<CFootPrint> CFootPrint::FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet,
+                                                         STRID shape, CFootPrintLibrary* library)
 {
     auto fp = std::make_unique<CFootPrint>(library);
     const int count = static_cast<int>(match.items.size());
@@ -244,7 +262,8 @@ std::unique_ptr<CFootPrint> CFootPrint::FromStencilMatch(const CStencilMatchCrit
     std::vector<CPin> built(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) {
         const CDbItem* item = match.items[static_cast<size_t>(i)].get();
-        if (!item) continue;
+        if (!item)
+            continue;
         // The record's D-codes index its own aperture table.
         const int index = item->GetDCodeValue();
         int dcode = -1;
@@ -283,11 +302,13 @@ std::unique_ptr<CFootPrint> CFootPrint::FromItems(const std::string& footprintNa
         const int dcode = item.GetDCodeValue();
         const CApertureList* source = item.GetApertureList();
         const CAperture* ap = source ? source->GetAt(dcode) : list.GetAt(dcode);
-        if (ap) built.front().FromAperture(*ap, list);
+        if (ap)
+            built.front().FromAperture(*ap, list);
         built.front().item = items.front();
     } else {
         for (size_t i = 0; i < items.size(); ++i)
-            if (items[i]) built[i].FromFlash(*items[i], drillLayer, bothOuter, list);
+            if (items[i])
+                built[i].FromFlash(*items[i], drillLayer, bothOuter, list);
     }
     fp->SetPins(std::move(built));
     NumberBuiltPins(*fp);
@@ -305,18 +326,24 @@ std::unique_ptr<CFootPrint> CFootPrint::FromItems(const std::string& footprintNa
 
 bool CPin::TakeUserPinData(CDbItem& pad, const std::string& designator)
 {
-    if (designator.empty()) return false;
+    if (designator.empty())
+        return false;
     std::string refdes, pinName, rest;
-    if (!GetUserPinData(pad, refdes, pinName, rest)) return false;
-    if (refdes != designator || pinName != GetName()) return false;
+    if (!GetUserPinData(pad, refdes, pinName, rest))
+        return false;
+    if (refdes != designator || pinName != GetName())
+        return false;
     CPropertyList* props = pad.GetPropertyList();
-    if (!props) return false;
+    if (!props)
+        return false;
     static const STRID pinRef = StringId("PinRef");
     static const STRID padStack = StringId("padstackDefRef");
-    if (props->Find(pinRef)) props->Remove(pinRef);
-    if (title == 0 && !rest.empty()) title = StringId(rest);
-    if (const CUserProp* p = props->Find(padStack); p && p->GetKind() == UPK_STRING && padStackRef != 0 &&
-                                                    p->GetString() == padStackRef)
+    if (props->Find(pinRef))
+        props->Remove(pinRef);
+    if (title == 0 && !rest.empty())
+        title = StringId(rest);
+    if (const CUserProp* p = props->Find(padStack);
+        p && p->GetKind() == UPK_STRING && padStackRef != 0 && p->GetString() == padStackRef)
         props->Remove(padStack);
     return true;
 }

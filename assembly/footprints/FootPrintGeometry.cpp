@@ -10,9 +10,9 @@
 #include <utility>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "apertures/ApShapes.h"
 #include "apertures/CustomFromLayer.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PinDistances.h"
@@ -27,7 +27,8 @@ constexpr int kGeoFullTurn = 360000;
 int GeoIntoTurn(long long angle)
 {
     long long a = angle % kGeoFullTurn;
-    if (a < 0) a += kGeoFullTurn;
+    if (a < 0)
+        a += kGeoFullTurn;
     return static_cast<int>(a);
 }
 
@@ -40,8 +41,10 @@ bool GeoHasSomeTreatedCorners(const CAperture& ap)
     int kind = 0;
     uint32_t mask = 0;
     int size = 0;
-    if (!ap.GetCorners(kind, mask, size)) return false;
-    if (kind == AP_CORNER_PLAIN || size == 0 || mask == 0) return false;
+    if (!ap.GetCorners(kind, mask, size))
+        return false;
+    if (kind == AP_CORNER_PLAIN || size == 0 || mask == 0)
+        return false;
     return (mask & 15u) != 15u;
 }
 
@@ -79,22 +82,27 @@ TPt<int> GeoNegated(const TPt<int>& p) { return TPt<int>(-p.x, -p.y); }
 void GeoOffsetDrawing(CFootPrintDrawing& drawing, const TPt<int>& d)
 {
     for (auto& poly : drawing.outlines)
-        if (poly) poly->Offset(d);
+        if (poly)
+            poly->Offset(d);
     for (auto& mark : drawing.markings)
-        if (mark.outline) mark.outline->Offset(d);
+        if (mark.outline)
+            mark.outline->Offset(d);
 }
 
 void GeoTransformDrawing(CFootPrintDrawing& drawing, const CTransform& t)
 {
     for (auto& poly : drawing.outlines)
-        if (poly) poly->Transform(t);
+        if (poly)
+            poly->Transform(t);
     for (auto& mark : drawing.markings)
-        if (mark.outline) mark.outline->Transform(t);
+        if (mark.outline)
+            mark.outline->Transform(t);
 }
 
 double GeoArea(const TRct<int>& r)
 {
-    if (r.IsEmpty()) return 0.0;
+    if (r.IsEmpty())
+        return 0.0;
     return static_cast<double>(r.Width()) * static_cast<double>(r.Height());
 }
 
@@ -133,16 +141,20 @@ int MirrorAngle(int angle)
 
 int NextQuarterTurn(int angle)
 {
-    if (angle < 90000) return 90000;
-    if (angle < 180000) return 180000;
-    if (angle < 270000) return 270000;
+    if (angle < 90000)
+        return 90000;
+    if (angle < 180000)
+        return 180000;
+    if (angle < 270000)
+        return 270000;
     return 0;
 }
 
 std::uint32_t RotateCornerFlags180(std::uint32_t flags)
 {
     flags &= 15u;
-    if (flags == 0 || flags == 15u) return flags;
+    if (flags == 0 || flags == 15u)
+        return flags;
     return ((flags >> 2) & 3u) | ((flags & 3u) << 2);
 }
 
@@ -152,13 +164,15 @@ int AngleInQuadrant(const TPt<int>& point, const TPt<int>& other, int start)
     const double dy = static_cast<double>(other.y) - point.y;
     const double degrees = std::atan2(dy, dx) * 180.0 / M_PI;
     const int angle = NormalizeAngle(static_cast<int>(std::lround(degrees * 1000.0)));
-    if (angle >= start && static_cast<long long>(angle) < static_cast<long long>(start) + 90000) return angle - start;
+    if (angle >= start && static_cast<long long>(angle) < static_cast<long long>(start) + 90000)
+        return angle - start;
     return kGeoFullTurn;
 }
 
 void RotatePointsOneDegree(TPt<int>* points, int count)
 {
-    for (int i = 0; points && i < count; ++i) points[i].Rotate(1000);
+    for (int i = 0; points && i < count; ++i)
+        points[i].Rotate(1000);
 }
 
 long long RectanglePerimeter(const TRct<double>& rect)
@@ -220,7 +234,8 @@ bool RotationChangesAperture(const CAperture& ap, int angle)
 
 int MakePinTempCustom(CApertureList& list, int dcode)
 {
-    if (!list.GetAt(dcode)) return dcode;
+    if (!list.GetAt(dcode))
+        return dcode;
     // The flash is handed to the conversion directly, so no scratch layer (and no undo record)
     // is made for it.
     GeoCOneFlash flash(list, dcode);
@@ -234,9 +249,11 @@ int MakePinTempCustom(CApertureList& list, int dcode)
 
 void CPin::RotateSide(int angle)
 {
-    if (side == PIN_SIDE_UNKNOWN || side == PIN_SIDE_CENTER) return;
+    if (side == PIN_SIDE_UNKNOWN || side == PIN_SIDE_CENTER)
+        return;
     const int c = GeoIntoTurn(angle);
-    if (AnglesWithinOneDegree(c, 0) || AnglesWithinOneDegree(c, kGeoFullTurn)) return;
+    if (AnglesWithinOneDegree(c, 0) || AnglesWithinOneDegree(c, kGeoFullTurn))
+        return;
     int quarters = 0;
     if (AnglesWithinOneDegree(c, 90000))
         quarters = 1;
@@ -250,7 +267,8 @@ void CPin::RotateSide(int angle)
     }
     static constexpr int cycle[4] = {PIN_SIDE_LEFT, PIN_SIDE_BOTTOM, PIN_SIDE_RIGHT, PIN_SIDE_TOP};
     int p = 0;
-    while (p < 4 && cycle[p] != side) ++p;
+    while (p < 4 && cycle[p] != side)
+        ++p;
     if (p == 4) {
         side = PIN_SIDE_UNKNOWN;
         return;
@@ -263,26 +281,31 @@ void CPin::Mirror(CFootPrint& footprint)
     location.x = -location.x;
     transform.SetOrigin(-transform.GetX(), transform.GetY());
     ClearExtents();
-    if (aperture == -1) return;
+    if (aperture == -1)
+        return;
     CApertureList& list = footprint.GetApertures();
     CAperture* ap = list.GetAt(aperture);
-    if (!ap || !IsMirrorSensitive(*ap)) return;
+    if (!ap || !IsMirrorSensitive(*ap))
+        return;
     std::unique_ptr<CAperture> copy(ap->Clone());
     copy->ToggleMirror();
     copy->FreeGraphic();
     copy->ResetMaxSpan();
     const int d = list.FindOrAddHidden(*copy, true, false);
-    if (d >= 0) aperture = d;
+    if (d >= 0)
+        aperture = d;
     SetPlacedAperture(list);
     ClearExtents();
 }
 
 void CPin::UnmirrorAperture(CFootPrint& footprint)
 {
-    if (aperture == -1) return;
+    if (aperture == -1)
+        return;
     CApertureList& list = footprint.GetApertures();
     CAperture* ap = list.GetAt(aperture);
-    if (!ap || !ap->IsMirrored()) return;
+    if (!ap || !ap->IsMirrored())
+        return;
     const int rotation = ap->GetRotation();
     bool toCustom = false;
     switch (ap->GetShapeType()) {
@@ -315,14 +338,16 @@ void CPin::UnmirrorAperture(CFootPrint& footprint)
         toCustom = true;
         break;
     }
-    if (toCustom) aperture = MakePinTempCustom(list, aperture);
+    if (toCustom)
+        aperture = MakePinTempCustom(list, aperture);
     if (CAperture* now = list.GetAt(aperture); now && now->IsMirrored()) {
         std::unique_ptr<CAperture> copy(now->Clone());
         copy->SetMirror(false);
         copy->FreeGraphic();
         copy->ResetMaxSpan();
         const int d = list.FindOrAddHidden(*copy, true, false);
-        if (d >= 0) aperture = d;
+        if (d >= 0)
+            aperture = d;
     }
     SetPlacedAperture(list);
     ClearExtents();
@@ -330,7 +355,8 @@ void CPin::UnmirrorAperture(CFootPrint& footprint)
 
 void CPin::Rotate(CFootPrint& footprint, int angle)
 {
-    if (angle == 0) return;
+    if (angle == 0)
+        return;
     location.Rotate(angle);
     TPt<int> offset = transform.GetOrigin();
     offset.Rotate(angle);
@@ -342,15 +368,18 @@ void CPin::Rotate(CFootPrint& footprint, int angle)
         CAperture* source = ap;
         if (ap->IsMirrored()) {
             const int temp = MakePinTempCustom(list, aperture);
-            if (CAperture* t = list.GetAt(temp)) source = t;
-            if (const int turn = transform.GetAngle(); turn != 0) transform.SetAngle(GeoIntoTurn(-static_cast<long long>(turn)));
+            if (CAperture* t = list.GetAt(temp))
+                source = t;
+            if (const int turn = transform.GetAngle(); turn != 0)
+                transform.SetAngle(GeoIntoTurn(-static_cast<long long>(turn)));
         }
         std::unique_ptr<CAperture> copy(source->Clone());
         copy->SetRotation(GeoIntoTurn(static_cast<long long>(c) + copy->GetRotation()));
         copy->FreeGraphic();
         copy->ResetMaxSpan();
         const int d = list.FindOrAddHidden(*copy, true, copy->IsCustom());
-        if (d >= 0) aperture = d;
+        if (d >= 0)
+            aperture = d;
         SetPlacedAperture(list);
     }
     ClearExtents();
@@ -362,17 +391,21 @@ void CPin::Rotate(CFootPrint& footprint, int angle)
 
 TPt<int> CFootPrint::MoveOriginToPinOne(bool moveAll)
 {
-    if (pins.empty()) return TPt<int>(0, 0);
+    if (pins.empty())
+        return TPt<int>(0, 0);
     const TPt<int> offset = GeoNegated(pins.front().GetLocation(true));
-    if (offset.x == 0 && offset.y == 0) return offset;
+    if (offset.x == 0 && offset.y == 0)
+        return offset;
     for (CPin& pin : pins) {
         pin.location += offset;
         pin.ClearExtents();
     }
     centroid += offset;
     const TPt<int> unset(0, 0);
-    if (moveAll || insertionPoint != unset) insertionPoint += offset;
-    if (moveAll || refDesLocation != unset) refDesLocation += offset;
+    if (moveAll || insertionPoint != unset)
+        insertionPoint += offset;
+    if (moveAll || refDesLocation != unset)
+        refDesLocation += offset;
     outline.Offset(offset);
     GeoOffsetDrawing(assembly, offset);
     GeoOffsetDrawing(silkscreen, offset);
@@ -383,7 +416,8 @@ TPt<int> CFootPrint::MoveOriginToPinOne(bool moveAll)
 void CFootPrint::MirrorPins(bool mirror)
 {
     mirrored = mirror ? 1 : 0;
-    for (CPin& pin : pins) pin.Mirror(*this);
+    for (CPin& pin : pins)
+        pin.Mirror(*this);
 }
 
 void CFootPrint::Mirror()
@@ -406,17 +440,22 @@ void CFootPrint::Mirror()
 
 void CFootPrint::UnmirrorPinApertures()
 {
-    for (CPin& pin : pins) pin.UnmirrorAperture(*this);
+    for (CPin& pin : pins)
+        pin.UnmirrorAperture(*this);
 }
 
 void CFootPrint::Rotate(int angle)
 {
     const bool wasDefault = IsOutlineDefault();
-    for (CPin& pin : pins) pin.Rotate(*this, angle);
+    for (CPin& pin : pins)
+        pin.Rotate(*this, angle);
     const TPt<int> unset(0, 0);
-    if (centroid != unset) centroid.Rotate(angle);
-    if (insertionPoint != unset) insertionPoint.Rotate(angle);
-    if (refDesLocation != unset) refDesLocation.Rotate(angle);
+    if (centroid != unset)
+        centroid.Rotate(angle);
+    if (insertionPoint != unset)
+        insertionPoint.Rotate(angle);
+    if (refDesLocation != unset)
+        refDesLocation.Rotate(angle);
     const CTransform turn(0, 0, angle);
     if (wasDefault)
         SetDefaultOutline();
@@ -431,25 +470,32 @@ void CFootPrint::Rotate(int angle)
 void CFootPrint::ReversePinOrder()
 {
     const int n = GetPinCount();
-    if (n < 2) return;
+    if (n < 2)
+        return;
     std::reverse(pins.begin(), pins.end());
     auto reverseTable = [](CPasteShapeTable& table) {
-        if (!table.lists.empty()) std::reverse(table.lists.begin(), table.lists.end());
+        if (!table.lists.empty())
+            std::reverse(table.lists.begin(), table.lists.end());
     };
     reverseTable(pasteShapes);
     for (auto& device : devices)
-        if (device) reverseTable(device->pasteShapes);
+        if (device)
+            reverseTable(device->pasteShapes);
     for (CFixedGap& gap : fixedGaps) {
-        if (gap.pinA >= 0 && gap.pinA < n) gap.pinA = n - 1 - gap.pinA;
-        if (gap.pinB >= 0 && gap.pinB < n) gap.pinB = n - 1 - gap.pinB;
+        if (gap.pinA >= 0 && gap.pinA < n)
+            gap.pinA = n - 1 - gap.pinA;
+        if (gap.pinB >= 0 && gap.pinB < n)
+            gap.pinB = n - 1 - gap.pinB;
     }
     MoveOriginToPinOne(false);
-    for (int i = 0; i < n; ++i) pins[static_cast<size_t>(i)].orderIndex = i;
+    for (int i = 0; i < n; ++i)
+        pins[static_cast<size_t>(i)].orderIndex = i;
 }
 
 int CFootPrint::FarthestPinFromFirst() const
 {
-    if (pins.size() < 2) return -1;
+    if (pins.size() < 2)
+        return -1;
     const TPt<int> first = pins.front().GetLocation(true);
     int best = -1;
     long long bestDistance = -1;
@@ -466,22 +512,27 @@ int CFootPrint::FarthestPinFromFirst() const
 int CFootPrint::FirstPinSpan(int& index) const
 {
     index = FarthestPinFromFirst();
-    if (index < 0) return INT_MAX;
-    return GeoTruncatedRoot(GeoSquaredDistance(pins.front().GetLocation(true), pins[static_cast<size_t>(index)].GetLocation(true)));
+    if (index < 0)
+        return INT_MAX;
+    return GeoTruncatedRoot(
+        GeoSquaredDistance(pins.front().GetLocation(true), pins[static_cast<size_t>(index)].GetLocation(true)));
 }
 
 int CFootPrint::MinPinDistance() const
 {
-    if (pins.size() < 2) return INT_MAX;
+    if (pins.size() < 2)
+        return INT_MAX;
     std::vector<TPt<int>> points;
     points.reserve(pins.size());
-    for (const CPin& pin : pins) points.push_back(pin.GetLocation(true));
+    for (const CPin& pin : pins)
+        points.push_back(pin.GetLocation(true));
     return GeoTruncatedRoot(SmallestSquaredPinDistance(points));
 }
 
 int CFootPrint::MaxPinPadSize() const
 {
-    if (pins.empty()) return INT_MIN;
+    if (pins.empty())
+        return INT_MIN;
     const CApertureList& list = GetApertures();
     int best = INT_MIN;
     for (const CPin& pin : pins) {
@@ -493,7 +544,8 @@ int CFootPrint::MaxPinPadSize() const
 
 int CFootPrint::MaxPinSize() const
 {
-    if (pins.empty()) return INT_MIN;
+    if (pins.empty())
+        return INT_MIN;
     int best = INT_MIN;
     for (int i = 0; i < GetPinCount(); ++i) {
         const TPt<int> cell = GetPinCellSize(i);
@@ -506,13 +558,15 @@ int CFootPrint::MaxPinNameLength() const
 {
     size_t longest = 0;
     for (const CPin& pin : pins)
-        if (pin.name != 0) longest = std::max(longest, std::string(StringPtr(pin.name)).size());
+        if (pin.name != 0)
+            longest = std::max(longest, std::string(StringPtr(pin.name)).size());
     return static_cast<int>(longest);
 }
 
 int CFootPrint::GetPinSide(int index)
 {
-    if (index < 0 || index >= GetPinCount() || GetPinCount() < 2) return 0;
+    if (index < 0 || index >= GetPinCount() || GetPinCount() < 2)
+        return 0;
     // The side classification of the pins is not built yet: an unclassified pin answers so.
     return pins[static_cast<size_t>(index)].side;
 }
@@ -523,12 +577,14 @@ int CFootPrint::GetPinSide(int index)
 void RotatePins(CFootPrint& footprint, CPin* pins, int count, double degrees)
 {
     const int angle = static_cast<int>(degrees * 1000.0);
-    for (int i = 0; pins && i < count; ++i) pins[i].Rotate(footprint, angle);
+    for (int i = 0; pins && i < count; ++i)
+        pins[i].Rotate(footprint, angle);
 }
 
 int RotatePinsToLeft(CFootPrint& footprint, CPin* pins, int count)
 {
-    if (!pins || count <= 0) return 90000;
+    if (!pins || count <= 0)
+        return 90000;
     long long sx = 0, sy = 0;
     for (int i = 0; i < count; ++i) {
         const TPt<int> p = pins[i].GetLocation(true);
@@ -555,7 +611,8 @@ CFootPrint* PreferFootPrint(CFootPrint& footprint, CFootPrint& other)
     if (footprint.GetPinCount() > 1) {
         const int pitch = footprint.GetPitch();
         const int otherPitch = other.GetPitch();
-        if (pitch != otherPitch) return pitch < otherPitch ? &footprint : &other;
+        if (pitch != otherPitch)
+            return pitch < otherPitch ? &footprint : &other;
     }
     return GeoArea(footprint.GetExtents()) > GeoArea(other.GetExtents()) ? &footprint : &other;
 }

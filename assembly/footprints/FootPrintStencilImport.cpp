@@ -3,8 +3,8 @@
 #include <memory>
 #include <string>
 
-#include "core/Log.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
 #include "stencil/StencilFile.h"
@@ -14,10 +14,12 @@ namespace {
 // The rule's shape name, as the merge renamed it.
 STRID RuleShapeName(const CStencilFile& file, const CStencilMatchCriteria& rule, const StencilNameMaps& renames)
 {
-    if (rule.shapeIndex < 0 || static_cast<size_t>(rule.shapeIndex) >= file.shapes.size()) return 0;
+    if (rule.shapeIndex < 0 || static_cast<size_t>(rule.shapeIndex) >= file.shapes.size())
+        return 0;
     const STRID name = file.shapes[static_cast<size_t>(rule.shapeIndex)].name;
     for (const tagNameMap& map : renames)
-        if (map.oldName == name) return map.newName;
+        if (map.oldName == name)
+            return map.newName;
     return name;
 }
 
@@ -31,20 +33,26 @@ bool SameLandPattern(const CFootPrint& a, const CFootPrint& b)
 bool DeviceUsesShapeEverywhere(const CDevice& device, int pins, STRID set, STRID shape)
 {
     for (int j = 0; j < pins; ++j)
-        if (device.pasteShapes.GetShape(j, set) != shape) return false;
+        if (device.pasteShapes.GetShape(j, set) != shape)
+            return false;
     return true;
 }
 
 }  // namespace
 
-int ConvertMatchCriteriaToFootPrints(CFootPrintLibrary& library, const CStencilFile& file, const std::string& setName,
-                                     const StencilNameMaps& renames, int* devicesAdded)
+tagMATCHCONVERSION ConvertMatchCriteriaToFootPrints(CFootPrintLibrary& library, const CStencilFile& file,
+                                                    const std::string& setName, const StencilNameMaps& renames)
 {
     const STRID set = StringId(setName);
-    int added = 0, devices = 0;
+    tagMATCHCONVERSION result;
     for (const CStencilMatchCriteria& rule : file.criteria) {
-        if (rule.items.empty()) continue;
+        if (rule.items.empty()) {
+            ++result.empty;
+            continue;
+        }
         const STRID shape = RuleShapeName(file, rule, renames);
+        if (shape == 0)
+            ++result.unnamed;
         std::unique_ptr<CFootPrint> built = CFootPrint::FromStencilMatch(rule, set, shape, &library);
         CFootPrint* same = nullptr;
         for (const auto& fp : library.footprints)
@@ -54,27 +62,30 @@ int ConvertMatchCriteriaToFootPrints(CFootPrintLibrary& library, const CStencilF
             }
         if (!same) {
             library.AddFootPrint(std::move(built));
-            ++added;
+            ++result.footprints;
             continue;
         }
         const int pins = same->GetPinCount();
         bool covered = pins == 0 && !same->devices.empty();
         for (const auto& device : same->devices)
-            if (device && DeviceUsesShapeEverywhere(*device, pins, set, shape)) covered = true;
-        if (covered) continue;
+            if (device && DeviceUsesShapeEverywhere(*device, pins, set, shape))
+                covered = true;
+        if (covered)
+            continue;
         CDevice* device = same->NewDevice();
-        for (int j = 0; j < pins; ++j) device->pasteShapes.SetShape(j, set, shape);
-        ++devices;
+        for (int j = 0; j < pins; ++j)
+            device->pasteShapes.SetShape(j, set, shape);
+        ++result.devices;
     }
-    if (devicesAdded) *devicesAdded = devices;
-    return added;
+    return result;
 }
 
 bool CFootPrintStencilImport::AskNameConflict(const std::string&, const std::string& proposedName,
                                               tagSHAPESETCONFLICT& answer)
 {
     answer = RememberedShapeSetConflict();
-    if (answer.newName.empty()) answer.newName = proposedName;
+    if (answer.newName.empty())
+        answer.newName = proposedName;
     return answer.action != tagSHAPESETCONFLICT::Cancel;
 }
 
@@ -83,13 +94,18 @@ void CFootPrintStencilImport::ConvertMatchCriteria(const CStencilFile& file, con
 {
     CLayerTable* design = GetLayerTable();
     if (!design) {
-        LogMessage(LOG_WARNING, "Stencil import: no design is open, " + std::to_string(file.criteria.size()) +
-                                    " match rules of shape set \"" + setName + "\" not converted to footprints");
+        LogMessage(LOG_WARNING,
+                   "Stencil import: no design is open, " + std::to_string(file.criteria.size()) +
+                       " match rules of shape set \"" + setName + "\" not converted to footprints");
         return;
     }
-    int devices = 0;
-    const int footprints = ConvertMatchCriteriaToFootPrints(GetFootPrintLibrary(*design), file, setName, renames, &devices);
-    LogMessage(LOG_INFORMATION, "Stencil import: match rules of shape set \"" + setName + "\" gave " +
-                                    std::to_string(footprints) + " new footprint(s) and " + std::to_string(devices) +
-                                    " new device(s)");
+    const tagMATCHCONVERSION made =
+        ConvertMatchCriteriaToFootPrints(GetFootPrintLibrary(*design), file, setName, renames);
+    std::string text = "Stencil import: match rules of shape set \"" + setName + "\" gave " +
+        std::to_string(made.footprints) + " new footprint(s) and " + std::to_string(made.devices) + " new device(s)";
+    if (made.empty > 0)
+        text += "; " + std::to_string(made.empty) + " rule(s) without items passed over";
+    if (made.unnamed > 0)
+        text += "; " + std::to_string(made.unnamed) + " rule(s) name no shape of the file, their pins carry none";
+    LogMessage(made.empty > 0 || made.unnamed > 0 ? LOG_WARNING : LOG_INFORMATION, text);
 }

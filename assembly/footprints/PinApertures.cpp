@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
-#include "apertures/ApShapes.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
@@ -25,7 +25,8 @@ constexpr int kPapFullTurn = 360000;
 int PapIntoTurn(long long angle)
 {
     long long a = angle % kPapFullTurn;
-    if (a < 0) a += kPapFullTurn;
+    if (a < 0)
+        a += kPapFullTurn;
     return static_cast<int>(a);
 }
 
@@ -35,8 +36,10 @@ bool PapAxisSymmetric(const CAperture& ap)
     int kind = 0;
     uint32_t mask = 0;
     int size = 0;
-    if (!ap.GetCorners(kind, mask, size)) return true;
-    if (kind == AP_CORNER_PLAIN || size == 0 || mask == 0) return true;
+    if (!ap.GetCorners(kind, mask, size))
+        return true;
+    if (kind == AP_CORNER_PLAIN || size == 0 || mask == 0)
+        return true;
     return (mask & 15u) == 15u;
 }
 
@@ -75,7 +78,8 @@ bool PapCollinear(const TPt<int>& p, const TPt<int>& q, const TPt<int>& r, int t
         b = &r;
         c = &p;
     }
-    if (std::lround(PapPointSegmentDistance(*c, *a, *b)) > tolerance) return false;
+    if (std::lround(PapPointSegmentDistance(*c, *a, *b)) > tolerance)
+        return false;
     s = *a;
     e = *b;
     return true;
@@ -84,17 +88,20 @@ bool PapCollinear(const TPt<int>& p, const TPt<int>& q, const TPt<int>& r, int t
 // The two pin sets agree: every pin of the first has its own pin of the second within the
 // tolerance in place, with a pad equal to it at no turn.
 bool PapSamePinSet(const std::vector<CPin>& first, const std::vector<CPin>& second, int tolerance,
-                const CApertureList& list)
+                   const CApertureList& list)
 {
-    if (first.size() != second.size()) return false;
+    if (first.size() != second.size())
+        return false;
     std::vector<char> used(second.size(), 0);
     for (const CPin& pin : first) {
         const TPt<int> at = pin.GetLocation(true);
         bool found = false;
         for (size_t j = 0; j < second.size() && !found; ++j) {
-            if (used[j]) continue;
+            if (used[j])
+                continue;
             const TPt<int> q = second[j].GetLocation(true);
-            if (!PapWithin(at.x, q.x, tolerance) || !PapWithin(at.y, q.y, tolerance)) continue;
+            if (!PapWithin(at.x, q.x, tolerance) || !PapWithin(at.y, q.y, tolerance))
+                continue;
             bool same = false;
             if (pin.aperture == -1 || second[j].aperture == -1)
                 same = pin.aperture == second[j].aperture;
@@ -107,7 +114,8 @@ bool PapSamePinSet(const std::vector<CPin>& first, const std::vector<CPin>& seco
                 found = true;
             }
         }
-        if (!found) return false;
+        if (!found)
+            return false;
     }
     return true;
 }
@@ -118,12 +126,14 @@ bool ApertureRotationTo(const CAperture& from, const CAperture& to, int toleranc
 {
     rotation = 0;
     const int shape = from.GetShapeType();
-    if (shape != to.GetShapeType()) return false;
+    if (shape != to.GetShapeType())
+        return false;
     const int difference = PapIntoTurn(static_cast<long long>(to.GetRotation()) - from.GetRotation());
     if (shape == ApShapeCustom) {
         const auto* a = dynamic_cast<const CApCustom*>(&from);
         const auto* b = dynamic_cast<const CApCustom*>(&to);
-        if (!a || !b) return false;
+        if (!a || !b)
+            return false;
         if (a->GetDefinitionIndex() != b->GetDefinitionIndex()) {
             // Both outlines unturned must be the same within the tolerance.
             std::unique_ptr<CAperture> ua(from.Clone()), ub(to.Clone());
@@ -131,14 +141,18 @@ bool ApertureRotationTo(const CAperture& from, const CAperture& to, int toleranc
             ub->SetRotation(0);
             CZandroPolyList* pa = ua->GetOutline();
             CZandroPolyList* pb = ub->GetOutline();
-            if (!pa || !pb) return false;
-            if (!pa->Equal(*pb, tolerance)) return false;
+            if (!pa || !pb)
+                return false;
+            if (!pa->Equal(*pb, tolerance))
+                return false;
         }
         rotation = difference;
         return true;
     }
-    if (!CornersMatch(from, to)) return false;
-    const bool straight = PapWithin(from.GetWidth(), to.GetWidth(), tolerance) && PapWithin(from.GetHeight(), to.GetHeight(), tolerance);
+    if (!CornersMatch(from, to))
+        return false;
+    const bool straight =
+        PapWithin(from.GetWidth(), to.GetWidth(), tolerance) && PapWithin(from.GetHeight(), to.GetHeight(), tolerance);
     switch (shape) {
     case ApShapeRectangle:
     case ApShapeOblong:
@@ -149,7 +163,8 @@ bool ApertureRotationTo(const CAperture& from, const CAperture& to, int toleranc
             rotation = difference;
             return true;
         }
-        if (PapWithin(from.GetWidth(), to.GetHeight(), tolerance) && PapWithin(from.GetHeight(), to.GetWidth(), tolerance)) {
+        if (PapWithin(from.GetWidth(), to.GetHeight(), tolerance) &&
+            PapWithin(from.GetHeight(), to.GetWidth(), tolerance)) {
             rotation = PapIntoTurn(static_cast<long long>(difference) + 90000);
             return true;
         }
@@ -157,14 +172,18 @@ bool ApertureRotationTo(const CAperture& from, const CAperture& to, int toleranc
     case ApShapeDonut: {
         const auto* a = dynamic_cast<const CApDonut*>(&from);
         const auto* b = dynamic_cast<const CApDonut*>(&to);
-        if (!straight || !a || !b) return false;
-        if (a->GetOuterShape() != b->GetOuterShape() || a->GetInnerShape() != b->GetInnerShape()) return false;
-        if (!PapWithin(a->GetInnerSize(), b->GetInnerSize(), tolerance)) return false;
+        if (!straight || !a || !b)
+            return false;
+        if (a->GetOuterShape() != b->GetOuterShape() || a->GetInnerShape() != b->GetInnerShape())
+            return false;
+        if (!PapWithin(a->GetInnerSize(), b->GetInnerSize(), tolerance))
+            return false;
         rotation = difference;
         return true;
     }
     default:
-        if (!straight) return false;
+        if (!straight)
+            return false;
         rotation = difference;
         return true;
     }
@@ -176,7 +195,7 @@ int FindCollinearTriple(const TPt<int> points[4], int tolerance, TPt<int>& segme
     static constexpr int answers[4] = {3, 2, 1, 0};
     for (int t = 0; t < 4; ++t)
         if (PapCollinear(points[triples[t][0]], points[triples[t][1]], points[triples[t][2]], tolerance, segmentStart,
-                      segmentEnd))
+                         segmentEnd))
             return answers[t];
     return -1;
 }
@@ -198,7 +217,8 @@ void CPin::SetPlacedAperture(CApertureList& list)
     }
     std::unique_ptr<CAperture> copy(ap->Clone());
     copy->SetRotation(PapIntoTurn(static_cast<long long>(copy->GetRotation()) + turn));
-    if (transform.IsMirrored()) copy->ToggleMirror();
+    if (transform.IsMirrored())
+        copy->ToggleMirror();
     copy->FreeGraphic();
     copy->ResetMaxSpan();
     const int d = list.FindOrAddHidden(*copy, true, false);
@@ -213,7 +233,8 @@ void CPin::FromFlash(const CDbItem& flash, CLayer*, bool bothOuterLayers, CApert
     pin.drillSize = 0;
     const int dcode = flash.GetDCodeValue();
     const CAperture* ap = flash.GetApertureList() ? flash.GetApertureList()->GetAt(dcode) : nullptr;
-    if (!ap) ap = list.GetAt(dcode);
+    if (!ap)
+        ap = list.GetAt(dcode);
     pin.aperture = ap ? list.FindOrAddHidden(*ap, true, false) : -1;
     if (ap && bothOuterLayers && ap->GetType() == ApTypeThruHole)
         pin.drillSize = std::min(ap->GetWidth(), ap->GetHeight()) / 2;
@@ -259,7 +280,8 @@ void PinFromItemAt(CPin& pin, const CDbItem& item, int dcode, CApertureList& lis
                 std::unique_ptr<CAperture> grown(ap->SizedCopy(dx, dy));
                 if (grown) {
                     const int d = list.FindOrAddHidden(*grown, true, false);
-                    if (d >= 0) pin.aperture = d;
+                    if (d >= 0)
+                        pin.aperture = d;
                 }
             }
         }
@@ -283,14 +305,17 @@ void CPin::TakeFlashAperture(const CAperture& flashAperture, int partRotation, c
 {
     if (origin.x != 0 || origin.y != 0) {
         TPt<int> at = origin;
-        if (partRotation != 0) at.Rotate(-partRotation);
+        if (partRotation != 0)
+            at.Rotate(-partRotation);
         transform.SetOrigin(at);
     }
     const bool defined = aperture != -1 && list.GetAt(aperture) != nullptr;
-    if (defined && !force) return;
+    if (defined && !force)
+        return;
     std::unique_ptr<CAperture> copy(flashAperture.Clone());
     if (!defined && mirrored) {
-        if (IsMirrorSensitive(*copy)) copy->SetRotation(MirrorAngle(copy->GetRotation()));
+        if (IsMirrorSensitive(*copy))
+            copy->SetRotation(MirrorAngle(copy->GetRotation()));
         copy->ToggleMirror();
     }
     if (copy->IsMirrored()) {
@@ -307,13 +332,15 @@ void CPin::TakeFlashAperture(const CAperture& flashAperture, int partRotation, c
             const int scratch = list.AddHidden(*copy, false);
             if (scratch >= 0) {
                 list.NormalizeDCode(scratch);
-                if (CAperture* folded = list.GetAt(scratch)) copy.reset(folded->Clone());
+                if (CAperture* folded = list.GetAt(scratch))
+                    copy.reset(folded->Clone());
                 list.DeleteHidden(scratch);
             }
         }
     }
     int rotation = copy->GetRotation();
-    if (mirrored && !copy->IsCustom()) rotation = MirrorAngle(rotation);
+    if (mirrored && !copy->IsCustom())
+        rotation = MirrorAngle(rotation);
     rotation = NormalizeAngle(rotation - partRotation - transform.GetAngle());
     copy->SetRotation(rotation);
     copy->FreeGraphic();
@@ -329,20 +356,24 @@ void CPin::TakeFlashAperture(const CAperture& flashAperture, int partRotation, c
 
 int CFootPrint::GetSymmetryAngle()
 {
-    if (symmetryAngle != -1) return symmetryAngle;
+    if (symmetryAngle != -1)
+        return symmetryAngle;
     std::vector<CPin> base = pins;
     for (CPin& pin : base) {
         pin.location -= centroid;
         pin.ClearExtents();
     }
     std::vector<CPin> turned = base;
-    for (CPin& pin : turned) pin.Rotate(*this, 180000);
+    for (CPin& pin : turned)
+        pin.Rotate(*this, 180000);
     const CApertureList& list = GetApertures();
     int angle = 0;
     if (PapSamePinSet(base, turned, tolerance, list)) {
         angle = 180000;
-        for (CPin& pin : turned) pin.Rotate(*this, 90000);
-        if (PapSamePinSet(base, turned, tolerance, list)) angle = 90000;
+        for (CPin& pin : turned)
+            pin.Rotate(*this, 90000);
+        if (PapSamePinSet(base, turned, tolerance, list))
+            angle = 90000;
     }
     symmetryAngle = angle;
     return angle;
@@ -352,15 +383,18 @@ void CFootPrint::UpdateApertureRange()
 {
     largestApertureSize = 0;
     smallestApertureSize = 0;
-    if (pins.empty()) return;
+    if (pins.empty())
+        return;
     CApertureList& list = GetApertures();
     bool any = false;
     int largest = 0, smallest = 0;
     for (const CPin& pin : pins) {
         CAperture* ap = pin.placedAperture == -1 ? nullptr : list.GetAt(pin.placedAperture);
-        if (!ap) continue;
+        if (!ap)
+            continue;
         const TRct<int> r = ap->GetOutlineExtents();
-        if (r.IsEmpty()) continue;
+        if (r.IsEmpty())
+            continue;
         const int lo = std::min(r.Width(), r.Height());
         const int hi = std::max(r.Width(), r.Height());
         largest = any ? std::max(largest, hi) : hi;
@@ -380,7 +414,8 @@ void CFootPrint::PrepareExportDCodes()
             CAperture* hidden = list.GetAt(d);
             d = hidden ? list.FindOrAddAperture(*hidden, true) : -1;
         }
-        if (d < 0 || !list.GetAt(d)) return;
+        if (d < 0 || !list.GetAt(d))
+            return;
         list.AddUse(d);
         pin.exportDCode = d;
     }

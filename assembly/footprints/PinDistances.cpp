@@ -33,7 +33,8 @@ void PdSweepBoxes(const std::vector<TRct<int>>& boxes, Best best, Measure measur
         return boxes[a].x1 != boxes[b].x1 ? boxes[a].x1 < boxes[b].x1 : boxes[a].y1 < boxes[b].y1;
     });
     long long tallest = 0;
-    for (const TRct<int>& r : boxes) tallest = std::max<long long>(tallest, static_cast<long long>(r.y2) - r.y1);
+    for (const TRct<int>& r : boxes)
+        tallest = std::max<long long>(tallest, static_cast<long long>(r.y2) - r.y1);
     using Active = std::multimap<long long, size_t>;
     Active active;  // by the box's lower y
     std::vector<Active::iterator> where(n);
@@ -48,9 +49,11 @@ void PdSweepBoxes(const std::vector<TRct<int>>& boxes, Best best, Measure measur
         }
         const double low = static_cast<double>(box.y1) - reach - static_cast<double>(tallest);
         const double high = static_cast<double>(box.y2) + reach;
-        auto it = low <= static_cast<double>(LLONG_MIN) ? active.begin() : active.lower_bound(static_cast<long long>(std::floor(low)));
+        auto it = low <= static_cast<double>(LLONG_MIN) ? active.begin()
+                                                        : active.lower_bound(static_cast<long long>(std::floor(low)));
         for (; it != active.end() && static_cast<double>(it->first) <= high; ++it) {
-            if (PdBoxGap(box, boxes[it->second]) >= best()) continue;
+            if (PdBoxGap(box, boxes[it->second]) >= best())
+                continue;
             measure(it->second, k);
         }
         where[k] = active.emplace(box.y1, k);
@@ -62,10 +65,12 @@ void PdSweepBoxes(const std::vector<TRct<int>>& boxes, Best best, Measure measur
 
 long long SmallestSquaredPinDistance(const std::vector<TPt<int>>& points)
 {
-    if (points.size() < 2) return -1;
+    if (points.size() < 2)
+        return -1;
     std::vector<TRct<int>> boxes;
     boxes.reserve(points.size());
-    for (const TPt<int>& p : points) boxes.emplace_back(p.x, p.y, p.x, p.y);
+    for (const TPt<int>& p : points)
+        boxes.emplace_back(p.x, p.y, p.x, p.y);
     long long bestSquared = -1;
     double bestDistance = static_cast<double>(INT_MAX) * 4.0;
     PdSweepBoxes(
@@ -87,7 +92,8 @@ int SmallestPadClearance(const std::vector<tagPADOUTLINE>& pads)
     std::vector<TRct<int>> boxes;
     std::vector<size_t> source;
     for (size_t i = 0; i < pads.size(); ++i) {
-        if (!pads[i].polygons || pads[i].box.IsEmpty()) continue;
+        if (!pads[i].polygons || pads[i].box.IsEmpty())
+            continue;
         boxes.push_back(pads[i].box);
         source.push_back(i);
     }
@@ -96,14 +102,18 @@ int SmallestPadClearance(const std::vector<tagPADOUTLINE>& pads)
     PdSweepBoxes(
         boxes, [&] { return best; },
         [&](size_t i, size_t j) {
-            if (best <= 0.0) return;
+            if (best <= 0.0)
+                return;
             CZandroPt a, b;
             double d = pads[source[i]].polygons->DDist(*pads[source[j]].polygons, a, b);
-            if (d >= static_cast<double>(INT_MAX)) return;
+            if (d >= static_cast<double>(INT_MAX))
+                return;
             measured = true;
-            if (d < 0.0) d = 0.0;
+            if (d < 0.0)
+                d = 0.0;
             best = std::min(best, d);
         });
-    if (!measured) return INT_MAX;
+    if (!measured)
+        return INT_MAX;
     return static_cast<int>(std::lround(best));
 }

@@ -258,11 +258,8 @@ TEST_F(FootPrintConstructionTest, PinTakesThePadsPinReference)
     };
     const STRID gnd = StringId("GND"), old = StringId("OLD");
     const Case cases[] = {
-        {"U12", 0, true, gnd, false},
-        {"U13", 0, false, 0, true},
-        {"U12", old, true, old, false},
-        {"", 0, false, 0, true},
-        {"u12", 0, false, 0, true},
+        {"U12", 0, true, gnd, false}, {"U13", 0, false, 0, true}, {"U12", old, true, old, false},
+        {"", 0, false, 0, true},      {"u12", 0, false, 0, true},
     };
     for (const Case& c : cases) {
         CDbFlash pad(TPt<int>(0, 0), 10);
@@ -302,7 +299,8 @@ TEST_F(FootPrintConstructionTest, StencilMatchRulesBecomeFootPrints)
         ap.shapeName = "Round";
         ap.sizeX = ap.sizeY = 20000;
         c.apertures.push_back(ap);
-        for (int i = 0; i < items; ++i) c.items.push_back(std::make_unique<CDbFlash>(TPt<int>(i * 60000, 0), 0));
+        for (int i = 0; i < items; ++i)
+            c.items.push_back(std::make_unique<CDbFlash>(TPt<int>(i * 60000, 0), 0));
         file.criteria.push_back(c);
     };
     rule(0, 2);
@@ -310,14 +308,21 @@ TEST_F(FootPrintConstructionTest, StencilMatchRulesBecomeFootPrints)
     rule(1, 2);  // the same footprint, another shape: a device
     rule(2, 3);  // renamed by the merge
     rule(0, 0);  // no items: skipped
+    rule(7, 1);  // names no shape of the file
     // Numbered as the file reader numbers them (a copy of a rule does not keep its number).
-    for (size_t i = 0; i < file.criteria.size(); ++i) file.criteria[i].index = static_cast<int>(i);
+    for (size_t i = 0; i < file.criteria.size(); ++i)
+        file.criteria[i].index = static_cast<int>(i);
     CFootPrintLibrary library;
     const StencilNameMaps renames{{StringId("Gone"), StringId("Gone_1")}};
-    int devices = -1;
-    EXPECT_EQ(ConvertMatchCriteriaToFootPrints(library, file, "Set", renames, &devices), 2);
-    EXPECT_EQ(devices, 1);
-    ASSERT_EQ(library.GetCount(), 2u);
+    const tagMATCHCONVERSION made = ConvertMatchCriteriaToFootPrints(library, file, "Set", renames);
+    EXPECT_EQ(made.footprints, 3);
+    EXPECT_EQ(made.devices, 1);
+    EXPECT_EQ(made.empty, 1);
+    EXPECT_EQ(made.unnamed, 1);
+    ASSERT_EQ(library.GetCount(), 3u);
+    const CFootPrint* one = library.FindFootPrintByName("SMD1_Match5");
+    ASSERT_NE(one, nullptr);
+    EXPECT_EQ(one->pasteShapes.GetShape(0, StringId("Set")), 0u);
     const CFootPrint* two = library.FindFootPrintByName("SMD2_Match0");
     ASSERT_NE(two, nullptr);
     ASSERT_EQ(two->devices.size(), 2u);

@@ -48,11 +48,11 @@ protected:
 TEST(FootPrintAngles, NormalizeRoundsToATenthAndWraps)
 {
     const std::pair<int, int> cases[] = {
-        {-50, 359900}, {360040, 0},     {49, 0},          {50, 100},       {-49, 0},
-        {149, 100},    {150, 200},      {359950, 0},      {359949, 359900}, {-360000, 0},
-        {720150, 200}, {-180050, 179900},
+        {-50, 359900}, {360040, 0}, {49, 0},          {50, 100},    {-49, 0},      {149, 100},
+        {150, 200},    {359950, 0}, {359949, 359900}, {-360000, 0}, {720150, 200}, {-180050, 179900},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(NormalizeAngle(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(NormalizeAngle(in), out) << in;
 }
 
 TEST(FootPrintAngles, MirrorAngleOnBothSidesOfAHalfTurn)
@@ -60,14 +60,16 @@ TEST(FootPrintAngles, MirrorAngleOnBothSidesOfAHalfTurn)
     const std::pair<int, int> cases[] = {
         {30000, 150000}, {200000, 340000}, {180000, 0}, {180100, 359900}, {0, 180000}, {90000, 90000}, {270000, 270000},
     };
-    for (const auto& [in, out] : cases) EXPECT_EQ(MirrorAngle(in), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(MirrorAngle(in), out) << in;
 }
 
 TEST(FootPrintAngles, NextQuarterTurnAndOneDegree)
 {
-    const std::pair<int, int> quarters[] = {{0, 90000},      {89999, 90000},   {90000, 180000}, {179999, 180000},
+    const std::pair<int, int> quarters[] = {{0, 90000},       {89999, 90000},   {90000, 180000}, {179999, 180000},
                                             {180000, 270000}, {269999, 270000}, {270000, 0},     {359999, 0}};
-    for (const auto& [in, out] : quarters) EXPECT_EQ(NextQuarterTurn(in), out) << in;
+    for (const auto& [in, out] : quarters)
+        EXPECT_EQ(NextQuarterTurn(in), out) << in;
     EXPECT_TRUE(AnglesWithinOneDegree(10000, 11000));
     EXPECT_FALSE(AnglesWithinOneDegree(10000, 11001));
     EXPECT_TRUE(AnglesWithinOneDegree(11000, 10000));
@@ -75,8 +77,10 @@ TEST(FootPrintAngles, NextQuarterTurnAndOneDegree)
 
 TEST(FootPrintAngles, CornerFlagsAfterAHalfTurn)
 {
-    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {15, 15}, {1, 4}, {2, 8}, {4, 1}, {8, 2}, {6, 9}, {9, 6}, {3, 12}, {7, 13}};
-    for (const auto& [in, out] : cases) EXPECT_EQ(RotateCornerFlags180(in), out) << in;
+    const std::pair<uint32_t, uint32_t> cases[] = {{0, 0}, {15, 15}, {1, 4}, {2, 8},  {4, 1},
+                                                   {8, 2}, {6, 9},   {9, 6}, {3, 12}, {7, 13}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(RotateCornerFlags180(in), out) << in;
 }
 
 TEST(FootPrintAngles, AngleInQuadrant)
@@ -114,7 +118,8 @@ TEST_F(FootPrintGeometryTest, MirrorAndTurnSensitivityByShape)
     cases.push_back({std::make_unique<CApSquare>(1000, ApTypeSMT, 30000), true, true, false, false});
     cases.push_back({std::make_unique<CApRectangle>(2000, 1000), false, true, true, false});
     cases.push_back({std::make_unique<CApRectangle>(2000, 1000, AP_CORNER_ROUNDED, 6u, 200), true, true, true, false});
-    cases.push_back({std::make_unique<CApRectangle>(2000, 1000, AP_CORNER_ROUNDED, 15u, 200), false, true, true, false});
+    cases.push_back(
+        {std::make_unique<CApRectangle>(2000, 1000, AP_CORNER_ROUNDED, 15u, 200), false, true, true, false});
     cases.push_back({std::make_unique<CApOblong>(2000, 1000), false, true, true, false});
     cases.push_back({std::make_unique<CApOblong>(2000, 1000, ApTypeSMT, 45000), true, true, true, false});
     cases.push_back({std::make_unique<CApTriangle>(2000, 1000), true, true, true, true});
@@ -202,11 +207,11 @@ TEST_F(FootPrintGeometryTest, PinSidesFollowQuarterTurns)
         int expected;
     };
     const Case cases[] = {
-        {PIN_SIDE_LEFT, 90000, PIN_SIDE_BOTTOM},   {PIN_SIDE_LEFT, 45000, PIN_SIDE_UNKNOWN},
-        {PIN_SIDE_LEFT, 180000, PIN_SIDE_RIGHT},   {PIN_SIDE_LEFT, 270000, PIN_SIDE_TOP},
-        {PIN_SIDE_TOP, 90000, PIN_SIDE_LEFT},      {PIN_SIDE_BOTTOM, 91000, PIN_SIDE_RIGHT},
-        {PIN_SIDE_BOTTOM, 91001, PIN_SIDE_UNKNOWN}, {PIN_SIDE_RIGHT, 1000, PIN_SIDE_RIGHT},
-        {PIN_SIDE_RIGHT, 359000, PIN_SIDE_RIGHT},  {PIN_SIDE_CENTER, 90000, PIN_SIDE_CENTER},
+        {PIN_SIDE_LEFT, 90000, PIN_SIDE_BOTTOM},     {PIN_SIDE_LEFT, 45000, PIN_SIDE_UNKNOWN},
+        {PIN_SIDE_LEFT, 180000, PIN_SIDE_RIGHT},     {PIN_SIDE_LEFT, 270000, PIN_SIDE_TOP},
+        {PIN_SIDE_TOP, 90000, PIN_SIDE_LEFT},        {PIN_SIDE_BOTTOM, 91000, PIN_SIDE_RIGHT},
+        {PIN_SIDE_BOTTOM, 91001, PIN_SIDE_UNKNOWN},  {PIN_SIDE_RIGHT, 1000, PIN_SIDE_RIGHT},
+        {PIN_SIDE_RIGHT, 359000, PIN_SIDE_RIGHT},    {PIN_SIDE_CENTER, 90000, PIN_SIDE_CENTER},
         {PIN_SIDE_UNKNOWN, 90000, PIN_SIDE_UNKNOWN},
     };
     for (const Case& c : cases) {

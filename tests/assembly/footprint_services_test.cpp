@@ -135,13 +135,14 @@ TEST_F(FootPrintServicesTest, MountTypeOfAFootPrint)
         const char* name;
     };
     const Case cases[] = {
-        {{0, 3}, 0, "Surface"}, {{1, 3}, 2, "Mixed"},  {{2}, 1, "Thru Hole"},
-        {{0}, 0, "Surface"},    {{3, 2}, 2, "Mixed"},  {{0, 1, 0}, 1, "Thru Hole"},
+        {{0, 3}, 0, "Surface"}, {{1, 3}, 2, "Mixed"}, {{2}, 1, "Thru Hole"},
+        {{0}, 0, "Surface"},    {{3, 2}, 2, "Mixed"}, {{0, 1, 0}, 1, "Thru Hole"},
     };
     for (const Case& c : cases) {
         CFootPrintLibrary library;
         std::vector<CPin> pins;
-        for (size_t i = 0; i < c.types.size(); ++i) pins.push_back(Pin(static_cast<int>(i) * 100000, 0, -1, c.types[i]));
+        for (size_t i = 0; i < c.types.size(); ++i)
+            pins.push_back(Pin(static_cast<int>(i) * 100000, 0, -1, c.types[i]));
         CFootPrint* fp = Add(library, "M", pins);
         EXPECT_EQ(fp->GetMountType(), c.expected) << c.name;
         EXPECT_STREQ(fp->GetMountTypeName(), c.name);
@@ -258,7 +259,8 @@ TEST_F(FootPrintServicesTest, RowAndColumnNeighbours)
 {
     CFootPrintLibrary library;
     const int pad = Rect(10000, 10000);
-    CFootPrint* fp = Add(library, "N", {Pin(0, 0, pad), Pin(30000, 4000, pad), Pin(50000, 6000, pad), Pin(0, 70000, pad)});
+    CFootPrint* fp =
+        Add(library, "N", {Pin(0, 0, pad), Pin(30000, 4000, pad), Pin(50000, 6000, pad), Pin(0, 70000, pad)});
     // Pin 2 is 6000 high: outside pin 0's pad rows, pin 1 at 4000 is inside.
     EXPECT_EQ(fp->GetRowNeighbourGap(0), 30000);
     EXPECT_EQ(fp->GetColumnNeighbourGap(0), 70000);
@@ -270,7 +272,8 @@ TEST_F(FootPrintServicesTest, FarthestPairOfStandardPads)
 {
     CFootPrintLibrary library;
     const int pad = Round(10000);
-    CFootPrint* fp = Add(library, "F", {Pin(0, 0, pad), Pin(10, 0, -1), Pin(5000, 0, pad), Pin(900000, 0, -1), Pin(-100, 0, pad)});
+    CFootPrint* fp =
+        Add(library, "F", {Pin(0, 0, pad), Pin(10, 0, -1), Pin(5000, 0, pad), Pin(900000, 0, -1), Pin(-100, 0, pad)});
     int second = 0;
     EXPECT_EQ(fp->GetFarthestPinPair(second), 2);
     EXPECT_EQ(second, 4);
@@ -299,7 +302,8 @@ TEST_F(FootPrintServicesTest, MatchingFootPrintPrefersTheLongestCommonBeginning)
     const int pad = Rect(20000, 60000);
     auto pins = [&](int dx) {
         std::vector<CPin> v;
-        for (int i = 0; i < 8; ++i) v.push_back(Pin(dx + (i % 4) * 127000, i < 4 ? 0 : 500000, pad));
+        for (int i = 0; i < 8; ++i)
+            v.push_back(Pin(dx + (i % 4) * 127000, i < 4 ? 0 : 500000, pad));
         return v;
     };
     struct Case {

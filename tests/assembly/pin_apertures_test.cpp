@@ -61,18 +61,27 @@ TEST_F(PinAperturesTest, RotationBetweenTwoApertures)
         const char* what;
     };
     std::vector<Case> cases;
-    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100000, 50000), true, 0, "same"});
-    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(50000, 100000), true, 90000, "crossed"});
-    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100020, 50000), true, 0, "within"});
-    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100021, 50000), false, 0, "beyond"});
-    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApOblong>(100000, 50000), false, 0, "other shape"});
-    cases.push_back({std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 0), std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 30000), true, 30000, "turned"});
-    cases.push_back({std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 30000), std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 0), true, 330000, "turned back"});
+    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100000, 50000), true,
+                     0, "same"});
+    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(50000, 100000), true,
+                     90000, "crossed"});
+    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100020, 50000), true,
+                     0, "within"});
+    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApRectangle>(100021, 50000),
+                     false, 0, "beyond"});
+    cases.push_back({std::make_unique<CApRectangle>(100000, 50000), std::make_unique<CApOblong>(100000, 50000), false,
+                     0, "other shape"});
+    cases.push_back({std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 0),
+                     std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 30000), true, 30000, "turned"});
+    cases.push_back({std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 30000),
+                     std::make_unique<CApOblong>(100000, 50000, ApTypeSMT, 0), true, 330000, "turned back"});
     cases.push_back({std::make_unique<CApRound>(1000), std::make_unique<CApRound>(1015), true, 0, "round"});
     for (const Case& c : cases) {
         int rotation = -1;
         EXPECT_EQ(ApertureRotationTo(*c.from, *c.to, 20, rotation), c.match) << c.what;
-        if (c.match) EXPECT_EQ(rotation, c.rotation) << c.what;
+        if (c.match) {
+            EXPECT_EQ(rotation, c.rotation) << c.what;
+        }
     }
 }
 
@@ -109,7 +118,8 @@ TEST_F(PinAperturesTest, SquareQuadPackIsSymmetricUnderAQuarterTurn)
     const int pad = Hidden(CApRectangle(5000, 20000));
     CFootPrint* qfp = m_library.NewFootPrint();
     std::vector<CPin> side;
-    for (int i = 0; i < 4; ++i) side.push_back(Pin(-15000 + 10000 * i, -50000, pad));
+    for (int i = 0; i < 4; ++i)
+        side.push_back(Pin(-15000 + 10000 * i, -50000, pad));
     std::vector<CPin> all;
     for (int turn = 0; turn < 4; ++turn)
         for (CPin pin : side) {
@@ -131,7 +141,8 @@ TEST_F(PinAperturesTest, MarkedBallGridIsNotSymmetric)
     const int ball = Hidden(CApRound(20000));
     std::vector<CPin> pins;
     for (int r = 0; r < 3; ++r)
-        for (int c = 0; c < 3; ++c) pins.push_back(Pin(c * 50000, r * 50000, ball));
+        for (int c = 0; c < 3; ++c)
+            pins.push_back(Pin(c * 50000, r * 50000, ball));
     CFootPrint* grid = Footprint(pins);
     EXPECT_EQ(grid->GetSymmetryAngle(), 90000);
     pins.push_back(Pin(-25000, -25000, ball));  // the pin-1 mark
@@ -152,7 +163,7 @@ TEST_F(PinAperturesTest, CollinearTriples)
         {{{50, 300}, {0, 0}, {100, 10}, {200, 20}}, 0},
         {{{0, 0}, {100, 0}, {0, 100}, {100, 100}}, -1},
         {{{0, 0}, {100, 11}, {200, 0}, {0, 100}}, -1},  // 11 off the line: beyond the tolerance
-        {{{0, 0}, {100, 10}, {200, 0}, {0, 100}}, 3},   // 10 off: on it
+        {{{0, 0}, {100, 10}, {200, 0}, {0, 100}}, 3},  // 10 off: on it
     };
     for (const Case& c : cases) {
         TPt<int> s, e;
