@@ -13,7 +13,9 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
+#include "apertures/Graphic.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PinDistances.h"
 #include "core/StringTable.h"
@@ -76,6 +78,48 @@ private:
     CApertureList& m_list;
     int m_dcode;
 };
+
+// A custom pad turned by the angle: its definition's primitives as the pad draws them (turned,
+// mirrored), turned further; an existing definition of that outline within 100 units is taken
+// at the turn it matches at, else the outline becomes a definition of its own at no turn. False
+// for a standard aperture (or a custom without its definition), which turns by its rotation.
+bool GeoTurnCustomCopy(CApertureList& list, CAperture& copy, int angle)
+{
+    auto* custom = dynamic_cast<CApCustom*>(&copy);
+    const CCustomAp* old = custom ? list.GetCustomApAt(custom->GetDefinitionIndex()) : nullptr;
+    const CGraphic* definition = old ? old->graphic : nullptr;
+    if (!definition)
+        return false;
+    CGraphic turned(*definition);
+    if (custom->IsMirrored()) {
+        if (const int r = custom->GetRotation(); r != 0)
+            turned.Rotate(r);
+        turned.Mirror(1);
+        if (angle != 0)
+            turned.Rotate(angle);
+    } else {
+        const int total = GeoIntoTurn(static_cast<long long>(angle) + custom->GetRotation());
+        if (total != 0)
+            turned.Rotate(total);
+    }
+    const bool hidden = old->IsHidden();
+    const std::string oldName = old->name;
+    int rotation = 0;
+    int index = list.FindCustomByGraphic(turned, rotation, 100, hidden);
+    if (index < 0) {
+        index = list.AddCustomAp(list.UniqueCustomName(oldName), turned);
+        rotation = 0;
+        if (index < 0)
+            return false;
+        if (CCustomAp* added = list.GetCustomApAt(index); added && hidden)
+            added->flags |= CCustomAp::FLAG_HIDDEN;
+    }
+    custom->SetMirror(false);
+    custom->SetCustomAp(index);
+    custom->SetRotation(GeoIntoTurn(rotation));
+    custom->UpdateSizeFromDefinition();
+    return true;
+}
 
 TPt<int> GeoNegated(const TPt<int>& p) { return TPt<int>(-p.x, -p.y); }
 
@@ -374,10 +418,11 @@ void CPin::Rotate(CFootPrint& footprint, int angle)
                 transform.SetAngle(GeoIntoTurn(-static_cast<long long>(turn)));
         }
         std::unique_ptr<CAperture> copy(source->Clone());
-        copy->SetRotation(GeoIntoTurn(static_cast<long long>(c) + copy->GetRotation()));
+        if (!GeoTurnCustomCopy(list, *copy, c))
+            copy->SetRotation(GeoIntoTurn(static_cast<long long>(c) + copy->GetRotation()));
         copy->FreeGraphic();
         copy->ResetMaxSpan();
-        const int d = list.FindOrAddHidden(*copy, true, copy->IsCustom());
+        const int d = list.FindOrAddHidden(*copy, true, false);
         if (d >= 0)
             aperture = d;
         SetPlacedAperture(list);

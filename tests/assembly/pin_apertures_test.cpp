@@ -228,6 +228,28 @@ TEST_F(PinAperturesTest, TemporaryCustomOfAPad)
     EXPECT_EQ(MakePinTempCustom(m_apertures, 777), 777);  // nothing there to convert
 }
 
+TEST_F(PinAperturesTest, TurningACustomPadTurnsItsOutline)
+{
+    const int custom = MakePinTempCustom(m_apertures, Hidden(CApTriangle(20000, 10000)));
+    ASSERT_TRUE(m_apertures.GetAt(custom)->IsCustom());
+    const TRct<int> before = m_apertures.GetAt(custom)->GetOutlineExtents();
+    CFootPrint* fp = Footprint({Pin(0, 0, custom)});
+    fp->pins[0].Rotate(*fp, 90000);
+    CAperture* turned = m_apertures.GetAt(fp->pins[0].aperture);
+    ASSERT_NE(turned, nullptr);
+    ASSERT_NE(fp->pins[0].aperture, custom);
+    EXPECT_TRUE(turned->IsCustom());
+    const TRct<int> after = turned->GetOutlineExtents();
+    EXPECT_NEAR(after.Width(), before.Height(), 2);
+    EXPECT_NEAR(after.Height(), before.Width(), 2);
+    // Round again to where it started (which definition it takes depends on the outline
+    // comparison the program installs; the outline is the first one either way).
+    fp->pins[0].Rotate(*fp, 270000);
+    const TRct<int> back = m_apertures.GetAt(fp->pins[0].aperture)->GetOutlineExtents();
+    EXPECT_NEAR(back.Width(), before.Width(), 2);
+    EXPECT_NEAR(back.Height(), before.Height(), 2);
+}
+
 TEST_F(PinAperturesTest, UnmirroringATurnedMirroredPadGoesThroughACustom)
 {
     CFootPrint* fp = Footprint({Pin(0, 0, Hidden(CApTriangle(20000, 10000, ApTypeSMT, 30000, true)))});
