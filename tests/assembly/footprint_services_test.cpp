@@ -282,6 +282,30 @@ TEST_F(FootPrintServicesTest, FarthestPairOfStandardPads)
     EXPECT_EQ(second, -1);
 }
 
+TEST_F(FootPrintServicesTest, PinsFoundByValueAndByItem)
+{
+    CFootPrintLibrary library;
+    const int pad = Round(10000);
+    CDbFlash flash(TPt<int>(0, 0), 10);
+    CFootPrint* fp = Add(library, "V", {Pin(0, 0, pad), Pin(5000, 0, pad), Pin(5000, 0, -1)});
+    fp->pins[1].item = &flash;
+    EXPECT_EQ(fp->FindPinIndex(Pin(5000, 0, pad)), 1);
+    EXPECT_EQ(fp->FindPinIndex(Pin(5000, 0, -1)), 2);  // no pad equals only no pad
+    EXPECT_EQ(fp->FindPinIndex(Pin(5001, 0, pad)), -1);
+    EXPECT_EQ(fp->FindPinByItem(&flash), 1);
+    CDbFlash other(TPt<int>(0, 0), 10);
+    EXPECT_EQ(fp->FindPinByItem(&other), -1);
+}
+
+TEST_F(FootPrintServicesTest, SmallestPadArea)
+{
+    CFootPrintLibrary library;
+    CFootPrint* fp = Add(library, "A", {Pin(0, 0, Rect(20000, 10000)), Pin(1, 0, Rect(30000, 30000))});
+    EXPECT_DOUBLE_EQ(fp->GetMinPadArea(), 2.0e8);
+    CFootPrint* none = Add(library, "Z", {});
+    EXPECT_DOUBLE_EQ(none->GetMinPadArea(), 0.0);
+}
+
 TEST_F(FootPrintServicesTest, SelectedPinsNeedAPad)
 {
     CFootPrintLibrary library;

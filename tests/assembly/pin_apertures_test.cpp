@@ -176,6 +176,20 @@ TEST_F(PinAperturesTest, CollinearTriples)
     EXPECT_EQ(e, TPt<int>(200, 0));
 }
 
+TEST_F(PinAperturesTest, ApertureSizeRange)
+{
+    CFootPrint* fp =
+        Footprint({Pin(0, 0, Hidden(CApRectangle(20000, 10000))), Pin(1, 0, Hidden(CApRound(15000))), Pin(2, 0, -1)});
+    fp->UpdateApertureRange();
+    EXPECT_EQ(fp->largestApertureSize, 20000);
+    EXPECT_EQ(fp->smallestApertureSize, 10000);
+    CFootPrint* bare = Footprint({Pin(0, 0, -1)});
+    bare->largestApertureSize = 5;
+    bare->UpdateApertureRange();
+    EXPECT_EQ(bare->largestApertureSize, 0);
+    EXPECT_EQ(bare->smallestApertureSize, 0);
+}
+
 TEST_F(PinAperturesTest, ExportDCodesAreUserDCodes)
 {
     const int pad = Hidden(CApRectangle(20000, 10000));
