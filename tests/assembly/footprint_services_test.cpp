@@ -255,6 +255,18 @@ TEST_F(FootPrintServicesTest, ClearanceAgreesWithEveryPairMeasured)
     EXPECT_EQ(fp->GetMinPinClearance(), expected);
 }
 
+TEST_F(FootPrintServicesTest, ClearanceReachesATallPadFarBelow)
+{
+    // The nearest pair is a tall pad and a small one near its top: the tall pad starts far below,
+    // by the time the small one comes the best gap is already the far pair's 3000.
+    CFootPrintLibrary library;
+    const int ball = Round(10000);
+    CFootPrint* fp =
+        Add(library, "T",
+            {Pin(-100000, 0, ball), Pin(-87000, 0, ball), Pin(0, 0, Rect(10000, 200000)), Pin(10500, 90000, ball)});
+    EXPECT_NEAR(fp->GetMinPinClearance(), 500, 2);
+}
+
 TEST_F(FootPrintServicesTest, RowAndColumnNeighbours)
 {
     CFootPrintLibrary library;
