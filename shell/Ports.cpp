@@ -40,6 +40,7 @@
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
 #include "io/export/LayerSpread.h"
+#include "assembly/footprints/FootPrintStencilImport.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/eda/CadImports.h"
@@ -404,6 +405,10 @@ void InstallAll()
     // Customs that only draw a standard shape become that shape after open, merge and import.
     static CIntrinsicRecogniser shapeRecogniser;
     SetShapeRecogniser(&shapeRecogniser);
+
+    // A stencil information file's match rules become footprints of the design's library.
+    static CFootPrintStencilImport stencilImport;
+    SetStencilImportPort(&stencilImport);
 
     // Foreign aperture lists are read through the converter engine.
     static CApListConverter apListConverter;
