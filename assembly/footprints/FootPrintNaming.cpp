@@ -30,7 +30,7 @@ bool NameIsLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= '
 bool NameIsDigit(char c) { return c >= '0' && c <= '9'; }
 char CounterLetter(std::int64_t n) { return static_cast<char>('A' + n); }
 
-std::string NameText(STRID id)
+std::string NamingText(STRID id)
 {
     const char* p = id ? StringPtr(id) : nullptr;
     return p ? std::string(p) : std::string();
@@ -185,7 +185,7 @@ std::string GetNotesText(const CPropertyManager& owner)
             continue;
         if (!first)
             out += "\r\n";
-        out += NameText(prop->GetString());
+        out += NamingText(prop->GetString());
         first = false;
     }
     return out;
@@ -242,7 +242,7 @@ bool SetNotesFromText(CPropertyManager& owner, std::string_view text)
 
 void CPin::SplitName()
 {
-    const std::string text = NameText(name);
+    const std::string text = NamingText(name);
     const auto other = [&] {
         letterPart = text;
         nameKind = 4;
@@ -318,7 +318,7 @@ std::string CFootPrint::GetPinName(int index) const
 {
     if (index < 0 || index >= GetPinCount())
         return {};
-    std::string text = NameText(pins[static_cast<std::size_t>(index)].name);
+    std::string text = NamingText(pins[static_cast<std::size_t>(index)].name);
     return text.empty() ? std::to_string(index) : text;
 }
 
