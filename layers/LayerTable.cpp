@@ -114,6 +114,7 @@ CLayerTable::~CLayerTable()
         State().current = nullptr;
     NotifyDesignDataReleased(*this);
     panelData.reset();
+    footprintLibrary.reset();
     DeleteAllBlocks(0);
     if (m_work) {
         CLayer* w = m_work;
@@ -183,6 +184,8 @@ void CLayerTable::Reset(int start)
     if (start == 0) {
         NotifyDesignDataReleased(*this);
         panelData.reset();
+        if (footprintLibrary && footprintLibrary.get_deleter().clear)
+            footprintLibrary.get_deleter().clear(footprintLibrary.get());
         DeleteAllBlocks(0);
         if (m_work) {
             CLayer* w = m_work;

@@ -62,6 +62,19 @@ struct CPanelDataRelease {
     }
 };
 
+class CFootPrintLibrary;
+// Frees or empties the design's footprint library through the functions its maker gave (the
+// library's class lives above this library).
+struct CFootPrintLibraryRelease {
+    void (*release)(CFootPrintLibrary*) = nullptr;
+    void (*clear)(CFootPrintLibrary*) = nullptr;
+    void operator()(CFootPrintLibrary* library) const
+    {
+        if (release)
+            release(library);
+    }
+};
+
 class CLayerTable : public CPropertyManager {
 public:
     explicit CLayerTable(CApertureList* apertures = nullptr);
@@ -316,6 +329,9 @@ public:
     uint8_t netlistFlag = 0;
     // The advanced panel record; panelisation makes it and installs the deleter that frees it.
     std::unique_ptr<CPanelData, CPanelDataRelease> panelData;
+    // The footprint library, made on first use by its accessor, which installs the deleter; emptied
+    // with the design and freed with the table.
+    std::unique_ptr<CFootPrintLibrary, CFootPrintLibraryRelease> footprintLibrary;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
     std::vector<CST_Data> stepThicknesses;
     // What the native design file reader keeps for the next save of parts no library reads yet.

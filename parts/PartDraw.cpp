@@ -8,6 +8,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
+#include "assembly/footprints/DeviceColor.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -324,29 +325,6 @@ private:
 };
 
 }  // namespace
-
-bool IsUsableDeviceColor(int colour)
-{
-    if (colour <= 0 || ColorFromIndex(colour) == ColorFromIndex(GetDesignEnv().BkColor))
-        return false;
-    const uint32_t c = ColorFromIndex(colour);
-    const int r = static_cast<int>(c & 0xFF), g = static_cast<int>((c >> 8) & 0xFF),
-              b = static_cast<int>((c >> 16) & 0xFF);
-    if (r < 20 && g < 20 && b < 20)
-        return false;
-    return r <= 235 && g <= 235 && b <= 235;
-}
-
-int DeviceColorFromSeed(int seed)
-{
-    const int s = seed < 0 ? 0 : seed;
-    for (int i = 0; i < 32; ++i) {
-        const int colour = GetPaletteColor((s + i) % 32, true);
-        if (IsUsableDeviceColor(colour))
-            return colour;
-    }
-    return GetPaletteColor(s % 32, true);
-}
 
 CLayer* PartColourLayer(const CPartBlock& part)
 {

@@ -35,11 +35,6 @@ int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* laye
 // The pad row for a pad of the part on a layer, and its colour.
 int PartPadRow(const CLayer* layer, const CPartBlock& part);
 int PartPadOptionColor(const tagPARTSETTINGS& settings, const CLayer* layer, const CPartBlock& part);
-// A device's display colour from a seed (its number or the colour its library gave): the first
-// palette slot from the seed on whose colour stands apart from the background, neither too dark
-// nor too light.
-int DeviceColorFromSeed(int seed);
-bool IsUsableDeviceColor(int colour);
 // The layer whose colours a part takes: the first of the side's copper, paste and mask layers.
 CLayer* PartColourLayer(const CPartBlock& part);
 

@@ -6,6 +6,7 @@
 
 #include "PartsFixture.h"
 #include "appsvc/CommandSettings.h"
+#include "assembly/footprints/DeviceColor.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "view/LayerDraw.h"
