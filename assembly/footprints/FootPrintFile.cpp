@@ -369,6 +369,8 @@ private:
         long long pins = 0, count = 0;
         if (!Count(TakeWord(rest), pins, "paste-shape pins") || !Count(TakeWord(rest), count, "paste shapes"))
             return false;
+        // The parent is set after the resize, which would otherwise empty it too.
+        table.parent = nullptr;
         table.Resize(static_cast<int>(pins));
         table.parent = parent;
         std::string word;
@@ -698,10 +700,8 @@ private:
             bool ok = true;
             if (key == "$End") {
                 m_text.SkipRest();
-                if (!shapes) {
-                    device->pasteShapes.Resize(0);
+                if (!shapes)
                     device->pasteShapes.parent = &fp.pasteShapes;
-                }
                 // A device without a number would be written with -1, which reads as nothing.
                 if (!numbered)
                     device->number = NextDeviceNumber();
@@ -868,8 +868,16 @@ private:
             }
         }
         const int count = static_cast<int>(pins.size());
-        // The paste-shape tables keep the sizes they were read with.
-        fp.pins = std::move(pins);
+        auto dropped = [&](const CPasteShapeTable& t, const std::string& whose) {
+            if (t.HasLists() && t.pinCount != count)
+                AddLogLine("Footprint \"" + fp.name.substr(0, 80) + "\": the paste shapes of " + whose + " name " +
+                               Dec(t.pinCount) + " pins where it has " + Dec(count) + "; they were dropped.",
+                           LOG_WARNING);
+        };
+        dropped(fp.pasteShapes, "the footprint");
+        for (const auto& d : fp.devices)
+            dropped(d->pasteShapes, "device \"" + d->name.substr(0, 80) + "\"");
+        fp.SetPins(std::move(pins));
         fp.largestApertureSize = largest;
         fp.smallestApertureSize = smallest;
         fp.symmetryAngle = -1;
@@ -893,8 +901,8 @@ private:
             auto device = std::make_unique<CDevice>(&fp);
             device->name = fp.name + "_Device";
             device->colour = DeviceColorFromSeed(fp.number);
-            device->pasteShapes.parent = &fp.pasteShapes;
             device->number = NextDeviceNumber();
+            device->pasteShapes.Resize(count);
             fp.AddDevice(std::move(device));
         }
     }
@@ -1005,7 +1013,7 @@ private:
     {
         Line(indent, "Outline", Dec(p.GetCount()));
         for (const CPolyCrn& c : p.GetCrns()) {
-            m_out += indent + "\t" + HexPoint(c.GetLoc());
+            m_out += indent + "\t" + HexPoint(c.Loc());
             m_out += c.IsArc() ? (c.IsCW() ? " Y Y\n" : " Y N\n") : " N\n";
         }
     }
