@@ -922,10 +922,16 @@ private:
                 return m_text.Fail("\"" + std::string(t.substr(0, 80)) + "\" inside the custom definitions");
             std::string_view s = t;
             const std::string name(TakeWord(s));
-            int32_t width = 0, height = 0, mode = 0, flags = 0;
-            if (!ParseHex(TakeWord(s), width) || !ParseHex(TakeWord(s), height) || !ParseHex(TakeWord(s), mode) ||
-                !ParseHex(TakeWord(s), flags))
-                return m_text.Fail("custom definition \"" + name.substr(0, 80) + "\" without its four values");
+            // The design writer of the CAD imports leaves out the flags, and outside ODB++ the mode too.
+            std::string_view words[4];
+            int n = 0;
+            while (n < 4 && !(words[n] = TakeWord(s)).empty())
+                ++n;
+            int32_t width = 0, height = 0, mode = 1, flags = 0;
+            if (n < 2 || !ParseHex(words[0], width) || !ParseHex(words[1], height))
+                return m_text.Fail("custom definition \"" + name.substr(0, 80) + "\" without its size");
+            if ((n > 2 && !ParseHex(words[2], mode)) || (n > 3 && !ParseHex(words[3], flags)))
+                return m_text.Fail("custom definition \"" + name.substr(0, 80) + "\" with values that do not read");
             CCustomAp def;
             def.name = name;
             if (!ReadCustomGraphic(m_text, m_apertures, def) || !def.graphic)

@@ -276,6 +276,11 @@ TEST_F(FootPrintFileTest, RecordsThatDoNotReadFailTheSection)
          false},
         {"a corner without its point", OnePinFootPrint("\t\tOutline\t1\n\t\t\tzz\n") + "$End\n", false},
         {"an empty section", "$End\n", true},
+        {"a definition of a size alone", "$CustomApertureData\nQ1 64 64\n1\n14 1 64 0 0 0\n$End\n$End\n", true},
+        {"a definition without its height", "$CustomApertureData\nQ2 64\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
+        {"a definition of unreadable flags",
+         "$CustomApertureData\nQ3 64 64 1 zz\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
+        {"another section inside the definitions", "$CustomApertureData\n$Other\n$End\n$End\n", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
