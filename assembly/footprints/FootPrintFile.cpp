@@ -752,6 +752,9 @@ private:
     {
         auto fp = std::make_unique<CFootPrint>(&m_library);
         fp->tolerance = FP_DEFAULT_TOLERANCE;
+        // A record without its times (the CAD imports write none) has them as not known, so that
+        // the same file read twice gives the same library.
+        fp->createdTime = fp->modifiedTime = 0;
         std::vector<CPin> pins;
         std::string key;
         auto fail = [&](const std::string& why) {
