@@ -109,6 +109,11 @@ TEST_F(PartsTest, TheOutlineIsDrawnInTheLayersColourWhereThePartStands)
 TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
 {
     tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    // The device's colour as the library holds it: 2 as read when it shows, else one that does.
+    const CFootPrintLibrary* library = FindFootPrintLibrary(*m_table);
+    ASSERT_TRUE(library && !library->footprints.empty() && !library->footprints[0]->devices.empty());
+    const int deviceColour = library->footprints[0]->devices[0]->colour;
+    EXPECT_EQ(deviceColour, IsUsableDeviceColor(2) ? 2 : DeviceColorFromSeed(2));
     struct Case {
         const char* name;
         int outlineSource, outlineColour;  // row 7
@@ -118,7 +123,7 @@ TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
         COLORREF pen;
     } cases[] = {
         {"layer colour", 0, 0, true, true, true, false, -1, 1, 0, kRed},
-        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(DeviceColorFromSeed(2))},
+        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(deviceColour)},
         {"the row's own colour", 2, kIndexBlue, true, true, true, false, -1, 1, 0, kBlue},
         {"colour 0 draws black", 2, kIndexBlue, true, true, true, false, 0, 1, 0, kBlack},
         {"outline row off", 0, 0, false, true, true, false, -1, 0, 0, kRed},
