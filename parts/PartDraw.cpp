@@ -1,7 +1,10 @@
 #include "parts/PartDraw.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -9,6 +12,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PinLabels.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -33,6 +37,28 @@ constexpr int kPartMinPixels = 2;
 // The text box the drawing port gives a line of text, estimated from its pixel height.
 int PartTextHeight(bool printing) { return printing ? 8 : 15; }
 int PartTextWidth(const std::string& text, bool printing) { return static_cast<int>(text.size()) * (printing ? 5 : 8); }
+
+// The footprint's pin-name drawing on the part: footprint points go through the part's placement
+// and the view to pixels, texts are measured as the part drawing estimates them, and the font is
+// the drawing port's (it has no other).
+class CPartPinLabels final : public IPinLabelCanvas {
+public:
+    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel, bool printing)
+        : m_dc(dc), m_pixel(std::move(pixel)), m_printing(printing)
+    {}
+    CDrawPort& Port() override { return m_dc; }
+    CRect MeasureText(std::string_view text) override
+    {
+        return CRect(0, 0, PartTextWidth(std::string(text), m_printing), PartTextHeight(m_printing));
+    }
+    TPt<int> ScreenToDesign(const CPoint& p) override { return PixelToWorld(p.x, p.y, false); }
+    CPoint DesignToScreen(const TPt<int>& p) override { return m_pixel(p); }
+
+private:
+    CDrawPort& m_dc;
+    std::function<CPoint(const TPt<int>&)> m_pixel;
+    bool m_printing;
+};
 
 class CPartPainter {
 public:
@@ -283,14 +309,18 @@ private:
                 TextPen(PART_ROW_REFDES, -1))
                 m_dc.Text(at, m_part.RefDes, TextCenter);
         }
-        // The pin names, while they fit into the smallest pad.
-        if (numbers && DbLengthToPixels(m_fp.smallestApertureSize) >= height) {
+        // The pin names, centred on the pins, while every pad can hold one.
+        if (numbers) {
             const int padColour =
                 m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
-            if (TextPen(PART_ROW_PIN_NUMBER, padColour))
-                for (const CPin& pin : m_fp.pins)
-                    if (const std::string name = pin.GetName(); !name.empty())
-                        m_dc.Text(Pixel(pin.GetLocation(true)), name, TextCenter);
+            if (TextPen(PART_ROW_PIN_NUMBER, padColour)) {
+                CPartPinLabels labels(
+                    m_dc, [this](const TPt<int>& p) { return Pixel(p); }, m_printing);
+                // The canvas places the footprint's points; the transform given keeps the font.
+                const CTransform placed;
+                // Whether the labels fit is the footprint's cache, kept until the scale changes.
+                const_cast<CFootPrint&>(m_fp).DrawPinNames(labels, nullptr, &placed, false);
+            }
         }
         m_dc.SetTransparentText(oldTransparent);
     }
@@ -410,6 +440,13 @@ void CPartDrawing::DrawPart(CBlock& block, CDrawPort& dc, const TPt<int>& offset
     const CFootPrint* fp = PartFootprint(part, &device);
     if (!fp || !device)
         return;
+    // Whether pin labels fit depends on the scale: a new scale makes every footprint ask again.
+    if (const double scale = ViewStateRecord().scale; scale != m_labelScale) {
+        if (CLayerTable* design = PartDesign(part))
+            if (CFootPrintLibrary* library = FindFootPrintLibrary(*design))
+                library->ResetPinLabelFit();
+        m_labelScale = scale;
+    }
     // An instance stands where its part is: an offset elsewhere moves the drawing by the difference.
     const TPt<int> delta(offset.x - part.Location.x, offset.y - part.Location.y);
     TRct<int> box;
