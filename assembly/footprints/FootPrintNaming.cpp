@@ -95,9 +95,11 @@ std::string GetBGARowName(std::int64_t row, const char* alphabet, bool doubleLet
     if (row < 0)
         return {};
     if (doubleLetters) {
-        // Rows far beyond any package would repeat a letter millions of times: the count is the
-        // row's own, so the caller's row index bounds it.
-        return std::string(static_cast<std::size_t>(row / n + 1), letters[static_cast<std::size_t>(row % n)]);
+        // A row far beyond any package would repeat its letter millions of times.
+        const std::int64_t count = row / n + 1;
+        if (count > static_cast<std::int64_t>(kMaxBGARowLetters))
+            return {};
+        return std::string(static_cast<std::size_t>(count), letters[static_cast<std::size_t>(row % n)]);
     }
     std::string out;
     for (std::int64_t r = row; r >= 0; r = r / n - 1)

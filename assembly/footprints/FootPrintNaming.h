@@ -27,7 +27,9 @@ std::string GetNameCounterText(std::int64_t counter);
 
 // The letters of BGA row r (from 0) over the alphabet (null or empty: A-Z): with double-letter rows
 // one letter repeated (A ... Z, AA, BB, ...), else spreadsheet columns (A ... Z, AA, AB, ...). The
-// setting "BGA Pins AA, BB, ..." decides when doubleLetters is not given. A negative row gives "".
+// setting "BGA Pins AA, BB, ..." decides when doubleLetters is not given. A negative row, and a
+// row whose repeated letter would run past kMaxBGARowLetters, give "".
+constexpr std::size_t kMaxBGARowLetters = 1000;
 std::string GetBGARowName(std::int64_t row, const char* alphabet = nullptr);
 std::string GetBGARowName(std::int64_t row, const char* alphabet, bool doubleLetters);
 

@@ -252,6 +252,12 @@ TEST_F(FootPrintNamingTest, BgaRowLetters)
     };
     for (const auto& c : cases)
         EXPECT_EQ(GetBGARowName(c.row, c.alphabet, c.doubled), c.text) << c.row << " " << c.doubled;
+    // Repeated letters stop at the limit.
+    const auto last = static_cast<std::int64_t>(26 * kMaxBGARowLetters - 1);
+    EXPECT_EQ(GetBGARowName(last, nullptr, true), std::string(kMaxBGARowLetters, 'Z'));
+    EXPECT_EQ(GetBGARowName(last + 1, nullptr, true), "");
+    EXPECT_EQ(GetBGARowName(INT64_MAX, nullptr, true), "");
+    EXPECT_FALSE(GetBGARowName(INT64_MAX, nullptr, false).empty());
     EXPECT_EQ(GetBGARowName(27), "AB");
     ProfilePutInt(kNamingSection, "BGA Pins AA, BB, ...", 1);
     EXPECT_EQ(GetBGARowName(27), "BB");

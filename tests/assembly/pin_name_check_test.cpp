@@ -142,8 +142,9 @@ TEST_F(PinNameCheckTest, TheComparedLengthDecides)
         CAnalysisErrorList list;
         EXPECT_EQ(fp->CheckUniquePinNames(list, c.length), !c.pairs.empty()) << c.names.size() << " " << c.length;
         ASSERT_EQ(list.GetCount(), c.pairs.empty() ? 0 : 1);
-        if (!c.pairs.empty())
+        if (!c.pairs.empty()) {
             EXPECT_EQ(Error(list, 0).pinPairs, c.pairs) << c.names.size() << " " << c.length;
+        }
         Library().RemoveFootPrint(fp);
     }
 }
