@@ -27,9 +27,9 @@ IAnalysisView& AnalysisView() { return port.Get(); }
 
 int AnalysisHighlightColor() { return DrcHighlightColor(); }
 
-int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items)
+int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items, int* colour)
 {
-    error.SetHighlightSlot(AnalysisView().AddHighlightProc(items, &DrcHighlightColor()));
+    error.SetHighlightSlot(AnalysisView().AddHighlightProc(items, colour ? colour : &DrcHighlightColor()));
     // Shown again through the table, so that every entry is enabled with the flag.
     if (!GetEnvSwitch(EnvSwitch::Highlights))
         Highlights().ToggleHighlights();

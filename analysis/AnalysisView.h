@@ -58,9 +58,10 @@ IAnalysisView& AnalysisView();
 // The colour the analysis highlights its errors in (the display option "Highlight DRC").
 int AnalysisHighlightColor();
 
-// Registers the listed items as the error's highlight in the analysis colour (the list must live as
-// long as the highlight) and switches highlights on; the new slot.
-int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items);
+// Registers the listed items as the error's highlight in the analysis colour, or in the colour
+// setting given (the list must live as long as the highlight), and switches highlights on; the
+// new slot.
+int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items, int* colour = nullptr);
 
 // The view-fit test against the current view: RectFillsView of ItemText.h with the view window and
 // the drawing window's size.

@@ -13,6 +13,7 @@
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorTypes.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
@@ -25,8 +26,10 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
@@ -967,61 +970,47 @@ std::string CFPUniquePinNameError::FormatData(bool fileForm) const
     return out;
 }
 
-CPartBlock* CFPUniquePinNameError::FindErrorPart() const
+CPartBlock* FindPartOfFootprint(const CLayerTable& design, int footprintNumber)
 {
-    CLayerTable* table = GetLayerTable();
-    if (!table)
-        return nullptr;
-    for (CPartBlock* part : table->GetPartBlocks())
-        if (part && static_cast<int>(part->FootPrintId) == footprintId)
+    for (CPartBlock* part : design.GetPartBlocks())
+        if (part && static_cast<int>(part->FootPrintId) == footprintNumber)
             return part;
     return nullptr;
 }
 
-bool CFPUniquePinNameError::IsValid() { return FindErrorPart() != nullptr; }
-
-namespace {
-
-// The pin's name as the part's footprint gives it, found through its pad on the copper; its index
-// from 0 when it has none.
-std::string PinNameOf(CLayerTable& table, const CPartBlock& part, int index)
+CFPUniquePinNameError::CFPUniquePinNameError(int footprintNumber, int numberOfCharacters, const CLayerTable* design)
+    : CPartsError(142), footprintId(footprintNumber), characters(numberOfCharacters)
 {
-    const std::vector<tagPARTPIN>& pins = part.GetPins();
-    if (index >= 0 && static_cast<std::size_t>(index) < pins.size()) {
-        const tagPARTPIN& pin = pins[static_cast<std::size_t>(index)];
-        for (const uint32_t uid : {pin.uid[PIN_SLOT_TOP], pin.uid[PIN_SLOT_BOTTOM]}) {
-            if (!uid)
-                continue;
-            for (int n = 0; n < table.GetCount(); ++n) {
-                CLayer* layer = table.GetLayer(n);
-                if (!layer || !layer->IsCopperLayer() || !layer->HasStorage())
-                    continue;
-                for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
-                    const CItemSlot* slot = layer->GetSlot(i);
-                    std::string name;
-                    if (slot && slot->HasLiveItem() && slot->item->GetUniqueId() == uid &&
-                        PartCatalog().GetPinName(part, *slot->item, name) && !name.empty())
-                        return name;
-                }
-            }
-        }
-    }
-    return std::to_string(index);
+    TRct<int> box;
+    if (const CPartBlock* part = design ? FindPartOfFootprint(*design, footprintNumber) : nullptr)
+        if (part->GetExtents(box))
+            SetExtents(box);
 }
 
-}  // namespace
+CPartBlock* CFPUniquePinNameError::FindErrorPart() const
+{
+    const CLayerTable* table = GetLayerTable();
+    return table ? FindPartOfFootprint(*table, footprintId) : nullptr;
+}
+
+bool CFPUniquePinNameError::IsValid() { return FindErrorPart() != nullptr; }
 
 std::string CFPUniquePinNameError::GetDescription(int)
 {
-    CLayerTable* table = GetLayerTable();
-    const CPartBlock* part = FindErrorPart();
+    const CLayerTable* table = GetLayerTable();
     std::string footprint;
-    if (!table || !part || !PartCatalog().GetFootprint(*part, footprint))
+    if (!table || !PartCatalog().GetFootprintName(*table, footprintId, footprint))
         return "???\n";
+    const auto pinName = [&](int index) {
+        std::string name;
+        if (!PartCatalog().GetFootprintPinName(*table, footprintId, index, name))
+            name = std::to_string(index);
+        return name;
+    };
     std::string out =
         Printed("Footprint %s: Pin names not unique in first %d characters:\n\n", footprint.c_str(), characters);
     for (const auto& [a, b] : pinPairs)
-        out += Printed("  %s -> %s\n", PinNameOf(*table, *part, a).c_str(), PinNameOf(*table, *part, b).c_str());
+        out += Printed("  %s -> %s\n", pinName(a).c_str(), pinName(b).c_str());
     return out;
 }
 
@@ -2036,6 +2025,134 @@ void CPolyFilletError::ReleaseItems()
 {
     HideMarkers(*this, m_resolved);
     EraseFromScratch(m_markers);
+}
+
+// ---------------------------------------------------------------------------------------
+// the crosses of the unique pin name errors
+
+namespace {
+
+// Shared by every unique-pin-name error, shown while it lives.
+CHighlightScratch& PinNameMarkers()
+{
+    static CHighlightScratch* const markers = new CHighlightScratch(true);
+    return *markers;
+}
+
+// The pin's pad on the copper of the part's side; null when it is not bound to one.
+CDbItem* PartPinPad(const CLayerTable& design, const CPartBlock& part, int pin)
+{
+    const std::vector<tagPARTPIN>& pins = part.GetPins();
+    if (pin < 0 || static_cast<std::size_t>(pin) >= pins.size())
+        return nullptr;
+    const uint32_t uid = pins[static_cast<std::size_t>(pin)].uid[part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM];
+    CLayer* layer = uid ? design.FindLayerByType(part.Top ? LT_TOP : LT_BOTTOM) : nullptr;
+    if (!layer || !layer->HasStorage())
+        return nullptr;
+    const int index = layer->FindItemByUID(static_cast<int>(uid));
+    CItemSlot* slot = index >= 0 ? layer->GetSlot(index) : nullptr;
+    return slot && slot->HasLiveItem() ? slot->item : nullptr;
+}
+
+}  // namespace
+
+const CLayer* UniquePinNameMarkerLayer() { return PinNameMarkers().Existing(); }
+
+CFPUniquePinNameError::~CFPUniquePinNameError() { CFPUniquePinNameError::ReleaseItems(); }
+
+int CFPUniquePinNameError::CreateHighlight()
+{
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        return slot;
+    const CLayerTable* design = GetLayerTable();
+    const CPartBlock* part = design ? FindPartOfFootprint(*design, footprintId) : nullptr;
+    if (!part)
+        return -1;
+    if (m_markers.empty()) {
+        const int count = static_cast<int>(part->GetPins().size());
+        for (int pin = 0; pin < count; ++pin) {
+            const bool paired = std::any_of(pinPairs.begin(), pinPairs.end(),
+                                            [pin](const auto& p) { return p.first == pin || p.second == pin; });
+            const CDbItem* pad = paired ? PartPinPad(*design, *part, pin) : nullptr;
+            if (!pad)
+                continue;
+            // The pad's size: its aperture's larger side, else its extents' (an item drawn otherwise).
+            int64_t size = 0;
+            const CApertureList* apertures = design->GetApertureList();
+            if (const int dcode = pad->GetDCodeValue(); apertures && dcode >= 0 && apertures->GetAperture(dcode)) {
+                const TPt<int> wh = apertures->GetSize(dcode);
+                size = std::max<int64_t>(wh.x, wh.y);
+            } else {
+                const TRct<int> box = pad->GetExtents();
+                size = std::max<int64_t>(int64_t{box.x2} - box.x1, int64_t{box.y2} - box.y1);
+            }
+            const int64_t half = std::llround(0.75 * static_cast<double>(size));
+            const TPt<int> at = pad->GetLocation();
+            const auto corner = [&](int64_t dx, int64_t dy) {
+                return TPt<int>(static_cast<int>(std::clamp<int64_t>(at.x + dx, INT_MIN, INT_MAX)),
+                                static_cast<int>(std::clamp<int64_t>(at.y + dy, INT_MIN, INT_MAX)));
+            };
+            // Made with the first cross, so that no pad to mark leaves no layer behind.
+            CLayer* layer = PinNameMarkers().Layer();
+            for (const int64_t sign : {int64_t{1}, int64_t{-1}})
+                if (layer->AddDraw(corner(-half, -sign * half), corner(half, sign * half), 0, 0, 0, 0, false))
+                    m_markers.push_back(layer->GetLastItem());
+        }
+    }
+    m_resolved.clear();
+    for (CDbItem* marker : m_markers)
+        m_resolved.push_back(CDbSelectedItem{0, marker->GetStoreSlot()});
+    if (m_resolved.empty())
+        return -1;
+    const int slot = AddErrorHighlight(*this, &m_resolved, &QueryHighlightColor());
+    view.AutoRedraw();
+    return slot;
+}
+
+TRct<int> CFPUniquePinNameError::Highlight()
+{
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    const CLayerTable* design = GetLayerTable();
+    const CPartBlock* part = design ? FindPartOfFootprint(*design, footprintId) : nullptr;
+    if (!part)
+        return TRct<int>::Empty();
+    bool madeVisible = false;
+    if (CLayer* side = design->FindLayerByType(part->Top ? LT_TOP : LT_BOTTOM); side && side->Visibility == 0) {
+        side->SetVisible(1, false);
+        ColorBarChanged(false);
+        madeVisible = true;
+    }
+    if (!RectFillsView(GetExtents(), 40))
+        ZoomTo();
+    else if (madeVisible)
+        AnalysisView().AutoRedraw();
+    else if (slot >= 0)
+        AnalysisView().CallHighlightProc(slot, -2, 13, RopCopyPen);
+    return TRct<int>::Empty();
+}
+
+void CFPUniquePinNameError::Unhighlight()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
+        view.RemoveHighlightProc(slot);
+        Redraw();
+    }
+    SetHighlightSlot(-1);
+}
+
+void CFPUniquePinNameError::ReleaseItems()
+{
+    SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
+        view.RemoveHighlightProc(slot);
+    SetHighlightSlot(-1);
+    m_resolved.clear();
+    PinNameMarkers().Erase(m_markers);
 }
 
 // ---------------------------------------------------------------------------------------

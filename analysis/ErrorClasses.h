@@ -15,6 +15,8 @@
 #include "model/Browse.h"
 
 class CDbItem;
+class CLayer;
+class CLayerTable;
 class CPartBlock;
 
 // The errors whose items are named by references: count, position, item, layer from the list
@@ -1406,27 +1408,57 @@ protected:
     CUniqueRefDesAnalysisError(const CUniqueRefDesAnalysisError& o) = default;
 };
 
+// A footprint whose pin names agree in their first characters: the pairs of pins (indexes from 0)
+// that do. Its footprint is found by number in the current design's library through the part
+// catalogue; its highlight is a cross over each such pin's pad on the first part of the footprint,
+// drawn on a temporary layer that all these errors share.
 class CFPUniquePinNameError : public CPartsError {
 public:
     CFPUniquePinNameError() : CPartsError(142) {}
+    // The extents are those of the design's first part of the footprint, when there is one.
+    CFPUniquePinNameError(int footprintNumber, int numberOfCharacters, const CLayerTable* design);
+    ~CFPUniquePinNameError() override;
     CAnalysisError* Clone() const override { return new CFPUniquePinNameError(*this); }
+    // "%x, %x" footprint and characters, then " (%x, %x)" per pair ("%d" on display).
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override;
+    // "Footprint <name>: Pin names not unique in first <n> characters:" and a line per pair with
+    // the two pin names; "???\n" when the footprint is not in the library.
     std::string GetDescription(int option) override;
     // A part still uses the footprint.
     bool IsValid() override;
+    // The crosses drawn once, registered in the query colour; -1 without a part.
+    int CreateHighlight() override;
+    // Highlights, shows the part's side and zooms unless the extents fill the view.
+    TRct<int> Highlight() override;
+    // The registration off and the place painted again; the crosses stay for the next showing.
+    void Unhighlight() override;
+    // The highlight off and the crosses deleted (the shared layer goes with its last item).
+    void ReleaseItems() override;
     // The first part of the design whose footprint is the error's; null when none.
     CPartBlock* FindErrorPart() const;
+    void AddPinPair(int pinA, int pinB) { pinPairs.emplace_back(pinA, pinB); }
     int footprintId = -1;
     int characters = 0;
-    // Pin indexes from 0 in the part's pin list; by value: a copy has pairs of its own.
+    // Pin indexes from 0 in the footprint's pin list; by value: a copy has pairs of its own.
     std::vector<std::pair<int, int>> pinPairs;
     int value = -1;
 
 protected:
-    CFPUniquePinNameError(const CFPUniquePinNameError& o) = default;
+    // The crosses and their registration are the source's own: a copy makes its own.
+    CFPUniquePinNameError(const CFPUniquePinNameError& o)
+        : CPartsError(o), footprintId(o.footprintId), characters(o.characters), pinPairs(o.pinPairs), value(o.value)
+    {}
+
+private:
+    std::vector<CDbItem*> m_markers;
+    CDbSelectedList m_resolved;
 };
+// The design's first part whose footprint has that number; null when none.
+CPartBlock* FindPartOfFootprint(const CLayerTable& design, int footprintNumber);
+// The layer the unique-pin-name errors draw their crosses on; null while none is alive.
+const CLayer* UniquePinNameMarkerLayer();
 
 // A part whose device pads or drills were not found, one byte per pad.
 class CAREDeviceError : public CPartsError {

@@ -71,7 +71,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/ipc356/IpcImport.h"
-#include "parts/Footprints.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "parts/PartShapes.h"
 #include "shell/Document.h"
 #include "shell/IdfImportCommands.h"
@@ -349,7 +349,7 @@ ImportPins(CLayerTable& design, const std::map<std::pair<std::string, std::strin
     const CPadGrid grid(design);
     partsWithoutNames = 0;
     for (CPartBlock* part : design.GetPartBlocks()) {
-        const tagFOOTPRINT* fp = PartFootprint(*part);
+        const CFootPrint* fp = PartFootprint(*part);
         const auto& pins = part->GetPins();
         if (!fp || (!pins.empty() && fp->pins.size() != pins.size())) {
             ++partsWithoutNames;
@@ -367,14 +367,14 @@ ImportPins(CLayerTable& design, const std::map<std::pair<std::string, std::strin
                         pin.net = StringPtr(static_cast<STRID>(it->second->GetNet()));
                 }
             } else {
-                const auto s = sides.find(PinKey(part->RefDes, fp->pins[i].name));
+                const auto s = sides.find(PinKey(part->RefDes, fp->pins[i].GetName()));
                 const int side = s != sides.end() ? s->second : part->Top ? 1 : 2;
-                const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[i].Placed());
+                const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[i].GetLocation(true));
                 pin.found = grid.NetAt(at, 2000, side, pin.net);
                 if (!pin.found)
                     pin.found = grid.NetAt(PlaceFootprintPoint(*part, fp->pins[i].location), 2000, side, pin.net);
             }
-            AddPin(out, PinKey(part->RefDes, fp->pins[i].name), pin);
+            AddPin(out, PinKey(part->RefDes, fp->pins[i].GetName()), pin);
         }
     }
     return out;

@@ -1,29 +1,64 @@
-// The design file's footprint library section as the part drawing reads it: any text reads
-// without a fault, within its limits, and reading the same text again gives the same library.
+// The footprint library section (the lines after "$FootPrintLibrary", which may lead): any text reads without a
+// fault, a text that does not read leaves the library as it was, and what a read gives is written,
+// read again and written again to the same text.
+#include <memory>
+#include <string>
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "parts/Footprints.h"
+#include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+
+namespace {
+
+std::string Written(CFootPrintLibrary& library)
+{
+    std::string out;
+    WriteFootPrintLibrary(library, out, false);
+    return out;
+}
+
+// The section body of a written text (its first line dropped).
+bool ReadBody(CFootPrintLibrary& library, const std::string& written)
+{
+    const size_t first = written.find('\n');
+    CApTextFile file(first == std::string::npos ? std::string() : written.substr(first + 1));
+    return ReadFootPrintLibrarySection(library, file).ok;
+}
+
+}  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
-    const std::string_view text = pxfuzz::AsText(data, size);
-    CFootprintLibrary first, second;
-    const bool ok = first.Read(text);
-    pxfuzz::Require(second.Read(text) == ok, "a second read answers otherwise");
-    pxfuzz::Require(first.Footprints().size() == second.Footprints().size(), "a second read gives other footprints");
-    pxfuzz::Require(first.Footprints().size() <= CFootprintLibrary::kMaxFootprints, "more footprints than the limit");
-    size_t corners = 0;
-    for (const tagFOOTPRINT& fp : first.Footprints()) {
-        pxfuzz::Require(fp.pins.size() <= CFootprintLibrary::kMaxPins, "more pins than the limit");
-        corners += fp.outline.size();
-        for (const FootprintPolygon& p : fp.assembly.outlines)
-            corners += p.size();
-        for (const FootprintPolygon& p : fp.silkscreen.outlines)
-            corners += p.size();
-        pxfuzz::Require(fp.LargestPadSize() >= fp.SmallestPadSize(), "pad sizes out of order");
+    // The library's apertures go into a list of the input's own.
+    auto apertures = std::make_unique<CApertureList>(false);
+    SetDesignApertureList(apertures.get());
+    {
+        CFootPrintLibrary library;
+        // A whole section reads from the line after its first.
+        std::string_view text = pxfuzz::AsText(data, size);
+        if (text.rfind("$FootPrintLibrary\n", 0) == 0)
+            text.remove_prefix(18);
+        CApTextFile file{std::string(text)};
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file);
+        pxfuzz::Require(read.ok == read.why.empty(), "a failed read without its reason, or a reason for a good one");
+        if (!read.ok) {
+            pxfuzz::Require(library.footprints.empty() && library.shapeSets.empty(),
+                            "a failed read left something in the library");
+        } else {
+            const std::string written = Written(library);
+            CFootPrintLibrary again;
+            pxfuzz::Require(ReadBody(again, written), "the written section does not read", written);
+            const std::string rewritten = Written(again);
+            CFootPrintLibrary third;
+            pxfuzz::Require(ReadBody(third, rewritten), "the rewritten section does not read", rewritten);
+            pxfuzz::Require(Written(third) == rewritten, "the section differs after a rewrite", rewritten,
+                            Written(third));
+        }
     }
-    pxfuzz::Require(corners <= CFootprintLibrary::kMaxCorners, "more corners than the limit");
+    SetDesignApertureList(nullptr);
     return 0;
 }

@@ -1,8 +1,10 @@
 // What the block list asks of the parts subsystem about a part block: its device's name and
 // number, its footprint's name and stencil coverage, whether it is a through-hole part, building a
 // part from its pads, and the part's own work on its pads (links, association, placement,
-// highlight). Without it no part has a device or a footprint, every part is through-hole, no part
-// can be built and a part's pads stay as they are.
+// highlight); and of the footprint library, a footprint's name and its pins' names by the
+// footprint's number (the analysis errors name footprints by number). Without it no part has a
+// device or a footprint, every part is through-hole, no part can be built and a part's pads stay as
+// they are.
 #pragma once
 
 #include <cstdint>
@@ -32,6 +34,18 @@ public:
     virtual bool IsNotThruHole(const CPartBlock& part) = 0;
     // The name of the part's pin whose pad the flash is; false when it is none of its pins.
     virtual bool GetPinName(const CPartBlock& /*part*/, const CDbItem& /*pad*/, std::string& /*name*/) { return false; }
+    // The name of the design's footprint of that number; false when the library has none.
+    virtual bool GetFootprintName(const CLayerTable& /*design*/, int /*footprint*/, std::string& /*name*/)
+    {
+        return false;
+    }
+    // The name of that footprint's pin (index from 0), its index when it has none; false when the
+    // footprint or the pin is not there.
+    virtual bool GetFootprintPinName(const CLayerTable& /*design*/, int /*footprint*/, int /*pin*/,
+                                     std::string& /*name*/)
+    {
+        return false;
+    }
 
     // A new part of the design made from the flashes that form its pads; problems go to the
     // error list. Null when none can be made.

@@ -1,14 +1,18 @@
 #include "parts/PartDraw.h"
 
 #include <cmath>
+#include <functional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/ServicePorts.h"
-#include "assembly/footprints/DeviceColor.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PinLabels.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -34,9 +38,31 @@ constexpr int kPartMinPixels = 2;
 int PartTextHeight(bool printing) { return printing ? 8 : 15; }
 int PartTextWidth(const std::string& text, bool printing) { return static_cast<int>(text.size()) * (printing ? 5 : 8); }
 
+// The footprint's pin-name drawing on the part: footprint points go through the part's placement
+// and the view to pixels, texts are measured as the part drawing estimates them, and the font is
+// the drawing port's (it has no other).
+class CPartPinLabels final : public IPinLabelCanvas {
+public:
+    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel, bool printing)
+        : m_dc(dc), m_pixel(std::move(pixel)), m_printing(printing)
+    {}
+    CDrawPort& Port() override { return m_dc; }
+    CRect MeasureText(std::string_view text) override
+    {
+        return CRect(0, 0, PartTextWidth(std::string(text), m_printing), PartTextHeight(m_printing));
+    }
+    TPt<int> ScreenToDesign(const CPoint& p) override { return PixelToWorld(p.x, p.y, false); }
+    CPoint DesignToScreen(const TPt<int>& p) override { return m_pixel(p); }
+
+private:
+    CDrawPort& m_dc;
+    std::function<CPoint(const TPt<int>&)> m_pixel;
+    bool m_printing;
+};
+
 class CPartPainter {
 public:
-    CPartPainter(CDrawPort& dc, const CPartBlock& part, const tagFOOTPRINT& fp, const tagFOOTPRINTDEVICE* device,
+    CPartPainter(CDrawPort& dc, const CPartBlock& part, const CFootPrint& fp, const CDevice* device,
                  const TPt<int>& delta, const CTransform& view, int colour)
         : m_dc(dc), m_part(part), m_fp(fp), m_device(device), m_delta(delta), m_view(view), m_colour(colour),
           m_settings(CommandSettingsRecords().Parts), m_printing(PrintState().printing), m_layer(PartColourLayer(part))
@@ -50,13 +76,13 @@ public:
         }
         if (!m_printing)
             PinPads();
-        const int s = std::max(1, m_fp.LargestPadSize());
+        const int s = std::max(1, static_cast<int>(m_fp.largestApertureSize));
         if (Pen(PART_ROW_PIN1)) {
-            const CPoint p = Pixel(m_fp.pins.empty() ? TPt<int>(0, 0) : m_fp.pins.front().Placed());
+            const CPoint p = Pixel(m_fp.pins.empty() ? TPt<int>(0, 0) : m_fp.pins.front().GetLocation(true));
             Cross(p, DbLengthToPixels(s), false);
         }
         if (Pen(PART_ROW_INSERTION))
-            Cross(Pixel(m_fp.insertion), DbLengthToPixels(s), true);
+            Cross(Pixel(m_fp.insertionPoint), DbLengthToPixels(s), true);
         if (Pen(PART_ROW_CENTROID)) {
             const CPoint p = Pixel(m_fp.centroid);
             const int r = static_cast<int>(std::lround(DbLengthToPixels(s) / 2.0));
@@ -133,15 +159,15 @@ private:
     }
 
     // An open line through the polygon's corners (a marking's polygon placed by its transform).
-    void Lines(const FootprintPolygon& polygon, const CTransform* marking)
+    void Lines(const CPolygon& polygon, const CTransform* marking)
     {
-        if (polygon.size() < 2)
+        if (polygon.GetCount() < 2)
             return;
         std::vector<CPoint> points;
-        points.reserve(polygon.size());
+        points.reserve(static_cast<size_t>(polygon.GetCount()));
         int minX = 0, maxX = 0, minY = 0, maxY = 0;
-        for (const TPt<int>& corner : polygon) {
-            TPt<int> c = corner;
+        for (const CPolyCrn& corner : polygon.GetCrns()) {
+            TPt<int> c = corner.Loc();
             if (marking)
                 marking->Transform(c);
             const CPoint p = Pixel(c);
@@ -160,24 +186,26 @@ private:
         m_dc.Polyline(points.data(), static_cast<int>(points.size()));
     }
 
-    void Filled(const FootprintPolygon& polygon)
+    void Filled(const CPolygon& polygon)
     {
-        if (polygon.size() < 3)
+        if (polygon.GetCount() < 3)
             return;
         std::vector<CPoint> points;
-        for (const TPt<int>& corner : polygon)
-            points.push_back(Pixel(corner));
+        for (const CPolyCrn& corner : polygon.GetCrns())
+            points.push_back(Pixel(corner.Loc()));
         m_dc.Polygon(points.data(), static_cast<int>(points.size()));
     }
 
-    void Drawing(const tagFOOTPRINTDRAWING& d, int outlineRow, int markerRow)
+    void Drawing(const CFootPrintDrawing& d, int outlineRow, int markerRow)
     {
         if (Pen(outlineRow))
-            for (const FootprintPolygon& p : d.outlines)
-                Lines(p, nullptr);
+            for (const auto& p : d.outlines)
+                if (p)
+                    Lines(*p, nullptr);
         if (Pen(markerRow))
-            for (const tagFOOTPRINTMARKING& m : d.markings)
-                Lines(m.outline, &m.transform);
+            for (const CPackageMarking& m : d.markings)
+                if (m.outline)
+                    Lines(*m.outline, &m.transform);
     }
 
     // An unpopulated part as its assembly outlines (else its outline), filled.
@@ -190,11 +218,13 @@ private:
             return;
         m_dc.SetPen(DrawPen{ColorFromIndex(colour), 1});
         m_dc.SetBrush(DrawBrush{ColorFromIndex(colour), BrushSolid});
-        if (!m_fp.assembly.outlines.empty())
-            for (const FootprintPolygon& p : m_fp.assembly.outlines)
-                Filled(p);
-        else
+        if (!m_fp.assembly.outlines.empty()) {
+            for (const auto& p : m_fp.assembly.outlines)
+                if (p)
+                    Filled(*p);
+        } else {
             Filled(m_fp.outline);
+        }
     }
 
     // The pin's row by its mount type and its pad's layer; -1: not drawn.
@@ -202,7 +232,7 @@ private:
     {
         int mount = pin < m_fp.pins.size() ? m_fp.pins[pin].mountType : 0;
         if (mount == 0)
-            mount = m_fp.MountType() == 1 ? 1 : 3;
+            mount = FootprintMountClass(m_fp) == 1 ? 1 : 3;
         if (mount == 1)
             return PART_ROW_THD_PADS;
         if (layer && IsTopSideType(layer->Type))
@@ -279,14 +309,18 @@ private:
                 TextPen(PART_ROW_REFDES, -1))
                 m_dc.Text(at, m_part.RefDes, TextCenter);
         }
-        // The pin names, while they fit into the smallest pad.
-        if (numbers && DbLengthToPixels(m_fp.SmallestPadSize()) >= height) {
+        // The pin names, centred on the pins, while every pad can hold one.
+        if (numbers) {
             const int padColour =
                 m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
-            if (TextPen(PART_ROW_PIN_NUMBER, padColour))
-                for (const tagFOOTPRINTPIN& pin : m_fp.pins)
-                    if (!pin.name.empty())
-                        m_dc.Text(Pixel(pin.Placed()), pin.name, TextCenter);
+            if (TextPen(PART_ROW_PIN_NUMBER, padColour)) {
+                CPartPinLabels labels(
+                    m_dc, [this](const TPt<int>& p) { return Pixel(p); }, m_printing);
+                // The canvas places the footprint's points; the transform given keeps the font.
+                const CTransform placed;
+                // Whether the labels fit is the footprint's cache, kept until the scale changes.
+                const_cast<CFootPrint&>(m_fp).DrawPinNames(labels, nullptr, &placed, false);
+            }
         }
         m_dc.SetTransparentText(oldTransparent);
     }
@@ -314,8 +348,8 @@ private:
 
     CDrawPort& m_dc;
     const CPartBlock& m_part;
-    const tagFOOTPRINT& m_fp;
-    const tagFOOTPRINTDEVICE* m_device;
+    const CFootPrint& m_fp;
+    const CDevice* m_device;
     const TPt<int> m_delta;
     const CTransform& m_view;
     const int m_colour;
@@ -345,10 +379,11 @@ int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* laye
         return layer ? static_cast<int>(layer->FlashColor) : 0;
     const tagPARTELEMENT& e = settings.Elements[static_cast<size_t>(row)];
     if (e.Source == 1) {
-        const tagFOOTPRINTDEVICE* device = nullptr;
+        const CDevice* device = nullptr;
         if (part)
             PartFootprint(*part, &device);
-        return device && device->colour >= 0 ? DeviceColorFromSeed(device->colour) : -1;
+        // The library keeps a colour that shows as it was read and gives the others one that does.
+        return device && device->colour >= 0 ? device->colour : -1;
     }
     if (e.Source == 2) {
         if (!e.SeparatePasteMask)
@@ -365,8 +400,8 @@ int PartOptionColor(const tagPARTSETTINGS& settings, int row, const CLayer* laye
 
 int PartPadRow(const CLayer* layer, const CPartBlock& part)
 {
-    const tagFOOTPRINT* fp = PartFootprint(part);
-    if (fp && fp->MountType() == 1)
+    const CFootPrint* fp = PartFootprint(part);
+    if (fp && FootprintMountClass(*fp) == 1)
         return PART_ROW_THD_PADS;
     if (layer && IsTopSideType(layer->Type))
         return PART_ROW_TOP_PADS;
@@ -401,10 +436,17 @@ void CPartDrawing::DrawPart(CBlock& block, CDrawPort& dc, const TPt<int>& offset
         return;
     if (!PartColourLayer(part))
         return;
-    const tagFOOTPRINTDEVICE* device = nullptr;
-    const tagFOOTPRINT* fp = PartFootprint(part, &device);
+    const CDevice* device = nullptr;
+    const CFootPrint* fp = PartFootprint(part, &device);
     if (!fp || !device)
         return;
+    // Whether pin labels fit depends on the scale: a new scale makes every footprint ask again.
+    if (const double scale = ViewStateRecord().scale; scale != m_labelScale) {
+        if (CLayerTable* design = PartDesign(part))
+            if (CFootPrintLibrary* library = FindFootPrintLibrary(*design))
+                library->ResetPinLabelFit();
+        m_labelScale = scale;
+    }
     // An instance stands where its part is: an offset elsewhere moves the drawing by the difference.
     const TPt<int> delta(offset.x - part.Location.x, offset.y - part.Location.y);
     TRct<int> box;

@@ -48,4 +48,8 @@ public:
     // Colour 0 draws black; -1 the display settings' colours; another colour is the colour of
     // everything when printing (on screen the settings' colours again).
     void DrawPart(CBlock& part, CDrawPort& dc, const TPt<int>& offset, const CTransform& t, int colour) override;
+
+private:
+    // The view scale (pixels per unit) the pin labels were last fitted at.
+    double m_labelScale = -1;
 };

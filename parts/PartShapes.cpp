@@ -1,11 +1,16 @@
 #include "parts/PartShapes.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 
-#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
+#include "geom/Polygon.h"
 #include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -15,28 +20,85 @@
 
 namespace {
 
-// One design's library, read again when the design file's kept text is another.
-struct tagPARTSLIBRARY {
-    std::weak_ptr<CDesignKeptText> kept;
-    const char* data = nullptr;
+// Places of footprints and devices by number in one library, checked against the library on every
+// use: a stale place is never followed, it makes the index again.
+struct tagPARTSINDEX {
+    const void* data = nullptr;
     size_t size = 0;
-    bool read = false;
-    CFootprintLibrary library;
+    std::unordered_map<int, size_t> footprints;
+    std::unordered_map<int, std::pair<size_t, size_t>> devices;
 };
 
-std::map<const CLayerTable*, tagPARTSLIBRARY>& PartsLibraries()
+std::map<const CFootPrintLibrary*, tagPARTSINDEX>& PartsIndexes()
 {
-    static CSessionValue<std::map<const CLayerTable*, tagPARTSLIBRARY>> v(SessionTier::Domain, "parts.libraries");
+    static CSessionValue<std::map<const CFootPrintLibrary*, tagPARTSINDEX>> v(SessionTier::Domain, "parts.indexes");
     return *v;
 }
 
-const std::string* KeptLibraryText(const CLayerTable& design)
+void BuildIndex(const CFootPrintLibrary& library, tagPARTSINDEX& index)
 {
-    if (!design.keptText)
+    index.data = library.footprints.data();
+    index.size = library.footprints.size();
+    index.footprints.clear();
+    index.devices.clear();
+    for (size_t f = 0; f < library.footprints.size(); ++f) {
+        const CFootPrint* fp = library.footprints[f].get();
+        if (!fp || fp->deleted)
+            continue;
+        index.footprints.emplace(fp->number, f);
+        for (size_t d = 0; d < fp->devices.size(); ++d)
+            if (fp->devices[d] && !fp->devices[d]->deleted)
+                index.devices.emplace(fp->devices[d]->number, std::pair{f, d});
+    }
+}
+
+const CFootPrint* IndexedFootPrint(const CFootPrintLibrary& library, const tagPARTSINDEX& index, int number)
+{
+    const auto it = index.footprints.find(number);
+    if (it == index.footprints.end() || it->second >= library.footprints.size())
         return nullptr;
-    const auto& sections = design.keptText->sections;
-    const auto it = sections.find("$FootPrintLibrary");
-    return it == sections.end() ? nullptr : &it->second;
+    const CFootPrint* fp = library.footprints[it->second].get();
+    return fp && !fp->deleted && fp->number == number ? fp : nullptr;
+}
+
+const CDevice* IndexedDevice(const CFootPrintLibrary& library, const tagPARTSINDEX& index, int number,
+                             const CFootPrint** owner)
+{
+    const auto it = index.devices.find(number);
+    if (it == index.devices.end() || it->second.first >= library.footprints.size())
+        return nullptr;
+    const CFootPrint* fp = library.footprints[it->second.first].get();
+    if (!fp || fp->deleted || it->second.second >= fp->devices.size())
+        return nullptr;
+    const CDevice* d = fp->devices[it->second.second].get();
+    if (!d || d->deleted || d->number != number)
+        return nullptr;
+    *owner = fp;
+    return d;
+}
+
+const CFootPrint* FindPartFootPrint(const CFootPrintLibrary& library, int number)
+{
+    tagPARTSINDEX& index = PartsIndexes()[&library];
+    if (const CFootPrint* fp = IndexedFootPrint(library, index, number))
+        return fp;
+    const bool stale = index.footprints.count(number) != 0;
+    if (!stale && index.data == library.footprints.data() && index.size == library.footprints.size())
+        return nullptr;
+    BuildIndex(library, index);
+    return IndexedFootPrint(library, index, number);
+}
+
+const CDevice* FindPartDevice(const CFootPrintLibrary& library, int number, const CFootPrint** owner)
+{
+    tagPARTSINDEX& index = PartsIndexes()[&library];
+    if (const CDevice* d = IndexedDevice(library, index, number, owner))
+        return d;
+    const bool stale = index.devices.count(number) != 0;
+    if (!stale && index.data == library.footprints.data() && index.size == library.footprints.size())
+        return nullptr;
+    BuildIndex(library, index);
+    return IndexedDevice(library, index, number, owner);
 }
 
 // A rectangle's union that takes the other whole when it is empty.
@@ -55,30 +117,9 @@ void UnitePartBox(TRct<int>& box, const TRct<int>& r)
 
 CLayerTable* PartDesign(const CPartBlock& part) { return part.GetOwner() ? part.GetOwner() : GetLayerTable(); }
 
-const CFootprintLibrary& DesignFootprints(CLayerTable* design)
+const CFootPrintLibrary* DesignFootprints(CLayerTable* design)
 {
-    static const CFootprintLibrary none;
-    if (!design)
-        return none;
-    const std::string* text = KeptLibraryText(*design);
-    auto& all = PartsLibraries();
-    if (!text) {
-        all.erase(design);
-        return none;
-    }
-    tagPARTSLIBRARY& entry = all[design];
-    if (!entry.read || entry.kept.lock() != design->keptText || entry.data != text->data() ||
-        entry.size != text->size()) {
-        entry.kept = design->keptText;
-        entry.data = text->data();
-        entry.size = text->size();
-        entry.read = true;
-        if (!entry.library.Read(*text))
-            AddLogLine("The design's footprint library could not be read whole; parts of the footprints after the "
-                       "fault are not drawn.",
-                       LOG_WARNING);
-    }
-    return entry.library;
+    return design ? FindFootPrintLibrary(*design) : nullptr;
 }
 
 bool DesignMirrorsBottomImplicitly(CLayerTable* design)
@@ -90,17 +131,37 @@ bool DesignMirrorsBottomImplicitly(CLayerTable* design)
     return it != values.end() && it->second == "Yes";
 }
 
-const tagFOOTPRINT* PartFootprint(const CPartBlock& part, const tagFOOTPRINTDEVICE** device)
+const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
 {
-    const CFootprintLibrary& library = DesignFootprints(PartDesign(part));
-    const tagFOOTPRINT* byDevice = nullptr;
-    const tagFOOTPRINTDEVICE* d = part.DeviceId != 0xFFFFFFFFu ? library.FindDevice(part.DeviceId, &byDevice) : nullptr;
-    const tagFOOTPRINT* fp = part.FootPrintId != 0xFFFFFFFFu ? library.FindFootprint(part.FootPrintId) : byDevice;
-    if (!d && fp && part.DeviceId == 0xFFFFFFFFu && !fp->devices.empty())
-        d = &fp->devices.front();
+    if (device)
+        *device = nullptr;
+    const CFootPrintLibrary* library = DesignFootprints(PartDesign(part));
+    if (!library || library->footprints.empty())
+        return nullptr;
+    const CFootPrint* byDevice = nullptr;
+    const CDevice* d = part.DeviceId <= static_cast<uint32_t>(INT32_MAX)
+        ? FindPartDevice(*library, static_cast<int>(part.DeviceId), &byDevice)
+        : nullptr;
+    const CFootPrint* fp = part.FootPrintId <= static_cast<uint32_t>(INT32_MAX)
+        ? FindPartFootPrint(*library, static_cast<int>(part.FootPrintId))
+        : part.FootPrintId == 0xFFFFFFFFu ? byDevice : nullptr;
+    if (!d && fp && part.DeviceId == 0xFFFFFFFFu)
+        for (const auto& first : fp->devices)
+            if (first && !first->deleted) {
+                d = first.get();
+                break;
+            }
     if (device)
         *device = d;
     return fp;
+}
+
+int FootprintMountClass(const CFootPrint& fp)
+{
+    bool through = false, other = false;
+    for (const CPin& p : fp.pins)
+        (p.mountType == PIN_MOUNT_THROUGH || p.mountType == PIN_MOUNT_BLIND ? through : other) = true;
+    return through ? (other ? 2 : 1) : 0;
 }
 
 TPt<int> PlaceFootprintPoint(const CPartBlock& part, const TPt<int>& p)
@@ -142,7 +203,7 @@ CDbItem* PartPinItem(const CPartBlock& part, int pin, CLayer** layerOut)
 TRct<int> ComputePartExtents(const CPartBlock& part)
 {
     TRct<int> box = TRct<int>::Empty();
-    const tagFOOTPRINT* fp = PartFootprint(part);
+    const CFootPrint* fp = PartFootprint(part);
     if (!part.Unassociated) {
         CLayerTable* design = PartDesign(part);
         const int slotTypes[4] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
@@ -158,14 +219,14 @@ TRct<int> ComputePartExtents(const CPartBlock& part)
                     UnitePartBox(box, slot->item->GetExtents());
             }
     } else if (fp) {
-        for (const tagFOOTPRINTPIN& pin : fp->pins) {
-            const TPt<int> at = PlaceFootprintPoint(part, pin.Placed());
+        for (const CPin& pin : fp->pins) {
+            const TPt<int> at = PlaceFootprintPoint(part, pin.GetLocation(true));
             UnitePartBox(box, TRct<int>(at.x, at.y, at.x, at.y));
         }
     }
     if (fp)
-        for (const TPt<int>& corner : fp->outline) {
-            const TPt<int> at = PlaceFootprintPoint(part, corner);
+        for (const CPolyCrn& corner : fp->outline.GetCrns()) {
+            const TPt<int> at = PlaceFootprintPoint(part, corner.Loc());
             UnitePartBox(box, TRct<int>(at.x, at.y, at.x, at.y));
         }
     return box;

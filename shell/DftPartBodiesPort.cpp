@@ -1,5 +1,7 @@
 #include "shell/DftPartBodiesPort.h"
 
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -23,23 +25,25 @@ std::vector<tagDFTPARTBODY> CProgramDftPartBodies::PartBodies(CLayerTable& desig
         const auto* part = static_cast<const CPartBlock*>(instance->GetInstanceBlock());
         if (part->Top != (side == 1))
             continue;
-        const tagFOOTPRINT* footprint = PartFootprint(*part);
+        const CFootPrint* footprint = PartFootprint(*part);
         if (!footprint)
             continue;
         tagDFTPARTBODY body;
         body.name = part->GetName();
-        auto place = [&](const FootprintPolygon& polygon) {
+        auto place = [&](const CPolygon& polygon) {
             std::vector<TPt<int>> placed;
-            placed.reserve(polygon.size());
-            for (const TPt<int>& corner : polygon)
-                placed.push_back(PlaceFootprintPoint(*part, corner));
+            placed.reserve(static_cast<size_t>(polygon.GetCount()));
+            for (const CPolyCrn& corner : polygon.GetCrns())
+                placed.push_back(PlaceFootprintPoint(*part, corner.Loc()));
             body.outlines.push_back(std::move(placed));
         };
-        if (!footprint->assembly.outlines.empty())
-            for (const FootprintPolygon& polygon : footprint->assembly.outlines)
-                place(polygon);
-        else if (!footprint->outline.empty())
+        if (!footprint->assembly.outlines.empty()) {
+            for (const auto& polygon : footprint->assembly.outlines)
+                if (polygon)
+                    place(*polygon);
+        } else if (!footprint->outline.IsEmpty()) {
             place(footprint->outline);
+        }
         out.push_back(std::move(body));
     }
     return out;

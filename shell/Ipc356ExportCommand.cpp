@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
-#include <map>
 #include <memory>
-#include <set>
 #include <string>
 
 #include "analysis/AnalysisError.h"
@@ -15,13 +13,11 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
-#include "layers/LayerTable.h"
 #include "io/import/MidPoints.h"
-#include "layers/PartCatalog.h"
+#include "layers/LayerTable.h"
 #include "macro/MacroRecorder.h"
-#include "model/DbItem.h"
-#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "netlist/NetlistCheck.h"
 #include "netlist/ipc356/IpcExport.h"
@@ -74,53 +70,11 @@ bool CheckRefDesTruncation(const CLayerTable& table, CAnalysisErrorList& list, s
 }
 
 // One error per footprint that parts use whose pin names agree when cut to the length, listing
-// the pairs of pin indexes; true when there is none.
-bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, std::size_t length)
+// every pair of pin indexes; true when there is none.
+bool CheckPinNameTruncation(CLayerTable& table, CAnalysisErrorList& list, int length)
 {
-    std::map<std::uint32_t, CDbItem*> items;
-    for (int n = 0; n < table.GetCount(); ++n) {
-        CLayer* layer = table.GetLayer(n);
-        if (!layer || !layer->IsCopperLayer())
-            continue;
-        for (std::int64_t i = 0; i < layer->GetSlotCount(); ++i) {
-            const CItemSlot* slot = layer->GetSlot(i);
-            if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH)
-                items[slot->item->GetUniqueId()] = slot->item;
-        }
-    }
-    std::set<std::uint32_t> footprintsSeen;
-    bool unique = true;
-    for (CPartBlock* part : table.GetPartBlocks()) {
-        if (!part)
-            continue;
-        // A footprint is checked once, on the first part that uses it.
-        if (part->FootPrintId != 0xFFFFFFFFu && !footprintsSeen.insert(part->FootPrintId).second)
-            continue;
-        std::map<std::string, std::pair<std::string, int>> firstOfCut;  // cut name -> full name, pin index
-        std::vector<std::pair<int, int>> pairs;
-        const std::vector<tagPARTPIN>& pins = part->GetPins();
-        for (std::size_t k = 0; k < pins.size(); ++k) {
-            const tagPARTPIN& pin = pins[k];
-            const auto it = items.find(pin.uid[PIN_SLOT_TOP] ? pin.uid[PIN_SLOT_TOP] : pin.uid[PIN_SLOT_BOTTOM]);
-            std::string name;
-            if (it == items.end() || !PartCatalog().GetPinName(*part, *it->second, name) || name.empty())
-                continue;
-            const int index = static_cast<int>(k);
-            const auto [at, fresh] = firstOfCut.emplace(name.substr(0, length), std::make_pair(name, index));
-            if (!fresh && at->second.first != name)
-                pairs.emplace_back(at->second.second, index);
-        }
-        if (pairs.empty())
-            continue;
-        auto* e = new CFPUniquePinNameError;
-        e->footprintId = static_cast<int>(part->FootPrintId);
-        e->characters = static_cast<int>(length);
-        e->pinPairs = std::move(pairs);
-        e->SetExtents(IpcPartExtents(*part));
-        list.Append(e);
-        unique = false;
-    }
-    return unique;
+    const CFootPrintLibrary* library = FindFootPrintLibrary(table);
+    return !library || library->CheckUniquePinNames(list, length);
 }
 
 // The component checks: their errors go to the analysis tree in a list of their own; false when

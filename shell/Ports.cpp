@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "analysis/AnalysisResults.h"
+#include "assembly/footprints/FootPrintCatalog.h"
 #include "analysis/TestPointFix.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
@@ -69,6 +70,7 @@
 #include "layers/DesignDrillTools.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "layers/PartCatalog.h"
 #include "layers/NavigatorUpdates.h"
 #include "layers/SelectToolTable.h"
 #include "layers/ToolMapDialog.h"
@@ -463,6 +465,8 @@ void InstallAll()
     SetPartGeometry(&partGeometry);
     static CPartDrawing partDrawing;
     SetBlockDrawing(&partDrawing);
+    // Analysis errors name footprints and their pins through the design's footprint library.
+    SetPartCatalog(&FootPrintCatalog());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);

@@ -5,6 +5,7 @@
 #include <strings.h>
 
 #include "appsvc/Messages.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -128,4 +129,27 @@ void CSelectFootPrintsModel::Ok()
 {
     for (size_t row = 0; row < m_order.size(); ++row)
         m_footprints[static_cast<size_t>(m_order[row])].selected = Ticks()[row];
+}
+
+std::vector<tagFOOTPRINTCHOICE> FootPrintChoices(const CFootPrintLibrary& library)
+{
+    std::vector<tagFOOTPRINTCHOICE> rows;
+    for (const auto& fp : library.footprints)
+        if (fp && !fp->deleted)
+            rows.push_back({fp->name, fp->GetPinCount(), fp->selected != 0, fp->number});
+    return rows;
+}
+
+bool ApplyFootPrintChoices(CFootPrintLibrary& library, const std::vector<tagFOOTPRINTCHOICE>& choices)
+{
+    bool all = true;
+    for (const tagFOOTPRINTCHOICE& row : choices) {
+        CFootPrint* fp = library.FindFootPrintById(row.number);
+        if (!fp) {
+            all = false;
+            continue;
+        }
+        fp->selected = row.selected ? 1 : 0;
+    }
+    return all;
 }

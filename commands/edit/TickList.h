@@ -43,12 +43,22 @@ private:
     std::vector<bool>& m_flags;
 };
 
+class CFootPrintLibrary;
+
 // One footprint of a library as "Select Footprints" lists it.
 struct tagFOOTPRINTCHOICE {
     std::string name;
     int pins = 0;
     bool selected = false;
+    int number = -1;  // the footprint's number in its library; -1 for a row of no library
 };
+
+// The rows of a library: every footprint not deleted, in the library's order, with its pin count
+// and selected mark.
+std::vector<tagFOOTPRINTCHOICE> FootPrintChoices(const CFootPrintLibrary& library);
+// The rows' marks go back to their footprints, found by number; false when a row's footprint is
+// no longer in the library (the others are still set).
+bool ApplyFootPrintChoices(CFootPrintLibrary& library, const std::vector<tagFOOTPRINTCHOICE>& choices);
 
 class CSelectFootPrintsModel : public CTickListModel {
 public:

@@ -25,6 +25,8 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/AsciiText.h"
 #include "core/Log.h"
 #include "core/Port.h"
@@ -611,6 +613,8 @@ private:
                 ReadStringTable();
             } else if (name == "$PanelData") {
                 ReadPanelData();
+            } else if (name == "$FootPrintLibrary") {
+                ReadFootPrintLibrary(line);
             } else if (name == "$Blocks") {
                 m_ctx.Table().ReadBlocks(m_reader.LineFunction());
             } else if (name == "$LayerData") {
@@ -714,7 +718,7 @@ private:
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$FootPrintLibrary"}, &line).empty()) {
-            Keep("$FootPrintLibrary", CaptureDesignSection(m_reader, line, true));
+            ReadFootPrintLibrary(line);
             if (EndedInside("$FootPrintLibrary"))
                 return;
         }
@@ -997,6 +1001,24 @@ private:
         sections.erase(it);
     }
 
+    // The section is read into the design's library whole or not at all; a section that does not
+    // read stays as text and is saved unchanged.
+    void ReadFootPrintLibrary(const std::string& first)
+    {
+        const int at = m_reader.LineNumber();
+        std::string text = CaptureFootPrintLibrarySection(m_reader, first);
+        CApTextFile body(text);
+        std::string skipped;
+        body.ReadLine(skipped);
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(m_ctx.Table()), body);
+        if (read.ok)
+            return;
+        AddLogLine("The footprint library at line " + std::to_string(at) + " of the design file does not read (line " +
+                       std::to_string(at + read.line) + ": " + read.why + "); its text is kept and saved unchanged.",
+                   LOG_WARNING);
+        Keep("$FootPrintLibrary", std::move(text));
+    }
+
     void Keep(const std::string& name, std::string text)
     {
         CDesignKeptText& kept = m_ctx.Kept();
@@ -1175,6 +1197,26 @@ void PanelDataSection(std::string& out, const CLayerTable& table)
     if (const CPanelData* record = GetPanelData(table); record && !record->IsEmptyForm())
         record->Write(out);
     out += "$End\n";
+}
+
+// The design's footprint library; while it is empty, a section that did not read is written back
+// as it was read.
+void FootPrintLibrarySection(std::string& out, CLayerTable& table, const CDesignKeptText* kept)
+{
+    CFootPrintLibrary* library = FindFootPrintLibrary(table);
+    const auto it = kept ? kept->sections.find("$FootPrintLibrary") : std::map<std::string, std::string>::const_iterator();
+    const bool hasKept = kept && it != kept->sections.end();
+    const bool hasLibrary = library && (!library->footprints.empty() || !library->shapeSets.empty());
+    if (hasLibrary) {
+        if (hasKept)
+            AddLogLine("The footprint library section that did not read when the design was opened (" +
+                           std::to_string(std::count(it->second.begin(), it->second.end(), '\n')) +
+                           " lines) is replaced by the design's library.",
+                       LOG_WARNING);
+        WriteFootPrintLibrary(*library, out, false);
+    } else if (hasKept) {
+        out += it->second;
+    }
 }
 
 void Section(std::string& out, const CDesignKeptText* kept, const char* name, bool emptyForm)
@@ -1445,7 +1487,7 @@ std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
     }
     out += "$End\n";
     PanelDataSection(out, table);
-    Section(out, kept, "$FootPrintLibrary", false);
+    FootPrintLibrarySection(out, table, kept);
     out += "$Blocks\n";
     table.WriteBlocks(out);
     out += "$End\n$LayerData\n";
@@ -1513,7 +1555,7 @@ std::string DesignFileText(CDesignFileContext& ctx)
     Section(out, kept, "$UserDefinedProperties", true);
     PanelDataSection(out, table);
     if (!ctx.brindlexSave)
-        Section(out, kept, "$FootPrintLibrary", false);
+        FootPrintLibrarySection(out, table, kept);
     out += "$Blocks\n";
     table.WriteBlocks(out);
     out += "$End\n";

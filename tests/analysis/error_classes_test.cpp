@@ -1069,19 +1069,21 @@ TEST_F(ErrorClassTest, PolyFilletLocationNamesTheEdgesAtTheCornerWhileThePolygon
 
 namespace {
 
-// Footprint 7 is "SOIC8"; a pad's pin name is "GPIO" and its x in units of 1,000.
+// Footprint 7 is "SOIC8" with pins "GPIO10" and "GPIO100"; the parts' own lookups know nothing.
 class FootprintCatalog : public CNullPartCatalog {
 public:
-    bool GetFootprint(const CPartBlock& part, std::string& name) override
+    bool GetFootprintName(const CLayerTable&, int footprint, std::string& name) override
     {
-        if (part.FootPrintId != 7)
+        if (footprint != 7)
             return false;
         name = "SOIC8";
         return true;
     }
-    bool GetPinName(const CPartBlock&, const CDbItem& pad, std::string& name) override
+    bool GetFootprintPinName(const CLayerTable&, int footprint, int pin, std::string& name) override
     {
-        name = "GPIO" + std::to_string(pad.GetLocation().x / 1000);
+        if (footprint != 7 || pin < 0 || pin > 1)
+            return false;
+        name = pin == 0 ? "GPIO10" : "GPIO100";
         return true;
     }
 };
@@ -1107,7 +1109,7 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
     }));
     m_table->RegisterBlock(part);
 
-    // Pins 0 and 1 agree in "GPIO1"; pin 2 has no pad and shows its index.
+    // Pins 0 and 1 agree in "GPIO1"; pin 2, which the library does not name, shows its index.
     CFPUniquePinNameError pins;
     pins.footprintId = 7;
     pins.characters = 5;
@@ -1123,7 +1125,7 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
     EXPECT_EQ(back.footprintId, 26);
     EXPECT_EQ(back.pinPairs, (std::vector<std::pair<int, int>>{{11, 12}, {13, 14}}));
     EXPECT_EQ(back.FormatData(true), "1a, 4 (b, c) (d, e)");
-    // No part uses footprint 26.
+    // No part uses footprint 26, and the library has none of that number.
     EXPECT_FALSE(back.IsValid());
     EXPECT_EQ(back.GetDescription(0), "???\n");
 
@@ -1138,5 +1140,12 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
     EXPECT_EQ(refsBack.FormatData(false), "3, 4, 6");
     refsBack.secondPart = 3;
     EXPECT_TRUE(refsBack.IsValid());
+
+    // The description needs the footprint, not a part.
+    ASSERT_TRUE(m_table->DeletePartBlockById(3));
+    EXPECT_FALSE(pins.IsValid());
+    pins.pinPairs = {{1, 0}};
+    EXPECT_EQ(pins.GetDescription(0),
+              "Footprint SOIC8: Pin names not unique in first 5 characters:\n\n  GPIO100 -> GPIO10\n");
     SetPartCatalog(nullptr);
 }

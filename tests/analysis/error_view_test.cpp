@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "AnalysisFixture.h"
@@ -16,10 +17,13 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
+#include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
-#include "model/ItemStore.h"
-#include "model/GerberItems.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/Highlights.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "support/Units.h"
 
@@ -881,3 +885,151 @@ TEST_F(ErrorViewTest, TwoShownPerforationErrorsShareOneTemporaryLayer)
     EXPECT_EQ(PerforationHighlightLayer(), nullptr);
     EXPECT_EQ(a->GetHighlightSlot(), -1);
 }
+
+namespace {
+
+// Parts of footprint 7 whose three pins sit on round pads 0.1 inch across.
+class PinNameMarkerTest : public ErrorViewTest {
+protected:
+    void SetUp() override
+    {
+        ErrorViewTest::SetUp();
+        Layer(0)->Type = LT_TOP;
+        Layer(1)->Type = LT_BOTTOM;
+    }
+    // A part of footprint 7 on the side, its pins on pads at (x, kInch / 2), x = 1, 2, 3 half inches.
+    CPartBlock* AddPart(int id, bool top)
+    {
+        std::vector<std::string> lines = {"Id " + std::to_string(id), "FootPrintId 7",
+                                          std::string("Top ") + (top ? "Y" : "N"), "RefDes U" + std::to_string(id),
+                                          "PinIds 3"};
+        for (int pin = 0; pin < 3; ++pin)
+            lines.push_back(std::to_string(Flash(top ? 0 : 1, (pin + 1) * kInch / 2, kInch / 2)->GetUniqueId()));
+        lines.push_back("$End");
+        auto* part = new CPartBlock(m_table.get());
+        std::size_t next = 0;
+        EXPECT_TRUE(part->Read([&](std::string& line) {
+            if (next == lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        }));
+        m_table->RegisterBlock(part);
+        return part;
+    }
+    // The drawn crosses' boxes, in order.
+    static std::vector<TRct<int>> Boxes(const CDbSelectedList& markers)
+    {
+        std::vector<TRct<int>> boxes;
+        for (const CDbSelectedItem& m : markers) {
+            const auto* d = dynamic_cast<const CDbDraw*>(m.GetItem());
+            if (!d)
+                return {};
+            boxes.push_back(
+                TRct<int>(std::min(d->GetStart().x, d->GetEnd().x), std::min(d->GetStart().y, d->GetEnd().y),
+                          std::max(d->GetStart().x, d->GetEnd().x), std::max(d->GetStart().y, d->GetEnd().y)));
+        }
+        return boxes;
+    }
+    static TRct<int> Cross(int x, int y)
+    {
+        // Three quarters of the pad's 254,000 units each way.
+        constexpr int half = 190500;
+        return TRct<int>(x - half, y - half, x + half, y + half);
+    }
+};
+
+TEST_F(PinNameMarkerTest, CrossesMarkThePairedPinsOnceOnASharedLayer)
+{
+    CFPUniquePinNameError e(7, 4, m_table.get());
+    e.AddPinPair(0, 2);
+    // No part uses the footprint: nothing is drawn and no layer made.
+    EXPECT_EQ(e.CreateHighlight(), -1);
+    EXPECT_EQ(UniquePinNameMarkerLayer(), nullptr);
+    EXPECT_FALSE(e.IsValid());
+
+    AddPart(1, true);
+    const int slot = e.CreateHighlight();
+    ASSERT_GE(slot, 0);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    const CDbSelectedList* markers = m_view.slots[0];
+    const TRct<int> first = Cross(kInch / 2, kInch / 2), third = Cross(3 * kInch / 2, kInch / 2);
+    EXPECT_EQ(Boxes(*markers), (std::vector<TRct<int>>{first, first, third, third}));
+    const CLayer* layer = UniquePinNameMarkerLayer();
+    ASSERT_NE(layer, nullptr);
+    EXPECT_NE(layer->Visibility, 0);
+    EXPECT_NE(layer->GetOwner(), m_table.get());
+    EXPECT_EQ((*markers)[0].GetItem()->GetLayer(), layer);
+    EXPECT_EQ(m_view.colours[0], QueryHighlightColor());
+
+    // Highlighted again: the same slot, no second set of crosses.
+    const CDbItem* cross = (*markers)[0].GetItem();
+    EXPECT_EQ(e.CreateHighlight(), slot);
+    EXPECT_EQ(m_view.slots.size(), 1u);
+    e.Unhighlight();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    EXPECT_EQ(e.GetHighlightSlot(), -1);
+    ASSERT_GE(e.CreateHighlight(), 0);
+    ASSERT_EQ(m_view.slots.size(), 2u);
+    EXPECT_EQ(m_view.slots[1]->size(), 4u);
+    EXPECT_EQ((*m_view.slots[1])[0].GetItem(), cross);
+
+    // A second error draws on the same layer; clearing the last one deletes it.
+    CFPUniquePinNameError other(7, 4, m_table.get());
+    other.AddPinPair(1, 2);
+    ASSERT_GE(other.CreateHighlight(), 0);
+    EXPECT_EQ(m_view.slots.back()->size(), 4u);
+    EXPECT_EQ(UniquePinNameMarkerLayer(), layer);
+    e.ReleaseItems();
+    EXPECT_EQ(UniquePinNameMarkerLayer(), layer);
+    EXPECT_EQ(e.GetHighlightSlot(), -1);
+    other.ReleaseItems();
+    EXPECT_EQ(UniquePinNameMarkerLayer(), nullptr);
+}
+
+TEST_F(PinNameMarkerTest, ShowingBringsThePartsSideIntoView)
+{
+    AddPart(1, false);
+    const TRct<int> fills(kInch / 5, kInch / 5, kInch * 9 / 5, kInch * 9 / 5);
+    const struct {
+        TRct<int> extents;
+        bool hidden;
+        bool zooms, redraws, draws;
+    } cases[] = {
+        {fills, false, false, false, true},
+        {fills, true, false, true, false},
+        {TRct<int>(kInch / 2, kInch / 2, kInch / 2 + 1000, kInch / 2 + 1000), false, true, false, false},
+        {TRct<int>(5 * kInch, 5 * kInch, 6 * kInch, 6 * kInch), true, true, false, false},
+    };
+    for (const auto& c : cases) {
+        m_view = FakeView();
+        Layer(0)->Visibility = 0;
+        Layer(1)->Visibility = c.hidden ? 0 : 1;
+        CFPUniquePinNameError e(7, 2, m_table.get());
+        e.AddPinPair(0, 1);
+        e.SetExtents(c.extents);
+        const int redrawsBefore = m_view.redraws;
+        EXPECT_TRUE(e.Highlight().IsEmptyValue());
+        EXPECT_TRUE(e.IsHighlighted());
+        // The bottom side's copper is shown; the top's stays hidden.
+        EXPECT_NE(Layer(1)->Visibility, 0);
+        EXPECT_EQ(Layer(0)->Visibility, 0);
+        ASSERT_EQ(m_view.slots.size(), 1u);
+        EXPECT_EQ(Boxes(*m_view.slots[0]).size(), 4u);
+        EXPECT_EQ(m_view.zooms.size(), c.zooms ? 1u : 0u) << c.hidden;
+        // One redraw is the highlight's own; showing a hidden layer that fills the view adds one.
+        EXPECT_EQ(m_view.redraws - redrawsBefore, c.redraws ? 2 : 1) << c.hidden;
+        EXPECT_EQ(m_view.calls.size(), c.draws ? 1u : 0u) << c.hidden;
+        if (c.draws) {
+            EXPECT_EQ(m_view.calls[0], (FakeView::Call{0, -2, 13, RopCopyPen}));
+        }
+        e.Unhighlight();
+        EXPECT_FALSE(e.IsHighlighted());
+        TRct<int> grown = c.extents;
+        grown.Inflate(254000);
+        EXPECT_EQ(m_view.repaints, (std::vector<TRct<int>>{grown}));
+    }
+    EXPECT_EQ(UniquePinNameMarkerLayer(), nullptr);
+}
+
+}  // namespace

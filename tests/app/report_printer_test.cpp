@@ -13,6 +13,7 @@
 #include "QtWidgetsApp.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
 #include "app/ReportPrinter.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
@@ -20,6 +21,8 @@
 #include "appsvc/Options.h"
 #include "appsvc/PrintSettings.h"
 #include "appsvc/ServicePorts.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
 #include "layers/Layer.h"
@@ -436,8 +439,9 @@ protected:
         ASSERT_TRUE(LoadColorTable());
         SetPartGeometry(&m_geometry);
         SetBlockDrawing(&m_drawing);
-        m_table->keptText = std::make_shared<CDesignKeptText>();
-        m_table->keptText->sections["$FootPrintLibrary"] = kReportPartsLibrary;
+        CApTextFile library(std::string(kReportPartsLibrary).substr(std::string(kReportPartsLibrary).find('\n') + 1));
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), library);
+        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
     }
     void TearDown() override
     {
@@ -454,7 +458,7 @@ protected:
         // Placed by an instance on the work layer, as the design's block list places a read part.
         CDbInstance instance(part);
         EXPECT_NE(m_table->AddInstanceItem(part, instance), nullptr);
-        const tagFOOTPRINTDEVICE* device = nullptr;
+        const CDevice* device = nullptr;
         EXPECT_NE(PartFootprint(*part, &device), nullptr);
         EXPECT_NE(device, nullptr);
         TRct<int> box;

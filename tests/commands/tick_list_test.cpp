@@ -1,9 +1,16 @@
 // "Select Columns to Print": ticks from the flags, a click flipping one row or every selected row
 // with it, the all button, and OK refused while nothing is ticked. "Select Footprints": ticks from
-// the footprints' flags, sorting by name or pins, OK writing the flags in the footprints' order.
+// the footprints' flags, sorting by name or pins, OK writing the flags in the footprints' order;
+// the rows of the design's footprint library and their marks written back.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "commands/edit/TickList.h"
+#include "core/Session.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -13,6 +20,7 @@ namespace {
 class TickListTest : public ::testing::Test {
 protected:
     void SetUp() override { pxtest::StartCleanSession(m_folder); }
+    void TearDown() override { ResetSession(); }
     pxtest::TempFolder m_folder{"ticklist"};
 };
 
@@ -88,4 +96,46 @@ TEST_F(TickListTest, FootprintsSortByNameOrPinsAndOkWritesEachFootprintsFlag)
     EXPECT_FALSE(footprints[2].selected);
     std::vector<tagFOOTPRINTCHOICE> none{{"a", 1, false}};
     EXPECT_EQ(CSelectFootPrintsModel(none).ButtonText(), "Select All");
+}
+
+TEST_F(TickListTest, FootprintsOfALibraryAreListedAndTakeTheirTicksBack)
+{
+    CFootPrintLibrary library;
+    const auto add = [&](const char* name, int pins, bool selected) {
+        auto fp = std::make_unique<CFootPrint>(&library);
+        fp->name = name;
+        fp->SetPins(std::vector<CPin>(static_cast<std::size_t>(pins)));
+        fp->selected = selected ? 1 : 0;
+        return library.AddFootPrint(std::move(fp));
+    };
+    CFootPrint* soic = add("SOIC8", 8, true);
+    CFootPrint* gone = add("QFP44", 44, true);
+    CFootPrint* chip = add("R0603", 2, false);
+    gone->SetDeleted(true);
+
+    std::vector<tagFOOTPRINTCHOICE> rows = FootPrintChoices(library);
+    ASSERT_EQ(rows.size(), 2u);
+    // The library's name order, deleted footprints left out.
+    EXPECT_EQ(rows[0].name, "R0603");
+    EXPECT_EQ(rows[0].pins, 2);
+    EXPECT_FALSE(rows[0].selected);
+    EXPECT_EQ(rows[0].number, chip->number);
+    EXPECT_EQ(rows[1].name, "SOIC8");
+    EXPECT_TRUE(rows[1].selected);
+
+    CSelectFootPrintsModel model(rows);
+    model.PressButton();  // one is ticked: every row cleared
+    model.Click(0);
+    model.Ok();
+    EXPECT_TRUE(ApplyFootPrintChoices(library, rows));
+    EXPECT_EQ(chip->selected, 1);
+    EXPECT_EQ(soic->selected, 0);
+    EXPECT_EQ(gone->selected, 1);
+
+    // A row whose footprint went meanwhile is passed over; the others still take their ticks.
+    rows[1].selected = true;
+    library.RemoveFootPrint(soic);
+    rows[0].selected = false;
+    EXPECT_FALSE(ApplyFootPrintChoices(library, rows));
+    EXPECT_EQ(chip->selected, 0);
 }

@@ -17,6 +17,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
@@ -250,6 +251,7 @@ TEST_F(DesignBlockTest, SectionsAreTakenInTheFilesOrder)
         const char* section;  // a kept section to look for
         bool kept;
         bool items;  // the layer data was read
+        int footprints = -1;  // the footprints the block's library holds after it (-1: not asked)
     };
     const std::string foot = "$FootPrintLibrary\n\t$FootPrint\n\t\tId\t1\n\t$End\n$End\n";
     const std::vector<Case> cases = {
@@ -259,11 +261,11 @@ TEST_F(DesignBlockTest, SectionsAreTakenInTheFilesOrder)
          std::string(kBlockHead) + "$TestPointToolData\n1\n$End\n" + kBlockApertures + kBlockLayer, nullptr, false,
          true},
         {"a footprint library right after the panels",
-         std::string(kBlockHead) + kBlockApertures + foot + "$Blocks\n$End\n" + kBlockLayer, "$FootPrintLibrary", true,
-         true},
+         std::string(kBlockHead) + kBlockApertures + foot + "$Blocks\n$End\n" + kBlockLayer, "$FootPrintLibrary", false,
+         true, 1},
         {"a footprint library after the blocks",
          std::string(kBlockHead) + kBlockApertures + "$Blocks\n$End\n" + foot + kBlockLayer, "$FootPrintLibrary", false,
-         true},
+         true, 0},
         {"redlining after the layer data is passed over",
          std::string(kBlockHead) + kBlockApertures + kBlockLayer + "$Redlining\nx\n$End\n$NetList\n$End\n",
          "$Redlining", false, true},
@@ -283,6 +285,10 @@ TEST_F(DesignBlockTest, SectionsAreTakenInTheFilesOrder)
         EXPECT_EQ(Items(block.Table().GetLayer(0)), c.items ? 1 : 0);
         if (c.section) {
             EXPECT_EQ(BlockKeeps(block.Table(), c.section), c.kept);
+        }
+        if (c.footprints >= 0) {
+            const CFootPrintLibrary* library = FindFootPrintLibrary(block.Table());
+            EXPECT_EQ(library ? static_cast<int>(library->footprints.size()) : 0, c.footprints);
         }
     }
 }

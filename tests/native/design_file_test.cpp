@@ -34,6 +34,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/FormatRegistry.h"
@@ -515,6 +516,40 @@ TEST_F(DesignFileTest, KeptSectionsAndHeaderBlocksGoRoundVerbatim)
                              "$Redlining\n$End\n", "$ConstructionLines\n$End\n", "$NoteBalloons\n$End\n",
                              "$ExternalNetData\n$End\n", "$NetList\n$End\n", "$CrossProbe\n$End\n"})
         EXPECT_NE(empty.find(form), std::string::npos) << form;
+}
+
+// The footprint library section fills the design's library, which the writer then writes; a
+// section that does not read leaves the library empty and goes back into the file as it was read.
+TEST_F(DesignFileTest, TheFootprintLibraryIsReadIntoTheDesignOrKeptAsItWasRead)
+{
+    const std::string head = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+    const std::string good = "$FootPrintLibrary\n\t$FootPrint\n\t\tId\t4\n\t\tName\t\"SO8\"\n\t$End\n$End\n";
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), head + good), 1);
+    const CFootPrintLibrary* library = FindFootPrintLibrary(t);
+    ASSERT_NE(library, nullptr);
+    ASSERT_EQ(library->footprints.size(), 1u);
+    EXPECT_EQ(library->footprints[0]->name, "SO8");
+    EXPECT_EQ(library->footprints[0]->number, 4);
+    const std::string written = DesignFileText(NewContext(t));
+    EXPECT_NE(written.find("$FootPrintLibrary\n\t$FootPrint\n\t\tId\t4\n\t\tName\t\"SO8\"\n"), std::string::npos)
+        << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+
+    const std::string bad = "$FootPrintLibrary\n\t$FootPrint\n\t\tId\t4\n\t\tBogus\t1\n\t$End\n$End\n";
+    CLayerTable& b = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(b), head + bad + "$Dimensions\n$End\n"), 1);
+    const CFootPrintLibrary* none = FindFootPrintLibrary(b);
+    EXPECT_TRUE(!none || none->footprints.empty());
+    const std::string kept = DesignFileText(NewContext(b));
+    EXPECT_NE(kept.find(bad + "$Blocks\n"), std::string::npos) << kept;
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || (e.text.find("footprint library at line 6") != std::string::npos &&
+                            e.text.find("line 9: footprint \"FP_") != std::string::npos);
+    EXPECT_TRUE(logged);
 }
 
 TEST_F(DesignFileTest, ThePanelSectionIsReadIntoTheDesignsRecord)

@@ -1,12 +1,16 @@
 // Fixture of the parts tests: the view tests' design and window (one pixel per 1,000 database
-// units) with a footprint library in the design file's kept text and the parts' geometry and
+// units) with one footprint in the design's library and the parts' geometry and
 // drawing installed.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "apertures/CustomAp.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "io/native/DesignContext.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
 #include "parts/PartDraw.h"
@@ -60,8 +64,7 @@ protected:
         ViewTest::SetUp();
         SetPartGeometry(&m_geometry);
         SetBlockDrawing(&m_drawing);
-        m_table->keptText = std::make_shared<CDesignKeptText>();
-        m_table->keptText->sections["$FootPrintLibrary"] = kPartsLibraryText;
+        ReadLibrary(*m_table, kPartsLibraryText);
         m_top = Layer(0, viewtest::kIndexRed);
         m_top->Type = LT_TOP;
     }
@@ -70,6 +73,13 @@ protected:
         SetBlockDrawing(nullptr);
         SetPartGeometry(nullptr);
         ViewTest::TearDown();
+    }
+    // The design's footprint library read from a section's text.
+    static void ReadLibrary(CLayerTable& table, const std::string& section)
+    {
+        CApTextFile file(section.substr(section.find('\n') + 1));
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(table), file);
+        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
     }
     // An unassociated part of device 5 read from its section, placed with one instance.
     CPartBlock* AddPart(const std::string& lines)

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
 #include "io/FormatReader.h"
 #include "io/import/eda/CadImports.h"
@@ -99,12 +100,12 @@ protected:
     PadHit PinPad(const std::string& ref, const std::string& pin) const
     {
         const CPartBlock* part = m_table->FindPartBlockByName(ref);
-        const tagFOOTPRINT* fp = part ? PartFootprint(*part) : nullptr;
+        const CFootPrint* fp = part ? PartFootprint(*part) : nullptr;
         if (!fp)
             return {};
-        for (const tagFOOTPRINTPIN& p : fp->pins)
-            if (p.name == pin) {
-                const PadHit hit = PadAt(PlaceFootprintPoint(*part, p.Placed()));
+        for (const CPin& p : fp->pins)
+            if (p.GetName() == pin) {
+                const PadHit hit = PadAt(PlaceFootprintPoint(*part, p.GetLocation(true)));
                 return hit.distance >= 0 && hit.distance <= 2540 ? hit : PadHit{};
             }
         return {};

@@ -10,6 +10,7 @@
 #include "appsvc/LogList.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -118,13 +119,13 @@ TEST_F(ImportedParts, Testcase11PartsStandOnTheirPads)
     ASSERT_FALSE(m_table->GetPartBlocks().empty());
     size_t placed = 0, onPads = 0;
     for (CPartBlock* part : m_table->GetPartBlocks()) {
-        const tagFOOTPRINT* fp = PartFootprint(*part);
+        const CFootPrint* fp = PartFootprint(*part);
         if (!fp || fp->pins.empty())
             continue;
         ++placed;
         TRct<int> box;
         EXPECT_TRUE(part->GetExtents(box)) << part->RefDes;
-        const TPt<int> pin1 = PlaceFootprintPoint(*part, fp->pins.front().Placed());
+        const TPt<int> pin1 = PlaceFootprintPoint(*part, fp->pins.front().GetLocation(true));
         const double d = NearestFlash(pin1);
         // Within a thousandth of an inch.
         if (d >= 0 && d <= 2540)

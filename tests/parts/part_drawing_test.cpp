@@ -2,6 +2,7 @@
 // as the part display says, in the view's part display and on its own.
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PartsFixture.h"
@@ -109,6 +110,11 @@ TEST_F(PartsTest, TheOutlineIsDrawnInTheLayersColourWhereThePartStands)
 TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
 {
     tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    // The device's colour as the library holds it: 2 as read when it shows, else one that does.
+    const CFootPrintLibrary* library = FindFootPrintLibrary(*m_table);
+    ASSERT_TRUE(library && !library->footprints.empty() && !library->footprints[0]->devices.empty());
+    const int deviceColour = library->footprints[0]->devices[0]->colour;
+    EXPECT_EQ(deviceColour, IsUsableDeviceColor(2) ? 2 : DeviceColorFromSeed(2));
     struct Case {
         const char* name;
         int outlineSource, outlineColour;  // row 7
@@ -118,7 +124,7 @@ TEST_F(PartsTest, TheDisplaySettingsSayWhatIsDrawnAndInWhichColour)
         COLORREF pen;
     } cases[] = {
         {"layer colour", 0, 0, true, true, true, false, -1, 1, 0, kRed},
-        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(DeviceColorFromSeed(2))},
+        {"the part's device colour", 1, 0, true, true, true, false, -1, 1, 0, ColorFromIndex(deviceColour)},
         {"the row's own colour", 2, kIndexBlue, true, true, true, false, -1, 1, 0, kBlue},
         {"colour 0 draws black", 2, kIndexBlue, true, true, true, false, 0, 1, 0, kBlack},
         {"outline row off", 0, 0, false, true, true, false, -1, 0, 0, kRed},
@@ -224,4 +230,59 @@ TEST_F(PartsTest, PinPadsOnScreenFilledOrAsOutlines)
         EXPECT_EQ(pad->state.brush.IsHollow(), outline) << outline;
     }
     EXPECT_EQ(GetDesignEnv().SketchMode, 0) << "put back";
+}
+
+namespace {
+
+// The texts drawn, with where they start.
+std::vector<std::pair<std::string, CPoint>> Texts(const CRecordingDrawPort& port)
+{
+    std::vector<std::pair<std::string, CPoint>> out;
+    for (const DrawCall& c : port.Calls())
+        if (c.kind == DrawCallKind::Text && !c.points.empty())
+            out.emplace_back(c.text, c.points[0]);
+    return out;
+}
+
+}  // namespace
+
+// The pin names "1" and "2" (8 x 15 pixels each) on 10,000-unit pads: at 4,000 units a pixel a
+// pad is narrower and lower than a name, so none is drawn; at a pixel per 1,000 units the pads
+// are 10 pixels across and the names stand centred on the pins. Each new scale asks again.
+TEST_F(PartsTest, PinNamesAreDrawnWhileEveryPadCanHoldOne)
+{
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    for (tagPARTELEMENT& e : settings.Elements)
+        e.Display = 0;
+    settings.Elements[PART_ROW_PIN_NUMBER].Display = 1;
+    // In a colour of its own (the test's colour table has no white).
+    settings.Elements[PART_ROW_PIN_NUMBER].Source = 2;
+    settings.Elements[PART_ROW_PIN_NUMBER].CustomColor = kIndexRed;
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    CFootPrint* fp = GetFootPrintLibrary(*m_table).FindFootPrintById(3);
+    ASSERT_NE(fp, nullptr);
+    Define(10, ApShapeSquare, 10000);
+    for (CPin& pin : fp->pins) {
+        pin.aperture = pin.placedAperture = 10;
+        pin.ClearExtents();
+    }
+    using Written = std::vector<std::pair<std::string, CPoint>>;
+    const auto draw = [&](const TRct<int>& view) {
+        Show(view);
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+        return Texts(Port());
+    };
+
+    EXPECT_TRUE(draw(TRct<int>(0, 0, 256000, 256000)).empty());
+    EXPECT_EQ(fp->pinLabelFit, 0);
+    const Written shown = draw(TRct<int>(0, 0, 64000, 64000));
+    EXPECT_EQ(fp->pinLabelFit, 1);
+    const CPoint one = WorldToPixel(TPt<int>(26000, 32000)), two = WorldToPixel(TPt<int>(38000, 32000));
+    EXPECT_EQ(shown, (Written{{"1", CPoint(one.x - 4, one.y - 7)}, {"2", CPoint(two.x - 4, two.y - 7)}}));
+    EXPECT_TRUE(draw(TRct<int>(0, 0, 256000, 256000)).empty());
+
+    // The row switched off draws no names.
+    settings.Elements[PART_ROW_PIN_NUMBER].Display = 0;
+    EXPECT_TRUE(draw(TRct<int>(0, 0, 64000, 64000)).empty());
 }

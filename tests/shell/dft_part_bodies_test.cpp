@@ -17,6 +17,9 @@
 #include "analysis/drc/DftRun.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
 #include "io/FormatReader.h"
 #include "io/import/eda/CadnetNetlist.h"
@@ -62,8 +65,9 @@ protected:
     {
         PortsDesignTest::SetUp();
         SetCurrentLayerTable(m_table.get());
-        m_table->keptText = std::make_shared<CDesignKeptText>();
-        m_table->keptText->sections["$FootPrintLibrary"] = kBodiesLibrary;
+        CApTextFile library(std::string(kBodiesLibrary).substr(std::string(kBodiesLibrary).find('\n') + 1));
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), library);
+        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
         for (int n = 0; n < m_table->GetCount(); ++n)
             m_table->GetLayer(n)->Type = LT_UNDEFINED;
         m_table->GetLayer(0)->Type = LT_TOP;

@@ -1,10 +1,13 @@
-// The IPC-D-356 export's component checks: reference designators cut to six characters that
-// agree go to the analysis tree as a list of their own before the user is asked to go on.
+// The IPC-D-356 export's component checks: reference designators cut to six characters and the pin
+// names of the parts' footprints cut to four that agree go to the analysis tree as a list of their
+// own before the user is asked to go on.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "analysis/AnalysisResults.h"
@@ -12,6 +15,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -76,6 +80,21 @@ protected:
         return false;
     }
 
+    // A part of a new footprint whose pins carry the names.
+    const CFootPrint& AddPartOf(const char* refDes, const std::vector<std::string>& pinNames)
+    {
+        auto fp = std::make_unique<CFootPrint>(&GetFootPrintLibrary(*m_table));
+        fp->name = std::string("FP_") + refDes;
+        std::vector<CPin> pins(pinNames.size());
+        for (std::size_t i = 0; i < pins.size(); ++i)
+            pins[i].name = StringId(pinNames[i]);
+        fp->SetPins(std::move(pins));
+        const CFootPrint* added = GetFootPrintLibrary(*m_table).AddFootPrint(std::move(fp));
+        AddPart(refDes);
+        m_table->GetPartBlocks().back()->FootPrintId = static_cast<uint32_t>(added->number);
+        return *added;
+    }
+
     tagNETLIST_SETTINGS m_settings;
     int m_ids = 0;
 };
@@ -126,6 +145,30 @@ TEST_F(Ipc356ExportCommandTest, CutReferenceDesignatorsGoToTheAnalysisTreeBefore
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     ASSERT_NE(ComponentList(), nullptr);
     EXPECT_EQ(ComponentList()->GetCount(), 2);
+}
+
+// Every pair of pins whose names agree in four characters is listed, not only the pairs with the
+// first pin of each cut name.
+TEST_F(Ipc356ExportCommandTest, CutPinNamesListEveryPairOfTheirFootprint)
+{
+    const CFootPrint& fp = AddPartOf("U1", {"GND1", "VCC", "GND12", "GND13"});
+    AddPartOf("U2", {"GND1", "GND2"});
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(ExportIPC356(m_settings, 1745));
+    EXPECT_TRUE(Logged("When truncated to 4 characters for export component pin names are not unique."));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text,
+              "When pin names are truncated for export they are not unique.\nErrors have been added to the analysis "
+              "tree.\n\nContinue with export?.");
+    CAnalysisErrorList* list = ComponentList();
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetCount(), 1);
+    auto* e = dynamic_cast<CFPUniquePinNameError*>(list->GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->FormatData(false), std::to_string(fp.number) + ", 4 (0, 2) (0, 3) (2, 3)");
+    EXPECT_EQ(e->GetDescription(0),
+              "Footprint FP_U1: Pin names not unique in first 4 characters:\n\n"
+              "  GND1 -> GND12\n  GND1 -> GND13\n  GND12 -> GND13\n");
 }
 
 }  // namespace

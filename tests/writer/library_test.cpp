@@ -2,6 +2,9 @@
 // read back with the native reader.
 #include <sys/stat.h>
 
+#include <cstring>
+
+#include "appsvc/LogList.h"
 #include "core/Log.h"
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
@@ -9,6 +12,7 @@
 #include "pxdb/Bom.h"
 #include "pxdb/Nets.h"
 #include "pxdb/Parts.h"
+#include "writer/LibrarySummary.h"
 #include "writer/WriterFixture.h"
 
 using namespace kelvane;
@@ -100,6 +104,20 @@ TEST_F(WriterTest, FootprintsAreWrittenOnceByNameAndPartsNameThemById)
     ASSERT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
     EXPECT_EQ(back.CountPartBlocks(), 3);
     EXPECT_NE(back.FindPartBlockByName("U2"), nullptr);
+    // The section reads whole into the design's library.
+    const tagLIBRARYSUMMARY library = SummarizeLibrary(back, 1);
+    ASSERT_TRUE(library.found);
+    EXPECT_EQ(library.footprints, 33u);
+    EXPECT_EQ(library.name, "SOT \"23\"");
+    EXPECT_GT(library.pins, 0u);
+    EXPECT_TRUE(library.firstPinHasHiddenPad);
+    EXPECT_EQ(library.firstPinMount, 3) << "surface";
+    EXPECT_EQ(library.tolerance, 2540);
+    EXPECT_EQ(library.devices, 1u);
+    EXPECT_EQ(library.firstDevice, 1);
+    for (const char* log : {"does not read", "were dropped"})
+        for (const tagBXLOG& e : LogEntries())
+            EXPECT_EQ(e.text.find(log), std::string::npos) << e.text;
 }
 
 TEST_F(WriterTest, ComponentsAreLinkedToTheBillAndNoLinkOutlivesTheCall)
@@ -290,14 +308,29 @@ TEST_F(WriterTest, APopulatedDomainSavedAgainKeepsItsKeptSectionsByteForByte)
     auto repeat = std::unique_ptr<pxdb::COdbStepRepeat>(Repeat(d, *panel, "pcb", false));
 
     const std::string path = Path("populated.prdx");
-    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    // The import's aperture texts: the pad's size as its parameters.
+    SetGetApPropertiesCallback([](pxdb::CDbObj*) { return strdup("186a0 c350"); });
+    const bool emitted = EmitBXD(&d, path.c_str(), nullptr);
+    SetGetApPropertiesCallback(nullptr);
+    ASSERT_TRUE(emitted);
     const std::string text = ReadWholeFile(path);
     CLayerTable& back = NewTable();
     CDesignFileContext& ctx = NewContext(back);
     ASSERT_EQ(ReadDesignText(ctx, text + "$LogData\n$End\n"), 1);
     EXPECT_GE(ctx.Apertures()->FindCustomAp("PADX"), 0);
     const std::string again = DesignFileText(ctx);
-    for (const char* head : {"$FootPrintLibrary", "$PhyNetData \"G1\" N", "$PartBlock"}) {
+    // The footprint library is the design's own now: read whole, and written so that a second
+    // save gives the first one's section.
+    std::string log;
+    for (const tagBXLOG& e : LogEntries())
+        log += e.text + "\n";
+    EXPECT_EQ(SummarizeLibrary(back, 1).footprints, 1u) << log;
+    CLayerTable& third = NewTable();
+    CDesignFileContext& thirdCtx = NewContext(third);
+    ASSERT_EQ(ReadDesignText(thirdCtx, DesignFileText(ctx)), 1);
+    EXPECT_EQ(SectionText(DesignFileText(thirdCtx), "$FootPrintLibrary"),
+              SectionText(DesignFileText(ctx), "$FootPrintLibrary"));
+    for (const char* head : {"$PhyNetData \"G1\" N", "$PartBlock"}) {
         const std::string first = SectionText(text, head);
         ASSERT_FALSE(first.empty()) << head << "\n" << text;
         EXPECT_EQ(SectionText(again, head), first) << head << "\n" << again;

@@ -1,0 +1,18 @@
+// The part catalogue's footprint lookups answered from the design's footprint library: a
+// footprint's name and its pins' names by the footprint's number. The part-block services stay
+// those of the null catalogue until the parts subsystem answers them.
+#pragma once
+
+#include <string>
+
+#include "layers/PartCatalog.h"
+
+class CFootPrintCatalog : public CNullPartCatalog {
+public:
+    // Deleted footprints are not found; a design without a library has none.
+    bool GetFootprintName(const CLayerTable& design, int footprint, std::string& name) override;
+    bool GetFootprintPinName(const CLayerTable& design, int footprint, int pin, std::string& name) override;
+};
+
+// The catalogue the composition root installs (lives for the run).
+CFootPrintCatalog& FootPrintCatalog();

@@ -1,0 +1,164 @@
+// Real CAD databases imported: the design's footprint library is read whole from what the import
+// wrote, saved, and opened again with the same footprints, pins, devices and markings; the second
+// save's library section is the first one's.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "core/StringTable.h"
+#include "io/FormatReader.h"
+#include "io/import/eda/CadImports.h"
+#include "io/import/eda/EdaImport.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/OdbImport.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "native/DesignTableFixture.h"
+
+namespace {
+
+class CLibraryImportHost final : public IImportedDesignHost {
+public:
+    explicit CLibraryImportHost(CLayerTable& table) : m_table(table) {}
+    bool OpenDesignFile(const std::string& path) override
+    {
+        CDesignFileContext ctx(&m_table);
+        if (ReadDesignFile(ctx, path) != 1)
+            return false;
+        ctx.ReleaseLock(false);
+        GetDesignEnv().DesignName = path;
+        return true;
+    }
+    std::string UniqueDesignPath(const std::string& path) override { return path; }
+
+private:
+    CLayerTable& m_table;
+};
+
+class CLibraryImportView final : public IImportView {
+public:
+    void ShowWindow(const TRct<int>&) override {}
+    void RefreshLayers() override {}
+};
+
+// What the comparison looks at, footprint by footprint.
+std::vector<std::string> LibraryContents(const CFootPrintLibrary& library)
+{
+    std::vector<std::string> out;
+    for (const auto& fp : library.footprints) {
+        std::string row = std::to_string(fp->number) + " " + fp->name + " pins";
+        for (const CPin& pin : fp->pins)
+            row += " " + pin.GetName() + "@" + std::to_string(pin.location.x) + "," + std::to_string(pin.location.y) +
+                (pin.aperture >= 0 ? "+" : "-");
+        row += " devices";
+        for (const auto& d : fp->devices)
+            row += " " + std::to_string(d->number) + ":" + d->name + ":" + d->partNumber + ":" +
+                std::to_string(d->colour);
+        row += " markings " + std::to_string(fp->assembly.markings.size()) + " " +
+            std::to_string(fp->silkscreen.markings.size()) + " outlines " +
+            std::to_string(fp->assembly.outlines.size()) + " " + std::to_string(fp->silkscreen.outlines.size());
+        out.push_back(std::move(row));
+    }
+    return out;
+}
+
+std::string LibrarySection(const std::string& design)
+{
+    const size_t at = design.find("\n$FootPrintLibrary\n");
+    if (at == std::string::npos)
+        return {};
+    const size_t end = design.find("\n$Blocks\n", at);
+    return design.substr(at + 1, end == std::string::npos ? std::string::npos : end - at);
+}
+
+struct tagREALFILE {
+    const char* path;  // under the shared test data
+    std::unique_ptr<IFormatReader> (*reader)();
+};
+
+class ImportedLibrary : public DesignTableFixture, public ::testing::WithParamInterface<tagREALFILE> {
+protected:
+    ImportedLibrary() : DesignTableFixture("imported-library") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_table = GetMainLayerTable();
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table);
+        m_host = std::make_unique<CLibraryImportHost>(*m_table);
+        SetImportedDesignHost(m_host.get());
+        SetImportView(&m_view);
+        GetDesignEnv().MacroRunning = 1;
+    }
+    void TearDown() override
+    {
+        GetDesignEnv().MacroRunning = 0;
+        SetImportView(nullptr);
+        SetImportedDesignHost(nullptr);
+        DesignTableFixture::TearDown();
+    }
+
+    CLayerTable* m_table = nullptr;
+    std::unique_ptr<CLibraryImportHost> m_host;
+    CLibraryImportView m_view;
+};
+
+TEST_P(ImportedLibrary, IsReadWholeAndSavedTheSameAfterReopening)
+{
+    const std::filesystem::path source = std::filesystem::path(PRADELIX_SHARED_TESTDATA) / GetParam().path;
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << source << " is not in the shared test data";
+    std::unique_ptr<IFormatReader> reader = GetParam().reader();
+    FileProbe probe;
+    probe.path = source.string();
+    ASSERT_TRUE(reader->Read(probe, *m_table));
+    for (const tagBXLOG& e : LogEntries())
+        ASSERT_EQ(e.text.find("footprint library"), std::string::npos) << e.text;
+    const CFootPrintLibrary* imported = FindFootPrintLibrary(*m_table);
+    ASSERT_NE(imported, nullptr);
+    ASSERT_FALSE(imported->footprints.empty());
+    const std::vector<std::string> contents = LibraryContents(*imported);
+
+    const std::string first = DesignFileText(NewContext(*m_table));
+    CLayerTable& reopened = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(reopened), first), 1);
+    const CFootPrintLibrary* again = FindFootPrintLibrary(reopened);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(LibraryContents(*again), contents);
+    const std::string second = DesignFileText(NewContext(reopened));
+    const std::string section = LibrarySection(first);
+    ASSERT_FALSE(section.empty());
+    EXPECT_EQ(LibrarySection(second), section);
+}
+
+const tagREALFILE kRealFiles[] = {
+    {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", MakeOdbFormatReader},
+    {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", MakeOdbFormatReader},
+    {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", MakeIpc2581FormatReader},
+    {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", MakeIpc2581FormatReader},
+    {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", MakeGenCADFormatReader},
+    {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", MakeGenCADFormatReader},
+    {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", MakeGenCADFormatReader},
+};
+
+std::string RealFileName(const ::testing::TestParamInfo<tagREALFILE>& info)
+{
+    std::string name = std::filesystem::path(info.param.path).stem().string();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(RealFiles, ImportedLibrary, ::testing::ValuesIn(kRealFiles), RealFileName);
+
+}  // namespace
