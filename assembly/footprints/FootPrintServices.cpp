@@ -12,7 +12,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
-#include "assembly/footprints/IdentificationSettings.h"
+#include "assembly/footprints/FootPrintNaming.h"
 #include "assembly/footprints/PinDistances.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
@@ -70,29 +70,6 @@ bool SvcSplitPinData(std::string_view text, bool withRest, std::string& designat
         return false;
     rest.assign(text.substr(b, e - b));
     return true;
-}
-
-// The footprint name without its generated suffix: cut before the last underscore when what
-// follows (less the suffix prefix) is all digits, or all letters in alphabetic mode.
-std::string SvcBaseName(const std::string& name)
-{
-    const size_t cut = name.rfind('_');
-    if (cut == std::string::npos || cut == 0)
-        return name;
-    std::string suffix = name.substr(cut + 1);
-    const std::string prefix = GetFPNameSuffixPrefix();
-    if (!prefix.empty())
-        for (size_t at = suffix.find(prefix); at != std::string::npos; at = suffix.find(prefix, at))
-            suffix.erase(at, prefix.size());
-    if (suffix.empty())
-        return name;
-    const bool alphabetic = IsFPNameSuffixAlphabetic();
-    for (char c : suffix) {
-        const auto u = static_cast<unsigned char>(c);
-        if (alphabetic ? !std::isalpha(u) : !std::isdigit(u))
-            return name;
-    }
-    return name.substr(0, cut);
 }
 
 size_t SvcCommonBeginning(const std::string& a, const std::string& b)
@@ -188,7 +165,7 @@ CFootPrint* CFootPrintLibrary::FindMatchingFootPrint(const CFootPrint& footprint
                 return fp.get();
         return nullptr;
     }
-    const std::string base = sameBase ? SvcBaseName(footprint.name) : std::string();
+    const std::string base = sameBase ? BaseFootPrintName(footprint.name) : std::string();
     CFootPrint* result = nullptr;
     size_t resultCommon = 0;
     for (const auto& fp : footprints) {
@@ -198,7 +175,7 @@ CFootPrint* CFootPrintLibrary::FindMatchingFootPrint(const CFootPrint& footprint
             continue;
         if (SameNoCase(fp->name, footprint.name))
             return fp.get();
-        if (sameBase && !SameNoCase(SvcBaseName(fp->name), base))
+        if (sameBase && !SameNoCase(BaseFootPrintName(fp->name), base))
             continue;
         const size_t common = SvcCommonBeginning(fp->name, footprint.name);
         if (!result || common > resultCommon) {
