@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
     // The library's apertures go into a list of the input's own.
-    auto apertures = std::make_unique<CApertureList>(false);
+    auto apertures = std::make_unique<CApertureList>();
     SetDesignApertureList(apertures.get());
     {
         CFootPrintLibrary library;

@@ -613,6 +613,11 @@ private:
         const int angle = pin.transform.GetAngle();
         if (angle % CTransform::FULL_CIRCLE == 0 && !pin.transform.IsMirrored())
             return pin.aperture;
+        // Pins of one pad turned alike share the placed pad: found once, then by key.
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pin.aperture)) << 32) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 1) | (pin.transform.IsMirrored() ? 1u : 0u);
+        if (const auto found = m_placedCache.find(key); found != m_placedCache.end())
+            return found->second;
         const CAperture* ap = m_apertures.GetAt(pin.aperture);
         if (!ap)
             return -1;
@@ -625,7 +630,9 @@ private:
         if (turned < 0)
             turned += CTransform::FULL_CIRCLE;
         placed->SetRotation(turned);
-        return m_apertures.FindOrAddHidden(*placed, true, false);
+        const int d = m_apertures.FindOrAddHidden(*placed, true, false);
+        m_placedCache.emplace(key, d);
+        return d;
     }
 
     bool Marking(CPackageMarking& m)
@@ -972,6 +979,7 @@ private:
     const size_t m_countBound;
     StencilRenames m_renames;
     std::unordered_map<std::string, int32_t> m_apertureCache;
+    std::unordered_map<uint64_t, int32_t> m_placedCache;
     size_t m_cachedRenames = 0;
     int m_skippedGaps = 0;
     std::vector<std::unique_ptr<CFootPrint>> m_footprints;
@@ -1016,6 +1024,18 @@ private:
         m_out += '\t';
         m_out += value;
         m_out += '\n';
+    }
+
+    // An aperture's one-line text, made once per D-code of the write; null when it is not defined.
+    const std::string* ApertureText(int d)
+    {
+        const CAperture* ap = d >= 0 ? m_apertures.GetAt(d) : nullptr;
+        if (!ap)
+            return nullptr;
+        const auto found = m_apertureTexts.find(d);
+        if (found != m_apertureTexts.end())
+            return &found->second;
+        return &m_apertureTexts.emplace(d, ApertureToText(*ap)).first->second;
     }
 
     void Outline(const CPolygon& p, const std::string& indent)
@@ -1120,8 +1140,8 @@ private:
         if (t.GetOrigin() != TPt<int>(0, 0) || t.GetAngle() != 0 || t.IsMirrored())
             Line(q, "Transform", TransformText(t));
         Line(q, "DrillSize", Hex(pin.drillSize));
-        if (const CAperture* ap = pin.aperture >= 0 ? m_apertures.GetAt(pin.aperture) : nullptr)
-            Line(q, "Aperture", ApertureToText(*ap));
+        if (const std::string* text = ApertureText(pin.aperture))
+            Line(q, "Aperture", *text);
         if (pin.pasteJustification != 0) {
             Line(q, "PasteJustification", Dec(pin.pasteJustification));
             if (pin.pasteOffset != TPt<int>(0, 0))
@@ -1153,8 +1173,8 @@ private:
             Line(k, "Usage", std::string("\"") + (usage && *usage ? usage : "NONE") + "\"");
             Line(k, "Location", HexPoint(m.location));
             Line(k, "Transform", TransformText(m.transform));
-            if (const CAperture* ap = m.aperture >= 0 ? m_apertures.GetAt(m.aperture) : nullptr)
-                Line(k, "Aperture", ApertureToText(*ap));
+            if (const std::string* text = ApertureText(m.aperture))
+                Line(k, "Aperture", *text);
             else
                 Outline(m.outline ? *m.outline : CPolygon(), k);
             m_out += q + "\t$End\n";
@@ -1282,6 +1302,7 @@ private:
 
     std::string& m_out;
     CApertureList& m_apertures;
+    std::unordered_map<int, std::string> m_apertureTexts;
 };
 
 std::string HeaderLines()
