@@ -2,17 +2,20 @@
 
 #include <algorithm>
 #include <cmath>
-#include <ctime>
 #include <utility>
 
 #include "apertures/ApertureList.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Messages.h"
 #include "assembly/footprints/DeviceColor.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
-#include "fab/LayerPolys.h"
+#include "fab/ItemGap.h"
+#include "fab/PolyItemConvert.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "platform/Clock.h"
 
 // ---------------------------------------------------------------------------------------
 // number counters
@@ -34,7 +37,8 @@ int& DeviceCounter()
 // Imported step areas this close are the same area.
 constexpr int kStepPolygonSlack = 30;
 
-std::int64_t Now() { return static_cast<std::int64_t>(std::time(nullptr)); }
+// The platform clock, which tests fix so that two runs save the same times.
+std::int64_t NowSeconds() { return static_cast<std::int64_t>(CurrentTime()); }
 
 // Natural name order: the place before the first entry whose name compares greater.
 template <class T>
@@ -228,12 +232,16 @@ bool CStepData::IsSameAs(const CStepData& other) const
     // Generated areas follow from equal settings; only imported ones are compared.
     if ((flags & IMPORTED_POLYGONS) == 0 || polygons.empty())
         return true;
+    // Each record's areas (outline less voids, filled or not) united into one list.
     const auto asList = [](const CStepData& r) {
-        std::vector<CDbItem*> items;
-        for (const auto& p : r.polygons)
-            if (p)
-                items.push_back(p.get());
-        return ItemListToPolyList(items, false);
+        std::unique_ptr<CZandroPolyList> all;
+        for (const auto& p : r.polygons) {
+            std::unique_ptr<CZandroPolyList> one = p ? MakeRegionPolyList(*p) : nullptr;
+            if (!one)
+                continue;
+            all = all ? std::unique_ptr<CZandroPolyList>(all->Merge(one.get(), 3)) : std::move(one);
+        }
+        return all;
     };
     const std::unique_ptr<CZandroPolyList> a = asList(*this), b = asList(other);
     if (!a || !b)
@@ -458,6 +466,38 @@ bool CPin::EqualsShifted(const CPin& other, const TPt<int>& offset, const CApert
     return MatchesPinAperture(apertures, other, FP_DEFAULT_TOLERANCE, nullptr, true);
 }
 
+namespace {
+
+// The pin's pad as placed; the unplaced pad while the placed one is not known.
+int PadDCode(const CPin& pin) { return pin.placedAperture != -1 ? pin.placedAperture : pin.aperture; }
+
+// Half the side of the square that stands for a pad whose aperture is not defined.
+constexpr int kUndefinedPadHalf = 12700;
+
+}  // namespace
+
+const TRct<int>& CPin::GetExtents(const CApertureList& apertures) const
+{
+    if (extents.x1 == 0 && extents.y1 == 0 && extents.x2 == 0 && extents.y2 == 0) {
+        const TPt<int> at = GetLocation(true);
+        const int d = PadDCode(*this);
+        CAperture* ap = d != -1 && apertures.IsDefined(d, true) ? apertures.GetAt(d) : nullptr;
+        if (ap) {
+            TRct<int> e = ap->GetOutlineExtents();
+            e.Offset(at);
+            extents = e;
+        } else {
+            extents = TRct<int>(at.x - kUndefinedPadHalf, at.y - kUndefinedPadHalf, at.x + kUndefinedPadHalf,
+                                at.y + kUndefinedPadHalf);
+        }
+    }
+    return extents;
+}
+
+int CPin::GetHeight(const CApertureList& apertures) const { return GetExtents(apertures).Height(); }
+
+int CPin::PadWidth(const CApertureList& apertures) const { return GetExtents(apertures).Width(); }
+
 // ---------------------------------------------------------------------------------------
 // devices
 
@@ -507,14 +547,31 @@ CDevice::CDevice(CFootPrint* fp, const CDevice& source)
 
 CDevice::~CDevice() = default;
 
+bool CDevice::ContentEquals(const CDevice& other) const
+{
+    // Name and prefix are not content; records only the other device has are not looked at.
+    if (partNumber != other.partNumber || value != other.value || tolerance != other.tolerance ||
+        description != other.description || deviceClass != other.deviceClass || category != other.category ||
+        !pasteShapes.Equals(other.pasteShapes))
+        return false;
+    for (const auto& r : stepData) {
+        const CStepData* o = r ? FindStepData(other.stepData, r->shapeSet) : nullptr;
+        if (r && (!o || !r->IsSameAs(*o)))
+            return false;
+    }
+    return true;
+}
+
 // ---------------------------------------------------------------------------------------
 // footprints
 
 CFootPrint::CFootPrint(CFootPrintLibrary* lib) : number(NextFootPrintNumber()), library(lib)
 {
     name = "FP_" + std::to_string(number);
-    createdTime = modifiedTime = Now();
+    createdTime = modifiedTime = NowSeconds();
 }
+
+CFootPrint::CFootPrint(CFootPrintLibrary* lib, NoNumberTag) : library(lib) { createdTime = modifiedTime = NowSeconds(); }
 
 CFootPrint::~CFootPrint() = default;
 
@@ -692,6 +749,76 @@ void CFootPrint::SetFixedGap(STRID shapeSet, int gap, int pinA, int pinB)
     fixedGaps.push_back(CFixedGap{shapeSet, gap, pinA, pinB});
 }
 
+namespace {
+
+// The last entry of the pin; null when it has none.
+const CPinItem* LastPinItem(const std::vector<CPinItem>& list, int pin)
+{
+    const CPinItem* found = nullptr;
+    for (const CPinItem& e : list)
+        if (e.pin == pin && e.item)
+            found = &e;
+    return found;
+}
+
+TPt<int> RoundedMidPoint(const TPt<int>& a, const TPt<int>& b)
+{
+    return TPt<int>(static_cast<int>(std::lround((static_cast<double>(a.x) + b.x) / 2.0)),
+                    static_cast<int>(std::lround((static_cast<double>(a.y) + b.y) / 2.0)));
+}
+
+// The point `distance` beyond p on the line from m through p; p itself when m and p coincide.
+TPt<int> PointPastAlong(const TPt<int>& m, const TPt<int>& p, int distance)
+{
+    const double dx = static_cast<double>(p.x) - m.x, dy = static_cast<double>(p.y) - m.y;
+    const double len = std::sqrt(dx * dx + dy * dy);
+    if (len == 0)
+        return p;
+    return TPt<int>(static_cast<int>(std::lround(p.x + dx / len * distance)),
+                    static_cast<int>(std::lround(p.y + dy / len * distance)));
+}
+
+}  // namespace
+
+void CFootPrint::ApplyFixedGaps(const std::vector<CPinItem>& electrical, const std::vector<CPinItem>& paste,
+                                STRID shapeSet) const
+{
+    for (const CFixedGap& g : fixedGaps) {
+        // A gap of a pin to itself has no second entry.
+        if (g.shapeSet != shapeSet || g.pinA == g.pinB)
+            continue;
+        const CPinItem* ea = LastPinItem(electrical, g.pinA);
+        const CPinItem* eb = LastPinItem(electrical, g.pinB);
+        const CPinItem* pa = LastPinItem(paste, g.pinA);
+        const CPinItem* pb = LastPinItem(paste, g.pinB);
+        if (!ea || !eb || !pa || !pb || pa->item == pb->item)
+            continue;
+        CItemGap measure;
+        InitItemGap(measure, pa->item, pb->item);
+        const int d = static_cast<int>(std::lround(measure.distance));
+        const TPt<int> la = pa->item->GetLocation(), lb = pb->item->GetLocation();
+        const TPt<int> m = RoundedMidPoint(la, lb);
+        const int step = (g.gap - d) / 2;
+        const TPt<int> na = PointPastAlong(m, la, step), nb = PointPastAlong(m, lb, step);
+        pa->item->Offset(TPt<int>(na.x - la.x, na.y - la.y));
+        pb->item->Offset(TPt<int>(nb.x - lb.x, nb.y - lb.y));
+    }
+}
+
+int CFootPrint::CountRoundPins() const
+{
+    const CApertureList& list = GetApertures();
+    return static_cast<int>(
+        std::count_if(pins.begin(), pins.end(), [&](const CPin& p) { return p.GetApertureShape(list) == ApShapeRound; }));
+}
+
+int CFootPrint::CountRectangularPins() const
+{
+    const CApertureList& list = GetApertures();
+    return static_cast<int>(
+        std::count_if(pins.begin(), pins.end(), [&](const CPin& p) { return p.HasRectangularPad(list); }));
+}
+
 CLayerTable* CFootPrint::GetApertureTable() const
 {
     if (library && library->owner)
@@ -787,6 +914,26 @@ void CFootPrintLibrary::ResetPasteCaches()
 {
     for (const auto& fp : footprints)
         fp->ResetPasteCaches();
+}
+
+void CFootPrintLibrary::InvalidatePasteCache(STRID shapeSet, STRID shape)
+{
+    // A pin without pad caches the no-paste marker in place of a shape.
+    const STRID noPaste = StringId("NoPaste");
+    for (const auto& fp : footprints) {
+        bool touched = false;
+        for (CPin& p : fp->pins) {
+            const STRID compared = p.aperture == -1 ? noPaste : shape;
+            if (p.pasteCacheSet == shapeSet && p.pasteCacheShape == compared) {
+                p.pasteCacheDCode = -1;
+                touched = true;
+            }
+        }
+        if (touched) {
+            fp->pasteAssignedCount = -2;
+            fp->pasteAssignedSet = 0;
+        }
+    }
 }
 
 void CFootPrintLibrary::ResetPinLabelFit()

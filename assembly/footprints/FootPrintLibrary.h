@@ -20,13 +20,20 @@
 #include "model/UserProp.h"
 #include "stencil/StencilShapeSet.h"
 
+class CAnalysisErrorList;
 class CAperture;
 class CApertureList;
 class CDbItem;
 class CDbPoly;
 class CFootPrint;
 class CFootPrintLibrary;
+class CLayer;
 class CLayerTable;
+class CStencilMatchCriteria;
+class IPinLabelCanvas;
+namespace pxdb {
+class CPackage;
+}
 
 // ---------------------------------------------------------------------------------------
 // number counters (session values)
@@ -179,6 +186,12 @@ struct CFixedGap {
     int32_t pinB = 0;
 };
 
+// A design item made for a pin (its pad or its paste opening), with the pin's index.
+struct CPinItem {
+    int pin = -1;
+    CDbItem* item = nullptr;  // not owned
+};
+
 // A mark of an assembly or silkscreen drawing: flashed by an aperture, else drawn by its outline.
 class CPackageMarking {
 public:
@@ -224,6 +237,9 @@ public:
     // place; the paste cache starts over.
     CPin(const CPin& other);
     CPin& operator=(const CPin& other);
+    // A move takes everything: the pin array grows and shrinks by moves without losing marks.
+    CPin(CPin&&) noexcept = default;
+    CPin& operator=(CPin&&) noexcept = default;
 
     // The location, plus the transform's translation with the flag.
     TPt<int> GetLocation(bool withTransform) const;
@@ -264,6 +280,12 @@ public:
                             bool exact) const;
 
     // --- members of other services (their own sources)
+    bool TakeUserPinData(CDbItem& pad, const std::string& designator);
+    void FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLayers, CApertureList& apertures);
+    void FromAperture(const CAperture& ap, CApertureList& apertures);
+    void FromItem(const CDbItem& item, CApertureList& apertures);
+    void TakeFlashAperture(const CAperture& flashAperture, int partRotation, const TPt<int>& origin, bool force,
+                           bool mirrored, CApertureList& apertures);
     void Mirror(CFootPrint& footprint);
     void UnmirrorAperture(CFootPrint& footprint);
     void Rotate(CFootPrint& footprint, int angle);
@@ -348,6 +370,9 @@ class CFootPrint : public CPropertyManager {
 public:
     // A footprint with the next number and its defaults, in no library yet.
     explicit CFootPrint(CFootPrintLibrary* library = nullptr);
+    // The same defaults without a number (0) or a name, for copies and readers that bring their own.
+    struct NoNumberTag {};
+    CFootPrint(CFootPrintLibrary* library, NoNumberTag);
     CFootPrint(const CFootPrint&) = delete;
     CFootPrint& operator=(const CFootPrint&) = delete;
     ~CFootPrint();
@@ -357,6 +382,12 @@ public:
     static std::unique_ptr<CFootPrint> CopyAsNew(const CFootPrint& source);
     // A copy that keeps every number, for the library.
     static std::unique_ptr<CFootPrint> CopyExact(const CFootPrint& source, CFootPrintLibrary* library);
+    // Builders (their own sources).
+    static std::unique_ptr<CFootPrint> FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet,
+                                                        STRID shape, CFootPrintLibrary* library);
+    static std::unique_ptr<CFootPrint> FromPackage(const pxdb::CPackage& package, CFootPrintLibrary* library);
+    static std::unique_ptr<CFootPrint> FromItems(const std::string& name, const std::vector<CDbItem*>& items,
+                                                 CLayer* drillLayer, int tolerance, CFootPrintLibrary* library);
     void Assign(const CFootPrint& source);
     // Frees the pins, deletes the devices and fixed gaps, empties the outline, clears the paste
     // shapes and deletes the step data.
@@ -391,9 +422,9 @@ public:
     void ResetExportDCodes();
     void SetFixedGap(STRID shapeSet, int gap, int pinA, int pinB);
     bool RemoveFixedGap(STRID shapeSet, int pin);
-    // Moves the paste items of each fixed gap of the set so that their gap becomes the fixed one;
-    // the items carry the pin index as tag.
-    void ApplyFixedGaps(const std::vector<CDbItem*>& electrical, const std::vector<CDbItem*>& paste,
+    // Moves the paste items of each fixed gap of the set so that their gap becomes the fixed one.
+    // Each item comes with its pin's index; the last entry of a pin counts.
+    void ApplyFixedGaps(const std::vector<CPinItem>& electrical, const std::vector<CPinItem>& paste,
                         STRID shapeSet) const;
     // The aperture list the pins' D-codes refer to: the library's table's, else the design's.
     CApertureList& GetApertures() const;
@@ -456,11 +487,17 @@ public:
     int CountRoundPins() const;
     int CountRectangularPins() const;
 
-    // --- naming (their own sources)
-    std::string GetDefaultName() const;
+    // --- naming, pin names and labels (their own sources)
+    std::string GetDefaultName();
     std::string GetPinName(int index) const;
     void Rename(const std::string& newName);
     void NumberPinNames();
+    std::string MakeUniqueName(const std::string& text) const;
+    bool CheckUniquePinNames(CAnalysisErrorList& errors, int length) const;
+    bool ApplyNamingScheme(int scheme);
+    void SetGridPinName(int index, const CPin& source, int row, int column, bool rowFirst, const std::string& letters);
+    bool PinLabelsFit(IPinLabelCanvas& dc);
+    void DrawPinNames(IPinLabelCanvas& dc, const TPt<int>* offset, const CTransform* transform, bool inverse);
 
     int32_t kind = FP_KIND_FOOTPRINT;
     // (the property list is the CPropertyManager base: made on the first property)
@@ -558,6 +595,10 @@ public:
     bool HasUniqueNames() const;
     void SetPinNumbersFromZero();
     void SetPinNumbersFromOne();
+    std::string UniqueFootPrintName(const std::string& base) const;
+    std::string MakeFootPrintName(const std::string& text, bool surface, int pinCount) const;
+    std::string UniqueDeviceName(const char* base, bool forceNumber) const;
+    bool CheckUniquePinNames(CAnalysisErrorList& errors, int length) const;
 
     size_t GetCount() const { return footprints.size(); }
     CFootPrint* GetAt(size_t i) const { return i < footprints.size() ? footprints[i].get() : nullptr; }

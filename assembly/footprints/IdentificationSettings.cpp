@@ -5,13 +5,13 @@
 
 namespace {
 
-constexpr const char* kSection = "Part Identification";
+constexpr const char* kIdentificationSection = "Part Identification";
 
 // A setting read on first use and kept for the session; -1: not read yet.
-int ReadOnce(int& cache, const char* key, int fallback)
+int ReadSettingOnce(int& cache, const char* key, int fallback)
 {
     if (cache == -1)
-        cache = ProfileGetInt(kSection, key, fallback);
+        cache = ProfileGetInt(kIdentificationSection, key, fallback);
     return cache;
 }
 
@@ -29,12 +29,12 @@ int& CustomsVsIntrinsics()
 
 }  // namespace
 
-int GetMinRoundApAngleIncrement() { return ReadOnce(MinRoundIncrement(), "FP Id Min Round Ap Angle Increment", 2000); }
+int GetMinRoundApAngleIncrement() { return ReadSettingOnce(MinRoundIncrement(), "FP Id Min Round Ap Angle Increment", 2000); }
 
-int GetCheckCustomsVsIntrinsics() { return ReadOnce(CustomsVsIntrinsics(), "Check Customs Vs Intrinsics", 0); }
+int GetCheckCustomsVsIntrinsics() { return ReadSettingOnce(CustomsVsIntrinsics(), "Check Customs Vs Intrinsics", 0); }
 
-std::string GetFPNameSuffixPrefix() { return ProfileGetString(kSection, "FP Name Suffix Prefix", ""); }
+std::string GetFPNameSuffixPrefix() { return ProfileGetString(kIdentificationSection, "FP Name Suffix Prefix", ""); }
 
-bool IsFPNameSuffixAlphabetic() { return ProfileGetInt(kSection, "FP Name Suffix Alphabetic", 0) != 0; }
+bool IsFPNameSuffixAlphabetic() { return ProfileGetInt(kIdentificationSection, "FP Name Suffix Alphabetic", 0) != 0; }
 
-bool IsBGADoubleLetterRows() { return ProfileGetInt(kSection, "BGA Pins AA, BB, ...", 0) != 0; }
+bool IsBGADoubleLetterRows() { return ProfileGetInt(kIdentificationSection, "BGA Pins AA, BB, ...", 0) != 0; }

@@ -10,42 +10,43 @@
 #include "assembly/footprints/IdentificationSettings.h"
 #include "core/Session.h"
 #include "fab/PolyMeasures.h"
+#include "model/DbItem.h"
 
 namespace {
 
-constexpr int kFullTurn = 360000;
+constexpr int kPadFullTurn = 360000;
 // Two pads whose sizes or corner sizes differ by at most this are the same pad.
 constexpr int kPadSlack = 20;
 
-int Mod360(long long a)
+int ReduceTurn(long long a)
 {
-    long long r = a % kFullTurn;
-    return static_cast<int>(r < 0 ? r + kFullTurn : r);
+    long long r = a % kPadFullTurn;
+    return static_cast<int>(r < 0 ? r + kPadFullTurn : r);
 }
 
-struct Corners {
+struct CornerInfo {
     int kind = 0;
     std::uint32_t mask = 0;
     int size = 0;
     bool reported = false;
 };
 
-Corners ReadCorners(const CAperture& ap)
+CornerInfo ReadCorners(const CAperture& ap)
 {
-    Corners c;
+    CornerInfo c;
     c.reported = ap.GetCorners(c.kind, c.mask, c.size);
     if (!c.reported)
-        c = Corners{};
+        c = CornerInfo{};
     return c;
 }
 
 // Treated for the angle test: rounded or chamfered with a mask and a size.
-bool TreatedForAngle(const Corners& c)
+bool TreatedForAngle(const CornerInfo& c)
 {
     return (c.kind == AP_CORNER_ROUNDED || c.kind == AP_CORNER_CHAMFERED) && c.mask != 0 && c.size != 0;
 }
 
-int CountBits(std::uint32_t mask)
+int CountCornerBits(std::uint32_t mask)
 {
     int n = 0;
     for (int i = 0; i < 4; ++i)
@@ -54,7 +55,7 @@ int CountBits(std::uint32_t mask)
 }
 
 // Two treated corners side by side (masks 3, 5, 10, 12) against across (6, 9).
-bool AdjacentPair(std::uint32_t mask) { return (mask & 15u) != 6u && (mask & 15u) != 9u; }
+bool AdjacentCornerPair(std::uint32_t mask) { return (mask & 15u) != 6u && (mask & 15u) != 9u; }
 
 // The step of the treated corners: every corner 90000 on a square, 180000 otherwise; two
 // opposite corners 180000; anything else repeats only after a full turn.
@@ -65,7 +66,7 @@ int CornerStep(std::uint32_t mask, bool square)
         return square ? 90000 : 180000;
     if (mask == 6u || mask == 9u)
         return 180000;
-    return kFullTurn;
+    return kPadFullTurn;
 }
 
 int CountParameter(const CAperture& ap)
@@ -97,11 +98,11 @@ bool OutlinesMatch(const CAperture& a, const CAperture& b, int tolerance)
 // none does.
 bool OutlineMatchAngle(const CAperture& a, const CAperture& b, int tolerance, int& angle)
 {
-    for (int g = 0; g < kFullTurn; g += 90000) {
+    for (int g = 0; g < kPadFullTurn; g += 90000) {
         std::unique_ptr<CAperture> turned(b.Clone());
         if (!turned)
             return false;
-        turned->SetRotation(Mod360(static_cast<long long>(b.GetRotation()) + g));
+        turned->SetRotation(ReduceTurn(static_cast<long long>(b.GetRotation()) + g));
         if (OutlinesMatch(a, *turned, tolerance)) {
             angle = g;
             return true;
@@ -110,7 +111,7 @@ bool OutlineMatchAngle(const CAperture& a, const CAperture& b, int tolerance, in
     return false;
 }
 
-bool Within(int a, int b, int slack) { return std::abs(static_cast<long long>(a) - b) <= slack; }
+bool WithinSlack(int a, int b, int slack) { return std::abs(static_cast<long long>(a) - b) <= slack; }
 
 // The round-pad divisor of the rotation walk: one walk at a time, started again by each first call.
 int& RoundDivisor()
@@ -126,20 +127,20 @@ int& RoundDivisor()
 
 bool HasCornerTreatment(const CAperture& ap)
 {
-    const Corners c = ReadCorners(ap);
+    const CornerInfo c = ReadCorners(ap);
     return c.reported && c.kind > 1 && c.mask != 0 && c.size > kPadSlack;
 }
 
 bool IsPartlyCornerTreated(const CAperture& ap)
 {
-    const Corners c = ReadCorners(ap);
+    const CornerInfo c = ReadCorners(ap);
     return (c.kind == AP_CORNER_ROUNDED || c.kind == AP_CORNER_CHAMFERED) && c.size != 0 && (c.mask & 15u) != 0 &&
            (c.mask & 15u) != 15u;
 }
 
 bool HasNoPartialCornerTreatment(const CAperture& ap)
 {
-    const Corners c = ReadCorners(ap);
+    const CornerInfo c = ReadCorners(ap);
     return !(c.reported && c.size != 0 && c.kind > 1 && (c.mask & 15u) != 0 && (c.mask & 15u) != 15u);
 }
 
@@ -147,7 +148,7 @@ bool GetRectangleCorners(const CAperture& ap, int& kind, std::uint32_t& mask, in
 {
     if (ap.GetShapeType() != ApShapeRectangle)
         return false;
-    const Corners c = ReadCorners(ap);
+    const CornerInfo c = ReadCorners(ap);
     if (!c.reported || c.kind == AP_CORNER_PLAIN || c.size == 0 || c.mask == 0)
         return false;
     kind = c.kind;
@@ -163,13 +164,13 @@ bool CornersMatch(const CAperture& a, const CAperture& b)
         return true;
     if (ta != tb)
         return false;
-    const Corners ca = ReadCorners(a), cb = ReadCorners(b);
-    return ca.kind == cb.kind && ca.mask == cb.mask && Within(ca.size, cb.size, kPadSlack);
+    const CornerInfo ca = ReadCorners(a), cb = ReadCorners(b);
+    return ca.kind == cb.kind && ca.mask == cb.mask && WithinSlack(ca.size, cb.size, kPadSlack);
 }
 
 std::uint32_t RotateCornerFlags(std::uint32_t flags, int angle)
 {
-    const int a = Mod360(angle);
+    const int a = ReduceTurn(angle);
     const auto bit = [&](int i) { return (flags >> i) & 1u; };
     if (a >= 45001 && a <= 134999)
         return bit(1) | (bit(3) << 1) | (bit(0) << 2) | (bit(2) << 3);
@@ -189,7 +190,7 @@ std::uint32_t MirrorCornerFlags(std::uint32_t flags)
 
 bool CornersAgreeAt(const CAperture& pin, const CAperture& flash, int angle)
 {
-    const Corners p = ReadCorners(pin), f = ReadCorners(flash);
+    const CornerInfo p = ReadCorners(pin), f = ReadCorners(flash);
     const bool tp = TreatedForAngle(p), tf = TreatedForAngle(f);
     if (!tp && !tf)
         return true;
@@ -236,7 +237,7 @@ int GetSymmetryStep(const CAperture& ap)
     case ApShapeCustom:
         return square ? 90000 : 180000;
     default:
-        return kFullTurn;
+        return kPadFullTurn;
     }
 }
 
@@ -245,7 +246,7 @@ int GetNormalisedRotation(const CAperture& ap)
     const int r = ap.GetRotation();
     if (!ap.IsMirrored())
         return r;
-    return r <= 180000 ? 180000 - r : kFullTurn - (r - 180000);
+    return r <= 180000 ? 180000 - r : kPadFullTurn - (r - 180000);
 }
 
 bool NextPadRotation(const CAperture& pin, const CAperture& flash, int& angle, bool first)
@@ -256,16 +257,16 @@ bool NextPadRotation(const CAperture& pin, const CAperture& flash, int& angle, b
                     ? 90000
                     : 0;
         if (IsPartlyCornerTreated(pin) && !CornersAgreeAt(pin, flash, q)) {
-            q = (q + 180000) % kFullTurn;
+            q = (q + 180000) % kPadFullTurn;
             if (!CornersAgreeAt(pin, flash, q))
                 return false;
         }
-        const int h = Mod360(static_cast<long long>(q) + GetNormalisedRotation(flash) - GetNormalisedRotation(pin));
+        const int h = ReduceTurn(static_cast<long long>(q) + GetNormalisedRotation(flash) - GetNormalisedRotation(pin));
         if (first) {
             angle = h;
             return true;
         }
-        angle = Mod360(static_cast<long long>(angle) + GetSymmetryStep(pin));
+        angle = ReduceTurn(static_cast<long long>(angle) + GetSymmetryStep(pin));
         return angle != h;
     }
     int& n = RoundDivisor();
@@ -274,16 +275,16 @@ bool NextPadRotation(const CAperture& pin, const CAperture& flash, int& angle, b
         angle = 0;
         return true;
     }
-    const long long next = static_cast<long long>(angle) + 2LL * (kFullTurn / n);
-    if (next < kFullTurn) {
+    const long long next = static_cast<long long>(angle) + 2LL * (kPadFullTurn / n);
+    if (next < kPadFullTurn) {
         angle = static_cast<int>(next);
         return true;
     }
     // Every angle of this step is done: halve it, unless it would fall below the smallest one.
-    if (n > kFullTurn / 2)
+    if (n > kPadFullTurn / 2)
         return false;
     n *= 2;
-    const int step = kFullTurn / n;
+    const int step = kPadFullTurn / n;
     if (step < GetMinRoundApAngleIncrement())
         return false;
     angle = step;
@@ -293,7 +294,7 @@ bool NextPadRotation(const CAperture& pin, const CAperture& flash, int& angle, b
 bool PointsMatch(const TPt<int>& a, const TPt<int>& b, bool swapped)
 {
     const int bx = swapped ? b.y : b.x, by = swapped ? b.x : b.y;
-    return Within(a.x, bx, kPadSlack) && Within(a.y, by, kPadSlack);
+    return WithinSlack(a.x, bx, kPadSlack) && WithinSlack(a.y, by, kPadSlack);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -308,13 +309,13 @@ const CAperture* PinPad(const CPin& pin, const CApertureList& apertures)
     return d == -1 ? nullptr : apertures.GetAt(d);
 }
 
-bool IsStandard(const CAperture& ap) { return !ap.IsCustom() && !ap.IsMirrored(); }
+bool IsStandardPad(const CAperture& ap) { return !ap.IsCustom() && !ap.IsMirrored(); }
 
 // Width against width and height against height, or crossed at a quarter turn, each strictly
 // within the tolerance.
 bool SizesAgreeAt(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
 {
-    const int d = Mod360(static_cast<long long>(angle) + pin.GetRotation() - flash.GetRotation());
+    const int d = ReduceTurn(static_cast<long long>(angle) + pin.GetRotation() - flash.GetRotation());
     if (!CornersAgreeAt(pin, flash, d))
         return false;
     const bool crossed = (d >= 45001 && d <= 134999) || (d >= 225001 && d <= 314999);
@@ -330,7 +331,7 @@ bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, i
     std::unique_ptr<CAperture> turned(flash.Clone());
     if (!turned)
         return false;
-    turned->SetRotation(Mod360(static_cast<long long>(flash.GetRotation()) - angle));
+    turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
     return OutlinesMatch(pin, *turned, tolerance);
 }
 
@@ -370,12 +371,12 @@ bool CPin::ApertureMatches(const CApertureList& apertures, const CAperture& flas
     int pk = 0, fk = 0, ps = 0, fs = 0;
     std::uint32_t pm = 0, fm = 0;
     if (GetRectangleCorners(*p, pk, pm, ps)) {
-        if (!GetRectangleCorners(flash, fk, fm, fs) || pk != fk || !Within(ps, fs, tolerance))
+        if (!GetRectangleCorners(flash, fk, fm, fs) || pk != fk || !WithinSlack(ps, fs, tolerance))
             return false;
         if (pm != fm) {
-            if (CountBits(pm) != CountBits(fm))
+            if (CountCornerBits(pm) != CountCornerBits(fm))
                 return false;
-            if (CountBits(pm) == 2 && AdjacentPair(pm) != AdjacentPair(fm))
+            if (CountCornerBits(pm) == 2 && AdjacentCornerPair(pm) != AdjacentCornerPair(fm))
                 return false;
         }
     } else if (GetRectangleCorners(flash, fk, fm, fs)) {
@@ -386,7 +387,7 @@ bool CPin::ApertureMatches(const CApertureList& apertures, const CAperture& flas
                         ps2 == ApShapeOblong || ps2 == ApShapeBullet;
     if (!family)
         return false;
-    return Within(const_cast<CAperture*>(p)->GetMaxSpan(), const_cast<CAperture&>(flash).GetMaxSpan(), tolerance);
+    return WithinSlack(const_cast<CAperture*>(p)->GetMaxSpan(), const_cast<CAperture&>(flash).GetMaxSpan(), tolerance);
 }
 
 bool CPin::CanMatchFlashAperture(const CApertureList& apertures, const CAperture& flash, int angle,
@@ -407,7 +408,7 @@ bool CPin::MatchesFlashAperture(const CApertureList& apertures, const CAperture&
     const CAperture* p = PinPad(*this, apertures);
     if (!p)
         return false;
-    if (IsStandard(*p) && IsStandard(flash))
+    if (IsStandardPad(*p) && IsStandardPad(flash))
         return ApertureMatches(apertures, flash, tolerance) && SizesAgreeAt(*p, flash, angle, tolerance);
     return TrueShapeMatches(*p, flash, angle, tolerance);
 }
@@ -423,12 +424,12 @@ bool CPin::MatchAperture(const CApertureList& apertures, const CAperture* other,
     if (p->IsCustom()) {
         const int pd = CustomDefinition(*p), od = CustomDefinition(*other);
         if (pd != -1 && pd == od && (!exact || p->GetRotation() == other->GetRotation())) {
-            rot = exact ? 0 : Mod360(static_cast<long long>(p->GetRotation()) - other->GetRotation());
+            rot = exact ? 0 : ReduceTurn(static_cast<long long>(p->GetRotation()) - other->GetRotation());
             ok = true;
         } else {
             int g = 0;
             ok = OutlineMatchAngle(*p, *other, tolerance, g) && (!exact || g == 0);
-            rot = Mod360(-static_cast<long long>(g));
+            rot = ReduceTurn(-static_cast<long long>(g));
         }
     } else if (CornersMatch(*p, *other)) {
         TPt<int> s1, s2;
@@ -436,14 +437,14 @@ bool CPin::MatchAperture(const CApertureList& apertures, const CAperture* other,
         p->GetCanonicalSize(s1, r1);
         other->GetCanonicalSize(s2, r2);
         if (exact) {
-            ok = r1 == r2 && Within(s1.x, s2.x, kPadSlack) && Within(s1.y, s2.y, kPadSlack);
+            ok = r1 == r2 && WithinSlack(s1.x, s2.x, kPadSlack) && WithinSlack(s1.y, s2.y, kPadSlack);
             rot = 0;
-        } else if (Within(s1.x, s2.x, kPadSlack) && Within(s1.y, s2.y, kPadSlack)) {
+        } else if (WithinSlack(s1.x, s2.x, kPadSlack) && WithinSlack(s1.y, s2.y, kPadSlack)) {
             ok = true;
-            rot = Mod360(static_cast<long long>(r1) - r2);
-        } else if (Within(s1.x, s2.y, kPadSlack) && Within(s1.y, s2.x, kPadSlack)) {
+            rot = ReduceTurn(static_cast<long long>(r1) - r2);
+        } else if (WithinSlack(s1.x, s2.y, kPadSlack) && WithinSlack(s1.y, s2.x, kPadSlack)) {
             ok = true;
-            rot = Mod360(static_cast<long long>(r1) - r2 + 90000);
+            rot = ReduceTurn(static_cast<long long>(r1) - r2 + 90000);
         }
     }
     if (ok && rotation)
@@ -455,4 +456,21 @@ bool CPin::MatchesPinAperture(const CApertureList& apertures, const CPin& other,
                               bool exact) const
 {
     return MatchAperture(apertures, PinPad(other, apertures), tolerance, rotation, exact);
+}
+
+TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle)
+{
+    const int d = flash.GetDCodeValue();
+    CApertureList* list = flash.GetApertureList();
+    CAperture* ap = d >= 0 && list ? list->GetAt(d) : nullptr;
+    if (!ap)
+        return TPt<int>(0, 0);
+    if (ap->GetRotation() == 0 && ReduceTurn(angle) == 0)
+        return TPt<int>(ap->GetWidth(), ap->GetHeight());
+    std::unique_ptr<CAperture> turned(ap->Clone());
+    if (!turned)
+        return TPt<int>(0, 0);
+    turned->SetRotation(ReduceTurn(static_cast<long long>(ap->GetRotation()) + angle));
+    const TRct<int> box = turned->GetOutlineExtents();
+    return TPt<int>(box.Width(), box.Height());
 }

@@ -8,6 +8,7 @@
 #include "core/TPt.h"
 
 class CAperture;
+class CDbItem;
 
 // A treatment of a kind above 1 with a mask and a size above 20.
 bool HasCornerTreatment(const CAperture& ap);
@@ -37,3 +38,6 @@ std::uint32_t MirrorCornerFlags(std::uint32_t flags);
 // Both coordinate differences at most 20 units; swapped compares a's x with b's y and a's y with
 // b's x.
 bool PointsMatch(const TPt<int>& a, const TPt<int>& b, bool swapped);
+// Width and height of a flash turned by the angle: its aperture's sizes when neither is turned,
+// else the box of its outline turned; 0 x 0 without an aperture.
+TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle);

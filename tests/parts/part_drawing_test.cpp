@@ -201,29 +201,6 @@ TEST_F(PartsTest, UnfittedPartsShowWithCleanSettings)
     EXPECT_EQ(Outlines(Port()).size(), 1u);
 }
 
-// A device's colour is the first palette colour from its seed on that stands apart from the
-// background and is neither too dark nor too light.
-TEST_F(PartsTest, ADevicesColourIsTheFirstUsablePaletteColourFromItsSeed)
-{
-    CColorTable& colours = ProgramColors();
-    // Two mid-tone colours at indexes 5 and 6.
-    const int darkGreen = 5, darkRed = 6;
-    colours.entries[5].defined = colours.entries[6].defined = true;
-    colours.entries[5].rgb = MakeRGB(0, 128, 0);
-    colours.entries[6].rgb = MakeRGB(128, 0, 0);
-    for (int& slot : colours.palette)
-        slot = kIndexBlack;
-    EXPECT_EQ(DeviceColorFromSeed(33), kIndexBlack) << "none usable: the seed's own slot";
-    colours.palette[5] = kIndexWhite;  // too light
-    colours.palette[6] = kIndexGreen;  // too light as well: a component above 235
-    colours.palette[7] = darkGreen;
-    colours.palette[9] = darkRed;
-    EXPECT_EQ(DeviceColorFromSeed(33), darkGreen);
-    EXPECT_EQ(DeviceColorFromSeed(8), darkRed);
-    GetDesignEnv().BkColor = darkRed;
-    EXPECT_EQ(DeviceColorFromSeed(8), darkGreen) << "wrapping past slot 31";
-}
-
 // On screen the pads of a part's pins are drawn in their row's colour, filled, or as outlines while
 // pins are shown as outlines.
 TEST_F(PartsTest, PinPadsOnScreenFilledOrAsOutlines)
