@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <initializer_list>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -276,12 +277,28 @@ private:
         m_text.SkipRest();
         return true;
     }
+    // A text as the rest of its line. Measured as the writer writes it back (quoted, escapes and
+    // all), so that what reads here is written within the same bound and reads again.
     bool TextRest(std::string& out)
     {
         std::string_view rest;
         if (!m_text.Rest(rest))
             return false;
         out = FpUnquoted(rest);
+        if (QuoteString(out).size() >= kFootPrintWordMax)
+            return m_text.Fail("a text of " + FpDec(static_cast<long long>(kFootPrintWordMax)) +
+                               " characters or more as written");
+        return true;
+    }
+    // A line of texts that the writer would write back longer than a line may be fails here.
+    bool WrittenFits(size_t fixed, std::initializer_list<std::string_view> texts)
+    {
+        size_t n = fixed;
+        for (const std::string_view t : texts)
+            n += QuoteString(t).size();
+        if (n > kFootPrintLineMax)
+            return m_text.Fail("texts that would be written on a line of more than " +
+                               FpDec(static_cast<long long>(kFootPrintLineMax)) + " characters");
         return true;
     }
     bool Count(std::string_view w, long long& out, const char* what)
@@ -389,6 +406,8 @@ private:
             size_t end = 0;
             const std::string set = ExtractQuoted(after, &end);
             const std::string shape = ExtractQuoted(after.substr(std::min(end, after.size())));
+            if (!WrittenFits(32, {set, shape}))
+                return false;
             if (!set.empty() && !shape.empty())
                 if (std::vector<_SHAPE_INFO>* list = table.GetList(pin))
                     list->push_back(_SHAPE_INFO{StringId(set), StringId(shape), 0});
@@ -412,7 +431,10 @@ private:
             if (!m_text.Rest(rest, kFootPrintLineMax + 1))
                 return false;
             size_t end = 0;
-            record->shapeSet = StringId(ExtractQuoted(rest, &end));
+            const std::string setName = ExtractQuoted(rest, &end);
+            if (!WrittenFits(96, {setName}))
+                return false;
+            record->shapeSet = StringId(setName);
             std::string_view numbers = rest.substr(std::min(end, rest.size()));
             int32_t flags = 0;
             int32_t values[4] = {};
@@ -487,14 +509,16 @@ private:
             const std::string_view value = FpTrim(afterType.substr(std::min(end, afterType.size())));
             if (name.empty() || afterType.find('"') == std::string_view::npos)
                 return m_text.Fail("a property without a name");
+            const std::string stringValue = type == 'S' ? ExtractQuoted(value) : std::string();
+            if (!WrittenFits(40, {name, stringValue}))
+                return false;
             const STRID id = StringId(name);
             std::string_view v = value;
             switch (type) {
             case 'S': {
-                const std::string text = ExtractQuoted(value);
-                if (text.empty())
+                if (stringValue.empty())
                     return m_text.Fail("a string property \"" + name.substr(0, 80) + "\" without a value");
-                fp.AddProp(std::make_unique<CUserProp>(id, StringId(text)));
+                fp.AddProp(std::make_unique<CUserProp>(id, StringId(stringValue)));
                 break;
             }
             case 'I': {
@@ -537,7 +561,10 @@ private:
                 return true;
             size_t end = 0;
             CFixedGap gap;
-            gap.shapeSet = StringId(ExtractQuoted(t, &end));
+            const std::string setName = ExtractQuoted(t, &end);
+            if (!WrittenFits(48, {setName}))
+                return false;
+            gap.shapeSet = StringId(setName);
             std::string_view numbers = t.substr(std::min(end, t.size()));
             if (!FpParseHex(FpTakeWord(numbers), gap.gap) || !FpParseDec(FpTakeWord(numbers), gap.pinA) ||
                 !FpParseDec(FpTakeWord(numbers), gap.pinB)) {
@@ -932,6 +959,9 @@ private:
                 return m_text.Fail("\"" + std::string(t.substr(0, 80)) + "\" inside the custom definitions");
             std::string_view s = t;
             const std::string name(FpTakeWord(s));
+            if (name.size() > kFootPrintWordMax)
+                return m_text.Fail("a custom definition name of more than " +
+                                   FpDec(static_cast<long long>(kFootPrintWordMax)) + " characters");
             // The design writer of the CAD imports leaves out the flags, and outside ODB++ the mode too.
             std::string_view words[4];
             int n = 0;

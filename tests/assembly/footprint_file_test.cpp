@@ -405,8 +405,19 @@ TEST_F(FootPrintFileTest, WordsValuesAndLinesAreBoundedOnBothSides)
     const std::vector<Case> cases = {
         {"a key word of 255", OnePinFootPrint("", "\t\t\t" + std::string(255, 'k') + "\n") + "$End\n", true},
         {"a key word of 256", OnePinFootPrint("", "\t\t\t" + std::string(256, 'k') + "\n") + "$End\n", false},
-        {"a name of 254", OnePinFootPrint("\t\tComment\t" + std::string(254, 'c') + "\n") + "$End\n", true},
-        {"a name of 255", OnePinFootPrint("\t\tComment\t" + std::string(255, 'c') + "\n") + "$End\n", false},
+        // Texts are measured as the writer writes them back, quotes and escapes included.
+        {"a text of 254 written", OnePinFootPrint("\t\tComment\t\"" + std::string(252, 'c') + "\"\n") + "$End\n", true},
+        {"a text of 255 written", OnePinFootPrint("\t\tComment\t\"" + std::string(253, 'c') + "\"\n") + "$End\n",
+         false},
+        {"a bare text of 253, 255 written", OnePinFootPrint("\t\tComment\t" + std::string(253, 'c') + "\n") + "$End\n",
+         false},
+        {"a text of 252 whose escapes make it longer",
+         OnePinFootPrint("\t\tComment\t\"" + std::string(200, 'c') + std::string(52, '\x03') + "\"\n") + "$End\n",
+         false},
+        {"a property line that would be written too long",
+         OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"N\" \"" + std::string(300, '\x03') + "\"\n\t\t$End\n") +
+             "$End\n",
+         false},
         {"a line of 1023",
          OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1023 - 14, 'x').replace(100, 1, " ") + "\n") +
              "$End\n",
