@@ -26,7 +26,7 @@ std::string ReadBody(CFootPrintLibrary& library, const std::string& written)
 {
     const size_t first = written.find('\n');
     CApTextFile file(first == std::string::npos ? std::string() : written.substr(first + 1));
-    const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file);
+    const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file, written.size());
     return read.ok ? std::string() : "line " + std::to_string(read.line) + ": " + read.why;
 }
 
@@ -45,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         if (text.rfind("$FootPrintLibrary\n", 0) == 0)
             text.remove_prefix(18);
         CApTextFile file{std::string(text)};
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file);
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file, text.size());
         pxfuzz::Require(read.ok == read.why.empty(), "a failed read without its reason, or a reason for a good one");
         if (!read.ok) {
             pxfuzz::Require(library.footprints.empty() && library.shapeSets.empty(),

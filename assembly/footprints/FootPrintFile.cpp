@@ -5,6 +5,7 @@
 #include <initializer_list>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -1356,14 +1357,17 @@ bool IsFpSectionLevel(std::string_view word)
 
 }  // namespace
 
-tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader)
+std::size_t FootPrintCountBound(std::size_t sectionBytes)
+{
+    return sectionBytes ? sectionBytes / 2 + 16 : kFootPrintCountBound;
+}
+
+tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader, std::size_t sectionBytes)
 {
     CApertureList& apertures = library.GetApertures();
     CFootPrintLibrary read(library.owner);
     CFpText text(reader);
-    // Counts are bounded by what a section of that many lines can hold: each record needs one.
-    constexpr size_t kCountBound = 1u << 26;
-    CFpReader r(text, read, apertures, kCountBound);
+    CFpReader r(text, read, apertures, FootPrintCountBound(sectionBytes));
     tagFPREADRESULT result;
     result.ok = r.Section();
     result.line = text.FailLine() ? text.FailLine() : text.LineNumber();
@@ -1471,7 +1475,9 @@ bool ReadFootPrintLibraryFile(CFootPrintLibrary& library, const std::string& pat
             *error = "holds no footprint library section";
         return false;
     }
-    const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, *file);
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, *file, ec ? 0 : static_cast<std::size_t>(bytes));
     if (!r.ok && error)
         *error = "line " + FpDec(header + r.line) + ": " + r.why;
     return r.ok;

@@ -452,6 +452,21 @@ TEST_F(FootPrintFileTest, HostileCountsFailWithoutTakingMemory)
     }
 }
 
+// A count may reach what a section of its size can hold, one item to two bytes, and no further.
+TEST_F(FootPrintFileTest, CountsAreBoundedByTheSectionsSize)
+{
+    EXPECT_EQ(FootPrintCountBound(1000), 516u);
+    EXPECT_EQ(FootPrintCountBound(0), kFootPrintCountBound);
+    for (const long long pins : {516LL, 517LL}) {
+        SCOPED_TRACE(pins);
+        CFootPrintLibrary library;
+        CApTextFile file(OnePinFootPrint("\t\tPasteShapes\t" + std::to_string(pins) + "\t0\n") + "$End\n");
+        const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, file, 1000);
+        EXPECT_EQ(r.ok, pins == 516) << r.why;
+    }
+    EXPECT_TRUE(Logged("the paste shapes of the footprint name 516 pins where it has 1; they were dropped"));
+}
+
 TEST_F(FootPrintFileTest, AFixedGapNamingAMissingPinIsDroppedAndSaid)
 {
     ASSERT_TRUE(Read(OnePinFootPrint("", "",
