@@ -1350,9 +1350,9 @@ std::string FpHeaderLines()
 
 bool IsFpSectionLevel(std::string_view word)
 {
-    // "$Shape", "$Shape1", "$Shape2" head one line of parameters and have no "$End".
-    return !(word.size() >= 6 && word.substr(0, 6) == "$Shape" &&
-             (word.size() == 6 || word[6] == '1' || word[6] == '2'));
+    // A shape of a shape set ("$Shape", "$Shape1", "$Shape2", as the shape-set reader takes any
+    // word so begun) heads one line of parameters and has no "$End".
+    return word.substr(0, 6) != "$Shape";
 }
 
 }  // namespace

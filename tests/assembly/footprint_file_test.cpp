@@ -21,6 +21,8 @@
 #include "model/UserProp.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
 #include "stencil/StencilText.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -691,6 +693,29 @@ TEST_F(FootPrintFileTest, WriteReadWriteGivesTheSameText)
         << "the device shows the footprint's shape where it has none";
     EXPECT_EQ(q.devices[0]->colour, 5);
     EXPECT_EQ(q.fixedGaps.size(), 1u);
+}
+
+TEST_F(FootPrintFileTest, TheShapeSetsGoWithTheSection)
+{
+    auto set = std::make_unique<CStencilShapeSet>(std::string("Fine \"Pitch\""));
+    auto shape = std::make_unique<CStencilShape>();
+    shape->name = StringId("Home Plate 1");
+    shape->kind = 0;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+    m_library.NewFootPrint()->NewDevice();
+    const std::string first = Write();
+    EXPECT_NE(first.find("\t$StencilShapeSets\n\t\t$StencilShapeSet \"Fine \\\"Pitch\\\"\"\n"), std::string::npos)
+        << first;
+    CFootPrintLibrary back;
+    ASSERT_TRUE(Read(back, first).ok);
+    ASSERT_EQ(back.shapeSets.size(), 1u);
+    EXPECT_EQ(back.shapeSets[0]->name, "Fine \"Pitch\"");
+    ASSERT_EQ(back.shapeSets[0]->shapes.size(), 1u);
+    EXPECT_EQ(back.shapeSets[0]->shapes[0]->name, StringId("Home Plate 1"));
+    // The shape's record is the shape-set reader's: it gives the bare shape its kind's defaults once.
+    const std::string second = Write(back);
+    EXPECT_EQ(WrittenAgain(back), second);
 }
 
 // Property texts of older files, written without escapes, still read.
