@@ -32,8 +32,7 @@ std::string Section(long pins)
         for (long p = 0; p < kPinsPerFootPrint; ++p) {
             const int size = 20000 + static_cast<int>((f + p) % 32) * 1000;
             out += "\t\t$Pin\t\"" + std::to_string(p + 1) + "\"\n\t\t\tLocation\t" +
-                PointToHexText(TPt<int>(static_cast<int>(p % 10) * 100000, static_cast<int>(p / 10) * 100000)) +
-                "\n";
+                PointToHexText(TPt<int>(static_cast<int>(p % 10) * 100000, static_cast<int>(p / 10) * 100000)) + "\n";
             if (p % 2)
                 out += std::string("\t\t\tTransform\t0 0 90000 ") + (p % 4 == 1 ? "1" : "0") + "\n";
             out += "\t\t\tDrillSize\t0\n\t\t\tAperture\tApFormat1\tRectangle\t" + IntToHexText(size) + "\t" +

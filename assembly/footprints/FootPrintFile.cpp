@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <charconv>
-#include <initializer_list>
 #include <cstdint>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -619,8 +619,8 @@ private:
             } else if (key == "MountType") {
                 std::string_view m;
                 ok = m_text.Rest(m);
-                pin.mountType = m == "THRU" ? PIN_MOUNT_THROUGH
-                    : m == "BLIND"          ? PIN_MOUNT_BLIND
+                pin.mountType = m == "THRU"          ? PIN_MOUNT_THROUGH
+                    : m == "BLIND"                   ? PIN_MOUNT_BLIND
                     : (m == "SURFACE" || m == "SMT") ? PIN_MOUNT_SURFACE
                                                      : PIN_MOUNT_UNKNOWN;
             } else {
@@ -1186,7 +1186,9 @@ private:
             Line(q, "PadStackDefRef", QuoteString(FpStr(pin.padStackRef)));
         if (pin.mountType != 0)
             Line(q, "MountType",
-                 pin.mountType == PIN_MOUNT_THROUGH ? "THRU" : pin.mountType == PIN_MOUNT_BLIND ? "BLIND" : "SURFACE");
+                 pin.mountType == PIN_MOUNT_THROUGH     ? "THRU"
+                     : pin.mountType == PIN_MOUNT_BLIND ? "BLIND"
+                                                        : "SURFACE");
         m_out += p + "$End\n";
     }
 
@@ -1455,8 +1457,8 @@ bool ReadFootPrintLibraryFile(CFootPrintLibrary& library, const std::string& pat
         return false;
     }
     std::string line;
-    if (!file->ReadLine(line) || FpTrim(line).substr(0, std::string_view(kFootPrintFileLabel).size()) !=
-                                     std::string_view(kFootPrintFileLabel)) {
+    if (!file->ReadLine(line) ||
+        FpTrim(line).substr(0, std::string_view(kFootPrintFileLabel).size()) != std::string_view(kFootPrintFileLabel)) {
         if (error)
             *error = "is no footprint library file";
         return false;

@@ -285,8 +285,9 @@ TEST_F(FootPrintFileTest, MarkingUsagesReadByTheirExactWords)
     struct Case {
         const char* word;
         int usage;
-    } cases[] = {{"NONE", 0}, {"REFDES", 1}, {"PARTNAME", 2}, {"TARGET", 3}, {"POLARITY_MARKING", 4},
-                 {"ATTRIBUTE_GRAPHICS", 5}, {"PIN_ONE", 6}, {"pin_one", 0}, {"OTHER", 0}};
+    } cases[] = {{"NONE", 0},    {"REFDES", 1},           {"PARTNAME", 2},
+                 {"TARGET", 3},  {"POLARITY_MARKING", 4}, {"ATTRIBUTE_GRAPHICS", 5},
+                 {"PIN_ONE", 6}, {"pin_one", 0},          {"OTHER", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         m_library.Clear();
@@ -346,8 +347,8 @@ TEST_F(FootPrintFileTest, RecordsThatDoNotReadFailTheSection)
         {"the same key inside a pin", OnePinFootPrint("", "\t\t\tMystery\t1\n") + "$End\n", true},
         {"an unknown device key",
          OnePinFootPrint("", "", "\t\t$Device\n\t\t\tId\t3\n\t\t\tMystery\t1\n\t\t$End\n") + "$End\n", false},
-        {"an empty string property",
-         OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"\"\n\t\t$End\n") + "$End\n", false},
+        {"an empty string property", OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"\"\n\t\t$End\n") + "$End\n",
+         false},
         {"a string property", OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"v\"\n\t\t$End\n") + "$End\n",
          true},
         {"a property without a name", OnePinFootPrint("\t\t$Properties\n\t\t\tP I \"\" 1\n\t\t$End\n") + "$End\n",
@@ -373,14 +374,14 @@ TEST_F(FootPrintFileTest, RecordsThatDoNotReadFailTheSection)
         {"a corner without its point", OnePinFootPrint("\t\tOutline\t1\n\t\t\tzz\n") + "$End\n", false},
         {"an empty section", "$End\n", true},
         {"CR LF lines", "\t$FootPrint\r\n\t\tId\t4\r\n\t$End\r\n$End\r\n", true},
-        {"an outline shorter than its count",
-         "\t$FootPrint\n\t\tId\t4\n\t\tOutline 3\n\t\t\t0 0\n\t$End\n$End\n", false},
+        {"an outline shorter than its count", "\t$FootPrint\n\t\tId\t4\n\t\tOutline 3\n\t\t\t0 0\n\t$End\n$End\n",
+         false},
         {"a record of no meaning inside a footprint",
          "\t$FootPrint\n\t\t$Other\n\t\t\t$Inner\n\t\t\t$End\n\t\t$End\n\t$End\n$End\n", false},
         {"a definition of a size alone", "$CustomApertureData\nQ1 64 64\n1\n14 1 64 0 0 0\n$End\n$End\n", true},
         {"a definition without its height", "$CustomApertureData\nQ2 64\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
-        {"a definition of unreadable flags",
-         "$CustomApertureData\nQ3 64 64 1 zz\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
+        {"a definition of unreadable flags", "$CustomApertureData\nQ3 64 64 1 zz\n1\n14 1 64 0 0 0\n$End\n$End\n",
+         false},
         {"another section inside the definitions", "$CustomApertureData\n$Other\n$End\n$End\n", false},
     };
     for (const Case& c : cases) {
@@ -421,12 +422,10 @@ TEST_F(FootPrintFileTest, WordsValuesAndLinesAreBoundedOnBothSides)
              "$End\n",
          false},
         {"a line of 1023",
-         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1023 - 14, 'x').replace(100, 1, " ") + "\n") +
-             "$End\n",
+         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1023 - 14, 'x').replace(100, 1, " ") + "\n") + "$End\n",
          true},
         {"a line of 1024",
-         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1024 - 14, 'x').replace(100, 1, " ") + "\n") +
-             "$End\n",
+         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1024 - 14, 'x').replace(100, 1, " ") + "\n") + "$End\n",
          false},
     };
     for (const Case& c : cases) {
@@ -519,11 +518,11 @@ TEST_F(FootPrintFileTest, ReadingNumbersRaisesTheCounters)
 
 TEST_F(FootPrintFileTest, AStepRecordOfASetWhoseNameHoldsBlanksReadsBackWhole)
 {
-    const std::string text = OnePinFootPrint(
-                                 "\t\t$StepDataList\n\t\t\t$StepData \"Fine Pitch Set\" 3 4 a b c d\n"
-                                 "\t\t\t\t$Polygon\n\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t0 0 N\n\t\t\t\t\t\t64 0 N\n"
-                                 "\t\t\t\t\t\t64 64 N\n\t\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t\t1 1 N\n"
-                                 "\t\t\t\t\t\t\t2 1 N\n\t\t\t\t\t\t\t2 2 N\n\t\t\t\t$End\n\t\t\t$End\n\t\t$End\n") +
+    const std::string text =
+        OnePinFootPrint("\t\t$StepDataList\n\t\t\t$StepData \"Fine Pitch Set\" 3 4 a b c d\n"
+                        "\t\t\t\t$Polygon\n\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t0 0 N\n\t\t\t\t\t\t64 0 N\n"
+                        "\t\t\t\t\t\t64 64 N\n\t\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t\t1 1 N\n"
+                        "\t\t\t\t\t\t\t2 1 N\n\t\t\t\t\t\t\t2 2 N\n\t\t\t\t$End\n\t\t\t$End\n\t\t$End\n") +
         "$End\n";
     ASSERT_TRUE(Read(text).ok);
     ASSERT_EQ(Only().stepData.size(), 1u);
@@ -748,8 +747,9 @@ TEST_F(FootPrintFileTest, ALibraryFileIsWrittenWholeAndReadBack)
 TEST_F(FootPrintFileTest, ACapturedSectionEndsAtItsEndWhateverItsShapeSetsHold)
 {
     const std::string section = "$FootPrintLibrary\n$CustomApertureData\nA 64 64 1 0\n1\n14 1 64 0 0 0\n$End\n" +
-        OnePinFootPrint("") + "\t$StencilShapeSets\n\t\t$StencilShapeSet \"S\"\n\t\t\t$Shape2 \"R\"\n\t\t\t\t8 1 2\n"
-                              "\t\t$End\n\t$End\n$End\n";
+        OnePinFootPrint("") +
+        "\t$StencilShapeSets\n\t\t$StencilShapeSet \"S\"\n\t\t\t$Shape2 \"R\"\n\t\t\t\t8 1 2\n"
+        "\t\t$End\n\t$End\n$End\n";
     CApTextFile file(section + "$Blocks\n$End\n");
     std::string first;
     ASSERT_TRUE(file.ReadLine(first));
