@@ -884,6 +884,7 @@ private:
     void Finish(CFootPrint& fp, std::vector<CPin> pins)
     {
         TRct<int> box(0, 0, 0, 0);
+        TRct<int> extents(0, 0, 0, 0);
         bool any = false;
         int largest = 0, smallest = 0;
         for (size_t i = 0; i < pins.size(); ++i) {
@@ -896,14 +897,19 @@ private:
                 box = TRct<int>(std::min(box.x1, at.x), std::min(box.y1, at.y), std::max(box.x2, at.x),
                                 std::max(box.y2, at.y));
             any = true;
+            TRct<int> pad(at.x, at.y, at.x, at.y);
             if (CAperture* ap = pin.placedAperture >= 0 ? m_apertures.GetAt(pin.placedAperture) : nullptr) {
                 const TRct<int> e = ap->GetOutlineExtents();
+                pad = TRct<int>(at.x + e.x1, at.y + e.y1, at.x + e.x2, at.y + e.y2);
                 for (const int s : {e.x2 - e.x1, e.y2 - e.y1}) {
                     largest = std::max(largest, s);
                     if (s > 0 && (smallest == 0 || s < smallest))
                         smallest = s;
                 }
             }
+            extents = i == 0 ? pad
+                             : TRct<int>(std::min(extents.x1, pad.x1), std::min(extents.y1, pad.y1),
+                                         std::max(extents.x2, pad.x2), std::max(extents.y2, pad.y2));
         }
         const int count = static_cast<int>(pins.size());
         auto dropped = [&](const CPasteShapeTable& t, const std::string& whose) {
@@ -920,9 +926,17 @@ private:
         fp.smallestApertureSize = smallest;
         fp.symmetryAngle = -1;
         fp.singleColumn = count >= 3 && static_cast<long long>(box.x2) - box.x1 <= fp.tolerance ? 1 : 0;
-        if (fp.refDesLocation == TPt<int>(0, 0) && any)
-            fp.refDesLocation = TPt<int>(static_cast<int>((static_cast<long long>(box.x1) + box.x2) / 2),
-                                         static_cast<int>((static_cast<long long>(box.y1) + box.y2) / 2));
+        // An unset reference-designator place: the middle of the pads and the outline.
+        if (fp.refDesLocation == TPt<int>(0, 0) && (any || fp.outline.GetCount() > 0)) {
+            if (fp.outline.GetCount() > 0) {
+                const TRct<int> o = fp.outline.GetExtents();
+                extents = !any ? o
+                               : TRct<int>(std::min(extents.x1, o.x1), std::min(extents.y1, o.y1),
+                                           std::max(extents.x2, o.x2), std::max(extents.y2, o.y2));
+            }
+            fp.refDesLocation = TPt<int>(static_cast<int>((static_cast<long long>(extents.x1) + extents.x2) / 2),
+                                         static_cast<int>((static_cast<long long>(extents.y1) + extents.y2) / 2));
+        }
         // Gaps between pins the footprint does not have are dropped, and said.
         const size_t gaps = fp.fixedGaps.size();
         std::erase_if(fp.fixedGaps, [count](const CFixedGap& g) {
