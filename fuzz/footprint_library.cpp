@@ -10,6 +10,7 @@
 #include "apertures/CustomAp.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "layers/LayerTable.h"
 
 namespace {
 
@@ -20,12 +21,13 @@ std::string Written(CFootPrintLibrary& library)
     return out;
 }
 
-// The section body of a written text (its first line dropped).
-bool ReadBody(CFootPrintLibrary& library, const std::string& written)
+// The section body of a written text (its first line dropped); empty when it reads, else why not.
+std::string ReadBody(CFootPrintLibrary& library, const std::string& written)
 {
     const size_t first = written.find('\n');
     CApTextFile file(first == std::string::npos ? std::string() : written.substr(first + 1));
-    return ReadFootPrintLibrarySection(library, file).ok;
+    const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file, written.size());
+    return read.ok ? std::string() : "line " + std::to_string(read.line) + ": " + read.why;
 }
 
 }  // namespace
@@ -33,32 +35,34 @@ bool ReadBody(CFootPrintLibrary& library, const std::string& written)
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
-    // The library's apertures go into a list of the input's own.
-    auto apertures = std::make_unique<CApertureList>(false);
-    SetDesignApertureList(apertures.get());
+    // The libraries' apertures go into a list of the input's own, through a design of its own.
+    auto apertures = std::make_unique<CApertureList>();
+    auto design = std::make_unique<CLayerTable>(apertures.get());
     {
-        CFootPrintLibrary library;
+        CFootPrintLibrary library(design.get());
         // A whole section reads from the line after its first.
         std::string_view text = pxfuzz::AsText(data, size);
         if (text.rfind("$FootPrintLibrary\n", 0) == 0)
             text.remove_prefix(18);
         CApTextFile file{std::string(text)};
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file);
+        const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file, text.size());
         pxfuzz::Require(read.ok == read.why.empty(), "a failed read without its reason, or a reason for a good one");
         if (!read.ok) {
             pxfuzz::Require(library.footprints.empty() && library.shapeSets.empty(),
                             "a failed read left something in the library");
         } else {
             const std::string written = Written(library);
-            CFootPrintLibrary again;
-            pxfuzz::Require(ReadBody(again, written), "the written section does not read", written);
+            CFootPrintLibrary again(design.get());
+            const std::string why = ReadBody(again, written);
+            pxfuzz::Require(why.empty(), "the written section does not read", why, written);
             const std::string rewritten = Written(again);
-            CFootPrintLibrary third;
-            pxfuzz::Require(ReadBody(third, rewritten), "the rewritten section does not read", rewritten);
+            CFootPrintLibrary third(design.get());
+            const std::string again2 = ReadBody(third, rewritten);
+            pxfuzz::Require(again2.empty(), "the rewritten section does not read", again2, rewritten);
             pxfuzz::Require(Written(third) == rewritten, "the section differs after a rewrite", rewritten,
                             Written(third));
         }
     }
-    SetDesignApertureList(nullptr);
+    design.reset();
     return 0;
 }

@@ -144,7 +144,8 @@ const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
         : nullptr;
     const CFootPrint* fp = part.FootPrintId <= static_cast<uint32_t>(INT32_MAX)
         ? FindPartFootPrint(*library, static_cast<int>(part.FootPrintId))
-        : part.FootPrintId == 0xFFFFFFFFu ? byDevice : nullptr;
+        : part.FootPrintId == 0xFFFFFFFFu ? byDevice
+                                          : nullptr;
     if (!d && fp && part.DeviceId == 0xFFFFFFFFu)
         for (const auto& first : fp->devices)
             if (first && !first->deleted) {

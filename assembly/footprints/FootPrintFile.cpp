@@ -4,6 +4,8 @@
 #include <charconv>
 #include <cstdint>
 #include <ctime>
+#include <filesystem>
+#include <initializer_list>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -35,9 +37,9 @@
 
 namespace {
 
-constexpr const char* kProduct = "Pradelix";
-constexpr int kVersionMajor = 16;
-constexpr int kVersionMinor = 9;
+constexpr const char* kFpProduct = "Pradelix";
+constexpr int kFpVersionMajor = 16;
+constexpr int kFpVersionMinor = 9;
 
 bool IsFpBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\v' || c == '\f'; }
 
@@ -51,7 +53,7 @@ std::string_view FpTrim(std::string_view s)
 }
 
 // The next blank-separated word of s, taken off its front; empty when none is left.
-std::string_view TakeWord(std::string_view& s)
+std::string_view FpTakeWord(std::string_view& s)
 {
     while (!s.empty() && IsFpBlank(s.front()))
         s.remove_prefix(1);
@@ -64,7 +66,7 @@ std::string_view TakeWord(std::string_view& s)
 }
 
 // A 32-bit value in hexadecimal (a negative one as its two's complement).
-bool ParseHex(std::string_view w, int32_t& out)
+bool FpParseHex(std::string_view w, int32_t& out)
 {
     uint32_t v = 0;
     const auto r = std::from_chars(w.data(), w.data() + w.size(), v, 16);
@@ -75,7 +77,7 @@ bool ParseHex(std::string_view w, int32_t& out)
 }
 
 template <class T>
-bool ParseDec(std::string_view w, T& out)
+bool FpParseDec(std::string_view w, T& out)
 {
     if (!w.empty() && w.front() == '+')
         w.remove_prefix(1);
@@ -83,10 +85,10 @@ bool ParseDec(std::string_view w, T& out)
     return !w.empty() && r.ec == std::errc() && r.ptr == w.data() + w.size();
 }
 
-std::string Hex(int32_t v) { return IntToHexText(v); }
-std::string HexPoint(const TPt<int>& p) { return PointToHexText(p); }
-std::string Dec(long long v) { return std::to_string(v); }
-std::string Str(STRID id)
+std::string FpHex(int32_t v) { return IntToHexText(v); }
+std::string FpHexPoint(const TPt<int>& p) { return PointToHexText(p); }
+std::string FpDec(long long v) { return std::to_string(v); }
+std::string FpStr(STRID id)
 {
     const char* p = id ? StringPtr(id) : nullptr;
     return p ? std::string(p) : std::string();
@@ -131,7 +133,7 @@ public:
         while (m_pos < m_line.size() && !IsFpBlank(m_line[m_pos]))
             ++m_pos;
         if (m_pos - start > kFootPrintWordMax)
-            return Fail("a word of more than " + Dec(kFootPrintWordMax) + " characters");
+            return Fail("a word of more than " + FpDec(kFootPrintWordMax) + " characters");
         word.assign(m_line, start, m_pos - start);
         return true;
     }
@@ -141,7 +143,7 @@ public:
         rest = FpTrim(std::string_view(m_line).substr(std::min(m_pos, m_line.size())));
         m_pos = m_line.size();
         if (rest.size() >= limit)
-            return Fail("a value of " + Dec(static_cast<long long>(limit)) + " characters or more");
+            return Fail("a value of " + FpDec(static_cast<long long>(limit)) + " characters or more");
         return true;
     }
     void SkipRest() { m_pos = m_line.size(); }
@@ -150,10 +152,10 @@ public:
     {
         std::string_view rest = std::string_view(m_line).substr(std::min(m_pos, m_line.size()));
         const size_t before = rest.size();
-        word = TakeWord(rest);
+        word = FpTakeWord(rest);
         m_pos += before - rest.size();
         if (word.size() > kFootPrintWordMax)
-            return Fail("a word of more than " + Dec(kFootPrintWordMax) + " characters");
+            return Fail("a word of more than " + FpDec(kFootPrintWordMax) + " characters");
         return !word.empty();
     }
 
@@ -184,7 +186,7 @@ private:
         if (m_line.size() > kFootPrintLineMax) {
             m_refused = true;
             m_line.clear();
-            return Fail("a line of more than " + Dec(kFootPrintLineMax) + " characters");
+            return Fail("a line of more than " + FpDec(kFootPrintLineMax) + " characters");
         }
         return true;
     }
@@ -198,7 +200,7 @@ private:
     int m_failLine = 0;
 };
 
-std::string Unquoted(std::string_view text) { return ExtractQuoted(FpTrim(text)); }
+std::string FpUnquoted(std::string_view text) { return ExtractQuoted(FpTrim(text)); }
 
 // ---------------------------------------------------------------------------------------
 // reading
@@ -243,7 +245,7 @@ private:
     bool HexValue(int32_t& out, const char* what)
     {
         std::string_view w;
-        if (!m_text.ValueWord(w) || !ParseHex(w, out))
+        if (!m_text.ValueWord(w) || !FpParseHex(w, out))
             return m_text.Fail(std::string("no hexadecimal ") + what);
         return true;
     }
@@ -262,7 +264,7 @@ private:
         if (!m_text.Rest(rest))
             return false;
         std::string_view r = rest;
-        if (!ParseDec(TakeWord(r), out))
+        if (!FpParseDec(FpTakeWord(r), out))
             return m_text.Fail(std::string("no decimal ") + what);
         return true;
     }
@@ -270,23 +272,39 @@ private:
     {
         std::string_view w;
         int64_t v = 0;
-        if (!m_text.ValueWord(w) || !ParseDec(w, v) || v < 0 || v > INT32_MAX)
+        if (!m_text.ValueWord(w) || !FpParseDec(w, v) || v < 0 || v > INT32_MAX)
             return m_text.Fail(std::string("no number ") + what);
         out = static_cast<int32_t>(v);
         m_text.SkipRest();
         return true;
     }
+    // A text as the rest of its line. Measured as the writer writes it back (quoted, escapes and
+    // all), so that what reads here is written within the same bound and reads again.
     bool TextRest(std::string& out)
     {
         std::string_view rest;
         if (!m_text.Rest(rest))
             return false;
-        out = Unquoted(rest);
+        out = FpUnquoted(rest);
+        if (QuoteString(out).size() >= kFootPrintWordMax)
+            return m_text.Fail("a text of " + FpDec(static_cast<long long>(kFootPrintWordMax)) +
+                               " characters or more as written");
+        return true;
+    }
+    // A line of texts that the writer would write back longer than a line may be fails here.
+    bool WrittenFits(size_t fixed, std::initializer_list<std::string_view> texts)
+    {
+        size_t n = fixed;
+        for (const std::string_view t : texts)
+            n += QuoteString(t).size();
+        if (n > kFootPrintLineMax)
+            return m_text.Fail("texts that would be written on a line of more than " +
+                               FpDec(static_cast<long long>(kFootPrintLineMax)) + " characters");
         return true;
     }
     bool Count(std::string_view w, long long& out, const char* what)
     {
-        if (!ParseDec(w, out) || out < 0 || static_cast<unsigned long long>(out) > m_countBound)
+        if (!FpParseDec(w, out) || out < 0 || static_cast<unsigned long long>(out) > m_countBound)
             return m_text.Fail(std::string("a count of ") + what + " out of range");
         return true;
     }
@@ -306,10 +324,10 @@ private:
             std::string_view s = line;
             std::string_view words[5];
             int count = 0;
-            while (count < 5 && !(words[count] = TakeWord(s)).empty())
+            while (count < 5 && !(words[count] = FpTakeWord(s)).empty())
                 ++count;
             int32_t x = 0, y = 0;
-            if (count < 2 || !ParseHex(words[0], x) || !ParseHex(words[1], y))
+            if (count < 2 || !FpParseHex(words[0], x) || !FpParseHex(words[1], y))
                 return m_text.Fail("a corner without its point");
             const bool arc = count == 4;
             polygon.AddCrn(TPt<int>(x, y), arc, arc && !words[3].empty() && words[3][0] == 'Y');
@@ -322,7 +340,7 @@ private:
         int32_t x = 0, y = 0;
         int32_t angle = 0;
         std::string_view w;
-        if (!HexValue(x, "transform") || !HexValue(y, "transform") || !m_text.ValueWord(w) || !ParseDec(w, angle))
+        if (!HexValue(x, "transform") || !HexValue(y, "transform") || !m_text.ValueWord(w) || !FpParseDec(w, angle))
             return m_text.Fail("a transform that does not read");
         std::string_view mirror;
         if (!m_text.Rest(mirror))
@@ -367,7 +385,7 @@ private:
         if (!m_text.Rest(rest))
             return false;
         long long pins = 0, count = 0;
-        if (!Count(TakeWord(rest), pins, "paste-shape pins") || !Count(TakeWord(rest), count, "paste shapes"))
+        if (!Count(FpTakeWord(rest), pins, "paste-shape pins") || !Count(FpTakeWord(rest), count, "paste shapes"))
             return false;
         // The parent is set after the resize, which would otherwise empty it too.
         table.parent = nullptr;
@@ -382,13 +400,15 @@ private:
                 return false;
             const size_t comma = line.find(',');
             int32_t pin = -1;
-            if (comma == std::string_view::npos || !ParseDec(FpTrim(line.substr(0, comma)), pin) || pin < 0 ||
+            if (comma == std::string_view::npos || !FpParseDec(FpTrim(line.substr(0, comma)), pin) || pin < 0 ||
                 pin >= pins)
                 return m_text.Fail("a Shape line whose pin lies outside the table");
             const std::string_view after = line.substr(comma + 1);
             size_t end = 0;
             const std::string set = ExtractQuoted(after, &end);
             const std::string shape = ExtractQuoted(after.substr(std::min(end, after.size())));
+            if (!WrittenFits(32, {set, shape}))
+                return false;
             if (!set.empty() && !shape.empty())
                 if (std::vector<_SHAPE_INFO>* list = table.GetList(pin))
                     list->push_back(_SHAPE_INFO{StringId(set), StringId(shape), 0});
@@ -412,14 +432,17 @@ private:
             if (!m_text.Rest(rest, kFootPrintLineMax + 1))
                 return false;
             size_t end = 0;
-            record->shapeSet = StringId(ExtractQuoted(rest, &end));
+            const std::string setName = ExtractQuoted(rest, &end);
+            if (!WrittenFits(96, {setName}))
+                return false;
+            record->shapeSet = StringId(setName);
             std::string_view numbers = rest.substr(std::min(end, rest.size()));
             int32_t flags = 0;
             int32_t values[4] = {};
-            if (!ParseHex(TakeWord(numbers), flags) || !ParseDec(TakeWord(numbers), record->thicknessId))
+            if (!FpParseHex(FpTakeWord(numbers), flags) || !FpParseDec(FpTakeWord(numbers), record->thicknessId))
                 return m_text.Fail("a step record without its numbers");
             for (int32_t& v : values)
-                if (!ParseHex(TakeWord(numbers), v))
+                if (!FpParseHex(FpTakeWord(numbers), v))
                     return m_text.Fail("a step record without its numbers");
             record->flags = static_cast<uint32_t>(flags);
             record->pasteClearance = values[0];
@@ -487,25 +510,27 @@ private:
             const std::string_view value = FpTrim(afterType.substr(std::min(end, afterType.size())));
             if (name.empty() || afterType.find('"') == std::string_view::npos)
                 return m_text.Fail("a property without a name");
+            const std::string stringValue = type == 'S' ? ExtractQuoted(value) : std::string();
+            if (!WrittenFits(40, {name, stringValue}))
+                return false;
             const STRID id = StringId(name);
             std::string_view v = value;
             switch (type) {
             case 'S': {
-                const std::string text = ExtractQuoted(value);
-                if (text.empty())
+                if (stringValue.empty())
                     return m_text.Fail("a string property \"" + name.substr(0, 80) + "\" without a value");
-                fp.AddProp(std::make_unique<CUserProp>(id, StringId(text)));
+                fp.AddProp(std::make_unique<CUserProp>(id, StringId(stringValue)));
                 break;
             }
             case 'I': {
                 int32_t n = 0;
-                if (!ParseHex(TakeWord(v), n))
+                if (!FpParseHex(FpTakeWord(v), n))
                     return m_text.Fail("an integer property without its value");
                 fp.AddProp(std::make_unique<CUserProp>(id, n));
                 break;
             }
             case 'D': {
-                const std::string_view w = TakeWord(v);
+                const std::string_view w = FpTakeWord(v);
                 double d = 0;
                 const auto r = std::from_chars(w.data(), w.data() + w.size(), d);
                 if (w.empty() || r.ec != std::errc())
@@ -515,7 +540,7 @@ private:
             }
             case 'B': {
                 long long b = 0;
-                if (!ParseDec(TakeWord(v), b))
+                if (!FpParseDec(FpTakeWord(v), b))
                     return m_text.Fail("a boolean property without its value");
                 fp.AddProp(std::make_unique<CUserProp>(CUserProp::MakeBoolean(id, b != 0)));
                 break;
@@ -537,10 +562,13 @@ private:
                 return true;
             size_t end = 0;
             CFixedGap gap;
-            gap.shapeSet = StringId(ExtractQuoted(t, &end));
+            const std::string setName = ExtractQuoted(t, &end);
+            if (!WrittenFits(48, {setName}))
+                return false;
+            gap.shapeSet = StringId(setName);
             std::string_view numbers = t.substr(std::min(end, t.size()));
-            if (!ParseHex(TakeWord(numbers), gap.gap) || !ParseDec(TakeWord(numbers), gap.pinA) ||
-                !ParseDec(TakeWord(numbers), gap.pinB)) {
+            if (!FpParseHex(FpTakeWord(numbers), gap.gap) || !FpParseDec(FpTakeWord(numbers), gap.pinA) ||
+                !FpParseDec(FpTakeWord(numbers), gap.pinB)) {
                 ++m_skippedGaps;
                 continue;
             }
@@ -591,8 +619,8 @@ private:
             } else if (key == "MountType") {
                 std::string_view m;
                 ok = m_text.Rest(m);
-                pin.mountType = m == "THRU" ? PIN_MOUNT_THROUGH
-                    : m == "BLIND"          ? PIN_MOUNT_BLIND
+                pin.mountType = m == "THRU"          ? PIN_MOUNT_THROUGH
+                    : m == "BLIND"                   ? PIN_MOUNT_BLIND
                     : (m == "SURFACE" || m == "SMT") ? PIN_MOUNT_SURFACE
                                                      : PIN_MOUNT_UNKNOWN;
             } else {
@@ -613,6 +641,11 @@ private:
         const int angle = pin.transform.GetAngle();
         if (angle % CTransform::FULL_CIRCLE == 0 && !pin.transform.IsMirrored())
             return pin.aperture;
+        // Pins of one pad turned alike share the placed pad: found once, then by key.
+        const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pin.aperture)) << 32) |
+            (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 1) | (pin.transform.IsMirrored() ? 1u : 0u);
+        if (const auto found = m_placedCache.find(key); found != m_placedCache.end())
+            return found->second;
         const CAperture* ap = m_apertures.GetAt(pin.aperture);
         if (!ap)
             return -1;
@@ -625,7 +658,9 @@ private:
         if (turned < 0)
             turned += CTransform::FULL_CIRCLE;
         placed->SetRotation(turned);
-        return m_apertures.FindOrAddHidden(*placed, true, false);
+        const int d = m_apertures.FindOrAddHidden(*placed, true, false);
+        m_placedCache.emplace(key, d);
+        return d;
     }
 
     bool Marking(CPackageMarking& m)
@@ -778,10 +813,10 @@ private:
                 ok = m_text.Rest(rest);
                 std::string_view r = rest;
                 int64_t created = 0, modified = 0;
-                ok = ok && ParseDec(TakeWord(r), created);
-                const std::string_view second = TakeWord(r);
+                ok = ok && FpParseDec(FpTakeWord(r), created);
+                const std::string_view second = FpTakeWord(r);
                 if (ok && !second.empty())
-                    ok = ParseDec(second, modified);
+                    ok = FpParseDec(second, modified);
                 else
                     modified = created;
                 if (!ok && m_text.Why().empty())
@@ -849,6 +884,7 @@ private:
     void Finish(CFootPrint& fp, std::vector<CPin> pins)
     {
         TRct<int> box(0, 0, 0, 0);
+        TRct<int> extents(0, 0, 0, 0);
         bool any = false;
         int largest = 0, smallest = 0;
         for (size_t i = 0; i < pins.size(); ++i) {
@@ -861,20 +897,25 @@ private:
                 box = TRct<int>(std::min(box.x1, at.x), std::min(box.y1, at.y), std::max(box.x2, at.x),
                                 std::max(box.y2, at.y));
             any = true;
+            TRct<int> pad(at.x, at.y, at.x, at.y);
             if (CAperture* ap = pin.placedAperture >= 0 ? m_apertures.GetAt(pin.placedAperture) : nullptr) {
                 const TRct<int> e = ap->GetOutlineExtents();
+                pad = TRct<int>(at.x + e.x1, at.y + e.y1, at.x + e.x2, at.y + e.y2);
                 for (const int s : {e.x2 - e.x1, e.y2 - e.y1}) {
                     largest = std::max(largest, s);
                     if (s > 0 && (smallest == 0 || s < smallest))
                         smallest = s;
                 }
             }
+            extents = i == 0 ? pad
+                             : TRct<int>(std::min(extents.x1, pad.x1), std::min(extents.y1, pad.y1),
+                                         std::max(extents.x2, pad.x2), std::max(extents.y2, pad.y2));
         }
         const int count = static_cast<int>(pins.size());
         auto dropped = [&](const CPasteShapeTable& t, const std::string& whose) {
             if (t.HasLists() && t.pinCount != count)
                 AddLogLine("Footprint \"" + fp.name.substr(0, 80) + "\": the paste shapes of " + whose + " name " +
-                               Dec(t.pinCount) + " pins where it has " + Dec(count) + "; they were dropped.",
+                               FpDec(t.pinCount) + " pins where it has " + FpDec(count) + "; they were dropped.",
                            LOG_WARNING);
         };
         dropped(fp.pasteShapes, "the footprint");
@@ -885,9 +926,17 @@ private:
         fp.smallestApertureSize = smallest;
         fp.symmetryAngle = -1;
         fp.singleColumn = count >= 3 && static_cast<long long>(box.x2) - box.x1 <= fp.tolerance ? 1 : 0;
-        if (fp.refDesLocation == TPt<int>(0, 0) && any)
-            fp.refDesLocation = TPt<int>(static_cast<int>((static_cast<long long>(box.x1) + box.x2) / 2),
-                                         static_cast<int>((static_cast<long long>(box.y1) + box.y2) / 2));
+        // An unset reference-designator place: the middle of the pads and the outline.
+        if (fp.refDesLocation == TPt<int>(0, 0) && (any || fp.outline.GetCount() > 0)) {
+            if (fp.outline.GetCount() > 0) {
+                const TRct<int> o = fp.outline.GetExtents();
+                extents = !any ? o
+                               : TRct<int>(std::min(extents.x1, o.x1), std::min(extents.y1, o.y1),
+                                           std::max(extents.x2, o.x2), std::max(extents.y2, o.y2));
+            }
+            fp.refDesLocation = TPt<int>(static_cast<int>((static_cast<long long>(extents.x1) + extents.x2) / 2),
+                                         static_cast<int>((static_cast<long long>(extents.y1) + extents.y2) / 2));
+        }
         // Gaps between pins the footprint does not have are dropped, and said.
         const size_t gaps = fp.fixedGaps.size();
         std::erase_if(fp.fixedGaps, [count](const CFixedGap& g) {
@@ -895,7 +944,7 @@ private:
         });
         m_skippedGaps += static_cast<int>(gaps - fp.fixedGaps.size());
         if (m_skippedGaps > 0) {
-            AddLogLine("Footprint \"" + fp.name.substr(0, 80) + "\": " + Dec(m_skippedGaps) +
+            AddLogLine("Footprint \"" + fp.name.substr(0, 80) + "\": " + FpDec(m_skippedGaps) +
                            " fixed paste gaps that do not read or name pins it does not have were dropped.",
                        LOG_WARNING);
             m_skippedGaps = 0;
@@ -924,16 +973,19 @@ private:
             if (t.front() == '$')
                 return m_text.Fail("\"" + std::string(t.substr(0, 80)) + "\" inside the custom definitions");
             std::string_view s = t;
-            const std::string name(TakeWord(s));
+            const std::string name(FpTakeWord(s));
+            if (name.size() > kFootPrintWordMax)
+                return m_text.Fail("a custom definition name of more than " +
+                                   FpDec(static_cast<long long>(kFootPrintWordMax)) + " characters");
             // The design writer of the CAD imports leaves out the flags, and outside ODB++ the mode too.
             std::string_view words[4];
             int n = 0;
-            while (n < 4 && !(words[n] = TakeWord(s)).empty())
+            while (n < 4 && !(words[n] = FpTakeWord(s)).empty())
                 ++n;
             int32_t width = 0, height = 0, mode = 1, flags = 0;
-            if (n < 2 || !ParseHex(words[0], width) || !ParseHex(words[1], height))
+            if (n < 2 || !FpParseHex(words[0], width) || !FpParseHex(words[1], height))
                 return m_text.Fail("custom definition \"" + name.substr(0, 80) + "\" without its size");
-            if ((n > 2 && !ParseHex(words[2], mode)) || (n > 3 && !ParseHex(words[3], flags)))
+            if ((n > 2 && !FpParseHex(words[2], mode)) || (n > 3 && !FpParseHex(words[3], flags)))
                 return m_text.Fail("custom definition \"" + name.substr(0, 80) + "\" with values that do not read");
             CCustomAp def;
             def.name = name;
@@ -950,7 +1002,7 @@ private:
                 // Each name taken rules out one number: the list's size bounds the search.
                 const int bound = m_apertures.GetCustomApCount() + 2;
                 for (int n = 1; n <= bound; ++n) {
-                    kept = name + "_" + Dec(n);
+                    kept = name + "_" + FpDec(n);
                     if (m_apertures.FindCustomAp(kept) < 0)
                         break;
                 }
@@ -972,6 +1024,7 @@ private:
     const size_t m_countBound;
     StencilRenames m_renames;
     std::unordered_map<std::string, int32_t> m_apertureCache;
+    std::unordered_map<uint64_t, int32_t> m_placedCache;
     size_t m_cachedRenames = 0;
     int m_skippedGaps = 0;
     std::vector<std::unique_ptr<CFootPrint>> m_footprints;
@@ -980,12 +1033,12 @@ private:
 // ---------------------------------------------------------------------------------------
 // writing
 
-std::string TransformText(const CTransform& t)
+std::string FpTransformText(const CTransform& t)
 {
-    return HexPoint(t.GetOrigin()) + " " + Dec(t.GetAngle()) + " " + (t.IsMirrored() ? "1" : "0");
+    return FpHexPoint(t.GetOrigin()) + " " + FpDec(t.GetAngle()) + " " + (t.IsMirrored() ? "1" : "0");
 }
 
-bool IsWrittenOutline(const CPolygon& p)
+bool IsFpWrittenOutline(const CPolygon& p)
 {
     if (p.GetCount() <= 2)
         return false;
@@ -1018,11 +1071,23 @@ private:
         m_out += '\n';
     }
 
+    // An aperture's one-line text, made once per D-code of the write; null when it is not defined.
+    const std::string* ApertureText(int d)
+    {
+        const CAperture* ap = d >= 0 ? m_apertures.GetAt(d) : nullptr;
+        if (!ap)
+            return nullptr;
+        const auto found = m_apertureTexts.find(d);
+        if (found != m_apertureTexts.end())
+            return &found->second;
+        return &m_apertureTexts.emplace(d, ApertureToText(*ap)).first->second;
+    }
+
     void Outline(const CPolygon& p, const std::string& indent)
     {
-        Line(indent, "Outline", Dec(p.GetCount()));
+        Line(indent, "Outline", FpDec(p.GetCount()));
         for (const CPolyCrn& c : p.GetCrns()) {
-            m_out += indent + "\t" + HexPoint(c.Loc());
+            m_out += indent + "\t" + FpHexPoint(c.Loc());
             m_out += c.IsArc() ? (c.IsCW() ? " Y Y\n" : " Y N\n") : " N\n";
         }
     }
@@ -1037,13 +1102,13 @@ private:
                 count += s.shape != 0;
         if (count == 0)
             return;
-        Line(indent, "PasteShapes", Dec(table.pinCount) + "\t" + Dec(count));
+        Line(indent, "PasteShapes", FpDec(table.pinCount) + "\t" + FpDec(count));
         for (size_t pin = 0; pin < table.lists.size(); ++pin)
             for (const _SHAPE_INFO& s : table.lists[pin])
                 if (s.shape != 0)
                     Line(indent + "\t", "Shape",
-                         Dec(static_cast<long long>(pin)) + ", " + QuoteString(Str(s.shapeSet)) + ", " +
-                             QuoteString(Str(s.shape)));
+                         FpDec(static_cast<long long>(pin)) + ", " + QuoteString(FpStr(s.shapeSet)) + ", " +
+                             QuoteString(FpStr(s.shape)));
     }
 
     void StepData(const StepDataList& list, const std::string& indent)
@@ -1052,9 +1117,9 @@ private:
             return;
         m_out += indent + "$StepDataList\n";
         for (const auto& r : list) {
-            m_out += indent + "\t$StepData " + QuoteString(Str(r->shapeSet)) + " " +
-                Hex(static_cast<int32_t>(r->flags)) + " " + Dec(r->thicknessId) + " " + Hex(r->pasteClearance) +
-                " " + Hex(r->electricalClearance) + " " + Hex(r->outlineClearance) + " " + Hex(r->cornerRadius) +
+            m_out += indent + "\t$StepData " + QuoteString(FpStr(r->shapeSet)) + " " +
+                FpHex(static_cast<int32_t>(r->flags)) + " " + FpDec(r->thicknessId) + " " + FpHex(r->pasteClearance) +
+                " " + FpHex(r->electricalClearance) + " " + FpHex(r->outlineClearance) + " " + FpHex(r->cornerRadius) +
                 "\n";
             for (const auto& item : r->polygons) {
                 m_out += indent + "\t\t$Polygon\n";
@@ -1079,17 +1144,17 @@ private:
             return;
         m_out += indent + "$Properties\n";
         for (const auto& p : *props) {
-            const std::string name = QuoteString(Str(p->GetName()));
+            const std::string name = QuoteString(FpStr(p->GetName()));
             std::string value;
             char type = 0;
             switch (p->GetKind()) {
             case UPK_STRING:
                 type = 'S';
-                value = QuoteString(Str(p->GetString()));
+                value = QuoteString(FpStr(p->GetString()));
                 break;
             case UPK_INTEGER:
                 type = 'I';
-                value = Hex(p->GetInteger());
+                value = FpHex(p->GetInteger());
                 break;
             case UPK_DOUBLE: {
                 type = 'D';
@@ -1114,28 +1179,30 @@ private:
     void Pin(const CPin& pin)
     {
         const std::string p = "\t\t", q = "\t\t\t";
-        Line(p, "$Pin", QuoteString(Str(pin.name)));
-        Line(q, "Location", HexPoint(pin.location));
+        Line(p, "$Pin", QuoteString(FpStr(pin.name)));
+        Line(q, "Location", FpHexPoint(pin.location));
         const CTransform& t = pin.transform;
         if (t.GetOrigin() != TPt<int>(0, 0) || t.GetAngle() != 0 || t.IsMirrored())
-            Line(q, "Transform", TransformText(t));
-        Line(q, "DrillSize", Hex(pin.drillSize));
-        if (const CAperture* ap = pin.aperture >= 0 ? m_apertures.GetAt(pin.aperture) : nullptr)
-            Line(q, "Aperture", ApertureToText(*ap));
+            Line(q, "Transform", FpTransformText(t));
+        Line(q, "DrillSize", FpHex(pin.drillSize));
+        if (const std::string* text = ApertureText(pin.aperture))
+            Line(q, "Aperture", *text);
         if (pin.pasteJustification != 0) {
-            Line(q, "PasteJustification", Dec(pin.pasteJustification));
+            Line(q, "PasteJustification", FpDec(pin.pasteJustification));
             if (pin.pasteOffset != TPt<int>(0, 0))
-                Line(q, "PasteOffset", HexPoint(pin.pasteOffset));
+                Line(q, "PasteOffset", FpHexPoint(pin.pasteOffset));
         }
         if (pin.side != PIN_SIDE_UNKNOWN)
-            Line(q, "PinLocation", Dec(pin.side));
+            Line(q, "PinLocation", FpDec(pin.side));
         if (pin.title)
-            Line(q, "Title", QuoteString(Str(pin.title)));
+            Line(q, "Title", QuoteString(FpStr(pin.title)));
         if (pin.padStackRef)
-            Line(q, "PadStackDefRef", QuoteString(Str(pin.padStackRef)));
+            Line(q, "PadStackDefRef", QuoteString(FpStr(pin.padStackRef)));
         if (pin.mountType != 0)
             Line(q, "MountType",
-                 pin.mountType == PIN_MOUNT_THROUGH ? "THRU" : pin.mountType == PIN_MOUNT_BLIND ? "BLIND" : "SURFACE");
+                 pin.mountType == PIN_MOUNT_THROUGH     ? "THRU"
+                     : pin.mountType == PIN_MOUNT_BLIND ? "BLIND"
+                                                        : "SURFACE");
         m_out += p + "$End\n";
     }
 
@@ -1144,17 +1211,17 @@ private:
         const std::string q = "\t\t";
         m_out += q + key + "\n";
         for (const auto& o : d.outlines)
-            if (o && IsWrittenOutline(*o))
+            if (o && IsFpWrittenOutline(*o))
                 Outline(*o, q + "\t");
         for (const CPackageMarking& m : d.markings) {
             m_out += q + "\t$Marking\n";
             const std::string k = q + "\t\t";
             const char* usage = GetMarkingUsageName(m.usage);
             Line(k, "Usage", std::string("\"") + (usage && *usage ? usage : "NONE") + "\"");
-            Line(k, "Location", HexPoint(m.location));
-            Line(k, "Transform", TransformText(m.transform));
-            if (const CAperture* ap = m.aperture >= 0 ? m_apertures.GetAt(m.aperture) : nullptr)
-                Line(k, "Aperture", ApertureToText(*ap));
+            Line(k, "Location", FpHexPoint(m.location));
+            Line(k, "Transform", FpTransformText(m.transform));
+            if (const std::string* text = ApertureText(m.aperture))
+                Line(k, "Aperture", *text);
             else
                 Outline(m.outline ? *m.outline : CPolygon(), k);
             m_out += q + "\t$End\n";
@@ -1166,7 +1233,7 @@ private:
     {
         const std::string q = "\t\t", k = "\t\t\t";
         m_out += q + "$Device\n";
-        Line(k, "Id", Dec(d.number));
+        Line(k, "Id", FpDec(d.number));
         auto text = [&](const char* key, const std::string& value) {
             if (!value.empty())
                 Line(k, key, QuoteString(value));
@@ -1174,14 +1241,14 @@ private:
         text("Name", d.name);
         text("Number", d.partNumber);
         text("RefDesPrefix", d.refDesPrefix);
-        Line(k, "Color", Dec(d.colour));
+        Line(k, "Color", FpDec(d.colour));
         text("Value", d.value);
         text("Tolerance", d.tolerance);
         text("Description", d.description);
         if (d.deviceClass)
-            Line(k, "Class", QuoteString(Str(d.deviceClass)));
+            Line(k, "Class", QuoteString(FpStr(d.deviceClass)));
         if (d.category)
-            Line(k, "Category", QuoteString(Str(d.category)));
+            Line(k, "Category", QuoteString(FpStr(d.category)));
         PasteShapes(d.pasteShapes, k);
         StepData(d.stepData, k);
         m_out += q + "$End\n";
@@ -1191,17 +1258,17 @@ private:
     {
         const std::string p = "\t", q = "\t\t";
         m_out += p + "$FootPrint\n";
-        Line(q, "Id", Dec(fp.number));
+        Line(q, "Id", FpDec(fp.number));
         Line(q, "Name", QuoteString(fp.name));
         Line(q, "Created",
-             Dec(static_cast<int32_t>(static_cast<uint32_t>(fp.createdTime))) + " " +
-                 Dec(static_cast<int32_t>(static_cast<uint32_t>(fp.modifiedTime))));
-        Line(q, "Tolerance", Hex(fp.tolerance));
-        Line(q, "Centroid", HexPoint(fp.centroid));
-        Line(q, "InsertLoc", HexPoint(fp.insertionPoint));
-        Line(q, "RefDesLoc", HexPoint(fp.refDesLocation));
-        Line(q, "OffsetOutline", Hex(fp.outlineOffset));
-        if (IsWrittenOutline(fp.outline))
+             FpDec(static_cast<int32_t>(static_cast<uint32_t>(fp.createdTime))) + " " +
+                 FpDec(static_cast<int32_t>(static_cast<uint32_t>(fp.modifiedTime))));
+        Line(q, "Tolerance", FpHex(fp.tolerance));
+        Line(q, "Centroid", FpHexPoint(fp.centroid));
+        Line(q, "InsertLoc", FpHexPoint(fp.insertionPoint));
+        Line(q, "RefDesLoc", FpHexPoint(fp.refDesLocation));
+        Line(q, "OffsetOutline", FpHex(fp.outlineOffset));
+        if (IsFpWrittenOutline(fp.outline))
             Outline(fp.outline, q);
         PasteShapes(fp.pasteShapes, q);
         StepData(fp.stepData, q);
@@ -1214,7 +1281,7 @@ private:
         if (!fp.pinOneOrientation.empty())
             Line(q, "PinOneOrientation", QuoteString(fp.pinOneOrientation));
         if (fp.height != 0)
-            Line(q, "Height", Hex(fp.height));
+            Line(q, "Height", FpHex(fp.height));
         if (!fp.comment.empty())
             Line(q, "Comment", QuoteString(fp.comment));
         Drawing(fp.assembly, "$AssemblyDrawing");
@@ -1225,8 +1292,8 @@ private:
         if (!fp.fixedGaps.empty()) {
             m_out += q + "$FixedGaps\n";
             for (const CFixedGap& g : fp.fixedGaps)
-                m_out += q + "\t" + QuoteString(Str(g.shapeSet)) + " " + Hex(g.gap) + " " + Dec(g.pinA) + " " +
-                    Dec(g.pinB) + "\n";
+                m_out += q + "\t" + QuoteString(FpStr(g.shapeSet)) + " " + FpHex(g.gap) + " " + FpDec(g.pinA) + " " +
+                    FpDec(g.pinB) + "\n";
             m_out += q + "$End\n";
         }
         m_out += p + "$End\n";
@@ -1282,13 +1349,14 @@ private:
 
     std::string& m_out;
     CApertureList& m_apertures;
+    std::unordered_map<int, std::string> m_apertureTexts;
 };
 
-std::string HeaderLines()
+std::string FpHeaderLines()
 {
-    std::string out = std::string(kFootPrintFileLabel) + "\t" + kProduct + "(tm) " + Dec(kVersionMajor) + "." +
-        Dec(kVersionMinor) + "\n";
-    out += "Version\t" + Dec(kVersionMajor) + "." + Dec(kVersionMinor) + "\n";
+    std::string out = std::string(kFootPrintFileLabel) + "\t" + kFpProduct + "(tm) " + FpDec(kFpVersionMajor) + "." +
+        FpDec(kFpVersionMinor) + "\n";
+    out += "Version\t" + FpDec(kFpVersionMajor) + "." + FpDec(kFpVersionMinor) + "\n";
     const std::tm t = Clock().LocalTime();
     char buf[64];
     // The ctime text, which ends with its own line break: an empty line follows.
@@ -1296,23 +1364,26 @@ std::string HeaderLines()
     return out + "Created\t" + buf + "\n";
 }
 
-bool IsSectionLevel(std::string_view word)
+bool IsFpSectionLevel(std::string_view word)
 {
-    // "$Shape", "$Shape1", "$Shape2" head one line of parameters and have no "$End".
-    return !(word.size() >= 6 && word.substr(0, 6) == "$Shape" &&
-             (word.size() == 6 || word[6] == '1' || word[6] == '2'));
+    // A shape of a shape set ("$Shape", "$Shape1", "$Shape2", as the shape-set reader takes any
+    // word so begun) heads one line of parameters and has no "$End".
+    return word.substr(0, 6) != "$Shape";
 }
 
 }  // namespace
 
-tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader)
+std::size_t FootPrintCountBound(std::size_t sectionBytes)
+{
+    return sectionBytes ? sectionBytes / 2 + 16 : kFootPrintCountBound;
+}
+
+tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader, std::size_t sectionBytes)
 {
     CApertureList& apertures = library.GetApertures();
     CFootPrintLibrary read(library.owner);
     CFpText text(reader);
-    // Counts are bounded by what a section of that many lines can hold: each record needs one.
-    constexpr size_t kCountBound = 1u << 26;
-    CFpReader r(text, read, apertures, kCountBound);
+    CFpReader r(text, read, apertures, FootPrintCountBound(sectionBytes));
     tagFPREADRESULT result;
     result.ok = r.Section();
     result.line = text.FailLine() ? text.FailLine() : text.LineNumber();
@@ -1340,7 +1411,7 @@ tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineS
 void WriteFootPrintLibrary(CFootPrintLibrary& library, std::string& out, bool header)
 {
     if (header)
-        out += HeaderLines();
+        out += FpHeaderLines();
     CFpWriter(out, library.GetApertures()).Section(library);
 }
 
@@ -1366,13 +1437,13 @@ std::string CaptureFootPrintLibrarySection(CApLineSource& reader, const std::str
             continue;
         }
         std::string_view rest = t;
-        const std::string_view word = TakeWord(rest);
+        const std::string_view word = FpTakeWord(rest);
         if (word == "$End") {
             --depth;
         } else if (word == "$CustomApertureData") {
             inCustoms = true;
             ++depth;
-        } else if (IsSectionLevel(word)) {
+        } else if (IsFpSectionLevel(word)) {
             ++depth;
         }
     }
@@ -1400,8 +1471,8 @@ bool ReadFootPrintLibraryFile(CFootPrintLibrary& library, const std::string& pat
         return false;
     }
     std::string line;
-    if (!file->ReadLine(line) || FpTrim(line).substr(0, std::string_view(kFootPrintFileLabel).size()) !=
-                                     std::string_view(kFootPrintFileLabel)) {
+    if (!file->ReadLine(line) ||
+        FpTrim(line).substr(0, std::string_view(kFootPrintFileLabel).size()) != std::string_view(kFootPrintFileLabel)) {
         if (error)
             *error = "is no footprint library file";
         return false;
@@ -1420,8 +1491,10 @@ bool ReadFootPrintLibraryFile(CFootPrintLibrary& library, const std::string& pat
             *error = "holds no footprint library section";
         return false;
     }
-    const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, *file);
+    std::error_code ec;
+    const auto bytes = std::filesystem::file_size(path, ec);
+    const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, *file, ec ? 0 : static_cast<std::size_t>(bytes));
     if (!r.ok && error)
-        *error = "line " + Dec(header + r.line) + ": " + r.why;
+        *error = "line " + FpDec(header + r.line) + ": " + r.why;
     return r.ok;
 }

@@ -26,7 +26,13 @@ struct tagFPREADRESULT {
 // only when the section's "$End" is reached are its footprints and shape sets moved into the
 // given library, which otherwise stays as it was. Custom definitions and pad apertures go into
 // the aperture list of the library's owner (the design's when it has none).
-tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader);
+// Every count read (pins, corners, paste-shape pins, shapes) is bounded by what a section of
+// `sectionBytes` can hold, one item to at least two bytes (by kFootPrintCountBound when the size
+// is not known), so that a count never takes more memory than the text it came in.
+inline constexpr std::size_t kFootPrintCountBound = std::size_t{1} << 20;
+std::size_t FootPrintCountBound(std::size_t sectionBytes);
+tagFPREADRESULT ReadFootPrintLibrarySection(CFootPrintLibrary& library, CApLineSource& reader,
+                                            std::size_t sectionBytes = 0);
 
 // The section, from its "$FootPrintLibrary" line to its "$End", with the three header lines of a
 // library file first when asked. Lines end with a line feed.

@@ -1010,7 +1010,8 @@ private:
         CApTextFile body(text);
         std::string skipped;
         body.ReadLine(skipped);
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(m_ctx.Table()), body);
+        const tagFPREADRESULT read =
+            ReadFootPrintLibrarySection(GetFootPrintLibrary(m_ctx.Table()), body, text.size());
         if (read.ok)
             return;
         AddLogLine("The footprint library at line " + std::to_string(at) + " of the design file does not read (line " +

@@ -21,6 +21,9 @@
 #include "model/UserProp.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
+#include "stencil/StencilText.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -120,6 +123,99 @@ TEST_F(FootPrintFileTest, ALibraryFileOpensWithItsThreeHeaderLines)
     EXPECT_EQ(section.rfind("$FootPrintLibrary\n", 0), 0u);
 }
 
+// A footprint as the CAD imports write it: pads in both aperture forms, an arc corner, a marking
+// and a device with its own paste shape.
+TEST_F(FootPrintFileTest, AFootPrintWithItsPinsDrawingsAndDevice)
+{
+    const std::string text =
+        "\t$FootPrint\n\t\tId\t1\n\t\tName\t\"R0603\"\n\t\tSMD\tY\n\t\tTolerance\t9ec\n\t\tCentroid\t0 0\n"
+        "\t\tInsertLoc\t0 0\n\t\tRefDesLoc\t0 0\n\t\tOffsetOutline\t0\n\t\tOutline 5\n\t\t\tffff3cb0 ffff9e58\n"
+        "\t\t\tc350 ffff9e58\n\t\t\tc350 61a8\n\t\t\tffff3cb0 61a8\n\t\t\tffff3cb0 ffff9e58\n"
+        "\t\t$Pin\t\"1\"\n\t\t\tLocation\tffff63c0 0\n\t\t\tTransform\t0 0 90000 1\n\t\t\tDrillSize\t0\n"
+        "\t\t\tAperture\tRound\t9c40 9c40\tSMT\t0\t9c40\n\t\t\tMountType\tSURFACE\n\t\t$End\n"
+        "\t\t$Pin\t\"2\"\n\t\t\tLocation\t9c40 0\n\t\t\tDrillSize\t0\n"
+        "\t\t\tAperture\tApFormat1\tRectangle\t9c40\tc350\tSMT\t0\tN\tScratch\t9c40 c350 1 0 0\n\t\t$End\n"
+        "\t\t$AssemblyDrawing\n\t\t\tOutline 3\n\t\t\t\t0 0\n\t\t\t\t10 0 Y Y\n\t\t\t\t10 10\n"
+        "\t\t\t$Marking\n\t\t\t\tUsage\t\"PIN_ONE\"\n\t\t\t\tLocation\t0 0\n\t\t\t\tTransform\t0 0 0 0\n"
+        "\t\t\t\tOutline 2\n\t\t\t\t\t0 0\n\t\t\t\t\t5 5\n\t\t\t$End\n\t\t$End\n\t\t$SilkScreen\n\t\t$End\n"
+        "\t\t$Device\n\t\t\tId\t7\n\t\t\tName\t\"R0603_Device\"\n\t\t\tColor\t6\n\t\t\tPasteShapes\t2\t1\n"
+        "\t\t\t\tShape\t0, \"S\", \"A\"\n\t\t$End\n\t$End\n$End\n";
+    const tagFPREADRESULT r = Read(text);
+    ASSERT_TRUE(r.ok) << r.line << ": " << r.why;
+    const CFootPrint& fp = Only();
+    EXPECT_EQ(fp.number, 1);
+    EXPECT_EQ(fp.name, "R0603");
+    EXPECT_EQ(fp.tolerance, 2540);
+    ASSERT_EQ(fp.outline.GetCount(), 5);
+    EXPECT_EQ(fp.outline.GetCrn(0).Loc(), TPt<int>(-50000, -25000));
+    EXPECT_EQ(fp.outline.GetCrn(2).Loc(), TPt<int>(50000, 25000));
+    ASSERT_EQ(fp.pins.size(), 2u);
+    EXPECT_EQ(fp.pins[0].GetName(), "1");
+    EXPECT_EQ(fp.pins[0].location, TPt<int>(-40000, 0));
+    EXPECT_EQ(fp.pins[0].transform.GetAngle(), 90000);
+    EXPECT_TRUE(fp.pins[0].transform.IsMirrored());
+    EXPECT_EQ(fp.pins[0].mountType, PIN_MOUNT_SURFACE);
+    EXPECT_EQ(fp.pins[1].mountType, PIN_MOUNT_UNKNOWN);
+    for (const CPin& pin : fp.pins) {
+        EXPECT_GE(pin.aperture, kFirstHiddenDCode);
+        EXPECT_GE(pin.placedAperture, kFirstHiddenDCode);
+    }
+    EXPECT_EQ(fp.pins[0].placedAperture, fp.pins[0].aperture) << "a round pad turned and mirrored is itself";
+    EXPECT_EQ(fp.pins[1].placedAperture, fp.pins[1].aperture);
+    EXPECT_EQ(fp.largestApertureSize, 50000);
+    EXPECT_EQ(fp.smallestApertureSize, 40000);
+    ASSERT_EQ(fp.assembly.outlines.size(), 1u);
+    EXPECT_EQ(fp.assembly.outlines[0]->GetCount(), 3);
+    EXPECT_TRUE(fp.assembly.outlines[0]->GetCrn(1).IsArc());
+    EXPECT_TRUE(fp.assembly.outlines[0]->GetCrn(1).IsCW());
+    ASSERT_EQ(fp.assembly.markings.size(), 1u);
+    EXPECT_EQ(fp.assembly.markings[0].usage, PMU_PIN_ONE);
+    EXPECT_TRUE(fp.silkscreen.markings.empty());
+    ASSERT_EQ(fp.devices.size(), 1u);
+    EXPECT_EQ(fp.devices[0]->number, 7);
+    EXPECT_EQ(fp.devices[0]->colour, 6);
+    EXPECT_EQ(fp.devices[0]->pasteShapes.GetShape(0, StringId("S")), StringId("A"));
+    EXPECT_EQ(fp.devices[0]->pasteShapes.parent, &fp.pasteShapes);
+    EXPECT_EQ(m_library.FindFootPrintById(1), &fp);
+    EXPECT_EQ(m_library.FindFootPrintById(2), nullptr);
+    EXPECT_FALSE(fp.singleColumn) << "two pins";
+    EXPECT_EQ(fp.refDesLocation, TPt<int>(0, 0)) << "the pins' middle";
+}
+
+TEST_F(FootPrintFileTest, ATurnedRectangularPadIsPlacedAsAPadOfItsOwn)
+{
+    const std::string pad = "\t\t\tAperture\tApFormat1\tRectangle\t9c40\tc350\tSMT\t0\tN\tScratch\t9c40 c350 1 0 0\n";
+    ASSERT_TRUE(Read("\t$FootPrint\n\t\t$Pin\t\"1\"\n\t\t\tLocation\t0 0\n" + pad +
+                     "\t\t$End\n\t\t$Pin\t\"2\"\n\t\t\tLocation\t0 0\n\t\t\tTransform\t0 0 90000 0\n" + pad +
+                     "\t\t$End\n\t\t$Pin\t\"3\"\n\t\t\tLocation\t0 0\n\t\t\tTransform\t0 0 90000 0\n" + pad +
+                     "\t\t$End\n\t$End\n$End\n")
+                    .ok);
+    const auto& pins = Only().pins;
+    ASSERT_EQ(pins.size(), 3u);
+    EXPECT_EQ(pins[0].aperture, pins[1].aperture) << "one pad text, one D-code";
+    EXPECT_EQ(pins[0].placedAperture, pins[0].aperture);
+    EXPECT_NE(pins[1].placedAperture, pins[1].aperture);
+    EXPECT_EQ(pins[2].placedAperture, pins[1].placedAperture);
+    const CAperture* placed = m_apertures.GetAt(pins[1].placedAperture);
+    ASSERT_NE(placed, nullptr);
+    // Turned by a quarter, the 40,000 x 50,000 rectangle lies 50,000 wide.
+    EXPECT_EQ(const_cast<CAperture*>(placed)->GetOutlineExtents().Width(), 50000);
+}
+
+TEST_F(FootPrintFileTest, ThreePinsInAColumnWithinTheToleranceAreOneColumn)
+{
+    for (const int spread : {2540, 2541}) {
+        SCOPED_TRACE(spread);
+        m_library.Clear();
+        std::string text = "\t$FootPrint\n";
+        for (const TPt<int>& at : {TPt<int>(0, 0), TPt<int>(spread, 100000), TPt<int>(0, 200000)})
+            text += "\t\t$Pin\t\"P\"\n\t\t\tLocation\t" + PointToHexText(at) + "\n\t\t$End\n";
+        ASSERT_TRUE(Read(text + "\t$End\n$End\n").ok);
+        EXPECT_EQ(Only().singleColumn, spread == 2540 ? 1 : 0);
+        EXPECT_EQ(Only().refDesLocation, TPt<int>(spread / 2, 100000)) << "the middle of the pins";
+    }
+}
+
 TEST_F(FootPrintFileTest, NegativeValuesAreWrittenAsTheirTwosComplement)
 {
     CFootPrint* fp = m_library.NewFootPrint();
@@ -189,8 +285,9 @@ TEST_F(FootPrintFileTest, MarkingUsagesReadByTheirExactWords)
     struct Case {
         const char* word;
         int usage;
-    } cases[] = {{"NONE", 0}, {"REFDES", 1}, {"PARTNAME", 2}, {"TARGET", 3}, {"POLARITY_MARKING", 4},
-                 {"ATTRIBUTE_GRAPHICS", 5}, {"PIN_ONE", 6}, {"pin_one", 0}, {"OTHER", 0}};
+    } cases[] = {{"NONE", 0},    {"REFDES", 1},           {"PARTNAME", 2},
+                 {"TARGET", 3},  {"POLARITY_MARKING", 4}, {"ATTRIBUTE_GRAPHICS", 5},
+                 {"PIN_ONE", 6}, {"pin_one", 0},          {"OTHER", 0}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);
         m_library.Clear();
@@ -250,8 +347,8 @@ TEST_F(FootPrintFileTest, RecordsThatDoNotReadFailTheSection)
         {"the same key inside a pin", OnePinFootPrint("", "\t\t\tMystery\t1\n") + "$End\n", true},
         {"an unknown device key",
          OnePinFootPrint("", "", "\t\t$Device\n\t\t\tId\t3\n\t\t\tMystery\t1\n\t\t$End\n") + "$End\n", false},
-        {"an empty string property",
-         OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"\"\n\t\t$End\n") + "$End\n", false},
+        {"an empty string property", OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"\"\n\t\t$End\n") + "$End\n",
+         false},
         {"a string property", OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"Name\" \"v\"\n\t\t$End\n") + "$End\n",
          true},
         {"a property without a name", OnePinFootPrint("\t\t$Properties\n\t\t\tP I \"\" 1\n\t\t$End\n") + "$End\n",
@@ -276,10 +373,15 @@ TEST_F(FootPrintFileTest, RecordsThatDoNotReadFailTheSection)
          false},
         {"a corner without its point", OnePinFootPrint("\t\tOutline\t1\n\t\t\tzz\n") + "$End\n", false},
         {"an empty section", "$End\n", true},
+        {"CR LF lines", "\t$FootPrint\r\n\t\tId\t4\r\n\t$End\r\n$End\r\n", true},
+        {"an outline shorter than its count", "\t$FootPrint\n\t\tId\t4\n\t\tOutline 3\n\t\t\t0 0\n\t$End\n$End\n",
+         false},
+        {"a record of no meaning inside a footprint",
+         "\t$FootPrint\n\t\t$Other\n\t\t\t$Inner\n\t\t\t$End\n\t\t$End\n\t$End\n$End\n", false},
         {"a definition of a size alone", "$CustomApertureData\nQ1 64 64\n1\n14 1 64 0 0 0\n$End\n$End\n", true},
         {"a definition without its height", "$CustomApertureData\nQ2 64\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
-        {"a definition of unreadable flags",
-         "$CustomApertureData\nQ3 64 64 1 zz\n1\n14 1 64 0 0 0\n$End\n$End\n", false},
+        {"a definition of unreadable flags", "$CustomApertureData\nQ3 64 64 1 zz\n1\n14 1 64 0 0 0\n$End\n$End\n",
+         false},
         {"another section inside the definitions", "$CustomApertureData\n$Other\n$End\n$End\n", false},
     };
     for (const Case& c : cases) {
@@ -306,15 +408,24 @@ TEST_F(FootPrintFileTest, WordsValuesAndLinesAreBoundedOnBothSides)
     const std::vector<Case> cases = {
         {"a key word of 255", OnePinFootPrint("", "\t\t\t" + std::string(255, 'k') + "\n") + "$End\n", true},
         {"a key word of 256", OnePinFootPrint("", "\t\t\t" + std::string(256, 'k') + "\n") + "$End\n", false},
-        {"a name of 254", OnePinFootPrint("\t\tComment\t" + std::string(254, 'c') + "\n") + "$End\n", true},
-        {"a name of 255", OnePinFootPrint("\t\tComment\t" + std::string(255, 'c') + "\n") + "$End\n", false},
-        {"a line of 1023",
-         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1023 - 14, 'x').replace(100, 1, " ") + "\n") +
+        // Texts are measured as the writer writes them back, quotes and escapes included.
+        {"a text of 254 written", OnePinFootPrint("\t\tComment\t\"" + std::string(252, 'c') + "\"\n") + "$End\n", true},
+        {"a text of 255 written", OnePinFootPrint("\t\tComment\t\"" + std::string(253, 'c') + "\"\n") + "$End\n",
+         false},
+        {"a bare text of 253, 255 written", OnePinFootPrint("\t\tComment\t" + std::string(253, 'c') + "\n") + "$End\n",
+         false},
+        {"a text of 252 whose escapes make it longer",
+         OnePinFootPrint("\t\tComment\t\"" + std::string(200, 'c') + std::string(52, '\x03') + "\"\n") + "$End\n",
+         false},
+        {"a property line that would be written too long",
+         OnePinFootPrint("\t\t$Properties\n\t\t\tP S \"N\" \"" + std::string(300, '\x03') + "\"\n\t\t$End\n") +
              "$End\n",
+         false},
+        {"a line of 1023",
+         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1023 - 14, 'x').replace(100, 1, " ") + "\n") + "$End\n",
          true},
         {"a line of 1024",
-         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1024 - 14, 'x').replace(100, 1, " ") + "\n") +
-             "$End\n",
+         OnePinFootPrint("", "\t\t\tUnknownKey\t" + std::string(1024 - 14, 'x').replace(100, 1, " ") + "\n") + "$End\n",
          false},
     };
     for (const Case& c : cases) {
@@ -340,6 +451,21 @@ TEST_F(FootPrintFileTest, HostileCountsFailWithoutTakingMemory)
         CFootPrintLibrary library;
         EXPECT_FALSE(Read(library, OnePinFootPrint(keys) + "$End\n").ok);
     }
+}
+
+// A count may reach what a section of its size can hold, one item to two bytes, and no further.
+TEST_F(FootPrintFileTest, CountsAreBoundedByTheSectionsSize)
+{
+    EXPECT_EQ(FootPrintCountBound(1000), 516u);
+    EXPECT_EQ(FootPrintCountBound(0), kFootPrintCountBound);
+    for (const long long pins : {516LL, 517LL}) {
+        SCOPED_TRACE(pins);
+        CFootPrintLibrary library;
+        CApTextFile file(OnePinFootPrint("\t\tPasteShapes\t" + std::to_string(pins) + "\t0\n") + "$End\n");
+        const tagFPREADRESULT r = ReadFootPrintLibrarySection(library, file, 1000);
+        EXPECT_EQ(r.ok, pins == 516) << r.why;
+    }
+    EXPECT_TRUE(Logged("the paste shapes of the footprint name 516 pins where it has 1; they were dropped"));
 }
 
 TEST_F(FootPrintFileTest, AFixedGapNamingAMissingPinIsDroppedAndSaid)
@@ -392,11 +518,11 @@ TEST_F(FootPrintFileTest, ReadingNumbersRaisesTheCounters)
 
 TEST_F(FootPrintFileTest, AStepRecordOfASetWhoseNameHoldsBlanksReadsBackWhole)
 {
-    const std::string text = OnePinFootPrint(
-                                 "\t\t$StepDataList\n\t\t\t$StepData \"Fine Pitch Set\" 3 4 a b c d\n"
-                                 "\t\t\t\t$Polygon\n\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t0 0 N\n\t\t\t\t\t\t64 0 N\n"
-                                 "\t\t\t\t\t\t64 64 N\n\t\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t\t1 1 N\n"
-                                 "\t\t\t\t\t\t\t2 1 N\n\t\t\t\t\t\t\t2 2 N\n\t\t\t\t$End\n\t\t\t$End\n\t\t$End\n") +
+    const std::string text =
+        OnePinFootPrint("\t\t$StepDataList\n\t\t\t$StepData \"Fine Pitch Set\" 3 4 a b c d\n"
+                        "\t\t\t\t$Polygon\n\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t0 0 N\n\t\t\t\t\t\t64 0 N\n"
+                        "\t\t\t\t\t\t64 64 N\n\t\t\t\t\t\tOutline\t3\n\t\t\t\t\t\t\t1 1 N\n"
+                        "\t\t\t\t\t\t\t2 1 N\n\t\t\t\t\t\t\t2 2 N\n\t\t\t\t$End\n\t\t\t$End\n\t\t$End\n") +
         "$End\n";
     ASSERT_TRUE(Read(text).ok);
     ASSERT_EQ(Only().stepData.size(), 1u);
@@ -568,6 +694,29 @@ TEST_F(FootPrintFileTest, WriteReadWriteGivesTheSameText)
     EXPECT_EQ(q.fixedGaps.size(), 1u);
 }
 
+TEST_F(FootPrintFileTest, TheShapeSetsGoWithTheSection)
+{
+    auto set = std::make_unique<CStencilShapeSet>(std::string("Fine \"Pitch\""));
+    auto shape = std::make_unique<CStencilShape>();
+    shape->name = StringId("Home Plate 1");
+    shape->kind = 0;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+    m_library.NewFootPrint()->NewDevice();
+    const std::string first = Write();
+    EXPECT_NE(first.find("\t$StencilShapeSets\n\t\t$StencilShapeSet \"Fine \\\"Pitch\\\"\"\n"), std::string::npos)
+        << first;
+    CFootPrintLibrary back;
+    ASSERT_TRUE(Read(back, first).ok);
+    ASSERT_EQ(back.shapeSets.size(), 1u);
+    EXPECT_EQ(back.shapeSets[0]->name, "Fine \"Pitch\"");
+    ASSERT_EQ(back.shapeSets[0]->shapes.size(), 1u);
+    EXPECT_EQ(back.shapeSets[0]->shapes[0]->name, StringId("Home Plate 1"));
+    // The shape's record is the shape-set reader's: it gives the bare shape its kind's defaults once.
+    const std::string second = Write(back);
+    EXPECT_EQ(WrittenAgain(back), second);
+}
+
 // Property texts of older files, written without escapes, still read.
 TEST_F(FootPrintFileTest, UnescapedPropertyTextsOfOlderFilesStillRead)
 {
@@ -598,8 +747,9 @@ TEST_F(FootPrintFileTest, ALibraryFileIsWrittenWholeAndReadBack)
 TEST_F(FootPrintFileTest, ACapturedSectionEndsAtItsEndWhateverItsShapeSetsHold)
 {
     const std::string section = "$FootPrintLibrary\n$CustomApertureData\nA 64 64 1 0\n1\n14 1 64 0 0 0\n$End\n" +
-        OnePinFootPrint("") + "\t$StencilShapeSets\n\t\t$StencilShapeSet \"S\"\n\t\t\t$Shape2 \"R\"\n\t\t\t\t8 1 2\n"
-                              "\t\t$End\n\t$End\n$End\n";
+        OnePinFootPrint("") +
+        "\t$StencilShapeSets\n\t\t$StencilShapeSet \"S\"\n\t\t\t$Shape2 \"R\"\n\t\t\t\t8 1 2\n"
+        "\t\t$End\n\t$End\n$End\n";
     CApTextFile file(section + "$Blocks\n$End\n");
     std::string first;
     ASSERT_TRUE(file.ReadLine(first));

@@ -60,8 +60,8 @@ std::vector<std::string> LibraryContents(const CFootPrintLibrary& library)
                 (pin.aperture >= 0 ? "+" : "-");
         row += " devices";
         for (const auto& d : fp->devices)
-            row += " " + std::to_string(d->number) + ":" + d->name + ":" + d->partNumber + ":" +
-                std::to_string(d->colour);
+            row +=
+                " " + std::to_string(d->number) + ":" + d->name + ":" + d->partNumber + ":" + std::to_string(d->colour);
         row += " markings " + std::to_string(fp->assembly.markings.size()) + " " +
             std::to_string(fp->silkscreen.markings.size()) + " outlines " +
             std::to_string(fp->assembly.outlines.size()) + " " + std::to_string(fp->silkscreen.outlines.size());
