@@ -632,35 +632,22 @@ private:
         return m_text.Fail("the text ends inside pin \"" + name.substr(0, 80) + "\"");
     }
 
-    // The pad as the transform places it: the same D-code when the transform neither turns nor
-    // mirrors, else a turned or mirrored copy among the hidden D-codes.
-    int PlacedAperture(const CPin& pin)
+    // The pad as the transform places it. Pins of one pad turned alike share the placed pad:
+    // found once, then by key.
+    int PlacedAperture(CPin& pin)
     {
         if (pin.aperture < 0)
             return -1;
         const int angle = pin.transform.GetAngle();
         if (angle % CTransform::FULL_CIRCLE == 0 && !pin.transform.IsMirrored())
             return pin.aperture;
-        // Pins of one pad turned alike share the placed pad: found once, then by key.
         const uint64_t key = (static_cast<uint64_t>(static_cast<uint32_t>(pin.aperture)) << 32) |
             (static_cast<uint64_t>(static_cast<uint32_t>(angle)) << 1) | (pin.transform.IsMirrored() ? 1u : 0u);
         if (const auto found = m_placedCache.find(key); found != m_placedCache.end())
             return found->second;
-        const CAperture* ap = m_apertures.GetAt(pin.aperture);
-        if (!ap)
-            return -1;
-        std::unique_ptr<CAperture> placed(ap->Clone());
-        if (!placed)
-            return -1;
-        if (pin.transform.IsMirrored())
-            placed->SetMirror(!placed->IsMirrored());
-        int turned = (placed->GetRotation() + angle) % CTransform::FULL_CIRCLE;
-        if (turned < 0)
-            turned += CTransform::FULL_CIRCLE;
-        placed->SetRotation(turned);
-        const int d = m_apertures.FindOrAddHidden(*placed, true, false);
-        m_placedCache.emplace(key, d);
-        return d;
+        pin.SetPlacedAperture(m_apertures);
+        m_placedCache.emplace(key, pin.placedAperture);
+        return pin.placedAperture;
     }
 
     bool Marking(CPackageMarking& m)
@@ -884,32 +871,13 @@ private:
     void Finish(CFootPrint& fp, std::vector<CPin> pins)
     {
         TRct<int> box(0, 0, 0, 0);
-        TRct<int> extents(0, 0, 0, 0);
-        bool any = false;
-        int largest = 0, smallest = 0;
         for (size_t i = 0; i < pins.size(); ++i) {
             CPin& pin = pins[i];
             pin.orderIndex = static_cast<int32_t>(i);
             const TPt<int> at = pin.GetLocation(true);
-            if (!any)
-                box = TRct<int>(at.x, at.y, at.x, at.y);
-            else
-                box = TRct<int>(std::min(box.x1, at.x), std::min(box.y1, at.y), std::max(box.x2, at.x),
-                                std::max(box.y2, at.y));
-            any = true;
-            TRct<int> pad(at.x, at.y, at.x, at.y);
-            if (CAperture* ap = pin.placedAperture >= 0 ? m_apertures.GetAt(pin.placedAperture) : nullptr) {
-                const TRct<int> e = ap->GetOutlineExtents();
-                pad = TRct<int>(at.x + e.x1, at.y + e.y1, at.x + e.x2, at.y + e.y2);
-                for (const int s : {e.x2 - e.x1, e.y2 - e.y1}) {
-                    largest = std::max(largest, s);
-                    if (s > 0 && (smallest == 0 || s < smallest))
-                        smallest = s;
-                }
-            }
-            extents = i == 0 ? pad
-                             : TRct<int>(std::min(extents.x1, pad.x1), std::min(extents.y1, pad.y1),
-                                         std::max(extents.x2, pad.x2), std::max(extents.y2, pad.y2));
+            box = i == 0 ? TRct<int>(at.x, at.y, at.x, at.y)
+                         : TRct<int>(std::min(box.x1, at.x), std::min(box.y1, at.y), std::max(box.x2, at.x),
+                                     std::max(box.y2, at.y));
         }
         const int count = static_cast<int>(pins.size());
         auto dropped = [&](const CPasteShapeTable& t, const std::string& whose) {
@@ -922,21 +890,11 @@ private:
         for (const auto& d : fp.devices)
             dropped(d->pasteShapes, "device \"" + d->name.substr(0, 80) + "\"");
         fp.SetPins(std::move(pins));
-        fp.largestApertureSize = largest;
-        fp.smallestApertureSize = smallest;
+        fp.UpdateApertureRange();
         fp.symmetryAngle = -1;
         fp.singleColumn = count >= 3 && static_cast<long long>(box.x2) - box.x1 <= fp.tolerance ? 1 : 0;
-        // An unset reference-designator place: the middle of the pads and the outline.
-        if (fp.refDesLocation == TPt<int>(0, 0) && (any || fp.outline.GetCount() > 0)) {
-            if (fp.outline.GetCount() > 0) {
-                const TRct<int> o = fp.outline.GetExtents();
-                extents = !any ? o
-                               : TRct<int>(std::min(extents.x1, o.x1), std::min(extents.y1, o.y1),
-                                           std::max(extents.x2, o.x2), std::max(extents.y2, o.y2));
-            }
-            fp.refDesLocation = TPt<int>(static_cast<int>((static_cast<long long>(extents.x1) + extents.x2) / 2),
-                                         static_cast<int>((static_cast<long long>(extents.y1) + extents.y2) / 2));
-        }
+        if (fp.refDesLocation == TPt<int>(0, 0))
+            fp.SetDefaultRefDesLocation();
         // Gaps between pins the footprint does not have are dropped, and said.
         const size_t gaps = fp.fixedGaps.size();
         std::erase_if(fp.fixedGaps, [count](const CFixedGap& g) {

@@ -212,7 +212,9 @@ TEST_F(FootPrintFileTest, ThreePinsInAColumnWithinTheToleranceAreOneColumn)
             text += "\t\t$Pin\t\"P\"\n\t\t\tLocation\t" + PointToHexText(at) + "\n\t\t$End\n";
         ASSERT_TRUE(Read(text + "\t$End\n$End\n").ok);
         EXPECT_EQ(Only().singleColumn, spread == 2540 ? 1 : 0);
-        EXPECT_EQ(Only().refDesLocation, TPt<int>(spread / 2, 100000)) << "the middle of the pins";
+        // The middle of the pins, where the middle pin's pad (12,700 each side without an aperture)
+        // lies: pushed up by a quarter of the height.
+        EXPECT_EQ(Only().refDesLocation, TPt<int>(spread / 2, 100000 + (200000 + 2 * 12700) / 4));
     }
 }
 
