@@ -259,6 +259,22 @@ TEST_F(StencilOriginalTest, AreaMatchFindsPercent)
     EXPECT_TRUE(s.areaMatchName.empty());
 }
 
+// The search's nearest trial at 398 % is 99 % larger each way (3.9601 times the pad): a miss of
+// 1.99 % of the pad, inside the 2 % the match allows.
+TEST_F(StencilOriginalTest, AreaMatchAcceptsAMissJustUnderTwoPercent)
+{
+    CStencilShape s;
+    s.SetKindDefaults(kShapeRectangle, true, true, true);
+    s.useAreaPercentage = true;
+    s.areaPercentage = 398;
+    CApSquare pad(100000, ApTypeSMT);
+    int error = 0;
+    const int d = s.MakeDCode(100000, 100000, &pad, 0, false, error);
+    ASSERT_GT(d, 0) << error;
+    EXPECT_EQ(m_list.GetAperture(d)->GetWidth(), 199000);
+    EXPECT_EQ(m_list.GetAperture(d)->GetHeight(), 199000);
+}
+
 TEST_F(StencilOriginalTest, OriginalKindFollowsPadShape)
 {
     struct Case {
