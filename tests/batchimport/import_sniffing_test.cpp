@@ -112,6 +112,42 @@ TEST(ImportSniffing, TypesByExtensionAndContent)
     }
 }
 
+// Content tests count past a stated number: more than 100 plot commands, more than 10 pen colours,
+// at least 10 DPF aperture assignments.
+TEST(ImportSniffing, ContentCountsTurnOneStepPastTheirLimits)
+{
+    auto times = [](const char* piece, int n) {
+        std::string out;
+        for (int i = 0; i < n; ++i)
+            out += piece;
+        return out;
+    };
+    EXPECT_FALSE(IsHpglFile(times("PU;", 100)));
+    EXPECT_TRUE(IsHpglFile(times("PU;", 101)));
+    EXPECT_FALSE(IsHpgl2File(times(",1PC2,", 10)));
+    EXPECT_TRUE(IsHpgl2File(times(",1PC2,", 11)));
+    EXPECT_FALSE(IsBarcoDpfFile(" " + times("A10=C,0.1\n", 9)));
+    EXPECT_TRUE(IsBarcoDpfFile(" " + times("A10=C,0.1\n", 10)));
+}
+
+// The non-text share of the head (rounded half away from zero) decides how Gerber starts: at 1 % it
+// pays 1,000 a byte, from 2 % it is out of the running, from 6 % the head is tried translated.
+TEST(ImportSniffing, NonTextShareThresholds)
+{
+    const struct {
+        int bytes;  // of 1,000 examined
+        int type;
+    } cases[] = {{14, 0}, {15, 1}, {54, 1}, {55, kImportUnknown}};  // Gerber, NC, NC, unknown
+    for (const auto& c : cases) {
+        std::string head = "G04 " + std::string(static_cast<size_t>(c.bytes), '\x01') + "*\n";
+        while (head.size() + 7 <= 1000)
+            head += "X1D01*\n";
+        head.resize(1000, '\n');
+        head += std::string(10, '\n');  // the last ten bytes are not examined
+        EXPECT_EQ(Sniff("board.xyz", head), c.type) << c.bytes;
+    }
+}
+
 TEST(ImportSniffing, TranslatedHeadsTellTheirCode)
 {
     struct Case {

@@ -227,6 +227,9 @@ TEST_F(Cam350Pads, BadPadstacksFail)
 {
     EXPECT_FALSE(Read(Header() + "*PADSTACK1 1 1 noquote 0 1\n"));
     EXPECT_FALSE(Read(Header() + "*PADSTACK1 1 1 \"" + std::string(200, 'n') + "\" 0 1\n"));
+    // A name holds 127 characters.
+    EXPECT_TRUE(Read(Header() + "*PADSTACK1 1 1 \"" + std::string(127, 'n') + "\" 0 1\n"));
+    EXPECT_FALSE(Read(Header() + "*PADSTACK1 1 1 \"" + std::string(128, 'n') + "\" 0 1\n"));
     EXPECT_FALSE(Read(Header() + "*PADSTACK1 2147483647 1 \"x\" 0 1\n"));
     EXPECT_FALSE(Read(Header() + "*PADS 2147483647\n"));
 }

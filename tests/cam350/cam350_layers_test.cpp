@@ -115,6 +115,35 @@ TEST_F(Cam350Layers, ImportFileNames)
     EXPECT_EQ(m_table->GetLayer(1)->File, "bot.gbr");
     EXPECT_FALSE(Read(Header() + "*FILES1\n1 " + std::string(300, 'p') + "\n*END_FILES\n"));
     EXPECT_TRUE(Logged("Unable to read layer import file names, paths are too long."));
+    // A file name holds 260 characters, the layer number's word 127.
+    const struct {
+        std::string number, file;
+        bool ok;
+    } edges[] = {
+        {"1", std::string(260, 'p'), true},
+        {"1", std::string(261, 'p'), false},
+        {std::string(126, '0') + "1", "top.gbr", true},
+        {std::string(127, '0') + "1", "top.gbr", false},
+    };
+    for (const auto& e : edges) {
+        ResetLogList();
+        EXPECT_EQ(Read(Header() + "*FILES1\n" + e.number + " " + e.file + "\n*END_FILES\n"), e.ok)
+            << e.number.size() << " " << e.file.size();
+        EXPECT_EQ(Logged("Unable to read layer import file names, paths are too long."), !e.ok)
+            << e.number.size() << " " << e.file.size();
+        if (e.ok)
+            EXPECT_EQ(m_table->GetLayer(0)->File, e.file);
+    }
+}
+
+TEST_F(Cam350Layers, ALayerNameHoldsAHundredAndTwentySevenCharacters)
+{
+    const std::string fits(127, 'n');
+    ASSERT_TRUE(Read(Header() + "*LAYERSWID\n" + Record(0, fits.c_str()) + "*END_LAYERS\n"));
+    EXPECT_EQ(m_table->GetLayer(0)->GetName(), fits);
+    ResetLogList();
+    EXPECT_FALSE(Read(Header() + "*LAYERSWID\n" + Record(0, (fits + "n").c_str()) + "*END_LAYERS\n"));
+    EXPECT_TRUE(Logged("Open failed."));
 }
 
 TEST_F(Cam350Layers, FreeLayerIsAboveTheHighestUsedOne)

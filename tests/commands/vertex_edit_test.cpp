@@ -152,6 +152,32 @@ TEST_F(VertexEditTest, FilletEligibilityAtTheDefaults)
     }
 }
 
+// A chamfer's turn may equal the tolerance, not fall below it; each leg must be longer than the size.
+TEST_F(VertexEditTest, ChamferPointsAtTheirLimits)
+{
+    struct Case {
+        TPt<int> p, c, n;
+        int size, tolerance;
+        bool ok;
+        const char* what;
+    };
+    const Case cases[] = {
+        {{0, 0}, {1000, 0}, {1000, 1000}, 500, 90000, true, "a turn equal to the tolerance"},
+        {{0, 0}, {1000, 0}, {1000, 1000}, 500, 90001, false, "a turn one thousandth below it"},
+        {{0, 0}, {1000, 0}, {1000, 1000}, 999, 1000, true, "legs one unit longer than the size"},
+        {{0, 0}, {1000, 0}, {1000, 1000}, 1000, 1000, false, "first leg as long as the size"},
+        {{0, 0}, {2000, 0}, {2000, 1000}, 1000, 1000, false, "second leg as long as the size"},
+    };
+    for (const Case& k : cases) {
+        TPt<int> a, b;
+        EXPECT_EQ(k.ok, ChamferPoints(k.p, k.c, k.n, k.size, k.tolerance, a, b)) << k.what;
+        if (k.ok && k.size == 999) {
+            EXPECT_EQ(TPt<int>(1, 0), a);
+            EXPECT_EQ(TPt<int>(1000, 999), b);
+        }
+    }
+}
+
 TEST_F(VertexEditTest, TurnIsTheShorterWayRound)
 {
     EXPECT_EQ(1000, TurnBetween(359500, 500));

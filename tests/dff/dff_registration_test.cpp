@@ -174,6 +174,28 @@ TEST_F(DffRegistrationTest, NinetyFourPercentIsAnUnfixableErrorEvenInPlace)
     EXPECT_EQ(Error()->GetFixState(), 0);
 }
 
+TEST_F(DffRegistrationTest, NinetyFivePercentIsRegisteredInPlaceAndFixableWhenShifted)
+{
+    std::vector<TPt<int>> pattern = Pattern(20);
+    Drills(pattern);
+    pattern[0] = TPt<int>(-900000, -700000);  // 19 of 20 on the drills
+    struct Case {
+        int shift;
+        int errors;
+    };
+    for (const Case c : {Case{0, 0}, Case{12700, 1}}) {
+        Layer(1)->Clear(false);
+        Pass().Errors().DeleteErrors();
+        Flashes(1, pattern, c.shift, 0);
+        ASSERT_TRUE(Run(1));
+        ASSERT_EQ(Pass().GetErrorCount(), c.errors) << c.shift;
+        if (c.errors) {
+            EXPECT_EQ(Error()->congruence, 95);
+            EXPECT_EQ(Error()->GetFixState(), 1);
+        }
+    }
+}
+
 TEST_F(DffRegistrationTest, TenPointsTolerateTwoMisses)
 {
     struct Case {

@@ -240,6 +240,37 @@ TEST_F(DxfImportRunTest, SmallCirclesFlashLargeOnesAreArcs)
     EXPECT_EQ(m_counts.circles, 2);
 }
 
+// A circle flashes up to the flash limit (diameter, inches) and is an arc past it; a radius must stay
+// under 1,073,741,823 units.
+TEST_F(DxfImportRunTest, CircleLimitsOneStepEitherSide)
+{
+    const struct {
+        bool metric;
+        const char* radius;
+        double flashLimit;
+        int type;  // 0: oversize, nothing added
+    } cases[] = {
+        {false, "0.25", 0.5, ITEM_FLASH},
+        {false, "0.2501", 0.5, ITEM_ARC},
+        {true, "10737.41822", 0, ITEM_ARC},
+        {true, "10737.41823", 0, 0},
+    };
+    Map("A", {1});
+    for (const auto& c : cases) {
+        m_table->GetLayer(0)->Clear(false);
+        m_settings.Metric = c.metric;
+        m_settings.FlashCircleLimit = c.flashLimit;
+        const std::string circle = std::string("0\nCIRCLE\n8\nA\n10\n0\n20\n0\n40\n") + c.radius + "\n";
+        EXPECT_EQ(Import(Dxf(circle)), c.type != 0) << c.radius;
+        EXPECT_EQ(Logged("Import Aborted: Over/Undersize; try a smaller scale factor."), c.type == 0) << c.radius;
+        const auto items = Items(0);
+        ASSERT_EQ(items.size(), c.type ? 1u : 0u) << c.radius;
+        if (c.type)
+            EXPECT_EQ(items[0]->GetType(), c.type) << c.radius;
+        RestartLog();
+    }
+}
+
 TEST_F(DxfImportRunTest, PlaceAtOriginMovesTheLowerLeftCornerToZero)
 {
     Map("A", {1});

@@ -156,6 +156,25 @@ TEST(DxfQuickScanTest, OriginOffsets)
     EXPECT_DOUBLE_EQ(sy, 0);
 }
 
+// Extents reaching past 25 inches on either axis move the origin; reaching 25 exactly does not.
+TEST(DxfQuickScanTest, OriginOffsetsTurnAtTwentyFiveInches)
+{
+    struct Case {
+        double minX, minY, maxX, maxY;
+        double x, y;
+    };
+    for (const Case& c : {Case{1, 1, 25, 25, 0, 0}, Case{1, 2, 25.5, 3, 1, 2}, Case{1, 2, 3, 25.5, 1, 2},
+                          Case{-25, -25, -1, -1, 0, 0}, Case{-25.5, -3, -1, -2, -1, -2},
+                          Case{-3, -25.5, -1, -2, -1, -2}}) {
+        DxfExtents e;
+        e.Widen(c.minX, c.minY);
+        e.Widen(c.maxX, c.maxY);
+        const auto [x, y] = DxfOriginOffsets(true, 1.0, e, 0, 0);
+        EXPECT_DOUBLE_EQ(x, c.x) << c.minX << " " << c.minY << " " << c.maxX << " " << c.maxY;
+        EXPECT_DOUBLE_EQ(y, c.y) << c.minX << " " << c.minY << " " << c.maxX << " " << c.maxY;
+    }
+}
+
 class DxfScanFileTest : public ::testing::Test {
 protected:
     void SetUp() override { pxtest::StartCleanSession(m_dir); }

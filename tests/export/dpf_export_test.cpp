@@ -166,6 +166,22 @@ TEST_F(DpfExportTest, ClearFlashTakesTheLowestFreeDcodeReversed)
     EXPECT_EQ(tail, expected) << text;
 }
 
+// The clear twin's D-code is the lowest free one in 10-9999: 10 itself when free; with two left the
+// twin takes 9998 and the layer's contour D-code the last, 9999.
+TEST_F(DpfExportTest, FreeDcodesRunFromTenToTheLastUserDcode)
+{
+    ASSERT_TRUE(m_apertures->DeleteDCode(10, true));
+    m_apertures->SetShape(11, ApShapeRound, kMm, kMm, ApTypeThruHole, -1);
+    ASSERT_TRUE(Layer(0)->AddFlash(TPt<int>(0, 0), 11, IF_CLEAR, 0, 0, false));
+    Write(0);
+    EXPECT_NE(text.find("\r\nA10=C,1,REVERSE\r\n"), std::string::npos) << text;
+
+    for (int d = 10; d < kLastUserDCode - 1; ++d)
+        m_apertures->SetShape(d, ApShapeRound, kMm, kMm, ApTypeThruHole, -1);
+    Write(0);
+    EXPECT_NE(text.find("\r\nA9998=C,1,REVERSE\r\n"), std::string::npos) << text.substr(text.size() - 200);
+}
+
 TEST_F(DpfExportTest, CompositeGroupGoesIntoOneFile)
 {
     for (int n : {3, 4, 5}) {

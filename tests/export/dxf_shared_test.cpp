@@ -55,6 +55,8 @@ TEST(DxfNames, Blocks)
     EXPECT_EQ(ToolBlockName("board.tools", 3), "board_tools_T3");
     EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 12), "abcdefghijklmnopqrstuvwxyz0_T12");
     EXPECT_EQ(ToolBlockName("100%", 1), "100%_T1");
+    // A one-digit tool leaves room for 28, yet the table's part stays at 27.
+    EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 5), "abcdefghijklmnopqrstuvwxyz0_T5");
     // A tool number of three digits or more shortens the table's part: 31 characters in all.
     EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 1234), "abcdefghijklmnopqrstuvwxy_T1234");
     EXPECT_EQ(ToolBlockName("abcdefghijklmnopqrstuvwxyz0123", 123).size(), 31u);
@@ -104,6 +106,10 @@ TEST(DxfArcs, Chords)
     // A chord angle of 0 acts as 1, 120 as 90; a full circle at 1 degree is 360 chords.
     EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 10, false), 0).size(), 11u);
     EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 180, false), 120).size(), 3u);
+    // 179 degrees: one chord at the largest angle, 90, two at 89.
+    EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 179, false), 120).size(), 2u);
+    EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 179, false), 90).size(), 2u);
+    EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 179, false), 89).size(), 3u);
     EXPECT_EQ(DxfArcChordVertices(UnitArc(45, 45, false), 1).size(), 361u);
     // Shorter than two steps: one chord.
     EXPECT_EQ(DxfArcChordVertices(UnitArc(0, 15, false), 10).size(), 2u);

@@ -82,6 +82,35 @@ TEST_F(DrawnMaskTest, FourStrokesRoundAPadBecomeOneFlash)
     EXPECT_EQ(undo.frames.back(), "Drawn Mask Conversion");
 }
 
+// Two openings share one pad shape when their outlines differ by at most 0.0005 inch (1,270 units).
+TEST_F(DrawnMaskTest, OpeningsWithin1270UnitsShareTheirDcode)
+{
+    const struct {
+        int wider;
+        bool shared;
+    } cases[] = {{1270, true}, {1271, false}};
+    for (const auto& c : cases) {
+        m_table = NewTable();
+        m_table->GetLayer(0)->Type = LT_TOP;
+        m_table->GetLayer(1)->Type = LT_MASK_TOP;
+        m_table->GetLayer(0)->AddFlash(TPt<int>(5 * kDmMm, 5 * kDmMm), m_pad, 0, 0, 0, false);
+        m_table->GetLayer(0)->AddFlash(TPt<int>(10 * kDmMm, 5 * kDmMm), m_pad, 0, 0, 0, false);
+        Strokes(5 * kDmMm, 5 * kDmMm);
+        // the second opening's right side moved out
+        const int x = 10 * kDmMm, y = 5 * kDmMm, h = 30000, r = x + h + c.wider;
+        const TPt<int> k[4] = {{x - h, y - h}, {r, y - h}, {r, y + h}, {x - h, y + h}};
+        for (int i = 0; i < 4; ++i)
+            Mask().AddDraw(k[i], k[(i + 1) % 4], m_pen, 0, 0, 0, false);
+        tagDRAWNMASKJOB job = MakeDrawnMaskJob(*m_table, 1, false);
+        EXPECT_TRUE(ConvertDrawnMaskPads(*m_table, job)) << c.wider;
+        const auto items = MaskItems();
+        ASSERT_EQ(items.size(), 2u) << c.wider;
+        ASSERT_EQ(items[0]->GetType(), ITEM_FLASH);
+        ASSERT_EQ(items[1]->GetType(), ITEM_FLASH);
+        EXPECT_EQ(items[0]->GetDCodeValue() == items[1]->GetDCodeValue(), c.shared) << c.wider;
+    }
+}
+
 TEST_F(DrawnMaskTest, GroupsThatStay)
 {
     const struct {

@@ -101,6 +101,15 @@ TEST_F(PolygonFillTest, RasterMinimumSizeBelowHundredActsAsHundred)
     EXPECT_FALSE(filler.AddRaster(small.get()));
     EXPECT_TRUE(Items().empty());
     EXPECT_TRUE(Logged("Drawn border formed a polygon that was smaller than the minimum size!"));
+    // On the edge: shrunk by 50 a side, 119 across leaves less than the polygon library keeps, 120
+    // leaves its least.
+    std::unique_ptr<CZandroPolyList> edge = Square(0, 0, 119, 119);
+    EXPECT_FALSE(filler.AddRaster(edge.get()));
+    EXPECT_TRUE(Items().empty());
+    std::unique_ptr<CZandroPolyList> kept = Square(0, 0, 120, 120);
+    EXPECT_TRUE(filler.AddRaster(kept.get()));
+    EXPECT_EQ(Items(ITEM_POLY).size(), 1u);
+    m_layer->Clear(false);
 
     std::unique_ptr<CZandroPolyList> big = Square(0, 0, 1000, 1000);
     filler.clear = true;

@@ -6,6 +6,7 @@
 
 #include "apertures/ApShapes.h"
 #include "appsvc/LogList.h"
+#include "core/Session.h"
 #include "fab/PolygonFill.h"
 #include "fab/RasterToVector.h"
 #include "geom/Polygon.h"
@@ -13,6 +14,7 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "support/CleanSession.h"
 
 namespace {
 
@@ -82,6 +84,44 @@ TEST_F(RasterToVectorTest, StartingValuesAndTheResetOfAnUnsetRecord)
     EXPECT_EQ(s.FillType, 1);
     EXPECT_EQ(s.Hatch[1].Angle, 90.0);
     EXPECT_EQ(s.Hatch[2].Angle, 45.0);
+}
+
+// The record a session starts with, field by field.
+TEST(RasterToVectorRecord, ASessionStartsWithTheStatedValues)
+{
+    pxtest::TempFolder folder;
+    pxtest::StartCleanSession(folder);
+    const tagAP_POUR& s = GetRasterToVectorSettings();
+    EXPECT_EQ(s.BorderSource, 0);
+    EXPECT_EQ(s.FillMethod, 1);
+    EXPECT_EQ(s.FillType, 0);
+    EXPECT_EQ(s.VectorPattern, 1);
+    EXPECT_EQ(s.DestLayer, -1);
+    EXPECT_EQ(s.FlashClearance, 50800);
+    EXPECT_EQ(s.DrawClearance, 50800);
+    EXPECT_EQ(s.MinimumSize, 10160);
+    EXPECT_TRUE(s.Smooth);
+    EXPECT_FALSE(s.Outset);
+    EXPECT_EQ(s.BorderDcode, 10);
+    EXPECT_EQ(s.FillDcode, 10);
+    EXPECT_EQ(s.FillStyle, 0);
+    const double angles[] = {0.0, 45.0, 90.0};
+    for (size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(s.Hatch[i].Dcode, 10) << i;
+        EXPECT_EQ(s.Hatch[i].Step, 50800) << i;
+        EXPECT_EQ(s.Hatch[i].Angle, angles[i]) << i;
+        EXPECT_FALSE(s.Hatch[i].Absolute) << i;
+    }
+    EXPECT_EQ(s.DotDcode, 10);
+    EXPECT_EQ(s.RowSpacing, 101600);
+    EXPECT_EQ(s.ColumnSpacing, 101600);
+    EXPECT_EQ(s.OffsetRow1, 0);
+    EXPECT_EQ(s.OffsetRow2, 50800);
+    EXPECT_TRUE(s.CentreToCentre);
+    EXPECT_TRUE(s.RowStagger);
+    EXPECT_FALSE(s.CheckDifferences);
+    EXPECT_EQ(s.DifferenceTolerance, 0);
+    ResetSession();
 }
 
 TEST_F(RasterToVectorTest, LayerZeroConvertsEveryShownLayerAndOnePastTheLastNothing)

@@ -108,6 +108,9 @@ TEST_F(SnapConsolidateTest, TheScanFindsTheFirstGoldenPadWithinTolerance)
         {"left of the pad it snaps to (backward scan)", {295, 3}, 10, true, {300, 0}},
         {"just outside", {111, 0}, 10, false, {}},
         {"on the edge of the tolerance", {110, 60}, 10, true, {100, 50}},
+        {"on the edge, found scanning forward", {90, -10}, 10, true, {100, 0}},
+        {"one unit past the edge in x", {89, -10}, 10, false, {}},
+        {"one unit past the edge in y", {95, -11}, 10, false, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -117,6 +120,13 @@ TEST_F(SnapConsolidateTest, TheScanFindsTheFirstGoldenPadWithinTolerance)
             EXPECT_EQ(target, c.target);
         }
     }
+    // The forward scan takes a pad right on the tolerance's edge before the backward scan sees the
+    // one on the other side.
+    TPt<int> target;
+    ASSERT_TRUE(FindGoldenTarget({{85, 0}, {100, 30}, {105, 0}}, {95, 0}, 10, target));
+    EXPECT_EQ(target, (TPt<int>{105, 0}));
+    ASSERT_TRUE(FindGoldenTarget({{85, 0}, {100, 30}, {105, 10}}, {95, 0}, 10, target));
+    EXPECT_EQ(target, (TPt<int>{105, 10}));
 }
 
 TEST_F(SnapConsolidateTest, SnapMovesOnlyVisibleNonGoldenPadsAfterTheQuestion)

@@ -84,6 +84,24 @@ TEST_F(UnsegmentArcsTest, QuarterCircleOfTenChordsBecomesOneArc)
     EXPECT_EQ(std::count(undo.frames.begin(), undo.frames.end(), "Unsegment Arcs"), 1);
 }
 
+// A maximum segment length of 0 stands for 0.5 inch: ten chords of a quarter circle 0.499 inch long
+// make an arc, 0.501 inch long they stay.
+TEST_F(UnsegmentArcsTest, NoMaximumLengthMeansHalfAnInch)
+{
+    const struct {
+        double chord;  // inches
+        int arcs;
+    } cases[] = {{0.499, 1}, {0.501, 0}};
+    settings.MaximumLength = 0;
+    for (const auto& c : cases) {
+        for (CDbItem* item : Live(0))
+            m_layer->DeleteItem(item, false, false, true);
+        const double radius = c.chord / (2 * std::sin(4.5 * kPiValue / 180));
+        Chords({0, 0}, static_cast<int>(std::lround(radius * 2540000)), 0, 90, 10);
+        EXPECT_EQ(UnsegmentArcs(*m_table, settings, false).arcs, c.arcs) << c.chord;
+    }
+}
+
 TEST_F(UnsegmentArcsTest, WhatIsNoRunStays)
 {
     struct Case {

@@ -187,6 +187,21 @@ TEST_F(HpglImportTest, ArcsAndCircles)
     items = Items();
     ASSERT_EQ(items.size(), 1u);
     EXPECT_EQ(items[0]->GetType(), ITEM_ARC);
+    // A pen of 0.5 mm (50,000): radius 10 (25,000) is half of it and flashes; a pen of 49,998 is
+    // under twice the radius and gives a circle.
+    const struct {
+        const char* text;
+        int width;  // 0: an arc
+    } edges[] = {{"IN;SP1;PW0.5;PU100,100;CI10;", 100000}, {"IN;SP1;PW0.49998;PU100,100;CI10;", 0}};
+    for (const auto& e : edges) {
+        m_layer->Clear(false);
+        ASSERT_TRUE(Import(e.text));
+        items = Items();
+        ASSERT_EQ(items.size(), 1u) << e.text;
+        ASSERT_EQ(items[0]->GetType(), e.width ? ITEM_FLASH : ITEM_ARC) << e.text;
+        if (e.width)
+            EXPECT_EQ(Apertures().GetWidth(dynamic_cast<CDbGerber*>(items[0])->GetDCode()), e.width) << e.text;
+    }
 }
 
 TEST_F(HpglImportTest, PolygonModeAndFill)

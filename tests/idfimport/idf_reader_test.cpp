@@ -172,6 +172,10 @@ TEST(IdfReader, BadDataGivesItsMessage)
         {".HEADER\nBOARD_FILE 3.0 x\n", "Unexpected data encountered in .HEADER section"},
         {".HEADER\nLIBRARY_FILE 3.0 x d 1\nb THOU\n", "IDF file type LIBRARY_FILE not supported."},
         {".HEADER\nBOARD_FILE 4.0 x d 1\nb THOU\n", "Unsupported version specified in .HEADER section"},
+        // versions 2 and 3 by their integer part
+        {".HEADER\nBOARD_FILE 1.9 x d 1\nb THOU\n", "Unsupported version specified in .HEADER section"},
+        {".HEADER\nBOARD_FILE 2.0 x d 1\nb THOU\n.END_HEADER\n", ""},
+        {".HEADER\nBOARD_FILE 3.9 x d 1\nb THOU\n.END_HEADER\n", ""},
         {".HEADER\nBOARD_FILE 3.0 x d 1\n", "Missing data encountered in .HEADER section"},
         {".HEADER\nBOARD_FILE 3.0 x d 1\nb\n", "Unexpected data encountered in .HEADER section"},
         {std::string(kHead3) + ".BOARD_OUTLINE\n", "Missing data encountered in .BOARD_OUTLINE section outline"},

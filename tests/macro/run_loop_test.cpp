@@ -1,6 +1,7 @@
 #include "MacroFixture.h"
 
 #include <set>
+#include <utility>
 
 #include "macro/Keywords.h"
 #include "macro/MacroBodies.h"
@@ -52,7 +53,22 @@ const ResultCase kResultCases[] = {
     {"CEIL $r = 1.2\n", 2},
     {"ROUNDMN $r = 0.0000001\n", 0},
     {"ROUNDMN $r = 1\n", 1},
+    // Comparisons allow abs(b) * 2e-10: 1.5e-10 off is within, 2.5e-10 off is not.
+    {"SET $r = 1.00000000015 == 1\n", 1},
+    {"SET $r = 1.00000000025 == 1\n", 0},
+    {"SET $r = 1.00000000015 != 1\n", 0},
+    {"SET $r = 1.00000000025 != 1\n", 1},
+    {"SET $r = 0.99999999985 < 1\n", 0},
+    {"SET $r = 0.99999999975 < 1\n", 1},
+    {"SET $r = 1.00000000015 > 1\n", 0},
+    {"SET $r = 1.00000000025 > 1\n", 1},
+    {"SET $r = 1.00000000015 <= 1\n", 1},
+    {"SET $r = 1.00000000025 <= 1\n", 0},
+    {"SET $r = 0.99999999985 >= 1\n", 1},
+    {"SET $r = 0.99999999975 >= 1\n", 0},
     // IF within 1e-10 of zero is false.
+    {"IF 0.0000000001\nSET $r = 1\nEND\n", 0},
+    {"IF 0.00000000011\nSET $r = 1\nEND\n", 1},
     {"IF 0.00000000001\nSET $r = 1\nEND\n", 0},
     {"IF 0.001\nSET $r = 1\nEND\n", 1},
     {"IF 0\nSET $r = 1\nELSE\nSET $r = 2\nEND\n", 2},
@@ -192,6 +208,35 @@ TEST_F(MacroTest, BlockEntriesBeyondTheStackAreRefused)
     text += "ENDMACRO\n";
     Run(text);
     EXPECT_EQ(LastMacroError(), kMacroNesting);
+}
+
+// An expression holds 1023 characters, blanks left out: "$g=" and a sum of 1020 evaluate, one
+// character more is refused.
+TEST_F(MacroTest, ExpressionsHoldTenTwentyThreeCharacters)
+{
+    for (const auto& [length, ok] : {std::pair{1020, true}, std::pair{1021, false}}) {
+        // 1 + 000...01
+        const std::string sum = "1+" + std::string(static_cast<size_t>(length) - 3, '0') + "1";
+        Run("MACRO Main\nSETGLOBAL $g = 0\nSET $g = " + sum + "\nENDMACRO\n");
+        EXPECT_EQ(LastMacroError() == 0, ok) << length << " " << LastMacroErrorMessage();
+        if (ok)
+            EXPECT_EQ(Number("g"), 2);
+    }
+}
+
+// The stack holds 64 entries and the running macro takes two of them: 62 nested blocks run, 63 stop.
+TEST_F(MacroTest, TheBlockStackHoldsSixtyFourEntries)
+{
+    for (const auto& [depth, error] : {std::pair{62, 0}, std::pair{63, int{kMacroNesting}}}) {
+        std::string text = "MACRO Main\n";
+        for (int i = 0; i < depth; ++i)
+            text += "IF 1\n";
+        for (int i = 0; i < depth; ++i)
+            text += "END\n";
+        text += "ENDMACRO\n";
+        Run(text);
+        EXPECT_EQ(LastMacroError(), error) << depth;
+    }
 }
 
 }  // namespace

@@ -339,19 +339,22 @@ TEST_F(Ipc356ExportTest, CoordinatesBeyondTheFieldStopTheExportAndKeepTheOldFile
         {100000000, true, false},
     };
     for (const Case& c : cases) {
-        m_top->Clear(false);
-        Pad(m_top, 0, 0, "A");
-        Pad(m_top, c.x, 0, "A");
-        m_settings.Ipc.Metric = c.metric ? 1 : 0;
-        ResetLogList();
-        const std::string text = Export(1);
-        if (c.ok) {
-            EXPECT_NE(text, "<failed>") << c.x;
-            std::ofstream(m_settings.OutFile, std::ios::binary) << "old";
-        } else {
-            EXPECT_EQ(text, "<failed>") << c.x;
-            EXPECT_EQ(ReadFile(m_settings.OutFile), "old");
-            EXPECT_TRUE(LogHas(IpcCoordinateOverflowText(TPt<int>(c.x, 0)))) << c.x;
+        // the same limit along either axis
+        for (const TPt<int> at : {TPt<int>(c.x, 0), TPt<int>(0, c.x)}) {
+            m_top->Clear(false);
+            Pad(m_top, 0, 0, "A");
+            Pad(m_top, at.x, at.y, "A");
+            m_settings.Ipc.Metric = c.metric ? 1 : 0;
+            ResetLogList();
+            const std::string text = Export(1);
+            if (c.ok) {
+                EXPECT_NE(text, "<failed>") << at.x << " " << at.y;
+                std::ofstream(m_settings.OutFile, std::ios::binary) << "old";
+            } else {
+                EXPECT_EQ(text, "<failed>") << at.x << " " << at.y;
+                EXPECT_EQ(ReadFile(m_settings.OutFile), "old");
+                EXPECT_TRUE(LogHas(IpcCoordinateOverflowText(at))) << at.x << " " << at.y;
+            }
         }
     }
 }

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "NetlistDesignFixture.h"
@@ -181,6 +182,30 @@ TEST_F(FixtureFilesTest, RefusalsWriteNothingAndKeepTheOldFiles)
     EXPECT_FALSE(Write());
     EXPECT_TRUE(LogHasText("Can't open " + File("missing/g1.drl")));
     EXPECT_EQ(ReadFile(File("board_TopMap.rpt")), "old");
+}
+
+// A marker naming a probe code outside 1-12 is snapped data that no longer fits: nothing is written.
+TEST_F(FixtureFilesTest, MarkersOfProbeCodesOutsideTheTableAreRefused)
+{
+    Point(10 * kFxGrid, 10 * kFxGrid, "N1");
+    Plate(1, "g1.drl", 0.5, 0.0);
+    for (const auto& [code, ok] : {std::pair{12, true}, std::pair{13, false}, std::pair{0, false}}) {
+        std::ofstream(File("board_TopMap.rpt")) << "old";
+        ASSERT_TRUE(SnapTestPointsToGrid(*m_table));
+        CDbItem* marker = nullptr;
+        for (int64_t i = 0; i < m_tp->GetSlotCount(); ++i) {
+            CItemSlot* slot = m_tp->GetSlot(i);
+            if (slot && slot->item && !slot->IsDeleted() && slot->item->HasFlag(kSnapMarkerFlag))
+                marker = slot->item;
+        }
+        ASSERT_NE(marker, nullptr);
+        TPt<int> at;
+        int probe = 0;
+        ASSERT_TRUE(ParseSnapMarker(StringPtr(marker->GetUserData()), at, probe));
+        marker->SetUserData(StringId(FormatSnapMarker(at, code).c_str()));
+        EXPECT_EQ(WriteFixtureFiles(*m_table, tagFIXTURENCFORMAT()), ok) << code;
+        EXPECT_EQ(ReadFile(File("board_TopMap.rpt")) == "old", !ok) << code;
+    }
 }
 
 TEST_F(FixtureFilesTest, MapTopLeavesOffNodePointsOut)

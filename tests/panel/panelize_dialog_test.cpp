@@ -147,16 +147,23 @@ TEST_F(PanelizeDialogTest, DenseVentsAskFirst)
         bool metric;
         const char* pitch;
         const char* question;  // null: no question
+        const char* pitchY = nullptr;  // null: the same as pitch
     } cases[] = {
         {false, "0.05", nullptr},
         {false, "0.04", "Vent Spacings of 0.04 and 0.04 \n will result in 625.00 flashes per square inch.\n Continue?"},
+        // 20 x 21 whole pitches: over the 400 per square inch
+        {false, "0.05", "Vent Spacings of 0.05 and 0.0476 \n will result in 420.00 flashes per square inch.\n Continue?",
+         "0.0476"},
         {true, "1", "Vent Spacings of 1 and 1 \n will result in 96.88 flashes per square centimeter.\n Continue?"},
+        // 19 x 22 = 418 is 64.79 per square centimetre, 20 x 21 = 420 is 65.10
+        {true, "1.3", nullptr, "1.15"},
+        {true, "1.25", "Vent Spacings of 1.25 and 1.2 \n will result in 65.10 flashes per square centimeter.\n Continue?", "1.2"},
     };
     for (const auto& c : cases) {
         GetDesignEnv().ViewMetric = c.metric ? 1 : 0;
         for (const int answer : {IdYes, IdNo}) {
             CPanelizeDlg dlg(Design(), 0);
-            Vent(dlg, c.pitch, c.pitch);
+            Vent(dlg, c.pitch, c.pitchY ? c.pitchY : c.pitch);
             HeadlessUiPort().PushAnswer(answer);
             const bool passed = dlg.Validate();
             const std::vector<std::string> shown = Shown();

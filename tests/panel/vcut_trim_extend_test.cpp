@@ -146,6 +146,26 @@ TEST_F(VCutTrimExtendTest, ExtendStopsAtTheNearestItemsOrTheReferenceExtents)
     EXPECT_EQ(Cut()->GetSegment().p1.x, -30 * kMm);
 }
 
+// A crossing must lie strictly nearer the extents' edge than the cut's end: one exactly at the end
+// does not hold it, one a unit outside does.
+TEST_F(VCutTrimExtendTest, ACrossingRightAtTheEndDoesNotStopTheExtend)
+{
+    Draw({-30 * kMm, 20 * kMm}, {40 * kMm, 20 * kMm});
+    const struct {
+        int x;  // the reference draw across the cut
+        int start;
+    } cases[] = {{0, -30 * kMm}, {-1, -1}};
+    for (const auto& c : cases) {
+        Draw({c.x, -10 * kMm}, {c.x, 10 * kMm});
+        CDbItem* cut = VCut({0, 0}, {10 * kMm, 0});
+        ASSERT_TRUE(ExtendVCutToLayer(Design(), *cut, 1, 0)) << c.x;
+        EXPECT_EQ(Cut()->GetSegment().p1, TPt<int>(c.start, 0)) << c.x;
+        Design().GetLayer(0)->DeleteItem(Cut(), false, true, true);
+        Design().GetLayer(1)->Clear(false);
+        Draw({-30 * kMm, 20 * kMm}, {40 * kMm, 20 * kMm});
+    }
+}
+
 TEST_F(VCutTrimExtendTest, TrimKeepsTheStretchBetweenTheCrossingsNearestTheClick)
 {
     for (int x : {-30, -10, 20, 40})
@@ -165,6 +185,24 @@ TEST_F(VCutTrimExtendTest, TrimKeepsTheStretchBetweenTheCrossingsNearestTheClick
     ASSERT_TRUE(TrimVCutAt(Design(), *cut, {5 * kMm, 10 * kMm}, 1, 0));
     EXPECT_EQ(Cut()->GetSegment().p1, TPt<int>(0, 10 * kMm));
     EXPECT_EQ(Cut()->GetSegment().p2, TPt<int>(25 * kMm, 10 * kMm));
+}
+
+// An item meeting the cut line within 99 units of both ends runs along the cut and is no crossing;
+// 100 units away counts as away.
+TEST_F(VCutTrimExtendTest, AnItemWithin99OfBothEndsIsNoCrossing)
+{
+    const TPt<int> q1(0, 0), q2(10 * kMm, 0);
+    const struct {
+        int inset;
+        size_t kept;
+    } cases[] = {{99, 0}, {100, 1}};
+    for (const auto& c : cases) {
+        CLayer* l = Design().GetLayer(1);
+        l->Clear(false);
+        // A half circle over the cut, standing on it at both ends.
+        ASSERT_TRUE(l->AddArc({c.inset, 0}, {5 * kMm, 0}, {10 * kMm - c.inset, 0}, false, 10, 0, 0, 0, false));
+        EXPECT_EQ(CollectVCutCrossings(*l, q1, q2, nullptr).size(), c.kept) << c.inset;
+    }
 }
 
 TEST_F(VCutTrimExtendTest, TheDialogsProposeALayerWithDataAndCheckIt)

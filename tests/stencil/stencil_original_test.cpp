@@ -1,8 +1,10 @@
 // Originals, arrays, bands, window panes, area matching and the paste metrics.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
@@ -257,6 +259,22 @@ TEST_F(StencilOriginalTest, AreaMatchFindsPercent)
     EXPECT_TRUE(s.areaMatchName.empty());
 }
 
+// The search's nearest trial at 398 % is 99 % larger each way (3.9601 times the pad): a miss of
+// 1.99 % of the pad, inside the 2 % the match allows.
+TEST_F(StencilOriginalTest, AreaMatchAcceptsAMissJustUnderTwoPercent)
+{
+    CStencilShape s;
+    s.SetKindDefaults(kShapeRectangle, true, true, true);
+    s.useAreaPercentage = true;
+    s.areaPercentage = 398;
+    CApSquare pad(100000, ApTypeSMT);
+    int error = 0;
+    const int d = s.MakeDCode(100000, 100000, &pad, 0, false, error);
+    ASSERT_GT(d, 0) << error;
+    EXPECT_EQ(m_list.GetAperture(d)->GetWidth(), 199000);
+    EXPECT_EQ(m_list.GetAperture(d)->GetHeight(), 199000);
+}
+
 TEST_F(StencilOriginalTest, OriginalKindFollowsPadShape)
 {
     struct Case {
@@ -290,6 +308,32 @@ TEST_F(StencilOriginalTest, OriginalKindFollowsPadShape)
     int error = 0, rotOut = 0;
     EXPECT_EQ(s.MakeDCodeForPad(*thermal, 0, false, 0, rotOut, 0, false, error), -1);
     EXPECT_EQ(error, 7);
+}
+
+// A pad turned within 45 degrees of 90 or 270 (45 included) takes its sizes crossed: the width
+// modifier then sizes the pad's height.
+TEST_F(StencilOriginalTest, PadsTurnedWithinFortyFiveDegreesOfUprightAreCrossed)
+{
+    const struct {
+        int rotation;
+        bool crossed;
+    } cases[] = {{44999, false}, {45000, true}, {135000, true}, {135001, false},
+                 {224999, false}, {225000, true}, {315000, true}, {315001, false}};
+    for (const auto& c : cases) {
+        std::unique_ptr<CAperture> pad(new CApRectangle(60000, 30000));
+        pad->SetRotationField(c.rotation);
+        CStencilShape s;
+        s.SetKindDefaults(kShapeOriginal, true, true, true);
+        s.Mod(kModHeight).percent = 0;  // only the width shrinks, by 10 %
+        int error = 0, rotOut = 0;
+        const int d = s.MakeDCodeForPad(*pad, 0, false, 0, rotOut, 0, false, error);
+        ASSERT_GT(d, 0) << c.rotation << " " << error;
+        const CAperture* ap = m_list.GetAperture(d);
+        // which side shrank tells, whichever way the opening is then turned
+        const int w = ap->GetWidth(), h = ap->GetHeight();
+        EXPECT_EQ(std::pair(std::min(w, h), std::max(w, h)), c.crossed ? std::pair(27000, 60000) : std::pair(30000, 54000))
+            << c.rotation;
+    }
 }
 
 TEST_F(StencilOriginalTest, ApertureKind)

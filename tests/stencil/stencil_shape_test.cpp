@@ -133,6 +133,55 @@ TEST_F(StencilShapeTest, FeasibilityErrors)
     }
 }
 
+// Each kind's inset limit, one unit either side, in exact database units.
+TEST_F(StencilShapeTest, KindInsetLimitsOneUnitEitherSide)
+{
+    struct Case {
+        StencilShapeKind kind;
+        int inset, insetW;
+        int error;
+    } cases[] = {
+        // 10,000 square pad: inset under height minus 20
+        {kShapeHomePlate, 9980, 0, 3},
+        {kShapeHomePlate, 9979, 0, 0},
+        {kShapeInvHomePlate, 9980, 0, 3},
+        {kShapeInvHomePlate, 9979, 0, 0},
+        {kShapeMelf, 9980, 100, 3},
+        {kShapeMelf, 9979, 100, 0},
+        // inset width under pad width minus 20
+        {kShapeMelf, 100, 9980, 4},
+        {kShapeMelf, 100, 9979, 0},
+        {kShapeSnubnose, 100, 9980, 4},
+        {kShapeSnubnose, 100, 9979, 0},
+        {kShapeVNotch, 100, 9980, 4},
+        {kShapeVNotch, 100, 9979, 0},
+        {kShapeCNotch, 9980, 100, 3},
+        {kShapeCNotch, 100, 9980, 4},
+        {kShapeCNotch, 100, 9979, 0},
+        // a waist of 20 is the narrowest
+        {kShapeDogBone, 0, 19, 5},
+        {kShapeDogBone, 0, 20, 0},
+        // pillow: under half of each side
+        {kShapePillow, 5000, 100, 3},
+        {kShapePillow, 4999, 100, 0},
+        {kShapePillow, 100, 5000, 4},
+        {kShapePillow, 100, 4999, 0},
+    };
+    for (const auto& c : cases) {
+        CStencilShape s;
+        s.SetKindDefaults(c.kind, false, true, true);
+        const int amounts[][2] = {{kModHeight, 0}, {kModWidth, 0}, {kModInset, c.inset}, {kModInsetWidth, c.insetW}};
+        for (const auto& [mod, amount] : amounts) {
+            s.Mod(mod).method = kModAmount;
+            s.Mod(mod).previousMethod = kModAmount;
+            s.Mod(mod).amount = amount;
+        }
+        int error = -1;
+        EXPECT_EQ(s.ResolveSizes(10000, 10000, error), c.error == 0) << c.kind << " " << c.inset << " " << c.insetW;
+        EXPECT_EQ(error, c.error) << c.kind << " " << c.inset << " " << c.insetW;
+    }
+}
+
 TEST_F(StencilShapeTest, DogBoneWaistAndBulletWidth)
 {
     CStencilShape s;

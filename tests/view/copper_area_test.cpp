@@ -23,6 +23,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "support/GerberLayerFile.h"
 #include "model/DbItem.h"
+#include "platform/Heap.h"
 #include "platform/Settings.h"
 #include "view/CopperAreaDraw.h"
 
@@ -177,6 +178,26 @@ TEST(CopperAreaPlan, ResolutionLimitsAndSixtyFourBitPixelCounts)
     EXPECT_EQ(plan.widthPx, 2016);
     EXPECT_EQ(plan.bands, 4);
     EXPECT_FALSE(PlanCopperAreaBands(TRct<int>(0, 0, kCopperInch, kCopperInch), 2000, 0, 2, plan));
+}
+
+// The band memory: 256 MB unless set, never above three quarters of what the system can still give.
+TEST_F(CopperAreaTest, BandMemoryIsItsSettingCappedByThreeQuartersOfAvailable)
+{
+    const int64_t available = AvailableMemoryBytes();
+    if (available <= 0)
+        GTEST_SKIP() << "no MemAvailable on this system";
+    AppSettings().DeleteEntry("Copper Area", "Band Memory MB");
+    if (available / 4 * 3 > (int64_t{512} << 20))
+        EXPECT_EQ(CopperAreaBandMemory(), int64_t{256} << 20);
+    else
+        EXPECT_LE(CopperAreaBandMemory(), int64_t{256} << 20);
+    AppSettings().PutInt("Copper Area", "Band Memory MB", 1);
+    EXPECT_EQ(CopperAreaBandMemory(), int64_t{1} << 20);
+    // A terabyte asked: the cap. Memory moves between the reads, by far less than the span here.
+    AppSettings().PutInt("Copper Area", "Band Memory MB", 1 << 20);
+    const double share = static_cast<double>(CopperAreaBandMemory()) / static_cast<double>(available);
+    EXPECT_GT(share, 0.72);
+    EXPECT_LT(share, 0.78);
 }
 
 TEST_F(CopperAreaTest, FlashDrawAndArcAreas)

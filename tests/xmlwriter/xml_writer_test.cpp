@@ -163,6 +163,21 @@ TEST(EscapeXmlText, Cases)
         {"\xC0\xAF", "&#192;&#175;"},
         {"", ""},
         {"&amp;", "&amp;amp;"},
+        // the edges of a well-formed sequence: each side of every limit
+        {"\x1F\x20", "  "},
+        {"\xC1\xBF", "&#193;&#191;"},
+        {"\xC2\x80", "&#128;"},
+        {"\xE0\x9F\xBF", "&#224;&#159;&#191;"},
+        {"\xE0\xA0\x80", "&#2048;"},
+        {"\xED\x9F\xBF", "&#55295;"},
+        {"\xED\xBF\xBF", "&#237;&#191;&#191;"},
+        {"\xEE\x80\x80", "&#57344;"},
+        {"\xEF\xBF\xBD", "&#65533;"},
+        {"\xF0\x8F\xBF\xBF", "&#240;&#143;&#191;&#191;"},
+        {"\xF0\x90\x80\x80", "&#65536;"},
+        {"\xF4\x8F\xBF\xBF", "&#1114111;"},
+        {"\xF4\x90\x80\x80", "&#244;&#144;&#128;&#128;"},
+        {"\xF5\x80\x80\x80", "&#245;&#128;&#128;&#128;"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(EscapeXmlText(c.in), c.out) << c.in;
