@@ -44,10 +44,11 @@ std::int64_t NowSeconds() { return static_cast<std::int64_t>(CurrentTime()); }
 template <class T>
 size_t NamePlace(const std::vector<std::unique_ptr<T>>& list, const std::string& name)
 {
-    for (size_t i = 0; i < list.size(); ++i)
-        if (CompareNatural(list[i]->name, name) > 0)
-            return i;
-    return list.size();
+    // The list is in name order: a binary search keeps adding one by one n log n in comparisons.
+    const auto it = std::upper_bound(list.begin(), list.end(), name, [](const std::string& n, const auto& entry) {
+        return CompareNatural(n, entry->name) < 0;
+    });
+    return static_cast<size_t>(it - list.begin());
 }
 
 }  // namespace
@@ -898,10 +899,33 @@ CFootPrint* CFootPrintLibrary::FindFootPrintById(int id) const
 {
     if (id > HighestFootPrintNumber())
         return nullptr;
-    for (const auto& fp : footprints)
-        if (!fp->deleted && fp->number == id)
-            return fp.get();
+    // The index holds places, not pointers, and every hit is checked against the list: the list
+    // and the footprints' numbers and marks change without telling the library.
+    const auto hit = m_placeByNumber.find(id);
+    if (hit != m_placeByNumber.end() && hit->second < footprints.size()) {
+        CFootPrint* fp = footprints[hit->second].get();
+        if (fp && fp->number == id && !fp->deleted)
+            return fp;
+    }
+    for (size_t i = 0; i < footprints.size(); ++i) {
+        CFootPrint* fp = footprints[i].get();
+        if (fp && !fp->deleted && fp->number == id) {
+            RebuildNumberIndex();
+            return fp;
+        }
+    }
     return nullptr;
+}
+
+void CFootPrintLibrary::RebuildNumberIndex() const
+{
+    m_placeByNumber.clear();
+    m_placeByNumber.reserve(footprints.size());
+    for (size_t i = 0; i < footprints.size(); ++i) {
+        const CFootPrint* fp = footprints[i].get();
+        if (fp && !fp->deleted)
+            m_placeByNumber.emplace(fp->number, i);  // the first of a number wins
+    }
 }
 
 void CFootPrintLibrary::ClearMergedFlags()

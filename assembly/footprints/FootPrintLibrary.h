@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -606,6 +607,11 @@ public:
     std::vector<std::unique_ptr<CFootPrint>> footprints;
     CLayerTable* owner = nullptr;
     StencilShapeSets shapeSets;
+
+private:
+    void RebuildNumberIndex() const;
+    // Places in the list by footprint number, checked at every use (a cache).
+    mutable std::unordered_map<int, size_t> m_placeByNumber;
 };
 
 // ---------------------------------------------------------------------------------------

@@ -177,6 +177,36 @@ TEST_F(FootPrintModelTest, LookupsAreExactAndSkipDeletedFootPrints)
     EXPECT_EQ(library.FindFootPrintById(0), nullptr);
 }
 
+// Lookups by number stay right while the list, the numbers and the marks change under them.
+TEST_F(FootPrintModelTest, LookupByNumberFollowsChangesToTheList)
+{
+    CFootPrintLibrary library;
+    CFootPrint* m = library.NewFootPrint();
+    m->name = "M";
+    library.Resort(m);
+    const int id = m->number;
+    EXPECT_EQ(library.FindFootPrintById(id), m);
+
+    for (const char* name : {"A", "B", "C"}) {
+        CFootPrint* fp = library.NewFootPrint();
+        fp->name = name;
+        library.Resort(fp);  // each goes before M
+    }
+    EXPECT_EQ(library.FindFootPrintById(id), m) << "moved three places on";
+    m->deleted = 1;
+    EXPECT_EQ(library.FindFootPrintById(id), nullptr);
+    m->deleted = 0;
+    EXPECT_EQ(library.FindFootPrintById(id), m) << "restored";
+    RaiseFootPrintNumber(90);
+    m->number = 90;
+    EXPECT_EQ(library.FindFootPrintById(id), nullptr);
+    EXPECT_EQ(library.FindFootPrintById(90), m);
+    library.RemoveFootPrint(m);
+    EXPECT_EQ(library.FindFootPrintById(90), nullptr);
+    library.footprints.clear();
+    EXPECT_EQ(library.FindFootPrintById(1), nullptr) << "the list emptied by hand";
+}
+
 TEST_F(FootPrintModelTest, DeletingAFootPrintMarksItsDevices)
 {
     CFootPrintLibrary library;
