@@ -131,8 +131,9 @@ TEST_F(Cam350Layers, ImportFileNames)
             << e.number.size() << " " << e.file.size();
         EXPECT_EQ(Logged("Unable to read layer import file names, paths are too long."), !e.ok)
             << e.number.size() << " " << e.file.size();
-        if (e.ok)
+        if (e.ok) {
             EXPECT_EQ(m_table->GetLayer(0)->File, e.file);
+        }
     }
 }
 

@@ -265,8 +265,9 @@ TEST_F(DxfImportRunTest, CircleLimitsOneStepEitherSide)
         EXPECT_EQ(Logged("Import Aborted: Over/Undersize; try a smaller scale factor."), c.type == 0) << c.radius;
         const auto items = Items(0);
         ASSERT_EQ(items.size(), c.type ? 1u : 0u) << c.radius;
-        if (c.type)
+        if (c.type) {
             EXPECT_EQ(items[0]->GetType(), c.type) << c.radius;
+        }
         RestartLog();
     }
 }

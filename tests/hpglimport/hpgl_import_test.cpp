@@ -199,8 +199,9 @@ TEST_F(HpglImportTest, ArcsAndCircles)
         items = Items();
         ASSERT_EQ(items.size(), 1u) << e.text;
         ASSERT_EQ(items[0]->GetType(), e.width ? ITEM_FLASH : ITEM_ARC) << e.text;
-        if (e.width)
+        if (e.width) {
             EXPECT_EQ(Apertures().GetWidth(dynamic_cast<CDbGerber*>(items[0])->GetDCode()), e.width) << e.text;
+        }
     }
 }
 
