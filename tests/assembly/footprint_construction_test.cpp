@@ -2,6 +2,8 @@
 // default outline, shape-set duplication and a pin's take-over of a pad's pin reference.
 #include <gtest/gtest.h>
 
+#include "AssemblyFixture.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -15,34 +17,12 @@
 #include "model/GerberItems.h"
 #include "model/UserProp.h"
 #include "stencil/StencilFile.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class FootPrintConstructionTest : public ::testing::Test {
+class FootPrintConstructionTest : public assemblytest::DesignAperturesTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignApertureList(&m_apertures);
-    }
-    void TearDown() override
-    {
-        SetDesignApertureList(nullptr);
-        ResetSession();
-    }
-    static CPin Pin(int x, int y, int dcode)
-    {
-        CPin p;
-        p.location = TPt<int>(x, y);
-        p.aperture = dcode;
-        p.placedAperture = dcode;
-        return p;
-    }
-
-    pxtest::TempFolder m_folder{"fpconstruction"};
-    CApertureList m_apertures;
+    FootPrintConstructionTest() : DesignAperturesTest("fpconstruction") {}
 };
 
 TEST_F(FootPrintConstructionTest, CopyAsNewTakesNewNumbersCopyExactKeepsThem)

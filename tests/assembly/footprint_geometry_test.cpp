@@ -2,6 +2,8 @@
 // their pads, and the pin measures.
 #include <gtest/gtest.h>
 
+#include "AssemblyFixture.h"
+
 #include <climits>
 #include <memory>
 #include <string>
@@ -13,36 +15,19 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class FootPrintGeometryTest : public ::testing::Test {
+class FootPrintGeometryTest : public assemblytest::DesignAperturesTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignApertureList(&m_apertures);
-    }
-    void TearDown() override
-    {
-        SetDesignApertureList(nullptr);
-        ResetSession();
-    }
-    int Hidden(const CAperture& ap) { return m_apertures.FindOrAddHidden(ap, true, false); }
+    FootPrintGeometryTest() : DesignAperturesTest("fpgeometry") {}
     static CPin Pin(int x, int y, int dcode, int side = PIN_SIDE_UNKNOWN)
     {
-        CPin p;
-        p.location = TPt<int>(x, y);
-        p.aperture = dcode;
-        p.placedAperture = dcode;
+        CPin p = DesignAperturesTest::Pin(x, y, dcode);
         p.side = side;
         return p;
     }
 
-    pxtest::TempFolder m_folder{"fpgeometry"};
-    CApertureList m_apertures;
 };
 
 TEST(FootPrintAngles, NormalizeRoundsToATenthAndWraps)

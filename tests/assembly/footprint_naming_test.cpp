@@ -2,6 +2,8 @@
 // letters, pin-name kinds, renaming, pin numbering and notes.
 #include <gtest/gtest.h>
 
+#include "AssemblyFixture.h"
+
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -18,8 +20,6 @@
 #include "core/StringTable.h"
 #include "model/UserProp.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -33,18 +33,9 @@ bool NamingLogHas(const std::string& text)
     return false;
 }
 
-class FootPrintNamingTest : public ::testing::Test {
+class FootPrintNamingTest : public assemblytest::DesignAperturesTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignApertureList(&m_apertures);
-    }
-    void TearDown() override
-    {
-        SetDesignApertureList(nullptr);
-        ResetSession();
-    }
+    FootPrintNamingTest() : DesignAperturesTest("fpnaming") {}
 
     // A footprint of the name with pins of the mount type and names (empty: no name).
     CFootPrint* Add(const std::string& name, const std::vector<std::string>& pinNames = {},
@@ -65,8 +56,6 @@ protected:
     void Alphabetic(bool on) { ProfilePutInt(kNamingSection, "FP Name Suffix Alphabetic", on ? 1 : 0); }
     void SuffixPrefix(const char* text) { ProfilePutString(kNamingSection, "FP Name Suffix Prefix", text); }
 
-    pxtest::TempFolder m_folder{"fpnaming"};
-    CApertureList m_apertures;
     CFootPrintLibrary m_library;
 };
 

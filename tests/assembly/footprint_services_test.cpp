@@ -2,6 +2,8 @@
 // reference.
 #include <gtest/gtest.h>
 
+#include "AssemblyFixture.h"
+
 #include <climits>
 #include <memory>
 #include <string>
@@ -16,31 +18,17 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/UserProp.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class FootPrintServicesTest : public ::testing::Test {
+class FootPrintServicesTest : public assemblytest::DesignAperturesTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignApertureList(&m_apertures);
-    }
-    void TearDown() override
-    {
-        SetDesignApertureList(nullptr);
-        ResetSession();
-    }
+    FootPrintServicesTest() : DesignAperturesTest("fpservices") {}
     int Round(int diameter) { return m_apertures.FindOrAddHidden(CApRound(diameter, ApTypeSMT), true, false); }
     int Rect(int w, int h) { return m_apertures.FindOrAddHidden(CApRectangle(w, h), true, false); }
     static CPin Pin(int x, int y, int dcode, int mount = PIN_MOUNT_UNKNOWN)
     {
-        CPin p;
-        p.location = TPt<int>(x, y);
-        p.aperture = dcode;
-        p.placedAperture = dcode;
+        CPin p = DesignAperturesTest::Pin(x, y, dcode);
         p.mountType = mount;
         return p;
     }
@@ -52,8 +40,6 @@ protected:
         return library.AddFootPrint(std::move(fp));
     }
 
-    pxtest::TempFolder m_folder{"fpservices"};
-    CApertureList m_apertures;
 };
 
 TEST_F(FootPrintServicesTest, LookupsByNumberStopAboveTheHighestIssued)

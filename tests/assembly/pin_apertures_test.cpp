@@ -2,6 +2,8 @@
 // collinear-triple test, export D-codes and the temporary custom of a pad.
 #include <gtest/gtest.h>
 
+#include "AssemblyFixture.h"
+
 #include <memory>
 #include <vector>
 
@@ -12,32 +14,12 @@
 #include "assembly/footprints/PinApertures.h"
 #include "core/Session.h"
 #include "model/GerberItems.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-class PinAperturesTest : public ::testing::Test {
+class PinAperturesTest : public assemblytest::DesignAperturesTest {
 protected:
-    void SetUp() override
-    {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignApertureList(&m_apertures);
-    }
-    void TearDown() override
-    {
-        SetDesignApertureList(nullptr);
-        ResetSession();
-    }
-    int Hidden(const CAperture& ap) { return m_apertures.FindOrAddHidden(ap, true, false); }
-    static CPin Pin(int x, int y, int dcode)
-    {
-        CPin p;
-        p.location = TPt<int>(x, y);
-        p.aperture = dcode;
-        p.placedAperture = dcode;
-        return p;
-    }
+    PinAperturesTest() : DesignAperturesTest("pinapertures") {}
     CFootPrint* Footprint(std::vector<CPin> pins)
     {
         CFootPrint* fp = m_library.NewFootPrint();
@@ -46,8 +28,6 @@ protected:
         return fp;
     }
 
-    pxtest::TempFolder m_folder{"pinapertures"};
-    CApertureList m_apertures;
     CFootPrintLibrary m_library;
 };
 
