@@ -574,53 +574,43 @@ int CFootPrint::GetMinPinClearance()
     return minPinClearance;
 }
 
-int CFootPrint::GetRowNeighbourGap(int index) const
+namespace {
+
+// The nearest centre distance along the row (or the column) to another pin that faces this one:
+// each pin's centre lies within the other's pad across the row.
+int SvcNeighbourGap(const CFootPrint& fp, int index, bool row)
 {
-    if (index < 0 || index >= GetPinCount())
+    if (index < 0 || index >= fp.GetPinCount())
         return INT_MAX;
-    const CApertureList& list = GetApertures();
-    const CPin& pin = pins[static_cast<size_t>(index)];
+    const CApertureList& list = fp.GetApertures();
+    const auto along = [row](const TPt<int>& p) { return row ? p.x : p.y; };
+    const auto across = [row](const TPt<int>& p) { return row ? p.y : p.x; };
+    const auto low = [row](const TRct<int>& r) { return row ? r.y1 : r.x1; };
+    const auto high = [row](const TRct<int>& r) { return row ? r.y2 : r.x2; };
+    const CPin& pin = fp.pins[static_cast<size_t>(index)];
     const TPt<int> at = pin.GetLocation(true);
     const TRct<int> own = pin.GetExtents(list);
     long long best = INT_MAX;
-    for (int i = 0; i < GetPinCount(); ++i) {
+    for (int i = 0; i < fp.GetPinCount(); ++i) {
         if (i == index)
             continue;
-        const CPin& other = pins[static_cast<size_t>(i)];
+        const CPin& other = fp.pins[static_cast<size_t>(i)];
         const TPt<int> q = other.GetLocation(true);
-        if (q.y < own.y1 || q.y > own.y2)
+        if (across(q) < low(own) || across(q) > high(own))
             continue;
         const TRct<int>& r = other.GetExtents(list);
-        if (at.y < r.y1 || at.y > r.y2)
+        if (across(at) < low(r) || across(at) > high(r))
             continue;
-        best = std::min(best, std::llabs(static_cast<long long>(q.x) - at.x));
+        best = std::min(best, std::llabs(static_cast<long long>(along(q)) - along(at)));
     }
     return static_cast<int>(best);
 }
 
-int CFootPrint::GetColumnNeighbourGap(int index) const
-{
-    if (index < 0 || index >= GetPinCount())
-        return INT_MAX;
-    const CApertureList& list = GetApertures();
-    const CPin& pin = pins[static_cast<size_t>(index)];
-    const TPt<int> at = pin.GetLocation(true);
-    const TRct<int> own = pin.GetExtents(list);
-    long long best = INT_MAX;
-    for (int i = 0; i < GetPinCount(); ++i) {
-        if (i == index)
-            continue;
-        const CPin& other = pins[static_cast<size_t>(i)];
-        const TPt<int> q = other.GetLocation(true);
-        if (q.x < own.x1 || q.x > own.x2)
-            continue;
-        const TRct<int>& r = other.GetExtents(list);
-        if (at.x < r.x1 || at.x > r.x2)
-            continue;
-        best = std::min(best, std::llabs(static_cast<long long>(q.y) - at.y));
-    }
-    return static_cast<int>(best);
-}
+}  // namespace
+
+int CFootPrint::GetRowNeighbourGap(int index) const { return SvcNeighbourGap(*this, index, true); }
+
+int CFootPrint::GetColumnNeighbourGap(int index) const { return SvcNeighbourGap(*this, index, false); }
 
 int CFootPrint::GetFarthestPinPair(int& second) const
 {
