@@ -21,33 +21,10 @@
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
+#include "ImportHost.h"
 #include "native/DesignTableFixture.h"
 
 namespace {
-
-class CLibraryImportHost final : public IImportedDesignHost {
-public:
-    explicit CLibraryImportHost(CLayerTable& table) : m_table(table) {}
-    bool OpenDesignFile(const std::string& path) override
-    {
-        CDesignFileContext ctx(&m_table);
-        if (ReadDesignFile(ctx, path) != 1)
-            return false;
-        ctx.ReleaseLock(false);
-        GetDesignEnv().DesignName = path;
-        return true;
-    }
-    std::string UniqueDesignPath(const std::string& path) override { return path; }
-
-private:
-    CLayerTable& m_table;
-};
-
-class CLibraryImportView final : public IImportView {
-public:
-    void ShowWindow(const TRct<int>&) override {}
-    void RefreshLayers() override {}
-};
 
 // What the comparison looks at, footprint by footprint.
 std::vector<std::string> LibraryContents(const CFootPrintLibrary& library)
@@ -94,7 +71,7 @@ protected:
         m_table->Reset(0);
         m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table);
-        m_host = std::make_unique<CLibraryImportHost>(*m_table);
+        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
         SetImportedDesignHost(m_host.get());
         SetImportView(&m_view);
         GetDesignEnv().MacroRunning = 1;
@@ -108,8 +85,8 @@ protected:
     }
 
     CLayerTable* m_table = nullptr;
-    std::unique_ptr<CLibraryImportHost> m_host;
-    CLibraryImportView m_view;
+    std::unique_ptr<partstest::CTableImportHost> m_host;
+    partstest::CNoImportView m_view;
 };
 
 TEST_P(ImportedLibrary, IsReadWholeAndSavedTheSameAfterReopening)

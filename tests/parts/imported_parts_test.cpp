@@ -16,36 +16,11 @@
 #include "layers/LayerTable.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "ImportHost.h"
 #include "native/DesignTableFixture.h"
 #include "parts/PartShapes.h"
 
 namespace {
-
-// The imported file read by the native reader into the table.
-class CPartsImportHost final : public IImportedDesignHost {
-public:
-    explicit CPartsImportHost(CLayerTable& table) : m_table(table) {}
-    bool OpenDesignFile(const std::string& path) override
-    {
-        CDesignFileContext ctx(&m_table);
-        if (ReadDesignFile(ctx, path) != 1)
-            return false;
-        ctx.ReleaseLock(false);
-        GetDesignEnv().DesignName = path;
-        return true;
-    }
-    std::string UniqueDesignPath(const std::string& path) override { return path; }
-
-private:
-    CLayerTable& m_table;
-};
-
-// The view the import shows its design in: nothing to show here.
-class CPartsImportView final : public IImportView {
-public:
-    void ShowWindow(const TRct<int>&) override {}
-    void RefreshLayers() override {}
-};
 
 std::string PartsImportLog()
 {
@@ -65,7 +40,7 @@ protected:
         m_table->Reset(0);
         m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table);
-        m_host = std::make_unique<CPartsImportHost>(*m_table);
+        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
         SetImportedDesignHost(m_host.get());
         SetImportView(&m_view);
         SetPartGeometry(&m_geometry);
@@ -99,8 +74,8 @@ protected:
     }
 
     CLayerTable* m_table = nullptr;
-    std::unique_ptr<CPartsImportHost> m_host;
-    CPartsImportView m_view;
+    std::unique_ptr<partstest::CTableImportHost> m_host;
+    partstest::CNoImportView m_view;
     CPartGeometryProvider m_geometry;
 };
 
