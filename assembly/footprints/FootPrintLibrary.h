@@ -32,9 +32,6 @@ class CLayer;
 class CLayerTable;
 class CStencilMatchCriteria;
 class IPinLabelCanvas;
-namespace pxdb {
-class CPackage;
-}
 
 // ---------------------------------------------------------------------------------------
 // number counters (session values)
@@ -386,7 +383,6 @@ public:
     // Builders (their own sources).
     static std::unique_ptr<CFootPrint> FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet,
                                                         STRID shape, CFootPrintLibrary* library);
-    static std::unique_ptr<CFootPrint> FromPackage(const pxdb::CPackage& package, CFootPrintLibrary* library);
     static std::unique_ptr<CFootPrint> FromItems(const std::string& name, const std::vector<CDbItem*>& items,
                                                  CLayer* drillLayer, int tolerance, CFootPrintLibrary* library);
     void Assign(const CFootPrint& source);

@@ -279,8 +279,9 @@ TEST_F(PadApertureTest, MatchApertureStrictSizesAndTheRotationBetween)
         const CApRectangle other(c.w2, c.h2);
         int rot = -1;
         EXPECT_EQ(pin.MatchAperture(m_apertures, &other, 2540, &rot, false), c.loose) << c.what;
-        if (c.loose)
+        if (c.loose) {
             EXPECT_EQ(rot, c.rotation) << c.what;
+        }
         EXPECT_EQ(pin.MatchAperture(m_apertures, &other, 2540, nullptr, true), c.exact) << c.what << " (exact)";
     }
     const CPin pin = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
@@ -369,8 +370,9 @@ TEST_F(PadApertureTest, CustomPadsAgainstStandardOnesNeedTheSetting)
     for (const int setting : {0, 1}) {
         ResetSession();
         pxtest::StartCleanSession(m_folder);
-        if (setting)
+        if (setting) {
             ASSERT_TRUE(ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", 1));
+        }
         const int def = m_apertures.AddCustomAp("DISC" + std::to_string(setting), DiscGraphic(kPadMm));
         ASSERT_GE(def, 0);
         const CApCustom custom(def, ApTypeThruHole, &m_apertures, 0);
