@@ -2226,22 +2226,6 @@ const char* SideName(const CPartBlock& part) { return part.Top ? "Top" : "Bottom
 
 }  // namespace
 
-std::string CAREMissingPadError::GetDescription(int)
-{
-    const CPartBlock* part = PartById(partId);
-    if (!part)
-        return "Part ???\n";
-    return "Part " + part->RefDes + " missing pads on the " + SideName(*part) + " layer\n";
-}
-
-std::string CAREMissingDrlError::GetDescription(int)
-{
-    const CPartBlock* part = PartById(partId);
-    if (!part)
-        return "Part ???\n";
-    return "Part " + part->RefDes + " missing drills\n";
-}
-
 std::string CStencilGenerationError::GetDescription(int)
 {
     const CPartBlock* part = PartById(partId);
