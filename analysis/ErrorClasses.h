@@ -1394,13 +1394,22 @@ protected:
 class CUniqueRefDesAnalysisError : public CPartsError {
 public:
     CUniqueRefDesAnalysisError() : CPartsError(141) {}
+    // The extents are the union of the two parts'.
+    CUniqueRefDesAnalysisError(const CPartBlock& first, const CPartBlock& second, int numberOfCharacters);
     CAnalysisError* Clone() const override { return new CUniqueRefDesAnalysisError(*this); }
+    // The extents are those of the parts still in the design (empty when both are gone).
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override;
+    // Both designators; "???\n" once either part is gone.
     std::string GetDescription(int option) override;
     // Both parts are still in the design.
     bool IsValid() override;
+    // The parts that remain highlighted in place and their sides shown; the view zooms unless the
+    // extents fill it.
+    TRct<int> Highlight() override;
+    // Only when shown: the parts' highlights off, the view redrawn while a part remains.
+    void Unhighlight() override;
     int firstPart = -1, secondPart = -1;
     int characters = 0;
 

@@ -1136,7 +1136,7 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
     refs.firstPart = 3;
     refs.secondPart = 4;
     refs.characters = 6;
-    EXPECT_EQ(refs.GetDescription(0), "Reference Designators not unique in first 6 characters:\n\n  U1\n  ???\n");
+    EXPECT_EQ(refs.GetDescription(0), "???\n");
     EXPECT_FALSE(refs.IsValid());
     CUniqueRefDesAnalysisError refsBack;
     refsBack.ReadData(refs.FormatData(true).c_str());

@@ -1056,6 +1056,14 @@ public:
     }
 };
 
+// Records the parts it highlights and unhighlights.
+class HighlightingCatalog : public PinNamesCatalog {
+public:
+    void ShowInView(CPartBlock& part, bool adjustView) override { shown.push_back({part.Id, adjustView}); }
+    void Unhighlight(CPartBlock& part, bool redraw) override { hidden.push_back({part.Id, redraw}); }
+    std::vector<std::pair<int, bool>> shown, hidden;
+};
+
 class PartErrorTest : public PinNameMarkerTest {
 protected:
     void SetUp() override
@@ -1077,7 +1085,7 @@ protected:
             back->ReadData(e.FormatData(true).c_str());
         return back;
     }
-    PinNamesCatalog m_catalog;
+    HighlightingCatalog m_catalog;
 };
 
 const std::string kPad(int pin) { return FormatCoord((pin + 1) * kInch / 2) + ", " + FormatCoord(kInch / 2); }
@@ -1348,6 +1356,54 @@ TEST_F(PartErrorTest, EachClassReadBackThroughTheFactoryDescribesItselfTheSame)
         EXPECT_EQ(back->FormatData(false), e->FormatData(false)) << e->GetType();
         EXPECT_EQ(back->IsValid(), e->IsValid()) << e->GetType();
     }
+}
+
+TEST_F(PartErrorTest, DesignatorsEqualInTheirFirstCharactersGiveOneError)
+{
+    CPartBlock* a = AddPart(1, true);
+    CPartBlock* b = AddPart(2, false);
+    a->RefDes = "ABCD1";
+    b->RefDes = "ABCD2";
+    const struct {
+        int n;
+        std::size_t errors;
+    } cases[] = {{4, 1}, {5, 0}};
+    for (const auto& c : cases) {
+        std::vector<CUniqueRefDesError> found;
+        EXPECT_EQ(m_table->CheckUniqueRefDes(found, c.n), c.errors == 0) << c.n;
+        EXPECT_EQ(found.size(), c.errors) << c.n;
+    }
+    CUniqueRefDesAnalysisError e(*a, *b, 4);
+    EXPECT_EQ(e.GetDescription(0), "Reference Designators not unique in first 4 characters:\n\n  ABCD1\n  ABCD2\n");
+    EXPECT_EQ(e.FormatData(true), "1, 2, 4");
+    EXPECT_TRUE(e.IsValid());
+
+    // Shown: both parts highlighted in place, the bottom part's hidden copper switched on.
+    Layer(1)->Visibility = 0;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}}));
+    EXPECT_NE(Layer(1)->Visibility, 0);
+    e.Unhighlight();
+    EXPECT_EQ(m_catalog.hidden, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}}));
+    // Not shown: nothing to take off.
+    e.Unhighlight();
+    EXPECT_EQ(m_catalog.hidden.size(), 2u);
+
+    // One part gone: "???", not valid, only the other one shown.
+    m_table->RemoveBlock(b);
+    EXPECT_EQ(e.GetDescription(0), "???\n");
+    EXPECT_FALSE(e.IsValid());
+    m_catalog.shown.clear();
+    e.Highlight();
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{1, false}}));
+
+    // Read back with both parts gone: empty extents.
+    m_table->RemoveBlock(a);
+    CUniqueRefDesAnalysisError back;
+    back.SetExtents(TRct<int>(1, 1, 2, 2));
+    back.ReadData("1, 2, 4");
+    EXPECT_TRUE(back.StoredExtents().IsEmptyValue());
+    EXPECT_EQ(back.characters, 4);
 }
 
 }  // namespace
