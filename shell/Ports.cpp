@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisResults.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "parts/PartHighlight.h"
 #include "analysis/TestPointFix.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
@@ -466,7 +467,7 @@ void InstallAll()
     static CPartDrawing partDrawing;
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
-    SetPartCatalog(&FootPrintCatalog());
+    SetPartCatalog(&PartsCatalog());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
