@@ -8,7 +8,7 @@
 #include <memory>
 
 #include "assembly/footprints/FootPrintCatalog.h"
-#include "core/TPt.h"
+#include "core/TRct.h"
 
 class CPartBlock;
 
