@@ -1366,6 +1366,12 @@ public:
     std::string GetDescription(int) override;
     // As the centroid error: the tolerance (value) and the drill layer's number.
     std::string GetRuleText() const override;
+    // "tolerance, text layer id, text $$UID, drill layer id" in hex; on display the tolerance as
+    // a coordinate, the layers by number from 1 and the text by its position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The text still exists and so does the drill layer.
+    bool IsValid() override;
     int value = 0;
     CAnalysisItemRef text;  // the silkscreen text
     CAnalysisLayerRef layer;
@@ -1382,6 +1388,12 @@ public:
     std::string GetRuleText() const override { return "No rule for Duplicate SilkScreen Reference Designators"; }
     // The heading of the places of the designator; "Invalid Error!" without one.
     std::string GetDescription(int) override;
+    // "count, extents" in hex, then " (layer id, $$UID)" per text; on display the count, the
+    // extents, the error's state and each text's layer number from 1 and position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Every text still exists.
+    bool IsValid() override;
     STRID refDes = 0;
     std::vector<CAnalysisItemRef> texts;  // the texts that carry it
     int value = -1;

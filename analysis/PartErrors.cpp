@@ -823,3 +823,103 @@ std::string CAREAssociatePartError::GetDescription(int)
 }
 
 bool CAREAssociatePartError::IsValid() { return AssocPartById(partId) && AssocOuterLayer(AssocPartById(partId)->Top != 0); }
+
+// ---------------------------------------------------------------------------------------
+// silkscreen designators
+
+namespace {
+
+int AssocTextIndex(CAnalysisItemRef ref) { return ref.IsEmpty() ? -1 : GetAnalysisItemIndex(ref); }
+
+int AssocTextLayerNumber(CAnalysisItemRef ref)
+{
+    CAnalysisLayerRef layer;
+    layer.id = ref.layerId;
+    return ref.layerId ? layer.Refresh() : -1;
+}
+
+}  // namespace
+
+void CPISSUndefined::ReadData(const char* data)
+{
+    unsigned tol = 0, layerId = 0, uid = 0, drillId = 0;
+    if (!data || std::sscanf(data, "%x, %x, %x, %x", &tol, &layerId, &uid, &drillId) != 4) {
+        LogMessage(LOG_WARNING, "Undefined Silk Screen Part: stored data \"" + std::string(data ? data : "") +
+                                    "\" cannot be read.");
+        return;
+    }
+    value = static_cast<int>(tol);
+    text.Clear();
+    if (layerId && uid)
+        ResolveItemRef(text, layerId, uid);
+    layer = {};
+    layer.SetId(drillId);
+}
+
+std::string CPISSUndefined::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return AssocPrinted("%x, %x, %x, %x", static_cast<unsigned>(value), static_cast<unsigned>(text.layerId),
+                            static_cast<unsigned>(text.itemId), static_cast<unsigned>(layer.id));
+    return AssocPrinted("%s, %d, %d, %d", FormatCoord(value).c_str(), AssocTextLayerNumber(text) + 1,
+                        AssocTextIndex(text), AssocDrillLayerNumber(layer) + 1);
+}
+
+bool CPISSUndefined::IsValid()
+{
+    return !text.IsEmpty() && ResolveItemReference(text) && layer.id != 0 && layer.Refresh() >= 0;
+}
+
+void CPISSDuplicate::ReadData(const char* data)
+{
+    texts.clear();
+    unsigned count = 0;
+    unsigned box[4] = {};
+    if (!data || std::sscanf(data, "%x, %x, %x, %x, %x", &count, &box[0], &box[1], &box[2], &box[3]) != 5) {
+        LogMessage(LOG_WARNING, "Duplicate Silk Screen Ref Des: stored data \"" + std::string(data ? data : "") +
+                                    "\" cannot be read.");
+        return;
+    }
+    SetExtents(TRct<int>(static_cast<int>(box[0]), static_cast<int>(box[1]), static_cast<int>(box[2]),
+                         static_cast<int>(box[3])));
+    // The groups present bound the count: nothing is allocated for what the text does not hold.
+    const char* at = data;
+    for (unsigned n = 0; n < count; ++n) {
+        const char* open = std::strchr(at, '(');
+        const char* close = open ? std::strchr(open, ')') : nullptr;
+        if (!close)
+            break;
+        unsigned layerId = 0, uid = 0;
+        CAnalysisItemRef ref;
+        if (std::sscanf(open + 1, "%x, %x", &layerId, &uid) == 2 && layerId && uid)
+            ResolveItemRef(ref, layerId, uid);
+        texts.push_back(ref);
+        at = close + 1;
+    }
+    if (texts.size() < count)
+        LogMessage(LOG_WARNING, "Duplicate Silk Screen Ref Des: " + std::to_string(count) + " texts stored, " +
+                                    std::to_string(texts.size()) + " read.");
+}
+
+std::string CPISSDuplicate::FormatData(bool fileForm) const
+{
+    const TRct<int>& box = StoredExtents();
+    const auto hex = [](int v) { return static_cast<unsigned>(v); };
+    std::string out =
+        fileForm ? AssocPrinted("%x, %x, %x, %x, %x", static_cast<unsigned>(texts.size()), hex(box.x1), hex(box.y1),
+                                hex(box.x2), hex(box.y2))
+                 : AssocPrinted("%d, %x, %x, %x, %x, %d", static_cast<int>(texts.size()), hex(box.x1), hex(box.y1),
+                                hex(box.x2), hex(box.y2), GetFixState());
+    for (const CAnalysisItemRef& ref : texts)
+        out += fileForm ? AssocPrinted(", (%x, %x)", static_cast<unsigned>(ref.layerId), static_cast<unsigned>(ref.itemId))
+                        : AssocPrinted(", (%d, %d)", AssocTextLayerNumber(ref) + 1, AssocTextIndex(ref));
+    return out;
+}
+
+bool CPISSDuplicate::IsValid()
+{
+    for (CAnalysisItemRef& ref : texts)
+        if (ref.IsEmpty() || !ResolveItemReference(ref))
+            return false;
+    return true;
+}

@@ -1406,4 +1406,53 @@ TEST_F(PartErrorTest, DesignatorsEqualInTheirFirstCharactersGiveOneError)
     EXPECT_EQ(back.characters, 4);
 }
 
+TEST_F(PartErrorTest, SilkscreenDesignatorErrorsStoreTheirTextsByIds)
+{
+    CDbItem* item = Flash(2, 1000, 1000);
+    CPISSUndefined undefined;
+    undefined.value = 2540;
+    SetAnalysisItemRefFromItem(undefined.text, item);
+    undefined.layer.SetIndex(3);
+    const std::string readable = FormatCoord(2540) + ", 3, " + std::to_string(undefined.text.itemIndex) + ", 4";
+    EXPECT_EQ(undefined.FormatData(false), readable);
+    EXPECT_TRUE(undefined.IsValid());
+    ErrorPtrView back = Reread(undefined);
+    EXPECT_EQ(back->FormatData(true), undefined.FormatData(true));
+    EXPECT_EQ(back->FormatData(false), readable);
+    EXPECT_EQ(back->GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 4");
+    // Without its drill layer, or its text, it is no longer valid.
+    undefined.layer = {};
+    EXPECT_FALSE(undefined.IsValid());
+    EXPECT_TRUE(back->IsValid());
+    Layer(2)->DeleteItem(item, false, false, true);
+    EXPECT_FALSE(back->IsValid());
+
+    CPISSDuplicate duplicate;
+    duplicate.texts.resize(2);
+    SetAnalysisItemRefFromItem(duplicate.texts[0], Flash(1, 10, 10));
+    SetAnalysisItemRefFromItem(duplicate.texts[1], Flash(2, 20, 20));
+    duplicate.SetExtents(TRct<int>(-1, 10, 20, 20));
+    EXPECT_EQ(duplicate.FormatData(false).substr(0, 24), "2, ffffffff, a, 14, 14, ");
+    ErrorPtrView dupBack = Reread(duplicate);
+    EXPECT_EQ(dupBack->FormatData(true), duplicate.FormatData(true));
+    EXPECT_EQ(dupBack->StoredExtents(), TRct<int>(-1, 10, 20, 20));
+    EXPECT_TRUE(dupBack->IsValid());
+
+    // A "(" without ")" stops reading; a count beyond the groups present reads what is there.
+    const struct {
+        const char* text;
+        std::size_t texts;
+    } cases[] = {
+        {"2, 0, 0, 1, 1, (3, 4), (5", 1},
+        {"ffffffff, 0, 0, 1, 1, (3, 4)", 1},
+        {"1, 0, 0, 1, 1, (3, 4), (5, 6)", 1},
+        {"0, 0, 0, 1, 1, (3, 4)", 0},
+    };
+    for (const auto& c : cases) {
+        CPISSDuplicate e;
+        e.ReadData(c.text);
+        EXPECT_EQ(e.texts.size(), c.texts) << c.text;
+    }
+}
+
 }  // namespace
