@@ -161,6 +161,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/QueryNetCommand.h"
+#include "shell/QueryPartCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -608,6 +609,7 @@ void InstallAll()
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
+    RegisterQueryPartCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
