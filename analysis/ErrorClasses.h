@@ -1633,6 +1633,10 @@ public:
     std::string GetRuleText() const override { return "No rule for associating part errors"; }
     std::string GetDescription(int) override;
     bool IsValid() override;
+    // The part highlighted and brought into the view; nothing when it is gone.
+    TRct<int> Highlight() override;
+    // The part's highlight off with a redraw.
+    void Unhighlight() override;
     int partId = -1;
     std::vector<int> pins;  // the pins that could not be associated; empty: the whole part failed
 

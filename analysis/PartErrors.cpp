@@ -365,12 +365,13 @@ int CAREDeviceError::CreateHighlight()
 
 TRct<int> CAREDeviceError::Highlight()
 {
-    const CPartBlock* part = AssocPartById(partId);
+    CPartBlock* part = AssocPartById(partId);
     if (!part)
         return TRct<int>::Empty();
     if (AssocExtentsUnset(StoredExtents()))
         AssocTakePartExtents(*this, part);
     SetHighlighted(true);
+    PartCatalog().ShowInView(*part, false);
     const int slot = CreateHighlight();
     const bool switched = AssocShowSideLayer(part->Top != 0);
     AssocZoomOrRedraw(*this, switched, slot);
@@ -820,6 +821,22 @@ std::string CAREAssociatePartError::GetDescription(int)
     for (const int pin : pins)
         out += "\t" + AssocPinName(*part, pin) + "\n";
     return out;
+}
+
+TRct<int> CAREAssociatePartError::Highlight()
+{
+    if (CPartBlock* part = AssocPartById(partId)) {
+        SetHighlighted(true);
+        PartCatalog().ShowInView(*part, true);
+    }
+    return TRct<int>::Empty();
+}
+
+void CAREAssociatePartError::Unhighlight()
+{
+    SetHighlighted(false);
+    if (CPartBlock* part = AssocPartById(partId))
+        PartCatalog().Unhighlight(*part, true);
 }
 
 bool CAREAssociatePartError::IsValid() { return AssocPartById(partId) && AssocOuterLayer(AssocPartById(partId)->Top != 0); }

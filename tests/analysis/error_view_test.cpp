@@ -1230,8 +1230,19 @@ TEST_F(PartErrorTest, AssociationErrorsListTheirPinsInDecimal)
         if (Layer(n)->Type == LT_TOP)
             Layer(n)->Type = LT_UNDEFINED;
     EXPECT_FALSE(e.IsValid());
+    // Shown: the part highlighted and brought into the view; unhighlighted with a redraw.
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{12, true}}));
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(m_catalog.hidden, (std::vector<std::pair<int, bool>>{{12, true}}));
     m_table->RemoveBlock(part);
     EXPECT_EQ(e.GetDescription(0), "Unable to locate part block associated with this error.");
+    m_catalog.shown.clear();
+    e.Highlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_TRUE(m_catalog.shown.empty());
 }
 
 TEST_F(PartErrorTest, PinAlignmentRecordsSortTheirItemsBySide)
@@ -1308,6 +1319,8 @@ TEST_F(PartErrorTest, ShowingAMissingPadErrorShowsThePartsSide)
     e.Flag(CAREMissingPadDrlError::Primary, 1);
     EXPECT_TRUE(e.Highlight().IsEmptyValue());
     EXPECT_TRUE(e.IsHighlighted());
+    // The part highlighted in place, the view left to the error.
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{12, false}}));
     EXPECT_NE(Layer(1)->Visibility, 0);
     e.Unhighlight();
     EXPECT_FALSE(e.IsHighlighted());
