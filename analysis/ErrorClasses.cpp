@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 #include "analysis/AnalysisData.h"
@@ -905,6 +906,37 @@ std::string CUniqueRefDesAnalysisError::GetRuleText() const
     return "Number of characters: " + std::to_string(characters);
 }
 
+namespace {
+
+// The union of the extents of the parts of those ids still in the design; empty without one.
+TRct<int> PartsExtents(std::initializer_list<int> ids)
+{
+    TRct<int> all = TRct<int>::Empty();
+    CLayerTable* table = GetLayerTable();
+    for (const int id : ids) {
+        TRct<int> box;
+        const CPartBlock* part = table && id >= 0 ? table->FindPartBlock(id) : nullptr;
+        if (part && part->GetExtents(box))
+            all.Union(box);
+    }
+    return all;
+}
+
+}  // namespace
+
+CUniqueRefDesAnalysisError::CUniqueRefDesAnalysisError(const CPartBlock& first, const CPartBlock& second,
+                                                       int numberOfCharacters)
+    : CPartsError(141), firstPart(first.Id), secondPart(second.Id), characters(numberOfCharacters)
+{
+    TRct<int> all = TRct<int>::Empty();
+    for (const CPartBlock* part : {&first, &second}) {
+        TRct<int> box;
+        if (part->GetExtents(box))
+            all.Union(box);
+    }
+    SetExtents(all);
+}
+
 void CUniqueRefDesAnalysisError::ReadData(const char* text)
 {
     unsigned a = 0, b = 0, n = 0;
@@ -912,6 +944,10 @@ void CUniqueRefDesAnalysisError::ReadData(const char* text)
         firstPart = static_cast<int>(a);
         secondPart = static_cast<int>(b);
         characters = static_cast<int>(n);
+        SetExtents(PartsExtents({firstPart, secondPart}));
+    } else {
+        LogMessage(LOG_WARNING, "Unique Ref Des: stored data \"" + std::string(text ? text : "") +
+                                    "\" cannot be read.");
     }
 }
 
@@ -937,8 +973,50 @@ std::string CUniqueRefDesAnalysisError::GetDescription(int)
 {
     const CPartBlock* a = DesignPartById(firstPart);
     const CPartBlock* b = DesignPartById(secondPart);
-    return Printed("Reference Designators not unique in first %d characters:\n\n  %s\n  %s\n", characters,
-                   a ? a->GetRefDes().c_str() : "???", b ? b->GetRefDes().c_str() : "???");
+    if (!a || !b)
+        return "???\n";
+    return "Reference Designators not unique in first " + std::to_string(characters) + " characters:\n\n  " +
+           a->GetRefDes() + "\n  " + b->GetRefDes() + "\n";
+}
+
+TRct<int> CUniqueRefDesAnalysisError::Highlight()
+{
+    SetHighlighted(true);
+    bool switched = false;
+    CLayerTable* table = GetLayerTable();
+    for (const int id : {firstPart, secondPart}) {
+        CPartBlock* part = DesignPartById(id);
+        if (!part)
+            continue;
+        PartCatalog().ShowInView(*part, false);
+        CLayer* side = table->FindLayerByType(part->Top ? LT_TOP : LT_BOTTOM);
+        if (side && side->Visibility == 0) {
+            side->SetVisible(1, false);
+            switched = true;
+        }
+    }
+    if (switched)
+        ColorBarChanged(false);
+    if (RectFillsView(GetExtents(), 40))
+        AnalysisView().AutoRedraw();
+    else
+        ZoomTo();
+    return TRct<int>::Empty();
+}
+
+void CUniqueRefDesAnalysisError::Unhighlight()
+{
+    if (!IsHighlighted())
+        return;
+    SetHighlighted(false);
+    bool any = false;
+    for (const int id : {firstPart, secondPart})
+        if (CPartBlock* part = DesignPartById(id)) {
+            PartCatalog().Unhighlight(*part, false);
+            any = true;
+        }
+    if (any)
+        AnalysisView().AutoRedraw();
 }
 
 bool CUniqueRefDesAnalysisError::IsValid() { return DesignPartById(firstPart) && DesignPartById(secondPart); }
@@ -2225,22 +2303,6 @@ namespace {
 const char* SideName(const CPartBlock& part) { return part.Top ? "Top" : "Bottom"; }
 
 }  // namespace
-
-std::string CAREMissingPadError::GetDescription(int)
-{
-    const CPartBlock* part = PartById(partId);
-    if (!part)
-        return "Part ???\n";
-    return "Part " + part->RefDes + " missing pads on the " + SideName(*part) + " layer\n";
-}
-
-std::string CAREMissingDrlError::GetDescription(int)
-{
-    const CPartBlock* part = PartById(partId);
-    if (!part)
-        return "Part ???\n";
-    return "Part " + part->RefDes + " missing drills\n";
-}
 
 std::string CStencilGenerationError::GetDescription(int)
 {

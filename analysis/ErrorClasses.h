@@ -1366,6 +1366,12 @@ public:
     std::string GetDescription(int) override;
     // As the centroid error: the tolerance (value) and the drill layer's number.
     std::string GetRuleText() const override;
+    // "tolerance, text layer id, text $$UID, drill layer id" in hex; on display the tolerance as
+    // a coordinate, the layers by number from 1 and the text by its position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The text still exists and so does the drill layer.
+    bool IsValid() override;
     int value = 0;
     CAnalysisItemRef text;  // the silkscreen text
     CAnalysisLayerRef layer;
@@ -1382,6 +1388,12 @@ public:
     std::string GetRuleText() const override { return "No rule for Duplicate SilkScreen Reference Designators"; }
     // The heading of the places of the designator; "Invalid Error!" without one.
     std::string GetDescription(int) override;
+    // "count, extents" in hex, then " (layer id, $$UID)" per text; on display the count, the
+    // extents, the error's state and each text's layer number from 1 and position.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Every text still exists.
+    bool IsValid() override;
     STRID refDes = 0;
     std::vector<CAnalysisItemRef> texts;  // the texts that carry it
     int value = -1;
@@ -1394,13 +1406,22 @@ protected:
 class CUniqueRefDesAnalysisError : public CPartsError {
 public:
     CUniqueRefDesAnalysisError() : CPartsError(141) {}
+    // The extents are the union of the two parts'.
+    CUniqueRefDesAnalysisError(const CPartBlock& first, const CPartBlock& second, int numberOfCharacters);
     CAnalysisError* Clone() const override { return new CUniqueRefDesAnalysisError(*this); }
+    // The extents are those of the parts still in the design (empty when both are gone).
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override;
+    // Both designators; "???\n" once either part is gone.
     std::string GetDescription(int option) override;
     // Both parts are still in the design.
     bool IsValid() override;
+    // The parts that remain highlighted in place and their sides shown; the view zooms unless the
+    // extents fill it.
+    TRct<int> Highlight() override;
+    // Only when shown: the parts' highlights off, the view redrawn while a part remains.
+    void Unhighlight() override;
     int firstPart = -1, secondPart = -1;
     int characters = 0;
 
@@ -1460,25 +1481,58 @@ CPartBlock* FindPartOfFootprint(const CLayerTable& design, int footprintNumber);
 // The layer the unique-pin-name errors draw their crosses on; null while none is alive.
 const CLayer* UniquePinNameMarkerLayer();
 
-// A part whose device pads or drills were not found, one byte per pad.
+// The marks an error drew for its highlight and their registration list; a copy starts with none
+// (the marks belong to the error that drew them).
+struct CPartErrorMarks {
+    std::vector<CDbItem*> items;
+    CDbSelectedList resolved;
+    CPartErrorMarks() = default;
+    CPartErrorMarks(const CPartErrorMarks&) {}
+    CPartErrorMarks& operator=(const CPartErrorMarks&) { return *this; }
+};
+
+// A part whose pads or drills were not found: one flag per pin of the part (1: the pin has the
+// fault). The part is found by its id each time, so the error outlives it.
 class CAREDeviceError : public CPartsError {
 public:
-    std::string GetRuleText() const override { return "No Rules"; }
+    ~CAREDeviceError() override;
+    std::string GetRuleText() const override;
+    // A line per flagged pin whose pad exists: its footprint name and the pad's location.
+    std::string GetItemsText() override;
+    // X marks over the flagged pins' pads on the family's marker layer, registered once.
+    int CreateHighlight() override;
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    // The registration off and the marks deleted; the marker layer goes with its last mark.
+    void ReleaseItems() override;
+    bool IsValid() override;
+    // Flags one pin (from 0) in the union; others are ignored.
+    void SetPin(int pin);
     int partId = -1;
     int padCount = 0;
-    std::vector<uint8_t> padFlags;
-    int values[2] = {0, -1};
+    std::vector<uint8_t> padFlags;  // the union of the fault flags
+    int tolerance = 0;
 
 protected:
+    CAREDeviceError(int type, int tolerance, const CPartBlock* part);
     using CPartsError::CPartsError;
     CAREDeviceError(const CAREDeviceError& o) = default;
+    // Reads "part, pins, tolerance" (hex) and the pin list that follows them into padFlags.
+    const char* ReadHead(const char* text, bool withDrillLayer, CAnalysisLayerRef* drillLayer);
+    std::string FormatHead(bool fileForm, const CAnalysisLayerRef* drillLayer) const;
+    // "Pin <name> at <x, y>" lines for the flagged pins of one flag array.
+    std::string PinLines(const CPartBlock& part, const std::vector<uint8_t>& flags) const;
+    CPartErrorMarks m_marks;
 };
 class CAREMissingPadError : public CAREDeviceError {
 public:
     CAREMissingPadError() : CAREDeviceError(143) {}
     CAnalysisError* Clone() const override { return new CAREMissingPadError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     // "Part <ref> missing pads on the <side> layer"; "Part ???" when the part is gone.
     std::string GetDescription(int) override;
+    bool IsValid() override;
 
 protected:
     CAREMissingPadError(const CAREMissingPadError& o) = default;
@@ -1487,17 +1541,40 @@ class CAREMissingDrlError : public CAREDeviceError {
 public:
     CAREMissingDrlError() : CAREDeviceError(144) {}
     CAnalysisError* Clone() const override { return new CAREMissingDrlError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetRuleText() const override;
     // "Part <ref> missing drills"; "Part ???" when the part is gone.
     std::string GetDescription(int) override;
+    bool IsValid() override;
     CAnalysisLayerRef drillLayer;  // found again by its id in a copy
 
 protected:
     CAREMissingDrlError(const CAREMissingDrlError& o) : CAREDeviceError(o) { drillLayer.SetId(o.drillLayer.id); }
 };
+// Pins without a pad on the outer layer of the part's side (primary), of the other side
+// (secondary), and pins without a drill.
 class CAREMissingPadDrlError : public CAREDeviceError {
 public:
+    enum Kind : int { Primary = 0, Secondary = 1, Drill = 2 };
     CAREMissingPadDrlError() : CAREDeviceError(145) {}
+    // Every flag clear, one per pin of the part; the extents are the part's.
+    CAREMissingPadDrlError(int tolerance, const CPartBlock& part) : CAREDeviceError(145, tolerance, &part)
+    {
+        for (auto& flags : perPad)
+            flags.assign(static_cast<std::size_t>(padCount), 0);
+    }
     CAnalysisError* Clone() const override { return new CAREMissingPadDrlError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetItemsText() override;
+    std::string GetRuleText() const override;
+    std::string GetDescription(int) override;
+    bool IsValid() override;
+    void FlagAll(Kind kind);
+    void Flag(Kind kind, int pin);
+    // The drill layer by number (-1: none, id 0).
+    void SetDrillLayer(int layerNumber);
     std::vector<uint8_t> perPad[3];
     CAnalysisLayerRef drillLayer;
 
@@ -1510,32 +1587,58 @@ protected:
     }
 };
 
-// A pin and the pads or drills it is misaligned with.
+// A pin (index in the part) where it should be and the pads and drill it is misaligned with.
 struct tagPINRECORD {
-    std::string pin;
+    int pin = 0;
     TPt<int> at;
-    std::vector<CAnalysisItemRef> misaligned;
+    CAnalysisItemRef primary, secondary, drill;
 };
 class CAREPinAlignmentError : public CPartsError {
 public:
     CAREPinAlignmentError() : CPartsError(146) {}
+    // The extents are the part's; the pin goes in through AddPin.
+    CAREPinAlignmentError(int tolerance, const CPartBlock& part, int pin, const TPt<int>& expected, CDbItem* item);
+    ~CAREPinAlignmentError() override;
     CAnalysisError* Clone() const override { return new CAREPinAlignmentError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetRuleText() const override;
+    std::string GetDescription(int) override;
+    int CreateHighlight() override;
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override;
+    bool IsValid() override;
+    // The pin's record (made with this expected point when new; a record keeps its first point);
+    // a drill goes to the drill reference, a pad on the part's own side to the primary one, else
+    // to the secondary.
+    void AddPin(int pin, const TPt<int>& expected, CDbItem* item, bool partOnTop);
     int partId = -1;
-    int value = 0;
+    int value = 0;  // the tolerance
     std::vector<tagPINRECORD> pins;  // by value: a copy has records of its own
-    int value2 = -1;
 
 protected:
     CAREPinAlignmentError(const CAREPinAlignmentError& o) = default;
+    CPartErrorMarks m_marks;
 };
 
 class CAREAssociatePartError : public CPartsError {
 public:
     CAREAssociatePartError() : CPartsError(147) {}
-    CAnalysisError* Clone() const override { return new CAREAssociatePartError(*this); }
+    // The extents are the part's when it exists.
+    explicit CAREAssociatePartError(int partId);
+    CAnalysisError* Clone() const override;
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override { return "No rule for associating part errors"; }
+    std::string GetDescription(int) override;
+    bool IsValid() override;
+    // The part highlighted and brought into the view; nothing when it is gone.
+    TRct<int> Highlight() override;
+    // The part's highlight off with a redraw.
+    void Unhighlight() override;
     int partId = -1;
-    std::vector<int> pins;  // the pins that could not be associated
+    std::vector<int> pins;  // the pins that could not be associated; empty: the whole part failed
 
 protected:
     CAREAssociatePartError(const CAREAssociatePartError& o) = default;

@@ -65,6 +65,9 @@ public:
     virtual void MoveToPads(CPartBlock& part) = 0;
     // A part without footprint or pin data is marked unassociated; an unassociated one is left alone.
     virtual void Associate(CPartBlock& part, bool flag) = 0;
+    // Highlights the part; with adjustView the view is also brought to it. Nothing without a
+    // provider.
+    virtual void ShowInView(CPartBlock& /*part*/, bool /*adjustView*/) {}
 };
 
 class CNullPartCatalog : public IPartCatalog {

@@ -6,6 +6,7 @@
 
 #include "analysis/AnalysisResults.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "parts/PartHighlight.h"
 #include "analysis/TestPointFix.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
@@ -160,6 +161,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/QueryNetCommand.h"
+#include "shell/QueryPartCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -466,7 +468,7 @@ void InstallAll()
     static CPartDrawing partDrawing;
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
-    SetPartCatalog(&FootPrintCatalog());
+    SetPartCatalog(&PartsCatalog());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
@@ -607,6 +609,7 @@ void InstallAll()
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
+    RegisterQueryPartCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

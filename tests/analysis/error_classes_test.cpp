@@ -411,7 +411,10 @@ TEST_F(ErrorClassTest, PartErrorsGiveTheirRules)
         {140, "No rule for Duplicate SilkScreen Reference Designators"},
         {141, "Number of characters: 0"},
         {142, "Number of characters: 0"},
-        {143, "No Rules"},
+        {143, "Tolerance: " + FormatCoord(0)},
+        {144, "Tolerance: " + FormatCoord(0) + ", Drill Layer: 0"},
+        {145, "Tolerance: " + FormatCoord(0) + ", Drill Layer: 0"},
+        {146, "Tolerance: " + FormatCoord(0)},
         {147, "No rule for associating part errors"},
         {148, "No Rules"},
         {150, "Minimum Spacing: " + FormatCoord(0)},
@@ -493,10 +496,10 @@ TEST_F(ErrorClassTest, PartErrorCopiesOwnTheirLists)
     EXPECT_EQ(c->GetRuleText(), "Number of characters: 3");
 
     CAREPinAlignmentError align;
-    align.pins = {{"1", TPt<int>(1, 1), {}}};
+    align.pins = {{1, TPt<int>(1, 1), {}, {}, {}}};
     ErrorPtr alignCopy(align.Clone());
-    align.pins[0].pin = "changed";
-    EXPECT_EQ(static_cast<CAREPinAlignmentError*>(alignCopy.get())->pins[0].pin, "1");
+    align.pins[0].pin = 7;
+    EXPECT_EQ(static_cast<CAREPinAlignmentError*>(alignCopy.get())->pins[0].pin, 1);
 
     // The drill layer is found again by its id: a deleted layer is none in the copy.
     CAREMissingDrlError drills;
@@ -1133,7 +1136,7 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
     refs.firstPart = 3;
     refs.secondPart = 4;
     refs.characters = 6;
-    EXPECT_EQ(refs.GetDescription(0), "Reference Designators not unique in first 6 characters:\n\n  U1\n  ???\n");
+    EXPECT_EQ(refs.GetDescription(0), "???\n");
     EXPECT_FALSE(refs.IsValid());
     CUniqueRefDesAnalysisError refsBack;
     refsBack.ReadData(refs.FormatData(true).c_str());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <initializer_list>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -19,6 +20,7 @@
 #include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "layers/PartCatalog.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/Highlights.h"
@@ -1030,6 +1032,440 @@ TEST_F(PinNameMarkerTest, ShowingBringsThePartsSideIntoView)
         EXPECT_EQ(m_view.repaints, (std::vector<TRct<int>>{grown}));
     }
     EXPECT_EQ(UniquePinNameMarkerLayer(), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// Footprint 7 names its three pins "A", "" and "C"; any other footprint is unknown.
+class PinNamesCatalog : public CNullPartCatalog {
+public:
+    bool GetFootprintName(const CLayerTable&, int footprint, std::string& name) override
+    {
+        name = "SOT";
+        return footprint == 7;
+    }
+    bool GetFootprintPinName(const CLayerTable&, int footprint, int pin, std::string& name) override
+    {
+        static const char* const names[] = {"A", "", "C"};
+        if (footprint != 7 || pin < 0 || pin > 2)
+            return false;
+        name = names[pin];
+        return true;
+    }
+};
+
+// Records the parts it highlights and unhighlights.
+class HighlightingCatalog : public PinNamesCatalog {
+public:
+    void ShowInView(CPartBlock& part, bool adjustView) override { shown.push_back({part.Id, adjustView}); }
+    void Unhighlight(CPartBlock& part, bool redraw) override { hidden.push_back({part.Id, redraw}); }
+    std::vector<std::pair<int, bool>> shown, hidden;
+};
+
+class PartErrorTest : public PinNameMarkerTest {
+protected:
+    void SetUp() override
+    {
+        PinNameMarkerTest::SetUp();
+        SetPartCatalog(&m_catalog);
+    }
+    void TearDown() override
+    {
+        SetPartCatalog(nullptr);
+        PinNameMarkerTest::TearDown();
+    }
+    // The error read back through the factory from its own file form.
+    static ErrorPtrView Reread(const CAnalysisError& e)
+    {
+        ErrorPtrView back(CreateAnalysisError(e.GetType()));
+        EXPECT_NE(back, nullptr);
+        if (back)
+            back->ReadData(e.FormatData(true).c_str());
+        return back;
+    }
+    HighlightingCatalog m_catalog;
+};
+
+const std::string kPad(int pin) { return FormatCoord((pin + 1) * kInch / 2) + ", " + FormatCoord(kInch / 2); }
+
+TEST_F(PartErrorTest, MissingPadsAndDrillsDescribeWhichFlagsAreSet)
+{
+    CPartBlock* part = AddPart(12, true);
+    const struct {
+        bool p, s, d;
+        std::string text;
+    } cases[] = {
+        {true, true, true, "Part U12 missing drills and pads on the Top and Bottom layers\n"},
+        {true, true, false, "Part U12 missing pads on the Top and Bottom layers\n"},
+        {true, false, true, "Part U12 missing drills and pads on the Top layer\n"},
+        {true, false, false, "Part U12 missing pads on the Top layer\n"},
+        {false, true, true, "Part U12 missing drills and pads on the Bottom layer\n"},
+        {false, true, false, "Part U12 missing pads on the Bottom layer\n"},
+        {false, false, true, "Part U12 missing drills\n"},
+        {false, false, false, "Part U12 - unknown error\n"},
+    };
+    for (const auto& c : cases) {
+        CAREMissingPadDrlError e(2540, *part);
+        EXPECT_EQ(e.padCount, 3);
+        if (c.p)
+            e.Flag(CAREMissingPadDrlError::Primary, 0);
+        if (c.s)
+            e.Flag(CAREMissingPadDrlError::Secondary, 2);
+        if (c.d)
+            e.FlagAll(CAREMissingPadDrlError::Drill);
+        EXPECT_EQ(e.GetDescription(0), c.text) << c.p << c.s << c.d;
+        ErrorPtrView back = Reread(e);
+        EXPECT_EQ(back->GetDescription(0), c.text) << e.FormatData(true);
+        EXPECT_EQ(back->FormatData(true), e.FormatData(true));
+        EXPECT_EQ(back->FormatData(false), e.FormatData(false));
+    }
+
+    // The bottom part's own side is the bottom.
+    CPartBlock* bottom = AddPart(13, false);
+    CAREMissingPadDrlError e(2540, *bottom);
+    e.Flag(CAREMissingPadDrlError::Primary, 1);
+    EXPECT_EQ(e.GetDescription(0), "Part U13 missing pads on the Bottom layer\n");
+    EXPECT_TRUE(e.IsValid());
+    m_table->RemoveBlock(bottom);
+    EXPECT_EQ(e.GetDescription(0), "Part ???\n");
+    EXPECT_EQ(e.GetItemsText(), "Part ???\n");
+    EXPECT_FALSE(e.IsValid());
+}
+
+TEST_F(PartErrorTest, StoredSublistsReadBackIntoTheirFlags)
+{
+    CPartBlock* part = AddPart(12, true);
+    CAREMissingPadDrlError e;
+    // The three sublists empty: no flag set.
+    e.ReadData("0, c, 3, 9ec, Primary, Secondary, Drill");
+    EXPECT_EQ(e.partId, 12);
+    EXPECT_EQ(e.padCount, 3);
+    EXPECT_EQ(e.tolerance, 2540);
+    EXPECT_EQ(e.padFlags, (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(e.GetDescription(0), "Part U12 - unknown error\n");
+
+    // Indexes beyond the pin count are ignored; the union takes every sublist.
+    e.ReadData("0, c, 3, 9ec, Primary, 2, 7, Secondary, Drill, 0");
+    EXPECT_EQ(e.perPad[0], (std::vector<uint8_t>{0, 0, 1}));
+    EXPECT_EQ(e.perPad[1], (std::vector<uint8_t>{0, 0, 0}));
+    EXPECT_EQ(e.perPad[2], (std::vector<uint8_t>{1, 0, 0}));
+    EXPECT_EQ(e.padFlags, (std::vector<uint8_t>{1, 0, 1}));
+    EXPECT_EQ(e.FormatData(true), "0, c, 3, 9ec, Primary, 2, Secondary, Drill, 0");
+    EXPECT_EQ(e.FormatData(false), "0, 12, 3, 2540, Primary, 2, Secondary, Drill, 0");
+    EXPECT_EQ(e.GetItemsText(), "Missing pads on Top layer:\nPin C at " + kPad(2) + "\nMissing drills:\nPin A at " +
+                                    kPad(0) + "\n");
+
+    // A drill layer that is gone is none; one that exists is named by number from 1.
+    e.SetDrillLayer(4);
+    EXPECT_EQ(e.GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 5");
+    const std::string stored = e.FormatData(true);
+    e.ReadData(("7fff0000" + stored.substr(stored.find(','))).c_str());
+    EXPECT_EQ(e.drillLayer.index, -1);
+    EXPECT_EQ(e.GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 0");
+    (void)part;
+}
+
+TEST_F(PartErrorTest, StoredPinCountsAreBounded)
+{
+    const struct {
+        const char* text;
+        int count;
+    } cases[] = {
+        {"c, 186a0, 0, 1", CPartBlock::kMaxPins},
+        {"c, 186a1, 0, 1", 0},
+        {"c, ffffffff, 0, 1", 0},
+    };
+    for (const auto& c : cases) {
+        CAREMissingPadError e;
+        e.ReadData(c.text);
+        EXPECT_EQ(e.padCount, c.count) << c.text;
+        EXPECT_EQ(e.padFlags.size(), static_cast<std::size_t>(c.count)) << c.text;
+    }
+}
+
+TEST_F(PartErrorTest, MissingPadAndDrillErrorsNameTheirPins)
+{
+    AddPart(12, true);
+    CAREMissingPadError pads;
+    pads.ReadData("c, 3, 9ec, 1, 2");
+    EXPECT_EQ(pads.FormatData(false), "12, 3, 2540, 1, 2");
+    EXPECT_EQ(pads.GetDescription(0), "Part U12 missing pads on the Top layer\n");
+    // Pin 1 has no name: its index names it.
+    EXPECT_EQ(pads.GetItemsText(), "Pin 1 at " + kPad(1) + "\nPin C at " + kPad(2) + "\n");
+    EXPECT_TRUE(pads.IsValid());
+    pads.partId = -1;
+    EXPECT_FALSE(pads.IsValid());
+
+    CAREMissingDrlError drills;
+    drills.ReadData("0, c, 3, 9ec, 0");
+    EXPECT_EQ(drills.FormatData(true), "0, c, 3, 9ec, 0");
+    EXPECT_EQ(drills.FormatData(false), "0, 12, 3, 2540, 0");
+    EXPECT_EQ(drills.GetDescription(0), "Part U12 missing drills\n");
+    EXPECT_TRUE(drills.IsValid());
+    drills.drillLayer.id = 0x7fff0000;
+    EXPECT_FALSE(drills.IsValid());
+}
+
+TEST_F(PartErrorTest, AssociationErrorsListTheirPinsInDecimal)
+{
+    CPartBlock* part = AddPart(12, true);
+    CAREAssociatePartError e(12);
+    TRct<int> box = TRct<int>::Empty();
+    part->GetExtents(box);
+    EXPECT_EQ(e.StoredExtents(), box);
+    EXPECT_EQ(e.GetDescription(0), "Top Part U12: association failed\n");
+    e.pins = {0, 3};
+    EXPECT_EQ(e.FormatData(true), "12, 0, 3");
+    EXPECT_EQ(e.FormatData(false), "12, 0, 3");
+    e.pins = {0, 1};
+    EXPECT_EQ(e.GetDescription(0), "Top Part U12: association failed, unable to associate pins:\n\tA\n\t1\n");
+    ErrorPtrView back = Reread(e);
+    EXPECT_EQ(back->GetDescription(0), e.GetDescription(0));
+    EXPECT_EQ(static_cast<CAREAssociatePartError*>(back.get())->pins, (std::vector<int>{0, 1}));
+    EXPECT_TRUE(e.IsValid());
+    // Without a top copper layer the top part's error is not valid.
+    for (int n = 0; n < m_table->GetCount(); ++n)
+        if (Layer(n)->Type == LT_TOP)
+            Layer(n)->Type = LT_UNDEFINED;
+    EXPECT_FALSE(e.IsValid());
+    // Shown: the part highlighted and brought into the view; unhighlighted with a redraw.
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{12, true}}));
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(m_catalog.hidden, (std::vector<std::pair<int, bool>>{{12, true}}));
+    m_table->RemoveBlock(part);
+    EXPECT_EQ(e.GetDescription(0), "Unable to locate part block associated with this error.");
+    m_catalog.shown.clear();
+    e.Highlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_TRUE(m_catalog.shown.empty());
+}
+
+TEST_F(PartErrorTest, PinAlignmentRecordsSortTheirItemsBySide)
+{
+    CPartBlock* part = AddPart(12, true);
+    CDbItem* ownPad = Flash(0, 1000, 2000);
+    CDbItem* otherPad = Flash(1, 1000, 2000);
+    CAREPinAlignmentError e(2540, *part, 2, TPt<int>(900, 2100), ownPad);
+    // The same pin again keeps its first point; a pad of the other side is the secondary one.
+    e.AddPin(2, TPt<int>(5, 5), otherPad, true);
+    ASSERT_EQ(e.pins.size(), 1u);
+    EXPECT_EQ(e.pins[0].at, TPt<int>(900, 2100));
+    EXPECT_FALSE(e.pins[0].primary.IsEmpty());
+    EXPECT_FALSE(e.pins[0].secondary.IsEmpty());
+    EXPECT_TRUE(e.pins[0].drill.IsEmpty());
+    EXPECT_EQ(e.GetRuleText(), "Tolerance: " + FormatCoord(2540));
+    EXPECT_EQ(e.GetDescription(0), "Part U12 pin alignment errors:\n\n  Pin C at " + FormatCoord(900) + ", " +
+                                       FormatCoord(2100) + " misaligned with:\n    Pad at " + FormatCoord(1000) +
+                                       ", " + FormatCoord(2000) + " on layer 1\n    Pad at " + FormatCoord(1000) +
+                                       ", " + FormatCoord(2000) + " on layer 2\n");
+    const std::string readable = e.FormatData(false);
+    EXPECT_EQ(readable.substr(0, 10), "12, 2540, ");
+    EXPECT_NE(readable.find(", 0, -1)"), std::string::npos);  // no drill
+    ErrorPtrView back = Reread(e);
+    EXPECT_EQ(back->FormatData(true), e.FormatData(true));
+    EXPECT_EQ(back->GetDescription(0), e.GetDescription(0));
+    EXPECT_TRUE(back->IsValid());
+
+    // With its items gone it is no longer valid; without a footprint the pins are not listed.
+    Layer(0)->DeleteItem(ownPad, false, false, true);
+    Layer(1)->DeleteItem(otherPad, false, false, true);
+    EXPECT_FALSE(e.IsValid());
+    part->FootPrintId = 8;
+    EXPECT_EQ(e.GetDescription(0), "Part U12 pin alignment errors:\n\n???\n");
+}
+
+TEST_F(PartErrorTest, TwoHighlightedMissingPadErrorsShareOneMarkerLayer)
+{
+    CPartBlock* part = AddPart(12, true);
+    CAREMissingPadDrlError a(2540, *part), b(2540, *part);
+    a.Flag(CAREMissingPadDrlError::Primary, 0);
+    b.Flag(CAREMissingPadDrlError::Secondary, 2);
+    const int slotA = a.CreateHighlight();
+    const int slotB = b.CreateHighlight();
+    ASSERT_GE(slotA, 0);
+    ASSERT_GE(slotB, 0);
+    ASSERT_EQ(m_view.slots.size(), 2u);
+    EXPECT_EQ(Boxes(*m_view.slots[0]), (std::vector<TRct<int>>{Cross(kInch / 2, kInch / 2), Cross(kInch / 2, kInch / 2)}));
+    EXPECT_EQ(Boxes(*m_view.slots[1]),
+              (std::vector<TRct<int>>{Cross(3 * kInch / 2, kInch / 2), Cross(3 * kInch / 2, kInch / 2)}));
+    const CLayer* layer = (*m_view.slots[0])[0].GetItem()->GetLayer();
+    EXPECT_EQ((*m_view.slots[1])[0].GetItem()->GetLayer(), layer);
+    EXPECT_NE(layer->GetOwner(), m_table.get());
+    // Highlighted again: the same slot and the same marks.
+    EXPECT_EQ(a.CreateHighlight(), slotA);
+    EXPECT_EQ(m_view.slots.size(), 2u);
+
+    // A copy has no marks of its own.
+    ErrorPtrView copy(a.Clone());
+    EXPECT_EQ(copy->GetHighlightSlot(), -1);
+    copy.reset();
+    a.ReleaseItems();
+    EXPECT_EQ(a.GetHighlightSlot(), -1);
+    EXPECT_EQ(m_view.slots[0], nullptr);
+    b.ReleaseItems();
+    EXPECT_EQ(m_view.slots[1], nullptr);
+}
+
+TEST_F(PartErrorTest, ShowingAMissingPadErrorShowsThePartsSide)
+{
+    CPartBlock* part = AddPart(12, false);
+    Layer(1)->Visibility = 0;
+    CAREMissingPadDrlError e(2540, *part);
+    e.Flag(CAREMissingPadDrlError::Primary, 1);
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    // The part highlighted in place, the view left to the error.
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{12, false}}));
+    EXPECT_NE(Layer(1)->Visibility, 0);
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(e.GetHighlightSlot(), -1);
+    m_table->RemoveBlock(part);
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_EQ(e.CreateHighlight(), -1);
+}
+
+TEST_F(PartErrorTest, PinAlignmentMarksTheExpectedPointAndEachItem)
+{
+    CPartBlock* part = AddPart(12, true);
+    CDbItem* pad = Flash(0, 10000, 0);
+    CAREPinAlignmentError e(2540, *part, 0, TPt<int>(0, 0), pad);
+    ASSERT_GE(e.CreateHighlight(), 0);
+    ASSERT_EQ(m_view.slots.size(), 1u);
+    // An X at the expected point, an X at the pad and a draw between them.
+    constexpr int half = 190500;
+    EXPECT_EQ(Boxes(*m_view.slots[0]),
+              (std::vector<TRct<int>>{TRct<int>(-half, -half, half, half), TRct<int>(-half, -half, half, half),
+                                      TRct<int>(10000 - half, -half, 10000 + half, half),
+                                      TRct<int>(10000 - half, -half, 10000 + half, half), TRct<int>(0, 0, 10000, 0)}));
+    e.ReleaseItems();
+    EXPECT_EQ(m_view.slots[0], nullptr);
+}
+
+TEST_F(PartErrorTest, EachClassReadBackThroughTheFactoryDescribesItselfTheSame)
+{
+    CPartBlock* part = AddPart(12, true);
+    CAREMissingPadError pads;
+    pads.ReadData("c, 3, 9ec, 0");
+    CAREMissingDrlError drills;
+    drills.ReadData("0, c, 3, 9ec, 2");
+    CAREMissingPadDrlError both(2540, *part);
+    both.Flag(CAREMissingPadDrlError::Secondary, 1);
+    CAREPinAlignmentError align(2540, *part, 1, TPt<int>(5, 5), Flash(0, 7, 7));
+    CAREAssociatePartError assoc(12);
+    assoc.pins = {2};
+    for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{&pads, &drills, &both, &align, &assoc}) {
+        ErrorPtrView back = Reread(*e);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->GetDescription(0), e->GetDescription(0)) << e->GetType();
+        EXPECT_EQ(back->GetItemsText(), e->GetItemsText()) << e->GetType();
+        EXPECT_EQ(back->GetRuleText(), e->GetRuleText()) << e->GetType();
+        EXPECT_EQ(back->FormatData(true), e->FormatData(true)) << e->GetType();
+        EXPECT_EQ(back->FormatData(false), e->FormatData(false)) << e->GetType();
+        EXPECT_EQ(back->IsValid(), e->IsValid()) << e->GetType();
+    }
+}
+
+TEST_F(PartErrorTest, DesignatorsEqualInTheirFirstCharactersGiveOneError)
+{
+    CPartBlock* a = AddPart(1, true);
+    CPartBlock* b = AddPart(2, false);
+    a->RefDes = "ABCD1";
+    b->RefDes = "ABCD2";
+    const struct {
+        int n;
+        std::size_t errors;
+    } cases[] = {{4, 1}, {5, 0}};
+    for (const auto& c : cases) {
+        std::vector<CUniqueRefDesError> found;
+        EXPECT_EQ(m_table->CheckUniqueRefDes(found, c.n), c.errors == 0) << c.n;
+        EXPECT_EQ(found.size(), c.errors) << c.n;
+    }
+    CUniqueRefDesAnalysisError e(*a, *b, 4);
+    EXPECT_EQ(e.GetDescription(0), "Reference Designators not unique in first 4 characters:\n\n  ABCD1\n  ABCD2\n");
+    EXPECT_EQ(e.FormatData(true), "1, 2, 4");
+    EXPECT_TRUE(e.IsValid());
+
+    // Shown: both parts highlighted in place, the bottom part's hidden copper switched on.
+    Layer(1)->Visibility = 0;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}}));
+    EXPECT_NE(Layer(1)->Visibility, 0);
+    e.Unhighlight();
+    EXPECT_EQ(m_catalog.hidden, (std::vector<std::pair<int, bool>>{{1, false}, {2, false}}));
+    // Not shown: nothing to take off.
+    e.Unhighlight();
+    EXPECT_EQ(m_catalog.hidden.size(), 2u);
+
+    // One part gone: "???", not valid, only the other one shown.
+    m_table->RemoveBlock(b);
+    EXPECT_EQ(e.GetDescription(0), "???\n");
+    EXPECT_FALSE(e.IsValid());
+    m_catalog.shown.clear();
+    e.Highlight();
+    EXPECT_EQ(m_catalog.shown, (std::vector<std::pair<int, bool>>{{1, false}}));
+
+    // Read back with both parts gone: empty extents.
+    m_table->RemoveBlock(a);
+    CUniqueRefDesAnalysisError back;
+    back.SetExtents(TRct<int>(1, 1, 2, 2));
+    back.ReadData("1, 2, 4");
+    EXPECT_TRUE(back.StoredExtents().IsEmptyValue());
+    EXPECT_EQ(back.characters, 4);
+}
+
+TEST_F(PartErrorTest, SilkscreenDesignatorErrorsStoreTheirTextsByIds)
+{
+    CDbItem* item = Flash(2, 1000, 1000);
+    CPISSUndefined undefined;
+    undefined.value = 2540;
+    SetAnalysisItemRefFromItem(undefined.text, item);
+    undefined.layer.SetIndex(3);
+    const std::string readable = FormatCoord(2540) + ", 3, " + std::to_string(undefined.text.itemIndex) + ", 4";
+    EXPECT_EQ(undefined.FormatData(false), readable);
+    EXPECT_TRUE(undefined.IsValid());
+    ErrorPtrView back = Reread(undefined);
+    EXPECT_EQ(back->FormatData(true), undefined.FormatData(true));
+    EXPECT_EQ(back->FormatData(false), readable);
+    EXPECT_EQ(back->GetRuleText(), "Tolerance: " + FormatCoord(2540) + ", Drill Layer: 4");
+    // Without its drill layer, or its text, it is no longer valid.
+    undefined.layer = {};
+    EXPECT_FALSE(undefined.IsValid());
+    EXPECT_TRUE(back->IsValid());
+    Layer(2)->DeleteItem(item, false, false, true);
+    EXPECT_FALSE(back->IsValid());
+
+    CPISSDuplicate duplicate;
+    duplicate.texts.resize(2);
+    SetAnalysisItemRefFromItem(duplicate.texts[0], Flash(1, 10, 10));
+    SetAnalysisItemRefFromItem(duplicate.texts[1], Flash(2, 20, 20));
+    duplicate.SetExtents(TRct<int>(-1, 10, 20, 20));
+    EXPECT_EQ(duplicate.FormatData(false).substr(0, 24), "2, ffffffff, a, 14, 14, ");
+    ErrorPtrView dupBack = Reread(duplicate);
+    EXPECT_EQ(dupBack->FormatData(true), duplicate.FormatData(true));
+    EXPECT_EQ(dupBack->StoredExtents(), TRct<int>(-1, 10, 20, 20));
+    EXPECT_TRUE(dupBack->IsValid());
+
+    // A "(" without ")" stops reading; a count beyond the groups present reads what is there.
+    const struct {
+        const char* text;
+        std::size_t texts;
+    } cases[] = {
+        {"2, 0, 0, 1, 1, (3, 4), (5", 1},
+        {"ffffffff, 0, 0, 1, 1, (3, 4)", 1},
+        {"1, 0, 0, 1, 1, (3, 4), (5, 6)", 1},
+        {"0, 0, 0, 1, 1, (3, 4)", 0},
+    };
+    for (const auto& c : cases) {
+        CPISSDuplicate e;
+        e.ReadData(c.text);
+        EXPECT_EQ(e.texts.size(), c.texts) << c.text;
+    }
 }
 
 }  // namespace

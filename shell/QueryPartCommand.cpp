@@ -1,0 +1,47 @@
+#include "shell/QueryPartCommand.h"
+
+#include "appsvc/PromptLine.h"
+#include "layers/LayerTable.h"
+#include "parts/QueryPartDialog.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+
+namespace {
+
+constexpr int kCmdQueryPart = 3170;
+
+}  // namespace
+
+int StartQueryPart(std::intptr_t)
+{
+    if (!QueryPartDialog()) {
+        CQueryPartDialog& dialog = OpenQueryPartDialog();
+        dialog.SetCloser([] {
+            if (CQueryPartDialog* open = QueryPartDialog())
+                open->ClearHighlights();
+            EndQueryPart(0);
+            DropActiveCommand();
+        });
+        SetActiveCommand(EndQueryPart, 0, nullptr, 0);
+        SetCurrentCommand(kCmdQueryPart);
+    }
+    SetPrompt("Query Part", "Double click or touch enter to search");
+    return 1;
+}
+
+void EndQueryPart(std::intptr_t)
+{
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    CloseQueryPartDialog();
+}
+
+void RegisterQueryPartCommands()
+{
+    RegisterCommandOperation(kCmdQueryPart, [](int) {
+        if (!GetLayerTable() || !IsDesignOpen())
+            return;
+        StartQueryPart(0);
+    });
+}
