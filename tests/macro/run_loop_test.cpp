@@ -219,8 +219,9 @@ TEST_F(MacroTest, ExpressionsHoldTenTwentyThreeCharacters)
         const std::string sum = "1+" + std::string(static_cast<size_t>(length) - 3, '0') + "1";
         Run("MACRO Main\nSETGLOBAL $g = 0\nSET $g = " + sum + "\nENDMACRO\n");
         EXPECT_EQ(LastMacroError() == 0, ok) << length << " " << LastMacroErrorMessage();
-        if (ok)
+        if (ok) {
             EXPECT_EQ(Number("g"), 2);
+        }
     }
 }
 

@@ -83,8 +83,9 @@ TEST_F(PartHighlightTest, ShowInViewZoomsOnlyToASmallOrOutsidePart)
         const TRct<int> answer = highlights.ShowInView(*part, true, c.allowZoom);
         const TRct<int> now = NormalizedRect(ViewWindow());
         EXPECT_EQ(answer, c.zooms ? widened : box) << c.view.x2;
-        if (c.zooms)
+        if (c.zooms) {
             EXPECT_NE(now, before);
+        }
         if (c.centres) {
             EXPECT_EQ((int64_t{now.x1} + now.x2) / 2, (int64_t{box.x1} + box.x2) / 2);
             EXPECT_EQ((int64_t{now.y1} + now.y2) / 2, (int64_t{box.y1} + box.y2) / 2);
