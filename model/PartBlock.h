@@ -27,6 +27,9 @@ public:
     // At the end of a read section: a part without footprint number takes its device's, and a
     // device without Number takes the part's IPC-2581 name.
     virtual void FinishRead(CPartBlock& /*part*/) {}
+    // After a whole design is read: device numbers that repeat are made unique, and when no part
+    // section held "PinPad" lines (older files), every part binds its pads by position.
+    virtual void FinishDesignRead(CLayerTable& /*design*/) {}
 };
 
 class CNullPartGeometry : public IPartGeometry {

@@ -160,6 +160,10 @@ int RenumberCollidingDevices(CLayerTable& design);
 
 // --- construction
 
+// The design environment's switch that keeps new bottom parts unmirrored (off by default).
+bool NoBottomMirroring();
+void SetNoBottomMirroring(bool on);
+
 // A new associated part built from the flashes that form its pads (the pad binding steps are the
 // association code's); null when it cannot be made.
 std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
@@ -173,4 +177,5 @@ class CPartGeometryProvider final : public IPartGeometry {
 public:
     bool GetPartExtents(const CPartBlock& part, TRct<int>& out) override;
     void FinishRead(CPartBlock& part) override;
+    void FinishDesignRead(CLayerTable& design) override;
 };
