@@ -236,6 +236,8 @@ int RenumberCollidingDevices(CLayerTable& design)
             owners.emplace(device->number, fp.get());
         }
     }
+    if (renumbered)
+        ForgetPartLookups(*library);
     return renumbered;
 }
 

@@ -149,6 +149,8 @@ const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
     return fp;
 }
 
+void ForgetPartLookups(const CFootPrintLibrary& library) { PartsIndexes().erase(&library); }
+
 const CDevice* PartDevice(const CPartBlock& part)
 {
     const CDevice* device = nullptr;

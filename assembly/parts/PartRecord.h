@@ -39,6 +39,8 @@ inline bool DesignMirrorsBottomImplicitly(CLayerTable* design) { return IsImplic
 // counter is unknown. Looked up through an index of the library, never a scan per part.
 const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device = nullptr);
 const CDevice* PartDevice(const CPartBlock& part);
+// Numbers of the library's footprints or devices changed in place: the look-up index is made anew.
+void ForgetPartLookups(const CFootPrintLibrary& library);
 // Mutable forms for the code that changes the library (a new device of a new part).
 CFootPrint* PartFootprintForEdit(const CPartBlock& part);
 CDevice* PartDeviceForEdit(const CPartBlock& part);

@@ -12,7 +12,7 @@
 
 namespace {
 
-bool ReadSection(CPartBlock& part, const std::string& text)
+bool ReadSectionText(CPartBlock& part, const std::string& text)
 {
     size_t at = 0;
     return part.Read([&](std::string& line) {
@@ -26,14 +26,14 @@ bool ReadSection(CPartBlock& part, const std::string& text)
 }
 
 // The section's lines after "$PartBlock".
-std::string Body(const CPartBlock& part)
+std::string SectionBody(const CPartBlock& part)
 {
     std::string out;
     part.Write(out);
     return out.substr(std::string("$PartBlock\n").size());
 }
 
-bool LogHas(const std::string& text)
+bool SectionLogHas(const std::string& text)
 {
     for (const auto& e : LogEntries())
         if (e.text.find(text) != std::string::npos)
@@ -79,7 +79,7 @@ TEST_F(PartSectionTest, FieldsAreReadAsTheLinesSay)
     };
     for (const Case& c : cases) {
         CPartBlock part;
-        ASSERT_TRUE(ReadSection(part, std::string("\tId\t1\n") + c.body + "$End\n")) << c.name;
+        ASSERT_TRUE(ReadSectionText(part, std::string("\tId\t1\n") + c.body + "$End\n")) << c.name;
         EXPECT_EQ(part.Top, c.top) << c.name;
         EXPECT_EQ(part.Placement.GetMirrorX(), c.mirrorX) << c.name;
         EXPECT_EQ(part.Placement.GetMirrorY(), c.mirrorY) << c.name;
@@ -116,7 +116,7 @@ TEST_F(PartSectionTest, WrittenFromTheFieldsAndReadBackTheSame)
     pins[1].uid = {1, 0, 0, 0, 0};
     part.SetPins(pins);
 
-    const std::string body = Body(part);
+    const std::string body = SectionBody(part);
     EXPECT_NE(body.find("\tDrlLyr\t-1\n"), std::string::npos) << body;
     EXPECT_NE(body.find("\tAngle\t-900\n"), std::string::npos) << body;
     EXPECT_NE(body.find("\tLocation\tffffffff c8\n"), std::string::npos) << body;
@@ -128,7 +128,7 @@ TEST_F(PartSectionTest, WrittenFromTheFieldsAndReadBackTheSame)
         << body;
 
     CPartBlock back;
-    ASSERT_TRUE(ReadSection(back, body));
+    ASSERT_TRUE(ReadSectionText(back, body));
     EXPECT_EQ(back.Id, 12);
     EXPECT_EQ(back.DeviceId, 7u);
     EXPECT_EQ(back.FootPrintId, 3u);
@@ -154,35 +154,35 @@ TEST_F(PartSectionTest, WrittenFromTheFieldsAndReadBackTheSame)
     // Cached indexes and parked ids are not stored.
     EXPECT_EQ(back.GetPins()[0].index[0], -1);
     EXPECT_EQ(back.GetPins()[0].parked[0], 0u);
-    EXPECT_EQ(Body(back), body);
+    EXPECT_EQ(SectionBody(back), body);
 }
 
 TEST_F(PartSectionTest, APartWithoutPinsWritesNoPinCount)
 {
     CPartBlock part;
     part.Id = 1;
-    const std::string body = Body(part);
+    const std::string body = SectionBody(part);
     EXPECT_EQ(body.find("NumPinPads"), std::string::npos) << body;
     CPartBlock back;
-    ASSERT_TRUE(ReadSection(back, body));
+    ASSERT_TRUE(ReadSectionText(back, body));
     EXPECT_EQ(back.GetPinRecordCount(), 0);
 }
 
 TEST_F(PartSectionTest, PropertyTextsOfOlderFilesStillRead)
 {
     CPartBlock part;
-    ASSERT_TRUE(ReadSection(part, "\tId\t1\n\tP S \"Value\" \"10k\"\n\tP S \"Empty\" \"\"\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(part, "\tId\t1\n\tP S \"Value\" \"10k\"\n\tP S \"Empty\" \"\"\n$End\n"));
     ASSERT_EQ(part.GetProperties().size(), 2u);
     EXPECT_EQ(part.GetProperties()[0], (tagPARTPROP{"Value", "10k"}));
     EXPECT_EQ(part.GetProperties()[1], (tagPARTPROP{"Empty", ""}));
-    EXPECT_NE(Body(part).find("\tP S \"Value\" \"10k\"\n"), std::string::npos);
+    EXPECT_NE(SectionBody(part).find("\tP S \"Value\" \"10k\"\n"), std::string::npos);
 }
 
 TEST_F(PartSectionTest, UnknownKeysAreKeptAndWrittenBack)
 {
     CPartBlock part;
-    ASSERT_TRUE(ReadSection(part, "\tId\t1\n\tFutureKey\tsome value\n\tOther\n$End\n"));
-    const std::string body = Body(part);
+    ASSERT_TRUE(ReadSectionText(part, "\tId\t1\n\tFutureKey\tsome value\n\tOther\n$End\n"));
+    const std::string body = SectionBody(part);
     EXPECT_NE(body.find("\tFutureKey\tsome value\n\tOther\n$End\n"), std::string::npos) << body;
 }
 
@@ -204,11 +204,11 @@ TEST_F(PartSectionTest, ExtraAndEarlyPinLinesAreLoggedAndIgnored)
     for (const Case& c : cases) {
         ResetLogList();
         CPartBlock part;
-        ASSERT_TRUE(ReadSection(part, std::string("\tId\t1\n\tRefDes\t\"U1\"\n") + c.body + "$End\n")) << c.name;
+        ASSERT_TRUE(ReadSectionText(part, std::string("\tId\t1\n\tRefDes\t\"U1\"\n") + c.body + "$End\n")) << c.name;
         ASSERT_EQ(part.GetPins().size(), c.pins) << c.name;
         EXPECT_EQ(part.GetPins()[0].uid[PIN_SLOT_TOP], c.firstTop) << c.name;
-        EXPECT_TRUE(LogHas("Part U1: 1 pin line(s) without a pin record ignored.") ||
-                    LogHas("Part U1: a second pin count ignored."))
+        EXPECT_TRUE(SectionLogHas("Part U1: 1 pin line(s) without a pin record ignored.") ||
+                    SectionLogHas("Part U1: a second pin count ignored."))
             << c.name;
     }
 }
@@ -224,7 +224,7 @@ TEST_F(PartSectionTest, PinCountsAreBounded)
     };
     for (const Case& c : cases) {
         CPartBlock part;
-        EXPECT_EQ(ReadSection(part, std::string("\tId\t1\n") + c.body + "$End\n"), c.ok) << c.body;
+        EXPECT_EQ(ReadSectionText(part, std::string("\tId\t1\n") + c.body + "$End\n"), c.ok) << c.body;
     }
 }
 
@@ -249,9 +249,9 @@ TEST_F(PartSectionTest, BadSectionsFailWithALogLine)
     for (const Case& c : cases) {
         ResetLogList();
         CPartBlock part;
-        EXPECT_EQ(ReadSection(part, c.text), c.ok) << c.name;
+        EXPECT_EQ(ReadSectionText(part, c.text), c.ok) << c.name;
         if (c.log) {
-            EXPECT_TRUE(LogHas(c.log)) << c.name;
+            EXPECT_TRUE(SectionLogHas(c.log)) << c.name;
         }
     }
 }
@@ -259,8 +259,8 @@ TEST_F(PartSectionTest, BadSectionsFailWithALogLine)
 TEST_F(PartSectionTest, OlderPinLinesFillTheSidesOfThePart)
 {
     CPartBlock top, bottom;
-    ASSERT_TRUE(ReadSection(top, "\tTop\tY\n\tPinIds\t1\n7 8 9\n$End\n"));
-    ASSERT_TRUE(ReadSection(bottom, "\tTop\tN\n\tPinIds\t1\n7 8\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(top, "\tTop\tY\n\tPinIds\t1\n7 8 9\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(bottom, "\tTop\tN\n\tPinIds\t1\n7 8\n$End\n"));
     EXPECT_EQ(top.GetPins()[0].uid, (std::array<uint32_t, kPartPinSlots>{7, 8, 0, 0, 9}));
     EXPECT_EQ(bottom.GetPins()[0].uid, (std::array<uint32_t, kPartPinSlots>{8, 7, 0, 0, 0}));
 }
@@ -269,10 +269,10 @@ TEST_F(PartSectionTest, PinPadLinesAreNoted)
 {
     ClearPartPinPadsRead();
     CPartBlock older;
-    ASSERT_TRUE(ReadSection(older, "\tPinIds\t1\n7\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(older, "\tPinIds\t1\n7\n$End\n"));
     EXPECT_FALSE(PartPinPadsWereRead());
     CPartBlock newer;
-    ASSERT_TRUE(ReadSection(newer, "\tNumPinPads\t1\n\tPinPad 1, 0, 0, 0, 0, 0, 0, 3\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(newer, "\tNumPinPads\t1\n\tPinPad 1, 0, 0, 0, 0, 0, 0, 3\n$End\n"));
     EXPECT_TRUE(PartPinPadsWereRead());
     ClearPartPinPadsRead();
     EXPECT_FALSE(PartPinPadsWereRead());
@@ -282,9 +282,9 @@ TEST_F(PartSectionTest, ReadingRaisesThePartCounter)
 {
     ResetPartIdCounter(5);
     CPartBlock low, high;
-    ASSERT_TRUE(ReadSection(low, "\tId\t3\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(low, "\tId\t3\n$End\n"));
     EXPECT_EQ(PartIdCounter(), 5);
-    ASSERT_TRUE(ReadSection(high, "\tId\t40\n$End\n"));
+    ASSERT_TRUE(ReadSectionText(high, "\tId\t40\n$End\n"));
     EXPECT_EQ(PartIdCounter(), 40);
     EXPECT_EQ(TakeNextPartId(), 41);
     EXPECT_EQ(TakeNextPartId(), 42);
