@@ -18,15 +18,17 @@ namespace {
 // A pin lies at a point when it is closer than this.
 constexpr int64_t kPinReach = 2540;
 
-bool ValidRecord(const CPartBlock& part, int pin) { return pin >= 0 && pin < part.GetPinRecordCount(); }
+bool ValidPinRecord(const CPartBlock& part, int pin) { return pin >= 0 && pin < part.GetPinRecordCount(); }
 
 // The cached store index of a slot is a cache: a const part still repairs it.
-tagPARTPIN& RecordOf(const CPartBlock& part, int pin)
+tagPARTPIN& PinRecordOf(const CPartBlock& part, int pin)
 {
     return const_cast<tagPARTPIN&>(part.GetPins()[static_cast<size_t>(pin)]);
 }
 
-TPt<int> ItemCentre(const CDbItem& item)
+}  // namespace
+
+TPt<int> PartItemCentre(const CDbItem& item)
 {
     const int type = item.GetType();
     if (type == ITEM_FLASH || type == ITEM_DRILL)
@@ -36,19 +38,21 @@ TPt<int> ItemCentre(const CDbItem& item)
                     static_cast<int>((static_cast<int64_t>(r.y1) + r.y2) / 2));
 }
 
-bool Near(const TPt<int>& a, const TPt<int>& b)
+namespace {
+
+bool WithinPinReach(const TPt<int>& a, const TPt<int>& b)
 {
     const int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
     return dx * dx + dy * dy < kPinReach * kPinReach;
 }
 
-int SlotOfItem(const CDbItem& item)
+int PinSlotOfItem(const CDbItem& item)
 {
     const CLayer* layer = item.GetLayer();
     return layer ? SlotOfLayerType(layer->Type) : kNoPinSlot;
 }
 
-void Unite(TRct<int>& box, const TRct<int>& r)
+void UnitePinBox(TRct<int>& box, const TRct<int>& r)
 {
     if (r.IsEmpty())
         return;
@@ -151,7 +155,7 @@ void BindPinSlotAs(tagPARTPIN& pin, CDbItem& item, int slot, int partId)
 
 void BindPinSlot(tagPARTPIN& pin, CDbItem& item, int partId)
 {
-    const int slot = SlotOfItem(item);
+    const int slot = PinSlotOfItem(item);
     if (slot != kNoPinSlot)
         BindPinSlotAs(pin, item, slot, partId);
 }
@@ -172,7 +176,7 @@ bool PinHoldsPads(const tagPARTPIN& pin)
 
 bool PinHoldsItem(const tagPARTPIN& pin, CDbItem& item)
 {
-    const int slot = SlotOfItem(item);
+    const int slot = PinSlotOfItem(item);
     return slot != kNoPinSlot && pin.uid[static_cast<size_t>(slot)] != 0 &&
            pin.uid[static_cast<size_t>(slot)] == item.GetUniqueId();
 }
@@ -211,7 +215,7 @@ int UnbindItem(tagPARTPIN& pin, CDbItem& item)
 {
     if (!PinHoldsItem(pin, item))
         return kNoPinSlot;
-    const int slot = SlotOfItem(item);
+    const int slot = PinSlotOfItem(item);
     pin.uid[static_cast<size_t>(slot)] = 0;
     pin.index[static_cast<size_t>(slot)] = -1;
     SetItemPartMark(item, -1);
@@ -238,9 +242,9 @@ CLayer* PartDrillLayer(const CPartBlock& part)
 
 CDbItem* PartPinSlotItem(const CPartBlock& part, int pin, int slot)
 {
-    if (!ValidRecord(part, pin))
+    if (!ValidPinRecord(part, pin))
         return nullptr;
-    return FindPinItem(RecordOf(part, pin), LayerOfSlot(PartDesign(part), static_cast<uint32_t>(part.DrlLyr), slot),
+    return FindPinItem(PinRecordOf(part, pin), LayerOfSlot(PartDesign(part), static_cast<uint32_t>(part.DrlLyr), slot),
                        slot);
 }
 
@@ -290,7 +294,7 @@ bool PartPinPadLocation(const CPartBlock& part, int pin, TPt<int>& out)
     const CDbItem* item = PartPinItem(part, pin);
     if (!item)
         return false;
-    out = ItemCentre(*item);
+    out = PartItemCentre(*item);
     return true;
 }
 
@@ -314,7 +318,7 @@ uint32_t PartPinNumber(const CPartBlock& part, int pin)
 
 int PartPinIndexOfItem(const CPartBlock& part, CDbItem& item)
 {
-    const int slot = SlotOfItem(item);
+    const int slot = PinSlotOfItem(item);
     if (slot == kNoPinSlot)
         return -1;
     const uint32_t uid = item.GetUniqueId();
@@ -332,7 +336,7 @@ const CPin* PartFootprintPinOfItem(const CPartBlock& part, CDbItem& item)
         return nullptr;
     int index = PartPinIndexOfItem(part, item);
     if (index < 0)
-        index = PartFindPinAt(part, ItemCentre(item));
+        index = PartFindPinAt(part, PartItemCentre(item));
     return index >= 0 && index < fp->GetPinCount() ? &fp->pins[static_cast<size_t>(index)] : nullptr;
 }
 
@@ -360,7 +364,7 @@ int PartFindPinAt(const CPartBlock& part, const TPt<int>& at)
     const int count = PartPinCount(part);
     for (int i = 0; i < count; ++i) {
         TPt<int> p;
-        if (PartPinLocation(part, i, p) && Near(p, at))
+        if (PartPinLocation(part, i, p) && WithinPinReach(p, at))
             return i;
     }
     return -1;
@@ -409,12 +413,12 @@ bool PartHoldsPadsOnLayerType(const CPartBlock& part, int layerType)
 TRct<int> PartPinExtents(const CPartBlock& part, int pin, bool ownSide)
 {
     TRct<int> box = TRct<int>::Empty();
-    if (!ValidRecord(part, pin))
+    if (!ValidPinRecord(part, pin))
         return box;
     const bool top = part.Top == ownSide;
     for (int slot : {top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM, top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT})
         if (const CDbItem* item = PartPinSlotItem(part, pin, slot))
-            Unite(box, item->GetExtents());
+            UnitePinBox(box, item->GetExtents());
     return box;
 }
 
@@ -427,11 +431,11 @@ TRct<int> PartPadsExtents(const CPartBlock& part)
         for (int i = 0; i < part.GetPinRecordCount(); ++i)
             for (int slot = 0; slot < PIN_SLOT_DRILL; ++slot)
                 if (const CDbItem* item = PartPinSlotItem(part, i, slot))
-                    Unite(box, item->GetExtents());
+                    UnitePinBox(box, item->GetExtents());
     } else if (const CFootPrint* fp = PartFootprint(part)) {
         for (const CPin& pin : fp->pins) {
             const TPt<int> at = PlaceFootprintPoint(part, pin.GetLocation(true));
-            Unite(box, TRct<int>(at.x, at.y, at.x, at.y));
+            UnitePinBox(box, TRct<int>(at.x, at.y, at.x, at.y));
         }
     }
     return box;
@@ -443,7 +447,7 @@ TRct<int> PartOutlineExtents(const CPartBlock& part)
     if (const CFootPrint* fp = PartFootprint(part))
         for (const CPolyCrn& corner : fp->outline.GetCrns()) {
             const TPt<int> at = PlaceFootprintPoint(part, corner.Loc());
-            Unite(box, TRct<int>(at.x, at.y, at.x, at.y));
+            UnitePinBox(box, TRct<int>(at.x, at.y, at.x, at.y));
         }
     return box;
 }
@@ -451,6 +455,6 @@ TRct<int> PartOutlineExtents(const CPartBlock& part)
 TRct<int> ComputePartExtents(const CPartBlock& part)
 {
     TRct<int> box = PartPadsExtents(part);
-    Unite(box, PartOutlineExtents(part));
+    UnitePinBox(box, PartOutlineExtents(part));
     return box;
 }

@@ -19,24 +19,15 @@ namespace {
 
 bool noBottomMirroring = false;
 
-const char* const kUnknown = "<Unknown>";
+const char* const kUnknownName = "<Unknown>";
 
-TPt<int> ItemCentre(const CDbItem& item)
-{
-    const TRct<int> r = item.GetExtents();
-    if (item.GetType() == ITEM_FLASH || item.GetType() == ITEM_DRILL)
-        return item.GetLocation();
-    return TPt<int>(static_cast<int>((static_cast<int64_t>(r.x1) + r.x2) / 2),
-                    static_cast<int>((static_cast<int64_t>(r.y1) + r.y2) / 2));
-}
-
-int64_t Distance2(const TPt<int>& a, const TPt<int>& b)
+int64_t PlacementDistance2(const TPt<int>& a, const TPt<int>& b)
 {
     const int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
     return dx * dx + dy * dy;
 }
 
-bool IsBottomType(int type) { return type == LT_BOTTOM || type == LT_SILK_BOT || type == LT_MASK_BOT || type == LT_PASTE_BOT; }
+bool IsBottomLayerType(int type) { return type == LT_BOTTOM || type == LT_SILK_BOT || type == LT_MASK_BOT || type == LT_PASTE_BOT; }
 
 }  // namespace
 
@@ -49,19 +40,19 @@ void SetNoBottomMirroring(bool on) { noBottomMirroring = on; }
 std::string PartFootprintName(const CPartBlock& part)
 {
     const CFootPrint* fp = PartFootprint(part);
-    return fp ? fp->name : kUnknown;
+    return fp ? fp->name : kUnknownName;
 }
 
 std::string PartDeviceName(const CPartBlock& part)
 {
     const CDevice* d = PartDevice(part);
-    return d ? d->name : kUnknown;
+    return d ? d->name : kUnknownName;
 }
 
 std::string PartDeviceDescription(const CPartBlock& part)
 {
     const CDevice* d = PartDevice(part);
-    return d ? d->description : kUnknown;
+    return d ? d->description : kUnknownName;
 }
 
 std::string PartNumber(const CPartBlock& part)
@@ -106,7 +97,7 @@ TPt<int> PartPin1Location(const CPartBlock& part, bool preferPad)
 {
     if (!part.Unassociated && preferPad) {
         const CDbItem* pad = PartPinItem(part, 0);
-        return pad ? ItemCentre(*pad) : part.Location;
+        return pad ? PartItemCentre(*pad) : part.Location;
     }
     if (const CFootPrint* fp = PartFootprint(part))
         return PlaceFootprintPoint(part, fp->pins.empty() ? TPt<int>(0, 0) : fp->pins[0].GetLocation(true));
@@ -118,7 +109,7 @@ void SetPartLocationFromPin1(CPartBlock& part)
     if (part.Unassociated)
         return;
     if (const CDbItem* pad = PartPinItem(part, 0)) {
-        part.Location = ItemCentre(*pad);
+        part.Location = PartItemCentre(*pad);
         part.DropCaches();
     }
 }
@@ -146,7 +137,7 @@ bool RotatePartQuarter(CPartBlock& part, int angle)
     std::vector<bool> has(old.size());
     for (size_t i = 0; i < old.size(); ++i)
         if (const CDbItem* pad = PartPinItem(part, static_cast<int>(i))) {
-            centres[i] = ItemCentre(*pad);
+            centres[i] = PartItemCentre(*pad);
             has[i] = true;
         }
     part.SetAngle(turned);
@@ -157,8 +148,8 @@ bool RotatePartQuarter(CPartBlock& part, int angle)
         size_t best = old.size();
         int64_t bestD = std::numeric_limits<int64_t>::max();
         for (size_t j = 0; j < old.size(); ++j)
-            if (has[j] && !taken[j] && Distance2(centres[j], at) < bestD) {
-                bestD = Distance2(centres[j], at);
+            if (has[j] && !taken[j] && PlacementDistance2(centres[j], at) < bestD) {
+                bestD = PlacementDistance2(centres[j], at);
                 best = j;
             }
         if (best < old.size()) {
@@ -257,7 +248,7 @@ std::unique_ptr<CPartBlock> NewPartShell(CLayerTable* owner, const CFootPrint* f
         return part;
     part->SetPins(std::vector<tagPARTPIN>(count));
     const CLayer* first = flashes.empty() || !flashes.front() ? nullptr : flashes.front()->GetLayer();
-    part->Top = !flashes.empty() && !(first && IsBottomType(first->Type));
+    part->Top = !flashes.empty() && !(first && IsBottomLayerType(first->Type));
     part->SetAngle(NormalisePartAngle(RoundPartAngle(angle)));
     part->Placement.SetMirrorX(!part->Top && !NoBottomMirroring());
     return part;

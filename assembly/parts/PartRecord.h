@@ -77,6 +77,9 @@ bool RotatePartQuarter(CPartBlock& part, int angle);
 // An associated part whose pin 1 has a pad moves its location to the pad's centre.
 void SetPartLocationFromPin1(CPartBlock& part);
 
+// The centre of a design item: a flash's or drill hit's location, else the middle of its box.
+TPt<int> PartItemCentre(const CDbItem& item);
+
 // --- pins (index 0 is pin 1; a bad index gives null, false or -1)
 
 // The footprint's pin count while unassociated with a footprint, else the pin records'.
