@@ -12,6 +12,7 @@
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -137,6 +138,8 @@ CDbItem* CIPCPin::FindPad(CLayer* layer) const
     const TPt<int> at(x, y);
     std::vector<CDbItem*> near;
     CDbBrowse browse(layer, false);
+    // Every flash that reaches the point, not only those inside it.
+    browse.mode |= FILTER_MODE_CROSSING;
     browse.CollectInWindow(layer, TRct<int>(x, y, x, y), near);
     tagIPCBESTPAD bestThrough, bestSurface;
     for (CDbItem* item : near) {

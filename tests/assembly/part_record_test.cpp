@@ -11,6 +11,7 @@
 #include "apertures/CustomAp.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/IpcComponent.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -419,4 +420,44 @@ TEST_F(PartRecordTest, ImplicitMirroringTurnsTheCentroidOfABottomPart)
     EXPECT_EQ(PartCentroid(*part), TPt<int>(9000, 0));
     part->Top = true;
     EXPECT_EQ(PartCentroid(*part), TPt<int>(11000, 0)) << "a top part is not mirrored";
+}
+
+TEST_F(PartRecordTest, AnIpcPinFindsThePadOfItsKindAtItsPoint)
+{
+    // D10 is a surface pad (4,000 square), D11 a through-hole pad (6,000 square), D12 a larger
+    // surface pad; flashes reach as far as their pads, as in a design read from its file.
+    SetTrueSizeExtents(true);
+    ASSERT_TRUE(m_apertures.SetShape(10, ApShapeSquare, 4000, 4000, ApTypeSMT, 0));
+    ASSERT_TRUE(m_apertures.SetShape(11, ApShapeSquare, 6000, 6000, ApTypeThruHole, 0));
+    ASSERT_TRUE(m_apertures.SetShape(12, ApShapeSquare, 5000, 5000, ApTypeSMT, 0));
+    CLayer* top = m_layers[0];
+    ASSERT_TRUE(top->AddFlash(TPt<int>(100000, 0), 11, 0, 0, 0, false));
+    CDbItem* thru = top->GetSlot(top->GetSlotCount() - 1)->item;
+    ASSERT_TRUE(top->AddFlash(TPt<int>(101000, 0), 10, 0, 0, 0, false));
+    CDbItem* small = top->GetSlot(top->GetSlotCount() - 1)->item;
+    ASSERT_TRUE(top->AddFlash(TPt<int>(99000, 0), 12, 0, 0, 0, false));
+    CDbItem* large = top->GetSlot(top->GetSlotCount() - 1)->item;
+
+    CIPCPin through("1", TPt<int>(100000, 0), 0);
+    EXPECT_EQ(through.FindPad(top), thru);
+    // A pad of the pin's kind within 2540 ends the search: the first one met.
+    CIPCPin surface("2", TPt<int>(100000, 0), 1);
+    EXPECT_EQ(surface.FindPad(top), small);
+    EXPECT_EQ(surface.GetPad(m_table.get()), small);
+    EXPECT_EQ(surface.GetLocation(m_table.get()), TPt<int>(101000, 0));
+    // Two of the other kind within 2540: the larger aperture is kept.
+    CLayer* bottom = m_layers[1];
+    ASSERT_TRUE(bottom->AddFlash(TPt<int>(101000, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(bottom->AddFlash(TPt<int>(99000, 0), 12, 0, 0, 0, false));
+    CDbItem* larger = bottom->GetSlot(bottom->GetSlotCount() - 1)->item;
+    EXPECT_EQ(through.FindPad(bottom), larger);
+    // Nothing at the point: no pad, the pin's own point.
+    CIPCPin away("3", TPt<int>(500000, 0), 1);
+    EXPECT_EQ(away.GetPad(m_table.get()), nullptr);
+    EXPECT_EQ(away.GetLocation(m_table.get()), TPt<int>(500000, 0));
+    // A bottom pin looks on the bottom layer.
+    CIPCPin under("4", TPt<int>(97000, 0), 3);
+    EXPECT_EQ(under.GetPad(m_table.get()), larger);
+    (void)large;
+    SetTrueSizeExtents(false);
 }

@@ -2,6 +2,7 @@
 // of parts and reference designators, angles and mount types.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <string>
 #include <vector>
 
