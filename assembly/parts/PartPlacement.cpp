@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/Aperture.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
@@ -28,6 +29,78 @@ int64_t PlacementDistance2(const TPt<int>& a, const TPt<int>& b)
 }
 
 bool IsBottomLayerType(int type) { return type == LT_BOTTOM || type == LT_SILK_BOT || type == LT_MASK_BOT || type == LT_PASTE_BOT; }
+
+// Two pads match when they use one D-code, or apertures of one shape and size whose rotations, each
+// reduced by its own part's angle, are the same.
+bool SamePad(const CDbItem& a, int angleA, const CDbItem& b, int angleB)
+{
+    if (a.GetDCodeValue() == b.GetDCodeValue())
+        return true;
+    const CAperture* pa = a.GetAperture(a.GetDCodeValue());
+    const CAperture* pb = b.GetAperture(b.GetDCodeValue());
+    if (!pa || !pb || pa->GetShapeType() != pb->GetShapeType() || pa->GetWidth() != pb->GetWidth() ||
+        pa->GetHeight() != pb->GetHeight())
+        return false;
+    return NormalisePartAngle(pa->GetRotation() - angleA) == NormalisePartAngle(pb->GetRotation() - angleB);
+}
+
+bool PadsMatchOn(const CPartBlock& part, int slot, const CPartBlock& reference, int referenceSlot)
+{
+    for (int i = 0; i < part.GetPinRecordCount(); ++i) {
+        const CDbItem* mine = PartPinSlotItem(part, i, slot);
+        if (!mine)
+            continue;
+        const CDbItem* theirs = PartPinSlotItem(reference, i, referenceSlot);
+        if (!theirs || !SamePad(*mine, part.GetAngle(), *theirs, reference.GetAngle()))
+            return false;
+    }
+    return true;
+}
+
+// The part of the design using the device whose paste pads are all there, else the one with most.
+const CPartBlock* ReferencePart(CLayerTable* design, const CDevice& device, const CPartBlock& self)
+{
+    const CPartBlock* best = nullptr;
+    int bestFound = -1;
+    if (!design)
+        return nullptr;
+    for (const CPartBlock* other : design->GetPartBlocks()) {
+        if (other == &self || other->DeviceId != static_cast<uint32_t>(device.number))
+            continue;
+        int found = 0, expected = 0;
+        PartCountPastePads(*other, found, expected);
+        if (found == expected)
+            return other;
+        if (found > bestFound) {
+            best = other;
+            bestFound = found;
+        }
+    }
+    return best;
+}
+
+// The device's parts have the paste pads this part has, on its own side and, through-hole, on both.
+bool DeviceFits(CLayerTable* design, const CDevice& device, const CPartBlock& part)
+{
+    const CPartBlock* reference = ReferencePart(design, device, part);
+    if (!reference)
+        return true;
+    const auto pasteSlot = [](const CPartBlock& p, bool own) {
+        return p.Top == own ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT;
+    };
+    for (bool own : {true, false}) {
+        const int slot = pasteSlot(part, own);
+        const CLayer* mine = LayerOfSlot(design, 0, slot);
+        if (!mine)
+            return true;
+        if (!LayerOfSlot(design, 0, pasteSlot(*reference, own)) ||
+            !PadsMatchOn(part, slot, *reference, pasteSlot(*reference, own)))
+            return false;
+        if (PartIsNotThruHole(part))
+            return true;
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -285,7 +358,7 @@ std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* fo
     if (part->DeviceId == 0xFFFFFFFFu && footprint) {
         CDevice* chosen = nullptr;
         for (const auto& d : footprint->devices)
-            if (d && !d->deleted) {
+            if (d && !d->deleted && DeviceFits(owner, *d, *part)) {
                 chosen = d.get();
                 break;
             }

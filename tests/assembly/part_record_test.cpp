@@ -461,3 +461,27 @@ TEST_F(PartRecordTest, AnIpcPinFindsThePadOfItsKindAtItsPoint)
     (void)large;
     SetTrueSizeExtents(false);
 }
+
+TEST_F(PartRecordTest, NewPartsWhosePastePadsDifferGetAnotherDevice)
+{
+    ASSERT_TRUE(m_apertures.SetShape(13, ApShapeRound, 4000, 4000, 0, 0));
+    const auto paste = [&](int x, int dcode) {
+        CLayer* l = m_layers[2];
+        EXPECT_TRUE(l->AddFlash(TPt<int>(x, 0), dcode, 0, 0, 0, false));
+        return l->GetSlot(l->GetSlotCount() - 1)->item;
+    };
+    CPartBlock* first =
+        Keep(BuildPartFromPads(m_table.get(), Footprint(3), nullptr, {paste(0, 10), paste(12000, 10)}, 0, "", nullptr));
+    EXPECT_EQ(first->DeviceId, 5u) << "no part used the device yet";
+    CPartBlock* same = Keep(
+        BuildPartFromPads(m_table.get(), Footprint(3), nullptr, {paste(50000, 10), paste(62000, 10)}, 0, "", nullptr));
+    EXPECT_EQ(same->DeviceId, 5u) << "the same paste pads";
+    CPartBlock* other = Keep(
+        BuildPartFromPads(m_table.get(), Footprint(3), nullptr, {paste(90000, 13), paste(102000, 13)}, 0, "", nullptr));
+    EXPECT_NE(other->DeviceId, 5u) << "round paste pads: a device of their own";
+    EXPECT_EQ(Footprint(3)->devices.size(), 2u);
+    CPartBlock* again = Keep(BuildPartFromPads(m_table.get(), Footprint(3), nullptr,
+                                               {paste(130000, 13), paste(142000, 13)}, 0, "", nullptr));
+    EXPECT_EQ(again->DeviceId, other->DeviceId) << "the new device's part is its reference now";
+    EXPECT_EQ(Footprint(3)->devices.size(), 2u);
+}
