@@ -1,10 +1,11 @@
-// Design blocks: any file loaded as a block, written, loaded again and written gives the same text;
-// the current design is never touched.
+// Design blocks: any file loaded as a block, written, loaded again and written gives the same text,
+// its parts read beside its footprint library included; the current design is never touched.
 #include <memory>
 #include <string>
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
+#include "assembly/parts/PartRecord.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
@@ -46,6 +47,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     pxfuzz::BeginInput();
     static CFixedClock clock(CFixedClock::MakeTime(2026, 1, 2, 3, 4, 5));
     static CNcToolLibrary tools;
+    static CPartGeometryProvider parts;
+    SetPartGeometry(&parts);
     SetClock(&clock);
     SetDesignLayers(&LayerTableDesignLayers());
     SetMillRouts(&ProgramMillRouts());
@@ -61,6 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                         written, rewritten);
     }
     pxfuzz::Require(current.CountAllItems() == 0, "a block load changed the current design");
+    SetPartGeometry(nullptr);
     SetClock(nullptr);
     return 0;
 }

@@ -51,6 +51,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
 #include "nc/tools/NCToolTable.h"
@@ -265,6 +266,7 @@ public:
         table.SetMillTabs({});
         m_ctx.routRecords.ClearRoutRecords();
         table.InitAllLayers(false);
+        ClearPartPinPadsRead();
         Dimensions().ClearDimensions(&table);
         m_ctx.readItems.clear();
         CReadProgress progress(&m_reader, m_path, true);
@@ -379,6 +381,7 @@ public:
         // The panel layers are there now: each image turns over when pending and meets its
         // design's layer structure.
         FinishReadPanelBlocks(table);
+        PartGeometry().FinishDesignRead(table);
         if (!m_quiet)
             DesignViewTabs().DesignOpened(GetEnvironment().DesignID);
         if (m_cut && !m_quiet)

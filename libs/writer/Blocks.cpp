@@ -102,8 +102,10 @@ void WritePartBlocks(CEmitState& st)
         }
         o << "$PartBlock\n\tId\t";
         o.Dec(block++) << "\n\tDeviceId\t";
-        o.Dec(comp->GetBomItem() ? (long long)comp->GetBomItem()->GetUniqId() : fpId)
-            << "\n\tTop\t" << (top ? "Y" : "N") << "\n";
+        o.Dec(comp->GetBomItem() ? (long long)comp->GetBomItem()->GetUniqId() : fpId);
+        // BOM item ids and footprint ids may coincide as device numbers: the footprint is named too.
+        o << "\n\tFootPrintId\t";
+        o.Dec(fpId) << "\n\tTop\t" << (top ? "Y" : "N") << "\n";
         CTransform placed = comp->GetLoc();
         if (st.format == SF_GENCAD) {
             const int a = placed.GetAngle();
@@ -122,7 +124,7 @@ void WritePartBlocks(CEmitState& st)
           << "\n\tRefDes\t" << Quoted(Str(comp->GetName())) << "\n\tAngle\t";
         o.Dec(placed.GetAngle()) << "\n\tLocation\t";
         o.Hex((long long)placed.GetX() + st.offsetX) << " ";
-        o.Hex((long long)placed.GetY() + st.offsetY) << "\n\tUnassociated\tY\n\tWeight\t";
+        o.Hex((long long)placed.GetY() + st.offsetY) << "\n\tUnassociated\tY\n\tDrlLyr\t0\n\tWeight\t";
         o.Hex(NumberedInt(*comp, 135)) << "\n\tHeight\t";
         o.Hex(NumberedInt(*comp, 131)) << "\n\tStandoff\t";
         o.Hex(NumberedInt(*comp, 133)) << "\n\tMountType\t";

@@ -583,7 +583,8 @@ TEST_F(DesignFileTest, ThePanelSectionIsReadIntoTheDesignsRecord)
     EXPECT_EQ(GetPanelData(broken)->sizeX, 16);
     EXPECT_EQ(GetPanelData(broken)->origin, kPanelLowerLeft);
     const std::string written = DesignFileText(NewContext(broken));
-    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n\tmore\n$End\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\tIPC2581Part\t\n\tmore\n$End\n"), std::string::npos) << written;
 
     // A second section gives a record of its own.
     CLayerTable& twice = NewTable();
@@ -671,7 +672,8 @@ TEST_F(DesignFileTest, LinesEndingInSeveralCRsReadBackTheSameAfterASave)
     ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
     const std::string written = DesignFileText(NewContext(t));
     EXPECT_NE(written.find("\tOrigin\tUpperLeft\n\t$PanelLayerSets\n\t$End\n$End\n"), std::string::npos) << written;
-    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n\tmore\n$End\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("$PartBlock\n\tId\t7\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\tIPC2581Part\t\n\tmore\n$End\n"), std::string::npos) << written;
     CLayerTable& again = NewTable();
     ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
     EXPECT_EQ(DesignFileText(NewContext(again)), written);

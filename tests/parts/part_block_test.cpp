@@ -1,5 +1,5 @@
-// The part block's section: the placement, pin records and older pin lines it reads, written back
-// as it was read.
+// The part block's section: the placement, pin records and older pin lines it reads, written from
+// the fields so that it reads back the same.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -23,7 +23,7 @@ bool ReadPartSection(CPartBlock& part, const std::string& text)
 
 }  // namespace
 
-TEST(PartBlockSection, PlacementAndPinsAreReadAndTheTextWrittenAsRead)
+TEST(PartBlockSection, PlacementAndPinsAreReadAndWrittenBackTheSame)
 {
     struct Case {
         const char* name;
@@ -59,7 +59,18 @@ TEST(PartBlockSection, PlacementAndPinsAreReadAndTheTextWrittenAsRead)
         }
         std::string out;
         part.Write(out);
-        EXPECT_EQ(out, "$PartBlock\n" + text) << c.name;
+        CPartBlock back;
+        ASSERT_TRUE(ReadPartSection(back, out.substr(std::string("$PartBlock\n").size()))) << c.name;
+        EXPECT_EQ(back.Placement.GetMirrorX(), c.mirrorX) << c.name;
+        EXPECT_EQ(back.Placement.GetMirrorY(), c.mirrorY) << c.name;
+        ASSERT_EQ(back.GetPins().size(), c.pins) << c.name;
+        for (size_t i = 0; i < c.pins; ++i) {
+            EXPECT_EQ(back.GetPins()[i].uid, part.GetPins()[i].uid) << c.name;
+            EXPECT_EQ(back.GetPins()[i].mountType, part.GetPins()[i].mountType) << c.name;
+        }
+        std::string again;
+        back.Write(again);
+        EXPECT_EQ(again, out) << c.name;
     }
 }
 
@@ -86,7 +97,7 @@ TEST(PartBlockSection, ThePlacementTransformStandsAtTheLocation)
     EXPECT_FALSE(part.GetExtents(box));
 }
 
-// A part moved and turned after reading writes where it now stands; the other lines stay as read.
+// A part moved and turned after reading writes where it now stands; a line of an unknown key stays.
 TEST(PartBlockSection, AMovedPartWritesItsNewPlacement)
 {
     CPartBlock part;
@@ -95,7 +106,7 @@ TEST(PartBlockSection, AMovedPartWritesItsNewPlacement)
     ASSERT_TRUE(ReadPartSection(part, text));
     std::string out;
     part.Write(out);
-    EXPECT_EQ(out, "$PartBlock\n" + text) << "unmoved: as read";
+    EXPECT_NE(out.find("\tLocation\t64 c8\n"), std::string::npos) << out;
     ASSERT_TRUE(part.ApplyTransform(CTransform(TPt<int>(1000, -500), 90000)));
     out.clear();
     part.Write(out);

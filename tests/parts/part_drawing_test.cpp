@@ -56,9 +56,12 @@ TEST_F(PartsTest, TheBoxIsTheOutlineAndPinsPlacedByThePart)
         EXPECT_EQ(box, c.box) << c.name;
         m_table->RemoveBlock(part);
     }
-    // A part whose device the library does not hold has no box.
+    // Reading gave the part its device's footprint number; a part whose device and footprint the
+    // library does not hold has no box.
     CPartBlock* unknown = AddPart("\tTop\tY\n\tUnassociated\tY\n");
+    EXPECT_EQ(unknown->FootPrintId, 3u);
     unknown->DeviceId = 99;
+    unknown->FootPrintId = 0xFFFFFFFFu;
     unknown->DropCaches();
     TRct<int> box;
     EXPECT_FALSE(unknown->GetExtents(box));

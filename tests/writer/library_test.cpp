@@ -91,8 +91,8 @@ TEST_F(WriterTest, FootprintsAreWrittenOnceByNameAndPartsNameThemById)
     EXPECT_NE(text.find("\t\tId\t33\n\t\tName\t\"F33\"\n"), std::string::npos);
     EXPECT_NE(text.find("\t\t\tName\t\"F33_Device\"\n\t\t\tRefDesPrefix\t\"RD\"\n\t\t\tColor\t993\n"),
               std::string::npos);
-    EXPECT_NE(text.find("$Blocks\n$PartBlock\n\tId\t1\n\tDeviceId\t1\n\tTop\tY\n\tMirrorX\tY\n\tMirrorY\tN\n"
-                        "\tRefDes\t\"U1\"\n\tAngle\t90000\n\tLocation\t7d0 bb8\n\tUnassociated\tY\n\tWeight\t0\n"
+    EXPECT_NE(text.find("$Blocks\n$PartBlock\n\tId\t1\n\tDeviceId\t1\n\tFootPrintId\t1\n\tTop\tY\n\tMirrorX\tY\n\tMirrorY\tN\n"
+                        "\tRefDes\t\"U1\"\n\tAngle\t90000\n\tLocation\t7d0 bb8\n\tUnassociated\tY\n\tDrlLyr\t0\n\tWeight\t0\n"
                         "\tHeight\ta0\n\tStandoff\t0\n\tMountType\tUNDEF\n\tPopulate\tyes\n\tIPC2581Part\t\n$End\n"),
               std::string::npos)
         << text;

@@ -1,6 +1,8 @@
-#include "parts/PartShapes.h"
+#include "assembly/parts/PartRecord.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <climits>
 #include <cstdint>
 #include <map>
@@ -8,14 +10,17 @@
 #include <unordered_map>
 #include <utility>
 
+#include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
-#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
 #include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 
 namespace {
@@ -101,18 +106,6 @@ const CDevice* FindPartDevice(const CFootPrintLibrary& library, int number, cons
     return IndexedDevice(library, index, number, owner);
 }
 
-// A rectangle's union that takes the other whole when it is empty.
-void UnitePartBox(TRct<int>& box, const TRct<int>& r)
-{
-    if (r.IsEmpty())
-        return;
-    if (box.IsEmpty()) {
-        box = r;
-        return;
-    }
-    box = TRct<int>(std::min(box.x1, r.x1), std::min(box.y1, r.y1), std::max(box.x2, r.x2), std::max(box.y2, r.y2));
-}
-
 }  // namespace
 
 CLayerTable* PartDesign(const CPartBlock& part) { return part.GetOwner() ? part.GetOwner() : GetLayerTable(); }
@@ -122,13 +115,12 @@ const CFootPrintLibrary* DesignFootprints(CLayerTable* design)
     return design ? FindFootPrintLibrary(*design) : nullptr;
 }
 
-bool DesignMirrorsBottomImplicitly(CLayerTable* design)
+bool IsImplicitMirrorBottom(CLayerTable* design) { return design && design->implicitMirrorBottom; }
+
+void SetImplicitMirrorBottom(CLayerTable* design, bool on)
 {
-    if (!design || !design->keptText)
-        return false;
-    const auto& values = design->keptText->values;
-    const auto it = values.find("ImplicitMirrorBottom");
-    return it != values.end() && it->second == "Yes";
+    if (design)
+        design->implicitMirrorBottom = on;
 }
 
 const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
@@ -157,6 +149,20 @@ const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
     return fp;
 }
 
+void ForgetPartLookups(const CFootPrintLibrary& library) { PartsIndexes().erase(&library); }
+
+const CDevice* PartDevice(const CPartBlock& part)
+{
+    const CDevice* device = nullptr;
+    PartFootprint(part, &device);
+    return device;
+}
+
+// The library owns what it hands out; the const lookups only keep readers from changing it.
+CFootPrint* PartFootprintForEdit(const CPartBlock& part) { return const_cast<CFootPrint*>(PartFootprint(part)); }
+
+CDevice* PartDeviceForEdit(const CPartBlock& part) { return const_cast<CDevice*>(PartDevice(part)); }
+
 int FootprintMountClass(const CFootPrint& fp)
 {
     bool through = false, other = false;
@@ -174,67 +180,31 @@ TPt<int> PlaceFootprintPoint(const CPartBlock& part, const TPt<int>& p)
     return q;
 }
 
-CDbItem* PartPinItem(const CPartBlock& part, int pin, CLayer** layerOut)
-{
-    if (layerOut)
-        *layerOut = nullptr;
-    const auto& pins = part.GetPins();
-    CLayerTable* design = PartDesign(part);
-    if (!design || pin < 0 || static_cast<size_t>(pin) >= pins.size())
-        return nullptr;
-    const int slots[2] = {part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM,
-                          part.Top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT};
-    const int types[2] = {part.Top ? LT_TOP : LT_BOTTOM, part.Top ? LT_PASTE_TOP : LT_PASTE_BOT};
-    for (int i = 0; i < 2; ++i) {
-        const uint32_t uid = pins[static_cast<size_t>(pin)].uid[static_cast<size_t>(slots[i])];
-        CLayer* layer = design->FindLayerByType(types[i]);
-        if (!uid || !layer || !layer->HasStorage())
-            continue;
-        const int index = layer->FindItemByUID(static_cast<int>(uid));
-        CItemSlot* slot = index >= 0 ? layer->GetSlot(index) : nullptr;
-        if (slot && slot->HasLiveItem()) {
-            if (layerOut)
-                *layerOut = layer;
-            return slot->item;
-        }
-    }
-    return nullptr;
-}
-
-TRct<int> ComputePartExtents(const CPartBlock& part)
-{
-    TRct<int> box = TRct<int>::Empty();
-    const CFootPrint* fp = PartFootprint(part);
-    if (!part.Unassociated) {
-        CLayerTable* design = PartDesign(part);
-        const int slotTypes[4] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (const tagPARTPIN& pin : part.GetPins())
-            for (int s = 0; s < 4; ++s) {
-                CLayer* layer =
-                    design && pin.uid[static_cast<size_t>(s)] ? design->FindLayerByType(slotTypes[s]) : nullptr;
-                if (!layer || !layer->HasStorage())
-                    continue;
-                const int index = layer->FindItemByUID(static_cast<int>(pin.uid[static_cast<size_t>(s)]));
-                CItemSlot* slot = index >= 0 ? layer->GetSlot(index) : nullptr;
-                if (slot && slot->HasLiveItem())
-                    UnitePartBox(box, slot->item->GetExtents());
-            }
-    } else if (fp) {
-        for (const CPin& pin : fp->pins) {
-            const TPt<int> at = PlaceFootprintPoint(part, pin.GetLocation(true));
-            UnitePartBox(box, TRct<int>(at.x, at.y, at.x, at.y));
-        }
-    }
-    if (fp)
-        for (const CPolyCrn& corner : fp->outline.GetCrns()) {
-            const TPt<int> at = PlaceFootprintPoint(part, corner.Loc());
-            UnitePartBox(box, TRct<int>(at.x, at.y, at.x, at.y));
-        }
-    return box;
-}
-
 bool CPartGeometryProvider::GetPartExtents(const CPartBlock& part, TRct<int>& out)
 {
     out = ComputePartExtents(part);
     return !out.IsEmpty();
+}
+
+void CPartGeometryProvider::FinishRead(CPartBlock& part)
+{
+    const CDevice* device = nullptr;
+    const CFootPrint* fp = PartFootprint(part, &device);
+    if (part.FootPrintId == 0xFFFFFFFFu && fp)
+        part.FootPrintId = static_cast<uint32_t>(fp->number);
+    if (!part.IPC2581Part.empty() && device && device->partNumber.empty())
+        if (CDevice* edit = PartDeviceForEdit(part))
+            edit->partNumber = part.IPC2581Part;
+}
+
+void CPartGeometryProvider::FinishDesignRead(CLayerTable& design)
+{
+    const int devices = RenumberCollidingDevices(design);
+    if (devices > 0)
+        AddLogLine(std::to_string(devices) + " device number(s) of the footprint library were shared and are renumbered.",
+                   LOG_WARNING);
+    if (PartPinPadsWereRead())
+        return;
+    for (CPartBlock* part : design.GetPartBlocks())
+        PartCatalog().LinkAllPads(*part);
 }

@@ -1,0 +1,372 @@
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <limits>
+#include <map>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+
+namespace {
+
+bool noBottomMirroring = false;
+
+const char* const kUnknownName = "<Unknown>";
+
+int64_t PlacementDistance2(const TPt<int>& a, const TPt<int>& b)
+{
+    const int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+bool IsBottomLayerType(int type) { return type == LT_BOTTOM || type == LT_SILK_BOT || type == LT_MASK_BOT || type == LT_PASTE_BOT; }
+
+// Two pads match when they use one D-code, or apertures of one shape and size whose rotations, each
+// reduced by its own part's angle, are the same.
+bool SamePad(const CDbItem& a, int angleA, const CDbItem& b, int angleB)
+{
+    if (a.GetDCodeValue() == b.GetDCodeValue())
+        return true;
+    const CAperture* pa = a.GetAperture(a.GetDCodeValue());
+    const CAperture* pb = b.GetAperture(b.GetDCodeValue());
+    if (!pa || !pb || pa->GetShapeType() != pb->GetShapeType() || pa->GetWidth() != pb->GetWidth() ||
+        pa->GetHeight() != pb->GetHeight())
+        return false;
+    return NormalisePartAngle(pa->GetRotation() - angleA) == NormalisePartAngle(pb->GetRotation() - angleB);
+}
+
+bool PadsMatchOn(const CPartBlock& part, int slot, const CPartBlock& reference, int referenceSlot)
+{
+    for (int i = 0; i < part.GetPinRecordCount(); ++i) {
+        const CDbItem* mine = PartPinSlotItem(part, i, slot);
+        if (!mine)
+            continue;
+        const CDbItem* theirs = PartPinSlotItem(reference, i, referenceSlot);
+        if (!theirs || !SamePad(*mine, part.GetAngle(), *theirs, reference.GetAngle()))
+            return false;
+    }
+    return true;
+}
+
+// The part of the design using the device whose paste pads are all there, else the one with most.
+const CPartBlock* ReferencePart(CLayerTable* design, const CDevice& device, const CPartBlock& self)
+{
+    const CPartBlock* best = nullptr;
+    int bestFound = -1;
+    if (!design)
+        return nullptr;
+    for (const CPartBlock* other : design->GetPartBlocks()) {
+        if (other == &self || other->DeviceId != static_cast<uint32_t>(device.number))
+            continue;
+        int found = 0, expected = 0;
+        PartCountPastePads(*other, found, expected);
+        if (found == expected)
+            return other;
+        if (found > bestFound) {
+            best = other;
+            bestFound = found;
+        }
+    }
+    return best;
+}
+
+// The device's parts have the paste pads this part has, on its own side and, through-hole, on both.
+bool DeviceFits(CLayerTable* design, const CDevice& device, const CPartBlock& part)
+{
+    const CPartBlock* reference = ReferencePart(design, device, part);
+    if (!reference)
+        return true;
+    const auto pasteSlot = [](const CPartBlock& p, bool own) {
+        return p.Top == own ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT;
+    };
+    for (bool own : {true, false}) {
+        const int slot = pasteSlot(part, own);
+        const CLayer* mine = LayerOfSlot(design, 0, slot);
+        if (!mine)
+            return true;
+        if (!LayerOfSlot(design, 0, pasteSlot(*reference, own)) ||
+            !PadsMatchOn(part, slot, *reference, pasteSlot(*reference, own)))
+            return false;
+        if (PartIsNotThruHole(part))
+            return true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool NoBottomMirroring() { return noBottomMirroring; }
+
+void SetNoBottomMirroring(bool on) { noBottomMirroring = on; }
+
+// --- names
+
+std::string PartFootprintName(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp ? fp->name : kUnknownName;
+}
+
+std::string PartDeviceName(const CPartBlock& part)
+{
+    const CDevice* d = PartDevice(part);
+    return d ? d->name : kUnknownName;
+}
+
+std::string PartDeviceDescription(const CPartBlock& part)
+{
+    const CDevice* d = PartDevice(part);
+    return d ? d->description : kUnknownName;
+}
+
+std::string PartNumber(const CPartBlock& part)
+{
+    const CDevice* d = PartDevice(part);
+    return d && !d->partNumber.empty() ? d->partNumber : part.GetIPC2581PartName();
+}
+
+bool PartIsNotThruHole(const CPartBlock& part)
+{
+    CFootPrint* fp = PartFootprintForEdit(part);
+    return !fp || fp->GetMountType() != 1;
+}
+
+int PartMaxPadSize(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp ? fp->MaxPinPadSize() : 25400;
+}
+
+// --- placement
+
+TPt<int> PartCentroid(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp ? PlaceFootprintPoint(part, fp->centroid) : TPt<int>(0, 0);
+}
+
+TPt<int> PartInsertionPoint(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp ? PlaceFootprintPoint(part, fp->insertionPoint) : TPt<int>(0, 0);
+}
+
+TPt<int> PartRefDesLocation(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp ? PlaceFootprintPoint(part, fp->refDesLocation) : TPt<int>(0, 0);
+}
+
+TPt<int> PartPin1Location(const CPartBlock& part, bool preferPad)
+{
+    if (!part.Unassociated && preferPad) {
+        const CDbItem* pad = PartPinItem(part, 0);
+        return pad ? PartItemCentre(*pad) : part.Location;
+    }
+    if (const CFootPrint* fp = PartFootprint(part))
+        return PlaceFootprintPoint(part, fp->pins.empty() ? TPt<int>(0, 0) : fp->pins[0].GetLocation(true));
+    return part.Location;
+}
+
+void SetPartLocationFromPin1(CPartBlock& part)
+{
+    if (part.Unassociated)
+        return;
+    if (const CDbItem* pad = PartPinItem(part, 0)) {
+        part.Location = PartItemCentre(*pad);
+        part.DropCaches();
+    }
+}
+
+bool RotatePartQuarter(CPartBlock& part, int angle)
+{
+    if (angle != 90000 && angle != 180000 && angle != 270000)
+        return false;
+    CFootPrint* fp = PartFootprintForEdit(part);
+    if (!fp)
+        return false;
+    const int symmetry = fp->GetSymmetryAngle();
+    if (!(symmetry == 90000 || (symmetry == 180000 && angle == 180000)))
+        return false;
+    int turned = part.GetAngle() + angle;
+    if (turned > 359999)
+        turned -= 360000;
+    if (part.Unassociated) {
+        part.SetAngle(turned);
+        return true;
+    }
+    // The pads stay; each pin takes the pad nearest its place under the new angle.
+    std::vector<tagPARTPIN> old = part.GetPins();
+    std::vector<TPt<int>> centres(old.size());
+    std::vector<bool> has(old.size());
+    for (size_t i = 0; i < old.size(); ++i)
+        if (const CDbItem* pad = PartPinItem(part, static_cast<int>(i))) {
+            centres[i] = PartItemCentre(*pad);
+            has[i] = true;
+        }
+    part.SetAngle(turned);
+    std::vector<tagPARTPIN> next(old.size());
+    std::vector<bool> taken(old.size());
+    for (size_t i = 0; i < old.size() && i < fp->pins.size(); ++i) {
+        const TPt<int> at = PlaceFootprintPoint(part, fp->pins[i].GetLocation(true));
+        size_t best = old.size();
+        int64_t bestD = std::numeric_limits<int64_t>::max();
+        for (size_t j = 0; j < old.size(); ++j)
+            if (has[j] && !taken[j] && PlacementDistance2(centres[j], at) < bestD) {
+                bestD = PlacementDistance2(centres[j], at);
+                best = j;
+            }
+        if (best < old.size()) {
+            taken[best] = true;
+            next[i] = old[best];
+        }
+    }
+    part.SetPins(std::move(next));
+    return true;
+}
+
+// --- numbering
+
+std::string NextFreeRefDes(CLayerTable* design, const std::string& prefix)
+{
+    std::vector<std::string> names;
+    if (design)
+        for (const CPartBlock* part : design->GetPartBlocks())
+            names.push_back(part->RefDes);
+    return NextFreeRefDes(prefix, names);
+}
+
+int RenumberMergedParts(CLayerTable& design, size_t firstIndex)
+{
+    const std::vector<CBlock*>& blocks = design.GetBlocks();
+    std::set<int32_t> held;
+    for (size_t i = 0; i < blocks.size() && i < firstIndex; ++i)
+        if (blocks[i]->GetKind() == BLOCK_PART)
+            held.insert(static_cast<const CPartBlock*>(blocks[i])->Id);
+    int32_t highest = held.empty() ? 0 : *held.rbegin();
+    RaisePartIdCounter(highest);
+    int renumbered = 0;
+    for (size_t i = firstIndex; i < blocks.size(); ++i) {
+        if (blocks[i]->GetKind() != BLOCK_PART)
+            continue;
+        auto* part = static_cast<CPartBlock*>(blocks[i]);
+        if (!held.count(part->Id)) {
+            held.insert(part->Id);
+            continue;
+        }
+        const int32_t id = TakeNextPartId();
+        for (tagPARTPIN& pin : part->MutablePins())
+            ReleasePinMarks(pin, &design, static_cast<uint32_t>(part->DrlLyr), id);
+        part->Id = id;
+        held.insert(id);
+        ++renumbered;
+    }
+    return renumbered;
+}
+
+int RenumberCollidingDevices(CLayerTable& design)
+{
+    CFootPrintLibrary* library = const_cast<CFootPrintLibrary*>(DesignFootprints(&design));
+    if (!library)
+        return 0;
+    // The first device of a number keeps it; a later one, in another footprint, takes a new one,
+    // and the parts of that footprint that name the number follow it.
+    std::map<int32_t, const CFootPrint*> owners;
+    int renumbered = 0;
+    for (const auto& fp : library->footprints) {
+        if (!fp || fp->deleted)
+            continue;
+        for (const auto& device : fp->devices) {
+            if (!device || device->deleted)
+                continue;
+            const auto [it, fresh] = owners.emplace(device->number, fp.get());
+            if (fresh || it->second == fp.get())
+                continue;
+            const int32_t old = device->number;
+            device->number = NextDeviceNumber();
+            ++renumbered;
+            for (CPartBlock* part : design.GetPartBlocks())
+                if (part->DeviceId == static_cast<uint32_t>(old) && part->FootPrintId == static_cast<uint32_t>(fp->number))
+                    part->DeviceId = static_cast<uint32_t>(device->number);
+            owners.emplace(device->number, fp.get());
+        }
+    }
+    if (renumbered)
+        ForgetPartLookups(*library);
+    return renumbered;
+}
+
+// --- construction
+
+std::unique_ptr<CPartBlock> NewPartShell(CLayerTable* owner, const CFootPrint* footprint, const CDevice* device,
+                                         const std::vector<CDbItem*>& flashes, int angle, const std::string& refDes)
+{
+    auto part = std::make_unique<CPartBlock>(owner);
+    part->Id = TakeNextPartId();
+    part->FootPrintId = footprint ? static_cast<uint32_t>(footprint->number) : 0xFFFFFFFFu;
+    part->DeviceId = device ? static_cast<uint32_t>(device->number) : 0xFFFFFFFFu;
+    part->RefDes = refDes;
+    part->Top = true;
+    const size_t count = footprint && !footprint->pins.empty() ? footprint->pins.size() : flashes.size();
+    if (count == 0)
+        return part;
+    part->SetPins(std::vector<tagPARTPIN>(count));
+    const CLayer* first = flashes.empty() || !flashes.front() ? nullptr : flashes.front()->GetLayer();
+    part->Top = !flashes.empty() && !(first && IsBottomLayerType(first->Type));
+    part->SetAngle(NormalisePartAngle(RoundPartAngle(angle)));
+    part->Placement.SetMirrorX(!part->Top && !NoBottomMirroring());
+    return part;
+}
+
+std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
+                                              const std::vector<CDbItem*>& flashes, int angle,
+                                              const std::string& refDes, CAnalysisErrorList*)
+{
+    std::unique_ptr<CPartBlock> part = NewPartShell(owner, footprint, device, flashes, angle, refDes);
+    if (part->GetPinRecordCount() == 0)
+        return part;
+    // Pin i takes flash i; the association code reorders the flashes by the footprint first.
+    {
+        std::vector<tagPARTPIN>& pins = part->MutablePins();
+        for (size_t i = 0; i < pins.size() && i < flashes.size(); ++i)
+            if (flashes[i])
+                BindPinSlot(pins[i], *flashes[i], part->Id);
+    }
+    SetPartLocationFromPin1(*part);
+    if (PartIsNotThruHole(*part)) {
+        for (tagPARTPIN& pin : part->MutablePins()) {
+            if (part->Top)
+                ClearBottomSide(pin, owner, static_cast<uint32_t>(part->DrlLyr));
+            else
+                ClearTopSide(pin, owner, static_cast<uint32_t>(part->DrlLyr));
+            pin.mountType = 3;
+        }
+        part->DrlLyr = 0;
+        part->MountType = PART_MOUNT_SMT;
+    } else {
+        part->MountType = PART_MOUNT_THRU;
+    }
+    if (part->DeviceId == 0xFFFFFFFFu && footprint) {
+        CDevice* chosen = nullptr;
+        for (const auto& d : footprint->devices)
+            if (d && !d->deleted && DeviceFits(owner, *d, *part)) {
+                chosen = d.get();
+                break;
+            }
+        if (!chosen)
+            chosen = footprint->NewDevice();
+        part->DeviceId = static_cast<uint32_t>(chosen->number);
+        if (part->RefDes.empty())
+            part->RefDes = NextFreeRefDes(owner, chosen->refDesPrefix);
+    }
+    return part;
+}
