@@ -18,6 +18,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
+#include "shell/PartAssociationCommand.h"
 #include "shell/ShellOperations.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -171,6 +172,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         if (const unsigned set = ClaimPanelImages())
             DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
+        AssociatePartsAfterImport(design);
         AfterDesignLoaded(design, false);
     }
     return opened;

@@ -159,6 +159,7 @@
 #include "shell/Ipc356ExportCommand.h"
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
+#include "shell/PartAssociationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
@@ -607,6 +608,7 @@ void InstallAll()
     RegisterHighlightCommand();
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
+    RegisterPartAssociationCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
