@@ -196,6 +196,7 @@ void CLayerTable::Reset(int start)
         m_extra.clear();
         m_millTabs.clear();
         stepThicknesses.clear();
+        implicitMirrorBottom = false;
         netsOutOfDate = 1;
     } else if (m_work) {
         m_work->Renumber(m_count);

@@ -334,6 +334,8 @@ public:
     std::unique_ptr<CFootPrintLibrary, CFootPrintLibraryRelease> footprintLibrary;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
     std::vector<CST_Data> stepThicknesses;
+    // Bottom parts' footprints are mirrored in x before their placement (header "ImplicitMirrorBottom").
+    bool implicitMirrorBottom = false;
     // What the native design file reader keeps for the next save of parts no library reads yet.
     std::shared_ptr<CDesignKeptText> keptText;
 

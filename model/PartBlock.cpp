@@ -1,7 +1,14 @@
 #include "model/PartBlock.h"
 
-#include "appsvc/Messages.h"
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+#include "appsvc/LogList.h"
 #include "core/Port.h"
+#include "core/Quoting.h"
 #include "model/BlockText.h"
 
 using namespace blocktext;
@@ -9,6 +16,11 @@ using namespace blocktext;
 namespace {
 
 constinit TPort<IPartGeometry, CNullPartGeometry> partGeometryPort;
+
+int32_t partIdCounter = 0;
+bool pinPadsRead = false;
+
+const char* const kMountTypeNames[] = {"NO_MOUNT_TYPE", "SMT", "THRU", "THRU2", "PRESSFIT", "NON_BD", "HOLE"};
 
 // The key of a section line (after its indent) and the value after one separating tab or blank.
 void SplitPartKey(std::string_view line, std::string_view& key, std::string_view& value)
@@ -40,13 +52,173 @@ void ReadPinPadRecord(std::string_view text, tagPARTPIN& pin)
     }
 }
 
+// One warning line of the part reader.
+void PartLog(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void PartLog(const char* format, ...)
+{
+    char text[256];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    AddLogLine(text, LOG_WARNING);
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+           });
+}
+
 }  // namespace
+
+int32_t MountTypeFromName(std::string_view name)
+{
+    for (int32_t code = 0; code < static_cast<int32_t>(std::size(kMountTypeNames)); ++code)
+        if (EqualsNoCase(name, kMountTypeNames[code]))
+            return code;
+    return PART_MOUNT_UNDEF;
+}
+
+const char* MountTypeName(int32_t code)
+{
+    return code >= 0 && code < static_cast<int32_t>(std::size(kMountTypeNames)) ? kMountTypeNames[code] : "UNDEF";
+}
+
+int32_t NormalisePartAngle(int32_t angle)
+{
+    if (angle < 0)
+        return 359999 - static_cast<int32_t>((-static_cast<int64_t>(angle) - 1) % 360000);
+    return angle % 360000;
+}
+
+int32_t RoundPartAngle(int32_t angle)
+{
+    const int64_t a = angle;
+    const int64_t tenths = a >= 0 ? (a + 50) / 100 : -((-a + 50) / 100);
+    return static_cast<int32_t>(tenths * 100);
+}
+
+int32_t SignedAngleOfWord(uint32_t word)
+{
+    return static_cast<int32_t>((word & CTransform::ANGLE_MASK) << 3) >> 3;
+}
+
+int32_t TakeNextPartId() { return ++partIdCounter; }
+
+void RaisePartIdCounter(int32_t id) { partIdCounter = std::max(partIdCounter, id); }
+
+int32_t PartIdCounter() { return partIdCounter; }
+
+void ResetPartIdCounter(int32_t value) { partIdCounter = value; }
+
+bool PartPinPadsWereRead() { return pinPadsRead; }
+
+void ClearPartPinPadsRead() { pinPadsRead = false; }
+
+std::string NextFreeRefDes(std::string_view prefix, const std::vector<std::string>& names)
+{
+    long long highest = 0;
+    for (const std::string& name : names) {
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+            continue;
+        const std::string_view rest = std::string_view(name).substr(prefix.size());
+        if (!std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            continue;
+        // Numbers beyond what a designator counts are not followed.
+        if (rest.size() > 9)
+            continue;
+        highest = std::max(highest, std::atoll(std::string(rest).c_str()));
+    }
+    return std::string(prefix) + std::to_string(highest + 1);
+}
 
 IPartGeometry::~IPartGeometry() = default;
 
 void SetPartGeometry(IPartGeometry* geometry) { partGeometryPort.Install(geometry); }
 
 IPartGeometry& PartGeometry() { return partGeometryPort.Get(); }
+
+std::string CPartBlock::GetAngleText() const
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", GetAngle() / 1000.0);
+    return text;
+}
+
+void CPartBlock::SetAngle(int32_t angle)
+{
+    Placement.SetAngleWord((Placement.GetAngleWord() & ~CTransform::ANGLE_MASK) |
+                           (static_cast<uint32_t>(angle) & CTransform::ANGLE_MASK));
+    DropCaches();
+}
+
+void CPartBlock::RotateBy(int32_t by)
+{
+    SetAngle(NormalisePartAngle(static_cast<int32_t>(static_cast<int64_t>(GetAngle()) - by)));
+}
+
+void CPartBlock::SetAngleIfUnassociated(int32_t angle)
+{
+    if (Unassociated)
+        SetAngle(angle);
+}
+
+void CPartBlock::SetFootPrintAndDevice(uint32_t footPrintId, uint32_t deviceId, int32_t angleDelta)
+{
+    FootPrintId = footPrintId;
+    DeviceId = deviceId;
+    if (angleDelta != 0)
+        SetAngle(static_cast<int32_t>(static_cast<int64_t>(GetAngle()) + angleDelta));
+}
+
+const std::string* CPartBlock::FindProperty(std::string_view name) const
+{
+    for (const tagPARTPROP& p : m_props)
+        if (p.name == name)
+            return &p.value;
+    return nullptr;
+}
+
+void CPartBlock::SetProperty(std::string_view name, std::string_view value)
+{
+    for (tagPARTPROP& p : m_props)
+        if (p.name == name) {
+            p.value = value;
+            return;
+        }
+    m_props.push_back({std::string(name), std::string(value)});
+}
+
+bool CPartBlock::RemoveProperty(std::string_view name)
+{
+    const auto it = std::find_if(m_props.begin(), m_props.end(), [&](const tagPARTPROP& p) { return p.name == name; });
+    if (it == m_props.end())
+        return false;
+    m_props.erase(it);
+    return true;
+}
+
+bool CPartBlock::ReadProperty(std::string_view value)
+{
+    // The kind word, then two quoted texts.
+    value = TrimLeading(value);
+    size_t kindEnd = 0;
+    while (kindEnd < value.size() && value[kindEnd] != ' ' && value[kindEnd] != '\t')
+        ++kindEnd;
+    std::string_view rest = TrimLeading(value.substr(kindEnd));
+    if (rest.empty() || rest.front() != '"')
+        return false;
+    size_t end = 0;
+    std::string name = ExtractQuoted(rest, &end);
+    rest = TrimLeading(rest.substr(std::min(end, rest.size())));
+    if (rest.empty() || rest.front() != '"')
+        return false;
+    std::string text = ExtractQuoted(rest, &end);
+    m_props.push_back({std::move(name), std::move(text)});
+    return true;
+}
 
 bool CPartBlock::ReadPinIds(const BlockLineReader& nextLine, std::string_view value)
 {
@@ -59,7 +231,6 @@ bool CPartBlock::ReadPinIds(const BlockLineReader& nextLine, std::string_view va
     for (tagPARTPIN& pin : m_pins) {
         if (!nextLine(raw))
             return false;
-        m_lines.push_back(raw);
         std::string_view text(raw);
         uint32_t ids[3] = {};
         int found = 0;
@@ -82,23 +253,26 @@ bool CPartBlock::ReadPinIds(const BlockLineReader& nextLine, std::string_view va
 
 bool CPartBlock::Read(const BlockLineReader& nextLine)
 {
-    m_lines.clear();
     m_pins.clear();
+    m_props.clear();
+    m_unknown.clear();
     DropCaches();
     FootPrintId = 0xFFFFFFFFu;
     size_t nextPin = 0;
     bool pinRecords = false;
+    size_t ignoredPinLines = 0;
     std::string raw;
     while (nextLine(raw)) {
         std::string_view key, value;
         SplitPartKey(raw, key, value);
         if (key == "$End") {
-            m_readLocation = Location;
-            m_readPlacement = Placement;
+            if (ignoredPinLines)
+                PartLog("Part %s: %zu pin line(s) without a pin record ignored.", RefDes.c_str(), ignoredPinLines);
+            RaisePartIdCounter(Id);
+            PartGeometry().FinishRead(*this);
             return true;
         }
         bool ok = true;
-        bool kept = false;
         if (key == "Id") {
             ok = ReadDec(value, Id);
         } else if (key == "DeviceId") {
@@ -113,43 +287,60 @@ bool CPartBlock::Read(const BlockLineReader& nextLine)
             Placement.SetMirrorX(Trim(value) == "Y");
         } else if (key == "MirrorY") {
             Placement.SetMirrorY(Trim(value) == "Y");
-        } else if (key == "Unassociated") {
-            Unassociated = Trim(value) == "Y";
-        } else if (key == "Populate") {
-            Populate = Trim(value) == "yes";
         } else if (key == "RefDes") {
             const std::string_view text = Trim(value);
             RefDes = text.find('"') != std::string_view::npos ? StripQuotes(text) : std::string(text);
         } else if (key == "Angle") {
             int32_t angle = 0;
             ok = ReadDec(value, angle);
-            Placement.SetAngleWord((Placement.GetAngleWord() & ~CTransform::ANGLE_MASK) |
-                                   (static_cast<uint32_t>(angle) & CTransform::ANGLE_MASK));
+            SetAngle(angle);
         } else if (key == "Location") {
             uint32_t x = 0, y = 0;
             ok = ReadHex(value, x) && ReadHex(value, y);
             Location = TPt<int>(static_cast<int32_t>(x), static_cast<int32_t>(y));
+        } else if (key == "Unassociated") {
+            Unassociated = Trim(value) == "Y";
         } else if (key == "DrlLyr") {
             ok = ReadDec(value, DrlLyr);
+        } else if (key == "PinIds") {
+            ok = !pinRecords && ReadPinIds(nextLine, value);
+            pinRecords = true;
         } else if (key == "NumPinPads") {
             int32_t count = 0;
             ok = ReadDec(value, count) && count >= 0 && count <= kMaxPins;
-            if (ok && !pinRecords) {
+            if (ok && pinRecords) {
+                PartLog("Part %s: a second pin count ignored.", RefDes.c_str());
+            } else if (ok) {
                 m_pins.assign(static_cast<size_t>(count), tagPARTPIN());
                 pinRecords = true;
                 nextPin = 0;
             }
         } else if (key == "PinPad") {
-            // Lines beyond the count, or before it, are kept in the text only.
+            pinPadsRead = true;
+            // Lines beyond the count, or before it, have no record to fill.
             if (pinRecords && nextPin < m_pins.size())
                 ReadPinPadRecord(Trim(value), m_pins[nextPin++]);
-        } else if (key == "PinIds") {
-            m_lines.push_back(raw);
-            kept = true;
-            ok = !pinRecords && ReadPinIds(nextLine, value);
-            pinRecords = true;
+            else
+                ++ignoredPinLines;
+        } else if (key == "Weight") {
+            ok = ReadHex(value, Weight);
+        } else if (key == "Height" || key == "Standoff") {
+            uint32_t v = 0;
+            ok = ReadHex(value, v);
+            (key == "Height" ? Height : Standoff) = static_cast<int32_t>(v);
+        } else if (key == "MountType") {
+            MountType = MountTypeFromName(Trim(value));
+        } else if (key == "Populate") {
+            Populate = Trim(value) == "yes";
+        } else if (key == "IPC2581Part") {
+            IPC2581Part = std::string(value);
+        } else if (key == "P") {
+            ok = ReadProperty(value);
+        } else {
+            m_unknown.push_back(raw);
         }
         if (!ok) {
+            PartLog("Part %s: the line \"%.60s\" cannot be read; the part is left out.", RefDes.c_str(), raw.c_str());
             // The rest of the bad section goes with it, so that reading resumes after it.
             while (nextLine(raw)) {
                 SplitPartKey(raw, key, value);
@@ -158,42 +349,42 @@ bool CPartBlock::Read(const BlockLineReader& nextLine)
             }
             return false;
         }
-        if (!kept)
-            m_lines.push_back(raw);
     }
+    PartLog("Part %s: the section ends before its \"$End\"; the part is left out.", RefDes.c_str());
     return false;
 }
 
 void CPartBlock::Write(std::string& out) const
 {
     out += "$PartBlock\n";
-    for (const std::string& line : m_lines) {
-        std::string_view key, value;
-        SplitPartKey(line, key, value);
-        if (key == "DeviceId") {
-            Append(out, "\tDeviceId\t%u\n", DeviceId);
-            continue;
-        }
-        // A moved, turned or mirrored part writes its new placement.
-        if (key == "Location" && Location != m_readLocation) {
-            Append(out, "\tLocation\t%x %x\n", static_cast<uint32_t>(Location.x), static_cast<uint32_t>(Location.y));
-            continue;
-        }
-        if (key == "Angle" && Placement.GetAngleWord() != m_readPlacement.GetAngleWord()) {
-            const uint32_t word = Placement.GetAngleWord() & CTransform::ANGLE_MASK;
-            // The 29-bit angle, sign-extended.
-            const int32_t angle = static_cast<int32_t>(word << 3) >> 3;
-            Append(out, "\tAngle\t%d\n", angle);
-            continue;
-        }
-        if (key == "MirrorX" && Placement.GetMirrorX() != m_readPlacement.GetMirrorX()) {
-            Append(out, "\tMirrorX\t%s\n", Placement.GetMirrorX() ? "Y" : "N");
-            continue;
-        }
-        if (key == "MirrorY" && Placement.GetMirrorY() != m_readPlacement.GetMirrorY()) {
-            Append(out, "\tMirrorY\t%s\n", Placement.GetMirrorY() ? "Y" : "N");
-            continue;
-        }
+    Append(out, "\tId\t%d\n", Id);
+    Append(out, "\tDeviceId\t%u\n", DeviceId);
+    Append(out, "\tFootPrintId\t%u\n", FootPrintId);
+    Append(out, "\tTop\t%s\n", Top ? "Y" : "N");
+    Append(out, "\tMirrorX\t%s\n", Placement.GetMirrorX() ? "Y" : "N");
+    Append(out, "\tMirrorY\t%s\n", Placement.GetMirrorY() ? "Y" : "N");
+    Append(out, "\tRefDes\t%s\n", QuoteString(RefDes).c_str());
+    Append(out, "\tAngle\t%d\n", GetAngle());
+    Append(out, "\tLocation\t%x %x\n", static_cast<uint32_t>(Location.x), static_cast<uint32_t>(Location.y));
+    Append(out, "\tUnassociated\t%s\n", Unassociated ? "Y" : "N");
+    Append(out, "\tDrlLyr\t%d\n", DrlLyr);
+    Append(out, "\tWeight\t%x\n", Weight);
+    Append(out, "\tHeight\t%x\n", static_cast<uint32_t>(Height));
+    Append(out, "\tStandoff\t%x\n", static_cast<uint32_t>(Standoff));
+    Append(out, "\tMountType\t%s\n", MountTypeName(MountType));
+    Append(out, "\tPopulate\t%s\n", Populate ? "yes" : "no");
+    out += "\tIPC2581Part\t";
+    out += IPC2581Part;
+    out += '\n';
+    for (const tagPARTPROP& p : m_props)
+        out += "\tP S " + QuoteString(p.name) + " " + QuoteString(p.value) + "\n";
+    if (!m_pins.empty()) {
+        Append(out, "\tNumPinPads\t%d\n", static_cast<int>(m_pins.size()));
+        for (const tagPARTPIN& pin : m_pins)
+            Append(out, "\tPinPad %x, %x, %x, %x, %x, %x, %x, %d\n", pin.uid[0], pin.uid[1], pin.uid[2], pin.uid[3], 0u,
+                   0u, pin.uid[4], pin.mountType);
+    }
+    for (const std::string& line : m_unknown) {
         out += line;
         out += '\n';
     }

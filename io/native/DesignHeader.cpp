@@ -585,7 +585,7 @@ int ApplyDesignKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, std
         env.CustomsUpdated = IsYes(value);
         return 1;
     case kKeyImplicitMirrorBottom:
-        Keep(ctx, "ImplicitMirrorBottom", GetYesNoName(IsYes(value)));
+        ctx.Table().implicitMirrorBottom = IsYes(value);
         return 1;
     case kKeyPasteLyrRepThickness:
         Keep(ctx, "PasteLyrRepThickness", value);
@@ -921,7 +921,7 @@ void WriteDesignHeader(CDesignFileContext& ctx, std::string& out)
     out += "\tFlags\t\t" + Hash(env.Flags) + "\n";
     out += std::string("\tNetCompareOk\t\t") + GetYesNoName(env.NetCompareOk) + "\n";
     out += std::string("\tGenAutoDrills\t\t") + GetYesNoName(env.GenAutoDrills) + "\n";
-    out += "\tImplicitMirrorBottom\t\t" + Kept(ctx, "ImplicitMirrorBottom", "No") + "\n";
+    out += std::string("\tImplicitMirrorBottom\t\t") + GetYesNoName(ctx.Table().implicitMirrorBottom) + "\n";
     out += std::string("\tCustomsUpdated\t\t") + GetYesNoName(env.CustomsUpdated) + "\n";
     out += "\tPasteLyrRepThickness\t\t" + Kept(ctx, "PasteLyrRepThickness", "0") + "\n";
     out += "$End\n";

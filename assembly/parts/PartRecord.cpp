@@ -1,4 +1,4 @@
-#include "parts/PartShapes.h"
+#include "assembly/parts/PartRecord.h"
 
 #include <algorithm>
 #include <climits>
@@ -11,7 +11,6 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
-#include "io/native/DesignContext.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -122,13 +121,12 @@ const CFootPrintLibrary* DesignFootprints(CLayerTable* design)
     return design ? FindFootPrintLibrary(*design) : nullptr;
 }
 
-bool DesignMirrorsBottomImplicitly(CLayerTable* design)
+bool IsImplicitMirrorBottom(CLayerTable* design) { return design && design->implicitMirrorBottom; }
+
+void SetImplicitMirrorBottom(CLayerTable* design, bool on)
 {
-    if (!design || !design->keptText)
-        return false;
-    const auto& values = design->keptText->values;
-    const auto it = values.find("ImplicitMirrorBottom");
-    return it != values.end() && it->second == "Yes";
+    if (design)
+        design->implicitMirrorBottom = on;
 }
 
 const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
@@ -156,6 +154,18 @@ const CFootPrint* PartFootprint(const CPartBlock& part, const CDevice** device)
         *device = d;
     return fp;
 }
+
+const CDevice* PartDevice(const CPartBlock& part)
+{
+    const CDevice* device = nullptr;
+    PartFootprint(part, &device);
+    return device;
+}
+
+// The library owns what it hands out; the const lookups only keep readers from changing it.
+CFootPrint* PartFootprintForEdit(const CPartBlock& part) { return const_cast<CFootPrint*>(PartFootprint(part)); }
+
+CDevice* PartDeviceForEdit(const CPartBlock& part) { return const_cast<CDevice*>(PartDevice(part)); }
 
 int FootprintMountClass(const CFootPrint& fp)
 {
@@ -237,4 +247,15 @@ bool CPartGeometryProvider::GetPartExtents(const CPartBlock& part, TRct<int>& ou
 {
     out = ComputePartExtents(part);
     return !out.IsEmpty();
+}
+
+void CPartGeometryProvider::FinishRead(CPartBlock& part)
+{
+    const CDevice* device = nullptr;
+    const CFootPrint* fp = PartFootprint(part, &device);
+    if (part.FootPrintId == 0xFFFFFFFFu && fp)
+        part.FootPrintId = static_cast<uint32_t>(fp->number);
+    if (!part.IPC2581Part.empty() && device && device->partNumber.empty())
+        if (CDevice* edit = PartDeviceForEdit(part))
+            edit->partNumber = part.IPC2581Part;
 }
