@@ -11,6 +11,8 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/AssociationReport.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartRecord.h"
 #include "assembly/parts/PinFlashMatch.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -59,9 +61,7 @@ CLayer* FirstOfType(const CLayerTable& design, int type)
 
 TPt<int> PlacedPin(const CPartBlock& part, const CFootPrint& fp, int pin)
 {
-    TPt<int> at = fp.GetPinLocation(pin);
-    part.GetPlacementTransform().Transform(at);
-    return at;
+    return PlaceFootprintPoint(part, fp.GetPinLocation(pin));
 }
 
 TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
@@ -76,24 +76,22 @@ TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
     return box;
 }
 
-// PENDING: binding arrives with the part block's pin records.
-bool BindMatchedPins(CPartBlock&, const CFootPrint&, const std::vector<CDbFlash*>&) { return false; }
+// Pin i takes flash i; the markers (D-code 0) and the pins without a flash stay free.
+bool BindMatchedPins(CPartBlock& part, const CFootPrint& fp, const std::vector<CDbFlash*>& flashes,
+                     CAnalysisErrorList* errors)
+{
+    BindPinsToFlashes(part, fp, flashes);
+    part.Unassociated = false;
+    BindPads(part);
+    if (IsThroughHolePart(part))
+        BindThroughHole(part, errors, nullptr, kThroughHoleTolerance);
+    part.DropCaches();
+    return true;
+}
 
 }  // namespace
 
-const CFootPrint* AssociationFootprint(const CPartBlock& part)
-{
-    CLayerTable* design = part.GetOwner() ? part.GetOwner() : nullptr;
-    const CFootPrintLibrary* library = design ? FindFootPrintLibrary(*design) : nullptr;
-    if (!library)
-        return nullptr;
-    if (part.FootPrintId <= static_cast<uint32_t>(INT32_MAX))
-        return library->FindFootPrintById(static_cast<int>(part.FootPrintId));
-    if (part.FootPrintId == 0xFFFFFFFFu && part.DeviceId <= static_cast<uint32_t>(INT32_MAX))
-        if (const CDevice* device = library->FindDeviceById(static_cast<int>(part.DeviceId)))
-            return device->footprint;
-    return nullptr;
-}
+const CFootPrint* AssociationFootprint(const CPartBlock& part) { return PartFootprint(part); }
 
 bool MatchPinsToFlashes(const CFlashIndex& index, const CPartBlock& part, std::vector<CDbFlash*>& flashes,
                         std::vector<int>* missingPins)
@@ -237,7 +235,7 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
     return associated;
 }
 
-bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* /*errors*/)
+bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* errors)
 {
     if (!part.Unassociated)
         return false;
@@ -251,5 +249,5 @@ bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAna
     }
     if (static_cast<int>(flashes.size()) != fp->GetPinCount())
         return false;
-    return BindMatchedPins(part, *fp, flashes);
+    return BindMatchedPins(part, *fp, flashes, errors);
 }

@@ -45,6 +45,9 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out = nullptr
 // the results when they hold errors. The number of parts associated.
 int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr);
 
+// The square around a pad within which its drill hit and opposite pad are looked for.
+inline constexpr int kThroughHoleTolerance = 2540;
+
 // Binds the pins to the flashes (one per pin; null leaves the pin unbound) and marks the part
 // associated. False when the part is associated already, has no footprint, or the list does not
 // have one entry per footprint pin.

@@ -22,6 +22,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
 #include "support/CleanSession.h"
@@ -64,13 +65,14 @@ protected:
         layer->Type = type;
         return layer;
     }
-    void Flash(CLayer* layer, int x, int y)
+    void Flash(CLayer* layer, int x, int y, int partMark = -1)
     {
         CDbFlash flash(TPt<int>(x, y), 10);
+        flash.SetPartId(partMark);
         ASSERT_TRUE(layer->AddItem(&flash, 0, false, false));
     }
-    // Two pins "1" and "2", 2000 apart across the origin; none when pinless.
-    CFootPrint* Footprint(bool pinless = false)
+    // Two pins "1" and "2", 10000 apart across the origin (farther than the pin tolerance); none when pinless.
+    CFootPrint* Footprint(bool pinless = false, bool through = false)
     {
         CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
         auto fp = std::make_unique<CFootPrint>(&library);
@@ -79,9 +81,12 @@ protected:
         if (!pinless) {
             pins.resize(2);
             pins[0].name = StringId("1");
-            pins[0].location = TPt<int>(-1000, 0);
+            pins[0].location = TPt<int>(-5000, 0);
             pins[1].name = StringId("2");
-            pins[1].location = TPt<int>(1000, 0);
+            pins[1].location = TPt<int>(5000, 0);
+            if (through)
+                for (CPin& p : pins)
+                    p.mountType = PIN_MOUNT_THROUGH;
         }
         fp->SetPins(std::move(pins));
         return library.AddFootPrint(std::move(fp));
@@ -104,6 +109,15 @@ protected:
         }));
         m_table->RegisterBlock(part);
         return part;
+    }
+
+    CDbFlash* FlashAt(CLayer* layer, int x, int y)
+    {
+        layer->ResetBrowser(false);
+        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext())
+            if (item->GetType() == ITEM_FLASH && static_cast<CDbFlash*>(item)->GetLocation() == TPt<int>(x, y))
+                return static_cast<CDbFlash*>(item);
+        return nullptr;
     }
 
     pxtest::TempFolder m_folder{"partassoc"};
@@ -154,10 +168,10 @@ TEST_F(PartAssociationRunTest, FlashLayerOfASide)
 TEST_F(PartAssociationRunTest, PinsMatchTheFlashesAtThePlacedPins)
 {
     CLayer* top = Layer(0, LT_TOP);
-    Flash(top, 49000, 50000);
-    Flash(top, 51000, 50000);
-    Flash(top, 50000, 49000);
-    Flash(top, 50000, 51000);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    Flash(top, 50000, 45000);
+    Flash(top, 50000, 55000);
     Flash(top, 500000, 500000);
     const int fp = Footprint()->number;
     CPartBlock* flat = Part(1, fp);
@@ -167,12 +181,12 @@ TEST_F(PartAssociationRunTest, PinsMatchTheFlashesAtThePlacedPins)
     ASSERT_TRUE(MatchPinsToFlashes(index, *flat, flashes));
     ASSERT_EQ(flashes.size(), 2u);
     ASSERT_TRUE(flashes[0] && flashes[1]);
-    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(49000, 50000));
-    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(51000, 50000));
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(45000, 50000));
+    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(55000, 50000));
     ASSERT_TRUE(MatchPinsToFlashes(index, *turned, flashes));
     ASSERT_TRUE(flashes[0] && flashes[1]);
-    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(50000, 49000));
-    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(50000, 51000));
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(50000, 45000));
+    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(50000, 55000));
     // Without a footprint nothing is matched.
     EXPECT_FALSE(MatchPinsToFlashes(index, *Part(3, 99), flashes));
 }
@@ -198,6 +212,81 @@ TEST_F(PartAssociationRunTest, ImportRunLogsWhatCouldNotBeAssociated)
     EXPECT_EQ(AssociateImportedParts(*m_table, &mine), 0);
     EXPECT_EQ(mine.GetCount(), 2);
     EXPECT_EQ(AnalysisResults().lists.size(), 1u);
+}
+
+TEST_F(PartAssociationRunTest, CommandBindsCopperAndPastePadsAndReportsTheRest)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    for (int x : {45000, 55000}) {
+        Flash(top, x, 50000);
+        Flash(paste, x, 50000);
+    }
+    CPartBlock* part = Part(1, Footprint()->number);
+    Part(2, 99);  // no footprint: it stays unassociated
+    AssociationCounts counts;
+    EXPECT_EQ(AssociateParts(*m_table, &counts),
+              "Associated 1 of 2 unassociated parts, 1 parts remain unassociated with layer data.");
+    EXPECT_EQ(counts.associated, 1);
+    EXPECT_EQ(counts.remaining, 1);
+    EXPECT_FALSE(part->Unassociated);
+    ASSERT_EQ(part->GetPinRecordCount(), 2);
+    for (int pin = 0; pin < 2; ++pin) {
+        const int x = pin == 0 ? 45000 : 55000;
+        CDbFlash* copper = FlashAt(top, x, 50000);
+        CDbFlash* opening = FlashAt(paste, x, 50000);
+        ASSERT_TRUE(copper && opening);
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_TOP], copper->GetUniqueId()) << pin;
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_PASTE_TOP], opening->GetUniqueId()) << pin;
+        EXPECT_EQ(copper->GetPartId(), 1);
+        EXPECT_EQ(opening->GetPartId(), 1);
+        // A top surface part binds nothing below.
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_BOTTOM], 0u);
+    }
+    EXPECT_EQ(AssociateParts(*m_table),
+              "No unassociated parts were associated with layer data, 1 parts remain unassociated.");
+}
+
+TEST_F(PartAssociationRunTest, PasteFlashOfAnotherPartIsNeverTaken)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    Flash(paste, 45000, 50000, 5);
+    Flash(paste, 55000, 50000);
+    CPartBlock* part = Part(1, Footprint()->number);
+    EXPECT_EQ(AssociateImportedParts(*m_table), 1);
+    EXPECT_EQ(part->GetPins()[0].uid[PIN_SLOT_PASTE_TOP], 0u);
+    EXPECT_EQ(FlashAt(paste, 45000, 50000)->GetPartId(), 5);
+    EXPECT_EQ(part->GetPins()[1].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 55000, 50000)->GetUniqueId());
+}
+
+TEST_F(PartAssociationRunTest, ThroughHolePartWithoutBottomLayerBindsDrillsAndReportsOnce)
+{
+    m_apertures.SetShape(11, ApShapeRound, 300, 300, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* drills = Layer(4, LT_NC);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    for (int x : {45000, 55000}) {
+        CDbDrill hit(TPt<int>(x, 50000), 11);
+        ASSERT_TRUE(drills->AddItem(&hit, 0, false, false));
+    }
+    CPartBlock* part = Part(1, Footprint(false, true)->number);
+    CAnalysisErrorList errors;
+    EXPECT_EQ(AssociateImportedParts(*m_table, &errors), 1);
+    ASSERT_EQ(errors.GetCount(), 1);
+    const auto* e = dynamic_cast<const CAREMissingPadDrlError*>(errors.GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->partId, 1);
+    // Every pin misses its pad on the other side; no drill is missing.
+    EXPECT_EQ(e->perPad[1], (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(e->perPad[2], (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(part->DrlLyr, static_cast<int32_t>(drills->ID));
+    for (int pin = 0; pin < 2; ++pin)
+        EXPECT_NE(part->GetPins()[pin].uid[PIN_SLOT_DRILL], 0u) << pin;
+    EXPECT_EQ(part->MountType, PART_MOUNT_THRU);
 }
 
 }  // namespace
