@@ -13,6 +13,7 @@
 #include "analysis/ErrorClasses.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartAssociation.h"
@@ -245,6 +246,26 @@ TEST_F(PartAssociationRunTest, CommandBindsCopperAndPastePadsAndReportsTheRest)
     }
     EXPECT_EQ(AssociateParts(*m_table),
               "No unassociated parts were associated with layer data, 1 parts remain unassociated.");
+}
+
+TEST_F(PartAssociationRunTest, PadsReadLaterAreLinkedThroughTheCatalogue)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    CPartBlock* part = Part(1, Footprint()->number);
+    ASSERT_EQ(AssociateImportedParts(*m_table), 1);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    Flash(paste, 55000, 50000);
+    FootPrintCatalog().LinkPads(*part, paste);
+    EXPECT_EQ(part->GetPins()[1].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 55000, 50000)->GetUniqueId());
+    Flash(paste, 45000, 50000);
+    FootPrintCatalog().LinkAllPads(*part);
+    EXPECT_EQ(part->GetPins()[0].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 45000, 50000)->GetUniqueId());
+    // An unassociated part is left alone.
+    CPartBlock* loose = Part(2, 99);
+    FootPrintCatalog().LinkAllPads(*loose);
+    EXPECT_EQ(loose->GetPinRecordCount(), 0);
 }
 
 TEST_F(PartAssociationRunTest, PasteFlashOfAnotherPartIsNeverTaken)
