@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -113,6 +114,12 @@ bool SamePath(const std::string& a, const std::string& b)
     return !ea && !eb && ca == cb;
 }
 
+// The readers that convert a CAD job (its parts come unassociated).
+bool IsCadJobReader(std::string_view name)
+{
+    return name == "ODB++" || name == "ODB++(X)" || name == "IPC-2581" || name == "GenCAD" || name == "PADS ASCII";
+}
+
 // The first layer of the design read from the file; -1 when none was.
 int LayerReadFrom(const CLayerTable& design, const std::string& path)
 {
@@ -172,7 +179,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         if (const unsigned set = ClaimPanelImages())
             DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
-        AssociatePartsAfterImport(design);
+        AssociatePartsAfterImport(design, reader && IsCadJobReader(reader->Name()));
         AfterDesignLoaded(design, false);
     }
     return opened;

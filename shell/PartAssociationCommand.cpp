@@ -34,10 +34,10 @@ void AssociatePartsCommand(CLayerTable& design)
     ReportAssociateParts(text);
 }
 
-void AssociatePartsAfterImport(CLayerTable& design)
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
 {
     const CDesignFileContext& context = DocumentDesignContext(design);
-    if (!context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
+    if (!cadJob && !context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
         context.sourceFormat != kSourceIpc2581)
         return;
     SetPrompt("Building parts", "Associating parts");

@@ -13,7 +13,8 @@ void ReportAssociateParts(const std::string& text);
 // The command on the design: report, and after any part was associated the design is modified,
 // the navigator reloaded and the view redrawn.
 void AssociatePartsCommand(CLayerTable& design);
-// The open of a design read from an imported job ends by associating its parts: the prompt line
-// shows "Building parts" and "Associating parts". Nothing for a design that was not imported.
-void AssociatePartsAfterImport(CLayerTable& design);
+// The open of a design read from an imported job (a CAD job's reader, or a design file whose
+// header names an import) ends by associating its parts: the prompt line shows "Building parts"
+// and "Associating parts". Nothing for any other design.
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob);
 void RegisterPartAssociationCommands();
