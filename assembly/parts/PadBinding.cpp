@@ -1,6 +1,8 @@
 #include "assembly/parts/PadBinding.h"
 
 #include <cstddef>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,6 +10,7 @@
 #include "analysis/ErrorClasses.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintServices.h"
+#include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadSearch.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
@@ -137,6 +140,28 @@ struct Error {
 
 constexpr int kPrimary = 0, kSecondary = 1, kDrill = 2;
 
+struct RunIndexes {
+    std::map<const CLayer*, std::unique_ptr<CFlashIndex>> byLayer;
+};
+RunIndexes* g_run = nullptr;
+
+// The layer's flashes in the box: through the run's index when one runs, else by walking it.
+std::vector<CDbFlash*> FlashesIn(CLayer& layer, const TRct<int>& box)
+{
+    if (g_run) {
+        std::unique_ptr<CFlashIndex>& index = g_run->byLayer[&layer];
+        if (!index)
+            index = std::make_unique<CFlashIndex>(&layer);
+        return index->Query(box);
+    }
+    std::vector<CDbFlash*> out;
+    layer.ResetBrowser(false);
+    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext())
+        if (item->GetType() == ITEM_FLASH && box.Intersect(item->GetExtents()))
+            out.push_back(static_cast<CDbFlash*>(item));
+    return out;
+}
+
 }  // namespace
 
 bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
@@ -160,11 +185,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
 
     std::vector<CDbFlash*> flashes;
     CPadCandidateList candidates(t);
-    layer.ResetBrowser(false);
-    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
-        if (item->GetType() != ITEM_FLASH)
-            continue;
-        auto* flash = static_cast<CDbFlash*>(item);
+    for (CDbFlash* flash : FlashesIn(layer, box)) {
         if (!box.Contains(flash->GetLocation()) || !MayBePadOf(*flash, part))
             continue;
         if (candidates.Add({flash->GetLocation(), flash->GetExtents(), static_cast<int>(flashes.size())}))
@@ -206,6 +227,23 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
         }
     }
     return bound;
+}
+
+// Nested runs share the outermost one's indexes.
+int g_runDepth = 0;
+
+CPadBindingRun::CPadBindingRun()
+{
+    if (g_runDepth++ == 0)
+        g_run = new RunIndexes();
+}
+
+CPadBindingRun::~CPadBindingRun()
+{
+    if (--g_runDepth == 0) {
+        delete g_run;
+        g_run = nullptr;
+    }
 }
 
 bool BindPadsOnLayer(CPartBlock& part, CLayer& layer)

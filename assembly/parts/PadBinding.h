@@ -17,6 +17,17 @@ void BindPinsToFlashes(CPartBlock& part, const CFootPrint& fp, const std::vector
 // Every pin of the footprint is a through-hole pin (false without footprint).
 bool IsThroughHolePart(const CPartBlock& part);
 
+// While one lives (an association run), pad binding finds each layer's flashes through one index
+// of the layer, made on first use, instead of walking the layer for every part. The layers must
+// not lose flashes meanwhile.
+class CPadBindingRun {
+public:
+    CPadBindingRun();
+    ~CPadBindingRun();
+    CPadBindingRun(const CPadBindingRun&) = delete;
+    CPadBindingRun& operator=(const CPadBindingRun&) = delete;
+};
+
 // On the first Top and Paste Top layers (top or through-hole parts) and the first Bottom and Paste
 // Bot layers (unless a top surface part). True when anything was bound.
 bool BindPads(CPartBlock& part);

@@ -139,6 +139,7 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
             *out = AssociationCounts{};
         return idle;
     }
+    const CPadBindingRun run;
     std::unique_ptr<CAnalysisErrorList> top = NewList(kAssociationTopList);
     std::unique_ptr<CAnalysisErrorList> bottom = NewList(kAssociationBottomList);
     int associated = 0, failed = 0;
@@ -190,6 +191,7 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
         std::vector<CDbFlash*> flashes;
         std::vector<int> missing;
     };
+    const CPadBindingRun run;
     std::unique_ptr<CFlashIndex> indexes[2];
     bool built[2] = {false, false};
     std::vector<Work> work;
