@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <unistd.h>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
+#include "shell/PartAssociationCommand.h"
 #include "shell/ShellOperations.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -112,6 +114,12 @@ bool SamePath(const std::string& a, const std::string& b)
     return !ea && !eb && ca == cb;
 }
 
+// The readers that convert a CAD job (its parts come unassociated).
+bool IsCadJobReader(std::string_view name)
+{
+    return name == "ODB++" || name == "ODB++(X)" || name == "IPC-2581" || name == "GenCAD" || name == "PADS ASCII";
+}
+
 // The first layer of the design read from the file; -1 when none was.
 int LayerReadFrom(const CLayerTable& design, const std::string& path)
 {
@@ -171,6 +179,7 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         if (const unsigned set = ClaimPanelImages())
             DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
+        AssociatePartsAfterImport(design, reader && IsCadJobReader(reader->Name()));
         AfterDesignLoaded(design, false);
     }
     return opened;

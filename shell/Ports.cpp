@@ -160,6 +160,7 @@
 #include "shell/Ipc356ExportCommand.h"
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
+#include "shell/PartAssociationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "shell/SelectFilterBar.h"
@@ -610,6 +611,7 @@ void InstallAll()
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
     RegisterQueryPartCommands();
+    RegisterPartAssociationCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

@@ -1,7 +1,9 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PadBinding.h"
 #include "layers/LayerTable.h"
+#include "model/PartBlock.h"
 
 namespace {
 
@@ -35,4 +37,16 @@ CFootPrintCatalog& FootPrintCatalog()
 {
     static CFootPrintCatalog* const catalog = new CFootPrintCatalog;
     return *catalog;
+}
+
+void CFootPrintCatalog::LinkAllPads(CPartBlock& part)
+{
+    if (!part.Unassociated)
+        BindPads(part);
+}
+
+void CFootPrintCatalog::LinkPads(CPartBlock& part, CLayer* layer)
+{
+    if (layer && !part.Unassociated)
+        BindPadsOnLayer(part, *layer);
 }

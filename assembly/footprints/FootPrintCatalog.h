@@ -12,6 +12,10 @@ public:
     // Deleted footprints are not found; a design without a library has none.
     bool GetFootprintName(const CLayerTable& design, int footprint, std::string& name) override;
     bool GetFootprintPinName(const CLayerTable& design, int footprint, int pin, std::string& name) override;
+    // A part read without its paste and opposite pads finds them by position.
+    void LinkAllPads(CPartBlock& part) override;
+    // A layer whose content was replaced: its pads are found again for every associated part.
+    void LinkPads(CPartBlock& part, CLayer* layer) override;
 };
 
 // The catalogue the composition root installs (lives for the run).

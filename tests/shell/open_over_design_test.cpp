@@ -14,6 +14,7 @@
 #include "ProgramFixture.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
@@ -70,6 +71,9 @@ protected:
         ProgramTest::SetUp();
         if (HasFatalFailure())
             return;
+        // Item ids count from the design id, which a new design takes from the clock's ticks: a
+        // clock that stands still gives every open the same ids.
+        SetClock(&m_clock);
         m_files[Kind::Gerber] = std::string(PRADELIX_RESOURCE_DIR) + "/demo/arena_top_12-12-F_Mask.gts";
         m_files[Kind::Odb] = std::string(PRADELIX_SHARED_TESTDATA) + "/odb/cam-export-jaseg-fab3000/2340080a_p2.tgz";
         m_files[Kind::Ipc2581] = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
@@ -158,6 +162,7 @@ protected:
 
     std::map<Kind, std::string> m_files;
     int m_odbStep = -1;
+    CFixedClock m_clock{CFixedClock::MakeTime(2026, 6, 1, 12), 1000};
 };
 
 }  // namespace

@@ -1,0 +1,74 @@
+#include "assembly/parts/FlashIndex.h"
+
+#include <algorithm>
+#include <string>
+
+#include "assembly/footprints/FootPrintServices.h"
+#include "layers/Layer.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+
+TRct<int> FlashBox(const CDbFlash& flash)
+{
+    TRct<int> box = flash.GetApertureBox();
+    if (box.IsEmpty() || box.IsZero()) {
+        TPt<int> at = flash.GetLocation();
+        return TRct<int>(at.x, at.y, at.x, at.y);
+    }
+    return box;
+}
+
+PinMatchFlash DescribeFlash(const CDbFlash& flash)
+{
+    PinMatchFlash d;
+    d.extents = FlashBox(flash);
+    d.centre = flash.GetLocation();
+    d.apertureArea = flash.GetArea();
+    std::string rest;
+    d.hasPinRef = GetUserPinData(flash, d.refDes, d.pinName, rest);
+    return d;
+}
+
+CFlashIndex::CFlashIndex(CLayer* layer, bool freeOnly) : m_layer(layer)
+{
+    if (!layer)
+        return;
+    std::vector<TRct<int>> boxes;
+    TRct<int> bounds = TRct<int>::Empty();
+    layer->ResetBrowser(false);
+    for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        auto* flash = static_cast<CDbFlash*>(item);
+        if (freeOnly && flash->GetPartId() >= 0)
+            continue;
+        m_flashes.push_back(flash);
+        boxes.push_back(FlashBox(*flash));
+        bounds.Union(boxes.back());
+    }
+    if (m_flashes.empty())
+        return;
+    // The tree needs a box of some size around what it holds.
+    bounds.Inflate(1000);
+    m_tree.Init(bounds);
+    for (size_t i = 0; i < m_flashes.size(); ++i)
+        m_tree.Insert(static_cast<int>(i), boxes[i]);
+}
+
+std::vector<CDbFlash*> CFlashIndex::Query(const TRct<int>& window) const
+{
+    std::vector<CDbFlash*> out;
+    if (m_flashes.empty())
+        return out;
+    TQuadTree<int>::ObjList hits;
+    m_tree.Query(window, hits, false);
+    std::vector<int> order;
+    order.reserve(hits.size());
+    for (const auto* h : hits)
+        order.push_back(h->value);
+    std::sort(order.begin(), order.end());
+    order.erase(std::unique(order.begin(), order.end()), order.end());
+    for (int i : order)
+        out.push_back(m_flashes[i]);
+    return out;
+}

@@ -1,0 +1,35 @@
+// The flashes of one layer indexed by their aperture boxes, built once for an association run so
+// that each part asks for the flashes around it by window instead of walking the layer.
+#pragma once
+
+#include <vector>
+
+#include "assembly/parts/PinFlashMatch.h"
+#include "core/TRct.h"
+#include "model/QuadTree.h"
+
+class CDbFlash;
+class CLayer;
+
+class CFlashIndex {
+public:
+    // Only flashes that belong to no part (part field below 0) when freeOnly is set.
+    explicit CFlashIndex(CLayer* layer, bool freeOnly = false);
+    CFlashIndex(const CFlashIndex&) = delete;
+    CFlashIndex& operator=(const CFlashIndex&) = delete;
+
+    // The flashes whose boxes meet the window, in layer order.
+    std::vector<CDbFlash*> Query(const TRct<int>& window) const;
+    int Count() const { return static_cast<int>(m_flashes.size()); }
+    CLayer* GetLayer() const { return m_layer; }
+
+private:
+    CLayer* m_layer;
+    std::vector<CDbFlash*> m_flashes;
+    TQuadTree<int> m_tree;  // values: indexes into m_flashes
+};
+
+// The box a flash's aperture covers at its location (the location alone for an undefined one).
+TRct<int> FlashBox(const CDbFlash& flash);
+// What the matching of pins needs of a flash: its box, centre, aperture area and pin reference.
+PinMatchFlash DescribeFlash(const CDbFlash& flash);

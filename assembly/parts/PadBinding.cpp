@@ -1,0 +1,394 @@
+#include "assembly/parts/PadBinding.h"
+
+#include <cstddef>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/ErrorClasses.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintServices.h"
+#include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PadSearch.h"
+#include "assembly/parts/PartRecord.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/PartBlock.h"
+
+namespace {
+
+CLayer* FirstLayerOfType(CLayerTable* design, int type)
+{
+    CLayer* layer = design ? design->FindLayerByType(type) : nullptr;
+    return layer && layer->HasStorage() ? layer : nullptr;
+}
+
+// The pin record's slots: unique id and store index of the item, the item marked with the part.
+CLayer* SlotLayer(const CPartBlock& part, int slot)
+{
+    CLayerTable* design = PartDesign(part);
+    if (!design)
+        return nullptr;
+    static const int types[4] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
+    if (slot == PIN_SLOT_DRILL)
+        return design->FindLayerById(static_cast<uint32_t>(part.DrlLyr));
+    return slot >= 0 && slot < 4 ? FirstLayerOfType(design, types[slot]) : nullptr;
+}
+
+CDbItem* SlotItem(const CPartBlock& part, int pin, int slot)
+{
+    if (pin < 0 || pin >= part.GetPinRecordCount())
+        return nullptr;
+    const uint32_t uid = part.GetPins()[static_cast<size_t>(pin)].uid[static_cast<size_t>(slot)];
+    CLayer* layer = uid ? SlotLayer(part, slot) : nullptr;
+    const int index = layer && layer->HasStorage() ? layer->FindItemByUID(static_cast<int>(uid)) : -1;
+    return index >= 0 ? layer->GetItem(index) : nullptr;
+}
+
+void MarkItem(CDbItem& item, int partId)
+{
+    if (item.GetType() == ITEM_FLASH)
+        static_cast<CDbFlash&>(item).SetPartId(partId);
+    else if (item.GetType() == ITEM_DRILL)
+        static_cast<CDbDrill&>(item).SetBlockId(partId);
+    else if (item.GetType() == ITEM_SLOT)
+        static_cast<CDbSlot&>(item).SetBlockId(partId);
+}
+
+void BindSlot(tagPARTPIN& pin, CDbItem& item, int slot, int partId)
+{
+    pin.uid[static_cast<size_t>(slot)] = item.GetUniqueId();
+    pin.index[static_cast<size_t>(slot)] = -1;
+    MarkItem(item, partId);
+}
+
+// The own side's copper pad, else its paste pad.
+CDbItem* OwnPad(const CPartBlock& part, int pin)
+{
+    const int copper = part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM;
+    if (CDbItem* item = SlotItem(part, pin, copper))
+        return item;
+    return SlotItem(part, pin, part.Top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT);
+}
+
+TRct<int> PadsExtents(const CPartBlock& part)
+{
+    TRct<int> box = TRct<int>::Empty();
+    for (int i = 0; i < part.GetPinRecordCount(); ++i)
+        for (int s = PIN_SLOT_TOP; s <= PIN_SLOT_PASTE_BOT; ++s)
+            if (CDbItem* item = SlotItem(part, i, s))
+                box.Union(item->GetExtents());
+    return box;
+}
+
+int SlotOfType(int type)
+{
+    switch (type) {
+    case LT_TOP:
+        return PIN_SLOT_TOP;
+    case LT_BOTTOM:
+        return PIN_SLOT_BOTTOM;
+    case LT_PASTE_TOP:
+        return PIN_SLOT_PASTE_TOP;
+    case LT_PASTE_BOT:
+        return PIN_SLOT_PASTE_BOT;
+    default:
+        return -1;
+    }
+}
+
+// The centre of the first bound pad among the copper and paste slots; (0, 0) when none.
+TPt<int> PinPadCentre(const CPartBlock& part, int pin)
+{
+    for (int s = PIN_SLOT_TOP; s <= PIN_SLOT_PASTE_BOT; ++s)
+        if (CDbItem* item = SlotItem(part, pin, s))
+            return item->GetExtents().GetCenter();
+    return TPt<int>(0, 0);
+}
+
+// A free flash of the layer may be a pad of the part: no part holds it, and its pin reference,
+// when it has one, names this part.
+bool MayBePadOf(const CDbFlash& flash, const CPartBlock& part)
+{
+    if (flash.GetPartId() >= 0)
+        return false;
+    std::string refDes, pin, rest;
+    return !GetUserPinData(flash, refDes, pin, rest) || refDes == part.RefDes;
+}
+
+struct Error {
+    CAREMissingPadDrlError* e = nullptr;
+    CAREMissingPadDrlError& Get(const CPartBlock& part, int tolerance)
+    {
+        if (!e) {
+            e = new CAREMissingPadDrlError(tolerance, part);
+        }
+        return *e;
+    }
+};
+
+constexpr int kPrimary = 0, kSecondary = 1, kDrill = 2;
+
+struct RunIndexes {
+    std::map<const CLayer*, std::unique_ptr<CFlashIndex>> byLayer;
+};
+RunIndexes* g_run = nullptr;
+
+// The layer's flashes in the box: through the run's index when one runs, else by walking it.
+std::vector<CDbFlash*> FlashesIn(CLayer& layer, const TRct<int>& box)
+{
+    if (g_run) {
+        std::unique_ptr<CFlashIndex>& index = g_run->byLayer[&layer];
+        if (!index)
+            index = std::make_unique<CFlashIndex>(&layer);
+        return index->Query(box);
+    }
+    std::vector<CDbFlash*> out;
+    layer.ResetBrowser(false);
+    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext())
+        if (item->GetType() == ITEM_FLASH && box.Intersect(item->GetExtents()))
+            out.push_back(static_cast<CDbFlash*>(item));
+    return out;
+}
+
+}  // namespace
+
+bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
+{
+    if (slot < PIN_SLOT_TOP || slot > PIN_SLOT_PASTE_BOT || part.GetPinRecordCount() == 0)
+        return false;
+    const CFootPrint* fp = PartFootprint(part);
+    if (!fp)
+        return false;
+    bool anyFree = false;
+    for (const tagPARTPIN& pin : part.GetPins())
+        anyFree = anyFree || pin.uid[static_cast<size_t>(slot)] == 0;
+    if (!anyFree)
+        return false;
+    part.DropCaches();
+    const int t = fp->tolerance;
+    TRct<int> box = PadsExtents(part);
+    if (box.IsEmpty())
+        return false;
+    box.Inflate(t);
+
+    std::vector<CDbFlash*> flashes;
+    CPadCandidateList candidates(t);
+    for (CDbFlash* flash : FlashesIn(layer, box)) {
+        if (!box.Contains(flash->GetLocation()) || !MayBePadOf(*flash, part))
+            continue;
+        if (candidates.Add({flash->GetLocation(), flash->GetExtents(), static_cast<int>(flashes.size())}))
+            flashes.push_back(flash);
+    }
+
+    bool bound = false;
+    std::vector<int> notFound;
+    std::vector<tagPARTPIN>& pins = part.MutablePins();
+    for (size_t j = 0; j < pins.size(); ++j) {
+        if (pins[j].uid[static_cast<size_t>(slot)] != 0)
+            continue;
+        const int found = candidates.TakeAt(PinPadCentre(part, static_cast<int>(j)));
+        if (found < 0) {
+            notFound.push_back(static_cast<int>(j));
+            continue;
+        }
+        BindSlot(pins[j], *flashes[static_cast<size_t>(found)], slot, part.Id);
+        bound = true;
+    }
+
+    // Paste openings not at a pad centre: the flashes lying on the own side's copper pad.
+    if (!IsCopperType(layer.Type) && (slot == PIN_SLOT_PASTE_TOP || slot == PIN_SLOT_PASTE_BOT) && !notFound.empty() &&
+        !candidates.Empty()) {
+        const int copperSlot = slot == PIN_SLOT_PASTE_TOP ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM;
+        CLayer* copper = FirstLayerOfType(PartDesign(part), slot == PIN_SLOT_PASTE_TOP ? LT_TOP : LT_BOTTOM);
+        for (int j : notFound) {
+            if (!copper)
+                break;
+            CDbItem* pad = SlotItem(part, j, copperSlot);
+            if (!pad)
+                continue;
+            const std::vector<PadCandidate> on = candidates.TakeOnPad(pad->GetExtents());
+            // Several flashes make one opening only as a compound flash; they are left alone.
+            if (on.size() == 1) {
+                BindSlot(pins[static_cast<size_t>(j)], *flashes[static_cast<size_t>(on[0].item)], slot, part.Id);
+                bound = true;
+            }
+        }
+    }
+    return bound;
+}
+
+// Nested runs share the outermost one's indexes.
+int g_runDepth = 0;
+
+CPadBindingRun::CPadBindingRun()
+{
+    if (g_runDepth++ == 0)
+        g_run = new RunIndexes();
+}
+
+CPadBindingRun::~CPadBindingRun()
+{
+    if (--g_runDepth == 0) {
+        delete g_run;
+        g_run = nullptr;
+    }
+}
+
+bool BindPadsOnLayer(CPartBlock& part, CLayer& layer)
+{
+    const int slot = SlotOfType(layer.Type);
+    if (slot < PIN_SLOT_TOP || slot > PIN_SLOT_PASTE_BOT)
+        return false;
+    return BindPadsOnLayerSlot(part, layer, slot);
+}
+
+bool BindPads(CPartBlock& part)
+{
+    CLayerTable* design = PartDesign(part);
+    const bool through = IsThroughHolePart(part);
+    bool bound = false;
+    const auto on = [&](int type, int slot) {
+        if (CLayer* layer = FirstLayerOfType(design, type))
+            bound = BindPadsOnLayerSlot(part, *layer, slot) || bound;
+    };
+    if (part.Top || through) {
+        on(LT_TOP, PIN_SLOT_TOP);
+        on(LT_PASTE_TOP, PIN_SLOT_PASTE_TOP);
+    }
+    if (!part.Top || through) {
+        on(LT_BOTTOM, PIN_SLOT_BOTTOM);
+        on(LT_PASTE_BOT, PIN_SLOT_PASTE_BOT);
+    }
+    return bound;
+}
+
+CLayer* ChooseDrillLayer(const CPartBlock& part)
+{
+    CLayerTable* design = PartDesign(part);
+    if (!design)
+        return nullptr;
+    TRct<int> box = ComputePartExtents(part);
+    CLayer* best = nullptr;
+    int bestCount = -1;
+    for (int i = 0; i < design->GetCount(); ++i) {
+        CLayer* layer = design->GetLayer(i);
+        if (!layer || layer->Type != LT_NC || !layer->HasStorage())
+            continue;
+        int count = 0;
+        bool any = false;
+        layer->ResetBrowser(false);
+        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
+            if (item->GetType() != ITEM_DRILL && item->GetType() != ITEM_SLOT)
+                continue;
+            any = true;
+            if (!box.IsEmpty() && box.Intersect(item->GetExtents()))
+                ++count;
+        }
+        if (any && count > bestCount) {
+            best = layer;
+            bestCount = count;
+        }
+    }
+    return best;
+}
+
+bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drillLayer, int tolerance)
+{
+    Error error;
+    const int n = part.GetPinRecordCount();
+    CLayer* drills = drillLayer ? drillLayer : ChooseDrillLayer(part);
+    const auto flagAll = [&](int which) {
+        for (auto& f : error.Get(part, tolerance).perPad[which])
+            f = 1;
+    };
+    const auto finish = [&](bool ok) {
+        if (error.e) {
+            if (errors)
+                errors->Append(error.e);
+            else
+                delete error.e;
+        }
+        return ok && !error.e;
+    };
+    if (!drills) {
+        flagAll(kDrill);
+        return finish(false);
+    }
+    CLayerTable* design = PartDesign(part);
+    CLayer* opposite = FirstLayerOfType(design, part.Top ? LT_BOTTOM : LT_TOP);
+    if (!opposite)
+        flagAll(kSecondary);
+    part.DrlLyr = static_cast<int32_t>(drills->ID);
+
+    std::vector<PadCandidate> hits, flashes;
+    std::vector<CDbItem*> hitItems, flashItems;
+    const auto gather = [](CLayer& layer, bool drill, std::vector<PadCandidate>& out, std::vector<CDbItem*>& items) {
+        layer.ResetBrowser(false);
+        for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
+            const int type = item->GetType();
+            if (drill ? (type != ITEM_DRILL && type != ITEM_SLOT) : type != ITEM_FLASH)
+                continue;
+            const TRct<int> ext = item->GetExtents();
+            out.push_back({ext.GetCenter(), ext, static_cast<int>(items.size())});
+            items.push_back(item);
+        }
+    };
+    gather(*drills, true, hits, hitItems);
+    if (opposite)
+        gather(*opposite, false, flashes, flashItems);
+    const int oppositeSlot = part.Top ? PIN_SLOT_BOTTOM : PIN_SLOT_TOP;
+    std::vector<tagPARTPIN>& pins = part.MutablePins();
+    for (int i = 0; i < n; ++i) {
+        CDbItem* pad = OwnPad(part, i);
+        if (!pad)
+            continue;
+        const TPt<int> at = pad->GetExtents().GetCenter();
+        const int hit = NearestInSquare(at, tolerance, hits);
+        if (hit >= 0) {
+            BindSlot(pins[static_cast<size_t>(i)], *hitItems[static_cast<size_t>(hit)], PIN_SLOT_DRILL, part.Id);
+            pins[static_cast<size_t>(i)].mountType = 1;
+        } else {
+            error.Get(part, tolerance).perPad[kDrill][static_cast<size_t>(i)] = 1;
+            error.e->drillLayer.SetId(drills->ID);
+        }
+        if (!opposite)
+            continue;
+        const int f = NearestInSquare(at, tolerance, flashes);
+        if (f >= 0) {
+            BindSlot(pins[static_cast<size_t>(i)], *flashItems[static_cast<size_t>(f)], oppositeSlot, part.Id);
+            pins[static_cast<size_t>(i)].mountType = 1;
+        } else {
+            error.Get(part, tolerance).perPad[kSecondary][static_cast<size_t>(i)] = 1;
+        }
+    }
+    part.MountType = PART_MOUNT_THRU;
+    return finish(true);
+}
+
+bool IsThroughHolePart(const CPartBlock& part)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    return fp && FootprintMountClass(*fp) == 1;
+}
+
+void BindPinsToFlashes(CPartBlock& part, const CFootPrint& fp, const std::vector<CDbFlash*>& flashes)
+{
+    if (part.GetPinRecordCount() == 0)
+        part.SetPins(std::vector<tagPARTPIN>(static_cast<size_t>(fp.GetPinCount())));
+    std::vector<tagPARTPIN>& pins = part.MutablePins();
+    for (size_t i = 0; i < flashes.size() && i < pins.size(); ++i) {
+        CDbFlash* flash = flashes[i];
+        if (!flash || flash->GetDCode() == 0)
+            continue;
+        const int slot = SlotOfType(flash->GetLayer() ? flash->GetLayer()->Type : -1);
+        if (slot >= 0)
+            BindSlot(pins[i], *flash, slot, part.Id);
+    }
+}

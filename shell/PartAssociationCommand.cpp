@@ -1,0 +1,57 @@
+#include "shell/PartAssociationCommand.h"
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "assembly/parts/PartAssociation.h"
+#include "io/native/DesignContext.h"
+#include "io/native/NativeFormat.h"
+#include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
+#include "shell/CommandState.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+
+void ReportAssociateParts(const std::string& text)
+{
+    if (!GetDesignEnv().MacroRunning)
+        ShowMessage(64, "Associate Parts", text);
+    AddLogLine("Associate Parts: " + text, LOG_INFORMATION);
+}
+
+void AssociatePartsCommand(CLayerTable& design)
+{
+    AssociationCounts counts;
+    const std::string text = AssociateParts(design, &counts);
+    if (counts.associated > 0) {
+        SetPrompt(nullptr, "Updating navigator...");
+        ReloadNavigator();
+        AutoRedraw();
+        SetDocumentModified(true);
+        SetPrompt(nullptr, nullptr);
+    }
+    ReportAssociateParts(text);
+}
+
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
+{
+    const CDesignFileContext& context = DocumentDesignContext(design);
+    if (!cadJob && !context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
+        context.sourceFormat != kSourceIpc2581)
+        return;
+    SetPrompt("Building parts", "Associating parts");
+    AssociateImportedParts(design);
+    SetPrompt(nullptr, nullptr);
+}
+
+void RegisterPartAssociationCommands()
+{
+    RegisterCommandOperation(kCmdAssociateParts, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        SetCurrentCommand(kCmdAssociateParts);
+        AssociatePartsCommand(*design);
+    });
+}

@@ -1,0 +1,313 @@
+// Association runs over a design: the command's words and counts, the errors of parts that
+// cannot be matched, the side's flash layer, the pins matched to the flashes around a placed part,
+// and the run after an import with its log line.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartAssociation.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "model/DrillItems.h"
+#include "model/GerberItems.h"
+#include "model/PartBlock.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+bool LogHas(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text == text)
+            return true;
+    return false;
+}
+
+class PartAssociationRunTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_apertures.SetShape(10, ApShapeRound, 1000, 1000, ApTypeThruHole, -1);
+        SetDesignApertureList(&m_apertures);
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        SetDesignApertureList(nullptr);
+        SetDesignLayers(nullptr);
+    }
+    CLayer* Layer(int index, int type)
+    {
+        CLayer* layer = m_table->GetLayer(index);
+        layer->Type = type;
+        return layer;
+    }
+    void Flash(CLayer* layer, int x, int y, int partMark = -1)
+    {
+        CDbFlash flash(TPt<int>(x, y), 10);
+        flash.SetPartId(partMark);
+        ASSERT_TRUE(layer->AddItem(&flash, 0, false, false));
+    }
+    // Two pins "1" and "2", 10000 apart across the origin (farther than the pin tolerance); none when pinless.
+    CFootPrint* Footprint(bool pinless = false, bool through = false)
+    {
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        auto fp = std::make_unique<CFootPrint>(&library);
+        fp->name = pinless ? "NOPINS" : "R0805";
+        std::vector<CPin> pins;
+        if (!pinless) {
+            pins.resize(2);
+            pins[0].name = StringId("1");
+            pins[0].location = TPt<int>(-5000, 0);
+            pins[1].name = StringId("2");
+            pins[1].location = TPt<int>(5000, 0);
+            if (through)
+                for (CPin& p : pins)
+                    p.mountType = PIN_MOUNT_THROUGH;
+        }
+        fp->SetPins(std::move(pins));
+        return library.AddFootPrint(std::move(fp));
+    }
+    CPartBlock* Part(int id, int footprint, const std::string& extra = {}, bool unassociated = true)
+    {
+        auto* part = new CPartBlock(m_table.get());
+        std::vector<std::string> lines = {"Id " + std::to_string(id), "FootPrintId " + std::to_string(footprint),
+                                          "RefDes R" + std::to_string(id), "Location C350 C350"  /* hex: 50000 */,
+                                          std::string("Unassociated ") + (unassociated ? "Y" : "N")};
+        if (!extra.empty())
+            lines.push_back(extra);
+        lines.push_back("$End");
+        std::size_t next = 0;
+        EXPECT_TRUE(part->Read([&](std::string& line) {
+            if (next == lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        }));
+        m_table->RegisterBlock(part);
+        return part;
+    }
+
+    CDbFlash* FlashAt(CLayer* layer, int x, int y)
+    {
+        layer->ResetBrowser(false);
+        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext())
+            if (item->GetType() == ITEM_FLASH && static_cast<CDbFlash*>(item)->GetLocation() == TPt<int>(x, y))
+                return static_cast<CDbFlash*>(item);
+        return nullptr;
+    }
+
+    pxtest::TempFolder m_folder{"partassoc"};
+    CApertureList m_apertures{true};
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+TEST_F(PartAssociationRunTest, NothingToDo)
+{
+    AssociationCounts counts{9, 9, 9};
+    EXPECT_EQ(AssociateParts(*m_table, &counts), "No parts exist.");
+    EXPECT_EQ(counts.associated + counts.remaining + counts.additional, 0);
+    Part(1, Footprint()->number, {}, false);
+    EXPECT_EQ(AssociateParts(*m_table), "No unassociated parts exist.");
+    EXPECT_TRUE(AnalysisResults().lists.empty());
+}
+
+TEST_F(PartAssociationRunTest, PartWithoutFootprintRemainsWithOneError)
+{
+    Layer(0, LT_TOP);
+    Part(7, 99);
+    AssociationCounts counts;
+    EXPECT_EQ(AssociateParts(*m_table, &counts),
+              "No unassociated parts were associated with layer data, 1 parts remain unassociated.");
+    EXPECT_EQ(counts.remaining, 1);
+    EXPECT_EQ(counts.additional, 0);
+    // Only the side with an error keeps its list.
+    ASSERT_EQ(AnalysisResults().lists.size(), 1u);
+    const CAnalysisErrorList& list = *AnalysisResults().lists[0];
+    EXPECT_EQ(StringPtr(list.name), std::string(kAssociationTopList));
+    ASSERT_EQ(list.GetCount(), 1);
+    const auto* e = dynamic_cast<const CAREAssociatePartError*>(list.GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->partId, 7);
+    EXPECT_TRUE(e->pins.empty());
+}
+
+TEST_F(PartAssociationRunTest, FlashLayerOfASide)
+{
+    EXPECT_EQ(AssociationFlashLayer(*m_table, true), nullptr);
+    CLayer* pasteBot = Layer(3, LT_PASTE_BOT);
+    EXPECT_EQ(AssociationFlashLayer(*m_table, false), pasteBot);  // no "Bottom": its paste layer
+    CLayer* bottom = Layer(2, LT_BOTTOM);
+    EXPECT_EQ(AssociationFlashLayer(*m_table, false), bottom);
+    EXPECT_EQ(AssociationFlashLayer(*m_table, true), nullptr);
+}
+
+TEST_F(PartAssociationRunTest, PinsMatchTheFlashesAtThePlacedPins)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    Flash(top, 50000, 45000);
+    Flash(top, 50000, 55000);
+    Flash(top, 500000, 500000);
+    const int fp = Footprint()->number;
+    CPartBlock* flat = Part(1, fp);
+    CPartBlock* turned = Part(2, fp, "Angle 90000");
+    CFlashIndex index(top);
+    std::vector<CDbFlash*> flashes;
+    ASSERT_TRUE(MatchPinsToFlashes(index, *flat, flashes));
+    ASSERT_EQ(flashes.size(), 2u);
+    ASSERT_TRUE(flashes[0] && flashes[1]);
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(45000, 50000));
+    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(55000, 50000));
+    ASSERT_TRUE(MatchPinsToFlashes(index, *turned, flashes));
+    ASSERT_TRUE(flashes[0] && flashes[1]);
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(50000, 45000));
+    EXPECT_EQ(flashes[1]->GetLocation(), TPt<int>(50000, 55000));
+    // Without a footprint nothing is matched.
+    EXPECT_FALSE(MatchPinsToFlashes(index, *Part(3, 99), flashes));
+}
+
+TEST_F(PartAssociationRunTest, ImportRunLogsWhatCouldNotBeAssociated)
+{
+    Layer(0, LT_TOP);
+    // No part, or no side layer for it: nothing to do and nothing logged.
+    EXPECT_EQ(AssociateImportedParts(*m_table), 0);
+    CPartBlock* pinless = Part(1, Footprint(true)->number);
+    EXPECT_EQ(AssociateImportedParts(*m_table), 1);
+    EXPECT_FALSE(pinless->Unassociated);
+    EXPECT_TRUE(LogHas("All parts successfully associated with layer pads(flashes)."));
+    Part(2, 99);
+    EXPECT_EQ(AssociateImportedParts(*m_table), 0);
+    EXPECT_TRUE(LogHas("1 parts could not be associated with layer pads(flashes), one or more part pins did not "
+                       "match layer pads."));
+    ASSERT_EQ(AnalysisResults().lists.size(), 1u);
+    // A list given takes the errors of both sides and stays the caller's.
+    Part(3, 98, "Top N");
+    Layer(2, LT_BOTTOM);
+    CAnalysisErrorList mine;
+    EXPECT_EQ(AssociateImportedParts(*m_table, &mine), 0);
+    EXPECT_EQ(mine.GetCount(), 2);
+    EXPECT_EQ(AnalysisResults().lists.size(), 1u);
+}
+
+TEST_F(PartAssociationRunTest, CommandBindsCopperAndPastePadsAndReportsTheRest)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    for (int x : {45000, 55000}) {
+        Flash(top, x, 50000);
+        Flash(paste, x, 50000);
+    }
+    CPartBlock* part = Part(1, Footprint()->number);
+    Part(2, 99);  // no footprint: it stays unassociated
+    AssociationCounts counts;
+    EXPECT_EQ(AssociateParts(*m_table, &counts),
+              "Associated 1 of 2 unassociated parts, 1 parts remain unassociated with layer data.");
+    EXPECT_EQ(counts.associated, 1);
+    EXPECT_EQ(counts.remaining, 1);
+    EXPECT_FALSE(part->Unassociated);
+    ASSERT_EQ(part->GetPinRecordCount(), 2);
+    for (int pin = 0; pin < 2; ++pin) {
+        const int x = pin == 0 ? 45000 : 55000;
+        CDbFlash* copper = FlashAt(top, x, 50000);
+        CDbFlash* opening = FlashAt(paste, x, 50000);
+        ASSERT_TRUE(copper && opening);
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_TOP], copper->GetUniqueId()) << pin;
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_PASTE_TOP], opening->GetUniqueId()) << pin;
+        EXPECT_EQ(copper->GetPartId(), 1);
+        EXPECT_EQ(opening->GetPartId(), 1);
+        // A top surface part binds nothing below.
+        EXPECT_EQ(part->GetPins()[pin].uid[PIN_SLOT_BOTTOM], 0u);
+    }
+    EXPECT_EQ(AssociateParts(*m_table),
+              "No unassociated parts were associated with layer data, 1 parts remain unassociated.");
+}
+
+TEST_F(PartAssociationRunTest, PadsReadLaterAreLinkedThroughTheCatalogue)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    CPartBlock* part = Part(1, Footprint()->number);
+    ASSERT_EQ(AssociateImportedParts(*m_table), 1);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    Flash(paste, 55000, 50000);
+    FootPrintCatalog().LinkPads(*part, paste);
+    EXPECT_EQ(part->GetPins()[1].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 55000, 50000)->GetUniqueId());
+    Flash(paste, 45000, 50000);
+    FootPrintCatalog().LinkAllPads(*part);
+    EXPECT_EQ(part->GetPins()[0].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 45000, 50000)->GetUniqueId());
+    // An unassociated part is left alone.
+    CPartBlock* loose = Part(2, 99);
+    FootPrintCatalog().LinkAllPads(*loose);
+    EXPECT_EQ(loose->GetPinRecordCount(), 0);
+}
+
+TEST_F(PartAssociationRunTest, PasteFlashOfAnotherPartIsNeverTaken)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    Flash(paste, 45000, 50000, 5);
+    Flash(paste, 55000, 50000);
+    CPartBlock* part = Part(1, Footprint()->number);
+    EXPECT_EQ(AssociateImportedParts(*m_table), 1);
+    EXPECT_EQ(part->GetPins()[0].uid[PIN_SLOT_PASTE_TOP], 0u);
+    EXPECT_EQ(FlashAt(paste, 45000, 50000)->GetPartId(), 5);
+    EXPECT_EQ(part->GetPins()[1].uid[PIN_SLOT_PASTE_TOP], FlashAt(paste, 55000, 50000)->GetUniqueId());
+}
+
+TEST_F(PartAssociationRunTest, ThroughHolePartWithoutBottomLayerBindsDrillsAndReportsOnce)
+{
+    m_apertures.SetShape(11, ApShapeRound, 300, 300, ApTypeThruHole, -1);
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* drills = Layer(4, LT_NC);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    for (int x : {45000, 55000}) {
+        CDbDrill hit(TPt<int>(x, 50000), 11);
+        ASSERT_TRUE(drills->AddItem(&hit, 0, false, false));
+    }
+    CPartBlock* part = Part(1, Footprint(false, true)->number);
+    CAnalysisErrorList errors;
+    EXPECT_EQ(AssociateImportedParts(*m_table, &errors), 1);
+    ASSERT_EQ(errors.GetCount(), 1);
+    const auto* e = dynamic_cast<const CAREMissingPadDrlError*>(errors.GetAt(0));
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->partId, 1);
+    // Every pin misses its pad on the other side; no drill is missing.
+    EXPECT_EQ(e->perPad[1], (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(e->perPad[2], (std::vector<uint8_t>{0, 0}));
+    EXPECT_EQ(part->DrlLyr, static_cast<int32_t>(drills->ID));
+    for (int pin = 0; pin < 2; ++pin)
+        EXPECT_NE(part->GetPins()[pin].uid[PIN_SLOT_DRILL], 0u) << pin;
+    EXPECT_EQ(part->MountType, PART_MOUNT_THRU);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Real imported jobs: after the import every part is associated with its pads.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PartRecord.h"
+#include "io/import/eda/EdaImport.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "layers/LayerTable.h"
+#include "model/PartBlock.h"
+#include "ImportHost.h"
+#include "native/DesignTableFixture.h"
+
+namespace {
+
+class RealPartAssociation : public DesignTableFixture {
+protected:
+    RealPartAssociation() : DesignTableFixture("real-part-association") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_table = GetMainLayerTable();
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table);
+        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
+        SetImportedDesignHost(m_host.get());
+        SetImportView(&m_view);
+        SetPartGeometry(&m_geometry);
+    }
+    void TearDown() override
+    {
+        SetPartGeometry(nullptr);
+        SetImportView(nullptr);
+        SetImportedDesignHost(nullptr);
+        DesignTableFixture::TearDown();
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+    static std::string Log()
+    {
+        std::string out;
+        for (const tagBXLOG& e : LogEntries())
+            out += e.text + "\n";
+        return out;
+    }
+
+    CLayerTable* m_table = nullptr;
+    std::unique_ptr<partstest::CTableImportHost> m_host;
+    partstest::CNoImportView m_view;
+    CPartGeometryProvider m_geometry;
+};
+
+TEST_F(RealPartAssociation, Ipc2581Testcase3EveryPartAssociated)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not in the shared test data";
+    const std::string source = (std::filesystem::path(m_folder.Path()) / "testcase3.xml").string();
+    std::filesystem::copy_file(path, source);
+    CImportOffspring importer(source, false);
+    ASSERT_TRUE(importer.Execute()) << Log();
+    const std::vector<CPartBlock*> parts = m_table->GetPartBlocks();
+    ASSERT_FALSE(parts.empty());
+    int unassociated = 0;
+    for (const CPartBlock* part : parts)
+        unassociated += part->Unassociated ? 1 : 0;
+    ASSERT_GT(unassociated, 0);
+    const int associated = AssociateImportedParts(*m_table);
+    EXPECT_EQ(associated, unassociated);
+    EXPECT_TRUE(Logged("All parts successfully associated with layer pads(flashes).")) << Log();
+    for (const CPartBlock* part : parts) {
+        EXPECT_FALSE(part->Unassociated) << part->RefDes;
+        // Every pin with a footprint position found its pad.
+        for (int pin = 0; pin < part->GetPinRecordCount(); ++pin)
+            EXPECT_NE(PartPinItem(*part, pin), nullptr) << part->RefDes << " pin " << pin + 1;
+    }
+}
+
+}  // namespace
