@@ -6,6 +6,7 @@
 
 #include "appsvc/PromptLine.h"
 #include "shell/CommandState.h"
+#include "shell/CommandTable.h"
 #include "shell/Dispatcher.h"
 #include "parts/QueryPartDialog.h"
 #include "shell/QueryPartCommand.h"
@@ -92,7 +93,9 @@ TEST_F(QueryPartCommandTest, TheDialogComesAndGoesWithTheCommand)
 TEST_F(QueryPartCommandTest, TheWindowShowsTheDialogWhileTheCommandRuns)
 {
     PartWindowRecorder& windows = Windows();
-    ASSERT_EQ(DispatchCommand(3170), 1);
+    // The macro keyword names the same command.
+    ASSERT_EQ(FindNamedCommand("AssemblyPartsQuery"), 3170);
+    ASSERT_EQ(DispatchCommand(FindNamedCommand("AssemblyPartsQuery")), 1);
     EXPECT_EQ(windows.opened, 1);
     ASSERT_NE(windows.part, nullptr);
     EXPECT_EQ(windows.part, QueryPartDialog());
@@ -112,8 +115,9 @@ TEST_F(QueryPartCommandTest, TheWindowShowsTheDialogWhileTheCommandRuns)
     for (const auto& e : ends) {
         SCOPED_TRACE(e.how);
         windows.opened = windows.closed = 0;
-        if (!QueryPartDialog())
+        if (!QueryPartDialog()) {
             ASSERT_EQ(DispatchCommand(3170), 1);
+        }
         ASSERT_NE(windows.part, nullptr);
         if (e.byButton)
             windows.part->Close();
