@@ -123,6 +123,8 @@ public:
     void CloseQueryNet() override;
     void OpenQueryUserData(CQueryUserDataDialog& dialog) override;
     void CloseQueryUserData() override;
+    void OpenQueryPart(CQueryPartDialog& dialog) override;
+    void CloseQueryPart() override;
     void ShowQueryExtents(CQueryExtentsDialog& dialog) override;
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
@@ -271,6 +273,7 @@ private:
     QWidget* m_parent;
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
+    QDialog* m_queryPart = nullptr;
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;

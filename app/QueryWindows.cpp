@@ -1,5 +1,6 @@
 // The query dialogs' windows beside the view and the "Choose Selection" window, for the commands.
 #include "app/ExportNcWindow.h"
+#include "app/QueryPartWindow.h"
 #include "commands/edit/ui/SelectionPickWindow.h"
 #include "view/QueryDialogs.h"
 #include "view/ui/QueryDialogViews.h"
@@ -40,6 +41,16 @@ void CQtWindowDialogs::OpenQueryUserData(CQueryUserDataDialog& dialog)
 }
 
 void CQtWindowDialogs::CloseQueryUserData() { CloseWindow<CQueryUserDataView>(m_queryUserData); }
+
+void CQtWindowDialogs::OpenQueryPart(CQueryPartDialog& dialog)
+{
+    CloseWindow<CQueryPartView>(m_queryPart);
+    auto* view = new CQueryPartView(dialog, m_parent);
+    view->show();
+    m_queryPart = view;
+}
+
+void CQtWindowDialogs::CloseQueryPart() { CloseWindow<CQueryPartView>(m_queryPart); }
 
 void CQtWindowDialogs::ShowQueryExtents(CQueryExtentsDialog& dialog)
 {

@@ -6,6 +6,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int StartQueryPart(std::intptr_t)
             EndQueryPart(0);
             DropActiveCommand();
         });
+        if (IWindowDialogs* windows = WindowDialogs())
+            windows->OpenQueryPart(dialog);
         SetActiveCommand(EndQueryPart, 0, nullptr, 0);
         SetCurrentCommand(kCmdQueryPart);
     }
@@ -34,6 +37,11 @@ void EndQueryPart(std::intptr_t)
 {
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
+    if (!QueryPartDialog())
+        return;
+    // The window saves its position into the model as it closes.
+    if (IWindowDialogs* windows = WindowDialogs())
+        windows->CloseQueryPart();
     CloseQueryPartDialog();
 }
 

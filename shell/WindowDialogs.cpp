@@ -69,6 +69,8 @@ void IWindowDialogs::OpenQueryNet(CQueryNetDialog&) {}
 void IWindowDialogs::CloseQueryNet() {}
 void IWindowDialogs::OpenQueryUserData(CQueryUserDataDialog&) {}
 void IWindowDialogs::CloseQueryUserData() {}
+void IWindowDialogs::OpenQueryPart(CQueryPartDialog&) {}
+void IWindowDialogs::CloseQueryPart() {}
 void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }

@@ -94,6 +94,7 @@ class CPlotDialogModel;
 class CPolyOverUnderDlg;
 class CQueryExtentsDialog;
 class CQueryNetDialog;
+class CQueryPartDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
@@ -174,6 +175,9 @@ public:
     virtual void CloseQueryNet();
     virtual void OpenQueryUserData(CQueryUserDataDialog& dialog);
     virtual void CloseQueryUserData();
+    // The modeless Query Part dialog, the same way.
+    virtual void OpenQueryPart(CQueryPartDialog& dialog);
+    virtual void CloseQueryPart();
     // Query Extents' modal list.
     virtual void ShowQueryExtents(CQueryExtentsDialog& dialog);
     // "Choose Selection" among the candidates; true for OK (the model's picked index is the row).
