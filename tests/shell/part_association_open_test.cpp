@@ -53,8 +53,9 @@ TEST_F(PartAssociationOpenTest, RealJobsOpenWithEveryPartAssociated)
         ASSERT_EQ(OpenDocumentFile(job.path, *GetLayerTable()), DocumentOpen::Opened);
         const std::vector<CPartBlock*> parts = GetLayerTable()->GetPartBlocks();
         ASSERT_FALSE(parts.empty());
-        if (job.parts)
+        if (job.parts) {
             EXPECT_EQ(parts.size(), job.parts);
+        }
         std::string left;
         for (const CPartBlock* part : parts)
             if (part->Unassociated)
