@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Session.h"

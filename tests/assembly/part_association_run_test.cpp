@@ -11,6 +11,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
