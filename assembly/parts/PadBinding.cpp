@@ -45,27 +45,9 @@ CDbItem* SlotItem(const CPartBlock& part, int pin, int slot)
 {
     if (pin < 0 || pin >= part.GetPinRecordCount())
         return nullptr;
-    const uint32_t uid = part.GetPins()[static_cast<size_t>(pin)].uid[static_cast<size_t>(slot)];
-    CLayer* layer = uid ? SlotLayer(part, slot) : nullptr;
-    const int index = layer && layer->HasStorage() ? layer->FindItemByUID(static_cast<int>(uid)) : -1;
-    return index >= 0 ? layer->GetItem(index) : nullptr;
-}
-
-void MarkItem(CDbItem& item, int partId)
-{
-    if (item.GetType() == ITEM_FLASH)
-        static_cast<CDbFlash&>(item).SetPartId(partId);
-    else if (item.GetType() == ITEM_DRILL)
-        static_cast<CDbDrill&>(item).SetBlockId(partId);
-    else if (item.GetType() == ITEM_SLOT)
-        static_cast<CDbSlot&>(item).SetBlockId(partId);
-}
-
-void BindSlot(tagPARTPIN& pin, CDbItem& item, int slot, int partId)
-{
-    pin.uid[static_cast<size_t>(slot)] = item.GetUniqueId();
-    pin.index[static_cast<size_t>(slot)] = -1;
-    MarkItem(item, partId);
+    // The record's store index is a cache the lookup refreshes; the part itself does not change.
+    auto& record = const_cast<tagPARTPIN&>(part.GetPins()[static_cast<size_t>(pin)]);
+    return record.uid[static_cast<size_t>(slot)] ? FindPinItem(record, SlotLayer(part, slot), slot) : nullptr;
 }
 
 // The own side's copper pad, else its paste pad.
@@ -85,22 +67,6 @@ TRct<int> PadsExtents(const CPartBlock& part)
             if (CDbItem* item = SlotItem(part, i, s))
                 box.Union(item->GetExtents());
     return box;
-}
-
-int SlotOfType(int type)
-{
-    switch (type) {
-    case LT_TOP:
-        return PIN_SLOT_TOP;
-    case LT_BOTTOM:
-        return PIN_SLOT_BOTTOM;
-    case LT_PASTE_TOP:
-        return PIN_SLOT_PASTE_TOP;
-    case LT_PASTE_BOT:
-        return PIN_SLOT_PASTE_BOT;
-    default:
-        return -1;
-    }
 }
 
 // The centre of the first bound pad among the copper and paste slots; (0, 0) when none.
@@ -198,7 +164,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             notFound.push_back(static_cast<int>(j));
             continue;
         }
-        BindSlot(pins[j], *flashes[static_cast<size_t>(found)], slot, part.Id);
+        BindPinSlotAs(pins[j], *flashes[static_cast<size_t>(found)], slot, part.Id);
         bound = true;
     }
 
@@ -216,7 +182,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             const std::vector<PadCandidate> on = candidates.TakeOnPad(pad->GetExtents());
             // Several flashes make one opening only as a compound flash; they are left alone.
             if (on.size() == 1) {
-                BindSlot(pins[static_cast<size_t>(j)], *flashes[static_cast<size_t>(on[0].item)], slot, part.Id);
+                BindPinSlotAs(pins[static_cast<size_t>(j)], *flashes[static_cast<size_t>(on[0].item)], slot, part.Id);
                 bound = true;
             }
         }
@@ -243,7 +209,7 @@ CPadBindingRun::~CPadBindingRun()
 
 bool BindPadsOnLayer(CPartBlock& part, CLayer& layer)
 {
-    const int slot = SlotOfType(layer.Type);
+    const int slot = SlotOfLayerType(layer.Type);
     if (slot < PIN_SLOT_TOP || slot > PIN_SLOT_PASTE_BOT)
         return false;
     return BindPadsOnLayerSlot(part, layer, slot);
@@ -352,7 +318,7 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
         const TPt<int> at = pad->GetExtents().GetCenter();
         const int hit = NearestInSquare(at, tolerance, hits);
         if (hit >= 0) {
-            BindSlot(pins[static_cast<size_t>(i)], *hitItems[static_cast<size_t>(hit)], PIN_SLOT_DRILL, part.Id);
+            BindPinSlotAs(pins[static_cast<size_t>(i)], *hitItems[static_cast<size_t>(hit)], PIN_SLOT_DRILL, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
             error.Get(part, tolerance).perPad[kDrill][static_cast<size_t>(i)] = 1;
@@ -362,7 +328,7 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
             continue;
         const int f = NearestInSquare(at, tolerance, flashes);
         if (f >= 0) {
-            BindSlot(pins[static_cast<size_t>(i)], *flashItems[static_cast<size_t>(f)], oppositeSlot, part.Id);
+            BindPinSlotAs(pins[static_cast<size_t>(i)], *flashItems[static_cast<size_t>(f)], oppositeSlot, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
             error.Get(part, tolerance).perPad[kSecondary][static_cast<size_t>(i)] = 1;
@@ -387,8 +353,8 @@ void BindPinsToFlashes(CPartBlock& part, const CFootPrint& fp, const std::vector
         CDbFlash* flash = flashes[i];
         if (!flash || flash->GetDCode() == 0)
             continue;
-        const int slot = SlotOfType(flash->GetLayer() ? flash->GetLayer()->Type : -1);
-        if (slot >= 0)
-            BindSlot(pins[i], *flash, slot, part.Id);
+        const int slot = SlotOfLayerType(flash->GetLayer() ? flash->GetLayer()->Type : -1);
+        if (slot >= PIN_SLOT_TOP && slot <= PIN_SLOT_PASTE_BOT)
+            BindPinSlotAs(pins[i], *flash, slot, part.Id);
     }
 }
