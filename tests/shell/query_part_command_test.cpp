@@ -72,9 +72,11 @@ TEST_F(QueryPartCommandTest, TheDialogComesAndGoesWithTheCommand)
     ASSERT_NE(dialog, nullptr);
     EXPECT_STREQ(dialog->PositionEntry(), "QueryPartPos");
 
-    // Asked again while open: the same dialog.
+    // Asked again while open: the running command ends and starts anew with its dialog.
     ASSERT_EQ(DispatchCommand(3170), 1);
-    EXPECT_EQ(QueryPartDialog(), dialog);
+    ASSERT_TRUE(IsCommandActive());
+    dialog = QueryPartDialog();
+    ASSERT_NE(dialog, nullptr);
 
     // Its close button ends the command.
     dialog->Close();
