@@ -205,6 +205,5 @@ void CPartGeometryProvider::FinishDesignRead(CLayerTable& design)
                    LOG_WARNING);
     if (PartPinPadsWereRead())
         return;
-    for (CPartBlock* part : design.GetPartBlocks())
-        PartCatalog().LinkAllPads(*part);
+    design.LinkAllPartPads();
 }

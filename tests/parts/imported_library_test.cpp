@@ -61,32 +61,20 @@ struct tagREALFILE {
     std::unique_ptr<IFormatReader> (*reader)();
 };
 
-class ImportedLibrary : public DesignTableFixture, public ::testing::WithParamInterface<tagREALFILE> {
+class ImportedLibrary : public partstest::CadImportTest, public ::testing::WithParamInterface<tagREALFILE> {
 protected:
-    ImportedLibrary() : DesignTableFixture("imported-library") {}
+    ImportedLibrary() : CadImportTest("imported-library") {}
     void SetUp() override
     {
-        DesignTableFixture::SetUp();
-        m_table = GetMainLayerTable();
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table);
-        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
-        SetImportedDesignHost(m_host.get());
-        SetImportView(&m_view);
+        CadImportTest::SetUp();
         GetDesignEnv().MacroRunning = 1;
     }
     void TearDown() override
     {
         GetDesignEnv().MacroRunning = 0;
-        SetImportView(nullptr);
-        SetImportedDesignHost(nullptr);
-        DesignTableFixture::TearDown();
+        CadImportTest::TearDown();
     }
 
-    CLayerTable* m_table = nullptr;
-    std::unique_ptr<partstest::CTableImportHost> m_host;
-    partstest::CNoImportView m_view;
 };
 
 TEST_P(ImportedLibrary, IsReadWholeAndSavedTheSameAfterReopening)

@@ -30,27 +30,18 @@ std::string PartsImportLog()
     return out;
 }
 
-class ImportedParts : public DesignTableFixture {
+class ImportedParts : public partstest::CadImportTest {
 protected:
-    ImportedParts() : DesignTableFixture("imported-parts") {}
+    ImportedParts() : CadImportTest("imported-parts") {}
     void SetUp() override
     {
-        DesignTableFixture::SetUp();
-        m_table = GetMainLayerTable();
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table);
-        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
-        SetImportedDesignHost(m_host.get());
-        SetImportView(&m_view);
+        CadImportTest::SetUp();
         SetPartGeometry(&m_geometry);
     }
     void TearDown() override
     {
         SetPartGeometry(nullptr);
-        SetImportView(nullptr);
-        SetImportedDesignHost(nullptr);
-        DesignTableFixture::TearDown();
+        CadImportTest::TearDown();
     }
     // The nearest flash of any layer to the point, as a distance (-1: none).
     double NearestFlash(const TPt<int>& at) const
@@ -73,9 +64,6 @@ protected:
         return best;
     }
 
-    CLayerTable* m_table = nullptr;
-    std::unique_ptr<partstest::CTableImportHost> m_host;
-    partstest::CNoImportView m_view;
     CPartGeometryProvider m_geometry;
 };
 

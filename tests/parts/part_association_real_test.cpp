@@ -18,27 +18,18 @@
 
 namespace {
 
-class RealPartAssociation : public DesignTableFixture {
+class RealPartAssociation : public partstest::CadImportTest {
 protected:
-    RealPartAssociation() : DesignTableFixture("real-part-association") {}
+    RealPartAssociation() : CadImportTest("real-part-association") {}
     void SetUp() override
     {
-        DesignTableFixture::SetUp();
-        m_table = GetMainLayerTable();
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table);
-        m_host = std::make_unique<partstest::CTableImportHost>(*m_table);
-        SetImportedDesignHost(m_host.get());
-        SetImportView(&m_view);
+        CadImportTest::SetUp();
         SetPartGeometry(&m_geometry);
     }
     void TearDown() override
     {
         SetPartGeometry(nullptr);
-        SetImportView(nullptr);
-        SetImportedDesignHost(nullptr);
-        DesignTableFixture::TearDown();
+        CadImportTest::TearDown();
     }
     static bool Logged(const std::string& text)
     {
@@ -55,9 +46,6 @@ protected:
         return out;
     }
 
-    CLayerTable* m_table = nullptr;
-    std::unique_ptr<partstest::CTableImportHost> m_host;
-    partstest::CNoImportView m_view;
     CPartGeometryProvider m_geometry;
 };
 
