@@ -332,6 +332,17 @@ CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const T
 void EraseFromScratch(std::vector<CDbItem*>& items);
 // An error's highlight procedure and the scratch items it drew go; its resolved items are dropped.
 void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved, std::vector<CDbItem*>& scratch);
+// Takes the error's highlight off when the slot still draws its resolved items, and redraws.
+void UnhighlightResolved(CAnalysisError& error, CDbSelectedList& resolved)
+{
+    error.SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved)) {
+        view.RemoveHighlightProc(slot);
+        error.Redraw();
+    }
+    error.SetHighlightSlot(-1);
+}
 bool LayerIsShown(const CLayer* layer) { return layer && layer->Visibility != 0; }
 
 }  // namespace
@@ -400,13 +411,7 @@ TRct<int> CDFFPolygonError::Highlight()
 
 void CDFFPolygonError::Unhighlight()
 {
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
-        view.RemoveHighlightProc(slot);
-        Redraw();
-    }
-    SetHighlightSlot(-1);
+    UnhighlightResolved(*this, m_resolved);
 }
 
 void CDFFPolygonError::ReleaseItems()
@@ -2213,13 +2218,7 @@ TRct<int> CFPUniquePinNameError::Highlight()
 
 void CFPUniquePinNameError::Unhighlight()
 {
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
-        view.RemoveHighlightProc(slot);
-        Redraw();
-    }
-    SetHighlightSlot(-1);
+    UnhighlightResolved(*this, m_resolved);
 }
 
 void CFPUniquePinNameError::ReleaseItems()
