@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdint>
 
+#include "core/AsciiText.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/Quoting.h"
@@ -20,13 +21,6 @@ namespace {
 const char* const kLayoutWords[] = {"MinimumSpace", "NumCopies", "Offset", "Manual"};
 const char* const kAnchorWords[] = {"Origin", "Center", "LowerLeft", "UpperLeft", "UpperRight", "LowerRight"};
 const char* const kRotationWords[] = {"0", "90", "180", "270"};
-
-bool SameNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
 
 template <size_t N>
 int FindWord(const char* const (&words)[N], std::string_view word, int fallback)

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "appsvc/LogList.h"
+#include "core/AsciiText.h"
 #include "core/Port.h"
 #include "core/Quoting.h"
 #include "model/BlockText.h"
@@ -64,19 +65,12 @@ void PartLog(const char* format, ...)
     AddLogLine(text, LOG_WARNING);
 }
 
-bool EqualsNoCase(std::string_view a, std::string_view b)
-{
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
-           });
-}
-
 }  // namespace
 
 int32_t MountTypeFromName(std::string_view name)
 {
     for (int32_t code = 0; code < static_cast<int32_t>(std::size(kMountTypeNames)); ++code)
-        if (EqualsNoCase(name, kMountTypeNames[code]))
+        if (SameNoCase(name, kMountTypeNames[code]))
             return code;
     return PART_MOUNT_UNDEF;
 }
