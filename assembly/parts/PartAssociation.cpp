@@ -12,6 +12,7 @@
 #include "assembly/parts/AssociationReport.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartFit.h"
 #include "assembly/parts/PartRecord.h"
 #include "assembly/parts/PinChecks.h"
 #include "assembly/parts/PinFlashMatch.h"
@@ -81,6 +82,7 @@ TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
 bool BindMatchedPins(CPartBlock& part, const CFootPrint& fp, const std::vector<CDbFlash*>& flashes,
                      CAnalysisErrorList* errors)
 {
+    FitFootprintToFlashes(part, flashes);
     BindPinsToFlashes(part, fp, flashes);
     part.Unassociated = false;
     BindPads(part);

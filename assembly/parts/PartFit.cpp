@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <tuple>
 #include <vector>
 
@@ -10,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
+#include "model/GerberItems.h"
 #include "core/TPt.h"
 #include "core/Transform.h"
 #include "geom/PointOps.h"
@@ -204,4 +207,120 @@ bool FitPlacement(CPartBlock& part)
         fp->symmetryAngle = -1;
     }
     return fitted;
+}
+
+namespace {
+
+// The pin moved by a board-frame offset from where it lies, turned back by the part's angle
+// into the footprint's frame.
+CPin PinShiftedBy(const CPin& pin, const TPt<int>& offset, int angle)
+{
+    CPin shifted(pin);
+    TPt<int> at = offset;
+    if (angle != 0)
+        at.Rotate(-angle);
+    shifted.transform.SetOrigin(pin.transform.GetOrigin() + at);
+    shifted.ClearExtents();
+    return shifted;
+}
+
+bool SamePins(const std::vector<CPin>& a, const std::vector<CPin>& b, const CApertureList& apertures)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (!a[i].Equals(b[i], apertures))
+            return false;
+    return true;
+}
+
+// The device of the new footprint standing where the part's device stood among the old one's.
+uint32_t DeviceByPlace(const CFootPrint& from, const CFootPrint& to, uint32_t deviceId)
+{
+    if (to.devices.empty())
+        return deviceId;
+    size_t place = 0;
+    if (from.devices.size() > 1)
+        for (size_t i = 0; i < from.devices.size(); ++i)
+            if (from.devices[i] && static_cast<uint32_t>(from.devices[i]->number) == deviceId)
+                place = i;
+    const CDevice* device = place < to.devices.size() ? to.devices[place].get() : to.devices[0].get();
+    return static_cast<uint32_t>(device ? device->number : to.devices[0]->number);
+}
+
+// A footprint of the library other than the one given whose pins are these; null when none.
+CFootPrint* FootprintWithPins(const CFootPrintLibrary& library, const CFootPrint& except,
+                              const std::vector<CPin>& pins)
+{
+    for (const auto& fp : library.footprints)
+        if (fp && fp.get() != &except && !fp->deleted && SamePins(fp->pins, pins, fp->GetApertures()))
+            return fp.get();
+    return nullptr;
+}
+
+}  // namespace
+
+bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes)
+{
+    CFootPrint* fp = PartFootprintForEdit(part);
+    if (!fp || fp->GetPinCount() == 0 || static_cast<int>(flashes.size()) != fp->GetPinCount())
+        return false;
+    CLayerTable* design = PartDesign(part);
+    const CApertureList* flashList = design ? design->GetApertureList() : nullptr;
+    CApertureList& pinList = fp->GetApertures();
+    const int angle = NormalisePartAngle(RoundPartAngle(part.GetAngle()));
+    const bool mirrored = part.Placement.GetMirrorX();
+
+    std::vector<CPin> work = fp->pins;
+    for (size_t i = 0; i < work.size(); ++i) {
+        const CDbFlash* flash = flashes[i];
+        if (!flash || flash->GetDCode() == 0)
+            continue;
+        const TPt<int> f = flash->GetLocation();
+        const TPt<int> p = PlaceFootprintPoint(part, work[i].GetLocation(true));
+        if (!(p == f)) {
+            // The turn back does not know the mirroring: the sign variants of the offset are tried,
+            // the first that lands exactly kept, else the nearest.
+            const TPt<int> d(f.x - p.x, f.y - p.y);
+            const TPt<int> variants[4] = {d, {d.x, -d.y}, {-d.x, -d.y}, {-d.x, d.y}};
+            CPin best = PinShiftedBy(work[i], variants[0], angle);
+            int bestDistance = PointDistanceTrunc(PlaceFootprintPoint(part, best.GetLocation(true)), f);
+            for (int v = 1; v < 4 && bestDistance != 0; ++v) {
+                CPin trial = PinShiftedBy(work[i], variants[v], angle);
+                const int distance = PointDistanceTrunc(PlaceFootprintPoint(part, trial.GetLocation(true)), f);
+                if (distance < bestDistance) {
+                    best = std::move(trial);
+                    bestDistance = distance;
+                }
+            }
+            work[i] = std::move(best);
+        }
+        if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr)
+            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), false, mirrored, pinList);
+    }
+    if (SamePins(work, fp->pins, pinList))
+        return false;
+
+    CFootPrintLibrary* library = fp->library;
+    if (!design || !library || !design->IsFootprintUsed(part.FootPrintId, true)) {
+        fp->pins = std::move(work);
+        fp->symmetryAngle = -1;
+        fp->mountTypeClass = 3;
+        return true;
+    }
+    // Shared with associated parts: they keep it as it is.
+    CFootPrint* target = FootprintWithPins(*library, *fp, work);
+    if (!target) {
+        std::unique_ptr<CFootPrint> copy = CFootPrint::CopyAsNew(*fp);
+        copy->pins = std::move(work);
+        copy->symmetryAngle = -1;
+        copy->mountTypeClass = 3;
+        copy->name = library->UniqueFootPrintName(fp->name);
+        target = library->AddFootPrint(std::move(copy));
+        ForgetPartLookups(*library);
+    }
+    const uint32_t device = DeviceByPlace(*fp, *target, part.DeviceId);
+    part.SetFootPrintAndDevice(static_cast<uint32_t>(target->number), device, 0);
+    part.DropCaches();
+    return true;
 }

@@ -19,3 +19,13 @@ bool TryRotations(CPartBlock& part, CFootPrint& fp, const std::vector<CDbItem*>&
 // doubled after each failed one (a tolerance of 0 stays) and restored afterwards. False: no fit,
 // the placement as it was.
 bool FitPlacement(CPartBlock& part);
+
+class CDbFlash;
+
+// Association fits the footprint to the flashes its pins were matched to (one per pin, null or
+// D-code 0 for none): each pin takes the offset that puts it on its flash's centre and, when it
+// has no pad, the flash's aperture. When that changes the footprint and other associated parts
+// use it, the part moves to an equal footprint of the library or to a new copy (its device
+// following by place); else the footprint itself changes. True when the part's footprint changed
+// or it moved to another.
+bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes);

@@ -238,6 +238,64 @@ TEST_F(PartFitTest, NoFitLeavesThePlacementAndTheTolerance)
     EXPECT_FALSE(FitPlacement(*partial));
 }
 
+// --- the footprint fitted to the pads
+
+TEST_F(PartFitTest, FootprintSharedByAssociatedPartsIsNotChanged)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CFootPrint* fp = FootprintOf({{-5000, 0}, {5000, 0}});
+    for (CPin& pin : fp->pins)
+        pin.aperture = pin.placedAperture = kDot;
+    fp->NewDevice("R", "R-1");
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    const size_t footprints = library.GetCount();
+    // Parts 1 and 2 lie on their pads; 3 and 4 have their second pad 300 to the right.
+    const int shift[5] = {0, 0, 0, 300, 300};
+    for (int id = 1; id <= 4; ++id) {
+        const int y = 50000 + 30000 * id;
+        FlashOf(top, 45000, y, kDot);
+        FlashOf(top, 55000 + shift[id], y, kDot);
+        char location[64];
+        std::snprintf(location, sizeof location, "Location C350 %X", y);
+        Part(id, fp->number, location);
+    }
+    ASSERT_EQ(AssociateImportedParts(*m_table), 4);
+    const std::vector<CPartBlock*> parts = m_table->GetPartBlocks();
+    ASSERT_EQ(parts.size(), 4u);
+    EXPECT_EQ(parts[0]->FootPrintId, static_cast<uint32_t>(fp->number));
+    EXPECT_EQ(parts[1]->FootPrintId, static_cast<uint32_t>(fp->number));
+    EXPECT_EQ(PlaceFootprintPoint(*parts[0], fp->pins[1].GetLocation(true)), TPt<int>(55000, 80000));
+    // The third took a copy with its pin on the pad, the fourth found that copy.
+    ASSERT_EQ(library.GetCount(), footprints + 1);
+    const CFootPrint* fitted = PartFootprint(*parts[2]);
+    ASSERT_NE(fitted, nullptr);
+    EXPECT_NE(fitted, fp);
+    EXPECT_EQ(parts[3]->FootPrintId, parts[2]->FootPrintId);
+    EXPECT_EQ(PlaceFootprintPoint(*parts[2], fitted->pins[1].GetLocation(true)), TPt<int>(55300, 140000));
+    EXPECT_EQ(parts[2]->DeviceId, static_cast<uint32_t>(fitted->devices.at(0)->number));
+}
+
+TEST_F(PartFitTest, FootprintOfOnePartTakesItsPadsOffsetsAndApertures)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    FlashOf(top, 45000, 50000, kDot);
+    FlashOf(top, 55000, 50300, kDot);
+    CFootPrint* fp = Footprint();  // pins without pads
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    const size_t footprints = library.GetCount();
+    CPartBlock* part = Part(1, fp->number);
+    ASSERT_EQ(AssociateImportedParts(*m_table), 1);
+    EXPECT_EQ(library.GetCount(), footprints);
+    EXPECT_EQ(part->FootPrintId, static_cast<uint32_t>(fp->number));
+    EXPECT_EQ(PlaceFootprintPoint(*part, fp->pins[0].GetLocation(true)), TPt<int>(45000, 50000));
+    EXPECT_EQ(PlaceFootprintPoint(*part, fp->pins[1].GetLocation(true)), TPt<int>(55000, 50300));
+    for (const CPin& pin : fp->pins) {
+        const CAperture* pad = m_apertures.GetAt(pin.aperture);
+        ASSERT_NE(pad, nullptr);
+        EXPECT_EQ(pad->GetWidth(), 1000);
+    }
+}
+
 // --- pin checks
 
 struct PinCheckCase {
