@@ -70,12 +70,8 @@ int CompoundAperture(CLayerTable& design, CApertureList& list, const std::vector
         return -1;
     }
     const int equal = list.FindOrAddCustomAp(*def->graphic, kCompoundCustomName, false);
-    if (equal < 0 || equal == index) {
-        UndoRecorder().AddCustomUndoRecord(index, *def);
-        if (const CAperture* ap = list.GetAperture(made))
-            UndoRecorder().AddApertureUndoRecord(made, *ap);
+    if (equal < 0 || equal == index)
         return made;
-    }
     // An earlier definition draws the same: its aperture of this size serves.
     const TRct<int> ext = def->graphic->GetExtents();
     const int apType = custom->GetType();
