@@ -104,7 +104,17 @@ struct Error {
         }
         return *e;
     }
+    // The union of the kinds' flags, which the error's markers go by.
+    void UniteFlags()
+    {
+        for (const auto& flags : e->perPad)
+            for (size_t i = 0; i < flags.size() && i < e->padFlags.size(); ++i)
+                if (flags[i])
+                    e->padFlags[i] = 1;
+    }
 };
+
+constexpr int kPrimary = 0, kSecondary = 1, kDrill = 2;
 
 struct RunIndexes {
     std::map<const CLayer*, std::unique_ptr<CFlashIndex>> byLayer;
@@ -293,9 +303,13 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
     Error error;
     const int n = part.GetPinRecordCount();
     CLayer* drills = drillLayer ? drillLayer : ChooseDrillLayer(part);
-    const auto flagAll = [&](CAREMissingPadDrlError::Kind which) { error.Get(part, tolerance).FlagAll(which); };
+    const auto flagAll = [&](int which) {
+        for (auto& f : error.Get(part, tolerance).perPad[which])
+            f = 1;
+    };
     const auto finish = [&](bool ok) {
         if (error.e) {
+            error.UniteFlags();
             if (errors)
                 errors->Append(error.e);
             else
@@ -304,13 +318,13 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
         return ok && !error.e;
     };
     if (!drills) {
-        flagAll(CAREMissingPadDrlError::Drill);
+        flagAll(kDrill);
         return finish(false);
     }
     CLayerTable* design = PartDesign(part);
     CLayer* opposite = FirstLayerOfType(design, part.Top ? LT_BOTTOM : LT_TOP);
     if (!opposite)
-        flagAll(CAREMissingPadDrlError::Secondary);
+        flagAll(kSecondary);
     part.DrlLyr = static_cast<int32_t>(drills->ID);
 
     std::vector<PadCandidate> hits, flashes;
@@ -341,7 +355,7 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
             BindPinSlotAs(pins[static_cast<size_t>(i)], *hitItems[static_cast<size_t>(hit)], PIN_SLOT_DRILL, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
-            error.Get(part, tolerance).Flag(CAREMissingPadDrlError::Drill, i);
+            error.Get(part, tolerance).perPad[kDrill][static_cast<size_t>(i)] = 1;
             error.e->drillLayer.SetId(drills->ID);
         }
         if (!opposite)
@@ -351,7 +365,7 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
             BindPinSlotAs(pins[static_cast<size_t>(i)], *flashItems[static_cast<size_t>(f)], oppositeSlot, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
-            error.Get(part, tolerance).Flag(CAREMissingPadDrlError::Secondary, i);
+            error.Get(part, tolerance).perPad[kSecondary][static_cast<size_t>(i)] = 1;
         }
     }
     part.MountType = PART_MOUNT_THRU;

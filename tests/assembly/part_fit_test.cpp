@@ -403,6 +403,9 @@ TEST_F(PartFitTest, DrillSearchSquareReachesHalfTheToleranceEachWay)
     const auto* missing = dynamic_cast<const CAREMissingPadDrlError*>(errors.GetAt(0));
     ASSERT_NE(missing, nullptr);
     EXPECT_EQ(missing->perPad[CAREMissingPadDrlError::Drill], (std::vector<uint8_t>{0, 1}));
+    // Without a Bottom layer every pin misses its opposite pad: the markers go to both pins.
+    EXPECT_EQ(missing->perPad[CAREMissingPadDrlError::Secondary], (std::vector<uint8_t>{1, 1}));
+    EXPECT_EQ(missing->padFlags, (std::vector<uint8_t>{1, 1}));
 }
 
 TEST_F(PartFitTest, PinsChangedBetweenSurfaceAndThroughHoleAreBoundAgain)
