@@ -9,6 +9,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
+#include "appsvc/LogList.h"
 #include "assembly/parts/PadSearch.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
@@ -107,9 +108,23 @@ CDbFlash* ReplaceMultiflash(const std::vector<CDbFlash*>& flashes)
         united.Union(MultiflashBox(*flash));
     }
     const TPt<int> centre = CompoundFlashCentre(united);
-    const int dcode = CompoundAperture(*design, *list, flashes, layer->Type, centre);
-    if (dcode <= 0)
+    // Without a free D-code the aperture code would ask the user; an association asks nothing.
+    const int free = list->GetFreeDCode();
+    if (free < kFirstUserDCode || free > kLastUserDCode) {
+        AddLogLine("Part Multiflash Replacement: no unused DCode, " + std::to_string(flashes.size()) +
+                       " paste flashes at " + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
+                       " on layer " + layer->GetName() + " are left as they are.",
+                   LOG_WARNING);
         return nullptr;
+    }
+    const int dcode = CompoundAperture(*design, *list, flashes, layer->Type, centre);
+    if (dcode <= 0) {
+        AddLogLine("Part Multiflash Replacement: no custom aperture could be made of " + std::to_string(flashes.size()) +
+                       " paste flashes at " + std::to_string(centre.x) + ", " + std::to_string(centre.y) +
+                       " on layer " + layer->GetName() + "; they are left as they are.",
+                   LOG_WARNING);
+        return nullptr;
+    }
 
     const uint64_t net = flashes[0]->GetNet();
     IUndoRecorder& undo = UndoRecorder();

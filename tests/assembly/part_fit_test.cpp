@@ -17,6 +17,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
+#include "appsvc/LogList.h"
 #include "assembly/AssociationDesign.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/Multiflash.h"
@@ -181,6 +182,22 @@ TEST_F(PartFitTest, MultiflashReplacementNeedsFlashesOfOneLayer)
     CDbFlash* two = ReplaceMultiflash({d, e});
     ASSERT_NE(two, nullptr);
     EXPECT_EQ(two->GetDCode(), one->GetDCode());
+}
+
+TEST_F(PartFitTest, MultiflashReplacementWithoutFreeDCodeLeavesTheFlashesAndSaysSo)
+{
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    CDbFlash* a = FlashOf(paste, 1000, 1000, kDot);
+    CDbFlash* b = FlashOf(paste, 3000, 1000, kDot);
+    for (int d = kFirstUserDCode; d <= kLastUserDCode; ++d)
+        if (!m_apertures.IsDefined(d))
+            m_apertures.SetShape(d, ApShapeRound, 100 + d, 100 + d, ApTypeSMT, -1);
+    EXPECT_EQ(ReplaceMultiflash({a, b}), nullptr);
+    EXPECT_EQ(LiveFlashes(paste).size(), 2u);
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text.rfind("Part Multiflash Replacement: no unused DCode, 2 paste flashes at 2000, 1000", 0) == 0;
+    EXPECT_TRUE(logged);
 }
 
 // --- placement fitting
