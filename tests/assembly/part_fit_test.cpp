@@ -236,6 +236,23 @@ TEST_F(PartFitTest, TurnedCopyFitsByTheFarthestPads)
     EXPECT_EQ(NormalisePartAngle(part->GetAngle()), 30000);
 }
 
+TEST_F(PartFitTest, ADoubledToleranceFitsAPadBeyondTheFootprintsOwn)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CFootPrint* fp = FootprintOf({{0, 0}, {400000, 0}, {0, 200000}});
+    // The third pad 4,000 off: no placement keeps every pin within 2,540, one keeps them within
+    // the second round's 5,080.
+    const std::vector<CDbFlash*> pads = {FlashOf(top, 50000, 50000, kDot), FlashOf(top, 450000, 50000, kDot),
+                                         FlashOf(top, 50000, 254000, kDot)};
+    CPartBlock* part = BoundPart(1, fp, pads);
+    const TPt<int> location = part->Location;
+    EXPECT_FALSE(TryRotations(*part, *fp, std::vector<CDbItem*>(pads.begin(), pads.end())));
+    EXPECT_EQ(part->Location, location);
+    ASSERT_TRUE(FitPlacement(*part));
+    EXPECT_EQ(fp->tolerance, FP_DEFAULT_TOLERANCE);
+    EXPECT_FALSE(part->Placement.GetMirrorX());
+}
+
 TEST_F(PartFitTest, NoFitLeavesThePlacementAndTheTolerance)
 {
     CLayer* top = Layer(0, LT_TOP);
@@ -250,6 +267,11 @@ TEST_F(PartFitTest, NoFitLeavesThePlacementAndTheTolerance)
     EXPECT_EQ(part->Placement, before);
     EXPECT_EQ(part->Location, location);
     EXPECT_EQ(fp->tolerance, FP_DEFAULT_TOLERANCE);
+    // A tolerance of 0 is not doubled: every round tries it, and it stays.
+    fp->tolerance = 0;
+    EXPECT_FALSE(FitPlacement(*part));
+    EXPECT_EQ(fp->tolerance, 0);
+    fp->tolerance = FP_DEFAULT_TOLERANCE;
     // A pin without pad: nothing is tried.
     CPartBlock* partial = BoundPart(2, fp, {pads[0], pads[1], nullptr});
     EXPECT_FALSE(FitPlacement(*partial));
