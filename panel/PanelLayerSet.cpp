@@ -18,6 +18,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/Block.h"
@@ -943,6 +944,19 @@ bool CPanelLyrSetList::SameAs(const CPanelLyrSetList& other) const
 
 // ---------------------------------------------------------------------------------------
 // regeneration and the macro services
+
+ILayerTableListener& PanelLayerSetRenumbering()
+{
+    struct CListener final : ILayerTableListener {
+        void OnLayersRenumbering(CLayerTable& table, bool remap) override
+        {
+            if (CPanelData* record = GetPanelData(table); record && record->layerSets)
+                record->layerSets->RemapLayers(table, remap);
+        }
+    };
+    static CListener listener;
+    return listener;
+}
 
 void ResolvePanelLayerSets(CLayerTable& table)
 {

@@ -19,6 +19,7 @@
 #include "panel/VTPattern.h"
 
 class CApertureList;
+class ILayerTableListener;
 class CLayer;
 class CLayerTable;
 class CPolygon;
@@ -193,6 +194,10 @@ public:
 private:
     std::vector<std::unique_ptr<CPanelLyrSet>> m_sets;
 };
+
+// Keeps the layer sets of a table's advanced panel on their layers while the table renumbers them
+// (the composition root installs it).
+ILayerTableListener& PanelLayerSetRenumbering();
 
 // The design's advanced panel layer sets matched to its layers, once they are read.
 void ResolvePanelLayerSets(CLayerTable& table);
