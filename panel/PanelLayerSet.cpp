@@ -958,6 +958,15 @@ ILayerTableListener& PanelLayerSetRenumbering()
     return listener;
 }
 
+void GenerateCam350LayerSets(CPanelData& record, const std::vector<tagCAM350VENT>& vents, CLayerTable& table)
+{
+    if (!record.layerSets || vents.empty())
+        return;
+    record.layerSets->AddCam350Vents(vents);
+    if (std::unique_ptr<CPolygon> outline = record.GetPanelOutline(&table))
+        record.layerSets->Generate(record.GetPanelRect(), outline.get(), table);
+}
+
 void ResolvePanelLayerSets(CLayerTable& table)
 {
     if (CPanelData* record = GetPanelData(table); record && record->layerSets)

@@ -22,6 +22,7 @@ class CApertureList;
 class ILayerTableListener;
 class CLayer;
 class CLayerTable;
+class CPanelData;
 class CPolygon;
 
 // A layer whose name begins with "KeepOut" (case-blind) gets nothing; the others keep clear of it.
@@ -198,6 +199,10 @@ private:
 // Keeps the layer sets of a table's advanced panel on their layers while the table renumbers them
 // (the composition root installs it).
 ILayerTableListener& PanelLayerSetRenumbering();
+
+// An imported CAM350 panel: one layer set per vent in the record's list, then, with a panel
+// outline, the sets generated into the table.
+void GenerateCam350LayerSets(CPanelData& record, const std::vector<tagCAM350VENT>& vents, CLayerTable& table);
 
 // The design's advanced panel layer sets matched to its layers, once they are read.
 void ResolvePanelLayerSets(CLayerTable& table);
