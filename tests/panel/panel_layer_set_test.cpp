@@ -193,6 +193,46 @@ TEST_F(PanelLayerSetTest, ARecordReadsBackToTheSameSetWithTheTwoDataClearancesIn
     EXPECT_EQ(Text(back, m_design.get()), text);
 }
 
+TEST_F(PanelLayerSetTest, ARecordAsStoredDesignsHoldItReads)
+{
+    const std::string text =
+        "\t\t\tName\t\"Dots\"\n"
+        "\t\t\t$Pattern\n\t\t\t\tType\tDot\n\t\t\t\tShape\tSquare, \"\"\n\t\t\t\tSize\t1f018\n"
+        "\t\t\t\tOffsets\t0, 3e030, 3e030, 3e030\n\t\t\t\tMeasureToEdge\tNo\n\t\t\t\tPolarity\tNeg\n\t\t\t$End\n"
+        "\t\t\t$Pattern\n\t\t\t\tType\tHatched\n\t\t\t\tLine\t0, 1, c670, 7c060, 0\n\t\t\t\tLine\t1, 0, c670, 7c060, 45\n"
+        "\t\t\t\tLine\t2, 1, c670, 7c060, 90\n\t\t\t\tPolarity\tPos\n\t\t\t$End\n"
+        "\t\t\t$Pattern\n\t\t\t\tType\tStarburst\n\t\t\t\tNumber\t24\n\t\t\t\tSize\t3a2290\n\t\t\t\tAngle\t0\n"
+        "\t\t\t\tPolarity\tPos\n\t\t\t$End\n"
+        "\t\t\t$Pattern\n\t\t\t\tType\tSolid\n\t\t\t$End\n"
+        "\t\t\tPatternType\tDot\n\t\t\tEdgeClearance\t7c07c\n\t\t\tDataClearance\tba0b8\n"
+        "\t\t\tRobbarBar\tYes\n\t\t\tWidth\t136126\n\t\t\tClearance\t9b08b\n\t\t\tDataClearance\t3e030\n"
+        "\t\t\tLeft\tYes\n\t\t\tRight\tNo\n\t\t\tTop\tYes\n\t\t\tBottom\tYes\n"
+        "\t\t\tNegPlaneClearance\tfff45f48\n\t\t\tGenNegPlaneClearance\tYes\n"
+        "\t\t\t$LayerSetLayers\n\t\t\t\tLayer\t1, \"Top\"\n\t\t\t\tLayer\t5, \"Plane Neg\"\n\t\t\t$End\n";
+    CPatternLineReader in(text);
+    CPanelLyrSet set;
+    std::string error;
+    ASSERT_TRUE(set.Read(in, m_apertures.get(), &error)) << error;
+    set.ResolveSavedLayers(*m_design);
+    EXPECT_EQ(set.GetName(), "Dots");
+    EXPECT_EQ(set.GetPatternType(), kPatternDot);
+    EXPECT_EQ(set.dot.size, 0x1f018);
+    EXPECT_FALSE(set.dot.positive);
+    EXPECT_FALSE(set.hatched.lines[1].enabled);
+    EXPECT_EQ(set.edgeClearance, 0x7c07c);
+    EXPECT_EQ(set.clearances.data, 0xba0b8);
+    EXPECT_EQ(set.clearances.nc, CPanelLyrSet().clearances.nc);
+    EXPECT_TRUE(set.robberBar);
+    EXPECT_EQ(set.rbWidth, 0x136126);
+    EXPECT_EQ(set.rbClearance, 0x9b08b);
+    EXPECT_EQ(set.rbClearances.data, 0x3e030);
+    EXPECT_TRUE(set.left && set.top && set.bottom);
+    EXPECT_FALSE(set.right);
+    EXPECT_EQ(set.negPlaneClearance, -0xba0b8);
+    EXPECT_TRUE(set.genNegPlaneClearance);
+    EXPECT_EQ(set.Layers(), (std::vector<int>{0, 4}));
+}
+
 TEST_F(PanelLayerSetTest, OptionalLinesLeftOutKeepTheFieldsAsTheyWere)
 {
     CPanelLyrSet set;
