@@ -517,6 +517,7 @@ TEST_F(PanelLayerSetTest, RobberBarsFormAFrameOrAStripAndKeepClearOfKeepOutAndNC
         set.right = set.top = set.bottom = allSides;
         set.AddLayer(0);
         set.AddLayer(5);
+        set.AddLayer(7);
         std::unique_ptr<CPolygon> outline = RectToPolygon(panel);
         list.Generate(panel, outline.get(), *m_design);
     };
@@ -539,13 +540,46 @@ TEST_F(PanelLayerSetTest, RobberBarsFormAFrameOrAStripAndKeepClearOfKeepOutAndNC
     ASSERT_TRUE(L(5).AddFlash(TPt<int>(30 * kSetMil, 400 * kSetMil), 10, 0, 0, 0, false));
     L(6).Type = LT_NC;
     ASSERT_TRUE(L(6).AddFlash(TPt<int>(30 * kSetMil, 200 * kSetMil), 10, 0, 0, 0, false));
+    // The first layer's own data: only its own bars keep clear of it.
+    ASSERT_TRUE(L(0).AddFlash(TPt<int>(30 * kSetMil, 600 * kSetMil), 10, 0, 0, 0, false));
     bars(false);
+    EXPECT_FALSE(Covers(0, 30 * kSetMil, 600 * kSetMil));
+    EXPECT_TRUE(Covers(7, 30 * kSetMil, 600 * kSetMil));
     EXPECT_TRUE(Generated(5).empty());
     EXPECT_FALSE(Covers(0, 30 * kSetMil, 400 * kSetMil));
     EXPECT_FALSE(Covers(0, 30 * kSetMil + 5 * kSetMil + 4 * kSetMil, 400 * kSetMil));  // within 5 mil of the 10 mil flash
     EXPECT_TRUE(Covers(0, 30 * kSetMil, 450 * kSetMil));
     EXPECT_FALSE(Covers(0, 30 * kSetMil, 200 * kSetMil + 5 * kSetMil + 15 * kSetMil));  // within 20 mil of the NC flash
     EXPECT_TRUE(Covers(0, 30 * kSetMil, 260 * kSetMil));
+    // Every layer of the set keeps the same clearances, not only the first.
+    EXPECT_FALSE(Covers(7, 30 * kSetMil, 400 * kSetMil));
+    EXPECT_FALSE(Covers(7, 30 * kSetMil, 200 * kSetMil));
+    EXPECT_TRUE(Covers(7, 30 * kSetMil, 260 * kSetMil));
+}
+
+TEST_F(PanelLayerSetTest, RobberBarsThatDoNotFitThePanelAreLeftOutWithALogLine)
+{
+    // Opposite bars of a 1000 x 800 mil panel meet once clearance and width reach 400 mil.
+    const TRct<int> panel(0, 0, 1000 * kSetMil, 800 * kSetMil);
+    const struct {
+        int width, clearance;
+        bool made;
+    } cases[] = {{50, 10, true}, {0, 10, false}, {-5, 10, false}, {389, 10, true}, {390, 10, false},
+                 {10, 389, true}, {10, 390, false}};
+    for (const auto& c : cases) {
+        m_design->DeleteGeneratedItems();
+        ResetLogList();
+        CPanelLyrSetList list;
+        CPanelLyrSet& set = list.AppendNew();
+        set.robberBar = true;
+        set.rbWidth = c.width * kSetMil;
+        set.rbClearance = c.clearance * kSetMil;
+        set.AddLayer(0);
+        std::unique_ptr<CPolygon> outline = RectToPolygon(panel);
+        list.Generate(panel, outline.get(), *m_design);
+        EXPECT_EQ(!Generated(0).empty(), c.made) << c.width << " " << c.clearance;
+        EXPECT_EQ(Logged().empty(), c.made) << c.width << " " << c.clearance;
+    }
 }
 
 TEST_F(PanelLayerSetTest, NegativePlanesGetTheClearanceBeforeTheirOwnItems)
