@@ -21,6 +21,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
 #include "panel/VTPattern.h"
