@@ -19,15 +19,20 @@
 #include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
+#include "core/Transform.h"
+#include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
+#include "model/PanelBlock.h"
+#include "model/PolyItem.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
 #include "panel/VTPattern.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/FakeImageDesigns.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -57,6 +62,7 @@ protected:
     {
         SetCurrentLayerTable(nullptr);
         m_design.reset();
+        SetImageDesigns(nullptr);
         SetDesignLayers(nullptr);
         ResetSession();
         HeadlessUiPort().Clear();
@@ -101,6 +107,58 @@ protected:
         if (at != std::string::npos)
             text.erase(at, line.size());
         return text;
+    }
+    // A board image of 100 x 100 mil whose Top layer maps onto panel layer 0, one instance with
+    // its lower left corner at the point.
+    CPanelBlock* PlaceImage(const TPt<int>& at)
+    {
+        const std::string text =
+            "\t$PanelBlock\n\t\t$Image\n\t\t\tFileName\t\"board.prdx\"\n\t\t\tAnchor\tLowerLeft\n"
+            "\t\t\tExtents\t0, 0, 3e030, 3e030\n\t\t\t$LayerMap\n"
+            "\t\t\t\t$ImageLayer\n\t\t\t\t\tNumber\t1\n\t\t\t\t\tType\t\"Top\"\n\t\t\t\t\tName\t\"top\"\n"
+            "\t\t\t\t\tExtents\t0, 0, 3e030, 3e030\n\t\t\t\t$End\n"
+            "\t\t\t\t$LayerMapTable\n\t\t\t\t\t1, 1, \"Top\"\n\t\t\t\t$End\n"
+            "\t\t\t\t$Flipped\tNo\n\t\t\t$End\n\t\t$End\n\t\tBorder\t0, 0\n"
+            "\t\t$Instance\n\t\t\tLocation\t0, 0\n\t\t\tTransform\t0, 0, 0, 0, 0\n\t\t$End\n\t$End\n$End\n";
+        std::vector<std::string> lines;
+        for (size_t a = 0; a < text.size();) {
+            const size_t b = text.find('\n', a);
+            lines.push_back(text.substr(a, b - a));
+            a = b + 1;
+        }
+        CLayerTable standIn(m_apertures.get());
+        standIn.Reset(0);
+        standIn.InitAllLayers(false);
+        CPolygon square;
+        for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(0x3e030, 0), TPt<int>(0x3e030, 0x3e030), TPt<int>(0, 0x3e030)})
+            square.AddCrn(p);
+        square.SetFlagBits(0x4, true);
+        CDbPoly outline(square);
+        EXPECT_TRUE(standIn.GetLayer(standIn.GetCount() - 1)->AddItem(&outline, 0, false, false));
+        CFakeImageDesigns images;
+        images.table = &standIn;
+        SetImageDesigns(&images);
+        std::size_t next = 0;
+        m_design->ReadBlocks([&](std::string& line) {
+            if (next >= lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        });
+        CPanelBlock* block = nullptr;
+        for (CBlock* b : m_design->GetBlocks())
+            if (b->GetKind() == BLOCK_PANEL)
+                block = static_cast<CPanelBlock*>(b);
+        if (block) {
+            CLayerTable image(m_apertures.get());
+            image.Reset(0);
+            EXPECT_TRUE(images.LoadInto(*block, image));
+            block->SetAnchorOffset(ANCHOR_LOWER_LEFT);
+            if (!block->GetInstances().empty())
+                block->GetInstances()[0]->SetTransform(CTransform::Translation(at.x, at.y));
+        }
+        SetImageDesigns(nullptr);
+        return block;
     }
     std::vector<std::string> Logged()
     {
@@ -556,6 +614,43 @@ TEST_F(PanelLayerSetTest, RobberBarsFormAFrameOrAStripAndKeepClearOfKeepOutAndNC
     EXPECT_FALSE(Covers(7, 30 * kSetMil, 400 * kSetMil));
     EXPECT_FALSE(Covers(7, 30 * kSetMil, 200 * kSetMil));
     EXPECT_TRUE(Covers(7, 30 * kSetMil, 260 * kSetMil));
+}
+
+// The board images placed on the panel: the negative-plane clearance leaves out those mapped onto
+// the plane, the robber bars keep clear of those near the frame.
+TEST_F(PanelLayerSetTest, BoardImagesAreLeftOutOfClearancesAndBars)
+{
+    const TRct<int> panel(0, 0, 1000 * kSetMil, 800 * kSetMil);
+    CPanelBlock* block = PlaceImage(TPt<int>(0, 300 * kSetMil));
+    ASSERT_NE(block, nullptr);
+    ASSERT_EQ(block->GetInstances().size(), 1u);
+    CPanelLyrSetList list;
+    CPanelLyrSet& set = list.AppendNew();
+    set.robberBar = true;
+    set.rbClearance = 10 * kSetMil;
+    set.rbWidth = 50 * kSetMil;
+    set.rbClearances.data = 20 * kSetMil;
+    set.left = true;
+    set.right = set.top = set.bottom = false;
+    set.genNegPlaneClearance = true;
+    set.negPlaneClearance = 5 * kSetMil;
+    set.AddLayer(0);
+    set.AddLayer(4);
+    set.AddLayer(7);
+    std::unique_ptr<CPolygon> outline = RectToPolygon(panel);
+    list.Generate(panel, outline.get(), *m_design);
+    // Layer 0 takes the image's Top: its bar stops 20 mil short of the image, the others run on.
+    EXPECT_FALSE(Covers(0, 30 * kSetMil, 350 * kSetMil));
+    EXPECT_FALSE(Covers(0, 30 * kSetMil, 410 * kSetMil));
+    EXPECT_TRUE(Covers(0, 30 * kSetMil, 430 * kSetMil));
+    EXPECT_TRUE(Covers(7, 30 * kSetMil, 350 * kSetMil));
+    // The plane's clearance covers the image once the image's Top maps onto the plane.
+    EXPECT_TRUE(Covers(4, 50 * kSetMil, 350 * kSetMil));
+    m_design->DeleteGeneratedItems();
+    block->SetLayerMapping(4, 0);
+    list.Generate(panel, outline.get(), *m_design);
+    EXPECT_FALSE(Covers(4, 50 * kSetMil, 350 * kSetMil));
+    EXPECT_TRUE(Covers(4, 500 * kSetMil, 350 * kSetMil));
 }
 
 TEST_F(PanelLayerSetTest, RobberBarsThatDoNotFitThePanelAreLeftOutWithALogLine)
