@@ -937,6 +937,10 @@ bool CPanelLyrSetList::Read(const std::string& text, const CApertureList* apertu
         if (line == "$End")
             return true;
         ++record;
+        if (m_sets.size() >= kMaxPanelLayerSets) {
+            error = "more than " + std::to_string(kMaxPanelLayerSets) + " layer sets";
+            break;
+        }
         if (line != "$PanelLayerSet") {
             error = "\"" + LsShown(line) + "\" where $PanelLayerSet belongs";
             break;

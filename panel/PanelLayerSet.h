@@ -28,8 +28,10 @@ class CPolygon;
 // A layer whose name begins with "KeepOut" (case-blind) gets nothing; the others keep clear of it.
 bool IsKeepOutLayer(const CLayer* layer);
 
-// One "$PanelLayerSet" record may hold at most this many layer rows; longer lists fail it.
+// One "$PanelLayerSet" record may hold at most this many layer rows; longer lists fail it. A
+// panel keeps at most kMaxPanelLayerSets records from a file.
 constexpr std::size_t kMaxPanelLayerSetRows = 4096;
+constexpr std::size_t kMaxPanelLayerSets = 4096;
 
 // A layer row as the file saved it, before the design's layers are known: the number (from 0)
 // and the layer type.

@@ -428,6 +428,21 @@ TEST_F(PanelLayerSetTest, AListThatFailsKeepsTheSetsBeforeItAndSaysSo)
     }
 }
 
+TEST_F(PanelLayerSetTest, TheSetsOfAFileAreBounded)
+{
+    std::string one;
+    CPanelLyrSet().Write(one, nullptr);
+    for (const std::size_t count : {kMaxPanelLayerSets, kMaxPanelLayerSets + 1}) {
+        std::string text;
+        text.reserve(one.size() * count);
+        for (std::size_t i = 0; i < count; ++i)
+            text += one;
+        CPanelLyrSetList list;
+        EXPECT_EQ(list.Read(text, nullptr), count == kMaxPanelLayerSets) << count;
+        EXPECT_EQ(static_cast<std::size_t>(list.GetCount()), kMaxPanelLayerSets) << count;
+    }
+}
+
 TEST_F(PanelLayerSetTest, SavedLayersLandOnTheLayerOfTheirNumberOrTypeOrOnAnOtherLayer)
 {
     // 0 Top, 1 Other, 2 Bottom, 3 Other, 4 Plane Neg, 5... drawings.
