@@ -35,9 +35,9 @@ constexpr int kLsDepth = 6;
 constexpr int kLsSizeDepth = 4;
 constexpr const char* kLsRegSection = "Advanced Panel";
 
-int LsRegLength(const char* entry, int inchDefault)
+int LsRegLength(const char* entry, int fallback)
 {
-    return AppSettings().GetInt(kLsRegSection, entry, inchDefault);
+    return AppSettings().GetInt(kLsRegSection, entry, fallback);
 }
 
 std::string_view LsTrimFront(std::string_view s)
@@ -579,19 +579,16 @@ void CPanelLyrSet::ResolveSavedLayers(CLayerTable& table)
         return;
     const std::vector<tagSAVEDPANELLAYER> saved = std::move(m_saved);
     m_saved.clear();
-    int dropped = 0;
     for (const tagSAVEDPANELLAYER& s : saved) {
         const int n = ResolveLayer(table, s.number, s.type);
         if (n >= 0) {
             layerSet.AddLayer(n);
         } else {
-            ++dropped;
             AddLogLine("Panel layer set \"" + GetName() + "\": saved layer " + std::to_string(s.number + 1LL) +
                            " (" + LayerTypeName(s.type) + ") matches no layer of the design and was left out.",
                        LOG_WARNING);
         }
     }
-    (void)dropped;
 }
 
 void CPanelLyrSet::RemapLayers(const CLayerTable& table, bool toNumbers)
@@ -900,11 +897,10 @@ void CPanelLyrSetList::Generate(const TRct<int>& panel, const CPolygon* outline,
                 break;
             own.push_back(slot->item);
         }
-        for (CDbItem* item : own) {
-            std::unique_ptr<CDbItem> copy(item->Clone());
-            if (layer->AddItem(copy.get(), 2, true, false))
+        // The layer stores a copy of each at its end; the original goes.
+        for (CDbItem* item : own)
+            if (layer->AddItem(item, 2, true, false))
                 layer->DeleteItem(item, true, false, true);
-        }
     }
 }
 
