@@ -8,6 +8,8 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "core/AsciiText.h"
 #include "core/Quoting.h"
 #include "core/Session.h"
@@ -1009,7 +1011,18 @@ bool GenerateVentingThieving(CLayerTable& table)
     CPanelData* record = GetPanelData(table);
     if (!record || !record->layerSets)
         return false;
+    // The busy state and the prompt go back however the generation ends.
+    struct tagBUSY {
+        tagBUSY() { SetBusy(true, false); }
+        ~tagBUSY()
+        {
+            SetBusy(false, false);
+            SetPrompt(nullptr, nullptr);
+        }
+    } busy;
+    SetPrompt("Generate Venting and Thieving", "Deleting existing...");
     table.DeleteGeneratedItems();
+    SetPromptText("Regenerating...");
     std::unique_ptr<CPolygon> outline = record->GetPanelOutline(&table);
     record->layerSets->Generate(record->GetPanelRect(), outline.get(), table);
     return true;

@@ -10,6 +10,8 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "core/Session.h"
 #include "fab/LayerPolys.h"
 #include "geom/Polygon.h"
@@ -746,6 +748,8 @@ TEST_F(PanelLayerSetTest, VentingGoesOnEveryLayerButTheKeepOutsAndRegeneratesOnc
     EXPECT_FALSE(Covers(0, 50 * kSetMil, 400 * kSetMil));
     ASSERT_TRUE(GenerateVentingThieving(*m_design));
     EXPECT_EQ(Generated(0).size(), first);
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(GetPromptLine(), kIdlePromptText);
 
     record.layerSets.reset();
     EXPECT_FALSE(GenerateVentingThieving(*m_design));
