@@ -753,7 +753,7 @@ TEST_F(PanelLayerSetTest, VentingGoesOnEveryLayerButTheKeepOutsAndRegeneratesOnc
 
     record.layerSets.reset();
     EXPECT_FALSE(GenerateVentingThieving(*m_design));
-    SetPanelData(*m_design, nullptr);
+    m_design->panelData.reset();
     EXPECT_FALSE(GenerateVentingThieving(*m_design));
 }
 
