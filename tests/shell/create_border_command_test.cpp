@@ -1,0 +1,135 @@
+// Tools > Create Border: the dialog's OK runs the path it chose, the pick of an existing outline
+// with its hint at the third miss in a row, and the pick refused without its parameters.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "apertures/Aperture.h"
+#include "appsvc/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "panel/tooling/CreateBorder.h"
+#include "platform/UiPort.h"
+#include "shell/CommandState.h"
+#include "shell/CreateBorderCommand.h"
+#include "shell/Dispatcher.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+constexpr int kBorderCmdMm = 100000;
+
+struct BorderDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowCreateBorder(CCreateBorderDlg& dialog) override
+    {
+        ++shown;
+        if (pick)
+            dialog.SetSelectExistingOutline(true);
+        return dialog.OnOK();
+    }
+    int shown = 0;
+    bool pick = false;
+};
+
+// Layer 0 (Top) holds a 100 x 80 mm rectangle polyline of D10 and a smaller one inside it.
+class CreateBorderCommandTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        RegisterCreateBorderCommand();
+        SetWindowDialogs(&dialogs);
+        for (int i = 1; i < m_table->GetCount(); ++i)
+            m_table->GetLayer(i)->Type = LT_UNDEFINED;
+        Rectangle(0, 0, 100 * kBorderCmdMm, 80 * kBorderCmdMm);
+        Rectangle(40 * kBorderCmdMm, 30 * kBorderCmdMm, 60 * kBorderCmdMm, 50 * kBorderCmdMm);
+        // Outside a macro only visible layers offer their outlines.
+        m_table->GetLayer(0)->SetVisible(1, false);
+        GetDesignEnv().CurrentDcode = 10;
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        if (IsCommandActive())
+            EndActiveCommand();
+        SetWindowDialogs(nullptr);
+        ShellTest::TearDown();
+    }
+    void Rectangle(int x1, int y1, int x2, int y2)
+    {
+        auto* poly = new CDbPoly(x1, y1, x2, y2);
+        poly->SetDCode(10);
+        poly->SetRaster(false);
+        ASSERT_TRUE(m_table->GetLayer(0)->AddItem(poly, 0, false, false));
+        m_table->GetLayer(0)->GetExtents(true);
+    }
+    int BorderLayer() const { return m_table->FindLayerNumberByType(LT_BORDER); }
+    size_t Count(int layer)
+    {
+        size_t n = 0;
+        CLayer* l = m_table->GetLayer(layer);
+        for (int64_t k = 0; l->HasStorage() && k < l->GetSlotCount(); ++k)
+            if (CItemSlot* s = l->GetSlot(k); s && s->IsLive())
+                ++n;
+        return n;
+    }
+
+    BorderDialogs dialogs;
+};
+
+}  // namespace
+
+TEST_F(CreateBorderCommandTest, OKBuildsTheBorderFromTheProposedOutline)
+{
+    ASSERT_TRUE(RunCommandOperation(kCmdToolsCreateBorder, 0));
+    EXPECT_EQ(1, dialogs.shown);
+    // The first free layer: the border and the cut-out.
+    ASSERT_EQ(1, BorderLayer());
+    EXPECT_EQ(2u, Count(1));
+    EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(CreateBorderCommandTest, ThePickHintsAtTheThirdMissInARow)
+{
+    dialogs.pick = true;
+    ASSERT_TRUE(RunCommandOperation(kCmdToolsCreateBorder, 0));
+    ASSERT_TRUE(IsCommandActive());
+    EXPECT_EQ("Create Border", GetPromptCommand());
+    const std::string hint =
+        "The existing outline must be a closed polyline.\nHint: Use \"Convert->Consolidate Vectored Items\" to create "
+        "polylines from arcs and draws.";
+    // Points on no polygon item: two misses say nothing, the third shows the hint and starts over.
+    for (int round = 0; round < 2; ++round) {
+        for (int miss = 0; miss < kCreateBorderMissesBeforeHint; ++miss) {
+            EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << round << " " << miss;
+            Type(200 * kBorderCmdMm, 200 * kBorderCmdMm);
+        }
+        ASSERT_EQ(1u, HeadlessUiPort().Messages().size());
+        EXPECT_EQ(hint, HeadlessUiPort().Messages()[0].request.text);
+        HeadlessUiPort().Clear();
+    }
+    EXPECT_EQ(-1, BorderLayer());
+    // On the outer rectangle's edge: the border is built and the pick ends.
+    Type(0, 40 * kBorderCmdMm);
+    EXPECT_FALSE(IsCommandActive());
+    ASSERT_EQ(1, BorderLayer());
+    EXPECT_EQ(2u, Count(1));
+}
+
+TEST_F(CreateBorderCommandTest, ThePickNeedsASourceLayerAndADcode)
+{
+    CreateBorderParams() = tagCREATEBORDERPARAMS();
+    EXPECT_FALSE(StartSelectOutline());
+    CreateBorderParams().sourceLayer = 0;
+    EXPECT_FALSE(StartSelectOutline());
+    EXPECT_FALSE(IsCommandActive());
+    CreateBorderParams().dcode = 10;
+    EXPECT_TRUE(StartSelectOutline());
+    EXPECT_TRUE(IsCommandActive());
+}
