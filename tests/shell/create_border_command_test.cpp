@@ -10,9 +10,11 @@
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "panel/tooling/ToolingSets.h"
 #include "panel/tooling/CreateBorder.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -80,6 +82,24 @@ protected:
         return n;
     }
 
+    // The lines as the body of macro Main; the macro error's text, empty when it ran through.
+    std::string RunMacro(const std::string& lines)
+    {
+        LoadMacroText("MACRO Main\n" + lines + "ENDMACRO\n", m_folder / "border.mac");
+        RunMacroByName("Main");
+        GetDesignEnv().MacroRunning = 0;
+        return LastMacroError() == 0 ? std::string() : LastMacroErrorMessage();
+    }
+    size_t Drills()
+    {
+        size_t n = 0;
+        CLayer* l = m_table->GetLayer(2);
+        for (int64_t k = 0; l->HasStorage() && k < l->GetSlotCount(); ++k)
+            if (CItemSlot* s = l->GetSlot(k); s && s->IsLive() && s->item->GetType() == ITEM_DRILL)
+                ++n;
+        return n;
+    }
+
     BorderDialogs dialogs;
 };
 
@@ -132,4 +152,41 @@ TEST_F(CreateBorderCommandTest, ThePickNeedsASourceLayerAndADcode)
     CreateBorderParams().dcode = 10;
     EXPECT_TRUE(StartSelectOutline());
     EXPECT_TRUE(IsCommandActive());
+}
+
+TEST_F(CreateBorderCommandTest, TheMacroBlocksBuildTheBorderAndPlaceTheToolingHoles)
+{
+    // 40 mm up the outer rectangle's left edge, in inches: the border on the first free layer.
+    EXPECT_EQ("", RunMacro("CREATEBORDER\nSOURCELAYER 1\nDCODE 10\nGO 0, 1.5748031\nEND\n"));
+    ASSERT_EQ(1, BorderLayer());
+    EXPECT_EQ(2u, Count(1));
+    // Four corners and four centres on the NC layer.
+    m_table->GetLayer(2)->Type = LT_NC;
+    GetDesignEnv().ActiveLayer = 2;
+    EXPECT_EQ("", RunMacro("ADDPANELTOOLINGHOLESET\nTOOLSIZE 0.125\nCLEARANCE 0.04\nWIDTH 0.6\nHEIGHT 0.6\n"
+                           "GRID 0.04\nGO\nEND\n"));
+    EXPECT_EQ(8u, Drills()) << ToolingHoleSet().message;
+    EXPECT_TRUE(ToolingHoleSet().message.empty()) << ToolingHoleSet().message;
+}
+
+TEST_F(CreateBorderCommandTest, TheMacroBlocksStopOnWhatTheyCannotUse)
+{
+    const struct {
+        const char* lines;
+        const char* error;
+    } cases[] = {
+        {"CREATEBORDER\nSOURCELAYER 5\nEND\n", "empty source layer"},
+        {"CREATEBORDER\nSRCLAYER 999\nEND\n", "invalid source layer"},
+        {"CREATEBORDER\nDESTLAYER 999\nEND\n", "invalid destination layer"},
+        {"CREATEBORDER\nDCODE 99\nEND\n", "invalid dcode"},
+        {"CREATEBORDER\nDCODE 10\nGO 0, 0\nEND\n", "Create Border - source layer not set"},
+        {"CREATEBORDER\nSOURCELAYER 1\nGO 0, 0\nEND\n", "Create Border - dcode not set"},
+        {"ADDPANELTOOLINGHOLESET\nGO\nEND\n", "Invalid parameters, have all required parameters been set?"},
+        {"ADDPANELFIDUCIALSET\nGO\nEND\n", "Invalid paramter settings: minimum horizontal offset"},
+        {"ADDPANELFIDUCIALSET\nMASKSHAPE 3\nEND\n", "AddPanelFiducialSet: Invalid mask shape specified."},
+    };
+    for (const auto& c : cases) {
+        const std::string error = RunMacro(c.lines);
+        EXPECT_NE(std::string::npos, error.find(c.error)) << c.lines << "\n" << error;
+    }
 }
