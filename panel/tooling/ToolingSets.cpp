@@ -51,6 +51,42 @@ void MarkLastFlash(CLayer& layer)
         flash->SetMark(CDbFlash::kMarkPanelTooling);
 }
 
+// The checked layers' items near one search area, gathered once for all its candidates: a real
+// board layer holds tens of thousands of items and an area hundreds of candidates.
+class CAreaItems {
+public:
+    CAreaItems(const std::vector<CLayer*>& layers, const CToolingArea& area, int radius)
+    {
+        const int64_t r = std::max(radius, 0);
+        const auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+        const TRct<int> window(clamp(area.x1 - r), clamp(area.y1 - r), clamp(area.x2 + r), clamp(area.y2 + r));
+        for (CLayer* layer : layers) {
+            const bool vscore = layer->Type == LT_VSCORE;
+            ForLiveItems(*layer, [&](CDbItem& item) {
+                if (item.HitTestRect(window, true))
+                    m_items.emplace_back(&item, vscore);
+                return true;
+            });
+        }
+    }
+    // As CheckClearanceAtPoint over the gathered items.
+    bool Clear(const TPt<int>& p, int radius) const
+    {
+        const TRct<int> window(p.x - radius, p.y - radius, p.x + radius, p.y + radius);
+        for (const auto& [item, vscore] : m_items) {
+            if (!item->HitTestRect(window, true))
+                continue;
+            const int d = vscore ? PointToSegmentDistance(p, item->GetSegment()) : item->DistanceToPoint(p);
+            if (d < radius)
+                return false;
+        }
+        return true;
+    }
+
+private:
+    std::vector<std::pair<CDbItem*, bool>> m_items;
+};
+
 // One run of a tooling-hole set: its areas, the active NC layer and the layers checked.
 class CHoleRun {
 public:
@@ -67,8 +103,9 @@ public:
     {
         std::string refusal;
         if (area.BuildCandidates(reference, refusal)) {
+            const CAreaItems near(m_layers, area, m_set.clearanceRadius);
             for (const TPt<int>& p : area.Candidates())
-                if (CheckClearanceAtPoint(m_design, p, m_set.clearanceRadius, m_layers) &&
+                if (near.Clear(p, m_set.clearanceRadius) &&
                     AddToolingHole(m_nc, p, tool, m_set.maskClearance, m_set.planeClearance)) {
                     area.placed = true;
                     area.placedPoint = p;
@@ -620,9 +657,10 @@ public:
             return false;
         }
         const int step = kFiducialStep;
+        const CAreaItems near(m_layers, area, m_set.clearance);
         for (int r = m_set.clearance;; r = std::max(r - step, m_set.minClearance)) {
             for (const TPt<int>& p : area.Candidates())
-                if (CheckClearanceAtPoint(m_design, p, r, m_layers) && AddFiducialAt(p)) {
+                if (near.Clear(p, r) && AddFiducialAt(p)) {
                     area.placed = true;
                     area.placedPoint = p;
                     return true;
