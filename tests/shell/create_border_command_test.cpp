@@ -8,6 +8,7 @@
 #include "ShellFixture.h"
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
+#include "appsvc/PromptLine.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "macro/Macro.h"
