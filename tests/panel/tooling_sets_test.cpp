@@ -259,15 +259,25 @@ TEST_F(ToolingSetsTest, FourCornersLineUpAndCentreHolesGoBetweenThem)
     for (CDbItem* p : plane)
         EXPECT_EQ(0, static_cast<CDbFlash*>(p)->GetMark());
 
-    // A centre width beyond the distance of the corner holes leaves the centres out and succeeds.
-    for (const auto& [layer, type] : {std::pair{1, ITEM_DRILL}, std::pair{3, ITEM_FLASH}, std::pair{4, ITEM_FLASH}})
-        for (CDbItem* d : Items(layer, type))
-            L(layer).DeleteItem(d, false, false, true);
-    s = Set();
-    s.centreWidth = 83 * kToolingMm;
-    ASSERT_TRUE(s.Validate());
-    EXPECT_TRUE(PlaceToolingHoleSet(Design(), s)) << s.message;
-    EXPECT_EQ(std::vector<TPt<int>>(expected.begin(), expected.begin() + 4), Drills());
+    // The corner holes are 82 mm apart along the bottom and the top, 62 mm up the sides: a centre
+    // width above a distance leaves that pair's centre out, one at or below it keeps it.
+    const struct {
+        int centreWidth;
+        size_t holes;
+    } widths[] = {{62 * kToolingMm, 8}, {62 * kToolingMm + 1, 6}, {82 * kToolingMm, 6}, {82 * kToolingMm + 1, 4}};
+    for (const auto& w : widths) {
+        for (const auto& [layer, type] : {std::pair{1, ITEM_DRILL}, std::pair{3, ITEM_FLASH}, std::pair{4, ITEM_FLASH}})
+            for (CDbItem* d : Items(layer, type))
+                L(layer).DeleteItem(d, false, false, true);
+        s = Set();
+        s.centreWidth = w.centreWidth;
+        ASSERT_TRUE(s.Validate());
+        EXPECT_TRUE(PlaceToolingHoleSet(Design(), s)) << s.message;
+        const std::vector<TPt<int>> holes = Drills();
+        ASSERT_EQ(w.holes, holes.size()) << w.centreWidth;
+        EXPECT_EQ(std::vector<TPt<int>>(expected.begin(), expected.begin() + 4),
+                  std::vector<TPt<int>>(holes.begin(), holes.begin() + 4));
+    }
 }
 
 TEST_F(ToolingSetsTest, HolesKeepTheirRadiusFromTheDataOfTheCheckedLayers)
@@ -380,6 +390,24 @@ TEST_F(ToolingSetsTest, FiducialsGoNearTheBoardCornersWithMarkedPads)
     }
     for (CDbItem* t : top)
         EXPECT_EQ(CDbFlash::kMarkPanelTooling, static_cast<CDbFlash*>(t)->GetMark());
+
+    // Constrained: data by the lower left corner moves it up; the lower right then takes its Y and
+    // the upper left its X instead of their own nearest points.
+    for (const int layer : {2, 3})
+        for (CDbItem* d : Items(layer, ITEM_FLASH))
+            L(layer).DeleteItem(d, false, false, true);
+    ASSERT_TRUE(L(5).AddFlash(TPt<int>(6 * kToolingMm, 6 * kToolingMm), 10, 0, 0, 0, false));
+    f.constrain = true;
+    EXPECT_EQ(4, PlaceFiducialSet(Design(), f)) << f.message;
+    const auto placed = Items(3, ITEM_FLASH);
+    ASSERT_EQ(4u, placed.size());
+    const TPt<int> ll = placed[0]->GetLocation();
+    EXPECT_NE(TPt<int>(6 * kToolingMm, 6 * kToolingMm), ll);
+    EXPECT_EQ(ll.y, placed[1]->GetLocation().y);
+    EXPECT_EQ(ll.x, placed[2]->GetLocation().x);
+    EXPECT_EQ(placed[1]->GetLocation().x, placed[3]->GetLocation().x);
+    EXPECT_EQ(placed[2]->GetLocation().y, placed[3]->GetLocation().y);
+    EXPECT_GE(Items(5, ITEM_FLASH)[0]->DistanceToPoint(ll), f.minClearance);
 
     // Without a size and without shapes nothing can be added: every corner is named.
     tagFIDUCIALSET bare;
