@@ -3,13 +3,16 @@
 #include <charconv>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/StandardCatch.h"
 #include "core/Session.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
@@ -101,6 +104,15 @@ int ParseInt(const std::string& text, int fallback)
     return ec == std::errc() && end != b ? v : fallback;
 }
 
+// One undo frame, closed also when a failure passes through.
+class CBorderUndoFrame {
+public:
+    CBorderUndoFrame() { UndoRecorder().BeginUndoFrame(); }
+    ~CBorderUndoFrame() { UndoRecorder().EndUndoFrame("Create Border"); }
+    CBorderUndoFrame(const CBorderUndoFrame&) = delete;
+    CBorderUndoFrame& operator=(const CBorderUndoFrame&) = delete;
+};
+
 bool Warn(const std::string& text)
 {
     ShowMessage(MsgOk | MsgIconWarning, CCreateBorderDlg::kWarning, text);
@@ -138,7 +150,7 @@ bool BuildBorder(CLayerTable& design, const CDbPoly& outline, int destination, i
             enclosed = EnclosedArea(*border);
     }
 
-    UndoRecorder().BeginUndoFrame();
+    std::optional<CBorderUndoFrame> frame(std::in_place);
     if (dest == src) {
         std::vector<CDbItem*> all;
         ForLiveBorderItems(*src, [&](CDbItem& item) { all.push_back(&item); });
@@ -178,7 +190,7 @@ bool BuildBorder(CLayerTable& design, const CDbPoly& outline, int destination, i
                 Retype(*old, LT_UNDEFINED);
         Retype(*dest, LT_BORDER);
     }
-    UndoRecorder().EndUndoFrame("Create Border");
+    frame.reset();
     if (dest->Visibility == 0)
         dest->SetVisible(1, true);
     return true;
@@ -219,7 +231,9 @@ bool CreateBorderFromLayer(CLayerTable& design, int source, int destination, int
     return best && BuildBorder(design, *best, destination, dcode, source);
 }
 
-bool CreateBorderFromOutline(CLayerTable& design, const CDbPoly& outline, int source, int destination, int dcode)
+namespace {
+
+bool BorderFromOutline(CLayerTable& design, const CDbPoly& outline, int source, int destination, int dcode)
 {
     CLayer* src = design.IsValidLayer(source, false) ? design.GetLayer(source) : nullptr;
     if (!src)
@@ -244,6 +258,19 @@ bool CreateBorderFromOutline(CLayerTable& design, const CDbPoly& outline, int so
                 bestArea = a;
             }
     return best && BuildBorder(design, *best, destination, dcode, source);
+}
+
+}  // namespace
+
+bool CreateBorderFromOutline(CLayerTable& design, const CDbPoly& outline, int source, int destination, int dcode)
+{
+    // Esc ends a long subtraction; what failed is reported once, the design keeps what was done.
+    BeginAbortCheck(true);
+    bool built = false;
+    RunWithStandardCatch("create border",
+                         [&] { built = BorderFromOutline(design, outline, source, destination, dcode); });
+    EndAbortCheck();
+    return built;
 }
 
 // ---- dialog ------------------------------------------------------------------------------------
