@@ -4,7 +4,9 @@
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLineEdit>
+#include <QRect>
 #include <QSignalBlocker>
+#include <array>
 
 #include "app/ExportNcWindow.h"
 #include "panel/tooling/CreateBorder.h"
@@ -37,6 +39,8 @@ CCreateBorderWindow::CCreateBorderWindow(CCreateBorderDlg& model, QWidget* paren
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     form->addRow(buttons);
     ShowSwitches();
+    if (const auto r = CCreateBorderDlg::StoredWindowRect())
+        setGeometry((*r)[0], (*r)[1], (*r)[2], (*r)[3]);
 }
 
 void CCreateBorderWindow::ShowSwitches()
@@ -52,6 +56,8 @@ void CCreateBorderWindow::accept()
     m_model.SourceText = m_source->text().toStdString();
     m_model.DestinationText = m_destination->text().toStdString();
     m_model.DcodeText = m_dcode->text().toStdString();
+    const QRect g = geometry();
+    m_model.WindowRect = std::array<int, 4>{g.x(), g.y(), g.width(), g.height()};
     if (m_model.OnOK())
         QDialog::accept();
 }

@@ -13,6 +13,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/StandardCatch.h"
+#include "appsvc/WindowPlacement.h"
 #include "core/Session.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
@@ -32,6 +33,7 @@ constexpr const char* kSection = "Settings";
 constexpr const char* kSourceKey = "CreateBorderSourceLayerNumber";
 constexpr const char* kDestinationKey = "CreateBorderDestinationLayerNumber";
 constexpr const char* kDcodeKey = "CreateBorderDCode";
+constexpr const char* kPositionKey = "CreateBorderDialogPos";
 // The panel generation's own items are no data to build a border from.
 constexpr uint32_t kGeneratedItem = 0x40000;
 
@@ -385,10 +387,17 @@ bool CCreateBorderDlg::OnOK()
     m_dcode = dcode;
     m_source = source;
     m_destination = destination;
+    if (WindowRect)
+        ProfilePutString(kSection, kPositionKey, FormatDialogRect(*WindowRect).c_str());
     ProfilePutInt(kSection, kSourceKey, source);
     ProfilePutInt(kSection, kDestinationKey, destination);
     ProfilePutInt(kSection, kDcodeKey, dcode);
     return true;
+}
+
+std::optional<std::array<int, 4>> CCreateBorderDlg::StoredWindowRect()
+{
+    return ParseDialogRect(ProfileGetString(kSection, kPositionKey));
 }
 
 CCreateBorderDlg::Path CCreateBorderDlg::ChosenPath() const

@@ -4,7 +4,9 @@
 // layer, or from a polygon item the user picks. All changes of one border sit in one undo frame.
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 
 class CDbPoly;
@@ -45,6 +47,10 @@ public:
     std::string DcodeText;
     bool UseSelectedOutline = false;
     bool SelectExistingOutline = false;
+    // The window's left, top, width and height as the view leaves it before OK; stored by OK.
+    std::optional<std::array<int, 4>> WindowRect;
+    // Where the window stood after the last OK ("CreateBorderDialogPos"); none at first.
+    static std::optional<std::array<int, 4>> StoredWindowRect();
 
     // The largest unfilled polygon item of the source layer whose extents area exceeds 60 % of
     // the layer's; the selected-outline switch follows.

@@ -3,6 +3,7 @@
 // bounds, cut-outs inside it, and an old Border layer retyped in the same undo frame.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -278,3 +280,39 @@ TEST_F(CreateBorderTest, FromTheLayersDataTheLargestRegionItBoundsIsTheBorder)
 }
 
 }  // namespace
+
+namespace {
+
+// A layer number as the settings hold it.
+int StoredInt(const char* key) { return ProfileGetInt("Settings", key, -99); }
+
+}  // namespace
+
+TEST_F(CreateBorderTest, OKKeepsTheChoicesForTheNextRun)
+{
+    Polyline(0, 0, 0, 100 * kBorderMm, 80 * kBorderMm);
+    Polyline(3, 0, 0, 50 * kBorderMm, 50 * kBorderMm);
+    {
+        CCreateBorderDlg dialog(Design());
+        EXPECT_FALSE(CCreateBorderDlg::StoredWindowRect());
+        dialog.SourceText = "4";
+        dialog.DcodeText = "13";
+        dialog.WindowRect = std::array<int, 4>{10, 20, 300, 200};
+        ASSERT_TRUE(dialog.OnOK());
+    }
+    EXPECT_EQ(3, StoredInt("CreateBorderSourceLayerNumber"));
+    EXPECT_EQ(1, StoredInt("CreateBorderDestinationLayerNumber"));
+    EXPECT_EQ(13, StoredInt("CreateBorderDCode"));
+    EXPECT_EQ((std::array<int, 4>{10, 20, 300, 200}), CCreateBorderDlg::StoredWindowRect());
+    CCreateBorderDlg again(Design());
+    EXPECT_EQ("4", again.SourceText);
+    EXPECT_EQ("13", again.DcodeText);
+
+    // A stored source that is no longer usable gives way to the first layer with data, an
+    // undefined D-code to the current one.
+    ProfilePutInt("Settings", "CreateBorderSourceLayerNumber", 6);
+    ProfilePutInt("Settings", "CreateBorderDCode", 77);
+    CCreateBorderDlg fallback(Design());
+    EXPECT_EQ("1", fallback.SourceText);
+    EXPECT_EQ("10", fallback.DcodeText);
+}
