@@ -9,6 +9,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "core/Session.h"
+#include "fab/LayerPolys.h"
 #include "geom/PointOps.h"
 #include "layers/Fiducials.h"
 #include "layers/Layer.h"
@@ -51,6 +52,16 @@ void MarkLastFlash(CLayer& layer)
         flash->SetMark(CDbFlash::kMarkPanelTooling);
 }
 
+// The window grown by half the layer's largest item size: an item's extents may be its centre
+// line or location alone, and a wide stroke or flash just outside still reaches in.
+TRct<int> LayerWindow(CLayer& layer, const TRct<int>& window)
+{
+    const TPt<int> size = GetMaxItemSizes(layer, {});
+    const int64_t g = std::max(size.x, size.y) / 2 + 1;
+    const auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); };
+    return TRct<int>(clamp(window.x1 - g), clamp(window.y1 - g), clamp(window.x2 + g), clamp(window.y2 + g));
+}
+
 // The checked layers' items near one search area, gathered once for all its candidates: a real
 // board layer holds tens of thousands of items and an area hundreds of candidates.
 class CAreaItems {
@@ -62,8 +73,9 @@ public:
         const TRct<int> window(clamp(area.x1 - r), clamp(area.y1 - r), clamp(area.x2 + r), clamp(area.y2 + r));
         for (CLayer* layer : layers) {
             const bool vscore = layer->Type == LT_VSCORE;
+            const TRct<int> grown = LayerWindow(*layer, window);
             ForLiveItems(*layer, [&](CDbItem& item) {
-                if (item.HitTestRect(window, true))
+                if (item.HitTestRect(grown, true))
                     m_items.emplace_back(&item, vscore);
                 return true;
             });
@@ -72,10 +84,7 @@ public:
     // As CheckClearanceAtPoint over the gathered items.
     bool Clear(const TPt<int>& p, int radius) const
     {
-        const TRct<int> window(p.x - radius, p.y - radius, p.x + radius, p.y + radius);
         for (const auto& [item, vscore] : m_items) {
-            if (!item->HitTestRect(window, true))
-                continue;
             const int d = vscore ? PointToSegmentDistance(p, item->GetSegment()) : item->DistanceToPoint(p);
             if (d < radius)
                 return false;
@@ -408,8 +417,9 @@ bool CheckClearanceAtPoint(CLayerTable&, const TPt<int>& point, int radius, cons
     bool clear = true;
     for (CLayer* layer : layers) {
         const bool vscore = layer->Type == LT_VSCORE;
+        const TRct<int> grown = LayerWindow(*layer, window);
         ForLiveItems(*layer, [&](CDbItem& item) {
-            if (!item.HitTestRect(window, true))
+            if (!item.HitTestRect(grown, true))
                 return true;
             const int d = vscore ? PointToSegmentDistance(point, item.GetSegment()) : item.DistanceToPoint(point);
             clear = d >= radius;
@@ -442,8 +452,9 @@ bool CheckClearanceAroundRect(CLayerTable& design, const TRct<int>& rect, int ra
         probe.SetOwner(&design);
         for (CLayer* layer : layers) {
             probe.SetLayerNumber(layer->GetNumber());
+            const TRct<int> near = LayerWindow(*layer, grown);
             ForLiveItems(*layer, [&](CDbItem& item) {
-                if (!item.HitTestRect(grown, true))
+                if (!item.HitTestRect(near, true))
                     return true;
                 clear = item.DistanceTo(&probe) >= 1;
                 return clear;

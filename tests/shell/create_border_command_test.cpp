@@ -191,3 +191,58 @@ TEST_F(CreateBorderCommandTest, TheMacroBlocksStopOnWhatTheyCannotUse)
         EXPECT_NE(std::string::npos, error.find(c.error)) << c.lines << "\n" << error;
     }
 }
+
+namespace {
+
+constexpr int kClearanceMm = 100000;
+
+// The clearance checks with the program's item polygons: edge distances, not centre distances.
+class ToolingClearanceTest : public shelltest::ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        m_apertures->SetShape(12, ApShapeRound, 200000, 200000, 0, -1);
+        for (int i = 0; i < m_table->GetCount(); ++i)
+            m_table->GetLayer(i)->Type = LT_UNDEFINED;
+        m_table->GetLayer(5)->Type = LT_SILK_TOP;
+    }
+    CLayer& Lyr(int n) { return *m_table->GetLayer(n); }
+};
+
+}  // namespace
+
+TEST_F(ToolingClearanceTest, ClearanceCountsToTheScoreLineOnAVScoreLayer)
+{
+    // The same stroke (D12, about 2 mm wide) along y = 0 on a silk and on a V-Score layer: the silk
+    // one counts from its edge, the score from its centre line.
+    Lyr(6).Type = LT_VSCORE;
+    for (const int layer : {5, 6})
+        ASSERT_TRUE(Lyr(layer).AddDraw(TPt<int>(0, 0), TPt<int>(100 * kClearanceMm, 0), 12, 0, 0, 0, false));
+    const int r = 2 * kClearanceMm;
+    const int half = m_apertures->GetWidth(12) / 2;
+    ASSERT_GT(half, kClearanceMm / 2);
+    const struct {
+        int layer, y;
+        bool clear;
+    } cases[] = {{6, r + 1, true},        {6, r - 1, false},    {5, r + 1, false},
+                 {5, r + half + 1, true}, {5, r + half - 2, false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(c.clear, CheckClearanceAtPoint(*m_table, TPt<int>(50 * kClearanceMm, c.y), r, {&Lyr(c.layer)}))
+            << c.layer << " " << c.y;
+}
+
+TEST_F(ToolingClearanceTest, ClearanceAroundARectangle)
+{
+    ASSERT_TRUE(Lyr(5).AddFlash(TPt<int>(40 * kClearanceMm, 15 * kClearanceMm), 10, 0, 0, 0, false));
+    const TRct<int> rect(10 * kClearanceMm, 10 * kClearanceMm, 20 * kClearanceMm, 20 * kClearanceMm);
+    const struct {
+        int radius;
+        bool clear;
+    } cases[] = {{kClearanceMm, true}, {25 * kClearanceMm, false}};
+    const int freeHidden = m_apertures->GetFreeHiddenDCode();
+    for (const auto& c : cases)
+        EXPECT_EQ(c.clear, CheckClearanceAroundRect(*m_table, rect, c.radius, {&Lyr(5)})) << c.radius;
+    // The hidden aperture of the check is gone again.
+    EXPECT_EQ(freeHidden, m_apertures->GetFreeHiddenDCode());
+}
