@@ -10,6 +10,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
 #include "layers/Layer.h"
+#include "commands/edit/Undo.h"
 #include "layers/LayerTypes.h"
 #include "macro/Macro.h"
 #include "model/DbItem.h"
@@ -114,6 +115,34 @@ TEST_F(CreateBorderCommandTest, OKBuildsTheBorderFromTheProposedOutline)
     ASSERT_EQ(1, BorderLayer());
     EXPECT_EQ(2u, Count(1));
     EXPECT_FALSE(IsCommandActive());
+}
+
+TEST_F(CreateBorderCommandTest, OneUndoTakesTheBorderAndTheRetypeBack)
+{
+    ASSERT_TRUE(SetUndoEnabled(true));
+    m_table->GetLayer(3)->Type = LT_BORDER;  // an old, empty Border layer
+    HeadlessUiPort().PushAnswer(IdOk);  // the retype question
+    dialogs.pick = false;
+    ASSERT_TRUE(RunCommandOperation(kCmdToolsCreateBorder, 0));
+    // The old Border layer is the destination the window proposes: nothing to retype.
+    ASSERT_EQ(3, BorderLayer());
+    ClearUndo();
+    // Into a new layer: the old Border layer becomes Other in the same step.
+    CCreateBorderDlg dialog(*m_table);
+    dialog.DestinationText = "New";
+    HeadlessUiPort().PushAnswer(IdOk);
+    ASSERT_TRUE(dialog.OnOK());
+    ASSERT_TRUE(CreateBorderFromOutline(*m_table, *dialog.Outline(), 0, -1, 10));
+    EXPECT_EQ(LT_UNDEFINED, m_table->GetLayer(3)->Type);
+    ASSERT_EQ(1, BorderLayer());
+    EXPECT_EQ(1, GetUndoCount());
+    UndoLast(false);
+    EXPECT_EQ(LT_BORDER, m_table->GetLayer(3)->Type);
+    EXPECT_NE(LT_BORDER, m_table->GetLayer(1)->Type);
+    EXPECT_EQ(0u, Count(1));
+    RedoNext(false);
+    EXPECT_EQ(LT_UNDEFINED, m_table->GetLayer(3)->Type);
+    EXPECT_EQ(LT_BORDER, m_table->GetLayer(1)->Type);
 }
 
 TEST_F(CreateBorderCommandTest, ThePickHintsAtTheThirdMissInARow)
