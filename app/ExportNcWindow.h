@@ -171,6 +171,8 @@ public:
     bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
+    // Create Border's dialog (CreateBorderWindow.cpp).
+    bool ShowCreateBorder(CCreateBorderDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
     // The Import ODB++ options (ImportOdbWindow.cpp).

@@ -11,6 +11,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 struct tagTOOLINGHOLESETTINGS {
     int tool = 0;
-    int maskClearance = 0;
-    int planeClearance = 0;
+    int maskClearance = kDefaultToolingHoleMaskClearance;
+    int planeClearance = kDefaultToolingHolePlaneClearance;
 };
 
 tagTOOLINGHOLESETTINGS& ToolingHoleSettings()
@@ -121,6 +122,9 @@ bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClea
         }
         if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
             return false;
+        if (isMask)
+            if (auto* flash = dynamic_cast<CDbFlash*>(other->GetLastItem()))
+                flash->SetMark(CDbFlash::kMarkPanelTooling);
     }
     return true;
 }

@@ -151,6 +151,7 @@
 #include "shell/DesignCompareCommand.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
+#include "shell/CreateBorderCommand.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -556,6 +557,7 @@ void InstallAll()
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterPanelizeCommand();
+    RegisterCreateBorderCommand();
     RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());

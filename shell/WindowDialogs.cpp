@@ -110,6 +110,7 @@ bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialo
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
+bool IWindowDialogs::ShowCreateBorder(CCreateBorderDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }

@@ -110,6 +110,7 @@ class CConstructionLineDialog;
 class CRedlineBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
+class CCreateBorderDlg;
 class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
@@ -239,6 +240,8 @@ public:
     virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);
     // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
+    // Tools > Create Border...'s dialog; true once its OK was accepted.
+    virtual bool ShowCreateBorder(CCreateBorderDlg& dialog);
     // The navigator's "Add Layer..." dialog; true once its OK was accepted.
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
     // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).
