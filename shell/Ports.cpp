@@ -150,6 +150,7 @@
 #include "shell/DesignCompareCommand.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
+#include "shell/AdvancedPanelCommands.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -553,6 +554,7 @@ void InstallAll()
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterPanelizeCommand();
+    RegisterAdvancedPanelCommands();
     RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());
