@@ -7,6 +7,7 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -19,6 +20,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
 
 namespace {
 
@@ -127,10 +129,10 @@ int CreatePanelBorder(const CPanelData& panel, CLayerTable& design, const TRct<i
 
 bool GeneratePanelLayerSets(CPanelData& panel, CLayerTable& design, const TRct<int>& rect, const CPolygon* outline)
 {
-    (void)design;
-    (void)rect;
-    (void)outline;
-    return panel.layerSets.has_value();
+    if (!panel.layerSets)
+        return false;
+    return RunWithStandardCatch("Advanced Panelization",
+                                [&] { panel.layerSets->Generate(rect, outline, design); });
 }
 
 bool RegeneratePanel(CPanelData& working, CLayerTable& design)
