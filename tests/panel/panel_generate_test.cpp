@@ -25,6 +25,7 @@
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
 #include "panel/PanelGenerate.h"
+#include "panel/PanelLayerSet.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/VTPattern.h"
 #include "platform/UiPort.h"
@@ -328,6 +329,63 @@ TEST_F(PanelGenerateTest, AnImageWithoutOutlineIsPlacedAsAClosedRectangle)
     EXPECT_TRUE(placed->IsClosed());
     ASSERT_EQ(placed->GetCount(), 5);
     EXPECT_EQ(placed->GetCrn(0).Loc(), placed->GetCrn(4).Loc());
+}
+
+// A dot pattern and robber bars on Top of a 3 x 2 inch panel with one placed image: every generated
+// item lies inside the panel and keeps the data clearance from the image's outline; a second OK
+// leaves the same set of items, not two.
+TEST_F(PanelGenerateTest, ASecondOkLeavesOneSetOfGeneratedItems)
+{
+    constexpr int kInch = 2540000;
+    CPanelBlock* block = AddImage({TPt<int>(kInch + kInch / 2, kInch)});
+    block->SetAnchorOffset(ANCHOR_CENTER);
+    CPanelData& record = Record();
+    record.createBorder = false;
+    record.sizeX = 3 * kInch;
+    record.sizeY = 2 * kInch;
+    CPanelLyrSet& set = record.layerSets->AppendNew();
+    set.SetName("Top thieving");
+    set.AddLayer(kGenTop);
+    set.SetPatternType(kPatternDot);
+    set.dot.size = kInch / 50;
+    set.dot.columnSpacing = set.dot.rowSpacing = kInch / 10;
+    set.clearances.data = kInch / 20;
+    set.edgeClearance = kInch / 10;
+    set.robberBar = true;
+    set.rbWidth = kInch / 10;
+    set.rbClearance = kInch / 40;
+
+    std::vector<TRct<int>> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        std::unique_ptr<CPanelData> working = Working();
+        ASSERT_TRUE(RegeneratePanel(*working, *m_design));
+        std::vector<TRct<int>> generated;
+        for (CDbItem* item : Items(*m_design, kGenTop))
+            if (item->GetFlags() & kPanelGeneratedFlag)
+                generated.push_back(item->GetExtents());
+        ASSERT_GT(generated.size(), 10u);
+        if (run == 0)
+            first = generated;
+        else
+            EXPECT_EQ(generated, first);
+        const TRct<int> panel = working->GetPanelRect();
+        ASSERT_EQ(block->GetInstances().size(), 1u);
+        const std::unique_ptr<CPolygon> outline = block->GetInstances()[0]->GetInstanceOutline();
+        ASSERT_NE(outline, nullptr);
+        int flashes = 0;
+        for (CDbItem* item : Items(*m_design, kGenTop, ITEM_FLASH)) {
+            if (!(item->GetFlags() & kPanelGeneratedFlag))
+                continue;
+            ++flashes;
+            const TRct<int> r = item->GetExtents();
+            EXPECT_TRUE(r.x1 >= panel.x1 && r.y1 >= panel.y1 && r.x2 <= panel.x2 && r.y2 <= panel.y2);
+            const std::unique_ptr<CPolygon> dot = RectToPolygon(r);
+            EXPECT_FALSE(outline->ContainsPoint(item->GetLocation(), true));
+            EXPECT_GE(PolygonDistance(dot.get(), outline.get()), set.clearances.data - 10);
+        }
+        EXPECT_GT(flashes, 10);
+    }
 }
 
 }  // namespace
