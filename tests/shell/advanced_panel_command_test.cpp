@@ -31,6 +31,7 @@
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
 #include "panel/PanelGenerate.h"
+#include "panel/PanelLayerSet.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PromoteImageData.h"
 #include "panel/VTPattern.h"
@@ -223,9 +224,10 @@ std::string FileText(const fs::path& path)
 class AdvancedPanelBoardTest : public AdvancedPanelCommandTest {
 protected:
     // The Gerber file read onto the layer, which takes the type.
-    void Load(int layer, const fs::path& path, int type)
+    void Load(int layer, const fs::path& path, int type) { Load(*m_table, layer, path, type); }
+    static void Load(CLayerTable& table, int layer, const fs::path& path, int type)
     {
-        CLayer* l = m_table->GetLayer(layer);
+        CLayer* l = table.GetLayer(layer);
         l->Type = type;
         l->importFormat = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
         l->SetFile(path.string().c_str());
@@ -287,6 +289,95 @@ TEST_F(AdvancedPanelBoardTest, TheEdgeCutsGiveTheBorderOutline)
     EXPECT_LE(r.x2, edges.x2);
     EXPECT_LE(r.y2, edges.y2);
     EXPECT_GT(r.x2 - r.x1, (edges.x2 - edges.x1) / 2) << "the outline spans the board";
+}
+
+// The arena board as the image of an 18 x 24 inch panel with a dot and robber-bar set on Top: the
+// generated items lie inside the panel and keep the data clearance from every placed outline, and
+// a second OK gives the same items.
+TEST_F(AdvancedPanelBoardTest, TheArenaBoardInAnEighteenByTwentyFourPanel)
+{
+    const fs::path folder = SharedGerbers() / "kicad8-g4-arena-top";
+    if (!fs::exists(folder / "arena_top_12-12-F_Cu.gtl") || !fs::exists(folder / "arena_top_12-12-Edge_Cuts.gm1"))
+        GTEST_SKIP() << "shared test data absent: " << folder;
+    constexpr int kInch = 2540000;
+    CApertureList imageApertures(true);
+    CLayerTable image(&imageApertures);
+    image.Reset(0);
+    image.InitAllLayers(false);
+    Load(image, 0, folder / "arena_top_12-12-F_Cu.gtl", LT_TOP);
+    Load(image, 1, folder / "arena_top_12-12-Edge_Cuts.gm1", LT_BORDER);
+    IImageDesigns& program = ImageDesigns();
+    CFakeImageDesigns fake;
+    SetImageDesigns(&fake);
+    auto* block = new CPanelBlock(m_table.get());
+    block->GetImage().FileName = "arena.pxd";
+    m_table->RegisterBlock(block);
+    ASSERT_TRUE(fake.LoadInto(*block, image));
+    for (int n : {0, 1}) {
+        CImageLyr l;
+        l.number = n;
+        l.type = image.GetLayer(n)->Type;
+        l.extents = image.GetLayer(n)->GetExtents(true);
+        block->GetImage().LayerMap.Add(l);
+    }
+    m_table->GetLayer(0)->Type = LT_TOP;
+    block->SetLayerMapping(0, 0);
+    block->SetBorderChoice(true, false);
+    block->RebuildOutline();
+    block->SetAnchorOffset(ANCHOR_CENTER);
+    for (const TPt<int>& p : {TPt<int>(6 * kInch, 8 * kInch), TPt<int>(12 * kInch, 16 * kInch)})
+        m_table->AddInstance(block, CTransform(p, 0), p);
+
+    auto record = std::make_unique<CPanelData>(m_table.get());
+    record->createBorder = false;
+    CPanelLyrSet& set = record->layerSets->AppendNew();
+    set.SetName("dots and bars");
+    set.AddLayer(0);
+    set.SetPatternType(kPatternDot);
+    set.dot.size = kInch / 20;
+    set.dot.columnSpacing = set.dot.rowSpacing = kInch / 4;
+    set.clearances.data = kInch / 10;
+    set.edgeClearance = kInch / 2;
+    set.robberBar = true;
+    set.rbWidth = kInch / 4;
+    set.rbClearance = kInch / 8;
+    const int data = set.clearances.data;
+    SetPanelData(*m_table, std::move(record));
+
+    std::vector<TRct<int>> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+        const TRct<int> panel = GetPanelData(*m_table)->GetPanelRect();
+        EXPECT_EQ(panel.x2 - panel.x1, 18 * kInch);
+        EXPECT_EQ(panel.y2 - panel.y1, 24 * kInch);
+        std::vector<std::unique_ptr<CPolygon>> outlines;
+        for (const CDbInstance* instance : block->GetInstances())
+            outlines.push_back(instance->GetInstanceOutline());
+        ASSERT_EQ(outlines.size(), 2u) << "both instances kept";
+        std::vector<TRct<int>> generated;
+        CLayer* top = m_table->GetLayer(0);
+        for (int64_t k = 0; k < top->GetSlotCount(); ++k) {
+            CItemSlot* s = top->GetSlot(k);
+            if (!s || !s->HasLiveItem() || !(s->item->GetFlags() & kPanelGeneratedFlag))
+                continue;
+            const TRct<int> r = s->item->GetExtents();
+            generated.push_back(r);
+            EXPECT_TRUE(r.x1 >= panel.x1 && r.y1 >= panel.y1 && r.x2 <= panel.x2 && r.y2 <= panel.y2);
+            if (s->item->GetType() != ITEM_FLASH)
+                continue;
+            const std::unique_ptr<CPolygon> dot = RectToPolygon(r);
+            for (const auto& outline : outlines)
+                EXPECT_GE(PolygonDistance(dot.get(), outline.get()), data - 10);
+        }
+        ASSERT_GT(generated.size(), 100u);
+        if (run == 0)
+            first = generated;
+        else
+            EXPECT_EQ(generated, first);
+    }
+    m_table->DeleteAllBlocks(0);
+    SetImageDesigns(&program);
 }
 
 }  // namespace
