@@ -11,6 +11,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/AdvancedPanelWindows.h"
+#include "app/MainMenu.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -50,6 +51,12 @@ protected:
     static CLayerTable& Design() { return *GetLayerTable(); }
     pxtest::TempFolder m_folder{"advanced-panel-windows"};
 };
+
+TEST_F(AdvancedPanelWindowsTest, TheMenuItemsAreOn)
+{
+    EXPECT_TRUE(MenuCommandAvailable(33158)) << "Tools > Panelize > Advanced...";
+    EXPECT_TRUE(MenuCommandAvailable(33309)) << "Tools > Panelize > Promote Image Data...";
+}
 
 TEST_F(AdvancedPanelWindowsTest, OkRegeneratesAndCancelDoesNot)
 {

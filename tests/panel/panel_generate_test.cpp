@@ -271,18 +271,39 @@ TEST_F(PanelGenerateTest, RegenerationReplacesGeneratedItemsAndNeedsBothLists)
     EXPECT_FALSE(HeadlessUiPort().Busy());
 }
 
-TEST_F(PanelGenerateTest, AnUnchangedWorkingCopyKeepsEveryInstanceOfAManualImage)
+TEST_F(PanelGenerateTest, AnUnchangedWorkingCopyKeepsEveryInstance)
 {
     const std::vector<TPt<int>> at = {{0, 0}, {3000000, 0}, {0, 3000000}};
-    CPanelBlock* block = AddImage(at);
-    // Instances placed beyond the saved manual count: the working copy must still keep them.
-    block->GetImage().Layout.ManualCount = 1;
+    struct Case {
+        const char* what;
+        void (*saved)(CImageLayout&);
+    };
+    const Case cases[] = {
+        {"Manual, every copy saved", [](CImageLayout&) {}},
+        {"Manual, fewer saved than placed", [](CImageLayout& l) { l.ManualCount = 1; }},
+        {"Manual, none saved",
+         [](CImageLayout& l) {
+             l.ManualLocations.clear();
+             l.ManualCount = 0;
+         }},
+        {"MinimumSpace with locations the copies no longer stand at",
+         [](CImageLayout& l) {
+             l.Type = LAYOUT_MINIMUM_SPACE;
+             l.Locations = {tagImageLoc{7, 7, 0, false, false}};
+         }},
+    };
     Record().createBorder = false;
-    for (int run = 0; run < 2; ++run) {
-        std::unique_ptr<CPanelData> working = Working();
-        ASSERT_TRUE(RegeneratePanel(*working, *m_design));
-        EXPECT_TRUE(working->Images()->empty()) << "the images are handed to their blocks";
-        EXPECT_EQ(InstanceLocations(*block), at) << run;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_design->DeleteAllBlocks(0);
+        CPanelBlock* block = AddImage(at);
+        c.saved(block->GetImage().Layout);
+        for (int run = 0; run < 2; ++run) {
+            std::unique_ptr<CPanelData> working = Working();
+            ASSERT_TRUE(RegeneratePanel(*working, *m_design));
+            EXPECT_TRUE(working->Images()->empty()) << "the images are handed to their blocks";
+            EXPECT_EQ(InstanceLocations(*block), at) << run;
+        }
     }
 }
 
