@@ -1,6 +1,7 @@
 #include "app/AdvancedPanelWindows.h"
 
 #include <QBrush>
+#include <QRect>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -9,6 +10,9 @@
 #include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <vector>
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/Units.h"
@@ -106,7 +110,13 @@ CPromoteImageDataWindow::CPromoteImageDataWindow(CPromoteImageDataDlg& model, QW
     connect(m_layers, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) { LayerClicked(item); });
     Refill();
     resize(560, 320);
-    m_layers->header()->resizeSection(0, 200);
+    const std::vector<int> widths = CPromoteImageDataDlg::StoredLayerColumnWidths();
+    m_layers->header()->resizeSection(0, widths.size() > 0 ? widths[0] : 200);
+    if (widths.size() > 1)
+        m_layers->header()->resizeSection(1, widths[1]);
+    if (const auto r = CPromoteImageDataDlg::StoredRect())
+        setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumSizeHint().width()),
+                    std::max((*r)[3], minimumSizeHint().height()));
 }
 
 void CPromoteImageDataWindow::Refill()
@@ -134,6 +144,9 @@ void CPromoteImageDataWindow::LayerClicked(QTreeWidgetItem* item)
 
 void CPromoteImageDataWindow::accept()
 {
+    const QRect g = geometry();
+    CPromoteImageDataDlg::StorePlacement({g.x(), g.y(), g.width(), g.height()}, m_layers->columnWidth(0),
+                                         m_layers->columnWidth(1));
     m_model.OnOK();
     QDialog::accept();
 }

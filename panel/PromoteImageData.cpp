@@ -5,8 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/ColumnTables.h"
+#include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "appsvc/WindowPlacement.h"
 #include "core/AsciiText.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -115,6 +118,24 @@ void CPromoteImageDataDlg::OnOK()
     for (const LayerRow& r : m_layers)
         if (r.state == kRowChecked)
             m_chosenLayers.push_back(r.layer);
+}
+
+std::optional<std::array<int, 4>> CPromoteImageDataDlg::StoredRect()
+{
+    return ParseDialogRect(ProfileGetString("Settings", "PromoteImageDataDlgPos"));
+}
+
+std::vector<int> CPromoteImageDataDlg::StoredLayerColumnWidths()
+{
+    return ParseColumnWidths(ProfileGetString("Settings", "PromoteImageDataLayerList Columns"), 2)
+        .value_or(std::vector<int>{});
+}
+
+void CPromoteImageDataDlg::StorePlacement(const std::array<int, 4>& rect, int width0, int width1)
+{
+    ProfilePutString("Settings", "PromoteImageDataDlgPos", FormatDialogRect(rect).c_str());
+    const std::string widths = std::to_string(width0) + " " + std::to_string(width1) + " ";
+    ProfilePutString("Settings", "PromoteImageDataLayerList Columns", widths.c_str());
 }
 
 std::unique_ptr<CPanelData> MakePanelWorkingCopy(CLayerTable& design)

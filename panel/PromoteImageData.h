@@ -4,7 +4,9 @@
 // Panel" dialog's behaviour, and the services the macro keywords call (no window needed).
 #pragma once
 
+#include <array>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,12 @@ public:
     void OnOK();
     const std::vector<CPanelImage*>& ChosenImages() const { return m_chosenImages; }
     const std::vector<int>& ChosenLayers() const { return m_chosenLayers; }
+
+    // "PromoteImageDataDlgPos" (left, top, width, height) and the layer list's two column widths
+    // ("PromoteImageDataLayerList Columns") of section "Settings"; OK stores them, Cancel does not.
+    static std::optional<std::array<int, 4>> StoredRect();
+    static std::vector<int> StoredLayerColumnWidths();
+    static void StorePlacement(const std::array<int, 4>& rect, int width0, int width1);
 
 private:
     void UpdateLayerStates();

@@ -111,13 +111,24 @@ TEST_F(AdvancedPanelWindowsTest, TheRowsFollowTheClicks)
     EXPECT_EQ(model.LayerRows()[static_cast<std::size_t>(mapped)].state, kRowUnchecked);
     emit window.Layers().itemClicked(window.Layers().topLevelItem(mapped), 0);
     EXPECT_EQ(window.Layers().topLevelItem(mapped)->checkState(0), Qt::Checked);
+    window.Layers().setColumnWidth(0, 150);
+    window.Layers().setColumnWidth(1, 60);
     window.accept();
+    EXPECT_EQ(CPromoteImageDataDlg::StoredLayerColumnWidths(), (std::vector<int>{150, 60})) << "OK keeps the columns";
+    ASSERT_TRUE(CPromoteImageDataDlg::StoredRect().has_value());
     ASSERT_EQ(model.ChosenImages().size(), 1u);
     EXPECT_EQ(model.ChosenLayers(), std::vector<int>{1});
 
     window.SelectAll().click();
     EXPECT_EQ(window.Images().topLevelItem(0)->checkState(0), Qt::Unchecked);
     EXPECT_EQ(window.SelectAll().text(), "Select All");
+
+    // A second window opens with the kept columns; its Cancel stores nothing.
+    CPromoteImageDataWindow again(model, nullptr);
+    EXPECT_EQ(again.Layers().columnWidth(0), 150);
+    again.Layers().setColumnWidth(0, 90);
+    again.reject();
+    EXPECT_EQ(CPromoteImageDataDlg::StoredLayerColumnWidths(), (std::vector<int>{150, 60}));
 }
 
 }  // namespace
