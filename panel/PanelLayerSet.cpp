@@ -18,6 +18,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/Block.h"
@@ -180,9 +181,20 @@ std::unique_ptr<CZandroPolyList> LsPanelArea(const CPolygon* outline, int amount
     return LsEmpty(area.get()) ? nullptr : std::move(area);
 }
 
-// The live instances of the panel blocks that pass the test, as outlines into the list.
+// Extents within the frame between the outer and inner rectangles: meeting the outer, reaching
+// outside the inner.
+bool LsNearFrame(const TRct<int>& e, const TRct<int>& outer, const TRct<int>& inner)
+{
+    const bool meetsOuter = e.x1 <= outer.x2 && e.x2 >= outer.x1 && e.y1 <= outer.y2 && e.y2 >= outer.y1;
+    const bool insideInner = e.x1 > inner.x1 && e.x2 < inner.x2 && e.y1 > inner.y1 && e.y2 < inner.y2;
+    return meetsOuter && !insideInner;
+}
+
+// The outlines of the live instances of the panel blocks that pass the test, into the list; with
+// a frame only those near it.
 template <class Test>
-void LsAddImageOutlines(const CLayerTable& table, CZandroPolyList& out, Test counts)
+void LsAddImageOutlines(const CLayerTable& table, CZandroPolyList& out, Test counts, const TRct<int>* outer = nullptr,
+                        const TRct<int>* inner = nullptr)
 {
     for (CBlock* block : table.GetBlocks()) {
         if (!block || block->GetKind() != BLOCK_PANEL || !counts(static_cast<const CPanelBlock&>(*block)))
@@ -193,56 +205,53 @@ void LsAddImageOutlines(const CLayerTable& table, CZandroPolyList& out, Test cou
                 continue;
             std::unique_ptr<CPolygon> outline = instance->GetInstanceOutline();
             std::unique_ptr<CZandroPolyList> poly = PolygonToPolyList(outline.get());
-            if (!LsEmpty(poly.get()))
-                out.Concatenate(poly.get());
+            if (LsEmpty(poly.get()))
+                continue;
+            const CZandroRect& b = poly->BBox();
+            if (outer && inner && !LsNearFrame(TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY()), *outer, *inner))
+                continue;
+            out.Concatenate(poly.get());
         }
     }
 }
 
-// The layer's data near the robber-bar frame (between the outer and inner rectangles), with the
-// outlines of the board images that count on it, grown by the clearance; null when none.
-std::unique_ptr<CZandroPolyList> LsFrameDataPolys(CLayer& layer, const TRct<int>& outer, const TRct<int>& inner,
-                                                   int clearance)
+// The layer's data near the robber-bar frame, with the outlines of the board images near it that
+// count on the layer (an image layer mapped onto it, or an NC layer mapped anywhere), grown by
+// the clearance, added to the list.
+void LsAddFrameData(CLayer& layer, const TRct<int>& outer, const TRct<int>& inner, int clearance,
+                    CZandroPolyList& out)
 {
-    const auto near = [&](const TRct<int>& e) {
-        const bool meetsOuter = e.x1 <= outer.x2 && e.x2 >= outer.x1 && e.y1 <= outer.y2 && e.y2 >= outer.y1;
-        const bool insideInner = e.x1 > inner.x1 && e.x2 < inner.x2 && e.y1 > inner.y1 && e.y2 < inner.y2;
-        return meetsOuter && !insideInner;
-    };
     std::vector<CDbItem*> items;
     for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
         CItemSlot* slot = layer.GetSlot(i);
         if (!slot || !slot->HasLiveItem() || (slot->item->GetFlags() & kPanelGeneratedFlag))
             continue;
-        if (near(slot->item->GetExtents()))
+        if (LsNearFrame(slot->item->GetExtents(), outer, inner))
             items.push_back(slot->item);
     }
     auto data = std::make_unique<CZandroPolyList>();
     if (!items.empty())
         if (std::unique_ptr<CZandroPolyList> polys = ItemListToPolyList(items, true); !LsEmpty(polys.get()))
             data->Concatenate(polys.get());
-    if (const CLayerTable* table = layer.GetOwner()) {
-        auto images = std::make_unique<CZandroPolyList>();
-        LsAddImageOutlines(*table, *images, [&](const CPanelBlock& block) {
-            if (block.MapsLayer(layer.GetNumber()))
-                return true;
-            for (const CImageLyr* l : block.GetImage().LayerMap.Mapped())
-                if (l && l->type == LT_NC)
+    if (const CLayerTable* table = layer.GetOwner())
+        LsAddImageOutlines(
+            *table, *data,
+            [&](const CPanelBlock& block) {
+                if (block.MapsLayer(layer.GetNumber()))
                     return true;
-            return false;
-        });
-        if (!images->IsEmpty()) {
-            const CZandroRect& b = images->BBox();
-            if (near(TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY())))
-                data->Concatenate(images.get());
-        }
-    }
+                for (const CImageLyr* l : block.GetImage().LayerMap.Mapped())
+                    if (l && l->type == LT_NC)
+                        return true;
+                return false;
+            },
+            &outer, &inner);
     if (data->IsEmpty())
-        return nullptr;
+        return;
     data->FlattenBXData();
     if (clearance != 0)
         data = LsOwn(data->Size(-clearance, kLsSizeDepth));
-    return LsEmpty(data.get()) ? nullptr : std::move(data);
+    if (!LsEmpty(data.get()))
+        out.Concatenate(data.get());
 }
 
 void LsSubtract(std::unique_ptr<CZandroPolyList>& bars, const CZandroPolyList* data)
@@ -716,32 +725,55 @@ void CPanelLyrSet::GenerateRobberBars(const TRct<int>& panel, CLayerTable& table
     if (!GetRobberBarStrips(panel, strips))
         return;
     const bool sides[4] = {left, right, top, bottom};
+    if (!(left || right || top || bottom))
+        return;
+    // Values from the settings or a file may leave no room for a frame: a bar must have a width,
+    // and opposite bars must not meet.
+    if (rbWidth <= 0 || strips[0].x2 >= strips[1].x1 || strips[3].y2 >= strips[2].y1) {
+        AddLogLine("Panel layer set \"" + GetName() + "\": robber bars of width " + std::to_string(rbWidth) +
+                       " at clearance " + std::to_string(rbClearance) + " do not fit the panel; none were made.",
+                   LOG_WARNING);
+        return;
+    }
     auto bars = std::make_unique<CZandroPolyList>();
     for (int i = 0; i < 4; ++i)
         if (sides[i])
             AddRctPoly(strips[i], *bars);
-    if (bars->IsEmpty())
-        return;
     if (bars->NumPolys() > 1)
         bars->FlattenBXData();
     const TRct<int> outer = LsOrdered(strips[0].x1, strips[3].y1, strips[1].x2, strips[2].y2);
     const TRct<int> inner = LsOrdered(strips[0].x2, strips[3].y2, strips[1].x1, strips[2].y1);
+    // What every layer's bars keep clear of: the design's NC and V-Score layers, the set's
+    // keep-out layers.
+    auto shared = std::make_unique<CZandroPolyList>();
+    for (int i = 0; i < table.GetCount(); ++i) {
+        CLayer* other = table.GetLayer(i);
+        if (other && other->Type == LT_NC)
+            LsAddFrameData(*other, outer, inner, rbClearances.nc, *shared);
+        else if (other && other->Type == LT_VSCORE)
+            LsAddFrameData(*other, outer, inner, rbClearances.vscore, *shared);
+    }
+    for (int k : Layers())
+        if (CLayer* keep = LsLayerOf(table, k); keep && IsKeepOutLayer(keep))
+            LsAddFrameData(*keep, outer, inner, rbClearances.data, *shared);
+    if (!shared->IsEmpty())
+        shared->FlattenBXData();
     for (int n : Layers()) {
         CLayer* layer = LsLayerOf(table, n);
         if (!layer || IsKeepOutLayer(layer))
             continue;
-        std::unique_ptr<CZandroPolyList> rest = LsOwn(bars->Copy(CZandroPt(0, 0)));
-        LsSubtract(rest, LsFrameDataPolys(*layer, outer, inner, rbClearances.data).get());
-        for (int i = 0; i < table.GetCount() && !LsEmpty(rest.get()); ++i) {
-            CLayer* other = table.GetLayer(i);
-            if (other && other->Type == LT_NC)
-                LsSubtract(rest, LsFrameDataPolys(*other, outer, inner, rbClearances.nc).get());
-            else if (other && other->Type == LT_VSCORE)
-                LsSubtract(rest, LsFrameDataPolys(*other, outer, inner, rbClearances.vscore).get());
+        auto clear = std::make_unique<CZandroPolyList>();
+        LsAddFrameData(*layer, outer, inner, rbClearances.data, *clear);
+        if (!clear->IsEmpty()) {
+            // Concatenate takes the polygons over: the shared data goes in as a copy.
+            if (!shared->IsEmpty())
+                clear->Concatenate(LsOwn(shared->Copy(CZandroPt(0, 0))).get());
+            clear->FlattenBXData();
+        } else if (!shared->IsEmpty()) {
+            clear = LsOwn(shared->Copy(CZandroPt(0, 0)));
         }
-        for (int k : Layers())
-            if (CLayer* keep = LsLayerOf(table, k); keep && IsKeepOutLayer(keep) && !LsEmpty(rest.get()))
-                LsSubtract(rest, LsFrameDataPolys(*keep, outer, inner, rbClearances.data).get());
+        std::unique_ptr<CZandroPolyList> rest = LsOwn(bars->Copy(CZandroPt(0, 0)));
+        LsSubtract(rest, clear.get());
         AddPolyListToLayerIfAny(rest.get(), layer, kPanelGeneratedFlag, true);
     }
 }
@@ -905,6 +937,10 @@ bool CPanelLyrSetList::Read(const std::string& text, const CApertureList* apertu
         if (line == "$End")
             return true;
         ++record;
+        if (m_sets.size() >= kMaxPanelLayerSets) {
+            error = "more than " + std::to_string(kMaxPanelLayerSets) + " layer sets";
+            break;
+        }
         if (line != "$PanelLayerSet") {
             error = "\"" + LsShown(line) + "\" where $PanelLayerSet belongs";
             break;
@@ -943,6 +979,28 @@ bool CPanelLyrSetList::SameAs(const CPanelLyrSetList& other) const
 
 // ---------------------------------------------------------------------------------------
 // regeneration and the macro services
+
+ILayerTableListener& PanelLayerSetRenumbering()
+{
+    struct CListener final : ILayerTableListener {
+        void OnLayersRenumbering(CLayerTable& table, bool remap) override
+        {
+            if (CPanelData* record = GetPanelData(table); record && record->layerSets)
+                record->layerSets->RemapLayers(table, remap);
+        }
+    };
+    static CListener listener;
+    return listener;
+}
+
+void GenerateCam350LayerSets(CPanelData& record, const std::vector<tagCAM350VENT>& vents, CLayerTable& table)
+{
+    if (!record.layerSets || vents.empty())
+        return;
+    record.layerSets->AddCam350Vents(vents);
+    if (std::unique_ptr<CPolygon> outline = record.GetPanelOutline(&table))
+        record.layerSets->Generate(record.GetPanelRect(), outline.get(), table);
+}
 
 void ResolvePanelLayerSets(CLayerTable& table)
 {

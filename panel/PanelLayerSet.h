@@ -19,15 +19,19 @@
 #include "panel/VTPattern.h"
 
 class CApertureList;
+class ILayerTableListener;
 class CLayer;
 class CLayerTable;
+class CPanelData;
 class CPolygon;
 
 // A layer whose name begins with "KeepOut" (case-blind) gets nothing; the others keep clear of it.
 bool IsKeepOutLayer(const CLayer* layer);
 
-// One "$PanelLayerSet" record may hold at most this many layer rows; longer lists fail it.
+// One "$PanelLayerSet" record may hold at most this many layer rows; longer lists fail it. A
+// panel keeps at most kMaxPanelLayerSets records from a file.
 constexpr std::size_t kMaxPanelLayerSetRows = 4096;
+constexpr std::size_t kMaxPanelLayerSets = 4096;
 
 // A layer row as the file saved it, before the design's layers are known: the number (from 0)
 // and the layer type.
@@ -193,6 +197,14 @@ public:
 private:
     std::vector<std::unique_ptr<CPanelLyrSet>> m_sets;
 };
+
+// Keeps the layer sets of a table's advanced panel on their layers while the table renumbers them
+// (the composition root installs it).
+ILayerTableListener& PanelLayerSetRenumbering();
+
+// An imported CAM350 panel: one layer set per vent in the record's list, then, with a panel
+// outline, the sets generated into the table.
+void GenerateCam350LayerSets(CPanelData& record, const std::vector<tagCAM350VENT>& vents, CLayerTable& table);
 
 // The design's advanced panel layer sets matched to its layers, once they are read.
 void ResolvePanelLayerSets(CLayerTable& table);

@@ -56,6 +56,7 @@
 #include "io/native/PanelImagePort.h"
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
+#include "panel/PanelLayerSet.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -430,6 +431,8 @@ void InstallAll()
     SetRubberBandHost(&rubberBandHost);
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
+    // The panel's layer sets follow their layers through renumbering.
+    AddLayerTableListener(&PanelLayerSetRenumbering());
     AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers; its design-rule checks are the
     // DRC library's.
