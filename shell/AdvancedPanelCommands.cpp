@@ -70,6 +70,7 @@ bool AdvancedPanelization(CLayerTable& design)
         RestorePanelBlocks(design);
     }
     NotifyLayerViewsChanged();
+    NotifyToolTableViewsChanged();
     ColorBarChanged(false);
     SetPrompt(nullptr, nullptr);
     return true;
