@@ -65,11 +65,16 @@ CPanelSetupWindow::CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent) : Q
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
     layout->addWidget(buttons);
     setMinimumWidth(360);
+    if (const auto r = CPanelSetupDlg::StoredRect())
+        setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumSizeHint().height()));
 }
 
 void CPanelSetupWindow::accept()
 {
+    // OK regenerates the panel, then keeps the window's place.
     m_model.OnOK();
+    const QRect g = geometry();
+    CPanelSetupDlg::StoreRect({g.x(), g.y(), g.width(), g.height()});
     QDialog::accept();
 }
 

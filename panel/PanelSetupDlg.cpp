@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstddef>
 
+#include "appsvc/Options.h"
+#include "appsvc/WindowPlacement.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "panel/PanelData.h"
@@ -28,4 +30,14 @@ void CPanelSetupDlg::OnCancel()
     if (count > 0)
         if (CLayer* layer = m_design.GetLayer(0); layer && m_snapshot[0] >= 0)
             layer->SetType(m_snapshot[0], true);
+}
+
+std::optional<std::array<int, 4>> CPanelSetupDlg::StoredRect()
+{
+    return ParseDialogRect(ProfileGetString("Settings", "AdvPanelDialogPos"));
+}
+
+void CPanelSetupDlg::StoreRect(const std::array<int, 4>& rect)
+{
+    ProfilePutString("Settings", "AdvPanelDialogPos", FormatDialogRect(rect).c_str());
 }

@@ -3,6 +3,8 @@
 // layers their old types back. The working copy belongs to the command.
 #pragma once
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class CLayerTable;
@@ -21,6 +23,10 @@ public:
     bool OnOK();
     // Every layer that existed at the opening gets its snapshot type back, layer 0 last.
     void OnCancel();
+
+    // "AdvPanelDialogPos" of section "Settings" (left, top, width, height); OK stores it.
+    static std::optional<std::array<int, 4>> StoredRect();
+    static void StoreRect(const std::array<int, 4>& rect);
 
 private:
     CPanelData& m_working;

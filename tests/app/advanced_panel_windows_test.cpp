@@ -77,6 +77,7 @@ TEST_F(AdvancedPanelWindowsTest, OkRegeneratesAndCancelDoesNot)
         else
             window.reject();
         EXPECT_EQ(Design().GetLayer(0)->CountItems(true, ITEM_FLASH), c.generatedLeft) << c.ok;
+        EXPECT_EQ(CPanelSetupDlg::StoredRect().has_value(), c.ok) << "only OK keeps the place";
     }
 }
 
