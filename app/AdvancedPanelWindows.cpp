@@ -1,13 +1,13 @@
 #include "app/AdvancedPanelWindows.h"
 
 #include <QBrush>
-#include <QRect>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
+#include <QRect>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -39,7 +39,9 @@ QString SetupSummary(CPanelSetupDlg& model)
              QString::fromLatin1(panel.GetOriginName()))
         .arg(images)
         .arg(sets)
-        .arg(panel.useBorder ? "the design's outline" : panel.createBorder ? "created" : "none");
+        .arg(panel.useBorder          ? "the design's outline"
+                 : panel.createBorder ? "created"
+                                      : "none");
 }
 
 void ShowState(QTreeWidgetItem& item, int state, int columns, const QPalette& palette)

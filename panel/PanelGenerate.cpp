@@ -131,8 +131,7 @@ bool GeneratePanelLayerSets(CPanelData& panel, CLayerTable& design, const TRct<i
 {
     if (!panel.layerSets)
         return false;
-    return RunWithStandardCatch("Advanced Panelization",
-                                [&] { panel.layerSets->Generate(rect, outline, design); });
+    return RunWithStandardCatch("Advanced Panelization", [&] { panel.layerSets->Generate(rect, outline, design); });
 }
 
 bool RegeneratePanel(CPanelData& working, CLayerTable& design)

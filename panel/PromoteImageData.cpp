@@ -46,8 +46,8 @@ CPromoteImageDataDlg::CPromoteImageDataDlg(CPanelData& working, CLayerTable& des
         const CLayer* layer = design.GetLayer(i);
         if (!layer || layer->IsUnused())
             continue;
-        m_layers.push_back(LayerRow{i, "L" + std::to_string(i + 1) + ":" + layer->GetName(), layer->GetTypeName(),
-                                    kRowUnavailable});
+        m_layers.push_back(
+            LayerRow{i, "L" + std::to_string(i + 1) + ":" + layer->GetName(), layer->GetTypeName(), kRowUnavailable});
     }
     UpdateLayerStates();
     UpdateSelectAllText();
@@ -56,8 +56,7 @@ CPromoteImageDataDlg::CPromoteImageDataDlg(CPanelData& working, CLayerTable& des
 bool CPromoteImageDataDlg::IsLayerMapped(int layer) const
 {
     for (const ImageRow& row : m_images)
-        if (row.state == kRowChecked && row.image &&
-            GetImageLayerNumber(row.image->LayerMap, &m_design, layer) >= 0)
+        if (row.state == kRowChecked && row.image && GetImageLayerNumber(row.image->LayerMap, &m_design, layer) >= 0)
             return true;
     return false;
 }
@@ -76,8 +75,8 @@ void CPromoteImageDataDlg::UpdateLayerStates()
 
 void CPromoteImageDataDlg::UpdateSelectAllText()
 {
-    const auto unchecked = std::count_if(m_images.begin(), m_images.end(),
-                                         [](const ImageRow& r) { return r.state == kRowUnchecked; });
+    const auto unchecked =
+        std::count_if(m_images.begin(), m_images.end(), [](const ImageRow& r) { return r.state == kRowUnchecked; });
     const auto others = static_cast<std::ptrdiff_t>(m_images.size()) - unchecked;
     m_selectAll = others < unchecked;
 }
@@ -161,8 +160,8 @@ void PromoteImageLayer(CLayerTable& design, const CPanelImage& image, int layer)
 {
     if (GetImageLayerNumber(image.LayerMap, &design, layer) < 0)
         return;
-    const std::string prompt = "Promoting data from image \"" + GetImageFileTitle(image) + "\" to layer " +
-                             std::to_string(layer + 1) + "...";
+    const std::string prompt =
+        "Promoting data from image \"" + GetImageFileTitle(image) + "\" to layer " + std::to_string(layer + 1) + "...";
     SetPromptText(prompt.c_str());
     for (CPanelBlock* block : BlocksOfFile(design, image.FileName, false))
         PromoteLayer(*block, design, layer, true);
@@ -236,7 +235,7 @@ bool SetSource(tagCOPYINSTANCELAYER& record, int layer, bool panel)
 {
     if (record.source != -1) {
         record.error = std::string("Source layer already set to ") + (record.sourceIsPanel ? "panel" : "image") +
-                       " layer " + std::to_string(record.source + 1);
+            " layer " + std::to_string(record.source + 1);
         return false;
     }
     record.source = layer;
@@ -292,8 +291,7 @@ bool CopyImageLayerData(CLayerTable& design, const CPanelImage& image, const tag
     if (imageLayer == -1)
         return false;
     const std::string prompt = "Copying data from image \"" + GetImageFileTitle(image) + "\" layer " +
-                             std::to_string(imageLayer + 1) + " to layer " + std::to_string(record.destination + 1) +
-                             "...";
+        std::to_string(imageLayer + 1) + " to layer " + std::to_string(record.destination + 1) + "...";
     SetPromptText(prompt.c_str());
     for (CPanelBlock* block : BlocksOfFile(design, image.FileName, false))
         if (!CopyImageLayer(*block, design, record.destination, imageLayer))

@@ -8,9 +8,8 @@ class CLayerTable;
 constexpr int kCmdPromoteImageData = 2593;
 constexpr int kCmdAdvancedPanelization = 2595;
 
-inline constexpr const char* kOneUpQuestion =
-    "The current design appears to be a one-up design. If so and you\n"
-    "wish to panelize it, save the design and start with an empty design.";
+inline constexpr const char* kOneUpQuestion = "The current design appears to be a one-up design. If so and you\n"
+                                              "wish to panelize it, save the design and start with an empty design.";
 
 // False when the one-up question was not answered "Continue" (nothing changed); else true,
 // whether the set-up was confirmed or not.

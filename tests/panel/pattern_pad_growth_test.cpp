@@ -80,9 +80,8 @@ TEST_F(PatternPadGrowthTest, OnlyInnerTargetsSeeTheMarkedPads)
         int type;
         bool pads;
     };
-    const Case cases[] = {{LT_INNER, true},     {LT_PLANE_NEG, true}, {LT_PLANE_POS, true},
-                          {LT_TOP, false},      {LT_BOTTOM, false},   {LT_DRAWING, false},
-                          {LT_UNDEFINED, false}};
+    const Case cases[] = {{LT_INNER, true},   {LT_PLANE_NEG, true}, {LT_PLANE_POS, true}, {LT_TOP, false},
+                          {LT_BOTTOM, false}, {LT_DRAWING, false},  {LT_UNDEFINED, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         m_design->GetLayer(kPadInner)->Type = c.type;
