@@ -152,6 +152,8 @@ public:
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;
     // "Panelize" (PanelizeWindow.cpp).
     bool ShowPanelize(CPanelizeDlg& dialog) override;
+    bool ShowPanelSetup(CPanelSetupDlg& dialog) override;
+    bool ShowPromoteImageData(CPromoteImageDataDlg& dialog) override;
     // "VCut Extend" and "VCut Trim" (VCutTrimExtendWindow.cpp).
     bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).

@@ -31,6 +31,7 @@
 #include "model/PanelBlock.h"
 #include "platform/UiPort.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PatternPadGrowth.h"
 #include "panel/VTPattern.h"
 
 namespace {
@@ -209,12 +210,11 @@ std::unique_ptr<CZandroPolyList> GetFillArea(const CPanelLyrSet* layerSet, CLaye
                                              const CZandroPolyList* area, const tagPATTERNCLEARANCES& clearances,
                                              int padGrowth)
 {
-    // The pad growth widens the tooling and fiducial pads of the outer layers over inner layers;
-    // flashes carry no such mark yet, so no pad is widened.
-    (void)padGrowth;
     std::unique_ptr<CZandroPolyList> free = ClearAreaOfData(target, area, clearances.data, layerSet != nullptr);
     if (!layerSet || PatternEmpty(free.get()))
         return free;
+    if (std::unique_ptr<CLayer> pads = GrownToolingPads(target, padGrowth))
+        PatternNarrow(free, *pads, area, 0);
     CLayerTable* table = target.GetOwner();
     for (int n : layerSet->Layers()) {
         CLayer* l = table && table->IsValidLayer(n, true) ? table->GetLayer(n) : nullptr;

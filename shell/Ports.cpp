@@ -152,6 +152,7 @@
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
 #include "shell/CreateBorderCommand.h"
+#include "shell/AdvancedPanelCommands.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -558,6 +559,7 @@ void InstallAll()
     RegisterLayerCompareCommand();
     RegisterPanelizeCommand();
     RegisterCreateBorderCommand();
+    RegisterAdvancedPanelCommands();
     RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());

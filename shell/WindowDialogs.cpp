@@ -81,6 +81,8 @@ void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
+bool IWindowDialogs::ShowPanelSetup(CPanelSetupDlg&) { return false; }
+bool IWindowDialogs::ShowPromoteImageData(CPromoteImageDataDlg&) { return false; }
 bool IWindowDialogs::ShowVCutTrimExtend(CVCutTrimExtendDlg&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }

@@ -59,6 +59,8 @@ class CLayerSetSetupModel;
 class CLtccSetupModel;
 class CPanelizeDlg;
 class CVCutTrimExtendDlg;
+class CPanelSetupDlg;
+class CPromoteImageDataDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -211,6 +213,10 @@ public:
     virtual bool ShowLtccSetup(CLtccSetupModel& dialog);
     // "Panelize" over the opened dialog; true once its OK went through (the dialog's OnOK).
     virtual bool ShowPanelize(CPanelizeDlg& dialog);
+    // "Advanced Panelization" over the set-up; true once its OK ran (the regeneration).
+    virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
+    // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
+    virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
     // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).
     virtual bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
