@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/PartRecordText.h"
 #include "core/TPt.h"
 #include "model/Browse.h"
 
@@ -1292,31 +1293,31 @@ protected:
     CPartsError(const CPartsError& o, RootCopy how) : CAnalysisError(o, how) {}
 };
 
-// One pin of an IPC part record: its name (empty: shown by its number), where it is, its side and
-// whether a pad was found for it.
-struct tagIPCPIN {
-    std::string name;
-    int number = 0;
-    TPt<int> at;
-    uint8_t bottom = 0;
-    uint8_t padFound = 0;
-};
-// A part as the IPC part identification sees it, and the pins the error is about.
+// A component the IPC part identification could not make a part of, and the pins the error is
+// about. The pads are looked up again each time (through the part catalogue), never kept.
 class CPIIPC : public CPartsError {
 public:
     std::string GetRuleText() const override { return "No rule for IPC Part Identification"; }
     // "Part <name>:" and a line per pin in the class's own form.
     std::string GetDescription(int) override;
-    std::string partName = "???";
-    uint8_t flags[2] = {1, 1};
-    int value = 0;
-    std::vector<tagIPCPIN> pins;
+    // The component's text form (the file form breaks long lines of pins); the extents are the
+    // component's.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The outer copper layer of the component's side exists.
+    bool IsValid() override;
+    // The extents taken from the component.
+    void TakeComponentExtents();
+    tagIPCCOMPONENT component;
 
 protected:
     using CPartsError::CPartsError;
     CPIIPC(const CPIIPC& o) = default;
-    virtual std::string PinLine(const tagIPCPIN& pin) const = 0;
+    virtual std::string PinLines() = 0;
     static std::string PinName(const tagIPCPIN& pin);
+    // The pad the pin stands on, null when none; where the pin is (its pad's place when found).
+    static CDbItem* PinPad(const tagIPCPIN& pin);
+    static TPt<int> PinLocation(const tagIPCPIN& pin);
 };
 #define PX_IPC_ERROR(Name, code)                                                                                       \
     class Name : public CPIIPC {                                                                                       \
@@ -1326,7 +1327,7 @@ protected:
                                                                                                                        \
     protected:                                                                                                         \
         Name(const Name& o) : CPIIPC(o) {}                                                                             \
-        std::string PinLine(const tagIPCPIN& pin) const override;                                                      \
+        std::string PinLines() override;                                                                               \
     };
 PX_IPC_ERROR(CPIIPCPinSide, 134)
 PX_IPC_ERROR(CPIIPCMissingPad, 135)
@@ -1334,14 +1335,7 @@ PX_IPC_ERROR(CPIIPCFPPinMissing, 136)
 PX_IPC_ERROR(CPIIPCDupPinName, 137)
 #undef PX_IPC_ERROR
 
-// A part of a centroid file: its reference designator and texts, location and pins.
-struct tagCENTROIDPART {
-    std::string refDes, text1, text2;
-    TPt<int> at;
-    int values[2] = {0, 0};
-    std::vector<std::pair<std::string, TPt<int>>> pins;
-    int value = 0;
-};
+// A part of a centroid list that no part of the design matches.
 class CPICentroid : public CPartsError {
 public:
     CPICentroid() : CPartsError(138) {}
@@ -1350,6 +1344,12 @@ public:
     std::string GetDescription(int) override;
     // The tolerance (value) and the drill layer's number (from 1, 0 for none).
     std::string GetRuleText() const override;
+    // "drill layer id, tolerance, " in hex, then the part's text form; on display the drill layer
+    // by its number from 1. The extents are the part's.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The outer copper layer of the part's side exists and so does the drill layer.
+    bool IsValid() override;
     int value = 0;
     CAnalysisLayerRef layer;
     tagCENTROIDPART part;
@@ -1633,6 +1633,8 @@ public:
     std::string GetRuleText() const override { return "No rule for associating part errors"; }
     std::string GetDescription(int) override;
     bool IsValid() override;
+    // The part's own highlight: its slot, -1 when the part is gone.
+    int CreateHighlight() override;
     // The part highlighted and brought into the view; nothing when it is gone.
     TRct<int> Highlight() override;
     // The part's highlight off with a redraw.

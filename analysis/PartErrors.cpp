@@ -823,6 +823,12 @@ std::string CAREAssociatePartError::GetDescription(int)
     return out;
 }
 
+int CAREAssociatePartError::CreateHighlight()
+{
+    CPartBlock* part = AssocPartById(partId);
+    return part ? PartCatalog().Highlight(*part) : -1;
+}
+
 TRct<int> CAREAssociatePartError::Highlight()
 {
     if (CPartBlock* part = AssocPartById(partId)) {
@@ -939,4 +945,141 @@ bool CPISSDuplicate::IsValid()
         if (ref.IsEmpty() || !ResolveItemReference(ref))
             return false;
     return true;
+}
+
+// ---------------------------------------------------------------------------------------
+// components of the IPC and centroid part identification
+
+namespace {
+
+// The head numbers of a centroid error: the drill layer id and the tolerance; null when they do
+// not scan, else where the part's text starts (behind the second comma).
+const char* AssocCentroidHead(const char* text, unsigned& drillId, unsigned& tolerance)
+{
+    if (!text || std::sscanf(text, "%x, %x", &drillId, &tolerance) != 2)
+        return nullptr;
+    const char* first = std::strchr(text, ',');
+    const char* second = first ? std::strchr(first + 1, ',') : nullptr;
+    return second ? second + 1 : nullptr;
+}
+
+}  // namespace
+
+std::string CPIIPC::PinName(const tagIPCPIN& pin) { return pin.name.empty() ? std::to_string(pin.number) : pin.name; }
+
+CDbItem* CPIIPC::PinPad(const tagIPCPIN& pin)
+{
+    return PartCatalog().FindComponentPad(TPt<int>(pin.x, pin.y), pin.top, pin.through);
+}
+
+TPt<int> CPIIPC::PinLocation(const tagIPCPIN& pin)
+{
+    const CDbItem* pad = PinPad(pin);
+    return pad ? pad->GetLocation() : TPt<int>(pin.x, pin.y);
+}
+
+std::string CPIIPC::GetDescription(int) { return "Part " + component.name + ":\n\n" + PinLines(); }
+
+void CPIIPC::TakeComponentExtents() { SetExtents(IpcComponentExtents(component.pins)); }
+
+void CPIIPC::ReadData(const char* text)
+{
+    component = tagIPCCOMPONENT{};
+    ReadIpcComponentText(text ? std::string_view(text) : std::string_view(), component);
+    TakeComponentExtents();
+}
+
+std::string CPIIPC::FormatData(bool fileForm) const { return IpcComponentText(component, fileForm); }
+
+bool CPIIPC::IsValid() { return AssocOuterLayer(component.top) != nullptr; }
+
+std::string CPIIPCPinSide::PinLines()
+{
+    std::string out;
+    for (const tagIPCPIN& pin : component.pins)
+        out += "  " + PinName(pin) + " at " + AssocPointText(PinLocation(pin)) + " is on the " +
+            AssocSideName(pin.top) + "\n";
+    return out;
+}
+
+std::string CPIIPCMissingPad::PinLines()
+{
+    // Without the outer layer of the component's side there is nothing to look on.
+    if (!AssocOuterLayer(component.top))
+        return {};
+    std::string out;
+    for (const tagIPCPIN& pin : component.pins) {
+        const CDbItem* pad = PinPad(pin);
+        out += "  Pin " + PinName(pin) + " at " + AssocPointText(pad ? pad->GetLocation() : TPt<int>(pin.x, pin.y)) +
+            ": " + (pad ? "Pad exists" : "Pad is missing") + "\n";
+    }
+    return out;
+}
+
+// The footprint pins the component lacks need the library footprint that matches the component,
+// which the catalogue does not look up yet: without a match nothing is listed.
+std::string CPIIPCFPPinMissing::PinLines() { return {}; }
+
+std::string CPIIPCDupPinName::PinLines()
+{
+    std::string out;
+    const std::vector<tagIPCPIN>& pins = component.pins;
+    std::vector<uint8_t> done(pins.size(), 0);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        if (done[i])
+            continue;
+        std::string places;
+        int count = 0;
+        for (size_t j = i; j < pins.size(); ++j)
+            if (pins[j].name == pins[i].name) {
+                done[j] = 1;
+                ++count;
+                places += "      " + AssocPointText(PinLocation(pins[j])) + "\n";
+            }
+        if (count > 1)
+            out += "  Pin " + pins[i].name + " is located at:\n" + places;
+    }
+    return out;
+}
+
+std::string CPICentroid::GetDescription(int)
+{
+    std::string out = "Part " + part.refDes + " at " + AssocPointText(part.location) + " is undefined.\n";
+    if (!part.pins.empty()) {
+        out += "\n  Pins defined:\n";
+        for (const tagCENTROIDPIN& pin : part.pins)
+            out += "    " + pin.name + " at " + AssocPointText(pin.location) + "\n";
+    }
+    return out;
+}
+
+void CPICentroid::ReadData(const char* text)
+{
+    unsigned drillId = 0, tolerance = 0;
+    const char* rest = AssocCentroidHead(text, drillId, tolerance);
+    if (!rest) {
+        LogMessage(LOG_WARNING,
+                   "Centroid Part Id: stored data \"" + std::string(text ? text : "") + "\" cannot be read.");
+        return;
+    }
+    value = static_cast<int>(tolerance);
+    layer = {};
+    layer.SetId(drillId);
+    part = tagCENTROIDPART{};
+    ReadCentroidPartText(rest, part);
+    SetExtents(CentroidPartExtents(part));
+}
+
+std::string CPICentroid::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return AssocPrinted("%x, %x, ", static_cast<unsigned>(layer.id), static_cast<unsigned>(value)) +
+            CentroidPartText(part, true);
+    return AssocPrinted("%d, %x, ", AssocDrillLayerNumber(layer) + 1, static_cast<unsigned>(value)) +
+        CentroidPartText(part, false);
+}
+
+bool CPICentroid::IsValid()
+{
+    return AssocOuterLayer(part.side == 1) && layer.id != 0 && layer.Refresh() >= 0;
 }
