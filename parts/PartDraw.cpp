@@ -44,22 +44,16 @@ constexpr int kPartPinMark = 25400;
 // Marks and texts smaller than this on screen are left out.
 constexpr int kPartMinPixels = 2;
 
-// The text box the drawing port gives a line of text, estimated from its pixel height.
-int PartTextHeight(bool printing) { return printing ? 8 : 15; }
-int PartTextWidth(const std::string& text, bool printing) { return static_cast<int>(text.size()) * (printing ? 5 : 8); }
-
 // The footprint's pin-name drawing on the part: footprint points go through the part's placement
-// and the view to pixels, texts are measured as the part drawing estimates them, and the font is
-// the drawing port's (it has no other).
+// and the view to pixels, texts are measured by the drawing port in the font it draws them with.
 class CPartPinLabels final : public IPinLabelCanvas {
 public:
-    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel, bool printing)
-        : m_dc(dc), m_pixel(std::move(pixel)), m_printing(printing)
-    {}
+    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel) : m_dc(dc), m_pixel(std::move(pixel)) {}
     CDrawPort& Port() override { return m_dc; }
     CRect MeasureText(std::string_view text) override
     {
-        return CRect(0, 0, PartTextWidth(std::string(text), m_printing), PartTextHeight(m_printing));
+        const CPoint size = m_dc.TextSize(text);
+        return CRect(0, 0, size.x, size.y);
     }
     TPt<int> ScreenToDesign(const CPoint& p) override { return PixelToWorld(p.x, p.y, false); }
     CPoint DesignToScreen(const TPt<int>& p) override { return m_pixel(p); }
@@ -67,7 +61,6 @@ public:
 private:
     CDrawPort& m_dc;
     std::function<CPoint(const TPt<int>&)> m_pixel;
-    bool m_printing;
 };
 
 class CPartPainter {
@@ -347,7 +340,6 @@ private:
             return;
         const bool oldTransparent = m_dc.GetTransparentText();
         m_dc.SetTransparentText(true);
-        const int height = PartTextHeight(m_printing);
         if (refDes) {
             const CRect box = ScreenBox();
             // The reference designator's own place, else the middle of the part.
@@ -355,8 +347,8 @@ private:
             CPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
             if (placed)
                 at = Pixel(m_fp.refDesLocation);
-            if (PartTextWidth(m_part.RefDes, m_printing) < box.Width() && height < box.Height() &&
-                TextPen(PART_ROW_REFDES, -1))
+            const CPoint size = m_dc.TextSize(m_part.RefDes);
+            if (size.x < box.Width() && size.y < box.Height() && TextPen(PART_ROW_REFDES, -1))
                 m_dc.Text(at, m_part.RefDes, TextCenter);
         }
         // The pin names, centred on the pins, while every pad can hold one.
@@ -365,7 +357,7 @@ private:
                 m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
             if (TextPen(PART_ROW_PIN_NUMBER, padColour)) {
                 CPartPinLabels labels(
-                    m_dc, [this](const TPt<int>& p) { return DrawnPixel(p); }, m_printing);
+                    m_dc, [this](const TPt<int>& p) { return DrawnPixel(p); });
                 // The canvas places the footprint's points; the transform given keeps the font.
                 const CTransform placed;
                 // Whether the labels fit is the footprint's cache, kept until the scale changes.

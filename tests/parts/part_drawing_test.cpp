@@ -294,6 +294,34 @@ TEST_F(PartsTest, PinNamesAreDrawnWhileEveryPadCanHoldOne)
     EXPECT_TRUE(draw(TRct<int>(0, 0, 64000, 64000)).empty());
 }
 
+// A designator is drawn only while the drawing port's box of it is narrower and lower than the part
+// on screen: too low at a pixel per 1,000 units, drawn zoomed in twice.
+TEST_F(PartsTest, TheDesignatorIsDrawnOnlyWhereItFitsInThePart)
+{
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    for (tagPARTELEMENT& e : settings.Elements)
+        e.Display = 0;
+    settings.Elements[PART_ROW_REFDES].Display = 1;
+    settings.Elements[PART_ROW_REFDES].Source = 2;
+    settings.Elements[PART_ROW_REFDES].CustomColor = kIndexRed;
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n\tRefDes\t\"R1\"\n");
+    const auto drawn = [&](const TRct<int>& view) {
+        Show(view);
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+        return Texts(Port());
+    };
+    ASSERT_EQ(part->RefDes, "R1");
+    const TRct<int> whole(0, 0, 64000, 64000), near(16000, 16000, 48000, 48000);
+    // 20 x 10 pixels: "R1" is lower than the port's 15 pixels of text only once zoomed in.
+    EXPECT_TRUE(drawn(whole).empty());
+    ASSERT_EQ(drawn(near).size(), 1u);
+    EXPECT_EQ(drawn(near)[0].first, "R1");
+    // Long enough to be wider than the part even zoomed in.
+    part->RefDes = "R1234567890";
+    EXPECT_TRUE(drawn(near).empty());
+}
+
 namespace {
 
 CFootPrint& TheFootprint(CLayerTable& table) { return *GetFootPrintLibrary(table).footprints.at(0); }
