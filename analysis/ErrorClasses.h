@@ -11,6 +11,7 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/CentroidMarks.h"
 #include "analysis/PartRecordText.h"
 #include "core/TPt.h"
 #include "model/Browse.h"
@@ -1350,12 +1351,24 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The outer copper layer of the part's side exists and so does the drill layer.
     bool IsValid() override;
+    // The centroid part's markers (analysis/CentroidMarks.h); the slot.
+    int CreateHighlight() override;
+    // Nothing without the outer layer of the part's side; else the markers, that layer switched on
+    // when hidden, and the view zoomed unless the extents fill it.
+    TRct<int> Highlight() override;
+    // The markers' registration off with a redraw; they stay for the next showing.
+    void Unhighlight() override;
+    // The markers deleted.
+    void ReleaseItems() override;
     int value = 0;
     CAnalysisLayerRef layer;
     tagCENTROIDPART part;
 
 protected:
     CPICentroid(const CPICentroid& o) = default;
+
+private:
+    CCentroidMarks m_marks;
 };
 
 class CPISSUndefined : public CPartsError {

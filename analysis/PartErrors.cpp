@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/AnalysisView.h"
+#include "analysis/CentroidMarks.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/MarkerLayer.h"
 #include "apertures/ApertureList.h"
@@ -1077,6 +1078,47 @@ std::string CPICentroid::FormatData(bool fileForm) const
             CentroidPartText(part, true);
     return AssocPrinted("%d, %x, ", AssocDrillLayerNumber(layer) + 1, static_cast<unsigned>(value)) +
         CentroidPartText(part, false);
+}
+
+int CPICentroid::CreateHighlight()
+{
+    std::vector<TPt<int>> pins;
+    pins.reserve(part.pins.size());
+    for (const tagCENTROIDPIN& pin : part.pins)
+        pins.push_back(pin.location);
+    SetHighlightSlot(m_marks.Highlight(part.location, pins));
+    return GetHighlightSlot();
+}
+
+TRct<int> CPICentroid::Highlight()
+{
+    CLayer* side = CentroidSideLayer(GetLayerTable(), part.side);
+    if (!side)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    bool switched = false;
+    if (side->Visibility == 0) {
+        side->SetVisible(1, false);
+        ColorBarChanged(false);
+        switched = true;
+    }
+    AssocZoomOrRedraw(*this, switched, slot);
+    return TRct<int>::Empty();
+}
+
+void CPICentroid::Unhighlight()
+{
+    SetHighlighted(false);
+    m_marks.Unhighlight(true);
+    SetHighlightSlot(-1);
+}
+
+void CPICentroid::ReleaseItems()
+{
+    SetHighlighted(false);
+    m_marks.Remove();
+    SetHighlightSlot(-1);
 }
 
 bool CPICentroid::IsValid()

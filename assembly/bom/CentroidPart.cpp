@@ -3,50 +3,18 @@
 #include <string_view>
 #include <utility>
 
-#include "analysis/AnalysisView.h"
-#include "analysis/MarkerLayer.h"
+#include "analysis/CentroidMarks.h"
 #include "analysis/PartRecordText.h"
-#include "appsvc/ServicePorts.h"
-#include "appsvc/ShellUtils.h"
-#include "layers/Layer.h"
-#include "layers/LayerTable.h"
-#include "model/Browse.h"
-#include "model/DbItem.h"
-#include "model/Highlights.h"
-
-// A part's markers and the list its highlight is registered with (kept apart so that the list
-// stays where it was registered while parts move in their array).
-struct tagCENTROIDMARKS {
-    std::vector<CDbItem*> items;
-    CDbSelectedList registered;
-    int slot = -1;
-};
 
 namespace {
 
-// The markers about a part's location and about each pin.
-constexpr int kCentroidCircleRadius = 317500;
-constexpr int kCentroidPartCross = 635000;
-constexpr int kCentroidPinCross = 317500;
-constexpr const char* kCentroidLayerName = "CentroidPartShow";
-
-CMarkerLayer& CentroidMarkers()
+std::vector<TPt<int>> CentroidPinPoints(const CCentroidPart& part)
 {
-    static CMarkerLayer* const layer = new CMarkerLayer;
-    return *layer;
-}
-
-CLayer& CentroidMarkerLayerMade()
-{
-    CLayer* layer = CentroidMarkers().Get(true);
-    if (std::string_view(layer->GetName()) != kCentroidLayerName)
-        layer->SetLyrName(kCentroidLayerName);
-    return *layer;
-}
-
-bool CentroidSlotIsOurs(const tagCENTROIDMARKS& marks)
-{
-    return marks.slot >= 0 && AnalysisView().IsHighlightProcData(marks.slot, &marks.registered);
+    std::vector<TPt<int>> points;
+    points.reserve(part.pins.size());
+    for (const CCentroidPartPin& pin : part.pins)
+        points.push_back(pin.location);
+    return points;
 }
 
 tagCENTROIDPART CentroidRecordOf(const CCentroidPart& part)
@@ -66,11 +34,11 @@ tagCENTROIDPART CentroidRecordOf(const CCentroidPart& part)
 
 }  // namespace
 
-CCentroidPart::CCentroidPart() : m_marks(std::make_unique<tagCENTROIDMARKS>()) {}
+CCentroidPart::CCentroidPart() : m_marks(std::make_unique<CCentroidMarks>()) {}
 
 CCentroidPart::CCentroidPart(const CCentroidPart& o)
     : refDes(o.refDes), deviceName(o.deviceName), partNumber(o.partNumber), location(o.location),
-      rotation(o.rotation), side(o.side), pins(o.pins), m_marks(std::make_unique<tagCENTROIDMARKS>())
+      rotation(o.rotation), side(o.side), pins(o.pins), m_marks(std::make_unique<CCentroidMarks>())
 {}
 
 CCentroidPart& CCentroidPart::operator=(const CCentroidPart& o)
@@ -110,108 +78,42 @@ CCentroidPart& CCentroidPart::operator=(CCentroidPart&& o) noexcept
     return *this;
 }
 
-CCentroidPart::~CCentroidPart() { RemoveMarkers(); }
+CCentroidPart::~CCentroidPart() = default;
 
-void CCentroidPart::DrawCircleMarker(const TPt<int>& centre, int radius)
+CCentroidMarks& CCentroidPart::Marks()
 {
     if (!m_marks)
-        m_marks = std::make_unique<tagCENTROIDMARKS>();
-    CLayer& layer = CentroidMarkerLayerMade();
-    const TPt<int> up(centre.x, centre.y + radius), down(centre.x, centre.y - radius);
-    for (const auto& [from, to] : {std::pair(up, down), std::pair(down, up)})
-        if (layer.AddArc(from, centre, to, false, 0, 0, 0, 0, false))
-            m_marks->items.push_back(layer.GetLastItem());
+        m_marks = std::make_unique<CCentroidMarks>();
+    return *m_marks;
 }
 
-void CCentroidPart::DrawCrossMarker(const TPt<int>& centre, int halfSize)
-{
-    if (!m_marks)
-        m_marks = std::make_unique<tagCENTROIDMARKS>();
-    CLayer& layer = CentroidMarkerLayerMade();
-    if (layer.AddDraw(TPt<int>(centre.x, centre.y + halfSize), TPt<int>(centre.x, centre.y - halfSize), 0, 0, 0, 0,
-                      false))
-        m_marks->items.push_back(layer.GetLastItem());
-    if (layer.AddDraw(TPt<int>(centre.x - halfSize, centre.y), TPt<int>(centre.x + halfSize, centre.y), 0, 0, 0, 0,
-                      false))
-        m_marks->items.push_back(layer.GetLastItem());
-}
+void CCentroidPart::DrawCircleMarker(const TPt<int>& centre, int radius) { Marks().DrawCircle(centre, radius); }
 
-int CCentroidPart::Highlight()
-{
-    if (!m_marks)
-        m_marks = std::make_unique<tagCENTROIDMARKS>();
-    if (CentroidSlotIsOurs(*m_marks))
-        return m_marks->slot;
-    CentroidMarkerLayerMade();
-    if (m_marks->items.empty()) {
-        DrawCircleMarker(location, kCentroidCircleRadius);
-        DrawCrossMarker(location, kCentroidPartCross);
-        for (const CCentroidPartPin& pin : pins)
-            DrawCrossMarker(pin.location, kCentroidPinCross);
-    }
-    m_marks->registered.clear();
-    for (CDbItem* item : m_marks->items)
-        m_marks->registered.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
-    m_marks->slot = AnalysisView().AddHighlightProc(&m_marks->registered, &QueryHighlightColor());
-    if (m_marks->slot >= 0) {
-        // Shown again through the table, so that every entry is enabled with the flag.
-        if (!GetEnvSwitch(EnvSwitch::Highlights))
-            Highlights().ToggleHighlights();
-        SetEnvSwitch(EnvSwitch::Highlights, true);
-    }
-    return m_marks->slot;
-}
+void CCentroidPart::DrawCrossMarker(const TPt<int>& centre, int halfSize) { Marks().DrawCross(centre, halfSize); }
+
+int CCentroidPart::Highlight() { return Marks().Highlight(location, CentroidPinPoints(*this)); }
 
 void CCentroidPart::Unhighlight(bool redraw)
 {
-    if (!m_marks)
-        return;
-    if (CentroidSlotIsOurs(*m_marks)) {
-        AnalysisView().RemoveHighlightProc(m_marks->slot);
-        if (redraw)
-            AnalysisView().AutoRedraw();
-    }
-    m_marks->slot = -1;
+    if (m_marks)
+        m_marks->Unhighlight(redraw);
 }
 
 void CCentroidPart::RemoveMarkers()
 {
-    if (!m_marks)
-        return;
-    Unhighlight(true);
-    if (CLayer* layer = CentroidMarkers().Get(false)) {
-        for (CDbItem* item : m_marks->items)
-            layer->DeleteItem(item, false, false, true);
-        CentroidMarkers().DropIfEmpty();
-    }
-    m_marks->items.clear();
-    m_marks->registered.clear();
+    if (m_marks)
+        m_marks->Remove();
 }
 
-void CCentroidPart::Show(CLayerTable* design)
-{
-    CLayer* layer = design ? (side == CENTROID_SIDE_TOP ? design->GetTopLayer() : design->GetBottomLayer()) : nullptr;
-    if (!layer)
-        return;
-    const int slot = Highlight();
-    if (layer->Visibility == 0) {
-        layer->SetVisible(1, false);
-        ColorBarChanged(false);
-        AnalysisView().AutoRedraw();
-    } else if (slot >= 0) {
-        AnalysisView().CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
-    }
-}
+void CCentroidPart::Show(CLayerTable* design) { Marks().Show(design, side, location, CentroidPinPoints(*this)); }
 
-int CCentroidPart::HighlightSlot() const { return m_marks ? m_marks->slot : -1; }
+int CCentroidPart::HighlightSlot() const { return m_marks ? m_marks->Slot() : -1; }
 
 const std::vector<CDbItem*>& CCentroidPart::MarkerItems() const
 {
     static const std::vector<CDbItem*> none;
-    return m_marks ? m_marks->items : none;
+    return m_marks ? m_marks->Items() : none;
 }
-
-const CLayer* CentroidMarkerLayer() { return CentroidMarkers().Get(false); }
 
 std::string CCentroidPartPin::ToText() const { return CentroidPinText({name, location}); }
 

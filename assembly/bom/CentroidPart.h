@@ -27,11 +27,10 @@ public:
 class CDbItem;
 class CLayer;
 class CLayerTable;
-struct tagCENTROIDMARKS;
+class CCentroidMarks;
 
-// Shown, a part draws its markers on one temporary layer all centroid parts share ("CentroidPartShow",
-// not in the design's layer list), gone with the last marker; a copy has no markers or highlight of
-// its own.
+// Shown, a part draws its markers as analysis/CentroidMarks.h says; a copy has no markers or
+// highlight of its own.
 class CCentroidPart {
 public:
     CCentroidPart();
@@ -79,10 +78,11 @@ public:
     std::vector<CCentroidPartPin> pins;
 
 private:
-    std::unique_ptr<tagCENTROIDMARKS> m_marks;
+    CCentroidMarks& Marks();
+    // Kept apart so that the list its highlight is registered with stays where it was registered
+    // while parts move in their array.
+    std::unique_ptr<CCentroidMarks> m_marks;
 };
-// The markers' shared layer; null while no part has markers.
-const CLayer* CentroidMarkerLayer();
 
 // The leading letters of a reference designator: R12 gives R, U1A gives U, 12 gives "".
 std::string GetRefDesPrefix(std::string_view refDes);

@@ -1461,6 +1461,36 @@ TEST_F(PartErrorTest, IdentificationErrorsStoreTheirComponentsInBothForms)
     EXPECT_EQ(logged, (std::vector<std::string>{"Centroid Part Id: stored data \"zz\" cannot be read."}));
 }
 
+TEST_F(PartErrorTest, CentroidErrorShowsItsPartsMarkers)
+{
+    CPICentroid e;
+    e.part = {"R1", "", "", TPt<int>(kInch, kInch), 0, 2, {{"1", TPt<int>(kInch / 2, kInch)}}};
+    e.SetExtents(CentroidPartExtents(e.part));
+    Layer(1)->Visibility = 0;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    // Its side's layer switched on; a circle and a cross about the part, a cross about its pin.
+    EXPECT_EQ(Layer(1)->Visibility, 1);
+    ASSERT_NE(CentroidMarkerLayer(), nullptr);
+    const int slot = e.GetHighlightSlot();
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(m_view.IsHighlightProcData(slot, m_view.slots[static_cast<size_t>(slot)]));
+    EXPECT_EQ(e.CreateHighlight(), slot) << "registered once";
+    ErrorPtrView copy(e.Clone());
+    EXPECT_EQ(copy->GetHighlightSlot(), -1);
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(m_view.slots[static_cast<size_t>(slot)], nullptr);
+    EXPECT_NE(CentroidMarkerLayer(), nullptr) << "kept for the next showing";
+    e.ReleaseItems();
+    EXPECT_EQ(CentroidMarkerLayer(), nullptr);
+    // Without the bottom layer nothing is shown.
+    Layer(1)->Type = LT_UNDEFINED;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(CentroidMarkerLayer(), nullptr);
+}
+
 TEST_F(PartErrorTest, AssociationErrorHighlightIsThePartsOwnSlot)
 {
     CPartBlock* part = AddPart(12, true);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "analysis/AnalysisView.h"
+#include "analysis/CentroidMarks.h"
 #include "apertures/ApertureList.h"
 #include "assembly/bom/CentroidPart.h"
 #include "core/Session.h"
