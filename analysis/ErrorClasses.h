@@ -1294,6 +1294,16 @@ protected:
     CPartsError(const CPartsError& o, RootCopy how) : CAnalysisError(o, how) {}
 };
 
+// The marks an error drew for its highlight and their registration list; a copy starts with none
+// (the marks belong to the error that drew them).
+struct CPartErrorMarks {
+    std::vector<CDbItem*> items;
+    CDbSelectedList resolved;
+    CPartErrorMarks() = default;
+    CPartErrorMarks(const CPartErrorMarks&) {}
+    CPartErrorMarks& operator=(const CPartErrorMarks&) { return *this; }
+};
+
 // A component the IPC part identification could not make a part of, and the pins the error is
 // about. The pads are looked up again each time (through the part catalogue), never kept.
 class CPIIPC : public CPartsError {
@@ -1307,6 +1317,18 @@ public:
     std::string FormatData(bool fileForm) const override;
     // The outer copper layer of the component's side exists.
     bool IsValid() override;
+    ~CPIIPC() override;
+    // The markers drawn once (a plus of the component's marker size at every pin and the class's
+    // own marks) and registered; the slot.
+    int CreateHighlight() override;
+    // Highlights, switches the component's layers on and zooms unless the extents fill the view.
+    TRct<int> Highlight() override;
+    // The registration off and the place painted again; the markers stay for the next showing.
+    void Unhighlight() override;
+    // The highlight off and the markers deleted (the family's layer goes with its last marker).
+    void ReleaseItems() override;
+    // The outer copper layer of the component's side switched on when hidden; true when it was.
+    virtual bool ShowComponentLayers();
     // The extents taken from the component.
     void TakeComponentExtents();
     tagIPCCOMPONENT component;
@@ -1315,6 +1337,9 @@ protected:
     using CPartsError::CPartsError;
     CPIIPC(const CPIIPC& o) = default;
     virtual std::string PinLines() = 0;
+    // The class's marks besides the pluses: h the marker size, x the X markers' half size.
+    virtual void AddMarks(CLayer& layer, int h, int x) = 0;
+    CPartErrorMarks m_marks;
     static std::string PinName(const tagIPCPIN& pin);
     // The pad the pin stands on, null when none; where the pin is (its pad's place when found).
     static CDbItem* PinPad(const tagIPCPIN& pin);
@@ -1329,8 +1354,20 @@ protected:
     protected:                                                                                                         \
         Name(const Name& o) : CPIIPC(o) {}                                                                             \
         std::string PinLines() override;                                                                               \
+        void AddMarks(CLayer& layer, int h, int x) override;                                                           \
     };
-PX_IPC_ERROR(CPIIPCPinSide, 134)
+// Both outer layers are the pin side error's.
+class CPIIPCPinSide : public CPIIPC {
+public:
+    CPIIPCPinSide() : CPIIPC(134) {}
+    CAnalysisError* Clone() const override { return new CPIIPCPinSide(*this); }
+    bool ShowComponentLayers() override;
+
+protected:
+    CPIIPCPinSide(const CPIIPCPinSide& o) : CPIIPC(o) {}
+    std::string PinLines() override;
+    void AddMarks(CLayer& layer, int h, int x) override;
+};
 PX_IPC_ERROR(CPIIPCMissingPad, 135)
 PX_IPC_ERROR(CPIIPCFPPinMissing, 136)
 PX_IPC_ERROR(CPIIPCDupPinName, 137)
@@ -1493,16 +1530,6 @@ private:
 CPartBlock* FindPartOfFootprint(const CLayerTable& design, int footprintNumber);
 // The layer the unique-pin-name errors draw their crosses on; null while none is alive.
 const CLayer* UniquePinNameMarkerLayer();
-
-// The marks an error drew for its highlight and their registration list; a copy starts with none
-// (the marks belong to the error that drew them).
-struct CPartErrorMarks {
-    std::vector<CDbItem*> items;
-    CDbSelectedList resolved;
-    CPartErrorMarks() = default;
-    CPartErrorMarks(const CPartErrorMarks&) {}
-    CPartErrorMarks& operator=(const CPartErrorMarks&) { return *this; }
-};
 
 // A part whose pads or drills were not found: one flag per pin of the part (1: the pin has the
 // fault). The part is found by its id each time, so the error outlives it.

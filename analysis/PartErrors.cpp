@@ -162,10 +162,10 @@ std::string AssocTrimmed(std::string_view s)
 
 int AssocDrillLayerNumber(CAnalysisLayerRef layer) { return layer.id ? layer.Refresh() : -1; }
 
-// One marker layer per family: 0 pads and drills missing, 1 pin alignment.
+// One marker layer per family: 0 pads and drills missing, 1 pin alignment, 2 IPC identification.
 CMarkerLayer& AssocFamilyMarkers(int family)
 {
-    static CMarkerLayer* const layers = new CMarkerLayer[2];
+    static CMarkerLayer* const layers = new CMarkerLayer[3];
     return layers[family];
 }
 
@@ -185,6 +185,12 @@ void AssocAddX(CLayer& layer, CPartErrorMarks& marks, const TPt<int>& at, int64_
 {
     AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y + half), AssocClamped(at.x + half, at.y - half));
     AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y - half), AssocClamped(at.x + half, at.y + half));
+}
+
+void AssocAddPlus(CLayer& layer, CPartErrorMarks& marks, const TPt<int>& at, int64_t half)
+{
+    AssocAddMarkDraw(layer, marks, AssocClamped(at.x, at.y - half), AssocClamped(at.x, at.y + half));
+    AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y), AssocClamped(at.x + half, at.y));
 }
 
 int64_t AssocHalfSize(double size) { return std::llround(0.75 * size); }
@@ -993,6 +999,90 @@ void CPIIPC::ReadData(const char* text)
 std::string CPIIPC::FormatData(bool fileForm) const { return IpcComponentText(component, fileForm); }
 
 bool CPIIPC::IsValid() { return AssocOuterLayer(component.top) != nullptr; }
+
+CPIIPC::~CPIIPC() { AssocEraseMarks(m_marks, 2); }
+
+int CPIIPC::CreateHighlight()
+{
+    if (AssocAlreadyRegistered(*this, m_marks))
+        return GetHighlightSlot();
+    CLayer* layer = AssocFamilyMarkers(2).Get(true);
+    if (m_marks.items.empty()) {
+        const int h = IpcMarkerSize(component.pins);
+        for (const tagIPCPIN& pin : component.pins)
+            AssocAddPlus(*layer, m_marks, TPt<int>(pin.x, pin.y), h);
+        AddMarks(*layer, h, static_cast<int>(std::llround(0.7 * h)));
+    }
+    const int slot = AssocRegisterMarks(*this, m_marks);
+    AssocFamilyMarkers(2).DropIfEmpty();
+    return slot;
+}
+
+TRct<int> CPIIPC::Highlight()
+{
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    const bool switched = ShowComponentLayers();
+    AssocZoomOrRedraw(*this, switched, slot);
+    return TRct<int>::Empty();
+}
+
+void CPIIPC::Unhighlight()
+{
+    SetHighlighted(false);
+    AssocDropRegistration(*this, m_marks, true);
+}
+
+void CPIIPC::ReleaseItems()
+{
+    SetHighlighted(false);
+    AssocDropRegistration(*this, m_marks, false);
+    AssocEraseMarks(m_marks, 2);
+}
+
+bool CPIIPC::ShowComponentLayers() { return AssocShowSideLayer(component.top); }
+
+bool CPIIPCPinSide::ShowComponentLayers()
+{
+    const bool top = AssocShowSideLayer(true);
+    const bool bottom = AssocShowSideLayer(false);
+    return top || bottom;
+}
+
+void CPIIPCFPPinMissing::AddMarks(CLayer&, int, int) {}
+
+void CPIIPCMissingPad::AddMarks(CLayer& layer, int, int x)
+{
+    for (const tagIPCPIN& pin : component.pins)
+        if (!PinPad(pin))
+            AssocAddX(layer, m_marks, TPt<int>(pin.x, pin.y), x);
+}
+
+void CPIIPCDupPinName::AddMarks(CLayer& layer, int, int x)
+{
+    const std::vector<tagIPCPIN>& pins = component.pins;
+    for (size_t i = 0; i < pins.size(); ++i)
+        for (size_t j = i + 1; j < pins.size(); ++j)
+            if (pins[i].name == pins[j].name) {
+                AssocAddX(layer, m_marks, TPt<int>(pins[i].x, pins[i].y), x);
+                AssocAddX(layer, m_marks, TPt<int>(pins[j].x, pins[j].y), x);
+            }
+}
+
+void CPIIPCPinSide::AddMarks(CLayer& layer, int h, int)
+{
+    for (const tagIPCPIN& pin : component.pins) {
+        if (!PinPad(pin))
+            continue;
+        const int64_t d = pin.top ? h : -static_cast<int64_t>(h);
+        const TPt<int> apex(pin.x, pin.y);
+        const TPt<int> left = AssocClamped(static_cast<int64_t>(pin.x) - h, pin.y + d);
+        const TPt<int> right = AssocClamped(static_cast<int64_t>(pin.x) + h, pin.y + d);
+        AssocAddMarkDraw(layer, m_marks, apex, left);
+        AssocAddMarkDraw(layer, m_marks, left, right);
+        AssocAddMarkDraw(layer, m_marks, right, apex);
+    }
+}
 
 std::string CPIIPCPinSide::PinLines()
 {

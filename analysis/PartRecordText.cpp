@@ -151,6 +151,27 @@ TRct<int> IpcComponentExtents(const std::vector<tagIPCPIN>& pins)
     return box;
 }
 
+int IpcMinPinSpacing(const std::vector<tagIPCPIN>& pins)
+{
+    int64_t best = -1;
+    for (size_t i = 0; i < pins.size(); ++i)
+        for (size_t j = i + 1; j < pins.size(); ++j) {
+            const int64_t s = std::max(std::llabs(static_cast<int64_t>(pins[i].x) - pins[j].x),
+                                       std::llabs(static_cast<int64_t>(pins[i].y) - pins[j].y));
+            if (s > 0 && (best < 0 || s < best))
+                best = s;
+        }
+    return best > INT32_MAX ? INT32_MAX : static_cast<int>(best);
+}
+
+int IpcMarkerSize(const std::vector<tagIPCPIN>& pins)
+{
+    const int s = IpcMinPinSpacing(pins);
+    if (s <= 0)
+        return 254000;
+    return s < 76203 ? 25400 : s / 3;
+}
+
 std::string CentroidPinText(const tagCENTROIDPIN& pin)
 {
     return "(" + QuoteString(pin.name) + ", " + RecordHex(pin.location.x) + ", " + RecordHex(pin.location.y) + ")";

@@ -36,6 +36,10 @@ std::string IpcComponentText(const tagIPCCOMPONENT& component, bool fileForm);
 void ReadIpcComponentText(std::string_view text, tagIPCCOMPONENT& component);
 // One pin: its point grown by 254000 on every side; no pins: all zeros; else the pins' box.
 TRct<int> IpcComponentExtents(const std::vector<tagIPCPIN>& pins);
+// The smallest non-zero pin spacing (the larger of |dx| and |dy|) of all pin pairs, or -1.
+int IpcMinPinSpacing(const std::vector<tagIPCPIN>& pins);
+// Half-size of the markers: 254000 without a spacing, 25400 below 76203, else a third of it.
+int IpcMarkerSize(const std::vector<tagIPCPIN>& pins);
 
 struct tagCENTROIDPIN {
     std::string name;

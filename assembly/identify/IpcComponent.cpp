@@ -174,26 +174,9 @@ void CIPCComponent::SetPinSides(bool onTop)
 
 TRct<int> CIPCComponent::GetExtents() const { return IpcComponentExtents(IpcRecordOf(*this).pins); }
 
-int CIPCComponent::GetMinPinSpacing() const
-{
-    int64_t best = -1;
-    for (size_t i = 0; i < pins.size(); ++i)
-        for (size_t j = i + 1; j < pins.size(); ++j) {
-            const int64_t s = std::max(std::llabs(static_cast<int64_t>(pins[i].x) - pins[j].x),
-                                       std::llabs(static_cast<int64_t>(pins[i].y) - pins[j].y));
-            if (s > 0 && (best < 0 || s < best))
-                best = s;
-        }
-    return best > INT32_MAX ? INT32_MAX : static_cast<int>(best);
-}
+int CIPCComponent::GetMinPinSpacing() const { return IpcMinPinSpacing(IpcRecordOf(*this).pins); }
 
-int CIPCComponent::GetMarkerSize() const
-{
-    const int s = GetMinPinSpacing();
-    if (s <= 0)
-        return 254000;
-    return s < 76203 ? 25400 : s / 3;
-}
+int CIPCComponent::GetMarkerSize() const { return IpcMarkerSize(IpcRecordOf(*this).pins); }
 
 std::string CIPCComponent::GetText(bool fileForm) const { return IpcComponentText(IpcRecordOf(*this), fileForm); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <initializer_list>
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -1459,6 +1460,68 @@ TEST_F(PartErrorTest, IdentificationErrorsStoreTheirComponentsInBothForms)
     SetLogSink(old);
     EXPECT_EQ(bad.part.refDes, "");
     EXPECT_EQ(logged, (std::vector<std::string>{"Centroid Part Id: stored data \"zz\" cannot be read."}));
+}
+
+TEST_F(PartErrorTest, IpcErrorsMarkEveryPinAndWhatIsWrongWithIt)
+{
+    // Pins half an inch apart: marker size a third of that, X markers 0.7 of it.
+    const int h = kInch / 6, x = static_cast<int>(std::llround(0.7 * h));
+    const int far = kInch / 2;
+    m_catalog.pad = Flash(0, 0, 0);
+    m_catalog.padAt = TPt<int>(0, 0);
+    const auto plus = [h](int px, int py) {
+        return std::vector<TRct<int>>{TRct<int>(px, py - h, px, py + h), TRct<int>(px - h, py, px + h, py)};
+    };
+    const auto cross = [x](int px, int py) {
+        return std::vector<TRct<int>>{TRct<int>(px - x, py - x, px + x, py + x), TRct<int>(px - x, py - x, px + x, py + x)};
+    };
+    const auto join = [](std::initializer_list<std::vector<TRct<int>>> parts) {
+        std::vector<TRct<int>> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    CPIIPCMissingPad missing;
+    CPIIPCDupPinName dups;
+    CPIIPCFPPinMissing fpPins;
+    CPIIPCPinSide side;
+    const struct {
+        CPIIPC* e;
+        std::vector<TRct<int>> boxes;
+    } cases[] = {
+        // The second pin has no pad.
+        {&missing, join({plus(0, 0), plus(far, 0), cross(far, 0)})},
+        // Both pins are named "1".
+        {&dups, join({plus(0, 0), plus(far, 0), cross(0, 0), cross(far, 0)})},
+        {&fpPins, join({plus(0, 0), plus(far, 0)})},
+        // A triangle at the top pin whose pad is found: apex on the pin, base a marker size above.
+        {&side, join({plus(0, 0), plus(far, 0),
+                      {TRct<int>(-h, 0, 0, h), TRct<int>(-h, h, h, h), TRct<int>(0, 0, h, h)}})},
+    };
+    for (const auto& c : cases) {
+        c.e->component.name = "U1";
+        c.e->component.pins = {{"1", 1, 0, 0, true, false}, {"1", 2, far, 0, true, false}};
+        c.e->TakeComponentExtents();
+        const int slot = c.e->CreateHighlight();
+        ASSERT_GE(slot, 0) << c.e->GetType();
+        EXPECT_EQ(c.e->CreateHighlight(), slot) << "registered once";
+        EXPECT_EQ(Boxes(*m_view.slots[static_cast<size_t>(slot)]), c.boxes) << c.e->GetType();
+        c.e->ReleaseItems();
+        EXPECT_EQ(c.e->GetHighlightSlot(), -1);
+    }
+    // The pin side error switches both outer layers on, the others their component's side.
+    Layer(0)->Visibility = 0;
+    Layer(1)->Visibility = 0;
+    side.Highlight();
+    EXPECT_EQ(Layer(0)->Visibility + Layer(1)->Visibility, 2);
+    Layer(0)->Visibility = 0;
+    Layer(1)->Visibility = 0;
+    missing.Highlight();
+    EXPECT_EQ(Layer(0)->Visibility, 1);
+    EXPECT_EQ(Layer(1)->Visibility, 0);
+    EXPECT_TRUE(missing.IsHighlighted());
+    missing.Unhighlight();
+    EXPECT_FALSE(missing.IsHighlighted());
 }
 
 TEST_F(PartErrorTest, CentroidErrorShowsItsPartsMarkers)
