@@ -1211,7 +1211,4 @@ void CPICentroid::ReleaseItems()
     SetHighlightSlot(-1);
 }
 
-bool CPICentroid::IsValid()
-{
-    return AssocOuterLayer(part.side == 1) && layer.id != 0 && layer.Refresh() >= 0;
-}
+bool CPICentroid::IsValid() { return AssocOuterLayer(part.side == 1) && layer.id != 0 && layer.Refresh() >= 0; }

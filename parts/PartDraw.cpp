@@ -186,7 +186,8 @@ private:
         std::vector<CPoint> points;
         points.reserve(corners.size());
         for (const TPt<double>& c : corners)
-            points.push_back(DrawnPixel(TPt<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)))));
+            points.push_back(
+                DrawnPixel(TPt<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)))));
         return points;
     }
 
@@ -356,8 +357,7 @@ private:
             const int padColour =
                 m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
             if (TextPen(PART_ROW_PIN_NUMBER, padColour)) {
-                CPartPinLabels labels(
-                    m_dc, [this](const TPt<int>& p) { return DrawnPixel(p); });
+                CPartPinLabels labels(m_dc, [this](const TPt<int>& p) { return DrawnPixel(p); });
                 // The canvas places the footprint's points; the transform given keeps the font.
                 const CTransform placed;
                 // Whether the labels fit is the footprint's cache, kept until the scale changes.

@@ -37,8 +37,8 @@ tagCENTROIDPART CentroidRecordOf(const CCentroidPart& part)
 CCentroidPart::CCentroidPart() : m_marks(std::make_unique<CCentroidMarks>()) {}
 
 CCentroidPart::CCentroidPart(const CCentroidPart& o)
-    : refDes(o.refDes), deviceName(o.deviceName), partNumber(o.partNumber), location(o.location),
-      rotation(o.rotation), side(o.side), pins(o.pins), m_marks(std::make_unique<CCentroidMarks>())
+    : refDes(o.refDes), deviceName(o.deviceName), partNumber(o.partNumber), location(o.location), rotation(o.rotation),
+      side(o.side), pins(o.pins), m_marks(std::make_unique<CCentroidMarks>())
 {}
 
 CCentroidPart& CCentroidPart::operator=(const CCentroidPart& o)

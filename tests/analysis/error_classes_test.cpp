@@ -453,8 +453,8 @@ TEST_F(ErrorClassTest, PartDescriptionsListTheirPins)
         CPIIPC* e;
         std::string lines;
     } cases[] = {
-        {&side, "  A1 at " + at + " is on the Bottom\n  7 at " + at + " is on the Top\n  A1 at " + at +
-                    " is on the Top\n"},
+        {&side,
+         "  A1 at " + at + " is on the Bottom\n  7 at " + at + " is on the Top\n  A1 at " + at + " is on the Top\n"},
         // The design has no top copper layer to look on: the first line alone.
         {&missing, ""},
         // No library footprint is matched to the component: nothing is listed.

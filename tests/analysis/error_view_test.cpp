@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -1379,14 +1379,15 @@ TEST_F(PartErrorTest, EachClassReadBackThroughTheFactoryDescribesItselfTheSame)
         e->component.name = "U\"7";
         e->component.pins = {{"1", 1, 300, 400, true, false}, {"1", 2, -5, 9, false, true}};
     }
-    EXPECT_EQ(missing.GetDescription(0), "Part U\"7:\n\n  Pin 1 at " + AssocPoint(300, 400) + ": Pad exists\n  Pin 1 at " +
-                                             AssocPoint(-5, 9) + ": Pad is missing\n");
+    EXPECT_EQ(missing.GetDescription(0),
+              "Part U\"7:\n\n  Pin 1 at " + AssocPoint(300, 400) + ": Pad exists\n  Pin 1 at " + AssocPoint(-5, 9) +
+                  ": Pad is missing\n");
     CPICentroid centroid;
     centroid.value = 2540;
     centroid.layer.SetIndex(1);
     centroid.part = {"R1", "RES", "100k", TPt<int>(-1, 7), 90000, 1, {{"1", TPt<int>(5, 6)}}};
     for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{&pads, &drills, &both, &align, &assoc, &side,
-                                                                   &missing, &fpPins, &dups, &centroid}) {
+                                                                    &missing, &fpPins, &dups, &centroid}) {
         ErrorPtrView back = Reread(*e);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetDescription(0), e->GetDescription(0)) << e->GetType();
@@ -1473,7 +1474,8 @@ TEST_F(PartErrorTest, IpcErrorsMarkEveryPinAndWhatIsWrongWithIt)
         return std::vector<TRct<int>>{TRct<int>(px, py - h, px, py + h), TRct<int>(px - h, py, px + h, py)};
     };
     const auto cross = [x](int px, int py) {
-        return std::vector<TRct<int>>{TRct<int>(px - x, py - x, px + x, py + x), TRct<int>(px - x, py - x, px + x, py + x)};
+        return std::vector<TRct<int>>{TRct<int>(px - x, py - x, px + x, py + x),
+                                      TRct<int>(px - x, py - x, px + x, py + x)};
     };
     const auto join = [](std::initializer_list<std::vector<TRct<int>>> parts) {
         std::vector<TRct<int>> all;
@@ -1495,8 +1497,8 @@ TEST_F(PartErrorTest, IpcErrorsMarkEveryPinAndWhatIsWrongWithIt)
         {&dups, join({plus(0, 0), plus(far, 0), cross(0, 0), cross(far, 0)})},
         {&fpPins, join({plus(0, 0), plus(far, 0)})},
         // A triangle at the top pin whose pad is found: apex on the pin, base a marker size above.
-        {&side, join({plus(0, 0), plus(far, 0),
-                      {TRct<int>(-h, 0, 0, h), TRct<int>(-h, h, h, h), TRct<int>(0, 0, h, h)}})},
+        {&side,
+         join({plus(0, 0), plus(far, 0), {TRct<int>(-h, 0, 0, h), TRct<int>(-h, h, h, h), TRct<int>(0, 0, h, h)}})},
     };
     for (const auto& c : cases) {
         c.e->component.name = "U1";

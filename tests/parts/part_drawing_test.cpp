@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "PartsFixture.h"
-#include "appsvc/CommandSettings.h"
 #include "apertures/ApShapes.h"
+#include "appsvc/CommandSettings.h"
 #include "assembly/footprints/DeviceColor.h"
 #include "assembly/parts/PartRecord.h"
 #include "model/GerberItems.h"
@@ -381,9 +381,7 @@ TEST_F(PartsTest, OutlineArcsAreDrawnAsChordsAndApertureMarkingsAsTheirAperture)
     Port().ClearCalls();
     BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
     EXPECT_EQ(std::count_if(Port().Calls().begin(), Port().Calls().end(),
-                            [&](const DrawCall& c) {
-                                return c.kind == DrawCallKind::Ellipse && Middle(c.rect) == at;
-                            }),
+                            [&](const DrawCall& c) { return c.kind == DrawCallKind::Ellipse && Middle(c.rect) == at; }),
               0);
 }
 

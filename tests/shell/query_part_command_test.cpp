@@ -6,10 +6,10 @@
 #include <utility>
 
 #include "appsvc/PromptLine.h"
+#include "parts/QueryPartDialog.h"
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/Dispatcher.h"
-#include "parts/QueryPartDialog.h"
 #include "shell/QueryPartCommand.h"
 #include "shell/WindowDialogs.h"
 #include "view/ItemQuery.h"
