@@ -817,53 +817,11 @@ std::string CStackedPadError::FormatCoordText(int value) { return FormatCoord(va
 // ---------------------------------------------------------------------------------------
 // parts, assembly and bills of materials
 
-std::string CPIIPC::PinName(const tagIPCPIN& pin) { return pin.name.empty() ? std::to_string(pin.number) : pin.name; }
-
-std::string CPIIPC::GetDescription(int)
-{
-    std::string out = "Part " + partName + ":\n\n";
-    for (const tagIPCPIN& pin : pins)
-        out += PinLine(pin);
-    return out;
-}
-
 namespace {
 
 std::string PointText(const TPt<int>& p) { return FormatCoord(p.x) + ", " + FormatCoord(p.y); }
 
 }  // namespace
-
-std::string CPIIPCPinSide::PinLine(const tagIPCPIN& pin) const
-{
-    return "  " + PinName(pin) + " at " + PointText(pin.at) + " is on the " + (pin.bottom ? "Bottom" : "Top") + "\n";
-}
-
-std::string CPIIPCMissingPad::PinLine(const tagIPCPIN& pin) const
-{
-    return "  Pin " + PinName(pin) + " at " + PointText(pin.at) + ": " +
-        (pin.padFound ? "Pad exists" : "Pad is missing") + "\n";
-}
-
-std::string CPIIPCFPPinMissing::PinLine(const tagIPCPIN& pin) const
-{
-    return "  Pin " + PinName(pin) + " is missing\n";
-}
-
-std::string CPIIPCDupPinName::PinLine(const tagIPCPIN& pin) const
-{
-    return "  Pin " + PinName(pin) + " is located at:\n    " + PointText(pin.at) + "\n";
-}
-
-std::string CPICentroid::GetDescription(int)
-{
-    std::string out = "Part " + part.refDes + " at " + PointText(part.at) + " is undefined.\n";
-    if (!part.pins.empty()) {
-        out += "\n  Pins defined:\n";
-        for (const auto& [name, at] : part.pins)
-            out += "    " + name + " at " + PointText(at) + "\n";
-    }
-    return out;
-}
 
 namespace {
 

@@ -11,6 +11,8 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/CentroidMarks.h"
+#include "analysis/PartRecordText.h"
 #include "core/TPt.h"
 #include "model/Browse.h"
 
@@ -1292,31 +1294,56 @@ protected:
     CPartsError(const CPartsError& o, RootCopy how) : CAnalysisError(o, how) {}
 };
 
-// One pin of an IPC part record: its name (empty: shown by its number), where it is, its side and
-// whether a pad was found for it.
-struct tagIPCPIN {
-    std::string name;
-    int number = 0;
-    TPt<int> at;
-    uint8_t bottom = 0;
-    uint8_t padFound = 0;
+// The marks an error drew for its highlight and their registration list; a copy starts with none
+// (the marks belong to the error that drew them).
+struct CPartErrorMarks {
+    std::vector<CDbItem*> items;
+    CDbSelectedList resolved;
+    CPartErrorMarks() = default;
+    CPartErrorMarks(const CPartErrorMarks&) {}
+    CPartErrorMarks& operator=(const CPartErrorMarks&) { return *this; }
 };
-// A part as the IPC part identification sees it, and the pins the error is about.
+
+// A component the IPC part identification could not make a part of, and the pins the error is
+// about. The pads are looked up again each time (through the part catalogue), never kept.
 class CPIIPC : public CPartsError {
 public:
     std::string GetRuleText() const override { return "No rule for IPC Part Identification"; }
     // "Part <name>:" and a line per pin in the class's own form.
     std::string GetDescription(int) override;
-    std::string partName = "???";
-    uint8_t flags[2] = {1, 1};
-    int value = 0;
-    std::vector<tagIPCPIN> pins;
+    // The component's text form (the file form breaks long lines of pins); the extents are the
+    // component's.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The outer copper layer of the component's side exists.
+    bool IsValid() override;
+    ~CPIIPC() override;
+    // The markers drawn once (a plus of the component's marker size at every pin and the class's
+    // own marks) and registered; the slot.
+    int CreateHighlight() override;
+    // Highlights, switches the component's layers on and zooms unless the extents fill the view.
+    TRct<int> Highlight() override;
+    // The registration off and the place painted again; the markers stay for the next showing.
+    void Unhighlight() override;
+    // The highlight off and the markers deleted (the family's layer goes with its last marker).
+    void ReleaseItems() override;
+    // The outer copper layer of the component's side switched on when hidden; true when it was.
+    virtual bool ShowComponentLayers();
+    // The extents taken from the component.
+    void TakeComponentExtents();
+    tagIPCCOMPONENT component;
 
 protected:
     using CPartsError::CPartsError;
     CPIIPC(const CPIIPC& o) = default;
-    virtual std::string PinLine(const tagIPCPIN& pin) const = 0;
+    virtual std::string PinLines() = 0;
+    // The class's marks besides the pluses: h the marker size, x the X markers' half size.
+    virtual void AddMarks(CLayer& layer, int h, int x) = 0;
+    CPartErrorMarks m_marks;
     static std::string PinName(const tagIPCPIN& pin);
+    // The pad the pin stands on, null when none; where the pin is (its pad's place when found).
+    static CDbItem* PinPad(const tagIPCPIN& pin);
+    static TPt<int> PinLocation(const tagIPCPIN& pin);
 };
 #define PX_IPC_ERROR(Name, code)                                                                                       \
     class Name : public CPIIPC {                                                                                       \
@@ -1326,22 +1353,27 @@ protected:
                                                                                                                        \
     protected:                                                                                                         \
         Name(const Name& o) : CPIIPC(o) {}                                                                             \
-        std::string PinLine(const tagIPCPIN& pin) const override;                                                      \
+        std::string PinLines() override;                                                                               \
+        void AddMarks(CLayer& layer, int h, int x) override;                                                           \
     };
-PX_IPC_ERROR(CPIIPCPinSide, 134)
+// Both outer layers are the pin side error's.
+class CPIIPCPinSide : public CPIIPC {
+public:
+    CPIIPCPinSide() : CPIIPC(134) {}
+    CAnalysisError* Clone() const override { return new CPIIPCPinSide(*this); }
+    bool ShowComponentLayers() override;
+
+protected:
+    CPIIPCPinSide(const CPIIPCPinSide& o) : CPIIPC(o) {}
+    std::string PinLines() override;
+    void AddMarks(CLayer& layer, int h, int x) override;
+};
 PX_IPC_ERROR(CPIIPCMissingPad, 135)
 PX_IPC_ERROR(CPIIPCFPPinMissing, 136)
 PX_IPC_ERROR(CPIIPCDupPinName, 137)
 #undef PX_IPC_ERROR
 
-// A part of a centroid file: its reference designator and texts, location and pins.
-struct tagCENTROIDPART {
-    std::string refDes, text1, text2;
-    TPt<int> at;
-    int values[2] = {0, 0};
-    std::vector<std::pair<std::string, TPt<int>>> pins;
-    int value = 0;
-};
+// A part of a centroid list that no part of the design matches.
 class CPICentroid : public CPartsError {
 public:
     CPICentroid() : CPartsError(138) {}
@@ -1350,12 +1382,30 @@ public:
     std::string GetDescription(int) override;
     // The tolerance (value) and the drill layer's number (from 1, 0 for none).
     std::string GetRuleText() const override;
+    // "drill layer id, tolerance, " in hex, then the part's text form; on display the drill layer
+    // by its number from 1. The extents are the part's.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The outer copper layer of the part's side exists and so does the drill layer.
+    bool IsValid() override;
+    // The centroid part's markers (analysis/CentroidMarks.h); the slot.
+    int CreateHighlight() override;
+    // Nothing without the outer layer of the part's side; else the markers, that layer switched on
+    // when hidden, and the view zoomed unless the extents fill it.
+    TRct<int> Highlight() override;
+    // The markers' registration off with a redraw; they stay for the next showing.
+    void Unhighlight() override;
+    // The markers deleted.
+    void ReleaseItems() override;
     int value = 0;
     CAnalysisLayerRef layer;
     tagCENTROIDPART part;
 
 protected:
     CPICentroid(const CPICentroid& o) = default;
+
+private:
+    CCentroidMarks m_marks;
 };
 
 class CPISSUndefined : public CPartsError {
@@ -1480,16 +1530,6 @@ private:
 CPartBlock* FindPartOfFootprint(const CLayerTable& design, int footprintNumber);
 // The layer the unique-pin-name errors draw their crosses on; null while none is alive.
 const CLayer* UniquePinNameMarkerLayer();
-
-// The marks an error drew for its highlight and their registration list; a copy starts with none
-// (the marks belong to the error that drew them).
-struct CPartErrorMarks {
-    std::vector<CDbItem*> items;
-    CDbSelectedList resolved;
-    CPartErrorMarks() = default;
-    CPartErrorMarks(const CPartErrorMarks&) {}
-    CPartErrorMarks& operator=(const CPartErrorMarks&) { return *this; }
-};
 
 // A part whose pads or drills were not found: one flag per pin of the part (1: the pin has the
 // fault). The part is found by its id each time, so the error outlives it.
@@ -1633,6 +1673,8 @@ public:
     std::string GetRuleText() const override { return "No rule for associating part errors"; }
     std::string GetDescription(int) override;
     bool IsValid() override;
+    // The part's own highlight: its slot, -1 when the part is gone.
+    int CreateHighlight() override;
     // The part highlighted and brought into the view; nothing when it is gone.
     TRct<int> Highlight() override;
     // The part's highlight off with a redraw.

@@ -14,6 +14,7 @@
 
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/AnalysisView.h"
+#include "analysis/CentroidMarks.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/MarkerLayer.h"
 #include "apertures/ApertureList.h"
@@ -161,10 +162,10 @@ std::string AssocTrimmed(std::string_view s)
 
 int AssocDrillLayerNumber(CAnalysisLayerRef layer) { return layer.id ? layer.Refresh() : -1; }
 
-// One marker layer per family: 0 pads and drills missing, 1 pin alignment.
+// One marker layer per family: 0 pads and drills missing, 1 pin alignment, 2 IPC identification.
 CMarkerLayer& AssocFamilyMarkers(int family)
 {
-    static CMarkerLayer* const layers = new CMarkerLayer[2];
+    static CMarkerLayer* const layers = new CMarkerLayer[3];
     return layers[family];
 }
 
@@ -184,6 +185,12 @@ void AssocAddX(CLayer& layer, CPartErrorMarks& marks, const TPt<int>& at, int64_
 {
     AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y + half), AssocClamped(at.x + half, at.y - half));
     AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y - half), AssocClamped(at.x + half, at.y + half));
+}
+
+void AssocAddPlus(CLayer& layer, CPartErrorMarks& marks, const TPt<int>& at, int64_t half)
+{
+    AssocAddMarkDraw(layer, marks, AssocClamped(at.x, at.y - half), AssocClamped(at.x, at.y + half));
+    AssocAddMarkDraw(layer, marks, AssocClamped(at.x - half, at.y), AssocClamped(at.x + half, at.y));
 }
 
 int64_t AssocHalfSize(double size) { return std::llround(0.75 * size); }
@@ -823,6 +830,12 @@ std::string CAREAssociatePartError::GetDescription(int)
     return out;
 }
 
+int CAREAssociatePartError::CreateHighlight()
+{
+    CPartBlock* part = AssocPartById(partId);
+    return part ? PartCatalog().Highlight(*part) : -1;
+}
+
 TRct<int> CAREAssociatePartError::Highlight()
 {
     if (CPartBlock* part = AssocPartById(partId)) {
@@ -940,3 +953,262 @@ bool CPISSDuplicate::IsValid()
             return false;
     return true;
 }
+
+// ---------------------------------------------------------------------------------------
+// components of the IPC and centroid part identification
+
+namespace {
+
+// The head numbers of a centroid error: the drill layer id and the tolerance; null when they do
+// not scan, else where the part's text starts (behind the second comma).
+const char* AssocCentroidHead(const char* text, unsigned& drillId, unsigned& tolerance)
+{
+    if (!text || std::sscanf(text, "%x, %x", &drillId, &tolerance) != 2)
+        return nullptr;
+    const char* first = std::strchr(text, ',');
+    const char* second = first ? std::strchr(first + 1, ',') : nullptr;
+    return second ? second + 1 : nullptr;
+}
+
+}  // namespace
+
+std::string CPIIPC::PinName(const tagIPCPIN& pin) { return pin.name.empty() ? std::to_string(pin.number) : pin.name; }
+
+CDbItem* CPIIPC::PinPad(const tagIPCPIN& pin)
+{
+    return PartCatalog().FindComponentPad(TPt<int>(pin.x, pin.y), pin.top, pin.through);
+}
+
+TPt<int> CPIIPC::PinLocation(const tagIPCPIN& pin)
+{
+    const CDbItem* pad = PinPad(pin);
+    return pad ? pad->GetLocation() : TPt<int>(pin.x, pin.y);
+}
+
+std::string CPIIPC::GetDescription(int) { return "Part " + component.name + ":\n\n" + PinLines(); }
+
+void CPIIPC::TakeComponentExtents() { SetExtents(IpcComponentExtents(component.pins)); }
+
+void CPIIPC::ReadData(const char* text)
+{
+    component = tagIPCCOMPONENT{};
+    ReadIpcComponentText(text ? std::string_view(text) : std::string_view(), component);
+    TakeComponentExtents();
+}
+
+std::string CPIIPC::FormatData(bool fileForm) const { return IpcComponentText(component, fileForm); }
+
+bool CPIIPC::IsValid() { return AssocOuterLayer(component.top) != nullptr; }
+
+CPIIPC::~CPIIPC() { AssocEraseMarks(m_marks, 2); }
+
+int CPIIPC::CreateHighlight()
+{
+    if (AssocAlreadyRegistered(*this, m_marks))
+        return GetHighlightSlot();
+    CLayer* layer = AssocFamilyMarkers(2).Get(true);
+    if (m_marks.items.empty()) {
+        const int h = IpcMarkerSize(component.pins);
+        for (const tagIPCPIN& pin : component.pins)
+            AssocAddPlus(*layer, m_marks, TPt<int>(pin.x, pin.y), h);
+        AddMarks(*layer, h, static_cast<int>(std::llround(0.7 * h)));
+    }
+    const int slot = AssocRegisterMarks(*this, m_marks);
+    AssocFamilyMarkers(2).DropIfEmpty();
+    return slot;
+}
+
+TRct<int> CPIIPC::Highlight()
+{
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    const bool switched = ShowComponentLayers();
+    AssocZoomOrRedraw(*this, switched, slot);
+    return TRct<int>::Empty();
+}
+
+void CPIIPC::Unhighlight()
+{
+    SetHighlighted(false);
+    AssocDropRegistration(*this, m_marks, true);
+}
+
+void CPIIPC::ReleaseItems()
+{
+    SetHighlighted(false);
+    AssocDropRegistration(*this, m_marks, false);
+    AssocEraseMarks(m_marks, 2);
+}
+
+bool CPIIPC::ShowComponentLayers() { return AssocShowSideLayer(component.top); }
+
+bool CPIIPCPinSide::ShowComponentLayers()
+{
+    const bool top = AssocShowSideLayer(true);
+    const bool bottom = AssocShowSideLayer(false);
+    return top || bottom;
+}
+
+void CPIIPCFPPinMissing::AddMarks(CLayer&, int, int) {}
+
+void CPIIPCMissingPad::AddMarks(CLayer& layer, int, int x)
+{
+    for (const tagIPCPIN& pin : component.pins)
+        if (!PinPad(pin))
+            AssocAddX(layer, m_marks, TPt<int>(pin.x, pin.y), x);
+}
+
+void CPIIPCDupPinName::AddMarks(CLayer& layer, int, int x)
+{
+    const std::vector<tagIPCPIN>& pins = component.pins;
+    for (size_t i = 0; i < pins.size(); ++i)
+        for (size_t j = i + 1; j < pins.size(); ++j)
+            if (pins[i].name == pins[j].name) {
+                AssocAddX(layer, m_marks, TPt<int>(pins[i].x, pins[i].y), x);
+                AssocAddX(layer, m_marks, TPt<int>(pins[j].x, pins[j].y), x);
+            }
+}
+
+void CPIIPCPinSide::AddMarks(CLayer& layer, int h, int)
+{
+    for (const tagIPCPIN& pin : component.pins) {
+        if (!PinPad(pin))
+            continue;
+        const int64_t d = pin.top ? h : -static_cast<int64_t>(h);
+        const TPt<int> apex(pin.x, pin.y);
+        const TPt<int> left = AssocClamped(static_cast<int64_t>(pin.x) - h, pin.y + d);
+        const TPt<int> right = AssocClamped(static_cast<int64_t>(pin.x) + h, pin.y + d);
+        AssocAddMarkDraw(layer, m_marks, apex, left);
+        AssocAddMarkDraw(layer, m_marks, left, right);
+        AssocAddMarkDraw(layer, m_marks, right, apex);
+    }
+}
+
+std::string CPIIPCPinSide::PinLines()
+{
+    std::string out;
+    for (const tagIPCPIN& pin : component.pins)
+        out += "  " + PinName(pin) + " at " + AssocPointText(PinLocation(pin)) + " is on the " +
+            AssocSideName(pin.top) + "\n";
+    return out;
+}
+
+std::string CPIIPCMissingPad::PinLines()
+{
+    // Without the outer layer of the component's side there is nothing to look on.
+    if (!AssocOuterLayer(component.top))
+        return {};
+    std::string out;
+    for (const tagIPCPIN& pin : component.pins) {
+        const CDbItem* pad = PinPad(pin);
+        out += "  Pin " + PinName(pin) + " at " + AssocPointText(pad ? pad->GetLocation() : TPt<int>(pin.x, pin.y)) +
+            ": " + (pad ? "Pad exists" : "Pad is missing") + "\n";
+    }
+    return out;
+}
+
+// The footprint pins the component lacks need the library footprint that matches the component,
+// which the catalogue does not look up yet: without a match nothing is listed.
+std::string CPIIPCFPPinMissing::PinLines() { return {}; }
+
+std::string CPIIPCDupPinName::PinLines()
+{
+    std::string out;
+    const std::vector<tagIPCPIN>& pins = component.pins;
+    std::vector<uint8_t> done(pins.size(), 0);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        if (done[i])
+            continue;
+        std::string places;
+        int count = 0;
+        for (size_t j = i; j < pins.size(); ++j)
+            if (pins[j].name == pins[i].name) {
+                done[j] = 1;
+                ++count;
+                places += "      " + AssocPointText(PinLocation(pins[j])) + "\n";
+            }
+        if (count > 1)
+            out += "  Pin " + pins[i].name + " is located at:\n" + places;
+    }
+    return out;
+}
+
+std::string CPICentroid::GetDescription(int)
+{
+    std::string out = "Part " + part.refDes + " at " + AssocPointText(part.location) + " is undefined.\n";
+    if (!part.pins.empty()) {
+        out += "\n  Pins defined:\n";
+        for (const tagCENTROIDPIN& pin : part.pins)
+            out += "    " + pin.name + " at " + AssocPointText(pin.location) + "\n";
+    }
+    return out;
+}
+
+void CPICentroid::ReadData(const char* text)
+{
+    unsigned drillId = 0, tolerance = 0;
+    const char* rest = AssocCentroidHead(text, drillId, tolerance);
+    if (!rest) {
+        LogMessage(LOG_WARNING,
+                   "Centroid Part Id: stored data \"" + std::string(text ? text : "") + "\" cannot be read.");
+        return;
+    }
+    value = static_cast<int>(tolerance);
+    layer = {};
+    layer.SetId(drillId);
+    part = tagCENTROIDPART{};
+    ReadCentroidPartText(rest, part);
+    SetExtents(CentroidPartExtents(part));
+}
+
+std::string CPICentroid::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return AssocPrinted("%x, %x, ", static_cast<unsigned>(layer.id), static_cast<unsigned>(value)) +
+            CentroidPartText(part, true);
+    return AssocPrinted("%d, %x, ", AssocDrillLayerNumber(layer) + 1, static_cast<unsigned>(value)) +
+        CentroidPartText(part, false);
+}
+
+int CPICentroid::CreateHighlight()
+{
+    std::vector<TPt<int>> pins;
+    pins.reserve(part.pins.size());
+    for (const tagCENTROIDPIN& pin : part.pins)
+        pins.push_back(pin.location);
+    SetHighlightSlot(m_marks.Highlight(part.location, pins));
+    return GetHighlightSlot();
+}
+
+TRct<int> CPICentroid::Highlight()
+{
+    CLayer* side = CentroidSideLayer(GetLayerTable(), part.side);
+    if (!side)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    bool switched = false;
+    if (side->Visibility == 0) {
+        side->SetVisible(1, false);
+        ColorBarChanged(false);
+        switched = true;
+    }
+    AssocZoomOrRedraw(*this, switched, slot);
+    return TRct<int>::Empty();
+}
+
+void CPICentroid::Unhighlight()
+{
+    SetHighlighted(false);
+    m_marks.Unhighlight(true);
+    SetHighlightSlot(-1);
+}
+
+void CPICentroid::ReleaseItems()
+{
+    SetHighlighted(false);
+    m_marks.Remove();
+    SetHighlightSlot(-1);
+}
+
+bool CPICentroid::IsValid() { return AssocOuterLayer(part.side == 1) && layer.id != 0 && layer.Refresh() >= 0; }

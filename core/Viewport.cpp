@@ -1,5 +1,6 @@
 #include "core/Viewport.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "core/Log.h"
@@ -21,6 +22,13 @@ int Trunc(double v)
 }  // namespace
 
 CDrawPort::~CDrawPort() = default;
+
+CPoint CDrawPort::TextSize(std::string_view text) const
+{
+    constexpr int kCharWidth = 8, kLineHeight = 15;
+    const size_t n = std::min<size_t>(text.size(), 4096);
+    return CPoint(static_cast<int>(n) * kCharWidth, kLineHeight);
+}
 
 bool CDrawPort::FillWithHoles(const CRect& box, const std::vector<CPoint>& outline,
                               const std::vector<std::vector<CPoint>>& holes, COLORREF colour, bool orOnto)

@@ -114,6 +114,9 @@ public:
     // One pixel in the colour, whatever the raster operation.
     virtual void SetPixel(CPoint p, COLORREF color) = 0;
     virtual void Text(CPoint at, std::string_view text, unsigned align) = 0;
+    // The width and height in pixels of one line of text as Text draws it; back ends without fonts
+    // estimate it (8 pixels a character, 15 high).
+    virtual CPoint TextSize(std::string_view text) const;
 
     // Size of the drawing area in pixels.
     virtual int Width() const = 0;

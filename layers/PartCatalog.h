@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "core/TPt.h"
+
 class CAnalysisErrorList;
 class CDevice;
 class CDbItem;
@@ -68,6 +70,11 @@ public:
     // Highlights the part; with adjustView the view is also brought to it. Nothing without a
     // provider.
     virtual void ShowInView(CPartBlock& /*part*/, bool /*adjustView*/) {}
+    // Registers the part's highlight once and returns its slot; -1 without a provider.
+    virtual int Highlight(CPartBlock& /*part*/) { return -1; }
+    // The flash an IPC component's pin stands on, on the current design's outer copper layer of
+    // the pin's side; null when none (or without a provider).
+    virtual CDbItem* FindComponentPad(const TPt<int>& /*at*/, bool /*top*/, bool /*through*/) { return nullptr; }
 };
 
 class CNullPartCatalog : public IPartCatalog {

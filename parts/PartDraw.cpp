@@ -1,12 +1,15 @@
 #include "parts/PartDraw.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
@@ -20,11 +23,18 @@
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
 #include "parts/PartShapes.h"
+#include "view/FlashDraw.h"
 #include "view/ItemDraw.h"
 #include "view/PanelBlockDraw.h"
 #include "view/ViewWindow.h"
 
 namespace {
+
+int NormalPartAngle(int64_t a)
+{
+    a %= CTransform::FULL_CIRCLE;
+    return static_cast<int>(a < 0 ? a + CTransform::FULL_CIRCLE : a);
+}
 
 bool IsTopSideType(int t) { return t == LT_TOP || t == LT_SILK_TOP || t == LT_MASK_TOP || t == LT_PASTE_TOP; }
 bool IsBottomSideType(int t) { return t == LT_BOTTOM || t == LT_SILK_BOT || t == LT_MASK_BOT || t == LT_PASTE_BOT; }
@@ -34,22 +44,16 @@ constexpr int kPartPinMark = 25400;
 // Marks and texts smaller than this on screen are left out.
 constexpr int kPartMinPixels = 2;
 
-// The text box the drawing port gives a line of text, estimated from its pixel height.
-int PartTextHeight(bool printing) { return printing ? 8 : 15; }
-int PartTextWidth(const std::string& text, bool printing) { return static_cast<int>(text.size()) * (printing ? 5 : 8); }
-
 // The footprint's pin-name drawing on the part: footprint points go through the part's placement
-// and the view to pixels, texts are measured as the part drawing estimates them, and the font is
-// the drawing port's (it has no other).
+// and the view to pixels, texts are measured by the drawing port in the font it draws them with.
 class CPartPinLabels final : public IPinLabelCanvas {
 public:
-    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel, bool printing)
-        : m_dc(dc), m_pixel(std::move(pixel)), m_printing(printing)
-    {}
+    CPartPinLabels(CDrawPort& dc, std::function<CPoint(const TPt<int>&)> pixel) : m_dc(dc), m_pixel(std::move(pixel)) {}
     CDrawPort& Port() override { return m_dc; }
     CRect MeasureText(std::string_view text) override
     {
-        return CRect(0, 0, PartTextWidth(std::string(text), m_printing), PartTextHeight(m_printing));
+        const CPoint size = m_dc.TextSize(text);
+        return CRect(0, 0, size.x, size.y);
     }
     TPt<int> ScreenToDesign(const CPoint& p) override { return PixelToWorld(p.x, p.y, false); }
     CPoint DesignToScreen(const TPt<int>& p) override { return m_pixel(p); }
@@ -57,7 +61,6 @@ public:
 private:
     CDrawPort& m_dc;
     std::function<CPoint(const TPt<int>&)> m_pixel;
-    bool m_printing;
 };
 
 class CPartPainter {
@@ -66,7 +69,22 @@ public:
                  const TPt<int>& delta, const CTransform& view, int colour)
         : m_dc(dc), m_part(part), m_fp(fp), m_device(device), m_delta(delta), m_view(view), m_colour(colour),
           m_settings(CommandSettingsRecords().Parts), m_printing(PrintState().printing), m_layer(PartColourLayer(part))
-    {}
+    {
+        CLayerTable* design = PartDesign(part);
+        const bool implicitMirror = IsImplicitMirrorBottom(design);
+        m_negateX = !part.Top && implicitMirror;
+        // The placement moved by the offset, then the view's transform.
+        CTransform placed = part.GetPlacementTransform();
+        placed.SetOrigin(placed.GetX() + delta.x, placed.GetY() + delta.y);
+        view.Transform(placed);
+        m_placed = placed;
+        // A bottom part the design does not mirror implicitly keeps its own turn against the view's
+        // for its outlines, markings and pin names.
+        m_drawn = placed;
+        if (!part.Top && !implicitMirror)
+            m_drawn.SetAngle(NormalPartAngle(static_cast<int64_t>(part.Placement.GetAngle()) - view.GetAngle()));
+        m_apertures = design ? design->GetApertureList() : nullptr;
+    }
 
     void Draw()
     {
@@ -100,16 +118,18 @@ public:
     }
 
 private:
-    // A footprint point on the board, then through the view's transform.
-    TPt<int> Board(const TPt<int>& p) const
+    // A footprint point on the board (x negated first for a bottom part the design mirrors
+    // implicitly), then through the view's transform: the marks' transform, or the outlines'.
+    TPt<int> Board(const TPt<int>& p, bool drawn = false) const
     {
-        TPt<int> q = PlaceFootprintPoint(m_part, p);
-        q.x += m_delta.x;
-        q.y += m_delta.y;
-        m_view.Transform(q);
+        TPt<int> q = p;
+        if (m_negateX)
+            q.x = -q.x;
+        (drawn ? m_drawn : m_placed).Transform(q);
         return q;
     }
     CPoint Pixel(const TPt<int>& p) const { return WorldToPixel(Board(p)); }
+    CPoint DrawnPixel(const TPt<int>& p) const { return WorldToPixel(Board(p, true)); }
 
     // The element's colour index: black without colour, the given colour when printing, else the
     // display settings' colour.
@@ -158,28 +178,33 @@ private:
         m_dc.Line(CPoint(p.x, p.y - reach), CPoint(p.x, p.y + reach + 1));
     }
 
-    // An open line through the polygon's corners (a marking's polygon placed by its transform).
+    // The polygon's corners in pixels by the outlines' transform, its arcs as chords at the view's
+    // step (a marking's polygon placed by its own transform first).
+    std::vector<CPoint> PolygonPixels(const CPolygon& polygon, const CTransform* marking) const
+    {
+        const std::vector<TPt<double>> corners = PolygonPoints(polygon, TPt<int>(0, 0), marking);
+        std::vector<CPoint> points;
+        points.reserve(corners.size());
+        for (const TPt<double>& c : corners)
+            points.push_back(
+                DrawnPixel(TPt<int>(static_cast<int>(std::lround(c.x)), static_cast<int>(std::lround(c.y)))));
+        return points;
+    }
+
+    // An open line through the polygon's corners; left out below two pixels each way.
     void Lines(const CPolygon& polygon, const CTransform* marking)
     {
         if (polygon.GetCount() < 2)
             return;
-        std::vector<CPoint> points;
-        points.reserve(static_cast<size_t>(polygon.GetCount()));
-        int minX = 0, maxX = 0, minY = 0, maxY = 0;
-        for (const CPolyCrn& corner : polygon.GetCrns()) {
-            TPt<int> c = corner.Loc();
-            if (marking)
-                marking->Transform(c);
-            const CPoint p = Pixel(c);
-            if (points.empty()) {
-                minX = maxX = p.x;
-                minY = maxY = p.y;
-            }
+        const std::vector<CPoint> points = PolygonPixels(polygon, marking);
+        if (points.size() < 2)
+            return;
+        int minX = points[0].x, maxX = points[0].x, minY = points[0].y, maxY = points[0].y;
+        for (const CPoint& p : points) {
             minX = std::min(minX, p.x);
             maxX = std::max(maxX, p.x);
             minY = std::min(minY, p.y);
             maxY = std::max(maxY, p.y);
-            points.push_back(p);
         }
         if (maxX - minX < kPartMinPixels && maxY - minY < kPartMinPixels)
             return;
@@ -190,10 +215,26 @@ private:
     {
         if (polygon.GetCount() < 3)
             return;
-        std::vector<CPoint> points;
-        for (const CPolyCrn& corner : polygon.GetCrns())
-            points.push_back(Pixel(corner.Loc()));
+        const std::vector<CPoint> points = PolygonPixels(polygon, nullptr);
         m_dc.Polygon(points.data(), static_cast<int>(points.size()));
+    }
+
+    // A marking drawn by an aperture: its outline at the marking's place, turned as the marking and
+    // the part are, in the row's colour.
+    void ApertureMarking(const CPackageMarking& m, int colour)
+    {
+        CAperture* ap = m_apertures ? m_apertures->GetAt(m.aperture) : nullptr;
+        if (!ap)
+            return;
+        const TPt<int> at = Board(m.location, true);
+        if (AperturePixelSize(ap) < kPartMinPixels)
+            return;
+        CTransform turn = m.transform;
+        turn.SetOrigin(0, 0);
+        CTransform drawn = m_drawn;
+        drawn.SetOrigin(0, 0);
+        drawn.Transform(turn);
+        FlashAt(m_dc, WorldToPixel(at), at, ap, m_layer, false, true, colour, RopCopyPen, 2, &turn, false);
     }
 
     void Drawing(const CFootPrintDrawing& d, int outlineRow, int markerRow)
@@ -203,9 +244,12 @@ private:
                 if (p)
                     Lines(*p, nullptr);
         if (Pen(markerRow))
-            for (const CPackageMarking& m : d.markings)
-                if (m.outline)
+            for (const CPackageMarking& m : d.markings) {
+                if (m.aperture >= 0)
+                    ApertureMarking(m, ElementColour(markerRow));
+                else if (m.outline)
                     Lines(*m.outline, &m.transform);
+            }
     }
 
     // An unpopulated part as its assembly outlines (else its outline), filled.
@@ -297,7 +341,6 @@ private:
             return;
         const bool oldTransparent = m_dc.GetTransparentText();
         m_dc.SetTransparentText(true);
-        const int height = PartTextHeight(m_printing);
         if (refDes) {
             const CRect box = ScreenBox();
             // The reference designator's own place, else the middle of the part.
@@ -305,8 +348,8 @@ private:
             CPoint at((box.left + box.right) / 2, (box.top + box.bottom) / 2);
             if (placed)
                 at = Pixel(m_fp.refDesLocation);
-            if (PartTextWidth(m_part.RefDes, m_printing) < box.Width() && height < box.Height() &&
-                TextPen(PART_ROW_REFDES, -1))
+            const CPoint size = m_dc.TextSize(m_part.RefDes);
+            if (size.x < box.Width() && size.y < box.Height() && TextPen(PART_ROW_REFDES, -1))
                 m_dc.Text(at, m_part.RefDes, TextCenter);
         }
         // The pin names, centred on the pins, while every pad can hold one.
@@ -314,8 +357,7 @@ private:
             const int padColour =
                 m_colour == 0 ? 0 : PartOptionColor(m_settings, PartPadRow(m_layer, m_part), m_layer, &m_part);
             if (TextPen(PART_ROW_PIN_NUMBER, padColour)) {
-                CPartPinLabels labels(
-                    m_dc, [this](const TPt<int>& p) { return Pixel(p); }, m_printing);
+                CPartPinLabels labels(m_dc, [this](const TPt<int>& p) { return DrawnPixel(p); });
                 // The canvas places the footprint's points; the transform given keeps the font.
                 const CTransform placed;
                 // Whether the labels fit is the footprint's cache, kept until the scale changes.
@@ -356,6 +398,10 @@ private:
     const tagPARTSETTINGS& m_settings;
     const bool m_printing;
     CLayer* m_layer;
+    bool m_negateX = false;
+    CTransform m_placed;  // placement, offset and view: pads' marks, pin 1, centroid, insertion point
+    CTransform m_drawn;  // the same for outlines, markings and pin names (a bottom part's own turn)
+    CApertureList* m_apertures = nullptr;
 };
 
 }  // namespace

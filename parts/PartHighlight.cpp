@@ -109,6 +109,8 @@ void CPartsCatalog::Unhighlight(CPartBlock& part, bool redraw) { PartHighlights(
 
 void CPartsCatalog::ShowInView(CPartBlock& part, bool adjustView) { PartHighlights().ShowInView(part, adjustView, adjustView); }
 
+int CPartsCatalog::Highlight(CPartBlock& part) { return PartHighlights().Highlight(part); }
+
 CPartsCatalog& PartsCatalog()
 {
     static CPartsCatalog* const catalog = new CPartsCatalog;

@@ -41,5 +41,6 @@ class CPartsCatalog : public CFootPrintCatalog {
 public:
     void Unhighlight(CPartBlock& part, bool redraw) override;
     void ShowInView(CPartBlock& part, bool adjustView) override;
+    int Highlight(CPartBlock& part) override;
 };
 CPartsCatalog& PartsCatalog();

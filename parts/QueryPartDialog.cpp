@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "core/Session.h"
 #include "core/TRct.h"
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
@@ -12,8 +13,19 @@
 
 namespace {
 
-PartSearchKey g_key = PartSearchKey::RefDes;
-bool g_zoom = true;
+// The key and the zoom flag last for the run; a session reset takes them back to their first values.
+PartSearchKey& SearchKey()
+{
+    static CSessionValue<PartSearchKey> v(SessionTier::Shell, "parts.queryPartKey", PartSearchKey::RefDes);
+    return *v;
+}
+
+bool& ZoomToFound()
+{
+    static CSessionValue<bool> v(SessionTier::Shell, "parts.queryPartZoom", true);
+    return *v;
+}
+
 std::unique_ptr<CQueryPartDialog> g_dialog;
 
 // A tenth of an inch round the parts found.
@@ -23,13 +35,13 @@ constexpr int kFoundMargin = 254000;
 
 CQueryPartDialog::CQueryPartDialog() : CQueryDialogModel("QueryPartPos") {}
 
-PartSearchKey CQueryPartDialog::Key() { return g_key; }
+PartSearchKey CQueryPartDialog::Key() { return SearchKey(); }
 
 void CQueryPartDialog::SetKey(PartSearchKey key)
 {
-    if (key == g_key)
+    if (key == SearchKey())
         return;
-    g_key = key;
+    SearchKey() = key;
     Changed();
 }
 
@@ -47,11 +59,11 @@ const char* CQueryPartDialog::KeyName(PartSearchKey key)
     }
 }
 
-bool CQueryPartDialog::Zoom() { return g_zoom; }
+bool CQueryPartDialog::Zoom() { return ZoomToFound(); }
 
 void CQueryPartDialog::SetZoom(bool on)
 {
-    g_zoom = on;
+    ZoomToFound() = on;
     Changed();
 }
 
@@ -79,7 +91,7 @@ std::vector<std::string> CQueryPartDialog::Entries() const
         return out;
     std::vector<CPartBlock*> parts = table->GetPartBlocks();
     parts.erase(std::remove(parts.begin(), parts.end(), nullptr), parts.end());
-    if (g_key == PartSearchKey::RefDes) {
+    if (SearchKey() == PartSearchKey::RefDes) {
         for (const CPartBlock* part : parts)
             out.push_back(part->GetRefDes());
         return out;
@@ -87,7 +99,7 @@ std::vector<std::string> CQueryPartDialog::Entries() const
     std::stable_sort(parts.begin(), parts.end(),
                      [](const CPartBlock* a, const CPartBlock* b) { return a->DeviceId < b->DeviceId; });
     for (const CPartBlock* part : parts) {
-        std::string value = PartKeyValue(*part, g_key);
+        std::string value = PartKeyValue(*part, SearchKey());
         if (out.empty() || out.back().empty() || out.back() != value)
             out.push_back(std::move(value));
     }
@@ -101,22 +113,22 @@ int CQueryPartDialog::Find(std::string_view text)
         return 0;
     std::vector<CPartBlock*> found;
     for (CPartBlock* part : table->GetPartBlocks()) {
-        if (!part || PartKeyValue(*part, g_key) != text)
+        if (!part || PartKeyValue(*part, SearchKey()) != text)
             continue;
         found.push_back(part);
-        if (g_key == PartSearchKey::RefDes)
+        if (SearchKey() == PartSearchKey::RefDes)
             break;
     }
-    if (g_key == PartSearchKey::RefDes) {
+    if (SearchKey() == PartSearchKey::RefDes) {
         if (found.empty())
             return 0;
         if (CPartBlock* before = m_shownPart >= 0 ? table->FindPartBlock(m_shownPart) : nullptr)
             PartHighlights().Unhighlight(*before, true);
         m_shownPart = found[0]->Id;
-        PartHighlights().ShowInView(*found[0], true, g_zoom);
+        PartHighlights().ShowInView(*found[0], true, ZoomToFound());
         return 1;
     }
-    if (!g_zoom) {
+    if (!ZoomToFound()) {
         for (CPartBlock* part : found)
             PartHighlights().ShowInView(*part, true, false);
         return static_cast<int>(found.size());

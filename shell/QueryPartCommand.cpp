@@ -7,6 +7,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
+#include "view/ItemQuery.h"
 
 namespace {
 
@@ -23,6 +24,8 @@ int StartQueryPart(std::intptr_t)
                 open->ClearHighlights();
             EndQueryPart(0);
             DropActiveCommand();
+            // What the search put in the properties bar goes with the window.
+            PropertiesBar().Clear(true);
         });
         if (IWindowDialogs* windows = WindowDialogs())
             windows->OpenQueryPart(dialog);

@@ -1,6 +1,7 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/IpcComponent.h"
 #include "assembly/parts/PadBinding.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
@@ -49,4 +50,14 @@ void CFootPrintCatalog::LinkPads(CPartBlock& part, CLayer* layer)
 {
     if (layer && !part.Unassociated)
         BindPadsOnLayer(part, *layer);
+}
+
+CDbItem* CFootPrintCatalog::FindComponentPad(const TPt<int>& at, bool top, bool through)
+{
+    CIPCPin pin;
+    pin.x = at.x;
+    pin.y = at.y;
+    pin.top = top;
+    pin.through = through;
+    return pin.GetPad(nullptr);
 }

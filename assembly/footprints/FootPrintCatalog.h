@@ -16,6 +16,8 @@ public:
     void LinkAllPads(CPartBlock& part) override;
     // A layer whose content was replaced: its pads are found again for every associated part.
     void LinkPads(CPartBlock& part, CLayer* layer) override;
+    // As identification finds a component pin's pad.
+    CDbItem* FindComponentPad(const TPt<int>& at, bool top, bool through) override;
 };
 
 // The catalogue the composition root installs (lives for the run).

@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "analysis/PartRecordText.h"
 #include "apertures/Aperture.h"
-#include "core/Quoting.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
@@ -17,34 +17,6 @@
 namespace {
 
 constexpr int kIpcPadReach = 2540;
-constexpr size_t kIpcWrapAt = 1020;
-
-// The numbers after a quoted text: blanks and commas skipped, then decimal or hex fields.
-bool NextIpcNumber(std::string_view& s, long& out, int base)
-{
-    size_t i = 0;
-    while (i < s.size() && (s[i] == ' ' || s[i] == '\t' || s[i] == ','))
-        ++i;
-    s.remove_prefix(i);
-    if (s.empty())
-        return false;
-    const std::string text(s.substr(0, std::min<size_t>(s.size(), 24)));
-    char* end = nullptr;
-    const unsigned long u = base == 16 ? std::strtoul(text.c_str(), &end, 16) : 0;
-    const long v = base == 16 ? static_cast<long>(static_cast<int32_t>(static_cast<uint32_t>(u)))
-                              : std::strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
-        return false;
-    out = v;
-    s.remove_prefix(static_cast<size_t>(end - text.c_str()));
-    return true;
-}
-
-long IpcNumberOr0(std::string_view& s, int base)
-{
-    long v = 0;
-    return NextIpcNumber(s, v, base) ? v : 0;
-}
 
 // Of two pads, the one whose larger then smaller dimension is larger; the newer on a tie.
 CDbItem* ChooseLargerPad(CDbItem* a, CDbItem* b)
@@ -84,6 +56,19 @@ struct tagIPCBESTPAD {
         }
     }
 };
+
+tagIPCCOMPONENT IpcRecordOf(const CIPCComponent& c)
+{
+    tagIPCCOMPONENT r;
+    r.name = c.name;
+    r.top = c.top;
+    r.surfaceMount = c.surfaceMount;
+    r.state = c.state;
+    r.pins.reserve(c.pins.size());
+    for (const CIPCPin& p : c.pins)
+        r.pins.push_back({p.name, p.number, p.x, p.y, p.top, p.through});
+    return r;
+}
 
 }  // namespace
 
@@ -187,96 +172,32 @@ void CIPCComponent::SetPinSides(bool onTop)
         pin.top = onTop;
 }
 
-TRct<int> CIPCComponent::GetExtents() const
-{
-    if (pins.empty())
-        return TRct<int>(0, 0, 0, 0);
-    if (pins.size() == 1) {
-        const CIPCPin& p = pins.front();
-        return TRct<int>(p.x - 254000, p.y - 254000, p.x + 254000, p.y + 254000);
-    }
-    TRct<int> box(pins[0].x, pins[0].y, pins[0].x, pins[0].y);
-    for (const CIPCPin& p : pins)
-        box = TRct<int>(std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y));
-    return box;
-}
+TRct<int> CIPCComponent::GetExtents() const { return IpcComponentExtents(IpcRecordOf(*this).pins); }
 
-int CIPCComponent::GetMinPinSpacing() const
-{
-    int64_t best = -1;
-    for (size_t i = 0; i < pins.size(); ++i)
-        for (size_t j = i + 1; j < pins.size(); ++j) {
-            const int64_t s = std::max(std::llabs(static_cast<int64_t>(pins[i].x) - pins[j].x),
-                                       std::llabs(static_cast<int64_t>(pins[i].y) - pins[j].y));
-            if (s > 0 && (best < 0 || s < best))
-                best = s;
-        }
-    return best > INT32_MAX ? INT32_MAX : static_cast<int>(best);
-}
+int CIPCComponent::GetMinPinSpacing() const { return IpcMinPinSpacing(IpcRecordOf(*this).pins); }
 
-int CIPCComponent::GetMarkerSize() const
-{
-    const int s = GetMinPinSpacing();
-    if (s <= 0)
-        return 254000;
-    return s < 76203 ? 25400 : s / 3;
-}
+int CIPCComponent::GetMarkerSize() const { return IpcMarkerSize(IpcRecordOf(*this).pins); }
 
-std::string CIPCComponent::GetText(bool fileForm) const
-{
-    char buffer[64];
-    std::string out = QuoteString(name);
-    std::snprintf(buffer, sizeof buffer, ", %d, %d, %d", top ? 1 : 0, surfaceMount ? 1 : 0, state);
-    out += buffer;
-    size_t running = out.size() + 50;
-    for (const CIPCPin& pin : pins) {
-        std::string text = "(" + QuoteString(pin.name);
-        std::snprintf(buffer, sizeof buffer, ", %d, %d, %d, %x, %x)", pin.number, pin.top ? 1 : 0,
-                      pin.through ? 1 : 0, static_cast<uint32_t>(pin.x), static_cast<uint32_t>(pin.y));
-        text += buffer;
-        running += text.size() + 1;
-        if (fileForm && running > kIpcWrapAt) {
-            out += ",\\\n\t\t\t";
-            running = text.size() + 15;
-        } else {
-            out += ",";
-        }
-        out += text;
-    }
-    return out;
-}
+std::string CIPCComponent::GetText(bool fileForm) const { return IpcComponentText(IpcRecordOf(*this), fileForm); }
 
 void CIPCComponent::Read(std::string_view text)
 {
+    tagIPCCOMPONENT r;
+    ReadIpcComponentText(text, r);
+    name = std::move(r.name);
+    top = r.top;
+    surfaceMount = r.surfaceMount;
+    state = r.state;
     pins.clear();
-    const size_t open = text.find('(');
-    std::string_view header = text.substr(0, open);
-    size_t end = 0;
-    name = ExtractQuoted(header, &end);
-    header.remove_prefix(std::min(end, header.size()));
-    top = IpcNumberOr0(header, 10) != 0;
-    surfaceMount = IpcNumberOr0(header, 10) != 0;
-    state = static_cast<int>(IpcNumberOr0(header, 10));
-    std::string_view rest = open == std::string_view::npos ? std::string_view() : text.substr(open);
-    while (!rest.empty()) {
-        const size_t start = rest.find('(');
-        if (start == std::string_view::npos)
-            break;
-        rest.remove_prefix(start + 1);
-        // The closing bracket after the quoted name (a name may hold one).
-        size_t nameEnd = 0;
+    pins.reserve(r.pins.size());
+    for (tagIPCPIN& p : r.pins) {
         CIPCPin pin;
-        pin.name = ExtractQuoted(rest, &nameEnd);
-        const size_t close = rest.find(')', std::min(nameEnd, rest.size()));
-        if (close == std::string_view::npos)
-            break;
-        std::string_view fields = rest.substr(std::min(nameEnd, close), close - std::min(nameEnd, close));
-        pin.number = static_cast<int>(IpcNumberOr0(fields, 10));
-        pin.top = IpcNumberOr0(fields, 10) != 0;
-        pin.through = IpcNumberOr0(fields, 10) != 0;
-        pin.x = static_cast<int>(IpcNumberOr0(fields, 16));
-        pin.y = static_cast<int>(IpcNumberOr0(fields, 16));
+        pin.name = std::move(p.name);
+        pin.number = p.number;
+        pin.x = p.x;
+        pin.y = p.y;
+        pin.top = p.top;
+        pin.through = p.through;
         pins.push_back(std::move(pin));
-        rest.remove_prefix(close + 1);
     }
 }

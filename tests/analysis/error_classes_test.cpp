@@ -442,7 +442,9 @@ TEST_F(ErrorClassTest, PartErrorsGiveTheirRules)
 TEST_F(ErrorClassTest, PartDescriptionsListTheirPins)
 {
     const std::string at = FormatCoord(2540) + ", " + FormatCoord(5080);
-    const std::vector<tagIPCPIN> pins = {{"A1", 1, TPt<int>(2540, 5080), 1, 1}, {"", 7, TPt<int>(2540, 5080), 0, 0}};
+    // Pins named "A1" (twice) and by number 7; no catalogue: no pad is found.
+    const std::vector<tagIPCPIN> pins = {
+        {"A1", 1, 2540, 5080, false, true}, {"", 7, 2540, 5080, true, false}, {"A1", 2, 2540, 5080, true, false}};
     CPIIPCPinSide side;
     CPIIPCMissingPad missing;
     CPIIPCFPPinMissing footprint;
@@ -451,15 +453,19 @@ TEST_F(ErrorClassTest, PartDescriptionsListTheirPins)
         CPIIPC* e;
         std::string lines;
     } cases[] = {
-        {&side, "  A1 at " + at + " is on the Bottom\n  7 at " + at + " is on the Top\n"},
-        {&missing, "  Pin A1 at " + at + ": Pad exists\n  Pin 7 at " + at + ": Pad is missing\n"},
-        {&footprint, "  Pin A1 is missing\n  Pin 7 is missing\n"},
-        {&duplicate, "  Pin A1 is located at:\n    " + at + "\n  Pin 7 is located at:\n    " + at + "\n"},
+        {&side,
+         "  A1 at " + at + " is on the Bottom\n  7 at " + at + " is on the Top\n  A1 at " + at + " is on the Top\n"},
+        // The design has no top copper layer to look on: the first line alone.
+        {&missing, ""},
+        // No library footprint is matched to the component: nothing is listed.
+        {&footprint, ""},
+        // Once per repeated name, every place of it; the unrepeated "" is not listed.
+        {&duplicate, "  Pin A1 is located at:\n      " + at + "\n      " + at + "\n"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.e->GetDescription(0), "Part ???:\n\n") << c.e->GetType();
-        c.e->partName = "U1";
-        c.e->pins = pins;
+        c.e->component.name = "U1";
+        c.e->component.pins = pins;
         EXPECT_EQ(c.e->GetDescription(0), "Part U1:\n\n" + c.lines) << c.e->GetType();
         ErrorPtr copy(c.e->Clone());
         EXPECT_EQ(copy->GetDescription(0), "Part U1:\n\n" + c.lines) << c.e->GetType();
@@ -467,7 +473,7 @@ TEST_F(ErrorClassTest, PartDescriptionsListTheirPins)
 
     CPICentroid centroid;
     centroid.part.refDes = "R5";
-    centroid.part.at = TPt<int>(2540, 5080);
+    centroid.part.location = TPt<int>(2540, 5080);
     EXPECT_EQ(centroid.GetDescription(0), "Part R5 at " + at + " is undefined.\n");
     centroid.part.pins = {{"1", TPt<int>(2540, 5080)}};
     EXPECT_EQ(centroid.GetDescription(0),

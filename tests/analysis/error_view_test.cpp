@@ -1,8 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <initializer_list>
+#include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
+#include "core/Log.h"
 #include "core/Viewport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -1061,7 +1063,12 @@ class HighlightingCatalog : public PinNamesCatalog {
 public:
     void ShowInView(CPartBlock& part, bool adjustView) override { shown.push_back({part.Id, adjustView}); }
     void Unhighlight(CPartBlock& part, bool redraw) override { hidden.push_back({part.Id, redraw}); }
+    int Highlight(CPartBlock& part) override { return 40 + part.Id; }
+    // An IPC pin finds the pad at its point when one is set there.
+    CDbItem* FindComponentPad(const TPt<int>& at, bool, bool) override { return at == padAt ? pad : nullptr; }
     std::vector<std::pair<int, bool>> shown, hidden;
+    TPt<int> padAt{-1, -1};
+    CDbItem* pad = nullptr;
 };
 
 class PartErrorTest : public PinNameMarkerTest {
@@ -1087,6 +1094,8 @@ protected:
     }
     HighlightingCatalog m_catalog;
 };
+
+std::string AssocPoint(int x, int y) { return FormatCoord(x) + ", " + FormatCoord(y); }
 
 const std::string kPad(int pin) { return FormatCoord((pin + 1) * kInch / 2) + ", " + FormatCoord(kInch / 2); }
 
@@ -1359,7 +1368,26 @@ TEST_F(PartErrorTest, EachClassReadBackThroughTheFactoryDescribesItselfTheSame)
     CAREPinAlignmentError align(2540, *part, 1, TPt<int>(5, 5), Flash(0, 7, 7));
     CAREAssociatePartError assoc(12);
     assoc.pins = {2};
-    for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{&pads, &drills, &both, &align, &assoc}) {
+    // The identification errors: a component with a pad found for one pin, a centroid part.
+    m_catalog.pad = Flash(0, 300, 400);
+    m_catalog.padAt = TPt<int>(300, 400);
+    CPIIPCPinSide side;
+    CPIIPCMissingPad missing;
+    CPIIPCFPPinMissing fpPins;
+    CPIIPCDupPinName dups;
+    for (CPIIPC* e : std::initializer_list<CPIIPC*>{&side, &missing, &fpPins, &dups}) {
+        e->component.name = "U\"7";
+        e->component.pins = {{"1", 1, 300, 400, true, false}, {"1", 2, -5, 9, false, true}};
+    }
+    EXPECT_EQ(missing.GetDescription(0),
+              "Part U\"7:\n\n  Pin 1 at " + AssocPoint(300, 400) + ": Pad exists\n  Pin 1 at " + AssocPoint(-5, 9) +
+                  ": Pad is missing\n");
+    CPICentroid centroid;
+    centroid.value = 2540;
+    centroid.layer.SetIndex(1);
+    centroid.part = {"R1", "RES", "100k", TPt<int>(-1, 7), 90000, 1, {{"1", TPt<int>(5, 6)}}};
+    for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{&pads, &drills, &both, &align, &assoc, &side,
+                                                                    &missing, &fpPins, &dups, &centroid}) {
         ErrorPtrView back = Reread(*e);
         ASSERT_NE(back, nullptr);
         EXPECT_EQ(back->GetDescription(0), e->GetDescription(0)) << e->GetType();
@@ -1369,6 +1397,172 @@ TEST_F(PartErrorTest, EachClassReadBackThroughTheFactoryDescribesItselfTheSame)
         EXPECT_EQ(back->FormatData(false), e->FormatData(false)) << e->GetType();
         EXPECT_EQ(back->IsValid(), e->IsValid()) << e->GetType();
     }
+}
+
+TEST_F(PartErrorTest, IdentificationErrorsStoreTheirComponentsInBothForms)
+{
+    CPIIPCMissingPad ipc;
+    ipc.component.name = "U1";
+    ipc.component.pins = {{"A", 1, -1, 16, true, false}, {"", 2, 32, 0, false, true}};
+    const std::string ipcText = "\"U1\", 1, 1, 0,(\"A\", 1, 1, 0, ffffffff, 10),(\"\", 2, 0, 1, 20, 0)";
+    EXPECT_EQ(ipc.FormatData(true), ipcText);
+    EXPECT_EQ(ipc.FormatData(false), ipcText);
+    ErrorPtrView back = Reread(ipc);
+    auto& read = static_cast<CPIIPC&>(*back);
+    EXPECT_EQ(read.component.name, "U1");
+    ASSERT_EQ(read.component.pins.size(), 2u);
+    EXPECT_EQ(read.component.pins[0].x, -1);
+    EXPECT_TRUE(read.component.pins[1].through);
+    EXPECT_EQ(read.StoredExtents(), TRct<int>(-1, 0, 32, 16));
+    // Valid while the outer layer of the component's side exists.
+    EXPECT_TRUE(read.IsValid());
+    read.component.top = false;
+    EXPECT_TRUE(read.IsValid());
+    Layer(1)->Type = LT_UNDEFINED;
+    EXPECT_FALSE(read.IsValid());
+    // The missing-pad text has only its first line without that layer.
+    EXPECT_EQ(read.GetDescription(0), "Part U1:\n\n");
+
+    // The file form breaks long lines of pins; the display form does not; both read back.
+    CPIIPCFPPinMissing many;
+    for (int i = 0; i < 60; ++i)
+        many.component.pins.push_back({"P" + std::to_string(i), i, i * 1000, 0, true, false});
+    EXPECT_NE(many.FormatData(true).find(",\\\n\t\t\t("), std::string::npos);
+    EXPECT_EQ(many.FormatData(false).find('\n'), std::string::npos);
+    EXPECT_EQ(Reread(many)->FormatData(false), many.FormatData(false));
+
+    CPICentroid centroid;
+    centroid.value = 0x9ec;
+    centroid.layer.SetIndex(2);
+    centroid.part = {"R\"1", "RES", "", TPt<int>(-1, 7), 90000, 2, {{"1", TPt<int>(5, 6)}}};
+    const std::string part = "\"R\\\"1\", \"RES\", \"\", ffffffff, 7, 90000, 2,(\"1\", 5, 6)";
+    char head[32];
+    std::snprintf(head, sizeof head, "%x, 9ec, ", static_cast<unsigned>(centroid.layer.id));
+    EXPECT_EQ(centroid.FormatData(true), head + part);
+    EXPECT_EQ(centroid.FormatData(false), "3, 9ec, " + part);
+    ErrorPtrView again = Reread(centroid);
+    auto& c = static_cast<CPICentroid&>(*again);
+    EXPECT_EQ(c.part.refDes, "R\"1");
+    EXPECT_EQ(c.part.location, TPt<int>(-1, 7));
+    EXPECT_EQ(c.value, 0x9ec);
+    EXPECT_EQ(c.layer.Refresh(), 2);
+    EXPECT_EQ(c.StoredExtents(), TRct<int>(-1 - 25400, 6 - 25400, 5 + 25400, 7 + 25400));
+    // A bottom part needs the bottom layer (switched off above) and the drill layer.
+    EXPECT_FALSE(c.IsValid());
+    c.part.side = 1;
+    EXPECT_TRUE(c.IsValid());
+    c.layer.id = 0;
+    EXPECT_FALSE(c.IsValid());
+    // Head numbers that do not scan: a log line, nothing read.
+    std::vector<std::string> logged;
+    const LogSink old = SetLogSink([&](LOGENTRYTYPE, const std::string& text) { logged.push_back(text); });
+    CPICentroid bad;
+    bad.ReadData("zz");
+    SetLogSink(old);
+    EXPECT_EQ(bad.part.refDes, "");
+    EXPECT_EQ(logged, (std::vector<std::string>{"Centroid Part Id: stored data \"zz\" cannot be read."}));
+}
+
+TEST_F(PartErrorTest, IpcErrorsMarkEveryPinAndWhatIsWrongWithIt)
+{
+    // Pins half an inch apart: marker size a third of that, X markers 0.7 of it.
+    const int h = kInch / 6, x = static_cast<int>(std::llround(0.7 * h));
+    const int far = kInch / 2;
+    m_catalog.pad = Flash(0, 0, 0);
+    m_catalog.padAt = TPt<int>(0, 0);
+    const auto plus = [h](int px, int py) {
+        return std::vector<TRct<int>>{TRct<int>(px, py - h, px, py + h), TRct<int>(px - h, py, px + h, py)};
+    };
+    const auto cross = [x](int px, int py) {
+        return std::vector<TRct<int>>{TRct<int>(px - x, py - x, px + x, py + x),
+                                      TRct<int>(px - x, py - x, px + x, py + x)};
+    };
+    const auto join = [](std::initializer_list<std::vector<TRct<int>>> parts) {
+        std::vector<TRct<int>> all;
+        for (const auto& p : parts)
+            all.insert(all.end(), p.begin(), p.end());
+        return all;
+    };
+    CPIIPCMissingPad missing;
+    CPIIPCDupPinName dups;
+    CPIIPCFPPinMissing fpPins;
+    CPIIPCPinSide side;
+    const struct {
+        CPIIPC* e;
+        std::vector<TRct<int>> boxes;
+    } cases[] = {
+        // The second pin has no pad.
+        {&missing, join({plus(0, 0), plus(far, 0), cross(far, 0)})},
+        // Both pins are named "1".
+        {&dups, join({plus(0, 0), plus(far, 0), cross(0, 0), cross(far, 0)})},
+        {&fpPins, join({plus(0, 0), plus(far, 0)})},
+        // A triangle at the top pin whose pad is found: apex on the pin, base a marker size above.
+        {&side,
+         join({plus(0, 0), plus(far, 0), {TRct<int>(-h, 0, 0, h), TRct<int>(-h, h, h, h), TRct<int>(0, 0, h, h)}})},
+    };
+    for (const auto& c : cases) {
+        c.e->component.name = "U1";
+        c.e->component.pins = {{"1", 1, 0, 0, true, false}, {"1", 2, far, 0, true, false}};
+        c.e->TakeComponentExtents();
+        const int slot = c.e->CreateHighlight();
+        ASSERT_GE(slot, 0) << c.e->GetType();
+        EXPECT_EQ(c.e->CreateHighlight(), slot) << "registered once";
+        EXPECT_EQ(Boxes(*m_view.slots[static_cast<size_t>(slot)]), c.boxes) << c.e->GetType();
+        c.e->ReleaseItems();
+        EXPECT_EQ(c.e->GetHighlightSlot(), -1);
+    }
+    // The pin side error switches both outer layers on, the others their component's side.
+    Layer(0)->Visibility = 0;
+    Layer(1)->Visibility = 0;
+    side.Highlight();
+    EXPECT_EQ(Layer(0)->Visibility + Layer(1)->Visibility, 2);
+    Layer(0)->Visibility = 0;
+    Layer(1)->Visibility = 0;
+    missing.Highlight();
+    EXPECT_EQ(Layer(0)->Visibility, 1);
+    EXPECT_EQ(Layer(1)->Visibility, 0);
+    EXPECT_TRUE(missing.IsHighlighted());
+    missing.Unhighlight();
+    EXPECT_FALSE(missing.IsHighlighted());
+}
+
+TEST_F(PartErrorTest, CentroidErrorShowsItsPartsMarkers)
+{
+    CPICentroid e;
+    e.part = {"R1", "", "", TPt<int>(kInch, kInch), 0, 2, {{"1", TPt<int>(kInch / 2, kInch)}}};
+    e.SetExtents(CentroidPartExtents(e.part));
+    Layer(1)->Visibility = 0;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    // Its side's layer switched on; a circle and a cross about the part, a cross about its pin.
+    EXPECT_EQ(Layer(1)->Visibility, 1);
+    ASSERT_NE(CentroidMarkerLayer(), nullptr);
+    const int slot = e.GetHighlightSlot();
+    ASSERT_GE(slot, 0);
+    EXPECT_TRUE(m_view.IsHighlightProcData(slot, m_view.slots[static_cast<size_t>(slot)]));
+    EXPECT_EQ(e.CreateHighlight(), slot) << "registered once";
+    ErrorPtrView copy(e.Clone());
+    EXPECT_EQ(copy->GetHighlightSlot(), -1);
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(m_view.slots[static_cast<size_t>(slot)], nullptr);
+    EXPECT_NE(CentroidMarkerLayer(), nullptr) << "kept for the next showing";
+    e.ReleaseItems();
+    EXPECT_EQ(CentroidMarkerLayer(), nullptr);
+    // Without the bottom layer nothing is shown.
+    Layer(1)->Type = LT_UNDEFINED;
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_FALSE(e.IsHighlighted());
+    EXPECT_EQ(CentroidMarkerLayer(), nullptr);
+}
+
+TEST_F(PartErrorTest, AssociationErrorHighlightIsThePartsOwnSlot)
+{
+    CPartBlock* part = AddPart(12, true);
+    CAREAssociatePartError e(12);
+    EXPECT_EQ(e.CreateHighlight(), 52);
+    m_table->RemoveBlock(part);
+    EXPECT_EQ(e.CreateHighlight(), -1);
 }
 
 TEST_F(PartErrorTest, DesignatorsEqualInTheirFirstCharactersGiveOneError)

@@ -6,6 +6,7 @@
 
 #include <QImage>
 #include <QImageReader>
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -340,4 +341,31 @@ TEST_F(BitmapExportTest, UnknownFormatFailsToCreate)
     EXPECT_FALSE(RunBitmapExport(*m_table, s, TRct<int>(0, 0, kInch, kInch)));
     ASSERT_FALSE(HeadlessUiPort().Messages().empty());
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Bitmap file create operation failed.");
+}
+
+// What the picture port says a text takes is what its letters cover: the part drawing fits
+// designators and pin names by it.
+TEST(QImageDrawPortText, TextSizeCoversTheLettersDrawn)
+{
+    pxtest::EnsureQtApplication();
+    for (const char* text : {"WWWW", "iiii", "U17"}) {
+        CQImageDrawPort port(200, 60, MakeRGB(0, 0, 0));
+        port.SetTextColor(MakeRGB(255, 255, 255));
+        port.SetTransparentText(true);
+        port.Text(CPoint(10, 10), text, 0);
+        const CPoint size = port.TextSize(text);
+        int right = -1, bottom = -1;
+        for (int y = 0; y < 60; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (port.Pixel(x, y) != MakeRGB(0, 0, 0)) {
+                    right = std::max(right, x);
+                    bottom = std::max(bottom, y);
+                }
+        ASSERT_GE(right, 10) << text;
+        EXPECT_LE(right, 10 + size.x) << text;
+        EXPECT_LE(bottom, 10 + size.y) << text;
+    }
+    CQImageDrawPort port(10, 10);
+    EXPECT_GT(port.TextSize("WWWW").x, port.TextSize("iiii").x) << "measured in the font, not estimated";
+    EXPECT_EQ(port.TextSize("").x, 0);
 }

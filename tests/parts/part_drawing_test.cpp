@@ -1,13 +1,17 @@
 // A part's footprint from the design's library: its box, and its outline, marks and texts drawn
 // as the part display says, in the view's part display and on its own.
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "PartsFixture.h"
+#include "apertures/ApShapes.h"
 #include "appsvc/CommandSettings.h"
 #include "assembly/footprints/DeviceColor.h"
+#include "assembly/parts/PartRecord.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "view/LayerDraw.h"
@@ -288,4 +292,127 @@ TEST_F(PartsTest, PinNamesAreDrawnWhileEveryPadCanHoldOne)
     // The row switched off draws no names.
     settings.Elements[PART_ROW_PIN_NUMBER].Display = 0;
     EXPECT_TRUE(draw(TRct<int>(0, 0, 64000, 64000)).empty());
+}
+
+// A designator is drawn only while the drawing port's box of it is narrower and lower than the part
+// on screen: too low at a pixel per 1,000 units, drawn zoomed in twice.
+TEST_F(PartsTest, TheDesignatorIsDrawnOnlyWhereItFitsInThePart)
+{
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    for (tagPARTELEMENT& e : settings.Elements)
+        e.Display = 0;
+    settings.Elements[PART_ROW_REFDES].Display = 1;
+    settings.Elements[PART_ROW_REFDES].Source = 2;
+    settings.Elements[PART_ROW_REFDES].CustomColor = kIndexRed;
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n\tRefDes\t\"R1\"\n");
+    const auto drawn = [&](const TRct<int>& view) {
+        Show(view);
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+        return Texts(Port());
+    };
+    ASSERT_EQ(part->RefDes, "R1");
+    const TRct<int> whole(0, 0, 64000, 64000), near(16000, 16000, 48000, 48000);
+    // 20 x 10 pixels: "R1" is lower than the port's 15 pixels of text only once zoomed in.
+    EXPECT_TRUE(drawn(whole).empty());
+    ASSERT_EQ(drawn(near).size(), 1u);
+    EXPECT_EQ(drawn(near)[0].first, "R1");
+    // Long enough to be wider than the part even zoomed in.
+    part->RefDes = "R1234567890";
+    EXPECT_TRUE(drawn(near).empty());
+}
+
+namespace {
+
+CFootPrint& TheFootprint(CLayerTable& table) { return *GetFootPrintLibrary(table).footprints.at(0); }
+
+CPoint Middle(const CRect& r) { return CPoint((r.left + r.right) / 2, (r.top + r.bottom) / 2); }
+
+}  // namespace
+
+TEST_F(PartsTest, OutlineArcsAreDrawnAsChordsAndApertureMarkingsAsTheirAperture)
+{
+    // The outline: a half circle of radius 10,000 about the origin over the top, closed by its
+    // diameter.
+    CPolygon& outline = TheFootprint(*m_table).outline;
+    outline = CPolygon();
+    outline.AddCrn(TPt<int>(10000, 0), false, false);
+    outline.AddCrn(TPt<int>(0, 0), true, false);
+    outline.AddCrn(TPt<int>(-10000, 0), false, false);
+    outline.AddCrn(TPt<int>(10000, 0), false, false);
+    CPartBlock* part = AddPart("\tTop\tY\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    part->DropCaches();
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    const CPoint centre = WorldToPixel(TPt<int>(32000, 32000));
+    std::vector<CPoint> line;
+    for (const DrawCall& c : Port().Calls())
+        if (c.kind == DrawCallKind::Polyline && c.points.size() > line.size())
+            line = c.points;
+    ASSERT_GT(line.size(), 4u) << "the arc is chords, not its three corners";
+    EXPECT_EQ(line.front(), WorldToPixel(TPt<int>(42000, 32000)));
+    EXPECT_EQ(line.back(), WorldToPixel(TPt<int>(42000, 32000)));
+    // Every chord point but the diameter's end stands on the circle (ten pixels out), over the top.
+    for (size_t i = 0; i + 1 < line.size(); ++i) {
+        const double r = std::hypot(line[i].x - centre.x, line[i].y - centre.y);
+        EXPECT_NEAR(r, 10.0, 1.0) << i;
+        EXPECT_LE(line[i].y, centre.y) << i;
+    }
+
+    // A silkscreen marking drawn by a 6,000 round aperture at (0, 3,000) of the footprint.
+    tagPARTSETTINGS& settings = CommandSettingsRecords().Parts;
+    settings.Elements[PART_ROW_SILK_MARKERS].Display = 1;
+    ASSERT_TRUE(m_table->GetApertureList()->SetAperture(30, new CApRound(6000)));
+    CPackageMarking marking;
+    marking.aperture = 30;
+    marking.location = TPt<int>(0, 3000);
+    TheFootprint(*m_table).silkscreen.markings.push_back(std::move(marking));
+    Port().ClearCalls();
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    const CPoint at = WorldToPixel(TPt<int>(32000, 35000));
+    const auto& calls = Port().Calls();
+    EXPECT_NE(std::find_if(calls.begin(), calls.end(),
+                           [&](const DrawCall& c) {
+                               return c.kind == DrawCallKind::Ellipse && std::abs(Middle(c.rect).x - at.x) <= 1 &&
+                                   std::abs(Middle(c.rect).y - at.y) <= 1;
+                           }),
+              calls.end());
+    // The row off: the marking is not drawn.
+    settings.Elements[PART_ROW_SILK_MARKERS].Display = 0;
+    Port().ClearCalls();
+    BlockDrawing().DrawPart(*part, Port(), part->Location, CTransform(), -1);
+    EXPECT_EQ(std::count_if(Port().Calls().begin(), Port().Calls().end(),
+                            [&](const DrawCall& c) { return c.kind == DrawCallKind::Ellipse && Middle(c.rect) == at; }),
+              0);
+}
+
+TEST_F(PartsTest, ABottomPartKeepsItsOwnTurnAgainstATurnedViewUnlessMirroredImplicitly)
+{
+    Layer(1, viewtest::kIndexRed)->Type = LT_BOTTOM;
+    // Unmirrored by its file, turned 0: the view's quarter turn would turn it the other way.
+    CPartBlock* part = AddPart("\tTop\tN\n\tMirrorX\tN\n\tLocation\t7d00 7d00\n\tUnassociated\tY\n");
+    ASSERT_FALSE(part->Placement.GetMirrorX());
+    // A view turned a quarter about (32,000, 32,000): the part stays where it is.
+    const CTransform view(64000, 0, 90000);
+    const TPt<int> corner(-10000, -5000);  // the outline's first corner
+    for (const bool implicit : {false, true}) {
+        SetImplicitMirrorBottom(m_table.get(), implicit);
+        part->DropCaches();
+        Port().ClearCalls();
+        BlockDrawing().DrawPart(*part, Port(), part->Location, view, -1);
+        const std::vector<DrawCall> outlines = Outlines(Port());
+        ASSERT_EQ(outlines.size(), 1u) << implicit;
+        // The marks' way: x negated when implicit, the placement, then the view.
+        TPt<int> placed(implicit ? -corner.x : corner.x, corner.y);
+        part->GetPlacementTransform().Transform(placed);
+        view.Transform(placed);
+        // The outlines' way without implicit mirroring: the part's own turn less the view's.
+        CTransform own = part->GetPlacementTransform();
+        view.Transform(own);
+        own.SetAngle(270000);
+        TPt<int> turned = corner;
+        own.Transform(turned);
+        ASSERT_NE(placed, turned);
+        EXPECT_EQ(outlines[0].points.front(), WorldToPixel(implicit ? placed : turned)) << implicit;
+    }
+    SetImplicitMirrorBottom(m_table.get(), false);
 }

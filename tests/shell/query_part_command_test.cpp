@@ -2,15 +2,17 @@
 // goes with it, closing it ends the command, and the window side is asked to show it and let go.
 #include "ShellFixture.h"
 
+#include <optional>
 #include <utility>
 
 #include "appsvc/PromptLine.h"
+#include "parts/QueryPartDialog.h"
 #include "shell/CommandState.h"
 #include "shell/CommandTable.h"
 #include "shell/Dispatcher.h"
-#include "parts/QueryPartDialog.h"
 #include "shell/QueryPartCommand.h"
 #include "shell/WindowDialogs.h"
+#include "view/ItemQuery.h"
 
 namespace {
 
@@ -78,9 +80,13 @@ TEST_F(QueryPartCommandTest, TheDialogComesAndGoesWithTheCommand)
     dialog = QueryPartDialog();
     ASSERT_NE(dialog, nullptr);
 
-    // Its close button ends the command.
+    // Its close button ends the command and clears the properties bar.
+    PropertiesBar().Clear(false);
+    PropertiesBar().AddRow("Ref Des", "U1");
     dialog->Close();
     EXPECT_EQ(QueryPartDialog(), nullptr);
+    EXPECT_EQ(PropertiesBar().Value("Ref Des"), std::nullopt);
+    EXPECT_EQ(PropertiesBar().Value("Type"), "No item selected.");
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), -1);
     EXPECT_EQ(GetPromptCommand(), "");

@@ -61,6 +61,7 @@
 #include "netshared/NetShared.h"
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
+#include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -292,6 +293,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.roundPadDivisor",
                                   "parts.indexes",
+                                  "parts.queryPartKey",
+                                  "parts.queryPartZoom",
                                   "gencad.drillSetName",
                                   "import.pending",
                                   "io.importFailed",
@@ -638,6 +641,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              const tagCOMPO2LYRPARAMS& p = GetCompositeToLayerParams();
              return p.sourceLayer == -1 && p.destinationLayer == -1 && p.method == 1 && RememberedCompositeMethod() == 1;
          }},
+        // The Query Part key and zoom flag last for the run, not past a reset.
+        {"parts.queryPartKey", [] { CQueryPartDialog().SetKey(PartSearchKey::Device); },
+         [] { return CQueryPartDialog::Key() == PartSearchKey::RefDes; }},
+        {"parts.queryPartZoom", [] { CQueryPartDialog().SetZoom(false); }, [] { return CQueryPartDialog::Zoom(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

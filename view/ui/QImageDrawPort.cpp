@@ -1,6 +1,7 @@
 #include "view/ui/QImageDrawPort.h"
 
 #include <QFont>
+#include <QFontMetrics>
 #include <QPainter>
 #include <algorithm>
 #include <cmath>
@@ -794,6 +795,17 @@ void CQImageDrawPort::SetPixel(CPoint p, COLORREF color)
         return;
     m_uniform = false;
     Row(Bits(), p.y)[p.x] = ToQRgb(Store(color));
+}
+
+CPoint CQImageDrawPort::TextSize(std::string_view text) const
+{
+    if (text.empty())
+        return CPoint(0, 0);
+    const QString s = QString::fromUtf8(text.data(), static_cast<qsizetype>(std::min<size_t>(text.size(), 4096)));
+    QFont font(QStringLiteral("DejaVu Sans"));
+    font.setPixelSize(m_textPixels);
+    const QFontMetrics metrics(font);
+    return CPoint(metrics.boundingRect(s).width(), metrics.height());
 }
 
 void CQImageDrawPort::Text(CPoint at, std::string_view text, unsigned align)

@@ -40,6 +40,8 @@ public:
     void Ellipse(const CRect& r) override;
     void SetPixel(CPoint p, COLORREF color) override;
     void Text(CPoint at, std::string_view text, unsigned align) override;
+    // By the font Text draws with.
+    CPoint TextSize(std::string_view text) const override;
 
     int Width() const override { return m_width; }
     int Height() const override { return m_height; }
