@@ -264,6 +264,38 @@ bool RestorePins(CPartBlock& part)
 
 namespace {
 
+// For every pin of the placed footprint the nearest free flash whose centre lies within the
+// footprint's tolerance (plus the part's pin offset when known); false when a pin has none.
+bool NearestFlashesAtPins(const CFlashIndex& index, const CPartBlock& part,
+                          const std::unordered_set<const CDbFlash*>& taken, std::vector<CDbFlash*>& out)
+{
+    out.clear();
+    const CFootPrint* fp = PartFootprint(part);
+    if (!fp)
+        return false;
+    const double reach = double(fp->tolerance) + std::max(part.PinOffset, 0);
+    for (int i = 0; i < fp->GetPinCount(); ++i) {
+        const TPt<int> at = PlaceFootprintPoint(part, fp->GetPinLocation(i));
+        const int r = static_cast<int>(std::min(reach, 1e9));
+        CDbFlash* best = nullptr;
+        double bestDistance = 0;
+        for (CDbFlash* f : index.Query(TRct<int>(at.x - r, at.y - r, at.x + r, at.y + r))) {
+            if (taken.count(f) || std::find(out.begin(), out.end(), f) != out.end())
+                continue;
+            const TPt<int> c = f->GetLocation();
+            const double d = std::hypot(double(c.x) - at.x, double(c.y) - at.y);
+            if (d <= reach && (!best || d < bestDistance)) {
+                best = f;
+                bestDistance = d;
+            }
+        }
+        if (!best)
+            return false;
+        out.push_back(best);
+    }
+    return true;
+}
+
 // Restored parts, then the others by position on the side's flash layer; answers the parts that
 // stay unassociated.
 std::vector<CPartBlock*> Reassociate(CLayerTable& design, std::vector<CPartBlock*> group, bool top)
@@ -288,10 +320,12 @@ std::vector<CPartBlock*> Reassociate(CLayerTable& design, std::vector<CPartBlock
     const CFlashIndex index(layer, true);
     CAnalysisErrorList scratch;
     std::vector<CPartBlock*> failed;
+    std::unordered_set<const CDbFlash*> taken;
     for (CPartBlock* part : left) {
         std::vector<CDbFlash*> flashes;
         part->DropCaches();
-        if (MatchPinsToFlashes(index, *part, flashes) && AssociatePart(*part, flashes, &scratch)) {
+        if (NearestFlashesAtPins(index, *part, taken, flashes) && AssociatePart(*part, flashes, &scratch)) {
+            taken.insert(flashes.begin(), flashes.end());
             part->PinOffset = -1;
             ForgetReleasedPart(part->Id);
         } else {
