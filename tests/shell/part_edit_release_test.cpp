@@ -78,18 +78,24 @@ protected:
     }
     // A two-pin part at (kX, kY), pins 10000 apart, associated with its copper pads (and paste
     // pads when asked) through the association command.
-    CPartBlock* AssociatedPart(bool paste)
+    uint32_t Footprint(bool through = false)
     {
         CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
         auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = "R0805";
+        fp->name = through ? "DIP2" : "R0805";
         std::vector<CPin> pins(2);
         pins[0].name = StringId("1");
         pins[0].location = TPt<int>(-5000, 0);
         pins[1].name = StringId("2");
         pins[1].location = TPt<int>(5000, 0);
+        for (CPin& p : pins)
+            p.mountType = through ? PIN_MOUNT_THROUGH : p.mountType;
         fp->SetPins(std::move(pins));
-        const uint32_t number = library.AddFootPrint(std::move(fp))->number;
+        return library.AddFootPrint(std::move(fp))->number;
+    }
+    CPartBlock* AssociatedPart(bool paste)
+    {
+        const uint32_t number = Footprint();
         for (int x : {kX - 5000, kX + 5000}) {
             Flash(m_top, x, kY);
             if (paste)
@@ -348,6 +354,94 @@ TEST_F(PartEditReleaseTest, AligningALayerAsksAndCountsThePartsItReleased)
     EXPECT_EQ(PartLinks().PreparePartsForEdit(m_top, "Aligning"), 1);
     EXPECT_TRUE(part->Unassociated);
     EXPECT_EQ(PartLinks().CountUnassociatedParts(m_table.get()), 1);
+}
+
+TEST_F(PartEditReleaseTest, ErasingAWindowOfPadsAsksOnce)
+{
+    CPartBlock* part = AssociatedPart(false);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdYes);
+    EXPECT_EQ(DeleteWorkList(*m_table, Items(m_top), false), 2);
+    EXPECT_TRUE(part->Unassociated);
+    EXPECT_EQ(part->GetPinRecordCount(), 0);
+    EXPECT_EQ(Captions().size(), 1u);
+}
+
+TEST_F(PartEditReleaseTest, WhichLayersAndFlashesReleaseWhichParts)
+{
+    const uint32_t surface = Footprint(false), through = Footprint(true);
+    CLayer* bottom = m_table->GetLayer(2);
+    bottom->Type = LT_BOTTOM;
+    CLayer* pasteBottom = m_table->GetLayer(3);
+    pasteBottom->Type = LT_PASTE_BOT;
+    CLayer* drill = m_table->GetLayer(4);
+    drill->Type = LT_NC;
+    struct Case {
+        const char* name;
+        bool through;
+        bool top;
+        bool copperAtPin1;
+        CLayer* layer;
+        bool affected;
+    };
+    const Case cases[] = {
+        {"surface top part, Top", false, true, true, m_top, true},
+        {"surface top part, Bottom", false, true, true, bottom, false},
+        {"surface top part, its paste", false, true, true, m_paste, false},
+        {"surface bottom part, Bottom", false, false, true, bottom, true},
+        {"surface bottom part, Top", false, false, true, m_top, false},
+        {"through-hole part, Top", true, true, true, m_top, true},
+        {"through-hole part, Bottom", true, true, true, bottom, true},
+        {"through-hole part, paste", true, true, true, m_paste, false},
+        {"paste-only part, Paste Bot", false, true, false, pasteBottom, true},
+        {"paste-only part, Bottom", false, true, false, bottom, true},
+        {"paste-only part, NC", false, true, false, drill, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPartBlock part(m_table.get());
+        part.FootPrintId = c.through ? through : surface;
+        part.Top = c.top;
+        part.Unassociated = false;
+        std::vector<tagPARTPIN> pins(2);
+        pins[0].uid[c.copperAtPin1 ? (c.top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM) : PIN_SLOT_PASTE_TOP] = 99;
+        part.SetPins(pins);
+        EXPECT_EQ(LayerAffectsPart(part, *c.layer), c.affected);
+    }
+}
+
+TEST_F(PartEditReleaseTest, APasteFlashReleasesOnlyAPartWithoutCopperAtPin1)
+{
+    CPartBlock* part = AssociatedPart(true);
+    CDbFlash* paste = FlashAt(m_paste, kX - 5000, kY);
+    ASSERT_EQ(paste->GetPartId(), part->Id);
+    EXPECT_FALSE(PartLinks().PartAffected(m_table.get(), paste));
+    EXPECT_TRUE(PartLinks().PartAffected(m_table.get(), FlashAt(m_top, kX - 5000, kY)));
+    // Without its copper pad at pin 1 the part's pads are its paste pads.
+    std::vector<tagPARTPIN> pins = part->GetPins();
+    pins[0].uid[PIN_SLOT_TOP] = 0;
+    part->SetPins(pins);
+    EXPECT_TRUE(PartLinks().PartAffected(m_table.get(), paste));
+    // A free flash affects nothing.
+    EXPECT_FALSE(PartLinks().PartAffected(m_table.get(), Flash(m_top, 0, 0)));
+}
+
+TEST_F(PartEditReleaseTest, APartWithoutFootprintIsOnlyMarked)
+{
+    CPartBlock* part = AssociatedPart(false);
+    part->FootPrintId = 12345;
+    part->DeviceId = 12345;
+    UnassociatePart(*part, true);
+    EXPECT_TRUE(part->Unassociated);
+    EXPECT_TRUE(PartsReleasedByEdits().empty());
+}
+
+TEST_F(PartEditReleaseTest, DeletingAPartFreesItsPads)
+{
+    CPartBlock* part = AssociatedPart(true);
+    ASSERT_TRUE(m_table->DeletePartBlockById(part->Id));
+    for (CLayer* layer : {m_top, m_paste})
+        EXPECT_EQ(FlashAt(layer, kX - 5000, kY)->GetPartId(), -1);
 }
 
 TEST(PartEditReleaseTexts, WarningNamesTheOperationAndTheCount)
