@@ -53,6 +53,16 @@ CDbInstance* AsInstance(CDbItem* item)
     return item && item->GetType() == ITEM_INSTANCE ? static_cast<CDbInstance*>(item) : nullptr;
 }
 
+// A part whose pins found no item on opening has nothing an edit could move away from it.
+bool HoldsAnyItem(const CPartBlock& part)
+{
+    for (const tagPARTPIN& pin : part.GetPins())
+        for (uint32_t uid : pin.uid)
+            if (uid)
+                return true;
+    return false;
+}
+
 void RefreshNavigatorParts()
 {
     NavigatorUpdates().UpdateParts();
@@ -158,7 +168,7 @@ int CPartLinksProvider::ReleasePartBlocks(CLayerTable* owner, const char* prompt
     std::vector<CPartBlock*> parts;
     if (owner)
         for (CPartBlock* part : owner->GetPartBlocks())
-            if (!part->Unassociated)
+            if (!part->Unassociated && HoldsAnyItem(*part))
                 parts.push_back(part);
     return ReleaseAfterConsent(parts, prompt);
 }

@@ -255,8 +255,26 @@ bool RestorePins(CPartBlock& part)
         }
     // Only a whole part is bound again: pads found of a part that is not stay free, so that the
     // search by position can take them.
-    if (!all)
+    // Nothing parked (used up by an earlier try): only the search by position can tie it.
+    if (!all || found.empty())
         return false;
+    // The pads must still be where the part now puts its pins: a part that an earlier edit left
+    // released is tried again by every later move, which need not have moved its pads.
+    if (fp) {
+        const double reach = double(fp->tolerance) + std::max(part.PinOffset, 0);
+        const std::vector<tagPARTPIN>& pins = part.GetPins();
+        for (const Found& f : found) {
+            if (f.slot != (part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM) && f.slot != (part.Top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT))
+                continue;
+            const int i = static_cast<int>(f.pin - pins.data());
+            if (i >= fp->GetPinCount())
+                continue;
+            const TPt<int> pin = PlaceFootprintPoint(part, fp->GetPinLocation(i));
+            const TPt<int> pad = PartItemCentre(*f.item);
+            if (std::hypot(double(pad.x) - pin.x, double(pad.y) - pin.y) > reach)
+                return false;
+        }
+    }
     for (const Found& f : found)
         BindPinSlotAs(*f.pin, *f.item, f.slot, part.Id);
     return true;

@@ -1,5 +1,6 @@
 // Real CAD jobs after their parts were associated on opening: moving every item of the design
-// takes every part along with the same pads, and erasing one pad releases only its part.
+// and changing the origin take every part along with the same pads, and erasing one pad releases
+// only its part.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -17,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
 #include "shell/Document.h"
@@ -51,6 +53,13 @@ protected:
                     items.push_back(s->item);
         }
         return items;
+    }
+    static bool HoldsPads(const Placed& placed)
+    {
+        for (const tagPARTPIN& pin : placed.pins)
+            if (PinHoldsPads(pin))
+                return true;
+        return false;
     }
     static bool SameIds(const std::vector<tagPARTPIN>& a, const std::vector<tagPARTPIN>& b)
     {
@@ -93,10 +102,21 @@ TEST_F(PartEditReleaseOpenTest, MovingAJobTakesItsPartsAlongAndErasingAPadReleas
         for (const auto& [id, placed] : before) {
             const CPartBlock* part = design.FindPartBlock(id);
             // A part whose pins found no pad on opening has nothing to follow and stays.
-            bool bound = false;
-            for (const tagPARTPIN& pin : placed.pins)
-                bound = bound || PinHoldsPads(pin);
-            const TPt<int> expected = bound ? placed.location + TPt<int>(1000, 0) : placed.location;
+            const TPt<int> expected = HoldsPads(placed) ? placed.location + TPt<int>(1000, 0) : placed.location;
+            if (part->Unassociated || part->Location != expected || !SameIds(part->GetPins(), placed.pins))
+                wrong += part->RefDes + " ";
+        }
+        EXPECT_EQ(wrong, "");
+
+        // A change of origin takes them all back where they were.
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(IdYes);
+        ChangeOrigin(&design, TPt<int>(-1000, 0), true);
+        EXPECT_EQ(HeadlessUiPort().Messages().size(), 1u);
+        for (const auto& [id, placed] : before) {
+            const CPartBlock* part = design.FindPartBlock(id);
+            // The origin moves the parts bound to nothing as well (the move above did not).
+            const TPt<int> expected = HoldsPads(placed) ? placed.location : placed.location - TPt<int>(1000, 0);
             if (part->Unassociated || part->Location != expected || !SameIds(part->GetPins(), placed.pins))
                 wrong += part->RefDes + " ";
         }

@@ -444,6 +444,23 @@ TEST_F(PartEditReleaseTest, DeletingAPartFreesItsPads)
         EXPECT_EQ(FlashAt(layer, kX - 5000, kY)->GetPartId(), -1);
 }
 
+TEST_F(PartEditReleaseTest, APartReleasedEarlierDoesNotFollowAMoveOfOtherItems)
+{
+    CPartBlock* part = AssociatedPart(false);
+    HeadlessUiPort().PushAnswer(IdYes);
+    ASSERT_EQ(PartLinks().PreparePartsForEdit(m_top, "Aligning"), 1);
+    // Its pads keep their place; a far move of some other flash must not tie the part to them.
+    CDbFlash* other = Flash(m_top, 0, 0);
+    MoveSelectedItems({other}, TPt<int>(20000, 0), -1, false, false);
+    EXPECT_TRUE(part->Unassociated);
+    EXPECT_EQ(part->Location, TPt<int>(kX, kY));
+    EXPECT_EQ(FlashAt(m_top, kX - 5000, kY)->GetPartId(), -1);
+    // A move that leaves it in place finds its pads by position.
+    MoveSelectedItems({FlashAt(m_top, 20000, 0)}, TPt<int>(0, 0), -1, false, false);
+    EXPECT_FALSE(part->Unassociated);
+    EXPECT_EQ(FlashAt(m_top, kX - 5000, kY)->GetPartId(), part->Id);
+}
+
 TEST(PartEditReleaseTexts, WarningNamesTheOperationAndTheCount)
 {
     EXPECT_EQ(UnassociatedWarningText("Move", 0), "");
