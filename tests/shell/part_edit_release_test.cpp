@@ -330,6 +330,10 @@ TEST_F(PartEditReleaseTest, DeletingThePartsInstanceTakesThePartAndFreesItsPads)
             EXPECT_EQ(FlashAt(layer, x, kY)->GetPartId(), -1);
     EXPECT_FALSE(fiducial->IsFiducial());
     EXPECT_TRUE(other->IsFiducial());
+    // Undoing the delete brings back an instance of no part, and nothing of the part.
+    UndoLast(false);
+    EXPECT_EQ(m_table->FindPartBlock(id), nullptr);
+    EXPECT_EQ(m_table->CountPartBlocks(), 0);
 }
 
 TEST_F(PartEditReleaseTest, ClearingTheCopperLayerReleasesTheSidesParts)
