@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -34,10 +35,20 @@ std::vector<int32_t>& PartsReleasedByEdits()
 
 std::vector<CPartBlock*> ReleasedPartsOf(const CLayerTable& design)
 {
+    const std::vector<int32_t>& list = PartsReleasedByEdits();
     std::vector<CPartBlock*> parts;
-    for (int32_t id : PartsReleasedByEdits())
-        if (CPartBlock* part = design.FindPartBlock(id))
-            parts.push_back(part);
+    if (list.empty())
+        return parts;
+    // One walk of the design's parts, not one per listed part (an origin change lists them all).
+    std::unordered_map<int32_t, CPartBlock*> byId;
+    for (CPartBlock* part : design.GetPartBlocks())
+        byId.emplace(part->Id, part);
+    // A part associated again by other means (Associate Parts) has left the list.
+    for (int32_t id : list)
+        if (const auto it = byId.find(id); it != byId.end() && it->second && it->second->Unassociated) {
+            parts.push_back(it->second);
+            it->second = nullptr;
+        }
     return parts;
 }
 
@@ -47,11 +58,21 @@ void ForgetReleasedPart(int32_t id) { std::erase(PartsReleasedByEdits(), id); }
 
 namespace {
 
+void ForgetReleasedParts(const std::unordered_set<int32_t>& ids)
+{
+    if (!ids.empty())
+        std::erase_if(PartsReleasedByEdits(), [&](int32_t id) { return ids.count(id) != 0; });
+}
+
+}  // namespace
+
+namespace {
+
 void ListReleased(int32_t id)
 {
     std::vector<int32_t>& list = PartsReleasedByEdits();
-    if (std::find(list.begin(), list.end(), id) == list.end())
-        list.push_back(id);
+    // Repeats are dropped where the list is read: a search here would cost a walk per part.
+    list.push_back(id);
 }
 
 // The largest distance between a pin's placed footprint position and its pad; -1 when no pin has both.
@@ -319,16 +340,19 @@ bool NearestFlashesAtPins(const CFlashIndex& index, const CPartBlock& part,
 std::vector<CPartBlock*> Reassociate(CLayerTable& design, std::vector<CPartBlock*> group, bool top)
 {
     std::vector<CPartBlock*> left;
+    std::unordered_set<int32_t> associated;
     for (CPartBlock* part : group) {
         if (RestorePins(*part)) {
             part->Unassociated = false;
             part->PinOffset = -1;
             part->DropCaches();
-            ForgetReleasedPart(part->Id);
+            associated.insert(part->Id);
         } else {
             left.push_back(part);
         }
     }
+    ForgetReleasedParts(associated);
+    associated.clear();
     if (left.empty())
         return left;
     CLayer* layer = AssociationFlashLayer(design, top);
@@ -345,11 +369,12 @@ std::vector<CPartBlock*> Reassociate(CLayerTable& design, std::vector<CPartBlock
         if (NearestFlashesAtPins(index, *part, taken, flashes) && AssociatePart(*part, flashes, &scratch)) {
             taken.insert(flashes.begin(), flashes.end());
             part->PinOffset = -1;
-            ForgetReleasedPart(part->Id);
+            associated.insert(part->Id);
         } else {
             failed.push_back(part);
         }
     }
+    ForgetReleasedParts(associated);
     return failed;
 }
 

@@ -17,7 +17,7 @@ class CPartBlock;
 // The Ids of the parts unassociated by edits, in the order they were released. Ids, never
 // pointers: a part deleted meanwhile is simply not found again.
 std::vector<int32_t>& PartsReleasedByEdits();
-// The listed parts that still exist in the design.
+// The listed parts that still exist in the design and are still unassociated, each once.
 std::vector<CPartBlock*> ReleasedPartsOf(const CLayerTable& design);
 int CountReleasedParts(const CLayerTable& design);
 void ForgetReleasedPart(int32_t id);

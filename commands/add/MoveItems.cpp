@@ -63,8 +63,21 @@ bool MoveItemTo(CDbItem* item, const TPt<int>& offset, int destination, bool mov
 {
     if (!item)
         return false;
-    CUndoFrameScope frame("Move Item");
-    const MoveOutcome m = MoveOne(item, offset, destination, moveGroup, shiftHeld);
+    CLayerTable* design = item->GetOwner();
+    const int parts = design ? PartLinks().ConfirmUnassociateListParts(design, {item}, "Moving") : 0;
+    if (parts < 0)
+        return false;
+    MoveOutcome m;
+    {
+        CUndoFrameScope frame("Move Item");
+        m = MoveOne(item, offset, destination, moveGroup, shiftHeld);
+    }
+    if (design) {
+        PartLinks().MovePartPlacements(design, offset);
+        PartLinks().ReportUnassociatedParts(design, "Move");
+    }
+    if (parts > 0)
+        ResetUndo();
     return m == MoveOutcome::InPlace || m == MoveOutcome::Across;
 }
 

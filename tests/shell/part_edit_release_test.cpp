@@ -465,6 +465,33 @@ TEST_F(PartEditReleaseTest, APartReleasedEarlierDoesNotFollowAMoveOfOtherItems)
     EXPECT_EQ(FlashAt(m_top, kX - 5000, kY)->GetPartId(), part->Id);
 }
 
+TEST_F(PartEditReleaseTest, APartAssociatedAgainByTheCommandLeavesTheList)
+{
+    CPartBlock* part = AssociatedPart(false);
+    HeadlessUiPort().PushAnswer(IdYes);
+    ASSERT_EQ(PartLinks().PreparePartsForEdit(m_top, "Aligning"), 1);
+    AssociationCounts counts;
+    AssociateParts(*m_table, &counts);
+    ASSERT_EQ(counts.associated, 1);
+    EXPECT_EQ(PartLinks().CountUnassociatedParts(m_table.get()), 0);
+    MoveSelectedItems({Flash(m_top, 0, 0)}, TPt<int>(20000, 0), -1, false, false);
+    EXPECT_FALSE(part->Unassociated);
+    EXPECT_EQ(part->Location, TPt<int>(kX, kY));
+}
+
+TEST_F(PartEditReleaseTest, MovingOnePadAwayReleasesThePartWithAQuestionAndAWarning)
+{
+    CPartBlock* part = AssociatedPart(false);
+    HeadlessUiPort().PushAnswer(IdYes);
+    ASSERT_TRUE(MoveItemTo(FlashAt(m_top, kX - 5000, kY), TPt<int>(20000, 0), -1, false, false));
+    EXPECT_TRUE(part->Unassociated);
+    EXPECT_EQ(part->Location, TPt<int>(kX, kY));
+    const auto captions = Captions();
+    ASSERT_EQ(captions.size(), 2u);
+    EXPECT_EQ(captions[0].substr(0, 24), "Confirm: Moving parts ca");
+    EXPECT_EQ(captions[1], "Warning: Move flashes caused 1 part to become unassociated.");
+}
+
 TEST(PartEditReleaseTexts, WarningNamesTheOperationAndTheCount)
 {
     EXPECT_EQ(UnassociatedWarningText("Move", 0), "");
