@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 #include "appsvc/Env.h"
@@ -63,11 +62,8 @@ bool HoldsAnyItem(const CPartBlock& part)
     return false;
 }
 
-void RefreshNavigatorParts()
-{
-    NavigatorUpdates().UpdateParts();
-    NavigatorUpdates().UpdateNets();
-}
+// The Parts and Nets branches (nothing while a caller holds navigator updates off).
+void RefreshNavigatorParts() { UpdateNavigatorPartsAndNets(); }
 
 // Parks the parts (pins kept, so that a move or a turn can give them their pads back) and asks
 // first; -1 refused, 0 none, 1 released.
@@ -206,15 +202,7 @@ int CPartLinksProvider::CountUnassociatedParts(CLayerTable* owner) { return owne
 int CPartLinksProvider::ConfirmUnassociateListParts(CLayerTable* owner, const std::vector<CDbItem*>& items,
                                                     const char* operation)
 {
-    if (!owner)
-        return 0;
-    std::vector<CPartBlock*> parts;
-    std::unordered_set<const CPartBlock*> seen;
-    for (CDbItem* item : items)
-        if (item && FlashAffectsPart(*owner, *item))
-            if (CPartBlock* part = PartOfFlash(*owner, *item); part && seen.insert(part).second)
-                parts.push_back(part);
-    return ReleaseAfterConsent(parts, operation);
+    return owner ? ReleaseAfterConsent(PartsAffectedByItems(*owner, items), operation) : 0;
 }
 
 void CPartLinksProvider::RotatePartPlacements(CLayerTable* owner, const TPt<int>& pivot, int angle)

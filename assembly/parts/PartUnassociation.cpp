@@ -219,15 +219,42 @@ CPartBlock* PartOfFlash(CLayerTable& design, const CDbItem& flash)
     return id >= 0 ? design.FindPartBlock(id) : nullptr;
 }
 
-bool FlashAffectsPart(CLayerTable& design, const CDbItem& flash)
+namespace {
+
+bool FlashAffects(CLayerTable& design, const CDbItem& flash, const CPartBlock& part)
 {
-    const CPartBlock* part = PartOfFlash(design, flash);
-    if (!part)
-        return false;
     const CLayer* layer = LayerOfItem(design, flash);
     if (layer && layer->IsCopperLayer())
         return true;
-    return PartIsNotThruHole(*part) && !OwnCopperAtPin1(*part);
+    return PartIsNotThruHole(part) && !OwnCopperAtPin1(part);
+}
+
+}  // namespace
+
+bool FlashAffectsPart(CLayerTable& design, const CDbItem& flash)
+{
+    const CPartBlock* part = PartOfFlash(design, flash);
+    return part && FlashAffects(design, flash, *part);
+}
+
+std::vector<CPartBlock*> PartsAffectedByItems(CLayerTable& design, const std::vector<CDbItem*>& items)
+{
+    std::vector<CPartBlock*> parts;
+    std::unordered_map<int32_t, CPartBlock*> byId;
+    for (CDbItem* item : items) {
+        if (!item || item->GetType() != ITEM_FLASH || static_cast<const CDbFlash*>(item)->GetPartId() < 0)
+            continue;
+        // One walk of the design's parts for the whole list, made at the first pad.
+        if (byId.empty())
+            for (CPartBlock* part : design.GetPartBlocks())
+                byId.emplace(part->Id, part);
+        const auto it = byId.find(static_cast<const CDbFlash*>(item)->GetPartId());
+        if (it == byId.end() || !it->second || !FlashAffects(design, *item, *it->second))
+            continue;
+        parts.push_back(it->second);
+        it->second = nullptr;  // listed once
+    }
+    return parts;
 }
 
 bool LayerAffectsPart(const CPartBlock& part, const CLayer& layer)

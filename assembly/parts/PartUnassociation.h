@@ -43,6 +43,8 @@ CPartBlock* PartOfFlash(CLayerTable& design, const CDbItem& flash);
 // Editing the flash releases its part: it lies on a copper layer, or the part is a surface part
 // without own-side copper pad at pin 1 (its pads are paste pads only).
 bool FlashAffectsPart(CLayerTable& design, const CDbItem& flash);
+// The parts that editing the items releases, each once, in the order of their first pad.
+std::vector<CPartBlock*> PartsAffectedByItems(CLayerTable& design, const std::vector<CDbItem*>& items);
 // Replacing every item of the layer releases the part: "Top" and "Bottom" for through-hole parts,
 // the own side's copper layer for the others, any of the four pad layers for a part without
 // own-side copper pad at pin 1.
