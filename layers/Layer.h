@@ -69,6 +69,20 @@ struct tagRUNITEM {
     STRID userData = 0;
 };
 
+// While one lives, deleting a flash that is a part pin does not ask again: the command that
+// deletes a list asked once before it began.
+class CPartPinConsentGiven {
+public:
+    CPartPinConsentGiven();
+    ~CPartPinConsentGiven();
+    CPartPinConsentGiven(const CPartPinConsentGiven&) = delete;
+    CPartPinConsentGiven& operator=(const CPartPinConsentGiven&) = delete;
+
+private:
+    bool m_asked;
+    bool m_agreed;
+};
+
 class CLayer {
 public:
     CLayer(uint32_t flags, CLayerTable* owner, int number);

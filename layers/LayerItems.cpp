@@ -96,6 +96,22 @@ tagPARTCONSENT& PartConsent()
     return consent;
 }
 
+}  // namespace
+
+CPartPinConsentGiven::CPartPinConsentGiven() : m_asked(PartConsent().asked), m_agreed(PartConsent().agreed)
+{
+    PartConsent().asked = true;
+    PartConsent().agreed = true;
+}
+
+CPartPinConsentGiven::~CPartPinConsentGiven()
+{
+    PartConsent().asked = m_asked;
+    PartConsent().agreed = m_agreed;
+}
+
+namespace {
+
 bool ConsentToUnassociate()
 {
     tagPARTCONSENT& c = PartConsent();

@@ -115,7 +115,7 @@ CLayerTable::~CLayerTable()
     NotifyDesignDataReleased(*this);
     panelData.reset();
     footprintLibrary.reset();
-    DeleteAllBlocks(0);
+    DeleteAllBlocks(1);
     if (m_work) {
         CLayer* w = m_work;
         m_work = nullptr;
@@ -186,7 +186,7 @@ void CLayerTable::Reset(int start)
         panelData.reset();
         if (footprintLibrary && footprintLibrary.get_deleter().clear)
             footprintLibrary.get_deleter().clear(footprintLibrary.get());
-        DeleteAllBlocks(0);
+        DeleteAllBlocks(1);
         if (m_work) {
             CLayer* w = m_work;
             m_work = nullptr;

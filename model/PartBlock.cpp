@@ -11,6 +11,7 @@
 #include "core/Port.h"
 #include "core/Quoting.h"
 #include "model/BlockText.h"
+#include "model/PartLinks.h"
 
 using namespace blocktext;
 
@@ -193,6 +194,8 @@ bool CPartBlock::RemoveProperty(std::string_view name)
     m_props.erase(it);
     return true;
 }
+
+CPartBlock::~CPartBlock() { PartLinks().PartDestroyed(*this); }
 
 bool CPartBlock::ReadProperty(std::string_view value)
 {

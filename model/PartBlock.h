@@ -111,6 +111,8 @@ public:
     static constexpr int kMaxPins = 100000;
 
     explicit CPartBlock(CLayerTable* owner = nullptr) : CBlock(owner) {}
+    // Releases the marks of its pads and fiducials (through the part links).
+    ~CPartBlock() override;
 
     int GetKind() const override { return BLOCK_PART; }
     // Reads the lines after "$PartBlock" through "$End"; false when the file ends first or a

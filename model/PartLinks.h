@@ -13,6 +13,7 @@ class CLayer;
 class CLayerTable;
 class CDbItem;
 class CBlock;
+class CPartBlock;
 
 class IPartLinks {
 public:
@@ -59,8 +60,13 @@ public:
     // After a rotation: the placements of the parts whose pads turned turn about the pivot by the
     // angle (thousandths of a degree).
     virtual void RotatePartPlacements(CLayerTable* /*owner*/, const TPt<int>& /*pivot*/, int /*angle*/) {}
+    // After a move: the placements of the parts whose pads moved move by the offset.
+    virtual void MovePartPlacements(CLayerTable* /*owner*/, const TPt<int>& /*offset*/) {}
     // Tells the user how many parts became unassociated by the operation.
     virtual void ReportUnassociatedParts(CLayerTable* /*owner*/, const char* /*operation*/) {}
+    // A part block goes (its destructor): the marks of its pads and fiducials are released unless
+    // its table is deleting all its blocks.
+    virtual void PartDestroyed(CPartBlock& /*part*/) {}
 };
 
 class CNullPartLinks : public IPartLinks {

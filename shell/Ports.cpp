@@ -43,6 +43,7 @@
 #include "io/convert/ApUseReport.h"
 #include "io/export/LayerSpread.h"
 #include "assembly/footprints/FootPrintStencilImport.h"
+#include "assembly/parts/PartLinksProvider.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "io/import/eda/CadImports.h"
@@ -471,6 +472,9 @@ void InstallAll()
     // Parts: their box and their drawing in the view and on printed pages.
     static CPartGeometryProvider partGeometry;
     SetPartGeometry(&partGeometry);
+    // Edits release the parts whose pads they change and associate them again after moves.
+    static CPartLinksProvider partLinks;
+    SetPartLinks(&partLinks);
     static CPartDrawing partDrawing;
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.

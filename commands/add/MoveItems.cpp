@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
+#include "model/PartLinks.h"
 #include "model/Dimensions.h"
 
 namespace {
@@ -62,8 +63,21 @@ bool MoveItemTo(CDbItem* item, const TPt<int>& offset, int destination, bool mov
 {
     if (!item)
         return false;
-    CUndoFrameScope frame("Move Item");
-    const MoveOutcome m = MoveOne(item, offset, destination, moveGroup, shiftHeld);
+    CLayerTable* design = item->GetOwner();
+    const int parts = design ? PartLinks().ConfirmUnassociateListParts(design, {item}, "Moving") : 0;
+    if (parts < 0)
+        return false;
+    MoveOutcome m;
+    {
+        CUndoFrameScope frame("Move Item");
+        m = MoveOne(item, offset, destination, moveGroup, shiftHeld);
+    }
+    if (design) {
+        PartLinks().MovePartPlacements(design, offset);
+        PartLinks().ReportUnassociatedParts(design, "Move");
+    }
+    if (parts > 0)
+        ResetUndo();
     return m == MoveOutcome::InPlace || m == MoveOutcome::Across;
 }
 
@@ -72,6 +86,15 @@ tagMOVECOUNTS MoveSelectedItems(const std::vector<CDbItem*>& items, const TPt<in
 {
     tagMOVECOUNTS counts;
     bool across = false;
+    CLayerTable* design = nullptr;
+    for (CDbItem* item : items)
+        if (item && (design = item->GetOwner()) != nullptr)
+            break;
+    // Parts whose pads move are released before anything changes (a refusal moves nothing) and
+    // follow their pads afterwards.
+    const int parts = design ? PartLinks().ConfirmUnassociateListParts(design, items, "Moving") : 0;
+    if (parts < 0)
+        return counts;
     {
         CUndoFrameScope frame(group ? "Move Group" : "Move Window");
         for (CDbItem* item : items) {
@@ -88,6 +111,12 @@ tagMOVECOUNTS MoveSelectedItems(const std::vector<CDbItem*>& items, const TPt<in
                 ++counts.failed;
         }
     }
+    if (design) {
+        PartLinks().MovePartPlacements(design, offset);
+        PartLinks().ReportUnassociatedParts(design, "Move");
+    }
+    if (parts > 0)
+        ResetUndo();
     if (!across)
         return counts;
     char text[96];

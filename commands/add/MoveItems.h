@@ -10,7 +10,9 @@
 
 class CDbItem;
 
-// One item: destination -1 keeps it on its own layer. True when the item moved.
+// One item: destination -1 keeps it on its own layer. True when the item moved. Here and below, the
+// parts whose copper pads move are released first (after the no-undo question; a refusal moves
+// nothing) and then follow by the offset where their pads are found again.
 bool MoveItemTo(CDbItem* item, const TPt<int>& offset, int destination, bool moveGroup, bool shiftHeld);
 
 // The items of a select group (group) or a window, part instances left out, in one undo frame

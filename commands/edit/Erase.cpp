@@ -114,6 +114,7 @@ int DeleteWorkList(CLayerTable& design, const std::vector<CDbItem*>& items, bool
             (item->GetType() == ITEM_INSTANCE && PartLinks().IsPartInstance(item) ? instances : others).push_back(item);
     int deleted = 0;
     {
+        const CPartPinConsentGiven asked;
         CUndoFrameScope frame(group ? "Delete Group" : "Delete Window");
         // Part instances first: their parts go with them.
         for (CDbItem* item : instances)
