@@ -1,0 +1,449 @@
+// The panel optimiser: the outline shapes it recognises, the blocks and arrangements it builds,
+// their ranking and uniqueness, writing a result into the images, and its bounds (rotation
+// combinations, cell size, hidden images, the abort check).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appsvc/AbortCheck.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "geom/Polygon.h"
+#include "model/PanelBlock.h"
+#include "panel/PanelData.h"
+#include "panel/optimize/OptShape.h"
+#include "panel/optimize/PanelOptimizer.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr int kOptInch = 2540000;
+
+
+std::unique_ptr<CPolygon> ClosedPolygon(const std::vector<TPt<int>>& points)
+{
+    auto p = std::make_unique<CPolygon>(points.data(), static_cast<unsigned>(points.size()));
+    p->Close(true);
+    return p;
+}
+
+std::vector<TPt<int>> Turned(std::vector<TPt<int>> points, double degrees)
+{
+    const double a = degrees * 3.14159265358979323846 / 180.0;
+    for (TPt<int>& p : points)
+        p = TPt<int>(static_cast<int>(std::lround(p.x * std::cos(a) - p.y * std::sin(a))),
+                     static_cast<int>(std::lround(p.x * std::sin(a) + p.y * std::cos(a))));
+    return points;
+}
+
+std::vector<TPt<int>> RegularPolygon(int radius, int corners)
+{
+    std::vector<TPt<int>> points;
+    for (int i = 0; i < corners; ++i) {
+        const double a = 2.0 * 3.14159265358979323846 * i / corners;
+        points.emplace_back(static_cast<int>(std::lround(radius * std::cos(a))),
+                            static_cast<int>(std::lround(radius * std::sin(a))));
+    }
+    return points;
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ shapes
+
+TEST(OptShapeTest, OutlinesAreRecognisedByTheirLongEdges)
+{
+    struct Case {
+        const char* name;
+        std::vector<TPt<int>> outline;  // empty: no outline
+        int kind;
+        int alignment;
+        int width, height;  // of the shape's extents
+    };
+    const std::vector<Case> cases = {
+        {"axis rectangle", {{0, 0}, {3000, 0}, {3000, 2000}, {0, 2000}}, OPTSHAPE_RECT, 0, 3000, 2000},
+        // The longest side runs at 30 degrees from its first corner.
+        {"rectangle turned 30 degrees", Turned({{0, 0}, {300000, 0}, {300000, 200000}, {0, 200000}}, 30.0),
+         OPTSHAPE_RECT, -30000, 300000, 200000},
+        // Chamfers below a tenth of the smaller side are stepped over; the corners are the long
+        // edges' intersections.
+        {"chamfered rectangle",
+         {{50, 0}, {2950, 0}, {3000, 50}, {3000, 1950}, {2950, 2000}, {50, 2000}, {0, 1950}, {0, 50}},
+         OPTSHAPE_RECT, 0, 3000, 2000},
+        // One chamfer just below the 100 threshold (length 98.99) and one at it (100.4).
+        {"chamfer below the threshold", {{0, 0}, {1500, 0}, {1500, 930}, {1430, 1000}, {0, 1000}}, OPTSHAPE_RECT, 0,
+         1500, 1000},
+        {"chamfer at the threshold", {{0, 0}, {1500, 0}, {1500, 929}, {1429, 1000}, {0, 1000}}, OPTSHAPE_EXTENTS, 0,
+         1500, 1000},
+        // Of equal sides the closing one (corner 3 to 0, running down) starts the shape.
+        {"square", {{0, 0}, {1000, 0}, {1000, 1000}, {0, 1000}}, OPTSHAPE_RECT, -270000, 1000, 1000},
+        {"L shape", {{0, 0}, {4000, 0}, {4000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}}, OPTSHAPE_L, 0, 4000,
+         3000},
+        // The inside on the right of each side: the direction test fails.
+        {"L shape run clockwise", {{0, 3000}, {1000, 3000}, {1000, 1000}, {4000, 1000}, {4000, 0}, {0, 0}},
+         OPTSHAPE_EXTENTS, 0, 0, 0},
+        {"U shape",
+         {{0, 0}, {5000, 0}, {5000, 3000}, {4000, 3000}, {4000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}},
+         OPTSHAPE_U, 0, 5000, 3000},
+        {"round board", RegularPolygon(100000, 72), OPTSHAPE_CIRCLE, 0, 200000, 200000},
+        {"no outline", {}, OPTSHAPE_EXTENTS, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        CPanelImage image;
+        image.Extents = TRct<int>(-2 * kOptInch, -kOptInch, 2 * kOptInch, kOptInch);
+        const std::unique_ptr<CPolygon> outline = c.outline.empty() ? nullptr : ClosedPolygon(c.outline);
+        const COptShape shape(&image, outline.get());
+        EXPECT_EQ(shape.kind, c.kind);
+        EXPECT_EQ(shape.alignment, c.alignment);
+        EXPECT_EQ(image.Anchor, ANCHOR_CENTER);
+        if (c.kind == OPTSHAPE_EXTENTS) {
+            // The image's extents from (0,0).
+            ASSERT_EQ(shape.pointCount, 4);
+            EXPECT_EQ(shape.points[2], TPt<int>(4 * kOptInch, 2 * kOptInch));
+            continue;
+        }
+        // Turning and truncating may cost a unit.
+        EXPECT_NEAR(shape.Width(), c.width, 2);
+        EXPECT_NEAR(shape.Height(), c.height, 2);
+    }
+}
+
+TEST(OptShapeTest, LAndUMeasuresComeFromTheSquaredCorners)
+{
+    CPanelImage image;
+    const auto l = ClosedPolygon({{0, 0}, {4000, 0}, {4000, 1000}, {1000, 1000}, {1000, 3000}, {0, 3000}});
+    const COptShape ls(&image, l.get());
+    ASSERT_EQ(ls.kind, OPTSHAPE_L);
+    EXPECT_EQ(ls.StepHeight(), 2000);
+    EXPECT_TRUE(ls.LeftTaller());
+    EXPECT_EQ(ls.LegWidth(), 1000);
+    EXPECT_EQ(ls.NotchWidth(), 0);
+
+    const auto u = ClosedPolygon(
+        {{0, 0}, {5000, 0}, {5000, 3000}, {4000, 3000}, {4000, 1000}, {1500, 1000}, {1500, 3000}, {0, 3000}});
+    const COptShape us(&image, u.get());
+    ASSERT_EQ(us.kind, OPTSHAPE_U);
+    EXPECT_EQ(us.RightLeg(), 1000);
+    EXPECT_EQ(us.LeftLeg(), 1500);
+    EXPECT_EQ(us.NotchWidth(), 2500);
+    EXPECT_EQ(us.BaseThickness(), 1000);
+    EXPECT_EQ(us.StepHeight(), 0);
+}
+
+// ------------------------------------------------------------------ the optimiser
+
+namespace {
+
+class PanelOptimizerTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSession();
+        m_panel.images = std::make_unique<CPanelImageList>();
+        m_panel.sizeX = 18 * kOptInch;
+        m_panel.sizeY = 24 * kOptInch;
+        m_parms.symmetric = true;
+        m_parms.symmetricSpacing = 1905000;
+        m_parms.imageSpacing = kOptInch / 2;
+        m_parms.minUtilization = 25;
+        m_parms.maxUtilization = 90;
+    }
+    void TearDown() override
+    {
+        HeadlessUiPort().Clear();
+        ResetSession();
+    }
+    // An image of w x h about its centre; outline points in its own coordinates, else none.
+    CPanelImage& Image(int w, int h, bool optimize = true, std::vector<TPt<int>> outline = {})
+    {
+        auto image = std::make_unique<CPanelImage>();
+        image->Extents = TRct<int>(-w / 2, -h / 2, w - w / 2, h - h / 2);
+        image->Optimize = optimize;
+        image->Layout.Type = LAYOUT_MANUAL;
+        if (!outline.empty())
+            m_outlines[image.get()] = outline;
+        m_panel.images->push_back(std::move(image));
+        return *m_panel.images->back();
+    }
+    std::unique_ptr<CPanelOptimizer> Optimizer()
+    {
+        auto o = std::make_unique<CPanelOptimizer>(&m_parms, m_panel.images.get(), m_panel.sizeX, m_panel.sizeY,
+                                                   m_panel.origin);
+        o->SetOutlineSource([this](const CPanelImage& image) -> std::unique_ptr<CPolygon> {
+            const auto it = m_outlines.find(&image);
+            return it == m_outlines.end() ? nullptr : ClosedPolygon(it->second);
+        });
+        return o;
+    }
+
+    CPanelData m_panel;
+    tagPANELOPTPARMS m_parms;
+    std::map<const CPanelImage*, std::vector<TPt<int>>> m_outlines;
+};
+
+const COptSR* FindLabel(const CPanelOptimizer& o, const std::string& label)
+{
+    for (const auto& r : o.GetResults())
+        if (r->GetLabel() == label)
+            return r.get();
+    return nullptr;
+}
+
+}  // namespace
+
+TEST_F(PanelOptimizerTest, AThreeByTwoInchImageStepsStraightAndBestMixed)
+{
+    CPanelImage& image = Image(3 * kOptInch, 2 * kOptInch);
+    auto o = Optimizer();
+    ASSERT_GT(o->Run(), 0);
+    const COptSR* straight = FindLabel(*o, "4x9");
+    ASSERT_NE(straight, nullptr);
+    EXPECT_FALSE(straight->twoArrays);
+    EXPECT_EQ(straight->first.x0, 9525000);
+    EXPECT_EQ(straight->first.y0, 5080000);
+    EXPECT_EQ(straight->first.dx, 8890000);
+    EXPECT_EQ(straight->first.dy, 6350000);
+    EXPECT_EQ(straight->utilization, 50);
+
+    const COptSR& best = *o->GetResults().front();
+    EXPECT_TRUE(best.mixed);
+    EXPECT_EQ(best.GetImageCount(), 42);
+    EXPECT_EQ(best.utilization, 58);
+    EXPECT_EQ(best.GetLabel(), "4x9_1x6");
+
+    best.Apply(m_panel);
+    EXPECT_EQ(image.Layout.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(image.Layout.ManualCount, 42);
+    // Every copy lies inside the panel.
+    for (const tagImageLoc& l : image.Layout.ManualLocations) {
+        const bool turned = l.angle == 90000;
+        const int hw = (turned ? 2 : 3) * kOptInch / 2;
+        const int hh = (turned ? 3 : 2) * kOptInch / 2;
+        EXPECT_GE(l.x - hw, 0);
+        EXPECT_LE(l.x + hw, m_panel.sizeX);
+        EXPECT_GE(l.y - hh, 0);
+        EXPECT_LE(l.y + hh, m_panel.sizeY);
+    }
+}
+
+TEST_F(PanelOptimizerTest, OneSquareImageGivesOneResult)
+{
+    Image(2 * kOptInch, 2 * kOptInch);
+    auto o = Optimizer();
+    EXPECT_EQ(o->Run(), 1);
+    EXPECT_EQ(o->GetBlocks().size(), 2u);
+}
+
+TEST_F(PanelOptimizerTest, UtilisationBoundsAreInclusive)
+{
+    // The straight 4 x 9 reaches 50 exactly.
+    struct Case {
+        int minimum, maximum;
+        bool kept;
+    };
+    for (const Case c : {Case{50, 90, true}, Case{51, 90, false}, Case{25, 50, true}, Case{25, 49, false}}) {
+        SCOPED_TRACE(testing::Message() << c.minimum << ".." << c.maximum);
+        m_panel.images->clear();
+        Image(3 * kOptInch, 2 * kOptInch);
+        m_parms.minUtilization = c.minimum;
+        m_parms.maxUtilization = c.maximum;
+        auto o = Optimizer();
+        o->Run();
+        EXPECT_EQ(FindLabel(*o, "4x9") != nullptr, c.kept);
+    }
+}
+
+TEST_F(PanelOptimizerTest, TwoImagesClusterEveryRotationCombination)
+{
+    const std::vector<TPt<int>> rect = {{0, 0}, {2 * kOptInch, 0}, {2 * kOptInch, kOptInch}, {0, kOptInch}};
+    struct Case {
+        const char* name;
+        bool outline;  // kind 0 with it, kind 4 without
+        int w, h;
+        int combinations;
+        bool clusters;  // grown by half the spacing, two squares no longer fit the grid
+    };
+    for (const Case c : {Case{"rectangles", true, 2 * kOptInch, kOptInch, 16, true},
+                         Case{"extents", false, 2 * kOptInch, kOptInch, 4, true},
+                         Case{"square extents", false, kOptInch, kOptInch, 1, false}}) {
+        SCOPED_TRACE(c.name);
+        m_panel.images->clear();
+        m_outlines.clear();
+        Image(c.w, c.h, true, c.outline ? rect : std::vector<TPt<int>>{});
+        Image(c.w, c.h, true, c.outline ? rect : std::vector<TPt<int>>{});
+        auto o = Optimizer();
+        o->Run();
+        EXPECT_EQ(o->GetCombinationCount(), c.combinations);
+        EXPECT_EQ(o->GetBlocks().empty(), !c.clusters);
+        for (const auto& b : o->GetBlocks()) {
+            EXPECT_TRUE(b->packed);
+            EXPECT_EQ(b->elements.size(), 2u);
+        }
+    }
+}
+
+TEST_F(PanelOptimizerTest, TooManyRotationCombinationsAreRefused)
+{
+    const std::vector<TPt<int>> rect = {{0, 0}, {2 * kOptInch, 0}, {2 * kOptInch, kOptInch}, {0, kOptInch}};
+    CPanelImage& image = Image(2 * kOptInch, kOptInch, true, rect);
+    // 4^6 = 4096 combinations.
+    image.Ratio = 6;
+    auto o = Optimizer();
+    try {
+        o->Run();
+        FAIL() << "no refusal";
+    } catch (const CCommandAbortException& e) {
+        EXPECT_NE(std::string(e.GetReason()).find("more than 1024 rotation combinations of 6 image instances"),
+                  std::string::npos)
+            << e.GetReason();
+    }
+    EXPECT_TRUE(o->GetBlocks().empty());
+    EXPECT_EQ(o->GetCombinationCount(), 0);
+}
+
+TEST_F(PanelOptimizerTest, HiddenImagesTakeNoPart)
+{
+    CPanelImage& shown = Image(3 * kOptInch, 2 * kOptInch);
+    CPanelImage& hiddenOptimized = Image(kOptInch, kOptInch);
+    hiddenOptimized.Hidden = true;
+    CPanelImage& hiddenStatic = Image(4 * kOptInch, 4 * kOptInch, false);
+    hiddenStatic.Hidden = true;
+    hiddenStatic.Layout.Locations = {{kOptInch, kOptInch, 0, false, false}};
+    auto o = Optimizer();
+    o->Run();
+    ASSERT_EQ(o->GetInstances().size(), 1u);
+    EXPECT_EQ(o->GetInstances()[0]->image, &shown);
+    // The static hidden image adds no area: the straight 4 x 9 stays at 50.
+    const COptSR* straight = FindLabel(*o, "4x9");
+    ASSERT_NE(straight, nullptr);
+    EXPECT_EQ(straight->utilization, 50);
+}
+
+TEST_F(PanelOptimizerTest, StaticImagesAddTheirPlacedArea)
+{
+    Image(3 * kOptInch, 2 * kOptInch);
+    CPanelImage& fixed = Image(6 * kOptInch, 6 * kOptInch, false);
+    fixed.Layout.Locations = {{kOptInch, kOptInch, 0, false, false}, {2 * kOptInch, kOptInch, 0, false, false}};
+    auto o = Optimizer();
+    o->Run();
+    const COptSR* straight = FindLabel(*o, "4x9");
+    ASSERT_NE(straight, nullptr);
+    // (216 + 72) / 432 square inches.
+    EXPECT_EQ(straight->utilization, 67);
+}
+
+TEST_F(PanelOptimizerTest, AMixedResultPlacesItsColumnsInterleaved)
+{
+    CPanelImage& image = Image(3 * kOptInch, 2 * kOptInch);
+    COptBlock block;
+    block.elements.emplace_back(COptShape(&image, nullptr), 0, 0);
+    block.rect = TRct<int>(-3 * kOptInch / 2, -kOptInch, 3 * kOptInch / 2, kOptInch);
+    COptSR sr(&block);
+    sr.twoArrays = sr.mixed = true;
+    // A: three columns upright; B: one turned.
+    sr.first = tagOptArray{10 * kOptInch, 5 * kOptInch, 4 * kOptInch, 3 * kOptInch, 3, 1, 0};
+    sr.second = tagOptArray{0, 6 * kOptInch, 3 * kOptInch, 4 * kOptInch, 1, 1, 90000};
+    sr.Apply(m_panel);
+    std::string order;
+    for (const tagImageLoc& l : image.Layout.ManualLocations)
+        order += l.angle == 0 ? 'A' : 'B';
+    EXPECT_EQ(order, "AABA");
+    ASSERT_EQ(image.Layout.ManualLocations.size(), 4u);
+    // (4 + 3) / 2 inches between an A column and its B column.
+    EXPECT_EQ(image.Layout.ManualLocations[1].x, 14 * kOptInch);
+    EXPECT_EQ(image.Layout.ManualLocations[2].x, 14 * kOptInch + 7 * kOptInch / 2);
+    EXPECT_EQ(image.Layout.ManualLocations[3].x, 14 * kOptInch + 7 * kOptInch);
+}
+
+TEST_F(PanelOptimizerTest, LocationsCarryTheShapesAlignment)
+{
+    const std::vector<TPt<int>> turned = Turned({{0, 0}, {3 * kOptInch, 0}, {3 * kOptInch, 2 * kOptInch}, {0, 2 * kOptInch}}, 30.0);
+    CPanelImage& image = Image(3 * kOptInch, 3 * kOptInch, true, turned);
+    auto o = Optimizer();
+    ASSERT_GT(o->Run(), 0);
+    ASSERT_EQ(o->GetInstances()[0]->alignment, -30000);
+    const COptSR* straight = nullptr;
+    for (const auto& r : o->GetResults())
+        if (!r->twoArrays && r->first.rotation == 0)
+            straight = r.get();
+    ASSERT_NE(straight, nullptr);
+    straight->Apply(m_panel);
+    ASSERT_FALSE(image.Layout.ManualLocations.empty());
+    for (const tagImageLoc& l : image.Layout.ManualLocations)
+        EXPECT_EQ(l.angle, -30000);
+}
+
+TEST_F(PanelOptimizerTest, ARoundImageGetsAHexagonalCandidate)
+{
+    Image(2 * kOptInch, 2 * kOptInch, true, RegularPolygon(kOptInch, 72));
+    m_parms.minUtilization = 0;
+    m_parms.maxUtilization = 100;
+    auto o = Optimizer();
+    ASSERT_GT(o->Run(), 0);
+    ASSERT_EQ(o->GetBlocks().size(), 1u);
+    EXPECT_TRUE(o->GetBlocks()[0]->circular);
+    bool hex = false;
+    for (const auto& r : o->GetResults())
+        hex = hex || (r->twoArrays && !r->mixed);
+    EXPECT_TRUE(hex);
+}
+
+TEST_F(PanelOptimizerTest, EqualUtilisationRanksSingleArraysThenMixedThenMoreColumns)
+{
+    COptBlock block;
+    COptSR single(&block), mixed(&block), hex(&block), wide(&block);
+    single.utilization = mixed.utilization = hex.utilization = wide.utilization = 40;
+    mixed.twoArrays = mixed.mixed = true;
+    hex.twoArrays = true;
+    single.first.nx = 2;
+    wide.first.nx = 3;
+    EXPECT_TRUE(single.IsBetterThan(mixed));
+    EXPECT_TRUE(single.IsBetterThan(hex));
+    EXPECT_TRUE(mixed.IsBetterThan(hex));
+    EXPECT_TRUE(wide.IsBetterThan(single));
+    EXPECT_FALSE(single.IsBetterThan(single));
+    COptSR higher(&block);
+    higher.utilization = 41;
+    higher.twoArrays = true;
+    EXPECT_TRUE(higher.IsBetterThan(wide));
+}
+
+TEST_F(PanelOptimizerTest, ClustersNeedACellSizeAboveZero)
+{
+    // A square of 49 and a 50 x 30 rectangle: 99 units side by side, cell size 0; a square of
+    // 50: cell size 1, the rectangle packs above the square.
+    struct Case {
+        int side;
+        bool packed;
+    };
+    for (const Case c : {Case{49, false}, Case{50, true}}) {
+        SCOPED_TRACE(c.side);
+        CPanelImage a, b;
+        a.Extents = TRct<int>(0, 0, c.side, c.side);
+        b.Extents = TRct<int>(0, 0, 50, 30);
+        COptBlock block;
+        block.elements.emplace_back(COptShape(&a, nullptr), 0, 0);
+        block.elements.emplace_back(COptShape(&b, nullptr), 0, 0);
+        EXPECT_EQ(ClusterBlock(block), c.packed);
+        EXPECT_EQ(block.packed, c.packed);
+    }
+}
+
+TEST_F(PanelOptimizerTest, AConfirmedAbortEndsTheClusterSearch)
+{
+    Image(2 * kOptInch, kOptInch);
+    Image(2 * kOptInch, kOptInch);
+    BeginAbortCheck(true);
+    PressEscape();
+    AbortPollOnce();
+    HeadlessUiPort().PushAnswer(IdYes);
+    auto o = Optimizer();
+    EXPECT_THROW(o->Run(), CCommandAbortException);
+    EndAbortCheck(true);
+    EXPECT_TRUE(o->GetResults().empty());
+}
