@@ -196,6 +196,9 @@ namespace {
 
 constexpr int kGridCells = 100;
 
+// One grid row, a bit a cell (column j is bit j).
+__extension__ typedef unsigned __int128 tagGridRow;
+
 class CClusterSearch {
 public:
     explicit CClusterSearch(COptBlock& block) : m_block(block) {}
@@ -230,7 +233,7 @@ public:
 
 private:
     struct tagCells {
-        std::vector<std::pair<int, int>> occupied;  // (row, column)
+        std::vector<tagGridRow> rows;  // the occupied cells of each raster row
         int highRow = -1, highColumn = -1;
     };
 
@@ -250,6 +253,7 @@ private:
         e.raster.cellSize = m_cell;
         e.raster.cells.assign(static_cast<size_t>(rows * columns), 0);
         tagCells cells;
+        cells.rows.assign(static_cast<size_t>(rows), 0);
         for (int i = 0; i < rows; ++i)
             for (int j = 0; j < columns; ++j) {
                 const int64_t x = box.minX + static_cast<int64_t>(j) * m_cell, y = box.minY + static_cast<int64_t>(i) * m_cell;
@@ -261,7 +265,7 @@ private:
                 for (const CZandroPt& c : corners)
                     if (sized->PointInPoly(&c)) {
                         e.raster.cells[static_cast<size_t>(i * columns + j)] = 1;
-                        cells.occupied.emplace_back(i, j);
+                        cells.rows[static_cast<size_t>(i)] |= static_cast<tagGridRow>(1) << j;
                         cells.highRow = std::max(cells.highRow, i);
                         cells.highColumn = std::max(cells.highColumn, j);
                         break;
@@ -282,16 +286,20 @@ private:
         const COptRaster& r = m_block.elements[static_cast<size_t>(k)].raster;
         if (y > 99 - r.rows || x > 99 - r.columns)
             return false;
-        for (const auto& [i, j] : m_cells[static_cast<size_t>(k)].occupied)
-            if (m_grid[static_cast<size_t>((y + i) * kGridCells + x + j)])
+        const std::vector<tagGridRow>& rows = m_cells[static_cast<size_t>(k)].rows;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (m_grid[static_cast<size_t>(y) + i] & (rows[i] << x))
                 return false;
         return true;
     }
 
-    void Stamp(int k, int x, int y, uint8_t value)
+    void Stamp(int k, int x, int y, bool on)
     {
-        for (const auto& [i, j] : m_cells[static_cast<size_t>(k)].occupied)
-            m_grid[static_cast<size_t>((y + i) * kGridCells + x + j)] = value;
+        const std::vector<tagGridRow>& rows = m_cells[static_cast<size_t>(k)].rows;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            tagGridRow& g = m_grid[static_cast<size_t>(y) + i];
+            g = on ? (g | (rows[i] << x)) : (g & ~(rows[i] << x));
+        }
     }
 
     void SearchFirst()
@@ -308,14 +316,15 @@ private:
                     break;
                 Poll();
                 m_grid.fill(0);
-                Stamp(0, x, y, 1);
+                Stamp(0, x, y, true);
                 m_pos[0] = {x, y};
-                Search(1, x + r.columns, y + r.rows);
+                Search(1, x + r.columns, y + r.rows, x == 0, y == 0);
             }
         }
     }
 
-    void Search(int k, int ex, int ey)
+    // Element k with the extent so far; atLeft and atBottom: a placed element has column or row 0.
+    void Search(int k, int ex, int ey, bool atLeft, bool atBottom)
     {
         const int n = static_cast<int>(m_block.elements.size());
         if (k == n) {
@@ -336,20 +345,26 @@ private:
             return;
         }
         const COptRaster& r = m_block.elements[static_cast<size_t>(k)].raster;
-        for (int x = 0; x < 99 - r.columns; ++x) {
+        // A placement with no element in column 0 (or row 0) moved one cell left (or down) has a
+        // smaller extent, so it is never the best: the last element closes the gap or nothing
+        // is tried. The best placement found stays the one the full walk finds.
+        const bool last = k == n - 1;
+        const int xEnd = last && !atLeft ? std::min(1, 99 - r.columns) : 99 - r.columns;
+        const int yEnd = last && !atBottom ? std::min(1, 99 - r.rows) : 99 - r.rows;
+        for (int x = 0; x < xEnd; ++x) {
             if (static_cast<int64_t>(std::max(ex, x + r.columns)) * std::max(ey, r.rows) > m_block.bestArea)
                 break;
-            for (int y = 0; y < 99 - r.rows; ++y) {
+            for (int y = 0; y < yEnd; ++y) {
                 const int ex2 = std::max(ex, x + r.columns), ey2 = std::max(ey, y + r.rows);
                 if (static_cast<int64_t>(ex2) * ey2 > m_block.bestArea)
                     break;
                 Poll();
                 if (!Fits(k, x, y))
                     continue;
-                Stamp(k, x, y, 1);
+                Stamp(k, x, y, true);
                 m_pos[static_cast<size_t>(k)] = {x, y};
-                Search(k + 1, ex2, ey2);
-                Stamp(k, x, y, 0);
+                Search(k + 1, ex2, ey2, atLeft || x == 0, atBottom || y == 0);
+                Stamp(k, x, y, false);
             }
         }
     }
@@ -374,7 +389,7 @@ private:
 
     COptBlock& m_block;
     int m_cell = 0;
-    std::array<uint8_t, kGridCells * kGridCells> m_grid{};
+    std::array<tagGridRow, kGridCells> m_grid{};
     std::vector<tagCells> m_cells;
     std::vector<std::pair<int, int>> m_pos, m_best;
     uint32_t m_tries = 0;

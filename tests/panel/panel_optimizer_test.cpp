@@ -3,10 +3,12 @@
 // combinations, cell size, hidden images, the abort check).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appsvc/AbortCheck.h"
@@ -446,4 +448,90 @@ TEST_F(PanelOptimizerTest, AConfirmedAbortEndsTheClusterSearch)
     EXPECT_THROW(o->Run(), CCommandAbortException);
     EndAbortCheck(true);
     EXPECT_TRUE(o->GetResults().empty());
+}
+
+namespace {
+
+// The cluster search as a plain walk: every cell position of every element, the first element's
+// included, a partial placement followed while its extent is not above the best area.
+struct tagPlainCluster {
+    int area = 10001, width = 0, height = 0;
+    std::vector<std::pair<int, int>> best;
+};
+
+void PlainClusterWalk(const std::vector<COptRaster>& r, std::vector<uint8_t>& grid, std::vector<std::pair<int, int>>& pos,
+                      size_t k, int ex, int ey, tagPlainCluster& out)
+{
+    if (k == r.size()) {
+        int w = 0, h = 0;
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j)
+                if (grid[static_cast<size_t>(i * 100 + j)]) {
+                    w = std::max(w, j + 1);
+                    h = std::max(h, i + 1);
+                }
+        if (w * h < out.area) {
+            out.area = w * h;
+            out.width = w;
+            out.height = h;
+            out.best = pos;
+        }
+        return;
+    }
+    const COptRaster& e = r[k];
+    const auto cells = [&](int x, int y, bool test, uint8_t value) {
+        for (int i = 0; i < e.rows; ++i)
+            for (int j = 0; j < e.columns; ++j)
+                if (e.cells[static_cast<size_t>(i * e.columns + j)]) {
+                    uint8_t& g = grid[static_cast<size_t>((y + i) * 100 + x + j)];
+                    if (test && g)
+                        return false;
+                    if (!test)
+                        g = value;
+                }
+        return true;
+    };
+    for (int x = 0; x < 99 - e.columns; ++x)
+        for (int y = 0; y < 99 - e.rows; ++y) {
+            const int ex2 = std::max(ex, x + e.columns), ey2 = std::max(ey, y + e.rows);
+            if (k == 0)
+                std::fill(grid.begin(), grid.end(), 0);
+            else if (ex2 * ey2 > out.area || !cells(x, y, true, 0))
+                continue;
+            cells(x, y, false, 1);
+            pos[k] = {x, y};
+            PlainClusterWalk(r, grid, pos, k + 1, ex2, ey2, out);
+            cells(x, y, false, 0);
+        }
+}
+
+}  // namespace
+
+TEST_F(PanelOptimizerTest, TheClusterSearchFindsWhatThePlainWalkFinds)
+{
+    // A 2 x 1 inch board and a 1 x 1 inch one, spaced a tenth of an inch, in several turns.
+    CPanelImage a, b;
+    a.Extents = TRct<int>(0, 0, 2 * kOptInch, kOptInch);
+    b.Extents = TRct<int>(0, 0, kOptInch, kOptInch);
+    for (const auto& [ra, rb] : std::vector<std::pair<int, int>>{{0, 0}, {90000, 0}, {0, 90000}}) {
+        SCOPED_TRACE(testing::Message() << ra << "/" << rb);
+        COptBlock block;
+        block.elements.emplace_back(COptShape(&a, nullptr), ra, kOptInch / 10);
+        block.elements.emplace_back(COptShape(&b, nullptr), rb, kOptInch / 10);
+        ASSERT_TRUE(ClusterBlock(block));
+        std::vector<COptRaster> rasters;
+        for (const COptElement& e : block.elements)
+            rasters.push_back(e.raster);
+        std::vector<uint8_t> grid(100 * 100, 0);
+        std::vector<std::pair<int, int>> pos(rasters.size());
+        tagPlainCluster plain;
+        PlainClusterWalk(rasters, grid, pos, 0, 0, 0, plain);
+        EXPECT_EQ(block.bestArea, plain.area);
+        EXPECT_EQ(block.bestWidth, plain.width);
+        EXPECT_EQ(block.bestHeight, plain.height);
+        for (size_t i = 0; i < block.elements.size(); ++i) {
+            EXPECT_EQ(block.elements[i].column, plain.best[i].first) << i;
+            EXPECT_EQ(block.elements[i].row, plain.best[i].second) << i;
+        }
+    }
 }
