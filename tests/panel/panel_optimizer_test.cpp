@@ -535,3 +535,38 @@ TEST_F(PanelOptimizerTest, TheClusterSearchFindsWhatThePlainWalkFinds)
         }
     }
 }
+
+TEST_F(PanelOptimizerTest, LAndUShapesGetPairsAndRowsWhereTheyFit)
+{
+    const int i = kOptInch;
+    struct Case {
+        const char* name;
+        std::vector<TPt<int>> outline;
+        int spacing;
+        size_t blocks;  // the two single blocks and what fits besides
+    };
+    const std::vector<Case> cases = {
+        // Leg 1: 0.5 + 2 x 1 <= 4 stacks; 0.5 + 2 x (3 - 2) <= 3 pairs side by side.
+        {"L with a narrow leg", {{0, 0}, {4 * i, 0}, {4 * i, i}, {i, i}, {i, 3 * i}, {0, 3 * i}}, i / 2, 4},
+        // Leg 2: 0.5 + 4 > 4, no stacked pair.
+        {"L with a wide leg", {{0, 0}, {4 * i, 0}, {4 * i, i}, {2 * i, i}, {2 * i, 3 * i}, {0, 3 * i}}, i / 2, 3},
+        // Notch 3 against legs 1 + 1 and three spacings: 3.5 at 0.5, 2.75 at 0.25.
+        {"U, notch too narrow",
+         {{0, 0}, {5 * i, 0}, {5 * i, 3 * i}, {4 * i, 3 * i}, {4 * i, i}, {i, i}, {i, 3 * i}, {0, 3 * i}}, i / 2, 2},
+        {"U with rows and columns",
+         {{0, 0}, {5 * i, 0}, {5 * i, 3 * i}, {4 * i, 3 * i}, {4 * i, i}, {i, i}, {i, 3 * i}, {0, 3 * i}}, i / 4, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_panel.images->clear();
+        m_outlines.clear();
+        m_parms.imageSpacing = c.spacing;
+        Image(c.outline[1].x, c.outline[2].y, true, c.outline);
+        auto o = Optimizer();
+        o->Run();
+        ASSERT_EQ(o->GetInstances().size(), 1u);
+        EXPECT_EQ(o->GetBlocks().size(), c.blocks);
+        for (size_t b = 2; b < o->GetBlocks().size(); ++b)
+            EXPECT_GE(o->GetBlocks()[b]->elements.size(), 2u);
+    }
+}
