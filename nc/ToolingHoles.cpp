@@ -124,3 +124,37 @@ bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClea
     }
     return true;
 }
+
+bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                            int planeClearance)
+{
+    CLayerTable* design = layer.GetOwner();
+    if (!layer.IsNCLayer() || !design || !design->GetApertureList())
+        return false;
+    if (!layer.AddDrill(point, tool, -1, flags, 0, 0, true))
+        return false;
+    const long long size = layer.GetNCToolSize(tool);
+    CApertureList& apertures = *design->GetApertureList();
+    int plane = -1, mask = -1;
+    for (int i = 0; i < design->GetCount(); ++i) {
+        CLayer* other = design->GetLayer(i);
+        if (!other)
+            continue;
+        const bool isPlane = other->Type == LT_PLANE_NEG || other->Type == LT_PLANE_POS;
+        const bool isMask = other->Type == LT_MASK_TOP || other->Type == LT_MASK_BOT;
+        if (!isPlane && !isMask)
+            continue;
+        int& dcode = isPlane ? plane : mask;
+        if (dcode < 0) {
+            const long long diameter = size + (isPlane ? planeClearance : maskClearance);
+            if (diameter <= 0 || diameter > INT32_MAX)
+                return false;
+            dcode = apertures.FindOrAddRound(static_cast<int>(diameter), true);
+            if (dcode < 0)
+                return false;
+        }
+        if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
+            return false;
+    }
+    return true;
+}
