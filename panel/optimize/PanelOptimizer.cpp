@@ -221,6 +221,15 @@ public:
         for (COptElement& e : m_block.elements)
             if (!Rasterise(e))
                 return false;
+        // An element whose raster equals the one before it is interchangeable with it: of the
+        // placements that only swap the two, the walk takes the first, where it lies after the
+        // other, so only those are tried.
+        m_sameAsPrevious.assign(static_cast<size_t>(n), false);
+        for (int k = 1; k < n; ++k) {
+            const COptRaster& a = m_block.elements[static_cast<size_t>(k - 1)].raster;
+            const COptRaster& b = m_block.elements[static_cast<size_t>(k)].raster;
+            m_sameAsPrevious[static_cast<size_t>(k)] = a.rows == b.rows && a.columns == b.columns && a.cells == b.cells;
+        }
         m_pos.assign(static_cast<size_t>(n), {0, 0});
         m_best.assign(static_cast<size_t>(n), {0, 0});
         m_block.bestArea = 10001;
@@ -351,10 +360,12 @@ private:
         const bool last = k == n - 1;
         const int xEnd = last && !atLeft ? std::min(1, 99 - r.columns) : 99 - r.columns;
         const int yEnd = last && !atBottom ? std::min(1, 99 - r.rows) : 99 - r.rows;
-        for (int x = 0; x < xEnd; ++x) {
+        const bool after = m_sameAsPrevious[static_cast<size_t>(k)];
+        const std::pair<int, int> previous = m_pos[static_cast<size_t>(k - 1)];
+        for (int x = after ? previous.first : 0; x < xEnd; ++x) {
             if (static_cast<int64_t>(std::max(ex, x + r.columns)) * std::max(ey, r.rows) > m_block.bestArea)
                 break;
-            for (int y = 0; y < yEnd; ++y) {
+            for (int y = after && x == previous.first ? previous.second + 1 : 0; y < yEnd; ++y) {
                 const int ex2 = std::max(ex, x + r.columns), ey2 = std::max(ey, y + r.rows);
                 if (static_cast<int64_t>(ex2) * ey2 > m_block.bestArea)
                     break;
@@ -392,6 +403,7 @@ private:
     std::array<tagGridRow, kGridCells> m_grid{};
     std::vector<tagCells> m_cells;
     std::vector<std::pair<int, int>> m_pos, m_best;
+    std::vector<bool> m_sameAsPrevious;
     uint32_t m_tries = 0;
 };
 

@@ -513,11 +513,19 @@ TEST_F(PanelOptimizerTest, TheClusterSearchFindsWhatThePlainWalkFinds)
     CPanelImage a, b;
     a.Extents = TRct<int>(0, 0, 2 * kOptInch, kOptInch);
     b.Extents = TRct<int>(0, 0, kOptInch, kOptInch);
-    for (const auto& [ra, rb] : std::vector<std::pair<int, int>>{{0, 0}, {90000, 0}, {0, 90000}}) {
-        SCOPED_TRACE(testing::Message() << ra << "/" << rb);
+    struct Case {
+        CPanelImage* first;
+        int ra;
+        CPanelImage* second;
+        int rb;
+    };
+    // The last two: equal elements, which the search tries in one order only.
+    for (const Case c : {Case{&a, 0, &b, 0}, Case{&a, 90000, &b, 0}, Case{&a, 0, &b, 90000}, Case{&a, 0, &a, 0},
+                         Case{&a, 90000, &a, 90000}}) {
+        SCOPED_TRACE(testing::Message() << c.ra << "/" << c.rb);
         COptBlock block;
-        block.elements.emplace_back(COptShape(&a, nullptr), ra, kOptInch / 10);
-        block.elements.emplace_back(COptShape(&b, nullptr), rb, kOptInch / 10);
+        block.elements.emplace_back(COptShape(c.first, nullptr), c.ra, kOptInch / 10);
+        block.elements.emplace_back(COptShape(c.second, nullptr), c.rb, kOptInch / 10);
         ASSERT_TRUE(ClusterBlock(block));
         std::vector<COptRaster> rasters;
         for (const COptElement& e : block.elements)
