@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <utility>
 
 #include "appsvc/AbortCheck.h"
@@ -201,7 +202,7 @@ __extension__ typedef unsigned __int128 tagGridRow;
 
 class CClusterSearch {
 public:
-    explicit CClusterSearch(COptBlock& block) : m_block(block) {}
+    CClusterSearch(COptBlock& block, COptClusterCache* cache) : m_block(block), m_cache(cache) {}
 
     bool Run()
     {
@@ -233,7 +234,24 @@ public:
         m_pos.assign(static_cast<size_t>(n), {0, 0});
         m_best.assign(static_cast<size_t>(n), {0, 0});
         m_block.bestArea = 10001;
-        SearchFirst();
+        // The walk sees only the rasters: turns that give the same ones (a rectangle's half turn,
+        // any turn of a circle) find the same cluster.
+        std::string key;
+        if (m_cache) {
+            key = CacheKey();
+            const auto it = m_cache->found.find(key);
+            if (it != m_cache->found.end()) {
+                m_block.bestArea = it->second.area;
+                m_block.bestWidth = it->second.width;
+                m_block.bestHeight = it->second.height;
+                m_best = it->second.positions;
+            } else {
+                SearchFirst();
+                m_cache->found[key] = {m_block.bestArea, m_block.bestWidth, m_block.bestHeight, m_best};
+            }
+        } else {
+            SearchFirst();
+        }
         if (m_block.bestArea >= 10001)
             return false;
         Pack();
@@ -282,6 +300,16 @@ private:
             }
         m_cells.push_back(std::move(cells));
         return true;
+    }
+
+    std::string CacheKey() const
+    {
+        std::string key = std::to_string(m_cell);
+        for (const COptElement& e : m_block.elements) {
+            key += '|' + std::to_string(e.raster.rows) + 'x' + std::to_string(e.raster.columns) + ':';
+            key.append(e.raster.cells.begin(), e.raster.cells.end());
+        }
+        return key;
     }
 
     void Poll()
@@ -399,6 +427,7 @@ private:
     }
 
     COptBlock& m_block;
+    COptClusterCache* m_cache;
     int m_cell = 0;
     std::array<tagGridRow, kGridCells> m_grid{};
     std::vector<tagCells> m_cells;
@@ -409,7 +438,7 @@ private:
 
 }  // namespace
 
-bool ClusterBlock(COptBlock& block) { return CClusterSearch(block).Run(); }
+bool ClusterBlock(COptBlock& block, COptClusterCache* cache) { return CClusterSearch(block, cache).Run(); }
 
 void TestCircularCluster(COptBlock& block)
 {
@@ -774,6 +803,7 @@ void CPanelOptimizer::BuildClusters()
         throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
     }
     const int s = m_parms->imageSpacing;
+    COptClusterCache cache;
     std::vector<size_t> index(m_instances.size(), 0);
     for (;;) {
         CheckAbort(true);
@@ -781,7 +811,7 @@ void CPanelOptimizer::BuildClusters()
         auto block = std::make_unique<COptBlock>();
         for (size_t i = 0; i < m_instances.size(); ++i)
             block->elements.emplace_back(*m_instances[i], rotations[i][index[i]], s);
-        if (ClusterBlock(*block)) {
+        if (ClusterBlock(*block, &cache)) {
             TestCircularCluster(*block);
             block->SetRectFromElements();
             m_blocks.push_back(std::move(block));

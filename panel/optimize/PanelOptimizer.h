@@ -7,8 +7,10 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/TPt.h"
@@ -174,9 +176,19 @@ private:
     std::vector<std::unique_ptr<COptSR>> m_results;
 };
 
+// Cluster searches already walked, by their cell size and rasters (one run's).
+struct COptClusterCache {
+    struct tagFound {
+        int32_t area = 10001, width = 0, height = 0;
+        std::vector<std::pair<int, int>> positions;
+    };
+    std::map<std::string, tagFound> found;
+};
+
 // The cluster search: packs a block's elements as tightly as the cell grid allows. Its grid is
 // its own, so searches never share state. False when an element has no single sized polygon, the
-// cell size comes to 0 or nothing fits; the block is then left unpacked.
-bool ClusterBlock(COptBlock& block);
+// cell size comes to 0 or nothing fits; the block is then left unpacked. With a cache, a walk of
+// the same rasters is not made again.
+bool ClusterBlock(COptBlock& block, COptClusterCache* cache = nullptr);
 // The block is circular when the circle enclosing its polygons has less area than its rectangle.
 void TestCircularCluster(COptBlock& block);

@@ -578,3 +578,33 @@ TEST_F(PanelOptimizerTest, LAndUShapesGetPairsAndRowsWhereTheyFit)
             EXPECT_GE(o->GetBlocks()[b]->elements.size(), 2u);
     }
 }
+
+TEST_F(PanelOptimizerTest, AHalfTurnedRectangleReusesTheClusterWalked)
+{
+    const std::vector<TPt<int>> rect = {{0, 0}, {2 * kOptInch, 0}, {2 * kOptInch, kOptInch}, {0, kOptInch}};
+    CPanelImage a, b;
+    a.Extents = b.Extents = TRct<int>(0, 0, 2 * kOptInch, kOptInch);
+    const auto outline = ClosedPolygon(rect);
+    const COptShape sa(&a, outline.get()), sb(&b, outline.get());
+    ASSERT_EQ(sa.kind, OPTSHAPE_RECT);
+    const auto block = [&](int turn) {
+        COptBlock k;
+        k.elements.emplace_back(sa, turn, kOptInch / 10);
+        k.elements.emplace_back(sb, 0, kOptInch / 10);
+        return k;
+    };
+    COptClusterCache cache;
+    COptBlock upright = block(0), turned = block(180000), alone = block(180000);
+    ASSERT_TRUE(ClusterBlock(upright, &cache));
+    ASSERT_TRUE(ClusterBlock(turned, &cache));
+    EXPECT_EQ(cache.found.size(), 1u);
+    ASSERT_TRUE(ClusterBlock(alone));
+    for (const COptBlock* k : {&turned, &alone}) {
+        EXPECT_EQ(k->bestArea, upright.bestArea);
+        for (size_t i = 0; i < 2; ++i) {
+            EXPECT_EQ(k->elements[i].OffsetX(), upright.elements[i].OffsetX());
+            EXPECT_EQ(k->elements[i].OffsetY(), upright.elements[i].OffsetY());
+        }
+    }
+    EXPECT_EQ(turned.elements[0].Rotation(), 180000);
+}
