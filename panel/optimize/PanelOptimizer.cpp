@@ -883,6 +883,18 @@ int CPanelOptimizer::Run()
         else
             m_staticArea += image->GetArea() * static_cast<double>(image->Layout.Locations.size());
     }
+    int64_t instances = 0;
+    for (const auto& image : *m_images)
+        if (image && !image->Hidden && image->Optimize)
+            instances += std::max(1, image->Ratio);
+    if (instances > kMaxOptInstances) {
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The optimizer places at most %lld image instances in a block; the ratios ask for %lld.\n"
+                      "Lower the image ratios or optimize fewer images.",
+                      static_cast<long long>(kMaxOptInstances), static_cast<long long>(instances));
+        throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
+    }
     for (const auto& image : *m_images) {
         if (!image || image->Hidden || !image->Optimize)
             continue;

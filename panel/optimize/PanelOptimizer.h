@@ -23,6 +23,9 @@ class CZandroPoly;
 // Rotation combinations a run of several instances may cluster: 4 to the power of the instance
 // count grows past any useful time, so a run that would try more is refused.
 constexpr int64_t kMaxOptRotationCombinations = 1024;
+// Instances (the ratios of the images to optimise summed) one run places in a block; the ratios
+// come from the design file, so they are bounded before anything is made for them.
+constexpr int64_t kMaxOptInstances = 32;
 
 // An element's occupancy of the cluster grid: rows x columns cells from the bottom row, 1 where
 // its sized polygon covers the cell.
@@ -140,8 +143,9 @@ public:
     void SetOutlineSource(OutlineSource source) { m_outlines = std::move(source); }
 
     // The number of results. Hidden images take no part (their blocks go at regeneration). Polls
-    // the abort check; throws the command-abort exception when the rotation combinations exceed
-    // kMaxOptRotationCombinations, and passes out-of-memory and polygon-library exceptions on.
+    // the abort check; throws the command-abort exception when the instances exceed
+    // kMaxOptInstances or their rotation combinations kMaxOptRotationCombinations, and passes
+    // out-of-memory and polygon-library exceptions on.
     int Run();
     const std::vector<std::unique_ptr<COptSR>>& GetResults() const { return m_results; }
     const std::vector<std::unique_ptr<COptBlock>>& GetBlocks() const { return m_blocks; }

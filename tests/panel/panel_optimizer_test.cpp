@@ -308,6 +308,36 @@ TEST_F(PanelOptimizerTest, TooManyRotationCombinationsAreRefused)
     EXPECT_EQ(o->GetCombinationCount(), 0);
 }
 
+TEST_F(PanelOptimizerTest, TheRatiosAreBoundedBeforeAnyInstanceIsMade)
+{
+    // Square extents turn once each: only the instance bound stops them.
+    struct Case {
+        int ratio;
+        bool refused;
+    };
+    for (const Case c : {Case{static_cast<int>(kMaxOptInstances), false}, Case{static_cast<int>(kMaxOptInstances) + 1, true},
+                         Case{1 << 30, true}}) {
+        SCOPED_TRACE(c.ratio);
+        m_panel.images->clear();
+        // Grown by half of 20 inches on each side, no two fit on the grid: the walk ends at once.
+        m_parms.imageSpacing = 20 * kOptInch;
+        Image(kOptInch, kOptInch).Ratio = c.ratio;
+        auto o = Optimizer();
+        if (!c.refused) {
+            o->Run();
+            EXPECT_EQ(o->GetInstances().size(), static_cast<size_t>(c.ratio));
+            continue;
+        }
+        try {
+            o->Run();
+            ADD_FAILURE() << "no refusal";
+        } catch (const CCommandAbortException& e) {
+            EXPECT_NE(std::string(e.GetReason()).find("at most 32 image instances"), std::string::npos) << e.GetReason();
+        }
+        EXPECT_TRUE(o->GetInstances().empty());
+    }
+}
+
 TEST_F(PanelOptimizerTest, HiddenImagesTakeNoPart)
 {
     CPanelImage& shown = Image(3 * kOptInch, 2 * kOptInch);
