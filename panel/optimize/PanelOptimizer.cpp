@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,7 +17,14 @@
 
 namespace {
 
-int OptNearest(double v) { return static_cast<int>(v >= 0.0 ? v + 0.5 : v - 0.5); }
+// Rounded half away from zero, cut to the 32-bit range (NaN gives 0).
+int OptNearest(double v)
+{
+    if (!(v == v))
+        return 0;
+    v = std::clamp(v, static_cast<double>(INT32_MIN), static_cast<double>(INT32_MAX));
+    return static_cast<int>(v >= 0.0 ? v + 0.5 : v - 0.5);
+}
 
 bool IsQuarterTurn(int rotation) { return rotation == 90000 || rotation == 270000; }
 
@@ -606,49 +614,65 @@ void COptSR::Apply(CPanelData& panel, CLayerTable* design) const
     }
 }
 
+// Parameters come from the design file: the arithmetic runs in 64 bits and the stored values are
+// cut to the 32-bit range.
+namespace {
+
+int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
+
+}  // namespace
+
 tagOptArray CPanelOptimizer::StraightArray(const COptBlock& block, int rotation, const TPt<int>& u, const TPt<int>& o,
-                                           int s)
+                                           int spacing)
 {
-    int w = block.Width(), h = block.Height();
+    int64_t w = block.Width(), h = block.Height();
     if (rotation == 90000)
         std::swap(w, h);
+    const int64_t s = spacing;
+    const int64_t dx = s + w, dy = s + h;
+    // A step of 0 or less places nothing.
+    const int64_t nx = dx > 0 ? std::max<int64_t>(0, (u.x + s) / dx) : 0;
+    const int64_t ny = dy > 0 ? std::max<int64_t>(0, (u.y + s) / dy) : 0;
     tagOptArray a;
     a.rotation = rotation;
-    a.dx = s + w;
-    a.dy = s + h;
-    // A step of 0 or less places nothing.
-    a.nx = a.dx > 0 ? std::max(0, (u.x + s) / a.dx) : 0;
-    a.ny = a.dy > 0 ? std::max(0, (u.y + s) / a.dy) : 0;
-    a.x0 = (u.x - s * (a.nx - 1) - w * a.nx) / 2 + w / 2 + o.x;
-    a.y0 = (u.y - s * (a.ny - 1) - h * a.ny) / 2 + h / 2 + o.y;
+    a.dx = Clamp32(dx);
+    a.dy = Clamp32(dy);
+    a.nx = Clamp32(nx);
+    a.ny = Clamp32(ny);
+    a.x0 = Clamp32((u.x - s * (nx - 1) - w * nx) / 2 + w / 2 + o.x);
+    a.y0 = Clamp32((u.y - s * (ny - 1) - h * ny) / 2 + h / 2 + o.y);
     return a;
 }
 
-bool CPanelOptimizer::HexArrangement(COptSR& sr, const TPt<int>& u, const TPt<int>& o, int s)
+bool CPanelOptimizer::HexArrangement(COptSR& sr, const TPt<int>& u, const TPt<int>& o, int spacing)
 {
-    const int r = sr.block->radius;
-    const int d = 2 * r + s;
-    const double g = std::sqrt(std::pow(2.0 * r + s, 2) - std::pow(0.5 * s + r, 2));
-    const int dy = 2 * OptNearest(g);
-    if (d <= 0 || dy <= 0)
+    const int64_t r = sr.block->radius, s = spacing;
+    const int64_t d = 2 * r + s;
+    const double g2 = std::pow(2.0 * r + s, 2) - std::pow(0.5 * s + r, 2);
+    if (d <= 0 || !(g2 > 0.0) || !std::isfinite(g2))
         return false;
-    const int hx = d / 2, hy = dy / 2;
-    const int nx1 = std::max(0, (u.x - 2 * r) / d + 1), ny1 = std::max(0, (u.y - 2 * r) / dy + 1);
-    const int nx2 = std::max(0, (u.x - 2 * r - hx) / d + 1), ny2 = std::max(0, (u.y - 2 * r - hy) / dy + 1);
-    const int x0 = (u.x - (d * (nx1 - 1) + 2 * r + (nx1 == nx2 ? hx : 0))) / 2 + o.x + r;
-    const int y0 = (u.y - (dy * (ny1 - 1) + 2 * r + (ny1 == ny2 ? hy : 0))) / 2 + o.y + r;
-    sr.first = tagOptArray{x0, y0, d, dy, nx1, ny1, 0};
-    sr.second = tagOptArray{x0 + hx, y0 + hy, d, dy, nx2, ny2, 0};
+    const int64_t dy = 2 * static_cast<int64_t>(std::llround(std::sqrt(g2)));
+    if (dy <= 0)
+        return false;
+    const int64_t hx = d / 2, hy = dy / 2;
+    const int64_t nx1 = std::max<int64_t>(0, (u.x - 2 * r) / d + 1), ny1 = std::max<int64_t>(0, (u.y - 2 * r) / dy + 1);
+    const int64_t nx2 = std::max<int64_t>(0, (u.x - 2 * r - hx) / d + 1);
+    const int64_t ny2 = std::max<int64_t>(0, (u.y - 2 * r - hy) / dy + 1);
+    const int64_t x0 = (u.x - (d * (nx1 - 1) + 2 * r + (nx1 == nx2 ? hx : 0))) / 2 + o.x + r;
+    const int64_t y0 = (u.y - (dy * (ny1 - 1) + 2 * r + (ny1 == ny2 ? hy : 0))) / 2 + o.y + r;
+    sr.first = tagOptArray{Clamp32(x0), Clamp32(y0), Clamp32(d), Clamp32(dy), Clamp32(nx1), Clamp32(ny1), 0};
+    sr.second = tagOptArray{Clamp32(x0 + hx), Clamp32(y0 + hy), Clamp32(d), Clamp32(dy), Clamp32(nx2), Clamp32(ny2), 0};
     sr.twoArrays = true;
     sr.mixed = false;
     return true;
 }
 
-bool CPanelOptimizer::MixedArrangement(COptSR& sr, const TPt<int>& u, const TPt<int>& o, int s)
+bool CPanelOptimizer::MixedArrangement(COptSR& sr, const TPt<int>& u, const TPt<int>& o, int spacing)
 {
-    tagOptArray a = StraightArray(*sr.block, 0, u, o, s);
-    tagOptArray b = StraightArray(*sr.block, 90000, u, o, s);
-    int w = sr.block->Width(), h = sr.block->Height();
+    tagOptArray a = StraightArray(*sr.block, 0, u, o, spacing);
+    tagOptArray b = StraightArray(*sr.block, 90000, u, o, spacing);
+    int64_t w = sr.block->Width(), h = sr.block->Height();
+    const int64_t s = spacing;
     const int64_t cA = static_cast<int64_t>(a.nx) * a.ny, cB = static_cast<int64_t>(b.nx) * b.ny;
     const int kB = b.nx;
     int64_t best;
@@ -659,13 +683,13 @@ bool CPanelOptimizer::MixedArrangement(COptSR& sr, const TPt<int>& u, const TPt<
         b.nx = 0;
         best = cA;
     }
-    const int nyA = a.ny, nyB = b.ny;
+    const int64_t nyA = a.ny, nyB = b.ny;
     for (int i = 1; i < kB && w + s > 0; ++i) {
-        const int rest = u.x - i * h - (i - 1) * s;
-        const int m = std::max(0, rest / (w + s));
-        const int64_t total = static_cast<int64_t>(i) * nyB + static_cast<int64_t>(m) * nyA;
+        const int64_t rest = u.x - i * h - (i - 1) * s;
+        const int64_t m = std::max<int64_t>(0, rest / (w + s));
+        const int64_t total = i * nyB + m * nyA;
         if (total > best) {
-            a.nx = m;
+            a.nx = Clamp32(m);
             b.nx = i;
             best = total;
         }
@@ -681,7 +705,7 @@ bool CPanelOptimizer::MixedArrangement(COptSR& sr, const TPt<int>& u, const TPt<
         std::swap(w, h);
     }
     // w is the block's width in A's orientation, h in B's.
-    a.x0 = (u.x - s * (a.nx + b.nx - 1) - h * b.nx - w * a.nx) / 2 + w / 2 + o.x;
+    a.x0 = Clamp32((u.x - s * (static_cast<int64_t>(a.nx) + b.nx - 1) - h * b.nx - w * a.nx) / 2 + w / 2 + o.x);
     sr.first = a;
     sr.second = b;
     sr.twoArrays = true;
@@ -909,19 +933,29 @@ int CPanelOptimizer::Run()
         }
     }
     const tagPANELOPTPARMS& p = *m_parms;
-    const TPt<int> usable = p.symmetric ? TPt<int>(m_width - 2 * p.symmetricSpacing, m_height - 2 * p.symmetricSpacing)
-                                        : TPt<int>(m_width - p.leftMargin - p.rightMargin,
-                                                   m_height - p.bottomMargin - p.topMargin);
+    const int64_t w = m_width, h = m_height;
+    const TPt<int> usable = p.symmetric
+                                ? TPt<int>(Clamp32(w - 2 * static_cast<int64_t>(p.symmetricSpacing)),
+                                           Clamp32(h - 2 * static_cast<int64_t>(p.symmetricSpacing)))
+                                : TPt<int>(Clamp32(w - p.leftMargin - static_cast<int64_t>(p.rightMargin)),
+                                           Clamp32(h - p.bottomMargin - static_cast<int64_t>(p.topMargin)));
     BuildBlocks(usable);
 
-    TPt<int> start = p.symmetric ? TPt<int>(p.symmetricSpacing, p.symmetricSpacing) : TPt<int>(p.leftMargin, p.bottomMargin);
+    int64_t sx = p.symmetric ? p.symmetricSpacing : p.leftMargin, sy = p.symmetric ? p.symmetricSpacing : p.bottomMargin;
     switch (m_origin) {
-    case kPanelCenter: start += TPt<int>(m_width / -2, m_height / -2); break;
-    case kPanelLowerRight: start.x -= m_width; break;
-    case kPanelUpperLeft: start.y -= m_height; break;
-    case kPanelUpperRight: start -= TPt<int>(m_width, m_height); break;
+    case kPanelCenter:
+        sx += w / -2;
+        sy += h / -2;
+        break;
+    case kPanelLowerRight: sx -= w; break;
+    case kPanelUpperLeft: sy -= h; break;
+    case kPanelUpperRight:
+        sx -= w;
+        sy -= h;
+        break;
     default: break;
     }
+    const TPt<int> start(Clamp32(sx), Clamp32(sy));
     const int s = p.imageSpacing;
     std::vector<std::unique_ptr<COptSR>> candidates;
     const auto keep = [&](std::unique_ptr<COptSR> sr) {

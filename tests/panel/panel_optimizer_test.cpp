@@ -638,3 +638,33 @@ TEST_F(PanelOptimizerTest, AHalfTurnedRectangleReusesTheClusterWalked)
     }
     EXPECT_EQ(turned.elements[0].Rotation(), 180000);
 }
+
+TEST_F(PanelOptimizerTest, ExtremeParametersFromAFileKeepTheArraysInRange)
+{
+    // Values a design file may hold: the steps and counts stay in range and nothing is placed.
+    struct Case {
+        const char* name;
+        int sizeX, sizeY, symmetricSpacing, imageSpacing;
+        bool symmetric;
+    };
+    for (const Case c : {Case{"edge spacing beyond the panel", 18 * kOptInch, 24 * kOptInch, INT32_MAX, kOptInch, true},
+                         Case{"image spacing at the range's end", 18 * kOptInch, 24 * kOptInch, 0, INT32_MAX, true},
+                         Case{"margins below zero", 18 * kOptInch, 24 * kOptInch, 0, kOptInch, false},
+                         Case{"a panel of one unit", 1, 1, 0, 0, true}}) {
+        SCOPED_TRACE(c.name);
+        m_panel.images->clear();
+        Image(3 * kOptInch, 2 * kOptInch);
+        m_parms.symmetric = c.symmetric;
+        m_parms.symmetricSpacing = c.symmetricSpacing;
+        m_parms.imageSpacing = c.imageSpacing;
+        m_parms.leftMargin = m_parms.rightMargin = INT32_MIN;
+        m_parms.minUtilization = 0;
+        m_parms.maxUtilization = INT32_MAX;
+        auto o = Optimizer();
+        EXPECT_NO_THROW(o->Run());
+        for (const auto& r : o->GetResults()) {
+            EXPECT_GE(r->first.nx, 0);
+            EXPECT_GE(r->first.ny, 0);
+        }
+    }
+}
