@@ -668,3 +668,37 @@ TEST_F(PanelOptimizerTest, ExtremeParametersFromAFileKeepTheArraysInRange)
         }
     }
 }
+
+TEST_F(PanelOptimizerTest, EveryOriginPutsTheCopiesInsideThePanel)
+{
+    struct Case {
+        int origin;
+        TPt<int> borderOffset;
+    };
+    for (const Case c : {Case{kPanelLowerLeft, {0, 0}}, Case{kPanelCenter, {0, 0}}, Case{kPanelLowerRight, {0, 0}},
+                         Case{kPanelUpperLeft, {0, 0}}, Case{kPanelUpperRight, {0, 0}},
+                         Case{kPanelLowerLeft, {kOptInch, -2 * kOptInch}}, Case{kPanelCenter, {3 * kOptInch, kOptInch}}}) {
+        SCOPED_TRACE(testing::Message() << c.origin << " " << c.borderOffset.x << "," << c.borderOffset.y);
+        m_panel.images->clear();
+        CPanelImage& image = Image(3 * kOptInch, 2 * kOptInch);
+        m_panel.origin = c.origin;
+        m_panel.borderOffset = c.borderOffset;
+        auto o = Optimizer();
+        ASSERT_GT(o->Run(), 0);
+        const TRct<int> panel = m_panel.GetPanelRect();
+        for (const auto& result : o->GetResults()) {
+            SCOPED_TRACE(result->GetLabel());
+            result->Apply(m_panel);
+            ASSERT_FALSE(image.Layout.ManualLocations.empty());
+            for (const tagImageLoc& l : image.Layout.ManualLocations) {
+                const bool turned = l.angle == 90000;
+                const int hw = (turned ? 2 : 3) * kOptInch / 2;
+                const int hh = (turned ? 3 : 2) * kOptInch / 2;
+                EXPECT_GE(l.x - hw, panel.x1);
+                EXPECT_LE(l.x + hw, panel.x2);
+                EXPECT_GE(l.y - hh, panel.y1);
+                EXPECT_LE(l.y + hh, panel.y2);
+            }
+        }
+    }
+}
