@@ -269,3 +269,29 @@ TEST_F(IdfPanelTest, AFileThatDoesNotReadIsShownAndChangesNothing)
     EXPECT_TRUE(m_recorder.captions.empty());
     EXPECT_FALSE(HeadlessUiPort().Messages().empty());
 }
+
+TEST_F(IdfPanelTest, TheGivenDrillLayerIsUsedWhenItIsNcOrUnused)
+{
+    struct Case {
+        const char* name;
+        bool makeNc;  // an NC layer without tools before the run
+        const char* layerName;
+    };
+    for (const Case c : {Case{"an NC layer without tools", true, "Drills"}, Case{"an unused layer", false, "IDF Drills"}}) {
+        SCOPED_TRACE(c.name);
+        TearDown();
+        SetUp();
+        CLayer* given = Design().GetLayer(5);
+        if (c.makeNc) {
+            given->SetType(LT_NC, true);
+            given->LyrName = "Drills";
+        }
+        m_settings.drillLayer = 5;
+        ASSERT_TRUE(CreatePanelFromIdf(Design(), m_settings));
+        EXPECT_TRUE(given->IsNCLayer());
+        EXPECT_NE(given->GetNCToolTable(), nullptr);
+        EXPECT_EQ(given->LyrName, c.layerName);
+        // The one on the board's drill went.
+        EXPECT_EQ(Items(*given, ITEM_DRILL).size(), 2u);
+    }
+}

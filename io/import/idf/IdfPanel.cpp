@@ -22,6 +22,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
@@ -99,8 +100,13 @@ void AddRegion(CLayer& layer, CDbPoly& poly, int dcode)
 void AddHoles(CLayer& layer, const std::vector<CImportIDF::tagIDFHole>& holes, const tagPANELFROMIDF& s)
 {
     CNCToolTable* tools = layer.GetNCToolTable();
-    if (!tools)
+    if (!tools) {
+        if (!holes.empty())
+            AddLogLine("IDF panel: the drill layer has no tool table: " + std::to_string(holes.size()) +
+                           " hole(s) not added",
+                       LOG_WARNING);
         return;
+    }
     for (const CImportIDF::tagIDFHole& h : holes) {
         const tagIDFHOLETOOL t = IdfHoleTool(h.diameter);
         CNCTool* tool = tools->FindOrAddTool(t.size, t.tolerance, NC_TOOL_DRILL,
@@ -220,17 +226,25 @@ CLayer* GetIdfDrillLayer(CLayerTable& design, int number)
     CLayer* layer = design.IsValidLayer(number, false) ? design.GetLayer(number) : design.GetFreeLayer(true);
     if (!layer)
         return nullptr;
-    if (layer->IsNCLayer())
-        return layer;
-    if (!layer->IsUnused())
+    const bool nc = layer->IsNCLayer();
+    if (!nc && !layer->IsUnused())
         return nullptr;
-    CNCToolTable* table = design.GetDrillTools();
-    if (!table)
-        table = design.NewNCToolTable(design.MakeUniqueToolTableName("IDF").c_str(), 0);
-    layer->SetType(LT_NC, true);
-    if (table)
-        layer->SetNCToolTable(table);
-    layer->LyrName = "IDF Drills";
+    // An NC layer without tools takes them as a new drill layer does.
+    if (!layer->GetNCToolTable()) {
+        CNCToolTable* table = design.ToolTables().empty() || !design.ToolTables().front()
+                                  ? nullptr
+                                  : design.ToolTables().front()->Self();
+        if (!table)
+            table = design.NewNCToolTable(design.MakeUniqueToolTableName("IDF").c_str(), 0);
+        if (!nc)
+            layer->SetType(LT_NC, true);
+        if (table)
+            layer->SetNCToolTable(table);
+    }
+    if (!nc) {
+        layer->SetType(LT_NC, true);
+        layer->LyrName = "IDF Drills";
+    }
     return layer;
 }
 
