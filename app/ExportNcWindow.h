@@ -152,6 +152,8 @@ public:
     bool ShowLtccSetup(CLtccSetupModel& dialog) override;
     // "Panelize" (PanelizeWindow.cpp).
     bool ShowPanelize(CPanelizeDlg& dialog) override;
+    bool ShowPanelSetup(CPanelSetupDlg& dialog) override;
+    bool ShowPromoteImageData(CPromoteImageDataDlg& dialog) override;
     // "VCut Extend" and "VCut Trim" (VCutTrimExtendWindow.cpp).
     bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).
@@ -171,6 +173,8 @@ public:
     bool ShowDrillSeparate(CDrillSeparateDialog& dialog) override;
     // Add Tooling Hole's dialog (ToolingHoleWindow.cpp).
     bool ShowToolingHole(CToolingHoleDlg& dialog) override;
+    // Create Border's dialog (CreateBorderWindow.cpp).
+    bool ShowCreateBorder(CCreateBorderDlg& dialog) override;
     // The Add New Layer dialog (AddLayerWindow.cpp).
     bool ShowAddLayer(CAddLayerDialog& dialog) override;
     // The Import ODB++ options (ImportOdbWindow.cpp).

@@ -19,15 +19,26 @@ public:
     {
         if (Port* p = m_installed.load(std::memory_order_acquire))
             return *p;
-        // Never destroyed: a table destroyed at exit may still ask.
-        static None* const none = new None;
-        return *none;
+        return *StandIn();
     }
 
-    // Null uninstalls.
-    void Install(Port* provider) { m_installed.store(provider, std::memory_order_release); }
+    // Null uninstalls; so does the stand-in Get gave, so that putting back what Get returned
+    // leaves the port as it was.
+    void Install(Port* provider)
+    {
+        if (provider == StandIn())
+            provider = nullptr;
+        m_installed.store(provider, std::memory_order_release);
+    }
     bool IsInstalled() const { return m_installed.load(std::memory_order_acquire) != nullptr; }
 
 private:
+    static Port* StandIn()
+    {
+        // Never destroyed: a table destroyed at exit may still ask.
+        static None* const none = new None;
+        return none;
+    }
+
     std::atomic<Port*> m_installed{nullptr};
 };

@@ -5,6 +5,21 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+
+namespace {
+
+// Fiducial pads carry the panel tooling mark, so that a panel's pad growth leaves them alone.
+bool AddMarkedFlash(CLayer& layer, const TPt<int>& point, int dcode)
+{
+    if (!layer.AddFlash(point, dcode, 0, 0, 0, true))
+        return false;
+    if (auto* flash = dynamic_cast<CDbFlash*>(layer.GetLastItem()))
+        flash->SetMark(CDbFlash::kMarkPanelTooling);
+    return true;
+}
+
+}  // namespace
 
 tagFIDUCIALDCODES MakeFiducialApertures(CLayerTable& design, int size)
 {
@@ -28,11 +43,10 @@ bool AddFiducialFlashes(CLayerTable& design, const tagFIDUCIALDCODES& dcodes, co
         if (!layer)
             continue;
         if (layer->Type == LT_TOP || layer->Type == LT_BOTTOM) {
-            if (!layer->AddFlash(point, dcodes.ring, 0, 0, 0, true) ||
-                !layer->AddFlash(point, dcodes.dot, 0, 0, 0, true))
+            if (!AddMarkedFlash(*layer, point, dcodes.ring) || !AddMarkedFlash(*layer, point, dcodes.dot))
                 return false;
         } else if (layer->Type == LT_MASK_TOP || layer->Type == LT_MASK_BOT) {
-            if (mask < 0 || !layer->AddFlash(point, mask, 0, 0, 0, true))
+            if (mask < 0 || !AddMarkedFlash(*layer, point, mask))
                 return false;
         }
     }

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "layers/LayerText.h"
 #include "model/DesignExtents.h"
 
@@ -504,6 +505,8 @@ void CLayerSetList::NotifyLayersChanging(bool remap)
 {
     for (const auto& s : m_sets)
         s->SyncIds(remap);
+    if (m_table)
+        NotifyLayersRenumbering(*m_table, remap);
 }
 
 void CLayerSetList::MakeBackup()

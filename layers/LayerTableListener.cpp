@@ -68,3 +68,8 @@ void NotifyLayerDeleted(const CLayer& layer)
 {
     Tell([&layer](ILayerTableListener& l) { l.OnLayerDeleted(layer); });
 }
+
+void NotifyLayersRenumbering(CLayerTable& table, bool remap)
+{
+    Tell([&table, remap](ILayerTableListener& l) { l.OnLayersRenumbering(table, remap); });
+}

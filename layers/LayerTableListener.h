@@ -21,6 +21,9 @@ public:
     virtual void OnDesignViewsReload() {}
     // The layer edit removed the layer; it still holds its id and items while listeners are told.
     virtual void OnLayerDeleted(const CLayer& /*layer*/) {}
+    // The table's layers are about to be renumbered (remap false: keep what you hold by layer id)
+    // or have been (remap true: take the numbers back from the ids); its own layer sets have done so.
+    virtual void OnLayersRenumbering(CLayerTable& /*table*/, bool /*remap*/) {}
 };
 
 // Listeners are wiring: added once, never dropped by a session reset. The caller keeps ownership;
@@ -35,5 +38,6 @@ void NotifyLayerCountChanged(int count);
 void NotifyDesignDataReleased(CLayerTable& table);
 void NotifyLayerDeleted(const CLayer& layer);
 void NotifyDesignViewsReload();
+void NotifyLayersRenumbering(CLayerTable& table, bool remap);
 // Sent by the stack-up operations.
 void NotifyStackupViewsChanged();

@@ -500,6 +500,7 @@ void RegisterAll()
         RegisterPsPlotBodies();
         RegisterPourBodies();
         RegisterPanelEditBodies();
+        RegisterPanelToolingBodies();
         RegisterDisplaySettingBodies();
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();

@@ -132,6 +132,7 @@ void AddBlockCommand(int blockId);
 bool HasMacroLineBody(int contextId, const tagMACKEYWORD& keyword);
 void RegisterPourBodies();
 void RegisterPanelEditBodies();
+void RegisterPanelToolingBodies();
 void RegisterDisplaySettingBodies();
 void RegisterSelectionItemBodies();
 void RegisterRedlineBodies();

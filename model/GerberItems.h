@@ -2,6 +2,8 @@
 // draws, arcs and slots, the location base, flashes and draws.
 #pragma once
 
+#include <cstdint>
+
 #include "model/DbItem.h"
 
 // Item extents include the aperture or tool size when on.
@@ -164,6 +166,12 @@ public:
     void SetAttributes(uint32_t a) { m_attributes = a; }
     uint64_t GetExtra() const { return m_extra; }
     void SetExtra(uint64_t v) { m_extra = v; }
+    // The flash's mark: kMarkPanelTooling on the outer-layer flashes of panel fiducials and
+    // tooling holes, so that the pad growth of a panel regeneration leaves them alone. It lives
+    // for the session only: the design file does not keep it.
+    static constexpr uint8_t kMarkPanelTooling = 12;
+    uint8_t GetMark() const { return m_mark; }
+    void SetMark(uint8_t mark) { m_mark = mark; }
 
 protected:
     // The location grown by the aperture's graphic, for true-size extents.
@@ -172,6 +180,7 @@ protected:
     int32_t m_partId = -1;
     uint32_t m_attributes = 0;
     int32_t m_stepIndex = -1;
+    uint8_t m_mark = 0;
     uint64_t m_extra = 0;
 };
 

@@ -11,6 +11,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -18,8 +19,8 @@ namespace {
 
 struct tagTOOLINGHOLESETTINGS {
     int tool = 0;
-    int maskClearance = 0;
-    int planeClearance = 0;
+    int maskClearance = kDefaultToolingHoleMaskClearance;
+    int planeClearance = kDefaultToolingHolePlaneClearance;
 };
 
 tagTOOLINGHOLESETTINGS& ToolingHoleSettings()
@@ -92,41 +93,11 @@ bool SetToolingHoleSize(int size)
     return true;
 }
 
-bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance)
-{
-    CLayerTable* design = layer.GetOwner();
-    if (!layer.IsNCLayer() || !design || !design->GetApertureList())
-        return false;
-    if (!layer.AddDrill(point, tool, -1, IF_TOOLING_HOLE, 0, 0, true))
-        return false;
-    const long long size = layer.GetNCToolSize(tool);
-    CApertureList& apertures = *design->GetApertureList();
-    int plane = -1, mask = -1;
-    for (int i = 0; i < design->GetCount(); ++i) {
-        CLayer* other = design->GetLayer(i);
-        if (!other)
-            continue;
-        const bool isPlane = other->Type == LT_PLANE_NEG || other->Type == LT_PLANE_POS;
-        const bool isMask = other->Type == LT_MASK_TOP || other->Type == LT_MASK_BOT;
-        if (!isPlane && !isMask)
-            continue;
-        int& dcode = isPlane ? plane : mask;
-        if (dcode < 0) {
-            const long long diameter = size + (isPlane ? planeClearance : maskClearance);
-            if (diameter <= 0 || diameter > INT32_MAX)
-                return false;
-            dcode = apertures.FindOrAddRound(static_cast<int>(diameter), true);
-            if (dcode < 0)
-                return false;
-        }
-        if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
-            return false;
-    }
-    return true;
-}
+namespace {
 
-bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
-                            int planeClearance)
+// The drill and its clearance pads; the mask pads take the panel-tooling mark when asked.
+bool AddDrillAndPads(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                     int planeClearance, bool markMaskPads)
 {
     CLayerTable* design = layer.GetOwner();
     if (!layer.IsNCLayer() || !design || !design->GetApertureList())
@@ -155,6 +126,22 @@ bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint
         }
         if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
             return false;
+        if (isMask && markMaskPads)
+            if (auto* flash = dynamic_cast<CDbFlash*>(other->GetLastItem()))
+                flash->SetMark(CDbFlash::kMarkPanelTooling);
     }
     return true;
+}
+
+}  // namespace
+
+bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance)
+{
+    return AddDrillAndPads(layer, point, tool, IF_TOOLING_HOLE, maskClearance, planeClearance, true);
+}
+
+bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                            int planeClearance)
+{
+    return AddDrillAndPads(layer, point, tool, flags, maskClearance, planeClearance, false);
 }

@@ -10,8 +10,10 @@
 class CLayer;
 
 constexpr int kDefaultToolingHoleSize = 260000;  // 2.6 mm
+constexpr int kDefaultToolingHoleMaskClearance = 50000;  // 0.5 mm
+constexpr int kDefaultToolingHolePlaneClearance = 100000;  // 1 mm
 
-// The kept clearances (database units). A value is taken when it is 0 or more; a refused value
+// The kept clearances (database units), 0.5 mm and 1 mm at the start of a run. A value is taken when it is 0 or more; a refused value
 // is not stored.
 int GetToolingHoleMaskClearance();
 int GetToolingHolePlaneClearance();
@@ -31,7 +33,8 @@ int GetToolForToolingHole(CLayer& layer, int size);
 bool SetToolingHoleSize(int size);
 
 // The drill hit (without an undo frame of its own: the caller's frame takes it) and the
-// clearance flashes on the other layers of the layer's design. False when the layer is not NC or
+// clearance flashes on the other layers of the layer's design; the mask flashes carry the panel
+// tooling mark. False when the layer is not NC or
 // an item cannot be added.
 bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance);
 // A drill hit with the item flags and its clearance pads, as a tooling hole has them: a round pad

@@ -13,6 +13,7 @@
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelBlockLoad.h"
+#include "panel/PanelLayerSet.h"
 #include "libs/polygon/ZandroGeom.h"
 #include "libs/polygon/ZandroPEdgeList.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -364,7 +365,7 @@ int PolygonDistance(const CPolygon* a, const CPolygon* b)
 // the record
 
 CPanelData::CPanelData(CLayerTable* design)
-    : images(std::make_unique<CPanelImageList>()), layerSets(std::string()), useBorder(HasBorderOutline(design))
+    : images(std::make_unique<CPanelImageList>()), layerSets(std::make_unique<CPanelLyrSetList>()), useBorder(HasBorderOutline(design))
 {
     createBorder = !useBorder;
 }
@@ -404,8 +405,11 @@ void CPanelData::CopyTo(CPanelData& target) const
     target.borderOffset = borderOffset;
     target.createBorder = createBorder;
     target.useBorder = useBorder;
-    if (layerSets)
-        target.layerSets = layerSets;
+    if (layerSets) {
+        if (!target.layerSets)
+            target.layerSets = std::make_unique<CPanelLyrSetList>();
+        layerSets->CopyTo(*target.layerSets);
+    }
     if (images) {
         auto copy = std::make_unique<CPanelImageList>();
         for (const std::unique_ptr<CPanelImage>& image : *images) {
@@ -432,8 +436,11 @@ void CPanelData::LoadFrom(const CPanelData& other, CLayerTable& design)
         createBorder = other.createBorder;
     }
     PanelLyrTypeTable().Init(&design, true);
-    if (other.layerSets)
-        layerSets = other.layerSets;
+    if (other.layerSets) {
+        if (!layerSets)
+            layerSets = std::make_unique<CPanelLyrSetList>();
+        other.layerSets->CopyTo(*layerSets);
+    }
     if (!images)
         images = std::make_unique<CPanelImageList>();
     for (CBlock* block : design.GetBlocks()) {
@@ -721,7 +728,7 @@ std::string GetPathFileName(std::string_view path)
     return std::string(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
-bool CPanelData::Read(const DesignLineReader& nextLine)
+bool CPanelData::Read(const DesignLineReader& nextLine, const CApertureList* apertures)
 {
     optParms.set = false;
     std::string line, key;
@@ -769,7 +776,10 @@ bool CPanelData::Read(const DesignLineReader& nextLine)
         } else if (key == "$PanelLayerSets") {
             std::string text;
             const bool ok = CaptureLayerSets(nextLine, text);
-            layerSets = std::move(text);
+            if (!layerSets)
+                layerSets = std::make_unique<CPanelLyrSetList>();
+            // A record that does not read is logged and left out; the section reads on.
+            layerSets->Read(text, apertures);
             if (!ok)
                 return false;
         }
@@ -777,7 +787,7 @@ bool CPanelData::Read(const DesignLineReader& nextLine)
     return false;
 }
 
-bool CPanelData::Write(std::string& out) const
+bool CPanelData::Write(std::string& out, const CLayerTable* table) const
 {
     out += "\tSize\t" + PanelHex(sizeX) + ", " + PanelHex(sizeY) + "\n";
     out += "\tToolingOffset\t" + PanelHex(toolingOffset.x) + ", " + PanelHex(toolingOffset.y) + "\n";
@@ -787,8 +797,11 @@ bool CPanelData::Write(std::string& out) const
     out += std::string("\tOrigin\t") + PanelOriginName(origin) + "\n";
     if (optParms.set)
         optParms.Write(out);
-    if (layerSets)
-        out += "\t$PanelLayerSets\n" + *layerSets + "\t$End\n";
+    if (layerSets) {
+        out += "\t$PanelLayerSets\n";
+        layerSets->Write(out, table);
+        out += "\t$End\n";
+    }
     return true;
 }
 
@@ -798,7 +811,7 @@ bool CPanelData::IsEmptyForm() const
     return origin == fresh.origin && sizeX == fresh.sizeX && sizeY == fresh.sizeY &&
            toolingOffset == fresh.toolingOffset && borderOffset == fresh.borderOffset &&
            createBorder == fresh.createBorder && useBorder == fresh.useBorder && !optParms.set &&
-           layerSets == fresh.layerSets;
+           layerSets && layerSets->IsEmpty();
 }
 
 // ---------------------------------------------------------------------------------------

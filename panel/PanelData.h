@@ -16,7 +16,9 @@
 #include "core/TRct.h"
 #include "layers/LayerTable.h"
 
+class CApertureList;
 class CPanelImage;
+class CPanelLyrSetList;
 class CPolygon;
 struct tagCam350PanelRecord;
 
@@ -123,9 +125,12 @@ public:
     const char* GetOriginName() const { return PanelOriginName(origin); }
 
     // The section body after "$PanelData" through its "$End". False for a pair that does not
-    // scan, a layer-set block the file ends in, or the end of the file; what was read stays.
-    bool Read(const DesignLineReader& nextLine);
-    bool Write(std::string& out) const;
+    // scan, a layer-set block the file ends in, or the end of the file; what was read stays (a
+    // layer-set record that does not read is logged and left out). The apertures name the custom shapes of dot patterns; the
+    // layer sets' rows wait for the design's layers (CPanelLyrSetList::ResolveSavedLayers).
+    bool Read(const DesignLineReader& nextLine, const CApertureList* apertures = nullptr);
+    // The table gives the layer rows their present types (rows never resolved are written as read).
+    bool Write(std::string& out, const CLayerTable* table = nullptr) const;
     // What an empty section reads as: the default values, an empty layer-set list, no optimiser
     // parameters. The design file writes such a record as the empty section, so that a design
     // saved without a record and opened again saves the same file.
@@ -135,9 +140,8 @@ public:
     const CPanelImageList* Images() const { return images.get(); }
 
     std::unique_ptr<CPanelImageList> images;
-    // The records inside "$PanelLayerSets" as read (lines with their LF), kept for the next save;
-    // none: the record has no layer-set list.
-    std::optional<std::string> layerSets;
+    // The panel layer sets; null: the record has no layer-set list.
+    std::unique_ptr<CPanelLyrSetList> layerSets;
     int32_t origin = kPanelLowerLeft;
     int32_t sizeX = 45720000;
     int32_t sizeY = 60960000;

@@ -236,7 +236,7 @@ bool CVTPatternDot::Write(std::string& out) const
 {
     out += std::string("\t\t\t\tType\t") + PatternTypeName(GetType()) + "\n";
     const char* name = CApertureList::ShapeName(shape);
-    out += std::string("\t\t\t\tShape\t") + (name ? name : "") + ", \"" + shapeName + "\"\n";
+    out += std::string("\t\t\t\tShape\t") + (name ? name : "") + ", " + QuoteString(shapeName) + "\n";
     out += "\t\t\t\tSize\t" + PatternHexText(size) + "\n";
     out += "\t\t\t\tOffsets\t" + PatternHexText(row1Offset) + ", " + PatternHexText(row2Offset) + ", " +
         PatternHexText(columnSpacing) + ", " + PatternHexText(rowSpacing) + "\n";

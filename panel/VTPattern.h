@@ -12,6 +12,7 @@
 
 class CApertureList;
 class CLayer;
+class CPanelLyrSet;
 class CZandroPolyList;
 
 inline constexpr const char* kPatternFileHeader = "Brindlex Pattern File: Version 1.0";
@@ -24,9 +25,6 @@ constexpr uint32_t kPanelGeneratedFlag = 0x40000;
 constexpr long long kMaxPatternElements = 10'000'000;
 constexpr int kMaxStarBurstSpokes = 10'000;
 
-// The layers of the panel layer set being generated (keep-out layers among them); null for
-// previews and samples, where no panel images count either.
-using PatternLayerSet = std::vector<CLayer*>;
 
 // The three clearances a pattern keeps from the data of the target layer, from NC data and from
 // V-score lines.
@@ -74,9 +72,10 @@ public:
     bool LoadFile(const std::string& path, const CApertureList* apertures);
 
     // Lays the pattern into the layer over the area (which the caller keeps), under the abort
-    // check: true when it finished. A null layer gives false; every failure is reported here, and
+    // check, for the panel layer set (its keep-out layers kept clear of; previews and samples pass
+    // none, and then no panel images count either): true when it finished. A null layer gives false; every failure is reported here, and
     // what was placed before it stays. Preview adds no user D-code for the pattern's elements.
-    bool Generate(const PatternLayerSet* layerSet, CLayer* layer, const CZandroPolyList* area,
+    bool Generate(const CPanelLyrSet* layerSet, CLayer* layer, const CZandroPolyList* area,
                   const tagPATTERNCLEARANCES& clearances, bool preview, bool negPlaneClearance);
     // A small sample of the pattern from (0, 0) in the (temporary) layer, in preview mode; only
     // dots and hatch lines have one.
@@ -86,7 +85,7 @@ public:
 
 protected:
     // The kind's own fill, inside Generate's catch.
-    virtual bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+    virtual bool Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
                      const tagPATTERNCLEARANCES& clearances, bool preview) = 0;
 
     bool ReadTypeLine(CPatternLineReader& in) const;
@@ -114,7 +113,7 @@ struct CVTPatternDot final : CVTPattern {
     void DrawSample(CLayer* layer, bool negPlaneClearance) override;
 
 protected:
-    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+    bool Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
              const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
@@ -140,7 +139,7 @@ struct CVTPatternHatched final : CVTPattern {
     void DrawSample(CLayer* layer, bool negPlaneClearance) override;
 
 protected:
-    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+    bool Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
              const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
@@ -155,7 +154,7 @@ struct CVTPatternStarBurst final : CVTPattern {
     std::unique_ptr<CVTPattern> Copy() const override { return std::make_unique<CVTPatternStarBurst>(*this); }
 
 protected:
-    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+    bool Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
              const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
@@ -166,7 +165,7 @@ struct CVTPatternSolid final : CVTPattern {
     std::unique_ptr<CVTPattern> Copy() const override { return std::make_unique<CVTPatternSolid>(*this); }
 
 protected:
-    bool Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+    bool Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
              const tagPATTERNCLEARANCES& clearances, bool preview) override;
 };
 
@@ -187,6 +186,6 @@ std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPol
                                                  bool withPanelImages);
 // What a pattern may fill: the area clear of the target layer's data and, with a layer set, clear
 // of its keep-out layers and of the design's NC and V-score layers by their clearances.
-std::unique_ptr<CZandroPolyList> GetFillArea(const PatternLayerSet* layerSet, CLayer& target,
+std::unique_ptr<CZandroPolyList> GetFillArea(const CPanelLyrSet* layerSet, CLayer& target,
                                              const CZandroPolyList* area, const tagPATTERNCLEARANCES& clearances,
                                              int padGrowth);

@@ -1,7 +1,6 @@
 // How each pattern kind lays itself into a layer: the free area left after the clearances, the dot
 // grid, the hatch lines, the spokes or the solid fill, the D-codes they use and the placing with
 // the panel-generated flag (and the negative-pattern subtraction).
-#include <strings.h>
 
 #include <algorithm>
 #include <climits>
@@ -31,6 +30,8 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "platform/UiPort.h"
+#include "panel/PanelLayerSet.h"
+#include "panel/PatternPadGrowth.h"
 #include "panel/VTPattern.h"
 
 namespace {
@@ -205,22 +206,21 @@ std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPol
     return out ? std::move(out) : std::make_unique<CZandroPolyList>();
 }
 
-std::unique_ptr<CZandroPolyList> GetFillArea(const PatternLayerSet* layerSet, CLayer& target,
+std::unique_ptr<CZandroPolyList> GetFillArea(const CPanelLyrSet* layerSet, CLayer& target,
                                              const CZandroPolyList* area, const tagPATTERNCLEARANCES& clearances,
                                              int padGrowth)
 {
-    // The pad growth widens the tooling and fiducial pads of the outer layers over inner layers;
-    // flashes carry no such mark yet, so no pad is widened.
-    (void)padGrowth;
     std::unique_ptr<CZandroPolyList> free = ClearAreaOfData(target, area, clearances.data, layerSet != nullptr);
     if (!layerSet || PatternEmpty(free.get()))
         return free;
-    for (CLayer* l : *layerSet) {
-        const char* name = l ? l->GetName() : nullptr;
-        if (name && strncasecmp(name, "KeepOut", 7) == 0)
+    if (std::unique_ptr<CLayer> pads = GrownToolingPads(target, padGrowth))
+        PatternNarrow(free, *pads, area, 0);
+    CLayerTable* table = target.GetOwner();
+    for (int n : layerSet->Layers()) {
+        CLayer* l = table && table->IsValidLayer(n, true) ? table->GetLayer(n) : nullptr;
+        if (l && IsKeepOutLayer(l))
             PatternNarrow(free, *l, area, clearances.data);
     }
-    CLayerTable* table = target.GetOwner();
     for (int i = 0; table && i < table->GetCount() && !PatternEmpty(free.get()); ++i) {
         CLayer* l = table->GetLayer(i);
         if (!l)
@@ -233,7 +233,7 @@ std::unique_ptr<CZandroPolyList> GetFillArea(const PatternLayerSet* layerSet, CL
     return free;
 }
 
-bool CVTPattern::Generate(const PatternLayerSet* layerSet, CLayer* layer, const CZandroPolyList* area,
+bool CVTPattern::Generate(const CPanelLyrSet* layerSet, CLayer* layer, const CZandroPolyList* area,
                           const tagPATTERNCLEARANCES& clearances, bool preview, bool negPlaneClearance)
 {
     // The negative-plane switch is the layer set's; the items of a pattern do not depend on it.
@@ -261,7 +261,7 @@ bool CVTPattern::Generate(const PatternLayerSet* layerSet, CLayer* layer, const 
 
 void CVTPattern::DrawSample(CLayer*, bool) {}
 
-bool CVTPatternDot::Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+bool CVTPatternDot::Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
                         const tagPATTERNCLEARANCES& clearances, bool preview)
 {
     const long long rowPitch = static_cast<long long>(rowSpacing) + (measureToEdge ? size : 0);
@@ -347,7 +347,7 @@ void CVTPatternDot::DrawSample(CLayer* layer, bool negPlaneClearance)
     Generate(nullptr, layer, &square, tagPATTERNCLEARANCES{}, true, negPlaneClearance);
 }
 
-bool CVTPatternHatched::Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+bool CVTPatternHatched::Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
                             const tagPATTERNCLEARANCES& clearances, bool preview)
 {
     for (const tagVTHATCHLINE& l : lines)
@@ -436,7 +436,7 @@ void CVTPatternHatched::DrawSample(CLayer* layer, bool negPlaneClearance)
     Generate(nullptr, layer, &square, tagPATTERNCLEARANCES{}, true, negPlaneClearance);
 }
 
-bool CVTPatternStarBurst::Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+bool CVTPatternStarBurst::Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
                               const tagPATTERNCLEARANCES& clearances, bool)
 {
     // Spokes are 360 / number apart: no spokes divide by zero, a great many only take memory.
@@ -466,7 +466,7 @@ bool CVTPatternStarBurst::Lay(const PatternLayerSet* layerSet, CLayer& layer, co
     return true;
 }
 
-bool CVTPatternSolid::Lay(const PatternLayerSet* layerSet, CLayer& layer, const CZandroPolyList& area,
+bool CVTPatternSolid::Lay(const CPanelLyrSet* layerSet, CLayer& layer, const CZandroPolyList& area,
                           const tagPATTERNCLEARANCES& clearances, bool)
 {
     std::unique_ptr<CZandroPolyList> free = GetFillArea(layerSet, layer, &area, clearances, 0);

@@ -78,6 +78,7 @@
 #include "shell/AddPolygonCommand.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
+#include "shell/CreateBorderCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/SelectGroupCommands.h"
@@ -364,6 +365,12 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
             EndActiveCommand();
         StartMirrorCommand(0);
         return IsCommandActive() != 0;
+    }
+    // Create Border's GO picks the outline; its menu operation would show the dialog.
+    if (command == kCmdToolsCreateBorder) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        return StartSelectOutline();
     }
     // Change NC Tool's menu operation shows its filter and turns group mode into window mode.
     if (command == kCmdChangeNCTool) {

@@ -9,6 +9,7 @@
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
+#include "model/UndoRecorder.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -41,7 +42,11 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
         context.sourceFormat != kSourceIpc2581)
         return;
     SetPrompt("Building parts", "Associating parts");
+    // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
+    // an undo step.
+    const bool recording = UndoRecorder().SetUndoRecording(false);
     AssociateImportedParts(design);
+    UndoRecorder().SetUndoRecording(recording);
     SetPrompt(nullptr, nullptr);
 }
 

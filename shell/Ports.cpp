@@ -56,6 +56,7 @@
 #include "io/native/PanelImagePort.h"
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
+#include "panel/PanelLayerSet.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -150,6 +151,8 @@
 #include "shell/DesignCompareCommand.h"
 #include "shell/DftPartBodiesPort.h"
 #include "shell/LayerCompareCommand.h"
+#include "shell/CreateBorderCommand.h"
+#include "shell/AdvancedPanelCommands.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/MergeDataCommand.h"
 #include "shell/MacroCommandsPort.h"
@@ -429,6 +432,8 @@ void InstallAll()
     SetRubberBandHost(&rubberBandHost);
     AddNewDesignListener(&HighlightsNewDesignListener());
     AddLayerTableListener(&AnalysisLayerListener());
+    // The panel's layer sets follow their layers through renumbering.
+    AddLayerTableListener(&PanelLayerSetRenumbering());
     AddNewDesignListener(&AnalysisNewDesignListener());
     // An analysis pass's drill data is read from the NC layers; its design-rule checks are the
     // DRC library's.
@@ -553,6 +558,8 @@ void InstallAll()
     RegisterAddTestPointCommand();
     RegisterLayerCompareCommand();
     RegisterPanelizeCommand();
+    RegisterCreateBorderCommand();
+    RegisterAdvancedPanelCommands();
     RegisterMergeDataCommand();
     // Design compare starts a second instance of this program on the other design.
     SetInstanceStart(&ProgramInstanceStart());

@@ -81,6 +81,8 @@ void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
+bool IWindowDialogs::ShowPanelSetup(CPanelSetupDlg&) { return false; }
+bool IWindowDialogs::ShowPromoteImageData(CPromoteImageDataDlg&) { return false; }
 bool IWindowDialogs::ShowVCutTrimExtend(CVCutTrimExtendDlg&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }
@@ -110,6 +112,7 @@ bool IWindowDialogs::ShowNcToGerber(CDrillToGerberDialog& dialog) { return dialo
 bool IWindowDialogs::ShowDrillMask(CDrillMaskDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowDrillSeparate(CDrillSeparateDialog& dialog) { return dialog.OnOK(); }
 bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
+bool IWindowDialogs::ShowCreateBorder(CCreateBorderDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }

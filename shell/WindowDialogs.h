@@ -59,6 +59,8 @@ class CLayerSetSetupModel;
 class CLtccSetupModel;
 class CPanelizeDlg;
 class CVCutTrimExtendDlg;
+class CPanelSetupDlg;
+class CPromoteImageDataDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -110,6 +112,7 @@ class CConstructionLineDialog;
 class CRedlineBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
+class CCreateBorderDlg;
 class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
@@ -210,6 +213,10 @@ public:
     virtual bool ShowLtccSetup(CLtccSetupModel& dialog);
     // "Panelize" over the opened dialog; true once its OK went through (the dialog's OnOK).
     virtual bool ShowPanelize(CPanelizeDlg& dialog);
+    // "Advanced Panelization" over the set-up; true once its OK ran (the regeneration).
+    virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
+    // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
+    virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
     // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).
     virtual bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
@@ -239,6 +246,8 @@ public:
     virtual bool ShowDrillSeparate(CDrillSeparateDialog& dialog);
     // Tools > Panelize > Add Tooling Hole...'s dialog; true once its OK was accepted.
     virtual bool ShowToolingHole(CToolingHoleDlg& dialog);
+    // Tools > Create Border...'s dialog; true once its OK was accepted.
+    virtual bool ShowCreateBorder(CCreateBorderDlg& dialog);
     // The navigator's "Add Layer..." dialog; true once its OK was accepted.
     virtual bool ShowAddLayer(CAddLayerDialog& dialog);
     // File > Import > ODB++'s options dialog; true for OK (the model then holds the choices).

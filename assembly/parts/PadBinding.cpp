@@ -11,6 +11,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintServices.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/Multiflash.h"
 #include "assembly/parts/PadSearch.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
@@ -59,13 +60,19 @@ CDbItem* OwnPad(const CPartBlock& part, int pin)
     return SlotItem(part, pin, part.Top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT);
 }
 
+// A flash's aperture box (its stored extents may be its location alone); other items' extents.
+TRct<int> PadBox(const CDbItem& item)
+{
+    return item.GetType() == ITEM_FLASH ? FlashBox(static_cast<const CDbFlash&>(item)) : item.GetExtents();
+}
+
 TRct<int> PadsExtents(const CPartBlock& part)
 {
     TRct<int> box = TRct<int>::Empty();
     for (int i = 0; i < part.GetPinRecordCount(); ++i)
         for (int s = PIN_SLOT_TOP; s <= PIN_SLOT_PASTE_BOT; ++s)
             if (CDbItem* item = SlotItem(part, i, s))
-                box.Union(item->GetExtents());
+                box.Union(PadBox(*item));
     return box;
 }
 
@@ -97,6 +104,14 @@ struct Error {
         }
         return *e;
     }
+    // The union of the kinds' flags, which the error's markers go by.
+    void UniteFlags()
+    {
+        for (const auto& flags : e->perPad)
+            for (size_t i = 0; i < flags.size() && i < e->padFlags.size(); ++i)
+                if (flags[i])
+                    e->padFlags[i] = 1;
+    }
 };
 
 constexpr int kPrimary = 0, kSecondary = 1, kDrill = 2;
@@ -121,6 +136,13 @@ std::vector<CDbFlash*> FlashesIn(CLayer& layer, const TRct<int>& box)
         if (item->GetType() == ITEM_FLASH && box.Intersect(item->GetExtents()))
             out.push_back(static_cast<CDbFlash*>(item));
     return out;
+}
+
+// The layer's flashes changed under the run: its index is made again on next use.
+void ForgetRunIndex(const CLayer& layer)
+{
+    if (g_run)
+        g_run->byLayer.erase(&layer);
 }
 
 }  // namespace
@@ -149,7 +171,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
     for (CDbFlash* flash : FlashesIn(layer, box)) {
         if (!box.Contains(flash->GetLocation()) || !MayBePadOf(*flash, part))
             continue;
-        if (candidates.Add({flash->GetLocation(), flash->GetExtents(), static_cast<int>(flashes.size())}))
+        if (candidates.Add({flash->GetLocation(), FlashBox(*flash), static_cast<int>(flashes.size())}))
             flashes.push_back(flash);
     }
 
@@ -179,10 +201,21 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             CDbItem* pad = SlotItem(part, j, copperSlot);
             if (!pad)
                 continue;
-            const std::vector<PadCandidate> on = candidates.TakeOnPad(pad->GetExtents());
-            // Several flashes make one opening only as a compound flash; they are left alone.
+            const std::vector<PadCandidate> on = candidates.TakeOnPad(PadBox(*pad));
+            CDbFlash* paste = nullptr;
             if (on.size() == 1) {
-                BindPinSlotAs(pins[static_cast<size_t>(j)], *flashes[static_cast<size_t>(on[0].item)], slot, part.Id);
+                paste = flashes[static_cast<size_t>(on[0].item)];
+            } else if (on.size() > 1) {
+                // Several flashes make one opening: one compound flash takes their place.
+                std::vector<CDbFlash*> parts;
+                for (const PadCandidate& c : on)
+                    parts.push_back(flashes[static_cast<size_t>(c.item)]);
+                paste = ReplaceMultiflash(parts);
+                if (paste)
+                    ForgetRunIndex(layer);
+            }
+            if (paste) {
+                BindPinSlotAs(pins[static_cast<size_t>(j)], *paste, slot, part.Id);
                 bound = true;
             }
         }
@@ -276,6 +309,7 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
     };
     const auto finish = [&](bool ok) {
         if (error.e) {
+            error.UniteFlags();
             if (errors)
                 errors->Append(error.e);
             else

@@ -12,7 +12,9 @@
 #include "assembly/parts/AssociationReport.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartFit.h"
 #include "assembly/parts/PartRecord.h"
+#include "assembly/parts/PinChecks.h"
 #include "assembly/parts/PinFlashMatch.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -80,6 +82,7 @@ TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
 bool BindMatchedPins(CPartBlock& part, const CFootPrint& fp, const std::vector<CDbFlash*>& flashes,
                      CAnalysisErrorList* errors)
 {
+    FitFootprintToFlashes(part, flashes);
     BindPinsToFlashes(part, fp, flashes);
     part.Unassociated = false;
     BindPads(part);
@@ -87,6 +90,17 @@ bool BindMatchedPins(CPartBlock& part, const CFootPrint& fp, const std::vector<C
         BindThroughHole(part, errors, nullptr, kThroughHoleTolerance);
     part.DropCaches();
     return true;
+}
+
+// Parts whose pins' surface or through-hole kinds differ from their footprints' are bound again;
+// what that finds missing goes to a list of its own.
+void UpdateMountKinds(const std::vector<CPartBlock*>& parts)
+{
+    SetPromptText("Updating Parts...");
+    std::unique_ptr<CAnalysisErrorList> list = NewList(kAssociationMountList);
+    UpdateChangedMountParts(parts, list.get());
+    HandOver(std::move(list));
+    SetPrompt(nullptr, nullptr);
 }
 
 }  // namespace
@@ -143,6 +157,7 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
     std::unique_ptr<CAnalysisErrorList> top = NewList(kAssociationTopList);
     std::unique_ptr<CAnalysisErrorList> bottom = NewList(kAssociationBottomList);
     int associated = 0, failed = 0;
+    std::vector<CPartBlock*> done;
     SetPrompt("Associate Parts", nullptr);
     for (int side = 0; side < 2; ++side) {
         const bool isTop = side == 0;
@@ -160,7 +175,8 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
             std::vector<int> missing;
             if (MatchPinsToFlashes(index, *part, flashes, &missing)) {
                 ++associated;
-                AssociatePart(*part, flashes, &scratch);
+                if (AssociatePart(*part, flashes, &scratch))
+                    done.push_back(part);
             } else {
                 ++failed;
                 AddAssociateError(list, *part, missing);
@@ -177,6 +193,8 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
     const int additional = AdditionalAssociationErrors(top->GetCount(), bottom->GetCount(), failed);
     HandOver(std::move(top));
     HandOver(std::move(bottom));
+    if (associated > 0)
+        UpdateMountKinds(done);
     if (out)
         *out = AssociationCounts{associated, failed, additional};
     return AssociatePartsReportText(associated, failed, additional);

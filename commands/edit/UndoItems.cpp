@@ -426,7 +426,7 @@ void FreeExternalNetsOffset(UndoData& data)
 }  // namespace
 
 static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACTION_VIRTUAL_PANEL} == int{UNDO_VIRTUAL_PANEL} &&
-              int{UNDO_ACTION_LAYER_MAPPING} == int{UNDO_IMAGE_LAYER});
+              int{UNDO_ACTION_LAYER_MAPPING} == int{UNDO_IMAGE_LAYER} && int{UNDO_ACTION_LAYER_TYPE} == int{UNDO_LAYER_TYPE});
 
 namespace {
 
@@ -465,6 +465,7 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_DESIGN_ORIGIN] = tagUNDOKIND{"design origin", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_VIRTUAL_PANEL] = tagUNDOKIND{"virtual panel", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_IMAGE_LAYER] = tagUNDOKIND{"image layer mapping", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_LAYER_TYPE] = tagUNDOKIND{"layer type", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
@@ -554,7 +555,8 @@ void CUndoRecorder::AddToolUndoRecord(CLayer& layer, int tool)
 
 void CUndoRecorder::AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action)
 {
-    if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL || kind == UNDO_ACTION_LAYER_MAPPING))
+    if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL || kind == UNDO_ACTION_LAYER_MAPPING ||
+                   kind == UNDO_ACTION_LAYER_TYPE))
         ::AddUndoRecord(kind, action.release());
 }
 

@@ -62,6 +62,7 @@
 #include "netlist/external/ImportedNets.h"
 #include "netshared/NetList.h"
 #include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
 #include "platform/AtomicFile.h"
 #include "platform/UiPort.h"
 
@@ -287,6 +288,7 @@ public:
         TakeHeaderLayerIds(table, m_ctx.headerLayers);
         ReadBlockSections(progress);
         GiveWrittenLayersIds(table, m_ctx.headerLayers);
+        ResolvePanelLayerSets(table);
         ReportCut();
         m_reader.Close();
         Dimensions().ReportOrphanedDimensions(&table);
@@ -351,6 +353,7 @@ public:
             else
                 ReadSections(progress);
             GiveWrittenLayersIds(table, m_ctx.headerLayers);
+            ResolvePanelLayerSets(table);
             progress.Update();
             ReportCut();
         }
@@ -585,7 +588,7 @@ private:
     void ReadPanelData()
     {
         CPanelData& record = SetPanelData(m_ctx.Table(), std::make_unique<CPanelData>());
-        if (!record.Read(m_reader.LineFunction()))
+        if (!record.Read(m_reader.LineFunction(), m_ctx.Apertures()))
             SkipPanelDataRest(m_reader);
     }
 
@@ -1199,7 +1202,7 @@ void PanelDataSection(std::string& out, const CLayerTable& table)
 {
     out += "$PanelData\n";
     if (const CPanelData* record = GetPanelData(table); record && !record->IsEmptyForm())
-        record->Write(out);
+        record->Write(out, &table);
     out += "$End\n";
 }
 

@@ -376,6 +376,8 @@ std::string ListedPath(std::string rel)
 
 TEST(ImportSniffingRealJobs, EveryFileAgainstTheList)
 {
+    // Only what the sniffing says counts, not what a test before it left in the port.
+    HeadlessUiPort().Clear();
     const char* other = std::getenv("PRADELIX_SHARED_TESTDATA");
     const fs::path root = fs::path(other && *other ? other : PRADELIX_SHARED_TESTDATA);
     if (!fs::is_directory(root / "gerber"))

@@ -2,12 +2,15 @@
 // kept as read.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "Cam350Fixture.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "panel/PanelLayerSet.h"
 
 namespace {
 
@@ -152,6 +155,32 @@ TEST_F(Cam350Vents, VentFieldsAreKeptAsRead)
     for (const char* word : {"Id 102, Buffer: ODD", "Id 101, Buffer: ODDER", "Id 103, Buffer: ODDEST"})
         EXPECT_TRUE(Logged(word)) << word;
     EXPECT_EQ(CountLogged("was kept but not converted"), 2);
+
+    // As the panel's layer sets take them.
+    const std::vector<tagCAM350VENT> vents = m_reader->PanelVents();
+    ASSERT_EQ(vents.size(), 2u);
+    EXPECT_EQ(vents[0].name, "v1");
+    EXPECT_EQ(vents[0].kind, 0);
+    EXPECT_EQ(vents[0].edgeClearance, 100);
+    EXPECT_EQ(vents[0].imageOffset, 200);
+    EXPECT_EQ(vents[0].symbolOffset, 300);
+    EXPECT_EQ(vents[0].robberBarWidth, 400);
+    EXPECT_EQ(vents[0].patternOffset, TPt<int>(10, 20));
+    EXPECT_TRUE(vents[0].negative && vents[0].outline && vents[0].wholeDots && vents[0].patternOffsetSet);
+    EXPECT_FALSE(vents[0].border);
+    EXPECT_EQ(vents[0].rowDistance, 50);
+    EXPECT_TRUE(vents[0].hatchLines[2].enabled);
+    EXPECT_EQ(vents[0].hatchLines[2].width, 100);
+    EXPECT_EQ(vents[0].hatchLines[2].spacing, 200);
+    EXPECT_DOUBLE_EQ(vents[0].hatchLines[2].angle, 45.5);
+    EXPECT_EQ(vents[0].layers, (std::vector<int>{0, 3}));
+    EXPECT_EQ(vents[1].kind, 1);
+    EXPECT_TRUE(vents[1].dotRows[0].present);
+    EXPECT_EQ(vents[1].dotRows[0].shape, 0);
+    EXPECT_EQ(vents[1].dotRows[1].shape, 1);
+    EXPECT_EQ(vents[1].dotRows[0].size, 10);
+    EXPECT_EQ(vents[1].dotRows[0].step, 20);
+    EXPECT_EQ(vents[1].dotRows[0].offset, 30);
 }
 
 TEST_F(Cam350Vents, BadRowNumbersAndCutsFailTheLoad)

@@ -20,6 +20,7 @@
 #include "platform/UiPort.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
 #include "model/GerberItems.h"
@@ -29,6 +30,7 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
 #include "panel/PanelFlatten.h"
+#include "panel/PanelLayerSet.h"
 #include "support/GerberLayerFile.h"
 
 namespace {
@@ -338,6 +340,49 @@ TEST_F(Cam350Symbols, AnAutoCalculatedPanelStepsItsImageAndAPlacedOneKeepsItsPla
         const std::string text = Text(folder / "board.cam_Panel.prdx");
         EXPECT_NE(text.find("$PanelBlock"), std::string::npos) << c.name;
     }
+}
+
+// The vents of a panelised database become the panel's layer sets, generated on the panel design
+// and saved with it; what a set cannot keep is logged and told once.
+TEST_F(Cam350Symbols, VentsBecomePanelLayerSetsOnThePanelDesign)
+{
+    pxtest::TempFolder folder("cam350-vents");
+    const std::string vents = "*PE_VENTS\n*PE_VENT solid\nVENTPANELOFFSET 5000000\n*PE_VENTLAYERS\nVENTLAYER 1\n"
+                              "*END_PE_VENTLAYERS\n*END_PE_VENT\n*PE_VENT dots\nVENTPATTERN 1\nVENTNOPARTIALS 1\n"
+                              "VENTDOTPATLINE 1 1 Round 50000 100000 0 0\nVENTDOTPATLINE 2 1 Round 60000 100000 0 0\n"
+                              "*END_PE_VENT\n*END_PEVENTS\n";
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(ReadIn(folder.Path(), Header() + kLayers + "APERID 10\nLAYER 0\nLINE 2 0 0 5000000 2500000 1\n" +
+                                          "*PE_SETTINGS\nPANELDIMENSION 250000000 125000000\n*END_PE_SETTINGS\n" + vents +
+                                          "*BEGIN_PANEL\n*PE_IMAGES\n*PE_IMAGE 1\nIMAGELOC 1000000 1000000\n"
+                                          "*END_PE_IMAGE\n*END_PE_IMAGES\n*END_PANEL\n"));
+    CLayerTable* panel = m_reader->PanelTable();
+    ASSERT_NE(panel, nullptr);
+    const CPanelData* record = GetPanelData(*panel);
+    ASSERT_NE(record, nullptr);
+    ASSERT_TRUE(record->layerSets);
+    ASSERT_EQ(record->layerSets->GetCount(), 2);
+    const CPanelLyrSet& solid = *record->layerSets->GetAt(0);
+    EXPECT_EQ(solid.GetName(), "solid");
+    EXPECT_EQ(solid.GetPatternType(), kPatternSolid);
+    EXPECT_EQ(solid.edgeClearance, 1000000);
+    ASSERT_EQ(solid.Layers(), (std::vector<int>{0}));
+    int generated = 0;
+    const CLayer* top = panel->GetLayer(0);
+    for (int64_t k = 0; top && top->HasStorage() && k < top->GetSlotCount(); ++k)
+        if (const CItemSlot* slot = top->GetSlot(k); slot && slot->HasLiveItem() &&
+                                                     (slot->item->GetFlags() & kPanelGeneratedFlag))
+            ++generated;
+    EXPECT_GT(generated, 0);
+    EXPECT_TRUE(Logged("\"dots\": Dot pattern rows have different sizes, the first size is used."));
+    EXPECT_EQ(CountLogged("was kept but not converted"), 0);
+    int warnings = 0;
+    for (const auto& m : HeadlessUiPort().Messages())
+        warnings += m.request.text ==
+                    "Cam350 Vent definitions contained unsupported feature(s), review log for specific problems!";
+    EXPECT_EQ(warnings, 1);
+    const std::string text = Text(folder / "board.cam_Panel.prdx");
+    EXPECT_NE(text.find("\t\t\tName\t\"solid\"\n"), std::string::npos);
 }
 
 // The panel's symbol instances: a fiducial placed twice (once a quarter turn), a title block ten

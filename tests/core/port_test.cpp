@@ -39,6 +39,12 @@ TEST(PortTest, StandInUntilInstalledAndAfterUninstall)
     port.Install(nullptr);
     EXPECT_FALSE(port.IsInstalled());
     EXPECT_EQ(&port.Get(), none);  // the same stand-in as before
+
+    // Putting back what Get returned while nothing was installed leaves nothing installed.
+    port.Install(&provider);
+    port.Install(none);
+    EXPECT_FALSE(port.IsInstalled());
+    EXPECT_EQ(&port.Get(), none);
 }
 
 // A worker asks while the main thread installs and uninstalls (ThreadSanitizer sees a plain pointer).

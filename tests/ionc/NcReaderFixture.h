@@ -25,6 +25,8 @@ protected:
     void SetUp() override
     {
         NcLayerTest::SetUp();
+        m_ncPorts.Keep(MillRouts, SetMillRouts);
+        m_ncPorts.Keep(NcItems, SetNcItems);
         SetMillRouts(&ProgramMillRouts());
         SetNcItems(&ProgramNcItemKinds());
         m_design = NewTable();
@@ -38,7 +40,6 @@ protected:
     }
     void TearDown() override
     {
-        SetMillRouts(nullptr);
         NcLayerTest::TearDown();
     }
 

@@ -24,6 +24,7 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 class LayerTest : public ::testing::Test {
@@ -31,6 +32,15 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        // What the tests install is taken off again at the end, and what was there comes back:
+        // the program's wiring is installed once per process.
+        m_kept.Keep(UndoRecorder, SetUndoRecorder);
+        m_kept.Keep(NcItems, SetNcItems);
+        m_kept.Keep(PartLinks, SetPartLinks);
+        m_kept.Keep(PartCatalog, SetPartCatalog);
+        m_kept.Keep(ToolMapDialog, SetToolMapDialog);
+        m_kept.Keep(DesignLayers, SetDesignLayers);
+        m_kept.Keep(ImageDesigns, SetImageDesigns);
         SetDesignLayers(&LayerTableDesignLayers());
         m_apertures = std::make_unique<CApertureList>(false);
     }
@@ -38,13 +48,7 @@ protected:
     {
         m_tables.clear();
         ResetSession();
-        SetUndoRecorder(nullptr);
-        SetNcItems(nullptr);
-        SetPartLinks(nullptr);
-        SetPartCatalog(nullptr);
-        SetToolMapDialog(nullptr);
-        SetDesignLayers(nullptr);
-        SetImageDesigns(nullptr);
+        m_kept.Restore();
     }
     // A table with its layers and work layer, each fixed layer with item storage.
     CLayerTable* NewTable(bool storage = true)
@@ -83,6 +87,7 @@ protected:
     CFakeToolMap toolMap;
     CFakeImageDesigns images;
     pxtest::TempFolder m_folder{"layers"};
+    pxtest::CKeptPorts m_kept;
     std::unique_ptr<CApertureList> m_apertures;
     std::vector<std::unique_ptr<CLayerTable>> m_tables;
 };

@@ -20,8 +20,6 @@ constexpr int kFirstOpenIssue = 144;
 // Lines without an operation, as "KEYWORD" at the macro level or "BLOCK/KEYWORD" in a block that
 // runs, each with the issue that builds the command it would run.
 const std::map<std::string, int> kNotBuiltYet = {
-    // #146 Panel generation, the optimiser, panel border and tooling
-    {"CREATEBORDER", 146},
     // #148 Solder masks, teardrops and DAVAZI
     {"DAVAZI", 148}, {"PADREMOVAL", 148}, {"TEARDROPS", 148},
     // #150 Hole charts, note balloons and barcodes
@@ -47,8 +45,8 @@ const std::map<std::string, int> kNotBuiltYet = {
     {"MILL/ADDPLUNGE", 170}, {"MILL/COMPENSATE", 170}, {"MILL/CONVARCS", 170}, {"MILL/DBLPATH", 170},
     {"MILL/EXPLODECUSTOMS", 170}, {"MILL/MAXGAP", 170}, {"MILL/MODE", 170}, {"MILL/OVERSHOOT", 170},
     {"MILL/PRIORITY", 170}, {"MILL/SKIPSLOTS", 170}, {"MILL/TABSIZE", 170}, {"MILL/TOOL", 170},
-    {"ADDDIMENSION", 170}, {"ADDHOLECHART", 170}, {"ADDLAYERTOSTACKUP", 170}, {"ADDPANELFIDUCIALSET", 170},
-    {"ADDPANELTOOLINGHOLE", 170}, {"ADDPANELTOOLINGHOLESET", 170}, {"ASSOCIATEPARTS", 170},
+    {"ADDDIMENSION", 170}, {"ADDHOLECHART", 170}, {"ADDLAYERTOSTACKUP", 170},
+    {"ADDPANELTOOLINGHOLE", 170}, {"ASSOCIATEPARTS", 170},
     {"CLEARANCECHECK", 170}, {"COPYINSTANCELAYER", 170}, {"CREATEPANELFROMIDF", 170},
     {"DEFINEADVPANELLAYERSET", 170}, {"DELETEALLPARTS", 170}, {"DELETEANALYSISERRORS", 170},
     {"DESIGNCOMPARE", 170}, {"EXPORTSTEPPEDSTENCILS", 170}, {"GENERATEPARTSTEPS", 170}, {"GENERATEPASTE", 170},

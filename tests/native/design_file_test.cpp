@@ -47,6 +47,7 @@
 #include "io/ReadLosses.h"
 #include "layers/LayerSet.h"
 #include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
@@ -606,6 +607,44 @@ TEST_F(DesignFileTest, ThePanelSectionIsReadIntoTheDesignsRecord)
     EXPECT_TRUE(GetPanelData(round)->optParms.set);
     const std::string again = DesignFileText(NewContext(round));
     EXPECT_NE(again.find(full + "$Blocks\n"), std::string::npos) << again;
+}
+
+// The panel's layer sets go round with the design: their rows are matched to the design's layers
+// once the layers are read, and a saved layer whose number now has another type moves.
+TEST_F(DesignFileTest, PanelLayerSetsAreMatchedToTheLayersOfTheDesignRead)
+{
+    CLayerTable& t = NewTable();
+    t.GetLayer(0)->Type = LT_TOP;
+    t.GetLayer(1)->Type = LT_BOTTOM;
+    t.GetLayer(2)->Type = LT_PLANE_NEG;
+    CPanelData& record = SetPanelData(t, std::make_unique<CPanelData>(&t));
+    CPanelLyrSet& set = record.layerSets->Append(std::make_unique<CPanelLyrSet>("Vent"));
+    set.SetPatternType(kPatternSolid);
+    set.AddLayer(2);
+    set.AddLayer(0);
+    const std::string written = DesignFileText(NewContext(t));
+    EXPECT_NE(written.find("\t\t\t\tLayer\t3, \"Plane Neg\"\n\t\t\t\tLayer\t1, \"Top\"\n"), std::string::npos)
+        << written;
+
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), written), 1);
+    const CPanelData* read = GetPanelData(back);
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->layerSets->GetCount(), 1);
+    const CPanelLyrSet& again = *read->layerSets->GetAt(0);
+    EXPECT_TRUE(again.SavedLayers().empty());
+    EXPECT_EQ(again.Layers(), (std::vector<int>{2, 0}));
+    EXPECT_EQ(again.GetPatternType(), kPatternSolid);
+    EXPECT_EQ(DesignFileText(NewContext(back)), written);
+
+    // A row saved with the Bottom layer's number lands on the first Plane Neg layer.
+    std::string moved = written;
+    const std::size_t at = moved.find("\t\t\t\tLayer\t3, \"Plane Neg\"");
+    ASSERT_NE(at, std::string::npos);
+    moved.replace(at, std::string("\t\t\t\tLayer\t3").size(), "\t\t\t\tLayer\t2");
+    CLayerTable& other = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(other), moved), 1);
+    EXPECT_EQ(GetPanelData(other)->layerSets->GetAt(0)->Layers(), (std::vector<int>{2, 0}));
 }
 
 TEST_F(DesignFileTest, StepThicknessesAreReadIntoTheDesignAndWrittenFromIt)

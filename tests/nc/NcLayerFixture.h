@@ -9,21 +9,25 @@
 #include "layers/NCTestItems.h"
 #include "nc/tools/MillTab.h"
 #include "nc/tools/NCToolTable.h"
+#include "support/KeptPorts.h"
 
 class NcLayerTest : public LayerTest {
 protected:
     void SetUp() override
     {
         LayerTest::SetUp();
+        m_ncPorts.Keep(NcTools, SetNcTools);
         SetNcTools(&m_library);
     }
     void TearDown() override
     {
         LayerTest::TearDown();
-        SetNcTools(nullptr);
+        m_ncPorts.Restore();
     }
 
     CNcToolLibrary m_library;
+    // Put back what was installed before: the program's wiring is installed once per process.
+    pxtest::CKeptPorts m_ncPorts;
 };
 
 // A mill tab definition of a kind under a name.

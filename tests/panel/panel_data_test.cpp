@@ -22,6 +22,7 @@
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -195,34 +196,44 @@ TEST_F(PanelDataTest, TheImportedPanelFormHasAnEmptyLayerSetListAndWritesItBack)
     CPanelData record;
     record.layerSets.reset();
     ASSERT_TRUE(record.Read(lines.Reader()));
-    ASSERT_TRUE(record.layerSets.has_value());
-    EXPECT_EQ(*record.layerSets, "");
+    ASSERT_TRUE(record.layerSets);
+    EXPECT_TRUE(record.layerSets->IsEmpty());
     EXPECT_NE(Body(record).find("\tOrigin\tLowerLeft\n\t$PanelLayerSets\n\t$End\n"), std::string::npos);
 }
 
-TEST_F(PanelDataTest, LayerSetRecordsStayAsReadInsideTheRecord)
+TEST_F(PanelDataTest, LayerSetRecordsReadIntoTheListAndTheSectionReadsOn)
 {
-    const std::string sets = "\t\t$PanelLayerSet\n\t\t\tName\t\"Vent\"\n\t\t\t$Pattern\n\t\t\t\tDot\t1\n\t\t\t$End\n"
-                             "\t\t\t$LayerSetLayers\n\t\t\t\tLayer 2, \"Top\"\n\t\t\t$End\n\t\t$End\n";
+    CPanelLyrSet vent("Vent");
+    vent.SetPatternType(kPatternDot);
+    std::string sets;
+    vent.Write(sets, nullptr);
     tagLines lines("\tSize\t10, 20\n\t$PanelLayerSets\n" + sets + "\t$End\n\tOrigin\tCenter\n$End\n");
     CPanelData record;
     ASSERT_TRUE(record.Read(lines.Reader()));
     EXPECT_EQ(record.origin, kPanelCenter);
-    ASSERT_TRUE(record.layerSets.has_value());
-    EXPECT_EQ(*record.layerSets, sets);
+    ASSERT_TRUE(record.layerSets);
+    ASSERT_EQ(record.layerSets->GetCount(), 1);
+    EXPECT_EQ(record.layerSets->GetAt(0)->GetName(), "Vent");
     EXPECT_NE(Body(record).find("\t$PanelLayerSets\n" + sets + "\t$End\n"), std::string::npos);
 
-    // The file ends inside the block: the read fails, the lines so far stay.
-    tagLines cut("\t$PanelLayerSets\n\t\t$PanelLayerSet\n");
+    // A record that does not read is left out, the section reads on.
+    tagLines broken("\t$PanelLayerSets\n" + sets + "\t\t$PanelLayerSet\n\t\t\tName\t\"\"\n\t\t$End\n\t$End\n"
+                    "\tOrigin\tCenter\n$End\n");
+    CPanelData kept;
+    ASSERT_TRUE(kept.Read(broken.Reader()));
+    EXPECT_EQ(kept.origin, kPanelCenter);
+    EXPECT_EQ(kept.layerSets->GetCount(), 1);
+
+    // The file ends inside the block: the read fails, the sets before it stay and read back.
+    tagLines cut("\t$PanelLayerSets\n" + sets + "\t\t$PanelLayerSet\n");
     CPanelData partial;
     EXPECT_FALSE(partial.Read(cut.Reader()));
-    // What was kept is closed, and reads back the same.
-    ASSERT_TRUE(partial.layerSets.has_value());
-    EXPECT_EQ(*partial.layerSets, "\t\t$PanelLayerSet\n\t\t$End\n");
+    ASSERT_TRUE(partial.layerSets);
+    EXPECT_EQ(partial.layerSets->GetCount(), 1);
     tagLines again(Body(partial) + "$End\n");
     CPanelData back;
     ASSERT_TRUE(back.Read(again.Reader()));
-    EXPECT_EQ(back.layerSets, partial.layerSets);
+    EXPECT_TRUE(back.layerSets->SameAs(*partial.layerSets));
 }
 
 TEST_F(PanelDataTest, TheOptimiserBlockIsReadWholeOrNotAtAll)
@@ -444,7 +455,7 @@ TEST_F(PanelDataTest, AWorkingCopyGathersThePanelBlocksAndCopiesBack)
     own.toolingOffset = TPt<int>(1, 2);
     own.createBorder = false;  // no border outline: a working copy takes the flag as it is
     own.optParms.set = true;
-    own.layerSets = "\t\t$PanelLayerSet\n\t\t$End\n";
+    own.layerSets->Append(std::make_unique<CPanelLyrSet>("Vent")).robberBar = true;
     ASSERT_EQ(GetPanelData(*m_design), &own);
 
     CPanelData copy;
@@ -455,7 +466,8 @@ TEST_F(PanelDataTest, AWorkingCopyGathersThePanelBlocksAndCopiesBack)
     EXPECT_FALSE(copy.useBorder);
     EXPECT_FALSE(copy.createBorder);
     EXPECT_FALSE(copy.optParms.set);
-    EXPECT_EQ(copy.layerSets, own.layerSets);
+    ASSERT_TRUE(copy.layerSets);
+    EXPECT_TRUE(copy.layerSets->SameAs(*own.layerSets));
     ASSERT_EQ(copy.images->size(), 2u);
     const CPanelImage& a = *(*copy.images)[0];
     EXPECT_EQ(a.FileName, "boards/a.prdx");

@@ -26,6 +26,7 @@
 #include "model/PolyItem.h"
 #include "support/FakeImageDesigns.h"
 #include "core/Transform.h"
+#include "panel/PanelLayerSet.h"
 #include "panel/VTPattern.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -361,7 +362,9 @@ TEST_F(VTPatternGenerateTest, ALayerSetKeepsClearOfKeepOutNcAndVScoreLayers)
     tagPATTERNCLEARANCES c;
     c.data = 100 * kMil;
     c.nc = 200 * kMil;
-    const PatternLayerSet set{&target, &keepOut};
+    CPanelLyrSet set;
+    set.AddLayer(target.GetNumber());
+    set.AddLayer(keepOut.GetNumber());
     std::unique_ptr<CZandroPolyList> free = GetFillArea(&set, target, &area, c, 0);
     ASSERT_TRUE(free);
     EXPECT_FALSE(free->PointInPoly(CZandroPt(250 * kMil + 90 * kMil, 500 * kMil), nullptr));
@@ -434,7 +437,9 @@ TEST_F(VTPatternGenerateTest, BoardImagesCountAsDataWhereTheirImageMapsALayerOrI
     const CZandroPt inside(550 * kMil, 550 * kMil), near(620 * kMil, 550 * kMil), away(700 * kMil, 550 * kMil);
     tagPATTERNCLEARANCES c;
     c.data = 50 * kMil;
-    const PatternLayerSet set{&L(0), &L(3)};
+    CPanelLyrSet set;
+    set.AddLayer(0);
+    set.AddLayer(3);
     std::unique_ptr<CZandroPolyList> top = GetFillArea(&set, L(0), &area, c, 0);
     ASSERT_TRUE(top);
     EXPECT_FALSE(top->PointInPoly(inside, nullptr));

@@ -1,17 +1,21 @@
 // Real imported jobs: after the import every part is associated with its pads.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/PartRecord.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
 #include "model/PartBlock.h"
 #include "ImportHost.h"
 #include "native/DesignTableFixture.h"
@@ -66,6 +70,19 @@ TEST_F(RealPartAssociation, Ipc2581Testcase3EveryPartAssociated)
         unassociated += part->Unassociated ? 1 : 0;
     ASSERT_GT(unassociated, 0);
     const int associated = AssociateImportedParts(*m_table);
+    // The footprints were fitted to the pads: each placed pin lies on its pad but for the rounding
+    // of an offset turned by the part's angle (the file's pads lie up to 1,560 units off).
+    int worst = 0;
+    for (const CPartBlock* part : parts) {
+        const CFootPrint* fp = PartFootprint(*part);
+        for (int pin = 0; fp && pin < part->GetPinRecordCount() && pin < fp->GetPinCount(); ++pin)
+            if (const CDbItem* pad = PartPinItem(*part, pin)) {
+                const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[pin].GetLocation(true));
+                const TPt<int> c = PartItemCentre(*pad);
+                worst = std::max(worst, std::max(std::abs(at.x - c.x), std::abs(at.y - c.y)));
+            }
+    }
+    EXPECT_LE(worst, 1);
     EXPECT_EQ(associated, unassociated);
     EXPECT_TRUE(Logged("All parts successfully associated with layer pads(flashes).")) << Log();
     for (const CPartBlock* part : parts) {

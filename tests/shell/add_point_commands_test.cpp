@@ -15,6 +15,7 @@
 #include "layers/Fiducials.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "nc/ToolingHoles.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -36,12 +37,14 @@ struct ToolingDialogs final : IWindowDialogs {
     bool ShowToolingHole(CToolingHoleDlg& dialog) override
     {
         shownSize = dialog.SizeText;
+        shownMask = dialog.MaskText;
+        shownPlane = dialog.PlaneText;
         dialog.SizeText = size;
         dialog.MaskText = mask;
         dialog.PlaneText = plane;
         return dialog.OnOK();
     }
-    std::string size = "2.6", mask = "0.1", plane = "0.5", shownSize;
+    std::string size = "2.6", mask = "0.1", plane = "0.5", shownSize, shownMask, shownPlane;
 };
 
 class AddPointCommandsTest : public shelltest::ShellTest {
@@ -163,6 +166,9 @@ TEST_F(AddPointCommandsTest, AToolingHoleDrillsAndClearsPlanesAndMasks)
     GetDesignEnv().ActiveLayer = 1;
     ASSERT_TRUE(RunCommandOperation(kCmdAddToolingHole, 0));
     EXPECT_EQ("2.600000", dialogs.shownSize);
+    // The clearances a run starts with: 0.5 mm for the mask, 1 mm for the planes.
+    EXPECT_EQ("0.500000", dialogs.shownMask);
+    EXPECT_EQ("1.000000", dialogs.shownPlane);
     EXPECT_EQ(10000, GetToolingHoleMaskClearance());
     EXPECT_EQ(50000, GetToolingHolePlaneClearance());
     EXPECT_EQ("Add Tooling Hole", GetPromptCommand());
@@ -185,6 +191,9 @@ TEST_F(AddPointCommandsTest, AToolingHoleDrillsAndClearsPlanesAndMasks)
     EXPECT_EQ(310000, FlashSize(pos[0]));
     EXPECT_TRUE(pos[0]->IsClear());
     EXPECT_EQ(270000, FlashSize(mask[0]));
+    // The mask pad carries the panel tooling mark, the plane clearances do not.
+    EXPECT_EQ(CDbFlash::kMarkPanelTooling, static_cast<CDbFlash*>(mask[0])->GetMark());
+    EXPECT_EQ(0, static_cast<CDbFlash*>(neg[0])->GetMark());
     // The size of the kept tool is offered next time.
     EXPECT_EQ(260000, GetToolingHoleSize(Layer(1)));
 }

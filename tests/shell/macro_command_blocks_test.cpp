@@ -71,7 +71,7 @@ const fs::path kGerbers = fs::path("gerber") / "kicad8-g4-arena-top";
 const char* const kCopper = "arena_top_12-12-F_Cu.gtl";
 const char* const kMask = "arena_top_12-12-F_Mask.gts";
 const char* const kOutline = "arena_top_12-12-Edge_Cuts.gm1";
-const fs::path kDrill = fs::path("drill") / "kicad8-g4-arena-top" / "arena_top_12-12-PTH.drl";
+const fs::path kBlocksDrill = fs::path("drill") / "kicad8-g4-arena-top" / "arena_top_12-12-PTH.drl";
 const std::time_t kStart = CFixedClock::MakeTime(2027, 1, 1);
 
 // The menu commands' dialogs as a user fills them in, with the values of the row.
@@ -175,7 +175,7 @@ class MacroCommandBlocksTest : public shelltest::CommandTest<BlockDialogs> {
 protected:
     void SetUp() override
     {
-        if (!fs::is_regular_file(DataRoot() / kGerbers / kMask) || !fs::is_regular_file(DataRoot() / kDrill))
+        if (!fs::is_regular_file(DataRoot() / kGerbers / kMask) || !fs::is_regular_file(DataRoot() / kBlocksDrill))
             GTEST_SKIP() << "no shared testdata";
         CommandTest::SetUp();
         m_ports.Install();
@@ -232,7 +232,7 @@ protected:
             roles.copper = read(*gerber, DataRoot() / kGerbers / kCopper);
         roles.mask = read(*gerber, DataRoot() / kGerbers / kMask);
         roles.outline = read(*gerber, DataRoot() / kGerbers / kOutline);
-        roles.drill = read(*drill, DataRoot() / kDrill);
+        roles.drill = read(*drill, DataRoot() / kBlocksDrill);
         for (int i = 0; i < design.GetCount() && roles.free < 0; ++i)
             if (CLayer* l = design.GetLayer(i); l && l->IsEmpty(true) && l->Type != LT_NC)
                 roles.free = i;

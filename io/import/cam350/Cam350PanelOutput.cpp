@@ -22,6 +22,7 @@
 #include "model/PanelBlock.h"
 #include "model/UndoRecorder.h"
 #include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
 
@@ -211,7 +212,10 @@ bool CCam350Reader::FinishPanelised()
         // The panel record: the panel's size and the board's places, the image file as its image.
         if (!m_panelImages.empty()) {
             const CCam350PanelSource source(*this);
-            SetPanelData(table, std::make_unique<CPanelData>(source, imagePath, &table));
+            CPanelData& record = SetPanelData(table, std::make_unique<CPanelData>(source, imagePath, &table));
+            GenerateCam350LayerSets(record, PanelVents(), table);
+        } else {
+            LogUnconvertedVents();
         }
         PlaceSymbolInstances(table, folder);
         GetEnvironment().Design().DesignName = panelPath;

@@ -721,7 +721,8 @@ bool CCam350Reader::Finish()
         AssignNcToolTables();
     if (CheckCompositeRoom())
         BuildAllCompositeLayers();
-    LogUnconvertedVents();
+    if (!m_panelCtx)
+        LogUnconvertedVents();
     SetTestPointState();
     HandOverAnalysis();
     if (m_panelCtx)

@@ -38,6 +38,8 @@ class CAnalysisErrorList;
 class CAnalysisSetup;
 struct tagADPRIM;
 
+struct tagCAM350VENT;
+
 namespace cam350 {
 
 // What every reading operation answers.
@@ -496,6 +498,8 @@ public:
     const CCam350Extents& DesignExtents() const { return m_extents; }
     const CCam350PanelSettings& PanelSettings() const { return m_panel; }
     const std::vector<std::unique_ptr<CC350Vent>>& Vents() const { return m_vents; }
+    // The vents as the panel's layer sets take them, their layers mapped to design layers.
+    std::vector<tagCAM350VENT> PanelVents() const;
     bool ToolTablesByNumber() const { return m_toolTablesByNumber; }
     // The CAM350 numbers of what the NC blocks made; -1 for anything else.
     int Cam350TableNumber(const INcToolTable* table) const;
@@ -671,6 +675,7 @@ private:
     int ReadVents();
     int ReadVent(CC350Vent& vent);
     int ReadVentLayers(CC350Vent& vent);
+    // Vents of a design with no panel record to take them.
     void LogUnconvertedVents();
 
     // symbols (Cam350Symbols.cpp)

@@ -4,6 +4,7 @@
 
 #include "appsvc/LogList.h"
 #include "io/import/cam350/Cam350Read.h"
+#include "panel/PanelLayerSet.h"
 
 namespace cam350 {
 
@@ -115,9 +116,44 @@ int CCam350Reader::ReadVentLayers(CC350Vent& v)
 void CCam350Reader::LogUnconvertedVents()
 {
     for (const auto& v : m_vents)
-        AddLogLine("CAM350 vent \"" + v->name + "\" was kept but not converted: panel vent patterns are not made "
-                   "from the file yet.",
+        AddLogLine("CAM350 vent \"" + v->name + "\" was kept but not converted: the design has no panel to take it.",
                    LOG_INFORMATION);
+}
+
+std::vector<tagCAM350VENT> CCam350Reader::PanelVents() const
+{
+    std::vector<tagCAM350VENT> out;
+    out.reserve(m_vents.size());
+    for (const auto& p : m_vents) {
+        const CC350Vent& v = *p;
+        tagCAM350VENT t;
+        t.name = v.name;
+        t.kind = v.pattern;
+        t.edgeClearance = v.panelOffset;
+        t.imageOffset = v.imageOffset;
+        t.symbolOffset = v.symbolOffset;
+        t.robberBarWidth = v.galvanicWidth;
+        t.patternOffset = v.patternOffset;
+        t.negative = v.polarity;
+        t.border = v.galvanic;
+        t.outline = v.outline;
+        t.wholeDots = v.noPartials;
+        t.patternOffsetSet = v.offsetState;
+        for (int i = 0; i < 2; ++i) {
+            const CC350VentDotRow& d = v.dotRows[i];
+            // Aperture shapes 0 round, 1 square.
+            t.dotRows[i] = {d.enabled, d.square ? 1 : 0, d.size, d.step, d.third};
+        }
+        t.rowDistance = v.dotYStep;
+        for (int i = 0; i < 3; ++i) {
+            const CC350VentHatchLine& h = v.hatchLines[i];
+            t.hatchLines[i] = {h.enabled, h.first, h.second, h.real};
+        }
+        for (int n : v.layers)
+            t.layers.push_back(MapLayer(n));
+        out.push_back(std::move(t));
+    }
+    return out;
 }
 
 }  // namespace cam350

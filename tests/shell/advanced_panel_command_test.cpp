@@ -1,0 +1,383 @@
+// Tools > Panelize > Advanced... and Promote Image Data... through the dispatcher: the one-up
+// question and its answers, OK leaving a record and Cancel none, the refusal of a design that is no
+// panel, the undo frame of a promotion; real boards (skipped when the shared test data is absent)
+// taken for one-up or not, and a border outline within the Edge_Cuts extents.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ShellFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "commands/edit/Undo.h"
+#include "geom/Polygon.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/Block.h"
+#include "model/ImageDesignPort.h"
+#include "model/ItemStore.h"
+#include "model/PanelBlock.h"
+#include "panel/PanelData.h"
+#include "panel/PanelGenerate.h"
+#include "panel/PanelLayerSet.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/PromoteImageData.h"
+#include "panel/VTPattern.h"
+#include "platform/UiPort.h"
+#include "shell/AdvancedPanelCommands.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+#include "support/FakeImageDesigns.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct AdvancedPanelDialogs : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPanelSetup(CPanelSetupDlg& dialog) override
+    {
+        ++setups;
+        if (steps)
+            steps(dialog);
+        return ok && dialog.OnOK();
+    }
+    bool ShowPromoteImageData(CPromoteImageDataDlg& dialog) override
+    {
+        ++promotes;
+        if (promote)
+            promote(dialog);
+        dialog.OnOK();
+        return ok;
+    }
+    std::function<void(CPanelSetupDlg&)> steps;
+    std::function<void(CPromoteImageDataDlg&)> promote;
+    bool ok = true;
+    int setups = 0;
+    int promotes = 0;
+};
+
+class AdvancedPanelCommandTest : public shelltest::CommandTest<AdvancedPanelDialogs> {
+protected:
+    void FillSide(int layer, int count)
+    {
+        CLayer* l = m_table->GetLayer(layer);
+        for (int i = 0; i < count; ++i) {
+            ASSERT_TRUE(l->AddFlash({i * 1000, 0}, 10, 0, 0, 0, false));
+            ASSERT_TRUE(l->AddDraw({i * 1000, 5000}, {i * 1000, 9000}, 10, 0, 0, 0, false));
+        }
+    }
+    void MakeOneUp()
+    {
+        m_table->GetLayer(1)->Type = LT_BOTTOM;
+        FillSide(0, 200);
+        FillSide(1, 200);
+    }
+    int Generated() const
+    {
+        int n = 0;
+        for (int i = 0; i < m_table->GetCount(); ++i) {
+            CLayer* l = m_table->GetLayer(i);
+            for (int64_t k = 0; l->HasStorage() && k < l->GetSlotCount(); ++k)
+                if (CItemSlot* s = l->GetSlot(k); s && s->HasLiveItem() && (s->item->GetFlags() & kPanelGeneratedFlag))
+                    ++n;
+        }
+        return n;
+    }
+};
+
+TEST_F(AdvancedPanelCommandTest, TheOneUpQuestionGuardsTheSetUp)
+{
+    MakeOneUp();
+    struct Case {
+        const char* what;
+        int answer;  // by button slot: Continue, Cancel
+        int setups;
+    };
+    const Case cases[] = {{"Cancel", YesToAllAll, 0}, {"Continue", YesToAllYes, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        HeadlessUiPort().Clear();
+        dialogs.setups = 0;
+        HeadlessUiPort().PushAnswer(c.answer);
+        ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+        ASSERT_EQ(Boxes().size(), 1u);
+        EXPECT_EQ(Boxes()[0].request.caption, "Confirm");
+        EXPECT_EQ(Boxes()[0].request.text,
+                  "The current design appears to be a one-up design. If so and you\n"
+                  "wish to panelize it, save the design and start with an empty design.");
+        EXPECT_EQ(Boxes()[0].request.ButtonTexts(), (std::vector<std::string>{"Continue", "Cancel"}));
+        EXPECT_EQ(dialogs.setups, c.setups);
+    }
+}
+
+TEST_F(AdvancedPanelCommandTest, OkLeavesARecordAndCancelNone)
+{
+    dialogs.ok = false;
+    ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+    EXPECT_EQ(dialogs.setups, 1) << "no one-up question for an empty design";
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(GetPanelData(*m_table), nullptr) << "a record made for the dialog goes with its Cancel";
+
+    dialogs.ok = true;
+    ASSERT_TRUE(m_table->GetLayer(0)->AddFlash({1, 1}, 10, kPanelGeneratedFlag, 0, 0, false));
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+        ASSERT_NE(GetPanelData(*m_table), nullptr);
+        EXPECT_EQ(Generated(), 0) << run;
+        const int border = m_table->FindLayerNumberByType(LT_BORDER);
+        ASSERT_GE(border, 0);
+        EXPECT_EQ(m_table->GetLayer(border)->CountItems(true, ITEM_POLY), 1)
+            << "the second run takes the outline the first made as the design's border";
+    }
+    EXPECT_EQ(HeadlessUiPort().PromptTitle(), "");
+}
+
+TEST_F(AdvancedPanelCommandTest, PromoteRefusesADesignThatIsNoPanel)
+{
+    ASSERT_TRUE(RunCommandOperation(kCmdPromoteImageData, 0));
+    EXPECT_EQ(Texts(), std::vector<std::string>{"Warning: The design must be a panel to utilize this command."});
+    EXPECT_EQ(dialogs.promotes, 0);
+    HeadlessUiPort().Clear();
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdPromoteImageData, 0));
+    EXPECT_TRUE(Boxes().empty()) << "silent while a macro runs";
+}
+
+TEST_F(AdvancedPanelCommandTest, APromotionIsOneUndoFrame)
+{
+    // An image of one flash on Top, placed twice.
+    CApertureList imageApertures(false);
+    imageApertures.SetShape(10, ApShapeRound, 1000, 1000, 0, -1);
+    CLayerTable image(&imageApertures);
+    image.Reset(0);
+    image.InitAllLayers(false);
+    image.GetLayer(0)->Type = LT_TOP;
+    ASSERT_TRUE(image.GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
+    IImageDesigns& program = ImageDesigns();
+    CFakeImageDesigns fake;
+    SetImageDesigns(&fake);
+    auto* block = new CPanelBlock(m_table.get());
+    block->GetImage().FileName = "board.pxd";
+    m_table->RegisterBlock(block);
+    ASSERT_TRUE(fake.LoadInto(*block, image));
+    CImageLyr l;
+    l.number = 0;
+    l.type = LT_TOP;
+    block->GetImage().LayerMap.Add(l);
+    block->SetLayerMapping(0, 0);
+    for (int x : {0, 3000000})
+        m_table->AddInstance(block, CTransform(TPt<int>(x, 0), 0), TPt<int>(x, 0));
+    SetPanelData(*m_table, std::make_unique<CPanelData>(m_table.get()));
+    const int flashes = m_table->GetLayer(0)->CountItems(true, ITEM_FLASH);
+
+    dialogs.promote = [](CPromoteImageDataDlg& d) {
+        d.ClickImage(0);
+        d.ClickLayer(0);
+    };
+    dialogs.ok = false;
+    ASSERT_TRUE(RunCommandOperation(kCmdPromoteImageData, 0));
+    const int before = GetUndoCount();
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(true, ITEM_FLASH), flashes) << "Cancel changes nothing";
+    dialogs.ok = true;
+    ASSERT_TRUE(RunCommandOperation(kCmdPromoteImageData, 0));
+    EXPECT_EQ(dialogs.promotes, 2);
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(true, ITEM_FLASH), flashes + 2);
+    ASSERT_EQ(GetUndoCount(), before + 1);
+    EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Promote Image Data");
+    UndoLast(false);
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(true, ITEM_FLASH), flashes) << "one frame undoes the promotion";
+    EXPECT_EQ(block->ImageLayerOf(0), 0) << "and maps the layer again";
+    m_table->DeleteAllBlocks(0);
+    SetImageDesigns(&program);
+}
+
+// ---------------------------------------------------------------------------------------
+// real boards
+
+fs::path SharedGerbers()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
+}
+
+std::string FileText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class AdvancedPanelBoardTest : public AdvancedPanelCommandTest {
+protected:
+    // The Gerber file read onto the layer, which takes the type.
+    void Load(int layer, const fs::path& path, int type) { Load(*m_table, layer, path, type); }
+    static void Load(CLayerTable& table, int layer, const fs::path& path, int type)
+    {
+        CLayer* l = table.GetLayer(layer);
+        l->Type = type;
+        l->importFormat = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+        l->SetFile(path.string().c_str());
+        const std::string text = FileText(path);
+        CMemoryByteSource source(text);
+        CGerberReader reader;
+        ASSERT_GT(reader.Read(source, l, nullptr, false, 0, l->File), 0) << path;
+    }
+    void SetUp() override
+    {
+        AdvancedPanelCommandTest::SetUp();
+        m_table->GetLayer(1)->Type = LT_UNDEFINED;
+    }
+};
+
+TEST_F(AdvancedPanelBoardTest, RealBoardsTakenForOneUpOrNot)
+{
+    struct Case {
+        const char* folder;
+        const char* top;
+        const char* bottom;
+        bool oneUp;
+    };
+    const Case cases[] = {
+        {"allegro-minnowboard-max", "MinnowMax_lyr1_GAF.art", "MinnowMax_lyr10_GAF.art", true},
+        {"fritzing-gerberpanelizer-gyro", "combined.gtl", "combined.gbl", true},
+        {"kicad8-g4-arena-top", "arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.folder);
+        const fs::path folder = SharedGerbers() / c.folder;
+        if (!fs::exists(folder / c.top) || !fs::exists(folder / c.bottom)) {
+            GTEST_SKIP() << "shared test data absent: " << folder;
+        }
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        Load(0, folder / c.top, LT_TOP);
+        Load(1, folder / c.bottom, LT_BOTTOM);
+        EXPECT_EQ(IsOneUpDesign(*m_table), c.oneUp);
+    }
+}
+
+TEST_F(AdvancedPanelBoardTest, TheEdgeCutsGiveTheBorderOutline)
+{
+    const fs::path edge = SharedGerbers() / "kicad8-g4-arena-top" / "arena_top_12-12-Edge_Cuts.gm1";
+    if (!fs::exists(edge))
+        GTEST_SKIP() << "shared test data absent: " << edge;
+    Load(0, SharedGerbers() / "kicad8-g4-arena-top" / "arena_top_12-12-F_Cu.gtl", LT_TOP);
+    EXPECT_EQ(m_table->GetLayer(0)->CountItems(true, ITEM_DRAW), 16);
+    Load(2, edge, LT_BORDER);
+    const TRct<int> edges = m_table->GetLayer(2)->GetExtents(true);
+    CPanelData record(m_table.get());
+    ASSERT_TRUE(record.useBorder) << "the design's border outline is used";
+    const std::unique_ptr<CPolygon> outline = record.GetPanelOutline(m_table.get());
+    ASSERT_NE(outline, nullptr);
+    const TRct<int> r = outline->GetExtents();
+    EXPECT_GE(r.x1, edges.x1);
+    EXPECT_GE(r.y1, edges.y1);
+    EXPECT_LE(r.x2, edges.x2);
+    EXPECT_LE(r.y2, edges.y2);
+    EXPECT_GT(r.x2 - r.x1, (edges.x2 - edges.x1) / 2) << "the outline spans the board";
+}
+
+// The arena board as the image of an 18 x 24 inch panel with a dot and robber-bar set on Top: the
+// generated items lie inside the panel and keep the data clearance from every placed outline, and
+// a second OK gives the same items.
+TEST_F(AdvancedPanelBoardTest, TheArenaBoardInAnEighteenByTwentyFourPanel)
+{
+    const fs::path folder = SharedGerbers() / "kicad8-g4-arena-top";
+    if (!fs::exists(folder / "arena_top_12-12-F_Cu.gtl") || !fs::exists(folder / "arena_top_12-12-Edge_Cuts.gm1"))
+        GTEST_SKIP() << "shared test data absent: " << folder;
+    constexpr int kInch = 2540000;
+    CApertureList imageApertures(true);
+    CLayerTable image(&imageApertures);
+    image.Reset(0);
+    image.InitAllLayers(false);
+    Load(image, 0, folder / "arena_top_12-12-F_Cu.gtl", LT_TOP);
+    Load(image, 1, folder / "arena_top_12-12-Edge_Cuts.gm1", LT_BORDER);
+    IImageDesigns& program = ImageDesigns();
+    CFakeImageDesigns fake;
+    SetImageDesigns(&fake);
+    auto* block = new CPanelBlock(m_table.get());
+    block->GetImage().FileName = "arena.pxd";
+    m_table->RegisterBlock(block);
+    ASSERT_TRUE(fake.LoadInto(*block, image));
+    for (int n : {0, 1}) {
+        CImageLyr l;
+        l.number = n;
+        l.type = image.GetLayer(n)->Type;
+        l.extents = image.GetLayer(n)->GetExtents(true);
+        block->GetImage().LayerMap.Add(l);
+    }
+    m_table->GetLayer(0)->Type = LT_TOP;
+    block->SetLayerMapping(0, 0);
+    block->SetBorderChoice(true, false);
+    block->RebuildOutline();
+    block->SetAnchorOffset(ANCHOR_CENTER);
+    for (const TPt<int>& p : {TPt<int>(6 * kInch, 8 * kInch), TPt<int>(12 * kInch, 16 * kInch)})
+        m_table->AddInstance(block, CTransform(p, 0), p);
+
+    auto record = std::make_unique<CPanelData>(m_table.get());
+    record->createBorder = false;
+    CPanelLyrSet& set = record->layerSets->AppendNew();
+    set.SetName("dots and bars");
+    set.AddLayer(0);
+    set.SetPatternType(kPatternDot);
+    set.dot.size = kInch / 20;
+    set.dot.columnSpacing = set.dot.rowSpacing = kInch / 4;
+    set.clearances.data = kInch / 10;
+    set.edgeClearance = kInch / 2;
+    set.robberBar = true;
+    set.rbWidth = kInch / 4;
+    set.rbClearance = kInch / 8;
+    const int data = set.clearances.data;
+    SetPanelData(*m_table, std::move(record));
+
+    std::vector<TRct<int>> first;
+    for (int run = 0; run < 2; ++run) {
+        SCOPED_TRACE(run);
+        ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+        const TRct<int> panel = GetPanelData(*m_table)->GetPanelRect();
+        EXPECT_EQ(panel.x2 - panel.x1, 18 * kInch);
+        EXPECT_EQ(panel.y2 - panel.y1, 24 * kInch);
+        std::vector<std::unique_ptr<CPolygon>> outlines;
+        for (const CDbInstance* instance : block->GetInstances())
+            outlines.push_back(instance->GetInstanceOutline());
+        ASSERT_EQ(outlines.size(), 2u) << "both instances kept";
+        std::vector<TRct<int>> generated;
+        CLayer* top = m_table->GetLayer(0);
+        for (int64_t k = 0; k < top->GetSlotCount(); ++k) {
+            CItemSlot* s = top->GetSlot(k);
+            if (!s || !s->HasLiveItem() || !(s->item->GetFlags() & kPanelGeneratedFlag))
+                continue;
+            const TRct<int> r = s->item->GetExtents();
+            generated.push_back(r);
+            EXPECT_TRUE(r.x1 >= panel.x1 && r.y1 >= panel.y1 && r.x2 <= panel.x2 && r.y2 <= panel.y2);
+            if (s->item->GetType() != ITEM_FLASH)
+                continue;
+            const std::unique_ptr<CPolygon> dot = RectToPolygon(r);
+            for (const auto& outline : outlines)
+                EXPECT_GE(PolygonDistance(dot.get(), outline.get()), data - 10);
+        }
+        ASSERT_GT(generated.size(), 100u);
+        if (run == 0)
+            first = generated;
+        else
+            EXPECT_EQ(generated, first);
+    }
+    m_table->DeleteAllBlocks(0);
+    SetImageDesigns(&program);
+}
+
+}  // namespace
