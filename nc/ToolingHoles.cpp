@@ -93,12 +93,16 @@ bool SetToolingHoleSize(int size)
     return true;
 }
 
-bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance)
+namespace {
+
+// The drill and its clearance pads; the mask pads take the panel-tooling mark when asked.
+bool AddDrillAndPads(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                     int planeClearance, bool markMaskPads)
 {
     CLayerTable* design = layer.GetOwner();
     if (!layer.IsNCLayer() || !design || !design->GetApertureList())
         return false;
-    if (!layer.AddDrill(point, tool, -1, IF_TOOLING_HOLE, 0, 0, true))
+    if (!layer.AddDrill(point, tool, -1, flags, 0, 0, true))
         return false;
     const long long size = layer.GetNCToolSize(tool);
     CApertureList& apertures = *design->GetApertureList();
@@ -122,9 +126,22 @@ bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClea
         }
         if (!other->AddFlash(point, dcode, other->Type == LT_PLANE_POS ? static_cast<int>(IF_CLEAR) : 0, 0, 0, true))
             return false;
-        if (isMask)
+        if (isMask && markMaskPads)
             if (auto* flash = dynamic_cast<CDbFlash*>(other->GetLastItem()))
                 flash->SetMark(CDbFlash::kMarkPanelTooling);
     }
     return true;
+}
+
+}  // namespace
+
+bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance)
+{
+    return AddDrillAndPads(layer, point, tool, IF_TOOLING_HOLE, maskClearance, planeClearance, true);
+}
+
+bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                            int planeClearance)
+{
+    return AddDrillAndPads(layer, point, tool, flags, maskClearance, planeClearance, false);
 }

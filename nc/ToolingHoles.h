@@ -3,6 +3,8 @@
 // tool and the two clearances are kept for the whole run.
 #pragma once
 
+#include <cstdint>
+
 #include "core/TPt.h"
 
 class CLayer;
@@ -35,3 +37,9 @@ bool SetToolingHoleSize(int size);
 // tooling mark. False when the layer is not NC or
 // an item cannot be added.
 bool AddToolingHole(CLayer& layer, const TPt<int>& point, int tool, int maskClearance, int planeClearance);
+// A drill hit with the item flags and its clearance pads, as a tooling hole has them: a round pad
+// of the tool's size plus the plane clearance on every plane layer (clear on Plane Pos), plus the
+// mask clearance on every solder-mask layer. False when the layer is not NC or an item cannot be
+// added.
+bool AddDrillWithClearances(CLayer& layer, const TPt<int>& point, int tool, uint32_t flags, int maskClearance,
+                            int planeClearance);

@@ -5,17 +5,13 @@
 
 #include <string>
 
+#include "io/import/idf/IdfVScore.h"
+
 class CDbPoly;
 class CImportIDF;
 class CLayer;
 class CLayerTable;
 
-// The first V-score layer, else the first unused layer named "VScore" and made one; null when no
-// layer is left.
-CLayer* GetVScoreLayer(CLayerTable& design);
-// The V-score line through a rectangular region (five corners) along its longer side; false when
-// none was added.
-bool AddVScoreFromRegion(CLayerTable& design, const CDbPoly& region);
 // The records onto their target layers as one undo step "Import IDF". CIdfError "Can't allocate
 // a drill layer." when holes find no NC layer; what was added before stays, the step is closed.
 void ImportIdfRecords(CImportIDF& reader, CLayerTable& design);
