@@ -1,0 +1,167 @@
+// Real CAD jobs, once associated, keep every pin's pads through a save and reopen, and a design
+// merged into itself brings its parts with Ids of their own, bound to the merged pads.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignMerge.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/PartBlock.h"
+#include "shell/Document.h"
+
+namespace {
+
+struct tagJOB {
+    const char* file;
+    size_t parts;  // 0: not checked
+};
+
+const tagJOB kJobs[] = {
+    {"/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", 231},
+    {"/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", 468},
+    {"/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", 0},
+    {"/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", 0},
+    {"/gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", 0},
+    {"/gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", 0},
+};
+
+// Each bound slot of the parts from the index on: reference, pin, slot, the pad's layer and
+// centre (less the shift), and whether the pad carries the part's mark.
+std::vector<std::string> BoundPads(CLayerTable& design, size_t from = 0, TPt<int> shift = {})
+{
+    std::vector<std::string> out;
+    const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+    for (size_t p = from; p < parts.size(); ++p) {
+        CPartBlock* part = parts[p];
+        std::vector<tagPARTPIN>& pins = part->MutablePins();
+        for (size_t i = 0; i < pins.size(); ++i)
+            for (int slot = 0; slot < kPartPinSlots; ++slot) {
+                if (!pins[i].uid[static_cast<size_t>(slot)])
+                    continue;
+                CLayer* layer = LayerOfSlot(&design, static_cast<uint32_t>(part->DrlLyr), slot);
+                const CDbItem* item = FindPinItem(pins[i], layer, slot);
+                std::string line = part->RefDes + " " + std::to_string(i) + " " + std::to_string(slot) + " ";
+                if (!item) {
+                    out.push_back(line + "missing");
+                    continue;
+                }
+                const TRct<int> box = item->GetExtents();
+                line += std::to_string(item->GetLayerNumber()) + " " + std::to_string(box.x1 - shift.x) + "," +
+                    std::to_string(box.y1 - shift.y) + (ItemPartMark(*item) == part->Id ? " marked" : " unmarked");
+                out.push_back(line);
+            }
+    }
+    return out;
+}
+
+size_t LiveFootprints(const CLayerTable& design)
+{
+    size_t n = 0;
+    if (const CFootPrintLibrary* library = FindFootPrintLibrary(design))
+        for (const auto& fp : library->footprints)
+            n += fp && !fp->deleted ? 1 : 0;
+    return n;
+}
+
+class PartMergeReopenTest : public shelltest::ProgramTest {
+protected:
+    PartMergeReopenTest() : shelltest::ProgramTest("partmergereopen") {}
+
+    // Opens the job (false: not in the shared test data) with the save question off.
+    bool OpenJob(const tagJOB& job)
+    {
+        const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + job.file;
+        if (!std::filesystem::exists(path))
+            return false;
+        SetSavePrompt(false);
+        EXPECT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+        return true;
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const tagBXLOG& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+};
+
+TEST_F(PartMergeReopenTest, JobsReopenedAfterASaveHaveTheSamePadsBound)
+{
+    for (const tagJOB& job : kJobs) {
+        SCOPED_TRACE(job.file);
+        if (!OpenJob(job))
+            GTEST_SKIP() << job.file << " is not in the shared test data";
+        CLayerTable& design = *GetLayerTable();
+        const std::vector<std::string> before = BoundPads(design);
+        ASSERT_FALSE(before.empty());
+        if (job.parts) {
+            EXPECT_EQ(design.GetPartBlocks().size(), job.parts);
+        }
+        const std::string saved = Path("reopened.prdx");
+        ASSERT_EQ(SaveDesignAs(design, saved), DocumentSave::Saved);
+        ASSERT_EQ(OpenDocumentFile(saved, design), DocumentOpen::Opened);
+        EXPECT_EQ(BoundPads(design), before);
+        for (const CPartBlock* part : design.GetPartBlocks())
+            EXPECT_FALSE(part->Unassociated) << part->RefDes;
+    }
+}
+
+TEST_F(PartMergeReopenTest, ADesignMergedIntoItselfKeepsDistinctPartIds)
+{
+    const TPt<int> shift(25'400'000, 0);
+    for (const tagJOB& job : {kJobs[0], kJobs[3]}) {
+        SCOPED_TRACE(job.file);
+        if (!OpenJob(job))
+            GTEST_SKIP() << job.file << " is not in the shared test data";
+        CLayerTable& design = *GetLayerTable();
+        const std::string saved = Path("self.prdx");
+        ASSERT_EQ(SaveDesignAs(design, saved), DocumentSave::Saved);
+        const std::vector<std::string> held = BoundPads(design);
+        const size_t count = design.GetPartBlocks().size();
+
+        ResetLogList();
+        CDesignFileContext ctx(&design);
+        TRct<int> extents;
+        ASSERT_TRUE(PrepareMergeDesign(ctx, saved, false, extents));
+        SetMergeAnchorCenter(false);
+        ASSERT_TRUE(MergeDesignFile(ctx, saved, shift));
+
+        const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+        ASSERT_EQ(parts.size(), 2 * count);
+        std::set<int32_t> ids;
+        for (size_t i = 0; i < parts.size(); ++i) {
+            EXPECT_TRUE(ids.insert(parts[i]->Id).second) << parts[i]->RefDes << " Id " << parts[i]->Id;
+            EXPECT_EQ(design.FindPartBlock(parts[i]->Id), parts[i]);
+        }
+        for (size_t i = 0; i < count; ++i) {
+            EXPECT_EQ(parts[count + i]->RefDes, parts[i]->RefDes);
+            EXPECT_EQ(parts[count + i]->Location, parts[i]->Location + shift);
+            EXPECT_EQ(parts[count + i]->FootPrintId, parts[i]->FootPrintId);
+            EXPECT_EQ(parts[count + i]->DeviceId, parts[i]->DeviceId);
+        }
+        // The design's own parts keep their pads; the merged ones hold the merged pads, moved.
+        std::vector<std::string> own = BoundPads(design);
+        own.resize(held.size());
+        EXPECT_EQ(own, held);
+        EXPECT_EQ(BoundPads(design, count, shift), held);
+        EXPECT_TRUE(Logged("Merged " + std::to_string(count) + " part(s), " + std::to_string(count) +
+                           " with a new Id; footprints: 0 added, " +
+                           std::to_string(LiveFootprints(design)) + " already in the design."));
+    }
+}
+
+}  // namespace
