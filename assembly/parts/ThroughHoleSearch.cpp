@@ -29,7 +29,10 @@ public:
             const TRct<int> ext = item->GetExtents();
             m_items.push_back(item);
             m_candidates.push_back({ext.GetCenter(), ext, static_cast<int>(m_candidates.size())});
-            bounds.Union(ext);
+            // Not TRct::Union: it takes an all-zero box, an item at the origin, for none.
+            bounds = m_items.size() == 1 ? ext
+                                         : TRct<int>(std::min(bounds.x1, ext.x1), std::min(bounds.y1, ext.y1),
+                                                     std::max(bounds.x2, ext.x2), std::max(bounds.y2, ext.y2));
         }
         if (m_items.empty())
             return;
