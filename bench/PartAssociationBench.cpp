@@ -7,7 +7,7 @@
 //                       pins were freed (AssociateImportedParts), the save of the design file, and
 //                       its reopen; one JSON line with the parts, the parts left unassociated and
 //                       the times, and the peak RSS
-// bench/parts.sh runs it over 10^3 to 10^5 parts.
+// bench/run.sh parts runs it over 10^3 to 10^5 parts.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
+#include "platform/UiPort.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
 #include "io/native/DesignContext.h"
@@ -161,6 +163,78 @@ TEST_F(PartMergeReopenTest, ADesignMergedIntoItselfKeepsDistinctPartIds)
         EXPECT_TRUE(Logged("Merged " + std::to_string(count) + " part(s), " + std::to_string(count) +
                            " with a new Id; footprints: 0 added, " +
                            std::to_string(LiveFootprints(design)) + " already in the design."));
+    }
+}
+
+// The text with the first line that starts with `from` after `anchor` replaced by `to`.
+std::string Changed(std::string text, const std::string& anchor, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(anchor);
+    const size_t where = at == std::string::npos ? at : text.find(from, at);
+    if (where != std::string::npos)
+        text.replace(where, text.find('\n', where) - where, to);
+    return text;
+}
+
+TEST_F(PartMergeReopenTest, MergedPartsReachTheFootprintsTheyCameWith)
+{
+    struct Case {
+        const char* name;
+        std::function<std::string(const std::string&)> change;
+        bool merged;
+        int added;
+        const char* log;  // a further line the merge logs
+    };
+    const std::string lib = "$FootPrintLibrary";
+    const Case cases[] = {
+        {"unchanged", [](const std::string& t) { return t; }, true, 0, nullptr},
+        {"a footprint of a held name with a pin moved",
+         [](const std::string& t) { return Changed(t, "Name\t\"C1\"", "\t\t\tLocation\t", "\t\t\tLocation\t0 0"); },
+         true, 1, nullptr},
+        {"a library that does not read",
+         [&lib](const std::string& t) { return Changed(t, lib, lib, lib + "\n\tBogus"); }, false, 0,
+         "4 part(s) of incoming.prdx are not merged."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!OpenJob(kJobs[4]))
+            GTEST_SKIP() << kJobs[4].file << " is not in the shared test data";
+        CLayerTable& design = *GetLayerTable();
+        const std::string saved = Path("base.prdx");
+        ASSERT_EQ(SaveDesignAs(design, saved), DocumentSave::Saved);
+        const std::string incoming = File("incoming.prdx", c.change(Read(saved)));
+        const size_t count = design.GetPartBlocks().size();
+        ASSERT_EQ(count, 4u);
+        const size_t footprints = LiveFootprints(design);
+
+        ResetLogList();
+        HeadlessUiPort().Clear();
+        CDesignFileContext ctx(&design);
+        TRct<int> extents;
+        ASSERT_TRUE(PrepareMergeDesign(ctx, incoming, false, extents));
+        ASSERT_TRUE(MergeDesignFile(ctx, incoming, TPt<int>(0, 2'540'000)));
+        const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+        ASSERT_EQ(parts.size(), c.merged ? 2 * count : count);
+        EXPECT_EQ(LiveFootprints(design), footprints + static_cast<size_t>(c.added));
+        if (c.log) {
+            EXPECT_TRUE(Logged(c.log));
+        }
+        if (!c.merged)
+            continue;
+        EXPECT_TRUE(Logged("Merged 4 part(s), 4 with a new Id; footprints: " + std::to_string(c.added) + " added, " +
+                           std::to_string(footprints - static_cast<size_t>(c.added)) + " already in the design."));
+        for (size_t i = 0; i < count; ++i) {
+            SCOPED_TRACE(parts[i]->RefDes);
+            const CFootPrint* held = PartFootprint(*parts[i]);
+            const CFootPrint* came = PartFootprint(*parts[count + i]);
+            ASSERT_NE(held, nullptr);
+            ASSERT_NE(came, nullptr);
+            const bool moved = c.added && held->name == "C1";
+            EXPECT_EQ(came == held, !moved);
+            EXPECT_EQ(came->name, moved ? "C1_1" : held->name);
+            EXPECT_EQ(parts[count + i]->DeviceId == parts[i]->DeviceId, !moved);
+            EXPECT_FALSE(parts[count + i]->Unassociated);
+        }
     }
 }
 
