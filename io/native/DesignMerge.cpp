@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <set>
 #include <memory>
 #include <unordered_map>
 #include <utility>
@@ -490,13 +491,15 @@ struct tagFOOTPRINTMERGE {
     int shared = 0;
 };
 
-// A footprint of the same name, pins and device names is the design's already; any other comes in
-// as a copy with new footprint and device numbers, renamed when its name is taken.
-tagFOOTPRINTMERGE MergeFootprintLibrary(const CFootPrintLibrary& from, CFootPrintLibrary& into)
+// Of the footprints the numbers name, one of the same name, pins and device names is the design's
+// already; any other comes in as a copy with new footprint and device numbers, renamed when its
+// name is taken.
+tagFOOTPRINTMERGE MergeFootprintLibrary(const CFootPrintLibrary& from, CFootPrintLibrary& into,
+                                        const std::set<uint32_t>& used)
 {
     tagFOOTPRINTMERGE merge;
     for (const auto& fp : from.footprints) {
-        if (!fp || fp->deleted)
+        if (!fp || fp->deleted || !used.count(static_cast<uint32_t>(fp->number)))
             continue;
         CFootPrint* held = into.FindFootPrintByName(fp->name);
         if (held && !held->merged && held->PinsEqualShifted(*fp) && MatchDevices(*fp, *held, merge.devices)) {
@@ -530,7 +533,10 @@ uint32_t MappedNumber(const std::map<uint32_t, uint32_t>& map, uint32_t number)
 
 // Each incoming part comes in through its own text (what is written reads back the same) with
 // the design's footprint and device numbers, its pins naming the merged pads, moved by the
-// offset; an Id the design holds already is renumbered, and the pads' marks follow.
+// offset; an Id the design holds already is renumbered, and the pads' marks follow. A part none
+// of whose pads came stays out (the clipboard holds every part of the design it was copied from,
+// and a paste brings only the parts of its pads); so does a part without pads in a paste. Only
+// the footprints the merged parts use join the library.
 void CDesignMerger::MergeParts(const TPt<int>& offset)
 {
     if (!m_incoming)
@@ -541,35 +547,51 @@ void CDesignMerger::MergeParts(const TPt<int>& offset)
     if (panels)
         AddLogLine(std::to_string(panels) + " panel image block(s) of " + FileNameOf(m_path) + " are not merged.",
                    LOG_WARNING);
-    const std::vector<CPartBlock*> parts = m_incoming->GetPartBlocks();
-    if (parts.empty())
+    const std::vector<CPartBlock*> incoming = m_incoming->GetPartBlocks();
+    if (incoming.empty())
         return;
     if (m_partsRefused) {
-        AddLogLine(std::to_string(parts.size()) + " part(s) of " + FileNameOf(m_path) + " are not merged.",
+        AddLogLine(std::to_string(incoming.size()) + " part(s) of " + FileNameOf(m_path) + " are not merged.",
                    LOG_WARNING);
         return;
     }
-    CLayerTable& design = m_ctx.Table();
-    tagFOOTPRINTMERGE library;
-    if (const CFootPrintLibrary* from = FindFootPrintLibrary(*m_incoming))
-        library = MergeFootprintLibrary(*from, GetFootPrintLibrary(design));
-    const size_t first = design.GetBlocks().size();
-    std::vector<CPartBlock*> merged;
-    int lostPads = 0, unread = 0;
-    for (CPartBlock* part : parts) {
-        part->FootPrintId = MappedNumber(library.footprints, part->FootPrintId);
-        part->DeviceId = MappedNumber(library.devices, part->DeviceId);
-        part->Location = part->Location + offset;
+    std::vector<CPartBlock*> parts;
+    std::set<uint32_t> used;
+    int lostPads = 0, padless = 0;
+    for (CPartBlock* part : incoming) {
+        bool linked = false, kept = false;
+        int lost = 0;
         for (tagPARTPIN& pin : part->MutablePins())
             for (int slot = 0; slot < kPartPinSlots; ++slot) {
                 uint32_t& uid = pin.uid[static_cast<size_t>(slot)];
                 if (!uid)
                     continue;
+                linked = true;
                 const auto it = m_uids.find(uid);
-                lostPads += it == m_uids.end() ? 1 : 0;
+                lost += it == m_uids.end() ? 1 : 0;
+                kept = kept || it != m_uids.end();
                 uid = it == m_uids.end() ? 0 : it->second;
                 pin.index[static_cast<size_t>(slot)] = -1;
             }
+        if (linked ? !kept : m_ctx.paste) {
+            ++padless;
+            continue;
+        }
+        lostPads += lost;
+        parts.push_back(part);
+        used.insert(part->FootPrintId);
+    }
+    CLayerTable& design = m_ctx.Table();
+    tagFOOTPRINTMERGE library;
+    if (const CFootPrintLibrary* from = FindFootPrintLibrary(*m_incoming); from && !parts.empty())
+        library = MergeFootprintLibrary(*from, GetFootPrintLibrary(design), used);
+    const size_t first = design.GetBlocks().size();
+    std::vector<CPartBlock*> merged;
+    int unread = 0;
+    for (CPartBlock* part : parts) {
+        part->FootPrintId = MappedNumber(library.footprints, part->FootPrintId);
+        part->DeviceId = MappedNumber(library.devices, part->DeviceId);
+        part->Location = part->Location + offset;
         std::string text;
         part->Write(text);
         CApTextFile lines(std::move(text));
@@ -596,10 +618,15 @@ void CDesignMerger::MergeParts(const TPt<int>& offset)
         if (!linked && !part->GetPins().empty())
             PartCatalog().LinkAllPads(*part);
     }
-    AddLogLine("Merged " + std::to_string(merged.size()) + " part(s), " + std::to_string(renumbered) +
-                   " with a new Id; footprints: " + std::to_string(library.added) + " added, " +
-                   std::to_string(library.shared) + " already in the design.",
-               LOG_INFORMATION);
+    if (!merged.empty())
+        AddLogLine("Merged " + std::to_string(merged.size()) + " part(s), " + std::to_string(renumbered) +
+                       " with a new Id; footprints: " + std::to_string(library.added) + " added, " +
+                       std::to_string(library.shared) + " already in the design.",
+                   LOG_INFORMATION);
+    if (padless)
+        AddLogLine(std::to_string(padless) + " part(s) of " + FileNameOf(m_path) +
+                       " are left out: none of their pads came with them.",
+                   LOG_INFORMATION);
     if (lostPads)
         AddLogLine(std::to_string(lostPads) + " pin pad link(s) of merged parts name pads that were not merged and are cleared.",
                    LOG_WARNING);

@@ -17,6 +17,7 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 #include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -236,6 +237,56 @@ TEST_F(PartMergeReopenTest, MergedPartsReachTheFootprintsTheyCameWith)
             EXPECT_FALSE(parts[count + i]->Unassociated);
         }
     }
+}
+
+TEST_F(PartMergeReopenTest, APasteBringsThePartsOfThePadsItHolds)
+{
+    if (!OpenJob(kJobs[4]))
+        GTEST_SKIP() << kJobs[4].file << " is not in the shared test data";
+    CLayerTable& design = *GetLayerTable();
+    const size_t count = design.GetPartBlocks().size();
+    CPartBlock* r1 = design.FindPartBlockByName("R1");
+    ASSERT_NE(r1, nullptr);
+    // R1's pads are the select group.
+    constexpr uint32_t kGroup = 0x4;
+    std::vector<CDbItem*> pads;
+    for (tagPARTPIN& pin : r1->MutablePins())
+        for (int slot = 0; slot < kPartPinSlots; ++slot)
+            if (pin.uid[static_cast<size_t>(slot)])
+                if (CDbItem* pad = FindPinItem(pin, LayerOfSlot(&design, static_cast<uint32_t>(r1->DrlLyr), slot), slot))
+                    pads.push_back(pad);
+    ASSERT_EQ(pads.size(), 2u);
+    for (CDbItem* pad : pads)
+        pad->SetFlag(kGroup);
+    CDesignFileContext copy(&design);
+    const std::string clip = File("clip.prdx", DesignClipboardText(copy, kGroup));
+    for (CDbItem* pad : pads)
+        pad->ClearFlag(kGroup);
+    const std::vector<std::string> held = BoundPads(design);
+
+    ResetLogList();
+    const TPt<int> shift(2'540'000, 0);
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, clip, true, extents));
+    SetMergeAnchorCenter(false);
+    ASSERT_TRUE(MergeDesignFile(ctx, clip, shift));
+    const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+    ASSERT_EQ(parts.size(), count + 1);
+    CPartBlock* pasted = parts.back();
+    EXPECT_EQ(pasted->RefDes, "R1");
+    EXPECT_NE(pasted->Id, r1->Id);
+    EXPECT_EQ(pasted->Location, r1->Location + shift);
+    std::vector<std::string> own = BoundPads(design);
+    own.resize(held.size());
+    EXPECT_EQ(own, held);
+    std::vector<std::string> r1Pads;
+    for (const std::string& line : held)
+        if (line.rfind("R1 ", 0) == 0)
+            r1Pads.push_back(line);
+    EXPECT_EQ(BoundPads(design, count, shift), r1Pads);
+    EXPECT_TRUE(Logged(std::to_string(count - 1) + " part(s) of clip.prdx are left out: none of their pads came with them."));
+    EXPECT_TRUE(Logged("Merged 1 part(s), 1 with a new Id; footprints: 0 added, 1 already in the design."));
 }
 
 }  // namespace
