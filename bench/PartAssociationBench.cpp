@@ -4,9 +4,9 @@
 //   gen <file> <parts>  writes the board
 //   run <file>          opens it as File > Open does (the import ends with the association), then
 //                       times, each on its own: the association of every part again after all
-//                       pins were freed (AssociateImportedParts), the save of the design file, and
-//                       its reopen; one JSON line with the parts, the parts left unassociated and
-//                       the times, and the peak RSS
+//                       pins were freed (AssociateImportedParts), the save of the design file,
+//                       its reopen, and the saved design merged into itself; one JSON line with
+//                       the parts, the parts left unassociated, the times and the peak RSS
 // bench/run.sh parts runs it over 10^3 to 10^5 parts.
 #include <chrono>
 #include <cmath>
@@ -19,6 +19,10 @@
 #include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/PartRecord.h"
 #include "bench/PeakRss.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignMerge.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "shell/Document.h"
@@ -127,10 +131,18 @@ int Run(const std::string& path)
     if (OpenDocumentFile(saved, design) != DocumentOpen::Opened)
         return 1;
     const double reopenMs = Since(t0);
+    // The saved design merged into itself: every part comes again with a new Id.
+    CDesignFileContext merge(&design);
+    TRct<int> extents;
+    t0 = std::chrono::steady_clock::now();
+    if (!PrepareMergeDesign(merge, saved, false, extents) || !MergeDesignFile(merge, saved, TPt<int>(0, 0)))
+        return 1;
+    const double mergeMs = Since(t0);
+    const size_t afterMerge = design.GetPartBlocks().size();
     std::printf("{\"parts\": %zu, \"left_by_import\": %d, \"associated\": %d, \"left_after_reopen\": %d, "
                 "\"slots\": %s, \"open_ms\": %.1f, \"associate_ms\": %.1f, \"save_ms\": %.1f, \"reopen_ms\": %.1f, "
                 "\"peak_rss_kb\": %ld}\n",
-                parts, leftByImport, associated, Unassociated(design), slots.c_str(), openMs, associateMs, saveMs, reopenMs,
+                parts, leftByImport, associated, Unassociated(design), slots.c_str(), openMs, associateMs, saveMs, reopenMs, mergeMs, afterMerge,
                 BenchPeakRssKb());
     return 0;
 }
