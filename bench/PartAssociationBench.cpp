@@ -141,9 +141,9 @@ int Run(const std::string& path)
     const size_t afterMerge = design.GetPartBlocks().size();
     std::printf("{\"parts\": %zu, \"left_by_import\": %d, \"associated\": %d, \"left_after_reopen\": %d, "
                 "\"slots\": %s, \"open_ms\": %.1f, \"associate_ms\": %.1f, \"save_ms\": %.1f, \"reopen_ms\": %.1f, "
-                "\"peak_rss_kb\": %ld}\n",
-                parts, leftByImport, associated, Unassociated(design), slots.c_str(), openMs, associateMs, saveMs, reopenMs, mergeMs, afterMerge,
-                BenchPeakRssKb());
+                "\"merge_ms\": %.1f, \"parts_after_merge\": %zu, \"peak_rss_kb\": %ld}\n",
+                parts, leftByImport, associated, Unassociated(design), slots.c_str(), openMs, associateMs, saveMs,
+                reopenMs, mergeMs, afterMerge, BenchPeakRssKb());
     return 0;
 }
 
