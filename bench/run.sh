@@ -22,6 +22,8 @@
 # "cam350" File Open of generated CAM350 databases of 10^4 to 10^6 item records (bench/cam350_gen.py,
 # open_bench: time and peak resident size, three runs each), then the same with components and DRC
 # entries.
+# "parts" the association of parts with their pads, the save and the reopen on generated GenCAD
+# boards of 10^3 to 10^5 parts (bench/PartAssociationBench.cpp, three runs each).
 # "cam350-nc" the same for generated databases of 10^4 to 10^6 NC records (bench/cam350_nc_gen.py).
 # "dxf" the DXF import beside ezdxf's read of the same files: the MinnowBoard FAB drawing and
 # drawings ezdxf writes of 10^4 to 10^6 entities (bench/dxf.py, bench/DxfImportBench.cpp).
@@ -95,6 +97,18 @@ if [ "${1:-}" = cam350 ]; then
     for run in 1 2 3; do
       printf 'parts %s ' "$n"
       build-bench/bin/open_bench open "build-bench/cam350/parts_$n.cam" 2>/dev/null
+    done
+  done
+  exit 0
+fi
+if [ "${1:-}" = parts ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target part_association_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  mkdir -p build-bench/parts
+  for n in 1000 10000 100000; do
+    build-bench/bin/part_association_bench gen "build-bench/parts/parts_$n.cad" "$n"
+    for run in 1 2 3; do
+      build-bench/bin/part_association_bench run "build-bench/parts/parts_$n.cad" 2>/dev/null
     done
   done
   exit 0

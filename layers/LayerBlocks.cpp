@@ -133,6 +133,8 @@ void CLayerTable::RegisterBlock(CBlock* block)
         panel->SetImageNumber(highest + 1);
     }
     m_blocks.push_back(block);
+    if (CPartBlock* part = AsPart(block); part && !m_partIndexStale)
+        m_partById.emplace(part->Id, part);
 }
 
 CDbInstance* CLayerTable::AddInstanceItem(CBlock* block, CDbInstance& instance)
@@ -169,6 +171,7 @@ void CLayerTable::RemoveBlock(CBlock* block)
     if (!block)
         return;
     if (m_blockSet.erase(block)) {
+        m_partIndexStale = true;
         auto it = std::find(m_blocks.begin(), m_blocks.end(), block);
         if (it != m_blocks.end())
             m_blocks.erase(it);
@@ -208,6 +211,8 @@ void CLayerTable::RemoveBlocksWhere(Pick pick)
         picked.push_back(block);
         return true;
     });
+    if (!picked.empty())
+        m_partIndexStale = true;
     for (CBlock* block : picked) {
         m_blockSet.erase(block);
         ReleaseBlock(block);
@@ -282,10 +287,21 @@ std::vector<CPartBlock*> CLayerTable::GetPartBlocks() const
 
 CPartBlock* CLayerTable::FindPartBlock(int32_t id) const
 {
-    for (CPartBlock* part : GetPartBlocks())
-        if (part->Id == id)
-            return part;
-    return nullptr;
+    if (!m_partIndexStale) {
+        const auto it = m_partById.find(id);
+        if (it == m_partById.end())
+            return nullptr;
+        // A part renumbered without a word makes the index stale.
+        if (it->second->Id == id)
+            return it->second;
+    }
+    m_partById.clear();
+    for (CBlock* block : m_blocks)
+        if (CPartBlock* part = AsPart(block))
+            m_partById.emplace(part->Id, part);
+    m_partIndexStale = false;
+    const auto it = m_partById.find(id);
+    return it == m_partById.end() ? nullptr : it->second;
 }
 
 CPartBlock* CLayerTable::FindPartBlockByName(const std::string& refDes) const

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -246,7 +247,10 @@ public:
     bool DeletePartBlocksOfFootprint(uint32_t id);
     // -1 as the new id deletes the parts of that device.
     bool ReplaceDeviceId(uint32_t id, uint32_t newId);
+    // The first part of the list with the Id, through an index by Id (a design of 10^5 parts
+    // looks its parts up by Id for every pad); a listed part whose Id changes is said to it.
     CPartBlock* FindPartBlock(int32_t id) const;
+    void PartIdChanged() { m_partIndexStale = true; }
     // Exact comparison, case included.
     CPartBlock* FindPartBlockByName(const std::string& refDes) const;
     std::vector<CPartBlock*> GetPartBlocks() const;
@@ -362,6 +366,9 @@ private:
     std::vector<CBlock*> m_blocks;  // owned
     // The same blocks, for the look-up of every instance added (a design of 10^5 parts).
     std::unordered_set<const CBlock*> m_blockSet;
+    // Part blocks by Id, the first of the list for each; rebuilt once stale.
+    mutable std::unordered_map<int32_t, CPartBlock*> m_partById;
+    mutable bool m_partIndexStale = true;
     int m_blockBusy = 0;
     std::unique_ptr<CLayerSetList> m_sets;
     std::string m_sourceFormat = "?";

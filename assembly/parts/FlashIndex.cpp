@@ -43,8 +43,12 @@ CFlashIndex::CFlashIndex(CLayer* layer, bool freeOnly) : m_layer(layer)
         if (freeOnly && flash->GetPartId() >= 0)
             continue;
         m_flashes.push_back(flash);
-        boxes.push_back(FlashBox(*flash));
-        bounds.Union(boxes.back());
+        const TRct<int> box = FlashBox(*flash);
+        // Not TRct::Union: it takes an all-zero box, a bare flash at the origin, for none.
+        bounds = boxes.empty() ? box
+                               : TRct<int>(std::min(bounds.x1, box.x1), std::min(bounds.y1, box.y1),
+                                           std::max(bounds.x2, box.x2), std::max(bounds.y2, box.y2));
+        boxes.push_back(box);
     }
     if (m_flashes.empty())
         return;

@@ -13,6 +13,7 @@
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/Multiflash.h"
 #include "assembly/parts/PadSearch.h"
+#include "assembly/parts/ThroughHoleSearch.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -271,31 +272,7 @@ bool BindPads(CPartBlock& part)
 CLayer* ChooseDrillLayer(const CPartBlock& part)
 {
     CLayerTable* design = PartDesign(part);
-    if (!design)
-        return nullptr;
-    TRct<int> box = ComputePartExtents(part);
-    CLayer* best = nullptr;
-    int bestCount = -1;
-    for (int i = 0; i < design->GetCount(); ++i) {
-        CLayer* layer = design->GetLayer(i);
-        if (!layer || layer->Type != LT_NC || !layer->HasStorage())
-            continue;
-        int count = 0;
-        bool any = false;
-        layer->ResetBrowser(false);
-        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
-            if (item->GetType() != ITEM_DRILL && item->GetType() != ITEM_SLOT)
-                continue;
-            any = true;
-            if (!box.IsEmpty() && box.Intersect(item->GetExtents()))
-                ++count;
-        }
-        if (any && count > bestCount) {
-            best = layer;
-            bestCount = count;
-        }
-    }
-    return best;
+    return design ? DrillLayerForBox(*design, ComputePartExtents(part)) : nullptr;
 }
 
 bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drillLayer, int tolerance)
@@ -327,22 +304,6 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
         flagAll(kSecondary);
     part.DrlLyr = static_cast<int32_t>(drills->ID);
 
-    std::vector<PadCandidate> hits, flashes;
-    std::vector<CDbItem*> hitItems, flashItems;
-    const auto gather = [](CLayer& layer, bool drill, std::vector<PadCandidate>& out, std::vector<CDbItem*>& items) {
-        layer.ResetBrowser(false);
-        for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
-            const int type = item->GetType();
-            if (drill ? (type != ITEM_DRILL && type != ITEM_SLOT) : type != ITEM_FLASH)
-                continue;
-            const TRct<int> ext = item->GetExtents();
-            out.push_back({ext.GetCenter(), ext, static_cast<int>(items.size())});
-            items.push_back(item);
-        }
-    };
-    gather(*drills, true, hits, hitItems);
-    if (opposite)
-        gather(*opposite, false, flashes, flashItems);
     const int oppositeSlot = part.Top ? PIN_SLOT_BOTTOM : PIN_SLOT_TOP;
     std::vector<tagPARTPIN>& pins = part.MutablePins();
     for (int i = 0; i < n; ++i) {
@@ -350,9 +311,8 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
         if (!pad)
             continue;
         const TPt<int> at = pad->GetExtents().GetCenter();
-        const int hit = NearestInSquare(at, tolerance, hits);
-        if (hit >= 0) {
-            BindPinSlotAs(pins[static_cast<size_t>(i)], *hitItems[static_cast<size_t>(hit)], PIN_SLOT_DRILL, part.Id);
+        if (CDbItem* hit = NearestItemInSquare(*drills, true, at, tolerance)) {
+            BindPinSlotAs(pins[static_cast<size_t>(i)], *hit, PIN_SLOT_DRILL, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
             error.Get(part, tolerance).perPad[kDrill][static_cast<size_t>(i)] = 1;
@@ -360,9 +320,8 @@ bool BindThroughHole(CPartBlock& part, CAnalysisErrorList* errors, CLayer* drill
         }
         if (!opposite)
             continue;
-        const int f = NearestInSquare(at, tolerance, flashes);
-        if (f >= 0) {
-            BindPinSlotAs(pins[static_cast<size_t>(i)], *flashItems[static_cast<size_t>(f)], oppositeSlot, part.Id);
+        if (CDbItem* flash = NearestItemInSquare(*opposite, false, at, tolerance)) {
+            BindPinSlotAs(pins[static_cast<size_t>(i)], *flash, oppositeSlot, part.Id);
             pins[static_cast<size_t>(i)].mountType = 1;
         } else {
             error.Get(part, tolerance).perPad[kSecondary][static_cast<size_t>(i)] = 1;

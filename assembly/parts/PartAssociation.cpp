@@ -16,6 +16,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "assembly/parts/PinChecks.h"
 #include "assembly/parts/PinFlashMatch.h"
+#include "assembly/parts/ThroughHoleSearch.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -154,6 +155,7 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
         return idle;
     }
     const CPadBindingRun run;
+    const CThroughHoleRun holes;
     std::unique_ptr<CAnalysisErrorList> top = NewList(kAssociationTopList);
     std::unique_ptr<CAnalysisErrorList> bottom = NewList(kAssociationBottomList);
     int associated = 0, failed = 0;
@@ -210,6 +212,7 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
         std::vector<int> missing;
     };
     const CPadBindingRun run;
+    const CThroughHoleRun holes;
     std::unique_ptr<CFlashIndex> indexes[2];
     bool built[2] = {false, false};
     std::vector<Work> work;

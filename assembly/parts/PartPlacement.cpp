@@ -267,6 +267,7 @@ int RenumberMergedParts(CLayerTable& design, size_t firstIndex)
         for (tagPARTPIN& pin : part->MutablePins())
             ReleasePinMarks(pin, &design, static_cast<uint32_t>(part->DrlLyr), id);
         part->Id = id;
+        design.PartIdChanged();
         held.insert(id);
         ++renumbered;
     }

@@ -9,7 +9,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <memory>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,6 +25,9 @@
 #include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/AsciiText.h"
 #include "core/Session.h"
 #include "io/native/DesignContext.h"
@@ -30,8 +36,11 @@
 #include "io/native/DesignRecords.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "model/Dimensions.h"
 #include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
+#include "model/Block.h"
+#include "model/Dimensions.h"
+#include "model/PartBlock.h"
 #include "layers/StencilSteps.h"
 #include "model/UndoRecorder.h"
 #include "nc/tools/NCToolFiles.h"
@@ -89,6 +98,11 @@ private:
     void ConvertCustomsRecorded(CLayerTable& design);
     void ReadStringTable();
     void MergeLayerData(const TPt<int>& offset);
+    // The incoming footprint library and part blocks, read into the incoming table before its
+    // layer data; after it, taken into the design.
+    void ReadIncomingFootprints(const std::string& first);
+    void ReadIncomingBlocks();
+    void MergeParts(const TPt<int>& offset);
     void ClearRenameLinks();
     void UpdateProgress();
     bool Fail(const std::string& line);
@@ -98,6 +112,8 @@ private:
     CDesignReader m_reader;
     std::unique_ptr<CLayerTable> m_incoming;
     std::vector<int> m_dcodes;  // incoming D-code -> D-code of the design
+    std::unordered_map<uint32_t, uint32_t> m_uids;  // incoming item id -> the merged item's
+    bool m_partsRefused = false;
     ProgressHandle m_progress = 0;
 };
 
@@ -213,11 +229,22 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
                 TPt<int> offset = insertion;
                 if (MergeAnchorCenter())
                     offset = TPt<int>(insertion.x - m_ctx.mergeCenterX, insertion.y - m_ctx.mergeCenterY);
-                if (FindRequiredSection("$LayerData")) {
+                std::string line;
+                std::string next = ::FindRequiredSection(m_reader, {"$FootPrintLibrary", "$Blocks", "$LayerData"}, &line);
+                while (next == "$FootPrintLibrary" || next == "$Blocks") {
+                    if (next == "$FootPrintLibrary")
+                        ReadIncomingFootprints(line);
+                    else
+                        ReadIncomingBlocks();
+                    UpdateProgress();
+                    next = ::FindRequiredSection(m_reader, {"$FootPrintLibrary", "$Blocks", "$LayerData"}, &line);
+                }
+                if (next == "$LayerData") {
                     m_ctx.readItems.clear();
                     MergeLayerData(offset);
                     MergeDimensions(offset);
                 }
+                MergeParts(offset);
             }
         }
         // The "$NetList" sections after the layer data would only be read into the temporary
@@ -412,7 +439,199 @@ void CDesignMerger::MergeLayerData(const TPt<int>& offset)
         if (!FindRequiredSection("$LayerData"))
             break;
     }
+    m_uids = std::move(merge.uids);
     UpdateProgress();
+}
+
+// A library that does not read brings no footprints, and the parts that name them are not merged.
+void CDesignMerger::ReadIncomingFootprints(const std::string& first)
+{
+    const int at = m_reader.LineNumber();
+    const std::string text = CaptureFootPrintLibrarySection(m_reader, first);
+    CApTextFile body(text);
+    std::string skipped;
+    body.ReadLine(skipped);
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_incoming);
+    const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, body, text.size());
+    if (read.ok)
+        return;
+    AddLogLine("The footprint library at line " + std::to_string(at) + " of " + FileNameOf(m_path) +
+                   " does not read (line " + std::to_string(at + read.line) + ": " + read.why +
+                   "); no footprints or parts are merged.",
+               LOG_WARNING);
+    library.Clear();
+    m_partsRefused = true;
+}
+
+void CDesignMerger::ReadIncomingBlocks() { m_incoming->ReadBlocks(m_reader.LineFunction()); }
+
+// The design's device of the same name for each incoming device; false when one has none.
+bool MatchDevices(const CFootPrint& incoming, const CFootPrint& held, std::map<uint32_t, uint32_t>& devices)
+{
+    std::map<uint32_t, uint32_t> found;
+    for (const auto& device : incoming.devices) {
+        if (!device || device->deleted)
+            continue;
+        const CDevice* same = nullptr;
+        for (const auto& d : held.devices)
+            if (d && !d->deleted && d->name == device->name)
+                same = d.get();
+        if (!same)
+            return false;
+        found[static_cast<uint32_t>(device->number)] = static_cast<uint32_t>(same->number);
+    }
+    devices.insert(found.begin(), found.end());
+    return true;
+}
+
+struct tagFOOTPRINTMERGE {
+    std::map<uint32_t, uint32_t> footprints;  // incoming number -> the design's
+    std::map<uint32_t, uint32_t> devices;
+    int added = 0;
+    int shared = 0;
+};
+
+// Of the footprints the numbers name, one of the same name, pins and device names is the design's
+// already; any other comes in as a copy with new footprint and device numbers, renamed when its
+// name is taken.
+tagFOOTPRINTMERGE MergeFootprintLibrary(const CFootPrintLibrary& from, CFootPrintLibrary& into,
+                                        const std::set<uint32_t>& used)
+{
+    tagFOOTPRINTMERGE merge;
+    for (const auto& fp : from.footprints) {
+        if (!fp || fp->deleted || !used.count(static_cast<uint32_t>(fp->number)))
+            continue;
+        CFootPrint* held = into.FindFootPrintByName(fp->name);
+        if (held && !held->merged && held->PinsEqualShifted(*fp) && MatchDevices(*fp, *held, merge.devices)) {
+            merge.footprints[static_cast<uint32_t>(fp->number)] = static_cast<uint32_t>(held->number);
+            ++merge.shared;
+            continue;
+        }
+        std::unique_ptr<CFootPrint> copy = CFootPrint::CopyAsNew(*fp);
+        if (held)
+            copy->name = into.UniqueFootPrintName(fp->name);
+        merge.footprints[static_cast<uint32_t>(fp->number)] = static_cast<uint32_t>(copy->number);
+        for (size_t i = 0; i < fp->devices.size() && i < copy->devices.size(); ++i)
+            if (fp->devices[i] && copy->devices[i])
+                merge.devices[static_cast<uint32_t>(fp->devices[i]->number)] =
+                    static_cast<uint32_t>(copy->devices[i]->number);
+        copy->merged = 1;
+        into.AddFootPrint(std::move(copy));
+        ++merge.added;
+    }
+    into.ClearMergedFlags();
+    if (merge.added)
+        ForgetPartLookups(into);
+    return merge;
+}
+
+uint32_t MappedNumber(const std::map<uint32_t, uint32_t>& map, uint32_t number)
+{
+    const auto it = map.find(number);
+    return it == map.end() ? 0xFFFFFFFFu : it->second;
+}
+
+// Each incoming part comes in through its own text (what is written reads back the same) with
+// the design's footprint and device numbers, its pins naming the merged pads, moved by the
+// offset; an Id the design holds already is renumbered, and the pads' marks follow. A part none
+// of whose pads came stays out (the clipboard holds every part of the design it was copied from,
+// and a paste brings only the parts of its pads); so does a part without pads in a paste. Only
+// the footprints the merged parts use join the library.
+void CDesignMerger::MergeParts(const TPt<int>& offset)
+{
+    if (!m_incoming)
+        return;
+    int panels = 0;
+    for (const CBlock* block : m_incoming->GetBlocks())
+        panels += block->GetKind() == BLOCK_PANEL ? 1 : 0;
+    if (panels)
+        AddLogLine(std::to_string(panels) + " panel image block(s) of " + FileNameOf(m_path) + " are not merged.",
+                   LOG_WARNING);
+    const std::vector<CPartBlock*> incoming = m_incoming->GetPartBlocks();
+    if (incoming.empty())
+        return;
+    if (m_partsRefused) {
+        AddLogLine(std::to_string(incoming.size()) + " part(s) of " + FileNameOf(m_path) + " are not merged.",
+                   LOG_WARNING);
+        return;
+    }
+    std::vector<CPartBlock*> parts;
+    std::set<uint32_t> used;
+    int lostPads = 0, padless = 0;
+    for (CPartBlock* part : incoming) {
+        bool linked = false, kept = false;
+        int lost = 0;
+        for (tagPARTPIN& pin : part->MutablePins())
+            for (int slot = 0; slot < kPartPinSlots; ++slot) {
+                uint32_t& uid = pin.uid[static_cast<size_t>(slot)];
+                if (!uid)
+                    continue;
+                linked = true;
+                const auto it = m_uids.find(uid);
+                lost += it == m_uids.end() ? 1 : 0;
+                kept = kept || it != m_uids.end();
+                uid = it == m_uids.end() ? 0 : it->second;
+                pin.index[static_cast<size_t>(slot)] = -1;
+            }
+        if (linked ? !kept : m_ctx.paste) {
+            ++padless;
+            continue;
+        }
+        lostPads += lost;
+        parts.push_back(part);
+        used.insert(part->FootPrintId);
+    }
+    CLayerTable& design = m_ctx.Table();
+    tagFOOTPRINTMERGE library;
+    if (const CFootPrintLibrary* from = FindFootPrintLibrary(*m_incoming); from && !parts.empty())
+        library = MergeFootprintLibrary(*from, GetFootPrintLibrary(design), used);
+    const size_t first = design.GetBlocks().size();
+    std::vector<CPartBlock*> merged;
+    int unread = 0;
+    for (CPartBlock* part : parts) {
+        part->FootPrintId = MappedNumber(library.footprints, part->FootPrintId);
+        part->DeviceId = MappedNumber(library.devices, part->DeviceId);
+        part->Location = part->Location + offset;
+        std::string text;
+        part->Write(text);
+        CApTextFile lines(std::move(text));
+        std::string head;
+        lines.ReadLine(head);
+        auto copy = std::make_unique<CPartBlock>(&design);
+        if (!copy->Read([&lines](std::string& l) { return lines.ReadLine(l); })) {
+            ++unread;
+            continue;
+        }
+        CPartBlock* kept = copy.release();
+        design.RegisterBlock(kept);
+        CDbInstance instance(kept);
+        design.AddInstanceItem(kept, instance);
+        merged.push_back(kept);
+    }
+    const int renumbered = RenumberMergedParts(design, first);
+    // A part whose pins name no pad (a file without pad links) finds its pads by place.
+    for (CPartBlock* part : merged) {
+        bool linked = false;
+        for (const tagPARTPIN& pin : part->GetPins())
+            for (uint32_t uid : pin.uid)
+                linked = linked || uid != 0;
+        if (!linked && !part->GetPins().empty())
+            PartCatalog().LinkAllPads(*part);
+    }
+    if (!merged.empty())
+        AddLogLine("Merged " + std::to_string(merged.size()) + " part(s), " + std::to_string(renumbered) +
+                       " with a new Id; footprints: " + std::to_string(library.added) + " added, " +
+                       std::to_string(library.shared) + " already in the design.",
+                   LOG_INFORMATION);
+    if (padless)
+        AddLogLine(std::to_string(padless) + " part(s) of " + FileNameOf(m_path) +
+                       " are left out: none of their pads came with them.",
+                   LOG_INFORMATION);
+    if (lostPads)
+        AddLogLine(std::to_string(lostPads) + " pin pad link(s) of merged parts name pads that were not merged and are cleared.",
+                   LOG_WARNING);
+    if (unread)
+        AddLogLine(std::to_string(unread) + " part(s) of " + FileNameOf(m_path) + " could not be merged.", LOG_ERROR);
 }
 
 bool AskContinue(const std::string& text)

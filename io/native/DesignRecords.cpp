@@ -22,6 +22,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/ArcItem.h"
+#include "model/DbItem.h"
 #include "model/Dimensions.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
@@ -30,6 +31,7 @@
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "model/UserProp.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 
@@ -1189,6 +1191,14 @@ private:
         CPropertyList* list = item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList()
                                    : m_ctx.Table().EnsurePropertyList();
         SetProperty(*list, name, kind, value, item != nullptr);
+        if (!item || StringId(name) != UidPropName())
+            return;
+        if (const CUserProp* uid = list->Find(UidPropName()); uid && uid->HasValue()) {
+            const auto incoming = static_cast<uint32_t>(uid->GetInteger());
+            const uint32_t fresh = GetEnvironment().NextUniqueId(false);
+            list->SetInteger(UidPropName(), static_cast<int32_t>(fresh));
+            m_merge->uids[incoming] = fresh;
+        }
     }
 
     void BlockProperty(const std::string& name, char kind, std::string_view value)

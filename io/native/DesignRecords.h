@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/Quoting.h"
@@ -96,6 +97,9 @@ struct tagLAYERMERGE {
     // Called after every progressStep lines (0: never).
     std::function<void()> progress;
     std::size_t progressStep = 0;
+    // Each merged item that brought an id takes a fresh one (a design merged into itself would
+    // hold every id twice); the incoming id maps to it here, for the parts' pin records.
+    std::unordered_map<uint32_t, uint32_t> uids;
 };
 
 // Reads the records after a "$LayerData" line into the context's design, merged. False when an

@@ -87,6 +87,18 @@ TEST_F(FlashIndexTest, PadsOfPartsLeftOutWhenAsked)
     EXPECT_EQ(Xs(free.Query(TRct<int>(-5000, -5000, 5000, 5000))), std::vector<int>{2000});
 }
 
+TEST_F(FlashIndexTest, ABareFlashAtTheOriginIsFoundBesideOthers)
+{
+    // D-code 20 is not defined: the flash's box is its point, all zero at the origin.
+    for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(90000, 0)}) {
+        CDbFlash flash(at, 20);
+        ASSERT_TRUE(layer->AddItem(&flash, 0, false, false));
+    }
+    CFlashIndex index(layer);
+    EXPECT_EQ(Xs(index.Query(TRct<int>(-10, -10, 10, 10))), (std::vector<int>{0}));
+    EXPECT_EQ(Xs(index.Query(TRct<int>(-10, -10, 90000, 10))), (std::vector<int>{0, 90000}));
+}
+
 TEST_F(FlashIndexTest, EmptyLayerAndNoLayer)
 {
     EXPECT_TRUE(CFlashIndex(layer).Query(TRct<int>(-1, -1, 1, 1)).empty());

@@ -268,6 +268,39 @@ TEST_F(LayerTest, RemovingABlockTakesItsInstancesOffTheWorkLayer)
     EXPECT_TRUE(table->GetBlocks().empty());
 }
 
+// Parts are found by Id through an index that follows adds, removals and renumbering: the first
+// of the list for an Id that repeats (a merge before its renumbering).
+TEST_F(LayerTest, PartsAreFoundByIdAsTheListChanges)
+{
+    CLayerTable* table = NewTable();
+    CPartBlock* first = NewPart(3, "R1");
+    CPartBlock* twin = NewPart(3, "R2");
+    CPartBlock* other = NewPart(7, "C1");
+    for (CPartBlock* part : {first, twin, other})
+        table->RegisterBlock(part);
+    EXPECT_EQ(table->FindPartBlock(3), first);
+    EXPECT_EQ(table->FindPartBlock(7), other);
+    EXPECT_EQ(table->FindPartBlock(4), nullptr);
+    // Added after the index was built.
+    CPartBlock* late = NewPart(4, "U1");
+    table->RegisterBlock(late);
+    EXPECT_EQ(table->FindPartBlock(4), late);
+    table->RemoveBlock(first);
+    EXPECT_EQ(table->FindPartBlock(3), twin);
+    // Renumbered and said so.
+    twin->Id = 12;
+    table->PartIdChanged();
+    EXPECT_EQ(table->FindPartBlock(12), twin);
+    EXPECT_EQ(table->FindPartBlock(3), nullptr);
+    // Renumbered unsaid: the old Id's entry no longer fits, and the index is built again.
+    other->Id = 8;
+    EXPECT_EQ(table->FindPartBlock(7), nullptr);
+    EXPECT_EQ(table->FindPartBlock(8), other);
+    table->DeleteAllPartBlocks();
+    for (int id : {3, 4, 8, 12})
+        EXPECT_EQ(table->FindPartBlock(id), nullptr) << id;
+}
+
 // Removing a large block walks its list once from the back; what it leaves must be as before.
 TEST_F(LayerTest, RemovingALargeBlockUnhooksEveryInstanceAndLeavesTheOthers)
 {
