@@ -67,14 +67,16 @@ protected:
     {
         CLayer* l = m_design->GetLayer(layer);
         for (int i = 0; i < flashes || i < draws; ++i) {
-            if (i < flashes)
+            if (i < flashes) {
                 ASSERT_TRUE(l->AddFlash(TPt<int>(i * 1000, 0), 10, 0, 0, 0, false));
+            }
             if (i < draws) {
-                if (arcs)
+                if (arcs) {
                     ASSERT_TRUE(l->AddArc(TPt<int>(i * 1000, 5000), TPt<int>(i * 1000, 6000), TPt<int>(i * 1000, 7000),
                                           true, 10, 0, 0, 0, false));
-                else
+                } else {
                     ASSERT_TRUE(l->AddDraw(TPt<int>(i * 1000, 5000), TPt<int>(i * 1000, 9000), 10, 0, 0, 0, false));
+                }
             }
         }
     }
