@@ -72,10 +72,10 @@ protected:
     // An unfilled closed rectangle polyline of D10 on the layer.
     CDbPoly* Polyline(int layer, int x1, int y1, int x2, int y2)
     {
-        auto* poly = new CDbPoly(x1, y1, x2, y2);
-        poly->SetDCode(10);
-        poly->SetRaster(false);
-        EXPECT_TRUE(L(layer).AddItem(poly, 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        poly.SetDCode(10);
+        poly.SetRaster(false);
+        EXPECT_TRUE(L(layer).AddItem(&poly, 0, false, false));
         L(layer).GetExtents(true);
         // The store keeps its own copy (until it grows again).
         return static_cast<CDbPoly*>(L(layer).GetLastItem());
