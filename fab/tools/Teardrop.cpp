@@ -28,6 +28,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "netlist/NetlistCheck.h"
@@ -707,6 +708,22 @@ std::vector<CDbItem*> ItemsIn(CLayer& layer, const TRct<int>& window, bool withP
     return out;
 }
 
+// The failed pads of the last run, drawn by the highlight in the settings' slot until the next run.
+std::vector<CDbItem*>& FailedPads()
+{
+    static std::vector<CDbItem*> pads;
+    return pads;
+}
+
+void ClearFailureHighlight(tagTEARDROP& s)
+{
+    IHighlights& h = Highlights();
+    if (s.HighlightSlot >= 0 && h.IsHighlightProcData(s.HighlightSlot, &FailedPads()))
+        h.RemoveHighlightProc(s.HighlightSlot);
+    s.HighlightSlot = -1;
+    FailedPads().clear();
+}
+
 std::string ReadWhole(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -876,6 +893,7 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
         result.reportPath = path;
     }
     result.ran = true;
+    ClearFailureHighlight(s);
     SetPromptText("working...");
     SetBusy(true, false);
     BeginAbortCheck(true);
@@ -938,6 +956,12 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
                     Text("%d errors found.\n\nUse Navigator to View errors.", found));
     SetPromptText("redrawing...");
     result.macroStatus = result.aborted ? -1 : result.failures;
+    if (!result.aborted && result.failures > 0) {
+        FailedPads() = failedPads;
+        IHighlights& h = Highlights();
+        s.HighlightSlot = h.AddHighlightProc(h.StandardProc(HighlightKind::ItemPtrList), &FailedPads(),
+                                             &DrcHighlightColor());
+    }
     SetPrompt(nullptr, nullptr);
     return result;
 }
