@@ -641,6 +641,11 @@ TeardropLayerResult CLayerTeardrops::Run(const std::vector<CDbItem*>* items)
     std::unique_ptr<CSortedLayerItems> index =
         items ? std::make_unique<CSortedLayerItems>(items, 0u, 0, 0, 500)
               : std::make_unique<CSortedLayerItems>(&m_layer, 0u, 0, 0, 500);
+    // Indexing may define apertures, which drops the summary table taken before.
+    if (CApertureList* list = m_layer.GetApertureList())
+        m_ap = list->GetInfoTable();
+    if (!m_ap)
+        return m_result;
     for (int i = 0; i < index->padCount; ++i) {
         const CPadRec& p = index->pads[static_cast<size_t>(i)];
         if (p.kind != PADREC_FLASH && p.kind != (PADREC_FLASH | PADREC_POINT))
@@ -866,7 +871,6 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
     CApertureList* apertures = design.GetApertureList();
     if (!apertures)
         return result;
-    const tagAPINFO* table = apertures->GetInfoTable();
     if (s.DeleteExisting) {
         RemoveTeardrops(design, s, window);
         result.ran = true;
@@ -917,6 +921,8 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
                     continue;
             }
             progress = RestartProgress(progress, Text("Processing layer %ld", long(n + 1)).c_str());
+            // Fetched per layer: a change of the aperture list (a netlist run may make one) drops the table.
+            const tagAPINFO* table = apertures->GetInfoTable();
             const TeardropLayerResult r =
                 TeardropLayer(*layer, s, table, &report, errors.get(), items.empty() ? nullptr : &items);
             result.teardrops += r.teardrops;
