@@ -24,6 +24,7 @@
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
+#include "fab/BoxBuckets.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -122,10 +123,11 @@ private:
     }
     bool PointInPad(const CPadRec& pad, int x, int y) const;
     bool ConflictsPads(const TeardropCandidate& c) const;
-    bool ConflictsSegs(const TeardropCandidate& c, const std::vector<Seg>& segs, int maxExtent, int maxWidth,
+    bool ConflictsSegs(const TeardropCandidate& c, const std::vector<Seg>& segs, const CBoxBuckets& buckets,
                        const std::vector<TeardropCandidate>* owners) const;
-    bool LineConflicts(const Seg& line, int w, const std::vector<Seg>& segs, int maxExtent, int maxWidth,
-                       int spacing, const std::vector<TeardropCandidate>* owners) const;
+    bool LineConflicts(const Seg& line, int w, const std::vector<Seg>& segs, const CBoxBuckets& buckets, int spacing,
+                       const std::vector<TeardropCandidate>* owners) const;
+    std::vector<TRct<long long>> SegBoxes(const std::vector<Seg>& segs) const;
     // Tip of a pad teardrop; false: none.
     bool Tip(const CPadRec& pad, const Seg& seg, TPt<int> padEnd, TPt<int> other, double percent, int attempt,
              bool& clamped, TPt<int>& tip) const;
@@ -146,7 +148,9 @@ private:
 
     std::vector<CPadRec> m_pads;  // sorted by x
     std::vector<Seg> m_segs;  // sorted by x
-    int m_maxPad = 0, m_maxSegWidth = 0, m_maxSegExtent = 0;
+    // Their boxes (grown by half the aperture) on a grid: the searches cost the neighbourhood only.
+    std::unique_ptr<CBoxBuckets> m_padBuckets, m_segBuckets;
+    int m_maxPad = 0;
     std::vector<TeardropCandidate> m_cands;
     // Halves of traces split at a pad they pass through (candidates refer to them by index
     // from m_segs.size() on).
@@ -175,48 +179,58 @@ bool CLayerTeardrops::ConflictsPads(const TeardropCandidate& c) const
         Seg line{c.tip.x, c.tip.y, f.x, f.y, c.dcode, c.net};
         line.Order();
         const CPadRec rec = line.Rec();
-        const int64_t from = int64_t(line.x0) - m_maxPad / 2 - w / 2;
-        auto it = std::lower_bound(m_pads.begin(), m_pads.end(), from,
-                                   [](const CPadRec& p, int64_t x) { return p.x < x; });
-        for (; it != m_pads.end(); ++it) {
-            if (int64_t(it->x) - m_maxPad / 2 > int64_t(line.x1) + w / 2 + m_s.PadToTrace)
-                break;
-            if (static_cast<int64_t>(it->net) == c.net)
+        const long long reach = w / 2 + m_s.PadToTrace + 1;
+        const TRct<long long> box(line.x0 - reach, std::min(line.y0, line.y1) - reach, line.x1 + reach,
+                                  std::max(line.y0, line.y1) + reach);
+        for (int k : m_padBuckets->Meeting(box)) {
+            const CPadRec& pad = m_pads[static_cast<size_t>(k)];
+            if (static_cast<int64_t>(pad.net) == c.net)
                 continue;
-            if (EdgesCloserThan(rec, *it, m_ap, m_ap, m_s.PadToTrace, kEdgeTouchMode))
+            if (EdgesCloserThan(rec, pad, m_ap, m_ap, m_s.PadToTrace, kEdgeTouchMode))
                 return true;
         }
     }
     return false;
 }
 
-bool CLayerTeardrops::LineConflicts(const Seg& line, int w, const std::vector<Seg>& segs, int maxExtent, int maxWidth,
+std::vector<TRct<long long>> CLayerTeardrops::SegBoxes(const std::vector<Seg>& segs) const
+{
+    std::vector<TRct<long long>> boxes;
+    boxes.reserve(segs.size());
+    for (const Seg& g : segs) {
+        const long long h = Width(g.code) / 2 + 1;
+        boxes.emplace_back(g.x0 - h, std::min(g.y0, g.y1) - h, g.x1 + h, std::max(g.y0, g.y1) + h);
+    }
+    return boxes;
+}
+
+bool CLayerTeardrops::LineConflicts(const Seg& line, int w, const std::vector<Seg>& segs, const CBoxBuckets& buckets,
                                     int spacing, const std::vector<TeardropCandidate>* owners) const
 {
     const CPadRec rec = line.Rec();
-    const int64_t from = int64_t(line.x0) - maxExtent - maxWidth / 2 - w / 2;
-    auto it = std::lower_bound(segs.begin(), segs.end(), from, [](const Seg& s, int64_t x) { return s.x0 < x; });
-    for (; it != segs.end(); ++it) {
-        if (int64_t(it->x0) - maxWidth / 2 > int64_t(line.x1) + w / 2 + spacing)
-            break;
-        if (it->net == line.net)
+    const long long reach = w / 2 + spacing + 1;
+    const TRct<long long> box(line.x0 - reach, std::min(line.y0, line.y1) - reach, line.x1 + reach,
+                              std::max(line.y0, line.y1) + reach);
+    for (int k : buckets.Meeting(box)) {
+        const Seg& g = segs[static_cast<size_t>(k)];
+        if (g.net == line.net)
             continue;
-        if (owners && it->owner >= 0 && (*owners)[static_cast<size_t>(it->owner)].adjusted)
+        if (owners && g.owner >= 0 && (*owners)[static_cast<size_t>(g.owner)].adjusted)
             continue;
-        if (EdgesCloserThan(rec, it->Rec(), m_ap, m_ap, spacing, kEdgeTouchMode))
+        if (EdgesCloserThan(rec, g.Rec(), m_ap, m_ap, spacing, kEdgeTouchMode))
             return true;
     }
     return false;
 }
 
-bool CLayerTeardrops::ConflictsSegs(const TeardropCandidate& c, const std::vector<Seg>& segs, int maxExtent,
-                                    int maxWidth, const std::vector<TeardropCandidate>* owners) const
+bool CLayerTeardrops::ConflictsSegs(const TeardropCandidate& c, const std::vector<Seg>& segs,
+                                    const CBoxBuckets& buckets, const std::vector<TeardropCandidate>* owners) const
 {
     const int w = Width(c.dcode);
     for (const TPt<int>& f : {c.first, c.second}) {
         Seg line{c.tip.x, c.tip.y, f.x, f.y, c.dcode, c.net};
         line.Order();
-        if (LineConflicts(line, w, segs, maxExtent, maxWidth, m_s.TraceToTrace, owners))
+        if (LineConflicts(line, w, segs, buckets, m_s.TraceToTrace, owners))
             return true;
     }
     return false;
@@ -338,7 +352,7 @@ void CLayerTeardrops::BuildPadTeardrop(int padIndex, const Seg& seg, TPt<int> pa
             Fail(pad);
             return;
         }
-        if (!ConflictsPads(c) && !ConflictsSegs(c, m_segs, m_maxSegExtent, m_maxSegWidth, nullptr)) {
+        if (!ConflictsPads(c) && !ConflictsSegs(c, m_segs, *m_segBuckets, nullptr)) {
             c.segment = static_cast<int>(m_candEnds.size());
             m_cands.push_back(c);
             m_candEnds.emplace_back(padEnd, other);
@@ -365,14 +379,12 @@ void CLayerTeardrops::PadPass()
         if (a.shape != ApShapeRound || w <= 0)
             continue;
         const CPadRec rec = seg.Rec();
-        const int64_t from = int64_t(seg.x0) - m_maxPad / 2 - w / 2;
-        for (size_t p = static_cast<size_t>(std::lower_bound(m_pads.begin(), m_pads.end(), from,
-                                                             [](const CPadRec& r, int64_t x) { return r.x < x; }) -
-                                            m_pads.begin());
-             p < m_pads.size(); ++p) {
+        const long long reach = m_maxPad / 2 + w / 2 + 1;
+        const TRct<long long> box(seg.x0 - reach, std::min(seg.y0, seg.y1) - reach, seg.x1 + reach,
+                                  std::max(seg.y0, seg.y1) + reach);
+        for (int pk : m_padBuckets->Meeting(box)) {
+            const size_t p = static_cast<size_t>(pk);
             const CPadRec& pad = m_pads[p];
-            if (int64_t(pad.x) - m_maxPad / 2 > int64_t(seg.x1) + w / 2)
-                break;
             const tagAPINFO& pa = Info(pad.code);
             if (pad.code < 0 || pad.code >= static_cast<int>(m_s.Filter.Dcodes.size()) || !m_s.Filter.Dcodes[pad.code])
                 continue;
@@ -448,7 +460,7 @@ void CLayerTeardrops::BuildTee(Seg& h, Seg& v)
             return;
     }
     stem.flags |= static_cast<uint32_t>(code);
-    if (ConflictsPads(c) || ConflictsSegs(c, m_segs, m_maxSegExtent, m_maxSegWidth, nullptr))
+    if (ConflictsPads(c) || ConflictsSegs(c, m_segs, *m_segBuckets, nullptr))
         return;
     m_cands.push_back(c);
     m_candEnds.emplace_back(TPt<int>(), TPt<int>());
@@ -458,11 +470,14 @@ void CLayerTeardrops::BuildTee(Seg& h, Seg& v)
 void CLayerTeardrops::TeePass()
 {
     const size_t count = m_segs.size();
+    // The segments whose boxes come within the meeting distance of k's.
     const auto near = [&](const Seg& k) {
-        const int64_t from = int64_t(k.x0) - m_maxSegExtent - kMeet;
-        return static_cast<size_t>(std::lower_bound(m_segs.begin(), m_segs.end(), from,
-                                                    [](const Seg& s, int64_t x) { return s.x0 < x; }) -
-                                   m_segs.begin());
+        const TRct<long long> box(k.x0 - kMeet, std::min(k.y0, k.y1) - kMeet, k.x1 + kMeet,
+                                  std::max(k.y0, k.y1) + kMeet);
+        std::vector<size_t> out;
+        for (int j : m_segBuckets->Meeting(box))
+            out.push_back(static_cast<size_t>(j));
+        return out;
     };
     for (size_t i = 0; i < count; ++i) {
         CheckAbort();
@@ -474,9 +489,8 @@ void CLayerTeardrops::TeePass()
         // Diagonal traces take no T teardrop here.
         if (ok == kDiagonal)
             continue;
-        const size_t first = near(m_segs[i]);
-        for (size_t j = first; j < count && m_segs[j].x0 <= m_segs[i].x1 + kMeet; ++j) {
-            if (j == i)
+        for (const size_t j : near(m_segs[i])) {
+            if (j == i || j >= count)
                 continue;
             Seg& k = m_segs[i];
             Seg& l = m_segs[j];
@@ -497,7 +511,9 @@ void CLayerTeardrops::TeePass()
             const Seg& k = m_segs[i];
             const int px = end == 0 ? k.x0 : k.x1, py = end == 0 ? k.y0 : k.y1;
             std::vector<size_t> found;
-            for (size_t j = near(k); j < count && m_segs[j].x0 <= m_segs[i].x1 + kMeet && found.size() < 2; ++j) {
+            for (const size_t j : near(k)) {
+                if (found.size() >= 2)
+                    break;
                 const Seg& l = m_segs[j];
                 if (j == i || l.net != k.net || l.item == k.item || OrientationOf(l) == kDiagonal)
                     continue;
@@ -544,24 +560,22 @@ void CLayerTeardrops::TeePass()
 void CLayerTeardrops::CheckBetween()
 {
     std::vector<Seg> lines;
-    int extent = 0, width = 0;
     for (size_t j = 0; j < m_cands.size(); ++j) {
         const TeardropCandidate& c = m_cands[j];
         for (const TPt<int>& f : {c.first, c.second}) {
             Seg l{c.tip.x, c.tip.y, f.x, f.y, c.dcode, c.net};
             l.owner = static_cast<int>(j);
             l.Order();
-            extent = std::max(extent, l.x1 - l.x0);
-            width = std::max(width, Width(c.dcode));
             lines.push_back(l);
         }
     }
     std::sort(lines.begin(), lines.end(), SegLess);
+    const CBoxBuckets lineBuckets(SegBoxes(lines));
     for (size_t j = 0; j < m_cands.size(); ++j) {
         CheckAbort();
         TeardropCandidate& c = m_cands[j];
         bool clamped = false;
-        for (int shrink = 0; c.net != kDiscardedNet && ConflictsSegs(c, lines, extent, width, &m_cands); ++shrink) {
+        for (int shrink = 0; c.net != kDiscardedNet && ConflictsSegs(c, lines, lineBuckets, &m_cands); ++shrink) {
             if (c.pad < 0) {
                 c.net = kDiscardedNet;
                 break;
@@ -659,13 +673,19 @@ TeardropLayerResult CLayerTeardrops::Run(const std::vector<CDbItem*>* items)
         Seg s{d.x, d.y, e.x, e.y, d.code, static_cast<int64_t>(d.net), d.item};
         s.Order();
         m_segs.push_back(s);
-        m_maxSegWidth = std::max(m_maxSegWidth, Width(d.code));
-        m_maxSegExtent = std::max(m_maxSegExtent, s.x1 - s.x0);
     }
     std::sort(m_pads.begin(), m_pads.end(), [](const CPadRec& a, const CPadRec& b) { return a.x < b.x; });
     std::sort(m_segs.begin(), m_segs.end(), SegLess);
     if (m_pads.empty() || m_segs.empty())
         return m_result;
+    std::vector<TRct<long long>> padBoxes;
+    padBoxes.reserve(m_pads.size());
+    for (const CPadRec& p : m_pads) {
+        const long long h = std::max(Info(p.code).width, Info(p.code).height) / 2 + 1;
+        padBoxes.emplace_back(p.x - h, p.y - h, p.x + h, p.y + h);
+    }
+    m_padBuckets = std::make_unique<CBoxBuckets>(std::move(padBoxes));
+    m_segBuckets = std::make_unique<CBoxBuckets>(SegBoxes(m_segs));
     m_result.indexed = true;
     if (m_report) {
         *m_report += "\n" + std::string(79, '-') + "\n";
