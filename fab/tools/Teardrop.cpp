@@ -135,7 +135,10 @@ private:
     void BuildPadTeardrop(int padIndex, const Seg& seg, TPt<int> padEnd, TPt<int> other);
     void Fail(const CPadRec& pad);
     void TeePass();
-    void BuildTee(Seg& h, Seg& v);
+    // turned: the segments were turned by pi/4 about the point; the teardrop is turned back.
+    void BuildTee(Seg& h, Seg& v, bool turned = false, TPt<int> about = {});
+    // The T junctions of segment 0 of the work list with the others (their numbers in m_segs).
+    void TeesOf(std::vector<Seg>& work, bool turned, TPt<int> about);
     void CheckBetween();
     void AddFill();
     void Commit(TeardropLayerResult& result);
@@ -420,7 +423,7 @@ void CLayerTeardrops::PadPass()
     }
 }
 
-void CLayerTeardrops::BuildTee(Seg& h, Seg& v)
+void CLayerTeardrops::BuildTee(Seg& h, Seg& v, bool turned, TPt<int> about)
 {
     int code = 0;
     if (Meet(v.x0, h.x0))
@@ -460,6 +463,12 @@ void CLayerTeardrops::BuildTee(Seg& h, Seg& v)
             return;
     }
     stem.flags |= static_cast<uint32_t>(code);
+    if (turned)
+        for (TPt<int>* q : {&c.tip, &c.first, &c.second}) {
+            TPt<int64_t> r(q->x, q->y);
+            RotatePointAbout(r, -kPi / 4, about.x, about.y);
+            *q = TPt<int>(static_cast<int>(r.x), static_cast<int>(r.y));
+        }
     if (ConflictsPads(c) || ConflictsSegs(c, m_segs, *m_segBuckets, nullptr))
         return;
     m_cands.push_back(c);
@@ -467,93 +476,113 @@ void CLayerTeardrops::BuildTee(Seg& h, Seg& v)
     m_halves.push_back(stem);
 }
 
+void CLayerTeardrops::TeesOf(std::vector<Seg>& work, bool turned, TPt<int> about)
+{
+    const Orientation ok = OrientationOf(work[0]);
+    for (size_t j = 1; j < work.size(); ++j) {
+        Seg& k = work[0];
+        Seg& l = work[j];
+        const Orientation ol = OrientationOf(l);
+        if (ol == kDiagonal || ol == ok)
+            continue;
+        if (ok == kHorizontal) {
+            if ((Meet(l.y0, k.y0) || Meet(l.y1, k.y0)) && k.x0 < l.x0 && l.x1 < k.x1)
+                BuildTee(k, l, turned, about);
+        } else if ((Meet(l.x0, k.x0) || Meet(l.x1, k.x0)) && k.y0 < l.y0 && l.y1 < k.y1) {
+            BuildTee(l, k, turned, about);
+        }
+    }
+    // Junctions of three at each end of k: the first two others meeting that point.
+    for (int end = 0; end < 2; ++end) {
+        const Seg& k = work[0];
+        const int px = end == 0 ? k.x0 : k.x1, py = end == 0 ? k.y0 : k.y1;
+        std::vector<size_t> found;
+        for (size_t j = 1; j < work.size() && found.size() < 2; ++j) {
+            const Seg& l = work[j];
+            if (OrientationOf(l) == kDiagonal)
+                continue;
+            if ((Meet(l.x0, px) && Meet(l.y0, py)) || (Meet(l.x1, px) && Meet(l.y1, py)))
+                found.push_back(j);
+        }
+        if (found.size() < 2)
+            continue;
+        const size_t trio[3] = {0, found[0], found[1]};
+        const Orientation o0 = OrientationOf(work[trio[0]]), o1 = OrientationOf(work[trio[1]]),
+                          o2 = OrientationOf(work[trio[2]]);
+        if (o0 == o1 && o1 == o2)
+            continue;
+        // The two of one orientation, then the odd one.
+        size_t a = trio[0], b = trio[1], odd = trio[2];
+        if (o0 == o2) {
+            b = trio[2];
+            odd = trio[1];
+        } else if (o1 == o2) {
+            a = trio[1];
+            b = trio[2];
+            odd = trio[0];
+        }
+        const Seg sa = work[a], sb = work[b];
+        Seg merged;
+        if (Meet(sa.x1, sb.x0) && Meet(sa.y1, sb.y0)) {
+            merged = sa;
+            merged.x1 = sb.x1, merged.y1 = sb.y1;
+        } else if (Meet(sb.x1, sa.x0) && Meet(sb.y1, sa.y0)) {
+            merged = sb;
+            merged.x1 = sa.x1, merged.y1 = sa.y1;
+        } else {
+            continue;
+        }
+        Seg& other = work[odd];
+        if (OrientationOf(merged) == kHorizontal)
+            BuildTee(merged, other, turned, about);
+        else
+            BuildTee(other, merged, turned, about);
+    }
+}
+
 void CLayerTeardrops::TeePass()
 {
     const size_t count = m_segs.size();
-    // The segments whose boxes come within the meeting distance of k's.
-    const auto near = [&](const Seg& k) {
-        const TRct<long long> box(k.x0 - kMeet, std::min(k.y0, k.y1) - kMeet, k.x1 + kMeet,
-                                  std::max(k.y0, k.y1) + kMeet);
-        std::vector<size_t> out;
-        for (int j : m_segBuckets->Meeting(box))
-            out.push_back(static_cast<size_t>(j));
-        return out;
-    };
+    const auto at45 = [](const Seg& g) { return std::llabs(std::llabs(int64_t(g.x1) - g.x0) - std::llabs(int64_t(g.y1) - g.y0)) < kMeet; };
     for (size_t i = 0; i < count; ++i) {
         CheckAbort();
-        if (m_segs[i].net == 0)
+        const Seg& k = m_segs[i];
+        if (k.net == 0 || (k.item && k.item->IsPoly() && k.code == 0))
             continue;
-        if (m_segs[i].item && m_segs[i].item->IsPoly() && m_segs[i].code == 0)
+        const bool diagonal = OrientationOf(k) == kDiagonal;
+        if (diagonal && !at45(k))
             continue;
-        const Orientation ok = OrientationOf(m_segs[i]);
-        // Diagonal traces take no T teardrop here.
-        if (ok == kDiagonal)
+        // k first, then the others of its net and another item that come within reach.
+        const TRct<long long> box(k.x0 - kMeet, std::min(k.y0, k.y1) - kMeet, k.x1 + kMeet,
+                                  std::max(k.y0, k.y1) + kMeet);
+        std::vector<Seg> work{k};
+        std::vector<size_t> origin{i};
+        for (int j : m_segBuckets->Meeting(box)) {
+            const Seg& l = m_segs[static_cast<size_t>(j)];
+            if (static_cast<size_t>(j) == i || l.net != k.net || l.item == k.item)
+                continue;
+            if (diagonal != (OrientationOf(l) == kDiagonal) || (diagonal && !at45(l)))
+                continue;
+            work.push_back(l);
+            origin.push_back(static_cast<size_t>(j));
+        }
+        if (work.size() < 2)
             continue;
-        for (const size_t j : near(m_segs[i])) {
-            if (j == i || j >= count)
-                continue;
-            Seg& k = m_segs[i];
-            Seg& l = m_segs[j];
-            if (l.net != k.net || l.item == k.item)
-                continue;
-            const Orientation ol = OrientationOf(l);
-            if (ol == kDiagonal || ol == ok)
-                continue;
-            if (ok == kHorizontal) {
-                if ((Meet(l.y0, k.y0) || Meet(l.y1, k.y0)) && k.x0 < l.x0 && l.x1 < k.x1)
-                    BuildTee(k, l);
-            } else if ((Meet(l.x0, k.x0) || Meet(l.x1, k.x0)) && k.y0 < l.y0 && l.y1 < k.y1) {
-                BuildTee(l, k);
+        const TPt<int> about(k.x0, k.y0);
+        if (diagonal) {
+            // Turned by pi/4 about k's start, 45-degree traces lie level or upright.
+            for (Seg& g : work) {
+                TPt<int64_t> a(g.x0, g.y0), b(g.x1, g.y1);
+                RotatePointAbout(a, kPi / 4, about.x, about.y);
+                RotatePointAbout(b, kPi / 4, about.x, about.y);
+                g.x0 = static_cast<int>(a.x), g.y0 = static_cast<int>(a.y);
+                g.x1 = static_cast<int>(b.x), g.y1 = static_cast<int>(b.y);
+                g.Order();
             }
         }
-        // Junctions of three at each end of k.
-        for (int end = 0; end < 2; ++end) {
-            const Seg& k = m_segs[i];
-            const int px = end == 0 ? k.x0 : k.x1, py = end == 0 ? k.y0 : k.y1;
-            std::vector<size_t> found;
-            for (const size_t j : near(k)) {
-                if (found.size() >= 2)
-                    break;
-                const Seg& l = m_segs[j];
-                if (j == i || l.net != k.net || l.item == k.item || OrientationOf(l) == kDiagonal)
-                    continue;
-                if ((Meet(l.x0, px) && Meet(l.y0, py)) || (Meet(l.x1, px) && Meet(l.y1, py)))
-                    found.push_back(j);
-            }
-            if (found.size() < 2)
-                continue;
-            size_t trio[3] = {i, found[0], found[1]};
-            const Orientation o0 = OrientationOf(m_segs[trio[0]]), o1 = OrientationOf(m_segs[trio[1]]),
-                              o2 = OrientationOf(m_segs[trio[2]]);
-            if (o0 == o1 && o1 == o2)
-                continue;
-            // The two of one orientation, then the odd one.
-            size_t a = trio[0], b = trio[1], odd = trio[2];
-            if (o0 == o2) {
-                b = trio[2];
-                odd = trio[1];
-            } else if (o1 == o2) {
-                a = trio[1];
-                b = trio[2];
-                odd = trio[0];
-            }
-            Seg sa = m_segs[a], sb = m_segs[b];
-            Seg merged;
-            if (Meet(sa.x1, sb.x0) && Meet(sa.y1, sb.y0)) {
-                merged = sa;
-                merged.x1 = sb.x1, merged.y1 = sb.y1;
-            } else if (Meet(sb.x1, sa.x0) && Meet(sb.y1, sa.y0)) {
-                merged = sb;
-                merged.x1 = sa.x1, merged.y1 = sa.y1;
-            } else {
-                continue;
-            }
-            Seg& other = m_segs[odd];
-            if (OrientationOf(merged) == kHorizontal)
-                BuildTee(merged, other);
-            else
-                BuildTee(other, merged);
-        }
+        TeesOf(work, diagonal, about);
+        for (size_t j = 0; j < work.size(); ++j)
+            m_segs[origin[j]].flags |= work[j].flags;
     }
 }
 

@@ -287,6 +287,27 @@ TEST_F(TeardropTest, TJunctionGetsOneTeardropButNotOnTheBarEndNorOnAShortStem)
     EXPECT_EQ(Layer().teardrops, 0);
 }
 
+TEST_F(TeardropTest, DiagonalTJunctionAt45DegreesGetsATeardropButNot30Degrees)
+{
+    settings.HostOffsetPercent = 0;
+    Draw({-300 * kMil, -300 * kMil}, {300 * kMil, 300 * kMil}, 1);
+    Draw({0, 0}, {200 * kMil, -200 * kMil}, 1);
+    Flash({kInch, kInch}, 1);
+    EXPECT_EQ(Layer().teardrops, 1);
+    // The lines lie about the junction, on the stem's side of the bar.
+    for (CDbItem* item : Marked()) {
+        const TLine<int> l = item->GetSegment();
+        EXPECT_LT(std::abs(l.p1.x) + std::abs(l.p1.y), 40 * kMil);
+        EXPECT_LT(std::abs(l.p2.x) + std::abs(l.p2.y), 40 * kMil);
+    }
+    Fresh();
+    settings.HostOffsetPercent = 0;
+    Draw({-300 * kMil, -300 * kMil}, {300 * kMil, 300 * kMil}, 1);
+    Draw({0, 0}, {200 * kMil, -115 * kMil}, 1);
+    Flash({kInch, kInch}, 1);
+    EXPECT_EQ(Layer().teardrops, 0);
+}
+
 TEST_F(TeardropTest, TJunctionOfThreeJoinedTracesGetsATeardrop)
 {
     settings.HostOffsetPercent = 0;
