@@ -108,6 +108,7 @@ public:
     {}
 
     TeardropLayerResult Run(const std::vector<CDbItem*>* items);
+    std::intptr_t* progress = nullptr;
 
 private:
     const tagAPINFO& Info(int code) const
@@ -142,6 +143,14 @@ private:
     void CheckBetween();
     void AddFill();
     void Commit(TeardropLayerResult& result);
+    // Progress over both passes: one step per segment for each pass that runs.
+    void Step()
+    {
+        ++m_step;
+        if (progress && m_steps > 0 && (m_step & 255) == 0)
+            SetProgressPos(*progress, static_cast<int>(100 * m_step / m_steps));
+    }
+    long long m_step = 0, m_steps = 0;
 
     CLayer& m_layer;
     const tagTEARDROP& m_s;
@@ -372,6 +381,7 @@ void CLayerTeardrops::PadPass()
     const size_t count = m_segs.size();
     for (size_t i = 0; i < count; ++i) {
         CheckAbort();
+        Step();
         const Seg seg = m_segs[i];
         if (seg.net == 0 || seg.code == 0)
             continue;
@@ -546,6 +556,7 @@ void CLayerTeardrops::TeePass()
     const auto at45 = [](const Seg& g) { return std::llabs(std::llabs(int64_t(g.x1) - g.x0) - std::llabs(int64_t(g.y1) - g.y0)) < kMeet; };
     for (size_t i = 0; i < count; ++i) {
         CheckAbort();
+        Step();
         const Seg& k = m_segs[i];
         if (k.net == 0 || (k.item && k.item->IsPoly() && k.code == 0))
             continue;
@@ -600,8 +611,12 @@ void CLayerTeardrops::CheckBetween()
     }
     std::sort(lines.begin(), lines.end(), SegLess);
     const CBoxBuckets lineBuckets(SegBoxes(lines));
+    if (progress)
+        *progress = RestartProgress(*progress, Text("Checking layer %ld", long(m_layer.GetNumber() + 1)).c_str());
     for (size_t j = 0; j < m_cands.size(); ++j) {
         CheckAbort();
+        if (progress && (j & 255) == 0)
+            SetProgressPos(*progress, static_cast<int>(100 * j / m_cands.size()));
         TeardropCandidate& c = m_cands[j];
         bool clamped = false;
         for (int shrink = 0; c.net != kDiscardedNet && ConflictsSegs(c, lines, lineBuckets, &m_cands); ++shrink) {
@@ -721,6 +736,8 @@ TeardropLayerResult CLayerTeardrops::Run(const std::vector<CDbItem*>* items)
         *m_report += Text("%24sLayer %d: %s\n", " ", m_layer.GetNumber() + 1, m_layer.GetName());
         *m_report += std::string(79, '-') + "\n";
     }
+    m_steps = static_cast<long long>(m_segs.size()) *
+        ((m_s.HostOffsetPercent > 0 ? 1 : 0) + (m_s.TeeLength > 0 && m_s.TeeWidth > 0 ? 1 : 0));
     if (m_s.HostOffsetPercent > 0)
         PadPass();
     if (m_s.TeeLength > 0 && m_s.TeeWidth > 0)
@@ -851,9 +868,11 @@ bool TeardropFlanks(const TeardropPadShape& pad, int w, int s, TeardropCandidate
 }
 
 TeardropLayerResult TeardropLayer(CLayer& layer, const tagTEARDROP& settings, const tagAPINFO* apertures,
-                                  std::string* report, CAnalysisErrorList* errors, const std::vector<CDbItem*>* items)
+                                  std::string* report, CAnalysisErrorList* errors, const std::vector<CDbItem*>* items,
+                                  std::intptr_t* progress)
 {
     CLayerTeardrops run(layer, settings, apertures, report, errors);
+    run.progress = progress;
     return run.Run(items);
 }
 
@@ -973,18 +992,32 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
             // Fetched per layer: a change of the aperture list (a netlist run may make one) drops the table.
             const tagAPINFO* table = apertures->GetInfoTable();
             const TeardropLayerResult r =
-                TeardropLayer(*layer, s, table, &report, errors.get(), items.empty() ? nullptr : &items);
+                TeardropLayer(*layer, s, table, &report, errors.get(), items.empty() ? nullptr : &items, &progress);
             result.teardrops += r.teardrops;
             result.failures += static_cast<int>(r.failures.size());
             failedPads.insert(failedPads.end(), r.failedPads.begin(), r.failedPads.end());
             if (r.failures.empty())
                 report += "No errors encountered.\n";
         }
-    } catch (const CCommandAbortException&) {
+    } catch (const CCommandAbortException& e) {
+        const std::string reason = e.GetReason() ? e.GetReason() : "";
+        if (!reason.empty())
+            AddLogLine(reason, e.GetLogType());
+        if (!reason.empty() && !e.IsUserAbort())
+            ShowMessage(MsgOk | MsgIconWarning, e.GetTitle() ? e.GetTitle() : "", reason);
+        result.aborted = true;
+    } catch (const CMallocException&) {
+        ReportError("Memory allocation failure.", -2);
+        AddLogLine("Memory allocation failure.", LOG_ERROR);
         result.aborted = true;
     } catch (const std::bad_alloc&) {
         ReportError("Memory allocation failure.", -2);
         AddLogLine("Memory allocation failure.", LOG_ERROR);
+        result.aborted = true;
+    } catch (const std::exception&) {
+        const char* text = "Unknown exception failure during Teardrop analysis.";
+        AddLogLine(text, LOG_ERROR);
+        ShowMessage(MsgOk | MsgIconError, "Error", text);
         result.aborted = true;
     }
     if (result.eligibleLayers == 0 && !macro && !result.aborted)

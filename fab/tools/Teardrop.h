@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -59,9 +60,10 @@ struct TeardropLayerResult {
 // The pass over one layer: candidates, the check between them, the fill lines and the draws (each
 // recorded for undo). Failure lines go to the report text and errors to the list (either may be
 // null). Only the given items take part when a list is given (the window mode).
+// A progress bar, when given, follows the passes and the check ("Checking layer %ld").
 TeardropLayerResult TeardropLayer(CLayer& layer, const tagTEARDROP& settings, const tagAPINFO* apertures,
                                   std::string* report, CAnalysisErrorList* errors,
-                                  const std::vector<CDbItem*>* items = nullptr);
+                                  const std::vector<CDbItem*>* items = nullptr, std::intptr_t* progress = nullptr);
 
 // The whole command on the design's eligible layers (shown, not empty, copper, in the settings'
 // layer list when it has one); window: null for none. One undo step "Teardrop".

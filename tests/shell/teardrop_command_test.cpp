@@ -128,9 +128,11 @@ TEST_F(TeardropCommandTest, WindowModeTakesOnlyThePickedPad)
     const int marked = Marked();
     EXPECT_GE(marked, 2);
     // Everything added lies right of the first pad's trace.
-    for (int64_t i = 0; i < L().GetSlotCount(); ++i)
-        if (CItemSlot* s = L().GetSlot(i); s && s->HasLiveItem() && s->item->HasFlag(kTeardropMark))
+    for (int64_t i = 0; i < L().GetSlotCount(); ++i) {
+        if (CItemSlot* s = L().GetSlot(i); s && s->HasLiveItem() && s->item->HasFlag(kTeardropMark)) {
             EXPECT_GT(s->item->GetLocation().x, 1900 * kMil);
+        }
+    }
 }
 
 TEST_F(TeardropCommandTest, CancelledDialogAndDeclinedNetlistChangeNothing)
