@@ -308,6 +308,36 @@ TEST_F(TeardropTest, DiagonalTJunctionAt45DegreesGetsATeardropButNot30Degrees)
     EXPECT_EQ(Layer().teardrops, 0);
 }
 
+TEST_F(TeardropTest, SpacingToOtherNetsHoldsAtExactlyTheLimitAndFailsOneUnitNearer)
+{
+    // A stem up from the middle of a bar: the T's flanks at (+-10 mil, 0), its lines 10 mil wide.
+    // Below the right flank another net's pad (20 mil) or trace (10 mil): at the pad/trace or
+    // trace/trace spacing exactly the T is made, one unit nearer it is left out.
+    const int pad20 = Apertures().FindOrAddShape(ApShapeRound, 20 * kMil, 0, 0, 0, true);
+    struct Case {
+        bool pad;
+        int depth;
+        int expected;
+    };
+    const int padAt = 15240 + 10 * kMil + 5 * kMil;  // spacing + pad radius + half the line
+    const int traceAt = 15240 + 5 * kMil + 5 * kMil;  // spacing + both half widths
+    const Case cases[] = {{true, padAt, 1}, {true, padAt - 1, 0}, {false, traceAt, 1}, {false, traceAt - 1, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << (c.pad ? "pad " : "trace ") << c.depth);
+        Fresh();
+        settings.HostOffsetPercent = 0;
+        Draw({-300 * kMil, 0}, {300 * kMil, 0}, 1);
+        Draw({0, 0}, {0, 300 * kMil}, 1);
+        if (c.pad) {
+            Flash({10 * kMil, -c.depth}, 2, pad20);
+        } else {
+            Flash({kInch, kInch}, 1);
+            Draw({10 * kMil, -c.depth}, {100 * kMil, -c.depth}, 2);
+        }
+        EXPECT_EQ(Layer().teardrops, c.expected);
+    }
+}
+
 TEST_F(TeardropTest, TJunctionOfThreeJoinedTracesGetsATeardrop)
 {
     settings.HostOffsetPercent = 0;
