@@ -11,7 +11,10 @@
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "app/LayerSelectWindow.h"
 #include "fab/tools/TeardropDialog.h"
+#include "layers/LayerSelect.h"
+#include "layers/LayerTypes.h"
 
 namespace {
 
@@ -41,7 +44,21 @@ CTeardropWindow::CTeardropWindow(CTearDropDialog& model, QWidget* parent) : QDia
     reportRow->addWidget(browse);
     form->addRow(QStringLiteral("Report File:"), reportRow);
     m_layers = TeardropField(model.layers, this);
-    form->addRow(QStringLiteral("Layer:"), m_layers);
+    auto* layerRow = new QHBoxLayout;
+    auto* layerPick = new QPushButton(QStringLiteral("..."), this);
+    layerPick->setFixedWidth(32);
+    layerRow->addWidget(m_layers);
+    layerRow->addWidget(layerPick);
+    form->addRow(QStringLiteral("Layer:"), layerRow);
+    connect(layerPick, &QPushButton::clicked, this, [this] {
+        m_model.layers = m_layers->text().toStdString();
+        CLayerSelectModel pick(m_model.Table(), m_model.LayerSelection(), LFM_NON_EMPTY | LFM_COPPER, 1, false);
+        CLayerSelectWindow window(pick, this);
+        if (window.exec() != QDialog::Accepted)
+            return;
+        m_model.LayersPicked(pick.Result());
+        m_layers->setText(TeardropText(m_model.layers));
+    });
     m_dcodes = TeardropField(model.dcodes, this);
     form->addRow(QStringLiteral("D-Code:"), m_dcodes);
     box->addLayout(form);

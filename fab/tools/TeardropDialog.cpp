@@ -133,6 +133,13 @@ void CTearDropDialog::Open()
     deleteExisting = false;
 }
 
+std::vector<int> CTearDropDialog::LayerSelection() const { return LayerListFromText(layers, m_table, true, 0); }
+
+void CTearDropDialog::LayersPicked(const std::vector<int>& picked)
+{
+    layers = picked.empty() ? std::string("All") : LayerIndexListToText(picked, m_table.GetCount());
+}
+
 bool CTearDropDialog::Accept()
 {
     if (!ShortEnough(reportFile) || !ShortEnough(layers) || !ShortEnough(dcodes))

@@ -24,6 +24,9 @@ public:
     // settings take every field (percent divided by 100, spacings in database units), the append
     // flag is cleared and the report path counts as the user's own.
     bool Accept();
+    // The layer picker (1082) over the layers typed so far; its choice back as range text.
+    std::vector<int> LayerSelection() const;
+    void LayersPicked(const std::vector<int>& layers);
 
     std::string reportFile, layers, dcodes, percent, lengthMultiple, widthMultiple, padToTrace, traceToTrace;
     bool window = false;

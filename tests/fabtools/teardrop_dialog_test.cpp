@@ -114,3 +114,15 @@ TEST(TeardropDcodeText, RangeTextReadsBackTheSameFlags)
     TeardropDcodesFromText("12:10, 99999", flags);
     EXPECT_EQ(TeardropDcodeText(flags), "10:12");
 }
+
+TEST_F(TeardropDialogTest, LayerPickerTakesTheTypedLayersAndWritesItsChoiceBack)
+{
+    CTearDropDialog d(settings, *m_table);
+    d.Open();
+    d.layers = "2:3";
+    EXPECT_EQ(d.LayerSelection(), (std::vector<int>{1, 2}));
+    d.LayersPicked({0, 2});
+    EXPECT_EQ(d.layers, "1, 3");
+    d.LayersPicked({});
+    EXPECT_EQ(d.layers, "All");
+}
