@@ -5,13 +5,18 @@
 #include <QCheckBox>
 #include <QLineEdit>
 
+#include "app/MainMenu.h"
 #include "app/TeardropWindow.h"
 #include "appsvc/Env.h"
 #include "fab/tools/TeardropDialog.h"
 #include "DesignWindowFixture.h"
 #include "QtWidgetsApp.h"
 #include "layers/LayerTable.h"
+#include "core/Session.h"
 #include "platform/UiPort.h"
+#include "shell/Ports.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -61,4 +66,27 @@ TEST_F(TeardropWindowTest, OkStaysOpenOnABadPercentAndStoresGoodValues)
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_DOUBLE_EQ(settings.HostOffsetPercent, 0.2);
+}
+
+namespace {
+
+// The program wired as it starts, for what its menus offer.
+class TeardropMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"teardrop-menu"};
+};
+
+}  // namespace
+
+TEST_F(TeardropMenuTest, TheMenuItemIsOn)
+{
+    EXPECT_TRUE(MenuCommandAvailable(32960)) << "Tools > Teardrops...";
 }
