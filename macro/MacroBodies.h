@@ -58,6 +58,8 @@ void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterCopperAreaBodies();
 void RegisterCleanupBodies();
+// TEARDROPS (macro/TeardropBodies.cpp).
+void RegisterTeardropBodies();
 void RegisterDCodeMergeBodies();
 void RegisterIntrinsicBodies();
 void RegisterFlashInfoBodies();
