@@ -26,6 +26,8 @@ public:
     // -1 until the layers are prepared.
     int borderLayer = -1;
     int thruDrillLayer = -1;
+    // The board the coupons survey (tools, lands, stack-up); set by the preparation, not owned.
+    const CLayerTable* board = nullptr;
     // Layers defined by the preparation (copied back to the board on OK only when above 0).
     int layersDefined = 0;
 
