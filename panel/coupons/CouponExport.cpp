@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
 #include "appsvc/LogList.h"
@@ -200,6 +201,18 @@ void CCoupon::MoveToOrigin()
             l->OffsetItems(offset);
 }
 
+namespace {
+
+// The abort check of a long operation, closed on every way out.
+struct CAbortScope {
+    CAbortScope() { BeginAbortCheck(true); }
+    ~CAbortScope() { EndAbortCheck(); }
+    CAbortScope(const CAbortScope&) = delete;
+    CAbortScope& operator=(const CAbortScope&) = delete;
+};
+
+}  // namespace
+
 bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMAT& gerberFormat,
                              const tagFILEFORMAT& ncFormat, std::string* error)
 {
@@ -223,6 +236,7 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
 
     bool ok = true;
     std::vector<std::string> failed;
+    CAbortScope abortable;
     try {
         Generate();
         MoveToOrigin();
@@ -253,6 +267,9 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
             }
         }
     } catch (const CCommandAbortException& e) {
+        ok = false;
+        failed.push_back(*e.GetReason() ? e.GetReason() : "aborted");
+    } catch (const CZandroException& e) {
         ok = false;
         failed.push_back(e.GetReason());
     } catch (const CMallocException&) {
