@@ -87,7 +87,12 @@ CDbText MakeCouponText(CCouponDesign& design, const std::vector<std::string>& li
 // Moves a text made at the origin so that the centre of its extents lies on the point.
 void PlaceCentred(CDbText& text, TPt<int> centre)
 {
-    const TPt<int> have = text.GetExtents().GetCenter();
+    const TRct<int> ext = text.GetExtents();
+    if (ext.IsEmpty()) {
+        text.SetLocation(centre);
+        return;
+    }
+    const TPt<int> have = ext.GetCenter();
     text.SetLocation(TPt<int>(centre.x - have.x, centre.y - have.y));
 }
 
@@ -150,14 +155,16 @@ void CCoupon::DrawErrorText(CLayer* layer, const std::string& message, const TRc
 
     tagCOUPONTEXT settings;
     ReadCouponTextSettings(settings, GetTypeName());
-    const long long room = static_cast<long long>(outline.Width()) - kErrorTextMargin;
+    const long long room = static_cast<long long>(outline.x2) - outline.x1 - kErrorTextMargin;
     // Each try breaks the message into one more line; past the word count no break is left to
     // make, so the last try is drawn as it is.
     const int tries = std::max(1, CountWords(message));
     for (int n = 1; n <= tries; ++n) {
         CDbText text = MakeCouponText(*design, SplitTextLines(message, n), settings, 0, false);
+        // Without a loaded stroke font the text has no extents: nothing to measure, it fits.
         const TRct<int> ext = text.GetExtents();
-        if (ext.Width() > room && n < tries)
+        const long long width = ext.IsEmpty() ? 0 : static_cast<long long>(ext.x2) - ext.x1;
+        if (width > room && n < tries)
             continue;
         PlaceCentred(text, outline.GetCenter());
         layer->AddItem(&text, 0, false, false);
