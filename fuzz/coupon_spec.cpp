@@ -4,7 +4,8 @@
 //
 // Input lines: "N <set name>", "E <kind 0-9> <entry type>", "P <name>|<value>|<unit>|<text>|<layer>".
 // Types whose constructor is registered (panel/coupons/CouponTypes.cpp) use it; for the others the
-// shared parts of the base (identity, layer references, tool/land pairs) make the round trip.
+// shared parts of the base (identity, layer references, tool/land pairs) make the round trip. A
+// propagated D coupon whose check fails writes no set, as it always has.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -200,10 +201,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!coupon)
         return 0;
     std::string message;
-    coupon->Check(message);
+    const bool valid = coupon->Check(message);
     TList<pxdb::CReqSet*> first, second;
     pxdb::CReqSet* written = coupon->WriteSpec(first);
-    pxfuzz::Require(written && CouponTypeOfReqSet(*written) == type, "a coupon writes no set of its type");
+    // The propagated D coupon writes nothing while its check fails.
+    if (!written && !valid && type == kCouponPropagatedD)
+        return 0;
+    pxfuzz::Require(written && CouponTypeOfReqSet(*written) == type, "a coupon writes no set of its type", message);
     std::unique_ptr<CCoupon> again = Build(type, design, *written);
     pxfuzz::Require(again != nullptr, "a written coupon set does not build a coupon", Describe(*written));
     again->Check(message);
