@@ -1,5 +1,6 @@
 #include "panel/coupons/Coupon.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -172,7 +173,14 @@ void ReadCouponTextSettings(tagCOUPONTEXT& text, const char* typeName) { LoadCou
 
 bool WriteCouponTextSettings(const tagCOUPONTEXT& text, const char* typeName)
 {
-    return SaveCouponText(text, typeName);
+    const std::string type = typeName ? typeName : "";
+    // The spacing is kept in thousandths, rounded (half away from zero) rather than cut.
+    const double spacing = std::isfinite(text.Spacing) ? std::clamp(text.Spacing * 1000.0, -2e9, 2e9) : 0.0;
+    bool ok = ProfilePutInt(kCouponSection, type + " Char Line Width", text.LineWidth);
+    ok = ProfilePutInt(kCouponSection, type + " Char Width", text.Width) && ok;
+    ok = ProfilePutInt(kCouponSection, type + " Char Height", text.Height) && ok;
+    ok = ProfilePutInt(kCouponSection, type + " Char Spacing", static_cast<int>(std::lround(spacing))) && ok;
+    return ok;
 }
 
 // ---- properties ---------------------------------------------------------------------------------

@@ -101,7 +101,7 @@ std::string FormatCouponLength(int length);
 // ---- Text settings ------------------------------------------------------------------------------
 
 // Section "Create Coupon", values "<type> Char Line Width", "... Char Width", "... Char Height",
-// "... Char Spacing" (thousandths).
+// "... Char Spacing" (thousandths, written rounded). Unusable stored values read as the defaults.
 void ReadCouponTextSettings(tagCOUPONTEXT& text, const char* typeName);
 bool WriteCouponTextSettings(const tagCOUPONTEXT& text, const char* typeName);
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "CouponFixture.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
@@ -168,6 +169,35 @@ TEST_F(CouponModelTest, ExportNamesOfAnInvalidCoupon)
     EXPECT_EQ("Invalid Format", c.GetExportFileNameText());
     EXPECT_FALSE(c.Validate());
     EXPECT_FALSE(c.valid);
+}
+
+TEST_F(CouponModelTest, TextSettingsReadBackWithTheSpacingRounded)
+{
+    tagCOUPONTEXT text;
+    ReadCouponTextSettings(text, "Z Coupon");
+    EXPECT_EQ(12700, text.LineWidth);
+    EXPECT_EQ(76200, text.Width);
+    EXPECT_EQ(127000, text.Height);
+    EXPECT_DOUBLE_EQ(1.25, text.Spacing);
+    struct Case {
+        double spacing;
+        int stored;
+    } const cases[] = {{1.2996, 1300}, {1.2994, 1299}, {1.0005, 1001}, {2.0, 2000}};
+    for (const Case& c : cases) {
+        text.Spacing = c.spacing;
+        text.Height = 200000;
+        ASSERT_TRUE(WriteCouponTextSettings(text, "Z Coupon"));
+        EXPECT_EQ(c.stored, ProfileGetInt("Create Coupon", "Z Coupon Char Spacing", 0)) << c.spacing;
+        tagCOUPONTEXT back;
+        ReadCouponTextSettings(back, "Z Coupon");
+        EXPECT_DOUBLE_EQ(c.stored / 1000.0, back.Spacing);
+        EXPECT_EQ(200000, back.Height);
+    }
+    // A stored height of 0 is unusable: the defaults stay.
+    ProfilePutInt("Create Coupon", "Propagated D Coupon Char Height", 0);
+    tagCOUPONTEXT unusable;
+    ReadCouponTextSettings(unusable, "Propagated D Coupon");
+    EXPECT_EQ(127000, unusable.Height);
 }
 
 TEST(CouponMessages, AppendJoinsWithOneBlank)
