@@ -143,9 +143,11 @@ TEST_F(CouponExportTest, ErrorTextThatNeverFitsStopsAtTheWordCount)
     c.outline = TRct<int>(0, 0, 250000, 250000);  // 0.5 mm of room
     c.problem = "Much too wide";
     EXPECT_FALSE(c.Generate());
-    for (CDbItem* it : LiveItems(CouponLayer(0)))
-        if (it->GetType() == ITEM_TEXT)
+    for (CDbItem* it : LiveItems(CouponLayer(0))) {
+        if (it->GetType() == ITEM_TEXT) {
             EXPECT_EQ(3, static_cast<const CDbText*>(it)->GetLineCount());
+        }
+    }
     EXPECT_EQ(1, CountOfType(CouponLayer(0), ITEM_TEXT));
 }
 
@@ -261,8 +263,9 @@ TEST_F(CouponExportTest, ExportedLayersReadBackWithTheirItems)
         EXPECT_EQ(written.regions, read.regions);
         EXPECT_EQ(written.drills, read.drills);
         EXPECT_FALSE(read == SElements());
-        if (layer.IsNCLayer())
+        if (layer.IsNCLayer()) {
             EXPECT_EQ(4, CountOfType(*back, ITEM_DRILL));
+        }
     }
     EXPECT_EQ(5, files);  // L1, L4, TopMask, the drills and the border
     EXPECT_EQ(static_cast<size_t>(files), Files(folder).size());
@@ -285,10 +288,11 @@ TEST_F(CouponExportTest, FolderNamesFromTheDesignStayInsideTheChosenFolder)
         const bool ok = c.ExportGerberNC(parent.string(), EnvFormats().Output(kFormatKindGerber),
                                          EnvFormats().Output(kFormatKindDrill), &error);
         EXPECT_EQ(k.made != nullptr, ok) << error;
-        if (k.made)
+        if (k.made) {
             EXPECT_TRUE(fs::is_directory(parent / k.made));
-        else
+        } else {
             EXPECT_TRUE(Logged("Unable to export coupon: D Coupon 1"));
+        }
     }
     // Nothing outside the chosen folder.
     EXPECT_EQ(std::vector<std::string>{"chosen"}, Files(out.Path()));
