@@ -3,7 +3,6 @@
 // surveyed from the board's thru-hole drill layer and outer connection layers.
 #pragma once
 
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,44 +15,44 @@ class CLayer;
 class CDCoupon : public CCoupon {
 public:
     // A new coupon on the thru-hole layer; its tools and lands are surveyed on the board.
-    CDCoupon(int id, CLayerTable* design, int thruLayer, CLayerTable* board);
+    CDCoupon(int id, CCouponDesign* design, int thruLayer);
     // A coupon read from a stored requirement set; the board gives the lands again.
-    CDCoupon(CLayerTable* design, pxdb::CReqSet& spec, CLayerTable* board, int dialogThruLayer);
+    CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec);
     ~CDCoupon() override;
 
     int GetType() const override { return kCouponD; }
-    bool IsType(int type) const override { return type == kCouponD; }
-    const char* GetTypeName() const override { return CouponTypeName(kCouponD); }
     bool Check(std::string& message) override;
     bool Generate() override;
-    void WriteSpec() override;
+    pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& reqSets) override;
     bool UsesLayer(int layer) override;
 
     // The page's thru-hole layer choice: the table reloaded and the lands surveyed again.
     bool SetThruLayer(int layer);
-    bool SetToolLand(_tagSToolLand& pair, const _tagSToolLand* value);
+    bool SetToolLand(SToolLand& pair, const SToolLand* value);
     // Redraws one referenced layer as Generate does.
-    void GenerateLayer(const _tagSLayerInfo& ref);
-    _tagSLayerInfo* FindUsage(int usage) const;
+    void GenerateLayer(const SCouponLayerInfo& ref);
+    SCouponLayerInfo* FindUsage(int usage);
 
     int ThruLayer() const { return m_thruLayer; }
     const CToolLandTable& Table() const { return m_table; }
-    _tagSToolLand& SmallPair() { return m_small; }
-    _tagSToolLand& LargePair() { return m_large; }
-    const std::vector<std::unique_ptr<_tagSLayerInfo>>& LayerRefs() const { return m_refs; }
-    std::vector<std::unique_ptr<_tagSLayerInfo>>& LayerRefs() { return m_refs; }
+    SToolLand& SmallPair() { return m_small; }
+    SToolLand& LargePair() { return m_large; }
+    const std::vector<SCouponLayerInfo>& LayerRefs() const { return m_refs; }
+    std::vector<SCouponLayerInfo>& LayerRefs() { return m_refs; }
 
 private:
+    // The board the tools and lands are surveyed on (null: none).
+    const CLayerTable* Board() const;
     void BuildReferences();
+    void SurveyLands();
     void EnsureConnectUsages();
     void DrawPads(CLayer* layer, bool probePads);
-    void DrawPattern(const _tagSLayerInfo& ref);
+    void DrawPattern(const SCouponLayerInfo& ref);
     void DrawDrills();
 
-    CLayerTable* m_board = nullptr;
-    std::vector<std::unique_ptr<_tagSLayerInfo>> m_refs;
+    std::vector<SCouponLayerInfo> m_refs;
     int m_thruLayer = -1;
     CToolLandTable m_table;
-    _tagSToolLand m_small;
-    _tagSToolLand m_large;
+    SToolLand m_small;
+    SToolLand m_large;
 };
