@@ -341,7 +341,7 @@ bool CDCoupon::Generate()
         }
     if (CLayer* border = GetLayerIfValid(t, design->borderLayer)) {
         ClearLayer(border);
-        AddRectOutline(border, Outline(), DefineRoundAperture(*design, kOutlineLine));
+        AddRectOutline(border, Outline(), DefineRoundAperture(*design, dcoupon::kOutlineLine));
     }
     DrawDrills();
     for (const auto& ref : m_refs)
