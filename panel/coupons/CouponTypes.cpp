@@ -5,11 +5,14 @@
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/DCoupon.h"
+#include "panel/coupons/PropDCoupon.h"
 
 namespace {
 
 CCoupon* NewD(int id, CCouponDesign* design) { return new CDCoupon(id, design, design ? design->thruDrillLayer : -1); }
 CCoupon* DFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CDCoupon(design, set); }
+CCoupon* NewPd(int id, CCouponDesign* design) { return new CPDCoupon(id, design); }
+CCoupon* PdFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CPDCoupon(design, set); }
 CCoupon* NewCitc(int id, CCouponDesign* design) { return new CCITCCoupon(id, design); }
 CCoupon* CitcFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CCITCCoupon(design, set); }
 
@@ -19,7 +22,7 @@ const std::array<SCouponFactory, 4>& Factories()
     static const std::array<SCouponFactory, 4> table = {{
         {},  // Z Coupon
         {DFromSpec, NewD},  // D Coupon
-        {},  // Propagated D Coupon
+        {PdFromSpec, NewPd},  // Propagated D Coupon
         {CitcFromSpec, NewCitc},  // CITC Coupon
     }};
     return table;

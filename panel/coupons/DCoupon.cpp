@@ -13,7 +13,6 @@
 #include "panel/coupons/CouponDraw.h"
 #include "panel/coupons/CouponProps.h"
 
-using namespace dcoupon;
 
 namespace {
 
@@ -57,11 +56,11 @@ CDCoupon::CDCoupon(int id, CCouponDesign* design, int thruLayer) : CCoupon(id, d
         SetLayerUsage(m_refs[i], 0, kUsageSignal);
     SetLayerUsage(m_refs.back(), 0, kUsageBottomSignalConnect);
     if (const CLayerTable* board = Board())
-        m_table.LoadTools(*board, m_thruLayer, kMaxTool);
+        m_table.LoadTools(*board, m_thruLayer, dcoupon::kMaxTool);
     if (m_table.GetCount() >= 2)
         SurveyLands();
     else
-        m_table.SetDefaults(kMaxSmallLand, kMaxLargeLand, kMaxTool);
+        m_table.SetDefaults(dcoupon::kMaxSmallLand, dcoupon::kMaxLargeLand, dcoupon::kMaxTool);
     if (m_table.GetCount() > 0) {
         m_small = *m_table.GetPair(0);
         m_large = *m_table.GetPair(m_table.GetCount() - 1);
@@ -98,7 +97,7 @@ CDCoupon::CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
         }
     });
     if (const CLayerTable* board = Board())
-        m_table.LoadTools(*board, m_thruLayer, kMaxTool);
+        m_table.LoadTools(*board, m_thruLayer, dcoupon::kMaxTool);
     if (!m_refs.empty()) {
         EnsureConnectUsages();
         SurveyLands();
@@ -109,16 +108,16 @@ CDCoupon::CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
     if (!IsNcLayerOf(t, m_thruLayer))
         m_thruLayer = design->thruDrillLayer;
     std::string ignored;
-    if (!CheckToolLand(m_large, kMaxLargeLand, ignored)) {
-        m_large.land = kMaxLargeLand;
-        if (m_large.tool <= 0 || m_large.tool > kMaxTool)
-            m_large.tool = kMaxTool - 2 * kTrace;
+    if (!CheckToolLand(m_large, dcoupon::kMaxLargeLand, ignored)) {
+        m_large.land = dcoupon::kMaxLargeLand;
+        if (m_large.tool <= 0 || m_large.tool > dcoupon::kMaxTool)
+            m_large.tool = dcoupon::kMaxTool - 2 * dcoupon::kTrace;
     }
-    if (!CheckToolLand(m_small, kMaxSmallLand, ignored)) {
-        m_small.land = kMaxSmallLand;
-        const int cap = std::min(kMaxSmallLand, kMaxTool);
+    if (!CheckToolLand(m_small, dcoupon::kMaxSmallLand, ignored)) {
+        m_small.land = dcoupon::kMaxSmallLand;
+        const int cap = std::min(dcoupon::kMaxSmallLand, dcoupon::kMaxTool);
         if (m_small.tool <= 0 || m_small.tool > cap)
-            m_small.tool = cap - 2 * kTrace;
+            m_small.tool = cap - 2 * dcoupon::kTrace;
     }
     if (m_refs.size() > 1)
         EnsureConnectUsages();
@@ -156,7 +155,7 @@ void CDCoupon::SurveyLands()
     const SCouponLayerInfo* bottom = FindUsage(kUsageBottomSignalConnect);
     if (!board || !top || !bottom || !GetLayerIfValid(*board, top->layer) || !GetLayerIfValid(*board, bottom->layer))
         return;
-    m_table.DeriveLands(*board, top->layer, bottom->layer, kMaxLargeLand, kMaxTool);
+    m_table.DeriveLands(*board, top->layer, bottom->layer, dcoupon::kMaxLargeLand, dcoupon::kMaxTool);
 }
 
 SCouponLayerInfo* CDCoupon::FindUsage(int usage)
@@ -175,7 +174,7 @@ bool CDCoupon::SetThruLayer(int layer)
     m_thruLayer = layer;
     m_table.Clear();
     if (const CLayerTable* board = Board())
-        m_table.LoadTools(*board, layer, kMaxTool);
+        m_table.LoadTools(*board, layer, dcoupon::kMaxTool);
     SurveyLands();
     m_table.FindOrAdd(m_large, true);
     m_table.FindOrAdd(m_small, true);
@@ -201,9 +200,9 @@ bool CDCoupon::Check(std::string& message)
         AppendMessage(message, buf);
     }
     std::string pairMessage;
-    if (!CheckToolLand(m_small, kMaxSmallLand, pairMessage))
+    if (!CheckToolLand(m_small, dcoupon::kMaxSmallLand, pairMessage))
         AppendMessage(message, "Small Tool/Land is invalid: " + pairMessage);
-    if (!CheckToolLand(m_large, kMaxLargeLand, pairMessage))
+    if (!CheckToolLand(m_large, dcoupon::kMaxLargeLand, pairMessage))
         AppendMessage(message, "Large Tool/Land is invalid: " + pairMessage);
     int tops = 0, bottoms = 0;
     for (const auto& ref : m_refs) {
@@ -231,15 +230,15 @@ void CDCoupon::DrawPads(CLayer* layer, bool probePads)
 {
     const int small = DefineRoundAperture(*design, m_small.land);
     const int large = DefineRoundAperture(*design, m_large.land);
-    for (int i = 0; i < kSmallHoles; ++i)
-        AddFlash(layer, SmallHoleAt(i), small);
-    for (int i = 0; i < kLargeHoles; ++i)
-        AddFlash(layer, LargeHoleAt(i), large);
+    for (int i = 0; i < dcoupon::kSmallHoles; ++i)
+        AddFlash(layer, dcoupon::SmallHoleAt(i), small);
+    for (int i = 0; i < dcoupon::kLargeHoles; ++i)
+        AddFlash(layer, dcoupon::LargeHoleAt(i), large);
     if (!probePads)
         return;
-    const int probe = DefineSquareAperture(*design, kProbePad);
-    for (int i = 0; i < kProbePads; ++i)
-        AddFlash(layer, ProbePadAt(i), probe);
+    const int probe = DefineSquareAperture(*design, dcoupon::kProbePad);
+    for (int i = 0; i < dcoupon::kProbePads; ++i)
+        AddFlash(layer, dcoupon::ProbePadAt(i), probe);
 }
 
 void CDCoupon::DrawPattern(const SCouponLayerInfo& ref)
@@ -248,34 +247,34 @@ void CDCoupon::DrawPattern(const SCouponLayerInfo& ref)
     if (!layer)
         return;
     ClearLayer(layer);
-    const int trace = DefineRoundAperture(*design, kTrace);
+    const int trace = DefineRoundAperture(*design, dcoupon::kTrace);
     switch (ref.usage) {
     case kUsageTopSignalConnect: {
         DrawPads(layer, true);
-        const TPt<int> ends[kRows] = {LargeHole(0, 0), LargeHole(0, 3), SmallHole(0, 0), SmallHole(0, 3)};
-        for (int r = 0; r < kRows; ++r) {
-            const TPt<int> q1 = ProbePad(1, r);
-            const TPt<int> pts[5] = {ProbePad(0, r), q1, {kRouteX, q1.y}, {kRouteX, ends[r].y}, ends[r]};
+        const TPt<int> ends[dcoupon::kRows] = {dcoupon::LargeHole(0, 0), dcoupon::LargeHole(0, 3), dcoupon::SmallHole(0, 0), dcoupon::SmallHole(0, 3)};
+        for (int r = 0; r < dcoupon::kRows; ++r) {
+            const TPt<int> q1 = dcoupon::ProbePad(1, r);
+            const TPt<int> pts[5] = {dcoupon::ProbePad(0, r), q1, {dcoupon::kRouteX, q1.y}, {dcoupon::kRouteX, ends[r].y}, ends[r]};
             AddPolyline(layer, pts, 5, trace);
         }
-        for (int row = 0; row < kRows; ++row) {
+        for (int row = 0; row < dcoupon::kRows; ++row) {
             const int start = row == 0 || row == 3 ? 2 : 1;
-            for (int c = start; c < kLargeHoles / kRows; c += 2)
-                AddDraw(layer, LargeHole(c - 1, row), LargeHole(c, row), trace);
-            for (int c = start; c < kSmallHoles / kRows; c += 2)
-                AddDraw(layer, SmallHole(c - 1, row), SmallHole(c, row), trace);
+            for (int c = start; c < dcoupon::kLargeHoles / dcoupon::kRows; c += 2)
+                AddDraw(layer, dcoupon::LargeHole(c - 1, row), dcoupon::LargeHole(c, row), trace);
+            for (int c = start; c < dcoupon::kSmallHoles / dcoupon::kRows; c += 2)
+                AddDraw(layer, dcoupon::SmallHole(c - 1, row), dcoupon::SmallHole(c, row), trace);
         }
         break;
     }
     case kUsageBottomSignalConnect:
         DrawPads(layer, true);
-        for (int c = 0; c < kLargeHoles / kRows; ++c) {
-            AddDraw(layer, LargeHole(c, 0), LargeHole(c, 1), trace);
-            AddDraw(layer, LargeHole(c, 2), LargeHole(c, 3), trace);
+        for (int c = 0; c < dcoupon::kLargeHoles / dcoupon::kRows; ++c) {
+            AddDraw(layer, dcoupon::LargeHole(c, 0), dcoupon::LargeHole(c, 1), trace);
+            AddDraw(layer, dcoupon::LargeHole(c, 2), dcoupon::LargeHole(c, 3), trace);
         }
-        for (int c = 0; c < kSmallHoles / kRows; ++c) {
-            AddDraw(layer, SmallHole(c, 0), SmallHole(c, 1), trace);
-            AddDraw(layer, SmallHole(c, 2), SmallHole(c, 3), trace);
+        for (int c = 0; c < dcoupon::kSmallHoles / dcoupon::kRows; ++c) {
+            AddDraw(layer, dcoupon::SmallHole(c, 0), dcoupon::SmallHole(c, 1), trace);
+            AddDraw(layer, dcoupon::SmallHole(c, 2), dcoupon::SmallHole(c, 3), trace);
         }
         break;
     case kUsageSignal:
@@ -286,13 +285,13 @@ void CDCoupon::DrawPattern(const SCouponLayerInfo& ref)
         if (ref.generatePads)
             DrawPads(layer, false);
         std::vector<std::unique_ptr<CPolygon>> voids;
-        for (int i = 0; i < kSmallHoles; ++i)
-            voids.emplace_back(MakeCirclePolygon(SmallHoleAt(i), kSmallClearance));
-        for (int i = 0; i < kLargeHoles; ++i)
-            voids.emplace_back(MakeCirclePolygon(LargeHoleAt(i), kLargeClearance));
-        for (int i = 0; i < kProbePads; ++i)
-            voids.emplace_back(MakeSquarePolygon(ProbePadAt(i), kProbeClearance));
-        AddPolygonWithVoids(layer, Outline(), std::move(voids));
+        for (int i = 0; i < dcoupon::kSmallHoles; ++i)
+            voids.emplace_back(MakeCirclePolygon(dcoupon::SmallHoleAt(i), dcoupon::kSmallClearance));
+        for (int i = 0; i < dcoupon::kLargeHoles; ++i)
+            voids.emplace_back(MakeCirclePolygon(dcoupon::LargeHoleAt(i), dcoupon::kLargeClearance));
+        for (int i = 0; i < dcoupon::kProbePads; ++i)
+            voids.emplace_back(MakeSquarePolygon(dcoupon::ProbePadAt(i), dcoupon::kProbeClearance));
+        AddPolygonWithVoids(layer, dcoupon::Outline(), std::move(voids));
         break;
     }
     default:
@@ -308,16 +307,16 @@ void CDCoupon::DrawDrills()
     ClearLayer(layer);
     if (layer->Type != LT_NC || !layer->GetNCToolTable())
         return;
-    for (int i = 0; i < kSmallHoles; ++i)
-        AddDrillHit(layer, SmallHoleAt(i), m_small.tool);
-    for (int i = 0; i < kLargeHoles; ++i)
-        AddDrillHit(layer, LargeHoleAt(i), m_large.tool);
+    for (int i = 0; i < dcoupon::kSmallHoles; ++i)
+        AddDrillHit(layer, dcoupon::SmallHoleAt(i), m_small.tool);
+    for (int i = 0; i < dcoupon::kLargeHoles; ++i)
+        AddDrillHit(layer, dcoupon::LargeHoleAt(i), m_large.tool);
     // The probe pads of the small chain (rows 2, 3) get the small drill, those of the large one the large.
     for (int c = 0; c < 2; ++c) {
-        AddDrillHit(layer, ProbePad(c, 2), m_small.tool);
-        AddDrillHit(layer, ProbePad(c, 3), m_small.tool);
-        AddDrillHit(layer, ProbePad(c, 0), m_large.tool);
-        AddDrillHit(layer, ProbePad(c, 1), m_large.tool);
+        AddDrillHit(layer, dcoupon::ProbePad(c, 2), m_small.tool);
+        AddDrillHit(layer, dcoupon::ProbePad(c, 3), m_small.tool);
+        AddDrillHit(layer, dcoupon::ProbePad(c, 0), m_large.tool);
+        AddDrillHit(layer, dcoupon::ProbePad(c, 1), m_large.tool);
     }
 }
 
@@ -331,7 +330,7 @@ bool CDCoupon::Generate()
     if (!Check(message)) {
         if (!m_refs.empty())
             if (CLayer* first = GetLayerIfValid(t, m_refs.front().layer))
-                DrawErrorText(first, message, Outline());
+                DrawErrorText(first, message, dcoupon::Outline());
         return false;
     }
     for (int type : {LT_MASK_TOP, LT_MASK_BOT})
@@ -341,7 +340,7 @@ bool CDCoupon::Generate()
         }
     if (CLayer* border = GetLayerIfValid(t, design->borderLayer)) {
         ClearLayer(border);
-        AddRectOutline(border, Outline(), DefineRoundAperture(*design, dcoupon::kOutlineLine));
+        AddRectOutline(border, dcoupon::Outline(), DefineRoundAperture(*design, dcoupon::kOutlineLine));
     }
     DrawDrills();
     for (const auto& ref : m_refs)
