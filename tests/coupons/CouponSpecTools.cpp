@@ -3,6 +3,7 @@
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 
 namespace pxtest {
 
@@ -11,12 +12,11 @@ std::vector<CDbItem*> ItemsOf(const CLayer* layer, int type)
     std::vector<CDbItem*> out;
     if (!layer || !layer->HasStorage())
         return out;
-    CLayer* l = const_cast<CLayer*>(layer);
-    l->ResetBrowser(false);
-    CDbItem* item = nullptr;
-    while (l->BrowseNextItem(item))
-        if (item && (type == 19 || item->GetType() == type))
-            out.push_back(item);
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (slot && slot->item && slot->IsLive() && (type == 19 || slot->item->GetType() == type))
+            out.push_back(slot->item);
+    }
     return out;
 }
 
