@@ -30,7 +30,8 @@ protected:
         coupon = std::make_unique<CCouponDesign>();
         boardApertures = std::make_unique<CApertureList>(true);
         board = std::make_unique<CLayerTable>(boardApertures.get());
-        boardTools = board->NewNCToolTable("Board Drills", 0);
+        boardToolTable = std::make_unique<CNCToolTable>("Board Drills");
+        boardTools = boardToolTable.get();
         Lay(coupon->Layers(), signals, planes, &coupon->Tools());
         Lay(*board, signals, planes, boardTools);
         coupon->board = board.get();
@@ -45,6 +46,7 @@ protected:
     TempFolder folder;
     std::unique_ptr<CCouponDesign> coupon;
     std::unique_ptr<CApertureList> boardApertures;
+    std::unique_ptr<CNCToolTable> boardToolTable;
     std::unique_ptr<CLayerTable> board;
     CNCToolTable* boardTools = nullptr;
 
