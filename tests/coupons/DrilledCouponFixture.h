@@ -20,6 +20,8 @@
 
 namespace pxtest {
 
+inline constexpr int kMil = 2540;  // 0.001 in
+
 class DrilledCouponTest : public ::testing::Test {
 protected:
     void SetUp() override { StartCleanSession(folder); }

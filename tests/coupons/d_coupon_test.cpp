@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int kMil = 2540;
+using pxtest::kMil;
 
 class DCouponTest : public pxtest::DrilledCouponTest {
 protected:
