@@ -24,19 +24,19 @@
 
 namespace {
 
-constexpr int kOutlineLine = 2540;  // 0.001 in
+constexpr int kCitcOutlineLine = 2540;  // 0.001 in
 
-const char* const kSpanLayerNames[kCitcSpanCount] = {"Thru Hole Layer", "Top to Top Connect Layer",
+const char* const kCitcSpanLayerNames[kCitcSpanCount] = {"Thru Hole Layer", "Top to Top Connect Layer",
                                                      "Top Connect to Bottom Connect Layer",
                                                      "Bottom Connect to Bottom Layer"};
-const char* const kSpanSizeNames[kCitcSpanCount] = {"Thru Hole Size", "Top to Top Connect Size",
+const char* const kCitcSpanSizeNames[kCitcSpanCount] = {"Thru Hole Size", "Top to Top Connect Size",
                                                     "Top Connect to Bottom Connect Size",
                                                     "Bottom Connect to Bottom Size"};
-const char* const kSpanRegistry[kCitcSpanCount] = {
+const char* const kCitcSpanRegistry[kCitcSpanCount] = {
     "CITC Thru Drill Size", "CITC Top Signal to Top Inner Drill Size", "CITC Top Inner to Bot Inner Drill Size",
     "CITC Bot Inner to Bot Signal Drill Size"};
 
-void LoadDefaults(tagCITCPARAMS& p)
+void LoadCitcDefaults(tagCITCPARAMS& p)
 {
     CSettingsSection s("Create Coupon");
     s.Int("CITC Test Area Via Size", p.viaSize)
@@ -56,7 +56,7 @@ void LoadDefaults(tagCITCPARAMS& p)
         .Int("CITC Outer Trace Size", p.outerTrace)
         .Int("CITC Inner Trace Size", p.innerTrace);
     for (int i = 0; i < kCitcSpanCount; ++i)
-        s.Int(kSpanRegistry[i], p.drillSize[i]);
+        s.Int(kCitcSpanRegistry[i], p.drillSize[i]);
     s.Load();
     // Counts from the settings file are bounded like stored ones.
     p.columns = std::clamp(p.columns, 1, kCitcMaxColumns);
@@ -70,14 +70,14 @@ void LoadDefaults(tagCITCPARAMS& p)
     w.Load();
 }
 
-int TypeOfLayer(const CLayerTable* design, int n)
+int CitcLayerType(const CLayerTable* design, int n)
 {
     const CLayer* l = design ? GetLayerIfValid(*design, n) : nullptr;
     return l ? l->Type : LT_UNDEFINED;
 }
-int TypeOfLayer(const CLayerTable& design, int n) { return TypeOfLayer(&design, n); }
+int CitcLayerType(const CLayerTable& design, int n) { return CitcLayerType(&design, n); }
 
-bool IsNcLayer(const CLayerTable* design, int n) { return TypeOfLayer(design, n) == LT_NC; }
+bool CitcIsNc(const CLayerTable* design, int n) { return CitcLayerType(design, n) == LT_NC; }
 
 struct DrillSpanSet {
     int start = -1;
@@ -87,7 +87,7 @@ struct DrillSpanSet {
 };
 
 // Takes out the set of smallest span that the test accepts (the first of equal spans).
-bool TakeSmallest(std::vector<DrillSpanSet>& list, const std::function<bool(const DrillSpanSet&)>& accept,
+bool TakeSmallestSpan(std::vector<DrillSpanSet>& list, const std::function<bool(const DrillSpanSet&)>& accept,
                   DrillSpanSet& out)
 {
     int best = -1;
@@ -105,7 +105,7 @@ bool TakeSmallest(std::vector<DrillSpanSet>& list, const std::function<bool(cons
 
 CCITCCoupon::CCITCCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kCouponCitc)
 {
-    LoadDefaults(m_p);
+    LoadCitcDefaults(m_p);
     if (!design)
         return;
     const CLayerTable& t = Layers();
@@ -117,7 +117,7 @@ CCITCCoupon::CCITCCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kC
     int connect[4] = {-1, -1, -1, -1};
     FindDrillLayers(connect);
     for (auto& ref : m_refs)
-        SetLayerUsage(ref, 0, TypeOfLayer(t, ref.layer) == LT_PLANE_POS ? kUsagePlane : kUsageSignal);
+        SetLayerUsage(ref, 0, CitcLayerType(t, ref.layer) == LT_PLANE_POS ? kUsagePlane : kUsageSignal);
     const int usages[4] = {kUsageTopSignalConnect, kUsageInnerPlaneConnect, kUsageInnerPlaneConnect,
                            kUsageBottomSignalConnect};
     for (int k = 0; k < 4; ++k)
@@ -168,11 +168,11 @@ CCITCCoupon::CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCo
         } else if (entryName == "Drill Data") {
             for (int i = 0; i < kCitcSpanCount; ++i) {
                 int& layer = m_p.drillLayer[i];
-                ReadProperties(e, {{kSpanLayerNames[i],
+                ReadProperties(e, {{kCitcSpanLayerNames[i],
                                     [&layer, &t](const pxdb::CReqSetProperty& p) {
                                         layer = FindLayerByPropertyName(t, p);
                                     }},
-                                   {kSpanSizeNames[i], len(m_p.drillSize[i])}});
+                                   {kCitcSpanSizeNames[i], len(m_p.drillSize[i])}});
             }
         } else if (entryName == "Layer Reference") {
             if (m_refs.size() < static_cast<size_t>(kMaxCouponLayerRefs))
@@ -197,8 +197,8 @@ void CCITCCoupon::FindDrillLayers(int connect[4])
             s.start = *std::min_element(set->Members().begin(), set->Members().end());
             s.end = *std::max_element(set->Members().begin(), set->Members().end());
             s.nc = set->drillLayer;
-            const bool fromTop = TypeOfLayer(t, s.start) == LT_TOP;
-            const bool toBottom = TypeOfLayer(t, s.end) == LT_BOTTOM;
+            const bool fromTop = CitcLayerType(t, s.start) == LT_TOP;
+            const bool toBottom = CitcLayerType(t, s.end) == LT_BOTTOM;
             if (fromTop && toBottom)
                 m_p.drillLayer[kCitcThru] = s.nc;
             else if (fromTop)
@@ -210,12 +210,12 @@ void CCITCCoupon::FindDrillLayers(int connect[4])
         }
     }
     DrillSpanSet top;
-    while (connect[0] < 0 && TakeSmallest(topBlind, [](const DrillSpanSet&) { return true; }, top)) {
+    while (connect[0] < 0 && TakeSmallestSpan(topBlind, [](const DrillSpanSet&) { return true; }, top)) {
         std::vector<DrillSpanSet> copy = buried;
         int from = top.end;
         DrillSpanSet mid;
         // Each buried set that continues the chain is tried in turn; bounded by the copy's size.
-        while (TakeSmallest(copy, [from](const DrillSpanSet& s) { return s.start == from; }, mid)) {
+        while (TakeSmallestSpan(copy, [from](const DrillSpanSet& s) { return s.start == from; }, mid)) {
             auto bottom = std::find_if(bottomBlind.begin(), bottomBlind.end(),
                                        [&](const DrillSpanSet& s) { return s.start == mid.end; });
             if (bottom != bottomBlind.end()) {
@@ -231,9 +231,9 @@ void CCITCCoupon::FindDrillLayers(int connect[4])
             from = mid.end;
         }
     }
-    if (!IsNcLayer(t, m_p.drillLayer[kCitcThru])) {
+    if (!CitcIsNc(t, m_p.drillLayer[kCitcThru])) {
         const int settings = design->thruDrillLayer;
-        m_p.drillLayer[kCitcThru] = IsNcLayer(t, settings) ? settings : -1;
+        m_p.drillLayer[kCitcThru] = CitcIsNc(t, settings) ? settings : -1;
     }
     if (!t || !t->IsValidLayer(connect[0], false)) {
         const int firstTop = t ? t->FindLayerNumberByType(LT_TOP) : -1;
@@ -430,7 +430,7 @@ void CCITCCoupon::FilletedRoute(CLayer* layer, const TPt<int>& a, const TPt<int>
 namespace {
 
 // Where the horizontal through p meets the 45-degree line from q going dx, dy (each +-1).
-TPt<int> Knee(const TPt<int>& p, const TPt<int>& q, int dx, int dy)
+TPt<int> CitcKnee(const TPt<int>& p, const TPt<int>& q, int dx, int dy)
 {
     // On a 45-degree line |x - q.x| = |y - q.y|.
     const long long d = std::llabs(static_cast<long long>(p.y) - q.y);
@@ -463,13 +463,13 @@ void CCITCCoupon::DrawLayer(const SCouponLayerInfo& ref)
         const TPt<int> r0 = m_p.RoutePoint(0), r1 = m_p.RoutePoint(1);
         const TPt<int> v0 = m_p.GridVia(first, 0), vn = m_p.GridVia(first, m_p.rows - 1);
         // Leaving the via down (up) and to the left at 45 degrees to the horizontal of the route point.
-        FilletedRoute(layer, v0, Knee(r0, v0, -1, -1), r0);
+        FilletedRoute(layer, v0, CitcKnee(r0, v0, -1, -1), r0);
         AddFlash(layer, r0, ip);
-        FilletedRoute(layer, vn, Knee(r1, vn, -1, 1), r1);
+        FilletedRoute(layer, vn, CitcKnee(r1, vn, -1, 1), r1);
         AddFlash(layer, r1, ip);
         const TPt<int> t0 = m_p.ProbeTab(0, 0), tn = m_p.ProbeTab(0, m_p.rows - 1);
-        FilletedRoute(layer, t0, Knee(t0, m_p.TestPad(2), 1, -1), m_p.TestPad(2));
-        FilletedRoute(layer, tn, Knee(tn, m_p.TestPad(3), 1, 1), m_p.TestPad(3));
+        FilletedRoute(layer, t0, CitcKnee(t0, m_p.TestPad(2), 1, -1), m_p.TestPad(2));
+        FilletedRoute(layer, tn, CitcKnee(tn, m_p.TestPad(3), 1, 1), m_p.TestPad(3));
         break;
     }
     case kUsageBottomSignalConnect:
@@ -488,9 +488,9 @@ void CCITCCoupon::DrawLayer(const SCouponLayerInfo& ref)
         TestPads(layer, false);
         if (IsFirstInnerConnect(ref.layer)) {
             const TPt<int> r0 = m_p.RoutePoint(0), r1 = m_p.RoutePoint(1);
-            FilletedRoute(layer, r0, Knee(r0, m_p.TestPad(0), 1, -1), m_p.TestPad(0));
+            FilletedRoute(layer, r0, CitcKnee(r0, m_p.TestPad(0), 1, -1), m_p.TestPad(0));
             AddFlash(layer, r0, ip);
-            FilletedRoute(layer, r1, Knee(r1, m_p.TestPad(1), 1, 1), m_p.TestPad(1));
+            FilletedRoute(layer, r1, CitcKnee(r1, m_p.TestPad(1), 1, 1), m_p.TestPad(1));
             AddFlash(layer, r1, ip);
         }
         if (ref.usage == kUsageInnerPlaneConnect)
@@ -592,7 +592,7 @@ bool CCITCCoupon::Generate()
         DrawMask(mask);
     if (CLayer* border = GetLayerIfValid(*t, design->borderLayer)) {
         ClearLayer(border);
-        AddRectOutline(border, m_p.Outline(), DefineRoundAperture(*design, kOutlineLine));
+        AddRectOutline(border, m_p.Outline(), DefineRoundAperture(*design, kCitcOutlineLine));
     }
     for (const auto& ref : m_refs)
         DrawLayer(ref);
@@ -638,8 +638,8 @@ pxdb::CReqSet* CCITCCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
     AddLengthProperty(plane, m_p.planeClearance, "Plane Clearance");
     pxdb::CReqSetEntry& drills = entry("Drill Data");
     for (int i = 0; i < kCitcSpanCount; ++i) {
-        AddLayerProperty(drills, Layers(), m_p.drillLayer[i], kSpanLayerNames[i]);
-        AddLengthProperty(drills, m_p.drillSize[i], kSpanSizeNames[i]);
+        AddLayerProperty(drills, Layers(), m_p.drillLayer[i], kCitcSpanLayerNames[i]);
+        AddLengthProperty(drills, m_p.drillSize[i], kCitcSpanSizeNames[i]);
     }
     for (const auto& ref : m_refs)
         MakeLayerReferenceEntry(*set, ref, Layers(), "Layer Reference", true);

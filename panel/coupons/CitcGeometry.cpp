@@ -5,11 +5,11 @@
 
 namespace {
 
-constexpr int kMinCouponHeight = 1016000;  // 0.4 in
+constexpr int kCitcMinHeight = 1016000;  // 0.4 in
 
 
 // Products of stored values in 64 bits, saturated back to the coordinate range.
-int Clamp32(long long v)
+int CitcClamp32(long long v)
 {
     return static_cast<int>(std::clamp<long long>(v, -2147483647LL, 2147483647LL));
 }
@@ -31,13 +31,13 @@ const char* CitcSpanKind(int span)
 
 int tagCITCPARAMS::DefaultPlaneWidth() const
 {
-    return Clamp32(2LL * (static_cast<long long>(pitchY) * rows + viaClearance + viaSize));
+    return CitcClamp32(2LL * (static_cast<long long>(pitchY) * rows + viaClearance + viaSize));
 }
 
 TPt<int> tagCITCPARAMS::DefaultSize() const
 {
-    const int w = Clamp32(3LL * connectVia + ProbeTab(1, 0).x - ConnectVia().x);
-    const int h = Clamp32(static_cast<long long>(std::max(1.5 * pitchY * rows, static_cast<double>(kMinCouponHeight))));
+    const int w = CitcClamp32(3LL * connectVia + ProbeTab(1, 0).x - ConnectVia().x);
+    const int h = CitcClamp32(static_cast<long long>(std::max(1.5 * pitchY * rows, static_cast<double>(kCitcMinHeight))));
     return {w, h};
 }
 
@@ -63,37 +63,37 @@ TPt<int> tagCITCPARAMS::TestPad(int k) const
 {
     const long long x = 3LL * connectVia + padSize / 2 + static_cast<long long>(k / 2) * padGrid;
     const long long y = -(padGrid / 2) + static_cast<long long>(k % 2) * padGrid;
-    return {Clamp32(x), Clamp32(y)};
+    return {CitcClamp32(x), CitcClamp32(y)};
 }
 
 TPt<int> tagCITCPARAMS::GridOrigin() const
 {
     const long long x = static_cast<long long>(padSize) + 4LL * connectVia + 2LL * padGrid + tabWidth + pitchX;
     const long long y = -(pitchY / 2) - static_cast<long long>(rows / 2 - 1) * pitchY;
-    return {Clamp32(x), Clamp32(y)};
+    return {CitcClamp32(x), CitcClamp32(y)};
 }
 
 TPt<int> tagCITCPARAMS::GridVia(int column, int row) const
 {
     const TPt<int> b = GridOrigin();
-    return {Clamp32(b.x + static_cast<long long>(column) * pitchX), Clamp32(b.y + static_cast<long long>(row) * pitchY)};
+    return {CitcClamp32(b.x + static_cast<long long>(column) * pitchX), CitcClamp32(b.y + static_cast<long long>(row) * pitchY)};
 }
 
 TPt<int> tagCITCPARAMS::ProbeTab(int side, int row) const
 {
     if (side == 0) {
         const TPt<int> v = GridVia(0, row);
-        return {Clamp32(v.x - static_cast<long long>(tabWidth / 2)), v.y};
+        return {CitcClamp32(v.x - static_cast<long long>(tabWidth / 2)), v.y};
     }
     const TPt<int> v = GridVia(columns - 1, row);
-    return {Clamp32(v.x + static_cast<long long>(tabWidth / 2) + pitchX), v.y};
+    return {CitcClamp32(v.x + static_cast<long long>(tabWidth / 2) + pitchX), v.y};
 }
 
 TPt<int> tagCITCPARAMS::RoutePoint(int side) const
 {
     const TPt<int> v = GridVia(0, 0);
-    const int x = Clamp32((static_cast<long long>(TestPad(0).x) + v.x) / 2);
-    const int y = Clamp32(static_cast<long long>(v.y) - tabHeight - std::max(outerTrace, innerTrace));
+    const int x = CitcClamp32((static_cast<long long>(TestPad(0).x) + v.x) / 2);
+    const int y = CitcClamp32(static_cast<long long>(v.y) - tabHeight - std::max(outerTrace, innerTrace));
     return {x, side == 0 ? y : -y};
 }
 

@@ -16,14 +16,14 @@
 
 namespace {
 
-bool IsNcLayerOf(const CLayerTable& t, int n)
+bool DCouponIsNc(const CLayerTable& t, int n)
 {
     const CLayer* l = GetLayerIfValid(t, n);
     return l && l->Type == LT_NC;
 }
 
 // A filled polygon of the outline with the voids, without aperture (D-code 0).
-bool AddPolygonWithVoids(CLayer* layer, const TRct<int>& outline, std::vector<std::unique_ptr<CPolygon>> voids)
+bool AddDPlaneWithVoids(CLayer* layer, const TRct<int>& outline, std::vector<std::unique_ptr<CPolygon>> voids)
 {
     if (!layer)
         return false;
@@ -105,7 +105,7 @@ CDCoupon::CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
     m_table.FindOrAdd(m_large, true);
     m_table.FindOrAdd(m_small, true);
     // Repair what a stored coupon may lack.
-    if (!IsNcLayerOf(t, m_thruLayer))
+    if (!DCouponIsNc(t, m_thruLayer))
         m_thruLayer = design->thruDrillLayer;
     std::string ignored;
     if (!CheckToolLand(m_large, dcoupon::kMaxLargeLand, ignored)) {
@@ -291,7 +291,7 @@ void CDCoupon::DrawPattern(const SCouponLayerInfo& ref)
             voids.emplace_back(MakeCirclePolygon(dcoupon::LargeHoleAt(i), dcoupon::kLargeClearance));
         for (int i = 0; i < dcoupon::kProbePads; ++i)
             voids.emplace_back(MakeSquarePolygon(dcoupon::ProbePadAt(i), dcoupon::kProbeClearance));
-        AddPolygonWithVoids(layer, dcoupon::Outline(), std::move(voids));
+        AddDPlaneWithVoids(layer, dcoupon::Outline(), std::move(voids));
         break;
     }
     default:

@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "appsvc/CommandSettings.h"
+#include "appsvc/DefaultRecords.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListLayers.h"
@@ -22,27 +23,27 @@
 
 namespace {
 
-constexpr const char* kType = "Propagated D Coupon";
-constexpr int kPolyDepth = 6;
-constexpr int kLeadBendX = 635000;  // 0.25
-constexpr int kLeadEndX = 708660;  // 0.279
-constexpr int kLeadStep = 76200;  // 0.03
-constexpr int kDefaultLand = 50800;  // 2 x 0.010 around the tool
+constexpr const char* kPdType = "Propagated D Coupon";
+constexpr int kPdPolyDepth = 6;
+constexpr int kPdLeadBendX = 635000;  // 0.25
+constexpr int kPdLeadEndX = 708660;  // 0.279
+constexpr int kPdLeadStep = 76200;  // 0.03
+constexpr int kPdDefaultLand = 50800;  // 2 x 0.010 around the tool
 
-struct SpanDefault {
+struct PdSpanDefault {
     int tool, land, trace, offset, angle;
 };
-constexpr SpanDefault kSpanDefaults[3] = {
+constexpr PdSpanDefault kPdSpanDefaults[3] = {
     {12700, 25400, 12700, 0, 0},  // 0.005, 0.010, 0.005
     {25400, 38100, 20320, 38100, 45000},  // 0.010, 0.015, 0.008, 0.015
     {38100, 50800, 25400, 38100, 135000},  // 0.015, 0.020, 0.010, 0.015
 };
 
-const char* NetName(int net) { return net == 1 ? "Net 1" : "Net 2"; }
+const char* PdNetName(int net) { return net == 1 ? "Net 1" : "Net 2"; }
 
-CSettingsSection GridSection(tagPDGRID& g, int net)
+CSettingsSection PdGridSection(tagPDGRID& g, int net)
 {
-    const std::string prefix = std::string(kType) + " " + NetName(net) + " ";
+    const std::string prefix = std::string(kPdType) + " " + PdNetName(net) + " ";
     CSettingsSection s("Create Coupon");
     s.Int(prefix + "Grid X Pitch", g.pitchX)
         .Int(prefix + "Grid Y Pitch", g.pitchY)
@@ -51,19 +52,19 @@ CSettingsSection GridSection(tagPDGRID& g, int net)
     return s;
 }
 
-void BoundGrid(tagPDGRID& g)
+void PdBoundGrid(tagPDGRID& g)
 {
     g.rows = std::clamp(g.rows, 0, pdcoupon::kMaxCount);
     g.columns = std::clamp(g.columns, 0, pdcoupon::kMaxCount);
 }
 
-bool IsSignalType(const CLayerTable& t, int n)
+bool PdIsSignalType(const CLayerTable& t, int n)
 {
     const CLayer* l = GetLayerIfValid(t, n);
     return l && IsCouponSignalLayer(*l);
 }
 
-std::unique_ptr<CZandroPolyList> Owned(CZandroPolyList* p) { return std::unique_ptr<CZandroPolyList>(p); }
+std::unique_ptr<CZandroPolyList> PdOwned(CZandroPolyList* p) { return std::unique_ptr<CZandroPolyList>(p); }
 
 }  // namespace
 
@@ -71,18 +72,18 @@ CPDCoupon::CPDCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kCoupo
 {
     thruLayer = design ? design->thruDrillLayer : -1;
     CSettingsSection s("Create Coupon");
-    s.Int(std::string(kType) + " Top Solder Mask Clearance", maskClearance[1])
-        .Int(std::string(kType) + " Bottom Solder Mask Clearance", maskClearance[0])
-        .Text(std::string(kType) + " Top Layer Text", layerText[1], 255)
-        .Text(std::string(kType) + " Bottom Layer Text", layerText[0], 255)
+    s.Int(std::string(kPdType) + " Top Solder Mask Clearance", maskClearance[1])
+        .Int(std::string(kPdType) + " Bottom Solder Mask Clearance", maskClearance[0])
+        .Text(std::string(kPdType) + " Top Layer Text", layerText[1], 255)
+        .Text(std::string(kPdType) + " Bottom Layer Text", layerText[0], 255)
         .Int("Plane Smoothing Radius", smoothing)
         .Int("Plane Minimum Feature Size", minFeature);
     s.Load();
     grids[1] = {81280, 81280, 6, 41};  // Net 1: 0.032
     grids[0] = {106680, 106680, 4, 31};  // Net 2: 0.042
     for (int net = 0; net < 2; ++net) {
-        GridSection(grids[net], net).Load();
-        BoundGrid(grids[net]);
+        PdGridSection(grids[net], net).Load();
+        PdBoundGrid(grids[net]);
     }
     BuildSignalLayerList();
     CreateDefaultDrillSets();
@@ -230,7 +231,7 @@ tagPDNETDATA CPDCoupon::FromLayerSet(int drill, int start, int end) const
         d.toolSize = std::min(pdcoupon::kMaxTool, smallest);
     }
     if (d.landSize == 0)
-        d.landSize = d.toolSize + kDefaultLand;
+        d.landSize = d.toolSize + kPdDefaultLand;
     d.traceSize = std::min(25400, d.toolSize);
     d.drillOffset = d.traceSize + d.landSize;
     return d;
@@ -278,11 +279,11 @@ void CPDCoupon::CreateDefaultDrillSets()
         d.drillLayer = drill;
         d.startLayer = layers[span];
         d.endLayer = layers[span + 1];
-        d.toolSize = kSpanDefaults[span].tool;
-        d.landSize = kSpanDefaults[span].land;
-        d.traceSize = kSpanDefaults[span].trace;
-        d.drillOffset = kSpanDefaults[span].offset;
-        d.angle = kSpanDefaults[span].angle;
+        d.toolSize = kPdSpanDefaults[span].tool;
+        d.landSize = kPdSpanDefaults[span].land;
+        d.traceSize = kPdSpanDefaults[span].trace;
+        d.drillOffset = kPdSpanDefaults[span].offset;
+        d.angle = kPdSpanDefaults[span].angle;
         sets[1].push_back(d);
         sets[0].push_back(d);
     }
@@ -341,7 +342,7 @@ void CPDCoupon::AssignLayerUsages(int net)
 int CPDCoupon::GetSpanningDrillSets(int layer, int net, const tagPDNETDATA** a, const tagPDNETDATA** b) const
 {
     *a = *b = nullptr;
-    if (!design || !IsSignalType(Layers(), layer))
+    if (!design || !PdIsSignalType(Layers(), layer))
         return 0;
     int n = 0;
     for (const auto& s : sets[net == 1 ? 1 : 0])
@@ -356,7 +357,7 @@ int CPDCoupon::GetSpanningDrillSets(int layer, int net, const tagPDNETDATA** a, 
 bool CPDCoupon::CheckSet(const tagPDNETDATA& s, int net, int index, std::string& message) const
 {
     const CLayerTable& t = Layers();
-    const std::string netName = NetName(net);
+    const std::string netName = PdNetName(net);
     const CLayer* drill = GetLayerIfValid(t, s.drillLayer);
     auto layerName = [&t](int n) { return std::string(t.GetLayer(n)->GetName()); };
     if (!drill)
@@ -365,11 +366,11 @@ bool CPDCoupon::CheckSet(const tagPDNETDATA& s, int net, int index, std::string&
         message = netName + " drill layer " + drill->GetName() + " is not an NC layer.";
     else if (!GetLayerIfValid(t, s.startLayer))
         message = netName + " start layer is invalid.";
-    else if (!IsSignalType(t, s.startLayer))
+    else if (!PdIsSignalType(t, s.startLayer))
         message = netName + " start layer " + layerName(s.startLayer) + " is not a signal layer.";
     else if (!GetLayerIfValid(t, s.endLayer))
         message = netName + " end layer is invalid.";
-    else if (!IsSignalType(t, s.endLayer))
+    else if (!PdIsSignalType(t, s.endLayer))
         message = netName + " end layer " + layerName(s.endLayer) + " is not a signal layer.";
     else if (s.startLayer == s.endLayer)
         message = netName + " start and end layers are the same.";
@@ -420,7 +421,7 @@ bool CPDCoupon::Check(std::string& message)
         for (int axis = 0; axis < 2 && message.empty(); ++axis) {
             const int pitch = axis == 0 ? grids[net].pitchX : grids[net].pitchY;
             if (pitch > pdcoupon::kMaxPitch)
-                message = std::string(NetName(net)) + " grid " + (axis == 0 ? "X" : "Y") + " pitch (" +
+                message = std::string(PdNetName(net)) + " grid " + (axis == 0 ? "X" : "Y") + " pitch (" +
                           FormatCouponLength(pitch) + ") is greater than the maximum size (" +
                           FormatCouponLength(pdcoupon::kMaxPitch) + ").";
         }
@@ -430,7 +431,7 @@ bool CPDCoupon::Check(std::string& message)
         if (message.empty()) {
             std::string gridMessage;
             if (!grids[net].Check(gridMessage))
-                message = std::string(NetName(net)) + ": " + gridMessage;
+                message = std::string(PdNetName(net)) + ": " + gridMessage;
         }
     return message.empty();
 }
@@ -508,8 +509,8 @@ void CPDCoupon::DrawNet(CLayer* layer, int layerNumber, int net, int usage)
         for (int k = 0; k < 2; ++k) {
             const TPt<int> end = g.Point(k == 0 ? 0 : g.rows - 1, net) + s.Offset(net);
             const TPt<int> second = pdcoupon::CornerPoint(2 + k, net);
-            const TPt<int> pts[5] = {pdcoupon::CornerPoint(k, net), second, {kLeadBendX + k * kLeadStep, second.y},
-                                     {kLeadBendX + k * kLeadStep, end.y}, {kLeadEndX + k * kLeadStep, end.y}};
+            const TPt<int> pts[5] = {pdcoupon::CornerPoint(k, net), second, {kPdLeadBendX + k * kPdLeadStep, second.y},
+                                     {kPdLeadBendX + k * kPdLeadStep, end.y}, {kPdLeadEndX + k * kPdLeadStep, end.y}};
             AddPolyline(layer, pts, 5, lead);
             AddDraw(layer, pts[4], end, trace);
         }
@@ -556,25 +557,25 @@ void CPDCoupon::GeneratePlane(CLayer* layer, int layerNumber, bool hasText, int 
     }
     std::unique_ptr<CZandroPolyList> keepOut;
     if (!items->IsEmpty()) {
-        keepOut = Owned(items->Size(-pdcoupon::kPlaneGrowth, kPolyDepth));
+        keepOut = PdOwned(items->Size(-pdcoupon::kPlaneGrowth, kPdPolyDepth));
         if (!keepOut)
             keepOut = std::make_unique<CZandroPolyList>();
         AddRctPoly(pdcoupon::PlaneKeepOut(), *keepOut);
         if (hasText)
             AddRctPoly(pdcoupon::TextStrip(), *keepOut);
-        keepOut = Owned(keepOut->Merge(kPolyDepth));
+        keepOut = PdOwned(keepOut->Merge(kPdPolyDepth));
     }
     auto plane = std::make_unique<CZandroPolyList>();
     AddRctPoly(pdcoupon::PlaneArea(net), *plane);
     if (keepOut && !keepOut->IsEmpty())
-        plane = Owned(plane->Subtract(keepOut.get(), kPolyDepth));
+        plane = PdOwned(plane->Subtract(keepOut.get(), kPdPolyDepth));
     if (!plane)
         return;
     if (smoothing > 0) {
-        auto shrunk = Owned(plane->Size(smoothing, kPolyDepth));
+        auto shrunk = PdOwned(plane->Size(smoothing, kPdPolyDepth));
         if (!shrunk || shrunk->IsEmpty())
             return;
-        plane = Owned(shrunk->Size(-smoothing, kPolyDepth));
+        plane = PdOwned(shrunk->Size(-smoothing, kPdPolyDepth));
         if (!plane)
             return;
     }
@@ -628,11 +629,13 @@ void CPDCoupon::DrawLayerText(CLayer* layer, const std::string& text, bool mirro
     DrawTextInBox(layer, parts.upper, TRct<int>(strip.x1, 0, strip.x2, strip.y2), mirrored);
 }
 
-void CPDCoupon::DrawTextInBox(CLayer* /*layer*/, const std::string& text, const TRct<int>& /*box*/, bool /*mirrored*/)
+void CPDCoupon::DrawTextInBox(CLayer* layer, const std::string& text, const TRct<int>& box, bool mirrored)
 {
     if (text.empty())
         return;
-    // The stroked text item comes with the coupon text builder of the drawing helpers.
+    tagCOUPONTEXT settings;
+    ReadCouponTextSettings(settings, kPdType);
+    AddCouponText(*design, layer, {text}, settings, 90, mirrored, box.GetCenter());
 }
 
 bool CPDCoupon::Generate()

@@ -7,11 +7,11 @@
 namespace pdcoupon {
 
 namespace {
-constexpr int kGridX = 952500;  // 0.375
-constexpr int kGridY = 571500;  // 0.225
-constexpr int kCornerX = 190500;  // 0.075
-constexpr int kCornerY = 381000;  // 0.15
-constexpr int kCornerPitch = 254000;  // 0.1
+constexpr int kPdGridX = 952500;  // 0.375
+constexpr int kPdGridY = 571500;  // 0.225
+constexpr int kPdCornerX = 190500;  // 0.075
+constexpr int kPdCornerY = 381000;  // 0.15
+constexpr int kPdCornerPitch = 254000;  // 0.1
 }  // namespace
 
 TRct<int> Outline() { return TRct<int>(0, -698500, 4762500, 698500); }
@@ -29,15 +29,15 @@ TPt<int> CornerPoint(int k, int net)
 {
     const int c = k / 2;
     const int r = k % 2;
-    const int y = kCornerY - r * kCornerPitch;
-    return {kCornerX + c * kCornerPitch, net == 1 ? -y : y};
+    const int y = kPdCornerY - r * kPdCornerPitch;
+    return {kPdCornerX + c * kPdCornerPitch, net == 1 ? -y : y};
 }
 
 }  // namespace pdcoupon
 
 namespace {
 
-std::string Coord(int v) { return FormatCoord(v); }
+std::string PdCoord(int v) { return FormatCoord(v); }
 
 }  // namespace
 
@@ -50,15 +50,15 @@ bool tagPDGRID::Check(std::string& message) const
     else if (columns <= 1)
         message = "There must be at least 2 columns";
     else if (pitchX < kMinPitch || pitchX > kMaxPitch)
-        message = "X Pitch must be greather than " + Coord(kMinPitch) + " and less than or equal to " + Coord(kMaxPitch);
+        message = "X Pitch must be greather than " + PdCoord(kMinPitch) + " and less than or equal to " + PdCoord(kMaxPitch);
     else if (pitchY < kMinPitch || pitchY > kMaxPitch)
-        message = "Y Pitch must be greather than " + Coord(kMinPitch) + " and less than or equal to " + Coord(kMaxPitch);
+        message = "Y Pitch must be greather than " + PdCoord(kMinPitch) + " and less than or equal to " + PdCoord(kMaxPitch);
     else if (static_cast<long long>(pitchY) * (rows - 1) > kMaxGridHeight)
         message = "Pitch and row settings result in a grid that exceeds the maximum grid height of " +
-                  Coord(kMaxGridHeight);
+                  PdCoord(kMaxGridHeight);
     else if (static_cast<long long>(pitchX) * (columns - 1) > kMaxGridWidth)
         message = "Pitch and column settings result in a grid that exceeds the maximum grid width of " +
-                  Coord(kMaxGridWidth);
+                  PdCoord(kMaxGridWidth);
     return message.empty();
 }
 

@@ -143,6 +143,17 @@ TEST_F(PropDCouponTest, NewCouponSpansItsSignalLayersAndGenerates)
     for (const auto& s : c.sets[1])
         EXPECT_EQ(pxtest::ItemsOf(Layer(s.drillLayer), ITEM_DRILL).size(), 6u * 41 + 4u * 31);
     EXPECT_EQ(pxtest::ItemsOf(Layer(d.thruDrillLayer), ITEM_DRILL).size(), 8u);
+    // No layer text: only the marker on the top layer besides the nets.
+    EXPECT_TRUE(pxtest::ItemsOf(Layer(0), ITEM_TEXT).empty());
+    c.layerText[1] = "a,b,c";
+    c.layerText[0] = "Bottom";
+    ASSERT_TRUE(c.Generate());
+    const auto top = pxtest::ItemsOf(Layer(0), ITEM_TEXT);
+    ASSERT_EQ(top.size(), 2u);
+    // "a" in the lower half of the strip, "b,c" in the upper.
+    EXPECT_LT(top[0]->GetLocation().y, 0);
+    EXPECT_GT(top[1]->GetLocation().y, 0);
+    EXPECT_EQ(pxtest::ItemsOf(Layer(3), ITEM_TEXT).size(), 1u);
     // An inner connect layer joins the two spans' holes at every position.
     EXPECT_EQ(pxtest::ItemsOf(Layer(1), ITEM_DRAW).size(), 6u * 41 + 4u * 31);
 }
