@@ -8,6 +8,7 @@
 
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
+#include "appsvc/LogList.h"
 #include "core/Log.h"
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
@@ -205,7 +206,7 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
     std::string why;
     const auto fail = [&](std::string reason) {
         why = std::move(reason);
-        LogMessage(LOG_ERROR, "Unable to export coupon: " + name + " (" + why + ")");
+        AddLogLine("Unable to export coupon: " + name + " (" + why + ")", LOG_ERROR);
         if (error)
             *error = why;
         return false;
