@@ -7,6 +7,7 @@
 #include "appsvc/CommandSettings.h"
 #include "appsvc/DefaultRecords.h"
 #include "fab/ItemPolys.h"
+#include "geom/Polygon.h"
 #include "fab/LayerPolys.h"
 #include "fab/PolyListLayers.h"
 #include "layers/Layer.h"

@@ -115,8 +115,9 @@ TEST_F(DrilledExportTest, AClimbingExportFolderStaysInsideTheChosenFolder)
     c.ExportGerberNC(parent.string(), EnvFormats().Output(kFormatKindGerber), EnvFormats().Output(kFormatKindDrill));
     EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "x"));
     for (const auto& entry : fs::recursive_directory_iterator(folder.Path()))
-        if (entry.is_regular_file() && entry.path().extension() != ".ini")
+        if (entry.is_regular_file() && entry.path().extension() != ".ini") {
             EXPECT_EQ(entry.path().string().rfind(parent.string(), 0), 0u) << entry.path();
+        }
 }
 
 }  // namespace

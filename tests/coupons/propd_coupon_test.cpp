@@ -74,8 +74,9 @@ TEST_F(PropDCouponTest, ChainRunsThroughEveryPositionOnce)
             // An odd row count with an even column count leaves the last row's last position out.
             const bool leftOut = rows % 2 == 1 && columns % 2 == 0;
             EXPECT_EQ(static_cast<int>(seen.size()), rows * columns - (leftOut ? 1 : 0)) << rows << "x" << columns;
-            if (leftOut)
+            if (leftOut) {
                 EXPECT_EQ(next.count((columns - 1) * rows + rows - 1), 0u) << rows << "x" << columns;
+            }
         }
 }
 
