@@ -113,41 +113,53 @@ TEST_F(CitcCouponTest, MadeDrillLayersAreNamedAfterTheirSpan)
 
 TEST_F(CitcCouponTest, OuterLayersLinkAlternateColumnPairs)
 {
-    CCouponDesign& d = Make(4);
-    CCITCCoupon c(1, &d);
-    ASSERT_TRUE(c.Generate());
-    const tagCITCPARAMS& p = c.Params();
-    std::set<std::pair<int, int>> bottom, top;
-    for (int a = 1; a <= 21; a += 4)
-        bottom.insert({a, a + 2});
-    for (int a = 3; a <= 19; a += 4)
-        top.insert({a, a + 2});
-    for (int j = 0; j < p.rows; ++j) {
-        EXPECT_EQ(RowLinksOf(Layer(3), p, j), bottom) << "bottom, row " << j;
-        EXPECT_EQ(RowLinksOf(Layer(0), p, j), top) << "top, row " << j;
+    for (int signals : {4, 8}) {
+        CCouponDesign& d = Make(signals);
+        CCITCCoupon c(1, &d);
+        std::string message;
+        ASSERT_TRUE(c.Check(message)) << signals << " layers: " << message;
+        ASSERT_TRUE(c.Generate());
+        const tagCITCPARAMS& p = c.Params();
+        const int bottomLayer = signals - 1;
+        std::set<std::pair<int, int>> bottom, top;
+        for (int a = 1; a <= 21; a += 4)
+            bottom.insert({a, a + 2});
+        for (int a = 3; a <= 19; a += 4)
+            top.insert({a, a + 2});
+        for (int j = 0; j < p.rows; ++j) {
+            EXPECT_EQ(RowLinksOf(Layer(bottomLayer), p, j), bottom) << signals << " layers, bottom, row " << j;
+            EXPECT_EQ(RowLinksOf(Layer(0), p, j), top) << signals << " layers, top, row " << j;
+        }
+        // The outer layers carry vias in the 12 odd columns only.
+        for (int n : {0, bottomLayer}) {
+            int vias = 0;
+            for (CDbItem* f : pxtest::ItemsOf(Layer(n), ITEM_FLASH))
+                for (int i = 0; i < p.columns; ++i)
+                    for (int j = 0; j < p.rows; ++j)
+                        if (f->GetLocation() == p.GridVia(i, j)) {
+                            EXPECT_EQ(i % 2, 1) << "layer " << n << " column " << i;
+                            ++vias;
+                        }
+            EXPECT_EQ(vias, 12 * p.rows) << signals << " layers, layer " << n;
+        }
+        // Drill spans: odd, even, odd columns; thru: the connection via, four test pads, two route points.
+        EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcTopBlind]), ITEM_DRILL).size(), 12u * p.rows);
+        EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcBuried]), ITEM_DRILL).size(), 13u * p.rows);
+        EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcBottomBlind]), ITEM_DRILL).size(), 12u * p.rows);
+        EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcThru]), ITEM_DRILL).size(), 7u);
+        // Inner connection layers: a plane; the layers between them keep the usage Signal of a new
+        // reference, whose pads stay off, so nothing is drawn there and the coupon does not use them.
+        for (int n : {1, signals - 2}) {
+            EXPECT_FALSE(pxtest::ItemsOf(Layer(n), ITEM_POLY).empty()) << signals << " layers, layer " << n;
+        }
+        for (int n = 2; n < signals - 2; ++n) {
+            EXPECT_EQ(c.LayerRefs()[n].usage, kUsageSignal) << n;
+            EXPECT_TRUE(pxtest::ItemsOf(Layer(n), 19).empty()) << n;
+            EXPECT_FALSE(c.UsesLayer(n)) << n;
+        }
+        // The border layer holds the outline alone.
+        EXPECT_EQ(pxtest::ItemsOf(Layer(d.borderLayer), 19).size(), 1u);
     }
-    // The outer layers carry vias in the 12 odd columns only.
-    for (int n : {0, 3}) {
-        int vias = 0;
-        for (CDbItem* f : pxtest::ItemsOf(Layer(n), ITEM_FLASH))
-            for (int i = 0; i < p.columns; ++i)
-                for (int j = 0; j < p.rows; ++j)
-                    if (f->GetLocation() == p.GridVia(i, j)) {
-                        EXPECT_EQ(i % 2, 1) << "layer " << n << " column " << i;
-                        ++vias;
-                    }
-        EXPECT_EQ(vias, 12 * p.rows) << "layer " << n;
-    }
-    // Inner connection layers: every column; drill spans: odd, even, odd columns.
-    EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcTopBlind]), ITEM_DRILL).size(), 12u * p.rows);
-    EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcBuried]), ITEM_DRILL).size(), 13u * p.rows);
-    EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcBottomBlind]), ITEM_DRILL).size(), 12u * p.rows);
-    // The connection via, four test pads and two route points are drilled thru.
-    EXPECT_EQ(pxtest::ItemsOf(Layer(p.drillLayer[kCitcThru]), ITEM_DRILL).size(), 7u);
-    // The planes of the inner connection layers are drawn.
-    EXPECT_FALSE(pxtest::ItemsOf(Layer(1), ITEM_POLY).empty());
-    // The border layer holds the outline alone.
-    EXPECT_EQ(pxtest::ItemsOf(Layer(d.borderLayer), 19).size(), 1u);
 }
 
 TEST_F(CitcCouponTest, StoredDrillsLargerThanTheirPadsAreClamped)
