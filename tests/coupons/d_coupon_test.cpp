@@ -13,6 +13,7 @@
 #include "coupons/DrilledCouponFixture.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
+#include "model/PolyItem.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/coupons/DCoupon.h"
 
@@ -92,28 +93,36 @@ TEST_F(DCouponTest, OneSignalLayerKeepsItsUsageAndMissesBothConnections)
 
 TEST_F(DCouponTest, GenerateDrawsBothChainsAndTheProbePads)
 {
-    CCouponDesign& d = Make(4);
-    CDCoupon c(1, &d, d.thruDrillLayer);
-    // A new coupon makes every inner layer a signal layer; the page can make one a plane.
-    EXPECT_EQ(c.LayerRefs()[1].usage, kUsageSignal);
-    SetLayerUsage(c.LayerRefs()[1], 0, kUsagePlane);
-    std::string message;
-    ASSERT_TRUE(c.Check(message)) << message;
-    ASSERT_TRUE(c.Generate());
-    // Pads: 120 small, 80 large, 8 probe pads on the connection and mask layers.
-    for (int n : {0, 3, 4, 5})
-        EXPECT_EQ(pxtest::ItemsOf(Layer(n), ITEM_FLASH).size(), 208u) << "layer " << n;
-    EXPECT_EQ(pxtest::ItemsOf(Layer(d.thruDrillLayer), ITEM_DRILL).size(), 208u);
-    // Top: 4 probe leads and the row links of both fields; bottom: every column's two links.
-    EXPECT_EQ(pxtest::ItemsOf(Layer(0), 19).size() - 208u, 4u + (2 * 9 + 2 * 10) + (2 * 14 + 2 * 15));
-    EXPECT_EQ(pxtest::ItemsOf(Layer(3), ITEM_DRAW).size(), 2u * 20 + 2u * 30);
-    // The plane layer: one polygon with a void per hole and probe pad.
-    const auto planes = pxtest::ItemsOf(Layer(1), ITEM_POLY);
-    ASSERT_EQ(planes.size(), 1u);
-    // Redrawing the bottom layer alone gives what the full generation gave.
-    const size_t before = pxtest::ItemsOf(Layer(3), 19).size();
-    c.GenerateLayer(c.LayerRefs()[3]);
-    EXPECT_EQ(pxtest::ItemsOf(Layer(3), 19).size(), before);
+    for (int signals : {4, 8}) {
+        CCouponDesign& d = Make(signals);
+        CDCoupon c(1, &d, d.thruDrillLayer);
+        const int bottom = signals - 1;
+        // A new coupon makes every inner layer a signal layer; the page can make one a plane.
+        EXPECT_EQ(c.LayerRefs()[1].usage, kUsageSignal);
+        SetLayerUsage(c.LayerRefs()[1], 0, kUsagePlane);
+        std::string message;
+        ASSERT_TRUE(c.Check(message)) << message;
+        ASSERT_TRUE(c.Generate());
+        // Pads: 120 small, 80 large, 8 probe pads on the connection and mask layers.
+        for (int n : {0, bottom, signals, signals + 1})
+            EXPECT_EQ(pxtest::ItemsOf(Layer(n), ITEM_FLASH).size(), 208u) << signals << " layers, layer " << n;
+        EXPECT_EQ(pxtest::ItemsOf(Layer(d.thruDrillLayer), ITEM_DRILL).size(), 208u);
+        // Top: 4 probe leads and the row links of both fields; bottom: every column's two links.
+        EXPECT_EQ(pxtest::ItemsOf(Layer(0), 19).size() - 208u, 4u + (2 * 9 + 2 * 10) + (2 * 14 + 2 * 15));
+        EXPECT_EQ(pxtest::ItemsOf(Layer(bottom), ITEM_DRAW).size(), 2u * 20 + 2u * 30);
+        // The plane layer: its pads (the setting draws them) and one polygon with the clearances as voids.
+        const auto planes = pxtest::ItemsOf(Layer(1), ITEM_POLY);
+        ASSERT_EQ(planes.size(), 1u);
+        EXPECT_EQ(dynamic_cast<const CDbPoly*>(planes[0])->GetVoidCount(), 208);
+        EXPECT_EQ(pxtest::ItemsOf(Layer(1), ITEM_FLASH).size(), 200u);
+        // The other inner layers keep Signal without pads: empty.
+        for (int n = 2; n < bottom; ++n)
+            EXPECT_TRUE(pxtest::ItemsOf(Layer(n), 19).empty()) << n;
+        // Redrawing the bottom layer alone gives what the full generation gave.
+        const size_t before = pxtest::ItemsOf(Layer(bottom), 19).size();
+        c.GenerateLayer(c.LayerRefs()[bottom]);
+        EXPECT_EQ(pxtest::ItemsOf(Layer(bottom), 19).size(), before);
+    }
 }
 
 TEST_F(DCouponTest, StoredPairsAreRepairedAndTheFormReadsBack)
