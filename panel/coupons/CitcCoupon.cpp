@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdlib>
 #include <cmath>
 #include <cstdio>
 
@@ -429,13 +430,12 @@ void CCITCCoupon::FilletedRoute(CLayer* layer, const TPt<int>& a, const TPt<int>
 
 namespace {
 
-// Where the horizontal through p meets the 45-degree line from q going dx, dy (each +-1).
-TPt<int> CitcKnee(const TPt<int>& p, const TPt<int>& q, int dx, int dy)
+// Where the horizontal through p meets the 45-degree line that leaves q to the left (dx -1) or
+// right (dx 1): on that line |x - q.x| = |y - q.y|, so the vertical direction follows from p.
+TPt<int> CitcKnee(const TPt<int>& p, const TPt<int>& q, int dx)
 {
-    // On a 45-degree line |x - q.x| = |y - q.y|.
     const long long d = std::llabs(static_cast<long long>(p.y) - q.y);
-    (void)dy;
-    return {static_cast<int>(q.x + dx * d), p.y};
+    return {static_cast<int>(std::clamp<long long>(q.x + dx * d, INT_MIN + 1, INT_MAX - 1)), p.y};
 }
 
 }  // namespace
@@ -463,13 +463,13 @@ void CCITCCoupon::DrawLayer(const SCouponLayerInfo& ref)
         const TPt<int> r0 = m_p.RoutePoint(0), r1 = m_p.RoutePoint(1);
         const TPt<int> v0 = m_p.GridVia(first, 0), vn = m_p.GridVia(first, m_p.rows - 1);
         // Leaving the via down (up) and to the left at 45 degrees to the horizontal of the route point.
-        FilletedRoute(layer, v0, CitcKnee(r0, v0, -1, -1), r0);
+        FilletedRoute(layer, v0, CitcKnee(r0, v0, -1), r0);
         AddFlash(layer, r0, ip);
-        FilletedRoute(layer, vn, CitcKnee(r1, vn, -1, 1), r1);
+        FilletedRoute(layer, vn, CitcKnee(r1, vn, -1), r1);
         AddFlash(layer, r1, ip);
         const TPt<int> t0 = m_p.ProbeTab(0, 0), tn = m_p.ProbeTab(0, m_p.rows - 1);
-        FilletedRoute(layer, t0, CitcKnee(t0, m_p.TestPad(2), 1, -1), m_p.TestPad(2));
-        FilletedRoute(layer, tn, CitcKnee(tn, m_p.TestPad(3), 1, 1), m_p.TestPad(3));
+        FilletedRoute(layer, t0, CitcKnee(t0, m_p.TestPad(2), 1), m_p.TestPad(2));
+        FilletedRoute(layer, tn, CitcKnee(tn, m_p.TestPad(3), 1), m_p.TestPad(3));
         break;
     }
     case kUsageBottomSignalConnect:
@@ -488,9 +488,9 @@ void CCITCCoupon::DrawLayer(const SCouponLayerInfo& ref)
         TestPads(layer, false);
         if (IsFirstInnerConnect(ref.layer)) {
             const TPt<int> r0 = m_p.RoutePoint(0), r1 = m_p.RoutePoint(1);
-            FilletedRoute(layer, r0, CitcKnee(r0, m_p.TestPad(0), 1, -1), m_p.TestPad(0));
+            FilletedRoute(layer, r0, CitcKnee(r0, m_p.TestPad(0), 1), m_p.TestPad(0));
             AddFlash(layer, r0, ip);
-            FilletedRoute(layer, r1, CitcKnee(r1, m_p.TestPad(1), 1, 1), m_p.TestPad(1));
+            FilletedRoute(layer, r1, CitcKnee(r1, m_p.TestPad(1), 1), m_p.TestPad(1));
             AddFlash(layer, r1, ip);
         }
         if (ref.usage == kUsageInnerPlaneConnect)
