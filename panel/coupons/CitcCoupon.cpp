@@ -514,8 +514,9 @@ void CCITCCoupon::DrawPlane(CLayer* layer)
 {
     const long long grow = static_cast<long long>(m_p.viaSize) + m_p.viaClearance;
     const TPt<int> lo = m_p.GridVia(0, 0), hi = m_p.GridVia(m_p.columns - 1, m_p.rows - 1);
-    const int x0 = static_cast<int>(lo.x - grow), y0 = static_cast<int>(lo.y - grow);
-    const int x1 = static_cast<int>(hi.x + grow), y1 = static_cast<int>(hi.y + grow);
+    auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT_MIN / 2, INT_MAX / 2)); };
+    const int x0 = clamp(lo.x - grow), y0 = clamp(lo.y - grow);
+    const int x1 = clamp(hi.x + grow), y1 = clamp(hi.y + grow);
     std::vector<TPt<int>> pts;
     if (m_p.clipPlane) {
         const int b = (x1 - x0) / 3;
