@@ -29,6 +29,10 @@ protected:
     // Lays out both tables; returns the coupon design.
     CCouponDesign& Make(int signals, std::set<int> planes = {})
     {
+        // A table goes before the apertures and tools its layers point to.
+        coupon.reset();
+        board.reset();
+        boardToolTable.reset();
         coupon = std::make_unique<CCouponDesign>();
         boardApertures = std::make_unique<CApertureList>(true);
         board = std::make_unique<CLayerTable>(boardApertures.get());
