@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
 #include "appsvc/LogList.h"
@@ -86,7 +87,12 @@ CDbText MakeCouponText(CCouponDesign& design, const std::vector<std::string>& li
 // Moves a text made at the origin so that the centre of its extents lies on the point.
 void PlaceCentred(CDbText& text, TPt<int> centre)
 {
-    const TPt<int> have = text.GetExtents().GetCenter();
+    const TRct<int> ext = text.GetExtents();
+    if (ext.IsEmpty()) {
+        text.SetLocation(centre);
+        return;
+    }
+    const TPt<int> have = ext.GetCenter();
     text.SetLocation(TPt<int>(centre.x - have.x, centre.y - have.y));
 }
 
@@ -149,14 +155,16 @@ void CCoupon::DrawErrorText(CLayer* layer, const std::string& message, const TRc
 
     tagCOUPONTEXT settings;
     ReadCouponTextSettings(settings, GetTypeName());
-    const long long room = static_cast<long long>(outline.Width()) - kErrorTextMargin;
+    const long long room = static_cast<long long>(outline.x2) - outline.x1 - kErrorTextMargin;
     // Each try breaks the message into one more line; past the word count no break is left to
     // make, so the last try is drawn as it is.
     const int tries = std::max(1, CountWords(message));
     for (int n = 1; n <= tries; ++n) {
         CDbText text = MakeCouponText(*design, SplitTextLines(message, n), settings, 0, false);
+        // Without a loaded stroke font the text has no extents: nothing to measure, it fits.
         const TRct<int> ext = text.GetExtents();
-        if (ext.Width() > room && n < tries)
+        const long long width = ext.IsEmpty() ? 0 : static_cast<long long>(ext.x2) - ext.x1;
+        if (width > room && n < tries)
             continue;
         PlaceCentred(text, outline.GetCenter());
         layer->AddItem(&text, 0, false, false);
@@ -200,6 +208,18 @@ void CCoupon::MoveToOrigin()
             l->OffsetItems(offset);
 }
 
+namespace {
+
+// The abort check of a long operation, closed on every way out.
+struct CAbortScope {
+    CAbortScope() { BeginAbortCheck(true); }
+    ~CAbortScope() { EndAbortCheck(); }
+    CAbortScope(const CAbortScope&) = delete;
+    CAbortScope& operator=(const CAbortScope&) = delete;
+};
+
+}  // namespace
+
 bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMAT& gerberFormat,
                              const tagFILEFORMAT& ncFormat, std::string* error)
 {
@@ -223,6 +243,7 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
 
     bool ok = true;
     std::vector<std::string> failed;
+    CAbortScope abortable;
     try {
         Generate();
         MoveToOrigin();
@@ -253,6 +274,9 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
             }
         }
     } catch (const CCommandAbortException& e) {
+        ok = false;
+        failed.push_back(*e.GetReason() ? e.GetReason() : "aborted");
+    } catch (const CZandroException& e) {
         ok = false;
         failed.push_back(e.GetReason());
     } catch (const CMallocException&) {

@@ -54,7 +54,8 @@ protected:
     {
         NcReaderTest::SetUp();
         // The program loads its stroke fonts at start-up; the messages of invalid coupons use them.
-        LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources");
+        if (LoadsFonts())
+            LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources");
         board = NewTable();
         SetCurrentLayerTable(board);
     }
@@ -64,6 +65,8 @@ protected:
         SetCurrentLayerTable(nullptr);
         NcReaderTest::TearDown();
     }
+
+    virtual bool LoadsFonts() const { return true; }
 
     // Copper layers 0 .. copper-1 (Top, Inner ..., Bottom), then an NC layer "Drill" with its own
     // tool table; the rest unused.

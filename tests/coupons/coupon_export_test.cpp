@@ -149,6 +149,25 @@ TEST_F(CouponExportTest, ErrorTextThatNeverFitsStopsAtTheWordCount)
     EXPECT_EQ(1, CountOfType(CouponLayer(0), ITEM_TEXT));
 }
 
+// Without a stroke font the text has no extents: it is placed at the outline's centre, once.
+class CouponWithoutFontsTest : public CouponExportTest {
+protected:
+    bool LoadsFonts() const override { return false; }
+};
+
+TEST_F(CouponWithoutFontsTest, ErrorTextWithoutExtents)
+{
+    CBoxCoupon c(1, coupon.get());
+    c.problem = "No font to measure this with.";
+    EXPECT_FALSE(c.Generate());
+    ASSERT_EQ(1, CountOfType(CouponLayer(0), ITEM_TEXT));
+    for (CDbItem* it : LiveItems(CouponLayer(0)))
+        if (it->GetType() == ITEM_TEXT) {
+            EXPECT_EQ(1, static_cast<const CDbText*>(it)->GetLineCount());
+            EXPECT_EQ(c.outline.GetCenter(), it->GetLocation());
+        }
+}
+
 TEST_F(CouponExportTest, MoveToOriginTakesTheBorderLowerLeft)
 {
     CBoxCoupon c(1, coupon.get());
