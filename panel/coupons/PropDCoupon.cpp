@@ -678,11 +678,10 @@ bool CPDCoupon::Generate()
 
 // ---- stored form --------------------------------------------------------------------------------
 
+// Written whether or not the check passes: the window replaces every coupon's set on OK, so a
+// coupon that is still being fixed would otherwise be lost with the design.
 pxdb::CReqSet* CPDCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 {
-    std::string message;
-    if (!Check(message))
-        return nullptr;
     pxdb::CReqSetEntry* id = nullptr;
     pxdb::CReqSet* set = BeginSpec(reqSets, &id);
     if (!set || !id)

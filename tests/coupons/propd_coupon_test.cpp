@@ -120,6 +120,12 @@ TEST_F(PropDCouponTest, ThreeSignalLayersAreTooFew)
     EXPECT_FALSE(c.Check(message));
     EXPECT_EQ(message, "There must be at least 4 conductive layers, only 3 are defined");
     EXPECT_FALSE(c.Generate());
+    // Stored all the same, so that saving the design does not lose it.
+    TList<pxdb::CReqSet*> sets;
+    ASSERT_NE(c.WriteSpec(sets), nullptr);
+    CPDCoupon back(&d, *sets.GetHead()->value);
+    EXPECT_EQ(back.refs.size(), 3u);
+    pxtest::DeleteSets(sets);
 }
 
 TEST_F(PropDCouponTest, NewCouponSpansItsSignalLayersAndGenerates)
