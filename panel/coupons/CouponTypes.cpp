@@ -1,18 +1,29 @@
 // The registration point of the coupon types: each type's constructors, by type number.
 #include <array>
 
+#include "panel/coupons/CitcCoupon.h"
 #include "panel/coupons/Coupon.h"
+#include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/DCoupon.h"
+#include "panel/coupons/PropDCoupon.h"
 
 namespace {
+
+CCoupon* NewD(int id, CCouponDesign* design) { return new CDCoupon(id, design, design ? design->thruDrillLayer : -1); }
+CCoupon* DFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CDCoupon(design, set); }
+CCoupon* NewPd(int id, CCouponDesign* design) { return new CPDCoupon(id, design); }
+CCoupon* PdFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CPDCoupon(design, set); }
+CCoupon* NewCitc(int id, CCouponDesign* design) { return new CCITCCoupon(id, design); }
+CCoupon* CitcFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CCITCCoupon(design, set); }
 
 // One row per type 0-3; a type fills its row when it is built.
 const std::array<SCouponFactory, 4>& Factories()
 {
     static const std::array<SCouponFactory, 4> table = {{
         {},  // Z Coupon
-        {},  // D Coupon
-        {},  // Propagated D Coupon
-        {},  // CITC Coupon
+        {DFromSpec, NewD},  // D Coupon
+        {PdFromSpec, NewPd},  // Propagated D Coupon
+        {CitcFromSpec, NewCitc},  // CITC Coupon
     }};
     return table;
 }
