@@ -2,6 +2,7 @@
 #include <array>
 
 #include "panel/coupons/Coupon.h"
+#include "panel/coupons/ImpedanceCoupon.h"
 
 namespace {
 
@@ -9,7 +10,7 @@ namespace {
 const std::array<SCouponFactory, 4>& Factories()
 {
     static const std::array<SCouponFactory, 4> table = {{
-        {},  // Z Coupon
+        {ZCouponFromSpec, NewZCoupon},  // Z Coupon
         {},  // D Coupon
         {},  // Propagated D Coupon
         {},  // CITC Coupon
