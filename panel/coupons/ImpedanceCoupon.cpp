@@ -21,13 +21,13 @@
 
 namespace {
 
-const char* Text(STRID id)
+const char* ZText(STRID id)
 {
     const char* s = id ? StringPtr(id) : nullptr;
     return s ? s : "";
 }
 
-bool EqualNoCase(const char* a, const char* b)
+bool ZEqualNoCase(const char* a, const char* b)
 {
     for (; *a && *b; ++a, ++b)
         if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b)))
@@ -35,18 +35,18 @@ bool EqualNoCase(const char* a, const char* b)
     return *a == *b;
 }
 
-int KindOfEntryName(const char* name)
+int ZKindOfEntryName(const char* name)
 {
-    if (EqualNoCase(name, "SINGLE_ENDED"))
+    if (ZEqualNoCase(name, "SINGLE_ENDED"))
         return kZElementSingleEnded;
-    if (EqualNoCase(name, "EDGE_COUPLED"))
+    if (ZEqualNoCase(name, "EDGE_COUPLED"))
         return kZElementEdgeCoupled;
-    if (EqualNoCase(name, "BROADSIDE_COUPLED"))
+    if (ZEqualNoCase(name, "BROADSIDE_COUPLED"))
         return kZElementBroadside;
     return kZElementEmpty;
 }
 
-CLayer* LayerIfValid(CLayerTable* design, int n)
+CLayer* ZLayerIfValid(CLayerTable* design, int n)
 {
     return design && design->IsValidLayer(n, false) ? design->GetLayer(n) : nullptr;
 }
@@ -87,7 +87,7 @@ CZCoupon::CZCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kCouponZ
 
 CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-1, design, kCouponZ)
 {
-    name = Text(spec.name);
+    name = ZText(spec.name);
     exportFileName = name + ".xml";
     exportFolder = name;
     int storedCount = -1;
@@ -117,7 +117,7 @@ CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
         }
         if (!entry || entry->GetKind() != pxdb::kReqSetGeneral)
             continue;
-        const int kind = KindOfEntryName(Text(entry->type));
+        const int kind = ZKindOfEntryName(ZText(entry->type));
         if (kind == kZElementEmpty)
             continue;
         std::unique_ptr<CZCouponBaseElement> element;
@@ -162,7 +162,7 @@ void CZCoupon::MakeEmptySlots()
     if (!table)
         return;
     for (int n = 0; n < table->GetCount(); ++n) {
-        CLayer* layer = LayerIfValid(table, n);
+        CLayer* layer = ZLayerIfValid(table, n);
         if (layer && IsZSignalLayerType(layer->Type))
             m_signalLayers.push_back(n);
     }
@@ -412,14 +412,14 @@ bool CZCoupon::Generate()
                 ZAddFlash(mask, PadAt(k / 2, k % 2), g.maskSize);
         }
     }
-    if (CLayer* border = LayerIfValid(table, design->borderLayer)) {
+    if (CLayer* border = ZLayerIfValid(table, design->borderLayer)) {
         ClearLayer(border);
         ZAddOutline(border, TRct<int>(-g.halfLength, -g.halfWidth, g.halfLength, g.halfWidth), g.borderWidth);
     }
     if (CLayer* silk = table->FindLayerByType(LT_SILK_TOP))
         ClearLayer(silk);
     for (int n : m_signalLayers) {
-        CLayer* layer = LayerIfValid(table, n);
+        CLayer* layer = ZLayerIfValid(table, n);
         ClearLayer(layer);
         for (int k = 0; layer && k < kZPadCount; ++k)
             ZAddFlash(layer, PadAt(k / 2, k % 2), g.padSize);
@@ -442,7 +442,7 @@ pxdb::CReqSet* CZCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 
 bool CZCoupon::UsesLayer(int layer)
 {
-    CLayer* l = LayerIfValid(GetDesign(), layer);
+    CLayer* l = ZLayerIfValid(GetDesign(), layer);
     if (!l)
         return false;
     if (layer == design->thruDrillLayer || layer == design->borderLayer)

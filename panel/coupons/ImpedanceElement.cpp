@@ -27,9 +27,9 @@ int g_nextElementId = 1;
 // towards one that needs fewer references, so real cases end within three.
 constexpr int kMaxResolvePasses = 8;
 
-bool In(int s, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), s) != list.end(); }
+bool ElementIn(int s, std::initializer_list<int> list) { return std::find(list.begin(), list.end(), s) != list.end(); }
 
-std::string Trim(std::string_view s)
+std::string ElementTrim(std::string_view s)
 {
     size_t b = 0, e = s.size();
     while (b < e && std::isspace(static_cast<unsigned char>(s[b])))
@@ -39,12 +39,12 @@ std::string Trim(std::string_view s)
     return std::string(s.substr(b, e - b));
 }
 
-pxdb::CReqSetProperty* Prop(const pxdb::CReqSetEntry& entry, const char* name)
+pxdb::CReqSetProperty* ElementProp(const pxdb::CReqSetEntry& entry, const char* name)
 {
     return entry.FindProperty(StringId(name));
 }
 
-pxdb::CReqSetProperty LengthValue(double mm)
+pxdb::CReqSetProperty ElementLength(double mm)
 {
     pxdb::CReqSetProperty p;
     p.value = mm;
@@ -52,7 +52,7 @@ pxdb::CReqSetProperty LengthValue(double mm)
     return p;
 }
 
-int LayerNamed(CLayerTable* design, const char* name)
+int ElementLayerNamed(CLayerTable* design, const char* name)
 {
     if (!design || !name || !*name)
         return -1;
@@ -64,7 +64,7 @@ int LayerNamed(CLayerTable* design, const char* name)
     return -1;
 }
 
-int LayerOfProperty(CLayerTable* design, const pxdb::CReqSetProperty* p)
+int ElementLayerOfProperty(CLayerTable* design, const pxdb::CReqSetProperty* p)
 {
     return p && design ? FindLayerByPropertyName(*design, *p) : -1;
 }
@@ -79,7 +79,7 @@ const char* ZStructureText(int structure)
 void CZCouponBaseElement::ResetIdCounter() { g_nextElementId = 1; }
 
 CZCouponBaseElement::CZCouponBaseElement(CZCoupon* coupon, int signalLayer, bool top)
-    : m_coupon(coupon), m_id(g_nextElementId++), m_top(top), m_signal(signalLayer), m_lineWidth(LengthValue(0.2))
+    : m_coupon(coupon), m_id(g_nextElementId++), m_top(top), m_signal(signalLayer), m_lineWidth(ElementLength(0.2))
 {
     m_impedance.value = 50;
     m_impedance.unit = pxdb::kReqSetUnitOhms;
@@ -155,7 +155,7 @@ bool CZCouponBaseElement::SetTopRefLayerByName(const char* name)
 {
     if (!name || !*name || std::strcmp(name, "<Remove>") == 0)
         return SetRefLayer(true, -1);
-    const int layer = LayerNamed(m_coupon ? m_coupon->GetDesign() : nullptr, name);
+    const int layer = ElementLayerNamed(m_coupon ? m_coupon->GetDesign() : nullptr, name);
     return layer >= 0 && SetRefLayer(true, layer);
 }
 
@@ -163,7 +163,7 @@ bool CZCouponBaseElement::SetBottomRefLayerByName(const char* name)
 {
     if (!name || !*name || std::strcmp(name, "<Remove>") == 0)
         return SetRefLayer(false, -1);
-    const int layer = LayerNamed(m_coupon ? m_coupon->GetDesign() : nullptr, name);
+    const int layer = ElementLayerNamed(m_coupon ? m_coupon->GetDesign() : nullptr, name);
     return layer >= 0 && SetRefLayer(false, layer);
 }
 
@@ -254,7 +254,7 @@ void CZCouponBaseElement::UpdateAvailableStructures()
 
 bool CZCouponBaseElement::SetLabelsText(const char* text)
 {
-    const std::string all = Trim(text ? text : "");
+    const std::string all = ElementTrim(text ? text : "");
     std::vector<std::string> parts;
     size_t start = 0;
     while (static_cast<int>(parts.size()) < LabelCount()) {
@@ -264,7 +264,7 @@ bool CZCouponBaseElement::SetLabelsText(const char* text)
         }
         const size_t comma = all.find(',', start);
         const size_t end = comma == std::string::npos ? all.size() : comma;
-        parts.push_back(Trim(std::string_view(all).substr(start, end - start)));
+        parts.push_back(ElementTrim(std::string_view(all).substr(start, end - start)));
         start = comma == std::string::npos ? all.size() + 1 : comma + 1;
     }
     const bool changed = parts != m_labels;
@@ -292,26 +292,26 @@ const std::string& CZCouponBaseElement::GetLabel(int i) const
 void CZCouponBaseElement::ReadCommon(const pxdb::CReqSetEntry& entry)
 {
     CLayerTable* design = m_coupon ? m_coupon->GetDesign() : nullptr;
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Top Element"))
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Top Element"))
         m_top = PropertyIsYes(*p);
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Radius Corners"))
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Radius Corners"))
         m_radiusCorners = PropertyIsYes(*p);
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Line Width")) {
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Line Width")) {
         m_lineWidth = *p;
         m_lineWidth.name = 0;
     }
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Impedance")) {
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Impedance")) {
         m_impedance = *p;
         m_impedance.name = 0;
     }
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Structure"))
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Structure"))
         m_structure = pxdb::StructureIndex(PropertyText(*p));
-    SetRefLayer(true, LayerOfProperty(design, Prop(entry, "Top Ref Layer")));
-    SetRefLayer(false, LayerOfProperty(design, Prop(entry, "Bot Ref Layer")));
+    SetRefLayer(true, ElementLayerOfProperty(design, ElementProp(entry, "Top Ref Layer")));
+    SetRefLayer(false, ElementLayerOfProperty(design, ElementProp(entry, "Bot Ref Layer")));
     for (int i = 0; i < LabelCount(); ++i) {
         char name[32];
         std::snprintf(name, sizeof name, "Silk Screen Label %d", i + 1);
-        const pxdb::CReqSetProperty* p = Prop(entry, name);
+        const pxdb::CReqSetProperty* p = ElementProp(entry, name);
         m_labels[i] = p ? PropertyText(*p) : "";
     }
 }
@@ -532,7 +532,7 @@ CZCouponSingleEnded::CZCouponSingleEnded(CZCoupon* coupon, int signalLayer, bool
 }
 
 CZCouponSingleEnded::CZCouponSingleEnded(CZCoupon* coupon, const pxdb::CReqSetEntry& entry)
-    : CZCouponBaseElement(coupon, LayerOfProperty(coupon->GetDesign(), Prop(entry, "Signal Layer")), true)
+    : CZCouponBaseElement(coupon, ElementLayerOfProperty(coupon->GetDesign(), ElementProp(entry, "Signal Layer")), true)
 {
     m_labels.assign(2, "");
     ReadCommon(entry);
@@ -540,8 +540,8 @@ CZCouponSingleEnded::CZCouponSingleEnded(CZCoupon* coupon, const pxdb::CReqSetEn
 }
 
 bool CZCouponSingleEnded::IsSupported(int s) const { return s == 1 || (s >= 3 && s <= 11); }
-bool CZCouponSingleEnded::NeedsOneReference() const { return In(m_structure, {1, 3, 4, 5, 6, 7}); }
-bool CZCouponSingleEnded::NeedsBothReferences() const { return In(m_structure, {1, 7}); }
+bool CZCouponSingleEnded::NeedsOneReference() const { return ElementIn(m_structure, {1, 3, 4, 5, 6, 7}); }
+bool CZCouponSingleEnded::NeedsBothReferences() const { return ElementIn(m_structure, {1, 7}); }
 
 void CZCouponSingleEnded::ResolveReferences()
 {
@@ -630,7 +630,7 @@ void CZCouponPair::ReadPair(const pxdb::CReqSetEntry& entry)
 {
     m_labels.assign(4, "");
     ReadCommon(entry);
-    if (const pxdb::CReqSetProperty* p = Prop(entry, "Differential Pair Spacing")) {
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Differential Pair Spacing")) {
         m_spacing = *p;
         m_spacing.name = 0;
     }
@@ -708,20 +708,20 @@ void CZCouponPair::DrawPairTraces(int layer1, int layer2)
 CZCouponEdgeCoupled::CZCouponEdgeCoupled(CZCoupon* coupon, int signalLayer, bool top)
     : CZCouponPair(coupon, signalLayer, top, "EC")
 {
-    m_spacing = LengthValue(0.2);
+    m_spacing = ElementLength(0.2);
     ResolveReferences();
 }
 
 CZCouponEdgeCoupled::CZCouponEdgeCoupled(CZCoupon* coupon, const pxdb::CReqSetEntry& entry)
-    : CZCouponPair(coupon, LayerOfProperty(coupon->GetDesign(), Prop(entry, "Signal Layer")), true, "EC")
+    : CZCouponPair(coupon, ElementLayerOfProperty(coupon->GetDesign(), ElementProp(entry, "Signal Layer")), true, "EC")
 {
-    m_spacing = LengthValue(0.2);
+    m_spacing = ElementLength(0.2);
     ReadPair(entry);
     ResolveReferences();
 }
 
-bool CZCouponEdgeCoupled::NeedsOneReference() const { return In(m_structure, {1, 3, 4, 6, 7}); }
-bool CZCouponEdgeCoupled::NeedsBothReferences() const { return In(m_structure, {1, 7}); }
+bool CZCouponEdgeCoupled::NeedsOneReference() const { return ElementIn(m_structure, {1, 3, 4, 6, 7}); }
+bool CZCouponEdgeCoupled::NeedsBothReferences() const { return ElementIn(m_structure, {1, 7}); }
 
 void CZCouponEdgeCoupled::ResolveReferences()
 {
@@ -770,12 +770,12 @@ CZCouponBroadsideCoupled::CZCouponBroadsideCoupled(CZCoupon* coupon, int signalL
 }
 
 CZCouponBroadsideCoupled::CZCouponBroadsideCoupled(CZCoupon* coupon, const pxdb::CReqSetEntry& entry)
-    : CZCouponPair(coupon, LayerOfProperty(coupon->GetDesign(), Prop(entry, "Signal Layer")), true, "BC")
+    : CZCouponPair(coupon, ElementLayerOfProperty(coupon->GetDesign(), ElementProp(entry, "Signal Layer")), true, "BC")
 {
     m_spacing.value = 0;
     m_spacing.unit = pxdb::kReqSetUnitMM;
     ReadPair(entry);
-    SetPartnerLayer(LayerOfProperty(coupon->GetDesign(), Prop(entry, "Referenced Signal Layer")));
+    SetPartnerLayer(ElementLayerOfProperty(coupon->GetDesign(), ElementProp(entry, "Referenced Signal Layer")));
     ResolveReferences();
 }
 
@@ -807,7 +807,7 @@ bool CZCouponBroadsideCoupled::SetPartnerLayerByName(const char* name)
 {
     if (!name || !*name || std::strcmp(name, "<Remove>") == 0)
         return SetPartnerLayer(-1);
-    const int layer = LayerNamed(m_coupon->GetDesign(), name);
+    const int layer = ElementLayerNamed(m_coupon->GetDesign(), name);
     return layer >= 0 && SetPartnerLayer(layer);
 }
 
