@@ -2,6 +2,10 @@
 // layers) explicitly; none touches the board.
 #pragma once
 
+#include <string>
+#include <string_view>
+#include <vector>
+
 #include "core/TPt.h"
 #include "core/TRct.h"
 
@@ -47,3 +51,6 @@ bool FilletCorner(TPt<int> a, TPt<int> b, TPt<int> c, int radius, TPt<int>& star
 // The layer's output file name: the layer name (bare), or "L<n+1>", then "." and the default
 // extension for Gerber or NC layers.
 void SetDefaultFileName(CLayer& layer, int number);
+
+// The message broken into n lines at blanks near n - 1 equal steps, each line trimmed.
+std::vector<std::string> SplitTextLines(std::string_view text, int n);
