@@ -356,6 +356,9 @@ void CZCouponBaseElement::Track(CLayer* layer)
     CDbItem* item = layer ? layer->GetLastItem() : nullptr;
     if (!item)
         return;
+    // The mark tells our items from others that a cleared layer may have placed at the same
+    // address and slot.
+    item->SetUserData(DrawnMark());
     m_drawn.push_back({layer->GetNumber(), item->GetStoreIndex(), item});
     if (m_show && !layer->Visibility)
         layer->SetVisible(1, false);
@@ -363,12 +366,19 @@ void CZCouponBaseElement::Track(CLayer* layer)
 
 // An item is deleted only while its slot still holds it: a layer emptied by someone else (the
 // coupon's Generate, another coupon) leaves nothing of ours to delete.
-static bool StillOnLayer(CLayer* layer, int64_t index, const CDbItem* item)
+static bool StillOnLayer(CLayer* layer, int64_t index, const CDbItem* item, STRID mark)
 {
     if (!layer || index < 0 || index >= layer->GetSlotCount())
         return false;
     const CItemSlot* slot = layer->GetSlot(index);
-    return slot && slot->item == item && !slot->IsDeleted();
+    return slot && slot->item == item && !slot->IsDeleted() && slot->item->GetUserData() == mark;
+}
+
+STRID CZCouponBaseElement::DrawnMark() const
+{
+    char buf[48];
+    std::snprintf(buf, sizeof buf, "ZCouponElement %d", m_id);
+    return StringId(buf);
 }
 
 void CZCouponBaseElement::DeleteLayerItems(int layerNumber)
@@ -381,7 +391,7 @@ void CZCouponBaseElement::DeleteLayerItems(int layerNumber)
             continue;
         }
         CLayer* layer = design && design->IsValidLayer(d.layer, false) ? design->GetLayer(d.layer) : nullptr;
-        if (StillOnLayer(layer, d.index, d.item))
+        if (StillOnLayer(layer, d.index, d.item, DrawnMark()))
             layer->DeleteItem(d.item, false, true, true);
     }
     m_drawn = std::move(kept);

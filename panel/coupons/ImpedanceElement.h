@@ -160,6 +160,7 @@ protected:
     // Adds an item drawn on the layer to the element's list; makes the layer visible when shown.
     void Track(CLayer* layer);
     void DeleteLayerItems(int layer);
+    STRID DrawnMark() const;
 
     CZCoupon* m_coupon;
     int m_id;

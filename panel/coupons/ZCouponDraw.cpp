@@ -1,11 +1,13 @@
 #include "panel/coupons/ZCouponDraw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
 
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
+#include "core/Exceptions.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/ItemStore.h"
@@ -43,7 +45,12 @@ int ZLengthToDb(const pxdb::CReqSetProperty& p)
 int ZRoundAperture(CLayer* layer, int diameter)
 {
     CApertureList* list = layer ? layer->GetApertureList() : nullptr;
-    return list ? list->FindOrAddRound(diameter, true) : -1;
+    if (!list)
+        return -1;
+    const int d = list->FindOrAddRound(diameter, true);
+    if (d < 0)
+        throw CCommandAbortException("Unable to define aperture", "Warning");
+    return d;
 }
 
 bool ZAddFlash(CLayer* layer, const TPt<int>& at, int diameter)

@@ -24,7 +24,8 @@ int ZLengthToDb(const pxdb::CReqSetProperty& p);
 int ZInch(double inches);
 
 // The D-code of a round aperture of the diameter in the layer's aperture list (found or added);
-// -1 when the list cannot take it.
+// -1 for a layer without one. A full list throws CCommandAbortException ("Unable to define
+// aperture").
 int ZRoundAperture(CLayer* layer, int diameter);
 bool ZAddFlash(CLayer* layer, const TPt<int>& at, int diameter);
 bool ZAddLine(CLayer* layer, const TPt<int>& a, const TPt<int>& b, int width);
