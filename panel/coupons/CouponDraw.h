@@ -13,6 +13,7 @@ class CCouponDesign;
 class CLayer;
 class CLayerTable;
 class CPolygon;
+struct tagCOUPONTEXT;
 
 // Deletes every item of the layer.
 void ClearLayer(CLayer* layer);
@@ -54,3 +55,10 @@ void SetDefaultFileName(CLayer& layer, int number);
 
 // The message broken into n lines at blanks near n - 1 equal steps, each line trimmed.
 std::vector<std::string> SplitTextLines(std::string_view text, int n);
+
+// A stroked text of the lines with the text settings (rotation in degrees, 0 or 90), placed so
+// that the centre of its extents lies on `centre`; its extents there when asked. False when the
+// layer refuses it. May throw "Unable to define aperture" for the stroke.
+bool AddCouponText(CCouponDesign& design, CLayer* layer, const std::vector<std::string>& lines,
+                   const tagCOUPONTEXT& settings, int rotation, bool mirror, TPt<int> centre,
+                   TRct<int>* extents = nullptr);

@@ -65,7 +65,43 @@ void Consider(TPt<int>& ref, bool& found, TPt<int> p)
     }
 }
 
+CDbText MakeCouponText(CCouponDesign& design, const std::vector<std::string>& lines, const tagCOUPONTEXT& settings,
+                       int rotation, bool mirror)
+{
+    CDbText text(DefineRoundAperture(design, settings.LineWidth));
+    text.SetTextApertureList(&design.Apertures());
+    text.SetHeight(settings.Height);
+    text.SetTextWidth(settings.Width);
+    text.SetCharSpacing(settings.Spacing);
+    text.SetRotation(rotation);
+    text.SetMirror(mirror ? 1 : 0);
+    text.SetFontKind(TEXT_FONT_STROKE);
+    for (const std::string& line : lines)
+        text.AddLine(line);
+    text.SetLocation(TPt<int>(0, 0));
+    return text;
+}
+
+// Moves a text made at the origin so that the centre of its extents lies on the point.
+void PlaceCentred(CDbText& text, TPt<int> centre)
+{
+    const TPt<int> have = text.GetExtents().GetCenter();
+    text.SetLocation(TPt<int>(centre.x - have.x, centre.y - have.y));
+}
+
 }  // namespace
+
+bool AddCouponText(CCouponDesign& design, CLayer* layer, const std::vector<std::string>& lines,
+                   const tagCOUPONTEXT& settings, int rotation, bool mirror, TPt<int> centre, TRct<int>* extents)
+{
+    if (!layer)
+        return false;
+    CDbText text = MakeCouponText(design, lines, settings, rotation, mirror);
+    PlaceCentred(text, centre);
+    if (extents)
+        *extents = text.GetExtents();
+    return layer->AddItem(&text, 0, false, false);
+}
 
 std::vector<std::string> SplitTextLines(std::string_view text, int n)
 {
@@ -112,27 +148,16 @@ void CCoupon::DrawErrorText(CLayer* layer, const std::string& message, const TRc
 
     tagCOUPONTEXT settings;
     ReadCouponTextSettings(settings, GetTypeName());
-    const int dcode = DefineRoundAperture(*design, settings.LineWidth);
     const long long room = static_cast<long long>(outline.Width()) - kErrorTextMargin;
     // Each try breaks the message into one more line; past the word count no break is left to
     // make, so the last try is drawn as it is.
     const int tries = std::max(1, CountWords(message));
     for (int n = 1; n <= tries; ++n) {
-        CDbText text(dcode);
-        text.SetTextApertureList(&design->Apertures());
-        text.SetHeight(settings.Height);
-        text.SetTextWidth(settings.Width);
-        text.SetCharSpacing(settings.Spacing);
-        text.SetRotation(0);
-        text.SetFontKind(TEXT_FONT_STROKE);
-        for (const std::string& line : SplitTextLines(message, n))
-            text.AddLine(line);
-        text.SetLocation(TPt<int>(0, 0));
+        CDbText text = MakeCouponText(*design, SplitTextLines(message, n), settings, 0, false);
         const TRct<int> ext = text.GetExtents();
         if (ext.Width() > room && n < tries)
             continue;
-        const TPt<int> want = outline.GetCenter(), have = ext.GetCenter();
-        text.SetLocation(TPt<int>(want.x - have.x, want.y - have.y));
+        PlaceCentred(text, outline.GetCenter());
         layer->AddItem(&text, 0, false, false);
         return;
     }
