@@ -16,6 +16,8 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "panel/coupons/Coupon.h"
+#include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponDraw.h"
 #include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/ZCouponDraw.h"
 
@@ -452,13 +454,22 @@ void CZCouponBaseElement::DrawLabels()
     if (!silk)
         return;
     DeleteLayerItems(silk->GetNumber());
+    const tagZCOUPONGEOMETRY& g = ZCouponGeometry();
     for (int i = 0; i < LabelCount(); ++i) {
         if (m_labels[i].empty())
             continue;
-        const bool ownBand = i < 2;
-        const bool top = ownBand ? m_top : !m_top;
-        const TPt<int> pad = CZCoupon::PadAt(m_position + (i % 2), 0);
-        if (ZAddLabel(silk, DefaultRecords().ZCouponText, m_labels[i].c_str(), pad.x, top))
+        const bool top = i < 2 ? m_top : !m_top;
+        const int x = CZCoupon::PadAt(m_position + (i % 2), 0).x;
+        // Measured on a scratch layer first, then placed: its lower end sits 0.01 above the plane
+        // band's edge.
+        TRct<int> ext;
+        CLayer scratch(LF_TEMPORARY, design, 0);
+        if (!scratch.Init(false) || !AddCouponText(*m_coupon->design, &scratch, {m_labels[i]},
+                                                   DefaultRecords().ZCouponText, 90, false, TPt<int>(x, 0), &ext))
+            continue;
+        const int y = g.labelGap + g.planeInner + (ext.y2 - ext.y1) / 2;
+        if (AddCouponText(*m_coupon->design, silk, {m_labels[i]}, DefaultRecords().ZCouponText, 90, false,
+                          TPt<int>(x, top ? y : -y)))
             Track(silk);
     }
 }

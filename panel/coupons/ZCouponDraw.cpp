@@ -6,13 +6,11 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
-#include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
-#include "model/TextItem.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/coupons/ImpedanceCoupon.h"
@@ -148,27 +146,4 @@ bool ZAddPath(CLayer* layer, const std::vector<ZPathPoint>& path, bool mirror, i
         poly.AddCrn(p, c.arcCentre, c.arcCentre && (mirror ? !c.cw : c.cw));
     }
     return AddPoly(layer, poly, d, false);
-}
-
-bool ZAddLabel(CLayer* layer, const tagCOUPONTEXT& text, const char* label, int x, bool top)
-{
-    const int d = ZRoundAperture(layer, text.LineWidth > 0 ? text.LineWidth : ZInch(0.005));
-    if (d <= 0 || !label || !*label)
-        return false;
-    auto item = std::make_unique<CDbText>(d);
-    item->SetHeight(text.Height > 0 ? text.Height : ZInch(0.05));
-    item->SetTextWidth(text.Width > 0 ? text.Width : ZInch(0.03));
-    item->SetCharSpacing(text.Spacing > 0 ? text.Spacing : 1.25);
-    item->SetRotation(90);
-    item->SetCharRotation(90);
-    item->AddLine(label);
-    item->SetLocation(TPt<int>(0, 0));
-    const TRct<int> ext = item->GetExtents();
-    if (!ext.IsEmpty()) {
-        const tagZCOUPONGEOMETRY& g = ZCouponGeometry();
-        const int y = g.labelGap + g.planeInner + (ext.y2 - ext.y1) / 2;
-        const TPt<int> centre((ext.x1 + ext.x2) / 2, (ext.y1 + ext.y2) / 2);
-        item->Offset(TPt<int>(x - centre.x, (top ? y : -y) - centre.y));
-    }
-    return layer->AddItem(item.get(), SLOT_INDEXED, false, true);
 }

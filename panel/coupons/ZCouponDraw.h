@@ -9,7 +9,6 @@
 #include "pxdb/stackup/ReqSet.h"
 
 class CLayer;
-struct tagCOUPONTEXT;
 
 // One corner of a trace; an arc is its centre corner between its two end corners.
 struct ZPathPoint {
@@ -39,5 +38,3 @@ bool ZAddHole(CLayer* layer, const TPt<int>& at);
 void ZAppendLoop(std::vector<ZPathPoint>& path, const TRct<int>& band, int e, bool wrap, bool radiusCorners);
 // One open path with a round aperture of the width; mirrored about the X axis for the lower band.
 bool ZAddPath(CLayer* layer, const std::vector<ZPathPoint>& path, bool mirror, int width);
-// A silk-screen label centred at X, above (or below) the pad rows.
-bool ZAddLabel(CLayer* layer, const tagCOUPONTEXT& text, const char* label, int x, bool top);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/TextFakes.h"
 #include "nc/NcLayerFixture.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/coupons/Coupon.h"
@@ -27,6 +29,11 @@ protected:
     {
         NcLayerTest::SetUp();
         CZCouponBaseElement::ResetIdCounter();
+        // One diagonal stroke per character of the default labels, so that texts have extents.
+        std::map<unsigned char, std::vector<int>> glyphs;
+        for (unsigned char c : std::string("SECB1234PQ"))
+            glyphs[c] = {0x0088};
+        LoadStrokeFont(glyphs);
     }
     void TearDown() override
     {

@@ -294,6 +294,13 @@ TEST_F(ZCouponTest, TraceElementsDrawHolesTracesPlanesAndLabels)
     EXPECT_EQ(Count("L2", ITEM_DRAW), 2);  // and their ground lines
     EXPECT_EQ(Count("L4", ITEM_POLY), 1);
     EXPECT_EQ(Count("TopSilk", ITEM_TEXT), 2 + 4);
+    // The first label stands over pad column 0, its lower end 0.11 in above the centre line (to
+    // within the stroke width of 0.005 in the glyph outline is measured with).
+    CDbItem* label = Named("TopSilk")->GetItem(0);
+    ASSERT_NE(label, nullptr);
+    const TRct<int> ext = label->GetExtents();
+    EXPECT_NEAR((ext.x1 + ext.x2) / 2, CZCoupon::PadAt(0, 1).x, 1);
+    EXPECT_NEAR(ext.y1, 279400, 12700);
     // Generating again replaces what was drawn.
     ASSERT_TRUE(z.Generate());
     EXPECT_EQ(Count("ThruDrill", ITEM_DRILL), 6);
