@@ -1,7 +1,10 @@
 #include "panel/coupons/ImpedanceElement.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
+#include <cstdint>
+#include <initializer_list>
 #include <cstdio>
 #include <cstring>
 #include <string>
