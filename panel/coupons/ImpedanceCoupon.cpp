@@ -139,6 +139,10 @@ CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
         m_elements[index]->ReleaseLayers();
         m_elements[index] = std::move(element);
     }
+    // Resolved in slot order once every element has its slot, so that a set read back resolves
+    // as the coupon that wrote it.
+    for (const auto& e : m_elements)
+        e->ResolveReferences();
     if (dropped) {
         char line[320];
         std::snprintf(line, sizeof line,

@@ -198,6 +198,16 @@ bool CZCouponBaseElement::IsComplete() const
     return true;
 }
 
+pxdb::CReqSetProperty ZCleanValue(const pxdb::CReqSetProperty& p)
+{
+    pxdb::CReqSetProperty v = p;
+    v.name = 0;
+    for (double* d : {&v.value, &v.tolPlus, &v.tolMinus, &v.refValue})
+        if (!std::isfinite(*d))
+            *d = pxdb::kReqSetUnset;
+    return v;
+}
+
 int CZCouponBaseElement::GetLineWidth() const { return ZLengthToDb(m_lineWidth); }
 
 void CZCouponBaseElement::SetShowFlag(bool on)
@@ -301,14 +311,10 @@ void CZCouponBaseElement::ReadCommon(const pxdb::CReqSetEntry& entry)
         m_top = PropertyIsYes(*p);
     if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Radius Corners"))
         m_radiusCorners = PropertyIsYes(*p);
-    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Line Width")) {
-        m_lineWidth = *p;
-        m_lineWidth.name = 0;
-    }
-    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Impedance")) {
-        m_impedance = *p;
-        m_impedance.name = 0;
-    }
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Line Width"))
+        SetLineWidthValue(*p);
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Impedance"))
+        SetImpedanceValue(*p);
     if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Structure"))
         m_structure = pxdb::StructureIndex(PropertyText(*p));
     SetRefLayer(true, ElementLayerOfProperty(design, ElementProp(entry, "Top Ref Layer")));
@@ -560,7 +566,7 @@ CZCouponSingleEnded::CZCouponSingleEnded(CZCoupon* coupon, const pxdb::CReqSetEn
 {
     m_labels.assign(2, "");
     ReadCommon(entry);
-    ResolveReferences();
+    // The coupon resolves the references once every stored element has its slot.
 }
 
 bool CZCouponSingleEnded::IsSupported(int s) const { return s == 1 || (s >= 3 && s <= 11); }
@@ -654,10 +660,8 @@ void CZCouponPair::ReadPair(const pxdb::CReqSetEntry& entry)
 {
     m_labels.assign(4, "");
     ReadCommon(entry);
-    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Differential Pair Spacing")) {
-        m_spacing = *p;
-        m_spacing.name = 0;
-    }
+    if (const pxdb::CReqSetProperty* p = ElementProp(entry, "Differential Pair Spacing"))
+        SetSpacingValue(*p);
 }
 
 pxdb::CGeneralReqSetEntry* CZCouponPair::MakeSpecEntry() const
@@ -741,7 +745,7 @@ CZCouponEdgeCoupled::CZCouponEdgeCoupled(CZCoupon* coupon, const pxdb::CReqSetEn
 {
     m_spacing = ElementLength(0.2);
     ReadPair(entry);
-    ResolveReferences();
+    // The coupon resolves the references once every stored element has its slot.
 }
 
 bool CZCouponEdgeCoupled::NeedsOneReference() const { return ElementIn(m_structure, {1, 3, 4, 6, 7}); }
@@ -800,7 +804,7 @@ CZCouponBroadsideCoupled::CZCouponBroadsideCoupled(CZCoupon* coupon, const pxdb:
     m_spacing.unit = pxdb::kReqSetUnitMM;
     ReadPair(entry);
     SetPartnerLayer(ElementLayerOfProperty(coupon->GetDesign(), ElementProp(entry, "Referenced Signal Layer")));
-    ResolveReferences();
+    // The coupon resolves the references once every stored element has its slot.
 }
 
 CZCouponBroadsideCoupled::~CZCouponBroadsideCoupled()

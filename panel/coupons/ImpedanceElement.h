@@ -37,6 +37,9 @@ enum ZStructure : int {
     kZCoplanarDualMask = 11,
 };
 
+// A value as an element keeps it: without its name, and a value that is not finite unset.
+pxdb::CReqSetProperty ZCleanValue(const pxdb::CReqSetProperty& p);
+
 // "STRIPLINE" ... for 1 to 11, empty otherwise.
 const char* ZStructureText(int structure);
 
@@ -91,8 +94,8 @@ public:
     int GetLineWidth() const;
     const pxdb::CReqSetProperty& GetLineWidthValue() const { return m_lineWidth; }
     const pxdb::CReqSetProperty& GetImpedanceValue() const { return m_impedance; }
-    void SetLineWidthValue(const pxdb::CReqSetProperty& p) { m_lineWidth = p; }
-    void SetImpedanceValue(const pxdb::CReqSetProperty& p) { m_impedance = p; }
+    void SetLineWidthValue(const pxdb::CReqSetProperty& p) { m_lineWidth = ZCleanValue(p); }
+    void SetImpedanceValue(const pxdb::CReqSetProperty& p) { m_impedance = ZCleanValue(p); }
     // Pairs keep a spacing; the others ignore it.
     virtual void SetSpacingValue(const pxdb::CReqSetProperty&) {}
     virtual int GetSpacing() const { return 0; }
@@ -246,7 +249,7 @@ protected:
 // Both pair kinds: a spacing and four labels.
 class CZCouponPair : public CZCouponBaseElement {
 public:
-    void SetSpacingValue(const pxdb::CReqSetProperty& p) override { m_spacing = p; }
+    void SetSpacingValue(const pxdb::CReqSetProperty& p) override { m_spacing = ZCleanValue(p); }
     int GetSpacing() const override;
     const pxdb::CReqSetProperty& GetSpacingValue() const { return m_spacing; }
     pxdb::CGeneralReqSetEntry* MakeSpecEntry() const override;

@@ -2,6 +2,7 @@
 // drawing counts and the requirement set written and read again.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 #include <vector>
@@ -373,4 +374,90 @@ TEST_F(ZCouponTest, UsesLayerCountsElementLayersAndTheFixedOnes)
     EXPECT_TRUE(z.UsesLayer(m_design->borderLayer));
     EXPECT_FALSE(z.UsesLayer(-1));
     EXPECT_EQ(z.CountLayerUses(1, false), 3);  // both empty slots and the user of its plane
+}
+
+namespace {
+
+struct StoredElement {
+    const char* kind;       // entry name as stored
+    const char* layer;      // "Signal Layer"
+    const char* structure;  // "Structure"
+    bool top;
+    double lineWidth;       // mm
+    const char* topRef = nullptr;
+};
+
+pxdb::CReqSet* StoredCoupon(TList<pxdb::CReqSet*>& list, const std::vector<StoredElement>& elements)
+{
+    auto* set = new pxdb::CReqSet(StringId("Stored"));
+    list.AddTail(set);
+    pxdb::CReqSetEntry* head = set->AddEntry(pxdb::kReqSetGeneral, StringId("Z Coupon"));
+    AddNumberProperty(*head, 5, "Coupon Id");
+    set->AddEntry(pxdb::kReqSetGeneral, StringId("SOMETHING_ELSE"));
+    for (const StoredElement& e : elements) {
+        pxdb::CReqSetEntry* entry = set->AddEntry(pxdb::kReqSetGeneral, StringId(e.kind));
+        pxdb::CReqSetProperty layer;
+        layer.name = StringId("Signal Layer");
+        layer.layerOrGroupRef = StringId(e.layer);
+        entry->AddProperty(layer);
+        if (e.topRef) {
+            pxdb::CReqSetProperty ref;
+            ref.name = StringId("Top Ref Layer");
+            ref.layerOrGroupRef = StringId(e.topRef);
+            entry->AddProperty(ref);
+        }
+        AddTextProperty(*entry, e.structure, "Structure");
+        AddYesNoProperty(*entry, e.top, "Top Element");
+        pxdb::CReqSetProperty width;
+        width.name = StringId("Line Width");
+        width.value = e.lineWidth;
+        width.unit = pxdb::kReqSetUnitMM;
+        entry->AddProperty(width);
+        AddTextProperty(*entry, "x", "Unknown Property");
+    }
+    return set;
+}
+
+}  // namespace
+
+// A stored set read, written, read and written again gives the same set, whatever order and
+// values the first one had.
+TEST_F(ZCouponTest, StoredSetsReadBackStably)
+{
+    const double nan = std::nan("");
+    struct Case {
+        const char* name;
+        std::vector<StoredElement> elements;
+        int traces;  // elements that find a slot
+    };
+    const Case cases[] = {
+        {"entries against slot order",
+         {{"SINGLE_ENDED", "L2", "STRIPLINE", true, 0.1}, {"single_ended", "L1", "MICROSTRIP_EMBEDDED", true, 0.1}},
+         2},
+        {"unknown structure, odd widths",
+         {{"EDGE_COUPLED", "L3", "NO_SUCH", false, nan}, {"BROADSIDE_COUPLED", "L2", "", false, 1e300}},
+         2},
+        {"a reference far away and a non-signal layer",
+         {{"SINGLE_ENDED", "L1", "MICROSTRIP_EMBEDDED", true, 0.2, "L4"},
+          {"SINGLE_ENDED", "TopSilk", "STRIPLINE", true, 0.2}},
+         1},
+        {"two for one slot", {{"SINGLE_ENDED", "L2", "STRIPLINE", true, 0.2}, {"EDGE_COUPLED", "L2", "STRIPLINE", true, 0.3}}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakeDesign(4);
+        OwnedSets sets;
+        pxdb::CReqSet* stored = StoredCoupon(sets.list, c.elements);
+        CZCoupon first(m_design.get(), *stored);
+        EXPECT_EQ(first.id, 5);
+        int traces = 0;
+        for (int s = 0; s < first.GetSlotCount(); ++s)
+            traces += first.GetElement(s)->IsDummy() ? 0 : 1;
+        EXPECT_EQ(traces, c.traces);
+        pxdb::CReqSet* once = first.WriteSpec(sets.list);
+        CZCoupon second(m_design.get(), *once);
+        pxdb::CReqSet* twice = second.WriteSpec(sets.list);
+        EXPECT_TRUE(SameReqSet(*once, *twice));
+        EXPECT_TRUE(first.Generate());
+    }
 }
