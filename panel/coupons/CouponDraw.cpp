@@ -186,7 +186,8 @@ bool FilletCorner(TPt<int> a, TPt<int> b, TPt<int> c, int radius, TPt<int>& star
     if (theta < 1e-9 || theta > M_PI - 1e-9)
         return false;
     const double t = r / std::tan(theta / 2);
-    if (t > la || t > lc)
+    // A tangent point a rounding error past the end still lies on the segment.
+    if (t > la + 1e-6 || t > lc + 1e-6)
         return false;
     double bx = ux + vx, by = uy + vy;
     const double lb = std::hypot(bx, by);

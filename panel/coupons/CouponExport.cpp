@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
+#include "appsvc/LogList.h"
 #include "core/Log.h"
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
@@ -199,13 +201,25 @@ void CCoupon::MoveToOrigin()
             l->OffsetItems(offset);
 }
 
+namespace {
+
+// The abort check of a long operation, closed on every way out.
+struct CAbortScope {
+    CAbortScope() { BeginAbortCheck(true); }
+    ~CAbortScope() { EndAbortCheck(); }
+    CAbortScope(const CAbortScope&) = delete;
+    CAbortScope& operator=(const CAbortScope&) = delete;
+};
+
+}  // namespace
+
 bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMAT& gerberFormat,
                              const tagFILEFORMAT& ncFormat, std::string* error)
 {
     std::string why;
     const auto fail = [&](std::string reason) {
         why = std::move(reason);
-        LogMessage(LOG_ERROR, "Unable to export coupon: " + name + " (" + why + ")");
+        AddLogLine("Unable to export coupon: " + name + " (" + why + ")", LOG_ERROR);
         if (error)
             *error = why;
         return false;
@@ -222,6 +236,7 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
 
     bool ok = true;
     std::vector<std::string> failed;
+    CAbortScope abortable;
     try {
         Generate();
         MoveToOrigin();
@@ -252,6 +267,9 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
             }
         }
     } catch (const CCommandAbortException& e) {
+        ok = false;
+        failed.push_back(*e.GetReason() ? e.GetReason() : "aborted");
+    } catch (const CZandroException& e) {
         ok = false;
         failed.push_back(e.GetReason());
     } catch (const CMallocException&) {

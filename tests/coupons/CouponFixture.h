@@ -4,12 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "appsvc/LogList.h"
+#include "appsvc/StrokeFont.h"
 #include "ionc/NcReaderFixture.h"
 #include "io/gerber/FileFormat.h"
 #include "io/nc/NcImport.h"
@@ -17,6 +19,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "nc/tools/NCToolTable.h"
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
@@ -49,6 +53,8 @@ protected:
     void SetUp() override
     {
         NcReaderTest::SetUp();
+        // The program loads its stroke fonts at start-up; the messages of invalid coupons use them.
+        LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources");
         board = NewTable();
         SetCurrentLayerTable(board);
     }
@@ -109,6 +115,31 @@ protected:
         for (CDbItem* it : LiveItems(layer))
             n += it->GetType() == type ? 1 : 0;
         return n;
+    }
+    // What a layer draws, as the files carry it: flashes, stroked segments (a polyline's edges
+    // are written as draws), filled regions, drill hits.
+    struct SElements {
+        int flashes = 0, segments = 0, regions = 0, drills = 0;
+        bool operator==(const SElements&) const = default;
+    };
+    static SElements Elements(const CLayer& layer)
+    {
+        SElements e;
+        for (CDbItem* it : LiveItems(layer))
+            switch (it->GetType()) {
+            case ITEM_FLASH: ++e.flashes; break;
+            case ITEM_DRAW:
+            case ITEM_ARC: ++e.segments; break;
+            case ITEM_DRILL: ++e.drills; break;
+            case ITEM_POLY:
+                if (it->IsRasterPoly())
+                    ++e.regions;
+                else if (const CPolygon* p = GetBasePoly(it)->GetOutline())
+                    e.segments += std::max(0, p->GetCount() - 1);
+                break;
+            default: break;
+            }
+        return e;
     }
     // A written file read back onto an unused layer of a fresh table; the layer.
     CLayer* ReadBack(const std::filesystem::path& p, bool nc)
