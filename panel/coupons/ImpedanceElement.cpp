@@ -866,6 +866,14 @@ void CZCouponBroadsideCoupled::ResolveReferences()
         m_structure = kZPlaneLessStripline;
         ClearReferences();
     };
+    // A partner is the adjacent layer of the band whose empty slot knows this pair; any other
+    // (a stored layer further away, a slot that a trace took since) is given up.
+    if (valid(m_partner)) {
+        const int k = m_coupon->GetSignalIndex(m_signal), kp = m_coupon->GetSignalIndex(m_partner);
+        const CZCouponBaseElement* slot = SlotOf(m_partner);
+        if (k < 0 || kp < 0 || std::abs(k - kp) != 1 || !slot || !slot->IsDummy() || !slot->IsRefSignalOf(this))
+            SetPartnerLayer(-1);
+    }
     for (int pass = 0; pass < kMaxResolvePasses; ++pass) {
         if (!IsSupported(m_structure)) {
             m_structure = IsOuterLayer() ? kZPlaneLessStripline : kZStripline;
@@ -873,7 +881,8 @@ void CZCouponBroadsideCoupled::ResolveReferences()
         }
         if (m_structure == kZPlaneLessStripline) {
             ClearReferences();
-            FindPartner();
+            if (!valid(m_partner))
+                FindPartner();
             return;
         }
         if (IsOuterLayer()) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <string>
 #include <vector>
@@ -385,6 +386,7 @@ struct StoredElement {
     bool top;
     double lineWidth;       // mm
     const char* topRef = nullptr;
+    const char* partner = nullptr;  // "Referenced Signal Layer"
 };
 
 pxdb::CReqSet* StoredCoupon(TList<pxdb::CReqSet*>& list, const std::vector<StoredElement>& elements)
@@ -405,6 +407,12 @@ pxdb::CReqSet* StoredCoupon(TList<pxdb::CReqSet*>& list, const std::vector<Store
             ref.name = StringId("Top Ref Layer");
             ref.layerOrGroupRef = StringId(e.topRef);
             entry->AddProperty(ref);
+        }
+        if (e.partner) {
+            pxdb::CReqSetProperty partner;
+            partner.name = StringId("Referenced Signal Layer");
+            partner.layerOrGroupRef = StringId(e.partner);
+            entry->AddProperty(partner);
         }
         AddTextProperty(*entry, e.structure, "Structure");
         AddYesNoProperty(*entry, e.top, "Top Element");
@@ -441,6 +449,9 @@ TEST_F(ZCouponTest, StoredSetsReadBackStably)
          {{"SINGLE_ENDED", "L1", "MICROSTRIP_EMBEDDED", true, 0.2, "L4"},
           {"SINGLE_ENDED", "TopSilk", "STRIPLINE", true, 0.2}},
          1},
+        {"a broadside partner that is not adjacent",
+         {{"BROADSIDE_COUPLED", "L4", "PLANE_LESS_STRIPLINE", true, 0.2, nullptr, "L1"}},
+         1},
         {"two for one slot", {{"SINGLE_ENDED", "L2", "STRIPLINE", true, 0.2}, {"EDGE_COUPLED", "L2", "STRIPLINE", true, 0.3}}, 1},
     };
     for (const Case& c : cases) {
@@ -459,5 +470,11 @@ TEST_F(ZCouponTest, StoredSetsReadBackStably)
         pxdb::CReqSet* twice = second.WriteSpec(sets.list);
         EXPECT_TRUE(SameReqSet(*once, *twice));
         EXPECT_TRUE(first.Generate());
+        // A pair's second layer is always its neighbour.
+        for (int s = 0; s < first.GetSlotCount(); ++s)
+            if (const int partner = first.GetElement(s)->GetPartnerLayer(); partner >= 0)
+                EXPECT_EQ(std::abs(first.GetSignalIndex(partner) -
+                                   first.GetSignalIndex(first.GetElement(s)->GetSignalLayer())),
+                          1);
     }
 }
