@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "ZCouponFixture.h"
+#include "geom/Polygon.h"
+#include "model/PolyItem.h"
 #include "core/Log.h"
 #include "core/TList.h"
 #include "panel/coupons/Coupon.h"
@@ -477,4 +479,56 @@ TEST_F(ZCouponTest, StoredSetsReadBackStably)
                                    first.GetSignalIndex(first.GetElement(s)->GetSignalLayer())),
                           1);
     }
+}
+
+// Where a single-ended trace's loop ends: over its start pad on the band's upper edge at position
+// 0; round the band's left end, along the lower edge and 0.05 in left of the pad further on.
+TEST_F(ZCouponTest, SingleEndedLoopEndsByItsPosition)
+{
+    struct Case {
+        int position;
+        int endX, endY;
+    };
+    const Case cases[] = {
+        {0, CZCoupon::PadAt(0, 1).x, 568325},             // 0.22375 in
+        {2, CZCoupon::PadAt(2, 1).x - 127000, 358775},    // 0.14125 in
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.position);
+        MakeDesign(4);
+        CZCoupon& z = NewCoupon();
+        // At position 2 a pair on L1 takes columns 0 and 1 first and the trace is on L2.
+        if (c.position)
+            z.ChangeElementKind(Slot(0, 1), kZElementEdgeCoupled);
+        CZCouponBaseElement* se = z.ChangeElementKind(Slot(c.position ? 1 : 0, 1), kZElementSingleEnded);
+        ASSERT_TRUE(z.Generate());
+        ASSERT_EQ(se->GetPosition(), c.position);
+        const CDbItem* trace = nullptr;
+        CLayer* l1 = Named(c.position ? "L2" : "L1");
+        for (int64_t k = 0; k < l1->GetSlotCount(); ++k)
+            if (CDbItem* item = l1->GetItem(static_cast<int>(k)); item && item->GetType() == ITEM_POLY) {
+                const CPolygon* outline = static_cast<CDbPoly*>(item)->GetOutline();
+                if (outline && outline->GetCrn(0).Loc() == CZCoupon::PadAt(c.position, 1))
+                    trace = item;
+            }
+        ASSERT_NE(trace, nullptr);
+        const CPolygon& outline = *static_cast<const CDbPoly*>(trace)->GetOutline();
+        EXPECT_FALSE(outline.IsClosed());
+        EXPECT_EQ(outline.GetCrn(outline.GetCount() - 1).Loc(), TPt<int>(c.endX, c.endY));
+    }
+}
+
+TEST_F(ZCouponTest, RemovingAReferenceByNameUnregistersIt)
+{
+    MakeDesign(4);
+    CZCoupon& z = NewCoupon();
+    CZCouponBaseElement* se = z.ChangeElementKind(Slot(1, 1), kZElementSingleEnded);
+    ASSERT_EQ(se->GetTopRefLayer(), 0);
+    ASSERT_TRUE(z.GetElement(Slot(0, 1))->IsRefPlaneOf(se));
+    EXPECT_TRUE(se->SetTopRefLayerByName("<Remove>"));
+    EXPECT_EQ(se->GetTopRefLayer(), -1);
+    EXPECT_FALSE(z.GetElement(Slot(0, 1))->HasRefPlaneUsers());
+    EXPECT_FALSE(se->SetTopRefLayerByName("No Such Layer"));
+    EXPECT_TRUE(se->SetTopRefLayerByName("L1"));
+    EXPECT_TRUE(z.GetElement(Slot(0, 1))->IsRefPlaneOf(se));
 }
