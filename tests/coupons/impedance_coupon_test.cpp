@@ -532,3 +532,26 @@ TEST_F(ZCouponTest, RemovingAReferenceByNameUnregistersIt)
     EXPECT_TRUE(se->SetTopRefLayerByName("L1"));
     EXPECT_TRUE(z.GetElement(Slot(0, 1))->IsRefPlaneOf(se));
 }
+
+TEST_F(ZCouponTest, BroadsideNeedsAFreeNeighbourAndShowFlagsFollowTheLayer)
+{
+    MakeDesign(3);
+    CZCoupon& z = NewCoupon();
+    EXPECT_TRUE(z.CanUseKind(Slot(1, 1), kZElementBroadside));
+    z.ChangeElementKind(Slot(0, 1), kZElementSingleEnded);
+    z.ChangeElementKind(Slot(2, 1), kZElementSingleEnded);
+    // Both neighbours of L2 hold traces now; the other band is still free.
+    EXPECT_FALSE(z.CanUseKind(Slot(1, 1), kZElementBroadside));
+    EXPECT_TRUE(z.CanUseKind(Slot(1, 0), kZElementBroadside));
+    EXPECT_TRUE(z.CanUseKind(Slot(1, 1), kZElementEdgeCoupled));
+    EXPECT_FALSE(z.CanUseKind(-1, kZElementSingleEnded));
+
+    CZCouponBaseElement* upper = z.GetElement(Slot(0, 1));
+    CZCouponBaseElement* lower = z.ChangeElementKind(Slot(0, 0), kZElementSingleEnded);
+    upper->SetShowFlag(true);
+    EXPECT_TRUE(lower->GetShowFlag());
+    EXPECT_FALSE(z.GetElement(Slot(2, 1))->GetShowFlag());
+    EXPECT_EQ(z.CountLayerUses(0, true), 2);
+    EXPECT_EQ(z.CountLayerUses(0, false), 2);
+    EXPECT_EQ(z.CountLayerUses(2, true), 0);
+}
