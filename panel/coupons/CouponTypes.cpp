@@ -5,6 +5,7 @@
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/DCoupon.h"
+#include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/PropDCoupon.h"
 
 namespace {
@@ -20,7 +21,7 @@ CCoupon* CitcFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return 
 const std::array<SCouponFactory, 4>& Factories()
 {
     static const std::array<SCouponFactory, 4> table = {{
-        {},  // Z Coupon
+        {ZCouponFromSpec, NewZCoupon},  // Z Coupon
         {DFromSpec, NewD},  // D Coupon
         {PdFromSpec, NewPd},  // Propagated D Coupon
         {CitcFromSpec, NewCitc},  // CITC Coupon
