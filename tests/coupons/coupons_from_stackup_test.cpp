@@ -126,10 +126,12 @@ TEST_F(StackupCouponTest, OnePlaneIsTopReferenceAboveAndBottomReferenceBelow)
         ASSERT_EQ(Run(b), 1);
         const CZCouponBaseElement* e = Z(0).FindElement(c.signal[1] - '1', 1);
         ASSERT_NE(e, nullptr);
-        if (c.top != -2)
+        if (c.top != -2) {
             EXPECT_EQ(e->GetTopRefLayer(), c.top);
-        if (c.bottom != -2)
+        }
+        if (c.bottom != -2) {
             EXPECT_EQ(e->GetBottomRefLayer(), c.bottom);
+        }
     }
 }
 

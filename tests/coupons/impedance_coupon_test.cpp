@@ -259,9 +259,11 @@ TEST_F(ZCouponTest, ResolveReferencesEndsForEveryKindStructureAndLayerCount)
                         e->ResolveReferences();
                         EXPECT_TRUE(e->IsSupported(e->GetStructure()));
                         // A reference is always a free neighbour registered with its slot.
-                        for (int ref : {e->GetTopRefLayer(), e->GetBottomRefLayer()})
-                            if (ref >= 0)
+                        for (int ref : {e->GetTopRefLayer(), e->GetBottomRefLayer()}) {
+                            if (ref >= 0) {
                                 EXPECT_TRUE(z.FindElement(ref, 1)->IsRefPlaneOf(e));
+                            }
+                        }
                     }
                 }
             }
@@ -473,11 +475,13 @@ TEST_F(ZCouponTest, StoredSetsReadBackStably)
         EXPECT_TRUE(SameReqSet(*once, *twice));
         EXPECT_TRUE(first.Generate());
         // A pair's second layer is always its neighbour.
-        for (int s = 0; s < first.GetSlotCount(); ++s)
-            if (const int partner = first.GetElement(s)->GetPartnerLayer(); partner >= 0)
+        for (int s = 0; s < first.GetSlotCount(); ++s) {
+            if (const int partner = first.GetElement(s)->GetPartnerLayer(); partner >= 0) {
                 EXPECT_EQ(std::abs(first.GetSignalIndex(partner) -
                                    first.GetSignalIndex(first.GetElement(s)->GetSignalLayer())),
                           1);
+            }
+        }
     }
 }
 
