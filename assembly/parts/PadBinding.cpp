@@ -73,7 +73,7 @@ TRct<int> PadsExtents(const CPartBlock& part)
     for (int i = 0; i < part.GetPinRecordCount(); ++i)
         for (int s = PIN_SLOT_TOP; s <= PIN_SLOT_PASTE_BOT; ++s)
             if (CDbItem* item = SlotItem(part, i, s))
-                box.Union(PadBox(*item));
+                box.Cover(PadBox(*item));
     return box;
 }
 

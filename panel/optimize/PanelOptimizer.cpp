@@ -161,7 +161,7 @@ void COptBlock::SetRectFromElements()
 {
     rect = TRct<int>::Empty();
     for (const COptElement& e : elements)
-        rect.Union(e.GetExtents());
+        rect.Cover(e.GetExtents());
     if (rect.IsEmpty())
         rect = TRct<int>(0, 0, 0, 0);
 }
