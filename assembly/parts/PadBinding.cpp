@@ -96,6 +96,14 @@ bool MayBePadOf(const CDbFlash& flash, const CPartBlock& part)
     return !GetUserPinData(flash, refDes, pin, rest) || refDes == part.RefDes;
 }
 
+// A pad bound to footprint pin j: the pin takes over its pin reference when it names this part and
+// that pin, and the pad loses it.
+void TakePinReference(CFootPrint& fp, int j, CDbFlash& pad, const CPartBlock& part)
+{
+    if (j >= 0 && j < static_cast<int>(fp.pins.size()))
+        fp.pins[static_cast<size_t>(j)].TakeUserPinData(pad, part.RefDes);
+}
+
 struct Error {
     CAREMissingPadDrlError* e = nullptr;
     CAREMissingPadDrlError& Get(const CPartBlock& part, int tolerance)
@@ -152,7 +160,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
 {
     if (slot < PIN_SLOT_TOP || slot > PIN_SLOT_PASTE_BOT || part.GetPinRecordCount() == 0)
         return false;
-    const CFootPrint* fp = PartFootprint(part);
+    CFootPrint* fp = PartFootprintForEdit(part);
     if (!fp)
         return false;
     bool anyFree = false;
@@ -188,6 +196,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             continue;
         }
         BindPinSlotAs(pins[j], *flashes[static_cast<size_t>(found)], slot, part.Id);
+        TakePinReference(*fp, static_cast<int>(j), *flashes[static_cast<size_t>(found)], part);
         bound = true;
     }
 
@@ -217,6 +226,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             }
             if (paste) {
                 BindPinSlotAs(pins[static_cast<size_t>(j)], *paste, slot, part.Id);
+                TakePinReference(*fp, j, *paste, part);
                 bound = true;
             }
         }
