@@ -76,7 +76,7 @@ TRct<int> ShowDrcErrorItems(CRefError& error, CDbItem* item1, CDbItem* item2, CL
     for (CDbItem* item : {item1, item2}) {
         if (!item)
             continue;
-        r.Union(item->GetExtents());
+        r.Cover(item->GetExtents());
         list.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
     }
     if (item2 && !layer2)

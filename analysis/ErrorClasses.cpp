@@ -161,7 +161,7 @@ TRct<int> CRefError::Highlight()
     TRct<int> r = TRct<int>::Empty();
     for (CAnalysisItemRef* ref : ItemRefs())
         if (CDbItem* item = ref->IsEmpty() ? nullptr : ResolveItemReference(*ref))
-            r.Union(item->GetExtents());
+            r.Cover(item->GetExtents());
     if (slot < 0 || r.IsEmptyValue())
         return none;
     if (RectFillsView(r, 40)) {

@@ -125,7 +125,7 @@ CTPError::CTPError(int type, bool top, bool bottom, STRID netName) : CAnalysisEr
         const std::vector<CDbItem*> items = NetItems(s == 0, false);
         sides[s] = !items.empty();
         for (CDbItem* item : items)
-            r.Union(item->GetExtents());
+            r.Cover(item->GetExtents());
     }
     missingTop = sides[0] ? 1 : 0;
     missingBottom = sides[1] ? 1 : 0;

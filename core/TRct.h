@@ -111,6 +111,22 @@ public:
         x2 = std::max(x2, o.x2);
         y2 = std::max(y2, o.y2);
     }
+    // Grows to cover other, as a union of item boxes starting from Empty() needs it: an empty
+    // argument is ignored, an empty target takes the argument whole, and an all-zero target is
+    // the point box of an item at the origin (not nothing, as Union takes it).
+    void Cover(const TRct& o)
+    {
+        if (o.IsEmpty())
+            return;
+        if (IsEmpty()) {
+            Set(o.x1, o.y1, o.x2, o.y2);
+            return;
+        }
+        x1 = std::min(x1, o.x1);
+        y1 = std::min(y1, o.y1);
+        x2 = std::max(x2, o.x2);
+        y2 = std::max(y2, o.y2);
+    }
     // Grows to cover a point (an empty target becomes the point).
     void Union(const TPt<T>& p)
     {

@@ -362,7 +362,7 @@ void AddItemsBySwaths(CZandroPolyList& output, std::vector<const CDbItem*>& item
     }
     TRct<int> extents = TRct<int>::Empty();
     for (const CDbItem* item : items)
-        extents.Union(item->GetExtents());
+        extents.Cover(item->GetExtents());
     CSwathGrid grid(extents, angle != 0 && angle != 90);
 
     // The items become polygons here, one band after another; each band then flattens on its
@@ -510,7 +510,7 @@ std::unique_ptr<CZandroPolyList> MakeNetPolyList(CLayer& layer, uint64_t net)
     TRct<int> netBox = TRct<int>::Empty();
     ScanLayer(layer, 0, [&](const CItemSlot& slot) {
         if (IsItemKindCode(slot.item->GetType()) && slot.item->GetNet() == net)
-            netBox.Union(slot.item->GetExtents());
+            netBox.Cover(slot.item->GetExtents());
     });
     auto list = std::make_unique<CZandroPolyList>();
     ScanLayer(layer, 0, [&](const CItemSlot& slot) {
@@ -543,7 +543,7 @@ std::vector<std::unique_ptr<CZandroPolyList>> MakeNetPolyLists(CLayer& layer, co
         const auto it = wanted.find(item->GetNet());
         if (it != wanted.end()) {
             own[it->second].emplace_back(at, item);
-            boxes[it->second].Union(item->GetExtents());
+            boxes[it->second].Cover(item->GetExtents());
         }
         if (item->IsClear()) {
             const TRct<int> e = item->GetExtents();

@@ -60,6 +60,9 @@ public:
     // After a rotation: the placements of the parts whose pads turned turn about the pivot by the
     // angle (thousandths of a degree).
     virtual void RotatePartPlacements(CLayerTable* /*owner*/, const TPt<int>& /*pivot*/, int /*angle*/) {}
+    // After a rotation of the whole design, before RotatePartPlacements: the parts bound to no pad,
+    // which no pad takes along, turn with it; recorded in the open undo frame.
+    virtual void TurnUnboundParts(CLayerTable* /*owner*/, const TPt<int>& /*pivot*/, int /*angle*/) {}
     // After a move: the placements of the parts whose pads moved move by the offset.
     virtual void MovePartPlacements(CLayerTable* /*owner*/, const TPt<int>& /*offset*/) {}
     // Tells the user how many parts became unassociated by the operation.

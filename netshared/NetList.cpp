@@ -200,10 +200,7 @@ bool CNetList::Scan(bool sorted)
                 break;
             }
             if (!r.IsEmpty()) {
-                if (rec->extents.IsEmpty())
-                    rec->extents = r;
-                else
-                    rec->extents.Union(r);
+                rec->extents.Cover(r);
             }
         });
     }

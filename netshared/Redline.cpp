@@ -15,6 +15,7 @@
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTableListener.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemDrawing.h"
@@ -138,7 +139,24 @@ std::vector<int>& DCodesFor(CLayerTable& table, int n)
     return codes;
 }
 
+// A table reset for another design, or destroyed, drops its D-codes: the next design in the same
+// table, or a new table at the same address, may lack their apertures even with the same design id.
+class CRedlineDCodeReleaser final : public ILayerTableListener {
+public:
+    void OnDesignDataReleased(CLayerTable& table) override
+    {
+        if (DCodeTable()->table == &table)
+            *DCodeTable() = tagREDLINEDCODES{};
+    }
+};
+
 }  // namespace
+
+ILayerTableListener& RedlineDCodeReleaser()
+{
+    static CRedlineDCodeReleaser releaser;
+    return releaser;
+}
 
 int FindOrAddRoundAperture(CLayerTable& table, int diameter)
 {

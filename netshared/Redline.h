@@ -10,6 +10,7 @@
 
 class CLayer;
 class CLayerTable;
+class ILayerTableListener;
 
 // Activates a shadow layer (item storage, its owner's settings); nothing for a layer with storage.
 void InitShadowLayer(CLayer* layer);
@@ -21,6 +22,8 @@ std::vector<int>& RedlineDCodes();
 // redline size (added when missing), stored; -1 when none can be had.
 int GetRedlineDCode(CLayerTable& table, int layerNumber);
 void SetRedlineDCode(CLayerTable& table, int layerNumber, int dcode);
+// Drops those D-codes when their table is reset for another design or destroyed.
+ILayerTableListener& RedlineDCodeReleaser();
 // The lowest D-code of a round aperture of that diameter, else a new one at the first free user
 // D-code; -1 when none is free.
 int FindOrAddRoundAperture(CLayerTable& table, int diameter);

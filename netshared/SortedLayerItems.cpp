@@ -754,10 +754,7 @@ void CSortedLayerItems::CountRecords(uint32_t opts, int* padCountOut, int* drawC
             const TRct<int> r = it->GetExtents();
             if (r.IsEmpty())
                 return;
-            if (ext->IsEmpty())
-                *ext = r;
-            else
-                ext->Union(r);
+            ext->Cover(r);
         }
         void pad(CDbItem*, int, int, int, int, int, int size, bool counts)
         {

@@ -170,6 +170,9 @@ public:
     void SetTitle(STRID t) { m_title = t; }
     STRID GetPadstackDefRef() const { return m_padstackDefRef; }
     void SetPadstackDefRef(STRID r) { m_padstackDefRef = r; }
+    // The drill of a pin whose format gives it with the pads, not as a hole of the stack (0: none).
+    int GetDrillSize() const { return m_drillSize; }
+    void SetDrillSize(int size) { m_drillSize = size > 0 ? size : 0; }
 
 private:
     const CPadStack* m_padStack = nullptr;
@@ -178,6 +181,7 @@ private:
     PinMountType m_mountType = PM_UNKNOWN;
     STRID m_title = 0;
     STRID m_padstackDefRef = 0;
+    int m_drillSize = 0;
 };
 
 class PXDB_API CSchSymbol : public CNamedEntity {

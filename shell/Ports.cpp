@@ -613,6 +613,7 @@ void InstallAll()
     // Copper area counts the lit pixels of the same solid drawing.
     SetCopperAreaDraw(&ViewCopperAreaDraw());
     AddLayerTableListener(&NetListReleaser());
+    AddLayerTableListener(&RedlineDCodeReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());
     // The test-point errors find their points and nets again by id.

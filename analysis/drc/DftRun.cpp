@@ -615,7 +615,7 @@ private:
             } else {
                 TRct<int> itemsBox = TRct<int>::Empty();
                 for (const CDbItem* c : items)
-                    itemsBox.Union(c->GetExtents());
+                    itemsBox.Cover(c->GetExtents());
                 const TRct<int> padBox = PadBox(p, 0);
                 auto area = [](const TRct<int>& r) {
                     return r.IsEmpty() ? 0.0 : (double(r.x2) - r.x1) * (double(r.y2) - r.y1);

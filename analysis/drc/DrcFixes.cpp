@@ -442,7 +442,7 @@ DrcPolys AlignedTraceCut(const CDbItem* first, const CDbItem* second, int requir
 DrcPolys GapTraceCut(const CDbItem* first, const CDbItem* second, int required, int actual)
 {
     TRct<int> r = first->GetExtents();
-    r.Union(second->GetExtents());
+    r.Cover(second->GetExtents());
     const int grow = 2 * required + 2 * kDrcFixMargin;
     r = TRct<int>(r.x1 - grow, r.y1 - grow, r.x2 + grow, r.y2 + grow);
     DrcPolys box = RctToPolyList(r);

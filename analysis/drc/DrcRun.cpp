@@ -779,9 +779,9 @@ void CDrcContext::AddError(CAnalysisError* e, CDbItem* a, CDbItem* b)
 {
     TRct<int> r = TRct<int>::Empty();
     if (a)
-        r.Union(a->GetExtents());
+        r.Cover(a->GetExtents());
     if (b)
-        r.Union(b->GetExtents());
+        r.Cover(b->GetExtents());
     e->SetExtents(r);
     m_pass.Errors().Append(e);
 }
@@ -1603,7 +1603,7 @@ std::unique_ptr<CZandroPolyList> CDrcContext::PlaneCopper(const std::vector<CDbI
     {
         const DrcTrueSizeExtents trueSize;
         for (const CDbItem* i : items)
-            box.Union(i->GetExtents());
+            box.Cover(i->GetExtents());
     }
     auto clampCoord = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT32_MIN / 2, INT32_MAX / 2)); };
     CDbPoly cover(clampCoord(int64_t(box.x1) - kCoverMargin), clampCoord(int64_t(box.y1) - kCoverMargin),
@@ -1828,7 +1828,7 @@ bool CDrcContext::CheckPadsToMask(int maskLayer, int padCheck, int missingCheck)
         {
             const DrcTrueSizeExtents trueSize;
             for (const CDbItem* m : items)
-                openings.Union(m->GetExtents());
+                openings.Cover(m->GetExtents());
         }
         int e = 1;
         if (!items.empty()) {

@@ -105,7 +105,7 @@ CDbFlash* ReplaceMultiflash(const std::vector<CDbFlash*>& flashes)
     for (const CDbFlash* flash : flashes) {
         if (!flash || flash->GetLayer() != layer)
             return nullptr;
-        united.Union(MultiflashBox(*flash));
+        united.Cover(MultiflashBox(*flash));
     }
     const TPt<int> centre = CompoundFlashCentre(united);
     // Without a free D-code the aperture code would ask the user; an association asks nothing.

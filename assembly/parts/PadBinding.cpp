@@ -73,7 +73,7 @@ TRct<int> PadsExtents(const CPartBlock& part)
     for (int i = 0; i < part.GetPinRecordCount(); ++i)
         for (int s = PIN_SLOT_TOP; s <= PIN_SLOT_PASTE_BOT; ++s)
             if (CDbItem* item = SlotItem(part, i, s))
-                box.Union(PadBox(*item));
+                box.Cover(PadBox(*item));
     return box;
 }
 
@@ -94,6 +94,14 @@ bool MayBePadOf(const CDbFlash& flash, const CPartBlock& part)
         return false;
     std::string refDes, pin, rest;
     return !GetUserPinData(flash, refDes, pin, rest) || refDes == part.RefDes;
+}
+
+// A pad bound to footprint pin j: the pin takes over its pin reference when it names this part and
+// that pin, and the pad loses it.
+void TakePinReference(CFootPrint& fp, int j, CDbFlash& pad, const CPartBlock& part)
+{
+    if (j >= 0 && j < static_cast<int>(fp.pins.size()))
+        fp.pins[static_cast<size_t>(j)].TakeUserPinData(pad, part.RefDes);
 }
 
 struct Error {
@@ -152,7 +160,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
 {
     if (slot < PIN_SLOT_TOP || slot > PIN_SLOT_PASTE_BOT || part.GetPinRecordCount() == 0)
         return false;
-    const CFootPrint* fp = PartFootprint(part);
+    CFootPrint* fp = PartFootprintForEdit(part);
     if (!fp)
         return false;
     bool anyFree = false;
@@ -188,6 +196,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             continue;
         }
         BindPinSlotAs(pins[j], *flashes[static_cast<size_t>(found)], slot, part.Id);
+        TakePinReference(*fp, static_cast<int>(j), *flashes[static_cast<size_t>(found)], part);
         bound = true;
     }
 
@@ -217,6 +226,7 @@ bool BindPadsOnLayerSlot(CPartBlock& part, CLayer& layer, int slot)
             }
             if (paste) {
                 BindPinSlotAs(pins[static_cast<size_t>(j)], *paste, slot, part.Id);
+                TakePinReference(*fp, j, *paste, part);
                 bound = true;
             }
         }

@@ -297,9 +297,16 @@ bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flash
         }
         if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr)
             work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), false, mirrored, pinList);
+        // The pin takes over a pin reference naming this part and pin; the flash loses it.
+        work[i].TakeUserPinData(*flashes[i], part.RefDes);
     }
-    if (SamePins(work, fp->pins, pinList))
+    if (SamePins(work, fp->pins, pinList)) {
+        // Equal pins may still differ by the titles just taken: the footprint's pins without one get them.
+        for (size_t i = 0; i < work.size(); ++i)
+            if (!fp->pins[i].title && work[i].title)
+                fp->pins[i].title = work[i].title;
         return false;
+    }
 
     CFootPrintLibrary* library = fp->library;
     if (!design || !library || !design->IsFootprintUsed(part.FootPrintId, true)) {

@@ -1,6 +1,8 @@
 #include "assembly/parts/PartLinksProvider.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,7 @@
 #include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 
 bool ConfirmPartsNoUndo(const char* name)
@@ -64,6 +67,40 @@ bool HoldsAnyItem(const CPartBlock& part)
 
 // The Parts and Nets branches (nothing while a caller holds navigator updates off).
 void RefreshNavigatorParts() { UpdateNavigatorPartsAndNets(); }
+
+// Parts turned with the whole design, by Id: undo and redo put back the placements they had and
+// were given, for the parts of the current design that are still there.
+class CPartPlacementUndo final : public IUndoAction {
+public:
+    struct Placed {
+        int32_t id;
+        TPt<int> location;
+        CTransform placement;
+    };
+    CPartPlacementUndo(std::vector<Placed> before, std::vector<Placed> after)
+        : m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    void Undo() override { Put(m_before); }
+    void Redo() override { Put(m_after); }
+
+private:
+    static void Put(const std::vector<Placed>& list)
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        for (const Placed& p : list)
+            if (CPartBlock* part = design->FindPartBlock(p.id)) {
+                part->Location = p.location;
+                part->Placement = p.placement;
+                part->DropCaches();
+            }
+        if (CLayer* work = design->GetWorkLayer())
+            work->extentsDirty = 1;
+    }
+    std::vector<Placed> m_before, m_after;
+};
 
 // Parks the parts (pins kept, so that a move or a turn can give them their pads back) and asks
 // first; -1 refused, 0 none, 1 released.
@@ -211,6 +248,30 @@ void CPartLinksProvider::RotatePartPlacements(CLayerTable* owner, const TPt<int>
         return;
     ReassociateAfterRotate(*owner, pivot, angle);
     RefreshNavigatorParts();
+}
+
+void CPartLinksProvider::TurnUnboundParts(CLayerTable* owner, const TPt<int>& pivot, int angle)
+{
+    if (!owner || angle == 0)
+        return;
+    // The listed parts turn with their parked pads in RotatePartPlacements.
+    const std::vector<CPartBlock*> listed = ReleasedPartsOf(*owner);
+    std::vector<CPartPlacementUndo::Placed> before, after;
+    for (CPartBlock* part : owner->GetPartBlocks()) {
+        if (HoldsAnyItem(*part) || std::find(listed.begin(), listed.end(), part) != listed.end())
+            continue;
+        before.push_back({part->Id, part->Location, part->Placement});
+        TurnPart(*part, pivot, angle);
+        part->DropCaches();
+        after.push_back({part->Id, part->Location, part->Placement});
+    }
+    if (after.empty())
+        return;
+    if (CLayer* work = owner->GetWorkLayer())
+        work->extentsDirty = 1;
+    UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_PLACEMENT,
+                                       std::make_unique<CPartPlacementUndo>(std::move(before), std::move(after)));
+    GetDesignEnv().Modified = 1;
 }
 
 void CPartLinksProvider::MovePartPlacements(CLayerTable* owner, const TPt<int>& offset)

@@ -38,6 +38,7 @@ public:
     int ConfirmUnassociateListParts(CLayerTable* owner, const std::vector<CDbItem*>& items,
                                     const char* operation) override;
     void RotatePartPlacements(CLayerTable* owner, const TPt<int>& pivot, int angle) override;
+    void TurnUnboundParts(CLayerTable* owner, const TPt<int>& pivot, int angle) override;
     void MovePartPlacements(CLayerTable* owner, const TPt<int>& offset) override;
     void ReportUnassociatedParts(CLayerTable* owner, const char* operation) override;
     void PartDestroyed(CPartBlock& part) override;

@@ -405,13 +405,6 @@ std::vector<CPartBlock*> Reassociate(CLayerTable& design, std::vector<CPartBlock
     return failed;
 }
 
-void TurnPart(CPartBlock& part, const TPt<int>& centre, int angle)
-{
-    part.Location = RotatePointAbout(part.Location, centre, angle);
-    // RotateBy subtracts; a part mirrored in x turns the other way.
-    part.RotateBy(part.Placement.GetMirrorX() ? angle : -angle);
-}
-
 // Every listed part of the design is placed anew; the ones that stay unassociated get back the
 // location and placement they had, exactly.
 template <class Place>
@@ -455,6 +448,13 @@ int ReassociateListed(CLayerTable& design, Place place)
 int ReassociateAfterMove(CLayerTable& design, const TPt<int>& offset)
 {
     return ReassociateListed(design, [&](CPartBlock& p) { p.Location += offset; });
+}
+
+void TurnPart(CPartBlock& part, const TPt<int>& centre, int angle)
+{
+    part.Location = RotatePointAbout(part.Location, centre, angle);
+    // RotateBy subtracts; a part mirrored in x turns the other way.
+    part.RotateBy(part.Placement.GetMirrorX() ? angle : -angle);
 }
 
 int ReassociateAfterRotate(CLayerTable& design, const TPt<int>& centre, int angle)

@@ -58,3 +58,6 @@ bool RestorePins(CPartBlock& part);
 // listed. Answers how many stay listed.
 int ReassociateAfterMove(CLayerTable& design, const TPt<int>& offset);
 int ReassociateAfterRotate(CLayerTable& design, const TPt<int>& centre, int angle);
+// The part's location turns about the centre by the angle and its angle with it (the other way for
+// a part mirrored in x).
+void TurnPart(CPartBlock& part, const TPt<int>& centre, int angle);

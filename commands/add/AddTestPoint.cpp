@@ -204,7 +204,7 @@ int AddTestPointsForNet(CLayerTable& table, const TPt<int>& point)
         if (netItems.empty())
             extents = slot->item->GetExtents();
         else
-            extents.Union(slot->item->GetExtents());
+            extents.Cover(slot->item->GetExtents());
         netItems.push_back(slot->item);
         if (type != ITEM_FLASH)
             continue;

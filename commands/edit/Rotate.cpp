@@ -295,6 +295,7 @@ bool RotateDesign(CLayerTable& design, const TPt<int>& pivot)
             else
                 RotateLayerItems(*layer, run, pivot);
         }
+        PartLinks().TurnUnboundParts(&design, pivot, run.angle);
     }
     if (clearUndo)
         ResetUndo();

@@ -15,7 +15,7 @@
 class CUndoStack;
 
 // Kinds of the undo subsystem itself (the item kinds are in model/UndoRecorder.h): 0 opens every
-// frame, 7 does nothing. Panels (4, 8, 10, 21) and dimensions (9) register theirs.
+// frame, 7 does nothing. Panels (4, 8, 10, 21), parts (22) and dimensions (9) register theirs.
 enum : int {
     UNDO_FRAME_HEAD = 0,
     UNDO_DESIGN_ORIGIN = 4,
@@ -25,6 +25,7 @@ enum : int {
     UNDO_IMAGE_LAYER = 10,
     UNDO_EXTERNAL_NETS_MOVED = 20,
     UNDO_LAYER_TYPE = 21,
+    UNDO_PART_PLACEMENT = 22,
     kUndoKindCount = 64,
 };
 

@@ -231,7 +231,7 @@ private:
                 found = CutBack(*p, a, b, code, source, *e);
             e->SetFixState(isDraw && found ? 1 : 0);
             TRct<int> box = p->item->GetExtents();
-            box.Union(source.GetExtents());
+            box.Cover(source.GetExtents());
             e->SetExtents(box);
             m_pass.Errors().Append(e.release());
             m_reported.insert(PairKey{p->item, &source});

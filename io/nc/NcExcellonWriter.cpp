@@ -147,7 +147,7 @@ protected:
         TRct<int> box = TRct<int>::Empty();
         for (const tagNCWALKENTRY& e : NcExportOrder(*m_layer))
             if (Exports(e))
-                box.Union(e.item->GetExtents());
+                box.Cover(e.item->GetExtents());
         if (box.IsEmptyValue() || box.IsEmpty())
             return;
         auto reach = [](long long a, long long b, long long offset, long long step, int count) {

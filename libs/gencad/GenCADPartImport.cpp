@@ -1,4 +1,5 @@
 // Artwork, footprints, components, the board and the mechanical items.
+#include <algorithm>
 #include <memory>
 
 #include "libs/gencad/GenCADImportSupport.h"
@@ -144,6 +145,14 @@ pxdb::CFootprint* CGenCADImporter::CreateFootprint(const std::string& shapeName,
         Give(fpin);
         pxdb::CPadStack* ps = GetPinPadStack(pin.m_padstack, pin.m_layer, bottom);
         SetField(fpin, pxdb::PropId::PadStack, pxdb::VARIABLE::Object(ps));
+        // The drill is kept with the pads (the holes go to the drill layers on their own): the pin
+        // takes it, so that it is written as a through-hole pin.
+        int drill = 0;
+        if (ps)
+            for (auto pad = const_cast<pxdb::CPadStack*>(ps)->GetFirstPad(); pad; ++pad)
+                drill = std::max(drill, PadDrill(*pad));
+        fpin->SetMountType(drill > 0 ? pxdb::CFootprintPin::PM_THROUGH_HOLE : pxdb::CFootprintPin::PM_SMT);
+        fpin->SetDrillSize(drill);
         Place(fpin, TPt<int>(pin.m_x, pin.m_y), Millidegrees(pin.m_rotation), pin.m_mirror);
         SetField(fp, pxdb::PropId::FootprintPins, pxdb::VARIABLE::Object(fpin));
     }

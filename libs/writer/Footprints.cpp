@@ -63,7 +63,7 @@ bool IsSmd(pxdb::CFootprint& fp)
     auto pin = fp.GetFirstFootprintPin();
     if (!pin || !*pin)
         return true;
-    return FirstHole((*pin)->GetPadStack()) == nullptr;
+    return FirstHole((*pin)->GetPadStack()) == nullptr && (*pin)->GetDrillSize() == 0;
 }
 
 class CFootprintWriter {
@@ -177,6 +177,8 @@ private:
             TRct<int> e;
             hole->GetExtents(e);
             drill = std::max((long long)e.x2 - e.x1, (long long)e.y2 - e.y1);
+        } else {
+            drill = pin.GetDrillSize();
         }
         m_o << "\t\t\tDrillSize\t";
         m_o.Hex(drill) << "\n";

@@ -329,7 +329,7 @@ void CMillPath::MakePerforations(CLayer& layer, int toolSize, int usage, uint32_
             std::unique_ptr<CMillPath> row(sub->MakeOffsetCopy(d));
             TRct<int> r(*row);
             r.Inflate(def->PerfSize / 2);
-            rect.Union(r);
+            rect.Cover(r);
             std::vector<TPt<int>> holes;
             const bool made =
                 def->SizeVariable ? VariableRow(*row, *sub, *def, toolSize, holes) : FixedRow(*row, *def, holes);

@@ -654,7 +654,7 @@ CNLCShortError::CNLCShortError(const CExternalNet& q, const CExternalNet& p, STR
     : CNLCErrorBase(105, true), nets{q.name, p.name}, internalNet(internal)
 {
     m_extents = q.GetExtents();
-    m_extents.Union(p.GetExtents());
+    m_extents.Cover(p.GetExtents());
 }
 
 CNLCShortError::CNLCShortError(const CNLCShortError& o)
@@ -749,7 +749,7 @@ void CNLCShortError::ResolveText()
     for (const std::string& n : names)
         if (CExternalNet* found = ex->FindNet(StringId(n))) {
             nets.push_back(found->name);
-            m_extents.Union(found->GetExtents());
+            m_extents.Cover(found->GetExtents());
         }
     // Each copy is the first point of the error's nets at its location and side.
     for (CNLCShortErrorPinPoint& pp : pins) {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -161,7 +162,7 @@ void COptBlock::SetRectFromElements()
 {
     rect = TRct<int>::Empty();
     for (const COptElement& e : elements)
-        rect.Union(e.GetExtents());
+        rect.Cover(e.GetExtents());
     if (rect.IsEmpty())
         rect = TRct<int>(0, 0, 0, 0);
 }
@@ -620,6 +621,13 @@ namespace {
 
 int32_t Clamp32(int64_t v) { return static_cast<int32_t>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)); }
 
+// Nothing, or a box no wider and no higher than the optimizer measures.
+bool Measurable(const TRct<int>& box)
+{
+    return box.IsEmpty() || (static_cast<int64_t>(box.x2) - box.x1 <= kMaxOptImageExtent &&
+                             static_cast<int64_t>(box.y2) - box.y1 <= kMaxOptImageExtent);
+}
+
 }  // namespace
 
 tagOptArray CPanelOptimizer::StraightArray(const COptBlock& block, int rotation, const TPt<int>& u, const TPt<int>& o,
@@ -918,6 +926,18 @@ int CPanelOptimizer::Run()
                       "Lower the image ratios or optimize fewer images.",
                       static_cast<long long>(kMaxOptInstances), static_cast<long long>(instances));
         throw CCommandAbortException(text, "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
+    }
+    for (const auto& image : *m_images) {
+        if (!image || image->Hidden || !image->Optimize)
+            continue;
+        const std::unique_ptr<CPolygon> outline = m_outlines ? m_outlines(*image) : image->GetOutline();
+        const TRct<int> outlineBox = outline ? outline->GetExtents() : TRct<int>::Empty();
+        if (!Measurable(image->Extents) || !Measurable(outlineBox)) {
+            const std::string text = "The image \"" + image->FileName +
+                "\" is larger than the optimizer measures (its extents or outline exceed " +
+                std::to_string(kMaxOptImageExtent / 100000) + " mm).\nCheck the image's size in the panel.";
+            throw CCommandAbortException(text.c_str(), "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
+        }
     }
     for (const auto& image : *m_images) {
         if (!image || image->Hidden || !image->Optimize)

@@ -26,6 +26,9 @@ constexpr int64_t kMaxOptRotationCombinations = 1024;
 // Instances (the ratios of the images to optimise summed) one run places in a block; the ratios
 // come from the design file, so they are bounded before anything is made for them.
 constexpr int64_t kMaxOptInstances = 32;
+// The widest and highest image extents or outline one run measures (10 m): the sizes, halves and
+// sums the shapes and blocks take of them then stay within 32 bits.
+constexpr int32_t kMaxOptImageExtent = 1000000000;
 
 // An element's occupancy of the cluster grid: rows x columns cells from the bottom row, 1 where
 // its sized polygon covers the cell.

@@ -106,6 +106,87 @@ TEST_F(PartAssociationRunTest, PinsMatchTheFlashesAtThePlacedPins)
     EXPECT_FALSE(MatchPinsToFlashes(index, *Part(3, 99), flashes));
 }
 
+// A pin bound to a flash whose pin reference names the part and that pin consumes the reference:
+// the flash loses it, and the pin takes its title when it has none.
+TEST_F(PartAssociationRunTest, BoundPinsConsumeTheFlashesPinReferences)
+{
+    struct Case {
+        const char* name;
+        const char* pinRef;  // on the flash of pin 1; null: none
+        const char* title;   // pin 1's title before; null: none
+        bool consumed;
+        const char* titleAfter;  // null: none
+    } cases[] = {
+        {"reference with a title", "R1:1;VCC", nullptr, true, "VCC"},
+        {"the pin keeps its own title", "R1:1;VCC", "SUPPLY", true, "SUPPLY"},
+        {"reference without a title", "R1:1;", nullptr, true, nullptr},
+        {"no reference", nullptr, nullptr, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->DeleteAllPartBlocks();
+        CLayer* top = Layer(0, LT_TOP);
+        top->Clear(false);
+        top->Init(false);
+        CDbFlash one(TPt<int>(45000, 50000), 10);
+        if (c.pinRef)
+            one.EnsurePropertyList()->SetText(StringId("PinRef"), c.pinRef);
+        ASSERT_TRUE(top->AddItem(&one, 0, false, false));
+        Flash(top, 55000, 50000);
+        CFootPrint* fp = Footprint();
+        if (c.title)
+            fp->pins[0].title = StringId(c.title);
+        CPartBlock* part = Part(1, fp->number);
+        CFlashIndex index(top);
+        std::vector<CDbFlash*> flashes;
+        ASSERT_TRUE(MatchPinsToFlashes(index, *part, flashes));
+        ASSERT_TRUE(AssociatePart(*part, flashes, nullptr));
+        CDbFlash* bound = FlashAt(top, 45000, 50000);
+        ASSERT_NE(bound, nullptr);
+        const CPropertyList* props = bound->GetPropertyList();
+        EXPECT_EQ(props && props->Find(StringId("PinRef")), !c.consumed && c.pinRef);
+        const CFootPrint* now = GetFootPrintLibrary(*m_table).FindFootPrintById(static_cast<int>(part->FootPrintId));
+        ASSERT_NE(now, nullptr);
+        const STRID title = now->pins[0].title;
+        EXPECT_EQ(title ? std::string(StringPtr(title)) : std::string("(none)"),
+                  c.titleAfter ? std::string(c.titleAfter) : std::string("(none)"));
+    }
+}
+
+// A paste pad found by position consumes its pin reference as the copper pad does; one naming
+// another part is not taken at all.
+TEST_F(PartAssociationRunTest, PastePadsBoundByPositionConsumeTheirPinReferences)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* paste = Layer(1, LT_PASTE_TOP);
+    Flash(top, 45000, 50000);
+    Flash(top, 55000, 50000);
+    CDbFlash one(TPt<int>(45000, 50000), 10);
+    one.EnsurePropertyList()->SetText(StringId("PinRef"), "R1:1;VCC");
+    ASSERT_TRUE(paste->AddItem(&one, 0, false, false));
+    CDbFlash other(TPt<int>(55000, 50000), 10);
+    other.EnsurePropertyList()->SetText(StringId("PinRef"), "R2:2;GND");
+    ASSERT_TRUE(paste->AddItem(&other, 0, false, false));
+    CFootPrint* fp = Footprint();
+    CPartBlock* part = Part(1, fp->number);
+    CFlashIndex index(top);
+    std::vector<CDbFlash*> flashes;
+    ASSERT_TRUE(MatchPinsToFlashes(index, *part, flashes));
+    ASSERT_TRUE(AssociatePart(*part, flashes, nullptr));
+    const CDbFlash* bound = FlashAt(paste, 45000, 50000);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(bound->GetPartId(), 1);
+    EXPECT_EQ(bound->GetPropertyList()->Find(StringId("PinRef")), nullptr);
+    const CDbFlash* foreign = FlashAt(paste, 55000, 50000);
+    ASSERT_NE(foreign, nullptr);
+    EXPECT_LT(foreign->GetPartId(), 0);
+    EXPECT_NE(foreign->GetPropertyList()->Find(StringId("PinRef")), nullptr);
+    const CFootPrint* now = GetFootPrintLibrary(*m_table).FindFootPrintById(static_cast<int>(part->FootPrintId));
+    ASSERT_NE(now, nullptr);
+    ASSERT_NE(now->pins[0].title, STRID(0));
+    EXPECT_STREQ(StringPtr(now->pins[0].title), "VCC");
+}
+
 TEST_F(PartAssociationRunTest, ImportRunLogsWhatCouldNotBeAssociated)
 {
     Layer(0, LT_TOP);

@@ -10,6 +10,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartLinksProvider.h"
 #include "appsvc/MessageBoxEx.h"
 #include "commands/add/AlignLayer.h"
 #include "commands/edit/DeleteVertex.h"
@@ -33,6 +35,8 @@
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
+#include "model/PartBlock.h"
+#include "model/PartLinks.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
@@ -220,6 +224,59 @@ TEST_F(EditOperationsTest, NoToTheExternalNetQuestionChangesNothing)
     EXPECT_EQ(TPt<int>(0, kInch), nets->Nets()[0]->points[0]->location);
     EXPECT_EQ(0, GetUndoCount());
     DeleteExternalNets();
+}
+
+// A part bound to no pad (its footprint has no pins) turns with the whole design as the pads do;
+// the design's undo turns it back.
+TEST_F(EditOperationsTest, RotateDesignTurnsPartsBoundToNoPad)
+{
+    CPartLinksProvider links;
+    SetPartLinks(&links);
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto fp = std::make_unique<CFootPrint>(&library);
+    fp->name = "NOPINS";
+    CFootPrint* footprint = library.AddFootPrint(std::move(fp));
+    ASSERT_NE(footprint, nullptr);
+    struct Case {
+        const char* name;
+        bool mirrored;
+        int angle;  // the part's angle after the design's 90 degrees
+    } cases[] = {{"plain", false, 90000}, {"mirrored in x", true, 270000}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        L0().Clear(false);
+        L0().Init(false);
+        ASSERT_TRUE(L0().AddFlash(TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+        m_table->DeleteAllPartBlocks();
+        auto* part = new CPartBlock(m_table.get());
+        const std::vector<std::string> lines = {"Id 7", "FootPrintId " + std::to_string(footprint->number), "RefDes J7",
+                                                "Location C350 0", "Unassociated N", "$End"};
+        size_t next = 0;
+        ASSERT_TRUE(part->Read([&](std::string& line) {
+            if (next == lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        }));
+        if (c.mirrored)
+            part->Placement.SetMirrorX(true);
+        m_table->RegisterBlock(part);
+        ASSERT_TRUE(ResetUndo());
+
+        GetDesignEnv().Rotate.Degrees = 90.0;
+        ASSERT_TRUE(RotateDesign(*m_table, TPt<int>(0, 0)));
+        EXPECT_EQ(TPt<int>(0, kInch), Item(0)->GetLocation());
+        EXPECT_EQ(TPt<int>(0, 50000), part->Location);
+        EXPECT_EQ(NormalisePartAngle(part->GetAngle()), c.angle);
+        EXPECT_FALSE(part->Unassociated);
+
+        UndoLast(false);
+        EXPECT_EQ(TPt<int>(kInch, 0), Item(0)->GetLocation());
+        EXPECT_EQ(TPt<int>(50000, 0), part->Location);
+        EXPECT_EQ(NormalisePartAngle(part->GetAngle()), 0);
+    }
+    m_table->DeleteAllPartBlocks();
+    SetPartLinks(nullptr);
 }
 
 TEST_F(EditOperationsTest, CentreRoundsHalvesAwayFromZero)

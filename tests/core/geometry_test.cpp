@@ -50,6 +50,33 @@ TEST_F(GeometryTest, RectUnionTable)
     }
 }
 
+// Cover, unlike Union, keeps an all-zero box: an item at the origin.
+TEST_F(GeometryTest, RectCoverTable)
+{
+    struct Case {
+        R target, arg, result;
+    };
+    const R E = R::Empty();
+    const R O(0, 0, 0, 0);
+    const Case cases[] = {
+        {O, R(5, 5, 20, 20), R(0, 0, 20, 20)},  // the origin point kept
+        {R(5, 5, 20, 20), O, R(0, 0, 20, 20)},
+        {E, O, O},
+        {O, E, O},
+        {O, O, O},
+        {R(1, 0, 1, 0), R(5, 5, 20, 20), R(1, 0, 20, 20)},  // a point beside the origin, as before
+        {E, R(-3, -4, 5, 6), R(-3, -4, 5, 6)},
+        {E, E, E},
+        {R(0, 0, 10, 10), E, R(0, 0, 10, 10)},
+        {R(-10, -10, -5, -5), R(1, 1, 2, 2), R(-10, -10, 2, 2)},
+    };
+    for (const Case& c : cases) {
+        R t = c.target;
+        t.Cover(c.arg);
+        EXPECT_EQ(t, c.result) << t.x1 << "," << t.y1 << "," << t.x2 << "," << t.y2;
+    }
+}
+
 TEST_F(GeometryTest, RectIntersectCornerCentre)
 {
     R a(0, 0, 10, 10);

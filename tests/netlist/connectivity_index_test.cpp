@@ -202,6 +202,33 @@ TEST_F(ConnectivityIndexTest, DrawsStartAtTheirLowerPointAndDiagonalsSetTheStep)
     EXPECT_EQ(index.FindPadAt(TPt<int>(31, 30)), nullptr);
 }
 
+// A flash of an undefined D-code covers its point alone; at the origin that is the all-zero box,
+// which the index's extents must still take in, first or after others.
+TEST_F(ConnectivityIndexTest, ExtentsKeepAPointItemAtTheOrigin)
+{
+    struct Case {
+        const char* name;
+        std::vector<TPt<int>> points;  // flashes of D99 (no aperture), in this order
+        TRct<int> extents;
+    } cases[] = {
+        {"origin first", {TPt<int>(0, 0), TPt<int>(500, 700)}, TRct<int>(0, 0, 500, 700)},
+        {"origin last", {TPt<int>(500, 700), TPt<int>(0, 0)}, TRct<int>(0, 0, 500, 700)},
+        {"origin between", {TPt<int>(-20, 40), TPt<int>(0, 0), TPt<int>(30, 50)}, TRct<int>(-20, 0, 30, 50)},
+        {"origin alone", {TPt<int>(0, 0)}, TRct<int>(0, 0, 0, 0)},
+        {"beside the origin", {TPt<int>(1, 0), TPt<int>(500, 700)}, TRct<int>(1, 0, 500, 700)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_copper->Clear(false);
+        m_copper->Init(false);
+        for (const TPt<int>& p : c.points)
+            ASSERT_TRUE(m_copper->AddFlash(p, 99, 0, 0, 0, false));
+        CSortedLayerItems index(m_copper, SLI_EXTENTS);
+        EXPECT_EQ(index.extents, c.extents) << index.extents.x1 << "," << index.extents.y1 << ","
+                                            << index.extents.x2 << "," << index.extents.y2;
+    }
+}
+
 TEST_F(ConnectivityIndexTest, NoDrawSortKeepsFillOrderButLowerPointFirst)
 {
     ASSERT_TRUE(m_copper->AddDraw(TPt<int>(900, 900), TPt<int>(800, 100), 10, 0, 0, 0, false));

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
@@ -638,6 +639,56 @@ TEST_F(PanelOptimizerTest, AHalfTurnedRectangleReusesTheClusterWalked)
         }
     }
     EXPECT_EQ(turned.elements[0].Rotation(), 180000);
+}
+
+// Image extents and outlines come from the design file: one wider or higher than the optimiser
+// measures is refused by name before any instance is made; one at the bound is optimised.
+TEST_F(PanelOptimizerTest, ImagesBeyondTheMeasurableSizeAreRefusedByName)
+{
+    const int m = kMaxOptImageExtent;
+    struct Case {
+        const char* name;
+        TRct<int> extents;
+        std::vector<TPt<int>> outline;  // none: the extents
+        bool refused;
+    } cases[] = {
+        {"width at the bound", TRct<int>(-m / 2, 0, m - m / 2, kOptInch), {}, false},
+        {"width one above", TRct<int>(-m / 2, 0, m - m / 2 + 1, kOptInch), {}, true},
+        {"height one above", TRct<int>(0, -m / 2 - 1, kOptInch, m - m / 2), {}, true},
+        {"the whole range", TRct<int>(INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX), {}, true},
+        {"outline one above",
+         TRct<int>(0, 0, kOptInch, kOptInch),
+         {{0, 0}, {m + 1, 0}, {m + 1, kOptInch}, {0, kOptInch}, {0, 0}},
+         true},
+        {"outline at the bound",
+         TRct<int>(0, 0, kOptInch, kOptInch),
+         {{0, 0}, {m, 0}, {m, kOptInch}, {0, kOptInch}, {0, 0}},
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_panel.images->clear();
+        m_outlines.clear();
+        Image(kOptInch, kOptInch).FileName = "small.gbr";
+        CPanelImage& wide = Image(kOptInch, kOptInch, true, c.outline);
+        wide.Extents = c.extents;
+        wide.FileName = "wide.gbr";
+        auto o = Optimizer();
+        if (!c.refused) {
+            EXPECT_NO_THROW(o->Run());
+            EXPECT_EQ(o->GetInstances().size(), 2u);
+            continue;
+        }
+        try {
+            o->Run();
+            ADD_FAILURE() << "no refusal";
+        } catch (const CCommandAbortException& e) {
+            const std::string reason = e.GetReason();
+            EXPECT_NE(reason.find("\"wide.gbr\""), std::string::npos) << reason;
+            EXPECT_EQ(reason.find("small.gbr"), std::string::npos) << reason;
+        }
+        EXPECT_TRUE(o->GetInstances().empty());
+    }
 }
 
 TEST_F(PanelOptimizerTest, ExtremeParametersFromAFileKeepTheArraysInRange)

@@ -34,14 +34,15 @@ TEST_F(PartAssociationOpenTest, RealJobsOpenWithEveryPartAssociated)
     struct Job {
         std::string path;
         size_t parts;  // 0: not checked
+        bool throughHole;  // has through-hole parts, whose pins must bind a drill and both sides
     };
     const std::vector<Job> jobs = {
-        {root + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", 231},
-        {root + "/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", 468},
-        {root + "/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", 0},
-        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", 0},
-        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", 0},
-        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", 0},
+        {root + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", 231, false},
+        {root + "/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", 468, false},
+        {root + "/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", 0, false},
+        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", 0, true},
+        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", 0, true},
+        {root + "/gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", 0, true},
     };
     for (const Job& job : jobs) {
         SCOPED_TRACE(job.path);
@@ -61,6 +62,19 @@ TEST_F(PartAssociationOpenTest, RealJobsOpenWithEveryPartAssociated)
             if (part->Unassociated)
                 left += part->RefDes + " ";
         EXPECT_EQ(left, "");
+        if (job.throughHole) {
+            int through = 0;
+            std::string unbound;
+            for (const CPartBlock* part : parts)
+                for (const tagPARTPIN& pin : part->GetPins())
+                    if (pin.mountType == 1) {
+                        ++through;
+                        if (!pin.uid[PIN_SLOT_DRILL] || !pin.uid[PIN_SLOT_TOP] || !pin.uid[PIN_SLOT_BOTTOM])
+                            unbound += part->RefDes + " ";
+                    }
+            EXPECT_GT(through, 0);
+            EXPECT_EQ(unbound, "");
+        }
         EXPECT_TRUE(Logged("All parts successfully associated with layer pads(flashes)."));
 
         // The command finds nothing to do and says so, in its box and in the log.

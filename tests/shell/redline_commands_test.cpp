@@ -7,6 +7,9 @@
 #include <string>
 
 #include "ShellFixture.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/FakePorts.h"
@@ -178,6 +181,28 @@ TEST_F(RedlineCommandsTest, ThePropertiesStoreTheLayersDcodeAndColoursAndTheDefa
     EXPECT_EQ(static_cast<int>(m_table->GetLayer(0)->GetRedlineLayer()->FlashColor), 3);
     EXPECT_EQ(Options().display.Text("Redline Color"), ColorName(ProgramColors().IndexFromName("red")));
     EXPECT_EQ(Options().display.Int("Redline Size"), 25400);
+}
+
+// Opening the same file again reads a new design into the same table with the same design id:
+// the redline D-code made for the old design is not taken for the new one, whose apertures lack it.
+TEST_F(RedlineCommandsTest, ADesignReadAgainIntoTheSameTableMakesItsRedlineDcodeAgain)
+{
+    CApertureList& list = *m_table->GetApertureList();
+    const int first = GetRedlineDCode(*m_table, 0);
+    ASSERT_GE(first, 10);
+    ASSERT_NE(list.GetAt(first), nullptr);
+    ASSERT_EQ(GetRedlineDCode(*m_table, 0), first);
+
+    m_table->Reset(0);
+    m_table->InitAllLayers(false);
+    list.DeleteDCode(first, true);
+    ASSERT_EQ(list.GetAt(first), nullptr);
+    const int again = GetRedlineDCode(*m_table, 0);
+    ASSERT_GE(again, 10);
+    const CAperture* ap = list.GetAt(again);
+    ASSERT_NE(ap, nullptr) << "D" << again << " is not defined";
+    EXPECT_EQ(ap->GetShapeType(), ApShapeRound);
+    EXPECT_EQ(ap->GetWidth(), Options().display.Int("Redline Size"));
 }
 
 }  // namespace
