@@ -91,6 +91,19 @@ double SquaredDistance(const CPadRec& a, const CPadRec& b)
     return dx * dx + dy * dy;
 }
 
+}  // namespace
+
+// Edge to edge through the items' polygons; 0 when they touch or overlap.
+int MaskItemGap(const CDbItem* a, const CDbItem* b)
+{
+    CItemGap gap;
+    gap.first = a;
+    gap.second = b;
+    return std::max(gap.Measure(), 0);
+}
+
+namespace {
+
 std::unique_ptr<CAnalysisErrorList> NewList() { return std::make_unique<CAnalysisErrorList>(); }
 
 }  // namespace
@@ -643,7 +656,7 @@ int CMask::OpeningSpacing(const CPadRec& a, const CPadRec& b, int limit)
         return limit;
     if (!a.item || !b.item)
         return limit;
-    return static_cast<int>(a.item->GapTo(b.item));
+    return MaskItemGap(a.item, b.item);
 }
 
 int CMask::OpeningToDrawSpacing(const CPadRec& pad, const CPadRec& segment, int limit)
