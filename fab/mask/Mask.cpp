@@ -666,14 +666,8 @@ int CMask::OpeningToDrawSpacing(const CPadRec& pad, const CPadRec& segment, int 
         return limit;
     if (!pad.item || !segment.item)
         return limit;
-    if (segment.item->IsArc())
-        {
-        CItemGap gap;
-        gap.first = pad.item;
-        gap.second = segment.item;
-        return gap.Measure();
-    }
-    return static_cast<int>(pad.item->GapTo(segment.item));
+    // Arcs and draws alike: the gap of the whole items.
+    return MaskItemGap(pad.item, segment.item);
 }
 
 const char* CMask::SideWord(int layerType) { return layerType == 7 || layerType == 9 ? "Top" : "Bot"; }
