@@ -449,12 +449,13 @@ int CMask::FindExactPartner(int maskRecord) const
         return -1;
     const CPadRec& key = maskPads.At(maskRecord);
     const std::vector<CPadRec>& pads = electricalPads.index->pads;
-    // The first record at or after the key's x; the run of equal x follows it.
-    auto first = std::lower_bound(pads.begin(), pads.begin() + n, key,
-                                  [](const CPadRec& r, const CPadRec& k) { return r.x < k.x; });
-    for (auto p = first; p != pads.begin() + n && p->x == key.x; ++p) {
+    // Sorted by x, then y: the records at the key's point form one run.
+    auto first = std::lower_bound(pads.begin(), pads.begin() + n, key, [](const CPadRec& r, const CPadRec& k) {
+        return r.x < k.x || (r.x == k.x && r.y < k.y);
+    });
+    for (auto p = first; p != pads.begin() + n && p->x == key.x && p->y == key.y; ++p) {
         const int i = static_cast<int>(p - pads.begin());
-        if (p->y == key.y && electricalPads.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
+        if (electricalPads.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
             return i;
     }
     return -1;

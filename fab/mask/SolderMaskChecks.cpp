@@ -253,8 +253,3 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
         }
     }
 }
-
-std::unique_ptr<CAperture> MakeSolderOpeningAperture(const CDbItem& pad, int oversize)
-{
-    return OversizedPadAperture(pad, oversize);
-}
