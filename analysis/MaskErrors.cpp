@@ -12,6 +12,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
 #include "core/Port.h"
+#include "core/Viewport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
