@@ -334,6 +334,36 @@ TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
     EXPECT_TRUE(m_view.slots.empty());
 }
 
+TEST_F(ErrorViewTest, AMaskErrorShowsItsHiddenLayersBeforeZoomingToThem)
+{
+    auto e = std::make_unique<CSMMisalignmentError>();
+    SetAnalysisItemRefFromItem(e->item, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
+    SetAnalysisItemRefFromItem(e->item2, Flash(1, kInch / 5, kInch / 5));
+    TRct<int> both = ResolveItemReference(e->item)->GetExtents();
+    both.Union(ResolveItemReference(e->item2)->GetExtents());
+    TRct<int> grown = both;
+    grown.Inflate(254000);
+
+    // They fill the view, but the opening's layer is hidden: it is shown and the view zooms.
+    Layer(3)->Visibility = 0;
+    EXPECT_EQ(e->Highlight(), grown);
+    EXPECT_NE(Layer(3)->Visibility, 0);
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+
+    // Both visible and filling the view: only the highlight is drawn.
+    m_view = FakeView();
+    e->Unhighlight();
+    EXPECT_EQ(e->Highlight(), both);
+    EXPECT_TRUE(m_view.zooms.empty());
+
+    // Neither item left: a beep and the empty rectangle.
+    ASSERT_TRUE(Layer(3)->DeleteItem(ResolveItemReference(e->item), false, false, true));
+    ASSERT_TRUE(Layer(1)->DeleteItem(ResolveItemReference(e->item2), false, false, true));
+    m_view = FakeView();
+    EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_EQ(m_view.beeps, 1);
+}
+
 TEST_F(ErrorViewTest, GenericErrorDrawsItsRectangleOnAScratchLayer)
 {
     CGenericError e("Drill without Pad", 2, -1);
