@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <memory>
+#include <queue>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -503,42 +504,107 @@ int CMask::NearestUnmatched(const CMaskPadList& list, const CPadRec& record, dou
     return best;
 }
 
+int CMask::NearestUnmatchedSorted(const CMaskPadList& list, const CPadRec& record, double& distance)
+{
+    const int n = list.Count();
+    const std::vector<CPadRec>& pads = list.index->pads;
+    int hi = static_cast<int>(std::lower_bound(pads.begin(), pads.begin() + n, record.x,
+                                               [](const CPadRec& r, int x) { return r.x < x; }) -
+                              pads.begin());
+    int lo = hi - 1;
+    int best = -1;
+    double bestSquare = 0;
+    const auto consider = [&](int i) {
+        if (list.match[static_cast<size_t>(i)] != MASK_UNMATCHED)
+            return;
+        const double d = SquaredDistance(pads[static_cast<size_t>(i)], record);
+        if (best < 0 || d < bestSquare || (d == bestSquare && i < best)) {
+            best = i;
+            bestSquare = d;
+        }
+    };
+    // Outwards from the record's x until a whole side lies farther away than the best.
+    while (lo >= 0 || hi < n) {
+        if (hi < n) {
+            const double dx = static_cast<double>(pads[static_cast<size_t>(hi)].x) - record.x;
+            if (best >= 0 && dx * dx > bestSquare)
+                hi = n;
+            else
+                consider(hi++);
+        }
+        if (lo >= 0) {
+            const double dx = static_cast<double>(record.x) - pads[static_cast<size_t>(lo)].x;
+            if (best >= 0 && dx * dx > bestSquare)
+                lo = -1;
+            else
+                consider(lo--);
+        }
+    }
+    distance = best < 0 ? 0.0 : std::sqrt(bestSquare);
+    return best;
+}
+
 bool CMask::MatchNearest()
 {
-    int a = NextUnmatched(maskPads, 0);
-    if (a < 0)
+    if (NextUnmatched(maskPads, 0) < 0)
         return true;
+    if (!electricalPads.index)
+        return false;
+    // Each unmatched opening's nearest unmatched pad, in a heap ordered by distance, then opening:
+    // the closest pair of the whole list goes first, on equal distances the earlier opening. An
+    // entry whose pad was taken meanwhile is measured again (never nearer than before).
+    struct Candidate {
+        double distance;
+        int mask;
+        int electrical;
+    };
+    const auto later = [](const Candidate& x, const Candidate& y) {
+        return x.distance > y.distance || (x.distance == y.distance && x.mask > y.mask);
+    };
+    std::priority_queue<Candidate, std::vector<Candidate>, decltype(later)> heap(later);
+    int unmatchedMasks = 0;
+    int unmatchedPads = 0;
+    for (int32_t m : electricalPads.match)
+        unmatchedPads += m == MASK_UNMATCHED ? 1 : 0;
+    for (int i = 0; i < maskPads.Count(); ++i) {
+        if (maskPads.match[static_cast<size_t>(i)] != MASK_UNMATCHED)
+            continue;
+        ++unmatchedMasks;
+        double d = 0;
+        const int e = NearestUnmatchedSorted(electricalPads, maskPads.At(i), d);
+        if (e >= 0)
+            heap.push({d, i, e});
+    }
     bool result = true;
     bool tried = false;
-    while (a >= 0) {
-        double d = 0;
-        int e = NearestUnmatched(electricalPads, maskPads.At(a), d);
-        if (e < 0) {
+    while (unmatchedMasks > 0) {
+        if (unmatchedPads == 0 || heap.empty()) {
             result = false;
             break;
         }
-        // The closest pair of the whole list wins; on equal distances the earlier opening.
-        for (int b = a + 1; b < maskPads.Count(); ++b) {
-            if (maskPads.match[static_cast<size_t>(b)] != MASK_UNMATCHED)
-                continue;
-            double db = 0;
-            const int eb = NearestUnmatched(electricalPads, maskPads.At(b), db);
-            if (eb >= 0 && db < d) {
-                a = b;
-                e = eb;
-                d = db;
-            }
+        const Candidate c = heap.top();
+        heap.pop();
+        if (maskPads.match[static_cast<size_t>(c.mask)] != MASK_UNMATCHED)
+            continue;
+        if (electricalPads.match[static_cast<size_t>(c.electrical)] != MASK_UNMATCHED) {
+            double d = 0;
+            const int e = NearestUnmatchedSorted(electricalPads, maskPads.At(c.mask), d);
+            if (e >= 0)
+                heap.push({d, c.mask, e});
+            continue;
         }
-        const double reach = static_cast<double>(ItemSize(maskPads.At(a).item)) + ItemSize(electricalPads.At(e).item);
-        if (d < reach) {
-            maskPads.match[static_cast<size_t>(a)] = e;
-            electricalPads.match[static_cast<size_t>(e)] = a;
+        --unmatchedMasks;
+        const double reach = static_cast<double>(ItemSize(maskPads.At(c.mask).item)) +
+            ItemSize(electricalPads.At(c.electrical).item);
+        if (c.distance < reach) {
+            maskPads.match[static_cast<size_t>(c.mask)] = c.electrical;
+            electricalPads.match[static_cast<size_t>(c.electrical)] = c.mask;
+            --unmatchedPads;
         } else {
-            maskPads.match[static_cast<size_t>(a)] = MASK_TRIED;
+            maskPads.match[static_cast<size_t>(c.mask)] = MASK_TRIED;
             tried = true;
             result = false;
         }
-        a = NextUnmatched(maskPads, 0);
     }
     if (tried)
         ReleaseTriedMarks();

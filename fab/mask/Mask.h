@@ -102,6 +102,8 @@ public:
     bool MatchExact();
     static int NextUnmatched(const CMaskPadList& list, int start);
     static int NearestUnmatched(const CMaskPadList& list, const CPadRec& record, double& distance);
+    // The same answer on a list sorted by x (then y), searching outwards from the record's x.
+    static int NearestUnmatchedSorted(const CMaskPadList& list, const CPadRec& record, double& distance);
     bool MatchNearest();
     int MatchRowOpening(const CFPRow& row);
     void ReleaseTriedMarks();

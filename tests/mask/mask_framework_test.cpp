@@ -231,6 +231,79 @@ TEST_F(MaskFrameworkTest, OnEqualDistancesTheEarlierOpeningAndTheEarlierPadWin)
     EXPECT_EQ(again.electricalPads.At(again.PartnerOf(0)).item, first);
 }
 
+// The nearest pass as its rule reads: the first unmatched opening, replaced by any later one whose
+// nearest pad is strictly nearer; paired within reach, else tried.
+std::vector<int32_t> ReferenceNearest(CMask& mask)
+{
+    CMaskPadList& m = mask.maskPads;
+    CMaskPadList& e = mask.electricalPads;
+    int a = CMask::NextUnmatched(m, 0);
+    bool tried = false;
+    while (a >= 0) {
+        double d = 0;
+        int p = CMask::NearestUnmatched(e, m.At(a), d);
+        if (p < 0)
+            break;
+        for (int b = a + 1; b < m.Count(); ++b) {
+            if (m.match[static_cast<size_t>(b)] != MASK_UNMATCHED)
+                continue;
+            double db = 0;
+            const int pb = CMask::NearestUnmatched(e, m.At(b), db);
+            if (pb >= 0 && db < d) {
+                a = b;
+                p = pb;
+                d = db;
+            }
+        }
+        if (d < static_cast<double>(CMask::ItemSize(m.At(a).item)) + CMask::ItemSize(e.At(p).item)) {
+            m.match[static_cast<size_t>(a)] = p;
+            e.match[static_cast<size_t>(p)] = a;
+        } else {
+            m.match[static_cast<size_t>(a)] = MASK_TRIED;
+            tried = true;
+        }
+        a = CMask::NextUnmatched(m, 0);
+    }
+    if (tried)
+        mask.ReleaseTriedMarks();
+    return m.match;
+}
+
+TEST_F(MaskFrameworkTest, TheNearestPassPairsAsItsRuleReads)
+{
+    // Scattered pads and openings on a coarse grid (many equal distances), some far apart.
+    for (uint32_t seed : {1u, 7u, 42u, 1234u}) {
+        NewDesign();
+        uint32_t state = seed;
+        const auto next = [&state](int range) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 8) % static_cast<uint32_t>(range));
+        };
+        const int small = Round(20000), large = Round(60000);
+        for (int i = 0; i < 80; ++i)
+            Flash(0, next(40) * 10000, next(40) * 10000, next(2) ? small : large);
+        for (int i = 0; i < 70; ++i)
+            Flash(3, next(40) * 10000 + 5000, next(40) * 10000, next(2) ? small : large);
+        PlainMask fast(PlainSettings());
+        fast.electricalLayer = Layer(0);
+        fast.maskLayer = Layer(3);
+        fast.CollectElectricalPads();
+        fast.CollectMaskPads();
+        CMask::ClearMatches(fast.electricalPads);
+        CMask::ClearMatches(fast.maskPads);
+        PlainMask slow(PlainSettings());
+        slow.electricalLayer = Layer(0);
+        slow.maskLayer = Layer(3);
+        slow.CollectElectricalPads();
+        slow.CollectMaskPads();
+        CMask::ClearMatches(slow.electricalPads);
+        CMask::ClearMatches(slow.maskPads);
+        fast.MatchNearest();
+        EXPECT_EQ(fast.maskPads.match, ReferenceNearest(slow)) << seed;
+        EXPECT_EQ(fast.electricalPads.match, slow.electricalPads.match) << seed;
+    }
+}
+
 TEST_F(MaskFrameworkTest, TwoPadsAtOnePointShareOneOpeningInListOrder)
 {
     const int ap = Round(50000);
