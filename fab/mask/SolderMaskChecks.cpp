@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
@@ -149,41 +150,60 @@ void CSolderMaskChecks::CheckOpeningSpacing(int& errorCount)
         return;
     CCheckProgress progress("checking mask opening spacing...");
     const int h = maskPads.index->largestPad / 2;
+    // The list is sorted by x, then y: the records of one x form a run, sorted by y. Within a run
+    // only the y window of the pair test can hold an opening closer than the limit (farther
+    // centres give the limit at once), so each run is entered by binary search.
+    std::vector<int> runEnd(static_cast<size_t>(n));
+    int largest = 0;
+    for (int i = n - 1; i >= 0; --i) {
+        const bool last = i == n - 1 || maskPads.At(i + 1).x != maskPads.At(i).x;
+        runEnd[static_cast<size_t>(i)] = last ? i + 1 : runEnd[static_cast<size_t>(i) + 1];
+        largest = std::max(largest, ItemSize(maskPads.At(i).item));
+    }
+    const std::vector<CPadRec>& pads = maskPads.index->pads;
     for (int i = 0; i < n; ++i) {
         progress.At(i, n);
         CheckAbort();
         const CPadRec& a = maskPads.At(i);
         const int reach = ItemWidth(a.item) / 2 + openingSpacing;
-        for (int j = i + 1; j < n; ++j) {
-            const CPadRec& b = maskPads.At(j);
+        const int64_t window = static_cast<int64_t>(ItemSize(a.item) / 2) + largest / 2 + openingSpacing;
+        for (int run = i + 1; run < n; run = runEnd[static_cast<size_t>(run)]) {
             // Sorted by x: no later opening can be closer.
-            if (a.EndsLeftOf(reach, b, h))
+            if (a.EndsLeftOf(reach, maskPads.At(run), h))
                 break;
-            const int s = OpeningSpacing(a, b, openingSpacing);
-            if (s >= openingSpacing)
-                continue;
-            bool isRowA = false, isRowB = false;
-            CDbItem* padA = nullptr;
-            CDbItem* padB = nullptr;
-            CFPRow* rowA = nullptr;
-            CFPRow* rowB = nullptr;
-            ResolveOpening(i, isRowA, padA, rowA);
-            ResolveOpening(j, isRowB, padB, rowB);
-            auto* error = new CSMSpacingError(a.item, b.item, padA, padB, isRowA, isRowB, finePitchSpacing,
-                                              finePitchEdgeToEdge);
-            error->desired = desiredOversize;
-            error->minimum = minimumOversize;
-            error->spacing = openingSpacing;
-            error->actual = s;
-            AddError(error, errorCount, kSolder);
-            if (fixErrors && padA && padB) {
-                if (fixByShaving)
-                    ShaveSpacingFix(*error, rowA, rowB, false);
-                else
-                    ResizeSpacingFix(*error, rowA, rowB, false);
+            const int stop = runEnd[static_cast<size_t>(run)];
+            const int64_t low = static_cast<int64_t>(a.y) - window;
+            int j = static_cast<int>(std::lower_bound(pads.begin() + run, pads.begin() + stop, low,
+                                                      [](const CPadRec& r, int64_t y) { return r.y < y; }) -
+                                     pads.begin());
+            for (; j < stop && static_cast<int64_t>(maskPads.At(j).y) - a.y <= window; ++j) {
+                const CPadRec& b = maskPads.At(j);
+                const int s = OpeningSpacing(a, b, openingSpacing);
+                if (s >= openingSpacing)
+                    continue;
+                bool isRowA = false, isRowB = false;
+                CDbItem* padA = nullptr;
+                CDbItem* padB = nullptr;
+                CFPRow* rowA = nullptr;
+                CFPRow* rowB = nullptr;
+                ResolveOpening(i, isRowA, padA, rowA);
+                ResolveOpening(j, isRowB, padB, rowB);
+                auto* error = new CSMSpacingError(a.item, b.item, padA, padB, isRowA, isRowB, finePitchSpacing,
+                                                  finePitchEdgeToEdge);
+                error->desired = desiredOversize;
+                error->minimum = minimumOversize;
+                error->spacing = openingSpacing;
+                error->actual = s;
+                AddError(error, errorCount, kSolder);
+                if (fixErrors && padA && padB) {
+                    if (fixByShaving)
+                        ShaveSpacingFix(*error, rowA, rowB, false);
+                    else
+                        ResizeSpacingFix(*error, rowA, rowB, false);
+                }
+                if (errorCount > maxErrors)
+                    return;
             }
-            if (errorCount > maxErrors)
-                return;
         }
     }
 }

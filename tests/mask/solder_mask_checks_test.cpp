@@ -202,6 +202,25 @@ TEST_F(SolderMaskChecksTest, AnOpeningInTwoSpacingErrorsGivesTwo)
     EXPECT_EQ(errors, 2);
 }
 
+TEST_F(SolderMaskChecksTest, AGridOfOpeningsGivesOneErrorPerNeighbourPairOnly)
+{
+    // Squares 8,000 apart side by side (too close) and 11,313 corner to corner (far enough).
+    CSolderMask s = Settings();
+    const int opening = 60000, pitch = opening + 8000;
+    for (int x = 0; x < 4; ++x)
+        for (int y = 0; y < 4; ++y) {
+            NetFlash(0, x * pitch, y * pitch, Square(40000), 1 + x * 4 + y);
+            Flash(3, x * pitch, y * pitch, Square(opening));
+        }
+    TestSolderMask mask(s);
+    Prepare(mask);
+    int errors = 0;
+    mask.CheckOpeningSpacing(errors);
+    EXPECT_EQ(errors, 2 * 4 * 3);
+    for (CAnalysisError* e : Errors(mask))
+        EXPECT_EQ(static_cast<CSMSpacingError*>(e)->actual, 8000);
+}
+
 TEST_F(SolderMaskChecksTest, MissingOpeningsOnePerRowAndTheirFixes)
 {
     CSolderMask s = Settings();
