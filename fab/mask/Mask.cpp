@@ -30,6 +30,7 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
@@ -158,6 +159,12 @@ int CMask::ItemSize(const CDbItem* item)
         return 0;
     const CAperture* ap = static_cast<const CDbGerber*>(item)->GetItemAperture();
     return ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
+}
+
+bool CMask::IsLiveItem(const CDbItem* item)
+{
+    const CItemSlot* slot = item ? item->GetStoreSlot() : nullptr;
+    return slot && slot->item == item && slot->HasLiveItem();
 }
 
 // --- collection

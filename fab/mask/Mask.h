@@ -136,6 +136,8 @@ public:
     static int ItemSize(const CDbItem* item);
     // The aperture width of a Gerber item (the width of a draw), the width of others.
     static int ItemWidth(const CDbItem* item);
+    // The item still stands on its layer (an earlier fix of the run may have deleted it).
+    static bool IsLiveItem(const CDbItem* item);
     // Appends the error to the run's list and counts it.
     void AddError(CMaskError* error, int& errorCount, const char* kindWord);
     bool IsRowReported(const CFPRow* row) const;

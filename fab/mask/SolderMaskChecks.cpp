@@ -125,7 +125,10 @@ void CSolderMaskChecks::CheckMinimumSize(int& errorCount)
         CFPRow* row = nullptr;
         ResolveOpening(i, isRow, pad, row);
         const CPadRec& opening = maskPads.At(i);
-        CAperture* ap = opening.item ? opening.item->GetAperture(opening.code) : nullptr;
+        // The opening's aperture now: a fix of the run may have changed it.
+        CAperture* ap = opening.item && opening.item->IsGerber()
+            ? static_cast<CDbGerber*>(opening.item)->GetItemAperture()
+            : nullptr;
         if (!ap || !pad)
             continue;
         const int actual = OversizeOver(*ap, pad, row);
@@ -165,6 +168,8 @@ void CSolderMaskChecks::CheckOpeningSpacing(int& errorCount)
         progress.At(i, n);
         CheckAbort();
         const CPadRec& a = maskPads.At(i);
+        if (!IsLiveItem(a.item))
+            continue;
         const int reach = ItemWidth(a.item) / 2 + openingSpacing;
         const int64_t window = static_cast<int64_t>(ItemSize(a.item) / 2) + largest / 2 + openingSpacing;
         for (int run = i + 1; run < n; run = runEnd[static_cast<size_t>(run)]) {
@@ -178,6 +183,8 @@ void CSolderMaskChecks::CheckOpeningSpacing(int& errorCount)
                                      pads.begin());
             for (; j < stop && static_cast<int64_t>(maskPads.At(j).y) - a.y <= window; ++j) {
                 const CPadRec& b = maskPads.At(j);
+                if (!IsLiveItem(b.item))
+                    continue;
                 const int s = OpeningSpacing(a, b, openingSpacing);
                 if (s >= openingSpacing)
                     continue;
@@ -224,6 +231,8 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
         progress.At(i, n);
         CheckAbort();
         const CPadRec& s = maskPads.At(i);
+        if (!IsLiveItem(s.item))
+            continue;
         const int p = PartnerOf(i);
         const CPadRec* partner = p >= 0 ? &electricalPads.At(p) : nullptr;
         const CFPRow* partnerRow = p >= 0 ? electricalPads.RowAt(p) : nullptr;

@@ -221,6 +221,27 @@ TEST_F(SolderMaskChecksTest, AGridOfOpeningsGivesOneErrorPerNeighbourPairOnly)
         EXPECT_EQ(static_cast<CSMSpacingError*>(e)->actual, 8000);
 }
 
+TEST_F(SolderMaskChecksTest, AnOpeningDeletedByAnEarlierFixIsNotCheckedAgain)
+{
+    // A stray opening touching a good one, nowhere near a pad: the first check deletes it.
+    CSolderMask s = Settings();
+    s.FixErrors = true;
+    NetFlash(0, 0, 0, Square(40000), 1);
+    Flash(3, 0, 0, Square(60000));
+    const int stray = Square(10000);
+    Flash(3, 35000, 0, stray);
+    Flash(0, kMaskInch, kMaskInch, Square(10000));  // keeps the nearest pass from pairing the stray
+    TestSolderMask mask(s);
+    Prepare(mask);
+    int errors = 0;
+    mask.CheckMissingElectricalPads(errors, "Solder");
+    ASSERT_EQ(errors, 1);
+    EXPECT_EQ(LiveItems(3), 1);
+    mask.CheckOpeningSpacing(errors);
+    mask.CheckOpeningToTrace(errors);
+    EXPECT_EQ(errors, 1);
+}
+
 TEST_F(SolderMaskChecksTest, MissingOpeningsOnePerRowAndTheirFixes)
 {
     CSolderMask s = Settings();
