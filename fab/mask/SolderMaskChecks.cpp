@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/ErrorClasses.h"
@@ -11,6 +12,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "fab/ItemPolys.h"
 #include "fab/PadRows.h"
 #include "fab/mask/MaskFixes.h"
 #include "layers/Layer.h"
@@ -34,6 +36,27 @@ public:
 
 private:
     ProgressHandle m_handle;
+};
+
+// Keeps the items' flattened polygons while a check measures many pairs (when nobody else
+// keeps them already), and drops them after.
+class CPolygonCacheScope {
+public:
+    CPolygonCacheScope() : m_mine(!IsAnalysisCacheOn())
+    {
+        if (m_mine)
+            SetAnalysisCache(true);
+    }
+    ~CPolygonCacheScope()
+    {
+        if (m_mine)
+            SetAnalysisCache(false);
+    }
+    CPolygonCacheScope(const CPolygonCacheScope&) = delete;
+    CPolygonCacheScope& operator=(const CPolygonCacheScope&) = delete;
+
+private:
+    bool m_mine;
 };
 
 // The row holds a pad of the net.
@@ -226,7 +249,9 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
     if (traces.drawGrid.empty())
         traces.BuildDrawGrid();
     CCheckProgress progress("checking mask opening to trace spacing...");
+    CPolygonCacheScope polygons;
     const int reach = traces.largestDraw / 2 + traces.step + traceSpacing;
+    std::unordered_map<const CDbItem*, int> measured;
     for (int i = 0; i < n; ++i) {
         progress.At(i, n);
         CheckAbort();
@@ -237,6 +262,7 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
         const CPadRec* partner = p >= 0 ? &electricalPads.At(p) : nullptr;
         const CFPRow* partnerRow = p >= 0 ? electricalPads.RowAt(p) : nullptr;
         const int e = ItemWidth(s.item) / 2;
+        measured.clear();
         const int64_t left = static_cast<int64_t>(s.x) - reach - e;
         const int cell = CoordToGridCell(static_cast<int>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)));
         int d = traces.drawGrid.empty() ? 0 : traces.drawGrid[static_cast<size_t>(cell)];
@@ -257,7 +283,19 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
                 if (partner->item && partner->item->GetNet() == net)
                     continue;
             }
-            const int t = OpeningToDrawSpacing(s, segment, traceSpacing);
+            // Far from the box of the piece: not closer than the limit.
+            if (PointToDrawBoxDistance(TPt<int>(s.x, s.y), segment) >=
+                static_cast<int64_t>(traceSpacing) + ItemSize(s.item) / 2)
+                continue;
+            // The pieces of one item (a polygon's edges, a long draw) measure the whole item: once
+            // per opening.
+            int t = traceSpacing;
+            if (auto known = measured.find(segment.item); known != measured.end()) {
+                t = known->second;
+            } else {
+                t = OpeningToDrawSpacing(s, segment, traceSpacing);
+                measured.emplace(segment.item, t);
+            }
             if (t >= traceSpacing)
                 continue;
             bool isRow = false;
