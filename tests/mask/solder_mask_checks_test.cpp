@@ -318,6 +318,45 @@ TEST_F(SolderMaskChecksTest, AResizeSpacingFixLeavesAnOpeningThatHasLessThanItsS
     EXPECT_EQ(WidthOf(Items(3)[1]), 50000);
 }
 
+TEST_F(SolderMaskChecksTest, ShavingCutsTheSpacingOutOfBothOpeningsAndTracesOutOfOne)
+{
+    CSolderMask s = Settings();
+    s.MinimumOversize = 0;
+    // Pads 30,000 apart, openings 60,000: 10,000 apart, short of 10,160.
+    const int pad = Square(40000);
+    NetFlash(0, 0, 0, pad, 1);
+    NetFlash(0, 70000, 0, pad, 2);
+    CDbItem* a = Flash(3, 0, 0, Square(60000));
+    CDbItem* b = Flash(3, 70000, 0, Square(60000));
+    TestSolderMask mask(s);
+    Prepare(mask);
+    int errors = 0;
+    mask.CheckOpeningSpacing(errors);
+    ASSERT_EQ(Errors(mask).size(), 1u);
+    auto* e = static_cast<CSMSpacingError*>(Errors(mask)[0]);
+    EXPECT_EQ(ShaveSpacingFix(*e, nullptr, nullptr, false), 2);
+    EXPECT_GE(MaskItemGap(a, b), s.OpeningSpacing - 2);
+    // Each still covers its pad, and stays where it was.
+    EXPECT_EQ(a->GetLocation(), TPt<int>(0, 0));
+    EXPECT_GE(PadOversize(*Items(0)[0], *static_cast<CDbGerber*>(a)->GetItemAperture()), 0);
+    EXPECT_EQ(e->Unfix(), 1);
+    EXPECT_EQ(WidthOf(a), 60000);
+
+    // A foreign trace along the opening's top edge: the band around it is cut away.
+    NewDesign();
+    Layer(3)->Type = LT_MASK_TOP;
+    NetFlash(0, 0, 0, Square(40000), 1);
+    CDbItem* opening = Flash(3, 0, 0, Square(60000));
+    CDbItem* trace = Draw(0, TPt<int>(-100000, 35000), TPt<int>(100000, 35000), Round(10000), 2);
+    TestSolderMask shaved(s);
+    Prepare(shaved);
+    errors = 0;
+    shaved.CheckOpeningToTrace(errors);
+    ASSERT_EQ(Errors(shaved).size(), 1u);
+    EXPECT_EQ(ShaveTraceFix(*static_cast<CSMTraceError*>(Errors(shaved)[0]), nullptr), 2);
+    EXPECT_GE(MaskItemGap(opening, trace), s.TraceSpacing - 2);
+}
+
 TEST_F(SolderMaskChecksTest, TouchingPadsCannotBeFixedAndSaySo)
 {
     CSolderMask s = Settings();
