@@ -104,6 +104,30 @@ TEST_F(MaskFrameworkTest, NonPlatedDrillsJoinThePadsThroughTheDrillLayerAndItsSe
     EXPECT_EQ(mask.electricalPads.At(1).item, free);
 }
 
+TEST_F(MaskFrameworkTest, PastePadsLeaveOutPadsAtDrillsOrElseThroughHolePads)
+{
+    const int smt = Apertures().FindOrAddShape(ApShapeRectangle, 40000, 20000, ApTypeSMT, 0, true);
+    const int thru = Apertures().FindOrAddShape(ApShapeRound, 60000, 0, ApTypeThruHole, 0, true);
+    CDbItem* surface = Flash(0, 0, 0, smt);
+    CDbItem* drilled = Flash(0, 500000, 0, smt);
+    Flash(0, 900000, 0, thru);
+    PlainMask mask(PlainSettings());
+    mask.electricalLayer = Layer(0);
+
+    // No drill layer: the through-hole pad goes.
+    mask.CollectPastePads(-1);
+    ASSERT_EQ(mask.electricalPads.Count(), 2);
+    EXPECT_EQ(mask.electricalPads.At(0).item, surface);
+    EXPECT_EQ(mask.electricalPads.At(1).item, drilled);
+
+    // With drill hits: the pads at a hit go, whatever their usage.
+    Drill(500000, 0, 30000, 1);
+    mask.CollectPastePads(2);
+    ASSERT_EQ(mask.electricalPads.Count(), 2);
+    EXPECT_EQ(mask.electricalPads.At(0).item, surface);
+    EXPECT_NE(mask.electricalPads.At(1).item, drilled);
+}
+
 TEST_F(MaskFrameworkTest, AFinePitchRowStandsInTheListOnceByItsCentrePad)
 {
     const int pad = Rect(15000, 60000);

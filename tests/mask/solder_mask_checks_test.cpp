@@ -374,6 +374,16 @@ TEST_F(SolderMaskChecksTest, TouchingPadsCannotBeFixedAndSaySo)
     HeadlessUiPort().PushAnswer(6);
     EXPECT_EQ(Errors(mask)[0]->Fix(), 0);
     EXPECT_EQ(Boxes().back(), "Warning: Can't fix because electrical pads touch!");
+    // In a macro, and during the run's own fixes (not interactive), nothing is shown.
+    auto& e = *static_cast<CSMSpacingError*>(Errors(mask)[0]);
+    const size_t shown = Boxes().size();
+    e.SetFixState(1);
+    EXPECT_EQ(ResizeSpacingFix(e, nullptr, nullptr, false), 0);
+    GetDesignEnv().MacroRunning = 1;
+    e.SetFixState(1);
+    EXPECT_EQ(ResizeSpacingFix(e, nullptr, nullptr, true), 0);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(Boxes().size(), shown);
 }
 
 TEST_F(SolderMaskChecksTest, FixesFromTheNavigatorAndTheirUndo)
