@@ -551,8 +551,6 @@ int TrialClearance(const CDbItem& opening, const CAperture& trial, const CDbItem
     return static_cast<int>(std::lround(shape->DDistEdge2Edge(*line, &onA, pa, &onB, pb)));
 }
 
-}  // namespace
-
 // The largest oversize up to the upper bound (within 10 units) that keeps the opening spacing
 // away from the trace, by halving; false below 21 units or when the halvings run out.
 bool SearchTraceOversize(const CDbItem& opening, const CDbItem& pad, const CFPRow* row, const CDbItem& trace,
@@ -595,6 +593,8 @@ bool SearchTraceOversize(const CDbItem& opening, const CDbItem& pad, const CFPRo
     }
     return false;
 }
+
+}  // namespace
 
 int ResizeTraceFix(CSMTraceError& error, const CFPRow* row)
 {
