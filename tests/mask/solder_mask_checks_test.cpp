@@ -147,16 +147,29 @@ TEST_F(SolderMaskChecksTest, EachCheckAtItsThreshold)
         }
         const auto found = Errors(mask);
         ASSERT_EQ(found.size(), c.type ? 1u : 0u) << c.name << " +" << c.excess;
-        if (c.type)
-            EXPECT_EQ(found[0]->GetType(), c.type) << c.name;
-        if (c.type == 123)
-            EXPECT_EQ(static_cast<CSMMisalignmentError*>(found[0])->distance, s.AlignmentTolerance + 1);
-        if (c.type == 125)
-            EXPECT_EQ(static_cast<CSMMinSizeError*>(found[0])->actual, s.MinimumOversize - 2);
-        if (c.type == 126)
-            EXPECT_EQ(static_cast<CSMSpacingError*>(found[0])->actual, s.OpeningSpacing - 1);
-        if (c.type == 127)
-            EXPECT_EQ(static_cast<CSMTraceError*>(found[0])->actual, s.TraceSpacing - 1);
+        if (!c.type)
+            continue;
+        EXPECT_EQ(found[0]->GetType(), c.type) << c.name;
+        int actual = 0, expected = 0;
+        switch (c.type) {
+        case 123:
+            actual = static_cast<CSMMisalignmentError*>(found[0])->distance;
+            expected = s.AlignmentTolerance + 1;
+            break;
+        case 125:
+            actual = static_cast<CSMMinSizeError*>(found[0])->actual;
+            expected = s.MinimumOversize - 2;
+            break;
+        case 126:
+            actual = static_cast<CSMSpacingError*>(found[0])->actual;
+            expected = s.OpeningSpacing - 1;
+            break;
+        default:
+            actual = static_cast<CSMTraceError*>(found[0])->actual;
+            expected = s.TraceSpacing - 1;
+            break;
+        }
+        EXPECT_EQ(actual, expected) << c.name;
     }
 }
 
