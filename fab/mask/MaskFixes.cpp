@@ -33,8 +33,6 @@
 
 namespace {
 
-constexpr const char* kCheckBoxText = "Display this dialog only if shift key is pressed.";
-
 // The remembered answers of the fix questions: the minimum-violation question, and the resize or
 // shave question that the spacing and trace errors share.
 struct MaskFixAnswers {
