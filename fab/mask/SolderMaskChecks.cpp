@@ -24,6 +24,7 @@ namespace {
 
 constexpr const char* kSolder = "Solder";
 constexpr int kTracePiece = 635000;  // 0.25 inch: the longest draw piece of the trace index
+constexpr int64_t kTraceCell = 254000;  // 0.1 inch: the side of a cell of the trace buckets
 
 // Ends the status-bar progress whichever way the check leaves.
 class CCheckProgress {
@@ -246,33 +247,51 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
     CSortedLayerItems traces(electricalLayer, SLI_NO_PADS, kTracePiece);
     if (traces.drawCount == 0)
         return;
-    if (traces.drawGrid.empty())
-        traces.BuildDrawGrid();
     CCheckProgress progress("checking mask opening to trace spacing...");
     CPolygonCacheScope polygons;
-    const int reach = traces.largestDraw / 2 + traces.step + traceSpacing;
+    // The draw pieces by the square cells their boxes (grown by half the width) cover, so that an
+    // opening meets only the pieces around it; a long column of pads then costs no more than a
+    // short one. A piece whose box lies farther than the limit gives the limit at once.
+    std::vector<CPadRec> segments(static_cast<size_t>(traces.drawCount));
+    std::unordered_map<int64_t, std::vector<int>> cells;
+    const auto cellOf = [](int64_t v) { return v >= 0 ? v / kTraceCell : -((-v + kTraceCell - 1) / kTraceCell); };
+    const auto key = [](int64_t cx, int64_t cy) { return cx * 4294967296LL + cy; };
+    for (int d = 0; d < traces.drawCount; ++d) {
+        const CDrawRec& draw = traces.draws[static_cast<size_t>(d)];
+        CPadRec& segment = segments[static_cast<size_t>(d)];
+        draw.ToSegment(traces.ends[static_cast<size_t>(draw.endIndex)], draw.endIndex, segment);
+        const int64_t w = ItemWidth(segment.item) / 2;
+        const int64_t x1 = std::min<int64_t>(segment.x, segment.layer) - w, x2 = std::max<int64_t>(segment.x, segment.layer) + w;
+        const int64_t y1 = std::min<int64_t>(segment.y, segment.tool) - w, y2 = std::max<int64_t>(segment.y, segment.tool) + w;
+        for (int64_t cx = cellOf(x1); cx <= cellOf(x2); ++cx)
+            for (int64_t cy = cellOf(y1); cy <= cellOf(y2); ++cy)
+                cells[key(cx, cy)].push_back(d);
+    }
     std::unordered_map<const CDbItem*, int> measured;
+    std::vector<int> near;
     for (int i = 0; i < n; ++i) {
         progress.At(i, n);
         CheckAbort();
         const CPadRec& s = maskPads.At(i);
         if (!IsLiveItem(s.item))
             continue;
+        // Coordinates beyond the index's range end the command with its bounds message.
+        CoordToGridCell(s.x);
         const int p = PartnerOf(i);
         const CPadRec* partner = p >= 0 ? &electricalPads.At(p) : nullptr;
         const CFPRow* partnerRow = p >= 0 ? electricalPads.RowAt(p) : nullptr;
-        const int e = ItemWidth(s.item) / 2;
+        const int64_t limit = static_cast<int64_t>(traceSpacing) + ItemSize(s.item) / 2;
+        near.clear();
+        for (int64_t cx = cellOf(s.x - limit); cx <= cellOf(s.x + limit); ++cx)
+            for (int64_t cy = cellOf(s.y - limit); cy <= cellOf(s.y + limit); ++cy)
+                if (auto c = cells.find(key(cx, cy)); c != cells.end())
+                    near.insert(near.end(), c->second.begin(), c->second.end());
+        // In the order of the sorted draws, as a sweep meets them.
+        std::sort(near.begin(), near.end());
+        near.erase(std::unique(near.begin(), near.end()), near.end());
         measured.clear();
-        const int64_t left = static_cast<int64_t>(s.x) - reach - e;
-        const int cell = CoordToGridCell(static_cast<int>(std::clamp<int64_t>(left, INT32_MIN, INT32_MAX)));
-        int d = traces.drawGrid.empty() ? 0 : traces.drawGrid[static_cast<size_t>(cell)];
-        for (; d >= 0 && d < traces.drawCount; ++d) {
-            const CDrawRec& draw = traces.draws[static_cast<size_t>(d)];
-            CPadRec segment;
-            draw.ToSegment(traces.ends[static_cast<size_t>(draw.endIndex)], draw.endIndex, segment);
-            const int w = ItemWidth(segment.item) / 2;
-            if (s.EndsLeftOf(e, segment, w + traceSpacing))
-                break;
+        for (int d : near) {
+            const CPadRec& segment = segments[static_cast<size_t>(d)];
             if (!segment.item || segment.item->IsClear())
                 continue;
             // Traces of the opening's own net never count.
@@ -283,9 +302,7 @@ void CSolderMaskChecks::CheckOpeningToTrace(int& errorCount)
                 if (partner->item && partner->item->GetNet() == net)
                     continue;
             }
-            // Far from the box of the piece: not closer than the limit.
-            if (PointToDrawBoxDistance(TPt<int>(s.x, s.y), segment) >=
-                static_cast<int64_t>(traceSpacing) + ItemSize(s.item) / 2)
+            if (PointToDrawBoxDistance(TPt<int>(s.x, s.y), segment) >= limit)
                 continue;
             // The pieces of one item (a polygon's edges, a long draw) measure the whole item: once
             // per opening.

@@ -13,6 +13,7 @@
 #include "fab/PadRows.h"
 #include "fab/mask/MaskFixes.h"
 #include "fab/mask/SolderMaskChecks.h"
+#include "netshared/SortedLayerItems.h"
 
 namespace {
 
@@ -198,6 +199,62 @@ TEST_F(SolderMaskChecksTest, TracesOfThePadsOwnNetNeverCountAndOneErrorPerOpenin
     auto* e = static_cast<CSMTraceError*>(Errors(foreign)[0]);
     EXPECT_NE(ResolveItemReference(e->pad), nullptr);
     EXPECT_EQ(e->GetFixState(), 1);
+}
+
+TEST_F(SolderMaskChecksTest, TheTraceCheckFindsWhatAScanOfEveryDrawFinds)
+{
+    CSolderMask s = Settings();
+    for (uint32_t seed : {3u, 11u, 2027u}) {
+        NewDesign();
+        Layer(3)->Type = LT_MASK_TOP;
+        uint32_t state = seed;
+        const auto next = [&state](int range) {
+            state = state * 1103515245u + 12345u;
+            return static_cast<int>((state >> 8) % static_cast<uint32_t>(range));
+        };
+        const int pad = Square(30000), opening = Square(30000 + s.DesiredOversize);
+        for (int i = 0; i < 40; ++i) {
+            const int x = next(30) * 40000, y = next(30) * 40000;
+            NetFlash(0, x, y, pad, 1 + static_cast<uint64_t>(next(5)));
+            if (next(4))
+                Flash(3, x + next(3) * 1000, y, opening);
+        }
+        for (int i = 0; i < 5; ++i)
+            Flash(3, next(30) * 40000 + 20000, next(30) * 40000, opening);  // without a pad
+        const int widths[] = {Round(5000), Round(12000)};
+        for (int i = 0; i < 60; ++i) {
+            const TPt<int> a(next(30) * 40000 + next(20000), next(30) * 40000 + next(20000));
+            const TPt<int> b = next(2) ? TPt<int>(a.x + next(900000), a.y) : TPt<int>(a.x + next(300000), a.y + next(300000) - 150000);
+            Draw(0, a, b, widths[next(2)], 1 + static_cast<uint64_t>(next(5)));
+        }
+        TestSolderMask mask(s);
+        Prepare(mask);
+        int errors = 0;
+        mask.CheckOpeningToTrace(errors);
+        // The reference: every draw record in order, the same rules.
+        std::vector<std::pair<CDbItem*, CDbItem*>> expected;
+        CSortedLayerItems all(Layer(0), SLI_NO_PADS, 635000);
+        for (int i = 0; i < mask.maskPads.Count(); ++i) {
+            const CPadRec& o = mask.maskPads.At(i);
+            const int p = mask.PartnerOf(i);
+            for (int d = 0; d < all.drawCount; ++d) {
+                CPadRec seg;
+                all.draws[static_cast<size_t>(d)].ToSegment(all.ends[static_cast<size_t>(all.draws[d].endIndex)],
+                                                            all.draws[d].endIndex, seg);
+                if (p >= 0 && seg.item->GetNet() == mask.electricalPads.At(p).item->GetNet())
+                    continue;
+                if (CMask::OpeningToDrawSpacing(o, seg, s.TraceSpacing) < s.TraceSpacing) {
+                    expected.push_back({o.item, seg.item});
+                    break;
+                }
+            }
+        }
+        std::vector<std::pair<CDbItem*, CDbItem*>> found;
+        for (CAnalysisError* e : Errors(mask))
+            found.push_back({e->GetItem(0), e->GetItem(1)});
+        EXPECT_EQ(found, expected) << seed;
+        EXPECT_FALSE(expected.empty()) << seed;
+    }
 }
 
 TEST_F(SolderMaskChecksTest, AnOpeningInTwoSpacingErrorsGivesTwo)
