@@ -286,11 +286,11 @@ TEST(ItemPairs, SameTwoItemsInEitherOrder)
 TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
 {
     const TRct<int> none(0, 0, 0, 0);
-    auto e = std::make_unique<CMaskMissingElecPadError>();
-    SetAnalysisItemRefFromItem(e->pad, Flash(1, kInch / 5, kInch / 5));
-    SetAnalysisItemRefFromItem(e->opening, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
-    TRct<int> both = ResolveItemReference(e->pad)->GetExtents();
-    both.Union(ResolveItemReference(e->opening)->GetExtents());
+    auto e = std::make_unique<CSMMisalignmentError>();
+    SetAnalysisItemRefFromItem(e->item, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
+    SetAnalysisItemRefFromItem(e->item2, Flash(1, kInch / 5, kInch / 5));
+    TRct<int> both = ResolveItemReference(e->item)->GetExtents();
+    both.Union(ResolveItemReference(e->item2)->GetExtents());
 
     // Filling the view: drawn at once in the slot's colour.
     EXPECT_EQ(e->Highlight(), both);
@@ -326,12 +326,42 @@ TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
     // A pad that is gone cannot be shown.
     auto gone = std::make_unique<CMaskMissingElecPadError>();
     CDbItem* pad = Flash(1, 0, 0);
-    SetAnalysisItemRefFromItem(gone->pad, pad);
+    SetAnalysisItemRefFromItem(gone->item, pad);
     ASSERT_TRUE(Layer(1)->DeleteItem(pad, false, false, true));
     m_view = FakeView();
     EXPECT_EQ(gone->Highlight(), none);
     EXPECT_EQ(m_view.beeps, 1);
     EXPECT_TRUE(m_view.slots.empty());
+}
+
+TEST_F(ErrorViewTest, AMaskErrorShowsItsHiddenLayersBeforeZoomingToThem)
+{
+    auto e = std::make_unique<CSMMisalignmentError>();
+    SetAnalysisItemRefFromItem(e->item, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
+    SetAnalysisItemRefFromItem(e->item2, Flash(1, kInch / 5, kInch / 5));
+    TRct<int> both = ResolveItemReference(e->item)->GetExtents();
+    both.Union(ResolveItemReference(e->item2)->GetExtents());
+    TRct<int> grown = both;
+    grown.Inflate(254000);
+
+    // They fill the view, but the opening's layer is hidden: it is shown and the view zooms.
+    Layer(3)->Visibility = 0;
+    EXPECT_EQ(e->Highlight(), grown);
+    EXPECT_NE(Layer(3)->Visibility, 0);
+    EXPECT_EQ(m_view.zooms, (std::vector<TRct<int>>{grown}));
+
+    // Both visible and filling the view: only the highlight is drawn.
+    m_view = FakeView();
+    e->Unhighlight();
+    EXPECT_EQ(e->Highlight(), both);
+    EXPECT_TRUE(m_view.zooms.empty());
+
+    // Neither item left: a beep and the empty rectangle.
+    ASSERT_TRUE(Layer(3)->DeleteItem(ResolveItemReference(e->item), false, false, true));
+    ASSERT_TRUE(Layer(1)->DeleteItem(ResolveItemReference(e->item2), false, false, true));
+    m_view = FakeView();
+    EXPECT_EQ(e->Highlight(), TRct<int>(0, 0, 0, 0));
+    EXPECT_EQ(m_view.beeps, 1);
 }
 
 TEST_F(ErrorViewTest, GenericErrorDrawsItsRectangleOnAScratchLayer)
