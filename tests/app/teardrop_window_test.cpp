@@ -15,6 +15,7 @@
 #include "core/Session.h"
 #include "platform/UiPort.h"
 #include "shell/Ports.h"
+#include "shell/Startup.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

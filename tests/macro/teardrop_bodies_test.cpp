@@ -12,6 +12,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
 #include "model/ItemStore.h"
 
 namespace {
