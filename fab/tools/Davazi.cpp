@@ -389,17 +389,20 @@ struct CDavaziLayer::Impl {
                 MakeHead(padIndex, i, s1);
                 continue;
             }
-            // The trace crosses the pad: split at the entry, a head on each side.
-            int x = g.x1, y = g.y1;
-            FindEntryPoint(true, x, y, g.x0, g.y0, g.x1, g.y1, p.x, p.y, gw, gh, p.shape);
-            if (!(x == g.x0 && y == g.y0)) {
+            // The trace crosses the pad: a head on each side, each half from where the trace
+            // enters the grown pad coming from its end. (One split point would put the second
+            // half's exit, and so its head, on the first half's side.)
+            int ax = g.x1, ay = g.y1, bx = g.x0, by = g.y0;
+            FindEntryPoint(true, ax, ay, g.x0, g.y0, g.x1, g.y1, p.x, p.y, gw, gh, p.shape);
+            FindEntryPoint(true, bx, by, g.x1, g.y1, g.x0, g.y0, p.x, p.y, gw, gh, p.shape);
+            if (!(ax == g.x0 && ay == g.y0) && inGrown(ax, ay)) {
                 bool endFlag = false;
-                const int a = Append(x, y, g.x0, g.y0, g, endFlag);
+                const int a = Append(ax, ay, g.x0, g.y0, g, endFlag);
                 MakeHead(padIndex, a, endFlag);
             }
-            if (!(x == g.x1 && y == g.y1)) {
+            if (!(bx == g.x1 && by == g.y1) && inGrown(bx, by)) {
                 bool endFlag = false;
-                const int b = Append(x, y, g.x1, g.y1, g, endFlag);
+                const int b = Append(bx, by, g.x1, g.y1, g, endFlag);
                 MakeHead(padIndex, b, endFlag);
             }
         }
