@@ -879,6 +879,7 @@ bool CEnvironment::AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog)
     if (!SameNoCase(*path, work.ReportFile))
         work.ReportFile = CutTo(*path, kReportNameMax);
     work.Append = d.Davazi.Append;
+    work.ConfirmedReport = work.ReportFile;
     d.Davazi = work;
     return true;
 }

@@ -292,6 +292,9 @@ struct tagDAVAZI : tagCOMMANDSTRUCT {
     int DestLayer = -1;
     int Window = 0;
     int HighlightSlot = -1;  // of the last run's failed host pads; -1 none
+    // The report path as the user last confirmed it in the dialog; a report path that differs
+    // (one a design file brought) is not used as a path.
+    std::string ConfirmedReport;
     void Reset() override;
 };
 

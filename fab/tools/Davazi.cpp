@@ -644,6 +644,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
     BeginAbortCheck(true);
     auto errors = std::make_unique<CAnalysisErrorList>();
     errors->name = StringId("Davazi Errors");
+    errors->startTime = std::time(nullptr);
     UndoRecorder().BeginUndoFrame();
     bool headerWritten = false;
     int lastLayerHeads = 0;
@@ -740,6 +741,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
         if (!file.Write(report) || !file.Commit())
             LogMessage(LOG_WARNING, "Davazi report not written: " + file.Error());
     }
+    errors->stopTime = std::time(nullptr);
     result.errors = errors.release();
     EndProgress(progress);
     (void)lastLayerHeads;
