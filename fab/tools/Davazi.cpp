@@ -47,6 +47,8 @@ constexpr int kDavaziHeadReach = 6000;    // extra reach of the head-to-head wal
 constexpr int kDavaziSizeStep = 2540;     // aperture search: 0.001 in smaller each time
 constexpr int kDavaziExtraSegments = 500;
 constexpr int kFirstHeadDcode = 10;
+constexpr double kDavaziMaxFraction = 10.0;  // 1000 % of the pad
+constexpr int kDavaziMaxLength = 25400000;    // 10 in
 
 int DavaziRound(double v) { return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
 
@@ -621,9 +623,37 @@ int MarkWindow(CLayer& layer, const TRct<int>& window, bool set)
 
 }  // namespace
 
+std::string DavaziSettingsProblem(const tagDAVAZI& s)
+{
+    char buf[200];
+    auto percent = [&](const char* label, double v, bool positive) {
+        if (std::isfinite(v) && v >= 0 && v <= kDavaziMaxFraction && (!positive || v > 0))
+            return false;
+        std::snprintf(buf, sizeof buf, "Davazi: %s %g is out of range (0 to %g).", label, v * 100,
+                      kDavaziMaxFraction * 100);
+        return true;
+    };
+    auto length = [&](const char* label, int v, bool signedValue) {
+        if ((signedValue || v >= 0) && v <= kDavaziMaxLength && v >= -kDavaziMaxLength)
+            return false;
+        std::snprintf(buf, sizeof buf, "Davazi: %s %s is out of range.", label, FormatCoord(v).c_str());
+        return true;
+    };
+    if (percent("Max Percent", s.MaxPercent, true) || percent("Min Percent", s.MinPercent, false) ||
+        length("Pad/Pad spacing", s.PadToPad, false) || length("Pad/Trace spacing", s.PadToTrace, false) ||
+        length("Offset", s.HostOffset, true))
+        return buf;
+    return {};
+}
+
 tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const tagDAVAZIRUN& how)
 {
     tagDAVAZIRESULT result;
+    // Settings come from design files and macros too: sizes and places must stay in range.
+    if (const std::string problem = DavaziSettingsProblem(settings); !problem.empty()) {
+        ReportError(problem, -3);
+        return result;
+    }
     result.reportPath = DavaziReportPath(settings.ReportFile, how.reportConfirmed, how.designFolder);
     std::string old;
     bool existed = false;

@@ -87,5 +87,9 @@ struct tagDAVAZIRESULT {
 // design's folder; "" when nothing usable remains.
 std::string DavaziReportPath(const std::string& stored, bool confirmed, const std::string& designFolder);
 
+// "" when the settings can be run; else why not (a percent beyond 0 to 1000, max percent 0, a
+// spacing below 0 or a length beyond 10 in).
+std::string DavaziSettingsProblem(const tagDAVAZI& settings);
+
 // The whole command on the table's eligible layers in one undo frame "Davazi".
 tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const tagDAVAZIRUN& how);

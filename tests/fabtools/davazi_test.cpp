@@ -13,6 +13,7 @@
 #include "analysis/AnalysisError.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
@@ -451,6 +452,82 @@ TEST_F(DavaziTest, AnEmptyOrUnwritableReportStopsTheRunBeforeAnyChange)
         EXPECT_TRUE(Flashes(Top()).empty());
         EXPECT_EQ(m_undo.begun, 0);
     }
+}
+
+TEST_F(DavaziTest, SettingsOutOfRangeAreRefusedBeforeAnyChange)
+{
+    Host();
+    struct Case {
+        const char* name;
+        void (*set)(tagDAVAZI&);
+        bool refused;
+    } cases[] = {
+        {"defaults", [](tagDAVAZI&) {}, false},
+        {"max percent 1000", [](tagDAVAZI& s) { s.MaxPercent = 10.0; }, false},
+        {"max percent above 1000", [](tagDAVAZI& s) { s.MaxPercent = 10.0001; }, true},
+        {"max percent 0", [](tagDAVAZI& s) { s.MaxPercent = 0; }, true},
+        {"min percent 0", [](tagDAVAZI& s) { s.MinPercent = 0; }, false},
+        {"min percent below 0", [](tagDAVAZI& s) { s.MinPercent = -0.01; }, true},
+        {"min percent not a number", [](tagDAVAZI& s) { s.MinPercent = std::nan(""); }, true},
+        {"spacing 0", [](tagDAVAZI& s) { s.PadToPad = 0; }, false},
+        {"spacing below 0", [](tagDAVAZI& s) { s.PadToTrace = -1; }, true},
+        {"offset -10 in", [](tagDAVAZI& s) { s.HostOffset = -25400000; }, false},
+        {"offset beyond -10 in", [](tagDAVAZI& s) { s.HostOffset = -25400001; }, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_settings.Reset();
+        c.set(m_settings);
+        EXPECT_EQ(!DavaziSettingsProblem(m_settings).empty(), c.refused) << DavaziSettingsProblem(m_settings);
+        const int frames = m_undo.begun;
+        const tagDAVAZIRESULT r = Run();
+        EXPECT_EQ(r.ran, !c.refused);
+        EXPECT_EQ(m_undo.begun, frames + (c.refused ? 0 : 1));
+    }
+}
+
+// An abort: the frame closes, the status is -1; an overwrite leaves the old report as it was, an
+// append adds the note.
+TEST_F(DavaziTest, AnAbortedRunKeepsTheOldReport)
+{
+    m_apertures->SetAperture(12, new CApRound(kHead48));
+    for (int append : {0, 1}) {
+        SCOPED_TRACE(append);
+        {
+            std::ofstream(m_folder / "davazi.rep") << "earlier run\n";
+        }
+        Top().Clear(false);
+        Host();
+        m_settings.Append = append;
+        BeginAbortCheck(true);
+        MarkAborted(true);
+        const tagDAVAZIRESULT r = Run();
+        EndAbortCheck(true);
+        ClearAbort();
+        EXPECT_TRUE(r.aborted);
+        EXPECT_EQ(r.macroStatus, -1);
+        EXPECT_EQ(Report(), append ? "earlier run\nUser Aborted!\n\n" : "earlier run\n");
+        EXPECT_TRUE(m_undo.depth == 0);
+    }
+}
+
+TEST_F(DavaziTest, WindowModeTakesOnlyTheItemsInTheWindow)
+{
+    m_apertures->SetAperture(12, new CApRound(kHead48));
+    Host();
+    Pad(Top(), 0, 2000000, 10, Net("N2"));
+    Trace(Top(), 0, 2000000, 508000, 2000000, 11, Net("N2"));
+    const TRct<int> window(-100000, 1900000, 600000, 2100000);
+    m_run.window = &window;
+    const tagDAVAZIRESULT r = Run();
+    EXPECT_EQ(r.added, 1);
+    const std::vector<DavaziFlash> flashes = Flashes(Top());
+    ASSERT_EQ(flashes.size(), 1u);
+    EXPECT_EQ(flashes[0].y, 2000000);
+    // The window's mark is taken off again.
+    for (int64_t k = 0; k < Top().GetSlotCount(); ++k)
+        if (CItemSlot* s = Top().GetSlot(k); s && s->HasLiveItem())
+            EXPECT_EQ(s->item->GetFlags() & 8u, 0u);
 }
 
 TEST(DavaziReportPathTest, AnUnconfirmedPathBecomesItsBareNameInTheDesignFolder)
