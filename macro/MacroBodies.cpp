@@ -481,6 +481,7 @@ void RegisterAll()
         RegisterClipLayerBodies();
         RegisterCopperAreaBodies();
         RegisterCleanupBodies();
+        RegisterDavaziBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();

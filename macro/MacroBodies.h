@@ -58,6 +58,7 @@ void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterCopperAreaBodies();
 void RegisterCleanupBodies();
+void RegisterDavaziBodies();
 void RegisterDCodeMergeBodies();
 void RegisterIntrinsicBodies();
 void RegisterFlashInfoBodies();

@@ -2,31 +2,17 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <ctime>
-#include <filesystem>
-#include <memory>
-#include <string>
-#include <vector>
 
-#include "analysis/AnalysisError.h"
-#include "analysis/AnalysisResults.h"
 #include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
-#include "appsvc/ShellUtils.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
 #include "core/Session.h"
 #include "fab/tools/Davazi.h"
 #include "fab/tools/DavaziDialog.h"
-#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
-#include "model/Browse.h"
-#include "model/DbItem.h"
-#include "model/Highlights.h"
-#include "model/ItemStore.h"
-#include "netlist/NetlistCheck.h"
 #include "platform/Clock.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
@@ -53,13 +39,6 @@ tagDAVAZIPICK& DavaziPick()
 {
     static CSessionValue<tagDAVAZIPICK> state(SessionTier::Shell, "shell.davaziPick");
     return *state;
-}
-
-// The failed host pads of the last run, drawn highlighted until the next run.
-CDbSelectedList& DavaziFailedPads()
-{
-    static CSessionValue<CDbSelectedList> items(SessionTier::Shell, "shell.davaziFailedPads");
-    return *items;
 }
 
 void DavaziDropBand()
@@ -136,14 +115,6 @@ int DavaziWndProc(const tagVIEWEVENT& e)
 
 int RestartDavaziPick(std::intptr_t) { return BeginDavaziWindowPick(); }
 
-std::string DavaziDesignFolder()
-{
-    const std::string design = GetDesignPath();
-    if (!design.empty())
-        return std::filesystem::path(design).parent_path().string();
-    return GetWorkingDir();
-}
-
 }  // namespace
 
 void RunDavaziCommand(const TRct<int>* window)
@@ -151,45 +122,10 @@ void RunDavaziCommand(const TRct<int>* window)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    SetPrompt("Davazi", nullptr);
-    tagDESIGNENV& env = GetDesignEnv();
-    const bool macro = env.MacroRunning != 0;
-    if (!EnsureNetlist(*design, kCmdDavazi, true, macro ? 1 : -1, false)) {
-        SetPrompt(nullptr, nullptr);
-        return;
-    }
-    tagDAVAZI& settings = env.Davazi;
-    // The previous run's failures stop being shown.
-    IHighlights& highlights = Highlights();
-    if (settings.HighlightSlot >= 0)
-        highlights.RemoveHighlightProc(settings.HighlightSlot);
-    settings.HighlightSlot = -1;
-    DavaziFailedPads().clear();
-
-    tagDAVAZIRUN how;
-    how.window = window;
-    how.macroRunning = macro;
-    how.reportConfirmed = !settings.ReportFile.empty() && settings.ReportFile == settings.ConfirmedReport;
-    how.designFolder = DavaziDesignFolder();
-    const tagDAVAZIRESULT r = RunDavazi(*design, settings, how);
-    if (r.errors) {
-        AddAnalysisErrorList(AnalysisResults(), r.errors);
-        MarkAnalysisResultsChanged();
-    }
-    if (r.ran) {
-        for (CDbItem* item : r.failedPads) {
-            CLayer* layer = item ? item->GetLayer() : nullptr;
-            if (layer)
-                DavaziFailedPads().push_back(CDbSelectedItem{0, layer->GetSlot(item->GetStoreIndex())});
-        }
-        if (!r.aborted && !DavaziFailedPads().empty())
-            settings.HighlightSlot = highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemList),
-                                                                 &DavaziFailedPads(), &QueryHighlightColor());
-        if (macro)
-            SetMacroStatus(r.macroStatus);
-    }
+    const int status = RunDavaziOnDesign(*design, window);
+    if (GetDesignEnv().MacroRunning)
+        SetMacroStatus(status);
     AutoRedraw();
-    SetPrompt(nullptr, nullptr);
 }
 
 int BeginDavaziWindowPick()

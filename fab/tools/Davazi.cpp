@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <ctime>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -27,13 +29,17 @@
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/Browse.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
+#include "netlist/NetlistCheck.h"
 #include "netshared/ContactTests.h"
 #include "netshared/EdgeSpacing.h"
 #include "netshared/SortedLayerItems.h"
@@ -783,4 +789,61 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
         ShowMessage(MSGICON_INFORMATION, "Davazi Errors", message);
     }
     return result;
+}
+
+namespace {
+
+// The failed host pads of the last run, drawn highlighted until the next run.
+CDbSelectedList& DavaziFailedPads()
+{
+    static CSessionValue<CDbSelectedList> items(SessionTier::Domain, "fabtools.davaziFailedPads");
+    return *items;
+}
+
+std::string DavaziDesignFolder()
+{
+    const std::string& design = GetDesignEnv().DesignName;
+    if (!design.empty())
+        return std::filesystem::path(design).parent_path().string();
+    std::error_code ec;
+    return std::filesystem::current_path(ec).string();
+}
+
+}  // namespace
+
+int RunDavaziOnDesign(CLayerTable& table, const TRct<int>* window)
+{
+    constexpr int kCmdDavaziRun = 2600;
+    SetPrompt("Davazi", nullptr);
+    tagDESIGNENV& env = GetDesignEnv();
+    const bool macro = env.MacroRunning != 0;
+    if (!EnsureNetlist(table, kCmdDavaziRun, true, macro ? 1 : -1, false)) {
+        SetPrompt(nullptr, nullptr);
+        return 0;
+    }
+    tagDAVAZI& settings = env.Davazi;
+    IHighlights& highlights = Highlights();
+    if (settings.HighlightSlot >= 0)
+        highlights.RemoveHighlightProc(settings.HighlightSlot);
+    settings.HighlightSlot = -1;
+    DavaziFailedPads().clear();
+
+    tagDAVAZIRUN how;
+    how.window = window;
+    how.macroRunning = macro;
+    how.reportConfirmed = !settings.ReportFile.empty() && settings.ReportFile == settings.ConfirmedReport;
+    how.designFolder = DavaziDesignFolder();
+    const tagDAVAZIRESULT r = RunDavazi(table, settings, how);
+    if (r.errors) {
+        AddAnalysisErrorList(AnalysisResults(), r.errors);
+        MarkAnalysisResultsChanged();
+    }
+    for (CDbItem* item : r.failedPads)
+        if (CLayer* layer = item ? item->GetLayer() : nullptr)
+            DavaziFailedPads().push_back(CDbSelectedItem{0, layer->GetSlot(item->GetStoreIndex())});
+    if (!r.aborted && !DavaziFailedPads().empty())
+        settings.HighlightSlot = highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemList),
+                                                             &DavaziFailedPads(), &QueryHighlightColor());
+    SetPrompt(nullptr, nullptr);
+    return r.ran ? r.macroStatus : 0;
 }

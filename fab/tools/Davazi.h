@@ -91,5 +91,11 @@ std::string DavaziReportPath(const std::string& stored, bool confirmed, const st
 // spacing below 0 or a length beyond 10 in).
 std::string DavaziSettingsProblem(const tagDAVAZI& settings);
 
+// The command on the current design with its settings: the netlist made (asked for outside a
+// macro), the previous failures' highlight removed, the run, its errors handed to the analysis
+// results and its failed host pads highlighted. The macro status: -1 after an abort, else the
+// failure count; 0 when nothing ran.
+int RunDavaziOnDesign(CLayerTable& table, const TRct<int>* window);
+
 // The whole command on the table's eligible layers in one undo frame "Davazi".
 tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const tagDAVAZIRUN& how);
