@@ -56,7 +56,17 @@ constexpr int kFirstHeadDcode = 10;
 constexpr double kDavaziMaxFraction = 10.0;  // 1000 % of the pad
 constexpr int kDavaziMaxLength = 25400000;    // 10 in
 
-int DavaziRound(double v) { return static_cast<int>(v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5)); }
+// Rounded to the nearest, halves away from zero, held within the 32-bit range (sizes and places
+// made from file values may reach past it).
+int DavaziRound(double v)
+{
+    const double r = v < 0 ? -std::floor(-v + 0.5) : std::floor(v + 0.5);
+    if (!(r > double(INT_MIN)))
+        return INT_MIN;
+    return r < double(INT_MAX) ? static_cast<int>(r) : INT_MAX;
+}
+
+int DavaziClamp(int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX)); }
 
 // A positive difference made even upwards, so that a diameter shrinks by whole units each side.
 int EvenUp(int64_t d) { return static_cast<int>(std::min<int64_t>((d & 1) ? d + 1 : d, INT_MAX)); }
@@ -189,24 +199,24 @@ struct CDavaziLayer::Impl {
         const int64_t c = int64_t(s.HostOffset) + h.size / 2;
         if (g.x0 == g.x1) {
             h.x = g.x0;
-            h.y = static_cast<int>(fy >= p.y ? p.y + c : p.y - c);
+            h.y = DavaziClamp(fy >= p.y ? p.y + c : p.y - c);
             return;
         }
         if (g.y0 == g.y1) {
-            h.x = static_cast<int>(fx < p.x ? p.x - c : p.x + c);
+            h.x = DavaziClamp(fx < p.x ? p.x - c : p.x + c);
             h.y = g.y0;
             return;
         }
         const int64_t dx = int64_t(fx) - p.x, dy = int64_t(fy) - p.y;
         if (std::llabs(dx) == std::llabs(dy)) {
             const int64_t e = DavaziRound(double(c) * 0.70710678);
-            h.x = static_cast<int>(p.x + (dx < 0 ? -e : e));
-            h.y = static_cast<int>(p.y + (dy < 0 ? -e : e));
+            h.x = DavaziClamp(p.x + (dx < 0 ? -e : e));
+            h.y = DavaziClamp(p.y + (dy < 0 ? -e : e));
             return;
         }
         const double len = std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-        h.x = p.x + DavaziRound(double(c) * double(dx) / len);
-        h.y = p.y + DavaziRound(double(c) * double(dy) / len);
+        h.x = DavaziClamp(int64_t(p.x) + DavaziRound(double(c) * double(dx) / len));
+        h.y = DavaziClamp(int64_t(p.y) + DavaziRound(double(c) * double(dy) / len));
     }
 
     // --- shrinking; each loop ends once the head has no size left
@@ -351,7 +361,7 @@ struct CDavaziLayer::Impl {
         h.segment = segIndex | (padEndIsEnd ? kDavaziPadEndIsEnd : 0);
         h.hostPad = padIndex;
         h.net = p.net;
-        h.size = static_cast<int>(s.MaxPercent * std::min(p.width, p.height) + 0.5);
+        h.size = DavaziRound(std::trunc(s.MaxPercent * std::min(p.width, p.height) + 0.5));
         Place(h, p);
         ShrinkAgainstPads(h, p);
         ShrinkAgainstTraces(h, p);
@@ -760,7 +770,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
         result.aborted = true;
         ReportError("Memory allocation failure.", -2);
         LogMessage(LOG_ERROR, "Memory allocation failure.");
-    } catch (const std::exception&) {
+    } catch (...) {
         result.aborted = true;
         LogMessage(LOG_ERROR, "Unknown exception failure during Davazi analysis.");
         ShowMessage(MSGICON_STOP, "Error", "Unknown exception failure during Davazi analysis.");
