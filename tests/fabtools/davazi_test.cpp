@@ -2,6 +2,7 @@
 // (equal is enough), the aperture it takes, where it goes, the report and the run's status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <fstream>
@@ -271,6 +272,57 @@ TEST_F(DavaziTest, SpacingsToOtherNetsAtTheirThresholds)
         EXPECT_EQ(heads[0].size, c.size);
         // Shrinking keeps the near edge where the offset puts it.
         EXPECT_EQ(heads[0].x, heads[0].size / 2 - envlen::k0_005in);
+    }
+}
+
+// Neighbours off the head's axes: box pads and square-ended traces by their outline edges,
+// diagonal traces turned level about the head. The head shrinks and then keeps the spacing by a
+// plain distance measure (1 unit for the rounding of the turn).
+TEST_F(DavaziTest, OffAxisNeighboursAreKeptAtTheirSpacing)
+{
+    m_apertures->SetAperture(20, new CApRectangle(25400, 25400));
+    struct Case {
+        const char* name;
+        bool pad;
+        int code;
+        int x1, y1, x2, y2;  // a pad at (x1, y1)
+    } cases[] = {
+        {"a box pad above and to the right", true, 13, kHeadAt + 60000, 150000, 0, 0},
+        // 70,711 from the head's centre at 45 degrees, 62,610 on a slope of 2.
+        {"a diagonal round trace", false, 11, -11740, 160000, 128260, 20000},
+        {"a steep round trace", false, 11, 48260, 140000, 108260, 20000},
+        {"a diagonal square-ended trace", false, 20, -11740, 160000, 128260, 20000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Top().Clear(false);
+        Host();
+        if (c.pad)
+            Pad(Top(), c.x1, c.y1, c.code, Net("N2"));
+        else
+            Trace(Top(), c.x1, c.y1, c.x2, c.y2, c.code, Net("N2"));
+        const std::vector<tagDAVAZIHEAD> heads = Heads();
+        ASSERT_EQ(heads.size(), 1u);
+        const tagDAVAZIHEAD& h = heads[0];
+        EXPECT_LT(h.size, kHead48);
+        const double r = h.size / 2.0;
+        double gap = 0;
+        if (c.pad) {
+            const double ox = std::max(0.0, std::abs(double(c.x1) - h.x) - kPad60 / 2.0);
+            const double oy = std::max(0.0, std::abs(double(c.y1) - h.y) - kPad60 / 2.0);
+            gap = std::hypot(ox, oy) - r;
+        } else {
+            // The stroke's outline lies within half its width plus the corner of a square end.
+            const double ax = c.x1, ay = c.y1, bx = c.x2, by = c.y2;
+            const double t = std::clamp(((h.x - ax) * (bx - ax) + (h.y - ay) * (by - ay)) /
+                                            ((bx - ax) * (bx - ax) + (by - ay) * (by - ay)),
+                                        0.0, 1.0);
+            const double d = std::hypot(h.x - (ax + t * (bx - ax)), h.y - (ay + t * (by - ay)));
+            const double half = c.code == 20 ? 25400 / 2.0 * std::sqrt(2.0) : 25400 / 2.0;
+            gap = d - half - r;
+        }
+        EXPECT_GE(gap, envlen::k0_006in - 1) << "head " << h.x << "," << h.y << " size "
+                                                                             << h.size;
     }
 }
 
