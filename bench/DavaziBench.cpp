@@ -3,8 +3,8 @@
 //   davazi_bench --grid <n>      n round pads in a square grid, each with a trace of its own net
 // the pads and heads counted, the read, netlist and run times in milliseconds and the peak
 // resident size. The grid shows how the run grows with the pad count.
-#include <chrono>
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>

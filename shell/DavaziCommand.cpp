@@ -157,4 +157,7 @@ bool DavaziCommand()
     return true;
 }
 
-void RegisterDavaziCommand() { RegisterCommandOperation(kCmdDavazi, [](int) { DavaziCommand(); }); }
+void RegisterDavaziCommand()
+{
+    RegisterCommandOperation(kCmdDavazi, [](int) { DavaziCommand(); });
+}

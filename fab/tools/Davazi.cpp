@@ -48,13 +48,13 @@
 
 namespace {
 
-constexpr int kDavaziStep = 100;          // walks along a trace
-constexpr int kDavaziHeadReach = 6000;    // extra reach of the head-to-head walk
-constexpr int kDavaziSizeStep = 2540;     // aperture search: 0.001 in smaller each time
+constexpr int kDavaziStep = 100;  // walks along a trace
+constexpr int kDavaziHeadReach = 6000;  // extra reach of the head-to-head walk
+constexpr int kDavaziSizeStep = 2540;  // aperture search: 0.001 in smaller each time
 constexpr int kDavaziExtraSegments = 500;
 constexpr int kFirstHeadDcode = 10;
 constexpr double kDavaziMaxFraction = 10.0;  // 1000 % of the pad
-constexpr int kDavaziMaxLength = 25400000;    // 10 in
+constexpr int kDavaziMaxLength = 25400000;  // 10 in
 
 // Rounded to the nearest, halves away from zero, held within the 32-bit range (sizes and places
 // made from file values may reach past it).
@@ -173,7 +173,8 @@ struct CDavaziLayer::Impl {
 
     bool Selected(int code) const
     {
-        return code >= 0 && code < static_cast<int>(s.Filter.Dcodes.size()) && s.Filter.Dcodes[static_cast<size_t>(code)];
+        return code >= 0 && code < static_cast<int>(s.Filter.Dcodes.size()) &&
+            s.Filter.Dcodes[static_cast<size_t>(code)];
     }
 
     int Append(int x0, int y0, int x1, int y1, const DavaziSeg& like, bool& padEndIsEnd)
@@ -271,8 +272,7 @@ struct CDavaziLayer::Impl {
 
     void ShrinkAgainstPiece(tagDAVAZIHEAD& h, const DavaziPad& host, const CEdgeSeg& e, int t, int spacing)
     {
-        while (h.size > 0 && ShrinkOnce(h, host, e, t, spacing)) {
-        }
+        while (h.size > 0 && ShrinkOnce(h, host, e, t, spacing)) {}
     }
 
     void ShrinkAgainstPads(tagDAVAZIHEAD& h, const DavaziPad& host)
@@ -693,7 +693,6 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
     errors->startTime = std::time(nullptr);
     UndoRecorder().BeginUndoFrame();
     bool headerWritten = false;
-    int lastLayerHeads = 0;
     try {
         for (int n = 0; n < table.GetCount(); ++n) {
             CLayer* layer = table.GetLayer(n);
@@ -705,7 +704,6 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
                     settings.Filter.Layers.end())
                 continue;
             ++result.eligibleLayers;
-            lastLayerHeads = 0;
             struct Unmark {
                 CLayer* layer = nullptr;
                 ~Unmark()
@@ -729,8 +727,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
             std::snprintf(buf, sizeof buf, "Checking layer %ld", static_cast<long>(n + 1));
             SetPromptText(buf);
             work.Check();
-            lastLayerHeads = static_cast<int>(work.Heads().size());
-            result.heads += lastLayerHeads;
+            result.heads += static_cast<int>(work.Heads().size());
             if (!headerWritten) {
                 report += DavaziHeader(settings);
                 headerWritten = true;
@@ -738,8 +735,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
             std::snprintf(buf, sizeof buf, "%24sLayer %d: %s\n", " ", n + 1, layer->GetName() ? layer->GetName() : "");
             report += "\n" + DavaziDashLine() + buf + DavaziDashLine();
             const bool validDest = settings.DestLayer >= 0 && settings.DestLayer < table.GetCount() &&
-                                   table.GetLayer(settings.DestLayer) &&
-                                   table.GetLayer(settings.DestLayer)->HasStorage();
+                table.GetLayer(settings.DestLayer) && table.GetLayer(settings.DestLayer)->HasStorage();
             CLayer& dest = validDest ? *table.GetLayer(settings.DestLayer) : *layer;
             tagDAVAZICOMMIT done = work.Commit(dest);
             report += done.report;
@@ -790,7 +786,6 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
     errors->stopTime = std::time(nullptr);
     result.errors = errors.release();
     EndProgress(progress);
-    (void)lastLayerHeads;
     result.macroStatus = result.aborted ? -1 : result.failures;
     if (!how.macroRunning && !result.errors->IsEmpty()) {
         char message[200];

@@ -28,8 +28,8 @@ void CDavaziDialog::Open()
 {
     const tagDAVAZI& s = m_settings;
     fields.ReportFile = s.ReportFile;
-    fields.FromLayer = s.Filter.Layers.empty() ? std::string("All")
-                                               : LayerIndexListToText(s.Filter.Layers, m_table.GetCount());
+    fields.FromLayer =
+        s.Filter.Layers.empty() ? std::string("All") : LayerIndexListToText(s.Filter.Layers, m_table.GetCount());
     const bool valid = s.DestLayer >= 0 && s.DestLayer < m_table.GetCount() && m_table.GetLayer(s.DestLayer);
     fields.ToLayer = std::to_string((valid ? s.DestLayer : std::max(m_current, 0)) + 1);
     fields.Dcodes = s.Filter.DcodesText();

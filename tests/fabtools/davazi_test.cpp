@@ -34,10 +34,10 @@
 
 namespace {
 
-constexpr int kPad60 = 152400;     // 0.060 in
-constexpr int kTrace10 = 25400;    // 0.010 in
-constexpr int kHead48 = 121920;    // 0.048 in: 80 % of the pad
-constexpr int kHeadAt = 48260;     // 0.019 in: half the head less 0.005 in
+constexpr int kPad60 = 152400;  // 0.060 in
+constexpr int kTrace10 = 25400;  // 0.010 in
+constexpr int kHead48 = 121920;  // 0.048 in: 80 % of the pad
+constexpr int kHeadAt = 48260;  // 0.019 in: half the head less 0.005 in
 constexpr int kMinimum36 = 91440;  // 0.036 in: 60 % of the pad
 
 class DavaziUndoFake final : public IUndoRecorder {
@@ -321,8 +321,7 @@ TEST_F(DavaziTest, OffAxisNeighboursAreKeptAtTheirSpacing)
             const double half = c.code == 20 ? 25400 / 2.0 * std::sqrt(2.0) : 25400 / 2.0;
             gap = d - half - r;
         }
-        EXPECT_GE(gap, envlen::k0_006in - 1) << "head " << h.x << "," << h.y << " size "
-                                                                             << h.size;
+        EXPECT_GE(gap, envlen::k0_006in - 1) << "head " << h.x << "," << h.y << " size " << h.size;
     }
 }
 
@@ -345,9 +344,9 @@ TEST_F(DavaziTest, TheHeadTakesTheNearestRoundApertureDownToTheMinimum)
 {
     struct Case {
         const char* name;
-        int size;      // the one round aperture besides pad and trace; 0 none
+        int size;  // the one round aperture besides pad and trace; 0 none
         int expected;  // the head's flash size
-        bool added;    // a new aperture was made
+        bool added;  // a new aperture was made
     } cases[] = {
         {"the head's size", kHead48, kHead48, false},
         {"0.001 in smaller", kHead48 - 2540, kHead48 - 2540, false},
@@ -376,7 +375,7 @@ TEST_F(DavaziTest, TheHeadTakesTheNearestRoundApertureDownToTheMinimum)
         EXPECT_EQ(ap->GetWidth(), c.expected);
         EXPECT_EQ(m_undo.apertures.size(), c.added ? 1u : 0u);
         const std::string line = "Can't find aperture for " + FormatCoord(kHead48) + " flash - adding D" +
-                                 std::to_string(flashes[0].code) + "\n";
+            std::to_string(flashes[0].code) + "\n";
         EXPECT_EQ(Report().find(line) != std::string::npos, c.added) << Report();
     }
 }
@@ -405,7 +404,7 @@ TEST_F(DavaziTest, AHeadBelowTheMinimumIsASizeError)
         EXPECT_EQ(m_errors->GetCount(), c.failures);
         EXPECT_EQ(r.failedPads.size(), size_t(c.failures));
         const std::string line = "Size error " + FormatCoord(kHead48) + "/" + FormatCoord(kHead48 + c.failures) +
-                                 "(act/min) at: " + FormatCoord(0) + "," + FormatCoord(0) + "\n";
+            "(act/min) at: " + FormatCoord(0) + "," + FormatCoord(0) + "\n";
         EXPECT_EQ(Report().find(line) != std::string::npos, c.failures == 1) << Report();
     }
 }
@@ -487,8 +486,8 @@ TEST_F(DavaziTest, NoCopperLayerIsReportedOutsideAMacro)
     EXPECT_EQ(r.eligibleLayers, 0);
     bool told = false;
     for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
-        told |= m.request.text ==
-                "No layers eligible for Davazi!\nCheck for correct layer types of TOP, BOTTOM or INNER.";
+        told |=
+            m.request.text == "No layers eligible for Davazi!\nCheck for correct layer types of TOP, BOTTOM or INNER.";
     EXPECT_TRUE(told);
 }
 
