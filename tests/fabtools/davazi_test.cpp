@@ -576,9 +576,11 @@ TEST_F(DavaziTest, WindowModeTakesOnlyTheItemsInTheWindow)
     ASSERT_EQ(flashes.size(), 1u);
     EXPECT_EQ(flashes[0].y, 2000000);
     // The window's mark is taken off again.
-    for (int64_t k = 0; k < Top().GetSlotCount(); ++k)
-        if (CItemSlot* s = Top().GetSlot(k); s && s->HasLiveItem())
+    for (int64_t k = 0; k < Top().GetSlotCount(); ++k) {
+        if (CItemSlot* s = Top().GetSlot(k); s && s->HasLiveItem()) {
             EXPECT_EQ(s->item->GetFlags() & 8u, 0u);
+        }
+    }
 }
 
 TEST(DavaziReportPathTest, AnUnconfirmedPathBecomesItsBareNameInTheDesignFolder)
