@@ -253,6 +253,7 @@ public:
     bool ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog& dialog) override;
     bool ShowSnapToGold(CSnapToGoldDialog& dialog) override;
     bool ShowFixSilkScreen(CFixSilkScreenDialog& dialog) override;
+    bool ShowTeardrops(CTearDropDialog& dialog) override;
     bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).

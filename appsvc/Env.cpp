@@ -198,6 +198,13 @@ void tagTEARDROP::Reset()
     Filter.SelectAll();
     Filter.Layers.clear();
     Window = 0;
+    Append = 0;
+    HighlightSlot = -1;
+    PadToTrace = envlen::k0_006in;
+    TraceToTrace = envlen::k0_006in;
+    HostOffsetPercent = 0.15;
+    TeeLength = 0.5;
+    TeeWidth = 0.5;
 }
 
 void tagPADREMV::Reset()

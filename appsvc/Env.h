@@ -308,6 +308,13 @@ struct tagTEARDROP : tagCOMMANDSTRUCT {
     double TeeWidth = 0.0;
     int DeleteExisting = 0;
     int Window = 0;
+    int Append = 0;  // non-zero: the report is appended to
+    int HighlightSlot = -1;  // the failed pads of the last run; -1 none
+    // The report path was typed or confirmed by the user; one read from a design file is not, and
+    // a run then writes its bare name in the design's folder. Never written to a file.
+    bool ReportConfirmed = false;
+    // Highlight -1, window and append off, every D-code, every layer, spacings 0.006 in, host
+    // percent 0.15, both multiples 0.5; the delete-existing switch keeps its value.
     void Reset() override;
 };
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -113,6 +114,8 @@ struct tagMACPARAMLIST {
 // Masks set for the first `count` slots.
 tagMACPARAMLIST MacroArgs(int wanted, std::initializer_list<int> masks);
 int ParseMacroArguments(tagMACPARAMLIST& list, std::string_view text);
+// The line's numbers (at most 24); none when one is not a finite number.
+std::optional<std::vector<double>> ParseMacroNumbers(std::string_view text);
 
 double EvaluateMacroExpression(std::string_view text);
 double ApplyMacroFunction(std::string_view text, char code);

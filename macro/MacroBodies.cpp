@@ -482,6 +482,7 @@ void RegisterAll()
         RegisterCopperAreaBodies();
         RegisterCleanupBodies();
         RegisterDavaziBodies();
+        RegisterTeardropBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();
         RegisterFlashInfoBodies();

@@ -701,6 +701,20 @@ void SetDesignNameVariable(std::string_view path)
 
 // ---- Arguments -------------------------------------------------------------------------------------
 
+std::optional<std::vector<double>> ParseMacroNumbers(std::string_view text)
+{
+    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    const int n = ParseMacroArguments(list, text);
+    std::vector<double> values;
+    for (int i = 0; i < n; ++i) {
+        const double v = list.params[static_cast<size_t>(i)].number;
+        if (!std::isfinite(v))
+            return std::nullopt;
+        values.push_back(v);
+    }
+    return values;
+}
+
 tagMACPARAMLIST MacroArgs(int wanted, std::initializer_list<int> masks)
 {
     tagMACPARAMLIST list;

@@ -44,17 +44,9 @@ bool Invalid(const char* block, std::string_view key)
 // A value and its optional plus and minus tolerances; none when a value is missing or not finite.
 std::optional<std::vector<double>> ValueAndTolerances(std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
-    const int n = ParseMacroArguments(list, args);
-    if (n < 1 || n > 3)
+    std::optional<std::vector<double>> v = ParseMacroNumbers(args);
+    if (!v || v->empty() || v->size() > 3)
         return std::nullopt;
-    std::vector<double> v;
-    for (int i = 0; i < n; ++i) {
-        const double x = list.params[static_cast<size_t>(i)].number;
-        if (!std::isfinite(x))
-            return std::nullopt;
-        v.push_back(x);
-    }
     return v;
 }
 

@@ -35,17 +35,9 @@ bool Stop(const std::string& text)
 // The line's numbers (at most 24); none when one is missing or not finite.
 std::optional<std::vector<double>> Numbers(std::string_view args, size_t least)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
-    const int n = ParseMacroArguments(list, args);
-    if (n < static_cast<int>(least))
+    std::optional<std::vector<double>> v = ParseMacroNumbers(args);
+    if (!v || v->size() < least)
         return std::nullopt;
-    std::vector<double> v;
-    for (int i = 0; i < n; ++i) {
-        const double x = list.params[static_cast<size_t>(i)].number;
-        if (!std::isfinite(x))
-            return std::nullopt;
-        v.push_back(x);
-    }
     return v;
 }
 

@@ -32,20 +32,7 @@ bool Invalid(std::string_view key)
     return true;
 }
 
-// The line's numbers (at most 24); none when one is not a finite number.
-std::optional<std::vector<double>> Numbers(std::string_view args)
-{
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
-    const int n = ParseMacroArguments(list, args);
-    std::vector<double> values;
-    for (int i = 0; i < n; ++i) {
-        const double v = list.params[static_cast<size_t>(i)].number;
-        if (!std::isfinite(v))
-            return std::nullopt;
-        values.push_back(v);
-    }
-    return values;
-}
+std::optional<std::vector<double>> Numbers(std::string_view args) { return ParseMacroNumbers(args); }
 
 // Inches as database units; none past the unit's range or below zero when it must not be.
 std::optional<int> Length(double inches, bool signedValue)

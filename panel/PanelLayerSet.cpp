@@ -198,23 +198,12 @@ template <class Test>
 void LsAddImageOutlines(const CLayerTable& table, CZandroPolyList& out, Test counts, const TRct<int>* outer = nullptr,
                         const TRct<int>* inner = nullptr)
 {
-    for (CBlock* block : table.GetBlocks()) {
-        if (!block || block->GetKind() != BLOCK_PANEL || !counts(static_cast<const CPanelBlock&>(*block)))
-            continue;
-        for (CDbInstance* instance : block->GetInstances()) {
-            const CItemSlot* slot = instance ? instance->GetStoreSlot() : nullptr;
-            if (!instance || (slot && slot->IsDeleted()))
-                continue;
-            std::unique_ptr<CPolygon> outline = instance->GetInstanceOutline();
-            std::unique_ptr<CZandroPolyList> poly = PolygonToPolyList(outline.get());
-            if (LsEmpty(poly.get()))
-                continue;
-            const CZandroRect& b = poly->BBox();
-            if (outer && inner && !LsNearFrame(TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY()), *outer, *inner))
-                continue;
-            out.Concatenate(poly.get());
-        }
-    }
+    ForEachPanelImageOutline(table, counts, [&](CZandroPolyList& poly) {
+        const CZandroRect& b = poly.BBox();
+        if (outer && inner && !LsNearFrame(TRct<int>(b.MinX(), b.MinY(), b.MaxX(), b.MaxY()), *outer, *inner))
+            return;
+        out.Concatenate(&poly);
+    });
 }
 
 // The layer's data near the robber-bar frame, with the outlines of the board images near it that
@@ -237,15 +226,7 @@ void LsAddFrameData(CLayer& layer, const TRct<int>& outer, const TRct<int>& inne
             data->Concatenate(polys.get());
     if (const CLayerTable* table = layer.GetOwner())
         LsAddImageOutlines(
-            *table, *data,
-            [&](const CPanelBlock& block) {
-                if (block.MapsLayer(layer.GetNumber()))
-                    return true;
-                for (const CImageLyr* l : block.GetImage().LayerMap.Mapped())
-                    if (l && l->type == LT_NC)
-                        return true;
-                return false;
-            },
+            *table, *data, [&](const CPanelBlock& block) { return PanelImageCountsOn(block, layer.GetNumber()); },
             &outer, &inner);
     if (data->IsEmpty())
         return;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +15,8 @@ class CApertureList;
 class CLayer;
 class CPanelLyrSet;
 class CZandroPolyList;
+class CLayerTable;
+class CPanelBlock;
 
 inline constexpr const char* kPatternFileHeader = "Brindlex Pattern File: Version 1.0";
 // Longest record line read; a longer one fails the read.
@@ -184,6 +187,13 @@ int GetPatternDCode(CLayer* layer, bool preview, const std::string& shapeName, i
 // a layer to this one or maps an NC layer.
 std::unique_ptr<CZandroPolyList> ClearAreaOfData(CLayer& layer, const CZandroPolyList* area, int clearance,
                                                  bool withPanelImages);
+// Whether a board image placed on the panel counts as data of the panel layer: its image maps one
+// of its layers to that layer, or maps an NC layer (its holes go through every layer).
+bool PanelImageCountsOn(const CPanelBlock& block, int panelLayer);
+// The outline of each live instance of the panel blocks the test passes, as a polygon list (empty
+// outlines left out), to the visitor.
+void ForEachPanelImageOutline(const CLayerTable& table, const std::function<bool(const CPanelBlock&)>& counts,
+                              const std::function<void(CZandroPolyList&)>& visit);
 // What a pattern may fill: the area clear of the target layer's data and, with a layer set, clear
 // of its keep-out layers and of the design's NC and V-score layers by their clearances.
 std::unique_ptr<CZandroPolyList> GetFillArea(const CPanelLyrSet* layerSet, CLayer& target,

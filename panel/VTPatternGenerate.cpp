@@ -3,6 +3,7 @@
 // the panel-generated flag (and the negative-pattern subtraction).
 
 #include <algorithm>
+#include <functional>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -116,6 +117,26 @@ void AddPatternItems(CLayer& layer, const CZandroPolyList* free, ItemList& items
         GetDesignEnv().ViewComposites = 1;
 }
 
+
+// The outlines of the live panel image instances that count on the layer, added to the list.
+void AddPanelImageOutlines(CLayer& layer, CZandroPolyList& data)
+{
+    if (const CLayerTable* table = layer.GetOwner())
+        ForEachPanelImageOutline(
+            *table, [&](const CPanelBlock& block) { return PanelImageCountsOn(block, layer.GetNumber()); },
+            [&](CZandroPolyList& outline) { data.Concatenate(&outline); });
+}
+
+// Rows of a fill over the area's height that would exceed the element limit.
+bool PatternTooManyRows(const CZandroPolyList& area, long long pitch)
+{
+    const CZandroRect& b = area.BBox();
+    const long long h = static_cast<long long>(b.MaxY()) - b.MinY();
+    return h / pitch + 1 > kMaxPatternElements;
+}
+
+}  // namespace
+
 // Whether a board image placed on the panel counts as data of the panel layer: its image maps one
 // of its layers to that layer, or maps an NC layer (its holes go through every layer).
 bool PanelImageCountsOn(const CPanelBlock& block, int panelLayer)
@@ -128,15 +149,11 @@ bool PanelImageCountsOn(const CPanelBlock& block, int panelLayer)
     return false;
 }
 
-// The outlines of the live panel image instances that count on the layer, added to the list.
-void AddPanelImageOutlines(CLayer& layer, CZandroPolyList& data)
+void ForEachPanelImageOutline(const CLayerTable& table, const std::function<bool(const CPanelBlock&)>& counts,
+                              const std::function<void(CZandroPolyList&)>& visit)
 {
-    CLayerTable* table = layer.GetOwner();
-    if (!table)
-        return;
-    for (CBlock* block : table->GetBlocks()) {
-        if (!block || block->GetKind() != BLOCK_PANEL ||
-            !PanelImageCountsOn(static_cast<const CPanelBlock&>(*block), layer.GetNumber()))
+    for (CBlock* block : table.GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PANEL || !counts(static_cast<const CPanelBlock&>(*block)))
             continue;
         for (CDbInstance* instance : block->GetInstances()) {
             const CItemSlot* slot = instance ? instance->GetStoreSlot() : nullptr;
@@ -144,21 +161,11 @@ void AddPanelImageOutlines(CLayer& layer, CZandroPolyList& data)
                 continue;
             std::unique_ptr<CPolygon> outline = instance->GetInstanceOutline();
             std::unique_ptr<CZandroPolyList> poly = PolygonToPolyList(outline.get());
-            if (!PatternEmpty(poly.get()))
-                data.Concatenate(poly.get());
+            if (poly && !poly->IsEmpty())
+                visit(*poly);
         }
     }
 }
-
-// Rows of a fill over the area's height that would exceed the element limit.
-bool PatternTooManyRows(const CZandroPolyList& area, long long pitch)
-{
-    const CZandroRect& b = area.BBox();
-    const long long h = static_cast<long long>(b.MaxY()) - b.MinY();
-    return h / pitch + 1 > kMaxPatternElements;
-}
-
-}  // namespace
 
 int GetPatternDCode(CLayer* layer, bool preview, const std::string& shapeName, int shape, int size)
 {

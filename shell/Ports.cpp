@@ -140,6 +140,7 @@
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
 #include "shell/FixSilkScreenCommand.h"
+#include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -582,6 +583,7 @@ void InstallAll()
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
+    RegisterTeardropCommand();
     RegisterConstructionLineCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();

@@ -174,6 +174,7 @@ bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }
 bool IWindowDialogs::ShowSnapToGold(CSnapToGoldDialog&) { return false; }
 bool IWindowDialogs::ShowFixSilkScreen(CFixSilkScreenDialog&) { return false; }
+bool IWindowDialogs::ShowTeardrops(CTearDropDialog&) { return false; }
 bool IWindowDialogs::ShowFillClosedPolylines(CFillClosedPolylinesDialog&) { return false; }
 bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }
 bool IWindowDialogs::OpenItemEditor(CItemEditor&) { return false; }

@@ -44,6 +44,7 @@ class CCompo2LyrDlg;
 class CConsolidateVectoredItemsDialog;
 class CSnapToGoldDialog;
 class CFixSilkScreenDialog;
+class CTearDropDialog;
 class CFillClosedPolylinesDialog;
 class CCompositeSetupModel;
 class CLayerSetupModel;
@@ -360,6 +361,8 @@ public:
     virtual bool ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog& dialog);
     virtual bool ShowSnapToGold(CSnapToGoldDialog& dialog);
     virtual bool ShowFixSilkScreen(CFixSilkScreenDialog& dialog);
+    // "Teardrops" over its opened model: true once the model's Accept took the fields.
+    virtual bool ShowTeardrops(CTearDropDialog& dialog);
     virtual bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog);
     virtual bool ShowTangentialize(CTangentializeDlg& dialog);
     // The polygon commands' dialogs over their opened models; each true for OK.

@@ -64,15 +64,20 @@ std::vector<CDbFlash*> CFlashIndex::Query(const TRct<int>& window) const
     std::vector<CDbFlash*> out;
     if (m_flashes.empty())
         return out;
+    for (int i : QueryIndexOrder(m_tree, window))
+        out.push_back(m_flashes[i]);
+    return out;
+}
+
+std::vector<int> QueryIndexOrder(const TQuadTree<int>& tree, const TRct<int>& window)
+{
     TQuadTree<int>::ObjList hits;
-    m_tree.Query(window, hits, false);
+    tree.Query(window, hits, false);
     std::vector<int> order;
     order.reserve(hits.size());
     for (const auto* h : hits)
         order.push_back(h->value);
     std::sort(order.begin(), order.end());
     order.erase(std::unique(order.begin(), order.end()), order.end());
-    for (int i : order)
-        out.push_back(m_flashes[i]);
-    return out;
+    return order;
 }

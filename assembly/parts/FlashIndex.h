@@ -29,6 +29,10 @@ private:
     TQuadTree<int> m_tree;  // values: indexes into m_flashes
 };
 
+// The values (indexes of what was inserted) whose boxes meet the window, ascending, each once: an
+// object spanning several leaves comes back once, in the order its list was inserted in.
+std::vector<int> QueryIndexOrder(const TQuadTree<int>& tree, const TRct<int>& window);
+
 // The box a flash's aperture covers at its location (the location alone for an undefined one).
 TRct<int> FlashBox(const CDbFlash& flash);
 // What the matching of pins needs of a flash: its box, centre, aperture area and pin reference.

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadSearch.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -53,15 +54,7 @@ public:
             return out;
         TRct<int> window = box;
         window.Inflate(1);
-        TQuadTree<int>::ObjList hits;
-        m_tree.Query(window, hits, false);
-        std::vector<int> order;
-        order.reserve(hits.size());
-        for (const auto* h : hits)
-            order.push_back(h->value);
-        std::sort(order.begin(), order.end());
-        order.erase(std::unique(order.begin(), order.end()), order.end());
-        for (int i : order)
+        for (int i : QueryIndexOrder(m_tree, window))
             out.push_back(m_candidates[static_cast<size_t>(i)]);
         return out;
     }

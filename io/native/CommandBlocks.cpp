@@ -919,6 +919,7 @@ int ApplyCommandKey(CDesignFileContext& ctx, tagHEADERSTATE& state, int code, st
         break;
     case kKeyTeardropRepFile:
         design.Teardrop.ReportFile = Text("RepFile", value);
+        design.Teardrop.ReportConfirmed = false;
         break;
     case kKeyTeardropPad2Trace:
         Inch(value, design.Teardrop.PadToTrace);

@@ -43,6 +43,8 @@ std::vector<int> GridValues(int lo, int hi, int g)
 {
     std::vector<int> out;
     const int64_t n = CountGridValues(lo, hi, g);
+    if (n <= 0)
+        return out;  // also a grid of 0, which the first value would divide by
     out.reserve(static_cast<size_t>(n));
     for (int64_t v = FirstGridValue(lo, g), k = 0; k < n; ++k, v += g)
         out.push_back(static_cast<int>(v));

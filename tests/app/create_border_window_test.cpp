@@ -38,10 +38,10 @@ protected:
         ASSERT_EQ(11, m_apertures->DefineGerberAperture("ADD11O,0.5X0.3", true, true));
         for (int i = 0; i < m_design->GetCount(); ++i)
             m_design->GetLayer(i)->Type = i == 0 ? LT_TOP : LT_UNDEFINED;
-        auto* poly = new CDbPoly(0, 0, 10000000, 8000000);
-        poly->SetDCode(10);
-        poly->SetRaster(false);
-        ASSERT_TRUE(m_design->GetLayer(0)->AddItem(poly, 0, false, false));
+        CDbPoly poly(0, 0, 10000000, 8000000);  // the layer adds a copy
+        poly.SetDCode(10);
+        poly.SetRaster(false);
+        ASSERT_TRUE(m_design->GetLayer(0)->AddItem(&poly, 0, false, false));
         m_design->GetLayer(0)->GetExtents(true);
         GetDesignEnv().CurrentDcode = 10;
     }

@@ -30,7 +30,6 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
-#include "support/Units.h"
 
 namespace {
 

@@ -468,3 +468,19 @@ TEST_F(CommandBlocksTest, FixtureNamesReadBare)
 }
 
 }  // namespace
+
+// A teardrop report path read from a design file comes back as written but not as the user's own:
+// a run writes its bare name in the design's folder until the dialog confirms it.
+TEST_F(CommandBlocksTest, TeardropReportPathFromAFileIsNotConfirmed)
+{
+    CLayerTable& t = NewTable();
+    GetDesignEnv().Teardrop.ReportFile = "/elsewhere/Reports/Tear.Rep";
+    GetDesignEnv().Teardrop.ReportConfirmed = true;
+    const std::string text = DesignFileText(NewContext(t));
+    EXPECT_NE(text.find("\tRepFile\t\t/elsewhere/Reports/Tear.Rep\n"), std::string::npos);
+    Fresh();
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text), 1);
+    EXPECT_EQ(GetDesignEnv().Teardrop.ReportFile, "/elsewhere/Reports/Tear.Rep");
+    EXPECT_FALSE(GetDesignEnv().Teardrop.ReportConfirmed);
+}

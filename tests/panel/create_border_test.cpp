@@ -24,31 +24,13 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
 constexpr int kBorderMm = 100000;
 
-struct BorderUndo final : IUndoRecorder {
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            labels.emplace_back(label);
-    }
-    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
-    void AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action) override
-    {
-        kinds.push_back(kind);
-        actions.push_back(std::move(action));
-    }
-    void ResetUndo() override {}
-    bool SetUndoRecording(bool) override { return true; }
-    int depth = 0;
-    std::vector<std::string> labels;
-    std::vector<int> kinds;
-    std::vector<std::unique_ptr<IUndoAction>> actions;
-};
+using BorderUndo = pxtest::CUndoFrameRecorder;
 
 // Layers: 0 Top (the board data), 1 Border (an old one), the others empty Other layers.
 // D-codes: 10 round 0.25 mm, 11 oblong, 12 round of no size, 13 rectangle.
@@ -90,10 +72,10 @@ protected:
     // An unfilled closed rectangle polyline of D10 on the layer.
     CDbPoly* Polyline(int layer, int x1, int y1, int x2, int y2)
     {
-        auto* poly = new CDbPoly(x1, y1, x2, y2);
-        poly->SetDCode(10);
-        poly->SetRaster(false);
-        EXPECT_TRUE(L(layer).AddItem(poly, 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);
+        poly.SetDCode(10);
+        poly.SetRaster(false);
+        EXPECT_TRUE(L(layer).AddItem(&poly, 0, false, false));
         L(layer).GetExtents(true);
         // The store keeps its own copy (until it grows again).
         return static_cast<CDbPoly*>(L(layer).GetLastItem());

@@ -23,27 +23,13 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
 constexpr int kIn = 2540000;
 
-// The labels of the undo frames closed.
-struct GridUndoLabels final : IUndoRecorder {
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            labels.emplace_back(label);
-    }
-    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override { ++records; }
-    void AddActionUndoRecord(int, std::unique_ptr<IUndoAction>) override {}
-    void ResetUndo() override {}
-    bool SetUndoRecording(bool) override { return true; }
-    int depth = 0;
-    int records = 0;
-    std::vector<std::string> labels;
-};
+using GridUndoLabels = pxtest::CUndoFrameRecorder;
 
 class PanelGridTest : public ::testing::Test {
 protected:

@@ -28,6 +28,7 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
@@ -44,27 +45,7 @@ public:
     static inline int copiesLeft = 0;
 };
 
-// The frames' labels and the state actions of the runs.
-struct RunRecorder final : IUndoRecorder {
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            labels.emplace_back(label);
-    }
-    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
-    void AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action) override
-    {
-        kinds.push_back(kind);
-        actions.push_back(std::move(action));
-    }
-    void ResetUndo() override {}
-    bool SetUndoRecording(bool) override { return true; }
-    int depth = 0;
-    std::vector<std::string> labels;
-    std::vector<int> kinds;
-    std::vector<std::unique_ptr<IUndoAction>> actions;
-};
+using RunRecorder = pxtest::CUndoFrameRecorder;
 
 class PanelizeRunTest : public ::testing::Test {
 protected:

@@ -26,26 +26,13 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
 constexpr int kToolingMm = 100000;
 
-struct ToolingUndo final : IUndoRecorder {
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            labels.emplace_back(label);
-    }
-    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override { ++records; }
-    void AddActionUndoRecord(int, std::unique_ptr<IUndoAction>) override {}
-    void ResetUndo() override {}
-    bool SetUndoRecording(bool) override { return true; }
-    int depth = 0;
-    int records = 0;
-    std::vector<std::string> labels;
-};
+using ToolingUndo = pxtest::CUndoFrameRecorder;
 
 // Layers: 0 Border (a 100 x 80 mm outline), 1 NC (active), 2 Top, 3 Mask Top, 4 Plane Neg,
 // 5 Silk Top (empty until a test puts data on it).

@@ -20,24 +20,13 @@
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
 constexpr int kMm = 100000;
 
-struct VCutRecorder final : IUndoRecorder {
-    void BeginUndoFrame() override { ++depth; }
-    void EndUndoFrame(const char* label) override
-    {
-        if (--depth == 0)
-            labels.emplace_back(label);
-    }
-    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override {}
-    void ResetUndo() override {}
-    bool SetUndoRecording(bool) override { return true; }
-    int depth = 0;
-    std::vector<std::string> labels;
-};
+using VCutRecorder = pxtest::CUndoFrameRecorder;
 
 class VCutTrimExtendTest : public ::testing::Test {
 protected:

@@ -67,10 +67,10 @@ protected:
     }
     void Rectangle(int x1, int y1, int x2, int y2)
     {
-        auto* poly = new CDbPoly(x1, y1, x2, y2);
-        poly->SetDCode(10);
-        poly->SetRaster(false);
-        ASSERT_TRUE(m_table->GetLayer(0)->AddItem(poly, 0, false, false));
+        CDbPoly poly(x1, y1, x2, y2);  // the layer adds a copy
+        poly.SetDCode(10);
+        poly.SetRaster(false);
+        ASSERT_TRUE(m_table->GetLayer(0)->AddItem(&poly, 0, false, false));
         m_table->GetLayer(0)->GetExtents(true);
     }
     int BorderLayer() const { return m_table->FindLayerNumberByType(LT_BORDER); }

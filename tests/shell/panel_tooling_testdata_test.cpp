@@ -82,10 +82,10 @@ TEST_F(PanelToolingTestdataTest, FourToolingHolesKeepTheirRadiusFromTheCheckedLa
     ASSERT_NE(nullptr, frame);
     frame->Type = LT_BORDER;
     const int m = 15 * kToolingDataMm;
-    auto* outline = new CDbPoly(edge.x1 - m, edge.y1 - m, edge.x2 + m, edge.y2 + m);
-    outline->SetDCode(10);
-    outline->SetRaster(false);
-    ASSERT_TRUE(frame->AddItem(outline, 0, false, false));
+    CDbPoly outline(edge.x1 - m, edge.y1 - m, edge.x2 + m, edge.y2 + m);  // the layer adds a copy
+    outline.SetDCode(10);
+    outline.SetRaster(false);
+    ASSERT_TRUE(frame->AddItem(&outline, 0, false, false));
     frame->GetExtents(true);
 
     std::vector<CLayer*> checked;

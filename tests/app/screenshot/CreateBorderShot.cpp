@@ -29,10 +29,10 @@ int main(int argc, char** argv)
     SetCurrentLayerTable(&design);
     for (int i = 0; i < design.GetCount(); ++i)
         design.GetLayer(i)->Type = i == 0 ? LT_TOP : LT_UNDEFINED;
-    auto* outline = new CDbPoly(0, 0, 10000000, 8000000);
-    outline->SetDCode(10);
-    outline->SetRaster(false);
-    design.GetLayer(0)->AddItem(outline, 0, false, false);
+    CDbPoly outline(0, 0, 10000000, 8000000);  // the layer adds a copy
+    outline.SetDCode(10);
+    outline.SetRaster(false);
+    design.GetLayer(0)->AddItem(&outline, 0, false, false);
     design.GetLayer(0)->GetExtents(true);
     tagDESIGNENV& env = GetDesignEnv();
     env.DesignLoaded = 1;

@@ -1,0 +1,127 @@
+// The stack-up of a real IPC-2581 file as the board: a new CITC and a new D coupon check clean,
+// generate and export, and after the design was saved with their specifications and opened again
+// the coupons rebuilt from them write the same specifications. Skipped when the shared test data
+// is absent.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "coupons/CouponSpecTools.h"
+#include "io/gerber/FileFormat.h"
+#include "io/import/eda/Ipc2581Stackup.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/Stackup.h"
+#include "native/DesignTableFixture.h"
+#include "panel/coupons/CitcCoupon.h"
+#include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/DCoupon.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class NoQuestion final : public ISignalLayerCountQuestion {
+public:
+    bool Ask(CSignalLayerCountDlg&) override { return false; }
+};
+
+class Testcase9Coupons : public DesignTableFixture {
+protected:
+    Testcase9Coupons() : DesignTableFixture("testcase9coupons") {}
+    void SetUp() override
+    {
+        DesignTableFixture::SetUp();
+        m_board = GetMainLayerTable();
+        m_board->Reset(0);
+        m_board->InitAllLayers(false);
+        SetCurrentLayerTable(m_board);
+    }
+    std::unique_ptr<CCouponDesign> Prepare()
+    {
+        auto d = std::make_unique<CCouponDesign>();
+        NoQuestion no;
+        EXPECT_TRUE(PrepareCouponDesign(*d, *m_board, -1, &no));
+        return d;
+    }
+    CLayerTable* m_board = nullptr;
+};
+
+TEST_F(Testcase9Coupons, NewCitcAndDCouponsCheckGenerateExportAndReopenEqual)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase9-revc-stackup.xml";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "testcase9-revc-stackup.xml is not in the shared test data";
+    ASSERT_TRUE(ImportIpc2581Stackup(&path));
+    std::unique_ptr<CCouponDesign> design = Prepare();
+    std::vector<std::unique_ptr<CCoupon>> coupons;
+    coupons.emplace_back(new CCITCCoupon(1, design.get()));
+    coupons.emplace_back(new CDCoupon(1, design.get(), design->thruDrillLayer));
+    const fs::path out = fs::path(m_folder.Path()) / "export";
+    fs::create_directories(out);
+    for (auto& c : coupons) {
+        std::string message;
+        EXPECT_TRUE(c->Check(message)) << c->name << ": " << message;
+        EXPECT_TRUE(c->Generate()) << c->name;
+        std::string error;
+        EXPECT_TRUE(c->ExportGerberNC(out.string(), EnvFormats().Output(kFormatKindGerber),
+                                      EnvFormats().Output(kFormatKindDrill), &error))
+            << c->name << ": " << error;
+        EXPECT_TRUE(fs::is_directory(out / c->exportFolder)) << c->name;
+        c->ClearLayers();
+    }
+    // Stored with the design as the window's OK stores them (the drill layers the CITC coupon made
+    // go to the board), saved and opened again.
+    CopyCouponLayersToBoard(*design, *m_board);
+    RemoveCouponSpecs(DesignReqSets());
+    std::vector<pxdb::CReqSet*> written;
+    for (auto& c : coupons)
+        written.push_back(c->WriteSpec(DesignReqSets()));
+    TList<pxdb::CReqSet*> before;
+    for (pxdb::CReqSet* s : written) {
+        ASSERT_NE(s, nullptr);
+        // Copies to compare with after the design is gone.
+        auto* copy = new pxdb::CReqSet(s->name);
+        for (auto it = s->GetFirstEntry(); it; ++it)
+            copy->entries.AddTail(pxdb::CopyReqSetEntry(**it));
+        before.AddTail(copy);
+    }
+    const std::string file = (fs::path(m_folder.Path()) / "board.pdx").string();
+    {
+        CDesignFileContext ctx(m_board);
+        ASSERT_TRUE(SaveDesignFile(ctx, file));
+    }
+    coupons.clear();
+    design.reset();
+    m_board->Reset(0);
+    m_board->InitAllLayers(false);
+    DesignReqSets().DeleteAllObjects();
+    {
+        CDesignFileContext ctx(m_board);
+        ASSERT_EQ(ReadDesignFile(ctx, file), 1);
+        ctx.ReleaseLock(false);
+    }
+    design = Prepare();
+    TList<pxdb::CReqSet*> after;
+    int rebuilt = 0;
+    for (auto it = DesignReqSets().GetFirst(); it; ++it) {
+        std::unique_ptr<CCoupon> c(CouponFromSpec(design.get(), **it));
+        if (!c)
+            continue;
+        ++rebuilt;
+        c->WriteSpec(after);
+    }
+    EXPECT_EQ(rebuilt, 2);
+    ASSERT_EQ(after.GetCount(), before.GetCount());
+    for (auto a = before.GetFirst(), b = after.GetFirst(); a && b; ++a, ++b)
+        EXPECT_TRUE(pxtest::SameReqSet(**a, **b)) << StringPtr((*a)->name);
+    pxtest::DeleteSets(before);
+    pxtest::DeleteSets(after);
+}
+
+}  // namespace
