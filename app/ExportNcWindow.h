@@ -245,6 +245,7 @@ public:
     bool ShowUnsegment(CUnsegmentDlg& dialog) override;
     // CopperAreaWindow.cpp.
     bool ShowCopperArea(CCopperDialog& dialog) override;
+    bool ShowDavazi(CDavaziDialog& dialog) override;
     void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
     // LayerToPolygonsWindow.cpp.
     bool ShowLayerToPolygons(CCompo2LyrDlg& dialog) override;

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
@@ -61,6 +65,118 @@ void tagPLOT::ResetPostScript()
     PadsOnly = 0;
     MediaWidth = 8 * 2540000;
     MediaHeight = 2540000 * 21 / 2;
+}
+
+namespace {
+
+// One entry of a range text: a number or first:last, both within [low, high].
+bool ReadToolRangeEntry(std::string_view entry, long long low, long long high, long long& first, long long& last)
+{
+    const size_t colon = entry.find(':');
+    if (!ParseInteger(entry.substr(0, colon), first))
+        return false;
+    last = first;
+    if (colon != std::string_view::npos && !ParseInteger(entry.substr(colon + 1), last))
+        return false;
+    if (first > last)
+        std::swap(first, last);
+    return first >= low && last <= high;
+}
+
+// Splits at commas and blanks; false when an entry does not read.
+template <class Take>
+bool ForEachToolRange(std::string_view text, Take&& take)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && (text[i] == ',' || text[i] == ' ' || text[i] == '\t'))
+            ++i;
+        size_t j = i;
+        while (j < text.size() && text[j] != ',' && text[j] != ' ' && text[j] != '\t')
+            ++j;
+        if (j > i && !take(text.substr(i, j - i)))
+            return false;
+        i = j;
+    }
+    return true;
+}
+
+bool StartsWithNoCase(std::string_view text, char letter)
+{
+    size_t i = 0;
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    return i < text.size() && std::toupper(static_cast<unsigned char>(text[i])) == letter;
+}
+
+}  // namespace
+
+bool tagTOOLFILTER::SetDcodesFromText(std::string_view text)
+{
+    if (StartsWithNoCase(text, 'A')) {
+        SelectAll();
+        return true;
+    }
+    std::vector<bool> set(kToolFilterDcodes, false);
+    if (!StartsWithNoCase(text, 'N')) {
+        const bool read = ForEachToolRange(text, [&](std::string_view entry) {
+            long long first = 0, last = 0;
+            if (!ReadToolRangeEntry(entry, 0, kToolFilterDcodes - 1, first, last))
+                return false;
+            for (long long d = first; d <= last; ++d)
+                set[static_cast<size_t>(d)] = true;
+            return true;
+        });
+        if (!read)
+            return false;
+    }
+    Dcodes = std::move(set);
+    return true;
+}
+
+std::string tagTOOLFILTER::DcodesText() const
+{
+    const int n = static_cast<int>(std::min<size_t>(Dcodes.size(), kToolFilterDcodes));
+    if (n == kToolFilterDcodes && std::all_of(Dcodes.begin(), Dcodes.begin() + n, [](bool b) { return b; }))
+        return "All";
+    std::string out;
+    for (int d = 0; d < n; ++d) {
+        if (!Dcodes[static_cast<size_t>(d)])
+            continue;
+        int last = d;
+        while (last + 1 < n && Dcodes[static_cast<size_t>(last + 1)])
+            ++last;
+        if (!out.empty())
+            out += ", ";
+        out += std::to_string(d);
+        if (last > d)
+            out += ":" + std::to_string(last);
+        d = last;
+    }
+    return out.empty() ? "None" : out;
+}
+
+bool tagTOOLFILTER::SetLayersFromText(std::string_view text, int layerCount)
+{
+    std::vector<int> list;
+    if (!StartsWithNoCase(text, 'A')) {
+        std::vector<bool> named(static_cast<size_t>(std::max(layerCount, 0)), false);
+        const bool read = ForEachToolRange(text, [&](std::string_view entry) {
+            long long first = 0, last = 0;
+            if (!ReadToolRangeEntry(entry, 1, INT_MAX, first, last))
+                return false;
+            for (long long n = first; n <= std::min<long long>(last, layerCount); ++n)
+                named[static_cast<size_t>(n - 1)] = true;
+            return true;
+        });
+        if (!read)
+            return false;
+        for (int n = 0; n < layerCount; ++n)
+            if (named[static_cast<size_t>(n)])
+                list.push_back(n);
+    }
+    Layers = std::move(list);
+    return true;
 }
 
 void tagDAVAZI::Reset()
@@ -770,6 +886,7 @@ bool CEnvironment::AcceptDavaziDialog(const tagDAVAZIDIALOG& dialog)
     if (!SameNoCase(*path, work.ReportFile))
         work.ReportFile = CutTo(*path, kReportNameMax);
     work.Append = d.Davazi.Append;
+    work.ConfirmedReport = work.ReportFile;
     d.Davazi = work;
     return true;
 }

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -266,6 +267,15 @@ struct tagTOOLFILTER {
     std::vector<bool> Dcodes = std::vector<bool>(kToolFilterDcodes, true);
     std::vector<int> Layers;
     void SelectAll() { Dcodes.assign(kToolFilterDcodes, true); }
+    // D-code range text as DcodesText writes it: "All", or numbers and first:last runs separated
+    // by commas or spaces. A number beyond the flags or a text that does not read is refused and
+    // changes nothing.
+    bool SetDcodesFromText(std::string_view text);
+    // "All" when every D-code is selected, else the selected runs ("10:12, 15"); "None" for none.
+    std::string DcodesText() const;
+    // Layer range text (1-based, "All" for every layer, empty text too); numbers beyond the
+    // layer count are left out. A text that does not read is refused and changes nothing.
+    bool SetLayersFromText(std::string_view text, int layerCount);
 };
 
 constexpr std::size_t kReportNameMax = 259;
@@ -281,6 +291,10 @@ struct tagDAVAZI : tagCOMMANDSTRUCT {
     double MaxPercent = 0.0;
     int DestLayer = -1;
     int Window = 0;
+    int HighlightSlot = -1;  // of the last run's failed host pads; -1 none
+    // The report path as the user last confirmed it in the dialog; a report path that differs
+    // (one a design file brought) is not used as a path.
+    std::string ConfirmedReport;
     void Reset() override;
 };
 

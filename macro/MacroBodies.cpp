@@ -481,6 +481,7 @@ void RegisterAll()
         RegisterClipLayerBodies();
         RegisterCopperAreaBodies();
         RegisterCleanupBodies();
+        RegisterDavaziBodies();
         RegisterTeardropBodies();
         RegisterDCodeMergeBodies();
         RegisterIntrinsicBodies();

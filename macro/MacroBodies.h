@@ -58,6 +58,8 @@ void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterCopperAreaBodies();
 void RegisterCleanupBodies();
+// DAVAZI (macro/DavaziBodies.cpp).
+void RegisterDavaziBodies();
 // TEARDROPS (macro/TeardropBodies.cpp).
 void RegisterTeardropBodies();
 void RegisterDCodeMergeBodies();

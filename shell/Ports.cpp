@@ -138,6 +138,7 @@
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
+#include "shell/DavaziCommand.h"
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
 #include "shell/FixSilkScreenCommand.h"
@@ -582,6 +583,7 @@ void InstallAll()
     RegisterMirrorCommand();
     RegisterClipCommand();
     RegisterCopperAreaCommand();
+    RegisterDavaziCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();

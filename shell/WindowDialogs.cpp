@@ -168,6 +168,7 @@ bool IWindowDialogs::ShowUnsegmentArcs(CUnsegmentArcsDialog&) { return false; }
 bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return false; }
 bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
 bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
+bool IWindowDialogs::ShowDavazi(CDavaziDialog&) { return false; }
 void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
 bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }

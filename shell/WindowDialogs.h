@@ -39,6 +39,7 @@ class CUnsegmentArcsDataDlg;
 class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCopperDialog;
+class CDavaziDialog;
 class CCompo2LyrDlg;
 class CConsolidateVectoredItemsDialog;
 class CSnapToGoldDialog;
@@ -348,6 +349,8 @@ public:
     virtual bool ShowUnsegment(CUnsegmentDlg& dialog);
     // "Copper Area" over its opened model: true for OK once the model took the fields.
     virtual bool ShowCopperArea(CCopperDialog& dialog);
+    // "Davazi" over its opened model: true for OK once the model took the fields.
+    virtual bool ShowDavazi(CDavaziDialog& dialog);
     // A finished text report in the report window under its title.
     virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
     // "Layer to Polygons": true once the model accepted the two layers.

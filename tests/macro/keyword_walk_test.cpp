@@ -21,7 +21,7 @@ constexpr int kFirstOpenIssue = 144;
 // runs, each with the issue that builds the command it would run.
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
-    {"DAVAZI", 148}, {"PADREMOVAL", 148},
+    {"PADREMOVAL", 148},
     // #150 Hole charts, note balloons and barcodes
     {"HOLECHARTUPDATE", 150},
     // #153 Footprint analysis, paste shapes, merge and steps

@@ -1,0 +1,89 @@
+#include "app/DavaziWindow.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+#include "app/ExportNcWindow.h"
+#include "fab/tools/DavaziDialog.h"
+
+namespace {
+
+QLineEdit* DavaziEdit(const std::string& text, QWidget* parent)
+{
+    return new QLineEdit(QString::fromStdString(text), parent);
+}
+
+std::string DavaziText(const QLineEdit* edit) { return edit->text().toStdString(); }
+
+}  // namespace
+
+CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+    setWindowTitle(QStringLiteral("Davazi"));
+    const tagDAVAZIDIALOG& f = model.fields;
+    auto* box = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    m_report = DavaziEdit(f.ReportFile, this);
+    form->addRow(QStringLiteral("Report File:"), m_report);
+    m_from = DavaziEdit(f.FromLayer, this);
+    form->addRow(QStringLiteral("From Layer:"), m_from);
+    m_to = DavaziEdit(f.ToLayer, this);
+    form->addRow(QStringLiteral("To Layer:"), m_to);
+    m_dcodes = DavaziEdit(f.Dcodes, this);
+    form->addRow(QStringLiteral("D-Code:"), m_dcodes);
+    m_window = new QCheckBox(QStringLiteral("Window"), this);
+    m_window->setChecked(f.Window);
+    form->addRow(m_window);
+    box->addLayout(form);
+
+    auto* spacing = new QGroupBox(QStringLiteral("Minimum Spacing"), this);
+    auto* spacingForm = new QFormLayout(spacing);
+    m_padToPad = DavaziEdit(f.PadToPad, spacing);
+    spacingForm->addRow(QStringLiteral("Pad/Pad:"), m_padToPad);
+    m_padToTrace = DavaziEdit(f.PadToTrace, spacing);
+    spacingForm->addRow(QStringLiteral("Pad/Trace:"), m_padToTrace);
+    box->addWidget(spacing);
+
+    auto* host = new QGroupBox(QStringLiteral("Relative To Host Pad"), this);
+    auto* hostForm = new QFormLayout(host);
+    m_minPercent = DavaziEdit(f.MinPercent, host);
+    hostForm->addRow(QStringLiteral("Min Percent:"), m_minPercent);
+    m_maxPercent = DavaziEdit(f.MaxPercent, host);
+    hostForm->addRow(QStringLiteral("Max Percent:"), m_maxPercent);
+    m_offset = DavaziEdit(f.Offset, host);
+    hostForm->addRow(QStringLiteral("Offset:"), m_offset);
+    box->addWidget(host);
+
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    box->addWidget(buttons);
+}
+
+void CDavaziWindow::accept()
+{
+    tagDAVAZIDIALOG& f = m_model.fields;
+    f.ReportFile = DavaziText(m_report);
+    f.FromLayer = DavaziText(m_from);
+    f.ToLayer = DavaziText(m_to);
+    f.Dcodes = DavaziText(m_dcodes);
+    f.Window = m_window->isChecked();
+    f.PadToPad = DavaziText(m_padToPad);
+    f.PadToTrace = DavaziText(m_padToTrace);
+    f.MinPercent = DavaziText(m_minPercent);
+    f.MaxPercent = DavaziText(m_maxPercent);
+    f.Offset = DavaziText(m_offset);
+    if (m_model.Accept())
+        QDialog::accept();
+}
+
+bool CQtWindowDialogs::ShowDavazi(CDavaziDialog& dialog)
+{
+    CDavaziWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
