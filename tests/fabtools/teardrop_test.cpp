@@ -22,10 +22,10 @@
 #include "netshared/EdgeSpacing.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "support/Units.h"
 
 namespace {
 
-constexpr int kInch = 2540000;
 constexpr int kMil = kInch / 1000;
 
 class TeardropTest : public LayerTest {
