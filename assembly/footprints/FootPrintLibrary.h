@@ -479,6 +479,11 @@ public:
     void UpdateCentroid();
     void UpdateApertureRange();
     int GetSymmetryAngle();
+    // Puts the flashes into pin order: each pin, placed at the angle (x negated first for flashes on
+    // bottom-side layers unless new bottom parts stay unmirrored), takes the nearest unused flash
+    // within the tolerance, the centres of the pins' and the flashes' extents laid on each other.
+    // False and the list unchanged when a pin finds none (a null entry never counts as a flash).
+    bool OrderFlashesByPins(std::vector<CDbItem*>& flashes, int angle) const;
     void PrepareExportDCodes();
     void DuplicateShapeSet(STRID source, STRID target);
     int CountRoundPins() const;
