@@ -1,5 +1,6 @@
 // Flashes put into a footprint's pin order, and part pin records following that order: when a part
-// is built from its pads, when its pads are handed to it again, and when it turns.
+// is built from its pads or added to the design on them, when its pads are handed to it again, and
+// when it turns.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -10,7 +11,9 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartAdd.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -60,6 +63,7 @@ protected:
         for (size_t i = 0; i < pins.size(); ++i) {
             pins[i].name = StringId(std::to_string(i + 1));
             pins[i].location = kPins[i];
+            pins[i].aperture = pins[i].placedAperture = 10;
         }
         fp->SetPins(std::move(pins));
         m_fp = library.AddFootPrint(std::move(fp));
@@ -273,4 +277,36 @@ TEST_F(PinOrderTest, AQuarterTurnOfASquarePartFollowsThePinOrder)
     TPt<int> first = corners[0] - centre;
     CTransform(TPt<int>(0, 0), 90000).Transform(first);
     EXPECT_EQ(part->Location, kAt + centre + first);
+}
+
+TEST_F(PinOrderTest, APartAddedOnItsPadsFitsTheirPlacement)
+{
+    // The pads come in no order and the angle is not known: the fit finds turn and mirroring.
+    struct Case {
+        const char* what;
+        int layer;
+        int angle;
+        bool mirrored;
+    } cases[] = {{"top, a quarter turn", kTop, 90000, false},
+                 {"bottom, a quarter turn and mirrored", kBottom, 90000, true},
+                 {"bottom, three quarters and mirrored", kBottom, 270000, true}};
+    for (const Case& c : cases) {
+        const std::vector<CDbItem*> inPinOrder = PlacedFlashes(c.layer, c.angle, c.mirrored);
+        const size_t blocks = m_table->GetBlocks().size();
+        GetDesignEnv().Modified = 0;
+        CPartBlock* part = AddPartBlock(*m_table, Shuffled(inPinOrder), 0, m_fp, nullptr, "", nullptr);
+        ASSERT_NE(part, nullptr) << c.what;
+        EXPECT_EQ(m_table->GetBlocks().size(), blocks + 1) << c.what;
+        EXPECT_EQ(m_table->GetBlocks().back(), part) << c.what;
+        EXPECT_NE(GetDesignEnv().Modified, 0) << c.what;
+        EXPECT_EQ(part->Top, !c.mirrored) << c.what;
+        EXPECT_EQ(part->Placement.GetMirrorX(), c.mirrored) << c.what;
+        EXPECT_EQ(NormalisePartAngle(part->GetAngle()), c.angle) << c.what;
+        EXPECT_EQ(part->RefDes, "RD" + std::to_string(&c - cases + 1)) << c.what;
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(PartPinItem(*part, k), inPinOrder[static_cast<size_t>(k)]) << c.what << ", pin " << k + 1;
+            EXPECT_EQ(PlaceFootprintPoint(*part, kPins[k]), PartItemCentre(*inPinOrder[static_cast<size_t>(k)]))
+                << c.what << ", pin " << k + 1;
+        }
+    }
 }
