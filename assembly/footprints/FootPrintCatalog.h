@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "layers/PartCatalog.h"
 
@@ -16,6 +17,9 @@ public:
     void LinkAllPads(CPartBlock& part) override;
     // A layer whose content was replaced: its pads are found again for every associated part.
     void LinkPads(CPartBlock& part, CLayer* layer) override;
+    // Through the library's match for the component.
+    bool GetFootprintPinsMissing(const std::vector<tagCATALOGPIN>& pins, int tolerance,
+                                 std::vector<std::string>& missing) override;
     // As identification finds a component pin's pad.
     CDbItem* FindComponentPad(const TPt<int>& at, bool top, bool through) override;
 };
