@@ -1,11 +1,14 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/IpcComponent.h"
 #include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartFit.h"
+#include "assembly/parts/PartRecord.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 
@@ -91,3 +94,12 @@ bool CFootPrintCatalog::GetFootprintPinsMissing(const std::vector<tagCATALOGPIN>
             missing.push_back(fp->GetPinName(i));
     return true;
 }
+
+std::unique_ptr<CPartBlock> CFootPrintCatalog::BuildPartBlock(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
+                                                              const std::vector<CDbItem*>& pads, int angle,
+                                                              const std::string& refDes, CAnalysisErrorList* errors)
+{
+    return BuildPartFromPads(owner, footprint, device, pads, angle, refDes, errors);
+}
+
+void CFootPrintCatalog::FinishSetup(CPartBlock& part) { FitPlacement(part); }

@@ -1,5 +1,5 @@
 // Flashes put into a footprint's pin order, and part pin records following that order: when a part
-// is built from its pads or added to the design on them, when its pads are handed to it again, and
+// is built from its pads or created in the design on them, when its pads are handed to it again, and
 // when it turns.
 #include <gtest/gtest.h>
 
@@ -12,8 +12,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
-#include "assembly/parts/PartAdd.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -22,6 +22,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
@@ -70,6 +71,7 @@ protected:
     }
     void TearDown() override
     {
+        SetPartCatalog(nullptr);
         SetNoBottomMirroring(false);
         SetPartGeometry(nullptr);
         SetCurrentLayerTable(nullptr);
@@ -290,14 +292,17 @@ TEST_F(PinOrderTest, APartAddedOnItsPadsFitsTheirPlacement)
     } cases[] = {{"top, a quarter turn", kTop, 90000, false},
                  {"bottom, a quarter turn and mirrored", kBottom, 90000, true},
                  {"bottom, three quarters and mirrored", kBottom, 270000, true}};
+    SetPartCatalog(&FootPrintCatalog());
     for (const Case& c : cases) {
         const std::vector<CDbItem*> inPinOrder = PlacedFlashes(c.layer, c.angle, c.mirrored);
         const size_t blocks = m_table->GetBlocks().size();
         GetDesignEnv().Modified = 0;
-        CPartBlock* part = AddPartBlock(*m_table, Shuffled(inPinOrder), 0, m_fp, nullptr, "", nullptr);
+        CPartBlock* part = m_table->CreatePartBlock(m_fp, nullptr, Shuffled(inPinOrder), 0, "", nullptr);
         ASSERT_NE(part, nullptr) << c.what;
         EXPECT_EQ(m_table->GetBlocks().size(), blocks + 1) << c.what;
         EXPECT_EQ(m_table->GetBlocks().back(), part) << c.what;
+        ASSERT_EQ(part->GetInstances().size(), 1u) << c.what;
+        EXPECT_EQ(part->GetInstances().front()->GetTransform().GetAngle(), 0) << c.what;
         EXPECT_NE(GetDesignEnv().Modified, 0) << c.what;
         EXPECT_EQ(part->Top, !c.mirrored) << c.what;
         EXPECT_EQ(part->Placement.GetMirrorX(), c.mirrored) << c.what;
