@@ -959,6 +959,9 @@ bool CPISSDuplicate::IsValid()
 
 namespace {
 
+// The tolerance identification matches a component to a library footprint with.
+constexpr int kComponentTolerance = 2540;
+
 // The head numbers of a centroid error: the drill layer id and the tolerance; null when they do
 // not scan, else where the part's text starts (behind the second comma).
 const char* AssocCentroidHead(const char* text, unsigned& drillId, unsigned& tolerance)
@@ -1107,9 +1110,20 @@ std::string CPIIPCMissingPad::PinLines()
     return out;
 }
 
-// The footprint pins the component lacks need the library footprint that matches the component,
-// which the catalogue does not look up yet: without a match nothing is listed.
-std::string CPIIPCFPPinMissing::PinLines() { return {}; }
+// Without a library footprint that matches the component nothing is listed.
+std::string CPIIPCFPPinMissing::PinLines()
+{
+    std::vector<tagCATALOGPIN> pins;
+    for (const tagIPCPIN& pin : component.pins)
+        pins.push_back({pin.name, TPt<int>(pin.x, pin.y), pin.top, pin.through});
+    std::vector<std::string> missing;
+    if (!PartCatalog().GetFootprintPinsMissing(pins, kComponentTolerance, missing))
+        return {};
+    std::string out;
+    for (const std::string& name : missing)
+        out += "  Pin " + name + " is missing\n";
+    return out;
+}
 
 std::string CPIIPCDupPinName::PinLines()
 {

@@ -23,6 +23,14 @@ class CLayerTable;
 class CDbInstance;
 class CPartBlock;
 
+// A pin of an IPC component as the part errors keep it.
+struct tagCATALOGPIN {
+    std::string name;
+    TPt<int> at;
+    bool top = true;
+    bool through = false;
+};
+
 class IPartCatalog {
 public:
     virtual ~IPartCatalog();
@@ -72,6 +80,14 @@ public:
     virtual void ShowInView(CPartBlock& /*part*/, bool /*adjustView*/) {}
     // Registers the part's highlight once and returns its slot; -1 without a provider.
     virtual int Highlight(CPartBlock& /*part*/) { return -1; }
+    // For the current design's first library footprint the component's pins match within the
+    // tolerance, the names of its pins, in footprint order, that no pin of the component has;
+    // false when none matches (or without a provider).
+    virtual bool GetFootprintPinsMissing(const std::vector<tagCATALOGPIN>& /*pins*/, int /*tolerance*/,
+                                         std::vector<std::string>& /*missing*/)
+    {
+        return false;
+    }
     // The flash an IPC component's pin stands on, on the current design's outer copper layer of
     // the pin's side; null when none (or without a provider).
     virtual CDbItem* FindComponentPad(const TPt<int>& /*at*/, bool /*top*/, bool /*through*/) { return nullptr; }

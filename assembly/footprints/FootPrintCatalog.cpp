@@ -1,8 +1,14 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 
+#include <memory>
+#include <string>
+#include <vector>
+
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/IpcComponent.h"
 #include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartFit.h"
+#include "assembly/parts/PartRecord.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 
@@ -61,3 +67,39 @@ CDbItem* CFootPrintCatalog::FindComponentPad(const TPt<int>& at, bool top, bool 
     pin.through = through;
     return pin.GetPad(nullptr);
 }
+
+bool CFootPrintCatalog::GetFootprintPinsMissing(const std::vector<tagCATALOGPIN>& pins, int tolerance,
+                                               std::vector<std::string>& missing)
+{
+    CLayerTable* design = GetLayerTable();
+    const CFootPrintLibrary* library = design ? FindFootPrintLibrary(*design) : nullptr;
+    if (!library)
+        return false;
+    CIPCComponent component;
+    for (const tagCATALOGPIN& p : pins) {
+        CIPCPin pin;
+        pin.name = p.name;
+        pin.x = p.at.x;
+        pin.y = p.at.y;
+        pin.top = p.top;
+        pin.through = p.through;
+        component.pins.push_back(pin);
+    }
+    const CFootPrint* fp = library->FindForComponent(component, tolerance);
+    if (!fp)
+        return false;
+    missing.clear();
+    for (int i = 0; i < fp->GetPinCount(); ++i)
+        if (!component.FindPin(fp->GetPinName(i)))
+            missing.push_back(fp->GetPinName(i));
+    return true;
+}
+
+std::unique_ptr<CPartBlock> CFootPrintCatalog::BuildPartBlock(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
+                                                              const std::vector<CDbItem*>& pads, int angle,
+                                                              const std::string& refDes, CAnalysisErrorList* errors)
+{
+    return BuildPartFromPads(owner, footprint, device, pads, angle, refDes, errors);
+}
+
+void CFootPrintCatalog::FinishSetup(CPartBlock& part) { FitPlacement(part); }

@@ -28,6 +28,7 @@ class CDbItem;
 class CDbPoly;
 class CFootPrint;
 class CFootPrintLibrary;
+class CIPCComponent;
 class CLayer;
 class CLayerTable;
 class CStencilMatchCriteria;
@@ -479,6 +480,11 @@ public:
     void UpdateCentroid();
     void UpdateApertureRange();
     int GetSymmetryAngle();
+    // Puts the flashes into pin order: each pin, placed at the angle (x negated first for flashes on
+    // bottom-side layers unless new bottom parts stay unmirrored), takes the nearest unused flash
+    // within the tolerance, the centres of the pins' and the flashes' extents laid on each other.
+    // False and the list unchanged when a pin finds none (a null entry never counts as a flash).
+    bool OrderFlashesByPins(std::vector<CDbItem*>& flashes, int angle) const;
     void PrepareExportDCodes();
     void DuplicateShapeSet(STRID source, STRID target);
     int CountRoundPins() const;
@@ -596,6 +602,11 @@ public:
     std::string MakeFootPrintName(const std::string& text, bool surface, int pinCount) const;
     std::string UniqueDeviceName(const char* base, bool forceNumber) const;
     bool CheckUniquePinNames(CAnalysisErrorList& errors, int length) const;
+    // The first footprint (deleted ones skipped) with the component's pin count that has a pin of
+    // each component pin's name, lying within the tolerance of it once the first pins are laid on
+    // each other, whose pad matches the aperture of the pad the component pin stands on (a pin
+    // standing on no pad is matched by place alone); null when none.
+    CFootPrint* FindForComponent(CIPCComponent& component, int tolerance) const;
 
     size_t GetCount() const { return footprints.size(); }
     CFootPrint* GetAt(size_t i) const { return i < footprints.size() ? footprints[i].get() : nullptr; }

@@ -1,5 +1,7 @@
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -259,6 +261,41 @@ CDbItem* PartPinItem(const CPartBlock& part, int pin, CLayer** layerOut)
             return item;
         }
     return nullptr;
+}
+
+void AssignPinsFromFlashes(CPartBlock& part, std::vector<CDbItem*> flashes)
+{
+    if (const CFootPrint* fp = PartFootprint(part))
+        fp->OrderFlashesByPins(flashes, part.GetAngle());
+    std::vector<tagPARTPIN>& pins = part.MutablePins();
+    if (!pins.empty() && PinHoldsPads(pins[0])) {
+        for (size_t k = 0; k < pins.size() && k < flashes.size(); ++k) {
+            if (!flashes[k] || PinHoldsItem(pins[k], *flashes[k]))
+                continue;
+            for (size_t later = k + 1; later < pins.size(); ++later)
+                if (PinHoldsItem(pins[later], *flashes[k])) {
+                    std::swap(pins[k], pins[later]);
+                    break;
+                }
+        }
+    } else {
+        for (size_t k = 0; k < pins.size() && k < flashes.size(); ++k)
+            if (flashes[k])
+                BindPinSlot(pins[k], *flashes[k], part.Id);
+    }
+    SetPartLocationFromPin1(part);
+}
+
+void RebindPinsToCurrentPads(CPartBlock& part)
+{
+    std::vector<CDbItem*> items;
+    for (int i = 0; i < part.GetPinRecordCount(); ++i) {
+        CDbItem* item = PartPinItem(part, i);
+        if (!item)
+            return;
+        items.push_back(item);
+    }
+    AssignPinsFromFlashes(part, std::move(items));
 }
 
 CDbItem* PartPinPad(const CPartBlock& part, int pin, bool ownSide)

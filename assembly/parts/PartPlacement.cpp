@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
-#include <limits>
 #include <map>
 #include <memory>
 #include <set>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "apertures/Aperture.h"
+#include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
@@ -21,12 +21,6 @@ namespace {
 bool noBottomMirroring = false;
 
 const char* const kUnknownName = "<Unknown>";
-
-int64_t PlacementDistance2(const TPt<int>& a, const TPt<int>& b)
-{
-    const int64_t dx = static_cast<int64_t>(a.x) - b.x, dy = static_cast<int64_t>(a.y) - b.y;
-    return dx * dx + dy * dy;
-}
 
 bool IsBottomLayerType(int type) { return type == LT_BOTTOM || type == LT_SILK_BOT || type == LT_MASK_BOT || type == LT_PASTE_BOT; }
 
@@ -204,33 +198,13 @@ bool RotatePartQuarter(CPartBlock& part, int angle)
         part.SetAngle(turned);
         return true;
     }
-    // The pads stay; each pin takes the pad nearest its place under the new angle.
-    std::vector<tagPARTPIN> old = part.GetPins();
-    std::vector<TPt<int>> centres(old.size());
-    std::vector<bool> has(old.size());
-    for (size_t i = 0; i < old.size(); ++i)
-        if (const CDbItem* pad = PartPinItem(part, static_cast<int>(i))) {
-            centres[i] = PartItemCentre(*pad);
-            has[i] = true;
-        }
+    // The pads stay; the records follow the footprint's pin order under the new angle.
+    std::vector<CDbItem*> items;
+    for (int i = 0; i < part.GetPinRecordCount(); ++i)
+        items.push_back(PartPinItem(part, i));
     part.SetAngle(turned);
-    std::vector<tagPARTPIN> next(old.size());
-    std::vector<bool> taken(old.size());
-    for (size_t i = 0; i < old.size() && i < fp->pins.size(); ++i) {
-        const TPt<int> at = PlaceFootprintPoint(part, fp->pins[i].GetLocation(true));
-        size_t best = old.size();
-        int64_t bestD = std::numeric_limits<int64_t>::max();
-        for (size_t j = 0; j < old.size(); ++j)
-            if (has[j] && !taken[j] && PlacementDistance2(centres[j], at) < bestD) {
-                bestD = PlacementDistance2(centres[j], at);
-                best = j;
-            }
-        if (best < old.size()) {
-            taken[best] = true;
-            next[i] = old[best];
-        }
-    }
-    part.SetPins(std::move(next));
+    AssignPinsFromFlashes(part, std::move(items));
+    GetDesignEnv().Modified = 1;
     return true;
 }
 
@@ -335,14 +309,7 @@ std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* fo
     std::unique_ptr<CPartBlock> part = NewPartShell(owner, footprint, device, flashes, angle, refDes);
     if (part->GetPinRecordCount() == 0)
         return part;
-    // Pin i takes flash i; the association code reorders the flashes by the footprint first.
-    {
-        std::vector<tagPARTPIN>& pins = part->MutablePins();
-        for (size_t i = 0; i < pins.size() && i < flashes.size(); ++i)
-            if (flashes[i])
-                BindPinSlot(pins[i], *flashes[i], part->Id);
-    }
-    SetPartLocationFromPin1(*part);
+    AssignPinsFromFlashes(*part, flashes);
     if (PartIsNotThruHole(*part)) {
         for (tagPARTPIN& pin : part->MutablePins()) {
             if (part->Top)

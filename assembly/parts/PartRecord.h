@@ -77,6 +77,14 @@ bool RotatePartQuarter(CPartBlock& part, int angle);
 // An associated part whose pin 1 has a pad moves its location to the pad's centre.
 void SetPartLocationFromPin1(CPartBlock& part);
 
+// The flashes put into the footprint's pin order at the part's angle (their own order when that
+// fails); then, when pin 1 holds a pad already, the records are swapped until record k holds flash
+// k, else record k is bound to flash k; the location follows pin 1.
+void AssignPinsFromFlashes(CPartBlock& part, std::vector<CDbItem*> flashes);
+// After the footprint's pins changed: the records follow the new pin order over the pads they hold.
+// Nothing happens when a record holds no pad.
+void RebindPinsToCurrentPads(CPartBlock& part);
+
 // The centre of a design item: a flash's or drill hit's location, else the middle of its box.
 TPt<int> PartItemCentre(const CDbItem& item);
 

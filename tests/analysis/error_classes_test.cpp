@@ -1081,6 +1081,52 @@ TEST_F(ErrorClassTest, PolyFilletLocationNamesTheEdgesAtTheCornerWhileThePolygon
 
 namespace {
 
+// The component matches a footprint whose pins "2" and "4" it has not; what it was asked is kept.
+class MissingPinsCatalog : public CNullPartCatalog {
+public:
+    bool GetFootprintPinsMissing(const std::vector<tagCATALOGPIN>& pins, int tol,
+                                 std::vector<std::string>& missing) override
+    {
+        asked = pins;
+        tolerance = tol;
+        if (!matches)
+            return false;
+        missing = {"2", "4"};
+        return true;
+    }
+    bool matches = true;
+    std::vector<tagCATALOGPIN> asked;
+    int tolerance = 0;
+};
+
+}  // namespace
+
+TEST_F(ErrorClassTest, FootprintPinsTheComponentLacksAreListedInFootprintOrder)
+{
+    MissingPinsCatalog catalog;
+    SetPartCatalog(&catalog);
+    CPIIPCFPPinMissing e;
+    e.component.name = "U1";
+    e.component.pins = {{"1", 1, 2540, 5080, true, false}, {"3", 3, 7620, 5080, false, true}};
+    for (bool matches : {true, false}) {
+        catalog.matches = matches;
+        EXPECT_EQ(e.GetDescription(0), matches ? "Part U1:\n\n  Pin 2 is missing\n  Pin 4 is missing\n" : "Part U1:\n\n")
+            << matches;
+        if (catalog.asked.size() != 2u) {
+            ADD_FAILURE() << "pins asked: " << catalog.asked.size();
+            break;
+        }
+        EXPECT_EQ(catalog.asked[1].name, "3");
+        EXPECT_EQ(catalog.asked[1].at, TPt<int>(7620, 5080));
+        EXPECT_FALSE(catalog.asked[1].top);
+        EXPECT_TRUE(catalog.asked[1].through);
+        EXPECT_EQ(catalog.tolerance, 2540);
+    }
+    SetPartCatalog(nullptr);
+}
+
+namespace {
+
 // Footprint 7 is "SOIC8" with pins "GPIO10" and "GPIO100"; the parts' own lookups know nothing.
 class FootprintCatalog : public CNullPartCatalog {
 public:
