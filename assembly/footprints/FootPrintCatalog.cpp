@@ -102,4 +102,29 @@ std::unique_ptr<CPartBlock> CFootPrintCatalog::BuildPartBlock(CLayerTable* owner
     return BuildPartFromPads(owner, footprint, device, pads, angle, refDes, errors);
 }
 
-void CFootPrintCatalog::FinishSetup(CPartBlock& part) { FitPlacement(part); }
+void CFootPrintCatalog::FinishSetup(CPartBlock& part)
+{
+    const int side = part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM;
+    std::vector<CDbItem*> before;
+    for (int k = 0; k < part.GetPinRecordCount(); ++k)
+        before.push_back(PartPinSlotItem(part, k, side));
+    FitPlacement(part);
+    std::vector<CDbItem*> after;
+    for (int k = 0; k < part.GetPinRecordCount(); ++k)
+        after.push_back(PartPinSlotItem(part, k, part.Top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM));
+    if (after == before)
+        return;
+    // The fit gave the pins other copper pads than the construction bound the paste, opposite
+    // and drill slots by: bind those again under the pads the pins now have.
+    CLayerTable* design = part.GetOwner();
+    const bool through = !PartIsNotThruHole(part);
+    for (tagPARTPIN& pin : part.MutablePins()) {
+        for (int slot : {PIN_SLOT_PASTE_TOP, PIN_SLOT_PASTE_BOT, part.Top ? PIN_SLOT_BOTTOM : PIN_SLOT_TOP})
+            ClearPinSlot(pin, design, static_cast<uint32_t>(part.DrlLyr), slot);
+        if (through)
+            ClearPinSlot(pin, design, static_cast<uint32_t>(part.DrlLyr), PIN_SLOT_DRILL);
+    }
+    if (through)
+        BindThroughHole(part, nullptr, nullptr, 2540);
+    BindPads(part);
+}

@@ -10,6 +10,7 @@
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -304,7 +305,7 @@ std::unique_ptr<CPartBlock> NewPartShell(CLayerTable* owner, const CFootPrint* f
 
 std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* footprint, CDevice* device,
                                               const std::vector<CDbItem*>& flashes, int angle,
-                                              const std::string& refDes, CAnalysisErrorList*)
+                                              const std::string& refDes, CAnalysisErrorList* errors)
 {
     std::unique_ptr<CPartBlock> part = NewPartShell(owner, footprint, device, flashes, angle, refDes);
     if (part->GetPinRecordCount() == 0)
@@ -321,8 +322,11 @@ std::unique_ptr<CPartBlock> BuildPartFromPads(CLayerTable* owner, CFootPrint* fo
         part->DrlLyr = 0;
         part->MountType = PART_MOUNT_SMT;
     } else {
+        BindThroughHole(*part, errors, nullptr, 2540);
         part->MountType = PART_MOUNT_THRU;
     }
+    // The other outer layer's copper and the paste pads, by the place of each bound pad.
+    BindPads(*part);
     if (part->DeviceId == 0xFFFFFFFFu && footprint) {
         CDevice* chosen = nullptr;
         for (const auto& d : footprint->devices)

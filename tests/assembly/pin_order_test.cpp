@@ -315,3 +315,20 @@ TEST_F(PinOrderTest, APartAddedOnItsPadsFitsTheirPlacement)
         }
     }
 }
+
+TEST_F(PinOrderTest, APartAddedOnItsPadsTakesThePastePadsAtTheirPlaces)
+{
+    SetPartCatalog(&FootPrintCatalog());
+    const std::vector<CDbItem*> copper = PlacedFlashes(kTop, 90000, false);
+    PlacedFlashes(2, 90000, false);  // Paste Top, one opening under each pad
+    CPartBlock* part = m_table->CreatePartBlock(m_fp, nullptr, Shuffled(copper), 0, "", nullptr);
+    ASSERT_NE(part, nullptr);
+    for (int k = 0; k < 4; ++k) {
+        EXPECT_EQ(PartPinSlotItem(*part, k, PIN_SLOT_TOP), copper[static_cast<size_t>(k)]) << "pin " << k + 1;
+        // Compared by place and layer: the paste store may have moved its items as it grew.
+        const CDbItem* opening = PartPinSlotItem(*part, k, PIN_SLOT_PASTE_TOP);
+        ASSERT_NE(opening, nullptr) << "pin " << k + 1;
+        EXPECT_EQ(opening->GetLayer(), m_layers[2]) << "pin " << k + 1;
+        EXPECT_EQ(PartItemCentre(*opening), PartItemCentre(*copper[static_cast<size_t>(k)])) << "pin " << k + 1;
+    }
+}
