@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <string>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -550,6 +551,9 @@ CPartBlock* CLayerTable::CreatePartBlock(CFootPrint* footprint, CDevice* device,
     RegisterBlock(part);
     CDbInstance instance(part);
     if (!AddInstanceItem(part, instance)) {
+        AddLogLine("Part " + (part->RefDes.empty() ? std::string("(no reference designator)") : part->RefDes) +
+                       " could not be placed in the design and was not added.",
+                   LOG_ERROR);
         RemoveBlock(part);
         return nullptr;
     }
