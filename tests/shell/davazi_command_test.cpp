@@ -8,13 +8,16 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/ViewCoords.h"
 #include "fab/tools/DavaziDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/CommandState.h"
 #include "shell/DavaziCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/WindowDialogs.h"
@@ -109,4 +112,26 @@ TEST_F(DavaziCommandTest, AnUnconfirmedReportPathIsNotUsedAsAPath)
     // Its bare name in the design's folder takes the report instead.
     EXPECT_TRUE(FileExists(m_folder / "from-design.rep"));
     EXPECT_EQ(Heads(), 1);
+}
+
+// Window mode: the run waits for the two points of the window and heads only the pads inside it.
+TEST_F(DavaziCommandTest, WindowModeRunsOnTheWindowThePointsMake)
+{
+    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
+    SetClock(&clock);
+    GetDesignEnv().Davazi.Window = 1;
+    HeadlessUiPort().PushAnswer(IdYes);  // make the netlist
+    DispatchCommand(kCmdDavazi);
+    ASSERT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(Heads(), 0);  // nothing before the window
+    const auto type = [&](int x, int y) {
+        GetDesignEnv().AbsCoords.x = x;
+        GetDesignEnv().AbsCoords.y = y;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        clock.AdvanceMs(600);
+    };
+    type(-100000, -100000);
+    type(100000, 100000);
+    EXPECT_EQ(Heads(), 1);
+    SetClock(nullptr);
 }
