@@ -569,11 +569,7 @@ CZCouponSingleEnded::CZCouponSingleEnded(CZCoupon* coupon, const pxdb::CReqSetEn
     // The coupon resolves the references once every stored element has its slot.
 }
 
-bool CZCouponSingleEnded::IsSupported(int s) const { return s == 1 || (s >= 3 && s <= 11); }
-bool CZCouponSingleEnded::NeedsOneReference() const { return ElementIn(m_structure, {1, 3, 4, 5, 6, 7}); }
-bool CZCouponSingleEnded::NeedsBothReferences() const { return ElementIn(m_structure, {1, 7}); }
-
-void CZCouponSingleEnded::ResolveReferences()
+void CZCouponBaseElement::ResolveOnPlanes(const std::function<bool()>& noReference)
 {
     const int band = GetBand();
     for (int pass = 0; pass < kMaxResolvePasses; ++pass) {
@@ -601,18 +597,28 @@ void CZCouponSingleEnded::ResolveReferences()
                 SetRefLayer(true, above);
                 return;
             }
-            // Structure 4 needs a reference too: with no free neighbour it stays without one.
-            if (m_structure == kZMicrostripNoMask) {
-                ClearReferences();
-                return;
-            }
-            m_structure = kZMicrostripNoMask;
-            continue;
+            if (noReference())
+                continue;
         }
         ClearReferences();
         return;
     }
     ClearReferences();
+}
+
+bool CZCouponSingleEnded::IsSupported(int s) const { return s == 1 || (s >= 3 && s <= 11); }
+bool CZCouponSingleEnded::NeedsOneReference() const { return ElementIn(m_structure, {1, 3, 4, 5, 6, 7}); }
+bool CZCouponSingleEnded::NeedsBothReferences() const { return ElementIn(m_structure, {1, 7}); }
+
+void CZCouponSingleEnded::ResolveReferences()
+{
+    // Structure 4 needs a reference too: with no free neighbour it stays without one.
+    ResolveOnPlanes([this] {
+        if (m_structure == kZMicrostripNoMask)
+            return false;
+        m_structure = kZMicrostripNoMask;
+        return true;
+    });
 }
 
 void CZCouponSingleEnded::DrawHoles()
@@ -753,38 +759,10 @@ bool CZCouponEdgeCoupled::NeedsBothReferences() const { return ElementIn(m_struc
 
 void CZCouponEdgeCoupled::ResolveReferences()
 {
-    const int band = GetBand();
-    for (int pass = 0; pass < kMaxResolvePasses; ++pass) {
-        if (!IsSupported(m_structure)) {
-            m_structure = IsOuterLayer() ? kZMicrostripNoMask : kZStripline;
-            continue;
-        }
-        if (NeedsBothReferences()) {
-            const int above = m_coupon->GetPlaneLayerAbove(m_signal, band);
-            const int below = m_coupon->GetPlaneLayerBelow(m_signal, band);
-            if (above >= 0 && below >= 0) {
-                SetRefLayer(true, above);
-                SetRefLayer(false, below);
-                return;
-            }
-            m_structure = kZMicrostripNoMask;
-            continue;
-        }
-        if (NeedsOneReference()) {
-            if (const int below = m_coupon->GetPlaneLayerBelow(m_signal, band); below >= 0) {
-                SetRefLayer(false, below);
-                return;
-            }
-            if (const int above = m_coupon->GetPlaneLayerAbove(m_signal, band); above >= 0) {
-                SetRefLayer(true, above);
-                return;
-            }
-            m_structure = kZPlaneLessStripline;
-        }
-        ClearReferences();
-        return;
-    }
-    ClearReferences();
+    ResolveOnPlanes([this] {
+        m_structure = kZPlaneLessStripline;
+        return false;
+    });
 }
 
 // ---- broadside-coupled ------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 // when the coupon lays it out, and writes and reads itself as a requirement-set entry.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -154,6 +155,11 @@ protected:
     CZCouponBaseElement* SlotOf(int layer) const;
     bool IsOuterLayer() const;
     void ClearReferences();
+    // The references the structure needs, on the planes of the band: both, or one (below first);
+    // an unsupported structure becomes the side's default, one that needs both and lacks one
+    // becomes structure 4. noReference decides what a structure needing one and finding none
+    // becomes (true: resolve again; false: stop without references). Bounded passes.
+    void ResolveOnPlanes(const std::function<bool()>& noReference);
 
     virtual void DrawHoles() {}
     virtual void DrawTraces() {}
