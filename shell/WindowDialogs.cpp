@@ -140,6 +140,7 @@ bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return f
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
+bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
