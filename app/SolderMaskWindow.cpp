@@ -33,7 +33,7 @@ CSolderMaskWindow::CSolderMaskWindow(CSolderMaskDlg& model, QWidget* parent) : Q
     };
     const auto edit = [this](int id) {
         auto* line = new QLineEdit;
-        line->setMaximumWidth(110);
+        line->setFixedWidth(96);
         m_edits[id] = line;
         return line;
     };
