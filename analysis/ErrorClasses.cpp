@@ -675,25 +675,11 @@ std::string CEPSizeError::GetRuleText() const
 // ---------------------------------------------------------------------------------------
 // masks, paste, values
 
-CMaskError::CMaskError(const CMaskError& o) : CRefError(o, RootCopy::FixOnly), padLayer(o.padLayer), pad(o.pad)
-{
-    if (o.m_type == 124) {  // the missing opening keeps the mask layer and the opening
-        maskLayer = o.maskLayer;
-        opening = o.opening;
-    }
-}
-
 namespace {
 
 int32_t IdOf(const CLayer* layer) { return layer ? static_cast<int32_t>(layer->ID) : 0; }
 
 }  // namespace
-
-bool CMaskError::DropLayer(const CLayer* layer)
-{
-    const int32_t id = IdOf(layer);
-    return id != 0 && (id == padLayer.id || id == maskLayer.id);
-}
 
 bool CDFFPolygonError::DropLayer(const CLayer* layer)
 {
@@ -736,35 +722,6 @@ bool CPasteAnalysisError::DropLayer(const CLayer* layer)
 {
     const int32_t id = IdOf(layer);
     return id != 0 && (id == item1.layerId || id == item2.layerId);
-}
-
-std::string CMaskError::Shown(const char* caption, int value) { return caption + FormatCoord(value); }
-
-bool CSMMisalignmentError::GetRequired(int& out) const
-{
-    out = tolerance;
-    return true;
-}
-
-bool CSMMisalignmentError::GetActual(int& out) const
-{
-    out = misalignment;
-    return true;
-}
-
-std::string CSMMinSizeError::GetRuleText() const
-{
-    return "Oversize - Desired: " + FormatCoord(desired) + ", Minimum: " + FormatCoord(minimum);
-}
-
-bool CSMTraceError::IsDuplicateIn(const CAnalysisErrorList& list) const
-{
-    for (const CAnalysisError* e : list.Errors()) {
-        const auto* t = dynamic_cast<const CSMTraceError*>(e);
-        if (t && t->padLayer.SameLayer(padLayer) && t->pad.SameItem(pad) && t->opening.SameItem(opening))
-            return true;
-    }
-    return false;
 }
 
 CPasteMaskError::CPasteMaskError(const CPasteMaskError& o)

@@ -877,73 +877,122 @@ protected:
 };
 
 // --- solder and paste masks
+// Every mask error names a first item (the opening; for the missing opening the electrical pad)
+// and maybe a second (the pad, the other opening or the trace), and keeps the run's fine-pitch
+// settings so that a fix can rebuild a row. State 1 open, 2 fixed, 0 cannot be fixed. The fixes
+// change apertures and rows, which live above the analysis: they go through the mask fix port
+// (analysis/MaskFix.h).
 class CMaskError : public CRefError {
 public:
-    explicit CMaskError(int type) : CRefError(type) {}
+    explicit CMaskError(int type);
+    CMaskError(int type, CDbItem* first, bool isRow, int finePitchSpacing, bool finePitchEdgeToEdge);
+    CMaskError(int type, CDbItem* first, CDbItem* second, bool isRow, int finePitchSpacing, bool finePitchEdgeToEdge);
     CAnalysisError* Clone() const override { return new CMaskError(*this); }
     // The rule value and the measured value of the classes that have them.
     virtual bool GetRequired(int&) const { return false; }
     virtual bool GetActual(int&) const { return false; }
     // True when the list already reports this problem (the opening-to-trace errors only).
     virtual bool IsDuplicateIn(const CAnalysisErrorList&) const { return false; }
-    // The pad still exists (the opening may have gone).
-    bool IsValid() override { return ResolveItemReference(pad) != nullptr; }
-    // Only the pad's layer and the mask layer take the error with them.
+    // 2 while the second item exists, else 1 while the first does, else 0.
+    int GetItemCount() const override;
+    // 0 with the first layer gone and no second; 1 without a second layer or when both are one.
+    int GetLayerCount() const override;
+    // The first item still exists.
+    bool IsValid() override;
+    bool CanFix() override { return m_fixState == 1 && IsValid(); }
+    // Only the layers the error names take it with them.
     bool DropLayer(const CLayer* layer) override;
+    std::string GetRuleText() const override { return "n/a"; }
+    std::string GetDescription(int) override { return "n/a"; }
+    // The items highlighted; hidden layers of the items are shown and the view zooms to them with
+    // a margin of 0.1 inch unless they already fill it.
+    TRct<int> Highlight() override;
+    // Through the mask fix port; the new state.
+    int Fix() override;
+    // The first item still exists, and the second when the class needs it; for the fixes.
+    CDbItem* FirstItem() { return ResolveItemReference(item); }
+    CDbItem* SecondItem() { return item2.itemId ? ResolveItemReference(item2) : nullptr; }
 
-    CAnalysisLayerRef padLayer;
-    CAnalysisItemRef pad;
-    CAnalysisLayerRef maskLayer;
-    CAnalysisItemRef opening;
-    int options[3] = {0, 0, 0};  // the first: the fix works on the pad's polygon, not its flash
+    CAnalysisItemRef item;
+    CAnalysisItemRef item2;
+    bool isRow = false;
+    int finePitchSpacing = 0;
+    bool finePitchEdgeToEdge = false;
 
 protected:
-    // Fix state and the pad's references; the mask side only where the class keeps it.
     CMaskError(const CMaskError& o);
-    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&pad, &opening}; }
+    std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item, &item2}; }
     static std::string Shown(const char* caption, int value);
 };
 
+// An opening that no electrical pad matches: one item, the opening.
 class CMaskMissingElecPadError : public CMaskError {
 public:
     CMaskMissingElecPadError() : CMaskError(122) {}
+    explicit CMaskMissingElecPadError(CDbItem* opening) : CMaskError(122, opening, false, 0, false) {}
     CAnalysisError* Clone() const override { return new CMaskMissingElecPadError(*this); }
-    std::string GetRuleText() const override { return "n/a"; }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Deletes the opening in the error's own undo frame (state 2); state 0 when it is gone.
+    int Fix() override;
 
 protected:
     CMaskMissingElecPadError(const CMaskMissingElecPadError& o) = default;
 };
 
+// First item the opening, second the electrical pad (or its row's representative pad).
 class CSMMisalignmentError : public CMaskError {
 public:
     CSMMisalignmentError() : CMaskError(123) {}
+    CSMMisalignmentError(CDbItem* opening, CDbItem* pad, bool isRow, int finePitchSpacing, bool edgeToEdge)
+        : CMaskError(123, opening, pad, isRow, finePitchSpacing, edgeToEdge)
+    {
+    }
     CAnalysisError* Clone() const override { return new CSMMisalignmentError(*this); }
-    std::string GetDescription(int) override { return Shown("Misalignment distance: ", misalignment); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int) override { return Shown("Misalignment distance: ", distance); }
     std::string GetRuleText() const override { return Shown("Tolerance: ", tolerance); }
     bool GetRequired(int& out) const override;
     bool GetActual(int& out) const override;
-    int tolerance = 0, misalignment = 0;
+    int tolerance = 0, distance = 0;
 
 protected:
     CSMMisalignmentError(const CSMMisalignmentError& o) = default;
 };
 
+// One item, the electrical pad (for a row its representative pad), and the mask layer the
+// opening goes on.
 class CSMMissingMaskPadError : public CMaskError {
 public:
     CSMMissingMaskPadError() : CMaskError(124) {}
+    CSMMissingMaskPadError(CDbItem* pad, bool isRow, int finePitchSpacing, bool edgeToEdge)
+        : CMaskError(124, pad, isRow, finePitchSpacing, edgeToEdge)
+    {
+    }
     CAnalysisError* Clone() const override { return new CSMMissingMaskPadError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override { return Shown("Oversize: ", oversize); }
+    bool DropLayer(const CLayer* layer) override;
     int oversize = 0;
-    CAnalysisLayerRef openLayer;  // the mask layer the opening goes on
+    CAnalysisLayerRef maskLayer;
 
 protected:
     CSMMissingMaskPadError(const CSMMissingMaskPadError& o) = default;
 };
 
+// First item the opening, second the electrical pad.
 class CSMMinSizeError : public CMaskError {
 public:
     CSMMinSizeError() : CMaskError(125) {}
+    CSMMinSizeError(CDbItem* opening, CDbItem* pad, bool isRow, int finePitchSpacing, bool edgeToEdge)
+        : CMaskError(125, opening, pad, isRow, finePitchSpacing, edgeToEdge)
+    {
+    }
     CAnalysisError* Clone() const override { return new CSMMinSizeError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Actual Oversize: ", actual); }
     std::string GetRuleText() const override;
     int desired = 0, minimum = 0, actual = 0;
@@ -952,36 +1001,45 @@ protected:
     CSMMinSizeError(const CSMMinSizeError& o) = default;
 };
 
+// First item opening A, second opening B (both on the mask layer); the two electrical pads
+// beside them. Open only when both pads are known.
 class CSMSpacingError : public CMaskError {
 public:
     CSMSpacingError() : CMaskError(126) {}
+    CSMSpacingError(CDbItem* openingA, CDbItem* openingB, CDbItem* padA, CDbItem* padB, bool isRowA, bool isRowB,
+                    int finePitchSpacing, bool edgeToEdge);
     CAnalysisError* Clone() const override { return new CSMSpacingError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
-    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
-    int values[2] = {0, 0};
-    int minimum = 0, actual = 0;
-    CAnalysisLayerRef secondOpeningLayer;
-    CAnalysisItemRef secondOpening;
-    CAnalysisLayerRef secondPadLayer;
-    CAnalysisItemRef secondPad;
-    int value = 0;
+    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", spacing); }
+    bool DropLayer(const CLayer* layer) override;
+    int desired = 0, minimum = 0, spacing = 0, actual = 0;
+    CAnalysisItemRef pad;
+    CAnalysisItemRef pad2;
+    bool isRow2 = false;
 
 protected:
     CSMSpacingError(const CSMSpacingError& o) = default;
 };
 
+// First item the opening, second the trace (a draw or arc of the electrical layer); the
+// opening's electrical pad beside them. Open only when the pad is known.
 class CSMTraceError : public CMaskError {
 public:
     CSMTraceError() : CMaskError(127) {}
+    CSMTraceError(CDbItem* opening, CDbItem* trace, CDbItem* pad, bool isRow, int finePitchSpacing, bool edgeToEdge);
     CAnalysisError* Clone() const override { return new CSMTraceError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
-    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
-    // An opening-to-trace error of the list (this one included) names the same pad and opening.
+    std::string GetRuleText() const override { return Shown("Minimum Spacing: ", spacing); }
+    // An opening-to-trace error of the list names the same opening and trace (by layer id and
+    // position on the layer).
     bool IsDuplicateIn(const CAnalysisErrorList& list) const override;
-    int values[2] = {0, 0};
-    int minimum = 0, actual = 0;
-    CAnalysisLayerRef traceLayer;
-    CAnalysisItemRef trace;
+    bool DropLayer(const CLayer* layer) override;
+    int desired = 0, minimum = 0, spacing = 0, actual = 0;
+    CAnalysisItemRef pad;
 
 protected:
     CSMTraceError(const CSMTraceError& o) = default;
@@ -996,6 +1054,7 @@ public:
     uint8_t roundCorners = 0;
     uint8_t flag = 1;
     int corner = 10, radius = 12700;
+    int options[3] = {0, 0, 0};  // the first: the fix works on the pad's polygon, not its flash
 
 protected:
     CPasteMaskError(const CPasteMaskError& o);

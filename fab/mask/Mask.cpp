@@ -1,11 +1,101 @@
 #include "fab/mask/Mask.h"
 
-#include <cctype>
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <ctime>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "apertures/Aperture.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
+#include "fab/ItemGap.h"
+#include "fab/ItemPolys.h"
+#include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/NcItem.h"
+#include "model/UndoRecorder.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr int kMaskReach = 635000;  // 0.25 inch: the index's reach for draws
+constexpr int kMaskPositionTolerance = 10;
+
+// Collection marks in the index's layer field, which its compaction reads.
+constexpr int32_t kKeep = 1;
+constexpr int32_t kDrop = 0;
+
+bool IsNonPlatedHit(const CDbItem* item)
+{
+    return item && item->GetType() == ITEM_DRILL && static_cast<const CDbNC*>(item)->GetPlating() == 2;
+}
+
+// Drill hits of one NC layer of the design (all, or the non-plated only).
+int AddLayerDrills(CLayerTable& design, int layerNumber, bool nonPlatedOnly, std::vector<CDbItem*>& out)
+{
+    if (!design.IsValidLayer(layerNumber, false))
+        return 0;
+    CLayer* layer = design.GetLayer(layerNumber);
+    if (!layer || layer->Type != LT_NC)
+        return 0;
+    int added = 0;
+    layer->ResetBrowser(false);
+    for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
+        if (item->GetType() != ITEM_DRILL || (nonPlatedOnly && !IsNonPlatedHit(item)))
+            continue;
+        out.push_back(item);
+        ++added;
+    }
+    return added;
+}
+
+// The drill layers of the drill sets that hold the layer.
+std::vector<int> DrillSetLayersOf(CLayerTable& design, const CLayer* electrical)
+{
+    std::vector<int> result;
+    const CLayerSetList* sets = design.GetLayerSets();
+    if (!sets || !electrical)
+        return result;
+    for (int i = 0; i < sets->GetCount(); ++i) {
+        const auto* set = dynamic_cast<const CDrillLayerSet*>(sets->GetAt(i));
+        if (!set)
+            continue;
+        const auto& members = set->Members();
+        if (std::find(members.begin(), members.end(), electrical->GetNumber()) != members.end())
+            result.push_back(set->drillLayer);
+    }
+    return result;
+}
+
+double SquaredDistance(const CPadRec& a, const CPadRec& b)
+{
+    const double dx = static_cast<double>(a.x) - b.x;
+    const double dy = static_cast<double>(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+std::unique_ptr<CAnalysisErrorList> NewList() { return std::make_unique<CAnalysisErrorList>(); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
 
 void CMaskPadList::ResetSideTables()
 {
@@ -34,6 +124,7 @@ void CMask::Reset()
 {
     electricalLayer = nullptr;
     maskLayer = nullptr;
+    // The report owns the list by now.
     errorList = nullptr;
     electricalPads = CMaskPadList();
     maskPads = CMaskPadList();
@@ -43,6 +134,535 @@ void CMask::Reset()
 
 CLayerTable& CMask::Design() const { return m_design ? *m_design : *GetLayerTable(); }
 
+int CMask::ItemSize(const CDbItem* item)
+{
+    if (!item)
+        return 0;
+    if (item->IsNC())
+        return static_cast<const CDbNC*>(item)->GetToolSize();
+    if (!item->IsGerber())
+        return 0;
+    const CAperture* ap = static_cast<const CDbGerber*>(item)->GetItemAperture();
+    return ap ? std::max(ap->GetWidth(), ap->GetHeight()) : 0;
+}
+
+// --- collection
+
+int CMask::CollectNonPlatedDrills(std::vector<CDbItem*>& out)
+{
+    CLayerTable& design = Design();
+    int added = AddLayerDrills(design, GetEnvironment().Design().Netlists[0].DrillLayer, true, out);
+    for (int layer : DrillSetLayersOf(design, electricalLayer))
+        added += AddLayerDrills(design, layer, true, out);
+    return added;
+}
+
+bool CMask::CollectDrills(std::vector<CDbItem*>& out, int drillLayerNumber)
+{
+    CLayerTable& design = Design();
+    if (!design.IsValidLayer(drillLayerNumber, false) || !design.GetLayer(drillLayerNumber) ||
+        design.GetLayer(drillLayerNumber)->Type != LT_NC)
+        return false;
+    AddLayerDrills(design, drillLayerNumber, false, out);
+    for (int layer : DrillSetLayersOf(design, electricalLayer))
+        AddLayerDrills(design, layer, false, out);
+    return true;
+}
+
+uint32_t CMask::IndexOptions(bool sorted) const
+{
+    uint32_t options = SLI_NO_DRAWS | SLI_SKIP_CLEAR;
+    if (ignoreSelectGroup)
+        options |= SLI_SKIP_GROUP;
+    if (!sorted)
+        options |= SLI_NO_PAD_SORT;
+    return options;
+}
+
+void CMask::FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*>& rowOf)
+{
+    rowFinder.spacing = finePitchSpacing;
+    rowFinder.edgeToEdge = finePitchEdgeToEdge ? 1 : 0;
+    rowFinder.DeleteRows();
+    reportedRows.clear();
+    rowFinder.FindRows(*electricalLayer);
+    for (const auto& row : rowFinder.rows)
+        for (CDbFlash* pad : row->pads)
+            rowOf.emplace(pad, row.get());
+}
+
+void CMask::FinishElectricalList(const std::unordered_map<const CDbItem*, CFPRow*>& rowOf)
+{
+    electricalPads.ResetSideTables();
+    for (int i = 0; i < electricalPads.Count(); ++i) {
+        const CPadRec& r = electricalPads.At(i);
+        if (r.item && r.item->GetType() == ITEM_FLASH)
+            if (auto it = rowOf.find(r.item); it != rowOf.end())
+                electricalPads.rows[static_cast<size_t>(i)] = it->second;
+    }
+}
+
+void CMask::CollectElectricalPads()
+{
+    electricalPads = CMaskPadList();
+    if (!electricalLayer)
+        return;
+    electricalPads.index =
+        std::make_unique<CSortedLayerItems>(electricalLayer, IndexOptions(false), kMaskReach);
+    CSortedLayerItems& index = *electricalPads.index;
+    for (int i = 0; i < index.padCount; ++i)
+        index.pads[static_cast<size_t>(i)].layer = kKeep;
+
+    std::unordered_map<const CDbItem*, CFPRow*> rowOf;
+    if (detectFinePitch) {
+        PushPrompt("detecting fine pitch pads...");
+        FindRowsOfElectricalLayer(rowOf);
+        for (const auto& row : rowFinder.rows)
+            row->SetCentrePad();
+        PopPrompt();
+    }
+    for (int i = 0; i < index.padCount; ++i) {
+        CPadRec& r = index.pads[static_cast<size_t>(i)];
+        const auto it = r.item && r.item->GetType() == ITEM_FLASH ? rowOf.find(r.item) : rowOf.end();
+        if (it != rowOf.end()) {
+            // One record stands for the whole row.
+            if (r.item != it->second->centrePad)
+                r.layer = kDrop;
+        } else if (ignoreSmallPads && ItemSize(r.item) <= ignoreSize) {
+            r.layer = kDrop;
+        }
+    }
+    std::vector<CDbItem*> drills;
+    const int n = CollectNonPlatedDrills(drills);
+    const int start = index.CompactPads(n);
+    if (n > 0)
+        index.AppendPads(drills, start);
+    index.SortPads();
+    index.RemoveRedundantPads();
+    FinishElectricalList(rowOf);
+}
+
+void CMask::CollectPastePads(int drillLayerNumber)
+{
+    electricalPads = CMaskPadList();
+    if (!electricalLayer)
+        return;
+    electricalPads.index = std::make_unique<CSortedLayerItems>(electricalLayer, IndexOptions(true), kMaskReach);
+    CSortedLayerItems& index = *electricalPads.index;
+    for (int i = 0; i < index.padCount; ++i)
+        index.pads[static_cast<size_t>(i)].layer = kKeep;
+    std::vector<CDbItem*> drills;
+    CollectDrills(drills, drillLayerNumber);
+    // Pads at a hit within the position tolerance of point matching.
+    const int tolerance = kMaskPositionTolerance;
+    if (!drills.empty()) {
+        for (CDbItem* hit : drills) {
+            const TPt<int> at = hit->GetLocation();
+            // The list is sorted by x: the pads at the hit lie in one run.
+            auto first = std::lower_bound(index.pads.begin(), index.pads.begin() + index.padCount, at.x - tolerance,
+                                          [](const CPadRec& r, int x) { return r.x < x; });
+            for (auto p = first; p != index.pads.begin() + index.padCount && p->x <= at.x + tolerance; ++p)
+                if (std::abs(static_cast<int64_t>(p->y) - at.y) <= tolerance)
+                    p->layer = kDrop;
+        }
+    } else {
+        for (int i = 0; i < index.padCount; ++i) {
+            CPadRec& r = index.pads[static_cast<size_t>(i)];
+            const CAperture* ap = r.item && r.item->IsGerber() ? static_cast<const CDbGerber*>(r.item)->GetItemAperture()
+                                                               : nullptr;
+            if (!ap || ap->GetType() != ApTypeSMT)
+                r.layer = kDrop;
+        }
+    }
+    std::unordered_map<const CDbItem*, CFPRow*> rowOf;
+    if (detectFinePitch)
+        FindRowsOfElectricalLayer(rowOf);
+    if (ignoreSmallPads)
+        for (int i = 0; i < index.padCount; ++i) {
+            CPadRec& r = index.pads[static_cast<size_t>(i)];
+            if (r.layer != kDrop && ItemSize(r.item) <= ignoreSize)
+                r.layer = kDrop;
+        }
+    index.CompactPads(0);
+    index.SortPads();
+    index.RemoveRedundantPads();
+    FinishElectricalList(rowOf);
+}
+
+void CMask::CollectMaskPads()
+{
+    maskPads = CMaskPadList();
+    if (!maskLayer)
+        return;
+    uint32_t options = SLI_NO_DRAWS;
+    if (ignoreSelectGroup)
+        options |= SLI_SKIP_GROUP;
+    maskPads.index = std::make_unique<CSortedLayerItems>(maskLayer, options, kMaskReach);
+    maskPads.index->SortPads();
+    maskPads.ResetSideTables();
+}
+
+// --- destination layer
+
+CLayer* CMask::FindOrCreateMaskLayer(int maskType, bool& cleared)
+{
+    cleared = false;
+    CLayerTable& design = Design();
+    if (CLayer* layer = design.FindLayerByType(maskType)) {
+        if (layer->IsEmpty(true))
+            return layer;
+        char text[256];
+        std::snprintf(text, sizeof text,
+                      "The %s %s mask layer already exists and is not empty.\nAll data will be deleted before "
+                      "generating the mask layer!\n\nContinue?",
+                      SideWord(maskType), KindWord(maskType));
+        if (ShowMessage(MsgYesNo | MsgIconWarning, "Confirm", text) != IdYes)
+            return nullptr;
+        UndoRecorder().BeginUndoFrame();
+        cleared = true;
+        std::vector<CDbItem*> items;
+        layer->ResetBrowser(true);
+        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext())
+            items.push_back(item);
+        for (CDbItem* item : items)
+            layer->DeleteItem(item, true, false, true);
+        return layer;
+    }
+    for (int i = 0; i < design.GetCount(); ++i) {
+        CLayer* layer = design.GetLayer(i);
+        if (!layer || layer->Type != LT_UNDEFINED || !layer->IsEmpty(true))
+            continue;
+        layer->SetType(maskType, false);
+        layer->SetVisible(1, false);
+        const std::string name = std::string("Gen") + SideWord(maskType) + KindWord(maskType) + "Mask";
+        layer->SetLyrName(name.c_str());
+        layer->SetFile((name + ".gbr").c_str());
+        ColorBarChanged(true);
+        return layer;
+    }
+    return nullptr;
+}
+
+// --- error list and report
+
+CAnalysisErrorList* CMask::GetErrorList(const char* kindWord)
+{
+    if (errorList)
+        return errorList;
+    auto list = NewList();
+    std::string name;
+    if (maskLayer)
+        name = std::string(SideWord(maskLayer->Type)) + " " + kindWord + " Mask: " + MaskTimeText();
+    else
+        name = std::string(kindWord) + " Mask: " + MaskTimeText();
+    list->name = StringId(name.c_str());
+    list->startTime = std::time(nullptr);
+    errorList = list.release();
+    return errorList;
+}
+
+bool CMask::MaxErrorsExceeded(int errorCount, const char* caption) const
+{
+    if (errorCount <= maxErrors)
+        return false;
+    char text[128];
+    std::snprintf(text, sizeof text, "The maximum error count of %d has been exceeded!", maxErrors);
+    ShowMessage(MsgOk | MsgIconWarning, caption ? caption : "", text);
+    return true;
+}
+
+void CMask::AddError(CMaskError* error, int& errorCount, const char* kindWord)
+{
+    GetErrorList(kindWord)->Append(error);
+    ++errorCount;
+}
+
+void CMask::CheckMissingElectricalPads(int& errorCount, const char* kindWord)
+{
+    SetPromptText("checking electrical pads...");
+    for (int i = 0; i < maskPads.Count(); ++i) {
+        CheckAbort();
+        if (maskPads.match[static_cast<size_t>(i)] != MASK_UNMATCHED)
+            continue;
+        auto* error = new CMaskMissingElecPadError(maskPads.At(i).item);
+        AddError(error, errorCount, kindWord);
+        if (fixErrors)
+            error->Fix();
+        if (errorCount > maxErrors)
+            return;
+    }
+}
+
+void CMask::ClearRowFlags()
+{
+    if (detectFinePitch)
+        reportedRows.clear();
+}
+
+bool CMask::IsRowReported(const CFPRow* row) const { return reportedRows.count(row) != 0; }
+
+void CMask::SetRowReported(const CFPRow* row) { reportedRows.insert(row); }
+
+bool CMask::ReportErrors()
+{
+    if (!errorList)
+        return false;
+    std::unique_ptr<CAnalysisErrorList> list(errorList);
+    errorList = nullptr;
+    if (list->IsEmpty())
+        return false;
+    list->stopTime = std::time(nullptr);
+    bool fixed = false;
+    for (const CAnalysisError* e : list->Errors())
+        fixed = fixed || e->GetFixState() == 2;
+    const int count = list->GetCount();
+    AddAnalysisErrorList(AnalysisResults(), list.release());
+    if (!GetDesignEnv().MacroRunning) {
+        char text[128];
+        std::snprintf(text, sizeof text, "%d error(s) found.\n\nUse Navigator to View errors.", count);
+        ShowMessage(MsgOk | MsgIconInformation, "Note", text);
+    }
+    return fixed;
+}
+
+// --- association
+
+void CMask::ClearMatches(CMaskPadList& list) { std::fill(list.match.begin(), list.match.end(), MASK_UNMATCHED); }
+
+int CMask::FindExactPartner(int maskRecord) const
+{
+    const int n = electricalPads.Count();
+    if (n == 0 || maskRecord < 0 || maskRecord >= maskPads.Count())
+        return -1;
+    const CPadRec& key = maskPads.At(maskRecord);
+    const std::vector<CPadRec>& pads = electricalPads.index->pads;
+    // The first record at or after the key's x; the run of equal x follows it.
+    auto first = std::lower_bound(pads.begin(), pads.begin() + n, key,
+                                  [](const CPadRec& r, const CPadRec& k) { return r.x < k.x; });
+    for (auto p = first; p != pads.begin() + n && p->x == key.x; ++p) {
+        const int i = static_cast<int>(p - pads.begin());
+        if (p->y == key.y && electricalPads.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
+            return i;
+    }
+    return -1;
+}
+
+bool CMask::MatchExact()
+{
+    bool all = true;
+    for (int i = 0; i < maskPads.Count(); ++i) {
+        if (maskPads.match[static_cast<size_t>(i)] != MASK_UNMATCHED)
+            continue;
+        const int e = FindExactPartner(i);
+        if (e < 0) {
+            all = false;
+            continue;
+        }
+        maskPads.match[static_cast<size_t>(i)] = e;
+        electricalPads.match[static_cast<size_t>(e)] = i;
+    }
+    return all;
+}
+
+int CMask::NextUnmatched(const CMaskPadList& list, int start)
+{
+    for (int i = std::max(start, 0); i < list.Count(); ++i)
+        if (list.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
+            return i;
+    return -1;
+}
+
+int CMask::NearestUnmatched(const CMaskPadList& list, const CPadRec& record, double& distance)
+{
+    int best = -1;
+    double bestSquare = 0;
+    for (int i = 0; i < list.Count(); ++i) {
+        if (list.match[static_cast<size_t>(i)] != MASK_UNMATCHED)
+            continue;
+        const double d = SquaredDistance(list.At(i), record);
+        if (best < 0 || d < bestSquare) {
+            best = i;
+            bestSquare = d;
+        }
+    }
+    distance = best < 0 ? 0.0 : std::sqrt(bestSquare);
+    return best;
+}
+
+bool CMask::MatchNearest()
+{
+    int a = NextUnmatched(maskPads, 0);
+    if (a < 0)
+        return true;
+    bool result = true;
+    bool tried = false;
+    while (a >= 0) {
+        double d = 0;
+        int e = NearestUnmatched(electricalPads, maskPads.At(a), d);
+        if (e < 0) {
+            result = false;
+            break;
+        }
+        // The closest pair of the whole list wins; on equal distances the earlier opening.
+        for (int b = a + 1; b < maskPads.Count(); ++b) {
+            if (maskPads.match[static_cast<size_t>(b)] != MASK_UNMATCHED)
+                continue;
+            double db = 0;
+            const int eb = NearestUnmatched(electricalPads, maskPads.At(b), db);
+            if (eb >= 0 && db < d) {
+                a = b;
+                e = eb;
+                d = db;
+            }
+        }
+        const double reach = static_cast<double>(ItemSize(maskPads.At(a).item)) + ItemSize(electricalPads.At(e).item);
+        if (d < reach) {
+            maskPads.match[static_cast<size_t>(a)] = e;
+            electricalPads.match[static_cast<size_t>(e)] = a;
+        } else {
+            maskPads.match[static_cast<size_t>(a)] = MASK_TRIED;
+            tried = true;
+            result = false;
+        }
+        a = NextUnmatched(maskPads, 0);
+    }
+    if (tried)
+        ReleaseTriedMarks();
+    return result;
+}
+
+int CMask::MatchRowOpening(const CFPRow& row)
+{
+    CPadRec centre;
+    const TPt<int> c = row.GetCentre();
+    centre.x = c.x;
+    centre.y = c.y;
+    double d = 0;
+    const int k = NearestUnmatched(maskPads, centre, d);
+    if (k < 0)
+        return -1;
+    std::unique_ptr<CZandroPolyList> outline(row.BuildOutline(TPt<int>(0, 0)));
+    if (!outline)
+        return -1;
+    std::unique_ptr<CZandroPolyList> opening = MakeItemPolyList(maskPads.At(k).item);
+    std::unique_ptr<CZandroPolyList> common(outline->Intersection(opening.get(), 0));
+    return common && !common->IsEmpty() ? k : -1;
+}
+
+void CMask::ReleaseTriedMarks()
+{
+    for (int32_t& m : maskPads.match)
+        if (m == MASK_TRIED)
+            m = MASK_UNMATCHED;
+}
+
+int CMask::PartnerOf(int maskRecord) const
+{
+    if (maskRecord < 0 || maskRecord >= maskPads.Count() || !electricalPads.index)
+        return -1;
+    const int m = maskPads.match[static_cast<size_t>(maskRecord)];
+    return m >= 0 && m < electricalPads.Count() ? m : -1;
+}
+
+bool CMask::ResolveOpening(int maskRecord, bool& isRow, CDbItem*& pad, CFPRow*& row) const
+{
+    isRow = false;
+    pad = nullptr;
+    row = nullptr;
+    const int e = PartnerOf(maskRecord);
+    if (e < 0)
+        return false;
+    if (CFPRow* r = electricalPads.RowAt(e)) {
+        isRow = true;
+        row = r;
+        pad = r->centrePad ? r->centrePad : r->GetCentrePad();
+    } else {
+        pad = electricalPads.At(e).item;
+    }
+    return true;
+}
+
+bool CMask::IsDrawnMaskLayer(CLayer* mask, CLayer* electrical)
+{
+    if (!mask || !electrical)
+        return false;
+    const int f = electrical->CountItems(false, ITEM_FLASH);
+    if (f <= 0)
+        return false;
+    const int m = mask->CountItems(false, ITEM_FLASH);
+    const int o = mask->CountItems(false, ITEM_DRAW) + mask->CountItems(false, ITEM_ARC) +
+        mask->CountItems(false, ITEM_POLY);
+    if (static_cast<double>(m) / f > 0.9)
+        return false;
+    if (f - m <= 0)
+        return false;
+    return static_cast<double>(o) / (f - m) > 2.0;
+}
+
+// --- distances
+
+int CMask::CentreDistance(const CPadRec& a, const CPadRec& b) { return static_cast<int>(std::sqrt(SquaredDistance(a, b))); }
+
+int CMask::RowCentreDistance(const CPadRec& record, const CFPRow& row)
+{
+    CPadRec c;
+    const TPt<int> p = row.GetCentre();
+    c.x = p.x;
+    c.y = p.y;
+    return CentreDistance(record, c);
+}
+
+int CMask::PointToDrawBoxDistance(const TPt<int>& point, const CPadRec& segment)
+{
+    const int w = ItemWidth(segment.item) / 2;
+    const int64_t x1 = std::min<int64_t>(segment.x, segment.layer) - w;
+    const int64_t x2 = std::max<int64_t>(segment.x, segment.layer) + w;
+    const int64_t y1 = std::min<int64_t>(segment.y, segment.tool) - w;
+    const int64_t y2 = std::max<int64_t>(segment.y, segment.tool) + w;
+    const int64_t dx = point.x < x1 ? x1 - point.x : (point.x > x2 ? point.x - x2 : 0);
+    const int64_t dy = point.y < y1 ? y1 - point.y : (point.y > y2 ? point.y - y2 : 0);
+    if (dx == 0)
+        return static_cast<int>(dy);
+    if (dy == 0)
+        return static_cast<int>(dx);
+    return static_cast<int>(std::sqrt(static_cast<double>(dx) * dx + static_cast<double>(dy) * dy));
+}
+
+int CMask::ItemWidth(const CDbItem* item)
+{
+    if (!item || !item->IsGerber())
+        return item ? item->GetWidth() : 0;
+    const CAperture* ap = static_cast<const CDbGerber*>(item)->GetItemAperture();
+    return ap ? ap->GetWidth() : 0;
+}
+
+int CMask::OpeningSpacing(const CPadRec& a, const CPadRec& b, int limit)
+{
+    const int64_t reach = static_cast<int64_t>(ItemSize(a.item) / 2) + ItemSize(b.item) / 2 + limit;
+    if (CentreDistance(a, b) >= reach)
+        return limit;
+    if (!a.item || !b.item)
+        return limit;
+    return static_cast<int>(a.item->GapTo(b.item));
+}
+
+int CMask::OpeningToDrawSpacing(const CPadRec& pad, const CPadRec& segment, int limit)
+{
+    const int64_t reach = static_cast<int64_t>(limit) + ItemSize(pad.item) / 2;
+    if (PointToDrawBoxDistance(TPt<int>(pad.x, pad.y), segment) >= reach)
+        return limit;
+    if (!pad.item || !segment.item)
+        return limit;
+    if (segment.item->IsArc())
+        {
+        CItemGap gap;
+        gap.first = pad.item;
+        gap.second = segment.item;
+        return gap.Measure();
+    }
+    return static_cast<int>(pad.item->GapTo(segment.item));
+}
+
 const char* CMask::SideWord(int layerType) { return layerType == 7 || layerType == 9 ? "Top" : "Bot"; }
 
 const char* CMask::KindWord(int layerType) { return layerType == 7 || layerType == 8 ? "Solder" : "Paste"; }
@@ -51,11 +671,9 @@ std::string MaskTimeText()
 {
     const std::time_t now = std::time(nullptr);
     char buffer[64] = {};
-    std::tm local{};
-    localtime_r(&now, &local);
-    std::strftime(buffer, sizeof buffer, "%a %b %e %H:%M:%S %Y", &local);
-    std::string text = buffer;
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    char* text = ctime_r(&now, buffer);
+    std::string s = text ? text : "";
+    const auto first = s.find_first_not_of(" \t\r\n");
+    const auto last = s.find_last_not_of(" \t\r\n");
+    return first == std::string::npos ? std::string() : s.substr(first, last - first + 1);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -20,6 +21,7 @@ class CAnalysisErrorList;
 class CDbItem;
 class CLayer;
 class CLayerTable;
+class CMaskError;
 struct CMaskBase;
 
 // Partner values of a record during association.
@@ -128,6 +130,14 @@ public:
     static const char* KindWord(int layerType);
 
     CLayerTable& Design() const;
+    // The size of an item: the larger aperture side of a flash, the tool of a drill hit.
+    static int ItemSize(const CDbItem* item);
+    // The aperture width of a Gerber item (the width of a draw), the width of others.
+    static int ItemWidth(const CDbItem* item);
+    // Appends the error to the run's list and counts it.
+    void AddError(CMaskError* error, int& errorCount, const char* kindWord);
+    bool IsRowReported(const CFPRow* row) const;
+    void SetRowReported(const CFPRow* row);
 
     // Settings (copies of the holder's).
     bool generate = false;
@@ -151,6 +161,11 @@ public:
     CAnalysisErrorList* errorList = nullptr;  // owned until ReportErrors
 
 protected:
+    uint32_t IndexOptions(bool sorted) const;
+    void FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*>& rowOf);
+    // Side tables of the final electrical list: all unmatched, rows of the flashes.
+    void FinishElectricalList(const std::unordered_map<const CDbItem*, CFPRow*>& rowOf);
+
     CLayerTable* m_design = nullptr;
 };
 

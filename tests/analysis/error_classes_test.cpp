@@ -250,7 +250,7 @@ TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
     copper.actual = 0;
     CSMMisalignmentError misaligned;
     misaligned.tolerance = 2540;
-    misaligned.misalignment = 7620;
+    misaligned.distance = 7620;
     CSMMissingMaskPadError missing;
     missing.oversize = 5080;
     CSMMinSizeError oversize;
@@ -258,7 +258,7 @@ TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
     oversize.minimum = 2540;
     oversize.actual = 1270;
     CSMSpacingError spacing;
-    spacing.minimum = 2540;
+    spacing.spacing = 2540;
     spacing.actual = 1270;
     CPMMissingMaskPadError pasteMissing;
     pasteMissing.undersize = 2540;
@@ -305,21 +305,20 @@ TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
 
 TEST_F(ErrorClassTest, OpeningToTraceErrorFindsItsDuplicate)
 {
+    // The same opening and the same trace make a duplicate; the pad plays no part.
     CDbItem* pad = Flash(1, 0, 0);
+    CDbItem* otherPad = Flash(1, 5000, 0);
+    CDbItem* trace = Flash(1, 9000, 9000);
+    CDbItem* otherTrace = Flash(1, 9000, 0);
     CDbItem* opening = Flash(2, 0, 0);
     CDbItem* other = Flash(2, 9000, 0);
-    auto make = [&](CDbItem* open) {
-        auto* e = new CSMTraceError;
-        SetAnalysisItemRefFromItem(e->pad, pad);
-        e->padLayer.SetIndex(1);
-        SetAnalysisItemRefFromItem(e->opening, open);
-        return e;
-    };
+    auto make = [&](CDbItem* open, CDbItem* line, CDbItem* p) { return new CSMTraceError(open, line, p, false, 0, false); };
     CAnalysisErrorList list;
-    list.Append(make(other));
-    std::unique_ptr<CSMTraceError> probe(make(opening));
+    list.Append(make(other, trace, pad));
+    list.Append(make(opening, otherTrace, pad));
+    std::unique_ptr<CSMTraceError> probe(make(opening, trace, pad));
     EXPECT_FALSE(probe->IsDuplicateIn(list));
-    list.Append(make(opening));
+    list.Append(make(opening, trace, otherPad));
     EXPECT_TRUE(probe->IsDuplicateIn(list));
     EXPECT_FALSE(CSMSpacingError().IsDuplicateIn(list));
 }
@@ -386,15 +385,19 @@ TEST_F(ErrorClassTest, StackedPadCopyIsMadeFromItsItemAlone)
         EXPECT_EQ((pad.kind = kind, pad.GetDescription(0)), "Not valid") << kind;
 }
 
-TEST_F(ErrorClassTest, MaskErrorStaysValidWhileItsPadExists)
+TEST_F(ErrorClassTest, MaskErrorStaysValidWhileItsFirstItemExists)
 {
+    // The first item is the opening: the pad going leaves the error showable and fixable (its
+    // fix then finds the pad gone), the opening going does not.
     CSMTraceError e;
     SetAnalysisItemRefFromItem(e.pad, Flash(1, 0, 0));
-    SetAnalysisItemRefFromItem(e.opening, Flash(2, 0, 0));
-    ASSERT_TRUE(Layer(2)->DeleteItem(Layer(2)->GetItem(0), false, false, true));
-    EXPECT_TRUE(e.IsValid());
+    SetAnalysisItemRefFromItem(e.item, Flash(2, 0, 0));
     ASSERT_TRUE(Layer(1)->DeleteItem(Layer(1)->GetItem(0), false, false, true));
+    EXPECT_TRUE(e.IsValid());
+    EXPECT_TRUE(e.CanFix());
+    ASSERT_TRUE(Layer(2)->DeleteItem(Layer(2)->GetItem(0), false, false, true));
     EXPECT_FALSE(e.IsValid());
+    EXPECT_FALSE(e.CanFix());
 }
 
 }  // namespace
@@ -595,8 +598,8 @@ namespace {
 TEST_F(ErrorClassTest, MaskAndPasteErrorsGoOnlyWithTheirOwnLayers)
 {
     CSMTraceError mask;
-    mask.padLayer.SetIndex(1);
-    mask.maskLayer.SetIndex(3);
+    SetAnalysisItemRefLayer(mask.pad, 1);
+    SetAnalysisItemRefLayer(mask.item, 3);
     CPasteToMaskError paste;
     SetAnalysisItemRefFromItem(paste.item1, Flash(2, 0, 0));
     SetAnalysisItemRefFromItem(paste.item2, Flash(4, 0, 0));

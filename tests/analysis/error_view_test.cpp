@@ -286,11 +286,11 @@ TEST(ItemPairs, SameTwoItemsInEitherOrder)
 TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
 {
     const TRct<int> none(0, 0, 0, 0);
-    auto e = std::make_unique<CMaskMissingElecPadError>();
-    SetAnalysisItemRefFromItem(e->pad, Flash(1, kInch / 5, kInch / 5));
-    SetAnalysisItemRefFromItem(e->opening, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
-    TRct<int> both = ResolveItemReference(e->pad)->GetExtents();
-    both.Union(ResolveItemReference(e->opening)->GetExtents());
+    auto e = std::make_unique<CSMMisalignmentError>();
+    SetAnalysisItemRefFromItem(e->item, Flash(3, kInch * 9 / 5, kInch * 9 / 5));
+    SetAnalysisItemRefFromItem(e->item2, Flash(1, kInch / 5, kInch / 5));
+    TRct<int> both = ResolveItemReference(e->item)->GetExtents();
+    both.Union(ResolveItemReference(e->item2)->GetExtents());
 
     // Filling the view: drawn at once in the slot's colour.
     EXPECT_EQ(e->Highlight(), both);
@@ -326,7 +326,7 @@ TEST_F(ErrorViewTest, OtherFamiliesHighlightTheirItemsThroughTheView)
     // A pad that is gone cannot be shown.
     auto gone = std::make_unique<CMaskMissingElecPadError>();
     CDbItem* pad = Flash(1, 0, 0);
-    SetAnalysisItemRefFromItem(gone->pad, pad);
+    SetAnalysisItemRefFromItem(gone->item, pad);
     ASSERT_TRUE(Layer(1)->DeleteItem(pad, false, false, true));
     m_view = FakeView();
     EXPECT_EQ(gone->Highlight(), none);
