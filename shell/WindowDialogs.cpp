@@ -18,6 +18,7 @@
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
+#include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -223,6 +224,7 @@ void RegisterWindowDialogCommands()
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
     RegisterCompositeToLayerCommand();
+    RegisterSolderMaskCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();
