@@ -3,6 +3,7 @@
 // the checks leave for the navigator.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -106,6 +107,7 @@ TEST_F(SolderMaskCommandTest, GenerateMakesBothMaskLayersOnEmptyOtherLayers)
         EXPECT_EQ(ApertureOf(flashes[0].dcode)->GetWidth(), 100000 + 20320);
     }
     EXPECT_EQ(GetUndoCaption(0), "Solder Mask Generation");
+    EXPECT_NE(std::find(views.begin(), views.end(), ViewOp::Redraw), views.end());
 }
 
 TEST_F(SolderMaskCommandTest, SmallPadsUpToTheIgnoreSizeGetNoOpening)
@@ -231,6 +233,8 @@ TEST_F(SolderMaskCommandTest, OptimizeListsAnOpeningFarFromEveryPad)
         }
         EXPECT_EQ(missing, c.missing);
     }
+    // Nothing was fixed: Optimize leaves the view as it was.
+    EXPECT_EQ(std::find(views.begin(), views.end(), ViewOp::Redraw), views.end());
 }
 
 TEST_F(SolderMaskCommandTest, OnEqualDistancesTheEarlierOpeningTakesThePad)
