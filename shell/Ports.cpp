@@ -7,6 +7,7 @@
 #include "analysis/AnalysisResults.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "parts/PartHighlight.h"
+#include "analysis/MaskFix.h"
 #include "analysis/TestPointFix.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
@@ -38,6 +39,7 @@
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
+#include "fab/mask/MaskFixes.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -444,6 +446,8 @@ void InstallAll()
     // TP/Component measures against the part bodies, which the parts subsystem places.
     SetDftPartBodies(&ProgramDftPartBodies());
     SetDrcFix(&ProgramDrcFix());
+    // The solder-mask errors' fixes rebuild openings with rows and apertures.
+    SetMaskFix(&ProgramMaskFixes());
     // A Missing Test Point fix places its test points with the test-point library.
     SetTestPointFix(&ProgramTestPointFix());
     // Layer and design compare take the difference of two layers in the polygon library.

@@ -91,6 +91,19 @@ double SquaredDistance(const CPadRec& a, const CPadRec& b)
     return dx * dx + dy * dy;
 }
 
+}  // namespace
+
+// Edge to edge through the items' polygons; 0 when they touch or overlap.
+int MaskItemGap(const CDbItem* a, const CDbItem* b)
+{
+    CItemGap gap;
+    gap.first = a;
+    gap.second = b;
+    return std::max(gap.Measure(), 0);
+}
+
+namespace {
+
 std::unique_ptr<CAnalysisErrorList> NewList() { return std::make_unique<CAnalysisErrorList>(); }
 
 }  // namespace
@@ -436,12 +449,13 @@ int CMask::FindExactPartner(int maskRecord) const
         return -1;
     const CPadRec& key = maskPads.At(maskRecord);
     const std::vector<CPadRec>& pads = electricalPads.index->pads;
-    // The first record at or after the key's x; the run of equal x follows it.
-    auto first = std::lower_bound(pads.begin(), pads.begin() + n, key,
-                                  [](const CPadRec& r, const CPadRec& k) { return r.x < k.x; });
-    for (auto p = first; p != pads.begin() + n && p->x == key.x; ++p) {
+    // Sorted by x, then y: the records at the key's point form one run.
+    auto first = std::lower_bound(pads.begin(), pads.begin() + n, key, [](const CPadRec& r, const CPadRec& k) {
+        return r.x < k.x || (r.x == k.x && r.y < k.y);
+    });
+    for (auto p = first; p != pads.begin() + n && p->x == key.x && p->y == key.y; ++p) {
         const int i = static_cast<int>(p - pads.begin());
-        if (p->y == key.y && electricalPads.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
+        if (electricalPads.match[static_cast<size_t>(i)] == MASK_UNMATCHED)
             return i;
     }
     return -1;
@@ -643,7 +657,7 @@ int CMask::OpeningSpacing(const CPadRec& a, const CPadRec& b, int limit)
         return limit;
     if (!a.item || !b.item)
         return limit;
-    return static_cast<int>(a.item->GapTo(b.item));
+    return MaskItemGap(a.item, b.item);
 }
 
 int CMask::OpeningToDrawSpacing(const CPadRec& pad, const CPadRec& segment, int limit)
@@ -653,14 +667,8 @@ int CMask::OpeningToDrawSpacing(const CPadRec& pad, const CPadRec& segment, int 
         return limit;
     if (!pad.item || !segment.item)
         return limit;
-    if (segment.item->IsArc())
-        {
-        CItemGap gap;
-        gap.first = pad.item;
-        gap.second = segment.item;
-        return gap.Measure();
-    }
-    return static_cast<int>(pad.item->GapTo(segment.item));
+    // Arcs and draws alike: the gap of the whole items.
+    return MaskItemGap(pad.item, segment.item);
 }
 
 const char* CMask::SideWord(int layerType) { return layerType == 7 || layerType == 9 ? "Top" : "Bot"; }

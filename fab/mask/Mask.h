@@ -169,5 +169,8 @@ protected:
     CLayerTable* m_design = nullptr;
 };
 
+// The edge-to-edge gap of two items through their polygons; 0 when they touch or overlap.
+int MaskItemGap(const CDbItem* a, const CDbItem* b);
+
 // The ctime text of now without its line end and surrounding blanks.
 std::string MaskTimeText();
