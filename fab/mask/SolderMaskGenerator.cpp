@@ -178,8 +178,16 @@ void CSolderMaskGenerator::RunChecks()
     CheckMissingElectricalPads(errors, kKindWord);
     if (MaxErrorsExceeded(errors, kChecksCaption))
         return;
-    // The solder checks of the pairs (missing openings, alignment, minimum oversize, opening and
-    // trace spacing) follow here.
+    void (CSolderMaskChecks::*const checks[])(int&) = {
+        &CSolderMaskChecks::CheckMissingOpenings, &CSolderMaskChecks::CheckAlignment,
+        &CSolderMaskChecks::CheckMinimumSize, &CSolderMaskChecks::CheckOpeningSpacing,
+        &CSolderMaskChecks::CheckOpeningToTrace};
+    for (const auto check : checks) {
+        ClearRowFlags();
+        (this->*check)(errors);
+        if (MaxErrorsExceeded(errors, kChecksCaption))
+            return;
+    }
 }
 
 std::unique_ptr<CAperture> MakeSolderOpeningAperture(const CDbItem& pad, int oversize)

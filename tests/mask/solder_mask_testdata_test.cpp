@@ -14,6 +14,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApPorts.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/DefaultRecords.h"
 #include "commands/edit/Undo.h"
@@ -63,6 +64,8 @@ protected:
         m_layers = &DesignLayers();
         SetDesignLayers(&LayerTableDesignLayers());
         SetItemPolygons(&ProgramItemPolygons());
+        // Custom pads grow through the polygon library, as the program installs it.
+        SetAperturePolygons(&ProgramAperturePolygons());
         SetCurrentLayerTable(&Design());
         m_recorder = &UndoRecorder();
         SetUndoRecorder(&m_undo);
@@ -78,6 +81,7 @@ protected:
         GetDesignEnv().MacroRunning = 0;
         SetAnalysisFixUndo(nullptr);
         SetUndoRecorder(m_recorder);
+        SetAperturePolygons(nullptr);
         SetItemPolygons(nullptr);
         SetCurrentLayerTable(nullptr);
         SetDesignLayers(m_layers);
@@ -119,14 +123,19 @@ TEST_F(SolderMaskTestdataTest, ArenaTopGeneratedMaskHasNoMissingOrMisalignedOpen
     ASSERT_NE(mask, nullptr);
     EXPECT_GT(SmtSnapshot(*mask).size(), 100u);
 
+    // Only the check of the generated mask counts.
+    for (CAnalysisErrorList* list : AnalysisResults().lists)
+        delete list;
     AnalysisResults().lists.clear();
     CSolderMaskGenerator optimize(settings, &Design());
     optimize.OptimizeSide(*Design().GetLayer(0));
     optimize.ReportErrors();
     optimize.Reset();
     for (const CAnalysisErrorList* list : AnalysisResults().lists)
-        for (const CAnalysisError* e : list->Errors())
-            EXPECT_FALSE(e->GetType() >= 122 && e->GetType() <= 124) << "error type " << e->GetType();
+        for (CAnalysisError* e : list->Errors()) {
+            EXPECT_FALSE(e->GetType() >= 122 && e->GetType() <= 124)
+                << "error type " << e->GetType() << ": " << e->FormatData(false);
+        }
 }
 
 TEST_F(SolderMaskTestdataTest, MinnowboardOptimizeCompletesAndEveryFixUndoesExactly)
