@@ -193,6 +193,8 @@ public:
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
     bool ShowCompositeToLayer(CDePolarizeDlg& dialog) override;
+    // Tools > Solder Mask's Generate and Optimize (SolderMaskWindow.cpp).
+    bool ShowSolderMask(CSolderMaskDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

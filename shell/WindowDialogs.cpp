@@ -18,6 +18,7 @@
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
+#include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
 #include "shell/PlotCommands.h"
@@ -140,6 +141,7 @@ bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return f
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
+bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -224,6 +226,7 @@ void RegisterWindowDialogCommands()
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
     RegisterCompositeToLayerCommand();
+    RegisterSolderMaskCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();

@@ -68,6 +68,7 @@ class CCoordEntryDlg;
 class CExportBitmapModel;
 class CFDupDlg;
 class CDePolarizeDlg;
+class CSolderMaskDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -291,6 +292,8 @@ public:
     virtual bool ShowFindDuplicates(CFDupDlg& dialog);
     // Convert > Composite to Layer...'s dialog; true for OK (the model has checked its fields).
     virtual bool ShowCompositeToLayer(CDePolarizeDlg& dialog);
+    // Tools > Solder Mask > Generate... and Optimize...'s dialog; true for OK.
+    virtual bool ShowSolderMask(CSolderMaskDlg& dialog);
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);
