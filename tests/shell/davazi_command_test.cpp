@@ -12,6 +12,7 @@
 #include "fab/tools/DavaziDialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
@@ -134,4 +135,22 @@ TEST_F(DavaziCommandTest, WindowModeRunsOnTheWindowThePointsMake)
     type(100000, 100000);
     EXPECT_EQ(Heads(), 1);
     SetClock(nullptr);
+}
+
+// With recording on, OK records the dialog's settings as one DAVAZI block before the run.
+TEST_F(DavaziCommandTest, OkRecordsTheSettingsAsADavaziBlock)
+{
+    SetMacroRecording(true);
+    HeadlessUiPort().PushAnswer(IdYes);  // make the netlist
+    DispatchCommand(kCmdDavazi);
+    SetMacroRecording(false);
+    ASSERT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(Heads(), 1);
+    const std::string recorded = MacroRecorderState().text;
+    EXPECT_EQ(recorded.rfind("DAVAZI\n", 0), 0u) << recorded;
+    for (const char* key : {"RepFile", "Pad2Pad", "Pad2Trace", "Offset", "MinPercent", "MaxPercent", "FromLayer",
+                            "ToLayer", "DCode", "WindowMode"})
+        EXPECT_NE(recorded.find(std::string("\t") + key + "\t"), std::string::npos) << key << " in\n" << recorded;
+    EXPECT_NE(recorded.find("\tWindowMode\t$$NO\n"), std::string::npos) << recorded;
+    EXPECT_NE(recorded.find("\tGO"), std::string::npos) << recorded;
 }
