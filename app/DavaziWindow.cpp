@@ -3,11 +3,15 @@
 #include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QFormLayout>
+#include <QFileDialog>
 #include <QGroupBox>
+#include <QHBoxLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "app/ToolFilterPick.h"
 #include "fab/tools/DavaziDialog.h"
 
 namespace {
@@ -19,6 +23,17 @@ QLineEdit* DavaziEdit(const std::string& text, QWidget* parent)
 
 std::string DavaziText(const QLineEdit* edit) { return edit->text().toStdString(); }
 
+// The field with its "..." button beside it, as one row of the form.
+QHBoxLayout* DavaziPickRow(QLineEdit* edit, QPushButton*& button, QWidget* parent)
+{
+    auto* row = new QHBoxLayout;
+    button = new QPushButton(QStringLiteral("..."), parent);
+    button->setFixedWidth(32);
+    row->addWidget(edit);
+    row->addWidget(button);
+    return row;
+}
+
 }  // namespace
 
 CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -28,14 +43,34 @@ CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(pa
     const tagDAVAZIDIALOG& f = model.fields;
     auto* box = new QVBoxLayout(this);
     auto* form = new QFormLayout;
+    QPushButton* browse = nullptr;
+    QPushButton* layerPick = nullptr;
+    QPushButton* dcodePick = nullptr;
     m_report = DavaziEdit(f.ReportFile, this);
-    form->addRow(QStringLiteral("Report File:"), m_report);
+    form->addRow(QStringLiteral("Report File:"), DavaziPickRow(m_report, browse, this));
     m_from = DavaziEdit(f.FromLayer, this);
-    form->addRow(QStringLiteral("From Layer:"), m_from);
+    form->addRow(QStringLiteral("From Layer:"), DavaziPickRow(m_from, layerPick, this));
     m_to = DavaziEdit(f.ToLayer, this);
     form->addRow(QStringLiteral("To Layer:"), m_to);
     m_dcodes = DavaziEdit(f.Dcodes, this);
-    form->addRow(QStringLiteral("D-Code:"), m_dcodes);
+    form->addRow(QStringLiteral("D-Code:"), DavaziPickRow(m_dcodes, dcodePick, this));
+    m_browse = browse;
+    m_layerPick = layerPick;
+    m_dcodePick = dcodePick;
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Report Files"), m_report->text(),
+                                                          QStringLiteral("Report Files (*.rep);;All Files (*)"));
+        if (!path.isEmpty())
+            m_report->setText(path);
+    });
+    connect(layerPick, &QPushButton::clicked, this, [this] {
+        if (const auto text = PickCopperLayers(DavaziText(m_from), m_model.Table(), this))
+            m_from->setText(QString::fromStdString(*text));
+    });
+    connect(dcodePick, &QPushButton::clicked, this, [this] {
+        if (const auto text = PickToolFilterDcodes(DavaziText(m_dcodes), m_model.Table(), this))
+            m_dcodes->setText(QString::fromStdString(*text));
+    });
     m_window = new QCheckBox(QStringLiteral("Window"), this);
     m_window->setChecked(f.Window);
     form->addRow(m_window);

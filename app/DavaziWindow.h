@@ -7,6 +7,7 @@
 class CDavaziDialog;
 class QCheckBox;
 class QLineEdit;
+class QPushButton;
 
 class CDavaziWindow final : public QDialog {
 public:
@@ -21,6 +22,10 @@ public:
     QLineEdit& MinPercentField() { return *m_minPercent; }
     QLineEdit& MaxPercentField() { return *m_maxPercent; }
     QLineEdit& OffsetField() { return *m_offset; }
+    // The "..." buttons: the report file's browse, the layer choice, the aperture choice.
+    QPushButton& BrowseButton() { return *m_browse; }
+    QPushButton& LayerPickButton() { return *m_layerPick; }
+    QPushButton& DcodePickButton() { return *m_dcodePick; }
     // The fields into the model; a field the model refuses keeps the window open.
     void accept() override;
 
@@ -36,4 +41,7 @@ private:
     QLineEdit* m_minPercent = nullptr;
     QLineEdit* m_maxPercent = nullptr;
     QLineEdit* m_offset = nullptr;
+    QPushButton* m_browse = nullptr;
+    QPushButton* m_layerPick = nullptr;
+    QPushButton* m_dcodePick = nullptr;
 };

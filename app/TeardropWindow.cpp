@@ -12,6 +12,7 @@
 
 #include "app/ExportNcWindow.h"
 #include "app/LayerSelectWindow.h"
+#include "app/ToolFilterPick.h"
 #include "fab/tools/TeardropDialog.h"
 #include "layers/LayerSelect.h"
 #include "layers/LayerTypes.h"
@@ -60,7 +61,17 @@ CTeardropWindow::CTeardropWindow(CTearDropDialog& model, QWidget* parent) : QDia
         m_layers->setText(TeardropText(m_model.layers));
     });
     m_dcodes = TeardropField(model.dcodes, this);
-    form->addRow(QStringLiteral("D-Code:"), m_dcodes);
+    auto* dcodeRow = new QHBoxLayout;
+    auto* dcodePick = new QPushButton(QStringLiteral("..."), this);
+    dcodePick->setFixedWidth(32);
+    m_dcodePick = dcodePick;
+    dcodeRow->addWidget(m_dcodes);
+    dcodeRow->addWidget(dcodePick);
+    form->addRow(QStringLiteral("D-Code:"), dcodeRow);
+    connect(dcodePick, &QPushButton::clicked, this, [this] {
+        if (const auto text = PickToolFilterDcodes(m_dcodes->text().toStdString(), m_model.Table(), this))
+            m_dcodes->setText(TeardropText(*text));
+    });
     box->addLayout(form);
 
     auto* groups = new QHBoxLayout;
@@ -111,7 +122,7 @@ CTeardropWindow::CTeardropWindow(CTearDropDialog& model, QWidget* parent) : QDia
 void CTeardropWindow::Follow()
 {
     const bool on = m_model.ValuesEnabled();
-    for (QWidget* w : {static_cast<QWidget*>(m_report), m_browse, static_cast<QWidget*>(m_dcodes),
+    for (QWidget* w : {static_cast<QWidget*>(m_report), m_browse, static_cast<QWidget*>(m_dcodes), m_dcodePick,
                        static_cast<QWidget*>(m_percent), static_cast<QWidget*>(m_length),
                        static_cast<QWidget*>(m_width), static_cast<QWidget*>(m_padToTrace),
                        static_cast<QWidget*>(m_traceToTrace)})

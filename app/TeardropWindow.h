@@ -15,6 +15,9 @@ public:
     QLineEdit& LengthField() { return *m_length; }
     QLineEdit& PadToTraceField() { return *m_padToTrace; }
     QCheckBox& DeleteBox() { return *m_delete; }
+    QLineEdit& DcodeField() { return *m_dcodes; }
+    // The "..." beside "D-Code:": the "Select Apertures" window over the field's text.
+    QWidget& DcodePickButton() { return *m_dcodePick; }
     // The dialog stays open while the model refuses a field.
     void accept() override;
 
@@ -34,4 +37,5 @@ private:
     QCheckBox* m_window = nullptr;
     QCheckBox* m_delete = nullptr;
     QWidget* m_browse = nullptr;
+    QWidget* m_dcodePick = nullptr;
 };

@@ -18,6 +18,8 @@ public:
     // The fields into the settings; false (with the reason told) keeps the dialog open.
     bool Accept();
 
+    const CLayerTable& Table() const { return m_table; }
+
     tagDAVAZIDIALOG fields;
 
 private:

@@ -2,14 +2,20 @@
 // a field the model refuses keeping the window open with the settings as they were.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QTreeWidget>
 
 #include "DesignWindowFixture.h"
 #include "QtWidgetsApp.h"
 #include "app/DavaziWindow.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "apertures/ApertureList.h"
+#include "commands/edit/ui/ApertureSelectWindow.h"
 #include "fab/tools/DavaziDialog.h"
 #include "layers/LayerTable.h"
 
@@ -69,4 +75,38 @@ TEST_F(DavaziWindowTest, ARefusedFieldKeepsTheWindowOpen)
     EXPECT_NE(window.result(), QDialog::Accepted);
     EXPECT_EQ(settings.Filter.DcodesText(), "All");
     EXPECT_TRUE(settings.ConfirmedReport.empty());
+}
+
+// The "..." beside "D-Code:" opens "Select Apertures" over the field's D-codes; its OK writes
+// the chosen ones back as range text, Cancel leaves the field.
+TEST_F(DavaziWindowTest, TheDcodeButtonPicksTheFieldsDcodes)
+{
+    ASSERT_EQ(10, m_apertures->DefineGerberAperture("ADD10C,0.25", true, true));
+    ASSERT_EQ(11, m_apertures->DefineGerberAperture("ADD11C,0.5", true, true));
+    tagDAVAZI& settings = GetDesignEnv().Davazi;
+    settings.Reset();
+    CDavaziDialog model(settings, *m_table, 0);
+    model.Open();
+    CDavaziWindow window(model, nullptr);
+    const auto pick = [&](bool ok, int keep) {
+        QTimer::singleShot(0, [&, ok, keep] {
+            auto* select = dynamic_cast<CApSelectWindow*>(QApplication::activeModalWidget());
+            ASSERT_NE(select, nullptr);
+            for (QPushButton* b : select->findChildren<QPushButton*>())
+                if (b->text() == QStringLiteral("Un-Select All"))
+                    b->click();
+            for (int i = 0; i < select->List()->topLevelItemCount(); ++i)
+                if (select->List()->topLevelItem(i)->text(0).contains(QString::number(keep)))
+                    select->Click(select->List()->topLevelItem(i));
+            if (ok)
+                select->accept();
+            else
+                select->reject();
+        });
+        window.DcodePickButton().click();
+    };
+    pick(true, 11);
+    EXPECT_EQ(window.DcodeField().text().toStdString(), "11");
+    pick(false, 10);
+    EXPECT_EQ(window.DcodeField().text().toStdString(), "11");
 }
