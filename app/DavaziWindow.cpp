@@ -12,6 +12,7 @@
 
 #include "app/ExportNcWindow.h"
 #include "app/ToolFilterPick.h"
+#include "appsvc/Units.h"
 #include "fab/tools/DavaziDialog.h"
 
 namespace {
@@ -93,6 +94,14 @@ CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(pa
     m_offset = DavaziEdit(f.Offset, host);
     hostForm->addRow(QStringLiteral("Offset:"), m_offset);
     box->addWidget(host);
+
+    // Lengths are written back in the design's units when their field is left.
+    for (QLineEdit* length : {m_padToPad, m_padToTrace, m_offset})
+        connect(length, &QLineEdit::editingFinished, this, [length] {
+            std::string text = DavaziText(length);
+            if (NormalizeLengthEdit(text, kEditKillFocus, kDesignDecimals))
+                length->setText(QString::fromStdString(text));
+        });
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

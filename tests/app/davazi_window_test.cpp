@@ -110,3 +110,20 @@ TEST_F(DavaziWindowTest, TheDcodeButtonPicksTheFieldsDcodes)
     pick(false, 10);
     EXPECT_EQ(window.DcodeField().text().toStdString(), "11");
 }
+
+// A length typed in another form is written back in the design's units when its field is left;
+// a text that is no number stays as typed (OK then refuses it).
+TEST_F(DavaziWindowTest, LengthsAreWrittenBackWhenTheirFieldIsLeft)
+{
+    tagDAVAZI& settings = GetDesignEnv().Davazi;
+    settings.Reset();
+    CDavaziDialog model(settings, *m_table, 0);
+    model.Open();
+    CDavaziWindow window(model, nullptr);
+    window.PadToPadField().setText(QStringLiteral("0.01"));
+    emit window.PadToPadField().editingFinished();
+    EXPECT_EQ(window.PadToPadField().text().toStdString(), FormatCoord(25400));
+    window.OffsetField().setText(QStringLiteral("x"));
+    emit window.OffsetField().editingFinished();
+    EXPECT_EQ(window.OffsetField().text().toStdString(), "x");
+}
