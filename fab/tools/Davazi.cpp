@@ -32,6 +32,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
+#include "fab/tools/RunHighlights.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Browse.h"
@@ -828,10 +829,12 @@ int RunDavaziOnDesign(CLayerTable& table, const TRct<int>* window)
     }
     tagDAVAZI& settings = env.Davazi;
     IHighlights& highlights = Highlights();
-    if (settings.HighlightSlot >= 0)
+    // Only while the slot is still this list's: another highlight may hold a freed slot's number.
+    if (settings.HighlightSlot >= 0 && highlights.IsHighlightProcData(settings.HighlightSlot, &DavaziFailedPads()))
         highlights.RemoveHighlightProc(settings.HighlightSlot);
     settings.HighlightSlot = -1;
     DavaziFailedPads().clear();
+    SwitchHighlightDisplayOn();
 
     tagDAVAZIRUN how;
     how.window = window;

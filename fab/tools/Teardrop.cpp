@@ -25,6 +25,7 @@
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "fab/BoxBuckets.h"
+#include "fab/tools/RunHighlights.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -966,6 +967,7 @@ TeardropRunResult RunTeardrops(CLayerTable& design, tagTEARDROP& s, const TRct<i
     }
     result.ran = true;
     ClearFailureHighlight(s);
+    SwitchHighlightDisplayOn();
     SetPromptText("working...");
     SetBusy(true, false);
     BeginAbortCheck(true);

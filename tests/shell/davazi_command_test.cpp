@@ -154,3 +154,14 @@ TEST_F(DavaziCommandTest, OkRecordsTheSettingsAsADavaziBlock)
     EXPECT_NE(recorded.find("\tWindowMode\t$$NO\n"), std::string::npos) << recorded;
     EXPECT_NE(recorded.find("\tGO"), std::string::npos) << recorded;
 }
+
+// A run switches the highlight display on, so that the pads it fails to head show.
+TEST_F(DavaziCommandTest, ARunSwitchesTheHighlightDisplayOn)
+{
+    GetDesignEnv().Highlights = 0;
+    HeadlessUiPort().PushAnswer(IdYes);  // make the netlist
+    RunDavaziCommand(nullptr);
+    EXPECT_EQ(GetDesignEnv().Highlights, 1);
+    RunDavaziCommand(nullptr);
+    EXPECT_EQ(GetDesignEnv().Highlights, 1) << "on stays on";
+}

@@ -148,3 +148,14 @@ TEST_F(TeardropCommandTest, CancelledDialogAndDeclinedNetlistChangeNothing)
     DispatchCommand(kCmdTeardrops);
     EXPECT_EQ(Marked(), 0);
 }
+
+// A run switches the highlight display on, so that the pads it fails show.
+TEST_F(TeardropCommandTest, ARunSwitchesTheHighlightDisplayOn)
+{
+    PadAndTrace(0, 1);
+    Stamp();
+    GetDesignEnv().Highlights = 0;
+    DispatchCommand(kCmdTeardrops);
+    EXPECT_EQ(dialogs.opened, 1);
+    EXPECT_EQ(GetDesignEnv().Highlights, 1);
+}
