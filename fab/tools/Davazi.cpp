@@ -474,15 +474,34 @@ CDavaziLayer::CDavaziLayer(CLayer& layer, const tagDAVAZI& settings, bool select
 
 CDavaziLayer::~CDavaziLayer() { delete m_impl; }
 
-void CDavaziLayer::Generate()
+namespace {
+
+// The bar at 100 x done / count, set only when the percentage changes.
+void DavaziProgress(ProgressHandle progress, size_t done, size_t count, int& shown)
 {
-    const int count = m_impl->originalSegs;
-    for (int i = 0; i < count; ++i)
-        if (m_impl->segs[static_cast<size_t>(i)].net != 0)
-            m_impl->Segment(i);
+    if (progress == kNoProgressBar || count == 0)
+        return;
+    const int percent = static_cast<int>(100 * done / count);
+    if (percent != shown) {
+        shown = percent;
+        SetProgressPos(progress, percent);
+    }
 }
 
-void CDavaziLayer::Check()
+}  // namespace
+
+void CDavaziLayer::Generate(ProgressHandle progress)
+{
+    const int count = m_impl->originalSegs;
+    int shown = -1;
+    for (int i = 0; i < count; ++i) {
+        DavaziProgress(progress, static_cast<size_t>(i), static_cast<size_t>(count), shown);
+        if (m_impl->segs[static_cast<size_t>(i)].net != 0)
+            m_impl->Segment(i);
+    }
+}
+
+void CDavaziLayer::Check(ProgressHandle progress)
 {
     auto& heads = m_impl->heads;
     std::stable_sort(heads.begin(), heads.end(),
@@ -491,8 +510,10 @@ void CDavaziLayer::Check()
     xs.reserve(heads.size());
     for (const tagDAVAZIHEAD& h : heads)
         xs.push_back(h.x);
+    int shown = -1;
     for (size_t j = 0; j < heads.size(); ++j) {
         CheckAbort();
+        DavaziProgress(progress, j, heads.size(), shown);
         m_impl->ShrinkBetweenHeads(j, xs);
     }
 }
@@ -686,7 +707,7 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
     std::string report = settings.Append ? old : std::string();
 
     SetPromptText("working...");
-    const ProgressHandle progress = BeginProgress("");
+    ProgressHandle progress = BeginProgress("");
     SetBusy(true, false);
     BeginAbortCheck(true);
     auto errors = std::make_unique<CAnalysisErrorList>();
@@ -722,12 +743,14 @@ tagDAVAZIRESULT RunDavazi(CLayerTable& table, const tagDAVAZI& settings, const t
             char buf[160];
             std::snprintf(buf, sizeof buf, "Processing layer %ld", static_cast<long>(n + 1));
             SetPromptText(buf);
-            work.Generate();
+            progress = RestartProgress(progress, buf);
+            work.Generate(progress);
             if (work.Heads().empty())
                 continue;
             std::snprintf(buf, sizeof buf, "Checking layer %ld", static_cast<long>(n + 1));
             SetPromptText(buf);
-            work.Check();
+            progress = RestartProgress(progress, buf);
+            work.Check(progress);
             result.heads += static_cast<int>(work.Heads().size());
             if (!headerWritten) {
                 report += DavaziHeader(settings);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/StatusServices.h"
 #include "core/TRct.h"
 
 class CAnalysisErrorList;
@@ -47,8 +48,9 @@ public:
     CDavaziLayer(const CDavaziLayer&) = delete;
     CDavaziLayer& operator=(const CDavaziLayer&) = delete;
 
-    void Generate();
-    void Check();
+    // The run's progress bar follows each pass (100 x item / count); none without a bar.
+    void Generate(ProgressHandle progress = kNoProgressBar);
+    void Check(ProgressHandle progress = kNoProgressBar);
     // Flashes on the destination (its apertures in the processed layer's list); the heads in
     // x order after Check. Throws CCommandAbortException("No more room in aperture list,
     // aborting...") when a needed aperture cannot be made.

@@ -16,6 +16,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -29,6 +30,7 @@
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/StatusBarFakes.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -631,3 +633,26 @@ TEST(ToolFilterTest, RangeTextsReadBackAsTheyAreWritten)
 }
 
 }  // namespace
+
+// The run's bar follows both passes: 100 x item / count, each percentage once, below 100.
+TEST_F(DavaziTest, TheProgressBarFollowsTheSegmentsAndTheHeads)
+{
+    for (int k = 0; k < 4; ++k) {
+        const std::string net = "N" + std::to_string(k);
+        Pad(Top(), k * 2540000, 0, 10, Net(net.c_str()));
+        Trace(Top(), k * 2540000, 0, k * 2540000 + 508000, 0, 11, Net(net.c_str()));
+    }
+    pxtest::ProgressRecorder bar;
+    SetStatusBar(&bar);
+    const tagDAVAZIRESULT r = Run();
+    SetStatusBar(nullptr);
+    EXPECT_EQ(r.heads, 4);
+    ASSERT_FALSE(bar.positions.empty());
+    for (size_t k = 0; k < bar.positions.size(); ++k) {
+        EXPECT_GE(bar.positions[k], 0) << k;
+        EXPECT_LT(bar.positions[k], 100) << k;
+    }
+    // Four segments and four heads: the bar reaches 75 in each pass.
+    EXPECT_EQ(std::count(bar.positions.begin(), bar.positions.end(), 75), 2);
+    EXPECT_EQ(bar.labels.size(), 2u);
+}
