@@ -47,17 +47,19 @@ CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(pa
     QPushButton* browse = nullptr;
     QPushButton* layerPick = nullptr;
     QPushButton* dcodePick = nullptr;
+    QPushButton* toPick = nullptr;
     m_report = DavaziEdit(f.ReportFile, this);
     form->addRow(QStringLiteral("Report File:"), DavaziPickRow(m_report, browse, this));
     m_from = DavaziEdit(f.FromLayer, this);
     form->addRow(QStringLiteral("From Layer:"), DavaziPickRow(m_from, layerPick, this));
     m_to = DavaziEdit(f.ToLayer, this);
-    form->addRow(QStringLiteral("To Layer:"), m_to);
+    form->addRow(QStringLiteral("To Layer:"), DavaziPickRow(m_to, toPick, this));
     m_dcodes = DavaziEdit(f.Dcodes, this);
     form->addRow(QStringLiteral("D-Code:"), DavaziPickRow(m_dcodes, dcodePick, this));
     m_browse = browse;
     m_layerPick = layerPick;
     m_dcodePick = dcodePick;
+    m_toPick = toPick;
     connect(browse, &QPushButton::clicked, this, [this] {
         const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Report Files"), m_report->text(),
                                                           QStringLiteral("Report Files (*.rep);;All Files (*)"));
@@ -67,6 +69,14 @@ CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(pa
     connect(layerPick, &QPushButton::clicked, this, [this] {
         if (const auto text = PickCopperLayers(DavaziText(m_from), m_model.Table(), this))
             m_from->setText(QString::fromStdString(*text));
+    });
+    // The layers a head may go on: every type the drop list of the destination offers.
+    connect(toPick, &QPushButton::clicked, this, [this] {
+        bool number = false;
+        const int shown = m_to->text().trimmed().toInt(&number);
+        constexpr unsigned kDestinationLayers = 0x2ffffc5;
+        if (const auto layer = PickOneLayer(number ? shown - 1 : -1, m_model.Table(), kDestinationLayers, this))
+            m_to->setText(QString::number(*layer + 1));
     });
     connect(dcodePick, &QPushButton::clicked, this, [this] {
         if (const auto text = PickToolFilterDcodes(DavaziText(m_dcodes), m_model.Table(), this))

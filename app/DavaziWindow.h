@@ -26,6 +26,7 @@ public:
     QPushButton& BrowseButton() { return *m_browse; }
     QPushButton& LayerPickButton() { return *m_layerPick; }
     QPushButton& DcodePickButton() { return *m_dcodePick; }
+    QPushButton& ToLayerPickButton() { return *m_toPick; }
     // The fields into the model; a field the model refuses keeps the window open.
     void accept() override;
 
@@ -44,4 +45,5 @@ private:
     QPushButton* m_browse = nullptr;
     QPushButton* m_layerPick = nullptr;
     QPushButton* m_dcodePick = nullptr;
+    QPushButton* m_toPick = nullptr;
 };

@@ -40,6 +40,21 @@ std::optional<std::string> PickToolFilterDcodes(const std::string& text, const C
     return filter.DcodesText();
 }
 
+std::optional<int> PickOneLayer(int current, const CLayerTable& design, unsigned filterMask, QWidget* parent)
+{
+    std::vector<int> selection;
+    if (current >= 0 && current < design.GetCount())
+        selection.push_back(current);
+    CLayerSelectModel pick(design, selection, filterMask, 1, true);
+    CLayerSelectWindow window(pick, parent);
+    if (window.exec() != QDialog::Accepted)
+        return std::nullopt;
+    const std::vector<int> chosen = pick.Result();
+    if (chosen.empty())
+        return std::nullopt;
+    return chosen.front();
+}
+
 std::optional<std::string> PickCopperLayers(const std::string& text, const CLayerTable& design, QWidget* parent)
 {
     tagTOOLFILTER filter;

@@ -12,11 +12,13 @@
 #include "DesignWindowFixture.h"
 #include "QtWidgetsApp.h"
 #include "app/DavaziWindow.h"
+#include "app/LayerSelectWindow.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "apertures/ApertureList.h"
 #include "commands/edit/ui/ApertureSelectWindow.h"
 #include "fab/tools/DavaziDialog.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 
 namespace {
@@ -126,4 +128,31 @@ TEST_F(DavaziWindowTest, LengthsAreWrittenBackWhenTheirFieldIsLeft)
     window.OffsetField().setText(QStringLiteral("x"));
     emit window.OffsetField().editingFinished();
     EXPECT_EQ(window.OffsetField().text().toStdString(), "x");
+}
+
+// The "..." beside "To Layer:" picks one layer; its number goes into the field.
+TEST_F(DavaziWindowTest, TheToLayerButtonPicksOneLayer)
+{
+    tagDAVAZI& settings = GetDesignEnv().Davazi;
+    settings.Reset();
+    CDavaziDialog model(settings, *m_table, 0);
+    model.Open();
+    CDavaziWindow window(model, nullptr);
+    m_table->GetLayer(2)->SetLyrName("heads");
+    const QString wanted = QStringLiteral("L3:heads");
+    bool found = false;
+    QTimer::singleShot(0, [&] {
+        auto* select = dynamic_cast<CLayerSelectWindow*>(QApplication::activeModalWidget());
+        ASSERT_NE(select, nullptr);
+        QTreeWidget& tree = select->Tree();
+        for (int i = 0; i < tree.topLevelItemCount(); ++i)
+            if (tree.topLevelItem(i)->text(0) == wanted) {
+                tree.setCurrentItem(tree.topLevelItem(i));
+                found = true;
+            }
+        select->accept();
+    });
+    window.ToLayerPickButton().click();
+    ASSERT_TRUE(found);
+    EXPECT_EQ(window.ToLayerField().text().toStdString(), "3");
 }
