@@ -14,6 +14,7 @@
 #include "app/ToolFilterPick.h"
 #include "appsvc/Units.h"
 #include "fab/tools/DavaziDialog.h"
+#include "layers/LayerTable.h"
 
 namespace {
 
@@ -104,6 +105,22 @@ CDavaziWindow::CDavaziWindow(CDavaziDialog& model, QWidget* parent) : QDialog(pa
     m_offset = DavaziEdit(f.Offset, host);
     hostForm->addRow(QStringLiteral("Offset:"), m_offset);
     box->addWidget(host);
+
+    // A layer number that names no layer becomes the next layer's (after the last, the first)
+    // when the field is left; a text starting with a letter is left alone.
+    connect(m_to, &QLineEdit::editingFinished, this, [this] {
+        const QString typed = m_to->text().trimmed();
+        const CLayerTable& table = m_model.Table();
+        const int count = table.GetCount();
+        if (typed.isEmpty() || typed.front().isLetter() || count <= 0)
+            return;
+        int index = typed.toInt() - 1;
+        if (index < 0 || index >= count)
+            index = 0;
+        for (int tries = 0; tries < count && !table.GetLayer(index); ++tries)
+            index = (index + 1) % count;
+        m_to->setText(QString::number(index + 1));
+    });
 
     // Lengths are written back in the design's units when their field is left.
     for (QLineEdit* length : {m_padToPad, m_padToTrace, m_offset})

@@ -156,3 +156,28 @@ TEST_F(DavaziWindowTest, TheToLayerButtonPicksOneLayer)
     ASSERT_TRUE(found);
     EXPECT_EQ(window.ToLayerField().text().toStdString(), "3");
 }
+
+// "To Layer:" left with a number that names no layer takes the next layer's (after the last, the
+// first); a layer's own number stays.
+TEST_F(DavaziWindowTest, ANumberNamingNoLayerBecomesTheNextLayersWhenTheFieldIsLeft)
+{
+    tagDAVAZI& settings = GetDesignEnv().Davazi;
+    settings.Reset();
+    CDavaziDialog model(settings, *m_table, 0);
+    model.Open();
+    CDavaziWindow window(model, nullptr);
+    const int count = m_table->GetCount();
+    const struct {
+        QString typed;
+        std::string shown;
+    } cases[] = {{QStringLiteral("3"), "3"},
+                 {QString::number(count), std::to_string(count)},
+                 {QString::number(count + 1), "1"},
+                 {QStringLiteral("0"), "1"},
+                 {QStringLiteral("x2"), "x2"}};
+    for (const auto& c : cases) {
+        window.ToLayerField().setText(c.typed);
+        emit window.ToLayerField().editingFinished();
+        EXPECT_EQ(window.ToLayerField().text().toStdString(), c.shown) << c.typed.toStdString();
+    }
+}
