@@ -129,10 +129,10 @@ CCITCCoupon::CCITCCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kC
             }
 }
 
-CCITCCoupon::CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-1, design, kCouponCitc)
+CCITCCoupon::CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& stored) : CCoupon(-1, design, kCouponCitc)
 {
     m_p.width = m_p.height = m_p.pitchX = m_p.pitchY = m_p.tabWidth = m_p.tabHeight = 0;
-    const pxdb::CReqSetEntry* identity = ReadIdentity(spec);
+    const pxdb::CReqSetEntry* identity = ReadIdentity(stored);
     if (!design)
         return;
     const CLayerTable& t = Layers();
@@ -141,7 +141,7 @@ CCITCCoupon::CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCo
         return [&field, hi](const pxdb::CReqSetProperty& p) { field = PropertyToInt(p, 1, hi, 1); };
     };
     auto yes = [](bool& field) { return [&field](const pxdb::CReqSetProperty& p) { field = PropertyIsYes(p); }; };
-    ForEachEntry(spec, [&](const pxdb::CReqSetEntry& e) {
+    ForEachEntry(stored, [&](const pxdb::CReqSetEntry& e) {
         const std::string_view entryName = EntryName(e);
         if (&e == identity) {
             ReadProperties(e, {{"Coupon Width", len(m_p.width)}, {"Coupon Height", len(m_p.height)}});
@@ -607,7 +607,7 @@ bool CCITCCoupon::Generate()
 pxdb::CReqSet* CCITCCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 {
     pxdb::CReqSetEntry* id = nullptr;
-    pxdb::CReqSet* set = BeginSpec(reqSets, &id);
+    pxdb::CReqSet* set = BeginStoredSet(reqSets, &id);
     if (!set || !id)
         return set;
     AddLengthProperty(*id, m_p.width, "Coupon Width");

@@ -17,7 +17,7 @@ public:
     // the drill layers found among the design's drill layer sets or made in it.
     CCITCCoupon(int id, CCouponDesign* design);
     // A coupon read from a stored requirement set; unknown entries and properties are ignored.
-    CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& spec);
+    CCITCCoupon(CCouponDesign* design, const pxdb::CReqSet& stored);
     ~CCITCCoupon() override;
 
     int GetType() const override { return kCouponCitc; }

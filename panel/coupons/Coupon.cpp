@@ -419,7 +419,7 @@ std::string CCoupon::GetExportFileNameText()
     return Check(scratch) ? exportFileName : std::string(kInvalidFormat);
 }
 
-pxdb::CReqSet* CCoupon::BeginSpec(TList<pxdb::CReqSet*>& reqSets, pxdb::CReqSetEntry** identity)
+pxdb::CReqSet* CCoupon::BeginStoredSet(TList<pxdb::CReqSet*>& reqSets, pxdb::CReqSetEntry** identity)
 {
     auto* set = new pxdb::CReqSet(StringId(name));
     reqSets.AddTail(set);

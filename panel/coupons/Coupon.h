@@ -186,8 +186,8 @@ public:
     // The identity entry: a general entry named after the type with "Coupon Id", "Export File
     // Name" and "Export File Folder", appended to a new set named `name` that is appended to the
     // list. The type adds its own properties and entries after it.
-    pxdb::CReqSet* BeginSpec(TList<pxdb::CReqSet*>& reqSets, pxdb::CReqSetEntry** identity);
-    // Reads name, id and export names from a set written by BeginSpec; the identity entry (null
+    pxdb::CReqSet* BeginStoredSet(TList<pxdb::CReqSet*>& reqSets, pxdb::CReqSetEntry** identity);
+    // Reads name, id and export names from a set written by BeginStoredSet; the identity entry (null
     // when the first entry is not the type's general entry).
     pxdb::CReqSetEntry* ReadIdentity(const pxdb::CReqSet& reqSet);
 
@@ -214,13 +214,13 @@ public:
 
 // The type's own constructor from a requirement set; registered by each type so that the dialog,
 // the fuzz target and the tests build coupons without knowing the classes.
-using CouponFromSpecFn = CCoupon* (*)(CCouponDesign* design, const pxdb::CReqSet& reqSet);
+using CouponFromStoredFn = CCoupon* (*)(CCouponDesign* design, const pxdb::CReqSet& reqSet);
 using NewCouponFn = CCoupon* (*)(int id, CCouponDesign* design);
 struct SCouponFactory {
-    CouponFromSpecFn fromSpec = nullptr;
+    CouponFromStoredFn fromStored = nullptr;
     NewCouponFn create = nullptr;
 };
 // The factory of a type 0-3 (both null while that type is not built).
 const SCouponFactory& CouponFactory(int type);
 // A coupon of the type named by the set's first entry, or null (unknown type or no factory).
-CCoupon* CouponFromSpec(CCouponDesign* design, const pxdb::CReqSet& reqSet);
+CCoupon* CouponFromStored(CCouponDesign* design, const pxdb::CReqSet& reqSet);

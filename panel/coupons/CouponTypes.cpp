@@ -11,20 +11,20 @@
 namespace {
 
 CCoupon* NewD(int id, CCouponDesign* design) { return new CDCoupon(id, design, design ? design->thruDrillLayer : -1); }
-CCoupon* DFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CDCoupon(design, set); }
+CCoupon* DFromStored(CCouponDesign* design, const pxdb::CReqSet& set) { return new CDCoupon(design, set); }
 CCoupon* NewPd(int id, CCouponDesign* design) { return new CPDCoupon(id, design); }
-CCoupon* PdFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CPDCoupon(design, set); }
+CCoupon* PdFromStored(CCouponDesign* design, const pxdb::CReqSet& set) { return new CPDCoupon(design, set); }
 CCoupon* NewCitc(int id, CCouponDesign* design) { return new CCITCCoupon(id, design); }
-CCoupon* CitcFromSpec(CCouponDesign* design, const pxdb::CReqSet& set) { return new CCITCCoupon(design, set); }
+CCoupon* CitcFromStored(CCouponDesign* design, const pxdb::CReqSet& set) { return new CCITCCoupon(design, set); }
 
 // One row per type 0-3; a type fills its row when it is built.
 const std::array<SCouponFactory, 4>& Factories()
 {
     static const std::array<SCouponFactory, 4> table = {{
-        {ZCouponFromSpec, NewZCoupon},  // Z Coupon
-        {DFromSpec, NewD},  // D Coupon
-        {PdFromSpec, NewPd},  // Propagated D Coupon
-        {CitcFromSpec, NewCitc},  // CITC Coupon
+        {ZCouponFromStored, NewZCoupon},  // Z Coupon
+        {DFromStored, NewD},  // D Coupon
+        {PdFromStored, NewPd},  // Propagated D Coupon
+        {CitcFromStored, NewCitc},  // CITC Coupon
     }};
     return table;
 }
@@ -37,8 +37,8 @@ const SCouponFactory& CouponFactory(int type)
     return type >= 0 && type < 4 ? Factories()[static_cast<size_t>(type)] : none;
 }
 
-CCoupon* CouponFromSpec(CCouponDesign* design, const pxdb::CReqSet& reqSet)
+CCoupon* CouponFromStored(CCouponDesign* design, const pxdb::CReqSet& reqSet)
 {
     const SCouponFactory& f = CouponFactory(CouponTypeOfReqSet(reqSet));
-    return f.fromSpec ? f.fromSpec(design, reqSet) : nullptr;
+    return f.fromStored ? f.fromStored(design, reqSet) : nullptr;
 }

@@ -67,14 +67,14 @@ CDCoupon::CDCoupon(int id, CCouponDesign* design, int thruLayer) : CCoupon(id, d
     }
 }
 
-CDCoupon::CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-1, design, kCouponD)
+CDCoupon::CDCoupon(CCouponDesign* design, const pxdb::CReqSet& stored) : CCoupon(-1, design, kCouponD)
 {
-    const pxdb::CReqSetEntry* identity = ReadIdentity(spec);
+    const pxdb::CReqSetEntry* identity = ReadIdentity(stored);
     BuildReferences();
     if (!design)
         return;
     const CLayerTable& t = Layers();
-    ForEachEntry(spec, [&](const pxdb::CReqSetEntry& e) {
+    ForEachEntry(stored, [&](const pxdb::CReqSetEntry& e) {
         const std::string_view entryName = EntryName(e);
         if (&e == identity) {
             ReadProperties(e, {{"Thru Hole Layer", [&](const pxdb::CReqSetProperty& p) {
@@ -353,7 +353,7 @@ void CDCoupon::GenerateLayer(const SCouponLayerInfo& ref) { DrawPattern(ref); }
 pxdb::CReqSet* CDCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 {
     pxdb::CReqSetEntry* id = nullptr;
-    pxdb::CReqSet* set = BeginSpec(reqSets, &id);
+    pxdb::CReqSet* set = BeginStoredSet(reqSets, &id);
     if (!set || !id)
         return set;
     AddLayerProperty(*id, Layers(), m_thruLayer, "Thru Hole Layer");

@@ -17,7 +17,7 @@ public:
     // A new coupon on the thru-hole layer; its tools and lands are surveyed on the board.
     CDCoupon(int id, CCouponDesign* design, int thruLayer);
     // A coupon read from a stored requirement set; the board gives the lands again.
-    CDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec);
+    CDCoupon(CCouponDesign* design, const pxdb::CReqSet& stored);
     ~CDCoupon() override;
 
     int GetType() const override { return kCouponD; }

@@ -80,18 +80,18 @@ tagZCOUPONSETTINGS& ZCouponSettings()
     return *settings;
 }
 
-CCoupon* ZCouponFromSpec(CCouponDesign* design, const pxdb::CReqSet& spec) { return new CZCoupon(design, spec); }
+CCoupon* ZCouponFromStored(CCouponDesign* design, const pxdb::CReqSet& stored) { return new CZCoupon(design, stored); }
 CCoupon* NewZCoupon(int id, CCouponDesign* design) { return new CZCoupon(id, design); }
 
 CZCoupon::CZCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kCouponZ) { MakeEmptySlots(); }
 
-CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-1, design, kCouponZ)
+CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& stored) : CCoupon(-1, design, kCouponZ)
 {
-    name = ZText(spec.name);
+    name = ZText(stored.name);
     exportFileName = name + ".xml";
     exportFolder = name;
     int storedCount = -1;
-    if (pxdb::CReqSetEntry* identity = ReadIdentity(spec)) {
+    if (pxdb::CReqSetEntry* identity = ReadIdentity(stored)) {
         if (pxdb::CReqSetProperty* p = identity->FindProperty(StringId("Thru Hole Layer"))) {
             const int layer = design ? FindLayerByPropertyName(design->Layers(), *p) : -1;
             if (layer >= 0)
@@ -110,7 +110,7 @@ CZCoupon::CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-
     }
     int dropped = 0;
     bool first = true;
-    for (pxdb::CReqSetEntry* entry : spec.entries) {
+    for (pxdb::CReqSetEntry* entry : stored.entries) {
         if (first) {
             first = false;
             continue;
@@ -435,13 +435,13 @@ bool CZCoupon::Generate()
 pxdb::CReqSet* CZCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 {
     pxdb::CReqSetEntry* identity = nullptr;
-    pxdb::CReqSet* spec = BeginSpec(reqSets, &identity);
+    pxdb::CReqSet* stored = BeginStoredSet(reqSets, &identity);
     AddLayerProperty(*identity, *GetDesign(), ThruHoleLayer(), "Thru Hole Layer");
     AddNumberProperty(*identity, GetSlotCount() / 2, "Signal Layer Count");
     for (const auto& e : m_elements)
-        if (pxdb::CGeneralReqSetEntry* entry = e->MakeSpecEntry())
-            spec->entries.AddTail(entry);
-    return spec;
+        if (pxdb::CGeneralReqSetEntry* entry = e->MakeStoredEntry())
+            stored->entries.AddTail(entry);
+    return stored;
 }
 
 bool CZCoupon::UsesLayer(int layer)

@@ -59,7 +59,7 @@ public:
     // A new coupon: one pair of empty slots per signal layer of the design.
     CZCoupon(int id, CCouponDesign* design);
     // From a stored requirement set; entries it cannot place are logged and left out.
-    CZCoupon(CCouponDesign* design, const pxdb::CReqSet& spec);
+    CZCoupon(CCouponDesign* design, const pxdb::CReqSet& stored);
     ~CZCoupon() override;
 
     void ForgetItems() override;
@@ -112,7 +112,7 @@ private:
 };
 
 // The factory row of the type.
-CCoupon* ZCouponFromSpec(CCouponDesign* design, const pxdb::CReqSet& spec);
+CCoupon* ZCouponFromStored(CCouponDesign* design, const pxdb::CReqSet& stored);
 CCoupon* NewZCoupon(int id, CCouponDesign* design);
 
 // Whether the layer type is one the coupons treat as signal (Top, Inner, Bottom, Plane Pos).

@@ -352,7 +352,7 @@ static void WriteLabels(pxdb::CGeneralReqSetEntry& entry, const CZCouponBaseElem
     }
 }
 
-pxdb::CGeneralReqSetEntry* CZCouponBaseElement::MakeSpecEntry() const
+pxdb::CGeneralReqSetEntry* CZCouponBaseElement::MakeStoredEntry() const
 {
     auto* entry = new pxdb::CGeneralReqSetEntry;
     WriteCommon(*entry);
@@ -670,7 +670,7 @@ void CZCouponPair::ReadPair(const pxdb::CReqSetEntry& entry)
         SetSpacingValue(*p);
 }
 
-pxdb::CGeneralReqSetEntry* CZCouponPair::MakeSpecEntry() const
+pxdb::CGeneralReqSetEntry* CZCouponPair::MakeStoredEntry() const
 {
     auto* entry = new pxdb::CGeneralReqSetEntry;
     WriteCommon(*entry);
@@ -817,7 +817,7 @@ bool CZCouponBroadsideCoupled::SetPartnerLayerByName(const char* name)
     return layer >= 0 && SetPartnerLayer(layer);
 }
 
-pxdb::CGeneralReqSetEntry* CZCouponBroadsideCoupled::MakeSpecEntry() const { return CZCouponPair::MakeSpecEntry(); }
+pxdb::CGeneralReqSetEntry* CZCouponBroadsideCoupled::MakeStoredEntry() const { return CZCouponPair::MakeStoredEntry(); }
 
 bool CZCouponBroadsideCoupled::FindPartner()
 {

@@ -113,8 +113,8 @@ public:
     std::string GetLabelsText() const;
     const std::string& GetLabel(int i) const;
 
-    // --- specification entry (null for the empty slot)
-    virtual pxdb::CGeneralReqSetEntry* MakeSpecEntry() const;
+    // --- stored entry (null for the empty slot)
+    virtual pxdb::CGeneralReqSetEntry* MakeStoredEntry() const;
 
     // --- layout and drawing
     int GetPosition() const { return m_position; }
@@ -209,7 +209,7 @@ public:
     bool NeedsOneReference() const override { return false; }
     bool NeedsBothReferences() const override { return false; }
     void ResolveReferences() override {}
-    pxdb::CGeneralReqSetEntry* MakeSpecEntry() const override { return nullptr; }
+    pxdb::CGeneralReqSetEntry* MakeStoredEntry() const override { return nullptr; }
     void SetPosition(int) override {}
     void ReleaseLayers() override {}
 
@@ -258,7 +258,7 @@ public:
     void SetSpacingValue(const pxdb::CReqSetProperty& p) override { m_spacing = ZCleanValue(p); }
     int GetSpacing() const override;
     const pxdb::CReqSetProperty& GetSpacingValue() const { return m_spacing; }
-    pxdb::CGeneralReqSetEntry* MakeSpecEntry() const override;
+    pxdb::CGeneralReqSetEntry* MakeStoredEntry() const override;
 
 protected:
     CZCouponPair(CZCoupon* coupon, int signalLayer, bool top, const char* labelStem);
@@ -300,7 +300,7 @@ public:
     int GetPartnerLayer() const override { return m_partner; }
     bool SetPartnerLayer(int layer);
     bool SetPartnerLayerByName(const char* name);
-    pxdb::CGeneralReqSetEntry* MakeSpecEntry() const override;
+    pxdb::CGeneralReqSetEntry* MakeStoredEntry() const override;
     void ReleaseLayers() override;
 
 protected:

@@ -92,19 +92,19 @@ CPDCoupon::CPDCoupon(int id, CCouponDesign* design) : CCoupon(id, design, kCoupo
     AssignLayerUsages(0);
 }
 
-CPDCoupon::CPDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec) : CCoupon(-1, design, kCouponPropagatedD)
+CPDCoupon::CPDCoupon(CCouponDesign* design, const pxdb::CReqSet& stored) : CCoupon(-1, design, kCouponPropagatedD)
 {
     grids[0] = grids[1] = {0, 0, 4, 4};
     CSettingsSection s("Create Coupon");
     s.Int("Plane Smoothing Radius", smoothing).Int("Plane Minimum Feature Size", minFeature);
     s.Load();
-    const pxdb::CReqSetEntry* identity = ReadIdentity(spec);
+    const pxdb::CReqSetEntry* identity = ReadIdentity(stored);
     if (!design)
         return;
     const CLayerTable& t = Layers();
     auto len = [](int& f) { return [&f](const pxdb::CReqSetProperty& p) { f = PropertyToDbUnits(p); }; };
     auto layer = [&t](int& f) { return [&f, &t](const pxdb::CReqSetProperty& p) { f = FindLayerByPropertyName(t, p); }; };
-    ForEachEntry(spec, [&](const pxdb::CReqSetEntry& e) {
+    ForEachEntry(stored, [&](const pxdb::CReqSetEntry& e) {
         const std::string_view name = EntryName(e);
         if (&e == identity) {
             ReadProperties(e, {{"Thru Hole Layer", layer(thruLayer)},
@@ -683,7 +683,7 @@ bool CPDCoupon::Generate()
 pxdb::CReqSet* CPDCoupon::WriteSpec(TList<pxdb::CReqSet*>& reqSets)
 {
     pxdb::CReqSetEntry* id = nullptr;
-    pxdb::CReqSet* set = BeginSpec(reqSets, &id);
+    pxdb::CReqSet* set = BeginStoredSet(reqSets, &id);
     if (!set || !id)
         return set;
     const CLayerTable& t = Layers();

@@ -14,7 +14,7 @@ class CLayer;
 class CPDCoupon : public CCoupon {
 public:
     CPDCoupon(int id, CCouponDesign* design);
-    CPDCoupon(CCouponDesign* design, const pxdb::CReqSet& spec);
+    CPDCoupon(CCouponDesign* design, const pxdb::CReqSet& stored);
     ~CPDCoupon() override;
 
     bool SetThruHoleLayer(int layer) override;

@@ -170,9 +170,9 @@ TEST_F(CitcCouponTest, StoredDrillsLargerThanTheirPadsAreClamped)
     c.Params().connectVia = 127000;  // 0.05 in
     c.Params().drillSize[kCitcBuried] = 70000;  // above the 63,500 via
     TList<pxdb::CReqSet*> sets;
-    pxdb::CReqSet* spec = c.WriteSpec(sets);
-    ASSERT_NE(spec, nullptr);
-    CCITCCoupon back(&d, *spec);
+    pxdb::CReqSet* stored = c.WriteSpec(sets);
+    ASSERT_NE(stored, nullptr);
+    CCITCCoupon back(&d, *stored);
     EXPECT_EQ(back.Params().drillSize[kCitcThru], 95250);
     EXPECT_EQ(back.Params().drillSize[kCitcBuried], 47625);
     EXPECT_EQ(back.Params().drillSize[kCitcTopBlind], 25400);
@@ -212,19 +212,19 @@ TEST_F(CitcCouponTest, UnknownEntriesAndUsagesOfAStoredCouponAreIgnoredOrReporte
     CCouponDesign& d = Make(4);
     CCITCCoupon c(1, &d);
     TList<pxdb::CReqSet*> sets;
-    pxdb::CReqSet* spec = c.WriteSpec(sets);
-    ASSERT_NE(spec, nullptr);
-    spec->AddEntry(pxdb::kReqSetGeneral, StringId("Something Else"));
+    pxdb::CReqSet* stored = c.WriteSpec(sets);
+    ASSERT_NE(stored, nullptr);
+    stored->AddEntry(pxdb::kReqSetGeneral, StringId("Something Else"));
     // A usage name outside the table reads as usage 11, which the check names.
     pxdb::CReqSetEntry* ref = nullptr;
-    for (auto it = spec->GetFirstEntry(); it; ++it)
+    for (auto it = stored->GetFirstEntry(); it; ++it)
         if ((*it)->type == StringId("Layer Reference"))
             ref = *it;
     ASSERT_NE(ref, nullptr);
     for (auto it = ref->GetFirstProperty(); it; ++it)
         if ((*it)->name == StringId("Usage"))
             (*it)->text = StringId("Sideways");
-    CCITCCoupon back(&d, *spec);
+    CCITCCoupon back(&d, *stored);
     std::string message;
     EXPECT_FALSE(back.Check(message));
     EXPECT_NE(message.find("Layer 4 has an invalid layer usage."), std::string::npos) << message;

@@ -58,7 +58,7 @@ public:
             AddDrillHit(drill, outline.GetCenter() + TPt<int>(i * Mil(100), 0), i < 2 ? Mil(20) : Mil(30));
         return true;
     }
-    pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& reqSets) override { return BeginSpec(reqSets, nullptr); }
+    pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& reqSets) override { return BeginStoredSet(reqSets, nullptr); }
     bool UsesLayer(int) override { return false; }
     std::string problem;
     TRct<int> outline{kInch, 2 * kInch, 2 * kInch, 3 * kInch};
@@ -320,7 +320,7 @@ TEST_F(CouponExportTest, AnExceptionOfTheGenerationEndsTheExport)
         int GetType() const override { return kCouponZ; }
         bool Check(std::string&) override { return true; }
         bool Generate() override { throw CCommandAbortException("Unable to define aperture", "Warning"); }
-        pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& s) override { return BeginSpec(s, nullptr); }
+        pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& s) override { return BeginStoredSet(s, nullptr); }
         bool UsesLayer(int) override { return false; }
     } c(coupon.get());
     std::string error;

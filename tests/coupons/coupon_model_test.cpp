@@ -28,7 +28,7 @@ public:
         return problem.empty();
     }
     bool Generate() override { return true; }
-    pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& reqSets) override { return BeginSpec(reqSets, nullptr); }
+    pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& reqSets) override { return BeginStoredSet(reqSets, nullptr); }
     bool UsesLayer(int) override { return false; }
     std::string problem;
 };

@@ -332,7 +332,7 @@ TEST_F(ZCouponTest, SpecWrittenReadAndWrittenAgainIsEqual)
         pxdb::CReqSet* first = z.WriteSpec(sets.list);
         ASSERT_NE(first, nullptr);
         EXPECT_EQ(CouponTypeOfReqSet(*first), kCouponZ);
-        std::unique_ptr<CCoupon> again(CouponFromSpec(m_design.get(), *first));
+        std::unique_ptr<CCoupon> again(CouponFromStored(m_design.get(), *first));
         ASSERT_NE(again, nullptr);
         EXPECT_EQ(again->name, "Impedance A");
         EXPECT_EQ(again->id, 3);
@@ -350,12 +350,12 @@ TEST_F(ZCouponTest, StoredSpecForOtherLayersKeepsTheSlotTableInsideTheDesign)
     wide.ChangeElementKind(Slot(2, 1), kZElementSingleEnded);
     wide.ChangeElementKind(Slot(6, 0), kZElementSingleEnded);  // L7: not in the smaller design
     OwnedSets sets;
-    pxdb::CReqSet* spec = wide.WriteSpec(sets.list);
+    pxdb::CReqSet* stored = wide.WriteSpec(sets.list);
     m_coupons.clear();
 
     MakeDesign(4);
     const int logBefore = static_cast<int>(FormatLogFile().size());
-    CZCoupon narrow(m_design.get(), *spec);
+    CZCoupon narrow(m_design.get(), *stored);
     EXPECT_EQ(narrow.GetSlotCount(), 8);
     EXPECT_EQ(narrow.GetElement(Slot(2, 1))->GetKind(), kZElementSingleEnded);
     int traces = 0;

@@ -110,7 +110,7 @@ TEST_F(Testcase9Coupons, NewCitcAndDCouponsCheckGenerateExportAndReopenEqual)
     TList<pxdb::CReqSet*> after;
     int rebuilt = 0;
     for (auto it = DesignReqSets().GetFirst(); it; ++it) {
-        std::unique_ptr<CCoupon> c(CouponFromSpec(design.get(), **it));
+        std::unique_ptr<CCoupon> c(CouponFromStored(design.get(), **it));
         if (!c)
             continue;
         ++rebuilt;

@@ -141,7 +141,7 @@ public:
     bool Generate() override { return false; }
     pxdb::CReqSet* WriteSpec(TList<pxdb::CReqSet*>& sets) override
     {
-        pxdb::CReqSet* set = BeginSpec(sets, nullptr);
+        pxdb::CReqSet* set = BeginStoredSet(sets, nullptr);
         for (const auto& [info, single] : m_refs)
             MakeLayerReferenceEntry(*set, info, Layers(), "Layer Reference", single);
         for (const SToolLand& p : m_pairs)
@@ -158,8 +158,8 @@ private:
 
 std::unique_ptr<CCoupon> Build(int type, CCouponDesign& design, const pxdb::CReqSet& set)
 {
-    if (CouponFactory(type).fromSpec)
-        return std::unique_ptr<CCoupon>(CouponFactory(type).fromSpec(&design, set));
+    if (CouponFactory(type).fromStored)
+        return std::unique_ptr<CCoupon>(CouponFactory(type).fromStored(&design, set));
     return std::make_unique<CBaseParts>(type, &design, set);
 }
 
