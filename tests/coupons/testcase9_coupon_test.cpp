@@ -1,6 +1,6 @@
 // The stack-up of a real IPC-2581 file as the board: a new CITC and a new D coupon check clean,
-// generate and export, and after the design was saved with their specifications and opened again
-// the coupons rebuilt from them write the same specifications. Skipped when the shared test data
+// generate and export, and after the design was saved with their stored sets and opened again
+// the coupons rebuilt from them write the same stored sets. Skipped when the shared test data
 // is absent.
 #include <gtest/gtest.h>
 
