@@ -138,6 +138,7 @@
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
+#include "shell/BarcodeCommand.h"
 #include "shell/DavaziCommand.h"
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
@@ -584,6 +585,7 @@ void InstallAll()
     RegisterClipCommand();
     RegisterCopperAreaCommand();
     RegisterDavaziCommand();
+    RegisterBarcodeCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();

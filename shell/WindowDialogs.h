@@ -40,6 +40,9 @@ class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCopperDialog;
 class CDavaziDialog;
+namespace barcode {
+class CBarCodeDialog;
+}
 class CCompo2LyrDlg;
 class CConsolidateVectoredItemsDialog;
 class CSnapToGoldDialog;
@@ -354,6 +357,8 @@ public:
     virtual bool ShowCopperArea(CCopperDialog& dialog);
     // "Davazi" over its opened model: true for OK once the model took the fields.
     virtual bool ShowDavazi(CDavaziDialog& dialog);
+    // "Define Barcode" over its opened model: true for OK once the model's Accept ran.
+    virtual bool ShowBarcode(barcode::CBarCodeDialog& dialog);
     // A finished text report in the report window under its title.
     virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
     // "Layer to Polygons": true once the model accepted the two layers.
