@@ -44,7 +44,8 @@ void CBarcodePreview::paintEvent(QPaintEvent*)
     constexpr double kMargin = 100000;  // 1 mm
     const double w = box.x2 - box.x1 + 2 * kMargin, h = box.y2 - box.y1 + 2 * kMargin;
     const double scale = std::min(width() / w, height() / h);
-    p.setRenderHint(QPainter::Antialiasing, true);
+    // Cells side by side: smoothing would show a seam between each pair.
+    p.setRenderHint(QPainter::Antialiasing, false);
     p.translate(width() / 2.0, height() / 2.0);
     p.scale(scale, -scale);
     p.translate(-(box.x1 + box.x2) / 2.0, -(box.y1 + box.y2) / 2.0);

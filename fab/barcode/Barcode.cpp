@@ -168,7 +168,8 @@ void AddCirclePrimitive(CGraphic& g, int d, ADPoint c, bool on)
 
 void AddSquarePrimitive(CGraphic& g, int w, ADPoint c, bool on)
 {
-    AddLinePrimitive(g, w, {c.x - w / 2, c.y}, {c.x + w / 2, c.y}, on);
+    // Exactly w long, so that neighbouring cells of an odd width meet without a gap.
+    AddLinePrimitive(g, w, {c.x - w / 2, c.y}, {c.x - w / 2 + w, c.y}, on);
 }
 
 void AddStrokeWithDots(CGraphic& g, int w, ADPoint p1, ADPoint p2, bool on, std::vector<ADPoint>& dots)
