@@ -6,7 +6,7 @@
 #include "fab/barcode/BarcodeDialog.h"
 #include "layers/LayerTable.h"
 #include "shell/AddPointCommands.h"
-#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
 bool AddBarcodeCommand()

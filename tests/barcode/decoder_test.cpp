@@ -146,20 +146,20 @@ TEST_F(DecoderTest, Code39AndCode128ReadBackWithZbar)
         std::string data, decoded;
     };
     const Case cases[] = {
-        {kCode39, "ABC123", "ABC123"},
-        {kCode39, "PX-2.5 $/+%", "PX-2.5 $/+%"},
-        {kCode128, "Abc123", "Abc123"},
-        {kCode128, "1234567890", "1234567890"},
-        {kCode128, "AB12345CD", "AB12345CD"},
-        {kCode128, "lot 12345678 x", "lot 12345678 x"},
-        {kCode128, "ab\\tcd", "ab\tcd"},
-        {kCode128, "\\x61~\\x7f", "a~\x7f"},
+        {barcode::kCode39, "ABC123", "ABC123"},
+        {barcode::kCode39, "PX-2.5 $/+%", "PX-2.5 $/+%"},
+        {barcode::kCode128, "Abc123", "Abc123"},
+        {barcode::kCode128, "1234567890", "1234567890"},
+        {barcode::kCode128, "AB12345CD", "AB12345CD"},
+        {barcode::kCode128, "lot 12345678 x", "lot 12345678 x"},
+        {barcode::kCode128, "ab\\tcd", "ab\tcd"},
+        {barcode::kCode128, "\\x61~\\x7f", "a~\x7f"},
     };
     int n = 0;
     for (const Case& c : cases) {
-        CBarCode39 c39;
-        CBarCode128 c128;
-        CBarCode& code = c.type == kCode39 ? static_cast<CBarCode&>(c39) : c128;
+        barcode::CBarCode39 c39;
+        barcode::CBarCode128 c128;
+        barcode::CBarCode& code = c.type == barcode::kCode39 ? static_cast<barcode::CBarCode&>(c39) : c128;
         code.bySize = false;
         code.barSize = 25400;
         code.annotation = 1;
@@ -182,11 +182,18 @@ TEST_F(DecoderTest, DataMatrixOfSeveralSizesReadsBackWithDmtxread)
     };
     int n = 0;
     for (const std::string& data : cases) {
-        CBarCodeDM code;
+        barcode::CBarCodeDM code;
         code.bySize = false;
         code.barSize = 38100;
         const int d = code.Generate(list, data);
         ASSERT_GE(d, 0) << data;
         EXPECT_EQ(Dmtx(Render(d, "matrix" + std::to_string(n++))), data) << data;
     }
+    // Size mode: a cell of an odd number of units, the cells meeting without gaps.
+    barcode::CBarCodeDM code;
+    code.width = code.height = 2540000;
+    const int d = code.Generate(list, "PX-150 Lot 2027-01");
+    ASSERT_GE(d, 0);
+    EXPECT_EQ(code.barSize % 2, 1);
+    EXPECT_EQ(Dmtx(Render(d, "matrix-size")), "PX-150 Lot 2027-01");
 }
