@@ -184,6 +184,8 @@ CBarcodeWindow::CBarcodeWindow(barcode::CBarCodeDialog& model, QWidget* parent) 
         Sync();
     });
     Sync();
+    // Never smaller than it opens; the preview takes what it grows by.
+    setMinimumSize(sizeHint());
     int l = 0, t = 0, w = 0, h = 0;
     const std::string pos = ProfileGetString("Settings", "BarCodeDialogPos");
     if (std::sscanf(pos.c_str(), "%d %d %d %d", &l, &t, &w, &h) == 4 && w > 0 && h > 0)

@@ -45,6 +45,8 @@ TEST(Code128Encoding, CodeSetsSwitchesAndShifts)
         {"AB123456CD", {kStartB, 33, 34, kCodeC, 12, 34, 56, kCodeB, 35, 36}},
         {"AB12345CD", {kStartB, 33, 34, 17, 18, 19, 20, 21, 35, 36}},
         {"AB12345", {kStartB, 33, 34, 17, 18, 19, 20, 21}},
+        {"AB1234", {kStartB, 33, 34, kCodeC, 12, 34}},  // a last run of four takes set C
+        {"AB12", {kStartB, 33, 34, 17, 18}},
         {"ab\tcd", {kStartB, 65, 66, kShift, 73, 67, 68}},
         {"A\tB", {kStartA, 33, 73, 34}},
         {"\\F11234567890", {kStartB, kFnc1, kCodeC, 12, 34, 56, 78, 90}},
