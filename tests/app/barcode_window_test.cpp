@@ -11,11 +11,17 @@
 
 #include "DesignWindowFixture.h"
 #include "app/BarcodeWindow.h"
+#include "app/MainMenu.h"
 #include "appsvc/Options.h"
 #include "appsvc/StrokeFont.h"
 #include "appsvc/Units.h"
+#include "core/Session.h"
 #include "fab/barcode/BarcodeDialog.h"
 #include "platform/UiPort.h"
+#include "shell/Ports.h"
+#include "shell/Startup.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -89,3 +95,23 @@ TEST_F(BarcodeWindowTest, OkKeepsTheChoiceAndThePlace)
     EXPECT_FALSE(ProfileGetString("Settings", "BarCodeDialogPos").empty());
     EXPECT_EQ(m_apertures->CountCustomAps(true), 0);
 }
+
+namespace {
+
+// The program wired as it starts, for what its menus offer.
+class BarcodeMenuTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        InstallProgramPorts();
+        ASSERT_TRUE(InitializeProgram());
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"barcode-menu"};
+};
+
+}  // namespace
+
+TEST_F(BarcodeMenuTest, TheMenuItemIsOn) { EXPECT_TRUE(MenuCommandAvailable(33326)) << "Add > Barcode"; }
