@@ -135,9 +135,13 @@ void CBarCodeDialog::Refresh()
         return;
     ++previews;
     preview.Clear();
+    // The last preview's aperture goes first, so that editing for long never fills the list.
+    if (m_previewDcode >= 0)
+        m_list.DeleteDCode(m_previewDcode, true);
     CBarCode& m = Current();
     m.errorCode = kErrNone;
     const int d = m.Generate(m_list, ActiveData());
+    m_previewDcode = d;
     const CCustomAp* def = d >= 0 ? m_list.GetCustomAp(d) : nullptr;
     if (def && def->graphic) {
         preview = *def->graphic;

@@ -90,6 +90,7 @@ private:
     CBarCode* m_members[3];
     CBarCode* m_chosen = nullptr;
     std::string m_chosenData;
+    int m_previewDcode = -1;
     bool m_ended = false;
     bool m_filling = false;
 };

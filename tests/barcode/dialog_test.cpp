@@ -49,7 +49,9 @@ TEST_F(BarcodeDialogTest, CancelAfterManyPreviewsLeavesTheApertureListAsItWas)
             dialog.InvertedClicked(false);
         }
         EXPECT_GE(dialog.previews, 9);
-        EXPECT_GT(list.CountCustomAps(true), 3);
+        // One preview's symbol at a time.
+        EXPECT_EQ(list.CountCustomAps(true), 1);
+        EXPECT_EQ(list.GetFreeDCode(), 12);
         dialog.Cancel();
         // After the end nothing is generated any more.
         dialog.InvertedClicked(true);
