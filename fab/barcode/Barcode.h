@@ -79,8 +79,9 @@ public:
     virtual bool IsUpperCaseOnly() const = 0;
     virtual void LoadSettings(std::string_view section) = 0;
     virtual void SaveSettings(std::string_view section) const = 0;
-    virtual int GetMinWidth(std::string_view data) { return (void)data, 100000; }
-    virtual int GetMinHeight(std::string_view data) { return (void)data, 100000; }
+    // The smallest overall size for the data at the smallest bar or cell.
+    virtual int GetMinWidth(std::string_view /*data*/) { return 100000; }
+    virtual int GetMinHeight(std::string_view /*data*/) { return 100000; }
     virtual int GetMinBarWidth() const = 0;
 
     std::string Name() const { return GetBarcodeTypeName(GetType()); }

@@ -1,7 +1,5 @@
 #include "fab/barcode/BarcodeTables.h"
 
-#include <string>
-
 namespace barcode {
 namespace {
 
