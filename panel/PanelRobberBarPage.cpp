@@ -1,0 +1,168 @@
+#include "panel/PanelRobberBarPage.h"
+
+#include "appsvc/Units.h"
+#include "panel/PanelData.h"
+#include "panel/PanelLayerSet.h"
+#include "platform/Settings.h"
+
+namespace {
+
+struct tagRbEdit {
+    const char* entry;
+    int fallback;
+    const char* refusal;
+    int& (*field)(CPanelLyrSet&);
+};
+
+const tagRbEdit kRbEdits[] = {
+    {"RB Width", 1270000, "Robber bar width is invalid, restored to original value.",
+     [](CPanelLyrSet& s) -> int& { return s.rbWidth; }},
+    {"RB Clearance", 635000, "Robber bar clearance is invalid, restored to original value.",
+     [](CPanelLyrSet& s) -> int& { return s.rbClearance; }},
+    {"RB DataClearance", 254000, "Robber bar clearance is invalid, restored to original value.",
+     [](CPanelLyrSet& s) -> int& { return s.rbClearances.data; }},
+    {"RB NC Clearance", 254000, "Robber bar NC clearance is invalid, restored to original value.",
+     [](CPanelLyrSet& s) -> int& { return s.rbClearances.nc; }},
+    {"RB VScore Clearance", 254000, "Robber bar V-Score clearance is invalid, restored to original value.",
+     [](CPanelLyrSet& s) -> int& { return s.rbClearances.vscore; }},
+};
+
+bool& BoxField(CPanelLyrSet& s, int box)
+{
+    switch (box) {
+    case CPanelRobberBarPage::kLeft: return s.left;
+    case CPanelRobberBarPage::kRight: return s.right;
+    case CPanelRobberBarPage::kTop: return s.top;
+    case CPanelRobberBarPage::kBottom: return s.bottom;
+    default: return s.robberBar;
+    }
+}
+
+// Edge bits of "RB Edges": left, right, top, bottom.
+constexpr int kEdgeBits[] = {0, 1, 2, 4, 8};
+
+}  // namespace
+
+const char* CPanelRobberBarPage::RefusalText(Edit edit) { return kRbEdits[edit].refusal; }
+const char* CPanelRobberBarPage::SettingsEntry(Edit edit) { return kRbEdits[edit].entry; }
+int CPanelRobberBarPage::SettingsDefault(Edit edit) { return kRbEdits[edit].fallback; }
+
+void CPanelRobberBarPage::UpdatePage()
+{
+    CPanelData* working = Working();
+    LayerSets = working ? FillLayerSetCombo(*working) : tagLayerSetCombo{};
+    if (CPanelLyrSet* set = CurrentLayerSet(working)) {
+        for (int e = 0; e < kEditCount; ++e)
+            Edits[static_cast<std::size_t>(e)] = FormatCoord(kRbEdits[e].field(*set));
+        for (int b = 0; b < kBoxCount; ++b)
+            Boxes[static_cast<std::size_t>(b)] = BoxField(*set, b);
+        return;
+    }
+    const CSettingsFile& settings = AppSettings();
+    for (int e = 0; e < kEditCount; ++e)
+        Edits[static_cast<std::size_t>(e)] = FormatCoord(settings.GetInt(kSection, kRbEdits[e].entry, kRbEdits[e].fallback));
+    const int edges = settings.GetInt(kSection, kEdgesEntry, kEdgesDefault);
+    for (int b = kLeft; b < kBoxCount; ++b)
+        Boxes[static_cast<std::size_t>(b)] = (edges & kEdgeBits[b]) != 0;
+}
+
+void CPanelRobberBarPage::OnShowPage(bool shown)
+{
+    CSetupTabPage::OnShowPage(shown);
+    Redraw();
+}
+
+bool CPanelRobberBarPage::CommitEdit(Edit edit)
+{
+    CPanelLyrSet* set = CurrentLayerSet(Working());
+    if (!set || edit < 0 || edit >= kEditCount)
+        return false;
+    std::string& text = Edits[static_cast<std::size_t>(edit)];
+    int& field = kRbEdits[edit].field(*set);
+    const int value = LeadingLength(text);
+    if (value < 0) {
+        text = FormatCoord(field);
+        PageWarning(kRbEdits[edit].refusal);
+        return false;
+    }
+    text = FormatCoord(value);
+    if (value != field) {
+        field = value;
+        Redraw();
+    }
+    return true;
+}
+
+void CPanelRobberBarPage::ClickBox(Box box, bool checked)
+{
+    CPanelLyrSet* set = CurrentLayerSet(Working());
+    if (!set || box < 0 || box >= kBoxCount)
+        return;
+    Boxes[static_cast<std::size_t>(box)] = checked;
+    BoxField(*set, box) = checked;
+    Redraw();
+}
+
+void CPanelRobberBarPage::SelectLayerSetRow(int row)
+{
+    CPanelData* working = Working();
+    if (!working || row < 0 || row >= static_cast<int>(LayerSets.names.size()))
+        return;
+    const bool changed = SelectLayerSet(*working, LayerSets.names[static_cast<std::size_t>(row)]);
+    UpdatePage();
+    if (changed)
+        Redraw();
+}
+
+void CPanelRobberBarPage::DefineLayerSets()
+{
+    CPanelData* working = Working();
+    if (!working)
+        return;
+    if (!working->layerSets)
+        working->layerSets = std::make_unique<CPanelLyrSetList>();
+    const CPanelLyrSet* before = working->layerSets->GetCurrent();
+    const std::string beforeName = before ? before->GetName() : std::string();
+    if (!Host()->RunLayerSetSetup(*working->layerSets))
+        return;
+    const CPanelLyrSet* after = working->layerSets->GetCurrent();
+    LayerSets = FillLayerSetCombo(*working);
+    if (after != before || (after && after->GetName() != beforeName))
+        UpdatePage();
+}
+
+void CPanelRobberBarPage::SaveDefaults() const
+{
+    CSettingsFile& settings = AppSettings();
+    for (int e = 0; e < kEditCount; ++e)
+        settings.PutInt(kSection, kRbEdits[e].entry, LeadingLength(Edits[static_cast<std::size_t>(e)]));
+    int edges = 0;
+    for (int b = kLeft; b < kBoxCount; ++b)
+        if (Boxes[static_cast<std::size_t>(b)])
+            edges |= kEdgeBits[b];
+    settings.PutInt(kSection, kEdgesEntry, edges);
+}
+
+void CPanelRobberBarPage::LoadDefaults()
+{
+    const CSettingsFile& settings = AppSettings();
+    CPanelLyrSet* set = CurrentLayerSet(Working());
+    bool changed = false;
+    for (int e = 0; e < kEditCount; ++e) {
+        int value = settings.GetInt(kSection, kRbEdits[e].entry, kRbEdits[e].fallback);
+        // A negative stored length is none the page would take.
+        if (value < 0)
+            value = kRbEdits[e].fallback;
+        Edits[static_cast<std::size_t>(e)] = FormatCoord(value);
+        if (set && kRbEdits[e].field(*set) != value) {
+            kRbEdits[e].field(*set) = value;
+            changed = true;
+        }
+    }
+    // The boxes show the stored edges; the set keeps its own until a box is clicked.
+    const int edges = settings.GetInt(kSection, kEdgesEntry, kEdgesDefault);
+    for (int b = kLeft; b < kBoxCount; ++b)
+        Boxes[static_cast<std::size_t>(b)] = (edges & kEdgeBits[b]) != 0;
+    if (changed)
+        Redraw();
+}
