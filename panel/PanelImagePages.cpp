@@ -10,25 +10,31 @@
 #include "panel/ImageLayerMap.h"
 #include "panel/ImageNcToolMaps.h"
 #include "panel/PanelData.h"
+#include "panel/PanelSetupWindows.h"
 #include "platform/UiPort.h"
-
-CPanelImage* SelectedImage(const CPanelData* working)
-{
-    if (!working || !working->Images())
-        return nullptr;
-    for (const auto& image : *working->Images())
-        if (image && image->Selected)
-            return image.get();
-    return nullptr;
-}
 
 namespace {
 
-void FillImageList(IPanelPageHost* host, std::vector<std::string>& names, int& row)
+// The shared image list filled by the set-up; a line chosen opens its file, the page follows.
+void FillImages(CPanelSetupDlg* owner, CPageList& list)
 {
-    names = host ? host->ImageFileNames() : std::vector<std::string>();
-    row = host ? host->SelectedImageRow() : -1;
+    list = {};
+    if (owner)
+        owner->FillImageList(list);
 }
+
+void OpenImage(CPanelSetupDlg* owner, CPageList& list, int row, const std::string& path, bool reentered)
+{
+    if (!owner || row < 0)
+        return;
+    if (row >= static_cast<int>(list.lines.size()))
+        list.lines.resize(static_cast<std::size_t>(row) + 1);
+    list.lines[static_cast<std::size_t>(row)] = path;
+    list.selected = row;
+    owner->OpenImageFile(list, reentered);
+}
+
+CPanelImage* SelectedImage(CPanelSetupDlg* owner) { return owner ? owner->GetSelectedImage() : nullptr; }
 
 std::string Decimal(int n)
 {
@@ -52,8 +58,8 @@ void CPanelImagePage::Enable(const CPanelImage* image)
 
 void CPanelImagePage::UpdatePage()
 {
-    FillImageList(Host(), ImageNames, ImageRow);
-    const CPanelImage* image = SelectedImage(Working());
+    FillImages(Owner(), Images);
+    const CPanelImage* image = SelectedImage(Owner());
     if (image) {
         AnchorRadio = image->Anchor >= ANCHOR_CENTER ? image->Anchor - 1 : -1;
         AnchorChecked = image->Anchor >= ANCHOR_CENTER;
@@ -63,18 +69,19 @@ void CPanelImagePage::UpdatePage()
         FromBorder = EdgeChecked = false;
     }
     Enable(image);
+    UpdateControls();
 }
 
 void CPanelImagePage::OnShowPage(bool shown)
 {
-    CSetupTabPage::OnShowPage(shown);
+    CTabDialog::OnShowPage(shown);
     if (shown)
         Redraw();
 }
 
 void CPanelImagePage::ClickAnchorBox(bool checked)
 {
-    CPanelImage* image = SelectedImage(Working());
+    CPanelImage* image = SelectedImage(Owner());
     if (!image)
         return;
     AnchorChecked = checked;
@@ -93,7 +100,7 @@ void CPanelImagePage::ClickAnchorBox(bool checked)
 
 void CPanelImagePage::ClickAnchorRadio(int radio)
 {
-    CPanelImage* image = SelectedImage(Working());
+    CPanelImage* image = SelectedImage(Owner());
     if (!image || radio < 0 || radio > 4 || !AnchorChecked)
         return;
     AnchorRadio = radio;
@@ -106,13 +113,13 @@ void CPanelImagePage::OutlineSteps(CPanelImage& image)
     image.Area = -1.0;
     image.UpdateOutline();
     image.SetAnchor(image.Anchor);
-    Host()->UpdateSelectedImageText();
+    Owner()->UpdateSelectedImageText();
     Redraw();
 }
 
 void CPanelImagePage::ClickBorderEdge(bool edge)
 {
-    CPanelImage* image = SelectedImage(Working());
+    CPanelImage* image = SelectedImage(Owner());
     if (!image || !EdgeChoiceEnabled)
         return;
     EdgeChecked = edge;
@@ -122,7 +129,7 @@ void CPanelImagePage::ClickBorderEdge(bool edge)
 
 void CPanelImagePage::ClickDataExtents()
 {
-    CPanelImage* image = SelectedImage(Working());
+    CPanelImage* image = SelectedImage(Owner());
     FromBorder = false;
     EdgeChoiceEnabled = false;
     if (!image || !BorderChoiceEnabled)
@@ -133,7 +140,7 @@ void CPanelImagePage::ClickDataExtents()
 
 void CPanelImagePage::ClickFromBorder()
 {
-    CPanelImage* image = SelectedImage(Working());
+    CPanelImage* image = SelectedImage(Owner());
     if (!image || !BorderChoiceEnabled)
         return;
     FromBorder = true;
@@ -145,31 +152,31 @@ void CPanelImagePage::ClickFromBorder()
 
 void CPanelImagePage::ClickLayerMapping()
 {
-    CPanelImage* image = SelectedImage(Working());
-    if (!image || !Host()->RunLayerMapping(*image))
+    CPanelImage* image = SelectedImage(Owner());
+    if (!image || !PanelSetupWindows().ShowImageLayerMapping(*Owner(), *image))
         return;
     ApplyImageLayerTypes(image->LayerMap, PanelLyrTypeTable());
     UpdateNCToolMaps(*image);
     image->ApplyFlipToLocations();
     image->UpdateOutline();
     image->SetAnchor(image->Anchor);
-    Host()->UpdateSelectedImageText();
+    Owner()->UpdateSelectedImageText();
     Redraw();
 }
 
-void CPanelImagePage::ChooseImage(int row, const std::string& path)
+void CPanelImagePage::ChooseImage(int row, const std::string& path, bool reentered)
 {
-    if (!Host())
+    if (!Owner())
         return;
-    Host()->OpenImageFile(row, path);
+    OpenImage(Owner(), Images, row, path, reentered);
     UpdatePage();
 }
 
 void CPanelImagePage::DeleteImage()
 {
-    if (!Host())
+    if (!Owner())
         return;
-    Host()->RemoveSelectedImage();
+    Owner()->RemoveSelectedImage(Images);
     UpdatePage();
 }
 
@@ -240,15 +247,14 @@ const char* Word(const char* const* words, int index) { return words[index >= 0 
 
 const LP::tagTreeItem& CPanelLayoutPage::TreeItem(int item) { return kLayoutItems[item >= 0 && item < kItemCount ? item : 0]; }
 
-CPanelLayoutPage::CPanelLayoutPage(IPanelPageHost* host) : CSetupTabPage(host)
+CPanelLayoutPage::CPanelLayoutPage()
 {
     m_expanded[kImageLayout] = m_expanded[kJustification] = m_expanded[kEdgeSpacing] = true;
 }
 
 CImageLayout* CPanelLayoutPage::Layout() const
 {
-    CPanelImage* image = SelectedImage(Working());
-    return image ? &image->Layout : nullptr;
+    return Owner() ? Owner()->GetSelectedLayout() : nullptr;
 }
 
 void CPanelLayoutPage::ShowRadio(int d)
@@ -268,12 +274,13 @@ void CPanelLayoutPage::WriteJustification(const CImageLayout& l)
 
 void CPanelLayoutPage::UpdatePage()
 {
-    FillImageList(Host(), ImageNames, ImageRow);
+    FillImages(Owner(), Images);
     CImageLayout* l = Layout();
     if (!l) {
         m_expanded[kImageLayout] = m_expanded[kEdgeSpacing] = false;
         m_cells[kRotation].clear();
         m_collapsed = true;
+        UpdateControls();
         return;
     }
     for (int item = 0; item < kItemCount; ++item)
@@ -290,11 +297,12 @@ void CPanelLayoutPage::UpdatePage()
         m_expanded[kImageLayout] = m_expanded[kEdgeSpacing] = true;
         m_collapsed = false;
     }
+    UpdateControls();
 }
 
 void CPanelLayoutPage::OnShowPage(bool shown)
 {
-    CSetupTabPage::OnShowPage(shown);
+    CTabDialog::OnShowPage(shown);
     if (shown)
         Redraw();
 }
@@ -310,8 +318,9 @@ void CPanelLayoutPage::ClickRadio(int d)
             Redraw();
         return;
     }
-    if (!l->SetType(kRadioType[d]))
+    if (l->Type == kRadioType[d])
         return;
+    Owner()->SetSelectedLayoutKind(kRadioType[d]);
     if (l->Type == LAYOUT_MANUAL)
         m_cells[kManualCount] = Decimal(l->ManualCopies);
     WriteJustification(*l);
@@ -346,9 +355,9 @@ bool CPanelLayoutPage::CommitText(int item, const std::string& text)
     if (!l || BeginEdit(item).kind != EditKind::Text)
         return false;
     if (int32_t* field = LengthField(*l, item)) {
-        const int value = LeadingLength(text);
+        const int value = ReadLength(text);
         if (value < 0) {
-            PageWarning("Negative values not allowed.");
+            Warn("Negative values not allowed.");
             return false;
         }
         m_cells[static_cast<std::size_t>(item)] = FormatCoord(value);
@@ -358,9 +367,9 @@ bool CPanelLayoutPage::CommitText(int item, const std::string& text)
         }
         return true;
     }
-    const int value = LeadingInteger(text);
+    const int value = ReadInteger(text);
     if (value < 1) {
-        PageWarning("Number must be greater than 0.");
+        Warn("Number must be greater than 0.");
         return false;
     }
     m_cells[static_cast<std::size_t>(item)] = text;
@@ -418,19 +427,19 @@ void CPanelLayoutPage::ResetToDefaults()
     Redraw();
 }
 
-void CPanelLayoutPage::ChooseImage(int row, const std::string& path)
+void CPanelLayoutPage::ChooseImage(int row, const std::string& path, bool reentered)
 {
-    if (!Host())
+    if (!Owner())
         return;
-    Host()->OpenImageFile(row, path);
+    OpenImage(Owner(), Images, row, path, reentered);
     UpdatePage();
 }
 
 void CPanelLayoutPage::DeleteImage()
 {
-    if (!Host())
+    if (!Owner())
         return;
-    Host()->RemoveSelectedImage();
+    Owner()->RemoveSelectedImage(Images);
     UpdatePage();
 }
 
@@ -449,8 +458,8 @@ void CPanelImageLocDlg::OnOK()
 {
     if (!m_location)
         return;
-    m_location->x = LeadingLength(XText);
-    m_location->y = LeadingLength(YText);
+    m_location->x = ReadLength(XText);
+    m_location->y = ReadLength(YText);
 }
 
 CPanelImageRotDlg::CPanelImageRotDlg(tagImageLoc* location, double degrees) : m_location(location)
@@ -465,6 +474,6 @@ void CPanelImageRotDlg::OnOK()
     if (!m_location)
         return;
     // Thousandths of a degree, toward zero; a value beyond the range stops at its end.
-    const double value = std::trunc(LeadingNumber(Text) * 1000.0);
+    const double value = std::trunc(ReadNumber(Text) * 1000.0);
     m_location->angle = value >= 2147483647.0 ? INT32_MAX : value <= -2147483648.0 ? INT32_MIN : static_cast<int32_t>(value);
 }

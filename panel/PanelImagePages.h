@@ -7,25 +7,21 @@
 #include <string>
 #include <vector>
 
-#include "panel/SetupTabPage.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/TabDialog.h"
 
 class CImageLayout;
 class CPanelImage;
 struct tagImageLoc;
 
-// The selected image of the working copy (null without one).
-CPanelImage* SelectedImage(const CPanelData* working);
-
-class CPanelImagePage final : public CSetupTabPage {
+class CPanelImagePage final : public CTabDialog {
 public:
-    explicit CPanelImagePage(IPanelPageHost* host) : CSetupTabPage(host) {}
-
     void UpdatePage() override;
     void OnShowPage(bool shown) override;
-    int GetPageKind() const override { return kPageImage; }
+    int GetPageKind() const override { return kPageKindImage; }
 
-    std::vector<std::string> ImageNames;
-    int ImageRow = -1;
+    // The image file list the Image and Layout pages share.
+    CPageList Images;
     // "Change Anchor Point from Image origin to" and the five corner and centre radios (0
     // centre, 1 lower left, 2 upper left, 3 upper right, 4 lower right: the anchor less one).
     bool AnchorChecked = false;
@@ -46,8 +42,8 @@ public:
     void ClickDataExtents();
     void ClickFromBorder();
     void ClickLayerMapping();
-    // The image list's line chosen (its file opened) or deleted.
-    void ChooseImage(int row, const std::string& path);
+    // The image list's line chosen or typed (its file opened), or deleted.
+    void ChooseImage(int row, const std::string& path, bool reentered = false);
     void DeleteImage();
 
 private:
@@ -56,7 +52,7 @@ private:
     void Enable(const CPanelImage* image);
 };
 
-class CPanelLayoutPage final : public CSetupTabPage {
+class CPanelLayoutPage final : public CTabDialog {
 public:
     enum Item : int {
         kImageLayout = 0, kMinSpacing, kMinX, kMinY, kExact, kOffX, kOffY, kNumCopies, kCopiesX, kCopiesY,
@@ -76,14 +72,13 @@ public:
         std::vector<std::string> choices;
     };
 
-    explicit CPanelLayoutPage(IPanelPageHost* host);
+    CPanelLayoutPage();
 
     void UpdatePage() override;
     void OnShowPage(bool shown) override;
-    int GetPageKind() const override { return kPageLayout; }
+    int GetPageKind() const override { return kPageKindLayout; }
 
-    std::vector<std::string> ImageNames;
-    int ImageRow = -1;
+    CPageList Images;
 
     const std::string& Cell(int item) const { return m_cells[static_cast<std::size_t>(item)]; }
     bool Chosen(int item) const { return m_chosen[static_cast<std::size_t>(item)]; }
@@ -99,7 +94,7 @@ public:
     void CommitChoice(int item, int index);
     void SaveAsDefaults() const;
     void ResetToDefaults();
-    void ChooseImage(int row, const std::string& path);
+    void ChooseImage(int row, const std::string& path, bool reentered = false);
     void DeleteImage();
 
 private:

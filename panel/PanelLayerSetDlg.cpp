@@ -12,7 +12,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "panel/PanelLayerSet.h"
-#include "panel/SetupTabPage.h"
+#include "panel/PanelSetupWindows.h"
+#include "panel/TabDialog.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -31,7 +32,7 @@ CPanelLyrSetDlg::tagLayerLine LineOf(const CLayer& layer, int number)
 
 CPanelLyrSetDlg::CPanelLyrSetDlg(CPanelLyrSetList& sets, CLayerTable& table) : m_sets(sets), m_table(table) {}
 
-int CPanelLyrSetDlg::LineLayer(const tagLayerLine& line) { return LeadingInteger(line.text) - 1; }
+int CPanelLyrSetDlg::LineLayer(const tagLayerLine& line) { return ReadInteger(line.text) - 1; }
 
 void CPanelLyrSetDlg::OnInitDialog()
 {
@@ -100,7 +101,7 @@ bool CPanelLyrSetDlg::NewLayerSet()
             name += c;
     // A set without a name could not be read back, and every set after it in the file with it.
     if (name.empty()) {
-        PageWarning(kEmptyNameMessage);
+        CTabDialog::Warn(kEmptyNameMessage);
         return false;
     }
     m_roots.push_back({name, {}, true});

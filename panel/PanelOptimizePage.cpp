@@ -8,6 +8,8 @@
 #include "appsvc/Units.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/PanelSetupWindows.h"
 #include "panel/optimize/PanelOptimizer.h"
 #include "platform/UiPort.h"
 
@@ -26,11 +28,14 @@ void OptimizeWarning(const char* text) { ShowMessage(MsgOk | MsgIconWarning, "Wa
 
 }  // namespace
 
-CPanelOptimizePage::CPanelOptimizePage(IPanelPageHost* host, tagPANELOPTPARMS* parms)
-    : CSetupTabPage(host), m_parms(parms)
+CPanelOptimizePage::CPanelOptimizePage() = default;
+
+void CPanelOptimizePage::OnInitDialog()
 {
+    m_parms = Working() ? &Working()->optParms : nullptr;
     if (m_parms && !m_parms->set)
-        m_parms->InitFromImages(Working() ? Working()->Images() : nullptr);
+        m_parms->InitFromImages(Working()->Images());
+    UpdatePage();
 }
 
 CPanelOptimizePage::~CPanelOptimizePage()
@@ -39,13 +44,15 @@ CPanelOptimizePage::~CPanelOptimizePage()
         m_optimizer->Clear();
 }
 
-void CPanelOptimizePage::UpdatePage() {}
+void CPanelOptimizePage::UpdatePage() { UpdateControls(); }
 
 void CPanelOptimizePage::OnShowPage(bool shown)
 {
-    CSetupTabPage::OnShowPage(shown);
-    if (shown)
+    CTabDialog::OnShowPage(shown);
+    if (shown) {
         FillImageRows();
+        UpdateControls();
+    }
 }
 
 void CPanelOptimizePage::FillImageRows()
@@ -94,9 +101,9 @@ std::string CPanelOptimizePage::ParamEditText(Param item) const
 
 void CPanelOptimizePage::ClickImage(int row)
 {
-    if (!Host() || row < 0 || row >= static_cast<int>(m_rows.size()))
+    if (!Owner() || row < 0 || row >= static_cast<int>(m_rows.size()))
         return;
-    Host()->SetCurrentImage(m_rows[static_cast<std::size_t>(row)].image);
+    Owner()->SetCurrentImage(m_rows[static_cast<std::size_t>(row)].image);
     Redraw();
 }
 
@@ -114,7 +121,7 @@ bool CPanelOptimizePage::CommitRatio(int row, std::string& editText)
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return false;
     tagImageRow& r = m_rows[static_cast<std::size_t>(row)];
-    const int value = LeadingInteger(editText);
+    const int value = ReadInteger(editText);
     if (value < 1) {
         OptimizeWarning("Ratio must be 1 or greater!");
         editText = Number(r.image->Ratio);
@@ -130,7 +137,7 @@ bool CPanelOptimizePage::CommitParam(Param item, const std::string& text)
     if (!m_parms)
         return false;
     if (item == kMinimum || item == kMaximum) {
-        const int value = LeadingInteger(text);
+        const int value = ReadInteger(text);
         if (item == kMinimum) {
             if (value < 0 || value > 75) {
                 OptimizeWarning("Minimum utilization must be between 0 and 75 percent!");
@@ -164,7 +171,7 @@ bool CPanelOptimizePage::CommitParam(Param item, const std::string& text)
     case kRight: field = &m_parms->rightMargin; break;
     default: return false;
     }
-    const int value = LeadingLength(text);
+    const int value = ReadLength(text);
     if (value < 0) {
         OptimizeWarning("Parameter must be a positive value!");
         return false;
@@ -199,7 +206,7 @@ int CPanelOptimizePage::Optimize()
 
     BeginAbortCheck(true);
     UiPort().SetBusy(true, false);
-    Host()->EnableSetup(false);
+    PanelSetupWindows().EnableSetupWindow(false);
     int count = 0;
     m_optimizer = std::make_unique<CPanelOptimizer>(m_parms, working->Images(), working->sizeX, working->sizeY,
                                                     working->origin);
@@ -207,7 +214,7 @@ int CPanelOptimizePage::Optimize()
         count = 0;
     EndAbortCheck();
     UiPort().SetBusy(false, false);
-    Host()->EnableSetup(true);
+    PanelSetupWindows().EnableSetupWindow(true);
 
     if (count > 0) {
         for (const auto& result : m_optimizer->GetResults())
@@ -225,6 +232,6 @@ void CPanelOptimizePage::ApplyResult(int row)
     CPanelData* working = Working();
     if (!working || row < 0 || row >= static_cast<int>(m_results.size()))
         return;
-    m_results[static_cast<std::size_t>(row)].result->Apply(*working, &Host()->PanelDesign());
+    m_results[static_cast<std::size_t>(row)].result->Apply(*working, Design());
     Redraw();
 }

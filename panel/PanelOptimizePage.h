@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "panel/SetupTabPage.h"
+#include "panel/TabDialog.h"
 
 class CPanelImage;
 class CPanelOptimizer;
 class COptSR;
 struct tagPANELOPTPARMS;
 
-class CPanelOptimizePage final : public CSetupTabPage {
+class CPanelOptimizePage final : public CTabDialog {
 public:
     // The parameter tree's value items by their item data.
     enum Param : int {
@@ -30,14 +30,15 @@ public:
         std::string label, utilization;
     };
 
-    // The parameters are the working copy's; they are set from its images when not yet set.
-    CPanelOptimizePage(IPanelPageHost* host, tagPANELOPTPARMS* parms);
+    CPanelOptimizePage();
     ~CPanelOptimizePage() override;
 
+    // The working copy's parameters, set from its images when not yet set.
+    void OnInitDialog() override;
     void UpdatePage() override;
     // Shown: the image rows filled again.
     void OnShowPage(bool shown) override;
-    int GetPageKind() const override { return kPageOptimize; }
+    int GetPageKind() const override { return kPageKindOptimize; }
 
     const std::vector<tagImageRow>& ImageRows() const { return m_rows; }
     const std::vector<tagResultRow>& ResultRows() const { return m_results; }
@@ -63,7 +64,7 @@ public:
 private:
     void FillImageRows();
 
-    tagPANELOPTPARMS* m_parms;
+    tagPANELOPTPARMS* m_parms = nullptr;
     std::unique_ptr<CPanelOptimizer> m_optimizer;
     std::vector<tagImageRow> m_rows;
     std::vector<tagResultRow> m_results;

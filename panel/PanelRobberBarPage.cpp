@@ -3,6 +3,8 @@
 #include "appsvc/Units.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLayerSetDlg.h"
+#include "panel/PanelSetupWindows.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -49,13 +51,15 @@ int CPanelRobberBarPage::SettingsDefault(Edit edit) { return kRbEdits[edit].fall
 
 void CPanelRobberBarPage::UpdatePage()
 {
-    CPanelData* working = Working();
-    LayerSets = working ? FillLayerSetCombo(*working) : tagLayerSetCombo{};
-    if (CPanelLyrSet* set = CurrentLayerSet(working)) {
+    LayerSets = {};
+    if (Owner())
+        Owner()->FillLayerSetCombo(LayerSets);
+    if (CPanelLyrSet* set = CurrentLayerSet(Working())) {
         for (int e = 0; e < kEditCount; ++e)
             Edits[static_cast<std::size_t>(e)] = FormatCoord(kRbEdits[e].field(*set));
         for (int b = 0; b < kBoxCount; ++b)
             Boxes[static_cast<std::size_t>(b)] = BoxField(*set, b);
+        UpdateControls();
         return;
     }
     const CSettingsFile& settings = AppSettings();
@@ -64,11 +68,12 @@ void CPanelRobberBarPage::UpdatePage()
     const int edges = settings.GetInt(kSection, kEdgesEntry, kEdgesDefault);
     for (int b = kLeft; b < kBoxCount; ++b)
         Boxes[static_cast<std::size_t>(b)] = (edges & kEdgeBits[b]) != 0;
+    UpdateControls();
 }
 
 void CPanelRobberBarPage::OnShowPage(bool shown)
 {
-    CSetupTabPage::OnShowPage(shown);
+    CTabDialog::OnShowPage(shown);
     Redraw();
 }
 
@@ -79,10 +84,10 @@ bool CPanelRobberBarPage::CommitEdit(Edit edit)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
     int& field = kRbEdits[edit].field(*set);
-    const int value = LeadingLength(text);
+    const int value = ReadLength(text);
     if (value < 0) {
         text = FormatCoord(field);
-        PageWarning(kRbEdits[edit].refusal);
+        Warn(kRbEdits[edit].refusal);
         return false;
     }
     text = FormatCoord(value);
@@ -105,10 +110,10 @@ void CPanelRobberBarPage::ClickBox(Box box, bool checked)
 
 void CPanelRobberBarPage::SelectLayerSetRow(int row)
 {
-    CPanelData* working = Working();
-    if (!working || row < 0 || row >= static_cast<int>(LayerSets.names.size()))
+    if (!Owner() || row < 0 || row >= static_cast<int>(LayerSets.lines.size()))
         return;
-    const bool changed = SelectLayerSet(*working, LayerSets.names[static_cast<std::size_t>(row)]);
+    LayerSets.selected = row;
+    const bool changed = Owner()->SelectLayerSet(LayerSets);
     UpdatePage();
     if (changed)
         Redraw();
@@ -122,20 +127,23 @@ void CPanelRobberBarPage::DefineLayerSets()
     if (!working->layerSets)
         working->layerSets = std::make_unique<CPanelLyrSetList>();
     const CPanelLyrSet* before = working->layerSets->GetCurrent();
-    const std::string beforeName = before ? before->GetName() : std::string();
-    if (!Host()->RunLayerSetSetup(*working->layerSets))
+    CPanelLyrSetDlg dialog(*working->layerSets, *Design());
+    dialog.OnInitDialog();
+    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
         return;
-    const CPanelLyrSet* after = working->layerSets->GetCurrent();
-    LayerSets = FillLayerSetCombo(*working);
-    if (after != before || (after && after->GetName() != beforeName))
+    LayerSets = {};
+    Owner()->FillLayerSetCombo(LayerSets);
+    if (working->layerSets->GetCurrent() != before)
         UpdatePage();
+    else
+        UpdateControls();
 }
 
 void CPanelRobberBarPage::SaveDefaults() const
 {
     CSettingsFile& settings = AppSettings();
     for (int e = 0; e < kEditCount; ++e)
-        settings.PutInt(kSection, kRbEdits[e].entry, LeadingLength(Edits[static_cast<std::size_t>(e)]));
+        settings.PutInt(kSection, kRbEdits[e].entry, ReadLength(Edits[static_cast<std::size_t>(e)]));
     int edges = 0;
     for (int b = kLeft; b < kBoxCount; ++b)
         if (Boxes[static_cast<std::size_t>(b)])

@@ -7,26 +7,25 @@
 #include <string>
 #include <vector>
 
-#include "panel/SetupTabPage.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/TabDialog.h"
 
-class CPanelRobberBarPage final : public CSetupTabPage {
+class CPanelRobberBarPage final : public CTabDialog {
 public:
     static constexpr const char* kSection = "Advanced Panel";
     enum Edit : int { kWidth = 0, kClearance, kDataClearance, kNcClearance, kVScoreClearance, kEditCount };
     enum Box : int { kAddBar = 0, kLeft, kRight, kTop, kBottom, kBoxCount };
 
-    explicit CPanelRobberBarPage(IPanelPageHost* host) : CSetupTabPage(host) {}
-
     // The drop list again; the edits and boxes from the current set, else from the settings.
     void UpdatePage() override;
     // Shown or hidden, the preview is drawn again.
     void OnShowPage(bool shown) override;
-    int GetPageKind() const override { return kPageRobberBars; }
+    int GetPageKind() const override { return kPageKindRobberBars; }
 
     // Edit texts and box states as the page shows them.
     std::array<std::string, kEditCount> Edits;
     std::array<bool, kBoxCount> Boxes{};
-    tagLayerSetCombo LayerSets;
+    CPageList LayerSets;
 
     // The edit left: a negative length is refused with its warning and the old value shown.
     // True when accepted.
@@ -36,6 +35,7 @@ public:
     void SelectLayerSetRow(int row);
     void DefineLayerSets();
     void SaveDefaults() const;
+
     void LoadDefaults();
 
     // The warning of each edit's refusal.

@@ -14,6 +14,8 @@
 #include "layers/LayerTable.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLayerSetDlg.h"
+#include "panel/PanelSetupWindows.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -147,7 +149,7 @@ const Page::tagTreeItem& CPanelVentThievPage::TreeItem(int item)
 
 const char* CPanelVentThievPage::RefusalText(Edit edit) { return kEdits[edit].refusal; }
 
-CPanelVentThievPage::CPanelVentThievPage(IPanelPageHost* host) : CSetupTabPage(host)
+CPanelVentThievPage::CPanelVentThievPage()
 {
     m_expanded[kDotStagger] = true;
 }
@@ -163,8 +165,9 @@ void CPanelVentThievPage::MarkOutOfDate()
 
 void CPanelVentThievPage::UpdatePage()
 {
-    CPanelData* working = Working();
-    LayerSets = working ? FillLayerSetCombo(*working) : tagLayerSetCombo{};
+    LayerSets = {};
+    if (Owner())
+        Owner()->FillLayerSetCombo(LayerSets);
     CPanelLyrSet* set = Set();
     if (set) {
         LoadEnabled = true;
@@ -172,7 +175,7 @@ void CPanelVentThievPage::UpdatePage()
         for (int e = 0; e < kNegPlane; ++e)
             Edits[static_cast<std::size_t>(e)] = FormatCoord(*ClearanceField(*set, e));
         TreeEnabled = true;
-        if (set->HasNegPlaneLayer(Host()->PanelDesign())) {
+        if (set->HasNegPlaneLayer(*Design())) {
             NegPlaneChecked = set->genNegPlaneClearance;
             Edits[kNegPlane] = FormatCoord(-set->negPlaneClearance);
             NegPlaneEnabled = true;
@@ -181,6 +184,7 @@ void CPanelVentThievPage::UpdatePage()
             Edits[kNegPlane].clear();
             NegPlaneEnabled = false;
         }
+        UpdateControls();
         return;
     }
     LoadEnabled = SaveEnabled = false;
@@ -191,6 +195,7 @@ void CPanelVentThievPage::UpdatePage()
     NegPlaneChecked = false;
     Edits[kNegPlane] = FormatCoord(-settings.GetInt(kSection, kEdits[kNegPlane].entry, kEdits[kNegPlane].fallback));
     TreeEnabled = false;
+    UpdateControls();
 }
 
 void CPanelVentThievPage::SetKindStates(int activeItem)
@@ -216,7 +221,7 @@ void CPanelVentThievPage::RefreshTree()
     const CVTPatternDot& dot = set->dot;
     m_cells[kDotShape] = dot.GetShapeName();
     m_cells[kDotSize] =
-        FormatCoord(dot.shape == 14 ? CustomSize(Host()->PanelDesign().GetApertureList(), dot.shapeName) : dot.size);
+        FormatCoord(dot.shape == 14 ? CustomSize(Design()->GetApertureList(), dot.shapeName) : dot.size);
     m_cells[kDotMeasure] = dot.measureToEdge ? "Edges" : "Centers";
     m_cells[kDotColumns] = FormatCoord(dot.columnSpacing);
     m_cells[kDotRows] = FormatCoord(dot.rowSpacing);
@@ -247,23 +252,24 @@ void CPanelVentThievPage::RefreshTree()
 
     // Only dots and hatch lines have a sample to preview.
     if (kind == kPatternDot || kind == kPatternHatched) {
-        if (IsShown())
-            Host()->ShowPatternPreviewCheck(true);
+        if (m_shown)
+            Owner()->ShowPatternPreviewCheck(true);
     } else {
-        Host()->ShowPatternPreviewCheck(false);
-        Host()->LeavePatternPreview();
+        Owner()->ShowPatternPreviewCheck(false);
+        Owner()->LeavePatternPreview();
     }
     SaveEnabled = kind == kPatternDot || kind == kPatternHatched || kind == kPatternStarBurst;
 }
 
 void CPanelVentThievPage::OnShowPage(bool shown)
 {
-    CSetupTabPage::OnShowPage(shown);
+    m_shown = shown;
+    CTabDialog::OnShowPage(shown);
     if (!shown || !Working())
         return;
-    CPanelData& working = *Working();
-    EdgeLabel = working.useBorder && HasBorderOutline(&Host()->PanelDesign()) ? "Panel border:" : "Panel edge:";
+    EdgeLabel = Working()->useBorder && HasBorderOutline(Design()) ? "Panel border:" : "Panel edge:";
     MarkOutOfDate();
+    UpdateControls();
 }
 
 void CPanelVentThievPage::MakeActive(int kind)
@@ -324,7 +330,7 @@ CPanelVentThievPage::tagEditStart CPanelVentThievPage::BeginEdit(int item) const
     case kDotShape: {
         start.kind = EditKind::Choice;
         start.choices = {"Round", "Square", "Diamond"};
-        if (const CApertureList* apertures = Host()->PanelDesign().GetApertureList()) {
+        if (const CApertureList* apertures = Design()->GetApertureList()) {
             CCustomApIter it(apertures->Definitions());
             for (CCustomAp* def = it.Current(); def; def = it.Next())
                 start.choices.push_back(def->name);
@@ -381,9 +387,9 @@ bool CPanelVentThievPage::CommitText(int item, const std::string& text)
     std::string& cell = m_cells[static_cast<std::size_t>(item)];
     // A length at least min, else the warning; the field and cell unchanged on a refusal.
     auto length = [&](int& field, int min, const char* refusal) {
-        const int value = LeadingLength(text);
+        const int value = ReadLength(text);
         if (value < min) {
-            PageWarning(refusal);
+            Warn(refusal);
             return false;
         }
         cell = FormatCoord(value);
@@ -394,9 +400,9 @@ bool CPanelVentThievPage::CommitText(int item, const std::string& text)
         return true;
     };
     auto angle = [&](double& field) {
-        const double value = LeadingNumber(text);
+        const double value = ReadNumber(text);
         if (value < 0) {
-            PageWarning("Negative values not allowed.");
+            Warn("Negative values not allowed.");
             return false;
         }
         cell = Angle(value);
@@ -418,9 +424,9 @@ bool CPanelVentThievPage::CommitText(int item, const std::string& text)
     case kStarWidth: return length(set->starBurst.width, 1, "Width must be greater than zero.");
     case kStarAngle: return angle(set->starBurst.angle);
     case kStarSpokes: {
-        const int value = LeadingInteger(text);
+        const int value = ReadInteger(text);
         if (value < 1) {
-            PageWarning("Count must be greater than zero.");
+            Warn("Count must be greater than zero.");
             return false;
         }
         cell = text;
@@ -451,7 +457,7 @@ void CPanelVentThievPage::CommitChoice(int item, int index)
     const std::string& text = start.choices[static_cast<std::size_t>(index)];
     m_cells[static_cast<std::size_t>(item)] = text;
     if (item == kDotShape) {
-        const CApertureList* apertures = Host()->PanelDesign().GetApertureList();
+        const CApertureList* apertures = Design()->GetApertureList();
         CApertureList fallback(false);
         set->dot.shape = (apertures ? apertures : &fallback)->ShapeTypeFromName(text.c_str());
         set->dot.shapeName = text;
@@ -474,7 +480,7 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
     if (!set || edit < 0 || edit >= kEditCount)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
-    const int value = LeadingLength(text);
+    const int value = ReadLength(text);
     if (edit == kNegPlane) {
         // Any value: the set keeps it negated, the edit shows it as typed.
         const int stored = value == INT32_MIN ? INT32_MAX : -value;
@@ -488,7 +494,7 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
     int& field = *ClearanceField(*set, edit);
     if (value < 0) {
         text = FormatCoord(field);
-        PageWarning(kEdits[edit].refusal);
+        Warn(kEdits[edit].refusal);
         return false;
     }
     text = FormatCoord(value);
@@ -508,10 +514,10 @@ void CPanelVentThievPage::ClickNegPlane(bool checked)
 
 void CPanelVentThievPage::SelectLayerSetRow(int row)
 {
-    CPanelData* working = Working();
-    if (!working || row < 0 || row >= static_cast<int>(LayerSets.names.size()))
+    if (!Owner() || row < 0 || row >= static_cast<int>(LayerSets.lines.size()))
         return;
-    const bool changed = SelectLayerSet(*working, LayerSets.names[static_cast<std::size_t>(row)]);
+    LayerSets.selected = row;
+    const bool changed = Owner()->SelectLayerSet(LayerSets);
     UpdatePage();
     if (changed)
         MarkOutOfDate();
@@ -525,7 +531,9 @@ void CPanelVentThievPage::DefineLayerSets()
     if (!working->layerSets)
         working->layerSets = std::make_unique<CPanelLyrSetList>();
     const CPanelLyrSet* before = working->layerSets->GetCurrent();
-    if (!Host()->RunLayerSetSetup(*working->layerSets))
+    CPanelLyrSetDlg dialog(*working->layerSets, *Design());
+    dialog.OnInitDialog();
+    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
         return;
     UpdatePage();
     if (working->layerSets->GetCurrent() != before)
@@ -556,7 +564,7 @@ bool CPanelVentThievPage::LoadPattern()
     if (!path)
         return false;
     m_loadFolder = FolderOf(*path);
-    const CApertureList* apertures = Host()->PanelDesign().GetApertureList();
+    const CApertureList* apertures = Design()->GetApertureList();
     for (const std::unique_ptr<CVTPattern>& pattern : DefaultPatterns()) {
         if (!pattern->LoadFile(*path, apertures))
             continue;
@@ -587,7 +595,7 @@ bool CPanelVentThievPage::SavePattern()
     m_saveFolder = FolderOf(*path);
     if (pattern->SaveFile(*path))
         return true;
-    PageWarning("The pattern file " + *path + " could not be written.");
+    Warn("The pattern file " + *path + " could not be written.");
     return false;
 }
 
@@ -595,10 +603,10 @@ void CPanelVentThievPage::SaveDefaults() const
 {
     CSettingsFile& settings = AppSettings();
     for (int e = 0; e < kNegPlane; ++e)
-        settings.PutInt(kSection, kEdits[e].entry, LeadingLength(Edits[static_cast<std::size_t>(e)]));
+        settings.PutInt(kSection, kEdits[e].entry, ReadLength(Edits[static_cast<std::size_t>(e)]));
     // The entry holds the clearance as the set keeps it (the edit shows it negated), as the set's
     // own defaults and "Load Defaults" read it.
-    const int shown = LeadingLength(Edits[kNegPlane]);
+    const int shown = ReadLength(Edits[kNegPlane]);
     settings.PutInt(kSection, kEdits[kNegPlane].entry, shown == INT32_MIN ? INT32_MAX : -shown);
     settings.PutInt(kSection, kGenNegEntry, NegPlaneChecked ? 1 : 0);
 }
@@ -618,7 +626,7 @@ void CPanelVentThievPage::LoadDefaults()
             MarkOutOfDate();
         }
     }
-    if (set && set->HasNegPlaneLayer(Host()->PanelDesign())) {
+    if (set && set->HasNegPlaneLayer(*Design())) {
         const int neg = settings.GetInt(kSection, kEdits[kNegPlane].entry, kEdits[kNegPlane].fallback);
         const bool gen = settings.GetInt(kSection, kGenNegEntry, 0) != 0;
         Edits[kNegPlane] = FormatCoord(neg == INT32_MIN ? INT32_MAX : -neg);

@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
-#include "panel/SetupTabPage.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/TabDialog.h"
 
 class CPanelLyrSet;
 
-class CPanelVentThievPage final : public CSetupTabPage {
+class CPanelVentThievPage final : public CTabDialog {
 public:
     static constexpr const char* kSection = "Advanced Panel";
     static constexpr const char* kPatternFiles = "Venting/Thieving Pattern Files";
@@ -42,12 +43,12 @@ public:
     // The clearance edits and the negative-plane edit.
     enum Edit : int { kEdgeClearance = 0, kDataClearance, kNcClearance, kVScoreClearance, kNegPlane, kEditCount };
 
-    explicit CPanelVentThievPage(IPanelPageHost* host);
+    CPanelVentThievPage();
 
     void UpdatePage() override;
     // Shown: the edge label follows the working copy's border, and the preview is out of date.
     void OnShowPage(bool shown) override;
-    int GetPageKind() const override { return kPageVentThieving; }
+    int GetPageKind() const override { return kPageKindVentThiev; }
 
     // The tree's cells and states.
     const std::string& Cell(int item) const { return m_cells[static_cast<std::size_t>(item)]; }
@@ -71,7 +72,7 @@ public:
     bool SaveEnabled = false;
     bool RegenEnabled = false;
     std::string EdgeLabel = "Panel edge:";
-    tagLayerSetCombo LayerSets;
+    CPageList LayerSets;
 
     // Clearance edits on leaving them; false when refused (the old value shown again).
     bool CommitEdit(Edit edit);
@@ -99,4 +100,5 @@ private:
     std::array<bool, kItemCount> m_expanded{};
     std::string m_loadFolder;
     std::string m_saveFolder;
+    bool m_shown = false;
 };
