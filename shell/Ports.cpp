@@ -60,6 +60,7 @@
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelSetupWindows.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -219,6 +220,23 @@ public:
     {
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowLayerSelect(dialog);
+    }
+};
+
+// The advanced panel set-up's small windows in the window the program has; without one: Cancel.
+class CWindowPanelSetupWindows final : public IPanelSetupWindows {
+public:
+    bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowPanelLayerSetSetup(dialog);
+    }
+    // The image layer map window comes with the set-up's own windows.
+    bool ShowImageLayerMapping(CPanelSetupDlg&, CPanelImage&) override { return false; }
+    void EnableSetupWindow(bool on) override
+    {
+        if (IWindowDialogs* dialogs = WindowDialogs())
+            dialogs->EnablePanelSetup(on);
     }
 };
 
@@ -496,6 +514,9 @@ void InstallAll()
     // Flatten Panel: each panel block's image data becomes panel items.
     static CPanelFlattener panelFlattener;
     SetPanelFlatten(&panelFlattener);
+    // The set-up pages' layer set window and the set-up's enabling.
+    static CWindowPanelSetupWindows panelSetupWindows;
+    SetPanelSetupWindows(&panelSetupWindows);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
     // The file a panelised CAM350 load chose opens after it.

@@ -63,6 +63,7 @@ class CPanelizeDlg;
 class CVCutTrimExtendDlg;
 class CPanelSetupDlg;
 class CPromoteImageDataDlg;
+class CPanelLyrSetDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -220,6 +221,10 @@ public:
     virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
     // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
     virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
+    // "Panel Layer Set Setup" over the opened model; true once its OK wrote the tree back.
+    virtual bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog);
+    // The "Advanced Panelization" window enabled or disabled while a page runs something long.
+    virtual void EnablePanelSetup(bool on);
     // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).
     virtual bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the
