@@ -70,6 +70,7 @@ void FillCombo(QComboBox& combo, const std::vector<std::string>& lines, int sele
 
 CSettingsTree::CSettingsTree(tagHooks hooks, QWidget* parent) : QWidget(parent), m_hooks(std::move(hooks))
 {
+    setObjectName("settingsTree");
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     m_tree = new QTreeWidget(this);
@@ -489,9 +490,11 @@ public:
         QPushButton* define = Button("Define Layer Sets...", "defineSets", this);
         top->addWidget(define);
         v->addLayout(top);
-        m_bar = new QGroupBox("Add Robber Bar", this);
-        m_bar->setObjectName("addBar");
-        m_bar->setCheckable(true);
+        // The box names the group without switching its controls off.
+        m_addBar = new QCheckBox("Add Robber Bar", this);
+        m_addBar->setObjectName("addBar");
+        v->addWidget(m_addBar);
+        m_bar = new QGroupBox(this);
         auto* form = new QFormLayout(m_bar);
         const char* names[] = {"width", "clearance", "dataClearance", "ncClearance", "vscoreClearance"};
         for (int e = 0; e < P::kEditCount; ++e)
@@ -532,7 +535,7 @@ public:
                 m_page.CommitEdit(P::Edit(e));
                 Refill();
             });
-        connect(m_bar, &QGroupBox::clicked, this, [this](bool on) { m_page.ClickBox(P::kAddBar, on); Refill(); });
+        connect(m_addBar, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickBox(P::kAddBar, on); Refill(); });
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             connect(m_boxes[b], &QCheckBox::clicked, this, [this, b](bool on) { m_page.ClickBox(P::Box(b), on); Refill(); });
         connect(m_sets, &QComboBox::activated, this, [this](int row) { m_page.SelectLayerSetRow(row); Refill(); });
@@ -551,7 +554,7 @@ public:
             const QSignalBlocker block(m_edits[e]);
             m_edits[e]->setText(Q(m_page.Edits[static_cast<std::size_t>(e)]));
         }
-        m_bar->setChecked(m_page.Boxes[P::kAddBar]);
+        m_addBar->setChecked(m_page.Boxes[P::kAddBar]);
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             m_boxes[b]->setChecked(m_page.Boxes[static_cast<std::size_t>(b)]);
     }
@@ -559,6 +562,7 @@ public:
 private:
     CPanelRobberBarPage& m_page;
     QComboBox* m_sets = nullptr;
+    QCheckBox* m_addBar = nullptr;
     QGroupBox* m_bar = nullptr;
     QLineEdit* m_edits[CPanelRobberBarPage::kEditCount] = {};
     QCheckBox* m_boxes[CPanelRobberBarPage::kBoxCount] = {};
