@@ -126,14 +126,15 @@ void CPanelRobberBarPage::DefineLayerSets()
         return;
     if (!working->layerSets)
         working->layerSets = std::make_unique<CPanelLyrSetList>();
-    const CPanelLyrSet* before = working->layerSets->GetCurrent();
+    // By name: the set that was current may be gone, and its address taken by a new one.
+    const std::string before = CurrentSetName(*working);
     CPanelLyrSetDlg dialog(*working->layerSets, *Design());
     dialog.OnInitDialog();
     if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
         return;
     LayerSets = {};
     Owner()->FillLayerSetCombo(LayerSets);
-    if (working->layerSets->GetCurrent() != before)
+    if (CurrentSetName(*working) != before)
         UpdatePage();
     else
         UpdateControls();

@@ -31,6 +31,12 @@ CPanelLyrSet* CurrentLayerSet(const CPanelData* working)
     return working && working->layerSets ? working->layerSets->GetCurrent() : nullptr;
 }
 
+std::string CurrentSetName(const CPanelData& working)
+{
+    const CPanelLyrSet* set = CurrentLayerSet(&working);
+    return set ? set->GetName() : std::string();
+}
+
 int32_t ReadInteger(std::string_view text)
 {
     std::size_t at = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 class CPanelData;
@@ -25,8 +26,9 @@ public:
 void SetPanelSetupWindows(IPanelSetupWindows* windows);
 IPanelSetupWindows& PanelSetupWindows();
 
-// The current panel layer set of the working copy; null without one.
+// The current panel layer set of the working copy; null without one. Its name, empty without one.
 CPanelLyrSet* CurrentLayerSet(const CPanelData* working);
+std::string CurrentSetName(const CPanelData& working);
 // The whole number at the front of the text (blanks first skipped), 0 when there is none; one
 // beyond the 32-bit range stops at its end.
 int32_t ReadInteger(std::string_view text);

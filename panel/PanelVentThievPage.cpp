@@ -530,13 +530,14 @@ void CPanelVentThievPage::DefineLayerSets()
         return;
     if (!working->layerSets)
         working->layerSets = std::make_unique<CPanelLyrSetList>();
-    const CPanelLyrSet* before = working->layerSets->GetCurrent();
+    // By name: the set that was current may be gone, and its address taken by a new one.
+    const std::string before = CurrentSetName(*working);
     CPanelLyrSetDlg dialog(*working->layerSets, *Design());
     dialog.OnInitDialog();
     if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
         return;
     UpdatePage();
-    if (working->layerSets->GetCurrent() != before)
+    if (CurrentSetName(*working) != before)
         MarkOutOfDate();
 }
 
