@@ -15,6 +15,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -25,6 +26,7 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
+#include "panel/PanelDataDlg.h"
 #include "panel/PanelLayerSet.h"
 #include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
@@ -488,4 +490,110 @@ TEST_F(PanelSetupDlgTest, StoredPlacesAndColumnsReadBack)
     }
     CPanelSetupDlg::StoreInfoColumns({150, 90});
     EXPECT_EQ(ProfileGetString("Settings", "AdvPanelInfo Columns"), "150 90 ");
+}
+
+// ---- the Panel page
+
+namespace {
+
+struct PanelFieldCase {
+    int field;
+    const char* typed;
+    int stored;          // what the working copy holds afterwards
+    const char* warning;  // "" for none
+};
+
+}  // namespace
+
+TEST_F(PanelSetupDlgTest, PanelPageFieldsFollowTheirRules)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = kUnitInch;
+    env.ViewMetric = 0;
+    env.Precision = 3;
+    m_working = std::make_unique<CPanelData>(m_design.get());
+    const int oldX = m_working->sizeX, oldY = m_working->sizeY;
+    const PanelFieldCase cases[] = {
+        {kPanelSizeX, "-5", oldX, "Panel size X is invalid, restored to original value."},
+        {kPanelSizeY, "-0.001", oldY, "Panel size Y is invalid, restored to original value."},
+        {kPanelSizeX, "0", 0, ""},
+        {kPanelSizeX, "12.3456", 31358840, ""},  // 12.346 inches, as the field shows it
+        {kPanelSizeY, "letters", 0, ""},
+        {kPanelSizeY, "7.5in", 19050000, ""},
+        {kToolingX, "-1.5", -3810000, ""},
+        {kToolingY, "0.25", 635000, ""},
+        {kEdgeX, "-0.001", -2540, ""},
+        {kEdgeY, "x", 0, ""},
+    };
+    for (const PanelFieldCase& c : cases) {
+        m_working->sizeX = oldX;
+        m_working->sizeY = oldY;
+        CPanelSetupDlg dialog(*m_working, *m_design);
+        std::vector<std::unique_ptr<CTabDialog>> pages;
+        pages.push_back(std::make_unique<CPanelDataDlg>());
+        dialog.OnInitDialog(std::move(pages));
+        auto& page = static_cast<CPanelDataDlg&>(*dialog.GetPage(0));
+        HeadlessUiPort().Clear();
+        page.texts[static_cast<std::size_t>(c.field)] = c.typed;
+        page.LeaveField(c.field);
+        const int* values[] = {&m_working->sizeX,          &m_working->sizeY,          &m_working->toolingOffset.x,
+                               &m_working->toolingOffset.y, &m_working->borderOffset.x, &m_working->borderOffset.y};
+        EXPECT_EQ(*values[c.field], c.stored) << c.typed;
+        EXPECT_EQ(page.texts[static_cast<std::size_t>(c.field)], FormatCoord(c.stored)) << c.typed;
+        const auto shown = HeadlessUiPort().Messages();
+        if (*c.warning) {
+            ASSERT_EQ(shown.size(), 1u) << c.typed;
+            EXPECT_EQ(shown[0].request.text, c.warning);
+            EXPECT_EQ(shown[0].request.caption, "Warning");
+        } else {
+            EXPECT_TRUE(shown.empty()) << c.typed;
+        }
+    }
+}
+
+TEST_F(PanelSetupDlgTest, PanelPageOriginAndBorderChoices)
+{
+    m_working = std::make_unique<CPanelData>(m_design.get());
+    m_working->createBorder = true;
+    CPanelSetupDlg dialog(*m_working, *m_design);
+    std::vector<std::unique_ptr<CTabDialog>> pages;
+    pages.push_back(std::make_unique<CPanelDataDlg>());
+    dialog.OnInitDialog(std::move(pages));
+    auto& page = static_cast<CPanelDataDlg&>(*dialog.GetPage(0));
+    // Without a Border layer outline: Use is off and disabled, Create follows the record.
+    EXPECT_FALSE(page.useEnabled);
+    EXPECT_FALSE(page.useChecked);
+    EXPECT_TRUE(page.createEnabled);
+    EXPECT_TRUE(page.createChecked);
+    page.ClickUseBorder(true);
+    EXPECT_FALSE(m_working->useBorder) << "nothing to use";
+    page.ClickCreateBorder(false);
+    EXPECT_FALSE(m_working->createBorder);
+    page.ClickCreateBorder(true);
+    EXPECT_TRUE(m_working->createBorder);
+    for (int code : {kPanelCenter, kPanelUpperLeft, kPanelUpperRight, kPanelLowerRight, kPanelLowerLeft}) {
+        page.ClickOrigin(code);
+        EXPECT_EQ(m_working->origin, code);
+    }
+    page.ClickOrigin(7);
+    EXPECT_EQ(m_working->origin, kPanelLowerLeft) << "no such button";
+    // The centre origin puts the panel's middle on the edge offset.
+    m_working->borderOffset = TPt<int>(1000, 2000);
+    page.ClickOrigin(kPanelCenter);
+    const TRct<int> rect = m_working->GetPanelRect();
+    EXPECT_EQ((rect.x1 + rect.x2) / 2, 1000);
+    EXPECT_EQ((rect.y1 + rect.y2) / 2, 2000);
+}
+
+TEST_F(PanelSetupDlgTest, APageWithoutOwnerDoesNothing)
+{
+    CPanelDataDlg page;
+    page.OnInitDialog();
+    EXPECT_FALSE(page.createEnabled);
+    EXPECT_FALSE(page.useEnabled);
+    page.texts[kPanelSizeX] = "-5";
+    page.LeaveField(kPanelSizeX);
+    page.ClickOrigin(kPanelCenter);
+    page.Redraw();
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }
