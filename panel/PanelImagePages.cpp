@@ -9,6 +9,7 @@
 #include "model/PanelBlock.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/ImageNcToolMaps.h"
+#include "panel/PanelBlockLoad.h"
 #include "panel/PanelData.h"
 #include "panel/PanelSetupWindows.h"
 #include "platform/UiPort.h"
@@ -153,7 +154,7 @@ void CPanelImagePage::ClickFromBorder()
 void CPanelImagePage::ClickLayerMapping()
 {
     CPanelImage* image = SelectedImage(Owner());
-    if (!image || !PanelSetupWindows().ShowImageLayerMapping(*Owner(), *image))
+    if (!image || !AskImageLayerMapping(*image))
         return;
     ApplyImageLayerTypes(image->LayerMap, PanelLyrTypeTable());
     UpdateNCToolMaps(*image);

@@ -1,6 +1,7 @@
 #include <memory>
 #include <vector>
 
+#include "panel/PanelDataDlg.h"
 #include "panel/PanelImagePages.h"
 #include "panel/PanelOptimizePage.h"
 #include "panel/PanelRobberBarPage.h"
@@ -11,6 +12,7 @@
 std::vector<std::unique_ptr<CTabDialog>> MakePanelSetupPages()
 {
     std::vector<std::unique_ptr<CTabDialog>> pages;
+    pages.push_back(std::make_unique<CPanelDataDlg>());
     pages.push_back(std::make_unique<CPanelImagePage>());
     pages.push_back(std::make_unique<CPanelLayoutPage>());
     pages.push_back(std::make_unique<CPanelOptimizePage>());

@@ -12,7 +12,6 @@ namespace {
 class CNoPanelSetupWindows final : public IPanelSetupWindows {
 public:
     bool ShowPanelLayerSetSetup(CPanelLyrSetDlg&) override { return false; }
-    bool ShowImageLayerMapping(CPanelSetupDlg&, CPanelImage&) override { return false; }
     void EnableSetupWindow(bool) override {}
 };
 

@@ -8,18 +8,14 @@
 #include <string_view>
 
 class CPanelData;
-class CPanelImage;
 class CPanelLyrSet;
 class CPanelLyrSetDlg;
-class CPanelSetupDlg;
 
 class IPanelSetupWindows {
 public:
     virtual ~IPanelSetupWindows();
     // "Panel Layer Set Setup" over its opened model; OK runs its OnOK and answers true.
     virtual bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog) = 0;
-    // "Image Layer Map" on the image's layer map; true for OK.
-    virtual bool ShowImageLayerMapping(CPanelSetupDlg& setup, CPanelImage& image) = 0;
     // The whole set-up window enabled or disabled while a page runs something long.
     virtual void EnableSetupWindow(bool on) = 0;
 };

@@ -231,8 +231,6 @@ public:
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowPanelLayerSetSetup(dialog);
     }
-    // The image layer map window comes with the set-up's own windows.
-    bool ShowImageLayerMapping(CPanelSetupDlg&, CPanelImage&) override { return false; }
     void EnableSetupWindow(bool on) override
     {
         if (IWindowDialogs* dialogs = WindowDialogs())

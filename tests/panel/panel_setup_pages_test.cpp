@@ -50,7 +50,6 @@ public:
         dialog.OnOK();
         return true;
     }
-    bool ShowImageLayerMapping(CPanelSetupDlg&, CPanelImage&) override { return false; }
     void EnableSetupWindow(bool on) override { ++(on ? enabled : disabled); }
 };
 
