@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCursor>
 #include <QDrag>
 #include <QDragMoveEvent>
 #include <QDropEvent>
@@ -432,8 +433,10 @@ public:
             const int row = m_images->indexOfTopLevelItem(item);
             if (column == 0)
                 m_page.ClickImage(row);
-            else if (column == 1)
-                m_page.SetStatus(row, m_page.ImageRows()[static_cast<std::size_t>(row)].status != "Optimize");
+            else if (column == 1) {
+                const QPoint at = QCursor::pos();
+                m_page.ClickStatus(row, at.x(), at.y());
+            }
             Refill();
         });
         connect(m_images, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {

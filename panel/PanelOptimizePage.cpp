@@ -107,6 +107,26 @@ void CPanelOptimizePage::ClickImage(int row)
     Redraw();
 }
 
+void CPanelOptimizePage::ClickStatus(int row, int x, int y)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return;
+    const bool on = m_rows[static_cast<std::size_t>(row)].image->Optimize;
+    PopupMenuRequest menu;
+    menu.at = CPoint(x, y);
+    PopupMenuEntry optimize, fixed;
+    optimize.id = 40000;
+    optimize.text = "Optimize";
+    optimize.checked = on;
+    fixed.id = 40001;
+    fixed.text = "Static";
+    fixed.checked = !on;
+    menu.entries = {optimize, fixed};
+    const int chosen = UiPort().PopupMenu(menu);
+    if (chosen == 40000 || chosen == 40001)
+        SetStatus(row, chosen == 40000);
+}
+
 void CPanelOptimizePage::SetStatus(int row, bool optimize)
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()))

@@ -49,7 +49,10 @@ public:
 
     // The row's image becomes the current one.
     void ClickImage(int row);
-    // The status menu's choice: the optimise flag set or cleared.
+    // The status menu at the screen point: "Optimize" (40000) or "Static" (40001), the present
+    // one checked; dismissing it changes nothing.
+    void ClickStatus(int row, int x, int y);
+    // The menu's choice: the optimise flag set or cleared.
     void SetStatus(int row, bool optimize);
     // The ratio typed: at least 1 taken, else the warning and the old ratio back in the edit.
     bool CommitRatio(int row, std::string& editText);

@@ -454,9 +454,20 @@ TEST_F(SetupPagesTest, RatioBelowOneBringsTheOldRatioBack)
     std::string edit = "1";
     EXPECT_TRUE(page.CommitRatio(0, edit));
     EXPECT_EQ(image.Ratio, 1);
-    page.SetStatus(0, true);
+    // The status menu: dismissed it changes nothing, else the flag follows the choice.
+    page.ClickStatus(0, 10, 20);
+    EXPECT_FALSE(image.Optimize);
+    ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(), (Strings{"Optimize", "Static"}));
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus()[0].Find(40001)->checked);
+    HeadlessUiPort().PushMenuAnswer(40000);
+    page.ClickStatus(0, 10, 20);
     EXPECT_TRUE(image.Optimize);
     EXPECT_EQ(page.ImageRows()[0].status, "Optimize");
+    HeadlessUiPort().PushMenuAnswer("Static");
+    page.ClickStatus(0, 10, 20);
+    EXPECT_FALSE(image.Optimize);
+    EXPECT_EQ(page.ImageRows()[0].status, "Static");
 }
 
 TEST_F(SetupPagesTest, OnlyShownImagesStartARun)
