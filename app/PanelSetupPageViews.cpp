@@ -12,6 +12,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -151,7 +152,12 @@ void CSettingsTree::ClickValue(int id)
         m_tree->setItemWidget(item, 1, m_edit);
         m_edit->selectAll();
         m_edit->setFocus();
-        connect(m_edit, &QLineEdit::returnPressed, this, [this] { TypeAndCommit(m_edit->text()); });
+        m_edit->installEventFilter(this);
+        // Enter and leaving the box apply the text.
+        connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+            if (m_edit)
+                TypeAndCommit(m_edit->text());
+        });
         return;
     }
     m_choice = new QComboBox;
@@ -189,15 +195,35 @@ void CSettingsTree::CancelEdit()
     Refill();
 }
 
+bool CSettingsTree::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_edit && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        CancelEdit();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void CSettingsTree::hideEvent(QHideEvent* event)
+{
+    if (m_edit && m_hooks.commitOnHide)
+        TypeAndCommit(m_edit->text());
+    else if (m_editItem >= 0)
+        CancelEdit();
+    QWidget::hideEvent(event);
+}
+
 void CSettingsTree::CloseEditor()
 {
     if (m_editItem < 0)
         return;
-    if (QTreeWidgetItem* item = Item(m_editItem))
-        m_tree->removeItemWidget(item, 1);
+    QTreeWidgetItem* item = Item(m_editItem);
     m_edit = nullptr;
     m_choice = nullptr;
     m_editItem = -1;
+    if (item)
+        m_tree->removeItemWidget(item, 1);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -415,6 +441,8 @@ public:
                 m_params->ClickValue(i);
         };
         hooks.commitChoice = [](int, int) {};
+        // Switching to another tab drops a value being typed here.
+        hooks.commitOnHide = false;
         m_params = new CSettingsTree(std::move(hooks), this);
         v->addWidget(m_params);
         m_results = new QTreeWidget(this);

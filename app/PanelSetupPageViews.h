@@ -48,6 +48,8 @@ public:
         std::function<int(int, std::vector<QString>&, int&)> beginEdit;
         std::function<void(int, const QString&)> commitText;
         std::function<void(int, int)> commitChoice;
+        // Hiding the page with a value being typed applies it (else the edit is dropped).
+        bool commitOnHide = true;
     };
     CSettingsTree(tagHooks hooks, QWidget* parent);
     QTreeWidget& Tree() { return *m_tree; }
@@ -58,9 +60,15 @@ public:
     void ClickValue(int id);
     void ClickPicture(int id);
     bool EditOpen() const { return m_editItem >= 0; }
+    QLineEdit* Editor() const { return m_edit; }
     void TypeAndCommit(const QString& text);
     void Choose(int index);
     void CancelEdit();
+
+protected:
+    // Escape in the edit drops the typed value.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     void CloseEditor();

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -136,10 +138,31 @@ TEST_F(PanelSetupPageViewsTest, LayoutTreeEditsThroughItsCells)
     EXPECT_EQ(Image().Layout.Type, LAYOUT_OFFSET);
     EXPECT_TRUE(tree->Item(CPanelLayoutPage::kExact)->isExpanded());
     EXPECT_FALSE(tree->Item(CPanelLayoutPage::kNumCopies)->isExpanded());
-    // Escape while typing keeps the old value.
-    tree->ClickValue(CPanelLayoutPage::kTop);
-    tree->CancelEdit();
+    // Escape while typing keeps the old value; Enter or leaving the box applies it, and so does
+    // switching away from the page.
+    const int top = Image().Layout.TopMargin;
+    auto typeInto = [&](const char* text) {
+        tree->ClickValue(CPanelLayoutPage::kTop);
+        QLineEdit* edit = tree->Editor();
+        EXPECT_NE(edit, nullptr);
+        if (edit)
+            edit->setText(text);
+        return edit;
+    };
+    QLineEdit* edit = typeInto("3");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(edit, &escape);
     EXPECT_FALSE(tree->EditOpen());
+    EXPECT_EQ(Image().Layout.TopMargin, top);
+    edit = typeInto("3");
+    emit edit->editingFinished();
+    EXPECT_FALSE(tree->EditOpen());
+    EXPECT_EQ(Image().Layout.TopMargin, 3 * 2540000);
+    view->show();
+    typeInto("4");
+    view->hide();
+    EXPECT_FALSE(tree->EditOpen());
+    EXPECT_EQ(Image().Layout.TopMargin, 4 * 2540000);
 }
 
 TEST_F(PanelSetupPageViewsTest, RobberBarControlsFollowThePage)
