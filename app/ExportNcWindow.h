@@ -153,6 +153,7 @@ public:
     // "Panelize" (PanelizeWindow.cpp).
     bool ShowPanelize(CPanelizeDlg& dialog) override;
     bool ShowPanelSetup(CPanelSetupDlg& dialog) override;
+    bool ShowImageLayerMap(CPanelLyrMapDlg& dialog) override;
     bool ShowPromoteImageData(CPromoteImageDataDlg& dialog) override;
     // "VCut Extend" and "VCut Trim" (VCutTrimExtendWindow.cpp).
     bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog) override;

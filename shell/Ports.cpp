@@ -60,6 +60,7 @@
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLyrMapDlg.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -250,6 +251,16 @@ public:
     {
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowImpedanceAssignment(dialog);
+    }
+};
+
+// "Image Layer Map" in the window the program has; without one it ends as Cancel.
+class CWindowImageLayerMap final : public IImageLayerMapWindow {
+public:
+    bool ShowImageLayerMap(CPanelLyrMapDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowImageLayerMap(dialog);
     }
 };
 
@@ -496,6 +507,8 @@ void InstallAll()
     // Flatten Panel: each panel block's image data becomes panel items.
     static CPanelFlattener panelFlattener;
     SetPanelFlatten(&panelFlattener);
+    static CWindowImageLayerMap imageLayerMap;
+    SetImageLayerMapWindow(&imageLayerMap);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
     // The file a panelised CAM350 load chose opens after it.

@@ -62,6 +62,7 @@ class CLtccSetupModel;
 class CPanelizeDlg;
 class CVCutTrimExtendDlg;
 class CPanelSetupDlg;
+class CPanelLyrMapDlg;
 class CPromoteImageDataDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
@@ -218,6 +219,8 @@ public:
     virtual bool ShowPanelize(CPanelizeDlg& dialog);
     // "Advanced Panelization" over the set-up; true once its OK ran (the regeneration).
     virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
+    // "Image Layer Map" over its opened model; true for OK (the model's OnOK has run).
+    virtual bool ShowImageLayerMap(CPanelLyrMapDlg& dialog);
     // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
     virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
     // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).

@@ -1,0 +1,12 @@
+#include <QWidget>
+
+#include "app/PanelSetupWindow.h"
+#include "panel/PanelDataDlg.h"
+#include "panel/TabDialog.h"
+
+QWidget* MakePanelSetupPageWidget(CTabDialog& page, QWidget* parent)
+{
+    if (auto* panel = dynamic_cast<CPanelDataDlg*>(&page))
+        return new CPanelDataPage(*panel, parent);
+    return new QWidget(parent);
+}
