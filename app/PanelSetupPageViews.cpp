@@ -38,17 +38,17 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
-std::string S(const QString& s) { return s.toStdString(); }
+QString PageQ(const std::string& s) { return QString::fromStdString(s); }
+std::string PageStd(const QString& s) { return s.toStdString(); }
 
-QPushButton* Button(const char* text, const char* name, QWidget* parent)
+QPushButton* PageButton(const char* text, const char* name, QWidget* parent)
 {
     auto* b = new QPushButton(QString::fromUtf8(text), parent);
     b->setObjectName(name);
     return b;
 }
 
-QLineEdit* Edit(const char* name, QWidget* parent)
+QLineEdit* PageEdit(const char* name, QWidget* parent)
 {
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
@@ -56,12 +56,12 @@ QLineEdit* Edit(const char* name, QWidget* parent)
 }
 
 // A "Layer Set:" drop list filled from the page's lines.
-void FillCombo(QComboBox& combo, const std::vector<std::string>& lines, int selected)
+void PageFillCombo(QComboBox& combo, const std::vector<std::string>& lines, int selected)
 {
     const QSignalBlocker block(&combo);
     combo.clear();
     for (const std::string& line : lines)
-        combo.addItem(Q(line));
+        combo.addItem(PageQ(line));
     combo.setCurrentIndex(selected);
 }
 
@@ -271,7 +271,7 @@ public:
         b->addWidget(edges);
         b->addWidget(m_extents);
         grid->addWidget(border, 6, 0, 1, 3);
-        m_mapping = Button("Layer Mapping...", "mapping", this);
+        m_mapping = PageButton("Layer Mapping...", "mapping", this);
         grid->addWidget(m_mapping, 7, 0, 1, 3);
         connect(m_anchor, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickAnchorBox(on); Refill(); });
         connect(m_fromBorder, &QRadioButton::clicked, this, [this] { m_page.ClickFromBorder(); Refill(); });
@@ -282,7 +282,7 @@ public:
         connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
             if (m_filling || row < 0)
                 return;
-            m_page.ChooseImage(row, S(m_list->item(row)->text()));
+            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
             Refill();
         });
         page.SetControlsView([this] { Refill(); });
@@ -295,7 +295,7 @@ public:
         m_filling = true;
         m_list->clear();
         for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(Q(line));
+            m_list->addItem(PageQ(line));
         m_list->setCurrentRow(m_page.Images.selected);
         m_filling = false;
         m_anchor->setChecked(m_page.AnchorChecked);
@@ -341,7 +341,7 @@ public:
         hooks.count = [] { return static_cast<int>(P::kItemCount); };
         hooks.text = [](int i) { return P::TreeItem(i).text; };
         hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return Q(m_page.Cell(i)); };
+        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
         hooks.pictureKind = [](int i) { return P::TreeItem(i).radioData >= 0 ? 2 : 0; };
         hooks.checked = [this](int i) { return m_page.Chosen(i); };
         hooks.expanded = [this](int i) { return P::TreeItem(i).radioData >= 0 ? m_page.Chosen(i) : m_page.Expanded(i); };
@@ -349,17 +349,17 @@ public:
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
             const P::tagEditStart start = m_page.BeginEdit(i);
             for (const std::string& c : start.choices)
-                choices.push_back(Q(c));
+                choices.push_back(PageQ(c));
             selected = 0;
             return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
         };
-        hooks.commitText = [this](int i, const QString& t) { m_page.CommitText(i, S(t)); };
+        hooks.commitText = [this](int i, const QString& t) { m_page.CommitText(i, PageStd(t)); };
         hooks.commitChoice = [this](int i, int index) { m_page.CommitChoice(i, index); };
         m_tree = new CSettingsTree(std::move(hooks), this);
         v->addWidget(m_tree);
         auto* buttons = new QHBoxLayout;
-        QPushButton* save = Button("Save As Defaults", "saveDefaults", this);
-        QPushButton* reset = Button("Reset To Defaults", "resetDefaults", this);
+        QPushButton* save = PageButton("Save As Defaults", "saveDefaults", this);
+        QPushButton* reset = PageButton("Reset To Defaults", "resetDefaults", this);
         buttons->addWidget(save);
         buttons->addWidget(reset);
         v->addLayout(buttons);
@@ -368,7 +368,7 @@ public:
         connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
             if (m_filling || row < 0)
                 return;
-            m_page.ChooseImage(row, S(m_list->item(row)->text()));
+            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
         });
         page.SetControlsView([this] { Refill(); });
         Refill();
@@ -379,7 +379,7 @@ public:
         m_filling = true;
         m_list->clear();
         for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(Q(line));
+            m_list->addItem(PageQ(line));
         m_list->setCurrentRow(m_page.Images.selected);
         m_filling = false;
         m_tree->Refill();
@@ -422,7 +422,7 @@ public:
         hooks.parent = [](int i) { return rows[i].parent; };
         hooks.value = [this](int i) {
             const int d = rows[i].data;
-            return d < 0 || d == P::kSymmetrical || d == P::kMargin ? QString() : Q(m_page.ParamText(P::Param(d)));
+            return d < 0 || d == P::kSymmetrical || d == P::kMargin ? QString() : PageQ(m_page.ParamText(P::Param(d)));
         };
         hooks.pictureKind = [](int i) { return rows[i].data == P::kSymmetrical || rows[i].data == P::kMargin ? 2 : 0; };
         hooks.checked = [this](int i) { return (rows[i].data == P::kSymmetrical) == m_page.Symmetric(); };
@@ -437,7 +437,7 @@ public:
             return d >= 0 && d != P::kSymmetrical && d != P::kMargin ? 1 : 0;
         };
         hooks.commitText = [this](int i, const QString& t) {
-            if (!m_page.CommitParam(P::Param(rows[i].data), S(t)))
+            if (!m_page.CommitParam(P::Param(rows[i].data), PageStd(t)))
                 m_params->ClickValue(i);
         };
         hooks.commitChoice = [](int, int) {};
@@ -450,7 +450,7 @@ public:
         m_results->setRootIsDecorated(false);
         m_results->setHeaderLabels({"Results (Image Count)", "Utilization"});
         v->addWidget(m_results);
-        QPushButton* run = Button("Optimize", "optimize", this);
+        QPushButton* run = PageButton("Optimize", "optimize", this);
         v->addWidget(run, 0, Qt::AlignHCenter);
         connect(run, &QPushButton::clicked, this, [this] { Run(); });
         connect(m_results, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item) {
@@ -470,7 +470,7 @@ public:
         connect(m_images, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
             if (m_filling || column != 2)
                 return;
-            std::string text = S(item->text(2));
+            std::string text = PageStd(item->text(2));
             m_page.CommitRatio(m_images->indexOfTopLevelItem(item), text);
             Refill();
         });
@@ -488,12 +488,12 @@ public:
         m_filling = true;
         m_images->clear();
         for (const auto& row : m_page.ImageRows()) {
-            auto* item = new QTreeWidgetItem(m_images, {Q(row.name), Q(row.status), Q(row.ratio)});
+            auto* item = new QTreeWidgetItem(m_images, {PageQ(row.name), PageQ(row.status), PageQ(row.ratio)});
             item->setFlags(item->flags() | Qt::ItemIsEditable);
         }
         m_results->clear();
         for (const auto& row : m_page.ResultRows())
-            new QTreeWidgetItem(m_results, {Q(row.label), Q(row.utilization)});
+            new QTreeWidgetItem(m_results, {PageQ(row.label), PageQ(row.utilization)});
         m_params->Refill();
         m_filling = false;
     }
@@ -518,7 +518,7 @@ public:
         m_sets->setObjectName("layerSets");
         top->addWidget(new QLabel("Layer Set:", this));
         top->addWidget(m_sets, 1);
-        QPushButton* define = Button("Define Layer Sets...", "defineSets", this);
+        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
         top->addWidget(define);
         v->addLayout(top);
         // The box names the group without switching its controls off.
@@ -529,7 +529,7 @@ public:
         auto* form = new QFormLayout(m_bar);
         const char* names[] = {"width", "clearance", "dataClearance", "ncClearance", "vscoreClearance"};
         for (int e = 0; e < P::kEditCount; ++e)
-            m_edits[e] = Edit(names[e], m_bar);
+            m_edits[e] = PageEdit(names[e], m_bar);
         form->addRow("Width of robber bar:", m_edits[P::kWidth]);
         auto* edges = new QGroupBox("Generate Robber Bars on these edges:", m_bar);
         auto* g = new QGridLayout(edges);
@@ -554,15 +554,15 @@ public:
         form->addRow(clear);
         v->addWidget(m_bar);
         auto* buttons = new QHBoxLayout;
-        QPushButton* save = Button("Save Defaults", "saveDefaults", this);
-        QPushButton* load = Button("Load Defaults", "loadDefaults", this);
+        QPushButton* save = PageButton("Save Defaults", "saveDefaults", this);
+        QPushButton* load = PageButton("Load Defaults", "loadDefaults", this);
         buttons->addWidget(save);
         buttons->addWidget(load);
         v->addLayout(buttons);
         v->addStretch(1);
         for (int e = 0; e < P::kEditCount; ++e)
             connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = S(m_edits[e]->text());
+                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
                 m_page.CommitEdit(P::Edit(e));
                 Refill();
             });
@@ -580,10 +580,10 @@ public:
     void Refill()
     {
         using P = CPanelRobberBarPage;
-        FillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
+        PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
         for (int e = 0; e < P::kEditCount; ++e) {
             const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(Q(m_page.Edits[static_cast<std::size_t>(e)]));
+            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
         }
         m_addBar->setChecked(m_page.Boxes[P::kAddBar]);
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
@@ -611,14 +611,14 @@ public:
         m_sets->setObjectName("layerSets");
         top->addWidget(new QLabel("Layer Set:", this));
         top->addWidget(m_sets, 1);
-        QPushButton* define = Button("Define Layer Sets...", "defineSets", this);
+        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
         top->addWidget(define);
         v->addLayout(top);
         CSettingsTree::tagHooks hooks;
         hooks.count = [] { return static_cast<int>(P::kItemCount); };
         hooks.text = [](int i) { return P::TreeItem(i).text; };
         hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return Q(m_page.Cell(i)); };
+        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
         hooks.pictureKind = [](int i) {
             if (P::TreeItem(i).parent < 0)
                 return 2;
@@ -633,12 +633,12 @@ public:
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
             const P::tagEditStart start = m_page.BeginEdit(i);
             for (const std::string& c : start.choices)
-                choices.push_back(Q(c));
+                choices.push_back(PageQ(c));
             selected = start.selected;
             return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
         };
         hooks.commitText = [this](int i, const QString& t) {
-            m_page.CommitText(i, S(t));
+            m_page.CommitText(i, PageStd(t));
             RefillControls();
         };
         hooks.commitChoice = [this](int i, int index) {
@@ -648,9 +648,9 @@ public:
         m_tree = new CSettingsTree(std::move(hooks), this);
         v->addWidget(m_tree, 1);
         auto* patterns = new QHBoxLayout;
-        m_save = Button("Save Pattern...", "savePattern", this);
-        m_load = Button("Load Pattern...", "loadPattern", this);
-        m_regen = Button("Regen Preview", "regenPreview", this);
+        m_save = PageButton("Save Pattern...", "savePattern", this);
+        m_load = PageButton("Load Pattern...", "loadPattern", this);
+        m_regen = PageButton("Regen Preview", "regenPreview", this);
         patterns->addWidget(m_save);
         patterns->addWidget(m_load);
         patterns->addWidget(m_regen);
@@ -659,7 +659,7 @@ public:
         auto* form = new QFormLayout(clear);
         const char* names[] = {"edgeClearance", "dataClearance", "ncClearance", "vscoreClearance", "negPlane"};
         for (int e = 0; e < P::kEditCount; ++e)
-            m_edits[e] = Edit(names[e], clear);
+            m_edits[e] = PageEdit(names[e], clear);
         m_edgeLabel = new QLabel(clear);
         m_edgeLabel->setObjectName("edgeLabel");
         form->addRow(m_edgeLabel, m_edits[P::kEdgeClearance]);
@@ -674,14 +674,14 @@ public:
         neg->addWidget(m_edits[P::kNegPlane]);
         v->addLayout(neg);
         auto* defaults = new QHBoxLayout;
-        QPushButton* saveDefaults = Button("Save Defaults", "saveDefaults", this);
-        QPushButton* loadDefaults = Button("Load Defaults", "loadDefaults", this);
+        QPushButton* saveDefaults = PageButton("Save Defaults", "saveDefaults", this);
+        QPushButton* loadDefaults = PageButton("Load Defaults", "loadDefaults", this);
         defaults->addWidget(saveDefaults);
         defaults->addWidget(loadDefaults);
         v->addLayout(defaults);
         for (int e = 0; e < P::kEditCount; ++e)
             connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = S(m_edits[e]->text());
+                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
                 m_page.CommitEdit(P::Edit(e));
                 RefillControls();
             });
@@ -705,17 +705,17 @@ public:
     void RefillControls()
     {
         using P = CPanelVentThievPage;
-        FillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
+        PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
         m_sets->setEnabled(m_page.TreeEnabled);
         m_tree->setEnabled(m_page.TreeEnabled);
         for (int e = 0; e < P::kEditCount; ++e) {
             const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(Q(m_page.Edits[static_cast<std::size_t>(e)]));
+            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
         }
         m_edits[P::kNegPlane]->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setChecked(m_page.NegPlaneChecked);
-        m_edgeLabel->setText(Q(m_page.EdgeLabel));
+        m_edgeLabel->setText(PageQ(m_page.EdgeLabel));
         m_save->setEnabled(m_page.SaveEnabled);
         m_load->setEnabled(m_page.LoadEnabled);
         m_regen->setEnabled(m_page.RegenEnabled);
@@ -756,7 +756,7 @@ namespace {
 constexpr const char* kLayerSetMime = "application/x-pradelix-panel-layer-set-item";
 
 // Where a tree item sits in the model: its root, and its layer under it (-1 the root).
-CPanelLyrSetDlg::tagTreePos PosOf(QTreeWidgetItem* item)
+CPanelLyrSetDlg::tagTreePos LayerSetPosOf(QTreeWidgetItem* item)
 {
     if (!item)
         return {};
@@ -904,10 +904,10 @@ CPanelLayerSetWindow::CPanelLayerSetWindow(CPanelLyrSetDlg& model, QWidget* pare
     help->setWordWrap(true);
     grid->addWidget(help, 3, 0, 1, 2);
     auto* buttons = new QHBoxLayout;
-    QPushButton* add = Button("New Layer Set", "newSet", this);
-    QPushButton* remove = Button("Delete Layer Set", "deleteSet", this);
-    QPushButton* ok = Button("OK", "ok", this);
-    QPushButton* cancel = Button("Cancel", "cancel", this);
+    QPushButton* add = PageButton("New Layer Set", "newSet", this);
+    QPushButton* remove = PageButton("Delete Layer Set", "deleteSet", this);
+    QPushButton* ok = PageButton("OK", "ok", this);
+    QPushButton* cancel = PageButton("Cancel", "cancel", this);
     ok->setDefault(true);
     buttons->addWidget(add);
     buttons->addWidget(remove);
@@ -931,9 +931,9 @@ void CPanelLayerSetWindow::Refill()
 {
     m_sets->clear();
     for (const auto& root : m_model.Roots()) {
-        auto* item = new QTreeWidgetItem(m_sets, {Q(root.name)});
+        auto* item = new QTreeWidgetItem(m_sets, {PageQ(root.name)});
         for (const auto& line : root.layers)
-            new QTreeWidgetItem(item, {Q(line.text)});
+            new QTreeWidgetItem(item, {PageQ(line.text)});
         item->setExpanded(true);
     }
     if (const auto sel = m_model.Selected(); sel && sel->root >= 0 && sel->root < m_sets->topLevelItemCount()) {
@@ -942,7 +942,7 @@ void CPanelLayerSetWindow::Refill()
     }
     m_layers->clear();
     for (const auto& row : m_model.Rows()) {
-        new QTreeWidgetItem(m_layers, {Q(row.text), QString::fromUtf8(LayerTypeName(row.type))});
+        new QTreeWidgetItem(m_layers, {PageQ(row.text), QString::fromUtf8(LayerTypeName(row.type))});
     }
     m_showEmpty->setChecked(m_model.ShowEmptyLayers());
 }
@@ -951,7 +951,7 @@ void CPanelLayerSetWindow::DropRowOnTree(int row, QTreeWidgetItem* target)
 {
     if (!target)
         return;
-    m_model.DropRowOnTree(row, PosOf(target));
+    m_model.DropRowOnTree(row, LayerSetPosOf(target));
     Refill();
 }
 
@@ -959,7 +959,7 @@ void CPanelLayerSetWindow::DropLayerOnTree(QTreeWidgetItem* dragged, QTreeWidget
 {
     if (!target || !dragged)
         return;
-    m_model.DropTreeItemOnTree(PosOf(dragged), PosOf(target));
+    m_model.DropTreeItemOnTree(LayerSetPosOf(dragged), LayerSetPosOf(target));
     Refill();
 }
 
@@ -967,7 +967,7 @@ void CPanelLayerSetWindow::DropLayerOnList(QTreeWidgetItem* dragged)
 {
     if (!dragged)
         return;
-    m_model.DropTreeItemOnList(PosOf(dragged));
+    m_model.DropTreeItemOnList(LayerSetPosOf(dragged));
     Refill();
 }
 
@@ -980,7 +980,7 @@ void CPanelLayerSetWindow::NewSet()
 void CPanelLayerSetWindow::DeleteSet()
 {
     QTreeWidgetItem* item = m_sets->currentItem();
-    m_model.Select(item ? std::optional(PosOf(item)) : std::nullopt);
+    m_model.Select(item ? std::optional(LayerSetPosOf(item)) : std::nullopt);
     m_model.DeleteLayerSet();
     Refill();
 }

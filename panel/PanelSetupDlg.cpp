@@ -158,6 +158,12 @@ const char* CPanelSetupDlg::TabText(int tab)
     return tab >= 0 && tab < 6 ? texts[tab] : "";
 }
 
+const char* CPanelSetupDlg::PageKindText(int kind)
+{
+    static const int tabOfKind[] = {0, 1, 2, 3, 5, 4};
+    return kind >= 0 && kind < 6 ? TabText(tabOfKind[kind]) : "";
+}
+
 void CPanelSetupDlg::OnIdle()
 {
     if (CTabDialog* page = GetCurrentPage())
@@ -463,6 +469,23 @@ void CPanelSetupDlg::SetImagesExpanded(bool expanded)
             root.expanded = expanded;
 }
 
+void CPanelSetupDlg::SetInfoRowExpanded(const std::vector<int>& path, bool expanded)
+{
+    std::vector<CPanelInfoRow>* rows = &m_info;
+    CPanelInfoRow* row = nullptr;
+    for (int i : path) {
+        if (i < 0 || i >= static_cast<int>(rows->size()))
+            return;
+        row = &(*rows)[static_cast<std::size_t>(i)];
+        rows = &row->children;
+    }
+    if (!row)
+        return;
+    row->expanded = expanded;
+    if (path.size() == 1 && row->name == "Images")
+        m_imagesExpanded = expanded;
+}
+
 bool CPanelSetupDlg::CopyInfoToClipboard() const
 {
     const std::string text = InfoClipboardText();
@@ -473,14 +496,12 @@ bool CPanelSetupDlg::CopyInfoToClipboard() const
 
 bool CPanelSetupDlg::OnOK()
 {
-    m_preview.reset();
     m_closed = true;
     return RegeneratePanel(m_working, m_design);
 }
 
 void CPanelSetupDlg::OnCancel()
 {
-    m_preview.reset();
     m_closed = true;
     const int count = std::min(static_cast<int>(m_snapshot.size()), m_design.GetCount());
     for (int i = 1; i < count; ++i)

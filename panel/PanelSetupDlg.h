@@ -69,6 +69,8 @@ public:
     bool SelectTab(int tab);
     // "Panel", "Image", "Layout", "Optimize", "Robber Bars", "Venting && Thieving".
     static const char* TabText(int tab);
+    // The same by page kind.
+    static const char* PageKindText(int kind);
     // The current page's FitPage; the first preview is built at the first idle.
     void OnIdle();
 
@@ -118,6 +120,8 @@ public:
     // children skipped. "Images" may be collapsed by the window (SetImagesExpanded).
     std::string InfoClipboardText() const;
     void SetImagesExpanded(bool expanded);
+    // A row shown expanded or collapsed by the window: the path of child indexes from the roots.
+    void SetInfoRowExpanded(const std::vector<int>& path, bool expanded);
     // Puts InfoClipboardText on the clipboard; false when there is nothing to copy.
     bool CopyInfoToClipboard() const;
 

@@ -44,6 +44,7 @@ bool AdvancedPanelization(CLayerTable& design)
     working.LoadFrom(record, design);
     SetPrompt("Advanced Panelization Dialog", "...");
     CPanelSetupDlg dialog(working, design, PanelSetupBaseFolder());
+    dialog.OnInitDialog();
     IWindowDialogs* dialogs = WindowDialogs();
     const bool confirmed = dialogs && dialogs->ShowPanelSetup(dialog);
     if (confirmed) {

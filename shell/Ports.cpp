@@ -60,6 +60,7 @@
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLyrMapDlg.h"
 #include "panel/PanelSetupWindows.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
@@ -266,6 +267,16 @@ public:
     {
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowImpedanceAssignment(dialog);
+    }
+};
+
+// "Image Layer Map" in the window the program has; without one it ends as Cancel.
+class CWindowImageLayerMap final : public IImageLayerMapWindow {
+public:
+    bool ShowImageLayerMap(CPanelLyrMapDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowImageLayerMap(dialog);
     }
 };
 
@@ -512,6 +523,8 @@ void InstallAll()
     // Flatten Panel: each panel block's image data becomes panel items.
     static CPanelFlattener panelFlattener;
     SetPanelFlatten(&panelFlattener);
+    static CWindowImageLayerMap imageLayerMap;
+    SetImageLayerMapWindow(&imageLayerMap);
     // The set-up pages' layer set window and the set-up's enabling.
     static CWindowPanelSetupWindows panelSetupWindows;
     SetPanelSetupWindows(&panelSetupWindows);

@@ -83,6 +83,7 @@ bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return fa
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
 bool IWindowDialogs::ShowPanelSetup(CPanelSetupDlg&) { return false; }
+bool IWindowDialogs::ShowImageLayerMap(CPanelLyrMapDlg&) { return false; }
 bool IWindowDialogs::ShowPromoteImageData(CPromoteImageDataDlg&) { return false; }
 bool IWindowDialogs::ShowPanelLayerSetSetup(CPanelLyrSetDlg&) { return false; }
 void IWindowDialogs::EnablePanelSetup(bool) {}

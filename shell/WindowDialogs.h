@@ -62,6 +62,7 @@ class CLtccSetupModel;
 class CPanelizeDlg;
 class CVCutTrimExtendDlg;
 class CPanelSetupDlg;
+class CPanelLyrMapDlg;
 class CPromoteImageDataDlg;
 class CPanelLyrSetDlg;
 class CConfigurationSheet;
@@ -219,6 +220,8 @@ public:
     virtual bool ShowPanelize(CPanelizeDlg& dialog);
     // "Advanced Panelization" over the set-up; true once its OK ran (the regeneration).
     virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
+    // "Image Layer Map" over its opened model; true for OK (the model's OnOK has run).
+    virtual bool ShowImageLayerMap(CPanelLyrMapDlg& dialog);
     // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
     virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
     // "Panel Layer Set Setup" over the opened model; true once its OK wrote the tree back.

@@ -10,6 +10,7 @@
 
 #include "apertures/ApertureList.h"
 #include "app/AdvancedPanelWindows.h"
+#include "app/PanelSetupWindow.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -59,8 +60,11 @@ int main(int argc, char** argv)
     CPanelData working;
     working.LoadFrom(*GetPanelData(design), design);
     CPanelSetupDlg setup(working, design);
+    setup.OnInitDialog();
     CPanelSetupWindow setupWindow(setup, nullptr);
     setupWindow.show();
+    app.processEvents();
+    setup.OnIdle();
     app.processEvents();
     bool saved = setupWindow.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
 
