@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <memory>
@@ -19,6 +20,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/PanelSetupPageViews.h"
+#include "app/PanelSetupWindow.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
@@ -263,6 +265,27 @@ TEST_F(PanelSetupPageViewsTest, ImagePageAnchorBoxChoosesLowerLeft)
     auto* lowerLeft = view->findChild<QAbstractButton*>("anchor1");
     EXPECT_TRUE(lowerLeft->isChecked());
     EXPECT_TRUE(lowerLeft->isEnabled());
+}
+
+TEST_F(PanelSetupPageViewsTest, TheSetupWindowShowsEveryPage)
+{
+    m_setup->OnInitDialog();
+    CPanelSetupWindow window(*m_setup, nullptr);
+    ASSERT_EQ(window.Tabs().count(), 6);
+    const char* texts[] = {"Panel", "Image", "Layout", "Optimize", "Robber Bars", "Venting && Thieving"};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(window.Tabs().tabText(i), texts[i]);
+    EXPECT_NE(window.Tabs().widget(1)->findChild<QCheckBox*>("anchor"), nullptr);
+    EXPECT_NE(window.Tabs().widget(4)->findChild<QLineEdit*>("width"), nullptr);
+    EXPECT_NE(window.Tabs().widget(5)->findChild<QPushButton*>("regenPreview"), nullptr);
+    // The venting page's dots offer the pattern preview while it is shown; another tab takes it
+    // back.
+    Outer().SetPatternType(kPatternDot);
+    window.Tabs().setCurrentIndex(5);
+    EXPECT_TRUE(m_setup->PatternPreviewOffered());
+    window.Tabs().setCurrentIndex(4);
+    EXPECT_FALSE(m_setup->PatternPreviewOffered());
+    window.reject();
 }
 
 }  // namespace
