@@ -593,6 +593,9 @@ TEST_F(SetupPagesTest, UncheckingStaggerZeroesBothOffsets)
     EXPECT_EQ(page.Cell(CPanelVentThievPage::kDotRow2), FormatCoord(0));
     EXPECT_FALSE(Outer().previewCurrent);
     EXPECT_TRUE(page.RegenEnabled);
+    // "Regen Preview" draws the out-of-date preview and goes off until the next change.
+    page.RegenPreview();
+    EXPECT_FALSE(page.RegenEnabled);
     page.ClickState(CPanelVentThievPage::kDotStagger);
     EXPECT_TRUE(page.Checked(CPanelVentThievPage::kDotStagger));
     EXPECT_EQ(Outer().dot.row2Offset, 0);
