@@ -8,9 +8,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTreeWidget>
@@ -250,6 +252,37 @@ TEST_F(PanelSetupPageViewsTest, LayerSetWindowDropsMoveLayers)
     window.DropRowOnTree(rowOf("2 Silk Top"), window.Sets().topLevelItem(0));
     window.accept();
     EXPECT_EQ(Outer().Layers(), (std::vector<int>{1, 2}));
+}
+
+TEST_F(PanelSetupPageViewsTest, ALayerDroppedOnASetNameByTheMouseJoinsIt)
+{
+    CPanelLyrSetDlg model(*m_working->layerSets, *m_design);
+    model.OnInitDialog();
+    CPanelLayerSetWindow window(model, nullptr);
+    window.show();
+    QTreeWidget& sets = window.Sets();
+    QTreeWidgetItem* outer = sets.topLevelItem(0);
+    const QPoint at = sets.visualItemRect(outer).center();
+    int bottom = -1;
+    for (int i = 0; i < window.Layers().topLevelItemCount(); ++i)
+        if (window.Layers().topLevelItem(i)->text(0) == "3 Bottom")
+            bottom = i;
+    ASSERT_GE(bottom, 0);
+    auto drop = [&](const QByteArray& what, const QPoint& where) {
+        QMimeData mime;
+        mime.setData("application/x-pradelix-panel-layer-set-item", what);
+        QDragEnterEvent enter(where, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sets.viewport(), &enter);
+        QDropEvent event(QPointF(where), Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(sets.viewport(), &event);
+    };
+    // Below the last item there is no target.
+    drop("row:" + QByteArray::number(bottom), QPoint(at.x(), sets.viewport()->height() - 2));
+    EXPECT_EQ(sets.topLevelItem(0)->childCount(), 1);
+    drop("row:" + QByteArray::number(bottom), at);
+    ASSERT_EQ(sets.topLevelItem(0)->childCount(), 2);
+    EXPECT_EQ(sets.topLevelItem(0)->child(1)->text(0), "3 Bottom");
+    window.reject();
 }
 
 TEST_F(PanelSetupPageViewsTest, ImagePageAnchorBoxChoosesLowerLeft)
