@@ -490,7 +490,9 @@ CPanelSetupWindow::CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent) : Q
     resize(1100, 560);
     setMinimumSize(760, 420);
     const int value = m_info->fontMetrics().horizontalAdvance("00.000000 X 00.000000");
+    m_info->header()->setStretchLastSection(false);
     m_info->header()->resizeSection(1, static_cast<int>(value * 1.1));
+    m_storedColumns = CPanelSetupDlg::StoredInfoColumns().has_value();
     if (const auto widths = CPanelSetupDlg::StoredInfoColumns()) {
         m_info->header()->resizeSection(0, std::max(20, (*widths)[0]));
         m_info->header()->resizeSection(1, std::max(20, (*widths)[1]));
@@ -512,6 +514,10 @@ void CPanelSetupWindow::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     if (!m_idled) {
         m_idled = true;
+        // The names take what the values leave of the list's width.
+        if (!m_storedColumns)
+            m_info->header()->resizeSection(
+                0, std::max(60, m_info->viewport()->width() - m_info->header()->sectionSize(1)));
         // The first preview is built when the window first goes idle.
         QTimer::singleShot(0, this, [this] { m_model.OnIdle(); });
     }

@@ -116,6 +116,7 @@ private:
     QLabel* m_selected = nullptr;
     bool m_filling = false;
     bool m_idled = false;
+    bool m_storedColumns = false;
 };
 
 // "Image Layer Map": the panel layer tree and the unmapped list with drag and drop between them.

@@ -112,6 +112,14 @@ void CPanelSetupDlg::OnInitDialog(std::vector<std::unique_ptr<CTabDialog>> pages
         }
     for (auto& page : m_pages)
         page->OnInitDialog();
+    // The pages work on the selected image: the first shown one when none is.
+    if (!GetSelectedImage())
+        if (CPanelImageList* list = m_working.Images())
+            for (auto& image : *list)
+                if (image && !image->Hidden) {
+                    SelectPanelImage(ImageView(m_working), image.get());
+                    break;
+                }
     m_currentTab = m_pages.empty() ? -1 : 0;
     if (CTabDialog* first = GetCurrentPage())
         first->OnShowPage(true);

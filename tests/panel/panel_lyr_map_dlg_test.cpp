@@ -15,10 +15,12 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/DesignLayers.h"
 #include "model/PanelBlock.h"
 #include "model/UndoRecorder.h"
@@ -331,4 +333,33 @@ TEST_F(PanelLyrMapDlgTest, AskingForAMappingOpensTheWindow)
     image.LayerMap = m_map;
     EXPECT_TRUE(AskImageLayerMapping(image)) << "without a block the window still opens";
     EXPECT_EQ(window.shown, 3);
+}
+
+namespace {
+
+struct BarsAndLayers final : IColorBarListener, INavigatorUpdates {
+    void UpdateColorBar(bool) override { ++colorBar; }
+    void UpdateLayers() override { ++layers; }
+    int colorBar = 0;
+    int layers = 0;
+};
+
+}  // namespace
+
+TEST_F(PanelLyrMapDlgTest, AppliedTypesShowInTheBarsAndTheLayersBranch)
+{
+    BarsAndLayers seen;
+    AddColorBarListener(&seen);
+    SetNavigatorUpdates(&seen);
+    m_map.MapLayer(m_panel.get(), kMapPanelFree, kMapImgSilk);
+    EXPECT_TRUE(ApplyImageLayerTypes(m_map, PanelLyrTypeTable()));
+    EXPECT_EQ(m_panel->GetLayer(kMapPanelFree)->Type, LT_SILK_TOP);
+    EXPECT_EQ(seen.colorBar, 1);
+    EXPECT_EQ(seen.layers, 1);
+    // Nothing left to retype: nobody is told.
+    EXPECT_FALSE(ApplyImageLayerTypes(m_map, PanelLyrTypeTable()));
+    EXPECT_EQ(seen.colorBar, 1);
+    EXPECT_EQ(seen.layers, 1);
+    SetNavigatorUpdates(nullptr);
+    RemoveColorBarListener(&seen);
 }

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
 #include "app/AdvancedPanelWindows.h"
 #include "app/PanelSetupWindow.h"
 #include "layers/Layer.h"
@@ -28,6 +29,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     SetDesignLayers(&LayerTableDesignLayers());
+    LoadColorTable();
     CApertureList apertures(false);
     CLayerTable design(&apertures);
     design.Reset(0);
