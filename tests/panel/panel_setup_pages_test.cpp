@@ -12,10 +12,12 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
+#include "fab/PolyItemConvert.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
+#include "model/ItemPolygons.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
 #include "panel/PanelImagePages.h"
@@ -89,6 +91,7 @@ protected:
         m_working.reset();
         m_design.reset();
         ResetSession();
+        SetItemPolygons(nullptr);
         SetPanelSetupWindows(nullptr);
         SetDesignLayers(nullptr);
         HeadlessUiPort().Clear();
@@ -711,6 +714,28 @@ TEST_F(SetupPagesTest, NegativePlaneClearanceIsKeptNegated)
     EXPECT_EQ(page.Edits[CPanelVentThievPage::kNegPlane], FormatCoord(254000));
     page.ClickNegPlane(true);
     EXPECT_TRUE(Outer().genNegPlaneClearance);
+}
+
+TEST_F(SetupPagesTest, TheEdgeLabelNamesTheBorderWhenThePanelUsesIt)
+{
+    // The board outline is built by the polygon operations, as the program installs them.
+    SetItemPolygons(&ProgramItemPolygons());
+    auto& page = Open<CPanelVentThievPage>();
+    m_working->useBorder = true;
+    page.OnShowPage(true);
+    EXPECT_EQ(page.EdgeLabel, "Panel edge:");
+    // A closed outline on the Border layer.
+    CLayer* border = m_design->GetLayer(5);
+    border->Type = LT_BORDER;
+    const int d = m_apertures.FindOrAddRound(2540, true);
+    const TPt<int> c[5] = {{0, 0}, {10 * kPgInch, 0}, {10 * kPgInch, 8 * kPgInch}, {0, 8 * kPgInch}, {0, 0}};
+    for (int k = 0; k < 4; ++k)
+        ASSERT_TRUE(border->AddDraw(c[k], c[k + 1], d, 0, 0, 0, false));
+    page.OnShowPage(true);
+    EXPECT_EQ(page.EdgeLabel, "Panel border:");
+    m_working->useBorder = false;
+    page.OnShowPage(true);
+    EXPECT_EQ(page.EdgeLabel, "Panel edge:");
 }
 
 TEST_F(SetupPagesTest, VentClearancesRefuseNegativesWithTheirOwnWords)
