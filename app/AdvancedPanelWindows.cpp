@@ -4,7 +4,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QRect>
@@ -15,34 +14,13 @@
 #include <vector>
 
 #include "app/ExportNcWindow.h"
-#include "appsvc/Units.h"
-#include "layers/LayerTable.h"
+#include "app/PanelSetupWindow.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
-#include "panel/PanelLayerSet.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PromoteImageData.h"
 
 namespace {
-
-QString SetupSummary(CPanelSetupDlg& model)
-{
-    CPanelData& panel = model.Working();
-    int images = 0;
-    if (const CPanelImageList* list = panel.Images())
-        for (const auto& image : *list)
-            images += image && !image->Hidden ? 1 : 0;
-    const int sets = panel.layerSets ? panel.layerSets->GetCount() : 0;
-    return QString("Panel %1 x %2, origin %3\n%4 image(s), %5 layer set(s)\nBorder: %6\n\n"
-                   "OK regenerates the panel in the design.")
-        .arg(QString::fromStdString(FormatCoord(panel.sizeX)), QString::fromStdString(FormatCoord(panel.sizeY)),
-             QString::fromLatin1(panel.GetOriginName()))
-        .arg(images)
-        .arg(sets)
-        .arg(panel.useBorder          ? "the design's outline"
-                 : panel.createBorder ? "created"
-                                      : "none");
-}
 
 void ShowState(QTreeWidgetItem& item, int state, int columns, const QPalette& palette)
 {
@@ -54,31 +32,6 @@ void ShowState(QTreeWidgetItem& item, int state, int columns, const QPalette& pa
 }
 
 }  // namespace
-
-CPanelSetupWindow::CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
-{
-    setWindowTitle("Advanced Panelization");
-    setSizeGripEnabled(true);
-    auto* layout = new QVBoxLayout(this);
-    m_summary = new QLabel(SetupSummary(model), this);
-    layout->addWidget(m_summary);
-    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
-    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    layout->addWidget(buttons);
-    setMinimumWidth(360);
-    if (const auto r = CPanelSetupDlg::StoredRect())
-        setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumSizeHint().height()));
-}
-
-void CPanelSetupWindow::accept()
-{
-    // OK regenerates the panel, then keeps the window's place.
-    m_model.OnOK();
-    const QRect g = geometry();
-    CPanelSetupDlg::StoreRect({g.x(), g.y(), g.width(), g.height()});
-    QDialog::accept();
-}
 
 CPromoteImageDataWindow::CPromoteImageDataWindow(CPromoteImageDataDlg& model, QWidget* parent)
     : QDialog(parent), m_model(model)
@@ -161,6 +114,12 @@ void CPromoteImageDataWindow::accept()
 bool CQtWindowDialogs::ShowPanelSetup(CPanelSetupDlg& dialog)
 {
     CPanelSetupWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowImageLayerMap(CPanelLyrMapDlg& dialog)
+{
+    CImageLayerMapWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }
 

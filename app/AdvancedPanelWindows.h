@@ -1,28 +1,13 @@
-// "Advanced Panelization" (dialog 416) as an OK/Cancel window over the set-up until its pages come,
-// and "Promote Image Data to Panel" (dialog 5617) over its model: the image and layer lists with
-// their check states and Select All.
+// "Promote Image Data to Panel" (dialog 5617) over its model: the image and layer lists with their
+// check states and Select All. "Advanced Panelization" is in PanelSetupWindow.h.
 #pragma once
 
 #include <QDialog>
 
-class CPanelSetupDlg;
 class CPromoteImageDataDlg;
-class QLabel;
 class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
-
-class CPanelSetupWindow final : public QDialog {
-public:
-    CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent);
-    QLabel& Summary() { return *m_summary; }
-    // The regeneration, then the window closes.
-    void accept() override;
-
-private:
-    CPanelSetupDlg& m_model;
-    QLabel* m_summary = nullptr;
-};
 
 class CPromoteImageDataWindow final : public QDialog {
 public:

@@ -153,7 +153,11 @@ public:
     // "Panelize" (PanelizeWindow.cpp).
     bool ShowPanelize(CPanelizeDlg& dialog) override;
     bool ShowPanelSetup(CPanelSetupDlg& dialog) override;
+    bool ShowImageLayerMap(CPanelLyrMapDlg& dialog) override;
     bool ShowPromoteImageData(CPromoteImageDataDlg& dialog) override;
+    // The set-up pages' "Panel Layer Set Setup" and the set-up's enabling (PanelSetupPageViews.cpp).
+    bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog) override;
+    void EnablePanelSetup(bool on) override;
     // "VCut Extend" and "VCut Trim" (VCutTrimExtendWindow.cpp).
     bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog) override;
     // The Configuration sheet and the Grid dialog (ConfigurationWindow.cpp).

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
@@ -18,6 +19,7 @@
 #include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "model/ItemStore.h"
 #include "panel/PanelData.h"
 #include "platform/UiPort.h"
@@ -438,6 +440,12 @@ bool ApplyImageLayerTypes(const CImageLyrMap& map, CPanelLyrTypeTable& types)
         if (layer->LyrName.empty())
             layer->SetLyrName(l->name.substr(0, kMaxLayerNameLength).c_str());
         changed = true;
+    }
+    // A retyped layer shows its new type in the colour bar, the layer bar and the Layers branch.
+    if (changed) {
+        ColorBarChanged(true);
+        LayerBarChanged();
+        NavigatorUpdates().UpdateLayers();
     }
     return changed;
 }

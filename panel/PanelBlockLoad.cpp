@@ -7,6 +7,7 @@
 #include "layers/LayerTable.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/ImageNcToolMaps.h"
+#include "panel/PanelLyrMapDlg.h"
 
 namespace {
 
@@ -25,6 +26,9 @@ void AfterMappingAccepted(CPanelImage& image)
 
 bool AskImageLayerMapping(CPanelImage& image)
 {
+    CLayerTable* panel = image.Block ? image.Block->GetOwner() : nullptr;
+    if (RunImageLayerMapDialog(image.LayerMap, panel))
+        return true;
     AddLogLine("The layer mapping of image file \"" + GetImageFileTitle(image) + "\" was left as it is.", LOG_WARNING);
     return false;
 }

@@ -11,8 +11,8 @@
 
 class CLayerTable;
 
-// The layer mapping dialog on an image's map: not built yet, it answers Cancel (false) and says
-// so in the log.
+// The layer mapping dialog on an image's map (the "Image Layer Map" window): true for OK; a Cancel,
+// or no window to show it, is said in the log.
 bool AskImageLayerMapping(CPanelImage& image);
 
 // The image's file name stored and its layer map built from its block's design; when image layers

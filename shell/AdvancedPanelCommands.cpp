@@ -10,8 +10,6 @@
 #include "commands/edit/Undo.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTableListener.h"
-#include "model/Block.h"
-#include "model/PanelBlock.h"
 #include "panel/PanelData.h"
 #include "panel/PanelGenerate.h"
 #include "panel/PanelSetupDlg.h"
@@ -32,17 +30,6 @@ bool ConfirmOneUp()
     return ShowMessage(request).answer == YesToAllYes;
 }
 
-// The preview may have moved the blocks' outlines and anchors: each block takes its own back.
-void RestorePanelBlocks(CLayerTable& design)
-{
-    for (CBlock* b : design.GetBlocks())
-        if (b && b->GetKind() == BLOCK_PANEL) {
-            auto* block = static_cast<CPanelBlock*>(b);
-            block->RebuildOutline();
-            block->SetAnchorOffset(block->GetImage().Anchor);
-        }
-}
-
 }  // namespace
 
 bool AdvancedPanelization(CLayerTable& design)
@@ -56,7 +43,8 @@ bool AdvancedPanelization(CLayerTable& design)
     CPanelData& record = *GetPanelData(design);
     working.LoadFrom(record, design);
     SetPrompt("Advanced Panelization Dialog", "...");
-    CPanelSetupDlg dialog(working, design);
+    CPanelSetupDlg dialog(working, design, PanelSetupBaseFolder());
+    dialog.OnInitDialog();
     IWindowDialogs* dialogs = WindowDialogs();
     const bool confirmed = dialogs && dialogs->ShowPanelSetup(dialog);
     if (confirmed) {
@@ -67,7 +55,6 @@ bool AdvancedPanelization(CLayerTable& design)
         dialog.OnCancel();
         if (created)
             design.panelData.reset();
-        RestorePanelBlocks(design);
     }
     NotifyLayerViewsChanged();
     NotifyToolTableViewsChanged();

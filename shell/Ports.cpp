@@ -60,6 +60,8 @@
 #include "io/native/ImageDesigns.h"
 #include "panel/PanelFlatten.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLyrMapDlg.h"
+#include "panel/PanelSetupWindows.h"
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
@@ -223,6 +225,21 @@ public:
     }
 };
 
+// The advanced panel set-up's small windows in the window the program has; without one: Cancel.
+class CWindowPanelSetupWindows final : public IPanelSetupWindows {
+public:
+    bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowPanelLayerSetSetup(dialog);
+    }
+    void EnableSetupWindow(bool on) override
+    {
+        if (IWindowDialogs* dialogs = WindowDialogs())
+            dialogs->EnablePanelSetup(on);
+    }
+};
+
 // "Spec Properties" in the window the program has; without one it ends as Cancel.
 // The stack-up editor and its dialogs in the window the program has; without one: Cancel.
 class CWindowStackupEditor final : public IStackupEditorWindow, public IImpedanceAssignmentWindow, public INoteWindows {
@@ -251,6 +268,16 @@ public:
     {
         IWindowDialogs* dialogs = WindowDialogs();
         return dialogs && dialogs->ShowImpedanceAssignment(dialog);
+    }
+};
+
+// "Image Layer Map" in the window the program has; without one it ends as Cancel.
+class CWindowImageLayerMap final : public IImageLayerMapWindow {
+public:
+    bool ShowImageLayerMap(CPanelLyrMapDlg& dialog) override
+    {
+        IWindowDialogs* dialogs = WindowDialogs();
+        return dialogs && dialogs->ShowImageLayerMap(dialog);
     }
 };
 
@@ -497,6 +524,11 @@ void InstallAll()
     // Flatten Panel: each panel block's image data becomes panel items.
     static CPanelFlattener panelFlattener;
     SetPanelFlatten(&panelFlattener);
+    static CWindowImageLayerMap imageLayerMap;
+    SetImageLayerMapWindow(&imageLayerMap);
+    // The set-up pages' layer set window and the set-up's enabling.
+    static CWindowPanelSetupWindows panelSetupWindows;
+    SetPanelSetupWindows(&panelSetupWindows);
     static CCam350Files cam350Files;
     SetCam350Files(&cam350Files);
     // The file a panelised CAM350 load chose opens after it.

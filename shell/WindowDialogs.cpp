@@ -83,7 +83,10 @@ bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return fa
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
 bool IWindowDialogs::ShowPanelSetup(CPanelSetupDlg&) { return false; }
+bool IWindowDialogs::ShowImageLayerMap(CPanelLyrMapDlg&) { return false; }
 bool IWindowDialogs::ShowPromoteImageData(CPromoteImageDataDlg&) { return false; }
+bool IWindowDialogs::ShowPanelLayerSetSetup(CPanelLyrSetDlg&) { return false; }
+void IWindowDialogs::EnablePanelSetup(bool) {}
 bool IWindowDialogs::ShowVCutTrimExtend(CVCutTrimExtendDlg&) { return false; }
 bool IWindowDialogs::ShowLtccSetup(CLtccSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSelect(CLayerSelectModel&) { return false; }

@@ -65,7 +65,9 @@ class CLtccSetupModel;
 class CPanelizeDlg;
 class CVCutTrimExtendDlg;
 class CPanelSetupDlg;
+class CPanelLyrMapDlg;
 class CPromoteImageDataDlg;
+class CPanelLyrSetDlg;
 class CConfigurationSheet;
 class CCoordEntryDlg;
 class CExportBitmapModel;
@@ -221,8 +223,14 @@ public:
     virtual bool ShowPanelize(CPanelizeDlg& dialog);
     // "Advanced Panelization" over the set-up; true once its OK ran (the regeneration).
     virtual bool ShowPanelSetup(CPanelSetupDlg& dialog);
+    // "Image Layer Map" over its opened model; true for OK (the model's OnOK has run).
+    virtual bool ShowImageLayerMap(CPanelLyrMapDlg& dialog);
     // "Promote Image Data to Panel"; true once its OK took the checked rows (the model's OnOK).
     virtual bool ShowPromoteImageData(CPromoteImageDataDlg& dialog);
+    // "Panel Layer Set Setup" over the opened model; true once its OK wrote the tree back.
+    virtual bool ShowPanelLayerSetSetup(CPanelLyrSetDlg& dialog);
+    // The "Advanced Panelization" window enabled or disabled while a page runs something long.
+    virtual void EnablePanelSetup(bool on);
     // "VCut Extend" or "VCut Trim"; true once its OK went through (the dialog's OnOK).
     virtual bool ShowVCutTrimExtend(CVCutTrimExtendDlg& dialog);
     // The "Configuration" sheet at the model's page and the "Grid" dialog; each true for OK (the

@@ -2,14 +2,17 @@
 
 #include <algorithm>
 #include <climits>
+#include <vector>
 
 #include "core/Viewport.h"
 #include "view/ItemDraw.h"
 #include "view/LayerDraw.h"
 #include "view/ViewWindow.h"
 
-bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, COLORREF background, bool frame,
-                       COLORREF frameColour)
+namespace {
+
+bool DrawInWindow(const std::vector<CLayer*>& layers, CDrawPort& dc, const TRct<int>& window, COLORREF background,
+                  bool frame, COLORREF frameColour)
 {
     tagPRINTSTATE& p = PrintState();
     const tagVIEWSTATE saved = ViewStateRecord();
@@ -31,13 +34,14 @@ bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, CO
     dc.SetBrush(fill);
     dc.Rectangle(CRect(0, 0, dc.Width(), dc.Height()));
     bool drawn = false;
-    if (layer) {
-        tagDRAWLAYERARGS args;
-        args.abortable = false;
-        args.useBitmaps = false;
-        DrawLayer(layer, dc, args);
-        drawn = true;
-    }
+    for (CLayer* layer : layers)
+        if (layer) {
+            tagDRAWLAYERARGS args;
+            args.abortable = false;
+            args.useBitmaps = false;
+            DrawLayer(layer, dc, args);
+            drawn = true;
+        }
     if (frame) {
         DrawPen pen;
         pen.color = frameColour;
@@ -52,6 +56,20 @@ bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, CO
     p.target = oldTarget;
     p.offscreen = wasOffscreen;
     return drawn;
+}
+
+}  // namespace
+
+bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, COLORREF background, bool frame,
+                       COLORREF frameColour)
+{
+    return DrawInWindow({layer}, dc, window, background, frame, frameColour);
+}
+
+bool DrawLayersInWindow(const std::vector<CLayer*>& layers, CDrawPort& dc, const TRct<int>& window,
+                        COLORREF background)
+{
+    return DrawInWindow(layers, dc, window, background, false, 0);
 }
 
 bool DrawLayerPreview(CLayer* layer, CDrawPort& dc, const TRct<int>& extents)

@@ -3,6 +3,8 @@
 // they were.
 #pragma once
 
+#include <vector>
+
 #include "core/TRct.h"
 #include "core/Viewport.h"
 
@@ -15,3 +17,7 @@ bool DrawLayerPreview(CLayer* layer, CDrawPort& dc, const TRct<int>& extents);
 // recomputed when it has a width), and with `frame` a one-pixel frame round it. False without a layer.
 bool DrawLayerInWindow(CLayer* layer, CDrawPort& dc, const TRct<int>& window, COLORREF background, bool frame,
                        COLORREF frameColour);
+// The picture filled with the background and the layers drawn in order over exactly that window
+// (the aspect ratio kept, the window centred), each in its own colours. False without a layer.
+bool DrawLayersInWindow(const std::vector<CLayer*>& layers, CDrawPort& dc, const TRct<int>& window,
+                        COLORREF background);

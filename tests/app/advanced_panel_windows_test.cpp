@@ -1,24 +1,45 @@
-// The "Advanced Panelization" and "Promote Image Data to Panel" windows on the offscreen
-// platform: OK runs the regeneration and Cancel does not; the image and layer rows follow the
-// model's states as rows are clicked, Select All flips its text, OK takes the checked rows.
+// The "Advanced Panelization", "Image Layer Map" and "Promote Image Data to Panel" windows on the
+// offscreen platform: OK runs the regeneration and Cancel does not; a stored place reopens the
+// window there; the Panel page's fields, the information list's copy and the pattern preview's
+// check box follow the model; a mapping drop goes through the model's rule; the image and layer
+// rows follow the model's states as rows are clicked, Select All flips its text, OK takes the
+// checked rows.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QCheckBox>
+#include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QTabWidget>
 #include <QTreeWidget>
 
+#include <array>
 #include <memory>
 
 #include "QtWidgetsApp.h"
 #include "app/AdvancedPanelWindows.h"
 #include "app/MainMenu.h"
+#include "app/PanelSetupWindow.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
+#include "appsvc/Units.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
+#include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
+#include "panel/PanelDataDlg.h"
+#include "panel/PanelLyrMapDlg.h"
+#include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PromoteImageData.h"
 #include "panel/VTPattern.h"
@@ -69,9 +90,9 @@ TEST_F(AdvancedPanelWindowsTest, OkRegeneratesAndCancelDoesNot)
         CPanelData working;
         working.LoadFrom(*GetPanelData(Design()), Design());
         CPanelSetupDlg model(working, Design());
+        model.OnInitDialog();
         CPanelSetupWindow window(model, nullptr);
         EXPECT_EQ(window.windowTitle(), "Advanced Panelization");
-        EXPECT_TRUE(window.Summary().text().contains("0 image(s), 0 layer set(s)"));
         if (c.ok)
             window.accept();
         else
@@ -130,6 +151,111 @@ TEST_F(AdvancedPanelWindowsTest, TheRowsFollowTheClicks)
     again.Layers().setColumnWidth(0, 90);
     again.reject();
     EXPECT_EQ(CPromoteImageDataDlg::StoredLayerColumnWidths(), (std::vector<int>{150, 60}));
+}
+
+TEST_F(AdvancedPanelWindowsTest, AStoredPlaceReopensTheWindowThere)
+{
+    ProfilePutString("Settings", "AdvPanelDialogPos", "10 20 800 600");
+    CPanelData working;
+    working.LoadFrom(*GetPanelData(Design()), Design());
+    CPanelSetupDlg model(working, Design());
+    model.OnInitDialog();
+    CPanelSetupWindow window(model, nullptr);
+    EXPECT_EQ(window.geometry(), QRect(10, 20, 800, 600));
+}
+
+TEST_F(AdvancedPanelWindowsTest, ThePagesPreviewAndInformationFollowTheModel)
+{
+    GetDesignEnv().Units = kUnitInch;
+    GetDesignEnv().Precision = 3;
+    CPanelData working;
+    working.LoadFrom(*GetPanelData(Design()), Design());
+    CPanelSetupDlg model(working, Design());
+    model.OnInitDialog();
+    CPanelSetupWindow window(model, nullptr);
+    window.show();
+    model.OnIdle();
+    ASSERT_GE(window.Tabs().count(), 1);
+    EXPECT_EQ(window.Tabs().tabText(0), "Panel");
+    EXPECT_FALSE(window.PatternPreview().isVisible());
+    EXPECT_EQ(window.Information().headerItem()->text(0), "Attribute");
+    EXPECT_EQ(window.Information().headerItem()->text(1), "Property");
+    ASSERT_GE(window.Information().topLevelItemCount(), 1);
+    EXPECT_EQ(window.Information().topLevelItem(0)->text(0), "Panel Information");
+
+    // A size typed on the Panel page reaches the copy and the information list.
+    auto* size = window.findChild<QLineEdit*>("2299");
+    ASSERT_NE(size, nullptr);
+    size->setText("10");
+    emit size->editingFinished();
+    EXPECT_EQ(working.sizeX, 25400000);
+    EXPECT_TRUE(window.Information().topLevelItem(0)->child(0)->text(1).startsWith("10.000 X "));
+    size->setText("-5");
+    HeadlessUiPort().Clear();
+    emit size->editingFinished();
+    EXPECT_EQ(working.sizeX, 25400000);
+    EXPECT_EQ(size->text(), "10.000");
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+
+    // The preview paints and zooms back home.
+    const QImage painted = window.Preview().grab().toImage();
+    EXPECT_FALSE(painted.isNull());
+    const TRct<int> home = model.Preview().Home();
+    ASSERT_TRUE(model.Preview().ZoomInAt(100, 100, 200, 200));
+    window.Preview().Refresh();
+    EXPECT_TRUE(window.Preview().HorizontalBar().isVisibleTo(&window.Preview()));
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_Home, Qt::NoModifier);
+    QApplication::sendEvent(&window.Preview(), &key);
+    EXPECT_EQ(model.Preview().View(), home);
+    EXPECT_FALSE(window.Preview().HorizontalBar().isVisibleTo(&window.Preview()));
+
+    ASSERT_TRUE(window.CopyInformation());
+    EXPECT_TRUE(WindowSide().ClipboardText().rfind("Panel Information:\r\nSize = 10.000 X ", 0) == 0)
+        << WindowSide().ClipboardText();
+    window.reject();
+}
+
+TEST_F(AdvancedPanelWindowsTest, TheMappingWindowDropsThroughTheModel)
+{
+    Design().GetLayer(2)->Type = LT_NC;
+    CImageLyrMap map;
+    const std::pair<int, const char*> layers[] = {{LT_TOP, "TopCopper"}, {LT_NC, "Drill"}};
+    for (int i = 0; i < 2; ++i) {
+        CImageLyr l;
+        l.number = i;
+        l.type = layers[i].first;
+        l.name = layers[i].second;
+        map.Add(l);
+    }
+    map.CollectUnmapped();
+    PanelLyrTypeTable().Init(&Design(), true);
+    CPanelLyrMapDlg model(map, &Design());
+    model.OnInitDialog();
+    CImageLayerMapWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle(), "Image Layer Map");
+    ASSERT_EQ(window.Unmapped().count(), 2);
+    EXPECT_EQ(window.Unmapped().item(0)->text(), "1 TopCopper  (Top)");
+    ASSERT_GE(window.PanelLayers().topLevelItemCount(), 3);
+    // NC onto Top is refused with the warning; Top onto Top is mapped.
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(window.DropRowOnItem(1, window.PanelLayers().topLevelItem(0)));
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_TRUE(window.DropRowOnItem(0, window.PanelLayers().topLevelItem(0)));
+    QApplication::processEvents();
+    ASSERT_EQ(window.PanelLayers().topLevelItem(0)->childCount(), 1);
+    EXPECT_EQ(window.PanelLayers().topLevelItem(0)->child(0)->text(0), "1 TopCopper [Top]");
+    EXPECT_EQ(window.Unmapped().count(), 1);
+    // The child dragged back to the list.
+    window.DropChildOnList(window.PanelLayers().topLevelItem(0)->child(0));
+    QApplication::processEvents();
+    EXPECT_EQ(window.Unmapped().count(), 2);
+    EXPECT_TRUE(map.Mapped().empty());
+    window.DropRowOnItem(0, window.PanelLayers().topLevelItem(0));
+    QApplication::processEvents();
+    window.setGeometry(30, 40, 640, 480);
+    window.accept();
+    EXPECT_EQ(GetPanelLayerNumber(map, &Design(), 0), 0);
+    EXPECT_EQ(CPanelLyrMapDlg::StoredRect(), (std::array<int, 4>{30, 40, 640, 480}));
 }
 
 }  // namespace

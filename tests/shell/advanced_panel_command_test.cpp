@@ -30,6 +30,8 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
+#include "panel/PanelDataDlg.h"
+#include "panel/PanelPreview.h"
 #include "panel/PanelGenerate.h"
 #include "panel/PanelLayerSet.h"
 #include "panel/PanelSetupDlg.h"
@@ -202,6 +204,145 @@ TEST_F(AdvancedPanelCommandTest, APromotionIsOneUndoFrame)
     EXPECT_EQ(block->ImageLayerOf(0), 0) << "and maps the layer again";
     m_table->DeleteAllBlocks(0);
     SetImageDesigns(&program);
+}
+
+// A panel of two two-inch images, one placed copy each, walked through the set-up: the Panel
+// page's size, three copies in a row for the left image, "Mirrored" on one of them, a
+// mapping that retypes an Other layer and the blocks' anchors moved by the Image page. OK puts all
+// of it into the design; Cancel leaves the design as it was.
+class AdvancedPanelWalkTest : public AdvancedPanelCommandTest {
+protected:
+    void SetUp() override
+    {
+        AdvancedPanelCommandTest::SetUp();
+        m_program = &ImageDesigns();
+        SetImageDesigns(&m_fake);
+        m_imageApertures.SetShape(10, ApShapeRound, 1000, 1000, 0, -1);
+        m_image.Reset(0);
+        m_image.InitAllLayers(false);
+        m_image.GetLayer(0)->Type = LT_TOP;
+        ASSERT_TRUE(m_image.GetLayer(0)->AddDraw({-1270000, -1270000}, {1270000, 1270000}, 10, 0, 0, 0, false));
+        m_left = AddImage("left.pxd", {{3000000, 3000000}}, LAYOUT_MANUAL);
+        m_right = AddImage("right.pxd", {{20000000, 30000000}}, LAYOUT_MANUAL);
+        SetPanelData(*m_table, std::make_unique<CPanelData>(m_table.get()));
+    }
+    void TearDown() override
+    {
+        m_table->DeleteAllBlocks(0);
+        SetImageDesigns(m_program);
+        AdvancedPanelCommandTest::TearDown();
+    }
+    CPanelBlock* AddImage(const char* name, const std::vector<TPt<int>>& at, int layout)
+    {
+        auto* block = new CPanelBlock(m_table.get());
+        block->GetImage().FileName = name;
+        m_table->RegisterBlock(block);
+        EXPECT_TRUE(m_fake.LoadInto(*block, m_image));
+        CImageLyr l;
+        l.number = 0;
+        l.type = LT_TOP;
+        l.extents = TRct<int>(-1270000, -1270000, 1270000, 1270000);
+        block->GetImage().LayerMap.Add(l);
+        block->SetLayerMapping(0, 0);
+        block->GetImage().Layout.Type = LAYOUT_MANUAL;
+        for (const TPt<int>& p : at) {
+            block->GetImage().Layout.AddManualLocation(p, 0, false);
+            m_table->AddInstance(block, CTransform(p, 0), p);
+        }
+        block->GetImage().Layout.Type = layout;
+        return block;
+    }
+    static std::vector<tagImageLoc> Placed(const CPanelBlock& block)
+    {
+        std::vector<tagImageLoc> out;
+        for (const CDbInstance* instance : block.GetInstances())
+            if (const CItemSlot* s = instance->GetStoreSlot(); s && s->item == instance && !s->IsDeleted())
+                out.push_back({instance->GetLocation().x, instance->GetLocation().y, 0,
+                               instance->GetTransform().IsMirrored(), false});
+        return out;
+    }
+    // What the user does in the set-up.
+    void Walk(CPanelSetupDlg& d)
+    {
+        auto& panel = static_cast<CPanelDataDlg&>(*d.FindPage(kPageKindPanel));
+        panel.texts[kPanelSizeX] = "12";
+        panel.LeaveField(kPanelSizeX);
+        d.OnIdle();
+        CPanelImage* left = nullptr;
+        for (auto& image : *d.Working().Images())
+            if (image->FileName == "left.pxd")
+                left = image.get();
+        ASSERT_NE(left, nullptr);
+        ASSERT_TRUE(d.SetCurrentImage(left) || left->Selected);
+        // The Layout page: three copies in a row.
+        left->Layout.Type = LAYOUT_NUM_COPIES;
+        left->Layout.CopiesX = 3;
+        left->Layout.CopiesY = 1;
+        d.UpdatePreview();
+        ASSERT_EQ(left->Layout.Locations.size(), 3u);
+        const TRct<int> box = left->GetLocationExtents(1);
+        ASSERT_TRUE(d.Preview().RunMenu({(box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2}, kPreviewMirrored));
+        m_mirrored = left->Layout.ManualLocations;
+        // A mapping retyped an Other layer; the Image page moved an anchor.
+        m_table->GetLayer(5)->SetType(LT_SILK_TOP, false);
+        left->Anchor = ANCHOR_LOWER_LEFT;
+        left->ApplyAnchor();
+    }
+
+    CFakeImageDesigns m_fake;
+    IImageDesigns* m_program = nullptr;
+    CApertureList m_imageApertures{false};
+    CLayerTable m_image{&m_imageApertures};
+    CPanelBlock* m_left = nullptr;
+    CPanelBlock* m_right = nullptr;
+    std::vector<tagImageLoc> m_mirrored;
+};
+
+TEST_F(AdvancedPanelWalkTest, OkPutsTheWalkIntoTheDesign)
+{
+    dialogs.steps = [this](CPanelSetupDlg& d) { Walk(d); };
+    ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+    EXPECT_EQ(GetPanelData(*m_table)->sizeX, 12 * 2540000);
+    EXPECT_EQ(m_left->GetImage().Layout.Type, LAYOUT_MANUAL) << "the menu made the layout Manual";
+    const std::vector<tagImageLoc> placed = Placed(*m_left);
+    ASSERT_EQ(placed.size(), 3u);
+    int mirrored = 0;
+    for (const tagImageLoc& p : placed)
+        mirrored += p.mirror ? 1 : 0;
+    EXPECT_EQ(mirrored, 1);
+    EXPECT_EQ(Placed(*m_right).size(), 1u);
+    EXPECT_EQ(m_table->GetLayer(5)->Type, LT_SILK_TOP);
+    EXPECT_EQ(m_left->GetImage().Anchor, ANCHOR_LOWER_LEFT);
+}
+
+TEST_F(AdvancedPanelWalkTest, CancelLeavesTheDesignAsItWas)
+{
+    const int sizeX = GetPanelData(*m_table)->sizeX;
+    const std::vector<tagImageLoc> left = Placed(*m_left), right = Placed(*m_right);
+    const TPt<int> offset = m_left->GetOutlineOffset();
+    std::vector<int> types, codes;
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        types.push_back(m_table->GetLayer(i)->Type);
+    for (int d = 0; d <= kLastHiddenDCode; ++d)
+        if (m_table->GetApertureList()->IsDefined(d, true))
+            codes.push_back(d);
+    dialogs.ok = false;
+    dialogs.steps = [this](CPanelSetupDlg& d) { Walk(d); };
+    ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+    ASSERT_FALSE(m_mirrored.empty()) << "the walk ran";
+    EXPECT_EQ(GetPanelData(*m_table)->sizeX, sizeX);
+    EXPECT_EQ(m_left->GetImage().Layout.Type, LAYOUT_MANUAL);
+    EXPECT_EQ(m_left->GetImage().Layout.ManualLocations.size(), 1u);
+    EXPECT_EQ(Placed(*m_left), left);
+    EXPECT_EQ(Placed(*m_right), right);
+    EXPECT_EQ(m_left->GetOutlineOffset(), offset);
+    for (int i = 0; i < m_table->GetCount(); ++i)
+        EXPECT_EQ(m_table->GetLayer(i)->Type, types[static_cast<std::size_t>(i)]) << i;
+    std::vector<int> after;
+    for (int d = 0; d <= kLastHiddenDCode; ++d)
+        if (m_table->GetApertureList()->IsDefined(d, true))
+            after.push_back(d);
+    EXPECT_EQ(after, codes) << "the preview's D-codes go with the set-up";
 }
 
 // ---------------------------------------------------------------------------------------

@@ -9,7 +9,9 @@
 #include <memory>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
 #include "app/AdvancedPanelWindows.h"
+#include "app/PanelSetupWindow.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -27,6 +29,7 @@ int main(int argc, char** argv)
     if (argc < 3)
         return 2;
     SetDesignLayers(&LayerTableDesignLayers());
+    LoadColorTable();
     CApertureList apertures(false);
     CLayerTable design(&apertures);
     design.Reset(0);
@@ -59,8 +62,11 @@ int main(int argc, char** argv)
     CPanelData working;
     working.LoadFrom(*GetPanelData(design), design);
     CPanelSetupDlg setup(working, design);
+    setup.OnInitDialog();
     CPanelSetupWindow setupWindow(setup, nullptr);
     setupWindow.show();
+    app.processEvents();
+    setup.OnIdle();
     app.processEvents();
     bool saved = setupWindow.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
 
