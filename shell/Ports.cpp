@@ -12,6 +12,7 @@
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffFixes.h"
+#include "analysis/passives/PassiveHighlights.h"
 #include "commands/add/AlignLayer.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
@@ -66,6 +67,7 @@
 #include "shell/ConstructionLineSection.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
+#include "layers/EmbeddedPassives.h"
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
 #include "layers/StackupEditor.h"
@@ -171,6 +173,7 @@
 #include "shell/PartAssociationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
+#include "shell/PassiveQueryCommands.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -462,6 +465,8 @@ void InstallAll()
     SetDataRunSteps(&ProgramDataRunSteps());
     AddAnalysisRunEndListener(&DffRunEndListener());
     SetDffFix(&ProgramDffFix());
+    // A cleared passive layer takes its highlight-list entries with it.
+    SetEmbeddedPassives(&PassiveHighlightEntries());
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();
@@ -631,6 +636,7 @@ void InstallAll()
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
     RegisterQueryPartCommands();
+    RegisterPassiveQueryCommands();
     RegisterPartAssociationCommands();
     RegisterSelectFilterBarCommand();
 
