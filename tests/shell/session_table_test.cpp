@@ -61,6 +61,8 @@
 #include "netshared/NetShared.h"
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
+#include "analysis/passives/PassiveQuery.h"
+#include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -269,6 +271,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "mask.fixAnswers",
                                   "dff.layerPolyCache",
                                   "passives.refDesCounter",
+                                  "passives.highlightLists",
+                                  "passives.query",
+                                  "passives.queryDialog",
+                                  "passives.reportPath",
                                   "dft.markerDCode",
                                   "edaimport.odbxPath",
                                   "fab.analysisPolyCache",
@@ -649,6 +655,12 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"parts.queryPartKey", [] { CQueryPartDialog().SetKey(PartSearchKey::Device); },
          [] { return CQueryPartDialog::Key() == PartSearchKey::RefDes; }},
         {"parts.queryPartZoom", [] { CQueryPartDialog().SetZoom(false); }, [] { return CQueryPartDialog::Zoom(); }},
+        // The embedded-passive query starts without its dialog, zoom or highlight; the report makes
+        // its print file anew.
+        {"passives.query", [] { SetQueryPassiveZoom(true); }, [] { return !QueryPassiveZoom() && !QueryPassiveShown(); }},
+        {"passives.queryDialog", [] { OpenEPQueryDialog(); }, [] { return EPQueryDialog() == nullptr; }},
+        {"passives.reportPath", [] { CEPReportDialog(nullptr).WriteReportFile(); },
+         [] { return CEPReportDialog::ReportPath().empty(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
