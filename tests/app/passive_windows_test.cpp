@@ -23,6 +23,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "app/ExportNcWindow.h"
+#include "app/MainMenu.h"
 #include "app/PassiveQueryWindow.h"
 #include "app/PassiveReportWindow.h"
 #include "appsvc/Env.h"
@@ -115,6 +116,9 @@ protected:
 
 TEST_F(PassiveQueryWindowTest, TheWindowStepsFindsAndClosesTheCommand)
 {
+    // Its menu items, in Query and in Tools > Embedded Passives, and the report's, are on.
+    EXPECT_TRUE(MenuCommandAvailable(33200)) << "Embedded Passive...";
+    EXPECT_TRUE(MenuCommandAvailable(33197)) << "Embedded Passives... / Report...";
     ASSERT_EQ(DispatchCommand(kCmdQueryPassive), 1);
     CPassiveQueryView* window = OpenWindow();
     ASSERT_NE(window, nullptr);

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "PassiveViewFixture.h"
+#include "analysis/passives/PassiveGeometry.h"
 #include "analysis/passives/PassiveHighlights.h"
 #include "layers/EmbeddedPassives.h"
 #include "model/Highlights.h"

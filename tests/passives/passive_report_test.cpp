@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "PassiveViewFixture.h"
+#include "analysis/passives/PassiveGeometry.h"
 #include "analysis/passives/PassiveReport.h"
 #include "appsvc/Units.h"
 
