@@ -33,6 +33,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PassiveLinks.h"
+#include "model/DesignLayers.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -185,9 +186,16 @@ protected:
     void SetUp() override
     {
         DesignWindowTest::SetUp();
+        // Items find their layers through the design's layer port.
+        SetDesignLayers(&LayerTableDesignLayers());
         m_apertures->SetShape(20, ApShapeRectangle, 3000, 1000, 0, -1);
         m_apertures->SetShape(21, ApShapeRectangle, 1000, 2000, 0, -1);
         AddResistors(*m_table);
+    }
+    void TearDown() override
+    {
+        DesignWindowTest::TearDown();
+        SetDesignLayers(nullptr);
     }
     static std::vector<std::string> Column(QTreeWidget& list, int column)
     {
