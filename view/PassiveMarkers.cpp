@@ -54,6 +54,8 @@ bool DrawOhmsSymbol(CDrawPort& dc, const CDbItem& flash, const TPt<int>& locatio
     const TPt<int> a(cx - u, cy - rise), b(cx + u, cy - rise);
     const int pen = u / 3;
     const int colour = GetDesignEnv().BkColor;
+    // The layer's own raster operation comes back for the items after this one.
+    const int rop = dc.GetRop();
     SetRasterOp(dc, RopCopyPen);
     const TPt<int> strokes[][2] = {
         {{cx - 4 * u, cy - 4 * u}, {cx - 4 * u, cy - 5 * u}},
@@ -69,6 +71,7 @@ bool DrawOhmsSymbol(CDrawPort& dc, const CDbItem& flash, const TPt<int>& locatio
     const std::vector<TPt<int>> arc = SegmentArcPoints(a, location, b, true, ArcChordStep(4 * u));
     for (size_t i = 1; i < arc.size(); ++i)
         DrawSlotSegment(dc, arc[i - 1], arc[i], pen, colour, false);
+    SetRasterOp(dc, rop);
     return true;
 }
 
@@ -87,11 +90,13 @@ bool DrawPassiveOutline(CDrawPort& dc, const CDbItem& flash, const TPt<int>& loc
     const TPt<int> centre = own.GetCenter();
     const int dx = location.x - centre.x, dy = location.y - centre.y;
     box = TRct<int>(box.x1 + dx, box.y1 + dy, box.x2 + dx, box.y2 + dy);
+    const int rop = dc.GetRop();
     SetRasterOp(dc, RopCopyPen);
     const TPt<int> corners[] = {{box.x1, box.y1}, {box.x2, box.y1}, {box.x2, box.y2}, {box.x1, box.y2}};
     // Bottom, right, top, left.
     for (int i = 0; i < 4; ++i)
         DrawSlotSegment(dc, corners[i], corners[(i + 1) % 4], 0, 0, false);
+    SetRasterOp(dc, rop);
     return true;
 }
 

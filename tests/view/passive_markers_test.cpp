@@ -204,6 +204,14 @@ TEST_F(PassiveMarkersTest, OnlyAFlashDrawnInItsLayerColourOutsideSketchesIsMarke
         EXPECT_EQ(BoxOf(Port(), kBlack).lines > 0, c.marked) << c.name;
     }
     GetDesignEnv().SketchMode = 0;
+    // The marks draw with the copy pen and give the layer's own operation back.
+    Port().ClearCalls();
+    SetRasterOp(Port(), RopXorPen);
+    DrawPassiveMarkers(Port(), *passive, *resistor, resistor->GetLocation());
+    ASSERT_FALSE(Port().Calls().empty());
+    for (const DrawCall& c : Port().Calls())
+        EXPECT_EQ(c.state.rop, RopCopyPen);
+    EXPECT_EQ(Port().GetRop(), RopXorPen);
 }
 
 }  // namespace
