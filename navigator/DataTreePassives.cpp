@@ -46,8 +46,8 @@ enum : int {
     kEpCmdShowOutlines = 40014,
 };
 // The main-menu commands the entries run: Build and Etch Compensation.
-constexpr int kCmdBuildPassive = 2673;
-constexpr int kCmdEtchCompensation = 2674;
+constexpr int kEpRunBuild = 2673;
+constexpr int kEpRunEtchCompensation = 2674;
 
 PopupMenuEntry EpEntry(int id, const std::string& text, bool checked = false)
 {
@@ -531,14 +531,14 @@ void CEPEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)
         return;
     case kEpCmdEtch:
         if (layer->Type == LT_PASSIVE_SUB && host) {
-            host->RunCommand(kCmdEtchCompensation);
+            host->RunCommand(kEpRunEtchCompensation);
             refreshFlash();
         }
         return;
     case kEpCmdConstruct:
         ZoomToItem();
         if (host)
-            host->RunCommand(kCmdBuildPassive);
+            host->RunCommand(kEpRunBuild);
         return;
     case kEpCmdMakeInvalid:
         if (MakeInvalid())

@@ -26,8 +26,8 @@ namespace {
 
 constexpr int kCmdQueryPassive = 2195;
 constexpr int kCmdPassiveReport = 1235;
-constexpr const char* kTitle = "Query Embedded Passive";
-constexpr const char* kPrompt = "select Embedded Passive...";
+constexpr const char* kQueryPassiveTitle = "Query Embedded Passive";
+constexpr const char* kQueryPassivePrompt = "select Embedded Passive...";
 // The shown, non-empty passive and copper layers.
 constexpr unsigned kQueryPassiveLayerMask = LFM_VISIBLE | LFM_NON_EMPTY | LFM_COPPER | LFM_PASSIVE_SUB | LFM_PASSIVE_ADD;
 
@@ -67,7 +67,7 @@ int StartQueryPassive(std::intptr_t)
     SetDrawingWndProc(QueryPassiveViewInput);
     EnablePointEntry();
     GetEnvironment().ShowPickBox(true);
-    SetPrompt(kTitle, kPrompt);
+    SetPrompt(kQueryPassiveTitle, kQueryPassivePrompt);
     SetCurrentCommand(kCmdQueryPassive);
     return 1;
 }
@@ -94,13 +94,13 @@ int QueryPassiveViewInput(const tagVIEWEVENT& event)
         CDbItem* item = browse.PickScan(point, nullptr, false) > 0 ? browse.GetPickedItem() : nullptr;
         if (item && item->GetType() == ITEM_FLASH)
             ShowPassive(item);
-        SetPrompt(kTitle, kPrompt);
+        SetPrompt(kQueryPassiveTitle, kQueryPassivePrompt);
         return 0;
     }
     if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
         if (QueryPassiveShown()) {
             ClearQueryHighlight();
-            SetPrompt(kTitle, kPrompt);
+            SetPrompt(kQueryPassiveTitle, kQueryPassivePrompt);
         } else {
             EndActiveCommand();
         }
@@ -127,7 +127,7 @@ void RegisterPassiveQueryCommands()
         if (!GetLayerTable() || !IsDesignOpen())
             return;
         ClearQueryHighlight();
-        if (!ShowSelectFilter(CurrentSelectFilter(), kTitle, kSelectItem, CSelectFilter::MakeKindArray({ITEM_FLASH}),
+        if (!ShowSelectFilter(CurrentSelectFilter(), kQueryPassiveTitle, kSelectItem, CSelectFilter::MakeKindArray({ITEM_FLASH}),
                               kQueryPassiveLayerMask, IsRecordingOnly(), false))
             return;
         if (IsRecordingOnly())

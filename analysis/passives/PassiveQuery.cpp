@@ -32,8 +32,8 @@
 
 namespace {
 
-constexpr const char* kPrompt = "select Embedded Passive...";
-constexpr int kPositionLimit = 100000;
+constexpr const char* kQueryPassivePrompt = "select Embedded Passive...";
+constexpr int kQueryPositionLimit = 100000;
 
 struct tagEPQUERYSTATE {
     CDbSelectedList items;
@@ -62,7 +62,7 @@ bool OnPassiveLayer(const CDbItem* item)
     return layer && IsPassiveType(layer->Type);
 }
 
-std::string RefDesOf(const CDbItem* item)
+std::string DesignatorText(const CDbItem* item)
 {
     const CPropertyList* props = item->GetPropertyList();
     const CUserProp* p = props ? props->Find(StringId("EPRefDes")) : nullptr;
@@ -70,7 +70,7 @@ std::string RefDesOf(const CDbItem* item)
     return text ? text : "";
 }
 
-bool HasRefDes(const CDbItem* item)
+bool HasDesignator(const CDbItem* item)
 {
     const CPropertyList* props = item->GetPropertyList();
     const CUserProp* p = props ? props->Find(StringId("EPRefDes")) : nullptr;
@@ -104,8 +104,8 @@ CDbItem* FindPassiveByRefDes(const CLayer& layer, std::string_view text)
         return nullptr;
     for (int64_t i = 0, n = layer.GetSlotCount(); i < n; ++i) {
         CItemSlot* slot = layer.GetSlot(i);
-        if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH && HasRefDes(slot->item) &&
-            RefDesOf(slot->item) == text)
+        if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH && HasDesignator(slot->item) &&
+            DesignatorText(slot->item) == text)
             return slot->item;
     }
     return nullptr;
@@ -297,7 +297,7 @@ void CEPQueryDialog::SetQueryPassive(CDbItem* item)
     }
     m_layerId = item->GetLayer()->ID;
     m_uid = item->GetUniqueId();
-    m_search = HasRefDes(item) ? Cut(RefDesOf(item), kSearchLimit) : "No Reference Designator Assigned";
+    m_search = HasDesignator(item) ? Cut(DesignatorText(item), kSearchLimit) : "No Reference Designator Assigned";
     const TPt<int> at = item->GetLocation();
     if (PassiveLinksExist(item))
         m_info = "Ohms: " + GetResistanceText(item) + ", Location: " + FormatCoord(at.x) + ", " + FormatCoord(at.y);
@@ -364,7 +364,7 @@ void CEPQueryDialog::ClearHighlights()
     if (!QueryPassiveShown())
         return;
     ClearQueryHighlight();
-    SetPrompt("Query Embedded Passive", kPrompt);
+    SetPrompt("Query Embedded Passive", kQueryPassivePrompt);
 }
 
 std::optional<std::pair<int, int>> ParsePassiveQueryPosition(std::string_view text)
@@ -381,7 +381,7 @@ std::optional<std::pair<int, int>> ParsePassiveQueryPosition(std::string_view te
             return std::nullopt;
         int v = 0;
         const auto r = std::from_chars(text.data() + i, text.data() + text.size(), v);
-        if (r.ec != std::errc() || v < -kPositionLimit || v > kPositionLimit)
+        if (r.ec != std::errc() || v < -kQueryPositionLimit || v > kQueryPositionLimit)
             return std::nullopt;
         values[count++] = v;
         i = static_cast<std::size_t>(r.ptr - text.data());
