@@ -220,12 +220,20 @@ const std::string& CEPReportDialog::ReportPath() { return PrintPath(); }
 
 bool CEPReportDialog::Save() const
 {
-    const std::string design = GetDesignPath();
-    const std::size_t slash = design.find_last_of('/');
-    const std::string folder = slash == std::string::npos ? std::string() : design.substr(0, slash);
-    const std::string& extensions = GetDesignEnv().Extensions.Lists[kExtReport];
+    // Offered: the design's report file (its folder, else the design's, and its name).
+    const tagDESIGNENV& env = GetDesignEnv();
+    const std::string& report = env.ApReport.ReportFile;
+    const std::size_t slash = report.find_last_of('/');
+    std::string folder = slash == std::string::npos ? std::string() : report.substr(0, slash);
+    const std::string name = slash == std::string::npos ? report : report.substr(slash + 1);
+    if (folder.empty()) {
+        const std::string design = GetDesignPath();
+        const std::size_t cut = design.find_last_of('/');
+        folder = cut == std::string::npos ? std::string() : design.substr(0, cut);
+    }
+    const std::string& extensions = env.Extensions.Lists[kExtReport];
     const std::optional<std::string> chosen =
-        RunFileDialog("Save Embedded Passive Report", folder, FileFilters().Report, "", extensions);
+        RunFileDialog("Save Embedded Passive Report", folder, FileFilters().Report, name, extensions);
     if (!chosen)
         return false;
     ShowPrompt(("saving " + *chosen + "\n").c_str());

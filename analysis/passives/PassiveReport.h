@@ -58,7 +58,8 @@ public:
     bool WriteReportFile() const;
     // The print file's path (empty before the first write).
     static const std::string& ReportPath();
-    // "Save...": the report written to the file chosen; false when cancelled or it failed.
+    // "Save...": the report written to the file chosen (the design's report file offered, the
+    // choice not remembered); false when cancelled or it failed.
     bool Save() const;
 
 private:

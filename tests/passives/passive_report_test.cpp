@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -10,7 +11,9 @@
 #include "PassiveViewFixture.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/passives/PassiveReport.h"
+#include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -186,6 +189,33 @@ TEST_F(PassiveReportTest, AReportThatCannotBeWrittenIsToldAndLeavesNothing)
     ASSERT_FALSE(LogTexts().empty());
     EXPECT_NE(LogTexts().back().find("Can't open report file."), std::string::npos);
     EXPECT_FALSE(std::ifstream(path).good());
+}
+
+TEST_F(PassiveReportTest, SaveOffersTheDesignsReportFileAndWritesTheChoice)
+{
+    Resistor(100000, 100000, "R1");
+    CEPReportDialog report(m_table.get());
+    report.Fill();
+    GetDesignEnv().ApReport.ReportFile = m_folder.Path() + "/board.rep";
+    const std::string chosen = m_folder.Path() + "/passives.rep";
+    struct Case {
+        const char* name;
+        std::optional<std::string> answer;
+        bool saved;
+    } cases[] = {{"cancelled", std::nullopt, false}, {"a file chosen", chosen, true}};
+    for (const Case& c : cases) {
+        HeadlessUiPort().PushFileAnswer(c.answer);
+        EXPECT_EQ(report.Save(), c.saved) << c.name;
+        const std::vector<FileDialogRequest> asked = HeadlessUiPort().FileDialogs();
+        ASSERT_FALSE(asked.empty()) << c.name;
+        EXPECT_EQ(asked.back().title, "Save Embedded Passive Report") << c.name;
+        EXPECT_EQ(asked.back().folder, m_folder.Path()) << c.name;
+        EXPECT_EQ(asked.back().fileName, "board.rep") << c.name;
+        EXPECT_EQ(std::ifstream(chosen).good(), c.saved) << c.name;
+    }
+    EXPECT_NE(ReadFile(chosen).find("R1"), std::string::npos);
+    // The choice is not remembered.
+    EXPECT_EQ(GetDesignEnv().ApReport.ReportFile, m_folder.Path() + "/board.rep");
 }
 
 TEST_F(PassiveReportTest, ThePrintFileIsOneOfItsOwnInTheSessionFolder)
