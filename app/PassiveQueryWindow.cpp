@@ -51,7 +51,8 @@ CPassiveQueryView::CPassiveQueryView(CEPQueryDialog& model, QWidget* parent) : C
         m_model->SetSearch(m_search->text().toStdString());
         m_model->Find();
     };
-    connect(m_search, &QLineEdit::returnPressed, this, find);
+    // Enter reaches Find as the default button (the line edit passes it on), so it is not
+    // connected to the field as well: that would search twice.
     connect(m_find, &QPushButton::clicked, this, find);
     connect(m_first, &QPushButton::clicked, this, [this] {
         if (m_model)

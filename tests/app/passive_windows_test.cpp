@@ -151,10 +151,14 @@ TEST_F(PassiveQueryWindowTest, TheWindowStepsFindsAndClosesTheCommand)
     window->SearchEdit()->setText(QStringLiteral("R10"));
     QTest::keyClick(window->SearchEdit(), Qt::Key_Return);
     EXPECT_EQ(EPQueryDialog()->Current()->GetLocation().x, 100000);
+    const size_t boxes = HeadlessUiPort().Messages().size();
     window->SearchEdit()->setText(QStringLiteral("r10"));
     window->FindButton()->click();
-    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), boxes + 1);
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Embedded Passive: \"r10\" not found.");
+    // Enter searches once.
+    QTest::keyClick(window->SearchEdit(), Qt::Key_Return);
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), boxes + 2);
 
     // The zoom box sets the run's choice only when clicked.
     window->ZoomBox()->click();
