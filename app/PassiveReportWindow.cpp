@@ -60,6 +60,9 @@ CPassiveReportWindow::CPassiveReportWindow(CEPReportDialog& model, CLayerTable* 
     auto* save = new QPushButton(QStringLiteral("Save..."), this);
     auto* print = new QPushButton(QStringLiteral("Print"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
+    // Enter in the Layer field lists that layer; it presses no button.
+    for (QPushButton* b : {save, print, close})
+        b->setAutoDefault(false);
     auto* layerRow = new QHBoxLayout;
     layerRow->addWidget(label);
     layerRow->addWidget(m_layer);
@@ -98,6 +101,8 @@ void CPassiveReportWindow::Refill()
         const std::string* texts[] = {&row.refDes, &row.layer, &row.x, &row.y, &row.resistance};
         for (int c = 0; c < CEPReportDialog::kColumns; ++c) {
             item->setText(c, QString::fromStdString(*texts[c]));
+            // The label tip: the whole text of a cell too narrow for it.
+            item->setToolTip(c, QString::fromStdString(*texts[c]));
             if (c >= 2)
                 item->setTextAlignment(c, Qt::AlignRight | Qt::AlignVCenter);
         }

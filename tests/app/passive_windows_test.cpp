@@ -231,10 +231,16 @@ TEST_F(PassiveReportWindowTest, TheListShowsTheRowsAndSortsOnAHeadingClick)
     list.header()->sectionClicked(0);
     EXPECT_EQ(Column(list, 0), (std::vector<std::string>{"R10", "R2", "R1"}));
 
-    // A layer typed into the field lists that layer's alone.
+    // A layer typed into the field and Enter list that layer's alone; no button is pressed.
+    window.LayerBox().setFocus();
     window.LayerBox().setText(QStringLiteral("1"));
-    window.Generate();
+    QTest::keyClick(&window.LayerBox(), Qt::Key_Return);
     EXPECT_TRUE(Column(list, 0).empty());
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_TRUE(HeadlessUiPort().FileDialogs().empty());
+    window.LayerBox().setText(QStringLiteral("4"));
+    window.Generate();
+    EXPECT_EQ(Column(list, 0).size(), 3u);
 }
 
 }  // namespace
