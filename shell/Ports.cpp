@@ -12,7 +12,6 @@
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffFixes.h"
-#include "analysis/passives/PassiveHighlights.h"
 #include "commands/add/AlignLayer.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
@@ -173,6 +172,7 @@
 #include "shell/PartAssociationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
+#include "analysis/passives/PassiveHighlights.h"
 #include "shell/PassiveQueryCommands.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
@@ -465,8 +465,6 @@ void InstallAll()
     SetDataRunSteps(&ProgramDataRunSteps());
     AddAnalysisRunEndListener(&DffRunEndListener());
     SetDffFix(&ProgramDffFix());
-    // A cleared passive layer takes its highlight-list entries with it.
-    SetEmbeddedPassives(&PassiveHighlightEntries());
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();
@@ -637,6 +635,8 @@ void InstallAll()
     RegisterQueryNetCommands();
     RegisterQueryPartCommands();
     RegisterPassiveQueryCommands();
+    // A cleared passive layer takes its highlight-list entries with it.
+    SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
     RegisterSelectFilterBarCommand();
 
