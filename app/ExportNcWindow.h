@@ -125,6 +125,9 @@ public:
     void CloseQueryUserData() override;
     void OpenQueryPart(CQueryPartDialog& dialog) override;
     void CloseQueryPart() override;
+    void OpenQueryPassive(CEPQueryDialog& dialog) override;
+    void CloseQueryPassive() override;
+    void ShowPassiveReport(CEPReportDialog& dialog) override;
     void ShowQueryExtents(CQueryExtentsDialog& dialog) override;
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
     // Setup > Composites (CompositeSetupWindow.cpp).
@@ -288,6 +291,7 @@ private:
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
     QDialog* m_queryPart = nullptr;
+    QDialog* m_queryPassive = nullptr;
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;

@@ -280,6 +280,8 @@ const std::vector<tagMENUITEM> kItems = {
     {"Tools", "Embedded Passives > Mark Resistor Flashes", 33195},
     {"Tools", "Embedded Passives > Build Embedded Passive", 33196},
     {"Tools", "Embedded Passives > Etch Compensation", 33198},
+    {"Tools", "Embedded Passives > Query...", 33200},
+    {"Tools", "Embedded Passives > Report...", 33197},
     {"Tools", "NC > Double Mill Path", 33199},
     {"Tools", "Netlist > Clear Netlist...", 33201},
     {"Tools", "Stencils > Manual Conversion", 33211},

@@ -1,5 +1,6 @@
 // The query dialogs' windows beside the view and the "Choose Selection" window, for the commands.
 #include "app/ExportNcWindow.h"
+#include "app/PassiveQueryWindow.h"
 #include "app/QueryPartWindow.h"
 #include "commands/edit/ui/SelectionPickWindow.h"
 #include "view/QueryDialogs.h"
@@ -51,6 +52,16 @@ void CQtWindowDialogs::OpenQueryPart(CQueryPartDialog& dialog)
 }
 
 void CQtWindowDialogs::CloseQueryPart() { CloseWindow<CQueryPartView>(m_queryPart); }
+
+void CQtWindowDialogs::OpenQueryPassive(CEPQueryDialog& dialog)
+{
+    CloseWindow<CPassiveQueryView>(m_queryPassive);
+    auto* view = new CPassiveQueryView(dialog, m_parent);
+    view->show();
+    m_queryPassive = view;
+}
+
+void CQtWindowDialogs::CloseQueryPassive() { CloseWindow<CPassiveQueryView>(m_queryPassive); }
 
 void CQtWindowDialogs::ShowQueryExtents(CQueryExtentsDialog& dialog)
 {

@@ -338,7 +338,7 @@ public:
     CEPEventHandler(CNavDataTree& owner, int32_t nodeKind, uint32_t layerId, int64_t flash = 0)
         : CDataTreeHandler(owner, kHandlerPassives, nodeKind, layerId, flash)
     {}
-    // The handler's layer, and its flash on it; null when gone.
+    // The handler's layer, and its flash on it; null when gone (a layer no longer passive too).
     class CLayer* GetLayer() const;
     class CDbItem* GetFlash() const;
     // Every flash of the layer not yet marked takes the mark, in one undo frame: how many.
@@ -347,6 +347,36 @@ public:
     class CDbItem* MarkAsEmbeddedPassive();
     // The view onto the flash with 0.05 inch around it; false when it is gone.
     bool ZoomToItem();
+
+    // A passive or flash zooms to its item (1).
+    int OnClick(const TreeHit& hit, INavTree& tree) override;
+    // A valid or invalid passive starts editing its designator (1).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The value and the passives' designators can be edited.
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // The menu of the node; an entry whose layer is gone rebuilds the branch instead (0).
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    std::vector<PopupMenuEntry> Menu() const;
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
+
+    // The layer holds a flash with the embedded-passive mark.
+    bool HasEmbeddedPassives() const;
+    // The value row's text: a number not below 0 becomes the layer's value (true); otherwise the
+    // value stays and false.
+    bool SetValue(const std::string& text);
+    // The flash's designator, in one undo frame; false when the flash is gone.
+    bool ChangeRefDes(const std::string& text);
+    // The conductive layer by its number from 1 (0: none); false for a layer that is not copper.
+    bool SetConductiveLayer(int number);
+    // "Make Invalid", "Destroy" on the handler's flash, each in its undo frame; false when gone.
+    bool MakeInvalid();
+    bool Destroy();
+    // The layer's (or, on the root, every passive layer's) embedded passives of a group
+    // (kEpValidGroup, kEpInvalidGroup, or 0 for both) destroyed or made invalid in one frame: how many.
+    int DestroyAll(int group);
+    int MakeAllInvalid();
 };
 
 class CAssemblyEventHandler : public CDataTreeHandler {

@@ -68,6 +68,7 @@
 #include "shell/ConstructionLineSection.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
+#include "layers/EmbeddedPassives.h"
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
 #include "layers/StackupEditor.h"
@@ -174,6 +175,8 @@
 #include "shell/PartAssociationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
+#include "analysis/passives/PassiveHighlights.h"
+#include "shell/PassiveQueryCommands.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/SelectGroupCommands.h"
 #include "shell/ShellCommandsPort.h"
@@ -665,6 +668,9 @@ void InstallAll()
     RegisterQueryItemCommand();
     RegisterQueryNetCommands();
     RegisterQueryPartCommands();
+    RegisterPassiveQueryCommands();
+    // A cleared passive layer takes its highlight-list entries with it.
+    SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
     RegisterSelectFilterBarCommand();
 

@@ -72,6 +72,9 @@ void IWindowDialogs::OpenQueryUserData(CQueryUserDataDialog&) {}
 void IWindowDialogs::CloseQueryUserData() {}
 void IWindowDialogs::OpenQueryPart(CQueryPartDialog&) {}
 void IWindowDialogs::CloseQueryPart() {}
+void IWindowDialogs::OpenQueryPassive(CEPQueryDialog&) {}
+void IWindowDialogs::CloseQueryPassive() {}
+void IWindowDialogs::ShowPassiveReport(CEPReportDialog&) {}
 void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.
 bool IWindowDialogs::ShowSelectionPick(CSelectionPickModel&) { return true; }

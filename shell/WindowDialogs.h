@@ -105,6 +105,8 @@ class CPolyOverUnderDlg;
 class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryPartDialog;
+class CEPQueryDialog;
+class CEPReportDialog;
 class CQueryUserDataDialog;
 class CSelectionPickModel;
 class CTextDlg;
@@ -189,6 +191,11 @@ public:
     // The modeless Query Part dialog, the same way.
     virtual void OpenQueryPart(CQueryPartDialog& dialog);
     virtual void CloseQueryPart();
+    // The modeless "Query Embedded Passive" dialog, the same way.
+    virtual void OpenQueryPassive(CEPQueryDialog& dialog);
+    virtual void CloseQueryPassive();
+    // The "Embedded Passive Report" list over the filled model, until Close.
+    virtual void ShowPassiveReport(CEPReportDialog& dialog);
     // Query Extents' modal list.
     virtual void ShowQueryExtents(CQueryExtentsDialog& dialog);
     // "Choose Selection" among the candidates; true for OK (the model's picked index is the row).

@@ -14,6 +14,7 @@
 #include "appsvc/ServicePorts.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
@@ -26,6 +27,7 @@
 #include "view/DisplaySettings.h"
 #include "view/FlashDraw.h"
 #include "view/NcDraw.h"
+#include "view/PassiveMarkers.h"
 #include "view/ViewSession.h"
 
 namespace {
@@ -621,6 +623,10 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d)
         const CPoint px = WorldToPixel(at);
         FlashAt(dc, px, at, ap, d.layer, d.clear, d.sketch, d.colour, d.rop, d.useBitmaps ? d.mode : 2, d.transform,
                 (item.GetFlags() & 0x100000u) != 0);
+        // Resistor marks only over a flash shown in its own colour, never in sketches.
+        if (d.layer && IsPassiveType(d.layer->Type) && d.layer->HasPassiveInfo() && !Sketch() &&
+            d.colour == static_cast<int>(d.layer->FlashColor) && item.GetType() == ITEM_FLASH)
+            DrawPassiveMarkers(dc, *d.layer, item, at);
         break;
     }
     case ITEM_DRAW: {

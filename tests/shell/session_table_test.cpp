@@ -61,6 +61,8 @@
 #include "netshared/NetShared.h"
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
+#include "analysis/passives/PassiveQuery.h"
+#include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
@@ -95,6 +97,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "netlist.aotExport",
                                   "parts.libraries",
                                   "view.queryNetDialog",
+                                  "passives.highlightLists",
+                                  "passives.query",
+                                  "passives.queryDialog",
+                                  "passives.reportPath",
                                   "view.queryUserDataDialog",
                                   "app.showOnlyWithShift",
                                   "app.statusServices",
@@ -268,6 +274,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "dff.fixAnswers",
                                   "mask.fixAnswers",
                                   "dff.layerPolyCache",
+                                  "passives.refDesCounter",
                                   "dft.markerDCode",
                                   "edaimport.odbxPath",
                                   "fab.analysisPolyCache",
@@ -648,6 +655,12 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"parts.queryPartKey", [] { CQueryPartDialog().SetKey(PartSearchKey::Device); },
          [] { return CQueryPartDialog::Key() == PartSearchKey::RefDes; }},
         {"parts.queryPartZoom", [] { CQueryPartDialog().SetZoom(false); }, [] { return CQueryPartDialog::Zoom(); }},
+        // The embedded-passive query starts without its dialog, zoom or highlight; the report makes
+        // its print file anew.
+        {"passives.query", [] { SetQueryPassiveZoom(true); }, [] { return !QueryPassiveZoom() && !QueryPassiveShown(); }},
+        {"passives.queryDialog", [] { OpenEPQueryDialog(); }, [] { return EPQueryDialog() == nullptr; }},
+        {"passives.reportPath", [] { CEPReportDialog(nullptr).WriteReportFile(); },
+         [] { return CEPReportDialog::ReportPath().empty(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
