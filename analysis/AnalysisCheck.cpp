@@ -796,6 +796,21 @@ void CEPCheck::SetValueText(const char* text, bool fileForm)
     }
 }
 
+std::string CEPCheck::GetEditMask() const
+{
+    const EPText& t = EPTextOf(checkType);
+    if (t.sizePair)
+        return "Width: " + NumberEditMask() + ",  Height: " + NumberEditMask();
+    return t.label + NumberEditMask();
+}
+
+std::string CEPCheck::GetEditData() const
+{
+    if (EPTextOf(checkType).sizePair)
+        return NumberEditData(value) + NumberEditData(height);
+    return NumberEditData(value);
+}
+
 std::string CEPCheck::GetRuleText() const
 {
     const EPText& t = EPTextOf(checkType);
