@@ -496,6 +496,11 @@ tagPASSIVEINFO* CLayer::GetPassiveInfo()
 void CLayer::SetPassiveCondLayer(uint32_t id) { GetPassiveInfo()->EPCondLyr = id; }
 void CLayer::SetPassiveCondLayerFrom(const CLayer& other) { GetPassiveInfo()->EPCondLyr = other.ID; }
 void CLayer::SetPassiveMatConst(double v) { GetPassiveInfo()->EPMatConst = v; }
+
+bool CLayer::IsPassiveTypeChange(int newType) const
+{
+    return IsPassiveType(Type) ? newType != Type : IsPassiveType(newType);
+}
 void CLayer::SetPassiveValue(int v) { GetPassiveInfo()->value = v; }
 
 void CLayer::MarkNetsDirty()

@@ -149,6 +149,8 @@ public:
     int AddToStackup(int thickness, const char* material, const char* colour, const char* layerFunction);
 
     bool SetType(int type, bool refresh);
+    // Whether a change to the new type makes the layer passive, unpassive or the other passive kind.
+    bool IsPassiveTypeChange(int newType) const;
     int SetVisible(int value, bool redraw);
 
     tagPASSIVEINFO* GetPassiveInfo();

@@ -22,6 +22,7 @@
 #include "layers/LayerSelect.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
 #include "layers/NcTools.h"
 #include "layers/SelectToolTable.h"
 #include "layers/StackupEditorData.h"
@@ -355,7 +356,10 @@ bool CLayersEventHandler::ChangeType(INavTree& tree, TreeItem item, int type)
     // Copper on either side of the change leaves the netlist out of date.
     if ((old & 7) || (type & 7) || IsCopperType(old) || IsCopperType(type))
         table->netsOutOfDate = 1;
+    const bool passiveChange = layer->IsPassiveTypeChange(type);
     layer->SetType(type, true);
+    if (passiveChange)
+        UpdateNavigatorEmbeddedPassives();
     if (type == LT_VSCORE)
         ConvertLayerToVScore(*layer);
     else if (old == LT_VSCORE)
