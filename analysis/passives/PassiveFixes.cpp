@@ -10,6 +10,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/passives/PassiveChecks.h"
+#include "analysis/passives/PassiveEdits.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -37,7 +38,7 @@ namespace {
 constexpr const char* kShiftOnly = "Display this dialog only if shift key is pressed.";
 constexpr const char* kWidthCaption = "EP TBar Width Error Fix";
 
-bool ShiftHeld() { return (GetModifierKeys() & kHotKeyShift) != 0; }
+bool ShiftKeyHeld() { return (GetModifierKeys() & kHotKeyShift) != 0; }
 
 CLayerTable* DesignOf(const CDbItem* item)
 {
@@ -108,7 +109,7 @@ bool ApplyResistorAperture(CEPError& error, CDbItem* resistor, const CAperture& 
 // One of the "Embedded Passive Termination Bar Fix" notices, unless ticked away.
 void Notice(bool& skip, const std::string& text)
 {
-    if (skip && !ShiftHeld())
+    if (skip && !ShiftKeyHeld())
         return;
     CMessageBoxEx box("Embedded Passive Termination Bar Fix", text, {"OK"}, true, skip);
     box.SetIcon(kBoxIconWarning);
@@ -362,16 +363,23 @@ int CPassiveFixes::Fix(CEPError& error)
         if (auto* extension = dynamic_cast<CEPTBarExtensionError*>(&error))
             return FixExtension(*extension, bar1, bar2);
         return 0;
-    case 115:
-        if (auto* width = dynamic_cast<CEPTBarWidthError*>(&error))
-            return FixBarWidth(*width, resistor, bar1, bar2);
-        return 0;
+    case 115: {
+        auto* width = dynamic_cast<CEPTBarWidthError*>(&error);
+        const int state = width ? FixBarWidth(*width, resistor, bar1, bar2) : 0;
+        if (state == 2)
+            RefreshPassiveNavigator(error.GetResistor() ? error.GetResistor()->GetLayer() : nullptr);
+        return state;
+    }
     default:
         return error.GetFixState();
     }
 }
 
-void CPassiveFixes::FixUndone(CEPError&) {}
+void CPassiveFixes::FixUndone(CEPError& error)
+{
+    if (CDbItem* resistor = error.GetResistor())
+        RefreshPassiveNavigator(resistor->GetLayer());
+}
 
 bool AskCopperClearance(int& clearance)
 {
@@ -380,7 +388,7 @@ bool AskCopperClearance(int& clearance)
         ShowMessage(MSGICON_EXCLAMATION, "Warning", "Copper clearance must be a positive value!");
         s.clearanceSkip = false;
     };
-    if (s.clearanceSkip && !ShiftHeld()) {
+    if (s.clearanceSkip && !ShiftKeyHeld()) {
         if (s.clearance > 0) {
             clearance = s.clearance;
             return true;
@@ -409,7 +417,7 @@ bool AskCopperClearance(int& clearance)
 int AskBarWidthFixMode()
 {
     tagEPFIXSETTINGS& s = PassiveFixSettings();
-    if (s.widthModeSkip && !ShiftHeld())
+    if (s.widthModeSkip && !ShiftKeyHeld())
         return s.widthMode;
     CMessageBoxEx box("Embedded Passive Termination Bar Width Error Fix", "Apply the increased width:",
                       {"Uniformly", "Inside", "Outside", "Cancel"}, true, s.widthModeSkip);
