@@ -58,7 +58,7 @@ TPt<int> P(const CZandroPt& p) { return TPt<int>(p.x, p.y); }
 PolyListPtr Outline(const CDbItem* item) { return MakeItemPolyList(item, false); }
 
 // The resistor flash's box: its outline's, else its extents.
-TRct<int> FlashBox(const CDbItem* flash)
+TRct<int> ResistorBox(const CDbItem* flash)
 {
     PolyListPtr outline = flash ? Outline(flash) : nullptr;
     if (outline && !outline->IsEmpty()) {
@@ -294,7 +294,7 @@ bool MeasureToCopper(CDbItem* resistor, CDbItem* bar1, CDbItem* bar2, int requir
     CLayer* copper = bar1->GetLayer();
     if (!copper)
         return false;
-    const TRct<int> window = Grown(FlashBox(resistor), required);
+    const TRct<int> window = Grown(ResistorBox(resistor), required);
     CDbSelectedList items = Collect(
         *copper, {ITEM_FLASH, ITEM_DRAW, ITEM_ARC, ITEM_POLY, ITEM_TEXT, ITEM_LIST_END}, window);
     const uint64_t net1 = bar1->GetNet(), net2 = bar2->GetNet();
@@ -340,7 +340,7 @@ CDbItem* NearestDrill(CAnalysisPass& pass, CDbItem* resistor, int spacing, int& 
     const CDbSelectedList items = Collect(*drills,
                                           {ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE, ITEM_DRILLED_TEXT, ITEM_MILL_PATH,
                                            ITEM_MILL_CIRCLE, ITEM_LIST_END},
-                                          Grown(FlashBox(resistor), spacing));
+                                          Grown(ResistorBox(resistor), spacing));
     CDbItem* nearest = nullptr;
     distance = INT_MAX;
     for (const CDbSelectedItem& s : items) {
@@ -421,7 +421,7 @@ CAnalysisError* Check(CEPCheck& check, CAnalysisPass& pass, CDbItem* resistor)
         e->actual = distance;
         SetAnalysisItemRefFromItem(e->item, resistor);
         SetAnalysisItemRefFromItem(e->item2, drill);
-        TRct<int> box = FlashBox(resistor);
+        TRct<int> box = ResistorBox(resistor);
         box.Cover(drill->GetExtents());
         e->SetExtents(box);
         return e;

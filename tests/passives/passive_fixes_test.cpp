@@ -13,6 +13,7 @@
 #include "analysis/EPFix.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/passives/PassiveChecks.h"
+#include "analysis/passives/PassiveFind.h"
 #include "analysis/passives/PassiveFixes.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "apertures/ApertureList.h"
@@ -20,6 +21,7 @@
 #include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
 #include "layers/PassiveLinks.h"
+#include "model/ItemStore.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -243,6 +245,68 @@ TEST_F(PassiveFixTest, ChecksRunFixedAndRunAgainClean)
     ASSERT_TRUE(RunEmbeddedPassiveChecks(setup));
     for (CAnalysisError* e : pass.Errors().Errors())
         ADD_FAILURE() << "left after the fixes: " << e->GetType() << " " << e->GetDescription(0);
+}
+
+// A drawn resistor rectangle over two bar pads: Find turns it into a linked resistor flash, the
+// checks find its faults, each fix is one undo step of its own, and after the fixes the checks
+// find nothing; every fix undone gives the design as Find left it.
+TEST_F(PassiveFixTest, AFoundResistorIsCheckedFixedAndRecheckedClean)
+{
+    const int bar = DCode(5000, 40000);
+    Flash(copper, -20000, 0, bar);
+    Flash(copper, 20000, 0, bar);
+    TRct<int> drawn(-21000 + 3000, -30000, 21000 + 3000, 30000);  // 42000 by 60000, 3000 off centre
+    ASSERT_TRUE(passive->AddRectangle(drawn, -1, 0, 0, 0, false));
+    CEPFindSettings find;
+    find.passiveLayer = 3;
+    find.conductiveLayer = 0;
+    find.materialConstant = 100.0;
+    ASSERT_TRUE(find.Run(*m_table, TRct<int>(-100000, -100000, 100000, 100000)));
+    CDbItem* resistor = nullptr;
+    for (int64_t i = 0; i < passive->GetSlotCount(); ++i)
+        if (CItemSlot* slot = passive->GetSlot(i); slot && slot->HasLiveItem() && PassiveLinksExist(slot->item))
+            resistor = slot->item;
+    ASSERT_NE(resistor, nullptr);
+    const TPt<int> foundAt = resistor->GetLocation();
+    const int foundDCode = DCodeOf(resistor);
+
+    CAnalysisSetup setup;
+    setup.AddPass("EP");
+    setup.currentPass = 0;
+    CAnalysisPass& pass = *setup.GetPass(0);
+    pass.layers = {0, 3};
+    RegisterPassiveCheckRuns();
+    for (int type : {111, 112, 113, 114})
+        pass.FindCheck(type)->selected = 1;
+    dynamic_cast<CEPCheck*>(pass.FindCheck(112))->value = 2500;
+    ASSERT_TRUE(RunEmbeddedPassiveChecks(setup));
+    std::vector<int> types;
+    for (CAnalysisError* e : pass.Errors().Errors())
+        types.push_back(e->GetType());
+    EXPECT_EQ(types, (std::vector<int>{111, 112, 114, 115}));
+    PassiveFixSettings().widthModeSkip = true;
+    PassiveFixSettings().clearanceSkip = true;
+    std::vector<std::unique_ptr<CAnalysisError>> fixed;
+    for (CAnalysisError* e : pass.Errors().Errors()) {
+        EXPECT_EQ(e->Fix(), 2) << e->GetType();
+        EXPECT_TRUE(e->HasFixUndo()) << e->GetType();
+    }
+    // The errors keep their fixes' frames: take them out of the pass before the second run.
+    while (!pass.Errors().IsEmpty()) {
+        CAnalysisError* e = pass.Errors().GetAt(0);
+        pass.Errors().RemoveError(e, false);
+        fixed.emplace_back(e);
+    }
+    ASSERT_TRUE(RunEmbeddedPassiveChecks(setup));
+    for (CAnalysisError* e : pass.Errors().Errors())
+        ADD_FAILURE() << "left after the fixes: " << e->GetType() << " " << e->GetDescription(0);
+    EXPECT_EQ(resistor->GetLocation(), TPt<int>(0, 0));
+    // Each fix undone by itself, last first.
+    for (auto it = fixed.rbegin(); it != fixed.rend(); ++it)
+        EXPECT_EQ((*it)->Unfix(), 1) << (*it)->GetType();
+    EXPECT_EQ(resistor->GetLocation(), foundAt);
+    EXPECT_EQ(DCodeOf(resistor), foundDCode);
+    EXPECT_EQ(DCodeOf(PassiveBar1(resistor)), bar);
 }
 
 }  // namespace
