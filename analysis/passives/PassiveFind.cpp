@@ -57,6 +57,19 @@ int Distance(const CDbItem& a, const CDbItem& b)
     return static_cast<int>(std::hypot(static_cast<double>(p.x) - q.x, static_cast<double>(p.y) - q.y));
 }
 
+// A flash's box at its true size (the items' own extents may be their locations alone).
+TRct<int> FlashBox(const CDbItem& item)
+{
+    const TPt<int> at = item.GetLocation();
+    CAperture* ap = PassiveFlashAperture(&item);
+    if (!ap || !ap->GetGraphic(true))
+        return TRct<int>(at.x, at.y, at.x, at.y);
+    const TRct<int>& g = ap->GetGraphicExtents();
+    if (g.IsEmpty())
+        return TRct<int>(at.x, at.y, at.x, at.y);
+    return TRct<int>(at.x + g.x1, at.y + g.y1, at.x + g.x2, at.y + g.y2);
+}
+
 int DCodeOf(const CDbItem* item) { return item ? item->GetDCodeValue() : -1; }
 
 // The nearest and next nearest of a group (the one met first stays ahead on equal distances).
@@ -271,7 +284,7 @@ int CEPFindScope::BuildPassives(int tolerance)
 
 std::vector<CDbItem*> CollectBarCandidates(CLayer& conductive, const CDbItem& resistor, int tolerance)
 {
-    TRct<int> reach = resistor.GetExtents();
+    TRct<int> reach = FlashBox(resistor);
     const long long t = std::max(0, tolerance);
     const auto grow = [](int v, long long by) {
         const long long r = v + by;
@@ -280,7 +293,7 @@ std::vector<CDbItem*> CollectBarCandidates(CLayer& conductive, const CDbItem& re
     reach = TRct<int>(grow(reach.x1, -t), grow(reach.y1, -t), grow(reach.x2, t), grow(reach.y2, t));
     std::vector<CDbItem*> out;
     for (CDbItem* flash : LiveFlashes(conductive))
-        if (flash->GetExtents().Intersect(reach))
+        if (FlashBox(*flash).Intersect(reach))
             out.push_back(flash);
     return out;
 }
