@@ -22,6 +22,7 @@
 #include "commands/edit/Undo.h"
 #include "layers/PassiveLinks.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 
@@ -255,13 +256,15 @@ TEST_F(PassiveFixTest, AFoundResistorIsCheckedFixedAndRecheckedClean)
     const int bar = DCode(5000, 40000);
     Flash(copper, -20000, 0, bar);
     Flash(copper, 20000, 0, bar);
-    TRct<int> drawn(-21000 + 3000, -30000, 21000 + 3000, 30000);  // 42000 by 60000, 3000 off centre
-    ASSERT_TRUE(passive->AddRectangle(drawn, -1, 0, 0, 0, false));
+    CDbPoly drawn(-21000 + 3000, -30000, 21000 + 3000, 30000);  // 42000 by 60000, 3000 off centre
+    ASSERT_TRUE(passive->AddItem(&drawn, 0, false, false));
+    ASSERT_TRUE(ResetUndo());
     CEPFindSettings find;
     find.passiveLayer = 3;
     find.conductiveLayer = 0;
     find.materialConstant = 100.0;
     ASSERT_TRUE(find.Run(*m_table, TRct<int>(-100000, -100000, 100000, 100000)));
+    EXPECT_EQ(GetUndoCount(), 1);
     CDbItem* resistor = nullptr;
     for (int64_t i = 0; i < passive->GetSlotCount(); ++i)
         if (CItemSlot* slot = passive->GetSlot(i); slot && slot->HasLiveItem() && PassiveLinksExist(slot->item))
@@ -291,6 +294,8 @@ TEST_F(PassiveFixTest, AFoundResistorIsCheckedFixedAndRecheckedClean)
         EXPECT_EQ(e->Fix(), 2) << e->GetType();
         EXPECT_TRUE(e->HasFixUndo()) << e->GetType();
     }
+    // The fixes are undone each on its own, none through the design's undo list.
+    EXPECT_EQ(GetUndoCount(), 1);
     // The errors keep their fixes' frames: take them out of the pass before the second run.
     while (!pass.Errors().IsEmpty()) {
         CAnalysisError* e = pass.Errors().GetAt(0);
