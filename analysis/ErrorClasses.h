@@ -791,6 +791,8 @@ public:
     // The flash still resolves and keeps both of its bars.
     bool IsValid() override;
     bool CanHighlight() override { return GetLayer(0) != nullptr; }
+    // Never the same as another error: a run reports each passive afresh.
+    bool Matches(CAnalysisError&) override { return false; }
     // Missing fields keep their values; the reference is restored from the layer id and $$UID.
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;

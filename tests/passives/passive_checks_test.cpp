@@ -219,6 +219,43 @@ TEST_F(PassiveCheckTest, SpacingToOtherCopper)
     EXPECT_EQ(Measure(117, r, 10000), nullptr);
 }
 
+// A netlist source that has none to give, and tells whether it was asked.
+class CNoNetlist : public IPassiveNetlist {
+public:
+    bool EnsureNetlist(CLayerTable&) override
+    {
+        ++asked;
+        return false;
+    }
+    int asked = 0;
+};
+
+TEST_F(PassiveCheckTest, WithoutANetlistTheToCopperCheckGoesOnOnAnAddedLayer)
+{
+    CNoNetlist netlist;
+    SetPassiveNetlist(&netlist);
+    CLayer* added = Layer(4);
+    added->SetType(LT_PASSIVE_ADD, false);
+    added->SetPassiveCondLayerFrom(*copper);
+    CDbItem* b1 = Flash(copper, -20000, 0, DCode(5000, 15000));
+    CDbItem* b2 = Flash(copper, 20000, 0, DCode(5000, 15000));
+    Flash(added, 0, 0, DCode(40000, 9000));
+    ASSERT_TRUE(LinkResistor(added->GetLastItem(), b1, b2, "R1"));
+    // Copper of another net 10000 above the resistor.
+    ASSERT_TRUE(copper->AddFlash(TPt<int>(0, 4500 + 10000 + 1000), DCode(2000, 2000), 0, 9, 0, false));
+    m_check.reset(CreateAnalysisCheck(117, false));
+    auto* ep = dynamic_cast<CEPCheck*>(m_check.get());
+    ASSERT_NE(ep, nullptr);
+    EXPECT_TRUE(RunPassiveCheck(*ep, Pass(), 4));
+    EXPECT_EQ(netlist.asked, 1);
+    ASSERT_EQ(Pass().Errors().GetCount(), 1);
+    EXPECT_EQ(Pass().Errors().GetAt(0)->GetType(), 118);
+    // The subtractive layer asks for none.
+    EXPECT_TRUE(RunPassiveCheck(*ep, Pass(), 3));
+    EXPECT_EQ(netlist.asked, 1);
+    SetPassiveNetlist(nullptr);
+}
+
 TEST_F(PassiveCheckTest, SpacingToDrillsNeedsAnNcDrillLayer)
 {
     SetNcItems(&ProgramNcItemKinds());
