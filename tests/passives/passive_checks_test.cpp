@@ -177,6 +177,33 @@ TEST_F(PassiveCheckTest, ExtensionOfRectangles)
     EXPECT_EQ(over->actual, 3000);
 }
 
+TEST_F(PassiveCheckTest, ExtensionOfARoundResistorThroughItsOutline)
+{
+    CApRound round(30000);
+    const int disc = Apertures().FindOrAddAperture(round, true);
+    // Passive Sub: bars 8000 across with inner edges at x = -7500 and 7500; the disc (radius
+    // 15000) reaches sqrt(15000^2 - 7500^2) = 12990 there, 8990 past the edges' ends.
+    CDbItem* sub = Resistor(0, 0, disc, {-10000, 0}, {10000, 0}, DCode(5000, 8000));
+    auto* s = dynamic_cast<CEPTBarExtensionError*>(Measure(113, sub, 19050));
+    ASSERT_NE(s, nullptr);
+    EXPECT_NEAR(s->actual, 8990, 3);
+    EXPECT_EQ(s->GetFixState(), 1);
+    EXPECT_EQ(Measure(113, sub, 8980), nullptr);
+    // Passive Add: bars 40000 across with inner edges at x = -7000 and 7000 cross the disc at
+    // y = +-13266, 6734 before their ends.
+    CLayer* added = Layer(4);
+    added->SetType(LT_PASSIVE_ADD, false);
+    added->SetPassiveCondLayerFrom(*copper);
+    CDbItem* b1 = Flash(copper, -12000, 50000, DCode(10000, 40000));
+    CDbItem* b2 = Flash(copper, 12000, 50000, DCode(10000, 40000));
+    Flash(added, 0, 50000, disc);
+    ASSERT_TRUE(LinkResistor(added->GetLastItem(), b1, b2, "R2"));
+    auto* a = dynamic_cast<CEPTBarExtensionError*>(Measure(113, added->GetLastItem(), 19050));
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(a->actual, 6734, 3);
+    EXPECT_EQ(Measure(113, added->GetLastItem(), 6700), nullptr);
+}
+
 TEST_F(PassiveCheckTest, OverlapOfRectanglesAndTheOutlineFallBack)
 {
     const int bar = DCode(5000, 15000);
