@@ -151,6 +151,39 @@ TEST_F(PassiveFixTest, AnAddedWidthFixOutsideLeavesTheResistorAndAskedOnceForThe
     EXPECT_FALSE(cancelled.HasFixUndo());
 }
 
+TEST_F(PassiveFixTest, AnAddedWidthFixKeepsTheResistanceOrRefusesATooSmallResistor)
+{
+    // The gap 40000 - 5000 = 35000 long, 9000 wide; bars 2000 wider uniformly shrink the gap by
+    // 2000, so the resistor becomes round(33000 x 9000 / 35000) = 8486 wide.
+    CDbItem* r = Resistor(added, 0, 0, DCode(30000, 9000), {-20000, 0}, {20000, 0}, DCode(5000, 15000));
+    const std::string before = GetResistanceText(r);
+    CEPTBarWidthError e(r, 7000, 5000, 1);
+    HeadlessUiPort().PushAnswer(kBoxSlotIds[0]);  // "Uniformly"
+    HeadlessUiPort().PushStringAnswer(std::string(FormatCoord(100)), false);
+    EXPECT_EQ(e.Fix(), 2);
+    EXPECT_EQ(Ap(r)->GetHeight(), 8486);
+    EXPECT_EQ(Ap(r)->GetWidth(), 30000);
+    EXPECT_EQ(Ap(bar1)->GetWidth(), 7000);
+    EXPECT_EQ(bar1->GetLocation(), TPt<int>(-20000, 0));
+    EXPECT_EQ(GetResistanceText(r), before);
+    EXPECT_EQ(e.Unfix(), 1);
+    EXPECT_EQ(Ap(r)->GetHeight(), 9000);
+
+    // Inside by 2 x 35000 closes the gap: refused with the amount.
+    CDbItem* small = Resistor(added, 0, 60000, DCode(30000, 9000), {-20000, 60000}, {20000, 60000},
+                              DCode(5000, 15000));
+    CEPTBarWidthError wide(small, 40000, 5000, 1);
+    HeadlessUiPort().PushAnswer(kBoxSlotIds[1]);  // "Inside"
+    EXPECT_EQ(wide.Fix(), 0);
+    EXPECT_FALSE(wide.HasFixUndo());
+    EXPECT_EQ(Ap(small)->GetHeight(), 9000);
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Embedded Passive Termination Bar Fix: To maintain the resistance value the resistor "
+                            "flash's height\nwould have to be reduced by " +
+                                FormatCoord(70000) + ", it is too small to do so!");
+}
+
 TEST_F(PassiveFixTest, ARefusedClearanceTestLeavesTheBarsAndTheApertureList)
 {
     const int bar = DCode(5000, 15000);
