@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/passives/PassiveChecks.h"
 #include "analysis/passives/PassiveEdits.h"
@@ -23,6 +24,7 @@
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "core/Viewport.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
 #include "layers/Layer.h"
@@ -31,7 +33,9 @@
 #include "layers/PassiveLinks.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/Browse.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -284,6 +288,19 @@ int FixBarWidth(CEPTBarWidthError& error, CDbItem* resistor, CDbItem* bar1, CDbI
     return state;
 }
 
+// Draws the two items once in the highlight colour (the next redraw shows them plainly again).
+void ShowPairOnce(CDbItem* bar, CDbItem* item)
+{
+    const CDbSelectedList pair = {CDbSelectedItem{0, bar->GetStoreSlot()}, CDbSelectedItem{0, item->GetStoreSlot()}};
+    int colour = AnalysisHighlightColor();
+    IAnalysisView& view = AnalysisView();
+    const int slot = view.AddHighlightProc(&pair, &colour);
+    if (slot < 0)
+        return;
+    view.CallHighlightProc(slot, -2, 1, RopCopyPen);
+    view.RemoveHighlightProc(slot);
+}
+
 // The other copper of the bar's layer within the clearance of the area; true when none is nearer.
 bool ClearOf(CDbItem* bar, const CZandroPolyList& area, int clearance)
 {
@@ -305,6 +322,7 @@ bool ClearOf(CDbItem* bar, const CZandroPolyList& area, int clearance)
         CZandroPt a, b;
         const double d = area.DDist(*outline, a, b);
         if (d < clearance) {
+            ShowPairOnce(bar, item);
             SetPrompt("Fix TBar Extension", ("Measured distance: " + FormatCoord(static_cast<int>(std::lround(d)))).c_str());
             return false;
         }
