@@ -314,6 +314,7 @@ int CEPTBarWidthError::Unfix()
     if (!HasFixUndo())
         return m_fixState;
     const int state = CEPLimitError::Unfix();
+    AnalysisView().AutoRedraw();
     epFixPort.Get().FixUndone(*this);
     return state;
 }

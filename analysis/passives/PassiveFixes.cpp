@@ -39,7 +39,6 @@
 
 namespace {
 
-constexpr const char* kShiftOnly = "Display this dialog only if shift key is pressed.";
 constexpr const char* kWidthCaption = "EP TBar Width Error Fix";
 
 bool ShiftKeyHeld() { return (GetModifierKeys() & kHotKeyShift) != 0; }
@@ -416,7 +415,7 @@ bool AskCopperClearance(int& clearance)
     // Asked until a positive value or Cancel; a headless run without an answer cancels.
     for (int turn = 0; turn < 100; ++turn) {
         const auto text =
-            PromptForString(kShiftOnly, "Enter minimum copper clearance:", FormatCoord(s.clearance), 40, true,
+            PromptForString("Copper Clearance", "Enter minimum copper clearance:", FormatCoord(s.clearance), 40, true,
                             s.clearanceSkip);
         if (!text)
             return false;
