@@ -8,11 +8,14 @@
 
 #include "PassiveFixture.h"
 #include "analysis/AnalysisCheck.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisSection.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/passives/PassiveChecks.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "appsvc/Units.h"
+#include "io/native/AnalysisFiles.h"
 #include "layers/LayerTable.h"
 #include "layers/PassiveLinks.h"
 #include "nc/NcItemKinds.h"
@@ -302,6 +305,46 @@ TEST_F(PassiveCheckTest, SpacingToDrillsNeedsAnNcDrillLayer)
     nc->Type = LT_NC;
     EXPECT_EQ(Measure(118, r, 12700), nullptr);
     SetNcItems(nullptr);
+}
+
+// The errors of a run written as the design file's analysis section and read back: the same
+// records, each naming the same resistor flash.
+TEST_F(PassiveCheckTest, ErrorsOfARunReadBackFromTheAnalysisSection)
+{
+    CDbItem* r = Resistor(3000, 0, DCode(40000, 12000), {-20000, 0}, {20000, 0}, DCode(5000, 15000));
+    Flash(copper, 0, 6000 + 5000 + 1000, DCode(2000, 2000));
+    for (int type : {111, 113, 114, 116, 117}) {
+        m_check.reset(CreateAnalysisCheck(type, false));
+        auto* ep = dynamic_cast<CEPCheck*>(m_check.get());
+        ASSERT_NE(ep, nullptr);
+        if (type == 116)
+            ep->height = 10000;
+        EXPECT_TRUE(CheckPassiveItem(*ep, Pass(), r)) << type;
+    }
+    CAnalysisResults results;
+    auto* list = new CAnalysisErrorList(Pass().Errors().Errors());
+    list->name = StringId("EP");
+    AddAnalysisErrorList(results, list);
+    const std::string text = WriteAnalysisSection(m_setup, &results, m_table.get(), false, false);
+
+    CAnalysisSetup setup;
+    setup.Reset();
+    CAnalysisResults back;
+    ReadAnalysisText(text, *m_table, setup, back);
+    ASSERT_EQ(back.lists.size(), 1u);
+    const std::vector<CAnalysisError*>& errors = back.lists[0]->Errors();
+    ASSERT_EQ(errors.size(), list->Errors().size());
+    for (size_t i = 0; i < errors.size(); ++i) {
+        EXPECT_EQ(errors[i]->GetType(), list->Errors()[i]->GetType());
+        EXPECT_EQ(errors[i]->FormatData(true), list->Errors()[i]->FormatData(true)) << errors[i]->GetType();
+        EXPECT_EQ(errors[i]->GetFixState(), list->Errors()[i]->GetFixState()) << errors[i]->GetType();
+        EXPECT_EQ(errors[i]->GetDescription(0), list->Errors()[i]->GetDescription(0)) << errors[i]->GetType();
+        auto* ep = dynamic_cast<CEPError*>(errors[i]);
+        ASSERT_NE(ep, nullptr);
+        EXPECT_EQ(ep->GetResistor(), r) << errors[i]->GetType();
+        EXPECT_TRUE(ep->IsValid()) << errors[i]->GetType();
+    }
+    EXPECT_EQ(WriteAnalysisSection(setup, &back, m_table.get(), false, false), text);
 }
 
 TEST_F(PassiveCheckTest, TheGroupRunVisitsLinkedFlashesOfListedPassiveLayersUpToTheMaximum)
