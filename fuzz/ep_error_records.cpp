@@ -20,6 +20,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/PassiveLinks.h"
 #include "model/DesignLayers.h"
+#include "model/GerberItems.h"
 
 namespace {
 
@@ -57,11 +58,11 @@ void MakeDesign(CLayerTable& table, CApertureList& apertures)
     CDbItem* bar1 = copper->GetLastItem();
     copper->AddFlash(TPt<int>(150, 0), 21, 0, 0, 0, false);
     CDbItem* bar2 = copper->GetLastItem();
-    passive->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false);
-    CDbItem* resistor = passive->GetLastItem();
-    if (resistor)
-        resistor->GetUniqueId();
-    LinkResistor(resistor, bar1, bar2, "R1");
+    // The resistor's $$UID is fixed, so that records can name it.
+    CDbFlash flash(TPt<int>(0, 0), 20);
+    flash.EnsurePropertyList()->SetInteger(StringId("$$UID"), 1);
+    passive->AddItem(&flash, 0, false, false);
+    LinkResistor(passive->GetLastItem(), bar1, bar2, "R1");
 }
 
 std::string ReadAndWrite(const std::string& text, const CLayerTable& table, bool ask)
