@@ -231,6 +231,14 @@ TEST_F(PassiveCheckTest, OverlapOfRectanglesAndTheOutlineFallBack)
     auto* turned = dynamic_cast<CEPTBarOverlapError*>(Measure(112, diamond, 200));
     ASSERT_NE(turned, nullptr);
     EXPECT_NEAR(turned->actual, 24, 3);
+    EXPECT_EQ(turned->GetFixState(), 1);  // a square is rectangular
+    // A round resistor short of its bars: found through the outlines, not fixable.
+    CApRound round(1000);
+    CDbItem* disc = Resistor(0, 120000, Apertures().FindOrAddAperture(round, true), {-700, 120000}, {700, 120000},
+                             DCode(200, 400));
+    auto* roundShort = dynamic_cast<CEPTBarOverlapError*>(Measure(112, disc, 200));
+    ASSERT_NE(roundShort, nullptr);
+    EXPECT_EQ(roundShort->GetFixState(), 0);
 }
 
 TEST_F(PassiveCheckTest, SpacingToOtherCopper)

@@ -112,6 +112,17 @@ TEST_F(PassiveFixTest, ASubtractiveOverlapAndAnOverEtchSetTheLengthAlongTheAxis)
     EXPECT_EQ(Ap(etched)->GetWidth(), 40000);
     EXPECT_EQ(e.Unfix(), 1);
     EXPECT_EQ(Ap(etched)->GetWidth(), 46000);
+    // Short of the bars by 4000 (overlap -4000): 9000 - 8000 would leave the resistor narrower
+    // than the bars (15000), refused; short by 1000 it loses 2000 across and gains 2 x 5000 along.
+    CDbItem* narrow = Resistor(passive, 0, 100000, DCode(30000, 9000), {-20000, 100000}, {20000, 100000},
+                               DCode(5000, 6000));
+    CEPTBarOverlapError refused(narrow, 4000, -4000, 1);
+    EXPECT_EQ(refused.Fix(), 0);
+    EXPECT_EQ(Ap(narrow)->GetWidth(), 30000);
+    CEPTBarOverlapError shortBy(narrow, 4000, -1000, 1);
+    EXPECT_EQ(shortBy.Fix(), 2);
+    EXPECT_EQ(Ap(narrow)->GetWidth(), 40000);
+    EXPECT_EQ(Ap(narrow)->GetHeight(), 7000);
 }
 
 TEST_F(PassiveFixTest, AnInsideWidthFixAsksNoClearanceAndMovesTheBarsInwards)
