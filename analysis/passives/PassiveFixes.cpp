@@ -21,6 +21,7 @@
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/StandardCatch.h"
 #include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
@@ -354,6 +355,18 @@ CPassiveFixes& PassiveFixes()
 }
 
 int CPassiveFixes::Fix(CEPError& error)
+{
+    const int before = error.GetFixState();
+    int state = before;
+    if (RunWithStandardCatch("Embedded Passive Fix", [&] { state = FixNow(error); }))
+        return state;
+    // A failure half way (memory, the polygon library) takes back what the fix had changed.
+    if (error.HasFixUndo())
+        error.Unfix();
+    return before;
+}
+
+int CPassiveFixes::FixNow(CEPError& error)
 {
     CDbItem* resistor = error.GetResistor();
     CDbItem* bar1 = error.GetBar1();

@@ -24,8 +24,13 @@ tagEPFIXSETTINGS& PassiveFixSettings();
 
 class CPassiveFixes : public IEPFix {
 public:
+    // The repair under the standard catch: a failure is reported, what was changed taken back and
+    // the error's state kept.
     int Fix(CEPError& error) override;
     void FixUndone(CEPError& error) override;
+
+private:
+    int FixNow(CEPError& error);
 };
 CPassiveFixes& PassiveFixes();
 

@@ -20,6 +20,7 @@
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
+#include "core/Exceptions.h"
 #include "layers/PassiveLinks.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
@@ -76,6 +77,39 @@ TEST_F(PassiveFixTest, AlignmentMovesTheResistorToTheMidpointAndItsUndoMovesItBa
     ASSERT_TRUE(passive->DeleteItem(r, false, true, true));
     EXPECT_EQ(again.Fix(), 0);
     EXPECT_EQ(again.GetFixState(), 0);
+}
+
+// Frames that run out of memory as soon as they start recording.
+class CFailingFrames : public IAnalysisFixUndo {
+public:
+    class CFrame : public IAnalysisFixFrame {
+    public:
+        explicit CFrame(int& undone) : m_undone(undone) {}
+        void Undo() override { ++m_undone; }
+        void BeginRecording() override { throw CMallocException(); }
+
+    private:
+        int& m_undone;
+    };
+    std::unique_ptr<IAnalysisFixFrame> NewFrame() override { return std::make_unique<CFrame>(undone); }
+    int undone = 0;
+};
+
+TEST_F(PassiveFixTest, AFixThatFailsIsReportedTakenBackAndKeepsItsState)
+{
+    CDbItem* r = Resistor(passive, 3000, 0, DCode(40000, 9000), {-20000, 0}, {20000, 0}, DCode(5000, 15000));
+    CFailingFrames frames;
+    SetAnalysisFixUndo(&frames);
+    CEPAlignmentError e(r, 2540, 3000);
+    EXPECT_EQ(e.Fix(), 1);
+    EXPECT_EQ(e.GetFixState(), 1);
+    EXPECT_EQ(frames.undone, 1);
+    EXPECT_FALSE(e.HasFixUndo());
+    EXPECT_EQ(r->GetLocation(), TPt<int>(3000, 0));
+    const std::vector<std::string> boxes = Boxes();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back(), "Error: Memory allocation failure.");
+    SetAnalysisFixUndo(&AnalysisFixUndo());
 }
 
 TEST_F(PassiveFixTest, AnAddedOverlapFixGrowsTheResistorByTwiceTheShortfall)
