@@ -19,6 +19,7 @@
 #include "fab/ItemGap.h"
 #include "fab/ItemPolys.h"
 #include "fab/LayerPolys.h"
+#include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -165,10 +166,10 @@ std::optional<Finding> ExtensionSubtractive(CDbItem* resistor, CDbItem* bar1, CD
         return Finding{0, false};
     const int c = GetResistorSizeAcross(resistor, bar1, bar2);
     const int d = GetResistorSizeAlong(resistor, bar1, bar2);
-    const TPt<int> e1 = PointBeyond(i1b, i1a, c), e2 = PointBeyond(i2a, i2b, c), e3 = PointBeyond(i2b, i2a, c),
-                   e4 = PointBeyond(i1a, i1b, c);
-    const TPt<int> f1 = PointBeyond(i1a, o1a, d), f2 = PointBeyond(i2b, o2b, d), f3 = PointBeyond(i2a, o2a, d),
-                   f4 = PointBeyond(i1b, o1b, d);
+    const TPt<int> e1 = BarLinePointBeyond(i1b, i1a, c), e2 = BarLinePointBeyond(i2a, i2b, c), e3 = BarLinePointBeyond(i2b, i2a, c),
+                   e4 = BarLinePointBeyond(i1a, i1b, c);
+    const TPt<int> f1 = BarLinePointBeyond(i1a, o1a, d), f2 = BarLinePointBeyond(i2b, o2b, d), f3 = BarLinePointBeyond(i2a, o2a, d),
+                   f4 = BarLinePointBeyond(i1b, o1b, d);
     const CZandroPt corners[12] = {Z(f1), Z(f4), Z(i1b), Z(e4), Z(e3), Z(i2a),
                                    Z(f3), Z(f2), Z(i2b), Z(e2), Z(e1), Z(i1a)};
     const CZandroPoly channel(corners, 12);
@@ -449,14 +450,10 @@ bool OnPassiveAddLayer(const CDbItem* item)
     return layer && layer->Type == LT_PASSIVE_ADD;
 }
 
-TPt<int> PointBeyond(const TPt<int>& from, const TPt<int>& to, int d)
+TPt<int> BarLinePointBeyond(const TPt<int>& from, const TPt<int>& to, int d)
 {
-    const double dx = static_cast<double>(to.x) - from.x, dy = static_cast<double>(to.y) - from.y;
-    const double length = std::hypot(dx, dy);
-    if (length <= 0)
-        return to;
-    return TPt<int>(static_cast<int>(std::lround(to.x + dx / length * d)),
-                    static_cast<int>(std::lround(to.y + dy / length * d)));
+    TPt<int> out;
+    return ExtendLine(from, to, d, out) ? out : to;
 }
 
 bool IsRectangularFlash(const CDbItem* item)

@@ -35,6 +35,6 @@ void SetPassiveNetlist(IPassiveNetlist* netlist);
 bool IsRectangularFlash(const CDbItem* item);
 // The flash lies on a "Passive Add" layer.
 bool OnPassiveAddLayer(const CDbItem* item);
-// The point d beyond `to` on the line from `from` through `to` (d < 0: back towards `from`); `to`
-// itself when both points coincide.
-TPt<int> PointBeyond(const TPt<int>& from, const TPt<int>& to, int d);
+// The point d beyond `to` on the line from `from` through `to` (d < 0: back towards `from`, as
+// ExtendLine gives it); `to` itself when both points coincide.
+TPt<int> BarLinePointBeyond(const TPt<int>& from, const TPt<int>& to, int d);

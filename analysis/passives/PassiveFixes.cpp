@@ -236,8 +236,8 @@ int FixBarWidth(CEPTBarWidthError& error, CDbItem* resistor, CDbItem* bar1, CDbI
     const TPt<int> at1 = bar1->GetLocation(), at2 = bar2->GetLocation();
     TPt<int> new1 = at1, new2 = at2;
     if (inside || outside) {
-        new1 = PointBeyond(at2, at1, inside ? -h : h);
-        new2 = PointBeyond(at1, at2, inside ? -h : h);
+        new1 = BarLinePointBeyond(at2, at1, inside ? -h : h);
+        new2 = BarLinePointBeyond(at1, at2, inside ? -h : h);
     }
     if (!inside && (!TestMovedBarClearance(bar1, *p, delta, s1, new1, clearance) ||
                     !TestMovedBarClearance(bar2, *q, delta, s2, new2, clearance))) {
