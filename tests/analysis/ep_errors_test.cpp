@@ -261,6 +261,11 @@ TEST_F(EPErrorTest, ToCopperMarksAreTheRectangleAndCrossesOrOneX)
         {"a level line: X crosses", at, TPt<int>(10400, 20000), 1 + 1 + 4, false},
         {"a 45-degree line: upright crosses", at, TPt<int>(10300, 20200), 1 + 1 + 4, true},
         {"a 20-degree line (x 1000, y 364): X crosses", at, TPt<int>(11100, 20364), 1 + 1 + 4, false},
+        // Either side of 25 and 65 degrees.
+        {"23.99 degrees: X crosses", at, TPt<int>(11100, 20445), 1 + 1 + 4, false},
+        {"26.01 degrees: upright crosses", at, TPt<int>(11100, 20488), 1 + 1 + 4, true},
+        {"63.99 degrees: upright crosses", at, TPt<int>(11100, 22050), 1 + 1 + 4, true},
+        {"65.99 degrees: X crosses", at, TPt<int>(11100, 22246), 1 + 1 + 4, false},
     };
     for (const Case& c : cases) {
         CEPToCopperError e(resistor, 12700, 0, c.resistorPoint, c.copperPoint);
