@@ -275,10 +275,14 @@ public:
     }
 };
 
-// The to-copper check of a "Passive Add" layer asks for a netlist in step with the layers.
+// The to-copper check of a "Passive Add" layer asks for a netlist in step with the layers; a
+// running macro is not asked.
 class CProgramPassiveNetlist final : public IPassiveNetlist {
 public:
-    bool EnsureNetlist(CLayerTable& design) override { return ::EnsureNetlist(design, 0, true, -1, false); }
+    bool EnsureNetlist(CLayerTable& design) override
+    {
+        return ::EnsureNetlist(design, 0, true, GetDesignEnv().MacroRunning ? 0 : -1, false);
+    }
 };
 
 class CProgramLayerAlign final : public ILayerAlign {
