@@ -783,6 +783,10 @@ public:
     CEPError(int type, CDbItem* resistor);
     ~CEPError() override;
     CAnalysisError* Clone() const override { return new CEPError(*this); }
+    // No items of their own to list (the resistor flash is reached through GetResistor).
+    int GetItemCount() const override { return 0; }
+    int GetItemPosition(int) override { return -1; }
+    CDbItem* GetItem(int) override { return nullptr; }
     // Layer 0 is the passive layer, layer 1 the conductive layer its record names.
     int GetLayerCount() const override { return 2; }
     int GetLayerIndex(int i) override;

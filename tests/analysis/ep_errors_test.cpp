@@ -102,6 +102,8 @@ TEST_F(EPErrorTest, MadeFromTheFlashWithExtentsGrownByAnEighth)
     EXPECT_EQ(e.GetResistor(), resistor);
     ASSERT_NE(e.GetBar1(), nullptr);
     EXPECT_EQ(e.GetBar1()->GetLocation(), TPt<int>(10000 - 150, 20000));
+    EXPECT_EQ(e.GetItemCount(), 0);
+    EXPECT_EQ(e.GetItem(0), nullptr);
     EXPECT_EQ(e.GetLayerCount(), 2);
     EXPECT_EQ(e.GetLayer(0), passive);
     EXPECT_EQ(e.GetLayer(1), copper);  // the conductive layer of the passive layer's record
