@@ -223,17 +223,34 @@ bool ReadDisplayLength(const char* text, size_t drop, int& out)
     return true;
 }
 
+// The text after the label, where a blank of the label stands for any run of blanks (none
+// included), as the editors' masks lay them out; null when the text does not start so.
+const char* AfterLabel(const char* text, const char* label)
+{
+    for (; *label; ++label) {
+        if (*label == ' ') {
+            while (*text == ' ' || *text == '\t')
+                ++text;
+        } else if (*text++ != *label) {
+            return nullptr;
+        }
+    }
+    return text;
+}
+
 // Two decimals in display units after their labels, e.g. "PTH: 1.0, NPTH: 2.0".
 bool ReadDisplayPair(const char* text, const char* first, const char* second, int& a, int& b)
 {
-    const size_t n1 = std::strlen(first), n2 = std::strlen(second);
-    if (std::strncmp(text, first, n1) != 0)
+    const char* p = AfterLabel(text, first);
+    if (!p)
         return false;
     char* end = nullptr;
-    const double x = std::strtod(text + n1, &end);
-    if (end == text + n1 || std::strncmp(end, second, n2) != 0 || !std::isfinite(x))
+    const double x = std::strtod(p, &end);
+    if (end == p || !std::isfinite(x))
         return false;
-    const char* p = end + n2;
+    p = AfterLabel(end, second);
+    if (!p)
+        return false;
     const double y = std::strtod(p, &end);
     if (end == p || !std::isfinite(y))
         return false;
@@ -794,6 +811,21 @@ void CEPCheck::SetValueText(const char* text, bool fileForm)
     } else {
         ReadDisplayLength(text, std::strlen(t.label), value);
     }
+}
+
+std::string CEPCheck::GetEditMask() const
+{
+    const EPText& t = EPTextOf(checkType);
+    if (t.sizePair)
+        return "Width: " + NumberEditMask() + ",  Height: " + NumberEditMask();
+    return t.label + NumberEditMask();
+}
+
+std::string CEPCheck::GetEditData() const
+{
+    if (EPTextOf(checkType).sizePair)
+        return NumberEditData(value) + NumberEditData(height);
+    return NumberEditData(value);
 }
 
 std::string CEPCheck::GetRuleText() const

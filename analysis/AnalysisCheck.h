@@ -271,6 +271,10 @@ public:
     bool IsActive() const override;
     std::string GetValueText(bool fileForm) const override;
     void SetValueText(const char* text, bool fileForm) override;
+    // The value's label ("Tolerance: ", "Overlap: ", ...) and the length mask; the size checks
+    // "Width: " mask ",  Height: " mask. The data: the digits of the value (and the height's).
+    std::string GetEditMask() const override;
+    std::string GetEditData() const override;
     std::string GetRuleText() const override;
     int value = 0;
     int height = 0;  // the second value of the size checks

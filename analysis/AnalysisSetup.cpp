@@ -808,6 +808,7 @@ bool RunDffChecks(CAnalysisSetup& setup)
 
 bool RunEmbeddedPassiveChecks(CAnalysisSetup& setup)
 {
+    CRunningSetupScope running(&setup);
     CAnalysisPass* pass = setup.GetCurrentPass();
     CLayerTable* table = GetLayerTable();
     if (!pass || !table || !GroupCanRun(*pass, AGT_EP))

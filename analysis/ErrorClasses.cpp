@@ -652,26 +652,6 @@ std::vector<CAnalysisItemRef*> CNLCError::ItemRefs()
     return refs;
 }
 
-std::string CEPError::Shown(const char* caption, int value) { return caption + FormatCoord(value); }
-
-std::string CEPTBarOverEtchError::GetDescription(int)
-{
-    const TRct<int> r = GetExtents();
-    const auto mid = [](int a, int b) { return static_cast<int>((static_cast<long long>(a) + b) / 2); };
-    return "Location: " + FormatCoord(mid(r.x1, r.x2)) + ", " + FormatCoord(mid(r.y1, r.y2));
-}
-
-std::string CEPSizeError::GetDescription(int)
-{
-    return Shown("Actual Width: ", actualWidth) + Shown("\nActual Height: ", actualHeight);
-}
-
-std::string CEPSizeError::GetRuleText() const
-{
-    return Shown((std::string(m_limitWord) + " Width: ").c_str(), limitWidth) +
-        Shown(("; " + std::string(m_limitWord) + " Height: ").c_str(), limitHeight);
-}
-
 // ---------------------------------------------------------------------------------------
 // masks, paste, values
 

@@ -5,6 +5,7 @@
 // subsystem that makes it; until then the class keeps its data text.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -770,21 +771,72 @@ protected:
     std::vector<CAnalysisItemRef*> ItemRefs() override;
 };
 
-// --- embedded passives: the passive's item, the limits of the check and the measured values
+// --- embedded passives: the resistor flash, the limits of the check and the measured values.
+// Records: file "layer id, $$UID, extents (4), values" in hexadecimal, display the same with the
+// layer number + 1 ("%d") and the item's position (ffffffff when gone) in front. The highlight
+// is drawn on one temporary layer that every passive error shares (PassiveHighlightLayer).
 class CEPError : public CRefError {
 public:
     explicit CEPError(int type) : CRefError(type) {}
+    // From a check: the reference of the flash (it receives a $$UID when it has none) and the
+    // flash's extents grown on every side by an eighth of the larger size of its aperture.
+    CEPError(int type, CDbItem* resistor);
+    ~CEPError() override;
     CAnalysisError* Clone() const override { return new CEPError(*this); }
+    // No items of their own to list (the resistor flash is reached through GetResistor).
+    int GetItemCount() const override { return 0; }
+    int GetItemPosition(int) override { return -1; }
+    CDbItem* GetItem(int) override { return nullptr; }
+    // Layer 0 is the passive layer, layer 1 the conductive layer its record names.
+    int GetLayerCount() const override { return 2; }
+    int GetLayerIndex(int i) override;
+    CLayer* GetLayer(int i) override;
+    bool DropLayer(const CLayer* layer) override;
+    // The flash still resolves and keeps both of its bars.
+    bool IsValid() override;
+    bool CanHighlight() override { return GetLayer(0) != nullptr; }
+    // Never the same as another error: a run reports each passive afresh.
+    bool Matches(CAnalysisError&) override { return false; }
+    // Missing fields keep their values; the reference is restored from the layer id and $$UID.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The rectangle (and the crosses of a to-copper error) on the shared layer, registered in the
+    // highlight colour; a slot registered for the list already is kept.
+    int CreateHighlight() override;
+    // Highlights and shows the error: drawn at once when its extents fill 40 percent of the view,
+    // else zoomed to; answers the view then (the empty rectangle when the layer is gone).
+    TRct<int> Highlight() override;
+    // The highlight is taken off and the extents redrawn; the marks stay for the next time.
+    void Unhighlight() override;
+    // The highlight and its marks go (the shared layer with the last of them).
+    void ReleaseItems() override;
+    // Fixable classes repair through the passive fixes (EPFix.h); a flash or bar gone makes the
+    // error not fixable.
+    int Fix() override;
+    // The resistor flash (null unless the reference resolves to a flash) and its bars.
+    CDbItem* GetResistor();
+    CDbItem* GetBar1();
+    CDbItem* GetBar2();
+    // The highlight marks now on the shared layer.
+    const std::vector<CDbItem*>& Marks() const { return m_marks; }
+
     CAnalysisItemRef item;
 
 protected:
     CEPError(const CEPError& o) : CRefError(o, RootCopy::ExtentsAndFix), item(o.item) {}
     std::vector<CAnalysisItemRef*> ItemRefs() override { return {&item}; }
+    // The class's values in record order.
+    virtual std::vector<int32_t*> RecordValues() { return {}; }
+    virtual bool CanBeFixed() const { return false; }
+    // Adds the error's marks to the shared layer.
+    virtual void BuildHighlight();
     // The caption and the value in display units.
     static std::string Shown(const char* caption, int value);
+    std::vector<CDbItem*> m_marks;  // on the shared highlight layer, never copied
 };
 
-// The classes that hold a limit and a measured value, shown after their captions.
+// The classes that hold a limit and a measured value, shown after their captions; records hold
+// the measured value, then the limit.
 class CEPLimitError : public CEPError {
 public:
     std::string GetDescription(int) override { return Shown(m_actualCaption, actual); }
@@ -796,7 +848,16 @@ protected:
     CEPLimitError(int type, const char* limitCaption, const char* actualCaption)
         : CEPError(type), m_limitCaption(limitCaption), m_actualCaption(actualCaption)
     {}
+    CEPLimitError(int type, const char* limitCaption, const char* actualCaption, CDbItem* resistor, int limitValue,
+                  int measured, int state)
+        : CEPError(type, resistor), limit(limitValue), actual(measured), m_limitCaption(limitCaption),
+          m_actualCaption(actualCaption)
+    {
+        m_fixState = state;
+    }
     CEPLimitError(const CEPLimitError& o) = default;
+    std::vector<int32_t*> RecordValues() override { return {&actual, &limit}; }
+    bool CanBeFixed() const override { return true; }
 
 private:
     const char* m_limitCaption;
@@ -807,6 +868,9 @@ private:
     class Name : public CEPLimitError {                                                                                \
     public:                                                                                                            \
         Name() : CEPLimitError(code, limitCaption, actualCaption) {}                                                   \
+        Name(CDbItem* resistor, int limitValue, int measured, int state = 1)                                           \
+            : CEPLimitError(code, limitCaption, actualCaption, resistor, limitValue, measured, state)                  \
+        {}                                                                                                             \
         CAnalysisError* Clone() const override { return new Name(*this); }                                             \
                                                                                                                        \
     protected:                                                                                                         \
@@ -815,23 +879,44 @@ private:
 PX_EP_LIMIT_ERROR(CEPAlignmentError, 111, "Tolerance: ", "Misalignment: ")
 PX_EP_LIMIT_ERROR(CEPTBarOverlapError, 112, "Minimum Overlap: ", "Actual Overlap: ")
 PX_EP_LIMIT_ERROR(CEPTBarExtensionError, 114, "Minimum Extension: ", "Actual Extension: ")
-PX_EP_LIMIT_ERROR(CEPTBarWidthError, 115, "Minimum Width: ", "Actual Width: ")
 #undef PX_EP_LIMIT_ERROR
+
+// Its undo also refreshes the resistor's entry in the navigator (through the passive fixes).
+class CEPTBarWidthError : public CEPLimitError {
+public:
+    CEPTBarWidthError() : CEPLimitError(115, "Minimum Width: ", "Actual Width: ") {}
+    CEPTBarWidthError(CDbItem* resistor, int limitValue, int measured, int state = 1)
+        : CEPLimitError(115, "Minimum Width: ", "Actual Width: ", resistor, limitValue, measured, state)
+    {}
+    CAnalysisError* Clone() const override { return new CEPTBarWidthError(*this); }
+    int Unfix() override;
+
+protected:
+    CEPTBarWidthError(const CEPTBarWidthError& o) = default;
+};
 
 class CEPTBarOverEtchError : public CEPError {
 public:
     CEPTBarOverEtchError() : CEPError(113) {}
+    CEPTBarOverEtchError(CDbItem* resistor, int requiredOverlap, int state)
+        : CEPError(113, resistor), value(requiredOverlap)
+    {
+        m_fixState = state;
+    }
     CAnalysisError* Clone() const override { return new CEPTBarOverEtchError(*this); }
-    // "Location: " and the centre of the error.
+    // "Location: " and the flash's location, or the centre of the extents once it is gone.
     std::string GetDescription(int) override;
-    std::string GetRuleText() const override { return ""; }
-    int value = 0;
+    std::string GetRuleText() const override { return "N/A"; }
+    int value = 0;  // the required overlap
 
 protected:
     CEPTBarOverEtchError(const CEPTBarOverEtchError& o) = default;
+    std::vector<int32_t*> RecordValues() override { return {&value}; }
+    bool CanBeFixed() const override { return true; }
 };
 
-// Width and height against their limits (the minimum or the maximum size of the check).
+// Width and height against their limits (the minimum or the maximum size of the check); records
+// hold the measured width, the limit width, the measured height, the limit height.
 class CEPSizeError : public CEPError {
 public:
     std::string GetDescription(int) override;
@@ -840,7 +925,12 @@ public:
 
 protected:
     CEPSizeError(int type, const char* limitWord) : CEPError(type), m_limitWord(limitWord) {}
+    CEPSizeError(int type, const char* limitWord, CDbItem* resistor, int lw, int aw, int lh, int ah)
+        : CEPError(type, resistor), limitWidth(lw), actualWidth(aw), limitHeight(lh), actualHeight(ah),
+          m_limitWord(limitWord)
+    {}
     CEPSizeError(const CEPSizeError& o) = default;
+    std::vector<int32_t*> RecordValues() override { return {&actualWidth, &limitWidth, &actualHeight, &limitHeight}; }
 
 private:
     const char* m_limitWord;
@@ -848,6 +938,9 @@ private:
 class CEPMinSizeError : public CEPSizeError {
 public:
     CEPMinSizeError() : CEPSizeError(116, "Minimum") {}
+    CEPMinSizeError(CDbItem* resistor, int lw, int aw, int lh, int ah)
+        : CEPSizeError(116, "Minimum", resistor, lw, aw, lh, ah)
+    {}
     CAnalysisError* Clone() const override { return new CEPMinSizeError(*this); }
 
 protected:
@@ -856,25 +949,44 @@ protected:
 class CEPMaxSizeError : public CEPSizeError {
 public:
     CEPMaxSizeError() : CEPSizeError(117, "Maximum") {}
+    CEPMaxSizeError(CDbItem* resistor, int lw, int aw, int lh, int ah)
+        : CEPSizeError(117, "Maximum", resistor, lw, aw, lh, ah)
+    {}
     CAnalysisError* Clone() const override { return new CEPMaxSizeError(*this); }
 
 protected:
     CEPMaxSizeError(const CEPMaxSizeError& o) = default;
 };
 
+// Records hold the measured spacing, the required one, the nearest point on the resistor and the
+// nearest point on the copper.
 class CEPToCopperError : public CEPError {
 public:
     CEPToCopperError() : CEPError(118) {}
+    CEPToCopperError(CDbItem* resistor, int required, int measured, const TPt<int>& onResistor,
+                     const TPt<int>& onCopper)
+        : CEPError(118, resistor), minimum(required), actual(measured), resistorPoint(onResistor),
+          copperPoint(onCopper)
+    {}
     CAnalysisError* Clone() const override { return new CEPToCopperError(*this); }
     std::string GetDescription(int) override { return Shown("Actual Spacing: ", actual); }
     std::string GetRuleText() const override { return Shown("Minimum Spacing: ", minimum); }
     int minimum = 0, actual = 0;
-    int values[2] = {0, 0};
-    TPt<int> point;
+    TPt<int> resistorPoint, copperPoint;
 
 protected:
     CEPToCopperError(const CEPToCopperError& o) = default;
+    std::vector<int32_t*> RecordValues() override
+    {
+        return {&actual, &minimum, &resistorPoint.x, &resistorPoint.y, &copperPoint.x, &copperPoint.y};
+    }
+    // The rectangle, then (while the flash resolves) the line between the two points with a cross
+    // at each, or one X where they coincide.
+    void BuildHighlight() override;
 };
+
+// The temporary layer of the passive errors' highlights while one of them has marks; else null.
+const CLayer* PassiveHighlightLayer();
 
 // --- solder and paste masks
 // Every mask error names a first item (the opening; for the missing opening the electrical pad)

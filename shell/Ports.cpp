@@ -12,6 +12,9 @@
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
 #include "analysis/dff/DffFixes.h"
+#include "analysis/passives/PassiveChecks.h"
+#include "analysis/passives/PassiveFixes.h"
+#include "netlist/NetlistCheck.h"
 #include "commands/add/AlignLayer.h"
 #include "analysis/AnalysisSetup.h"
 #include "analysis/drc/DrcFixes.h"
@@ -303,6 +306,16 @@ public:
     }
 };
 
+// The to-copper check of a "Passive Add" layer asks for a netlist in step with the layers; a
+// running macro is not asked.
+class CProgramPassiveNetlist final : public IPassiveNetlist {
+public:
+    bool EnsureNetlist(CLayerTable& design) override
+    {
+        return ::EnsureNetlist(design, 0, true, GetDesignEnv().MacroRunning ? 0 : -1, false);
+    }
+};
+
 class CProgramLayerAlign final : public ILayerAlign {
 public:
     bool AlignLayer(const CDbItem& base, CLayer& layer, const CDbItem& item) override
@@ -493,6 +506,11 @@ void InstallAll()
     SetDataRunSteps(&ProgramDataRunSteps());
     AddAnalysisRunEndListener(&DffRunEndListener());
     SetDffFix(&ProgramDffFix());
+    // The embedded-passive checks' runs, the netlist their to-copper check asks for, their fixes.
+    RegisterPassiveCheckRuns();
+    static CProgramPassiveNetlist passiveNetlist;
+    SetPassiveNetlist(&passiveNetlist);
+    SetEPFix(&PassiveFixes());
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();

@@ -169,6 +169,8 @@ std::string CPassiveDesignatorCounter::NextFreeDesignator(CLayerTable*) { return
 
 // ---- geometry -----------------------------------------------------------------------------------
 
+bool IsPassiveFlagged(const CDbItem* item) { return item && (item->GetFlags() & IF_EMBEDDED_PASSIVE) != 0; }
+
 CAperture* PassiveFlashAperture(const CDbItem* item)
 {
     if (!item || item->GetType() != ITEM_FLASH)

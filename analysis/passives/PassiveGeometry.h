@@ -36,6 +36,8 @@ public:
 // Bar axis of a pair against an aperture: 0 none, 1 along the aperture's X axis, 2 along Y.
 enum : int { kBarAxisNone = 0, kBarAxisX = 1, kBarAxisY = 2 };
 
+// The item carries the embedded-passive flag.
+bool IsPassiveFlagged(const CDbItem* item);
 // The flash's aperture; null for anything but a flash with a defined D-code.
 CAperture* PassiveFlashAperture(const CDbItem* item);
 // A resistor flash's first and second bar, resolved by unique id; null when gone.

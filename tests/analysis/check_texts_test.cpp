@@ -90,6 +90,44 @@ TEST_F(CheckTextTest, EditorMasksAndDataOfTheDesignRuleChecks)
     EXPECT_EQ(padPad.GetEditData(), "01000");
 }
 
+TEST_F(CheckTextTest, EditorMasksAndDataOfTheEmbeddedPassiveChecks)
+{
+    struct Case {
+        int type;
+        const char* mask;
+        const char* data;
+    } cases[] = {
+        {111, "Tolerance: 0.####", "0010"},
+        {112, "Overlap: 0.####", "0100"},
+        {113, "Extension: 0.####", "0075"},
+        {114, "Width: 0.####", "0060"},
+        {115, "Width: 0.####,  Height: 0.####", "01000100"},
+        {116, "Width: 0.####,  Height: 0.####", "08000800"},
+        {117, "Spacing: 0.####", "0050"},
+        {118, "Spacing: 0.####", "0050"},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CAnalysisCheck> check(CreateAnalysisCheck(c.type, true));
+        ASSERT_NE(check, nullptr) << c.type;
+        EXPECT_EQ(check->GetEditMask(), c.mask) << c.type;
+        EXPECT_EQ(check->GetEditData(), c.data) << c.type;
+    }
+    // What the editor gives back is read from its display form, the labels dropped.
+    std::unique_ptr<CAnalysisCheck> size(CreateAnalysisCheck(115, true));
+    size->SetValueText("Width: 0.0200,  Height: 0.0300", false);
+    auto* ep = dynamic_cast<CEPCheck*>(size.get());
+    ASSERT_NE(ep, nullptr);
+    EXPECT_EQ(ep->value, 50800);
+    EXPECT_EQ(ep->height, 76200);
+    std::unique_ptr<CAnalysisCheck> tolerance(CreateAnalysisCheck(111, true));
+    tolerance->SetValueText("Tolerance: 0.0020", false);
+    EXPECT_EQ(dynamic_cast<CEPCheck*>(tolerance.get())->value, 5080);
+    GetDesignEnv().Units = kUnitMil;
+    GetDesignEnv().Precision = 2;
+    EXPECT_EQ(tolerance->GetEditMask(), "Tolerance: ###.##");
+    EXPECT_EQ(tolerance->GetEditData(), "00200");
+}
+
 TEST_F(CheckTextTest, EditorMasksAndDataOfTheFabricationChecks)
 {
     std::unique_ptr<CAnalysisCheck> copper(CreateAnalysisCheck(79, true));
