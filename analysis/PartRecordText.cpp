@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <utility>
 
 #include "core/Quoting.h"
@@ -254,11 +255,25 @@ void ReadCentroidPartText(std::string_view text, tagCENTROIDPART& part)
     }
 }
 
+namespace {
+
+// Stored places may sit at the ends of the int range: the margin is clamped there, never wrapped.
+TRct<int> GrownClamped(int x1, int y1, int x2, int y2, int by)
+{
+    auto clamp = [](long long v) {
+        return static_cast<int>(std::clamp<long long>(v, std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    };
+    return TRct<int>(clamp(static_cast<long long>(x1) - by), clamp(static_cast<long long>(y1) - by),
+                     clamp(static_cast<long long>(x2) + by), clamp(static_cast<long long>(y2) + by));
+}
+
+}  // namespace
+
 TRct<int> CentroidPartExtents(const tagCENTROIDPART& part)
 {
     const TPt<int>& at = part.location;
     if (part.pins.empty())
-        return TRct<int>(at.x - 254000, at.y - 254000, at.x + 254000, at.y + 254000);
+        return GrownClamped(at.x, at.y, at.x, at.y, 254000);
     TRct<int> box(at.x, at.y, at.x, at.y);
     bool zero = at.x == 0 && at.y == 0;
     for (const tagCENTROIDPIN& pin : part.pins) {
@@ -270,5 +285,5 @@ TRct<int> CentroidPartExtents(const tagCENTROIDPART& part)
         }
         box = TRct<int>(std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y));
     }
-    return TRct<int>(box.x1 - 25400, box.y1 - 25400, box.x2 + 25400, box.y2 + 25400);
+    return GrownClamped(box.x1, box.y1, box.x2, box.y2, 25400);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/PartRecordText.h"
 #include "apertures/ApShapes.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
@@ -1554,6 +1556,33 @@ TEST_F(PartErrorTest, IpcErrorsMarkEveryPinAndWhatIsWrongWithIt)
     EXPECT_TRUE(missing.IsHighlighted());
     missing.Unhighlight();
     EXPECT_FALSE(missing.IsHighlighted());
+}
+
+TEST(CentroidPartExtentsTest, MarginsStopAtTheEndsOfTheRange)
+{
+    constexpr int kMax = std::numeric_limits<int>::max();
+    constexpr int kMin = std::numeric_limits<int>::min();
+    struct Case {
+        TPt<int> at;
+        std::vector<tagCENTROIDPIN> pins;
+        TRct<int> want;
+    };
+    const Case cases[] = {
+        {TPt<int>(0, 0), {}, TRct<int>(-254000, -254000, 254000, 254000)},
+        {TPt<int>(kMax, kMin), {}, TRct<int>(kMax - 254000, kMin, kMax, kMin + 254000)},
+        {TPt<int>(1, 1), {{"1", TPt<int>(kMax, kMax)}}, TRct<int>(1 - 25400, 1 - 25400, kMax, kMax)},
+        {TPt<int>(1, 1), {{"1", TPt<int>(kMin, kMin)}}, TRct<int>(kMin, kMin, 1 + 25400, 1 + 25400)},
+    };
+    for (const Case& c : cases) {
+        tagCENTROIDPART part;
+        part.location = c.at;
+        part.pins = c.pins;
+        const TRct<int> got = CentroidPartExtents(part);
+        EXPECT_EQ(got.x1, c.want.x1);
+        EXPECT_EQ(got.y1, c.want.y1);
+        EXPECT_EQ(got.x2, c.want.x2);
+        EXPECT_EQ(got.y2, c.want.y2);
+    }
 }
 
 TEST_F(PartErrorTest, CentroidErrorShowsItsPartsMarkers)
