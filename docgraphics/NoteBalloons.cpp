@@ -527,10 +527,10 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     CApertureList* list = table.GetApertureList();
     if (!list || !BalloonCoordOk(b.arrow) || !BalloonCoordOk(b.balloon))
         return false;
-    CLayer scratch(LF_TEMPORARY, &table, 0);
-    if (!scratch.Init(false))
-        return false;
-    const int line = list->AddHiddenShape(ApShapeRound, kBalloonLineWidth, kBalloonLineWidth, 0, -1, false);
+    CDocScratchLayer scratchLayer(table);
+    CLayer& scratch = scratchLayer.Layer();
+    const CDocPen pen(*list, kBalloonLineWidth);
+    const int line = pen.DCode();
     if (line < 0)
         return false;
     tagBALLOONSHAPE shape;
@@ -563,10 +563,7 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
         const double vx = -uy, vy = ux;
         const TPt<int> offset = BalloonRound(r1 * ux - r2 * vx, r1 * uy - r2 * vy);
         const TPt<int> at(static_cast<int>(p[0].x + offset.x + d.x), static_cast<int>(p[0].y + offset.y + d.y));
-        const int savedType = scratch.Type;
-        scratch.Type = 19;
-        AddTextAt(scratch, at, lines, t, line, 0, false);
-        scratch.Type = savedType;
+        AddDocText(scratch, at, lines, t, line);
     }
     TRct<int> ext = scratch.IsEmpty(true) ? TRct<int>(b.balloon.x, b.balloon.y, b.balloon.x, b.balloon.y)
                                           : scratch.GetExtents(true);
@@ -576,7 +573,7 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     if (BalloonDistance(b.balloon, b.arrow) > BalloonDistance(b.balloon, shape.leaderEnd)) {
         const double angle = std::atan2(static_cast<double>(b.balloon.y) - b.arrow.y,
                                         static_cast<double>(b.balloon.x) - b.arrow.x);
-        DrawDocArrowhead(scratch, b.arrowStyle, b.arrow, angle, line);
+        DrawDimensionArrowhead(scratch, b.arrowStyle, b.arrow, angle, line);
         const TPt<int> from =
             BalloonRound(b.arrow.x + kBalloonArrowLength * std::cos(angle), b.arrow.y + kBalloonArrowLength * std::sin(angle));
         if (from != shape.leaderEnd)
@@ -586,7 +583,6 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     CLayerShapes shapes(scratch);
     TPt<int> origin(0, 0);
     const int made = scratch.IsEmpty(true) ? -1 : CreateHiddenCustomFromLayer(shapes, *list, name, dcode, &origin, false);
-    list->DeleteHidden(line);
     if (made < 0)
         return false;
     if (CAperture* ap = list->GetAt(made)) {
@@ -626,9 +622,9 @@ bool RebuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& balloon, CLayer& lay
 
 namespace {
 
-// The state of one balloon on either side of a change: absent (a balloon added, or deleted) or the
-// record with the name of its aperture. The flash's own changes are the layer's records of the
-// same frame; these records bring the list and the aperture along.
+// One balloon on either side of a change: absent (before an add, after a delete) or the record
+// with the name of its aperture. The flash is hidden from the layer's undo (item flag 0x40), so
+// the record keeps it as well: which flash it is, by layer id and "$$UID".
 struct tagBALLOONSIDE {
     bool present = false;
     std::size_t index = 0;
@@ -637,6 +633,8 @@ struct tagBALLOONSIDE {
 };
 struct tagBALLOONUNDO {
     tagBALLOONSIDE before, after;
+    int layerId = -1;
+    int flashUid = -1;
 };
 
 std::string BalloonApertureName(const CLayerTable& table, int dcode)
@@ -659,58 +657,58 @@ std::optional<std::size_t> BalloonOfFlash(int layerId, int flashUid)
     return std::nullopt;
 }
 
-// Leaves one side: the balloon taken out of the list, its aperture and definition deleted.
-void LeaveBalloonSide(const tagBALLOONSIDE& side)
+// From one side to the other: the balloon of the first leaves the list with its aperture (and its
+// flash, when the other side has none); the second's aperture is made again under its name at its
+// D-code while that is free, its flash updated or made again, and it takes its place in the list.
+void SwitchBalloonSide(tagBALLOONUNDO& r, const tagBALLOONSIDE& from, const tagBALLOONSIDE& to)
 {
     CLayerTable* table = GetLayerTable();
-    if (!side.present || !table)
+    if (!table)
         return;
-    const std::optional<std::size_t> at = BalloonOfFlash(side.balloon.layerId, side.balloon.flashUid);
-    if (!at)
+    CApertureList* list = table->GetApertureList();
+    if (from.present)
+        if (const std::optional<std::size_t> at = BalloonOfFlash(r.layerId, r.flashUid)) {
+            const int dcode = NoteBalloons().list[*at].dcode;
+            RemoveNoteBalloon(*at);
+            if (list && dcode > 0)
+                list->DeleteDCode(dcode, true);
+        }
+    if (!to.present) {
+        tagNOTEBALLOON gone;
+        gone.layerId = r.layerId;
+        gone.flashUid = r.flashUid;
+        if (CDbItem* flash = NoteBalloonFlash(*table, gone))
+            if (CLayer* layer = table->FindLayerById(static_cast<uint32_t>(r.layerId)))
+                layer->DeleteItem(flash, false, false, false);
         return;
-    const int dcode = NoteBalloons().list[*at].dcode;
-    RemoveNoteBalloon(*at);
-    if (CApertureList* list = table->GetApertureList(); list && dcode > 0)
-        list->DeleteDCode(dcode, true);
-}
-
-// Enters one side: the aperture made again under its name at its D-code (the layer's records
-// have put the flash back as it was), the balloon back at its place in the list.
-void EnterBalloonSide(const tagBALLOONSIDE& side)
-{
-    CLayerTable* table = GetLayerTable();
-    if (!side.present || !table)
-        return;
-    CLayer* layer = side.balloon.layerId >= 0 ? table->FindLayerById(static_cast<uint32_t>(side.balloon.layerId))
-                                              : nullptr;
+    }
+    CLayer* layer = r.layerId >= 0 ? table->FindLayerById(static_cast<uint32_t>(r.layerId)) : nullptr;
     if (!layer)
         return;
-    tagNOTEBALLOON b = side.balloon;
-    CApertureList* list = table->GetApertureList();
+    tagNOTEBALLOON b = to.balloon;
+    b.layerId = r.layerId;
+    b.flashUid = r.flashUid;
     const bool free = list && !list->IsDefined(b.dcode);
-    if (!BuildNoteBalloon(*table, b, *layer, side.name, nullptr, free ? b.dcode : -1, false)) {
-        AddLogLine("Note balloon of D" + std::to_string(side.balloon.dcode) + ": its aperture could not be made again.",
+    if (!BuildNoteBalloon(*table, b, *layer, to.name, nullptr, free ? b.dcode : -1, false)) {
+        AddLogLine("Note balloon of D" + std::to_string(to.balloon.dcode) + ": its aperture could not be made again.",
                    LOG_WARNING);
         return;
     }
+    r.flashUid = b.flashUid;
     auto& balloons = NoteBalloons().list;
-    balloons.insert(balloons.begin() + static_cast<std::ptrdiff_t>(std::min(side.index, balloons.size())), b);
+    balloons.insert(balloons.begin() + static_cast<std::ptrdiff_t>(std::min(to.index, balloons.size())), b);
 }
 
 void UndoBalloon(UndoData& data)
 {
-    if (auto* r = static_cast<tagBALLOONUNDO*>(data.ptr)) {
-        LeaveBalloonSide(r->after);
-        EnterBalloonSide(r->before);
-    }
+    if (auto* r = static_cast<tagBALLOONUNDO*>(data.ptr))
+        SwitchBalloonSide(*r, r->after, r->before);
 }
 
 void RedoBalloon(UndoData& data)
 {
-    if (auto* r = static_cast<tagBALLOONUNDO*>(data.ptr)) {
-        LeaveBalloonSide(r->before);
-        EnterBalloonSide(r->after);
-    }
+    if (auto* r = static_cast<tagBALLOONUNDO*>(data.ptr))
+        SwitchBalloonSide(*r, r->before, r->after);
 }
 
 void FreeBalloonUndo(UndoData& data)
@@ -719,13 +717,14 @@ void FreeBalloonUndo(UndoData& data)
     data.ptr = nullptr;
 }
 
-// The frame's balloon record; null when nothing is recorded. A delete or a change adds it before
-// the flash's records, so that undo, which replays a frame backwards, finds the flash back first.
-tagBALLOONUNDO* RecordBalloonChange(const CLayerTable& table)
+// The frame's balloon record for the balloon's flash; null when nothing is recorded.
+tagBALLOONUNDO* RecordBalloonChange(const CLayerTable& table, const tagNOTEBALLOON& balloon)
 {
     if (&table != GetLayerTable() || !IsUndoRecording())
         return nullptr;
     auto* r = new tagBALLOONUNDO;
+    r->layerId = balloon.layerId;
+    r->flashUid = balloon.flashUid;
     if (!AddUndoRecord(kUndoNoteBalloon, r))
         return nullptr;
     return r;
@@ -751,8 +750,7 @@ bool AddNoteBalloonWithUndo(CLayerTable& table, tagNOTEBALLOON balloon, CLayer& 
     if (!RebuildNoteBalloon(table, balloon, layer))
         return false;
     AddNoteBalloon(balloon);
-    // After the flash's record: redo puts the flash back before the aperture is made again.
-    if (tagBALLOONUNDO* record = RecordBalloonChange(table))
+    if (tagBALLOONUNDO* record = RecordBalloonChange(table, balloon))
         record->after = BalloonSide(table, 0, balloon);
     return true;
 }
@@ -764,7 +762,7 @@ bool DeleteNoteBalloonWithUndo(CLayerTable& table, std::size_t index)
         return false;
     const tagNOTEBALLOON balloon = list[index];
     CUndoFrameScope frame("Delete Note Balloon");
-    if (tagBALLOONUNDO* record = RecordBalloonChange(table))
+    if (tagBALLOONUNDO* record = RecordBalloonChange(table, balloon))
         record->before = BalloonSide(table, index, balloon);
     if (CDbItem* flash = NoteBalloonFlash(table, balloon))
         if (CLayer* layer = table.FindLayerById(static_cast<uint32_t>(balloon.layerId)))
@@ -785,7 +783,7 @@ bool ModifyNoteBalloonWithUndo(CLayerTable& table, std::size_t index, const tagN
     if (!layer)
         return false;
     CUndoFrameScope frame("Modify Note Balloon");
-    tagBALLOONUNDO* record = RecordBalloonChange(table);
+    tagBALLOONUNDO* record = RecordBalloonChange(table, before);
     if (record)
         record->before = BalloonSide(table, index, before);
     tagNOTEBALLOON after = changed;
