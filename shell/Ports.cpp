@@ -144,6 +144,7 @@
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
+#include "shell/NoteBalloonCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
@@ -589,6 +590,7 @@ void InstallAll()
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
     RegisterConstructionLineCommands();
+    RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterNcEditCommands();

@@ -137,6 +137,9 @@ bool IWindowDialogs::ShowDimensionOptions(CDimensionOptionsDialog&) { return fal
 bool IWindowDialogs::ShowDimensionProperties(CDimPropDialog&) { return false; }
 bool IWindowDialogs::OpenRedlineBalloonDialog(CRedlineBalloonTextDlg&) { return false; }
 void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
+bool IWindowDialogs::OpenNoteBalloonDialog(CNoteBalloonTextDlg&) { return false; }
+void IWindowDialogs::CloseNoteBalloonDialogWindow() {}
+bool IWindowDialogs::ShowNoteBalloon(CNoteBalloonTextDlg&) { return false; }
 bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }

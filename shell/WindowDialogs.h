@@ -113,6 +113,7 @@ class CDimensionOptionsDialog;
 class CDimPropDialog;
 class CConstructionLineDialog;
 class CRedlineBalloonTextDlg;
+class CNoteBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CCreateBorderDlg;
@@ -286,6 +287,12 @@ public:
     virtual bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog);
     virtual void CloseRedlineBalloonDialogWindow();
     virtual bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog);
+    // Add Note Balloon's modeless dialog over the opened model (its Apply and Close go to
+    // ApplyNoteBalloonDialog and CloseNoteBalloonDialog, shell/NoteBalloonCommands.h); false when
+    // it cannot be shown. Modify's modal form; true for OK.
+    virtual bool OpenNoteBalloonDialog(CNoteBalloonTextDlg& dialog);
+    virtual void CloseNoteBalloonDialogWindow();
+    virtual bool ShowNoteBalloon(CNoteBalloonTextDlg& dialog);
     // The "V-Cut Properties" dialog over the model; true for OK (the model has stored the values).
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
