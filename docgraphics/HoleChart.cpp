@@ -18,6 +18,7 @@
 #include "core/TRct.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "docgraphics/DocText.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "docgraphics/HoleChartText.h"
 #include "layers/Layer.h"
@@ -468,7 +469,7 @@ CHoleChart* FindHoleChartAt(CLayerTable& table, const TPt<int>& point, bool visi
         CLayer* layer = c->DrawingLayer(table);
         if (!image || (visibleOnly && (!layer || !layer->Visibility)))
             continue;
-        const TRct<int> e = image->GetExtents();
+        const TRct<int> e = DocItemExtents(*image);
         if (!e.Contains(point))
             continue;
         const long long d = TruncatedDistance(image->GetLocation(), point);

@@ -585,7 +585,7 @@ tagHCPLACED FinishPlaced(CLayerTable& table, CHoleChart& chart, CLayer& drawing,
     tagHCPLACED out;
     if (CDbItem* image = chart.ImageItem(table)) {
         if (justify >= 1 && justify <= 4) {
-            const TRct<int> e = image->GetExtents();
+            const TRct<int> e = DocItemExtents(*image);
             const TPt<int> loc = image->GetLocation();
             TPt<int> corner;
             switch (justify) {
@@ -603,7 +603,7 @@ tagHCPLACED FinishPlaced(CLayerTable& table, CHoleChart& chart, CLayer& drawing,
             image = chart.ImageItem(table);
         }
         if (image) {
-            const TRct<int> e = image->GetExtents();
+            const TRct<int> e = DocItemExtents(*image);
             out.width = e.x2 - e.x1;
             out.height = e.y2 - e.y1;
         }
