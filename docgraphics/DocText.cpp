@@ -18,6 +18,8 @@
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "model/Text.h"
@@ -220,4 +222,13 @@ bool AddArrow(CLayer& layer, const TPt<int>& tail, const TPt<int>& tip, int leng
     const TPt<int> ring[4] = {head[0], head[1], head[2], head[0]};
     CDbPoly poly(CPolygon(ring, 4));
     return layer.AddItem(&poly, SLOT_INDEXED, false, false);
+}
+
+TRct<int> DocItemExtents(const CDbItem& item)
+{
+    const bool was = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
+    const TRct<int> e = item.GetExtents();
+    SetTrueSizeExtents(was);
+    return e;
 }

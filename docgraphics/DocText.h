@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "core/TPt.h"
+#include "core/TRct.h"
 
 class CApertureList;
+class CDbItem;
 class CLayer;
 class CLayerTable;
 struct tagTEXT;
@@ -98,3 +100,6 @@ std::vector<TPt<int>> ArrowHead(const TPt<int>& tail, const TPt<int>& tip, int l
 // The shaft from the tail to the tip and a filled head with the pen; false when the layer refused
 // an item.
 bool AddArrow(CLayer& layer, const TPt<int>& tail, const TPt<int>& tip, int length, int width, int pen);
+
+// An item's extents with its aperture's size, whatever the session's extents switch says.
+TRct<int> DocItemExtents(const CDbItem& item);

@@ -64,6 +64,7 @@
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
 #include "shell/ConstructionLineSection.h"
+#include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
 #include "layers/LayerSelect.h"
@@ -509,6 +510,11 @@ void InstallAll()
     static CConstructionLineSection constructionLines;
     SetConstructionLineSection(&constructionLines);
     AddNewDesignListener(&constructionLines);
+    // Hole charts (and, in time, note balloons): their sections and the layers' questions.
+    static CDocGraphicsSections docGraphics;
+    SetDocGraphicsSections(&docGraphics);
+    SetHoleCharts(&docGraphics);
+    AddNewDesignListener(&docGraphics);
     // The drawing window's input: the view's own handler unless a command installed one; its keys
     // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
     SetViewCommandHost(&ProgramViewCommands());
