@@ -3,6 +3,8 @@
 #include "docgraphics/HoleChart.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "docgraphics/HoleChartSection.h"
+#include "docgraphics/NoteBalloonSection.h"
+#include "docgraphics/NoteBalloons.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -16,6 +18,14 @@ void CDocGraphicsSections::ReadHoleCharts(CLayerTable& table, std::string_view b
 void CDocGraphicsSections::ValidateHoleCharts(CLayerTable& table) { ::ValidateHoleCharts(table); }
 
 std::string CDocGraphicsSections::WriteHoleCharts(const CLayerTable&) { return WriteHoleChartSection(); }
+
+void CDocGraphicsSections::ReadNoteBalloons(CLayerTable& table, std::string_view body, std::string_view file,
+                                            int firstLine)
+{
+    ReadDesignNoteBalloons(table, body, file, firstLine);
+}
+
+std::string CDocGraphicsSections::WriteNoteBalloons(const CLayerTable& table) { return WriteDesignNoteBalloons(table); }
 
 void CDocGraphicsSections::RemoveHoleCharts(CLayer* layer)
 {
@@ -60,4 +70,8 @@ void CDocGraphicsSections::ItemUpdated(CLayer& layer, CDbItem& item)
         chart->anchor = item.GetLocation();
 }
 
-void CDocGraphicsSections::DesignDataReset() { DeleteAllHoleCharts(); }
+void CDocGraphicsSections::DesignDataReset()
+{
+    DeleteAllHoleCharts();
+    ClearNoteBalloons();
+}

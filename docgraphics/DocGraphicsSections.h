@@ -1,5 +1,5 @@
 // The design file's documentation-graphics sections and the layers' questions about hole
-// charts, answered by the design's chart list. The note-balloon half keeps its section as read.
+// charts, answered by the design's chart list and balloon list.
 #pragma once
 
 #include "appsvc/ServicePorts.h"
@@ -13,9 +13,9 @@ public:
     void ValidateHoleCharts(CLayerTable& table) override;
     std::string WriteHoleCharts(const CLayerTable& table) override;
 
-    bool ReadsNoteBalloons() const override { return false; }
-    void ReadNoteBalloons(CLayerTable&, std::string_view, std::string_view, int) override {}
-    std::string WriteNoteBalloons(const CLayerTable&) override { return {}; }
+    bool ReadsNoteBalloons() const override { return true; }
+    void ReadNoteBalloons(CLayerTable& table, std::string_view body, std::string_view file, int firstLine) override;
+    std::string WriteNoteBalloons(const CLayerTable& table) override;
 
     void RemoveHoleCharts(CLayer* layer) override;
     bool UsesLayer(uint32_t layerId) const override;

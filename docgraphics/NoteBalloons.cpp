@@ -101,7 +101,7 @@ std::string BalloonFixed(double v)
     return text;
 }
 
-int HexDigit(char c)
+int BalloonHexDigit(char c)
 {
     if (c >= '0' && c <= '9')
         return c - '0';
@@ -194,7 +194,7 @@ std::string HexDecodeBalloonText(std::string_view hex, bool* stopped)
     std::string out;
     std::size_t i = 0;
     for (; i + 1 < hex.size(); i += 2) {
-        const int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        const int hi = BalloonHexDigit(hex[i]), lo = BalloonHexDigit(hex[i + 1]);
         if (hi < 0 || lo < 0)
             break;
         out += static_cast<char>(hi * 16 + lo);

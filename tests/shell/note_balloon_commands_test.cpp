@@ -18,6 +18,9 @@
 #include "commands/edit/Undo.h"
 #include "docgraphics/NoteBalloonDialog.h"
 #include "docgraphics/NoteBalloons.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "appsvc/LogList.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -297,4 +300,49 @@ TEST_F(NoteBalloonCommandsTest, AMacroAddsWithTheStoredTextAndNoDialog)
     ASSERT_EQ(NoteBalloons().list.size(), 1u);
     EXPECT_EQ(NoteBalloons().list[0].text, "MACRO");
     EXPECT_EQ(NoteBalloons().list[0].shape, kBalloonSquare);
+}
+
+// The design file's section through the installed port: a saved counter of 7 names the three
+// balloons read back NoteBalloon8, 9 and 10 on their own flashes, in reverse order, without a word.
+TEST_F(NoteBalloonCommandsTest, AWrittenDesignReadsItsBalloonsBackInReverseOrderAfterTheSavedCounter)
+{
+    CLayerTable& design = *GetMainLayerTable();
+    design.Reset(0);
+    design.InitAllLayers(false);
+    ASSERT_TRUE(design.GetLayer(0)->SetType(LT_DRAWING, false));
+    SetCurrentLayerTable(&design);
+    ASSERT_TRUE(RunCommandOperation(kCmdAddNoteBalloon, 0));
+    for (const char* text : {"one", "two", "three"}) {
+        NoteBalloonDialog()->Text = text;
+        ASSERT_TRUE(ApplyNoteBalloonDialog());
+        AddOne({0, 0}, {kInch, kInch});
+    }
+    EndActiveCommand();
+    NoteBalloons().counter = 7;
+    CDesignFileContext out(&design);
+    const std::string text = DesignFileText(out);
+    const std::size_t section = text.find("$NoteBalloons\n7\n");
+    ASSERT_NE(section, std::string::npos) << text;
+    EXPECT_NE(text.find(" " + HexEncodeBalloonText("three") + "\n", section), std::string::npos);
+
+    NoteBalloons() = tagNOTEBALLOONS();
+    ResetLogList();
+    CDesignFileContext in(&design);
+    ASSERT_EQ(ReadDesignText(in, text), 1);
+    EXPECT_FALSE(LogHas("Note balloon"));
+    const auto& list = NoteBalloons().list;
+    ASSERT_EQ(list.size(), 3u);
+    const char* const order[] = {"one", "two", "three"};
+    const char* const names[] = {"NoteBalloon10", "NoteBalloon9", "NoteBalloon8"};
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(list[i].text, order[i]);
+        CDbItem* flash = NoteBalloonFlash(design, list[i]);
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(flash->GetDCodeValue(), list[i].dcode);
+        CAperture* ap = design.GetApertureList()->GetAt(list[i].dcode);
+        ASSERT_NE(ap, nullptr);
+        ASSERT_TRUE(ap->IsCustom());
+        EXPECT_EQ(static_cast<CApCustom*>(ap)->GetCustomAp()->name, names[i]);
+    }
+    SetCurrentLayerTable(m_table.get());
 }
