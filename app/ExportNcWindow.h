@@ -217,6 +217,10 @@ public:
     bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog) override;
     void CloseRedlineBalloonDialogWindow() override;
     bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog) override;
+    // The note balloon dialog, modeless and modal (NoteBalloonWindow.cpp).
+    bool OpenNoteBalloonDialog(CNoteBalloonTextDlg& dialog) override;
+    void CloseNoteBalloonDialogWindow() override;
+    bool ShowNoteBalloon(CNoteBalloonTextDlg& dialog) override;
     // The edit commands' dialogs and the modeless Edit Item (EditWindows.cpp).
     bool ShowRotate(CRotateDialog& dialog) override;
     bool ShowScale(CScaleDialog& dialog) override;
@@ -285,5 +289,6 @@ private:
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;
+    QDialog* m_noteBalloonDialog = nullptr;
     QDialog* m_itemEditor = nullptr;
 };

@@ -19,8 +19,12 @@ void CNoteBalloonTextDlg::OpenBalloon()
     // Balloons are never mirrored.
     m_settings.Mirror = 0;
     Shape = m_record.shape >= kBalloonTriangle && m_record.shape <= kBalloonCircle ? m_record.shape : 0;
+    // The standard stroke font when it is loaded, else the first loaded.
+    const STRID standard = GetEnvironment().StandardFontId();
     const std::vector<STRID> fonts = GetEnvironment().GetStrokeFontNames();
-    const char* loaded = fonts.empty() ? nullptr : StringPtr(fonts.front());
+    const char* loaded = standard && GetEnvironment().HasStrokeFontId(standard) ? StringPtr(standard)
+        : fonts.empty()                                                        ? nullptr
+                                                                               : StringPtr(fonts.front());
     FontChoice = loaded ? loaded : kStrokeStandard;
     Font = FontChoice;
     // The edit box shows the record's text, handed over directly.

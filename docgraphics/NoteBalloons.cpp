@@ -74,16 +74,21 @@ bool BalloonHex(std::string_view token, int& value)
     return true;
 }
 
-// A decimal number as "%f" writes it, kept as the single precision value it passes through.
+// A decimal number, kept as the six decimals "%f" writes of it, so that what is read writes and
+// reads back the same.
 bool BalloonFloat(std::string_view token, double& value)
 {
     if (token.empty() || token.size() > 64)
         return false;
     double d = 0;
     const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), d);
-    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(d))
+    if (ec != std::errc() || end != token.data() + token.size() || !std::isfinite(d) || std::fabs(d) > 1e9)
         return false;
-    value = static_cast<double>(static_cast<float>(d));
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%f", d);
+    if (n <= 0 || static_cast<std::size_t>(n) >= sizeof text)
+        return false;
+    std::from_chars(text, text + n, value);
     return true;
 }
 
@@ -279,8 +284,9 @@ std::optional<tagNOTEBALLOON> ParseNoteBalloonLines(std::string_view first, std:
     t.Slant = static_cast<std::int16_t>(w[3] & 0xFFFF);
     t.Mirror = static_cast<std::int16_t>(w[4] & 0xFFFF);
     t.Pending = static_cast<std::int16_t>(w[5] & 0xFFFF);
-    if (!(lspace > 0 && lspace <= 100) || !(cspace > 0 && cspace <= 100))
-        return fail("its line or character spacing is not above 0 and at most 100");
+    if (!(lspace >= kNoteBalloonSpacingMin && lspace <= kNoteBalloonSpacingMax) ||
+        !(cspace >= kNoteBalloonSpacingMin && cspace <= kNoteBalloonSpacingMax))
+        return fail("its line or character spacing is not 0.01-100");
     t.LSpace = lspace;
     t.CSpace = cspace;
     if (kind < 0 || kind > 2)

@@ -33,6 +33,9 @@ inline constexpr std::size_t kNoteBalloonLineMax = 2 * kNoteBalloonTextMax + 256
 // (about 10 m), so that the shape around them stays inside the database's range.
 inline constexpr int kNoteBalloonSizeMax = 25400000;
 inline constexpr int kNoteBalloonCoordMax = 1000000000;
+// Line and character spacings are factors of 0.01 to 100, kept to six decimals.
+inline constexpr double kNoteBalloonSpacingMin = 0.01;
+inline constexpr double kNoteBalloonSpacingMax = 100;
 // The counter as far as a counter line of nine characters holds it.
 inline constexpr int kNoteBalloonCounterMax = 999999999;
 

@@ -209,8 +209,8 @@ TEST_F(NoteBalloonTest, FieldsOutOfTheirBoundsAreRefusedWithTheReason)
         {"2 3 0 18392c1 0 0 0 0 41", good2, "its character width is not 0-25400000"},
         {"2 3 0 0 0 0 0 0", "0 3e030 0 0 0 0 1.000000 1.000000 1 0", "its text height or width is not 1-25400000"},
         {"2 3 0 0 0 0 0 0", "18392c1 3e030 0 0 0 0 1.000000 1.000000 1 0", "its text height or width"},
-        {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 0.000000 1.000000 1 0", "its line or character spacing is not above 0"},
-        {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 1.000000 100.5 1 0", "its line or character spacing is not above 0"},
+        {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 0.009999 1.000000 1 0", "its line or character spacing is not 0.01-100"},
+        {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 1.000000 100.000001 1 0", "its line or character spacing is not 0.01-100"},
         {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 1.000000 nan 1 0", "is not a number"},
         {"2 3 0 0 0 0 0 0", "3e030 3e030 0 0 0 0 1.000000 1.000000 3 0", "its text kind is not 0-2"},
         {"2 3 0 0 0 0 0 x", good2, "field 8 of its first line is not hexadecimal"},
@@ -228,7 +228,7 @@ TEST_F(NoteBalloonTest, FieldsOutOfTheirBoundsAreRefusedWithTheReason)
     }
     // Each bound's last value inside reads.
     EXPECT_TRUE(ParseNoteBalloonLines("2 e 752f 18392c0 3b9aca00 c4653600 0 0 41",
-                                      "18392c0 1 0 0 0 0 100.000000 0.000001 2 0 " +
+                                      "18392c0 1 0 0 0 0 100.000000 0.010000 2 0 " +
                                           std::string(2 * kNoteBalloonFontMax, '4')));
 }
 
