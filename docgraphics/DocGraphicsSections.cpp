@@ -12,6 +12,8 @@
 void CDocGraphicsSections::ReadHoleCharts(CLayerTable& table, std::string_view body, std::string_view file,
                                           int firstLine)
 {
+    // The charts of the design read before are no longer the design's.
+    DeleteAllHoleCharts();
     ReadHoleChartSection(table, body, file, firstLine);
 }
 

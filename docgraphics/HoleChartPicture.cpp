@@ -364,9 +364,10 @@ bool BuildHoleChartImage(CLayerTable& table, CHoleChart& chart, bool live)
             CDbItem* flash = LastItem(*drawing);
             if (!flash)
                 return false;
-            chart.imageUid = flash->GetUniqueId();
+            // The chart's id before the item's own: an update keeps the item's id last.
             if (live)
                 SetProp(*flash, kHoleChartIdProp, static_cast<std::int32_t>(chart.id));
+            chart.imageUid = flash->GetUniqueId();
         }
     }
     if (!chart.drawingLayerId)

@@ -6,12 +6,14 @@
 #include <memory>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "core/AsciiText.h"
 #include "core/Quoting.h"
+#include "docgraphics/DocText.h"
 #include "docgraphics/HoleChart.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "docgraphics/HoleChartText.h"
@@ -323,6 +325,8 @@ private:
             return 0;
         chart->imageUid = picture->GetUniqueId();
         chart->drawingLayerId = pictureLayer->ID;
+        if (CApertureList* list = m_table.GetApertureList(); list && list->GetAt(chart->imageDCode))
+            DeleteDocAperture(*list, chart->imageDCode);
         BuildHoleChartImage(m_table, *chart, true);
         DeleteDrillSymbolFlashes(m_table, *pictureLayer);
         PlaceHoleChartSymbols(m_table, *chart, true);
@@ -434,6 +438,9 @@ void ValidateHoleCharts(CLayerTable& table)
         if (picture && drill && rows) {
             c.drawingLayerId = pictureLayer->ID;
             c.imageUid = picture->GetUniqueId();
+            // The read aperture goes first, so that the remade picture takes its D-code again.
+            if (CApertureList* list = table.GetApertureList(); list && list->GetAt(c.imageDCode))
+                DeleteDocAperture(*list, c.imageDCode);
             BuildHoleChartImage(table, c, true);
             RelinkHoleChartSymbols(table, c, *pictureLayer);
             continue;

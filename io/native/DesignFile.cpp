@@ -1079,8 +1079,7 @@ private:
         if (m_noteBalloons.seen && owner->ReadsNoteBalloons())
             owner->ReadNoteBalloons(table, m_noteBalloons.body, m_ctx.path, m_noteBalloons.firstLine);
         if (owner->ReadsHoleCharts()) {
-            if (m_holeCharts.seen)
-                owner->ReadHoleCharts(table, m_holeCharts.body, m_ctx.path, m_holeCharts.firstLine);
+            owner->ReadHoleCharts(table, m_holeCharts.body, m_ctx.path, m_holeCharts.firstLine);
             owner->ValidateHoleCharts(table);
         }
     }

@@ -13,8 +13,9 @@ public:
     virtual ~IDocGraphicsSections();
 
     // Hole charts. The body is the lines between the section's name and its closing "$End"
-    // (either form), handed over after every section of the design was read; firstLine is the
-    // number of the body's first line in the file.
+    // (either form; empty when the file has none), handed over once per design read after every
+    // section was read; its charts replace those held. firstLine is the number of the body's
+    // first line in the file.
     virtual bool ReadsHoleCharts() const = 0;
     virtual void ReadHoleCharts(CLayerTable& table, std::string_view body, std::string_view file, int firstLine) = 0;
     // Once per design read, after ReadHoleCharts (also when the file had no such section): drops
