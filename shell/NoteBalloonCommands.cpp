@@ -52,7 +52,6 @@ struct tagBALLOONCMD {
     int points = 0;  // 0 or 1: the arrow point given
     std::uint64_t firstMs = 0;
     tagNOTEBALLOON next;  // the settings, shape and text of the next balloon
-    bool nextTaken = false;  // next was filled from the environment's record
     tagBALLOONPREVIEW preview;
     bool previewPushed = false;
     std::shared_ptr<CNoteBalloonTextDlg> dialog;
@@ -76,13 +75,10 @@ CLayer* BalloonActiveLayer()
 // The next balloon as the environment's record keeps it, and back.
 void TakeBalloonSettings(tagBALLOONCMD& s)
 {
-    if (s.nextTaken)
-        return;
     const NoteBalloonTag& env = GetDesignEnv().NoteBalloons;
     s.next.shape = env.Shape;
     s.next.arrowStyle = env.ArrowStyle;
     s.next.text = env.Text;
-    s.nextTaken = true;
 }
 
 void KeepBalloonSettings(const tagBALLOONCMD& s)

@@ -21,6 +21,7 @@
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "docgraphics/DocGraphicsSections.h"
 #include "docgraphics/NoteBalloonSection.h"
 #include "docgraphics/NoteBalloons.h"
 #include "layers/Layer.h"
@@ -133,6 +134,17 @@ TEST_F(NoteBalloonTest, TextsAreHexadecimalPairsAndNumbersTwosComplement)
     EXPECT_TRUE(SameStoredBalloon(*back, b));
     EXPECT_EQ(back->arrow, TPt<int>(-100, 5));
     EXPECT_EQ(back->textSettings.Rotate, -90);
+}
+
+TEST_F(NoteBalloonTest, SpacingsAreKeptToTheSixDecimalsTheLineHolds)
+{
+    const std::optional<tagNOTEBALLOON> read =
+        ParseNoteBalloonLines("0 3 0 0 0 0 0 0 41", "3e030 3e030 0 0 0 0 1.2345678 99.9999996 1 0 ");
+    ASSERT_TRUE(read);
+    EXPECT_EQ(read->textSettings.LSpace, 1.234568);
+    EXPECT_EQ(read->textSettings.CSpace, 100.0);
+    const auto [first, second] = FormatNoteBalloonLines(*read, false);
+    EXPECT_NE(second.find(" 1.234568 100.000000 "), std::string::npos) << second;
 }
 
 TEST_F(NoteBalloonTest, AnEmptyTextAndNoFontLeaveEmptyTokens)
@@ -317,6 +329,34 @@ TEST_F(NoteBalloonTest, ARecordWithoutItsFlashIsDroppedAndLogged)
     EXPECT_EQ(ReadDesignNoteBalloons(*m_table, WriteNoteBalloonSection(saved, false), "", 1), 1);
     EXPECT_TRUE(NoteBalloons().list.empty());
     EXPECT_TRUE(Logged("Note balloon of D10123 dropped: no flash of its D-code."));
+}
+
+TEST_F(NoteBalloonTest, AFileBeforeVersion16LosesTheStoredApertureOfEachBalloon)
+{
+    for (const int major : {15, 16}) {
+        SCOPED_TRACE(major);
+        ClearNoteBalloons();
+        ASSERT_TRUE(AddNoteBalloonWithUndo(*m_table, Balloon("old", {0, 0}, {kBalloonInch, 0}), Drawing()));
+        const std::string body = WriteDesignNoteBalloons(*m_table);
+        const int customs = m_apertures->CountCustomAps(true);
+        m_table->versionMajor = major;
+        EXPECT_EQ(ReadDesignNoteBalloons(*m_table, body, "old.pxd", 1), 0);
+        m_table->versionMajor = 16;
+        ASSERT_EQ(NoteBalloons().list.size(), 1u);
+        // Each balloon read takes a new aperture; before version 16 the stored one goes.
+        EXPECT_EQ(m_apertures->CountCustomAps(true), major >= 16 ? customs + 1 : customs);
+    }
+}
+
+TEST_F(NoteBalloonTest, ANewDesignEmptiesTheListAndKeepsTheCounter)
+{
+    ASSERT_TRUE(AddNoteBalloonWithUndo(*m_table, Balloon("one", {0, 0}, {0, 0}), Drawing()));
+    CDocGraphicsSections sections;
+    sections.DesignDataReset();
+    EXPECT_TRUE(NoteBalloons().list.empty());
+    EXPECT_EQ(NoteBalloons().counter, 1);
+    EXPECT_TRUE(sections.ReadsNoteBalloons());
+    EXPECT_EQ(sections.WriteNoteBalloons(*m_table), "1\n");
 }
 
 // ---- the flash ---------------------------------------------------------------------------------------
