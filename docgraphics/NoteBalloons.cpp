@@ -408,6 +408,7 @@ tagBALLOONTEXTBOX MeasureNoteBalloonText(const tagNOTEBALLOON& balloon)
     if (lines.empty())
         return box;
     const tagTEXTMEASURE m = MeasureTextLines(lines, balloon.textSettings, true);
+    box.tooLarge = m.width > kNoteBalloonBlockMax || m.height > kNoteBalloonBlockMax || m.width < 0 || m.height < 0;
     // The measure's y grows downwards; the design's upwards.
     for (int i = 0; i < 5; ++i)
         box.corners[i] = TPt<int>(m.corners[i].x, -m.corners[i].y);
@@ -498,7 +499,8 @@ void DrawBalloonShape(CLayer& layer, const tagNOTEBALLOON& b, const TRct<int>& g
     case kBalloonTriangle: {
         const int r = static_cast<int>(BalloonDistance(m, topLeft));
         const double s = std::sin(std::numbers::pi / 6), c = std::cos(std::numbers::pi / 6);
-        const double far = 4.0 * r + 1.0;
+        // Any second point gives the side's direction.
+        const double far = kDbUnitsPerInch;
         const TPt<int> leftDown = BalloonRound(topLeft.x - s * far, topLeft.y - c * far);
         const TPt<int> rightDown = BalloonRound(topRight.x + s * far, topRight.y - c * far);
         const TPt<int> baseA(m.x - 1, m.y - r), baseB(m.x + 1, m.y - r);
@@ -542,6 +544,12 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     tagBALLOONSHAPE shape;
     tagTEXT t = b.textSettings;
     const tagBALLOONTEXTBOX box = MeasureNoteBalloonText(b);
+    if (box.tooLarge) {
+        AddLogLine("Note balloon \"" + name + "\" not drawn: its text block is larger than " +
+                       std::to_string(kNoteBalloonBlockMax) + " database units.",
+                   LOG_WARNING);
+        return false;
+    }
     if (t.FontType == TEXT_FONT_TRUETYPE)
         b.trueTypeCharWidth = box.trueTypeCharWidth;
     const TPt<int>* p = box.corners;

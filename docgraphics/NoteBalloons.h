@@ -114,11 +114,17 @@ struct tagBALLOONSHAPE {
     bool arrow = false;
 };
 
+// A text block wider or higher than this (about 5 m) is not drawn: the shape around it would
+// leave the database's range.
+inline constexpr long kNoteBalloonBlockMax = 500000000;
+
 // The text block's outline (margin included) with its first corner at the origin, and the
-// TrueType average character width it gives (0 for a stroke font).
+// TrueType average character width it gives (0 for a stroke font); tooLarge beyond the block's
+// most.
 struct tagBALLOONTEXTBOX {
     TPt<int> corners[5];
     int trueTypeCharWidth = 0;
+    bool tooLarge = false;
 };
 tagBALLOONTEXTBOX MeasureNoteBalloonText(const tagNOTEBALLOON& balloon);
 

@@ -16,6 +16,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/StrokeFont.h"
 #include "appsvc/Units.h"
+#include "commands/edit/AddText.h"
 #include "commands/edit/TextDialogs.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
@@ -440,6 +441,26 @@ TEST_F(NoteBalloonTest, ShapesSitAroundTheTextCentredOnTheBalloonPoint)
     EXPECT_NEAR(triangle.corners[2].x, (triangle.corners[0].x + triangle.corners[1].x) / 2, 2);
     const double dx = triangle.corners[2].x - triangle.corners[0].x, dy = triangle.corners[2].y - triangle.corners[0].y;
     EXPECT_NEAR(dx / dy, 0.57735, 0.001);
+}
+
+TEST_F(NoteBalloonTest, ATextBlockBeyondItsMostIsNotDrawnAndLogged)
+{
+    // Character spacings around the one that makes the block as wide as it may be.
+    tagNOTEBALLOON b = Balloon("ABCDEFGHIJ", {0, 0}, {0, 0});
+    b.textSettings.Width = b.textSettings.Height = kNoteBalloonSizeMax;
+    bool under = false, over = false;
+    for (double spacing = 1.5; spacing < 2.5; spacing += 0.05) {
+        b.textSettings.CSpace = spacing;
+        const tagTEXTMEASURE m = MeasureTextLines(NoteBalloonTextLines(b.text), b.textSettings, true);
+        const bool beyond = m.width > kNoteBalloonBlockMax;
+        (beyond ? over : under) = true;
+        EXPECT_EQ(MeasureNoteBalloonText(b).tooLarge, beyond) << spacing;
+        tagNOTEBALLOON copy = b;
+        EXPECT_EQ(BuildNoteBalloon(*m_table, copy, Drawing(), "NB"), !beyond) << spacing;
+    }
+    EXPECT_TRUE(under);
+    EXPECT_TRUE(over);
+    EXPECT_TRUE(Logged("its text block is larger than 500000000 database units"));
 }
 
 // ---- undo frames ---------------------------------------------------------------------------------
