@@ -346,3 +346,9 @@ TEST_F(NoteBalloonCommandsTest, AWrittenDesignReadsItsBalloonsBackInReverseOrder
     }
     SetCurrentLayerTable(m_table.get());
 }
+
+TEST_F(NoteBalloonCommandsTest, TheThreeMenuCommandsCanBeDispatched)
+{
+    for (const int command : {kCmdAddNoteBalloon, kCmdDeleteNoteBalloon, kCmdModifyNoteBalloon})
+        EXPECT_TRUE(CanDispatchCommand(command)) << command;
+}
