@@ -18,6 +18,8 @@
 #include "docgraphics/NoteBalloons.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
@@ -27,6 +29,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
+#include "view/Highlights.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 #include "view/ViewWindow.h"
@@ -304,7 +307,14 @@ int ModifyNoteBalloonInput(const tagVIEWEVENT& e)
     dialog.Open();
     dialog.OpenBalloon();
     IWindowDialogs* dialogs = WindowDialogs();
-    if (GetDesignEnv().MacroRunning || !dialogs || !dialogs->ShowNoteBalloon(dialog))
+    // The balloon is marked in colour 0 while its dialog is open.
+    CDbItem* flash = NoteBalloonFlash(*design, record);
+    if (flash)
+        HighlightItem(flash, 0, 1, kHighlightCopyRop);
+    const bool ok = !GetDesignEnv().MacroRunning && dialogs && dialogs->ShowNoteBalloon(dialog);
+    if (flash)
+        HighlightItem(flash, kHighlightItemColours, 1, kHighlightCopyRop);
+    if (!ok)
         return 0;
     ModifyNoteBalloonWithUndo(*design, *index, record);
     GetDesignEnv().Modified = 1;
