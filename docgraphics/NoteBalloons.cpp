@@ -33,6 +33,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "model/Text.h"
 
 namespace {
@@ -649,6 +650,7 @@ struct tagBALLOONUNDO {
     tagBALLOONSIDE before, after;
     int layerId = -1;
     int flashUid = -1;
+    int32_t flashSlot = -1;  // where a deleted flash waits to be put back, as the layer's undo does
 };
 
 std::string BalloonApertureName(const CLayerTable& table, int dcode)
@@ -702,7 +704,14 @@ void SwitchBalloonSide(tagBALLOONUNDO& r, const tagBALLOONSIDE& from, const tagB
     tagNOTEBALLOON b = to.balloon;
     b.layerId = r.layerId;
     b.flashUid = r.flashUid;
-    const bool free = list && !list->IsDefined(b.dcode);
+    // The same flash item back in its slot, so that the frames around this one still find it.
+    if (!NoteBalloonFlash(*table, b) && r.flashSlot >= 0)
+        if (const tagUNDOKIND* deleted = FindUndoKind(UNDO_ITEM_DELETED); deleted && deleted->undo) {
+            UndoData slot;
+            slot.slot = tagUNDOSLOT{static_cast<uint32_t>(r.layerId), r.flashSlot};
+            deleted->undo(slot);
+        }
+    const bool free = list && !list->IsDefined(b.dcode, true);
     if (!BuildNoteBalloon(*table, b, *layer, to.name, nullptr, free ? b.dcode : -1, false)) {
         AddLogLine("Note balloon of D" + std::to_string(to.balloon.dcode) + ": its aperture could not be made again.",
                    LOG_WARNING);
@@ -732,13 +741,15 @@ void FreeBalloonUndo(UndoData& data)
 }
 
 // The frame's balloon record for the balloon's flash; null when nothing is recorded.
-tagBALLOONUNDO* RecordBalloonChange(const CLayerTable& table, const tagNOTEBALLOON& balloon)
+tagBALLOONUNDO* RecordBalloonChange(CLayerTable& table, const tagNOTEBALLOON& balloon)
 {
     if (&table != GetLayerTable() || !IsUndoRecording())
         return nullptr;
     auto* r = new tagBALLOONUNDO;
     r->layerId = balloon.layerId;
     r->flashUid = balloon.flashUid;
+    if (CDbItem* flash = NoteBalloonFlash(table, balloon))
+        r->flashSlot = flash->GetStoreIndex();
     if (!AddUndoRecord(kUndoNoteBalloon, r))
         return nullptr;
     return r;

@@ -476,7 +476,7 @@ TEST_F(NoteBalloonTest, DeleteTakesFlashApertureAndRecordInOneUndoFrameThatBring
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Delete Note Balloon");
     EXPECT_TRUE(NoteBalloons().list.empty());
     EXPECT_EQ(NoteBalloonFlash(*m_table, b), nullptr);
-    EXPECT_FALSE(m_apertures->IsDefined(b.dcode));
+    EXPECT_FALSE(m_apertures->IsDefined(b.dcode, true));
 
     UndoLast(false);
     ASSERT_EQ(NoteBalloons().list.size(), 1u);
@@ -490,7 +490,7 @@ TEST_F(NoteBalloonTest, DeleteTakesFlashApertureAndRecordInOneUndoFrameThatBring
     RedoNext(false);
     EXPECT_TRUE(NoteBalloons().list.empty());
     EXPECT_EQ(NoteBalloonFlash(*m_table, b), nullptr);
-    EXPECT_FALSE(m_apertures->IsDefined(b.dcode));
+    EXPECT_FALSE(m_apertures->IsDefined(b.dcode, true));
 }
 
 TEST_F(NoteBalloonTest, UndoOfAnAddTakesTheRecordAndApertureWithTheFlash)
@@ -501,7 +501,7 @@ TEST_F(NoteBalloonTest, UndoOfAnAddTakesTheRecordAndApertureWithTheFlash)
     UndoLast(false);
     EXPECT_TRUE(NoteBalloons().list.empty());
     EXPECT_EQ(NoteBalloonFlash(*m_table, b), nullptr);
-    EXPECT_FALSE(m_apertures->IsDefined(b.dcode));
+    EXPECT_FALSE(m_apertures->IsDefined(b.dcode, true));
     RedoNext(false);
     ASSERT_EQ(NoteBalloons().list.size(), 1u);
     CDbItem* flash = NoteBalloonFlash(*m_table, NoteBalloons().list[0]);
@@ -537,6 +537,43 @@ TEST_F(NoteBalloonTest, ModifyMovesTheSameFlashToANewApertureAndUndoesAsOne)
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->GetDCodeValue(), NoteBalloons().list[0].dcode);
     EXPECT_EQ(ApertureName(NoteBalloons().list[0].dcode), "NoteBalloon1");
+}
+
+TEST_F(NoteBalloonTest, UndoAndRedoThroughSeveralFramesKeepOneFlashAndOneRecord)
+{
+    ASSERT_TRUE(AddNoteBalloonWithUndo(*m_table, Balloon("first", {0, 0}, {kBalloonInch, 0}), Drawing()));
+    const int uid = NoteBalloons().list[0].flashUid;
+    tagNOTEBALLOON changed = NoteBalloons().list[0];
+    changed.text = "second";
+    ASSERT_TRUE(ModifyNoteBalloonWithUndo(*m_table, 0, changed));
+    ASSERT_TRUE(DeleteNoteBalloonWithUndo(*m_table, 0));
+    const auto check = [&](const char* text) {
+        SCOPED_TRACE(text ? text : "none");
+        EXPECT_EQ(Drawing().CountItems(true, ITEM_FLASH), text ? 1 : 0);
+        ASSERT_EQ(NoteBalloons().list.size(), text ? 1u : 0u);
+        if (!text)
+            return;
+        const tagNOTEBALLOON& b = NoteBalloons().list[0];
+        EXPECT_EQ(b.text, text);
+        EXPECT_EQ(b.flashUid, uid);
+        CDbItem* flash = NoteBalloonFlash(*m_table, b);
+        ASSERT_NE(flash, nullptr);
+        EXPECT_EQ(flash->GetDCodeValue(), b.dcode);
+        EXPECT_TRUE(m_apertures->IsDefined(b.dcode, true));
+    };
+    check(nullptr);
+    UndoLast(false);
+    check("second");
+    UndoLast(false);
+    check("first");
+    UndoLast(false);
+    check(nullptr);
+    RedoNext(false);
+    check("first");
+    RedoNext(false);
+    check("second");
+    RedoNext(false);
+    check(nullptr);
 }
 
 TEST_F(NoteBalloonTest, TheNearestBalloonPointWinsHoweverFarAndTheHeadOnATie)
