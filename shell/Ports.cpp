@@ -145,6 +145,7 @@
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
@@ -595,6 +596,7 @@ void InstallAll()
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
     RegisterConstructionLineCommands();
+    RegisterHoleChartCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterNcEditCommands();
