@@ -239,6 +239,8 @@ public:
     bool ShowNCToolSetup(CNCToolTblDlg& dialog) override;
     // The construction line's type and width (ConstructionLineWindow.cpp).
     bool ShowConstructionLine(CConstructionLineDialog& dialog) override;
+    // "Add Hole Chart" and "Modify Hole Chart" (HoleChartWindow.cpp).
+    bool ShowHoleChart(CHoleChartDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& dialog) override;

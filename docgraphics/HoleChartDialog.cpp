@@ -313,17 +313,19 @@ std::string CHoleChartDialog::Ok()
         m_chart.minSymbolSize = v;
     m_chart.percentage = ToReal(percentage, m_chart.percentage);
     m_chart.proportional = proportional;
-    const HoleChartLayout layout = ListLayout();
+    // The list's columns in their order, the Tool column (wherever it was dragged) left out.
     m_chart.columns.clear();
-    for (std::size_t c = 0, list = 1; c < layout.size(); ++c, ++list) {
-        while (list < columns.size() && columns[list].type == HCC_TOOL)
-            ++list;
+    for (std::size_t list = 0; list < columns.size(); ++list) {
+        const tagHCLISTCOLUMN& from = columns[list];
+        if (from.type == HCC_TOOL)
+            continue;
         tagHCCOLUMN column;
-        column.type = layout[c].type;
-        column.justify = layout[c].justify;
-        column.label = layout[c].label;
+        column.type = from.type;
+        column.justify = from.type == HCC_SYMBOL ? HCJ_CENTRE : from.justify;
+        column.label = Cut(from.header, kMaxHoleChartCellText);
         for (std::size_t r = 0; r < cells.size(); ++r)
-            column.fields.push_back({rowTools[r], Cut(cells[r][list], kMaxHoleChartCellText), -1});
+            column.fields.push_back(
+                {rowTools[r], Cut(list < cells[r].size() ? cells[r][list] : std::string(), kMaxHoleChartCellText), -1});
         m_chart.columns.push_back(std::move(column));
     }
     m_chart.columnsInitialised = true;

@@ -145,6 +145,7 @@
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/NoteBalloonCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
@@ -596,6 +597,7 @@ void InstallAll()
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
     RegisterConstructionLineCommands();
+    RegisterHoleChartCommands();
     RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();

@@ -158,6 +158,7 @@ bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 // ---- the transfer commands' dialogs ----
 bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
 bool IWindowDialogs::ShowConstructionLine(CConstructionLineDialog&) { return false; }
+bool IWindowDialogs::ShowHoleChart(CHoleChartDialog&) { return false; }
 bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
 bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }

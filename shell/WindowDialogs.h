@@ -112,6 +112,7 @@ class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
 class CConstructionLineDialog;
+class CHoleChartDialog;
 class CRedlineBalloonTextDlg;
 class CNoteBalloonTextDlg;
 class CRedlinePropertiesDialog;
@@ -281,6 +282,9 @@ public:
     virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
     // The construction line's type and width; true for OK (the model has stored them).
     virtual bool ShowConstructionLine(CConstructionLineDialog& dialog);
+    // "Add Hole Chart" / "Modify Hole Chart" over the model; true for OK (the model's Ok() gave
+    // no warning and the chart took the fields).
+    virtual bool ShowHoleChart(CHoleChartDialog& dialog);
     // The redline balloon's modeless text dialog (its Apply and Close go to
     // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
     // "Redline Properties" dialog (true for OK).
