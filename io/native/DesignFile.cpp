@@ -814,6 +814,8 @@ private:
             } else if (name == "$LayerData") {
                 m_layerDataSeen = true;
                 ReadEarlierLayerItems(m_ctx);
+            } else if (name == "$HoleCharts" || name == "$NoteBalloons") {
+                TakeDocGraphicsSection(name, line);
             } else {
                 Keep(name, CaptureDesignSection(m_reader, line, false));
             }

@@ -352,3 +352,27 @@ TEST_F(NoteBalloonCommandsTest, TheThreeMenuCommandsCanBeDispatched)
     for (const int command : {kCmdAddNoteBalloon, kCmdDeleteNoteBalloon, kCmdModifyNoteBalloon})
         EXPECT_TRUE(CanDispatchCommand(command)) << command;
 }
+
+// A design of a version before 11 keeps its balloons as a current one does.
+TEST_F(NoteBalloonCommandsTest, ADesignBeforeVersionElevenReadsItsBalloons)
+{
+    const std::string text = std::string("$Header\n$Program\tPradelix\n\tVersion\t10.2\n$End\n$EndHeader\n") +
+        "$ApertureData\n1\nD11 Round 3e8 3e8 ThruHole 0\n$End\n$LayerData\nL1\nA11\nD5\n0 0\n$End\n" +
+        "$NoteBalloons\n3\n2 3 b 0 0 0 100 100 4f4c44\n3e030 3e030 0 0 0 0 1.000000 1.000000 1 0 \n$End\n";
+    CLayerTable& design = *GetMainLayerTable();
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    HeadlessUiPort().PushAnswer(6);  // Yes to importing the earlier version
+    CDesignFileContext in(&design);
+    ASSERT_EQ(ReadDesignText(in, text), 1);
+    ASSERT_EQ(NoteBalloons().list.size(), 1u);
+    const tagNOTEBALLOON& b = NoteBalloons().list[0];
+    EXPECT_EQ(b.text, "OLD");
+    ASSERT_NE(NoteBalloonFlash(design, b), nullptr);
+    CAperture* ap = design.GetApertureList()->GetAt(b.dcode);
+    ASSERT_NE(ap, nullptr);
+    ASSERT_TRUE(ap->IsCustom());
+    EXPECT_EQ(static_cast<CApCustom*>(ap)->GetCustomAp()->name, "NoteBalloon4");
+    SetCurrentLayerTable(m_table.get());
+}
