@@ -580,8 +580,10 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
         const TPt<int> at(static_cast<int>(p[0].x + offset.x + d.x), static_cast<int>(p[0].y + offset.y + d.y));
         AddDocText(scratch, at, lines, t, line);
     }
-    TRct<int> ext = scratch.IsEmpty(true) ? TRct<int>(b.balloon.x, b.balloon.y, b.balloon.x, b.balloon.y)
-                                          : scratch.GetExtents(true);
+    // A text of blanks places items without extents: the shape then sits on the balloon point.
+    TRct<int> ext = scratch.IsEmpty(true) ? TRct<int>::Empty() : scratch.GetExtents(true);
+    if (ext.IsEmpty() || ext.IsEmptyValue())
+        ext = TRct<int>(b.balloon.x, b.balloon.y, b.balloon.x, b.balloon.y);
     const int grow = std::max(t.Height, t.Width) / 2;
     const TRct<int> grown(ext.x1 - grow, ext.y1 - grow, ext.x2 + grow, ext.y2 + grow);
     DrawBalloonShape(scratch, b, grown, line, shape);

@@ -443,6 +443,22 @@ TEST_F(NoteBalloonTest, ShapesSitAroundTheTextCentredOnTheBalloonPoint)
     EXPECT_NEAR(dx / dy, 0.57735, 0.001);
 }
 
+TEST_F(NoteBalloonTest, ATextOfBlanksGetsItsShapeAroundTheBalloonPoint)
+{
+    const TPt<int> at(kBalloonInch, 2 * kBalloonInch);
+    for (const char* text : {"   ", ""}) {
+        SCOPED_TRACE(text);
+        tagNOTEBALLOON b = Balloon(text, {0, 0}, at, kBalloonSquare);
+        tagBALLOONSHAPE shape;
+        ASSERT_TRUE(BuildNoteBalloon(*m_table, b, Drawing(), "NB", &shape));
+        ASSERT_EQ(shape.corners.size(), 4u);
+        // The point grown by half the text height on every side.
+        EXPECT_EQ(shape.corners[0], TPt<int>(at.x - 127000, at.y - 127000));
+        EXPECT_EQ(shape.corners[2], TPt<int>(at.x + 127000, at.y + 127000));
+        EXPECT_TRUE(shape.arrow);
+    }
+}
+
 TEST_F(NoteBalloonTest, ATextBlockBeyondItsMostIsNotDrawnAndLogged)
 {
     // Character spacings around the one that makes the block as wide as it may be.
