@@ -15,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StrokeFont.h"
+#include "commands/edit/RubberBands.h"
 #include "commands/edit/Undo.h"
 #include "docgraphics/NoteBalloonDialog.h"
 #include "docgraphics/NoteBalloons.h"
@@ -155,8 +156,11 @@ TEST_F(NoteBalloonCommandsTest, AddOpensTheDialogAndTakesTheArrowPointThenTheBal
 TEST_F(NoteBalloonCommandsTest, ClicksWithinHalfASecondGiveTheArrowPointOnly)
 {
     ASSERT_TRUE(RunCommandOperation(kCmdAddNoteBalloon, 0));
+    const int bands = RubberBandCount();
     Send(kMsgLButtonDown, {0, 0});
     EXPECT_EQ(GetPrompt(), "select balloon point...");
+    // The text block's outline follows the cursor while the balloon point is chosen.
+    EXPECT_EQ(RubberBandCount(), bands + 1);
     clock.AdvanceMs(kNoteBalloonPointDelayMs - 1);
     Send(kMsgLButtonUp, {kInch, kInch});
     Send(kMsgLButtonDown, {kInch, kInch});
@@ -167,6 +171,7 @@ TEST_F(NoteBalloonCommandsTest, ClicksWithinHalfASecondGiveTheArrowPointOnly)
     ASSERT_EQ(NoteBalloons().list.size(), 1u);
     EXPECT_EQ(NoteBalloons().list[0].arrow, TPt<int>(0, 0));
     EXPECT_EQ(GetPrompt(), "select arrow point...");
+    EXPECT_EQ(RubberBandCount(), bands);
     // A release alone does not start a balloon.
     Send(kMsgLButtonUp, {0, 0});
     EXPECT_EQ(GetPrompt(), "select arrow point...");
