@@ -12,6 +12,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "nc/tools/NCTool.h"
+#include "platform/UiPort.h"
 
 namespace {
 
