@@ -126,6 +126,8 @@ public:
                 }
                 chart = std::make_shared<CHoleChart>();
                 chart->columns.clear();
+                // A block without its Data1 line (or with id 0) still gets an id of its own.
+                chart->id = GetEnvironment().NextUniqueId(false);
                 LinkHoleChart(chart);
                 ++read;
                 column = nullptr;

@@ -12,6 +12,7 @@
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/RubberBands.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "docgraphics/HoleChart.h"
@@ -29,7 +30,9 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
+#include "view/ViewHost.h"
 #include "view/ViewInput.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -38,6 +41,9 @@ struct tagHOLECHARTCMD {
     std::shared_ptr<CHoleChart> adding;
     CHoleChart* moving = nullptr;
     bool fromMenu = true;
+    // The chart's outline following the cursor while it is placed.
+    tagRUBBERBAND outline;
+    bool outlinePushed = false;
 };
 
 tagHOLECHARTCMD& ChartState()
@@ -66,9 +72,40 @@ bool ChartLayerVisible(CLayerTable& table, const CHoleChart& chart)
     return layer && layer->Visibility;
 }
 
+void DropOutline()
+{
+    tagHOLECHARTCMD& s = ChartState();
+    if (!s.outlinePushed)
+        return;
+    DrawRubberBands(CurrentOverlayPort(), 0, 0, kRubberErase);
+    PopRubberBand();
+    s.outlinePushed = false;
+}
+
+// The laid-out chart's outline (turned by its rotation) centred on the cursor.
+void PushOutline(CHoleChart& chart)
+{
+    tagHOLECHARTCMD& s = ChartState();
+    DropOutline();
+    const std::int16_t rotation = chart.rotation;
+    chart.rotation = 0;
+    const tagHCOUTLINE o = LayoutHoleChart(chart);
+    chart.rotation = rotation;
+    const bool turned = ((rotation % 180) + 180) % 180 == 90;
+    const int w = turned ? o.height : o.width, h = turned ? o.width : o.height;
+    s.outline = tagRUBBERBAND();
+    s.outline.first = TPt<int>(-w / 2, -h / 2);
+    s.outline.second = TPt<int>(w - w / 2, h - h / 2);
+    s.outline.third = TPt<int>(0, 0);
+    s.outlinePushed = PushRubberBand(DrawRubberMovingBox, &s.outline);
+    if (s.outlinePushed)
+        ReanchorRubberBand(DrawRubberMovingBox, &s.outline, CurrentViewCoords());
+}
+
 void EndHoleChartCommand(std::intptr_t)
 {
     EraseCrossHair();
+    DropOutline();
     RestoreDrawingWndProc();
     DisablePointEntry();
     ChartState().adding.reset();
@@ -99,6 +136,7 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
     if (!table || !chart)
         return 0;
     EraseCrossHair();
+    DropOutline();
     chart->anchor = AddEventPoint(e);
     if (BuildHoleChartImage(*table, *chart, true)) {
         PlaceHoleChartSymbols(*table, *chart, true);
@@ -147,6 +185,7 @@ int MoveHoleChartClick(const tagVIEWEVENT& e)
     if (IsCancelEvent(e)) {
         if (s.moving && s.fromMenu) {
             s.moving = nullptr;
+            DropOutline();
             SetPromptText("select hole chart...");
         } else {
             EndActiveCommand();
@@ -163,6 +202,7 @@ int MoveHoleChartClick(const tagVIEWEVENT& e)
         CHoleChart* chart = FindNearestHoleChart(p);
         if (chart && ChartLayerVisible(*table, *chart)) {
             s.moving = chart;
+            PushOutline(*chart);
             SetPromptText("enter insertion point...");
         }
         return 0;
@@ -219,7 +259,7 @@ int StartAddHoleChart()
             return 0;
         BeginChartInput(kCmdAddHoleChart, AddHoleChartClick, "Add Hole Chart", "select insertion point...");
         ChartState().adding = chart;
-        LayoutHoleChart(*chart);
+        PushOutline(*chart);
     } catch (const CMallocException&) {
         AddLogLine("Memory allocation failure.", LOG_ERROR);
         ShowMessage(MsgOk | MsgIconError, "Error", "Memory allocation failure.");
@@ -251,6 +291,8 @@ int StartMoveHoleChart(CHoleChart* chart)
     BeginChartInput(kCmdMoveHoleChart, MoveHoleChartClick, "Move Hole Chart", "working...");
     ChartState().moving = chart;
     ChartState().fromMenu = chart == nullptr;
+    if (chart)
+        PushOutline(*chart);
     SetPromptText(chart ? "enter insertion point..." : "select hole chart...");
     return 1;
 }

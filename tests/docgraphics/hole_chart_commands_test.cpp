@@ -2,6 +2,7 @@
 // Update with their questions, Move, and the refresh that skips frozen charts.
 #include "HoleChartFixture.h"
 #include "appsvc/AbortCheck.h"
+#include "commands/edit/RubberBands.h"
 #include "docgraphics/HoleChartDialog.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "platform/UiPort.h"
@@ -112,7 +113,13 @@ TEST_F(HoleChartCommandsTest, AddCancelledLeavesNothingAndAddPlacedLinksTheChart
     EXPECT_TRUE(Flashes(Drawing()).empty());
     EXPECT_EQ(Table().GetApertureList()->CountCustomAps(true), customs);
     m_dialogs.ok = true;
+    ASSERT_TRUE(RunCommandOperation(kCmdAddHoleChart, 0));
+    EXPECT_EQ(RubberBandCount(), 1) << "the outline follows the cursor";
+    Escape();
+    EXPECT_EQ(RubberBandCount(), 0);
+    EXPECT_TRUE(HoleChartList().empty()) << "Esc leaves no chart";
     CHoleChart* chart = Added({kInch, kInch});
+    EXPECT_EQ(RubberBandCount(), 0);
     ASSERT_NE(chart, nullptr);
     EXPECT_FALSE(IsCommandActive()) << "one click places the chart and ends the command";
     EXPECT_EQ(chart->anchor, TPt<int>(kInch, kInch));
