@@ -224,8 +224,10 @@ int AddNoteBalloonInput(const tagVIEWEVENT& e)
         s.firstMs = now;
         return 0;
     }
-    // A release or press soon after the arrow point's press is the same click.
-    if (now - s.firstMs < kNoteBalloonPointDelayMs)
+    // A release or press soon after the arrow point's press is the same click; a macro's points
+    // come at once.
+    const std::uint64_t delay = GetDesignEnv().MacroRunning ? 0 : kNoteBalloonPointDelayMs;
+    if (now - s.firstMs < delay)
         return 0;
     SetPromptText(kArrowPointPrompt);
     s.points = 0;

@@ -23,6 +23,7 @@
 #include "io/native/DesignFile.h"
 #include "appsvc/LogList.h"
 #include "layers/Layer.h"
+#include "macro/CoordinateList.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
@@ -299,10 +300,11 @@ TEST_F(NoteBalloonCommandsTest, AMacroAddsWithTheStoredTextAndNoDialog)
     GetDesignEnv().NoteBalloons.Text = "MACRO";
     GetDesignEnv().NoteBalloons.Shape = kBalloonSquare;
     GetDesignEnv().MacroRunning = 1;
-    ASSERT_TRUE(RunCommandOperation(kCmdAddNoteBalloon, 0));
+    RunInteractiveFromMacro(kCmdAddNoteBalloon, "0, 0, 1, 1", false);
+    GetDesignEnv().MacroRunning = 0;
     EXPECT_EQ(windows.opened, 0);
-    AddOne({0, 0}, {kInch, kInch});
     ASSERT_EQ(NoteBalloons().list.size(), 1u);
+    EXPECT_EQ(NoteBalloons().list[0].balloon, TPt<int>(kInch, kInch));
     EXPECT_EQ(NoteBalloons().list[0].text, "MACRO");
     EXPECT_EQ(NoteBalloons().list[0].shape, kBalloonSquare);
 }
