@@ -224,6 +224,10 @@ public:
     bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog) override;
     void CloseRedlineBalloonDialogWindow() override;
     bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog) override;
+    // The note balloon dialog, modeless and modal (NoteBalloonWindow.cpp).
+    bool OpenNoteBalloonDialog(CNoteBalloonTextDlg& dialog) override;
+    void CloseNoteBalloonDialogWindow() override;
+    bool ShowNoteBalloon(CNoteBalloonTextDlg& dialog) override;
     // The edit commands' dialogs and the modeless Edit Item (EditWindows.cpp).
     bool ShowRotate(CRotateDialog& dialog) override;
     bool ShowScale(CScaleDialog& dialog) override;
@@ -242,6 +246,8 @@ public:
     bool ShowNCToolSetup(CNCToolTblDlg& dialog) override;
     // The construction line's type and width (ConstructionLineWindow.cpp).
     bool ShowConstructionLine(CConstructionLineDialog& dialog) override;
+    // "Add Hole Chart" and "Modify Hole Chart" (HoleChartWindow.cpp).
+    bool ShowHoleChart(CHoleChartDialog& dialog) override;
     // The vertex editor's corner dialog (VertexWindows.cpp).
     bool ShowEditPolylineCorner(CEditPolyLineCornerDlg& dialog) override;
     bool ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg& dialog) override;
@@ -295,5 +301,6 @@ private:
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;
+    QDialog* m_noteBalloonDialog = nullptr;
     QDialog* m_itemEditor = nullptr;
 };

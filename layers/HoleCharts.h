@@ -4,20 +4,25 @@
 
 #include <cstdint>
 
+class CDbItem;
 class CLayer;
 
 class IHoleCharts {
 public:
     virtual ~IHoleCharts();
+    // The charts whose picture or drill layer is this layer, which is being emptied.
     virtual void RemoveHoleCharts(CLayer* layer) = 0;
     // A hole chart refers to the layer of that unique id.
     virtual bool UsesLayer(uint32_t layerId) const = 0;
+    // A flash of the layer was updated in place; a chart whose picture it is follows it.
+    virtual void ItemUpdated(CLayer& layer, CDbItem& item) = 0;
 };
 
 class CNullHoleCharts : public IHoleCharts {
 public:
     void RemoveHoleCharts(CLayer*) override {}
     bool UsesLayer(uint32_t) const override { return false; }
+    void ItemUpdated(CLayer&, CDbItem&) override {}
 };
 
 // The installed hole charts (never null).

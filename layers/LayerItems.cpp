@@ -13,6 +13,7 @@
 #include "appsvc/Messages.h"
 #include "core/Log.h"
 #include "core/Session.h"
+#include "layers/HoleCharts.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
@@ -664,6 +665,9 @@ bool CLayer::UpdateItem(CDbItem* item, CDbItem* newContents, bool undo, bool for
         Record(UNDO_ITEM_MODIFIED, this, slot, std::move(record));
     if ((item->GetFlags() & IF_DIMENSION_ANCHOR) && !hidden)
         Dimensions().UpdateDimensions(item);
+    // A chart's picture moved by an edit takes its chart's anchor along.
+    if (item->GetType() == ITEM_FLASH && !IsTemporary())
+        HoleCharts().ItemUpdated(*this, *item);
     if (frame)
         EndFrame("Update Item");
     return true;

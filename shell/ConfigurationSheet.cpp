@@ -15,6 +15,7 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -126,6 +127,8 @@ void CConfigurationSheet::Apply()
         // Lengths shown in the design's units follow.
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
             Dimensions().RegenerateDimensions(design);
+        // So do the hole charts' size texts.
+        RefreshDesignHoleCharts();
         LayerBarChanged();
     }
     if (m_visited.count(kHotKeysPage) != 0)

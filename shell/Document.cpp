@@ -19,6 +19,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/ShellOperations.h"
 #include "core/Log.h"
@@ -180,6 +181,9 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
             DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
         AssociatePartsAfterImport(design, reader && IsCadJobReader(reader->Name()));
+        // What a chart lists may have come with the imported data.
+        if (&design == GetLayerTable())
+            RefreshDesignHoleCharts();
         AfterDesignLoaded(design, false);
     }
     return opened;

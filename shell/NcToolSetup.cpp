@@ -17,6 +17,7 @@
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
@@ -612,5 +613,8 @@ bool SetupNCTools(CNCToolTable* table, int tool)
     CNCToolTblDlg dialog(*design, table, tool);
     dialog.Init();
     dialogs->ShowNCToolSetup(dialog);
+    // The charts list the tools' sizes.
+    if (dialog.changesCommitted)
+        RefreshDesignHoleCharts();
     return dialog.changesCommitted;
 }

@@ -69,6 +69,7 @@
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
 #include "shell/ConstructionLineSection.h"
+#include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
 #include "layers/EmbeddedPassives.h"
@@ -151,6 +152,8 @@
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
+#include "shell/HoleChartCommands.h"
+#include "shell/NoteBalloonCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/PolygonCommands.h"
 #include "shell/EditItemCommand.h"
@@ -562,6 +565,11 @@ void InstallAll()
     static CConstructionLineSection constructionLines;
     SetConstructionLineSection(&constructionLines);
     AddNewDesignListener(&constructionLines);
+    // Hole charts (and, in time, note balloons): their sections and the layers' questions.
+    static CDocGraphicsSections docGraphics;
+    SetDocGraphicsSections(&docGraphics);
+    SetHoleCharts(&docGraphics);
+    AddNewDesignListener(&docGraphics);
     // The drawing window's input: the view's own handler unless a command installed one; its keys
     // go to the hot keys, its zoom and pan are the view operations of the dispatcher.
     SetViewCommandHost(&ProgramViewCommands());
@@ -644,6 +652,8 @@ void InstallAll()
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
     RegisterConstructionLineCommands();
+    RegisterHoleChartCommands();
+    RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterNcEditCommands();

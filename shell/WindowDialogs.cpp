@@ -143,6 +143,9 @@ bool IWindowDialogs::ShowDimensionOptions(CDimensionOptionsDialog&) { return fal
 bool IWindowDialogs::ShowDimensionProperties(CDimPropDialog&) { return false; }
 bool IWindowDialogs::OpenRedlineBalloonDialog(CRedlineBalloonTextDlg&) { return false; }
 void IWindowDialogs::CloseRedlineBalloonDialogWindow() {}
+bool IWindowDialogs::OpenNoteBalloonDialog(CNoteBalloonTextDlg&) { return false; }
+void IWindowDialogs::CloseNoteBalloonDialogWindow() {}
+bool IWindowDialogs::ShowNoteBalloon(CNoteBalloonTextDlg&) { return false; }
 bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
@@ -161,6 +164,7 @@ bool IWindowDialogs::ShowAddArray(CAddArrayDialog&) { return false; }
 // ---- the transfer commands' dialogs ----
 bool IWindowDialogs::ShowMirror(CMirrorDialog&) { return false; }
 bool IWindowDialogs::ShowConstructionLine(CConstructionLineDialog&) { return false; }
+bool IWindowDialogs::ShowHoleChart(CHoleChartDialog&) { return false; }
 bool IWindowDialogs::ShowCopyDestinations(CCopyDialog&) { return false; }
 bool IWindowDialogs::ShowMoveDestination(CMoveDialog&) { return false; }
 bool IWindowDialogs::ShowChangeNCTool(CChangeDrillToolsDialog&) { return false; }

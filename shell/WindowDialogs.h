@@ -119,7 +119,9 @@ class CDimensionTextDlg;
 class CDimensionOptionsDialog;
 class CDimPropDialog;
 class CConstructionLineDialog;
+class CHoleChartDialog;
 class CRedlineBalloonTextDlg;
+class CNoteBalloonTextDlg;
 class CRedlinePropertiesDialog;
 class CToolingHoleDlg;
 class CCreateBorderDlg;
@@ -298,12 +300,21 @@ public:
     virtual bool ShowDimensionProperties(CDimPropDialog& dialog);
     // The construction line's type and width; true for OK (the model has stored them).
     virtual bool ShowConstructionLine(CConstructionLineDialog& dialog);
+    // "Add Hole Chart" / "Modify Hole Chart" over the model; true for OK (the model's Ok() gave
+    // no warning and the chart took the fields).
+    virtual bool ShowHoleChart(CHoleChartDialog& dialog);
     // The redline balloon's modeless text dialog (its Apply and Close go to
     // ApplyRedlineBalloonDialog and CloseRedlineBalloonDialog, shell/RedlineCommands.h), and the
     // "Redline Properties" dialog (true for OK).
     virtual bool OpenRedlineBalloonDialog(CRedlineBalloonTextDlg& dialog);
     virtual void CloseRedlineBalloonDialogWindow();
     virtual bool ShowRedlineProperties(CRedlinePropertiesDialog& dialog);
+    // Add Note Balloon's modeless dialog over the opened model (its Apply and Close go to
+    // ApplyNoteBalloonDialog and CloseNoteBalloonDialog, shell/NoteBalloonCommands.h); false when
+    // it cannot be shown. Modify's modal form; true for OK.
+    virtual bool OpenNoteBalloonDialog(CNoteBalloonTextDlg& dialog);
+    virtual void CloseNoteBalloonDialogWindow();
+    virtual bool ShowNoteBalloon(CNoteBalloonTextDlg& dialog);
     // The "V-Cut Properties" dialog over the model; true for OK (the model has stored the values).
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).

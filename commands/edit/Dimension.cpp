@@ -755,6 +755,15 @@ void DrawArrowhead(CLayer& layer, int style, const TPt<int>& p, double angle, in
     Stroke(layer, Polar(p, kArrowLength, angle), join, dcode);
 }
 
+}  // namespace
+
+void DrawDimensionArrowhead(CLayer& layer, int style, const TPt<int>& p, double angle, int dcode)
+{
+    DrawArrowhead(layer, style, p, angle, dcode);
+}
+
+namespace {
+
 void AddHiddenRound(CApertureList& list, int width, int& dcode)
 {
     dcode = list.AddHiddenShape(ApShapeRound, std::max(width, 1), std::max(width, 1), 0, -1, false);

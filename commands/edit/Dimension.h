@@ -49,6 +49,9 @@ constexpr int kArrowStyleCount = 15;
 const char* ArrowStyleName(int style);
 // The two preview placement numbers of a style.
 void ArrowStylePlacement(int style, int& a, int& b);
+// The arrowhead of a style with its tip at p, pointing back along the angle (radians) with the
+// D-code, and the stroke from 0.15 inch along the angle back to the head.
+void DrawDimensionArrowhead(CLayer& layer, int style, const TPt<int>& p, double angle, int dcode);
 
 // --- the list (every change in the open undo frame)
 void AddDimensionToList(CLayerTable& table, const CDimension& record);

@@ -39,6 +39,7 @@
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
 #include "io/native/ConstructionLinePort.h"
+#include "io/native/DocGraphicsPort.h"
 #include "io/native/ImageDesigns.h"
 #include "io/native/PanelImagePort.h"
 #include "panel/PanelBlockLoad.h"
@@ -363,6 +364,7 @@ public:
         TakeToolPatterns();
         TakeNetTypes(table);
         TakeConstructionLines(table);
+        GiveDocGraphics(table);
         ApplyImportClosingSteps(m_ctx);
         // The pads under the physical nets' points stand for them in generation.
         if (m_physicalNetsRead)
@@ -643,6 +645,8 @@ private:
                 stackup += CaptureDesignSection(m_reader, line, true);
             } else if (name == "$LogData") {
                 ReadLogData();
+            } else if (name == "$HoleCharts" || name == "$NoteBalloons") {
+                TakeDocGraphicsSection(name, line);
             } else if (name == "$Macros") {
                 CaptureDesignSection(m_reader, line, false);
                 // Macros of a file are not run: the design may come from anyone.
@@ -810,6 +814,8 @@ private:
             } else if (name == "$LayerData") {
                 m_layerDataSeen = true;
                 ReadEarlierLayerItems(m_ctx);
+            } else if (name == "$HoleCharts" || name == "$NoteBalloons") {
+                TakeDocGraphicsSection(name, line);
             } else {
                 Keep(name, CaptureDesignSection(m_reader, line, false));
             }
@@ -1026,6 +1032,60 @@ private:
         Keep("$FootPrintLibrary", std::move(text));
     }
 
+    // The charts' section holds blocks of its own (the older form none); the balloons' none.
+    void TakeDocGraphicsSection(const std::string& name, const std::string& first)
+    {
+        const bool charts = name == "$HoleCharts";
+        const int at = m_reader.LineNumber() + 1;
+        std::string text = first + "\n";
+        std::string body;
+        int depth = 1;
+        std::string line;
+        while (m_reader.ReadLine(line)) {
+            text += line + "\n";
+            const std::string_view t = TrimView(line);
+            if (!t.empty() && t.front() == '$') {
+                const std::string_view key = t.substr(0, t.find_first_of(" \t"));
+                if (IsEndLine(t)) {
+                    if (--depth == 0)
+                        break;
+                } else if (charts && (SameNoCase(key, "$HoleChart") || SameNoCase(key, "$SymbolDimensions") ||
+                                      SameNoCase(key, "$Column") || SameNoCase(key, "$Row"))) {
+                    ++depth;
+                }
+            }
+            body += line + "\n";
+        }
+        for (; depth > 0; --depth)
+            text += "$End\n";
+        IDocGraphicsSections* owner = DocGraphicsSections();
+        const bool taken = owner && &m_ctx.Table() == GetMainLayerTable() &&
+            (charts ? owner->ReadsHoleCharts() : owner->ReadsNoteBalloons());
+        if (!taken) {
+            Keep(name, std::move(text));
+            return;
+        }
+        tagDOCSECTION& section = charts ? m_holeCharts : m_noteBalloons;
+        section.body += body;
+        section.firstLine = section.seen ? section.firstLine : at;
+        section.seen = true;
+    }
+
+    // The documentation graphics read once every layer is there; the charts are checked after
+    // every design read, with or without a section.
+    void GiveDocGraphics(CLayerTable& table)
+    {
+        IDocGraphicsSections* owner = DocGraphicsSections();
+        if (!owner || &table != GetMainLayerTable())
+            return;
+        if (m_noteBalloons.seen && owner->ReadsNoteBalloons())
+            owner->ReadNoteBalloons(table, m_noteBalloons.body, m_ctx.path, m_noteBalloons.firstLine);
+        if (owner->ReadsHoleCharts()) {
+            owner->ReadHoleCharts(table, m_holeCharts.body, m_ctx.path, m_holeCharts.firstLine);
+            owner->ValidateHoleCharts(table);
+        }
+    }
+
     void Keep(const std::string& name, std::string text)
     {
         CDesignKeptText& kept = m_ctx.Kept();
@@ -1160,6 +1220,13 @@ private:
     std::string m_path;
     bool m_quiet;
     bool m_physicalNetsRead = false;
+    struct tagDOCSECTION {
+        bool seen = false;
+        std::string body;
+        int firstLine = 0;
+    };
+    tagDOCSECTION m_holeCharts;
+    tagDOCSECTION m_noteBalloons;
     bool m_verbose = false;
     bool m_earliest = false;
     bool m_earlier = false;  // a version before 11: the sections are of the old forms
@@ -1588,8 +1655,15 @@ std::string DesignFileText(CDesignFileContext& ctx)
         out += "$ConstructionLines\n" + lines->Write(table) + "$End\n";
     else
         Section(out, kept, "$ConstructionLines", true);
-    Section(out, kept, "$NoteBalloons", true);
-    Section(out, kept, "$HoleCharts", false);
+    IDocGraphicsSections* docGraphics = &table == GetMainLayerTable() ? DocGraphicsSections() : nullptr;
+    if (docGraphics && docGraphics->ReadsNoteBalloons())
+        out += "$NoteBalloons\n" + docGraphics->WriteNoteBalloons(table) + "$End\n";
+    else
+        Section(out, kept, "$NoteBalloons", true);
+    if (docGraphics && docGraphics->ReadsHoleCharts())
+        out += "$HoleCharts\n" + docGraphics->WriteHoleCharts(table) + "$End\n";
+    else
+        Section(out, kept, "$HoleCharts", false);
     if (CExternalNets* nets = GetExternalNets(); nets && &table == GetMainLayerTable())
         out += "$ExternalNetData\n" + WriteExternalNetData(*nets, table.FindLayerByType(LT_EXTERNAL_NET) != nullptr) +
             "$End\n";

@@ -16,7 +16,7 @@ fail() { echo "FAIL: $*"; exit 1; }
   { cat "$work/install.log"; fail "cmake --install failed"; }
 p="$work/prefix"
 for f in bin/pradelix lib/libtrelis.so lib/libzandro.so lib/liblarchet.so lib/pradelix/converters/libtollet.so \
-         share/pradelix/color.rgb share/pradelix/intrins.xam share/pradelix/Stroke-Standard.fnt \
+         share/pradelix/color.rgb share/pradelix/intrins.xam share/pradelix/Stroke-Standard.fnt share/pradelix/HoleChartSymbols.pxlb \
          share/pradelix/ApConv share/pradelix/demo/demo.mac share/applications/pradelix.desktop \
          share/icons/hicolor/scalable/apps/pradelix.svg share/mime/packages/pradelix.xml; do
   [ -e "$p/$f" ] || fail "the install lacks $f"

@@ -12,6 +12,7 @@
 
 #include "commands/add/ChangeNCTool.h"
 #include "commands/add/ConstructionLines.h"
+#include "docgraphics/NoteBalloons.h"
 #include "layers/ItemCopy.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
@@ -192,6 +193,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "layers.partSortOptions",
                                   "layers.copyConfirmations",
                                   "commands.constructionLines",
+                                  "docgraphics.noteBalloons",
+                                  "docgraphics.holeCharts",
+                                  "docgraphics.holeChartLayout",
+                                  "docgraphics.holeChartSymbols",
                                   "commands.changeNCTool",
                                   "commands.lineListSave",
                                   "commands.trueTypePresent",
@@ -374,6 +379,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.changeToolCommand",
                                   "shell.clipCommand",
                                   "shell.constructionLineCommand",
+                                  "shell.holeChartCommand",
+                                  "shell.noteBalloonCommand",
                                   "shell.createMillPath",
                                   "shell.deletedSegments",
                                   "shell.dxfImportFailed",
@@ -617,6 +624,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // Copy's conversion questions ask again; the construction lines go with the design.
         {"layers.copyConfirmations", [] { CopyConfirmation(kCopyNcToNc).answer = false; },
          [] { return CopyConfirmation(kCopyNcToNc).answer && !CopyConfirmation(kCopyNcToNc).shiftOnly; }},
+        {"docgraphics.noteBalloons", [] { NoteBalloons().counter = 7; AddNoteBalloon(tagNOTEBALLOON()); },
+         [] { return NoteBalloons().counter == 0 && NoteBalloons().list.empty(); }},
         {"commands.constructionLines", [] { ConstructionLines().nameCounter = 5; },
          [] { return ConstructionLines().nameCounter == 0 && ConstructionLines().lines.empty(); }},
         {"commands.changeNCTool", [] { ChangeNCToolSettings().tool = 7; },
