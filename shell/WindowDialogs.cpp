@@ -171,6 +171,7 @@ bool IWindowDialogs::ShowUnsegmentArcsData(CUnsegmentArcsDataDlg&) { return fals
 bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
 bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
 bool IWindowDialogs::ShowDavazi(CDavaziDialog&) { return false; }
+bool IWindowDialogs::ShowFindEmbeddedPassives(CEPFindDlgModel&) { return false; }
 void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
 bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }

@@ -40,6 +40,7 @@ class CUnsegmentArcsDialog;
 class CUnsegmentDlg;
 class CCopperDialog;
 class CDavaziDialog;
+class CEPFindDlgModel;
 class CCompo2LyrDlg;
 class CConsolidateVectoredItemsDialog;
 class CSnapToGoldDialog;
@@ -354,6 +355,8 @@ public:
     virtual bool ShowCopperArea(CCopperDialog& dialog);
     // "Davazi" over its opened model: true for OK once the model took the fields.
     virtual bool ShowDavazi(CDavaziDialog& dialog);
+    // "Find Embedded Passives".
+    virtual bool ShowFindEmbeddedPassives(CEPFindDlgModel& dialog);
     // A finished text report in the report window under its title.
     virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
     // "Layer to Polygons": true once the model accepted the two layers.
