@@ -248,6 +248,8 @@ public:
     // CopperAreaWindow.cpp.
     bool ShowCopperArea(CCopperDialog& dialog) override;
     bool ShowDavazi(CDavaziDialog& dialog) override;
+    // FindPassivesWindow.cpp.
+    bool ShowFindEmbeddedPassives(CEPFindDlgModel& dialog) override;
     void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
     // LayerToPolygonsWindow.cpp.
     bool ShowLayerToPolygons(CCompo2LyrDlg& dialog) override;
