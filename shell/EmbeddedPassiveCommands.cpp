@@ -230,8 +230,6 @@ int EpPickInput(const tagVIEWEVENT& e)
             MarkPickedResistor(hit);
         }
     } else if (hit->GetLayer()->Type == LT_PASSIVE_SUB && EtchCompensateFlash(hit)) {
-        ++PassiveRunningTotal();
-        PublishTotal();
         RefreshPassiveNavigator(hit->GetLayer());
     }
     EpShow(hit, false);

@@ -287,3 +287,22 @@ TEST_F(PassiveCommandsTest, FindWithoutPassiveLayersOrCancelled)
     EXPECT_EQ(dialogs.shown, 1);
     EXPECT_EQ(LastText(), "Warning: No \"Passive\" layers!");
 }
+
+TEST_F(PassiveCommandsTest, EtchAPickedFlashOrRefuseIt)
+{
+    CDbItem* r = Resistor(0);
+    ASSERT_TRUE(LinkResistor(r, bar1, bar2, "R1"));
+    CDbItem* plain = Flash(passive, 60000, 0, DCode(30000, 10000));
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(RunCommandOperation(kCmdEtchCompensation, 0));
+    EXPECT_EQ(GetPrompt(), "select flash...");
+    HeadlessUiPort().PushStringAnswer(FormatCoord(2540));
+    Type(0, 0);
+    EXPECT_EQ(PassiveFlashAperture(r)->GetHeight(), 10000 + 5080);
+    EXPECT_EQ(LastUndo(), "Etch Compensation");
+    HeadlessUiPort().PushStringAnswer(FormatCoord(2540));
+    Type(60000, 0);
+    EXPECT_EQ(LastText(), "Embedded Passive Etch Compensation: Unable to compensate this embedded passive flash!");
+    EXPECT_EQ(PassiveFlashAperture(plain)->GetHeight(), 10000);
+    EXPECT_TRUE(IsCommandActive());
+}
