@@ -10,10 +10,12 @@
 #include "DesignWindowFixture.h"
 #include "analysis/passives/PassiveFindDialog.h"
 #include "app/FindPassivesWindow.h"
+#include "app/MainMenu.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "platform/UiPort.h"
+#include "shell/Ports.h"
 
 namespace {
 
@@ -87,4 +89,11 @@ TEST_F(FindPassivesWindowTest, OkStoresTheSettingsOrStaysOpen)
     EXPECT_TRUE(model.Settings().byWindow);
     EXPECT_EQ(model.Settings().passiveLayer, 3);
     EXPECT_DOUBLE_EQ(model.Settings().materialConstant, 250.0);
+}
+
+TEST_F(FindPassivesWindowTest, TheEmbeddedPassivesMenuItemsAreOn)
+{
+    InstallProgramPorts();
+    for (int id : {33194, 33195, 33196, 33198})
+        EXPECT_TRUE(MenuCommandAvailable(id)) << id;
 }
