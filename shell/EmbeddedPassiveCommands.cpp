@@ -316,12 +316,12 @@ int BuildInput(const tagVIEWEVENT& e)
         SetBuildStep(2);
         return 0;
     }
-    s.lastPressMs = TickCount();
     if (hit->GetLayer() != s.bar1->GetLayer()) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning",
                     "Both termination bar flashes must selected from the same conductive layer!");
         return 0;
     }
+    s.lastPressMs = TickCount();
     s.bar2 = hit;
     SetConductiveLayerIfNone(s.resistor->GetLayer(), hit->GetLayer());
     EpShow(hit, true);

@@ -13,6 +13,7 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
 #include "commands/edit/SelectFilter.h"
@@ -305,4 +306,21 @@ TEST_F(PassiveCommandsTest, EtchAPickedFlashOrRefuseIt)
     EXPECT_EQ(LastText(), "Embedded Passive Etch Compensation: Unable to compensate this embedded passive flash!");
     EXPECT_EQ(PassiveFlashAperture(plain)->GetHeight(), 10000);
     EXPECT_TRUE(IsCommandActive());
+}
+
+TEST_F(PassiveCommandsTest, EscapeInBuildStepsBackOnePickAtATime)
+{
+    Resistor(0);
+    const auto escape = [] { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, kKeyEscape, 0, 0, 0, 1}); };
+    ASSERT_TRUE(RunCommandOperation(kCmdBuildEmbeddedPassive, 0));
+    Type(0, 0);
+    Type(-15000, 0);
+    EXPECT_EQ(GetPrompt(), "select 2nd termination bar flash...");
+    escape();
+    EXPECT_EQ(GetPrompt(), "select 1st termination bar flash...");
+    escape();
+    EXPECT_EQ(GetPrompt(), "select resistor flash...");
+    EXPECT_TRUE(IsCommandActive());
+    escape();
+    EXPECT_FALSE(IsCommandActive());
 }
