@@ -263,6 +263,8 @@ public:
     bool ShowDavazi(CDavaziDialog& dialog) override;
     // BarcodeWindow.cpp.
     bool ShowBarcode(barcode::CBarCodeDialog& dialog) override;
+    // FindPassivesWindow.cpp.
+    bool ShowFindEmbeddedPassives(CEPFindDlgModel& dialog) override;
     void ShowTextReport(const std::string& title, const std::vector<std::string>& lines) override;
     // LayerToPolygonsWindow.cpp.
     bool ShowLayerToPolygons(CCompo2LyrDlg& dialog) override;

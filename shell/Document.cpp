@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "analysis/passives/PassiveGeometry.h"
 #include "appsvc/ImportSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -660,6 +661,7 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
             layer->SetVisible(1, false);
     }
     CheckLayerExtents(design);
+    ResetRefDesCounter(&design);
     ReloadNavigator();
     // The bars show another design now: their rows are made again, not patched where the old
     // design's layers gained or lost items.

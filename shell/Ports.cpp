@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "parts/PartHighlight.h"
@@ -118,6 +119,7 @@
 #include "shell/AddVertexCommand.h"
 #include "shell/NcEditCommands.h"
 #include "shell/NcPropertyCommands.h"
+#include "shell/EmbeddedPassiveCommands.h"
 #include "shell/NcToolReportDialog.h"
 #include "shell/PanelReportCommand.h"
 #include "shell/AddTestPointCommand.h"
@@ -514,6 +516,9 @@ void InstallAll()
     static CProgramPassiveNetlist passiveNetlist;
     SetPassiveNetlist(&passiveNetlist);
     SetEPFix(&PassiveFixes());
+    // Embedded passives linked without a designator take the run's next number.
+    static CPassiveDesignatorCounter passiveDesignators;
+    SetPassiveDesignators(&passiveDesignators);
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
     RegisterNetlistCompareCheckRuns();
@@ -658,6 +663,7 @@ void InstallAll()
     RegisterChangeToolCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
+    RegisterEmbeddedPassiveCommands();
     RegisterNcToolReportCommands();
     RegisterPanelReportCommand();
     // The polygon commands.

@@ -5,10 +5,12 @@
 #include <map>
 #include <string>
 
+#include "analysis/passives/PassiveGeometry.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/Log.h"
 #include "core/Port.h"
+#include "layers/LayerTable.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 
@@ -208,6 +210,8 @@ bool RunViewOperation(ViewOp op)
 
 void AutoRedraw()
 {
+    // The automatic designators count on from the highest number the design holds now.
+    ResetRefDesCounter(GetLayerTable());
     if (!GetDesignEnv().MinimizeRedraws)
         RunViewOperation(ViewOp::Redraw);
 }

@@ -182,6 +182,7 @@ bool IWindowDialogs::ShowUnsegment(CUnsegmentDlg&) { return false; }
 bool IWindowDialogs::ShowCopperArea(CCopperDialog&) { return false; }
 bool IWindowDialogs::ShowDavazi(CDavaziDialog&) { return false; }
 bool IWindowDialogs::ShowBarcode(barcode::CBarCodeDialog&) { return false; }
+bool IWindowDialogs::ShowFindEmbeddedPassives(CEPFindDlgModel&) { return false; }
 void IWindowDialogs::ShowTextReport(const std::string&, const std::vector<std::string>&) {}
 bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }

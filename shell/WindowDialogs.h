@@ -43,6 +43,7 @@ class CDavaziDialog;
 namespace barcode {
 class CBarCodeDialog;
 }
+class CEPFindDlgModel;
 class CCompo2LyrDlg;
 class CConsolidateVectoredItemsDialog;
 class CSnapToGoldDialog;
@@ -385,6 +386,8 @@ public:
     virtual bool ShowDavazi(CDavaziDialog& dialog);
     // "Define Barcode" over its opened model: true for OK once the model's Accept ran.
     virtual bool ShowBarcode(barcode::CBarCodeDialog& dialog);
+    // "Find Embedded Passives".
+    virtual bool ShowFindEmbeddedPassives(CEPFindDlgModel& dialog);
     // A finished text report in the report window under its title.
     virtual void ShowTextReport(const std::string& title, const std::vector<std::string>& lines);
     // "Layer to Polygons": true once the model accepted the two layers.
