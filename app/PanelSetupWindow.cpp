@@ -494,8 +494,9 @@ CPanelSetupWindow::CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent) : Q
     m_info->header()->resizeSection(1, static_cast<int>(value * 1.1));
     m_storedColumns = CPanelSetupDlg::StoredInfoColumns().has_value();
     if (const auto widths = CPanelSetupDlg::StoredInfoColumns()) {
-        m_info->header()->resizeSection(0, std::max(20, (*widths)[0]));
-        m_info->header()->resizeSection(1, std::max(20, (*widths)[1]));
+        // A stored width the list could not show is kept within what a screen can.
+        m_info->header()->resizeSection(0, std::clamp((*widths)[0], 20, 4000));
+        m_info->header()->resizeSection(1, std::clamp((*widths)[1], 20, 4000));
     }
     if (const auto r = CPanelSetupDlg::StoredRect())
         setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumHeight()));
