@@ -32,6 +32,7 @@
 #include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/TabDialog.h"
+#include "panel/VTPattern.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/FakeImageDesigns.h"
@@ -660,4 +661,66 @@ TEST_F(PanelSetupDlgTest, TheOriginMarksScaleWithThePanel)
     EXPECT_GE(square.Width(), 2 * e);
     EXPECT_LE(square.Width(), 2 * e + kPreviewMarkSize + 2);
     EXPECT_GE(2 * e, 2 * a);
+}
+
+namespace {
+
+int CountFlagged(CLayer* layer, uint32_t flag, bool flagged)
+{
+    int n = 0;
+    for (int64_t i = 0; layer && i < layer->GetSlotCount(); ++i)
+        if (CItemSlot* s = layer->GetSlot(i); s && s->HasLiveItem() && ((s->item->GetFlags() & flag) != 0) == flagged)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(PanelSetupDlgTest, ThePatternShowsOnTheVentingPageAndTheBarsOnEveryPage)
+{
+    AddImage({TPt<int>(2540000, 2540000)}, "board.pxd");
+    CPanelSetupDlg& dialog = Open();
+    CPanelLyrSet& set = m_working->layerSets->AppendNew();
+    set.SetName("Top");
+    set.AddLayer(0);
+    set.SetPatternType(kPatternDot);
+    set.dot.size = 127000;
+    set.dot.columnSpacing = set.dot.rowSpacing = 1270000;
+    set.robberBar = true;
+    set.rbWidth = 635000;
+    set.rbClearance = 0;
+    m_working->layerSets->SetCurrent(&set);
+    dialog.UpdatePreview();
+    CPanelPreview& preview = dialog.Preview();
+    EXPECT_EQ(preview.DrawLayer(), preview.ImagesLayer()) << "the Panel page draws on the images layer";
+    const int bars = CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true);
+    EXPECT_GT(bars, 0) << "robber bars on every page";
+    const int plain = CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, false);
+
+    ASSERT_TRUE(dialog.SelectTab(5));
+    dialog.UpdatePreview();
+    EXPECT_EQ(preview.DrawLayer(), set.GetPreviewLayer()) << "the venting page draws on the set's own layer";
+    EXPECT_EQ(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, false), plain);
+    EXPECT_GT(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true), bars + 10) << "the dots come in";
+    const TRct<int> panel = m_working->GetPanelRect();
+    for (int64_t i = 0; i < preview.DrawLayer()->GetSlotCount(); ++i)
+        if (CItemSlot* s = preview.DrawLayer()->GetSlot(i); s && s->HasLiveItem()) {
+            const TRct<int> r = s->item->GetExtents();
+            EXPECT_TRUE(r.x1 >= panel.x1 - kPreviewMarkSize && r.x2 <= panel.x2 + kPreviewMarkSize &&
+                        r.y1 >= panel.y1 - kPreviewMarkSize && r.y2 <= panel.y2 + kPreviewMarkSize);
+        }
+
+    // The pattern preview: the set's sample alone, shown with a twentieth of margin.
+    dialog.ShowPatternPreviewCheck(true);
+    dialog.ClickPatternPreview(true);
+    ASSERT_NE(preview.PatternLayer(), nullptr);
+    ASSERT_FALSE(preview.PatternLayer()->IsEmpty(true));
+    const TRct<int> sample = preview.PatternLayer()->GetExtents(false);
+    EXPECT_EQ(preview.PatternWindow(), TRct<int>(sample.x1 - sample.Width() / 20, sample.y1 - sample.Height() / 20,
+                                                 sample.x2 + sample.Width() / 20, sample.y2 + sample.Height() / 20));
+    // Without a current set the bars and the pattern go.
+    dialog.ClickPatternPreview(false);
+    m_working->layerSets->ClearCurrent();
+    dialog.UpdatePreview();
+    EXPECT_EQ(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true), 0);
 }
