@@ -257,7 +257,8 @@ void CPanelSetupDlg::OpenImageFile(CPageList& list, bool reentered)
             if (CPanelImage* fresh = ReplacePanelImageFile(images, *found, path, &m_design)) {
                 fresh->ListIndex = line;
                 found->ListIndex = -1;
-                changed = SetCurrentImage(fresh) || true;
+                SetCurrentImage(fresh);
+                changed = true;
             }
         } else if (reentered) {
             changed = ReloadPanelImageFile(*found);
@@ -271,7 +272,8 @@ void CPanelSetupDlg::OpenImageFile(CPageList& list, bool reentered)
         fresh->ListIndex = line;
         if (!std::ifstream(path).is_open())
             CTabDialog::Warn("Unable to open image file!");
-        changed = SetCurrentImage(fresh) || true;
+        SetCurrentImage(fresh);
+        changed = true;
     }
     if (changed)
         UpdatePreview();
