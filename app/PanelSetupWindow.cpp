@@ -1,6 +1,7 @@
 #include "app/PanelSetupWindow.h"
 
 #include <QApplication>
+#include <QBrush>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -35,6 +36,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
+#include "navigator/ui/DragSupport.h"
 #include "panel/PanelData.h"
 #include "panel/PanelDataDlg.h"
 #include "panel/PanelLyrMapDlg.h"
@@ -494,8 +496,9 @@ CPanelSetupWindow::CPanelSetupWindow(CPanelSetupDlg& model, QWidget* parent) : Q
     m_info->header()->resizeSection(1, static_cast<int>(value * 1.1));
     m_storedColumns = CPanelSetupDlg::StoredInfoColumns().has_value();
     if (const auto widths = CPanelSetupDlg::StoredInfoColumns()) {
-        m_info->header()->resizeSection(0, std::max(20, (*widths)[0]));
-        m_info->header()->resizeSection(1, std::max(20, (*widths)[1]));
+        // A stored width the list could not show is kept within what a screen can.
+        m_info->header()->resizeSection(0, std::clamp((*widths)[0], 20, 4000));
+        m_info->header()->resizeSection(1, std::clamp((*widths)[1], 20, 4000));
     }
     if (const auto r = CPanelSetupDlg::StoredRect())
         setGeometry((*r)[0], (*r)[1], std::max((*r)[2], minimumWidth()), std::max((*r)[3], minimumHeight()));
@@ -564,15 +567,17 @@ public:
     Tree(CImageLayerMapWindow& window, QWidget* parent) : CDragDropTreeCtrl(parent), m_window(window)
     {
         dropWithin = true;
+        dropOntoOthers = true;
     }
     void DropOnItself() override
     {
         if (QTreeWidgetItem* child = DropSource())
             m_window.DropChildOnItem(child, HighlightedTreeItem());
     }
-    void DropOnList(QListWidget&) override
+    // The only other tree is the unmapped list.
+    void DropOnTree(QTreeWidget& target) override
     {
-        if (QTreeWidgetItem* child = DropSource())
+        if (QTreeWidgetItem* child = DropSource(); child && &target == &m_window.Unmapped())
             m_window.DropChildOnList(child);
     }
 
@@ -580,13 +585,119 @@ private:
     CImageLayerMapWindow& m_window;
 };
 
-class CImageLayerMapWindow::List final : public CDragDropListCtrl {
+// The unmapped image layers: rows of two columns that drag onto the panel layer tree, which
+// scrolls while the drag rests near its top or bottom edge.
+class CImageLayerMapWindow::List final : public QTreeWidget {
 public:
-    List(CImageLayerMapWindow& window, QWidget* parent) : CDragDropListCtrl(parent), m_window(window) {}
-    void DropOnTree(QTreeWidget&) override { m_window.DropRowOnItem(DraggedRow(), HighlightedTreeItem()); }
+    List(CImageLayerMapWindow& window, QWidget* parent) : QTreeWidget(parent), m_window(window)
+    {
+        setColumnCount(2);
+        setHeaderLabels({"Layer Name", "Type"});
+        setRootIsDecorated(false);
+        setSelectionMode(QAbstractItemView::SingleSelection);
+    }
+    ~List() override
+    {
+        m_scroller.Stop();
+        if (m_dragging)
+            releaseMouse();
+    }
+    void ForgetItems() { m_highlight = nullptr; }
+    bool BeginRowDrag(int row)
+    {
+        if (row < 0 || row >= topLevelItemCount())
+            return false;
+        m_dragRow = row;
+        m_dragging = true;
+        grabMouse(Qt::DragMoveCursor);
+        return true;
+    }
+    void DragMove(const QPoint& global)
+    {
+        QTreeWidget& tree = m_window.PanelLayers();
+        if (DragSupport::AsTree(DragSupport::ControlAt(global)) != &tree) {
+            m_scroller.Stop();
+            Highlight(nullptr);
+            return;
+        }
+        const QPoint at = tree.viewport()->mapFromGlobal(global);
+        m_scroller.Follow(&tree, DragSupport::ScrollZone(at.y(), tree.viewport()->height()));
+        Highlight(tree.itemAt(at));
+    }
+    void DragRelease(const QPoint& global)
+    {
+        if (!m_dragging)
+            return;
+        m_dragging = false;
+        releaseMouse();
+        m_scroller.Stop();
+        Highlight(nullptr);
+        QTreeWidget& tree = m_window.PanelLayers();
+        if (DragSupport::AsTree(DragSupport::ControlAt(global)) == &tree)
+            m_window.DropRowOnItem(m_dragRow, tree.itemAt(tree.viewport()->mapFromGlobal(global)));
+    }
+    void FitColumns()
+    {
+        const int width = viewport()->width();
+        header()->resizeSection(0, width * 7 / 10);
+        header()->resizeSection(1, width - width * 7 / 10);
+    }
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override
+    {
+        m_pressPos = event->position().toPoint();
+        QTreeWidgetItem* hit = itemAt(m_pressPos);
+        m_pressRow = hit ? indexOfTopLevelItem(hit) : -1;
+        QTreeWidget::mousePressEvent(event);
+    }
+    void mouseMoveEvent(QMouseEvent* event) override
+    {
+        if (m_dragging) {
+            DragMove(event->globalPosition().toPoint());
+            return;
+        }
+        if ((event->buttons() & Qt::LeftButton) && m_pressRow >= 0 &&
+            (event->position().toPoint() - m_pressPos).manhattanLength() >= QApplication::startDragDistance()) {
+            const int row = m_pressRow;
+            m_pressRow = -1;
+            BeginRowDrag(row);
+            return;
+        }
+        QTreeWidget::mouseMoveEvent(event);
+    }
+    void mouseReleaseEvent(QMouseEvent* event) override
+    {
+        m_pressRow = -1;
+        if (!m_dragging || event->button() != Qt::LeftButton)
+            return QTreeWidget::mouseReleaseEvent(event);
+        DragRelease(event->globalPosition().toPoint());
+    }
+    void resizeEvent(QResizeEvent* event) override
+    {
+        QTreeWidget::resizeEvent(event);
+        FitColumns();
+    }
 
 private:
+    void Highlight(QTreeWidgetItem* item)
+    {
+        if (item == m_highlight)
+            return;
+        if (m_highlight)
+            m_highlight->setBackground(0, QBrush());
+        m_highlight = item;
+        if (item)
+            item->setBackground(0, QApplication::palette().highlight());
+    }
+
     CImageLayerMapWindow& m_window;
+    CDragScroller m_scroller;
+    QPoint m_pressPos;
+    int m_pressRow = -1;
+    int m_dragRow = -1;
+    bool m_dragging = false;
+    QTreeWidgetItem* m_highlight = nullptr;
 };
 
 CImageLayerMapWindow::CImageLayerMapWindow(CPanelLyrMapDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -650,7 +761,7 @@ CImageLayerMapWindow::CImageLayerMapWindow(CPanelLyrMapDlg& model, QWidget* pare
 }
 
 QTreeWidget& CImageLayerMapWindow::PanelLayers() { return *m_tree; }
-QListWidget& CImageLayerMapWindow::Unmapped() { return *m_list; }
+QTreeWidget& CImageLayerMapWindow::Unmapped() { return *m_list; }
 
 void CImageLayerMapWindow::Refill()
 {
@@ -668,8 +779,8 @@ void CImageLayerMapWindow::Refill()
     m_tree->ExpandRoots(true);
     m_list->clear();
     for (const tagMapListRow& row : m_model.List()) {
-        auto* item = new QListWidgetItem(Q(row.name) + "  (" + Q(row.typeName) + ")", m_list);
-        item->setData(kLayerRole, row.imageLayer);
+        auto* item = new QTreeWidgetItem(m_list, {Q(row.name), Q(row.typeName)});
+        item->setData(0, kLayerRole, row.imageLayer);
     }
     m_showUnused->setChecked(m_model.ShowUnused());
     m_flip->setEnabled(m_model.FlipEnabled());
@@ -691,11 +802,11 @@ int PanelLayerOf(QTreeWidgetItem* target)
 
 bool CImageLayerMapWindow::DropRowOnItem(int row, QTreeWidgetItem* target)
 {
-    QListWidgetItem* item = row >= 0 ? m_list->item(row) : nullptr;
+    QTreeWidgetItem* item = row >= 0 ? m_list->topLevelItem(row) : nullptr;
     const int panelLayer = PanelLayerOf(target);
     if (!item || panelLayer < 0)
         return false;
-    const bool done = m_model.DropFromList(item->data(kLayerRole).toInt(), panelLayer);
+    const bool done = m_model.DropFromList(item->data(0, kLayerRole).toInt(), panelLayer);
     // Deferred: the control that dropped still holds its items.
     QTimer::singleShot(0, this, [this] { Refill(); });
     return done;
@@ -718,6 +829,10 @@ void CImageLayerMapWindow::DropChildOnList(QTreeWidgetItem* child)
     m_model.DropOnList(child->data(0, kLayerRole).toInt());
     QTimer::singleShot(0, this, [this] { Refill(); });
 }
+
+bool CImageLayerMapWindow::BeginUnmappedDrag(int row) { return m_list->BeginRowDrag(row); }
+void CImageLayerMapWindow::UnmappedDragMove(const QPoint& global) { m_list->DragMove(global); }
+void CImageLayerMapWindow::UnmappedDragRelease(const QPoint& global) { m_list->DragRelease(global); }
 
 void CImageLayerMapWindow::accept()
 {

@@ -124,7 +124,8 @@ class CImageLayerMapWindow final : public QDialog {
 public:
     CImageLayerMapWindow(CPanelLyrMapDlg& model, QWidget* parent);
     QTreeWidget& PanelLayers();
-    QListWidget& Unmapped();
+    // Two columns, "Layer Name" and "Type".
+    QTreeWidget& Unmapped();
     QPushButton& Flip() { return *m_flip; }
     QCheckBox& ShowUnused() { return *m_showUnused; }
     // What a finished drag hands to the model: a list row onto a panel layer's item (or its child),
@@ -132,6 +133,10 @@ public:
     bool DropRowOnItem(int row, QTreeWidgetItem* target);
     bool DropChildOnItem(QTreeWidgetItem* child, QTreeWidgetItem* target);
     void DropChildOnList(QTreeWidgetItem* child);
+    // A drag of an unmapped row as the mouse makes it (screen points).
+    bool BeginUnmappedDrag(int row);
+    void UnmappedDragMove(const QPoint& global);
+    void UnmappedDragRelease(const QPoint& global);
     void Refill();
     void accept() override;
 

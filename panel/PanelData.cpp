@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <climits>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "core/Transform.h"
 #include "fab/ItemPolys.h"
@@ -554,6 +557,20 @@ int CPanelData::GetMinImageSpacing(const CPanelImage& image) const
 {
     if (!images || image.Layout.Locations.empty())
         return 0;
+    // Each copy's placed box once: the pairs below would otherwise place every outline again
+    // for every other copy.
+    auto boxesOf = [](const CPanelImage& q) {
+        std::vector<TRct<int>> boxes;
+        boxes.reserve(q.Layout.Locations.size());
+        for (int i = 0; i < static_cast<int>(q.Layout.Locations.size()); ++i)
+            boxes.push_back(q.GetLocationExtents(i));
+        return boxes;
+    };
+    std::vector<std::pair<const CPanelImage*, std::vector<TRct<int>>>> others;
+    for (const std::unique_ptr<CPanelImage>& q : *images)
+        if (q && !q->Hidden)
+            others.emplace_back(q.get(), boxesOf(*q));
+    const std::vector<TRct<int>> ownBoxes = boxesOf(image);
     double bestGap = INFINITY;
     const CPanelImage* bestImage = nullptr;
     int bestB = -1, bestI = -1;
@@ -561,23 +578,29 @@ int CPanelData::GetMinImageSpacing(const CPanelImage& image) const
     int bestExact = INT_MAX;
     const int own = static_cast<int>(image.Layout.Locations.size());
     for (int b = 0; b < own; ++b) {
-        const std::unique_ptr<CPolygon> p = image.GetLocationOutline(b);
-        const TRct<int> r = image.GetLocationExtents(b);
-        for (const std::unique_ptr<CPanelImage>& q : *images) {
-            if (!q || q->Hidden)
-                continue;
-            for (int i = 0; i < static_cast<int>(q->Layout.Locations.size()); ++i) {
-                const TRct<int> s = q->GetLocationExtents(i);
+        std::unique_ptr<CPolygon> p;
+        const TRct<int>& r = ownBoxes[static_cast<std::size_t>(b)];
+        for (const auto& [q, boxes] : others) {
+            for (int i = 0; i < static_cast<int>(boxes.size()); ++i) {
+                const TRct<int>& s = boxes[static_cast<std::size_t>(i)];
                 if (s == r)
+                    continue;
+                // The boxes' separation along an axis never exceeds their gap: a pair farther
+                // apart than the best so far cannot beat it (and cannot touch).
+                const double dx = std::max({0.0, static_cast<double>(s.x1) - r.x2, static_cast<double>(r.x1) - s.x2});
+                const double dy = std::max({0.0, static_cast<double>(s.y1) - r.y2, static_cast<double>(r.y1) - s.y2});
+                if (std::max(dx, dy) > bestGap)
                     continue;
                 const double g = BoxGap(r, s);
                 if (g == 0.0) {
+                    if (!p)
+                        p = image.GetLocationOutline(b);
                     const std::unique_ptr<CPolygon> outline = q->GetLocationOutline(i);
                     bestExact = std::min(bestExact, PolygonDistance(p.get(), outline.get()));
                     zeroGap = true;
                 } else if (g < bestGap) {
                     bestGap = g;
-                    bestImage = q.get();
+                    bestImage = q;
                     bestB = b;
                     bestI = i;
                 }

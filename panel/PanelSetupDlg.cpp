@@ -257,7 +257,8 @@ void CPanelSetupDlg::OpenImageFile(CPageList& list, bool reentered)
             if (CPanelImage* fresh = ReplacePanelImageFile(images, *found, path, &m_design)) {
                 fresh->ListIndex = line;
                 found->ListIndex = -1;
-                changed = SetCurrentImage(fresh) || true;
+                SetCurrentImage(fresh);
+                changed = true;
             }
         } else if (reentered) {
             changed = ReloadPanelImageFile(*found);
@@ -271,7 +272,8 @@ void CPanelSetupDlg::OpenImageFile(CPageList& list, bool reentered)
         fresh->ListIndex = line;
         if (!std::ifstream(path).is_open())
             CTabDialog::Warn("Unable to open image file!");
-        changed = SetCurrentImage(fresh) || true;
+        SetCurrentImage(fresh);
+        changed = true;
     }
     if (changed)
         UpdatePreview();
@@ -539,11 +541,11 @@ void CPanelSetupDlg::StoreRect(const std::array<int, 4>& rect)
     ProfilePutString("Settings", "AdvPanelDialogPos", FormatDialogRect(rect).c_str());
 }
 
-std::optional<std::array<int, 2>> CPanelSetupDlg::StoredInfoColumns()
+std::optional<std::array<int, 2>> ParseInfoColumns(std::string_view text)
 {
-    const std::string text = ProfileGetString("Settings", "AdvPanelInfo Columns");
     if (text.empty())
         return std::nullopt;
+    constexpr long long kBound = 1 << 20;
     std::array<int, 2> widths{0, 0};
     std::size_t at = 0;
     for (int& width : widths) {
@@ -554,7 +556,7 @@ std::optional<std::array<int, 2>> CPanelSetupDlg::StoredInfoColumns()
         if (at < text.size() && (text[at] == '-' || text[at] == '+'))
             negative = text[at++] == '-';
         while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-            value = std::min<long long>(value * 10 + (text[at] - '0'), 1 << 20);
+            value = std::min<long long>(value * 10 + (text[at] - '0'), kBound);
             ++at;
         }
         while (at < text.size() && text[at] != ' ' && text[at] != ',')
@@ -564,8 +566,17 @@ std::optional<std::array<int, 2>> CPanelSetupDlg::StoredInfoColumns()
     return widths;
 }
 
+std::string FormatInfoColumns(const std::array<int, 2>& widths)
+{
+    return std::to_string(widths[0]) + " " + std::to_string(widths[1]) + " ";
+}
+
+std::optional<std::array<int, 2>> CPanelSetupDlg::StoredInfoColumns()
+{
+    return ParseInfoColumns(ProfileGetString("Settings", "AdvPanelInfo Columns"));
+}
+
 void CPanelSetupDlg::StoreInfoColumns(const std::array<int, 2>& widths)
 {
-    ProfilePutString("Settings", "AdvPanelInfo Columns",
-                     (std::to_string(widths[0]) + " " + std::to_string(widths[1]) + " ").c_str());
+    ProfilePutString("Settings", "AdvPanelInfo Columns", FormatInfoColumns(widths).c_str());
 }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/TPt.h"
@@ -169,6 +170,12 @@ private:
     bool m_imagesExpanded = true;
     bool m_closed = false;
 };
+
+// "AdvPanelInfo Columns" as text: its first two numbers (separated by blanks or commas, each its
+// leading digits with an optional sign, a missing one 0, each bounded to 2^20); nothing for an
+// empty text. And written back: "%d %d ".
+std::optional<std::array<int, 2>> ParseInfoColumns(std::string_view text);
+std::string FormatInfoColumns(const std::array<int, 2>& widths);
 
 // The six pages in tab order; a page not built yet is left out.
 std::vector<std::unique_ptr<CTabDialog>> MakePanelSetupPages();

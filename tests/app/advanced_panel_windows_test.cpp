@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QTest>
 #include <QTreeWidget>
 
 #include <array>
@@ -35,6 +36,7 @@
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
+#include "navigator/ui/DragDropControls.h"
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
 #include "panel/PanelDataDlg.h"
@@ -233,8 +235,11 @@ TEST_F(AdvancedPanelWindowsTest, TheMappingWindowDropsThroughTheModel)
     model.OnInitDialog();
     CImageLayerMapWindow window(model, nullptr);
     EXPECT_EQ(window.windowTitle(), "Image Layer Map");
-    ASSERT_EQ(window.Unmapped().count(), 2);
-    EXPECT_EQ(window.Unmapped().item(0)->text(), "1 TopCopper  (Top)");
+    ASSERT_EQ(window.Unmapped().topLevelItemCount(), 2);
+    EXPECT_EQ(window.Unmapped().headerItem()->text(0), "Layer Name");
+    EXPECT_EQ(window.Unmapped().headerItem()->text(1), "Type");
+    EXPECT_EQ(window.Unmapped().topLevelItem(0)->text(0), "1 TopCopper");
+    EXPECT_EQ(window.Unmapped().topLevelItem(0)->text(1), "Top");
     ASSERT_GE(window.PanelLayers().topLevelItemCount(), 3);
     // NC onto Top is refused with the warning; Top onto Top is mapped.
     HeadlessUiPort().Clear();
@@ -244,12 +249,32 @@ TEST_F(AdvancedPanelWindowsTest, TheMappingWindowDropsThroughTheModel)
     QApplication::processEvents();
     ASSERT_EQ(window.PanelLayers().topLevelItem(0)->childCount(), 1);
     EXPECT_EQ(window.PanelLayers().topLevelItem(0)->child(0)->text(0), "1 TopCopper [Top]");
-    EXPECT_EQ(window.Unmapped().count(), 1);
+    EXPECT_EQ(window.Unmapped().topLevelItemCount(), 1);
     // The child dragged back to the list.
     window.DropChildOnList(window.PanelLayers().topLevelItem(0)->child(0));
     QApplication::processEvents();
-    EXPECT_EQ(window.Unmapped().count(), 2);
+    EXPECT_EQ(window.Unmapped().topLevelItemCount(), 2);
     EXPECT_TRUE(map.Mapped().empty());
+    // The same by the mouse: the row dragged onto Top's item, the child dragged back to the list.
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    auto centre = [](QTreeWidget& t, QTreeWidgetItem* item) {
+        return t.viewport()->mapToGlobal(t.visualItemRect(item).center());
+    };
+    const QPoint top = centre(window.PanelLayers(), window.PanelLayers().topLevelItem(0));
+    ASSERT_TRUE(window.BeginUnmappedDrag(0));
+    window.UnmappedDragMove(top);
+    window.UnmappedDragRelease(top);
+    QApplication::processEvents();
+    ASSERT_EQ(window.PanelLayers().topLevelItem(0)->childCount(), 1);
+    auto& tree = dynamic_cast<CDragDropTreeCtrl&>(window.PanelLayers());
+    ASSERT_TRUE(tree.BeginItemDrag(window.PanelLayers().topLevelItem(0)->child(0)));
+    const QPoint list = window.Unmapped().viewport()->mapToGlobal(QPoint(20, 40));
+    tree.DragMove(list);
+    tree.DragRelease(list);
+    QApplication::processEvents();
+    EXPECT_EQ(window.Unmapped().topLevelItemCount(), 2);
+    EXPECT_EQ(window.PanelLayers().topLevelItem(0)->childCount(), 0);
     window.DropRowOnItem(0, window.PanelLayers().topLevelItem(0));
     QApplication::processEvents();
     window.setGeometry(30, 40, 640, 480);

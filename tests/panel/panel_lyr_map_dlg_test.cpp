@@ -159,6 +159,9 @@ TEST_F(PanelLyrMapDlgTest, TheTypeRuleOfADrop)
         {"Silk Top onto Top, Yes", kMapImgSilk, kMapPanelTop, IdYes, true, LT_SILK_TOP,
          "Mapping layers of different types.\n\nDo you want to change the layer type to \"Silk Top\"?"},
     };
+    std::vector<int> designTypes;
+    for (int n = 0; n < m_panel->GetCount(); ++n)
+        designTypes.push_back(m_panel->GetLayer(n)->Type);
     for (const Case& c : cases) {
         PanelLyrTypeTable().Init(m_panel.get(), true);
         CPanelLyrMapDlg dialog(m_map, m_panel.get());
@@ -181,8 +184,9 @@ TEST_F(PanelLyrMapDlgTest, TheTypeRuleOfADrop)
             ASSERT_EQ(shown.size(), 1u) << c.what;
             EXPECT_EQ(shown[0], c.message) << c.what;
         }
-        EXPECT_EQ(m_panel->GetLayer(c.panel)->Type, c.panel == kMapPanelFree ? LT_UNDEFINED : m_panel->GetLayer(c.panel)->Type)
-            << "the design's type waits for the set-up's OK";
+        for (int n = 0; n < m_panel->GetCount(); ++n)
+            EXPECT_EQ(m_panel->GetLayer(n)->Type, designTypes[static_cast<std::size_t>(n)])
+                << c.what << ": the design's types wait for the set-up's OK";
     }
     EXPECT_EQ(m_panel->GetLayer(kMapPanelFree)->Type, LT_UNDEFINED);
 }
@@ -218,13 +222,9 @@ TEST_F(PanelLyrMapDlgTest, MapByTypeTellsWhenItHasNothingToDo)
     dialog.ClickMapByType();
     EXPECT_TRUE(Shown().empty());
     const std::vector<int> left = ListNumbers(dialog);
-    EXPECT_LT(left.size(), 4u) << "Top, Bottom and NC find their panel layers";
+    EXPECT_EQ(left, (std::vector<int>{kMapImgSilk})) << "the panel has no Silk Top layer to take it";
     dialog.ClickMapByType();
-    if (left.empty()) {
-        EXPECT_EQ(Shown(), (std::vector<std::string>{"There are no unmapped layers."}));
-    } else {
-        EXPECT_EQ(Shown(), (std::vector<std::string>{"None of the unmapped layers match panel layer types."}));
-    }
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"None of the unmapped layers match panel layer types."}));
     // A layer dragged back is considered again.
     const int top = TreeRow(dialog, kMapPanelTop)->imageLayer;
     ASSERT_EQ(top, kMapImgTop);

@@ -23,6 +23,7 @@
 #include "model/Block.h"
 #include "model/DesignExtents.h"
 #include "model/DesignLayers.h"
+#include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "panel/PanelData.h"
@@ -31,6 +32,7 @@
 #include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/TabDialog.h"
+#include "panel/VTPattern.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/FakeImageDesigns.h"
@@ -596,4 +598,129 @@ TEST_F(PanelSetupDlgTest, APageWithoutOwnerDoesNothing)
     page.ClickOrigin(kPanelCenter);
     page.Redraw();
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+}
+
+TEST_F(PanelSetupDlgTest, AScrollLineIsATwentiethOfTheViewAndAtLeastOneUnit)
+{
+    CPanelSetupDlg& dialog = Open();
+    CPanelPreview& preview = dialog.Preview();
+    const TRct<int> home = preview.Home();
+    struct Case {
+        int width;
+        int line;
+    };
+    // Below 20 units the view moves by its whole width; from 20 by a twentieth, at least 1.
+    for (const Case& c : {Case{19, 19}, Case{20, 1}, Case{39, 1}, Case{40, 2}, Case{400000, 20000}}) {
+        preview.SetView(TRct<int>(home.x1, home.y1, home.x1 + c.width, home.y1 + 100));
+        preview.Scroll(true, kScrollLineAhead);
+        EXPECT_EQ(preview.View().x1, home.x1 + c.line) << c.width;
+        EXPECT_EQ(preview.View().Width(), c.width) << "the size stays";
+    }
+}
+
+TEST_F(PanelSetupDlgTest, AHomeSmallerThanTheZoomLimitIsWidenedToIt)
+{
+    const int limit = ZoomLimitDbUnits();
+    struct Case {
+        int side;  // of the panel
+        bool widened;
+    };
+    for (const Case& c : {Case{limit / 4, true}, Case{limit * 4, false}}) {
+        m_working = std::make_unique<CPanelData>(m_design.get());
+        m_working->sizeX = m_working->sizeY = c.side;
+        m_working->createBorder = true;
+        CPanelSetupDlg dialog(*m_working, *m_design);
+        dialog.OnInitDialog(AllKinds());
+        dialog.OnIdle();
+        const TRct<int> home = dialog.Preview().Home();
+        if (c.widened) {
+            EXPECT_EQ(home.Width(), limit) << c.side;
+            EXPECT_EQ(home.Height(), limit) << c.side;
+        } else {
+            EXPECT_GT(home.Width(), limit) << c.side;
+        }
+    }
+}
+
+TEST_F(PanelSetupDlgTest, TheOriginMarksScaleWithThePanel)
+{
+    CPanelSetupDlg& dialog = Open();
+    const TRct<int> rect = m_working->GetPanelRect();
+    const int a = std::max(rect.Width(), rect.Height()) / 60;
+    const int e = static_cast<int>(a * 1.4142);
+    CLayer* marks = dialog.Preview().MarksLayer();
+    std::vector<std::pair<TPt<int>, TPt<int>>> draws;
+    for (int64_t i = 0; i < marks->GetSlotCount(); ++i)
+        if (CItemSlot* s = marks->GetSlot(i); s && s->HasLiveItem() && s->GetType() == ITEM_DRAW) {
+            const TRct<int> r = s->item->GetExtents();
+            draws.push_back({TPt<int>(r.x1, r.y1), TPt<int>(r.x2, r.y2)});
+        }
+    ASSERT_EQ(draws.size(), 12u) << "six draws for each origin, no images";
+    // The design origin's square and the tooling origin's diamond (the tooling offset is 0).
+    const TRct<int> square = marks->GetExtents(false);
+    EXPECT_GE(square.Width(), 2 * e);
+    EXPECT_LE(square.Width(), 2 * e + kPreviewMarkSize + 2);
+    EXPECT_GE(2 * e, 2 * a);
+}
+
+namespace {
+
+int CountFlagged(CLayer* layer, uint32_t flag, bool flagged)
+{
+    int n = 0;
+    for (int64_t i = 0; layer && i < layer->GetSlotCount(); ++i)
+        if (CItemSlot* s = layer->GetSlot(i); s && s->HasLiveItem() && ((s->item->GetFlags() & flag) != 0) == flagged)
+            ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST_F(PanelSetupDlgTest, ThePatternShowsOnTheVentingPageAndTheBarsOnEveryPage)
+{
+    AddImage({TPt<int>(2540000, 2540000)}, "board.pxd");
+    CPanelSetupDlg& dialog = Open();
+    CPanelLyrSet& set = m_working->layerSets->AppendNew();
+    set.SetName("Top");
+    set.AddLayer(0);
+    set.SetPatternType(kPatternDot);
+    set.dot.size = 127000;
+    set.dot.columnSpacing = set.dot.rowSpacing = 1270000;
+    set.robberBar = true;
+    set.rbWidth = 635000;
+    set.rbClearance = 0;
+    m_working->layerSets->SetCurrent(&set);
+    dialog.UpdatePreview();
+    CPanelPreview& preview = dialog.Preview();
+    EXPECT_EQ(preview.DrawLayer(), preview.ImagesLayer()) << "the Panel page draws on the images layer";
+    const int bars = CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true);
+    EXPECT_GT(bars, 0) << "robber bars on every page";
+    const int plain = CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, false);
+
+    ASSERT_TRUE(dialog.SelectTab(5));
+    dialog.UpdatePreview();
+    EXPECT_EQ(preview.DrawLayer(), set.GetPreviewLayer()) << "the venting page draws on the set's own layer";
+    EXPECT_EQ(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, false), plain);
+    EXPECT_GT(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true), bars + 10) << "the dots come in";
+    const TRct<int> panel = m_working->GetPanelRect();
+    for (int64_t i = 0; i < preview.DrawLayer()->GetSlotCount(); ++i)
+        if (CItemSlot* s = preview.DrawLayer()->GetSlot(i); s && s->HasLiveItem()) {
+            const TRct<int> r = s->item->GetExtents();
+            EXPECT_TRUE(r.x1 >= panel.x1 - kPreviewMarkSize && r.x2 <= panel.x2 + kPreviewMarkSize &&
+                        r.y1 >= panel.y1 - kPreviewMarkSize && r.y2 <= panel.y2 + kPreviewMarkSize);
+        }
+
+    // The pattern preview: the set's sample alone, shown with a twentieth of margin.
+    dialog.ShowPatternPreviewCheck(true);
+    dialog.ClickPatternPreview(true);
+    ASSERT_NE(preview.PatternLayer(), nullptr);
+    ASSERT_FALSE(preview.PatternLayer()->IsEmpty(true));
+    const TRct<int> sample = preview.PatternLayer()->GetExtents(false);
+    EXPECT_EQ(preview.PatternWindow(), TRct<int>(sample.x1 - sample.Width() / 20, sample.y1 - sample.Height() / 20,
+                                                 sample.x2 + sample.Width() / 20, sample.y2 + sample.Height() / 20));
+    // Without a current set the bars and the pattern go.
+    dialog.ClickPatternPreview(false);
+    m_working->layerSets->ClearCurrent();
+    dialog.UpdatePreview();
+    EXPECT_EQ(CountFlagged(preview.DrawLayer(), kPanelGeneratedFlag, true), 0);
 }

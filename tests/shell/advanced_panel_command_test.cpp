@@ -1,9 +1,12 @@
 // Tools > Panelize > Advanced... and Promote Image Data... through the dispatcher: the one-up
 // question and its answers, OK leaving a record and Cancel none, the refusal of a design that is no
 // panel, the undo frame of a promotion; real boards (skipped when the shared test data is absent)
-// taken for one-up or not, and a border outline within the Edge_Cuts extents.
+// taken for one-up or not, a border outline within the Edge_Cuts extents, the set-up walked with
+// OK and with Cancel over a two-image panel, and the arena board from the set-up to the file and
+// back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -11,6 +14,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "ShellFixture.h"
@@ -20,6 +24,8 @@
 #include "commands/edit/Undo.h"
 #include "geom/Polygon.h"
 #include "io/gerber/BlockReader.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
 #include "layers/Layer.h"
@@ -519,6 +525,112 @@ TEST_F(AdvancedPanelBoardTest, TheArenaBoardInAnEighteenByTwentyFourPanel)
     }
     m_table->DeleteAllBlocks(0);
     SetImageDesigns(&program);
+}
+
+// The arena board saved as an image design and added through the Image page's service to an
+// empty panel; the Layout page's Minimum Spacing, a dot and robber-bar set on Top; OK, save and
+// open again: the instances stand where the preview placed the copies, and the panel record and
+// the generated items read back the same.
+TEST_F(AdvancedPanelBoardTest, TheArenaBoardFromTheSetUpToTheFileAndBack)
+{
+    const fs::path folder = SharedGerbers() / "kicad8-g4-arena-top";
+    if (!fs::exists(folder / "arena_top_12-12-F_Cu.gtl") || !fs::exists(folder / "arena_top_12-12-Edge_Cuts.gm1"))
+        GTEST_SKIP() << "shared test data absent: " << folder;
+    constexpr int kInch = 2540000;
+    const std::string imagePath = m_folder.Path() + "/arena.prdx";
+    {
+        CApertureList imageApertures(true);
+        CLayerTable image(&imageApertures);
+        image.Reset(0);
+        image.InitAllLayers(false);
+        Load(image, 0, folder / "arena_top_12-12-F_Cu.gtl", LT_TOP);
+        Load(image, 1, folder / "arena_top_12-12-Edge_Cuts.gm1", LT_BORDER);
+        CDesignFileContext ctx(&image);
+        std::ofstream(imagePath, std::ios::binary) << DesignFileText(ctx);
+    }
+    m_table->GetLayer(0)->Type = LT_TOP;
+    std::vector<tagImageLoc> previewed;
+    dialogs.steps = [&](CPanelSetupDlg& d) {
+        d.OnIdle();
+        CPageList list;
+        list.lines = {imagePath};
+        list.selected = 0;
+        d.OpenImageFile(list);
+        CPanelImage* image = d.GetSelectedImage();
+        ASSERT_NE(image, nullptr);
+        image->Layout.Type = LAYOUT_MINIMUM_SPACE;
+        CPanelLyrSet& set = d.Working().layerSets->AppendNew();
+        set.SetName("dots and bars");
+        set.AddLayer(0);
+        set.SetPatternType(kPatternDot);
+        set.dot.size = kInch / 20;
+        set.dot.columnSpacing = set.dot.rowSpacing = kInch / 4;
+        set.clearances.data = kInch / 10;
+        set.robberBar = true;
+        set.rbWidth = kInch / 4;
+        set.rbClearance = kInch / 8;
+        d.Working().layerSets->SetCurrent(&set);
+        d.UpdatePreview();
+        previewed = image->Layout.Locations;
+    };
+    ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+    ASSERT_GT(previewed.size(), 1u) << "Minimum Spacing fills the panel with copies";
+    auto instances = [](const CLayerTable& t) {
+        std::vector<TPt<int>> at;
+        for (CBlock* b : t.GetBlocks())
+            if (b && b->GetKind() == BLOCK_PANEL)
+                for (const CDbInstance* i : b->GetInstances())
+                    if (const CItemSlot* s = i->GetStoreSlot(); s && s->item == i && !s->IsDeleted())
+                        at.push_back(i->GetLocation());
+        std::sort(at.begin(), at.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        return at;
+    };
+    auto generated = [](const CLayerTable& t) {
+        std::vector<TRct<int>> out;
+        for (int n = 0; n < t.GetCount(); ++n) {
+            CLayer* l = t.GetLayer(n);
+            for (int64_t k = 0; l->HasStorage() && k < l->GetSlotCount(); ++k)
+                if (CItemSlot* s = l->GetSlot(k); s && s->HasLiveItem() && (s->item->GetFlags() & kPanelGeneratedFlag))
+                    out.push_back(s->item->GetExtents());
+        }
+        std::sort(out.begin(), out.end(), [](const TRct<int>& a, const TRct<int>& b) {
+            return std::tie(a.x1, a.y1, a.x2, a.y2) < std::tie(b.x1, b.y1, b.x2, b.y2);
+        });
+        return out;
+    };
+    std::vector<TPt<int>> expected;
+    for (const tagImageLoc& loc : previewed)
+        expected.push_back(TPt<int>(loc.x, loc.y));
+    std::sort(expected.begin(), expected.end(), [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(instances(*m_table), expected) << "the instances stand where the preview placed the copies";
+    const std::vector<TRct<int>> items = generated(*m_table);
+    ASSERT_GT(items.size(), 10u);
+
+    auto section = [](const std::string& text, const std::string& start) {
+        const std::size_t a = text.find(start);
+        if (a == std::string::npos)
+            return std::string();
+        const std::size_t b = text.find("\n$End", a);
+        return text.substr(a, b == std::string::npos ? std::string::npos : b - a);
+    };
+    std::string saved;
+    {
+        CDesignFileContext ctx(m_table.get());
+        saved = DesignFileText(ctx);
+    }
+    ASSERT_NE(section(saved, "$PanelLayerSet"), "");
+    CApertureList apertures(false);
+    CLayerTable reopened(&apertures);
+    reopened.Reset(0);
+    reopened.InitAllLayers(false);
+    {
+        CDesignFileContext ctx(&reopened);
+        ASSERT_EQ(ReadDesignText(ctx, saved), 1);
+        EXPECT_EQ(section(DesignFileText(ctx), "$PanelData"), section(saved, "$PanelData"));
+    }
+    EXPECT_EQ(instances(reopened), expected);
+    EXPECT_EQ(generated(reopened), items);
+    reopened.DeleteAllBlocks(0);
 }
 
 }  // namespace
