@@ -12,7 +12,6 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QInputDialog>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -30,6 +29,8 @@
 #include <QWheelEvent>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "appsvc/Color.h"
@@ -39,6 +40,7 @@
 #include "navigator/ui/DragSupport.h"
 #include "panel/PanelData.h"
 #include "panel/PanelDataDlg.h"
+#include "panel/PanelImagePages.h"
 #include "panel/PanelLyrMapDlg.h"
 #include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
@@ -278,28 +280,15 @@ bool CPanelPreviewWidget::RunMenuCommand(const QPoint& pixel, int command)
 {
     const QSize size = DrawSize();
     const TPt<int> p = m_model.Preview().PixelToWorld(pixel.x(), pixel.y(), size.width(), size.height());
-    // The location and rotation editors ask for the new values in the design's units.
-    const bool metric = GetDesignEnv().ViewMetric != 0;
-    auto move = [this, metric](tagImageLoc& loc) {
-        bool ok = false;
-        const double x = QInputDialog::getDouble(this, "Image Location", "X:", DbToUserUnits(loc.x, metric), -1e9, 1e9,
-                                                 6, &ok);
-        if (!ok)
-            return false;
-        const double y = QInputDialog::getDouble(this, "Image Location", "Y:", DbToUserUnits(loc.y, metric), -1e9, 1e9,
-                                                 6, &ok);
-        if (!ok)
-            return false;
-        loc.x = UserToDbUnits(x, metric);
-        loc.y = UserToDbUnits(y, metric);
-        return true;
+    // The location and rotation windows open at the click, in the design's units.
+    const QPoint at = mapToGlobal(pixel);
+    auto move = [this, at](tagImageLoc& loc) {
+        CPanelImageLocDlg dialog(&loc);
+        return RunImageLocationWindow(dialog, this, at);
     };
-    auto rotate = [this](tagImageLoc& loc, double start) {
-        bool ok = false;
-        const double angle = QInputDialog::getDouble(this, "Image Rotation", "Angle:", start, -360, 360, 3, &ok);
-        if (ok)
-            loc.angle = static_cast<int32_t>(std::lround(angle * 1000));
-        return ok;
+    auto rotate = [this, at](tagImageLoc& loc, double start) {
+        CPanelImageRotDlg dialog(&loc, start);
+        return RunRotateImageWindow(dialog, this, at);
     };
     const bool done = m_model.Preview().RunMenu(p, command, move, rotate);
     if (done)
@@ -839,4 +828,49 @@ void CImageLayerMapWindow::accept()
     const QRect g = geometry();
     m_model.OnOK(std::array<int, 4>{g.x(), g.y(), g.width(), g.height()});
     QDialog::accept();
+}
+
+namespace {
+
+// A small modal window of labelled text fields over a model's texts: OK writes them back.
+bool RunTextFields(const char* caption, const std::vector<std::pair<const char*, std::string*>>& fields,
+                   QWidget* parent, const QPoint& at)
+{
+    QDialog dialog(parent);
+    dialog.setWindowTitle(QString::fromUtf8(caption));
+    auto* form = new QFormLayout(&dialog);
+    std::vector<QLineEdit*> edits;
+    for (const auto& [label, text] : fields) {
+        auto* edit = new QLineEdit(QString::fromStdString(*text), &dialog);
+        form->addRow(QString::fromUtf8(label), edit);
+        edits.push_back(edit);
+    }
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    form->addRow(buttons);
+    dialog.move(at);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    for (size_t i = 0; i < fields.size(); ++i)
+        *fields[i].second = edits[i]->text().toStdString();
+    return true;
+}
+
+}  // namespace
+
+bool RunImageLocationWindow(CPanelImageLocDlg& model, QWidget* parent, const QPoint& at)
+{
+    if (!RunTextFields(CPanelImageLocDlg::kCaption, {{"X:", &model.XText}, {"Y:", &model.YText}}, parent, at))
+        return false;
+    model.OnOK();
+    return true;
+}
+
+bool RunRotateImageWindow(CPanelImageRotDlg& model, QWidget* parent, const QPoint& at)
+{
+    if (!RunTextFields(CPanelImageRotDlg::kCaption, {{"Rotation:", &model.Text}}, parent, at))
+        return false;
+    model.OnOK();
+    return true;
 }

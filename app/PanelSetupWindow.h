@@ -12,12 +12,15 @@
 #include "navigator/ui/DragDropControls.h"
 
 class CPanelDataDlg;
+class CPanelImageLocDlg;
+class CPanelImageRotDlg;
 class CPanelLyrMapDlg;
 class CPanelSetupDlg;
 class CTabDialog;
 class QCheckBox;
 class QLabel;
 class QLineEdit;
+class QPoint;
 class QPushButton;
 class QRadioButton;
 class QRubberBand;
@@ -149,3 +152,8 @@ private:
     QPushButton* m_flip = nullptr;
     QCheckBox* m_showUnused = nullptr;
 };
+
+// "Image Location" and "Rotate Image" over their models, opened at a screen point: true for OK,
+// once the model's OnOK ran.
+bool RunImageLocationWindow(CPanelImageLocDlg& model, QWidget* parent, const QPoint& at);
+bool RunRotateImageWindow(CPanelImageRotDlg& model, QWidget* parent, const QPoint& at);

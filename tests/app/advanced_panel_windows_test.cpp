@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QCheckBox>
 #include <QImage>
 #include <QKeyEvent>
@@ -17,10 +18,12 @@
 #include <QScrollBar>
 #include <QTabWidget>
 #include <QTest>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <array>
 #include <memory>
+#include <vector>
 
 #include "QtWidgetsApp.h"
 #include "app/AdvancedPanelWindows.h"
@@ -40,6 +43,7 @@
 #include "panel/ImageLayerMap.h"
 #include "panel/PanelData.h"
 #include "panel/PanelDataDlg.h"
+#include "panel/PanelImagePages.h"
 #include "panel/PanelLyrMapDlg.h"
 #include "panel/PanelPreview.h"
 #include "panel/PanelSetupDlg.h"
@@ -281,6 +285,58 @@ TEST_F(AdvancedPanelWindowsTest, TheMappingWindowDropsThroughTheModel)
     window.accept();
     EXPECT_EQ(GetPanelLayerNumber(map, &Design(), 0), 0);
     EXPECT_EQ(CPanelLyrMapDlg::StoredRect(), (std::array<int, 4>{30, 40, 640, 480}));
+}
+
+TEST_F(AdvancedPanelWindowsTest, ACopysLocationAndRotationWindowsWriteOnlyAtOk)
+{
+    GetDesignEnv().Units = kUnitInch;
+    GetDesignEnv().Precision = 3;
+    // Each case types its texts into the window's fields, then presses OK or Cancel.
+    struct Case {
+        bool rotation;
+        std::vector<QString> typed;
+        bool ok;
+        int x, y, angle;
+    };
+    const Case cases[] = {
+        {false, {"1", "2.5"}, true, 2540000, 6350000, 0},
+        {false, {"1", "2.5"}, false, 100, 200, 0},
+        {true, {"12.3456"}, true, 100, 200, 12345},
+        {true, {"90"}, false, 100, 200, 0},
+    };
+    for (const Case& c : cases) {
+        tagImageLoc loc{};
+        loc.x = 100;
+        loc.y = 200;
+        loc.angle = 0;
+        QString title;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(w, nullptr);
+            title = w->windowTitle();
+            const QList<QLineEdit*> edits = w->findChildren<QLineEdit*>();
+            ASSERT_EQ(edits.size(), static_cast<qsizetype>(c.typed.size()));
+            for (qsizetype i = 0; i < edits.size(); ++i)
+                edits[i]->setText(c.typed[static_cast<size_t>(i)]);
+            if (c.ok)
+                w->accept();
+            else
+                w->reject();
+        });
+        bool answered = false;
+        if (c.rotation) {
+            CPanelImageRotDlg model(&loc, 0.0);
+            answered = RunRotateImageWindow(model, nullptr, QPoint(10, 10));
+        } else {
+            CPanelImageLocDlg model(&loc);
+            answered = RunImageLocationWindow(model, nullptr, QPoint(10, 10));
+        }
+        EXPECT_EQ(title, c.rotation ? "Rotate Image" : "Image Location");
+        EXPECT_EQ(answered, c.ok);
+        EXPECT_EQ(loc.x, c.x);
+        EXPECT_EQ(loc.y, c.y);
+        EXPECT_EQ(loc.angle, c.angle);
+    }
 }
 
 }  // namespace
