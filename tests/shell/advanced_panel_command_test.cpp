@@ -40,6 +40,8 @@
 #include "panel/PanelPreview.h"
 #include "panel/PanelGenerate.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelOptimizePage.h"
+#include "panel/optimize/PanelOptimizer.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PromoteImageData.h"
 #include "panel/VTPattern.h"
@@ -631,6 +633,64 @@ TEST_F(AdvancedPanelBoardTest, TheArenaBoardFromTheSetUpToTheFileAndBack)
     EXPECT_EQ(instances(reopened), expected);
     EXPECT_EQ(generated(reopened), items);
     reopened.DeleteAllBlocks(0);
+}
+
+// The arena board's image design optimised on the Optimize page: the run applies its first result
+// at once (a manual layout), and OK places the instances at exactly those manual locations.
+TEST_F(AdvancedPanelBoardTest, TheOptimizeRunsFirstResultIsWhereOkPlacesTheCopies)
+{
+    const fs::path folder = SharedGerbers() / "kicad8-g4-arena-top";
+    if (!fs::exists(folder / "arena_top_12-12-F_Cu.gtl") || !fs::exists(folder / "arena_top_12-12-Edge_Cuts.gm1"))
+        GTEST_SKIP() << "shared test data absent: " << folder;
+    const std::string imagePath = m_folder.Path() + "/arena.prdx";
+    {
+        CApertureList imageApertures(true);
+        CLayerTable image(&imageApertures);
+        image.Reset(0);
+        image.InitAllLayers(false);
+        Load(image, 0, folder / "arena_top_12-12-F_Cu.gtl", LT_TOP);
+        Load(image, 1, folder / "arena_top_12-12-Edge_Cuts.gm1", LT_BORDER);
+        CDesignFileContext ctx(&image);
+        std::ofstream(imagePath, std::ios::binary) << DesignFileText(ctx);
+    }
+    m_table->GetLayer(0)->Type = LT_TOP;
+    std::vector<TPt<int>> optimised;
+    int results = 0;
+    dialogs.steps = [&](CPanelSetupDlg& d) {
+        d.OnIdle();
+        CPageList list;
+        list.lines = {imagePath};
+        list.selected = 0;
+        d.OpenImageFile(list);
+        CPanelImage* image = d.GetSelectedImage();
+        ASSERT_NE(image, nullptr);
+        image->Optimize = true;
+        auto* page = dynamic_cast<CPanelOptimizePage*>(d.FindPage(kPageKindOptimize));
+        ASSERT_NE(page, nullptr);
+        for (int tab = 0; tab < d.GetPageCount(); ++tab)
+            if (d.GetPage(tab) == page)
+                d.SelectTab(tab);
+        results = page->Optimize();
+        ASSERT_GT(results, 0);
+        EXPECT_EQ(image->Layout.Type, LAYOUT_MANUAL);
+        EXPECT_EQ(image->Layout.ManualCount, page->ResultRows()[0].result->GetImageCount());
+        for (const tagImageLoc& loc : image->Layout.Locations)
+            optimised.push_back(TPt<int>(loc.x, loc.y));
+    };
+    ASSERT_TRUE(RunCommandOperation(kCmdAdvancedPanelization, 0));
+    ASSERT_GT(results, 0);
+    ASSERT_GT(optimised.size(), 1u);
+    std::vector<TPt<int>> placed;
+    for (CBlock* b : m_table->GetBlocks())
+        if (b && b->GetKind() == BLOCK_PANEL)
+            for (const CDbInstance* i : b->GetInstances())
+                if (const CItemSlot* s = i->GetStoreSlot(); s && s->item == i && !s->IsDeleted())
+                    placed.push_back(i->GetLocation());
+    auto byPlace = [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; };
+    std::sort(placed.begin(), placed.end(), byPlace);
+    std::sort(optimised.begin(), optimised.end(), byPlace);
+    EXPECT_EQ(placed, optimised);
+    m_table->DeleteAllBlocks(0);
 }
 
 }  // namespace
