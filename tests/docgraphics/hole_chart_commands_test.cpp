@@ -5,6 +5,7 @@
 #include "commands/edit/RubberBands.h"
 #include "docgraphics/HoleChartDialog.h"
 #include "docgraphics/HoleChartPicture.h"
+#include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/HoleChartCommands.h"
@@ -193,6 +194,11 @@ TEST_F(HoleChartCommandsTest, AFrozenChartIsNotUpdatedAndTheRefreshSkipsIt)
     RunCommandOperation(kCmdUpdateHoleCharts, 0);
     EXPECT_EQ(Column(*chart, HCC_QUANTITY), (std::vector<std::string>{"2", "1"}));
     EXPECT_EQ(Flashes(Drawing()).size(), 4u);
+    // The macro keyword does the same.
+    Hit(2, 800000, 0);
+    LoadMacroText("MACRO Main\nHOLECHARTUPDATE\nENDMACRO\n", JoinPath(m_folder.Path(), "update.mac"));
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    EXPECT_EQ(Column(*chart, HCC_QUANTITY), (std::vector<std::string>{"2", "2"}));
 }
 
 TEST_F(HoleChartCommandsTest, TheViewsMenuOnAChartOffersTheChartCommands)
