@@ -26,9 +26,11 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/PanelBlock.h"
 #include "model/UserProp.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "panel/PanelFlatten.h"
 
 namespace {
 
@@ -670,6 +672,13 @@ tagHCPLACED CreateHoleChartOnPanelAt(CLayerTable& table, CHoleChart& chart, cons
         scratch->SetType(LT_NC, false);
         scratch->SetNCToolTable(copy);
         scratch->CopyItemsFrom(*drill, false);
+        // Every board placement's hits of the image layer the drill layer shows.
+        for (CBlock* block : table.GetBlocks())
+            if (auto* panel = dynamic_cast<CPanelBlock*>(block)) {
+                const int image = GetImageLayerNumber(panel->GetImage().LayerMap, &table, drill->GetNumber());
+                if (image >= 0)
+                    CopyImageLayer(*panel, table, scratch->GetNumber(), image);
+            }
         copy->AssignDefaultLegends();
         for (int n : copy->ToolNumbers())
             if (CNCTool* t = copy->GetTool(n); t && t->usage != NC_USAGE_NONPLATED)
