@@ -191,16 +191,23 @@ TEST_F(HoleChartPictureTest, APanelChartLeavesNoScratchLayerOrToolTable)
     EXPECT_EQ(Flashes(Drawing()).size(), 4u) << "the picture and one symbol per hit";
 }
 
-TEST_F(HoleChartPictureTest, EmptyingTheDrillLayerRemovesItsCharts)
+TEST_F(HoleChartPictureTest, EmptyingTheDrillOrTheDrawingLayerRemovesItsCharts)
 {
-    ThreeRows();
-    auto chart = Chart();
-    ASSERT_TRUE(BuildHoleChartImage(Table(), *chart, true));
-    PlaceHoleChartSymbols(Table(), *chart, true);
-    LinkHoleChart(chart);
-    Drill().Clear(false);
-    EXPECT_TRUE(HoleChartList().empty());
-    EXPECT_TRUE(Flashes(Drawing()).empty());
+    for (int emptied : {kDrill, kDrawing}) {
+        SCOPED_TRACE(emptied);
+        NewDesign();
+        ThreeRows();
+        auto chart = Chart();
+        ASSERT_TRUE(BuildHoleChartImage(Table(), *chart, true));
+        PlaceHoleChartSymbols(Table(), *chart, true);
+        LinkHoleChart(chart);
+        const int picture = chart->imageDCode;
+        ASSERT_NE(Table().GetApertureList()->GetAt(picture), nullptr);
+        Table().GetLayer(emptied)->Clear(false);
+        EXPECT_TRUE(HoleChartList().empty());
+        EXPECT_TRUE(Flashes(Drawing()).empty());
+        EXPECT_EQ(Table().GetApertureList()->GetAt(picture), nullptr) << "the picture's aperture went too";
+    }
 }
 
 TEST_F(HoleChartPictureTest, MovingThePictureTakesTheAnchorAlong)
