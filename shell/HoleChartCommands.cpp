@@ -5,8 +5,8 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
-#include "appsvc/Env.h"
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"

@@ -143,12 +143,11 @@ TEST_F(HoleChartPictureTest, MacroJustificationPutsTheCornerAtThePoint)
         int justify;
         bool maxX, maxY;  // which corner lands on the point
     };
-    for (const tagCASE& c : {tagCASE{1, false, true}, tagCASE{2, true, true}, tagCASE{3, false, false},
-                             tagCASE{4, true, false}}) {
+    for (const tagCASE& c :
+         {tagCASE{1, false, true}, tagCASE{2, true, true}, tagCASE{3, false, false}, tagCASE{4, true, false}}) {
         SCOPED_TRACE(c.justify);
         CHoleChart chart;
-        const tagHCPLACED placed =
-            CreateHoleChartAt(Table(), chart, {0, 0}, c.justify, 0, kDrawing, kDrill, false);
+        const tagHCPLACED placed = CreateHoleChartAt(Table(), chart, {0, 0}, c.justify, 0, kDrawing, kDrill, false);
         ASSERT_TRUE(placed.ok);
         CDbItem* image = chart.ImageItem(Table());
         ASSERT_NE(image, nullptr);
