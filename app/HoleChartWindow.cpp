@@ -64,8 +64,10 @@ CHoleChartWindow::CHoleChartWindow(CHoleChartDialog& model, QWidget* parent) : Q
     m_slant = Field(model.slant, text);
     m_lineSpacing = Field(model.lineSpacing, text);
     m_charSpacing = Field(model.charSpacing, text);
-    const std::pair<const char*, QLineEdit*> textFields[] = {{"Height:", m_height},     {"Width:", m_width},
-                                                             {"Rotation:", m_rotation}, {"Slant:", m_slant},
+    const std::pair<const char*, QLineEdit*> textFields[] = {{"Height:", m_height},
+                                                             {"Width:", m_width},
+                                                             {"Rotation:", m_rotation},
+                                                             {"Slant:", m_slant},
                                                              {"Line Spacing:", m_lineSpacing},
                                                              {"Char Spacing:", m_charSpacing}};
     for (int i = 0; i < 6; ++i) {
@@ -237,10 +239,9 @@ void CHoleChartWindow::HeaderMenu(const QPoint& at)
     const int type = m_model.columns[static_cast<std::size_t>(column)].type;
     QMenu menu(this);
     QMenu* add = menu.addMenu(QStringLiteral("Add Column"));
-    const std::pair<const char*, int> kinds[] = {{"Size", HCC_SIZE},       {"FHS", HCC_FHS},
-                                                 {"+ Tol", HCC_PLUS_TOL},   {"- Tol", HCC_MINUS_TOL},
-                                                 {"Plated", HCC_PLATED},    {"Quantity", HCC_QUANTITY},
-                                                 {"Remarks", HCC_REMARKS}, {"User", HCC_USER}};
+    const std::pair<const char*, int> kinds[] = {
+        {"Size", HCC_SIZE},     {"FHS", HCC_FHS},           {"+ Tol", HCC_PLUS_TOL},  {"- Tol", HCC_MINUS_TOL},
+        {"Plated", HCC_PLATED}, {"Quantity", HCC_QUANTITY}, {"Remarks", HCC_REMARKS}, {"User", HCC_USER}};
     for (const auto& [name, kind] : kinds) {
         QAction* a = add->addAction(QString::fromLatin1(name));
         a->setEnabled(m_model.CanAddColumn(kind));
@@ -316,8 +317,7 @@ void CHoleChartWindow::CellClicked(int row, int column)
         }
     for (int letter = 0; letter < 26; ++letter) {
         QAction* a = menu.addAction(QString(QChar('A' + letter)));
-        connect(a, &QAction::triggered, this,
-                [this, row, pick = choice + letter] { m_model.ChooseSymbol(row, pick); });
+        connect(a, &QAction::triggered, this, [this, row, pick = choice + letter] { m_model.ChooseSymbol(row, pick); });
     }
     menu.exec(QCursor::pos());
     FillList();

@@ -15,9 +15,9 @@
 #include "appsvc/Units.h"
 #include "core/Log.h"
 #include "core/Quoting.h"
-#include "core/TRct.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "core/TRct.h"
 #include "docgraphics/DocText.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "docgraphics/HoleChartText.h"
@@ -136,8 +136,8 @@ const tagSYMBOLLIBRARY& LoadedLibrary()
 const HoleChartLayout& BuiltInHoleChartLayout()
 {
     static const HoleChartLayout layout = {
-        {HCC_SYMBOL, "Symbol", HCJ_CENTRE}, {HCC_SIZE, "Size", HCJ_LEFT},     {HCC_FHS, "FHS", HCJ_LEFT},
-        {HCC_PLUS_TOL, "+Tol", HCJ_LEFT},   {HCC_MINUS_TOL, "-Tol", HCJ_LEFT}, {HCC_PLATED, "Plated", HCJ_LEFT},
+        {HCC_SYMBOL, "Symbol", HCJ_CENTRE}, {HCC_SIZE, "Size", HCJ_LEFT},       {HCC_FHS, "FHS", HCJ_LEFT},
+        {HCC_PLUS_TOL, "+Tol", HCJ_LEFT},   {HCC_MINUS_TOL, "-Tol", HCJ_LEFT},  {HCC_PLATED, "Plated", HCJ_LEFT},
         {HCC_QUANTITY, "Qty", HCJ_RIGHT},   {HCC_REMARKS, "Remarks", HCJ_LEFT},
     };
     return layout;
@@ -354,7 +354,10 @@ void CHoleChart::ResetSymbolDCodes()
         f.symbolDCode = -1;
 }
 
-CLayer* CHoleChart::DrillLayer(CLayerTable& table) const { return drillLayerId ? table.FindLayerById(drillLayerId) : nullptr; }
+CLayer* CHoleChart::DrillLayer(CLayerTable& table) const
+{
+    return drillLayerId ? table.FindLayerById(drillLayerId) : nullptr;
+}
 
 CLayer* CHoleChart::ImageLayer(CLayerTable& table) const
 {

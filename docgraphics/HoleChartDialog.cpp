@@ -59,14 +59,22 @@ std::string Cut(std::string text, std::size_t n)
 const char* HeaderOf(int type)
 {
     switch (type) {
-    case HCC_SIZE: return "Size";
-    case HCC_FHS: return "FHS";
-    case HCC_PLUS_TOL: return "+ Tol";
-    case HCC_MINUS_TOL: return "- Tol";
-    case HCC_PLATED: return "Plated";
-    case HCC_QUANTITY: return "Qty";
-    case HCC_REMARKS: return "Remarks";
-    default: return "User";
+    case HCC_SIZE:
+        return "Size";
+    case HCC_FHS:
+        return "FHS";
+    case HCC_PLUS_TOL:
+        return "+ Tol";
+    case HCC_MINUS_TOL:
+        return "- Tol";
+    case HCC_PLATED:
+        return "Plated";
+    case HCC_QUANTITY:
+        return "Qty";
+    case HCC_REMARKS:
+        return "Remarks";
+    default:
+        return "User";
     }
 }
 
@@ -253,7 +261,8 @@ bool CHoleChartDialog::SetFhsToSizeMinus(const std::string& amount)
 void CHoleChartDialog::Justify(int at, int justify)
 {
     if (at > 0 && at < static_cast<int>(columns.size()) && columns[static_cast<std::size_t>(at)].type != HCC_SYMBOL)
-        columns[static_cast<std::size_t>(at)].justify = std::clamp(justify, static_cast<int>(HCJ_LEFT), static_cast<int>(HCJ_CENTRE));
+        columns[static_cast<std::size_t>(at)].justify =
+            std::clamp(justify, static_cast<int>(HCJ_LEFT), static_cast<int>(HCJ_CENTRE));
 }
 
 void CHoleChartDialog::ChooseSymbol(int row, int choice)
@@ -262,7 +271,8 @@ void CHoleChartDialog::ChooseSymbol(int row, int choice)
     if (at < 0 || row < 0 || row >= static_cast<int>(cells.size()) || choice < 0)
         return;
     const int symbols = HoleChartSymbolCount();
-    std::string text = choice < symbols ? std::to_string(choice) : std::string(1, static_cast<char>('A' + std::min(choice - symbols, 25)));
+    std::string text = choice < symbols ? std::to_string(choice)
+                                        : std::string(1, static_cast<char>('A' + std::min(choice - symbols, 25)));
     cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(at)] = text;
 }
 
@@ -271,7 +281,8 @@ HoleChartLayout CHoleChartDialog::ListLayout() const
     HoleChartLayout layout;
     for (const tagHCLISTCOLUMN& c : columns)
         if (c.type != HCC_TOOL)
-            layout.push_back({c.type, Cut(c.header, kMaxHoleChartCellText), c.type == HCC_SYMBOL ? HCJ_CENTRE : c.justify});
+            layout.push_back(
+                {c.type, Cut(c.header, kMaxHoleChartCellText), c.type == HCC_SYMBOL ? HCJ_CENTRE : c.justify});
     return layout;
 }
 
@@ -355,7 +366,8 @@ void CHoleChartDialog::SetAsDefault()
     std::snprintf(data1, sizeof data1, "0 %x %x 0 0 0 ", static_cast<unsigned>(std::max(m_drillLayer, 0)),
                   automaticUpdates ? 0u : 1u);
     ProfilePutString(kDialogSection, "Data1", std::string(data1) + HoleChartHexEncode(title));
-    ProfilePutString(kDialogSection, "Data2", FormatHoleChartData2(values, !GetEnvironment().GetStrokeFontNames().empty()));
+    ProfilePutString(kDialogSection, "Data2",
+                     FormatHoleChartData2(values, !GetEnvironment().GetStrokeFontNames().empty()));
     ProfilePutString(kDialogSection, "SymbolDimensions", FormatHoleChartSymbolSetting(values));
     HoleChartLayout& layout = DefaultHoleChartLayout();
     layout.clear();

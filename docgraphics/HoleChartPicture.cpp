@@ -26,9 +26,11 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
+#include "model/PanelBlock.h"
 #include "model/UserProp.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "panel/PanelFlatten.h"
 
 namespace {
 
@@ -114,8 +116,8 @@ bool GetProp(const CDbItem& item, const char* name, std::int32_t& value)
 bool IsChartSymbolFlash(const CDbItem& item, std::uint32_t chartId)
 {
     std::int32_t id = 0;
-    return item.GetType() == ITEM_FLASH && (item.GetFlags() & kDocItemProperties) && GetProp(item, kHoleChartIdProp, id) &&
-        static_cast<std::uint32_t>(id) == chartId;
+    return item.GetType() == ITEM_FLASH && (item.GetFlags() & kDocItemProperties) &&
+        GetProp(item, kHoleChartIdProp, id) && static_cast<std::uint32_t>(id) == chartId;
 }
 
 template <class F>
@@ -210,8 +212,9 @@ bool DrawHoleChartTable(CLayerTable& table, CHoleChart& chart, CLayer& scratch, 
         int cx = left;
         for (const tagHCCOLUMN& column : chart.columns) {
             const bool header = r < 0;
-            const tagHCFIELD* field =
-                !header && r < static_cast<int>(column.fields.size()) ? &column.fields[static_cast<std::size_t>(r)] : nullptr;
+            const tagHCFIELD* field = !header && r < static_cast<int>(column.fields.size())
+                ? &column.fields[static_cast<std::size_t>(r)]
+                : nullptr;
             const std::string& text = header ? column.label : (field ? field->text : column.label);
             if (!header && !field) {
                 cx += column.width;
@@ -339,8 +342,8 @@ bool BuildHoleChartImage(CLayerTable& table, CHoleChart& chart, bool live)
                 used.insert(item.GetDCodeValue());
         });
         const int old = chart.imageDCode;
-        const int d = MakeDocAperture(table, scratch.Layer(), old, HoleChartImageName(chart.id), rotation * 1000,
-                                      origin, live);
+        const int d =
+            MakeDocAperture(table, scratch.Layer(), old, HoleChartImageName(chart.id), rotation * 1000, origin, live);
         for (int u : used)
             if (u > 0 && u != d)
                 DeleteDocAperture(*list, u);
@@ -421,7 +424,8 @@ int PlaceHoleChartSymbols(CLayerTable& table, CHoleChart& chart, bool live)
                     if (p->type == ADP_CIRCLE && code >= kPatternDrillHit && code < kPatternDrilledLine) {
                         const auto* c = static_cast<const tagADCIRCLE*>(p);
                         placed += PlaceHoleChartSymbol(table, chart, *hit, {loc.x + c->x, loc.y + c->y}, live);
-                    } else if (p->type == ADP_LINE && code >= kPatternDrilledLine && code < kPatternDrilledLine + 1000) {
+                    } else if (p->type == ADP_LINE && code >= kPatternDrilledLine &&
+                               code < kPatternDrilledLine + 1000) {
                         const auto* l = static_cast<const tagADLINE*>(p);
                         placed += PlaceHoleChartSymbol(table, chart, *hit, {loc.x + l->x1, loc.y + l->y1}, live);
                     } else if (p->type == ADP_ARC && code >= kPatternDrilledArc && code < kPatternDrilledArc + 1000) {
@@ -590,10 +594,18 @@ tagHCPLACED FinishPlaced(CLayerTable& table, CHoleChart& chart, CLayer& drawing,
             const TPt<int> loc = image->GetLocation();
             TPt<int> corner;
             switch (justify) {
-            case 1: corner = {e.x1, e.y2}; break;  // upper left
-            case 2: corner = {e.x2, e.y2}; break;  // upper right
-            case 3: corner = {e.x1, e.y1}; break;  // lower left
-            default: corner = {e.x2, e.y1}; break;  // lower right
+            case 1:
+                corner = {e.x1, e.y2};
+                break;  // upper left
+            case 2:
+                corner = {e.x2, e.y2};
+                break;  // upper right
+            case 3:
+                corner = {e.x1, e.y1};
+                break;  // lower left
+            default:
+                corner = {e.x2, e.y1};
+                break;  // lower right
             }
             // The point becomes the corner: the flash moves by the point minus the corner.
             const TPt<int> moved(loc.x + at.x - corner.x, loc.y + at.y - corner.y);
@@ -670,6 +682,13 @@ tagHCPLACED CreateHoleChartOnPanelAt(CLayerTable& table, CHoleChart& chart, cons
         scratch->SetType(LT_NC, false);
         scratch->SetNCToolTable(copy);
         scratch->CopyItemsFrom(*drill, false);
+        // Every board placement's hits of the image layer the drill layer shows.
+        for (CBlock* block : table.GetBlocks())
+            if (auto* panel = dynamic_cast<CPanelBlock*>(block)) {
+                const int image = GetImageLayerNumber(panel->GetImage().LayerMap, &table, drill->GetNumber());
+                if (image >= 0)
+                    CopyImageLayer(*panel, table, scratch->GetNumber(), image);
+            }
         copy->AssignDefaultLegends();
         for (int n : copy->ToolNumbers())
             if (CNCTool* t = copy->GetTool(n); t && t->usage != NC_USAGE_NONPLATED)

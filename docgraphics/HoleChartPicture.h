@@ -62,8 +62,8 @@ struct tagHCPLACED {
     int width = 0;
     int height = 0;
 };
-tagHCPLACED CreateHoleChartAt(CLayerTable& table, CHoleChart& chart, const TPt<int>& at, int justify,
-                              int sizeOffset, int drawingLayer, int drillLayer, bool live);
+tagHCPLACED CreateHoleChartAt(CLayerTable& table, CHoleChart& chart, const TPt<int>& at, int justify, int sizeOffset,
+                              int drawingLayer, int drillLayer, bool live);
 tagHCPLACED CreateHoleChartOnPanelAt(CLayerTable& table, CHoleChart& chart, const TPt<int>& at, int justify,
                                      int sizeOffset, int drawingLayer, int drillLayer);
 

@@ -81,8 +81,7 @@ class CSectionReader {
 public:
     CSectionReader(CLayerTable& table, std::string_view file, int firstLine)
         : m_table(table), m_file(file), m_firstLine(firstLine)
-    {
-    }
+    {}
 
     void Skip(int line, const std::string& why)
     {
@@ -105,7 +104,8 @@ public:
                 continue;
             const std::size_t cut = t.find_first_of(" \t");
             const std::string_view key = t.substr(0, cut);
-            const std::string_view value = cut == std::string_view::npos ? std::string_view() : TrimText(t.substr(cut + 1));
+            const std::string_view value =
+                cut == std::string_view::npos ? std::string_view() : TrimText(t.substr(cut + 1));
             const int line = static_cast<int>(n);
             if (SameNoCase(key, "$End")) {
                 if (!open.empty()) {
@@ -190,9 +190,9 @@ public:
                     Skip(line, "no number for " + std::string(key));
                     continue;
                 }
-                (SameNoCase(key, "Size") ? chart->symbolSize
-                                         : SameNoCase(key, "LineWidth") ? chart->symbolLineWidth : chart->minSymbolSize) =
-                    InchesToDb(v);
+                (SameNoCase(key, "Size")            ? chart->symbolSize
+                     : SameNoCase(key, "LineWidth") ? chart->symbolLineWidth
+                                                    : chart->minSymbolSize) = InchesToDb(v);
             } else if (SameNoCase(key, "Proportional")) {
                 chart->proportional = IsYes(value);
             } else if (SameNoCase(key, "Percentage")) {
@@ -217,7 +217,9 @@ public:
                     column->label = Bounded(ExtractQuoted(value));
                 } else if (SameNoCase(key, "Justify")) {
                     const std::string j = ExtractQuoted(value);
-                    column->justify = SameNoCase(j, "Right") ? HCJ_RIGHT : SameNoCase(j, "Center") ? HCJ_CENTRE : HCJ_LEFT;
+                    column->justify = SameNoCase(j, "Right") ? HCJ_RIGHT
+                        : SameNoCase(j, "Center")            ? HCJ_CENTRE
+                                                             : HCJ_LEFT;
                 } else {
                     double v = 0;
                     if (ReadReal(value, v))
@@ -284,9 +286,10 @@ private:
             found = NcLayer(n);
         char text[1200];
         if (found) {
-            std::snprintf(text, sizeof text,
-                          "HoleChart: \"%.1000s\" corrupt - drill layer %i not found. Substituting existing drill layer %i.",
-                          title.c_str(), stored + 1, found->GetNumber() + 1);
+            std::snprintf(
+                text, sizeof text,
+                "HoleChart: \"%.1000s\" corrupt - drill layer %i not found. Substituting existing drill layer %i.",
+                title.c_str(), stored + 1, found->GetNumber() + 1);
             AddLogLine(text, LOG_WARNING);
             return found;
         }
@@ -431,8 +434,8 @@ void ValidateHoleCharts(CLayerTable& table)
         c.columnsInitialised = true;
         c.imageUid = 0;
         CLayer* pictureLayer = nullptr;
-        CDbItem* picture = c.imageDCode > 0 ? CSectionReader::FindHoleChartPicture(table, c.imageDCode, &pictureLayer)
-                                            : nullptr;
+        CDbItem* picture =
+            c.imageDCode > 0 ? CSectionReader::FindHoleChartPicture(table, c.imageDCode, &pictureLayer) : nullptr;
         if (const int s = c.FindColumn(HCC_SYMBOL); s >= 0)
             c.columns[static_cast<std::size_t>(s)].justify = HCJ_CENTRE;
         CLayer* drill = c.DrillLayer(table);

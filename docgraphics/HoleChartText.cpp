@@ -89,8 +89,8 @@ void ParseFive(std::string_view text, tagHCDATA1& out, bool withId)
 {
     const std::vector<std::string_view> f = Fields(text);
     out.fields = 0;
-    std::int32_t* targets[6] = {reinterpret_cast<std::int32_t*>(&out.id), &out.drillLayer, &out.imageDCode,
-                                &out.fontWidth, &out.x, &out.y};
+    std::int32_t* targets[6] = {
+        reinterpret_cast<std::int32_t*>(&out.id), &out.drillLayer, &out.imageDCode, &out.fontWidth, &out.x, &out.y};
     std::size_t k = 0;
     for (int t = withId ? 0 : 1; t < 6; ++t, ++k) {
         if (k >= f.size() || !Hex(f[k], *targets[t]))

@@ -117,6 +117,13 @@ bool ExportGo(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// Every hole chart that is not frozen remade.
+bool HoleChartUpdate(const tagMACKEYWORD&, std::string_view)
+{
+    MacroShell().RefreshHoleCharts();
+    return true;
+}
+
 }  // namespace
 }  // namespace designlines
 
@@ -127,6 +134,7 @@ void RegisterDesignBodies()
     using designlines::tagMACIPC2581EXPORT;
     AddMacroBody("OPEN", designlines::Open);
     AddMacroBody("NEW", designlines::New);
+    AddMacroBody("HOLECHARTUPDATE", designlines::HoleChartUpdate);
     AddMacroBody("EXPORTIPC2581", designlines::ExportOpen);
     AddBlockBody(designlines::kExportIpc2581Block, "FILE", designlines::ExportText<&tagMACIPC2581EXPORT::file>);
     AddBlockBody(designlines::kExportIpc2581Block, "OUTFILE", designlines::ExportText<&tagMACIPC2581EXPORT::file>);

@@ -337,6 +337,7 @@ bool IMacroShell::SelectViewTab(const std::string&) { return false; }
 void IMacroShell::SelectViewTabAt(int) {}
 bool IMacroShell::ExportBitmap() { return false; }
 bool IMacroShell::SpreadVisibleLayers() { return false; }
+void IMacroShell::RefreshHoleCharts() {}
 void IMacroShell::Panelize(const TRct<int>&) {}
 void IMacroShell::SetMergeDataMode(int) {}
 void IMacroShell::FlattenPanel() {}

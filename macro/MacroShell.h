@@ -133,6 +133,8 @@ public:
     // SPREAD's GO: every visible, non-empty layer spread onto the target layer with the spread
     // settings of the design; false when nothing was copied.
     virtual bool SpreadVisibleLayers();
+    // HOLECHARTUPDATE: every hole chart that is not frozen remade. Without a shell nothing happens.
+    virtual void RefreshHoleCharts();
     // PANELIZE's GO: Panelize of the current panel over the window (the standard panel without
     // automatic copies; the others take the film box). Without a shell nothing happens.
     virtual void Panelize(const TRct<int>& window);

@@ -186,6 +186,8 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         if (&design == GetLayerTable())
             RefreshDesignHoleCharts();
         AfterDesignLoaded(design, false);
+    } else if (opened == DocumentOpen::AddedLayer && &design == GetLayerTable()) {
+        RefreshDesignHoleCharts();
     }
     return opened;
 }

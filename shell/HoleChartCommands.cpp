@@ -5,8 +5,8 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
-#include "appsvc/Env.h"
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -21,7 +21,6 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
-#include "macro/MacroBodies.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/AddCommandSteps.h"
@@ -364,8 +363,4 @@ void RegisterHoleChartCommands()
     RegisterCommandOperation(kCmdModifyHoleChart, [](int) { StartModifyHoleChart(); });
     RegisterCommandOperation(kCmdMoveHoleChart, [](int) { StartMoveHoleChart(nullptr); });
     RegisterCommandOperation(kCmdUpdateHoleCharts, [](int) { RefreshDesignHoleCharts(); });
-    AddMacroBody("HOLECHARTUPDATE", [](const tagMACKEYWORD&, std::string_view) {
-        RefreshDesignHoleCharts();
-        return true;
-    });
 }

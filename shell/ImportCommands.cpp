@@ -24,6 +24,7 @@
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
 #include "platform/Paths.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/CommandState.h"
 #include "shell/Document.h"
 #include "shell/ImportWizardCommand.h"
@@ -151,6 +152,9 @@ bool LoadImportFile(CLayerTable& design, int kind, const std::string& path)
     const bool read = LoadPendingImport(design, *layer, true, 0);
     if (read && (kind == kPendingGerberMerge || kind == kPendingHpgl))
         NameAfterFile(*layer, path);
+    // An import may bring hits the charts list.
+    if (read && &design == GetLayerTable())
+        RefreshDesignHoleCharts();
     RunViewOperation(ViewOp::All);
     return read;
 }

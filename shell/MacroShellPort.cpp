@@ -2,6 +2,7 @@
 #include "shell/MacroShellPort.h"
 
 #include "panel/MergeData.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/PanelizeCommand.h"
 #include "shell/AddTestPointCommand.h"
 #include "shell/Ipc356ExportCommand.h"
@@ -870,6 +871,8 @@ void CProgramMacroShell::FlattenPanel()
     if (::FlattenPanel(*design))
         AutoRedraw();
 }
+
+void CProgramMacroShell::RefreshHoleCharts() { RefreshDesignHoleCharts(); }
 
 bool CProgramMacroShell::SpreadVisibleLayers()
 {

@@ -40,6 +40,7 @@ public:
     bool ExportIpcD350(const std::string& path) override;
     bool ExportBitmap() override;
     bool SpreadVisibleLayers() override;
+    void RefreshHoleCharts() override;
     void Panelize(const TRct<int>& window) override;
     void FlattenPanel() override;
     void SetMergeDataMode(int mode) override;

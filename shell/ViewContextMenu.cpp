@@ -21,6 +21,7 @@
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
+#include "docgraphics/HoleChart.h"
 #include "fab/ItemConversions.h"
 #include "fab/PolygonFill.h"
 #include "layers/Layer.h"
@@ -39,6 +40,7 @@
 #include "model/UndoRecorder.h"
 #include "nc/millpath/MillConvert.h"
 #include "shell/CommandKeys.h"
+#include "shell/HoleChartCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
@@ -875,18 +877,48 @@ int PickContextMenuItem(const TPt<int>& point, CDbItem*& item)
     return item ? 1 : 0;
 }
 
+std::vector<PopupMenuEntry> BuildHoleChartMenu()
+{
+    return {MenuEntry(kCtxMoveHoleChart, "Move Hole Chart"), MenuEntry(kCtxDeleteHoleChart, "Delete Hole Chart"),
+            MenuEntry(kCtxModifyHoleChart, "Modify Hole Chart..."),
+            MenuEntry(kCtxUpdateHoleCharts, "Update Hole Charts")};
+}
+
+namespace {
+
+void RunHoleChartChoice(int choice, CHoleChart& chart)
+{
+    switch (choice) {
+    case kCtxMoveHoleChart: StartMoveHoleChart(&chart); break;
+    case kCtxDeleteHoleChart: ConfirmDeleteHoleChart(chart); break;
+    case kCtxModifyHoleChart: ModifyHoleChart(chart); break;
+    case kCtxUpdateHoleCharts: UpdateHoleChart(chart); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
 void ShowViewContextMenu(CPoint clientPoint)
 {
     const ViewWindowId window = CurrentViewWindow();
     PopupMenuRequest request;
     request.at = ViewHost().ClientToScreen(window, clientPoint);
     const TPt<int> point = PixelToWorld(clientPoint.x, clientPoint.y, true);
+    // A hole chart under the cursor takes the point first.
+    if (CLayerTable* design = GetLayerTable())
+        if (CHoleChart* chart = FindHoleChartAt(*design, point, true)) {
+            request.entries = BuildHoleChartMenu();
+            const int choice = UiPort().PopupMenu(request);
+            RunHoleChartChoice(choice, *chart);
+            AutoRedraw();
+            return;
+        }
     CDbItem* item = nullptr;
     const int picked = PickContextMenuItem(point, item);
     if (picked < 0)
         return;
     if (picked == 0 || !item) {
-        // Hole charts would take the point first; the design keeps none yet.
         request.entries = BuildEmptySpaceMenu(ProgramHotKeys(), GetDesignEnv().CrossProbe.Enabled != 0);
         const int choice = UiPort().PopupMenu(request);
         if (window)

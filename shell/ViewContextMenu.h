@@ -88,6 +88,11 @@ enum ContextMenuId : int {
     kCtxFirstDevice = 321,  // one per device, at most kMaxMenuDevices
     kCtxFirstStepThickness = 1000,  // + 100 * (0 footprint, 1 device, 2 instance) + thickness index
 
+    kCtxMoveHoleChart = 400,
+    kCtxDeleteHoleChart,
+    kCtxModifyHoleChart,
+    kCtxUpdateHoleCharts,
+
     kCtxCrossProbeWindow = 60001,
     kCtxClearDialogPositions = 60002,
 };
@@ -140,6 +145,8 @@ struct tagPARTMENUFACTS {
 };
 
 std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& facts);
+// A hole chart's menu: Move, Delete, Modify and Update Hole Charts.
+std::vector<PopupMenuEntry> BuildHoleChartMenu();
 std::vector<PopupMenuEntry> BuildPartMenu(const tagPARTMENUFACTS& facts);
 // The shown entries of the scheme (a separator before the first temporary one, toggles checked by
 // the design record), then "Cross-Probe Window" when the link is enabled, then "Clear Saved Dialog

@@ -5,11 +5,14 @@
 #include "commands/edit/RubberBands.h"
 #include "docgraphics/HoleChartDialog.h"
 #include "docgraphics/HoleChartPicture.h"
+#include "macro/Macro.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/HoleChartCommands.h"
 #include "shell/ShellOperations.h"
+#include "shell/ViewContextMenu.h"
 #include "shell/WindowDialogs.h"
+#include "view/ViewWindow.h"
 
 using namespace hctest;
 
@@ -191,4 +194,25 @@ TEST_F(HoleChartCommandsTest, AFrozenChartIsNotUpdatedAndTheRefreshSkipsIt)
     RunCommandOperation(kCmdUpdateHoleCharts, 0);
     EXPECT_EQ(Column(*chart, HCC_QUANTITY), (std::vector<std::string>{"2", "1"}));
     EXPECT_EQ(Flashes(Drawing()).size(), 4u);
+    // The macro keyword does the same.
+    Hit(2, 800000, 0);
+    LoadMacroText("MACRO Main\nHOLECHARTUPDATE\nENDMACRO\n", JoinPath(m_folder.Path(), "update.mac"));
+    ASSERT_EQ(RunMacroByName("Main"), 1);
+    EXPECT_EQ(Column(*chart, HCC_QUANTITY), (std::vector<std::string>{"2", "2"}));
+}
+
+TEST_F(HoleChartCommandsTest, TheViewsMenuOnAChartOffersTheChartCommands)
+{
+    TwoTools();
+    CHoleChart* chart = Added({0, 0});
+    ASSERT_NE(chart, nullptr);
+    SetViewWindowRect(TRct<int>(-2 * kInch, -2 * kInch, 2 * kInch, 2 * kInch));
+    HeadlessUiPort().PushMenuAnswer(std::string("Delete Hole Chart"));
+    HeadlessUiPort().PushAnswer(IdYes);
+    ShowViewContextMenu(WorldToPixel(TPt<int>(0, 0)));
+    const auto menus = HeadlessUiPort().PopupMenus();
+    ASSERT_FALSE(menus.empty());
+    EXPECT_NE(menus.back().FindText("Move Hole Chart"), nullptr);
+    EXPECT_NE(menus.back().FindText("Update Hole Charts"), nullptr);
+    EXPECT_TRUE(HoleChartList().empty()) << "Delete, answered Yes";
 }

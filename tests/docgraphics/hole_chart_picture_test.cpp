@@ -143,12 +143,11 @@ TEST_F(HoleChartPictureTest, MacroJustificationPutsTheCornerAtThePoint)
         int justify;
         bool maxX, maxY;  // which corner lands on the point
     };
-    for (const tagCASE& c : {tagCASE{1, false, true}, tagCASE{2, true, true}, tagCASE{3, false, false},
-                             tagCASE{4, true, false}}) {
+    for (const tagCASE& c :
+         {tagCASE{1, false, true}, tagCASE{2, true, true}, tagCASE{3, false, false}, tagCASE{4, true, false}}) {
         SCOPED_TRACE(c.justify);
         CHoleChart chart;
-        const tagHCPLACED placed =
-            CreateHoleChartAt(Table(), chart, {0, 0}, c.justify, 0, kDrawing, kDrill, false);
+        const tagHCPLACED placed = CreateHoleChartAt(Table(), chart, {0, 0}, c.justify, 0, kDrawing, kDrill, false);
         ASSERT_TRUE(placed.ok);
         CDbItem* image = chart.ImageItem(Table());
         ASSERT_NE(image, nullptr);
@@ -191,16 +190,23 @@ TEST_F(HoleChartPictureTest, APanelChartLeavesNoScratchLayerOrToolTable)
     EXPECT_EQ(Flashes(Drawing()).size(), 4u) << "the picture and one symbol per hit";
 }
 
-TEST_F(HoleChartPictureTest, EmptyingTheDrillLayerRemovesItsCharts)
+TEST_F(HoleChartPictureTest, EmptyingTheDrillOrTheDrawingLayerRemovesItsCharts)
 {
-    ThreeRows();
-    auto chart = Chart();
-    ASSERT_TRUE(BuildHoleChartImage(Table(), *chart, true));
-    PlaceHoleChartSymbols(Table(), *chart, true);
-    LinkHoleChart(chart);
-    Drill().Clear(false);
-    EXPECT_TRUE(HoleChartList().empty());
-    EXPECT_TRUE(Flashes(Drawing()).empty());
+    for (int emptied : {kDrill, kDrawing}) {
+        SCOPED_TRACE(emptied);
+        NewDesign();
+        ThreeRows();
+        auto chart = Chart();
+        ASSERT_TRUE(BuildHoleChartImage(Table(), *chart, true));
+        PlaceHoleChartSymbols(Table(), *chart, true);
+        LinkHoleChart(chart);
+        const int picture = chart->imageDCode;
+        ASSERT_NE(Table().GetApertureList()->GetAt(picture), nullptr);
+        Table().GetLayer(emptied)->Clear(false);
+        EXPECT_TRUE(HoleChartList().empty());
+        EXPECT_TRUE(Flashes(Drawing()).empty());
+        EXPECT_EQ(Table().GetApertureList()->GetAt(picture), nullptr) << "the picture's aperture went too";
+    }
 }
 
 TEST_F(HoleChartPictureTest, MovingThePictureTakesTheAnchorAlong)

@@ -102,7 +102,8 @@ TEST_F(HoleChartSectionTest, AColumnWidthReadsBackInDatabaseUnits)
     auto chart = Placed("Holes");
     DeleteAllHoleCharts();
     const std::string body = "\t$HoleChart\n\t\tData1 " + FormatHoleChartData1(*chart) +
-        "\n\t\t$Column\n\t\t\tType\t1\n\t\t\tWidth\t0.35\n\t\t\t$Row\n\t\t\t\tToolNumber\t1\n\t\t\t$End\n\t\t$End\n\t$End\n";
+        "\n\t\t$Column\n\t\t\tType\t1\n\t\t\tWidth\t0.35\n\t\t\t$Row\n\t\t\t\tToolNumber\t1\n\t\t\t$End\n\t\t$End\n\t$"
+        "End\n";
     ASSERT_EQ(ReadHoleChartSection(Table(), body, "(test)", 1), 1);
     EXPECT_EQ(HoleChartList().front()->columns[0].width, 889000);
 }

@@ -56,8 +56,7 @@ TEST_F(HoleChartTestdataTest, TheLimeSdrPanelChartListsTheDrillReportsRoundHoles
     Table().Reset(0);
     Table().InitAllLayers(false);
     Table().GetApertureList()->Clear(true);
-    while (!Table().ToolTables().empty() && Table().DeleteNCToolTable(Table().ToolTables().front().get())) {
-    }
+    while (!Table().ToolTables().empty() && Table().DeleteNCToolTable(Table().ToolTables().front().get())) {}
     CDesignFileContext in(&Table());
     ASSERT_EQ(ReadDesignText(in, saved), 1);
     ASSERT_EQ(HoleChartList().size(), 1u);
@@ -68,5 +67,4 @@ TEST_F(HoleChartTestdataTest, TheLimeSdrPanelChartListsTheDrillReportsRoundHoles
     // Only the header may differ: its time stamp, the id counter and the customs flag.
     auto body = [](const std::string& t) { return t.substr(std::min(t.find("$EndHeader"), t.size())); };
     EXPECT_TRUE(body(reopened) == body(saved)) << "saved and reopened, the design writes the same";
-
 }

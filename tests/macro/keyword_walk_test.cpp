@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #150 Hole charts, note balloons and barcodes
-    {"HOLECHARTUPDATE", 150},
     // #153 Footprint analysis, paste shapes, merge and steps
     {"LOADFOOTPRINTLIBRARY", 153}, {"SAVEFOOTPRINTLIBRARY", 153},
     // #159 The footprint identification engine
