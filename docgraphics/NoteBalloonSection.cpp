@@ -61,7 +61,9 @@ int ReadDesignNoteBalloons(CLayerTable& table, std::string_view body, std::strin
         return true;
     };
     const std::string where = "the $NoteBalloons section" + (file.empty() ? std::string() : " of " + std::string(file));
-    return dropped + ReadNoteBalloonSection(body, NoteBalloons(), take, where, firstLine < 1 ? 1 : firstLine);
+    // The section is read before the drops are counted: the take above counts them as it goes.
+    const int refused = ReadNoteBalloonSection(body, NoteBalloons(), take, where, firstLine < 1 ? 1 : firstLine);
+    return refused + dropped;
 }
 
 std::string WriteDesignNoteBalloons(const CLayerTable&)

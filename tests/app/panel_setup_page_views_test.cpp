@@ -41,6 +41,7 @@
 #include "panel/PanelVentThievPage.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -51,6 +52,7 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_ports.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         GetDesignEnv().Units = kUnitInch;
         GetDesignEnv().ViewMetric = 0;
@@ -83,7 +85,7 @@ protected:
         m_working.reset();
         m_design.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
         HeadlessUiPort().Clear();
     }
 
@@ -114,6 +116,7 @@ protected:
     std::unique_ptr<CLayerTable> m_design;
     std::unique_ptr<CPanelData> m_working;
     std::unique_ptr<CPanelSetupDlg> m_setup;
+    pxtest::CKeptPorts m_ports;
 };
 
 TEST_F(PanelSetupPageViewsTest, LayoutTreeEditsThroughItsCells)

@@ -40,6 +40,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Ports.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -191,6 +192,7 @@ protected:
     {
         DesignWindowTest::SetUp();
         // Items find their layers through the design's layer port.
+        m_ports.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_apertures->SetShape(20, ApShapeRectangle, 3000, 1000, 0, -1);
         m_apertures->SetShape(21, ApShapeRectangle, 1000, 2000, 0, -1);
@@ -199,7 +201,7 @@ protected:
     void TearDown() override
     {
         DesignWindowTest::TearDown();
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
     }
     static std::vector<std::string> Column(QTreeWidget& list, int column)
     {
@@ -208,6 +210,7 @@ protected:
             out.push_back(list.topLevelItem(i)->text(column).toStdString());
         return out;
     }
+    pxtest::CKeptPorts m_ports;
 };
 
 TEST_F(PassiveReportWindowTest, TheListShowsTheRowsAndSortsOnAHeadingClick)

@@ -3,6 +3,7 @@
 // own layer ignored, and the active layer and D-code back at the end.
 #include <gtest/gtest.h>
 
+#include "support/KeptPorts.h"
 #include "support/Units.h"
 
 #include "ShellFixture.h"
@@ -63,6 +64,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        m_kept.Keep(PartLinks, SetPartLinks);
         side.drawingWindow = true;
         CurrentSelectFilter().Reset();
         ASSERT_TRUE(SetUndoEnabled(true));
@@ -79,7 +81,7 @@ protected:
     {
         if (IsCommandActive())
             EndActiveCommand();
-        SetPartLinks(nullptr);
+        m_kept.Restore();
         ShellTest::TearDown();
     }
     std::vector<CDbItem*> Items(int layer)
@@ -93,6 +95,7 @@ protected:
     }
 
     apptest::FakeWindowSide side;
+    pxtest::CKeptPorts m_kept;
 };
 
 }  // namespace

@@ -3,6 +3,7 @@
 // and under a macro, and the part-pin question asked before anything is deleted.
 #include <gtest/gtest.h>
 
+#include "support/KeptPorts.h"
 #include "support/Units.h"
 
 #include "ShellFixture.h"
@@ -33,6 +34,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
+        m_kept.Keep(PartLinks, SetPartLinks);
         SetClock(&clock);
         side.drawingWindow = true;
         CurrentSelectFilter().Reset();
@@ -45,7 +47,7 @@ protected:
     {
         if (IsCommandActive())
             EndActiveCommand();
-        SetPartLinks(nullptr);
+        m_kept.Restore();
         SetClock(nullptr);
         ShellTest::TearDown();
     }
@@ -61,6 +63,7 @@ protected:
 
     CFixedClock clock{CFixedClock::MakeTime(2026, 12, 17), 1000};
     apptest::FakeWindowSide side;
+    pxtest::CKeptPorts m_kept;
 };
 
 }  // namespace
