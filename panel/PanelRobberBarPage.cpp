@@ -1,5 +1,8 @@
 #include "panel/PanelRobberBarPage.h"
 
+#include <memory>
+#include <optional>
+
 #include "appsvc/Units.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
@@ -84,15 +87,13 @@ bool CPanelRobberBarPage::CommitEdit(Edit edit)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
     int& field = kRbEdits[edit].field(*set);
-    const int value = ReadLength(text);
-    if (value < 0) {
-        text = FormatCoord(field);
+    const std::optional<int> value = TakeLength(text, field);
+    if (!value) {
         Warn(kRbEdits[edit].refusal);
         return false;
     }
-    text = FormatCoord(value);
-    if (value != field) {
-        field = value;
+    if (*value != field) {
+        field = *value;
         Redraw();
     }
     return true;

@@ -480,8 +480,8 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
     if (!set || edit < 0 || edit >= kEditCount)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
-    const int value = ReadLength(text);
     if (edit == kNegPlane) {
+        const int value = ReadLength(text);
         // Any value: the set keeps it negated, the edit shows it as typed.
         const int stored = value == INT32_MIN ? INT32_MAX : -value;
         text = FormatCoord(value);
@@ -492,14 +492,13 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
         return true;
     }
     int& field = *ClearanceField(*set, edit);
-    if (value < 0) {
-        text = FormatCoord(field);
+    const std::optional<int> value = TakeLength(text, field);
+    if (!value) {
         Warn(kEdits[edit].refusal);
         return false;
     }
-    text = FormatCoord(value);
-    if (value != field) {
-        field = value;
+    if (*value != field) {
+        field = *value;
         MarkOutOfDate();
     }
     return true;

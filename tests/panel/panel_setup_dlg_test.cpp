@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -550,6 +551,36 @@ TEST_F(PanelSetupDlgTest, PanelPageFieldsFollowTheirRules)
         } else {
             EXPECT_TRUE(shown.empty()) << c.typed;
         }
+    }
+}
+
+// The length rule of the pages: refused below zero with the current value shown again, else
+// the value as read while the text shows it rounded to the design's precision.
+TEST_F(PanelSetupDlgTest, PageLengthsAreTakenAsReadAndShownRounded)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = kUnitInch;
+    env.ViewMetric = 0;
+    env.Precision = 3;
+    const int current = 1000;
+    const struct {
+        const char* typed;
+        std::optional<int> taken;
+        int shown;
+    } cases[] = {
+        {"-0.001", std::nullopt, current},
+        {"0", 0, 0},
+        {"0.001", 2540, 2540},
+        {"12.3456", 31357824, 31358840},
+        {"letters", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.typed;
+        EXPECT_EQ(TakeLength(text, current), c.taken) << c.typed;
+        EXPECT_EQ(text, FormatCoord(c.shown)) << c.typed;
+        std::string checked = c.typed;
+        EXPECT_EQ(CheckLength(checked, current), c.taken.has_value()) << c.typed;
+        EXPECT_EQ(checked, text) << c.typed;
     }
 }
 
