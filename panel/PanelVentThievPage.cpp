@@ -14,7 +14,6 @@
 #include "layers/LayerTable.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
-#include "panel/PanelLayerSetDlg.h"
 #include "panel/PanelSetupWindows.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -513,30 +512,21 @@ void CPanelVentThievPage::ClickNegPlane(bool checked)
 
 void CPanelVentThievPage::SelectLayerSetRow(int row)
 {
-    if (!Owner() || row < 0 || row >= static_cast<int>(LayerSets.lines.size()))
+    const std::optional<bool> changed = ChoosePageLayerSet(*this, LayerSets, row);
+    if (!changed)
         return;
-    LayerSets.selected = row;
-    const bool changed = Owner()->SelectLayerSet(LayerSets);
     UpdatePage();
-    if (changed)
+    if (*changed)
         MarkOutOfDate();
 }
 
 void CPanelVentThievPage::DefineLayerSets()
 {
-    CPanelData* working = Working();
-    if (!working)
-        return;
-    if (!working->layerSets)
-        working->layerSets = std::make_unique<CPanelLyrSetList>();
-    // By name: the set that was current may be gone, and its address taken by a new one.
-    const std::string before = CurrentSetName(*working);
-    CPanelLyrSetDlg dialog(*working->layerSets, *Design());
-    dialog.OnInitDialog();
-    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
+    const std::optional<bool> changed = DefinePageLayerSets(*this);
+    if (!changed)
         return;
     UpdatePage();
-    if (CurrentSetName(*working) != before)
+    if (*changed)
         MarkOutOfDate();
 }
 

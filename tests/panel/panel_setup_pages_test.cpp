@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -879,6 +880,53 @@ TEST_F(SetupPagesTest, RobberBarPageFollowsTheChosenLayerSet)
     page.SelectLayerSetRow(1);
     EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
     EXPECT_EQ(page.Edits[P::kWidth], FormatCoord(1000));
+}
+
+// Either layer set page chooses and defines its sets through the same two steps.
+TEST_F(SetupPagesTest, ChoosingAPageLayerSetTellsWhetherTheCurrentSetChanged)
+{
+    CPanelLyrSet& inner = m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    auto& page = Open<CPanelRobberBarPage>();
+    ASSERT_EQ(page.LayerSets.lines, (Strings{"Outer", "Inner"}));
+    const struct {
+        int row;
+        std::optional<bool> changed;
+        const CPanelLyrSet* current;
+    } cases[] = {
+        {-1, std::nullopt, &Outer()}, {2, std::nullopt, &Outer()}, {0, false, &Outer()},
+        {1, true, &inner},            {1, false, &inner},          {0, true, &Outer()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int before = page.LayerSets.selected;
+        EXPECT_EQ(ChoosePageLayerSet(page, page.LayerSets, c.row), c.changed);
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), c.current);
+        EXPECT_EQ(page.LayerSets.selected, c.changed.has_value() ? c.row : before);
+    }
+    CPanelRobberBarPage lone;
+    lone.LayerSets.lines = {"Inner"};
+    EXPECT_EQ(ChoosePageLayerSet(lone, lone.LayerSets, 0), std::nullopt) << "no owner";
+    EXPECT_EQ(m_working->layerSets->GetCurrent(), &Outer());
+}
+
+TEST_F(SetupPagesTest, DefiningPageLayerSetsTellsWhetherTheCurrentSetIsAnother)
+{
+    m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    auto& page = Open<CPanelRobberBarPage>();
+    EXPECT_EQ(DefinePageLayerSets(page), std::nullopt) << "cancelled";
+    m_windows.layerSets = [](CPanelLyrSetDlg&) { return true; };
+    EXPECT_EQ(DefinePageLayerSets(page), false);
+    m_windows.layerSets = [](CPanelLyrSetDlg& dialog) {
+        dialog.Select(CPanelLyrSetDlg::tagTreePos{0, -1});
+        return dialog.DeleteLayerSet();
+    };
+    EXPECT_EQ(DefinePageLayerSets(page), true);
+    ASSERT_EQ(m_working->layerSets->GetCount(), 1);
+    m_working->layerSets.reset();
+    m_windows.layerSets = [](CPanelLyrSetDlg&) { return true; };
+    EXPECT_EQ(DefinePageLayerSets(page), false);
+    EXPECT_NE(m_working->layerSets, nullptr) << "a list made for the window";
+    EXPECT_EQ(DefinePageLayerSets(CPanelRobberBarPage()), std::nullopt) << "no owner";
 }
 
 // ---------------------------------------------------------------------------------------
