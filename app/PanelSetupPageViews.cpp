@@ -24,7 +24,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/ExportNcWindow.h"
 #include "layers/LayerTypes.h"
@@ -63,6 +68,71 @@ void PageFillCombo(QComboBox& combo, const std::vector<std::string>& lines, int 
     for (const std::string& line : lines)
         combo.addItem(PageQ(line));
     combo.setCurrentIndex(selected);
+}
+
+// The "Layer Set:" drop list and its "Define Layer Sets..." button as a row of a layer set page;
+// either goes to the page, then `refill` shows it again. The drop list, for the refill to fill.
+template <class Page>
+QComboBox* AddLayerSetRow(QVBoxLayout& v, QWidget* view, Page& page, const std::function<void()>& refill)
+{
+    auto* top = new QHBoxLayout;
+    auto* sets = new QComboBox(view);
+    sets->setObjectName("layerSets");
+    top->addWidget(new QLabel("Layer Set:", view));
+    top->addWidget(sets, 1);
+    QPushButton* define = PageButton("Define Layer Sets...", "defineSets", view);
+    top->addWidget(define);
+    v.addLayout(top);
+    QObject::connect(sets, &QComboBox::activated, view, [&page, refill](int row) {
+        page.SelectLayerSetRow(row);
+        refill();
+    });
+    QObject::connect(define, &QPushButton::clicked, view, [&page, refill] {
+        page.DefineLayerSets();
+        refill();
+    });
+    return sets;
+}
+
+// "Save Defaults" and "Load Defaults" side by side; after loading `refill` shows the page again.
+template <class Page>
+void AddDefaultsRow(QVBoxLayout& v, QWidget* view, Page& page, const std::function<void()>& refill)
+{
+    auto* row = new QHBoxLayout;
+    QPushButton* save = PageButton("Save Defaults", "saveDefaults", view);
+    QPushButton* load = PageButton("Load Defaults", "loadDefaults", view);
+    row->addWidget(save);
+    row->addWidget(load);
+    v.addLayout(row);
+    QObject::connect(save, &QPushButton::clicked, view, [&page] { page.SaveDefaults(); });
+    QObject::connect(load, &QPushButton::clicked, view, [&page, refill] {
+        page.LoadDefaults();
+        refill();
+    });
+}
+
+// The page's length edits: one left hands its text to the page's rule, then `refill` shows the
+// outcome (a refused value restored).
+template <class Page, std::size_t N>
+void ConnectPageEdits(QWidget* view, QLineEdit* const (&edits)[N], Page& page, const std::function<void()>& refill)
+{
+    for (std::size_t e = 0; e < N; ++e) {
+        QLineEdit* edit = edits[e];
+        QObject::connect(edit, &QLineEdit::editingFinished, view, [&page, edit, e, refill] {
+            page.Edits[e] = PageStd(edit->text());
+            page.CommitEdit(static_cast<typename Page::Edit>(e));
+            refill();
+        });
+    }
+}
+
+template <std::size_t N>
+void PageFillEdits(QLineEdit* const (&edits)[N], const std::array<std::string, N>& texts)
+{
+    for (std::size_t e = 0; e < N; ++e) {
+        const QSignalBlocker block(edits[e]);
+        edits[e]->setText(PageQ(texts[e]));
+    }
 }
 
 }  // namespace
@@ -513,14 +583,7 @@ public:
     {
         using P = CPanelRobberBarPage;
         auto* v = new QVBoxLayout(this);
-        auto* top = new QHBoxLayout;
-        m_sets = new QComboBox(this);
-        m_sets->setObjectName("layerSets");
-        top->addWidget(new QLabel("Layer Set:", this));
-        top->addWidget(m_sets, 1);
-        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
-        top->addWidget(define);
-        v->addLayout(top);
+        m_sets = AddLayerSetRow(*v, this, m_page, [this] { Refill(); });
         // The box names the group without switching its controls off.
         m_addBar = new QCheckBox("Add Robber Bar", this);
         m_addBar->setObjectName("addBar");
@@ -553,26 +616,12 @@ public:
         cf->addRow("Panel V-Score data:", m_edits[P::kVScoreClearance]);
         form->addRow(clear);
         v->addWidget(m_bar);
-        auto* buttons = new QHBoxLayout;
-        QPushButton* save = PageButton("Save Defaults", "saveDefaults", this);
-        QPushButton* load = PageButton("Load Defaults", "loadDefaults", this);
-        buttons->addWidget(save);
-        buttons->addWidget(load);
-        v->addLayout(buttons);
+        AddDefaultsRow(*v, this, m_page, [this] { Refill(); });
         v->addStretch(1);
-        for (int e = 0; e < P::kEditCount; ++e)
-            connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
-                m_page.CommitEdit(P::Edit(e));
-                Refill();
-            });
+        ConnectPageEdits(this, m_edits, m_page, [this] { Refill(); });
         connect(m_addBar, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickBox(P::kAddBar, on); Refill(); });
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             connect(m_boxes[b], &QCheckBox::clicked, this, [this, b](bool on) { m_page.ClickBox(P::Box(b), on); Refill(); });
-        connect(m_sets, &QComboBox::activated, this, [this](int row) { m_page.SelectLayerSetRow(row); Refill(); });
-        connect(define, &QPushButton::clicked, this, [this] { m_page.DefineLayerSets(); Refill(); });
-        connect(save, &QPushButton::clicked, this, [this] { m_page.SaveDefaults(); });
-        connect(load, &QPushButton::clicked, this, [this] { m_page.LoadDefaults(); Refill(); });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -581,10 +630,7 @@ public:
     {
         using P = CPanelRobberBarPage;
         PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
-        for (int e = 0; e < P::kEditCount; ++e) {
-            const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
-        }
+        PageFillEdits(m_edits, m_page.Edits);
         m_addBar->setChecked(m_page.Boxes[P::kAddBar]);
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             m_boxes[b]->setChecked(m_page.Boxes[static_cast<std::size_t>(b)]);
@@ -606,14 +652,7 @@ public:
     {
         using P = CPanelVentThievPage;
         auto* v = new QVBoxLayout(this);
-        auto* top = new QHBoxLayout;
-        m_sets = new QComboBox(this);
-        m_sets->setObjectName("layerSets");
-        top->addWidget(new QLabel("Layer Set:", this));
-        top->addWidget(m_sets, 1);
-        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
-        top->addWidget(define);
-        v->addLayout(top);
+        m_sets = AddLayerSetRow(*v, this, m_page, [this] { Refill(); });
         CSettingsTree::tagHooks hooks;
         hooks.count = [] { return static_cast<int>(P::kItemCount); };
         hooks.text = [](int i) { return P::TreeItem(i).text; };
@@ -673,26 +712,12 @@ public:
         neg->addWidget(m_negBox);
         neg->addWidget(m_edits[P::kNegPlane]);
         v->addLayout(neg);
-        auto* defaults = new QHBoxLayout;
-        QPushButton* saveDefaults = PageButton("Save Defaults", "saveDefaults", this);
-        QPushButton* loadDefaults = PageButton("Load Defaults", "loadDefaults", this);
-        defaults->addWidget(saveDefaults);
-        defaults->addWidget(loadDefaults);
-        v->addLayout(defaults);
-        for (int e = 0; e < P::kEditCount; ++e)
-            connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
-                m_page.CommitEdit(P::Edit(e));
-                RefillControls();
-            });
+        AddDefaultsRow(*v, this, m_page, [this] { RefillControls(); });
+        ConnectPageEdits(this, m_edits, m_page, [this] { RefillControls(); });
         connect(m_negBox, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickNegPlane(on); });
-        connect(m_sets, &QComboBox::activated, this, [this](int row) { m_page.SelectLayerSetRow(row); Refill(); });
-        connect(define, &QPushButton::clicked, this, [this] { m_page.DefineLayerSets(); Refill(); });
         connect(m_regen, &QPushButton::clicked, this, [this] { m_page.RegenPreview(); RefillControls(); });
         connect(m_load, &QPushButton::clicked, this, [this] { m_page.LoadPattern(); Refill(); });
         connect(m_save, &QPushButton::clicked, this, [this] { m_page.SavePattern(); });
-        connect(saveDefaults, &QPushButton::clicked, this, [this] { m_page.SaveDefaults(); });
-        connect(loadDefaults, &QPushButton::clicked, this, [this] { m_page.LoadDefaults(); RefillControls(); });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -708,10 +733,7 @@ public:
         PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
         m_sets->setEnabled(m_page.TreeEnabled);
         m_tree->setEnabled(m_page.TreeEnabled);
-        for (int e = 0; e < P::kEditCount; ++e) {
-            const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
-        }
+        PageFillEdits(m_edits, m_page.Edits);
         m_edits[P::kNegPlane]->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setChecked(m_page.NegPlaneChecked);

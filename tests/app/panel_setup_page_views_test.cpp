@@ -39,6 +39,7 @@
 #include "panel/PanelRobberBarPage.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PanelVentThievPage.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -217,6 +218,50 @@ TEST_F(PanelSetupPageViewsTest, VentingTreeAndButtonsFollowThePattern)
     EXPECT_EQ(tree->Item(CPanelVentThievPage::kDotMeasure)->text(1), "Edges");
     // No Plane Neg layer in the set: the box and its edit are off.
     EXPECT_FALSE(view->findChild<QCheckBox*>("negPlaneBox")->isEnabled());
+}
+
+// The rows both layer set pages have: the clearance edits, the defaults buttons and the
+// "Layer Set:" drop list reach the page and show its answer.
+TEST_F(PanelSetupPageViewsTest, LayerSetPagesShareTheirEditsDefaultsAndSetList)
+{
+    CPanelLyrSet& inner = m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    const struct {
+        bool robberBars;
+        const char* entry;
+        tagPATTERNCLEARANCES CPanelLyrSet::*clearances;
+    } cases[] = {
+        {true, "RB DataClearance", &CPanelLyrSet::rbClearances},
+        {false, "VT Data Clearance", &CPanelLyrSet::clearances},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m_working->layerSets->SetCurrent(&Outer());
+        (inner.*c.clearances).data = 1000;
+        CTabDialog& page = c.robberBars ? static_cast<CTabDialog&>(Open<CPanelRobberBarPage>())
+                                        : static_cast<CTabDialog&>(Open<CPanelVentThievPage>());
+        std::unique_ptr<QWidget> view(MakePanelSetupPageView(page, nullptr));
+        ASSERT_TRUE(view);
+        auto* data = view->findChild<QLineEdit*>("dataClearance");
+        auto* sets = view->findChild<QComboBox*>("layerSets");
+        ASSERT_TRUE(data && sets);
+        data->setText("0.5");
+        emit data->editingFinished();
+        EXPECT_EQ((Outer().*c.clearances).data, 1270000);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1270000)));
+        view->findChild<QPushButton*>("saveDefaults")->click();
+        EXPECT_EQ(AppSettings().GetInt("Advanced Panel", c.entry, 0), 1270000);
+        emit sets->activated(1);
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1000)));
+        view->findChild<QPushButton*>("loadDefaults")->click();
+        EXPECT_EQ((inner.*c.clearances).data, 1270000);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1270000)));
+        // No layer set window here: it counts as cancelled and the page stays as it was.
+        view->findChild<QPushButton*>("defineSets")->click();
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
+        EXPECT_EQ(sets->currentText(), "Inner");
+        EXPECT_TRUE(Shown().empty());
+    }
 }
 
 TEST_F(PanelSetupPageViewsTest, LayerSetWindowDropsMoveLayers)
