@@ -42,6 +42,8 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/PanelSetupPages.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -91,22 +93,9 @@ protected:
     template <class Page>
     Page& Open()
     {
-        auto page = std::make_unique<Page>();
-        Page& ref = *page;
-        std::vector<std::unique_ptr<CTabDialog>> pages;
-        pages.push_back(std::move(page));
-        m_setup->OnInitDialog(std::move(pages));
-        HeadlessUiPort().Clear();
-        return ref;
+        return pxtest::OpenOnlyPage<Page>(*m_setup);
     }
-    static std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    static std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
     CPanelImage& Image() { return *m_working->images->front(); }
     CPanelLyrSet& Outer() { return *m_working->layerSets->GetAt(0); }
 

@@ -34,6 +34,8 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/PanelSetupPages.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -112,24 +114,11 @@ protected:
     template <class Page>
     Page& Open()
     {
-        auto page = std::make_unique<Page>();
-        Page& ref = *page;
-        std::vector<std::unique_ptr<CTabDialog>> pages;
-        pages.push_back(std::move(page));
-        m_setup->OnInitDialog(std::move(pages));
-        HeadlessUiPort().Clear();
-        return ref;
+        return pxtest::OpenOnlyPage<Page>(*m_setup);
     }
 
     // Texts of the boxes shown since the last call.
-    static std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    static std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
 
     CPanelLyrSet& Outer() { return *m_working->layerSets->GetAt(0); }
     const std::string& Folder() const { return m_folder.Path(); }
