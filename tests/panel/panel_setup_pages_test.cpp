@@ -346,6 +346,45 @@ TEST_F(SetupPagesTest, ImagePageEnablesBorderChoicesOnlyWithABorder)
     EXPECT_FALSE(page.EdgeChoiceEnabled);
 }
 
+// The Image and Layout pages share the image list: a line chosen makes its image current, the
+// selected one deleted leaves the list, and either way the page shows the list again.
+template <class Page>
+void ChooseAndDeleteListImages(Page& page, const CPanelImageList& images)
+{
+    ASSERT_EQ(page.Images.lines, (Strings{"a.pxd", "b.pxd"}));
+    EXPECT_EQ(page.Images.selected, 0);
+    page.ChooseImage(1, "b.pxd");
+    EXPECT_TRUE(images[1]->Selected);
+    EXPECT_EQ(page.Images.selected, 1);
+    page.Images.selected = 0;
+    page.ChooseImage(-1, "c.pxd");
+    EXPECT_EQ(page.Images.selected, 1) << "no line: the page shown again, nothing opened";
+    EXPECT_EQ(images.size(), 2u);
+    page.DeleteImage();
+    EXPECT_TRUE(images[1]->Hidden);
+    EXPECT_EQ(page.Images.lines, Strings{"a.pxd"});
+    Page lone;
+    lone.ChooseImage(0, "b.pxd");
+    lone.DeleteImage();
+    EXPECT_TRUE(lone.Images.lines.empty()) << "no owner";
+}
+
+TEST_F(SetupPagesTest, ImageAndLayoutPagesChooseAndDeleteListImages)
+{
+    const std::function<void()> pages[] = {
+        [this] { ChooseAndDeleteListImages(Open<CPanelImagePage>(), *m_working->images); },
+        [this] { ChooseAndDeleteListImages(Open<CPanelLayoutPage>(), *m_working->images); },
+    };
+    for (const auto& run : pages) {
+        m_setup.reset();
+        m_working->images->clear();
+        AddImage("a.pxd", true);
+        AddImage("b.pxd", false);
+        m_setup = std::make_unique<CPanelSetupDlg>(*m_working, *m_design);
+        run();
+    }
+}
+
 TEST_F(SetupPagesTest, LocationAndRotationWindowsConvertWhatIsTyped)
 {
     tagImageLoc loc{kPgInch, 2 * kPgInch, 0};
