@@ -70,6 +70,33 @@ void PageFillCombo(QComboBox& combo, const std::vector<std::string>& lines, int 
     combo.setCurrentIndex(selected);
 }
 
+// The image list the Image and Layout pages share: a line chosen opens its file through the page,
+// then `refill` shows the page again; nothing goes to the page while `filling`.
+template <class Page>
+QListWidget* MakeImageList(QWidget* view, Page& page, const bool& filling, const std::function<void()>& refill)
+{
+    auto* list = new QListWidget(view);
+    list->setObjectName("images");
+    QObject::connect(list, &QListWidget::currentRowChanged, view, [list, &page, &filling, refill](int row) {
+        if (filling || row < 0)
+            return;
+        page.ChooseImage(row, PageStd(list->item(row)->text()));
+        if (refill)
+            refill();
+    });
+    return list;
+}
+
+void PageFillImageList(QListWidget& list, const CPageList& images, bool& filling)
+{
+    filling = true;
+    list.clear();
+    for (const std::string& line : images.lines)
+        list.addItem(PageQ(line));
+    list.setCurrentRow(images.selected);
+    filling = false;
+}
+
 // The "Layer Set:" drop list and its "Define Layer Sets..." button as a row of a layer set page;
 // either goes to the page, then `refill` shows it again. The drop list, for the refill to fill.
 template <class Page>
@@ -307,8 +334,7 @@ public:
     CImagePageView(CPanelImagePage& page, QWidget* parent) : QWidget(parent), m_page(page)
     {
         auto* grid = new QGridLayout(this);
-        m_list = new QListWidget(this);
-        m_list->setObjectName("images");
+        m_list = MakeImageList(this, m_page, m_filling, [this] { Refill(); });
         grid->addWidget(new QLabel("Image Files", this), 0, 0, 1, 3);
         grid->addWidget(m_list, 1, 0, 1, 3);
         m_anchor = new QCheckBox("Change Anchor Point from Image origin to", this);
@@ -349,12 +375,6 @@ public:
         connect(m_centerline, &QRadioButton::clicked, this, [this] { m_page.ClickCenterline(); Refill(); });
         connect(m_edge, &QRadioButton::clicked, this, [this] { m_page.ClickEdge(); Refill(); });
         connect(m_mapping, &QPushButton::clicked, this, [this] { m_page.ClickLayerMapping(); Refill(); });
-        connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (m_filling || row < 0)
-                return;
-            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
-            Refill();
-        });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -362,12 +382,7 @@ public:
 
     void Refill()
     {
-        m_filling = true;
-        m_list->clear();
-        for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(PageQ(line));
-        m_list->setCurrentRow(m_page.Images.selected);
-        m_filling = false;
+        PageFillImageList(*m_list, m_page.Images, m_filling);
         m_anchor->setChecked(m_page.AnchorChecked);
         m_anchor->setEnabled(m_page.AnchorBoxEnabled);
         for (int i = 0; i < 5; ++i) {
@@ -403,8 +418,8 @@ public:
     CLayoutPageView(CPanelLayoutPage& page, QWidget* parent) : QWidget(parent), m_page(page)
     {
         auto* v = new QVBoxLayout(this);
-        m_list = new QListWidget(this);
-        m_list->setObjectName("images");
+        // The page shows itself again after a choice.
+        m_list = MakeImageList(this, m_page, m_filling, {});
         v->addWidget(m_list);
         using P = CPanelLayoutPage;
         CSettingsTree::tagHooks hooks;
@@ -435,23 +450,13 @@ public:
         v->addLayout(buttons);
         connect(save, &QPushButton::clicked, this, [this] { m_page.SaveAsDefaults(); });
         connect(reset, &QPushButton::clicked, this, [this] { m_page.ResetToDefaults(); });
-        connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (m_filling || row < 0)
-                return;
-            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
-        });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
     ~CLayoutPageView() override { m_page.SetControlsView(nullptr); }
     void Refill()
     {
-        m_filling = true;
-        m_list->clear();
-        for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(PageQ(line));
-        m_list->setCurrentRow(m_page.Images.selected);
-        m_filling = false;
+        PageFillImageList(*m_list, m_page.Images, m_filling);
         m_tree->Refill();
     }
 

@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -249,6 +250,36 @@ TEST_F(PanelSetupPageViewsTest, LayerSetPagesShareTheirEditsDefaultsAndSetList)
         view->findChild<QPushButton*>("defineSets")->click();
         EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
         EXPECT_EQ(sets->currentText(), "Inner");
+        EXPECT_TRUE(Shown().empty());
+    }
+}
+
+// The Image and Layout pages show the same image list; a line chosen there makes its image current.
+TEST_F(PanelSetupPageViewsTest, ImageAndLayoutListsChooseTheirImage)
+{
+    auto second = std::make_unique<CPanelImage>();
+    second->FileName = "panel.pxd";
+    second->Layout.Type = LAYOUT_NUM_COPIES;
+    m_working->images->push_back(std::move(second));
+    CPanelImage& first = Image();
+    CPanelImage& other = *m_working->images->back();
+    for (const bool imagePage : {true, false}) {
+        SCOPED_TRACE(imagePage ? "Image" : "Layout");
+        first.Selected = true;
+        other.Selected = false;
+        CTabDialog& page = imagePage ? static_cast<CTabDialog&>(Open<CPanelImagePage>())
+                                     : static_cast<CTabDialog&>(Open<CPanelLayoutPage>());
+        std::unique_ptr<QWidget> view(MakePanelSetupPageView(page, nullptr));
+        ASSERT_TRUE(view);
+        auto* list = view->findChild<QListWidget*>("images");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(1)->text(), "panel.pxd");
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        EXPECT_TRUE(other.Selected);
+        EXPECT_FALSE(first.Selected);
+        EXPECT_EQ(list->currentRow(), 1);
         EXPECT_TRUE(Shown().empty());
     }
 }
