@@ -70,6 +70,30 @@ void PageFillCombo(QComboBox& combo, const std::vector<std::string>& lines, int 
     combo.setCurrentIndex(selected);
 }
 
+// The hooks the pages' trees share: the items' count, texts and parents from the page's table,
+// the value cells from the page.
+template <class Page>
+CSettingsTree::tagHooks PageTreeHooks(Page& page)
+{
+    CSettingsTree::tagHooks hooks;
+    hooks.count = [] { return static_cast<int>(Page::kItemCount); };
+    hooks.text = [](int i) { return Page::TreeItem(i).text; };
+    hooks.parent = [](int i) { return Page::TreeItem(i).parent; };
+    hooks.value = [&page](int i) { return PageQ(page.Cell(i)); };
+    return hooks;
+}
+
+// What a click in a page tree's value column opens, as the tree takes it: 1 an edit, 2 a choice
+// list (its lines added to choices), 0 nothing.
+template <class Start>
+int PageEditStart(const Start& start, std::vector<QString>& choices)
+{
+    for (const std::string& c : start.choices)
+        choices.push_back(PageQ(c));
+    using Kind = decltype(start.kind);
+    return start.kind == Kind::Text ? 1 : start.kind == Kind::Choice ? 2 : 0;
+}
+
 // The image list the Image and Layout pages share: a line chosen opens its file through the page,
 // then `refill` shows the page again; nothing goes to the page while `filling`.
 template <class Page>
@@ -422,21 +446,14 @@ public:
         m_list = MakeImageList(this, m_page, m_filling, {});
         v->addWidget(m_list);
         using P = CPanelLayoutPage;
-        CSettingsTree::tagHooks hooks;
-        hooks.count = [] { return static_cast<int>(P::kItemCount); };
-        hooks.text = [](int i) { return P::TreeItem(i).text; };
-        hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
+        CSettingsTree::tagHooks hooks = PageTreeHooks(m_page);
         hooks.pictureKind = [](int i) { return P::TreeItem(i).radioData >= 0 ? 2 : 0; };
         hooks.checked = [this](int i) { return m_page.Chosen(i); };
         hooks.expanded = [this](int i) { return P::TreeItem(i).radioData >= 0 ? m_page.Chosen(i) : m_page.Expanded(i); };
         hooks.clickPicture = [this](int i) { m_page.ClickRadio(P::TreeItem(i).radioData); };
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
-            const P::tagEditStart start = m_page.BeginEdit(i);
-            for (const std::string& c : start.choices)
-                choices.push_back(PageQ(c));
             selected = 0;
-            return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
+            return PageEditStart(m_page.BeginEdit(i), choices);
         };
         hooks.commitText = [this](int i, const QString& t) { m_page.CommitText(i, PageStd(t)); };
         hooks.commitChoice = [this](int i, int index) { m_page.CommitChoice(i, index); };
@@ -658,11 +675,7 @@ public:
         using P = CPanelVentThievPage;
         auto* v = new QVBoxLayout(this);
         m_sets = AddLayerSetRow(*v, this, m_page, [this] { Refill(); });
-        CSettingsTree::tagHooks hooks;
-        hooks.count = [] { return static_cast<int>(P::kItemCount); };
-        hooks.text = [](int i) { return P::TreeItem(i).text; };
-        hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
+        CSettingsTree::tagHooks hooks = PageTreeHooks(m_page);
         hooks.pictureKind = [](int i) {
             if (P::TreeItem(i).parent < 0)
                 return 2;
@@ -676,10 +689,8 @@ public:
         };
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
             const P::tagEditStart start = m_page.BeginEdit(i);
-            for (const std::string& c : start.choices)
-                choices.push_back(PageQ(c));
             selected = start.selected;
-            return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
+            return PageEditStart(start, choices);
         };
         hooks.commitText = [this](int i, const QString& t) {
             m_page.CommitText(i, PageStd(t));
