@@ -24,6 +24,7 @@ void FillImages(CPanelSetupDlg* owner, CPageList& list)
         owner->FillImageList(list);
 }
 
+// A line of the list chosen or typed: its file opened; the page follows.
 void ChooseListImage(CTabDialog& page, CPageList& list, int row, const std::string& path, bool reentered)
 {
     CPanelSetupDlg* owner = page.Owner();

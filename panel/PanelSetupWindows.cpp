@@ -40,7 +40,7 @@ std::string CurrentSetName(const CPanelData& working)
     return set ? set->GetName() : std::string();
 }
 
-std::optional<bool> ChoosePageLayerSet(const CTabDialog& page, CPageList& sets, int row)
+std::optional<bool> ChoosePageLayerSet(CTabDialog& page, CPageList& sets, int row)
 {
     if (!page.Owner() || row < 0 || row >= static_cast<int>(sets.lines.size()))
         return std::nullopt;
@@ -48,7 +48,7 @@ std::optional<bool> ChoosePageLayerSet(const CTabDialog& page, CPageList& sets, 
     return page.Owner()->SelectLayerSet(sets);
 }
 
-std::optional<bool> DefinePageLayerSets(const CTabDialog& page)
+std::optional<bool> DefinePageLayerSets(CTabDialog& page)
 {
     CPanelData* working = page.Working();
     if (!working)

@@ -954,7 +954,8 @@ TEST_F(SetupPagesTest, DefiningPageLayerSetsTellsWhetherTheCurrentSetIsAnother)
     m_windows.layerSets = [](CPanelLyrSetDlg&) { return true; };
     EXPECT_EQ(DefinePageLayerSets(page), false);
     EXPECT_NE(m_working->layerSets, nullptr) << "a list made for the window";
-    EXPECT_EQ(DefinePageLayerSets(CPanelRobberBarPage()), std::nullopt) << "no owner";
+    CPanelRobberBarPage lone;
+    EXPECT_EQ(DefinePageLayerSets(lone), std::nullopt) << "no owner";
 }
 
 // ---------------------------------------------------------------------------------------
