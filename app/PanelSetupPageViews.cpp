@@ -24,7 +24,12 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
+#include <cstddef>
+#include <functional>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "app/ExportNcWindow.h"
 #include "layers/LayerTypes.h"
@@ -63,6 +68,122 @@ void PageFillCombo(QComboBox& combo, const std::vector<std::string>& lines, int 
     for (const std::string& line : lines)
         combo.addItem(PageQ(line));
     combo.setCurrentIndex(selected);
+}
+
+// The hooks the pages' trees share: the items' count, texts and parents from the page's table,
+// the value cells from the page.
+template <class Page>
+CSettingsTree::tagHooks PageTreeHooks(Page& page)
+{
+    CSettingsTree::tagHooks hooks;
+    hooks.count = [] { return static_cast<int>(Page::kItemCount); };
+    hooks.text = [](int i) { return Page::TreeItem(i).text; };
+    hooks.parent = [](int i) { return Page::TreeItem(i).parent; };
+    hooks.value = [&page](int i) { return PageQ(page.Cell(i)); };
+    return hooks;
+}
+
+// What a click in a page tree's value column opens, as the tree takes it: 1 an edit, 2 a choice
+// list (its lines added to choices), 0 nothing.
+template <class Start>
+int PageEditStart(const Start& start, std::vector<QString>& choices)
+{
+    for (const std::string& c : start.choices)
+        choices.push_back(PageQ(c));
+    using Kind = decltype(start.kind);
+    return start.kind == Kind::Text ? 1 : start.kind == Kind::Choice ? 2 : 0;
+}
+
+// The image list the Image and Layout pages share: a line chosen opens its file through the page,
+// then `refill` shows the page again; nothing goes to the page while `filling`.
+template <class Page>
+QListWidget* MakeImageList(QWidget* view, Page& page, const bool& filling, const std::function<void()>& refill)
+{
+    auto* list = new QListWidget(view);
+    list->setObjectName("images");
+    QObject::connect(list, &QListWidget::currentRowChanged, view, [list, &page, &filling, refill](int row) {
+        if (filling || row < 0)
+            return;
+        page.ChooseImage(row, PageStd(list->item(row)->text()));
+        if (refill)
+            refill();
+    });
+    return list;
+}
+
+void PageFillImageList(QListWidget& list, const CPageList& images, bool& filling)
+{
+    filling = true;
+    list.clear();
+    for (const std::string& line : images.lines)
+        list.addItem(PageQ(line));
+    list.setCurrentRow(images.selected);
+    filling = false;
+}
+
+// The "Layer Set:" drop list and its "Define Layer Sets..." button as a row of a layer set page;
+// either goes to the page, then `refill` shows it again. The drop list, for the refill to fill.
+template <class Page>
+QComboBox* AddLayerSetRow(QVBoxLayout& v, QWidget* view, Page& page, const std::function<void()>& refill)
+{
+    auto* top = new QHBoxLayout;
+    auto* sets = new QComboBox(view);
+    sets->setObjectName("layerSets");
+    top->addWidget(new QLabel("Layer Set:", view));
+    top->addWidget(sets, 1);
+    QPushButton* define = PageButton("Define Layer Sets...", "defineSets", view);
+    top->addWidget(define);
+    v.addLayout(top);
+    QObject::connect(sets, &QComboBox::activated, view, [&page, refill](int row) {
+        page.SelectLayerSetRow(row);
+        refill();
+    });
+    QObject::connect(define, &QPushButton::clicked, view, [&page, refill] {
+        page.DefineLayerSets();
+        refill();
+    });
+    return sets;
+}
+
+// "Save Defaults" and "Load Defaults" side by side; after loading `refill` shows the page again.
+template <class Page>
+void AddDefaultsRow(QVBoxLayout& v, QWidget* view, Page& page, const std::function<void()>& refill)
+{
+    auto* row = new QHBoxLayout;
+    QPushButton* save = PageButton("Save Defaults", "saveDefaults", view);
+    QPushButton* load = PageButton("Load Defaults", "loadDefaults", view);
+    row->addWidget(save);
+    row->addWidget(load);
+    v.addLayout(row);
+    QObject::connect(save, &QPushButton::clicked, view, [&page] { page.SaveDefaults(); });
+    QObject::connect(load, &QPushButton::clicked, view, [&page, refill] {
+        page.LoadDefaults();
+        refill();
+    });
+}
+
+// The page's length edits: one left hands its text to the page's rule, then `refill` shows the
+// outcome (a refused value restored).
+template <class Page, std::size_t N>
+void ConnectPageEdits(QWidget* view, QLineEdit* const (&edits)[N], Page& page, const std::function<void()>& refill)
+{
+    for (std::size_t e = 0; e < N; ++e) {
+        QLineEdit* edit = edits[e];
+        QObject::connect(edit, &QLineEdit::editingFinished, view, [&page, edit, e, refill] {
+            page.Edits[e] = PageStd(edit->text());
+            page.CommitEdit(static_cast<typename Page::Edit>(e));
+            refill();
+        });
+    }
+}
+
+template <std::size_t N>
+void PageFillEdits(QLineEdit* const (&edits)[N], const std::array<std::string, N>& texts)
+{
+    for (std::size_t e = 0; e < N; ++e) {
+        const QSignalBlocker block(edits[e]);
+        edits[e]->setText(PageQ(texts[e]));
+    }
 }
 
 }  // namespace
@@ -237,8 +358,7 @@ public:
     CImagePageView(CPanelImagePage& page, QWidget* parent) : QWidget(parent), m_page(page)
     {
         auto* grid = new QGridLayout(this);
-        m_list = new QListWidget(this);
-        m_list->setObjectName("images");
+        m_list = MakeImageList(this, m_page, m_filling, [this] { Refill(); });
         grid->addWidget(new QLabel("Image Files", this), 0, 0, 1, 3);
         grid->addWidget(m_list, 1, 0, 1, 3);
         m_anchor = new QCheckBox("Change Anchor Point from Image origin to", this);
@@ -279,12 +399,6 @@ public:
         connect(m_centerline, &QRadioButton::clicked, this, [this] { m_page.ClickCenterline(); Refill(); });
         connect(m_edge, &QRadioButton::clicked, this, [this] { m_page.ClickEdge(); Refill(); });
         connect(m_mapping, &QPushButton::clicked, this, [this] { m_page.ClickLayerMapping(); Refill(); });
-        connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (m_filling || row < 0)
-                return;
-            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
-            Refill();
-        });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -292,12 +406,7 @@ public:
 
     void Refill()
     {
-        m_filling = true;
-        m_list->clear();
-        for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(PageQ(line));
-        m_list->setCurrentRow(m_page.Images.selected);
-        m_filling = false;
+        PageFillImageList(*m_list, m_page.Images, m_filling);
         m_anchor->setChecked(m_page.AnchorChecked);
         m_anchor->setEnabled(m_page.AnchorBoxEnabled);
         for (int i = 0; i < 5; ++i) {
@@ -333,25 +442,18 @@ public:
     CLayoutPageView(CPanelLayoutPage& page, QWidget* parent) : QWidget(parent), m_page(page)
     {
         auto* v = new QVBoxLayout(this);
-        m_list = new QListWidget(this);
-        m_list->setObjectName("images");
+        // The page shows itself again after a choice.
+        m_list = MakeImageList(this, m_page, m_filling, {});
         v->addWidget(m_list);
         using P = CPanelLayoutPage;
-        CSettingsTree::tagHooks hooks;
-        hooks.count = [] { return static_cast<int>(P::kItemCount); };
-        hooks.text = [](int i) { return P::TreeItem(i).text; };
-        hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
+        CSettingsTree::tagHooks hooks = PageTreeHooks(m_page);
         hooks.pictureKind = [](int i) { return P::TreeItem(i).radioData >= 0 ? 2 : 0; };
         hooks.checked = [this](int i) { return m_page.Chosen(i); };
         hooks.expanded = [this](int i) { return P::TreeItem(i).radioData >= 0 ? m_page.Chosen(i) : m_page.Expanded(i); };
         hooks.clickPicture = [this](int i) { m_page.ClickRadio(P::TreeItem(i).radioData); };
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
-            const P::tagEditStart start = m_page.BeginEdit(i);
-            for (const std::string& c : start.choices)
-                choices.push_back(PageQ(c));
             selected = 0;
-            return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
+            return PageEditStart(m_page.BeginEdit(i), choices);
         };
         hooks.commitText = [this](int i, const QString& t) { m_page.CommitText(i, PageStd(t)); };
         hooks.commitChoice = [this](int i, int index) { m_page.CommitChoice(i, index); };
@@ -365,23 +467,13 @@ public:
         v->addLayout(buttons);
         connect(save, &QPushButton::clicked, this, [this] { m_page.SaveAsDefaults(); });
         connect(reset, &QPushButton::clicked, this, [this] { m_page.ResetToDefaults(); });
-        connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
-            if (m_filling || row < 0)
-                return;
-            m_page.ChooseImage(row, PageStd(m_list->item(row)->text()));
-        });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
     ~CLayoutPageView() override { m_page.SetControlsView(nullptr); }
     void Refill()
     {
-        m_filling = true;
-        m_list->clear();
-        for (const std::string& line : m_page.Images.lines)
-            m_list->addItem(PageQ(line));
-        m_list->setCurrentRow(m_page.Images.selected);
-        m_filling = false;
+        PageFillImageList(*m_list, m_page.Images, m_filling);
         m_tree->Refill();
     }
 
@@ -513,14 +605,7 @@ public:
     {
         using P = CPanelRobberBarPage;
         auto* v = new QVBoxLayout(this);
-        auto* top = new QHBoxLayout;
-        m_sets = new QComboBox(this);
-        m_sets->setObjectName("layerSets");
-        top->addWidget(new QLabel("Layer Set:", this));
-        top->addWidget(m_sets, 1);
-        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
-        top->addWidget(define);
-        v->addLayout(top);
+        m_sets = AddLayerSetRow(*v, this, m_page, [this] { Refill(); });
         // The box names the group without switching its controls off.
         m_addBar = new QCheckBox("Add Robber Bar", this);
         m_addBar->setObjectName("addBar");
@@ -553,26 +638,12 @@ public:
         cf->addRow("Panel V-Score data:", m_edits[P::kVScoreClearance]);
         form->addRow(clear);
         v->addWidget(m_bar);
-        auto* buttons = new QHBoxLayout;
-        QPushButton* save = PageButton("Save Defaults", "saveDefaults", this);
-        QPushButton* load = PageButton("Load Defaults", "loadDefaults", this);
-        buttons->addWidget(save);
-        buttons->addWidget(load);
-        v->addLayout(buttons);
+        AddDefaultsRow(*v, this, m_page, [this] { Refill(); });
         v->addStretch(1);
-        for (int e = 0; e < P::kEditCount; ++e)
-            connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
-                m_page.CommitEdit(P::Edit(e));
-                Refill();
-            });
+        ConnectPageEdits(this, m_edits, m_page, [this] { Refill(); });
         connect(m_addBar, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickBox(P::kAddBar, on); Refill(); });
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             connect(m_boxes[b], &QCheckBox::clicked, this, [this, b](bool on) { m_page.ClickBox(P::Box(b), on); Refill(); });
-        connect(m_sets, &QComboBox::activated, this, [this](int row) { m_page.SelectLayerSetRow(row); Refill(); });
-        connect(define, &QPushButton::clicked, this, [this] { m_page.DefineLayerSets(); Refill(); });
-        connect(save, &QPushButton::clicked, this, [this] { m_page.SaveDefaults(); });
-        connect(load, &QPushButton::clicked, this, [this] { m_page.LoadDefaults(); Refill(); });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -581,10 +652,7 @@ public:
     {
         using P = CPanelRobberBarPage;
         PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
-        for (int e = 0; e < P::kEditCount; ++e) {
-            const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
-        }
+        PageFillEdits(m_edits, m_page.Edits);
         m_addBar->setChecked(m_page.Boxes[P::kAddBar]);
         for (int b = P::kLeft; b < P::kBoxCount; ++b)
             m_boxes[b]->setChecked(m_page.Boxes[static_cast<std::size_t>(b)]);
@@ -606,19 +674,8 @@ public:
     {
         using P = CPanelVentThievPage;
         auto* v = new QVBoxLayout(this);
-        auto* top = new QHBoxLayout;
-        m_sets = new QComboBox(this);
-        m_sets->setObjectName("layerSets");
-        top->addWidget(new QLabel("Layer Set:", this));
-        top->addWidget(m_sets, 1);
-        QPushButton* define = PageButton("Define Layer Sets...", "defineSets", this);
-        top->addWidget(define);
-        v->addLayout(top);
-        CSettingsTree::tagHooks hooks;
-        hooks.count = [] { return static_cast<int>(P::kItemCount); };
-        hooks.text = [](int i) { return P::TreeItem(i).text; };
-        hooks.parent = [](int i) { return P::TreeItem(i).parent; };
-        hooks.value = [this](int i) { return PageQ(m_page.Cell(i)); };
+        m_sets = AddLayerSetRow(*v, this, m_page, [this] { Refill(); });
+        CSettingsTree::tagHooks hooks = PageTreeHooks(m_page);
         hooks.pictureKind = [](int i) {
             if (P::TreeItem(i).parent < 0)
                 return 2;
@@ -632,10 +689,8 @@ public:
         };
         hooks.beginEdit = [this](int i, std::vector<QString>& choices, int& selected) {
             const P::tagEditStart start = m_page.BeginEdit(i);
-            for (const std::string& c : start.choices)
-                choices.push_back(PageQ(c));
             selected = start.selected;
-            return start.kind == P::EditKind::Text ? 1 : start.kind == P::EditKind::Choice ? 2 : 0;
+            return PageEditStart(start, choices);
         };
         hooks.commitText = [this](int i, const QString& t) {
             m_page.CommitText(i, PageStd(t));
@@ -673,26 +728,12 @@ public:
         neg->addWidget(m_negBox);
         neg->addWidget(m_edits[P::kNegPlane]);
         v->addLayout(neg);
-        auto* defaults = new QHBoxLayout;
-        QPushButton* saveDefaults = PageButton("Save Defaults", "saveDefaults", this);
-        QPushButton* loadDefaults = PageButton("Load Defaults", "loadDefaults", this);
-        defaults->addWidget(saveDefaults);
-        defaults->addWidget(loadDefaults);
-        v->addLayout(defaults);
-        for (int e = 0; e < P::kEditCount; ++e)
-            connect(m_edits[e], &QLineEdit::editingFinished, this, [this, e] {
-                m_page.Edits[static_cast<std::size_t>(e)] = PageStd(m_edits[e]->text());
-                m_page.CommitEdit(P::Edit(e));
-                RefillControls();
-            });
+        AddDefaultsRow(*v, this, m_page, [this] { RefillControls(); });
+        ConnectPageEdits(this, m_edits, m_page, [this] { RefillControls(); });
         connect(m_negBox, &QCheckBox::clicked, this, [this](bool on) { m_page.ClickNegPlane(on); });
-        connect(m_sets, &QComboBox::activated, this, [this](int row) { m_page.SelectLayerSetRow(row); Refill(); });
-        connect(define, &QPushButton::clicked, this, [this] { m_page.DefineLayerSets(); Refill(); });
         connect(m_regen, &QPushButton::clicked, this, [this] { m_page.RegenPreview(); RefillControls(); });
         connect(m_load, &QPushButton::clicked, this, [this] { m_page.LoadPattern(); Refill(); });
         connect(m_save, &QPushButton::clicked, this, [this] { m_page.SavePattern(); });
-        connect(saveDefaults, &QPushButton::clicked, this, [this] { m_page.SaveDefaults(); });
-        connect(loadDefaults, &QPushButton::clicked, this, [this] { m_page.LoadDefaults(); RefillControls(); });
         page.SetControlsView([this] { Refill(); });
         Refill();
     }
@@ -708,10 +749,7 @@ public:
         PageFillCombo(*m_sets, m_page.LayerSets.lines, m_page.LayerSets.selected);
         m_sets->setEnabled(m_page.TreeEnabled);
         m_tree->setEnabled(m_page.TreeEnabled);
-        for (int e = 0; e < P::kEditCount; ++e) {
-            const QSignalBlocker block(m_edits[e]);
-            m_edits[e]->setText(PageQ(m_page.Edits[static_cast<std::size_t>(e)]));
-        }
+        PageFillEdits(m_edits, m_page.Edits);
         m_edits[P::kNegPlane]->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setEnabled(m_page.NegPlaneEnabled);
         m_negBox->setChecked(m_page.NegPlaneChecked);

@@ -24,15 +24,30 @@ void FillImages(CPanelSetupDlg* owner, CPageList& list)
         owner->FillImageList(list);
 }
 
-void OpenImage(CPanelSetupDlg* owner, CPageList& list, int row, const std::string& path, bool reentered)
+// A line of the list chosen or typed: its file opened; the page follows.
+void ChooseListImage(CTabDialog& page, CPageList& list, int row, const std::string& path, bool reentered)
 {
-    if (!owner || row < 0)
+    CPanelSetupDlg* owner = page.Owner();
+    if (!owner)
         return;
-    if (row >= static_cast<int>(list.lines.size()))
-        list.lines.resize(static_cast<std::size_t>(row) + 1);
-    list.lines[static_cast<std::size_t>(row)] = path;
-    list.selected = row;
-    owner->OpenImageFile(list, reentered);
+    if (row >= 0) {
+        if (row >= static_cast<int>(list.lines.size()))
+            list.lines.resize(static_cast<std::size_t>(row) + 1);
+        list.lines[static_cast<std::size_t>(row)] = path;
+        list.selected = row;
+        owner->OpenImageFile(list, reentered);
+    }
+    page.UpdatePage();
+}
+
+// The selected image taken off the list; the page follows.
+void DeleteListImage(CTabDialog& page, CPageList& list)
+{
+    CPanelSetupDlg* owner = page.Owner();
+    if (!owner)
+        return;
+    owner->RemoveSelectedImage(list);
+    page.UpdatePage();
 }
 
 CPanelImage* SelectedImage(CPanelSetupDlg* owner) { return owner ? owner->GetSelectedImage() : nullptr; }
@@ -167,19 +182,10 @@ void CPanelImagePage::ClickLayerMapping()
 
 void CPanelImagePage::ChooseImage(int row, const std::string& path, bool reentered)
 {
-    if (!Owner())
-        return;
-    OpenImage(Owner(), Images, row, path, reentered);
-    UpdatePage();
+    ChooseListImage(*this, Images, row, path, reentered);
 }
 
-void CPanelImagePage::DeleteImage()
-{
-    if (!Owner())
-        return;
-    Owner()->RemoveSelectedImage(Images);
-    UpdatePage();
-}
+void CPanelImagePage::DeleteImage() { DeleteListImage(*this, Images); }
 
 // ---------------------------------------------------------------------------------------
 // Layout page
@@ -430,19 +436,10 @@ void CPanelLayoutPage::ResetToDefaults()
 
 void CPanelLayoutPage::ChooseImage(int row, const std::string& path, bool reentered)
 {
-    if (!Owner())
-        return;
-    OpenImage(Owner(), Images, row, path, reentered);
-    UpdatePage();
+    ChooseListImage(*this, Images, row, path, reentered);
 }
 
-void CPanelLayoutPage::DeleteImage()
-{
-    if (!Owner())
-        return;
-    Owner()->RemoveSelectedImage(Images);
-    UpdatePage();
-}
+void CPanelLayoutPage::DeleteImage() { DeleteListImage(*this, Images); }
 
 // ---------------------------------------------------------------------------------------
 // the preview's small windows

@@ -1,9 +1,9 @@
 #include "panel/PanelRobberBarPage.h"
 
+#include <optional>
+
 #include "appsvc/Units.h"
-#include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
-#include "panel/PanelLayerSetDlg.h"
 #include "panel/PanelSetupWindows.h"
 #include "platform/Settings.h"
 
@@ -84,15 +84,13 @@ bool CPanelRobberBarPage::CommitEdit(Edit edit)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
     int& field = kRbEdits[edit].field(*set);
-    const int value = ReadLength(text);
-    if (value < 0) {
-        text = FormatCoord(field);
+    const std::optional<int> value = TakeLength(text, field);
+    if (!value) {
         Warn(kRbEdits[edit].refusal);
         return false;
     }
-    text = FormatCoord(value);
-    if (value != field) {
-        field = value;
+    if (*value != field) {
+        field = *value;
         Redraw();
     }
     return true;
@@ -110,31 +108,22 @@ void CPanelRobberBarPage::ClickBox(Box box, bool checked)
 
 void CPanelRobberBarPage::SelectLayerSetRow(int row)
 {
-    if (!Owner() || row < 0 || row >= static_cast<int>(LayerSets.lines.size()))
+    const std::optional<bool> changed = ChoosePageLayerSet(*this, LayerSets, row);
+    if (!changed)
         return;
-    LayerSets.selected = row;
-    const bool changed = Owner()->SelectLayerSet(LayerSets);
     UpdatePage();
-    if (changed)
+    if (*changed)
         Redraw();
 }
 
 void CPanelRobberBarPage::DefineLayerSets()
 {
-    CPanelData* working = Working();
-    if (!working)
-        return;
-    if (!working->layerSets)
-        working->layerSets = std::make_unique<CPanelLyrSetList>();
-    // By name: the set that was current may be gone, and its address taken by a new one.
-    const std::string before = CurrentSetName(*working);
-    CPanelLyrSetDlg dialog(*working->layerSets, *Design());
-    dialog.OnInitDialog();
-    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
+    const std::optional<bool> changed = DefinePageLayerSets(*this);
+    if (!changed)
         return;
     LayerSets = {};
     Owner()->FillLayerSetCombo(LayerSets);
-    if (CurrentSetName(*working) != before)
+    if (*changed)
         UpdatePage();
     else
         UpdateControls();

@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <climits>
+#include <memory>
 
 #include "core/Port.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
+#include "panel/PanelLayerSetDlg.h"
+#include "panel/PanelSetupDlg.h"
+#include "panel/TabDialog.h"
 
 namespace {
 
@@ -34,6 +38,30 @@ std::string CurrentSetName(const CPanelData& working)
 {
     const CPanelLyrSet* set = CurrentLayerSet(&working);
     return set ? set->GetName() : std::string();
+}
+
+std::optional<bool> ChoosePageLayerSet(CTabDialog& page, CPageList& sets, int row)
+{
+    if (!page.Owner() || row < 0 || row >= static_cast<int>(sets.lines.size()))
+        return std::nullopt;
+    sets.selected = row;
+    return page.Owner()->SelectLayerSet(sets);
+}
+
+std::optional<bool> DefinePageLayerSets(CTabDialog& page)
+{
+    CPanelData* working = page.Working();
+    if (!working)
+        return std::nullopt;
+    if (!working->layerSets)
+        working->layerSets = std::make_unique<CPanelLyrSetList>();
+    // By name: the set that was current may be gone, and its address taken by a new one.
+    const std::string before = CurrentSetName(*working);
+    CPanelLyrSetDlg dialog(*working->layerSets, *page.Design());
+    dialog.OnInitDialog();
+    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
+        return std::nullopt;
+    return CurrentSetName(*working) != before;
 }
 
 int32_t ReadInteger(std::string_view text)

@@ -4,12 +4,15 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 class CPanelData;
 class CPanelLyrSet;
 class CPanelLyrSetDlg;
+class CTabDialog;
+struct CPageList;
 
 class IPanelSetupWindows {
 public:
@@ -25,6 +28,13 @@ IPanelSetupWindows& PanelSetupWindows();
 // The current panel layer set of the working copy; null without one. Its name, empty without one.
 CPanelLyrSet* CurrentLayerSet(const CPanelData* working);
 std::string CurrentSetName(const CPanelData& working);
+// A page's "Layer Set:" row chosen as the owner's current set: nullopt without an owner or for
+// no row of the list, else whether the current set is another now.
+std::optional<bool> ChoosePageLayerSet(CTabDialog& page, CPageList& sets, int row);
+// A page's "Define Layer Sets...": the layer set window over the working copy's sets (a list made
+// when it has none). Nullopt without a working copy or when cancelled, else whether the current
+// set is another by name now.
+std::optional<bool> DefinePageLayerSets(CTabDialog& page);
 // The whole number at the front of the text (blanks first skipped), 0 when there is none; one
 // beyond the 32-bit range stops at its end.
 int32_t ReadInteger(std::string_view text);

@@ -14,7 +14,6 @@
 #include "layers/LayerTable.h"
 #include "panel/PanelData.h"
 #include "panel/PanelLayerSet.h"
-#include "panel/PanelLayerSetDlg.h"
 #include "panel/PanelSetupWindows.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
@@ -480,8 +479,8 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
     if (!set || edit < 0 || edit >= kEditCount)
         return false;
     std::string& text = Edits[static_cast<std::size_t>(edit)];
-    const int value = ReadLength(text);
     if (edit == kNegPlane) {
+        const int value = ReadLength(text);
         // Any value: the set keeps it negated, the edit shows it as typed.
         const int stored = value == INT32_MIN ? INT32_MAX : -value;
         text = FormatCoord(value);
@@ -492,14 +491,13 @@ bool CPanelVentThievPage::CommitEdit(Edit edit)
         return true;
     }
     int& field = *ClearanceField(*set, edit);
-    if (value < 0) {
-        text = FormatCoord(field);
+    const std::optional<int> value = TakeLength(text, field);
+    if (!value) {
         Warn(kEdits[edit].refusal);
         return false;
     }
-    text = FormatCoord(value);
-    if (value != field) {
-        field = value;
+    if (*value != field) {
+        field = *value;
         MarkOutOfDate();
     }
     return true;
@@ -514,30 +512,21 @@ void CPanelVentThievPage::ClickNegPlane(bool checked)
 
 void CPanelVentThievPage::SelectLayerSetRow(int row)
 {
-    if (!Owner() || row < 0 || row >= static_cast<int>(LayerSets.lines.size()))
+    const std::optional<bool> changed = ChoosePageLayerSet(*this, LayerSets, row);
+    if (!changed)
         return;
-    LayerSets.selected = row;
-    const bool changed = Owner()->SelectLayerSet(LayerSets);
     UpdatePage();
-    if (changed)
+    if (*changed)
         MarkOutOfDate();
 }
 
 void CPanelVentThievPage::DefineLayerSets()
 {
-    CPanelData* working = Working();
-    if (!working)
-        return;
-    if (!working->layerSets)
-        working->layerSets = std::make_unique<CPanelLyrSetList>();
-    // By name: the set that was current may be gone, and its address taken by a new one.
-    const std::string before = CurrentSetName(*working);
-    CPanelLyrSetDlg dialog(*working->layerSets, *Design());
-    dialog.OnInitDialog();
-    if (!PanelSetupWindows().ShowPanelLayerSetSetup(dialog))
+    const std::optional<bool> changed = DefinePageLayerSets(*this);
+    if (!changed)
         return;
     UpdatePage();
-    if (CurrentSetName(*working) != before)
+    if (*changed)
         MarkOutOfDate();
 }
 

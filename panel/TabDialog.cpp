@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <optional>
 #include <system_error>
 
 #include "appsvc/Env.h"
@@ -47,13 +48,15 @@ int ReadLength(std::string_view text)
     return ToDbUnitsChecked(ReadNumber(text), env.ViewMetric != 0, env.Units, out) ? out : 0;
 }
 
-bool CheckLength(std::string& text, int current)
+bool CheckLength(std::string& text, int current) { return TakeLength(text, current).has_value(); }
+
+std::optional<int> TakeLength(std::string& text, int current)
 {
     const int value = ReadLength(text);
     if (value < 0) {
         text = FormatCoord(current);
-        return false;
+        return std::nullopt;
     }
     text = FormatCoord(value);
-    return true;
+    return value;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -70,3 +71,5 @@ double ReadNumber(std::string_view text);
 // A length of 0 or more: the text becomes it formatted again (true). A negative one: the text
 // becomes the formatted current value (false); the page tells the user in its own words.
 bool CheckLength(std::string& text, int current);
+// The same rule, answering the length read (not the one formatted again); nullopt when refused.
+std::optional<int> TakeLength(std::string& text, int current);

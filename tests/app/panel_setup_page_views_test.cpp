@@ -12,6 +12,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTabWidget>
@@ -39,9 +40,12 @@
 #include "panel/PanelRobberBarPage.h"
 #include "panel/PanelSetupDlg.h"
 #include "panel/PanelVentThievPage.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/KeptPorts.h"
+#include "support/PanelSetupPages.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -92,22 +96,9 @@ protected:
     template <class Page>
     Page& Open()
     {
-        auto page = std::make_unique<Page>();
-        Page& ref = *page;
-        std::vector<std::unique_ptr<CTabDialog>> pages;
-        pages.push_back(std::move(page));
-        m_setup->OnInitDialog(std::move(pages));
-        HeadlessUiPort().Clear();
-        return ref;
+        return pxtest::OpenOnlyPage<Page>(*m_setup);
     }
-    static std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    static std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
     CPanelImage& Image() { return *m_working->images->front(); }
     CPanelLyrSet& Outer() { return *m_working->layerSets->GetAt(0); }
 
@@ -220,6 +211,80 @@ TEST_F(PanelSetupPageViewsTest, VentingTreeAndButtonsFollowThePattern)
     EXPECT_EQ(tree->Item(CPanelVentThievPage::kDotMeasure)->text(1), "Edges");
     // No Plane Neg layer in the set: the box and its edit are off.
     EXPECT_FALSE(view->findChild<QCheckBox*>("negPlaneBox")->isEnabled());
+}
+
+// The rows both layer set pages have: the clearance edits, the defaults buttons and the
+// "Layer Set:" drop list reach the page and show its answer.
+TEST_F(PanelSetupPageViewsTest, LayerSetPagesShareTheirEditsDefaultsAndSetList)
+{
+    CPanelLyrSet& inner = m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    const struct {
+        bool robberBars;
+        const char* entry;
+        tagPATTERNCLEARANCES CPanelLyrSet::*clearances;
+    } cases[] = {
+        {true, "RB DataClearance", &CPanelLyrSet::rbClearances},
+        {false, "VT Data Clearance", &CPanelLyrSet::clearances},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.entry);
+        m_working->layerSets->SetCurrent(&Outer());
+        (inner.*c.clearances).data = 1000;
+        CTabDialog& page = c.robberBars ? static_cast<CTabDialog&>(Open<CPanelRobberBarPage>())
+                                        : static_cast<CTabDialog&>(Open<CPanelVentThievPage>());
+        std::unique_ptr<QWidget> view(MakePanelSetupPageView(page, nullptr));
+        ASSERT_TRUE(view);
+        auto* data = view->findChild<QLineEdit*>("dataClearance");
+        auto* sets = view->findChild<QComboBox*>("layerSets");
+        ASSERT_TRUE(data && sets);
+        data->setText("0.5");
+        emit data->editingFinished();
+        EXPECT_EQ((Outer().*c.clearances).data, 1270000);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1270000)));
+        view->findChild<QPushButton*>("saveDefaults")->click();
+        EXPECT_EQ(AppSettings().GetInt("Advanced Panel", c.entry, 0), 1270000);
+        emit sets->activated(1);
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1000)));
+        view->findChild<QPushButton*>("loadDefaults")->click();
+        EXPECT_EQ((inner.*c.clearances).data, 1270000);
+        EXPECT_EQ(data->text(), QString::fromStdString(FormatCoord(1270000)));
+        // No layer set window here: it counts as cancelled and the page stays as it was.
+        view->findChild<QPushButton*>("defineSets")->click();
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
+        EXPECT_EQ(sets->currentText(), "Inner");
+        EXPECT_TRUE(Shown().empty());
+    }
+}
+
+// The Image and Layout pages show the same image list; a line chosen there makes its image current.
+TEST_F(PanelSetupPageViewsTest, ImageAndLayoutListsChooseTheirImage)
+{
+    auto second = std::make_unique<CPanelImage>();
+    second->FileName = "panel.pxd";
+    second->Layout.Type = LAYOUT_NUM_COPIES;
+    m_working->images->push_back(std::move(second));
+    CPanelImage& first = Image();
+    CPanelImage& other = *m_working->images->back();
+    for (const bool imagePage : {true, false}) {
+        SCOPED_TRACE(imagePage ? "Image" : "Layout");
+        first.Selected = true;
+        other.Selected = false;
+        CTabDialog& page = imagePage ? static_cast<CTabDialog&>(Open<CPanelImagePage>())
+                                     : static_cast<CTabDialog&>(Open<CPanelLayoutPage>());
+        std::unique_ptr<QWidget> view(MakePanelSetupPageView(page, nullptr));
+        ASSERT_TRUE(view);
+        auto* list = view->findChild<QListWidget*>("images");
+        ASSERT_NE(list, nullptr);
+        ASSERT_EQ(list->count(), 2);
+        EXPECT_EQ(list->item(1)->text(), "panel.pxd");
+        EXPECT_EQ(list->currentRow(), 0);
+        list->setCurrentRow(1);
+        EXPECT_TRUE(other.Selected);
+        EXPECT_FALSE(first.Selected);
+        EXPECT_EQ(list->currentRow(), 1);
+        EXPECT_TRUE(Shown().empty());
+    }
 }
 
 TEST_F(PanelSetupPageViewsTest, LayerSetWindowDropsMoveLayers)

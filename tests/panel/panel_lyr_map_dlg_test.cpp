@@ -29,6 +29,7 @@
 #include "panel/PanelLyrMapDlg.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 #include "support/UndoFrameRecorder.h"
 
@@ -74,14 +75,7 @@ protected:
         SetDesignLayers(nullptr);
         HeadlessUiPort().Clear();
     }
-    std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
     static const tagMapTreeRow* TreeRow(const CPanelLyrMapDlg& d, int panelLayer)
     {
         for (const tagMapTreeRow& r : d.Tree())

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -153,6 +154,18 @@ protected:
         return *m_dialog;
     }
     CPanelImage& Image(int i) { return *(*m_working->Images())[static_cast<std::size_t>(i)]; }
+    // One image laid out as a row of computed copies, the set-up open over it, its preview built.
+    CPanelImage& OpenWithCopies(int copies)
+    {
+        AddImage({TPt<int>(2540000, 2540000)}, "board.pxd");
+        Open();
+        CPanelImage& image = Image(0);
+        image.Layout.Type = LAYOUT_NUM_COPIES;
+        image.Layout.CopiesX = copies;
+        image.Layout.CopiesY = 1;
+        m_dialog->UpdatePreview();
+        return image;
+    }
 
     pxtest::TempFolder m_folder{"panel_setup_dlg"};
     CApertureList m_apertures{false};
@@ -317,13 +330,8 @@ TEST_F(PanelSetupDlgTest, PanAndScrollKeepTheViewInsideTheHomeRectangle)
 
 TEST_F(PanelSetupDlgTest, MenuOnAComputedCopyMakesTheLayoutManual)
 {
-    AddImage({TPt<int>(2540000, 2540000)}, "board.pxd");
-    CPanelSetupDlg& dialog = Open();
-    CPanelImage& image = Image(0);
-    image.Layout.Type = LAYOUT_NUM_COPIES;
-    image.Layout.CopiesX = 2;
-    image.Layout.CopiesY = 1;
-    dialog.UpdatePreview();
+    CPanelImage& image = OpenWithCopies(2);
+    CPanelSetupDlg& dialog = *m_dialog;
     ASSERT_TRUE(image.Selected);
     ASSERT_EQ(image.Layout.Type, LAYOUT_NUM_COPIES);
     ASSERT_EQ(image.Layout.Locations.size(), 2u);
@@ -351,13 +359,8 @@ TEST_F(PanelSetupDlgTest, MenuOnAComputedCopyMakesTheLayoutManual)
 
 TEST_F(PanelSetupDlgTest, DeleteOnAComputedCopyLeavesOneLocationFewer)
 {
-    AddImage({TPt<int>(2540000, 2540000)}, "board.pxd");
-    CPanelSetupDlg& dialog = Open();
-    CPanelImage& image = Image(0);
-    image.Layout.Type = LAYOUT_NUM_COPIES;
-    image.Layout.CopiesX = 3;
-    image.Layout.CopiesY = 1;
-    dialog.UpdatePreview();
+    CPanelImage& image = OpenWithCopies(3);
+    CPanelSetupDlg& dialog = *m_dialog;
     ASSERT_EQ(image.Layout.Locations.size(), 3u);
     const TRct<int> box = image.GetLocationExtents(1);
     ASSERT_TRUE(dialog.Preview().RunMenu(TPt<int>((box.x1 + box.x2) / 2, (box.y1 + box.y2) / 2), kPreviewDelete));
@@ -550,6 +553,36 @@ TEST_F(PanelSetupDlgTest, PanelPageFieldsFollowTheirRules)
         } else {
             EXPECT_TRUE(shown.empty()) << c.typed;
         }
+    }
+}
+
+// The length rule of the pages: refused below zero with the current value shown again, else
+// the value as read while the text shows it rounded to the design's precision.
+TEST_F(PanelSetupDlgTest, PageLengthsAreTakenAsReadAndShownRounded)
+{
+    tagDESIGNENV& env = GetDesignEnv();
+    env.Units = kUnitInch;
+    env.ViewMetric = 0;
+    env.Precision = 3;
+    const int current = 1000;
+    const struct {
+        const char* typed;
+        std::optional<int> taken;
+        int shown;
+    } cases[] = {
+        {"-0.001", std::nullopt, current},
+        {"0", 0, 0},
+        {"0.001", 2540, 2540},
+        {"12.3456", 31357824, 31358840},
+        {"letters", 0, 0},
+    };
+    for (const auto& c : cases) {
+        std::string text = c.typed;
+        EXPECT_EQ(TakeLength(text, current), c.taken) << c.typed;
+        EXPECT_EQ(text, FormatCoord(c.shown)) << c.typed;
+        std::string checked = c.typed;
+        EXPECT_EQ(CheckLength(checked, current), c.taken.has_value()) << c.typed;
+        EXPECT_EQ(checked, text) << c.typed;
     }
 }
 

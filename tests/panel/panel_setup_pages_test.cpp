@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/PanelSetupPages.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -111,24 +114,11 @@ protected:
     template <class Page>
     Page& Open()
     {
-        auto page = std::make_unique<Page>();
-        Page& ref = *page;
-        std::vector<std::unique_ptr<CTabDialog>> pages;
-        pages.push_back(std::move(page));
-        m_setup->OnInitDialog(std::move(pages));
-        HeadlessUiPort().Clear();
-        return ref;
+        return pxtest::OpenOnlyPage<Page>(*m_setup);
     }
 
     // Texts of the boxes shown since the last call.
-    static std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    static std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
 
     CPanelLyrSet& Outer() { return *m_working->layerSets->GetAt(0); }
     const std::string& Folder() const { return m_folder.Path(); }
@@ -354,6 +344,45 @@ TEST_F(SetupPagesTest, ImagePageEnablesBorderChoicesOnlyWithABorder)
     page.ClickDataExtents();
     EXPECT_FALSE(image.UseBorder);
     EXPECT_FALSE(page.EdgeChoiceEnabled);
+}
+
+// The Image and Layout pages share the image list: a line chosen makes its image current, the
+// selected one deleted leaves the list, and either way the page shows the list again.
+template <class Page>
+void ChooseAndDeleteListImages(Page& page, const CPanelImageList& images)
+{
+    ASSERT_EQ(page.Images.lines, (Strings{"a.pxd", "b.pxd"}));
+    EXPECT_EQ(page.Images.selected, 0);
+    page.ChooseImage(1, "b.pxd");
+    EXPECT_TRUE(images[1]->Selected);
+    EXPECT_EQ(page.Images.selected, 1);
+    page.Images.selected = 0;
+    page.ChooseImage(-1, "c.pxd");
+    EXPECT_EQ(page.Images.selected, 1) << "no line: the page shown again, nothing opened";
+    EXPECT_EQ(images.size(), 2u);
+    page.DeleteImage();
+    EXPECT_TRUE(images[1]->Hidden);
+    EXPECT_EQ(page.Images.lines, Strings{"a.pxd"});
+    Page lone;
+    lone.ChooseImage(0, "b.pxd");
+    lone.DeleteImage();
+    EXPECT_TRUE(lone.Images.lines.empty()) << "no owner";
+}
+
+TEST_F(SetupPagesTest, ImageAndLayoutPagesChooseAndDeleteListImages)
+{
+    const std::function<void()> pages[] = {
+        [this] { ChooseAndDeleteListImages(Open<CPanelImagePage>(), *m_working->images); },
+        [this] { ChooseAndDeleteListImages(Open<CPanelLayoutPage>(), *m_working->images); },
+    };
+    for (const auto& run : pages) {
+        m_setup.reset();
+        m_working->images->clear();
+        AddImage("a.pxd", true);
+        AddImage("b.pxd", false);
+        m_setup = std::make_unique<CPanelSetupDlg>(*m_working, *m_design);
+        run();
+    }
 }
 
 TEST_F(SetupPagesTest, LocationAndRotationWindowsConvertWhatIsTyped)
@@ -879,6 +908,54 @@ TEST_F(SetupPagesTest, RobberBarPageFollowsTheChosenLayerSet)
     page.SelectLayerSetRow(1);
     EXPECT_EQ(m_working->layerSets->GetCurrent(), &inner);
     EXPECT_EQ(page.Edits[P::kWidth], FormatCoord(1000));
+}
+
+// Either layer set page chooses and defines its sets through the same two steps.
+TEST_F(SetupPagesTest, ChoosingAPageLayerSetTellsWhetherTheCurrentSetChanged)
+{
+    CPanelLyrSet& inner = m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    auto& page = Open<CPanelRobberBarPage>();
+    ASSERT_EQ(page.LayerSets.lines, (Strings{"Outer", "Inner"}));
+    const struct {
+        int row;
+        std::optional<bool> changed;
+        const CPanelLyrSet* current;
+    } cases[] = {
+        {-1, std::nullopt, &Outer()}, {2, std::nullopt, &Outer()}, {0, false, &Outer()},
+        {1, true, &inner},            {1, false, &inner},          {0, true, &Outer()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.row);
+        const int before = page.LayerSets.selected;
+        EXPECT_EQ(ChoosePageLayerSet(page, page.LayerSets, c.row), c.changed);
+        EXPECT_EQ(m_working->layerSets->GetCurrent(), c.current);
+        EXPECT_EQ(page.LayerSets.selected, c.changed.has_value() ? c.row : before);
+    }
+    CPanelRobberBarPage lone;
+    lone.LayerSets.lines = {"Inner"};
+    EXPECT_EQ(ChoosePageLayerSet(lone, lone.LayerSets, 0), std::nullopt) << "no owner";
+    EXPECT_EQ(m_working->layerSets->GetCurrent(), &Outer());
+}
+
+TEST_F(SetupPagesTest, DefiningPageLayerSetsTellsWhetherTheCurrentSetIsAnother)
+{
+    m_working->layerSets->Append(std::make_unique<CPanelLyrSet>("Inner"));
+    auto& page = Open<CPanelRobberBarPage>();
+    EXPECT_EQ(DefinePageLayerSets(page), std::nullopt) << "cancelled";
+    m_windows.layerSets = [](CPanelLyrSetDlg&) { return true; };
+    EXPECT_EQ(DefinePageLayerSets(page), false);
+    m_windows.layerSets = [](CPanelLyrSetDlg& dialog) {
+        dialog.Select(CPanelLyrSetDlg::tagTreePos{0, -1});
+        return dialog.DeleteLayerSet();
+    };
+    EXPECT_EQ(DefinePageLayerSets(page), true);
+    ASSERT_EQ(m_working->layerSets->GetCount(), 1);
+    m_working->layerSets.reset();
+    m_windows.layerSets = [](CPanelLyrSetDlg&) { return true; };
+    EXPECT_EQ(DefinePageLayerSets(page), false);
+    EXPECT_NE(m_working->layerSets, nullptr) << "a list made for the window";
+    CPanelRobberBarPage lone;
+    EXPECT_EQ(DefinePageLayerSets(lone), std::nullopt) << "no owner";
 }
 
 // ---------------------------------------------------------------------------------------

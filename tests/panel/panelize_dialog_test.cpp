@@ -17,6 +17,7 @@
 #include "panel/VirtualPanels.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -41,14 +42,7 @@ protected:
     }
 
     // Messages shown since the last call, their texts in order.
-    std::vector<std::string> Shown()
-    {
-        std::vector<std::string> texts;
-        for (const auto& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.text);
-        HeadlessUiPort().Clear();
-        return texts;
-    }
+    std::vector<std::string> Shown() { return pxtest::TakeShownTexts(); }
 
     // A panelized virtual panel over layer 0, 2 x 3 with a step of (1, 2) inch.
     int AddVirtual(int columns = 2, int rows = 3, int x = 2540000, int y = 5080000)
