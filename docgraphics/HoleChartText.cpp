@@ -5,21 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/AsciiText.h"
+#include "core/HexBytes.h"
 #include "core/Quoting.h"
 #include "docgraphics/HoleChart.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The blank-separated fields of a record (tabs count as blanks).
 std::vector<std::string_view> Fields(std::string_view text)
@@ -46,7 +37,7 @@ bool Hex(std::string_view f, std::int32_t& out)
     std::uint32_t v = 0;
     std::size_t n = 0;
     for (; n < f.size() && n < 8; ++n) {
-        const int d = HexDigit(f[n]);
+        const int d = HexDigitValue(f[n]);
         if (d < 0)
             break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
@@ -105,29 +96,9 @@ void ParseFive(std::string_view text, tagHCDATA1& out, bool withId)
 
 }  // namespace
 
-std::string HoleChartHexEncode(std::string_view text)
-{
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char c : text) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
+std::string HoleChartHexEncode(std::string_view text) { return HexEncodeBytes(text); }
 
-std::string HoleChartHexDecode(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.size() && out.size() < kMaxHoleChartText; i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        out += static_cast<char>((hi << 4) | lo);
-    }
-    return out;
-}
+std::string HoleChartHexDecode(std::string_view text) { return HexDecodeBytes(text, kMaxHoleChartText); }
 
 void ParseHoleChartData1(std::string_view text, tagHCDATA1& out) { ParseFive(text, out, true); }
 

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -18,6 +19,7 @@
 #include "commands/edit/AddText.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/Undo.h"
+#include "core/HexBytes.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -107,17 +109,6 @@ std::string BalloonFixed(double v)
     return text;
 }
 
-int BalloonHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool BalloonCoordOk(const TPt<int>& p)
 {
     return p.x >= -kNoteBalloonCoordMax && p.x <= kNoteBalloonCoordMax && p.y >= -kNoteBalloonCoordMax &&
@@ -182,32 +173,11 @@ std::string NextNoteBalloonName(tagNOTEBALLOONS& balloons)
     return "NoteBalloon" + std::to_string(balloons.counter);
 }
 
-std::string HexEncodeBalloonText(std::string_view text)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        out += kDigits[u >> 4];
-        out += kDigits[u & 15];
-    }
-    return out;
-}
+std::string HexEncodeBalloonText(std::string_view text) { return HexEncodeBytes(text); }
 
 std::string HexDecodeBalloonText(std::string_view hex, bool* stopped)
 {
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 1 < hex.size(); i += 2) {
-        const int hi = BalloonHexDigit(hex[i]), lo = BalloonHexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    if (stopped)
-        *stopped = i < hex.size();
-    return out;
+    return HexDecodeBytes(hex, std::numeric_limits<std::size_t>::max(), stopped);
 }
 
 std::pair<std::string, std::string> FormatNoteBalloonLines(const tagNOTEBALLOON& b, bool noStrokeFont)
