@@ -11,7 +11,7 @@
 #include "appsvc/ViewCoords.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
-#include "commands/edit/RubberPen.h"
+#include "commands/edit/RubberSegments.h"
 #include "core/Session.h"
 #include "core/TPt.h"
 #include "docgraphics/NoteBalloonDialog.h"
@@ -45,10 +45,7 @@ constexpr const char* kBalloonPointPrompt = "select balloon point...";
 struct tagBALLOONPREVIEW {
     TPt<int> arrow{0, 0};
     TPt<int> outline[5];  // about the block's centre
-    tagVIEWCOORDS view{};
-    bool haveView = false;
-    std::vector<CPoint> drawn;  // pairs of line ends on the screen
-    CPoint last{-1, -1};
+    tagRUBBERSEGMENTS band;
 };
 
 struct tagBALLOONCMD {
@@ -92,52 +89,26 @@ void KeepBalloonSettings(const tagBALLOONCMD& s)
     env.TextSettings = s.next.textSettings;
 }
 
-void DrawBalloonSegments(CDrawPort* port, const std::vector<CPoint>& s)
-{
-    if (!port)
-        return;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        port->Line(s[i], s[i + 1]);
-}
-
 void BalloonRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& p = *static_cast<tagBALLOONPREVIEW*>(data);
-    CRubberPen pen(port);
-    if ((mode & kRubberErase) && !p.drawn.empty()) {
-        DrawBalloonSegments(port, p.drawn);
-        p.drawn.clear();
-        p.last = CPoint(-1, -1);
-    }
-    if (mode & kRubberToPixels)
-        if (const tagVIEWCOORDS* view = RubberBandView()) {
-            p.view = *view;
-            p.haveView = true;
+    DrawRubberSegments(port, x, y, mode, p.band, [&p](const tagVIEWCOORDS& view, const TPt<int>& at) {
+        const auto screen = [&view](long long qx, long long qy) {
+            int sx = 0, sy = 0;
+            DbToScreen(view, static_cast<int>(qx), static_cast<int>(qy), sx, sy, true, false);
+            return CPoint(sx, sy);
+        };
+        std::vector<CPoint> out;
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(
+                screen(static_cast<long long>(p.outline[i].x) + at.x, static_cast<long long>(p.outline[i].y) + at.y));
+            out.push_back(screen(static_cast<long long>(p.outline[i + 1].x) + at.x,
+                                 static_cast<long long>(p.outline[i + 1].y) + at.y));
         }
-    if (!(mode & kRubberFollow) || !p.haveView)
-        return;
-    if (!p.drawn.empty() && p.last.x == x && p.last.y == y)
-        return;
-    DrawBalloonSegments(port, p.drawn);
-    int cx = 0, cy = 0;
-    ScreenToDb(p.view, x, y, cx, cy, true, false);
-    const auto screen = [&p](long long qx, long long qy) {
-        int sx = 0, sy = 0;
-        DbToScreen(p.view, static_cast<int>(qx), static_cast<int>(qy), sx, sy, true, false);
-        return CPoint(sx, sy);
-    };
-    p.drawn.clear();
-    for (int i = 0; i < 4; ++i) {
-        p.drawn.push_back(screen(static_cast<long long>(p.outline[i].x) + cx, static_cast<long long>(p.outline[i].y) + cy));
-        p.drawn.push_back(
-            screen(static_cast<long long>(p.outline[i + 1].x) + cx, static_cast<long long>(p.outline[i + 1].y) + cy));
-    }
-    p.drawn.push_back(screen(p.arrow.x, p.arrow.y));
-    p.drawn.push_back(screen(cx, cy));
-    p.last = CPoint(x, y);
-    DrawBalloonSegments(port, p.drawn);
-    if (!port)
-        p.drawn.clear();
+        out.push_back(screen(p.arrow.x, p.arrow.y));
+        out.push_back(screen(at.x, at.y));
+        return out;
+    });
 }
 
 void DropBalloonPreview()

@@ -26,9 +26,9 @@ TEST(HexBytes, DecodingStopsAtTheFirstPairThatIsNotOne)
         const char* text;
         bool stopped;
     };
-    for (const tagCASE& c : {tagCASE{"486f6c6573", "Holes", false}, tagCASE{"486F", "Ho", false},
-                             tagCASE{"486x6c", "H", true}, tagCASE{"48 6f", "H", true}, tagCASE{"486", "H", true},
-                             tagCASE{"4", "", true}, tagCASE{"", "", false}}) {
+    for (const tagCASE& c :
+         {tagCASE{"486f6c6573", "Holes", false}, tagCASE{"486F", "Ho", false}, tagCASE{"486x6c", "H", true},
+          tagCASE{"48 6f", "H", true}, tagCASE{"486", "H", true}, tagCASE{"4", "", true}, tagCASE{"", "", false}}) {
         SCOPED_TRACE(c.hex);
         bool stopped = !c.stopped;
         EXPECT_EQ(HexDecodeBytes(c.hex, 100, &stopped), c.text);
@@ -45,8 +45,8 @@ TEST(HexBytes, DecodingTakesAtMostTheBoundAndSaysTheRestWasLeft)
         const char* text;
         bool stopped;
     };
-    for (const tagCASE& c : {tagCASE{3, "abc", true}, tagCASE{4, "abcd", false}, tagCASE{5, "abcd", false},
-                             tagCASE{0, "", true}}) {
+    for (const tagCASE& c :
+         {tagCASE{3, "abc", true}, tagCASE{4, "abcd", false}, tagCASE{5, "abcd", false}, tagCASE{0, "", true}}) {
         SCOPED_TRACE(c.most);
         bool stopped = !c.stopped;
         EXPECT_EQ(HexDecodeBytes(hex, c.most, &stopped), c.text);
