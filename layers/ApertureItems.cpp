@@ -1,5 +1,6 @@
 #include "layers/ApertureItems.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -78,4 +79,22 @@ void CDesignApertureItems::OffsetApertureItems(const std::function<bool(int, int
         });
     for (CLayer* layer : moved)
         layer->RecalcExtents();
+}
+
+CDbItem* FindFirstFlashOfDCode(const CLayerTable& table, int dcode, CLayer*& layer)
+{
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* l = table.GetLayer(n);
+        if (!l || !l->HasStorage())
+            continue;
+        for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+            const CItemSlot* s = l->GetSlot(i);
+            if (s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH &&
+                static_cast<const CDbFlash*>(s->item)->GetDCode() == dcode) {
+                layer = l;
+                return s->item;
+            }
+        }
+    }
+    return nullptr;
 }

@@ -2,7 +2,13 @@
 // The items of a design as the aperture list walks them (renumbering, re-centring customs).
 #include "apertures/ApServices.h"
 
+class CDbItem;
+class CLayer;
 class CLayerTable;
+
+// The first live flash of the D-code, hidden ones included, in layer and item order, and its
+// layer; null when the design has none (layer is then left as it was).
+CDbItem* FindFirstFlashOfDCode(const CLayerTable& table, int dcode, CLayer*& layer);
 
 class CDesignApertureItems : public apsvc::CApertureItemSource {
 public:

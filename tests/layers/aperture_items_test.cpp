@@ -33,3 +33,32 @@ TEST_F(LayerTest, UsesAreCountedAndRenumberedThroughTheDesignItems)
     SetDesignApertureList(nullptr);
     apsvc::SetCurrentItemSource(nullptr);
 }
+
+TEST_F(LayerTest, TheFirstLiveFlashOfADCodeIsFoundInLayerThenItemOrder)
+{
+    CLayerTable* t = NewTable();
+    ASSERT_GE(t->GetCount(), 2);
+    Apertures().SetAperture(10, new CApRound(1000));
+    Apertures().SetAperture(20, new CApRound(2000));
+    CLayer* first = t->GetLayer(0);
+    CLayer* second = t->GetLayer(1);
+    ASSERT_TRUE(first->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(first->AddFlash(TPt<int>(1, 0), 20, 0, 0, 0, false));
+    ASSERT_TRUE(second->AddFlash(TPt<int>(2, 0), 20, 0, 0, 0, false));
+    ASSERT_TRUE(second->AddFlash(TPt<int>(3, 0), 10, 0, 0, 0, false));
+    ASSERT_TRUE(first->DeleteItem(first->GetItem(1), false, false, true));
+
+    CLayer* layer = nullptr;
+    CDbItem* found = FindFirstFlashOfDCode(*t, 10, layer);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(layer, first);
+    EXPECT_EQ(found->GetDCodeValue(), 10);
+    // The deleted flash of the first layer is passed over.
+    found = FindFirstFlashOfDCode(*t, 20, layer);
+    ASSERT_NE(found, nullptr);
+    EXPECT_EQ(layer, second);
+    EXPECT_EQ(found->GetLocation().x, 2);
+    layer = nullptr;
+    EXPECT_EQ(FindFirstFlashOfDCode(*t, 30, layer), nullptr);
+    EXPECT_EQ(layer, nullptr);
+}
