@@ -51,7 +51,6 @@ tagHOLECHARTCMD& ChartState()
     return *state;
 }
 
-bool Press(const tagVIEWEVENT& e) { return e.message == kMsgLButtonDown || e.message == kMsgTypedPoint; }
 
 void Warn(const char* text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 bool Confirm(const char* text) { return ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", text) == IdYes; }
@@ -128,7 +127,7 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     std::shared_ptr<CHoleChart> chart = ChartState().adding;
@@ -154,7 +153,7 @@ int DeleteHoleChartClick(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
@@ -169,7 +168,7 @@ int ModifyHoleChartClick(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
@@ -191,7 +190,7 @@ int MoveHoleChartClick(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     if (!table)

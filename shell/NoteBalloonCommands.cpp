@@ -63,7 +63,6 @@ tagBALLOONCMD& BalloonCommand()
     return *state;
 }
 
-bool BalloonPress(const tagVIEWEVENT& e) { return e.message == kMsgLButtonDown || e.message == kMsgTypedPoint; }
 
 CLayer* BalloonActiveLayer()
 {
@@ -177,7 +176,7 @@ int AddNoteBalloonInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    const bool down = BalloonPress(e), up = e.message == kMsgLButtonUp;
+    const bool down = IsPointEvent(e), up = e.message == kMsgLButtonUp;
     if (!down && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
@@ -232,7 +231,7 @@ int DeleteNoteBalloonInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!BalloonPress(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;
@@ -267,7 +266,7 @@ int ModifyNoteBalloonInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!BalloonPress(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;
