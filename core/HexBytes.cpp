@@ -1,6 +1,20 @@
 #include "core/HexBytes.h"
 
+#include <iterator>
+
 #include "core/AsciiText.h"
+
+std::string HexField(std::uint32_t value)
+{
+    static constexpr char kDigits[] = "0123456789abcdef";
+    char text[8];
+    std::size_t n = 0;
+    do {
+        text[n++] = kDigits[value & 15];
+        value >>= 4;
+    } while (value != 0);
+    return std::string(std::make_reverse_iterator(text + n), std::make_reverse_iterator(text));
+}
 
 std::string HexEncodeBytes(std::string_view bytes)
 {

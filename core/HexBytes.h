@@ -2,11 +2,16 @@
 // Bytes as pairs of hexadecimal digits: how stored records carry free text (titles, font names,
 // note texts) inside blank-separated fields.
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <string>
 #include <string_view>
 
 #include "core/TrelisApi.h"
+
+// A number field: the 32-bit pattern in lower-case hexadecimal digits without leading zeros, as
+// "%x" writes it (a negative number as its two's complement).
+TRELIS_API std::string HexField(std::uint32_t value);
 
 // Two lower-case hexadecimal digits a byte.
 TRELIS_API std::string HexEncodeBytes(std::string_view bytes);

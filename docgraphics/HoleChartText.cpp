@@ -62,13 +62,6 @@ bool Real(std::string_view f, double& out)
     return std::from_chars(f.data(), f.data() + f.size(), out).ec == std::errc();
 }
 
-std::string Hex32(std::int64_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(static_cast<std::uint32_t>(v)));
-    return buf;
-}
-
 std::string RealText(double v, const char* format)
 {
     char buf[64];
@@ -110,8 +103,9 @@ void ParseOldHoleChartLine(std::string_view text, tagHCDATA1& out)
 
 std::string FormatHoleChartData1(const CHoleChart& c)
 {
-    return Hex32(c.id) + " " + Hex32(c.drillLayerId) + " " + Hex32(c.imageDCode) + " " + Hex32(c.measuredFontWidth) +
-        " " + Hex32(c.anchor.x) + " " + Hex32(c.anchor.y) + " " + HoleChartHexEncode(c.title);
+    return HexField(c.id) + " " + HexField(c.drillLayerId) + " " + HexField(c.imageDCode) + " " +
+        HexField(c.measuredFontWidth) + " " + HexField(c.anchor.x) + " " + HexField(c.anchor.y) + " " +
+        HoleChartHexEncode(c.title);
 }
 
 void ParseHoleChartData2(std::string_view text, CHoleChart& c)
@@ -152,9 +146,9 @@ void ParseHoleChartData2(std::string_view text, CHoleChart& c)
 
 std::string FormatHoleChartData2(const CHoleChart& c, bool strokeLoaded)
 {
-    return Hex32(c.textHeight) + " " + Hex32(c.textWidth) + " " + Hex32(c.rotation) + " " + Hex32(c.slant) + " " +
-        Hex32(c.mirror) + " " + Hex32(c.option) + " " + RealText(c.lineSpacing, "%f") + " " +
-        RealText(c.charSpacing, "%f") + " " + Hex32(c.fontKind) + " " + (strokeLoaded ? "1" : "0") + " " +
+    return HexField(c.textHeight) + " " + HexField(c.textWidth) + " " + HexField(c.rotation) + " " + HexField(c.slant) +
+        " " + HexField(c.mirror) + " " + HexField(c.option) + " " + RealText(c.lineSpacing, "%f") + " " +
+        RealText(c.charSpacing, "%f") + " " + HexField(c.fontKind) + " " + (strokeLoaded ? "1" : "0") + " " +
         HoleChartHexEncode(c.fontName);
 }
 
@@ -178,8 +172,8 @@ void ParseHoleChartSymbolSetting(std::string_view text, CHoleChart& c)
 
 std::string FormatHoleChartSymbolSetting(const CHoleChart& c)
 {
-    return Hex32(c.symbolSize) + " " + Hex32(c.symbolLineWidth) + " " + (c.proportional ? "1" : "0") + " " +
-        RealText(c.percentage, "%g") + " " + Hex32(c.minSymbolSize);
+    return HexField(c.symbolSize) + " " + HexField(c.symbolLineWidth) + " " + (c.proportional ? "1" : "0") + " " +
+        RealText(c.percentage, "%g") + " " + HexField(c.minSymbolSize);
 }
 
 bool ParseHoleChartColumnSetting(std::string_view text, tagHCLAYOUT& out)

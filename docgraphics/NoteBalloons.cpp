@@ -95,13 +95,6 @@ bool BalloonFloat(std::string_view token, double& value)
     return true;
 }
 
-std::string BalloonHexField(int v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(v));
-    return text;
-}
-
 std::string BalloonFixed(double v)
 {
     char text[64];
@@ -186,14 +179,14 @@ std::pair<std::string, std::string> FormatNoteBalloonLines(const tagNOTEBALLOON&
     std::string first;
     for (const int v : {b.shape, b.arrowStyle, b.dcode, b.trueTypeCharWidth, b.arrow.x, b.arrow.y, b.balloon.x,
                         b.balloon.y})
-        first += BalloonHexField(v) + " ";
+        first += HexField(v) + " ";
     first += HexEncodeBalloonText(b.text);
     std::string second;
     for (const int v : {t.Height, t.Width, static_cast<int>(t.Rotate), static_cast<int>(t.Slant),
                         static_cast<int>(t.Mirror), static_cast<int>(t.Pending)})
-        second += BalloonHexField(v) + " ";
-    second += BalloonFixed(t.LSpace) + " " + BalloonFixed(t.CSpace) + " " + BalloonHexField(t.FontType) + " " +
-        BalloonHexField(noStrokeFont ? 1 : 0) + " ";
+        second += HexField(v) + " ";
+    second += BalloonFixed(t.LSpace) + " " + BalloonFixed(t.CSpace) + " " + HexField(t.FontType) + " " +
+        HexField(noStrokeFont ? 1 : 0) + " ";
     if (t.FontName)
         if (const char* name = StringPtr(t.FontName))
             second += HexEncodeBalloonText(name);

@@ -1021,14 +1021,6 @@ void NumberDimensionItems(const CDbItem& item)
 
 namespace {
 
-std::string Hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%x", v);
-    return b;
-}
-std::string Hex(int v) { return Hex(static_cast<uint32_t>(v)); }
-
 std::string Fixed(double v)
 {
     char b[64];
@@ -1144,15 +1136,15 @@ std::string WriteDimensionSection(CLayerTable& table)
                                 d.DimLineWidth,
                                 d.TextLineWidth};
         for (int v : values)
-            out += Hex(v) + " ";
+            out += HexField(v) + " ";
         out += (d.HasText ? HexEncodeBytes(d.Text) : std::string()) + "\n";
         const tagTEXT& t = d.TextSettings;
         const char* font = StringPtr(t.FontName);
-        out += Hex(t.Height) + " " + Hex(t.Width) + " " + Hex(static_cast<int>(t.Rotate)) + " " +
-            Hex(static_cast<int>(t.Slant)) + " " + Hex(static_cast<int>(t.Mirror)) + " " +
-            Hex(static_cast<int>(t.Pending)) + " " + Fixed(t.LSpace) + " " + Fixed(t.CSpace) + " " + Hex(t.FontType) +
-            " " + (GetEnvironment().GetStrokeFontNames().empty() ? "0" : "1") + " " + HexEncodeBytes(font ? font : "") +
-            "\n";
+        out += HexField(t.Height) + " " + HexField(t.Width) + " " + HexField(static_cast<int>(t.Rotate)) + " " +
+            HexField(static_cast<int>(t.Slant)) + " " + HexField(static_cast<int>(t.Mirror)) + " " +
+            HexField(static_cast<int>(t.Pending)) + " " + Fixed(t.LSpace) + " " + Fixed(t.CSpace) + " " +
+            HexField(t.FontType) + " " + (GetEnvironment().GetStrokeFontNames().empty() ? "0" : "1") + " " +
+            HexEncodeBytes(font ? font : "") + "\n";
     }
     return out;
 }

@@ -1,6 +1,7 @@
 // Free text carried as pairs of hexadecimal digits.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "core/HexBytes.h"
@@ -52,4 +53,30 @@ TEST(HexBytes, DecodingTakesAtMostTheBoundAndSaysTheRestWasLeft)
         EXPECT_EQ(HexDecodeBytes(hex, c.most, &stopped), c.text);
         EXPECT_EQ(stopped, c.stopped);
     }
+}
+
+TEST(HexBytes, ANumberFieldIsItsPatternWithoutLeadingZeros)
+{
+    const struct {
+        std::uint32_t value;
+        const char* text;
+    } cases[] = {
+        {0, "0"},
+        {9, "9"},
+        {10, "a"},
+        {15, "f"},
+        {16, "10"},
+        {0xabc, "abc"},
+        {0x7fffffff, "7fffffff"},
+        {0x80000000u, "80000000"},
+        {0xffffffffu, "ffffffff"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(HexField(c.value), c.text);
+    }
+    // A negative number goes in as its two's complement.
+    EXPECT_EQ(HexField(static_cast<std::uint32_t>(-1)), "ffffffff");
+    const std::int16_t rotation = -90;
+    EXPECT_EQ(HexField(static_cast<std::uint32_t>(rotation)), "ffffffa6");
 }
