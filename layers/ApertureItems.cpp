@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -97,4 +99,21 @@ CDbItem* FindFirstFlashOfDCode(const CLayerTable& table, int dcode, CLayer*& lay
         }
     }
     return nullptr;
+}
+
+CLayer* TieRecordToItsFlash(CLayerTable& table, int dcode, std::string_view what, int& layerId, int& flashUid)
+{
+    CLayer* layer = nullptr;
+    CDbItem* flash = FindFirstFlashOfDCode(table, dcode, layer);
+    if (!flash) {
+        AddLogLine(std::string(what) + " of D" + std::to_string(dcode) + " dropped: no flash of its D-code.",
+                   LOG_WARNING);
+        return nullptr;
+    }
+    if (table.versionMajor < 16)
+        if (CApertureList* list = table.GetApertureList())
+            list->DeleteDCode(dcode, true);
+    layerId = static_cast<int>(layer->ID);
+    flashUid = static_cast<int>(flash->GetUniqueId());
+    return layer;
 }
