@@ -149,9 +149,7 @@ std::optional<std::size_t> FindNearestNoteBalloon(const TPt<int>& point)
     long long bestDistance = 0;
     const auto& list = NoteBalloons().list;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const double dx = static_cast<double>(list[i].balloon.x) - point.x;
-        const double dy = static_cast<double>(list[i].balloon.y) - point.y;
-        const auto d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+        const long long d = PointDistanceTruncWide(list[i].balloon, point);
         if (!best || d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -408,11 +406,6 @@ TPt<int> BalloonRound(double x, double y)
     return TPt<int>(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-double BalloonDistance(const TPt<int>& a, const TPt<int>& b)
-{
-    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
 // A closed outline of the corners (arc centres marked) with the line D-code, as a rectangle's.
 void AddBalloonOutline(CLayer& layer, const std::vector<CPolyCrn>& corners, int dcode)
 {
@@ -449,7 +442,7 @@ void DrawBalloonShape(CLayer& layer, const tagNOTEBALLOON& b, const TRct<int>& g
         break;
     }
     case kBalloonCircle: {
-        const int r = static_cast<int>(BalloonDistance(m, topLeft));
+        const int r = static_cast<int>(PointDistance(m, topLeft));
         const TPt<int> left(m.x - r, m.y), right(m.x + r, m.y);
         out.corners = {left, right};
         AddBalloonOutline(layer,
@@ -461,7 +454,7 @@ void DrawBalloonShape(CLayer& layer, const tagNOTEBALLOON& b, const TRct<int>& g
         break;
     }
     case kBalloonTriangle: {
-        const int r = static_cast<int>(BalloonDistance(m, topLeft));
+        const int r = static_cast<int>(PointDistance(m, topLeft));
         const double s = std::sin(std::numbers::pi / 6), c = std::cos(std::numbers::pi / 6);
         // Any second point gives the side's direction.
         const double far = kDbUnitsPerInch;
@@ -550,7 +543,7 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     const int grow = std::max(t.Height, t.Width) / 2;
     const TRct<int> grown(ext.x1 - grow, ext.y1 - grow, ext.x2 + grow, ext.y2 + grow);
     DrawBalloonShape(scratch, b, grown, line, shape);
-    if (BalloonDistance(b.balloon, b.arrow) > BalloonDistance(b.balloon, shape.leaderEnd)) {
+    if (PointDistance(b.balloon, b.arrow) > PointDistance(b.balloon, shape.leaderEnd)) {
         const double angle = std::atan2(static_cast<double>(b.balloon.y) - b.arrow.y,
                                         static_cast<double>(b.balloon.x) - b.arrow.x);
         DrawDimensionArrowhead(scratch, b.arrowStyle, b.arrow, angle, line);
