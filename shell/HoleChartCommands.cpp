@@ -147,7 +147,9 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
     return 0;
 }
 
-int DeleteHoleChartClick(const tagVIEWEVENT& e)
+// Delete and Modify: the chart nearest a pick, on a visible layer, gets the action; a cancel ends
+// the command.
+int PickedHoleChartClick(const tagVIEWEVENT& e, void (*action)(CHoleChart& chart))
 {
     if (IsCancelEvent(e)) {
         EndActiveCommand();
@@ -158,23 +160,21 @@ int DeleteHoleChartClick(const tagVIEWEVENT& e)
     CLayerTable* table = GetLayerTable();
     CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
     if (chart && ChartLayerVisible(*table, *chart))
-        ConfirmDeleteHoleChart(*chart);
+        action(*chart);
     return 0;
+}
+
+int DeleteHoleChartClick(const tagVIEWEVENT& e)
+{
+    return PickedHoleChartClick(e, [](CHoleChart& chart) { ConfirmDeleteHoleChart(chart); });
 }
 
 int ModifyHoleChartClick(const tagVIEWEVENT& e)
 {
-    if (IsCancelEvent(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPointEvent(e))
-        return ProgramDrawingInput(e);
-    CLayerTable* table = GetLayerTable();
-    CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
-    if (chart && ChartLayerVisible(*table, *chart) && Confirm("Modify Hole Chart?"))
-        ModifyHoleChart(*chart);
-    return 0;
+    return PickedHoleChartClick(e, [](CHoleChart& chart) {
+        if (Confirm("Modify Hole Chart?"))
+            ModifyHoleChart(chart);
+    });
 }
 
 int MoveHoleChartClick(const tagVIEWEVENT& e)

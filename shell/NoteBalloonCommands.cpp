@@ -225,7 +225,8 @@ void BeginPickBalloon(int command, ViewInputHandler handler, const char* title)
     SetPrompt(title, "select item...");
 }
 
-int DeleteNoteBalloonInput(const tagVIEWEVENT& e)
+// Delete and Modify: the balloon nearest a pick gets the action; a cancel ends the command.
+int PickedBalloonInput(const tagVIEWEVENT& e, void (*action)(CLayerTable& design, std::size_t index))
 {
     if (IsCancelEvent(e)) {
         EndActiveCommand();
@@ -238,11 +239,18 @@ int DeleteNoteBalloonInput(const tagVIEWEVENT& e)
     if (!index)
         return 0;
     EraseCrossHair();
-    DeleteNoteBalloonWithUndo(*design, *index);
-    GetDesignEnv().Modified = 1;
-    AutoRedraw();
+    action(*design, *index);
     return 0;
 }
+
+void DeletePickedBalloon(CLayerTable& design, std::size_t index)
+{
+    DeleteNoteBalloonWithUndo(design, index);
+    GetDesignEnv().Modified = 1;
+    AutoRedraw();
+}
+
+int DeleteNoteBalloonInput(const tagVIEWEVENT& e) { return PickedBalloonInput(e, DeletePickedBalloon); }
 
 // The balloon's look made the current text settings (the text file and its name stay).
 void TakeBalloonTextSettings(const tagTEXT& from)
@@ -260,39 +268,29 @@ void TakeBalloonTextSettings(const tagTEXT& from)
     t.FontName = from.FontName;
 }
 
-int ModifyNoteBalloonInput(const tagVIEWEVENT& e)
+void ModifyPickedBalloon(CLayerTable& design, std::size_t index)
 {
-    if (IsCancelEvent(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!IsPointEvent(e))
-        return ProgramDrawingInput(e);
-    CLayerTable* design = GetLayerTable();
-    const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;
-    if (!index)
-        return 0;
-    EraseCrossHair();
-    tagNOTEBALLOON record = NoteBalloons().list[*index];
+    tagNOTEBALLOON record = NoteBalloons().list[index];
     TakeBalloonTextSettings(record.textSettings);
     CNoteBalloonTextDlg dialog(GetDesignEnv().Text, record, true);
     dialog.Open();
     dialog.OpenBalloon();
     IWindowDialogs* dialogs = WindowDialogs();
     // The balloon is marked in colour 0 while its dialog is open.
-    CDbItem* flash = NoteBalloonFlash(*design, record);
+    CDbItem* flash = NoteBalloonFlash(design, record);
     if (flash)
         HighlightItem(flash, 0, 1, kHighlightCopyRop);
     const bool ok = !GetDesignEnv().MacroRunning && dialogs && dialogs->ShowNoteBalloon(dialog);
     if (flash)
         HighlightItem(flash, kHighlightItemColours, 1, kHighlightCopyRop);
     if (!ok)
-        return 0;
-    ModifyNoteBalloonWithUndo(*design, *index, record);
+        return;
+    ModifyNoteBalloonWithUndo(design, index, record);
     GetDesignEnv().Modified = 1;
     AutoRedraw();
-    return 0;
 }
+
+int ModifyNoteBalloonInput(const tagVIEWEVENT& e) { return PickedBalloonInput(e, ModifyPickedBalloon); }
 
 }  // namespace
 
