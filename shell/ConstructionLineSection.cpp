@@ -15,8 +15,7 @@ void CConstructionLineSection::Read(CLayerTable& table, std::string_view body, s
     ClearConstructionLines();
     const std::string where = "the $ConstructionLines section" + (file.empty() ? std::string() : " of " + std::string(file));
     const ConstructionLineTake take = [&table](tagCONSTRUCTIONLINE& record, tagCONSTRUCTIONLINES& lines) {
-        CLayer* layer =
-            TieRecordToItsFlash(table, record.dcode, "Construction line", record.layerId, record.flashUid);
+        CLayer* layer = TieRecordToItsFlash(table, record.dcode, "Construction line", record.layerId, record.flashUid);
         if (!layer)
             return false;
         // A fresh aperture of the line's dashes under the next name; the flash takes it.

@@ -51,7 +51,6 @@ tagHOLECHARTCMD& ChartState()
     return *state;
 }
 
-
 void Warn(const char* text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 bool Confirm(const char* text) { return ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", text) == IdYes; }
 

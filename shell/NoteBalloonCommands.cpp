@@ -63,7 +63,6 @@ tagBALLOONCMD& BalloonCommand()
     return *state;
 }
 
-
 CLayer* BalloonActiveLayer()
 {
     CLayerTable* design = GetLayerTable();

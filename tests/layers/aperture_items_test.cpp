@@ -94,7 +94,8 @@ TEST_F(LayerTest, ARecordIsTiedToItsFlashAndOlderFilesLoseTheOldAperture)
         EXPECT_EQ(flashUid, -1);
         const std::vector<tagBXLOG> log = LogEntries();
         EXPECT_TRUE(std::any_of(log.begin(), log.end(), [](const tagBXLOG& e) {
-            return e.type == LOG_WARNING && e.text.find("Mark of D41 dropped: no flash of its D-code.") != std::string::npos;
+            return e.type == LOG_WARNING &&
+                e.text.find("Mark of D41 dropped: no flash of its D-code.") != std::string::npos;
         }));
     }
 }
