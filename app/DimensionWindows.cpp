@@ -18,6 +18,7 @@
 
 #include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
+#include "app/TextEditFile.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/DimensionDialogs.h"
 #include "netshared/RedlineProperties.h"
@@ -38,20 +39,6 @@ int DimTextIndex(int id)
         if (kDimTextIds[k] == id)
             return k;
     return 0;
-}
-
-QString DimEditText(const std::string& text)
-{
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
-std::string DimModelText(const QString& edit)
-{
-    QString s = edit;
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return s.toStdString();
 }
 
 // The text fields, the one font (shown, not chosen) and the text edit of a text dialog.
@@ -75,7 +62,7 @@ void AddDimTextFields(QDialog* window, QFormLayout* form, CBaseTextDlg& model, Q
     font->addItem(QString::fromLatin1(fontName));
     font->setEnabled(false);
     form->addRow(QStringLiteral("Font:"), font);
-    text = new QPlainTextEdit(DimEditText(model.Text), window);
+    text = new QPlainTextEdit(TextForEdit(model.Text), window);
     text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(text);
 }
@@ -84,7 +71,7 @@ void StoreDimTextFields(CBaseTextDlg& model, QLineEdit* const fields[6], QPlainT
 {
     for (int k = 0; k < 6; ++k)
         *DimTextField(model, kDimTextIds[k]) = fields[k]->text().toStdString();
-    model.Text = DimModelText(text->toPlainText());
+    model.Text = TextForModel(text->toPlainText());
 }
 
 QButtonGroup* DimRadios(QDialog* window, QFormLayout* form, const char* title, std::initializer_list<const char*> names,

@@ -2,8 +2,6 @@
 
 #include <QButtonGroup>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QGroupBox>
@@ -14,7 +12,7 @@
 #include <QRadioButton>
 
 #include "app/ExportNcWindow.h"
-#include "commands/edit/TextFile.h"
+#include "app/TextEditFile.h"
 #include "docgraphics/NoteBalloonDialog.h"
 #include "shell/NoteBalloonCommands.h"
 #include "shell/WindowDialogs.h"
@@ -32,20 +30,6 @@ int BalloonFieldIndex(int id)
         if (kBalloonFieldIds[k] == id)
             return k;
     return 0;
-}
-
-QString BalloonEditText(const std::string& text)
-{
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
-std::string BalloonModelText(const QString& edit)
-{
-    QString s = edit;
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return s.toStdString();
 }
 
 }  // namespace
@@ -98,7 +82,7 @@ CNoteBalloonWindow::CNoteBalloonWindow(CNoteBalloonTextDlg& model, QWidget* pare
     m_font->addItem(QString::fromStdString(model.FontChoice));
     m_font->setEnabled(false);
     form->addRow(QStringLiteral("Font:"), m_font);
-    m_text = new QPlainTextEdit(BalloonEditText(model.Text), this);
+    m_text = new QPlainTextEdit(TextForEdit(model.Text), this);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(m_text);
 
@@ -137,7 +121,7 @@ void CNoteBalloonWindow::Store()
         return;
     for (int k = 0; k < 7; ++k)
         *m_model.FieldOf(kBalloonFieldIds[k]) = m_fields[k]->text().toStdString();
-    m_model.Text = BalloonModelText(m_text->toPlainText());
+    m_model.Text = TextForModel(m_text->toPlainText());
     const int checked = m_shape->checkedId();
     m_model.Shape = checked >= kFirstShapeRadio ? checked - kFirstShapeRadio : 0;
 }
@@ -149,31 +133,9 @@ void CNoteBalloonWindow::accept()
     QDialog::accept();
 }
 
-void CNoteBalloonWindow::LoadText()
-{
-    const QString start = QFileInfo(Field(200).text()).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select a Text File"), start,
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    Field(200).setText(path);
-    std::string text;
-    if (const auto lines = ReadTextFileLines(path.toStdString()))
-        for (std::size_t i = 0; i < lines->size(); ++i)
-            text += (i ? "\r\n" : "") + (*lines)[i];
-    m_text->setPlainText(BalloonEditText(text));
-}
+void CNoteBalloonWindow::LoadText() { LoadTextFileIntoEdit(this, Field(200), *m_text); }
 
-void CNoteBalloonWindow::SaveText()
-{
-    const QString start = QFileInfo(Field(200).text()).absolutePath();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Text File As"), start,
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    Field(200).setText(path);
-    WriteTextFile(path.toStdString(), BalloonModelText(m_text->toPlainText()));
-}
+void CNoteBalloonWindow::SaveText() { SaveEditToTextFile(this, Field(200), *m_text); }
 
 // ---- the dialogs of the window side ---------------------------------------------------------------
 

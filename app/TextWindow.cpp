@@ -2,8 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFileDialog>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,9 +11,9 @@
 
 #include "app/ButtonGroups.h"
 #include "app/ExportNcWindow.h"
+#include "app/TextEditFile.h"
 #include "appsvc/Env.h"
 #include "commands/edit/TextDialogs.h"
-#include "commands/edit/TextFile.h"
 #include "core/StringTable.h"
 #include "shell/TextCommands.h"
 
@@ -33,21 +31,6 @@ int FieldIndex(int id)
         if (kTextFieldIds[k] == id)
             return k;
     return -1;
-}
-
-// The edit shows CR LF line ends as plain line breaks.
-QString EditText(const std::string& text)
-{
-    QString s = QString::fromStdString(text);
-    s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    return s;
-}
-
-std::string ModelText(const QString& edit)
-{
-    QString s = edit;
-    s.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
-    return s.toStdString();
 }
 
 }  // namespace
@@ -97,7 +80,7 @@ CTextWindow::CTextWindow(CTextDlg& model, QWidget* parent) : QDialog(parent), m_
     m_mirror = new QCheckBox(QStringLiteral("Mirror"), this);
     m_mirror->setChecked(model.Mirror);
     form->addRow(m_mirror);
-    m_text = new QPlainTextEdit(EditText(model.Text), this);
+    m_text = new QPlainTextEdit(TextForEdit(model.Text), this);
     m_text->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     form->addRow(m_text);
     const tagDIALOGBUTTONS buttons = ModifyOrApplyButtons(
@@ -145,7 +128,7 @@ void CTextWindow::Store()
         *ModelField(m_model, kTextFieldIds[k]) = m_fields[k]->text().toStdString();
     m_model.Font = m_font->currentText().toStdString();
     m_model.Mirror = m_mirror->isChecked();
-    m_model.Text = ModelText(m_text->toPlainText());
+    m_model.Text = TextForModel(m_text->toPlainText());
 }
 
 void CTextWindow::accept()
@@ -154,31 +137,9 @@ void CTextWindow::accept()
     QDialog::accept();
 }
 
-void CTextWindow::LoadText()
-{
-    const QString start = QFileInfo(Field(200).text()).absolutePath();
-    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Select a Text File"), start,
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    Field(200).setText(path);
-    std::string text;
-    if (const auto lines = ReadTextFileLines(path.toStdString()))
-        for (std::size_t i = 0; i < lines->size(); ++i)
-            text += (i ? "\r\n" : "") + (*lines)[i];
-    m_text->setPlainText(EditText(text));
-}
+void CTextWindow::LoadText() { LoadTextFileIntoEdit(this, Field(200), *m_text); }
 
-void CTextWindow::SaveText()
-{
-    const QString start = QFileInfo(Field(200).text()).absolutePath();
-    const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Text File As"), start,
-                                                      QStringLiteral("Text Files (*.txt);;All Files (*)"));
-    if (path.isEmpty())
-        return;
-    Field(200).setText(path);
-    WriteTextFile(path.toStdString(), ModelText(m_text->toPlainText()));
-}
+void CTextWindow::SaveText() { SaveEditToTextFile(this, Field(200), *m_text); }
 
 bool CQtWindowDialogs::ShowText(CTextDlg& dialog)
 {

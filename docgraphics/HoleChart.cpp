@@ -21,6 +21,7 @@
 #include "docgraphics/DocText.h"
 #include "docgraphics/HoleChartPicture.h"
 #include "docgraphics/HoleChartText.h"
+#include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -440,21 +441,12 @@ bool UnlinkHoleChart(const CHoleChart* chart)
 
 void DeleteAllHoleCharts() { HoleChartList().clear(); }
 
-namespace {
-
-long long TruncatedDistance(const TPt<int>& a, const TPt<int>& b)
-{
-    return static_cast<long long>(std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y));
-}
-
-}  // namespace
-
 CHoleChart* FindNearestHoleChart(const TPt<int>& point)
 {
     CHoleChart* best = nullptr;
     long long bestDistance = LLONG_MAX;
     for (const auto& c : HoleChartList()) {
-        const long long d = TruncatedDistance(c->anchor, point);
+        const long long d = PointDistanceTruncWide(c->anchor, point);
         if (d < bestDistance) {
             bestDistance = d;
             best = c.get();
@@ -475,7 +467,7 @@ CHoleChart* FindHoleChartAt(CLayerTable& table, const TPt<int>& point, bool visi
         const TRct<int> e = DocItemExtents(*image);
         if (!e.Contains(point))
             continue;
-        const long long d = TruncatedDistance(image->GetLocation(), point);
+        const long long d = PointDistanceTruncWide(image->GetLocation(), point);
         if (d < bestDistance) {
             bestDistance = d;
             best = c.get();

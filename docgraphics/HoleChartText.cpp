@@ -5,21 +5,12 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/AsciiText.h"
+#include "core/HexBytes.h"
 #include "core/Quoting.h"
 #include "docgraphics/HoleChart.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 // The blank-separated fields of a record (tabs count as blanks).
 std::vector<std::string_view> Fields(std::string_view text)
@@ -46,7 +37,7 @@ bool Hex(std::string_view f, std::int32_t& out)
     std::uint32_t v = 0;
     std::size_t n = 0;
     for (; n < f.size() && n < 8; ++n) {
-        const int d = HexDigit(f[n]);
+        const int d = HexDigitValue(f[n]);
         if (d < 0)
             break;
         v = (v << 4) | static_cast<std::uint32_t>(d);
@@ -69,13 +60,6 @@ bool Real(std::string_view f, double& out)
     if (!f.empty() && f[0] == '+')
         f.remove_prefix(1);
     return std::from_chars(f.data(), f.data() + f.size(), out).ec == std::errc();
-}
-
-std::string Hex32(std::int64_t v)
-{
-    char buf[16];
-    std::snprintf(buf, sizeof buf, "%x", static_cast<unsigned>(static_cast<std::uint32_t>(v)));
-    return buf;
 }
 
 std::string RealText(double v, const char* format)
@@ -105,29 +89,9 @@ void ParseFive(std::string_view text, tagHCDATA1& out, bool withId)
 
 }  // namespace
 
-std::string HoleChartHexEncode(std::string_view text)
-{
-    static const char* const kDigits = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (unsigned char c : text) {
-        out += kDigits[c >> 4];
-        out += kDigits[c & 15];
-    }
-    return out;
-}
+std::string HoleChartHexEncode(std::string_view text) { return HexEncodeBytes(text); }
 
-std::string HoleChartHexDecode(std::string_view text)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < text.size() && out.size() < kMaxHoleChartText; i += 2) {
-        const int hi = HexDigit(text[i]), lo = HexDigit(text[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        out += static_cast<char>((hi << 4) | lo);
-    }
-    return out;
-}
+std::string HoleChartHexDecode(std::string_view text) { return HexDecodeBytes(text, kMaxHoleChartText); }
 
 void ParseHoleChartData1(std::string_view text, tagHCDATA1& out) { ParseFive(text, out, true); }
 
@@ -139,8 +103,9 @@ void ParseOldHoleChartLine(std::string_view text, tagHCDATA1& out)
 
 std::string FormatHoleChartData1(const CHoleChart& c)
 {
-    return Hex32(c.id) + " " + Hex32(c.drillLayerId) + " " + Hex32(c.imageDCode) + " " + Hex32(c.measuredFontWidth) +
-        " " + Hex32(c.anchor.x) + " " + Hex32(c.anchor.y) + " " + HoleChartHexEncode(c.title);
+    return HexField(c.id) + " " + HexField(c.drillLayerId) + " " + HexField(c.imageDCode) + " " +
+        HexField(c.measuredFontWidth) + " " + HexField(c.anchor.x) + " " + HexField(c.anchor.y) + " " +
+        HoleChartHexEncode(c.title);
 }
 
 void ParseHoleChartData2(std::string_view text, CHoleChart& c)
@@ -181,9 +146,9 @@ void ParseHoleChartData2(std::string_view text, CHoleChart& c)
 
 std::string FormatHoleChartData2(const CHoleChart& c, bool strokeLoaded)
 {
-    return Hex32(c.textHeight) + " " + Hex32(c.textWidth) + " " + Hex32(c.rotation) + " " + Hex32(c.slant) + " " +
-        Hex32(c.mirror) + " " + Hex32(c.option) + " " + RealText(c.lineSpacing, "%f") + " " +
-        RealText(c.charSpacing, "%f") + " " + Hex32(c.fontKind) + " " + (strokeLoaded ? "1" : "0") + " " +
+    return HexField(c.textHeight) + " " + HexField(c.textWidth) + " " + HexField(c.rotation) + " " + HexField(c.slant) +
+        " " + HexField(c.mirror) + " " + HexField(c.option) + " " + RealText(c.lineSpacing, "%f") + " " +
+        RealText(c.charSpacing, "%f") + " " + HexField(c.fontKind) + " " + (strokeLoaded ? "1" : "0") + " " +
         HoleChartHexEncode(c.fontName);
 }
 
@@ -207,8 +172,8 @@ void ParseHoleChartSymbolSetting(std::string_view text, CHoleChart& c)
 
 std::string FormatHoleChartSymbolSetting(const CHoleChart& c)
 {
-    return Hex32(c.symbolSize) + " " + Hex32(c.symbolLineWidth) + " " + (c.proportional ? "1" : "0") + " " +
-        RealText(c.percentage, "%g") + " " + Hex32(c.minSymbolSize);
+    return HexField(c.symbolSize) + " " + HexField(c.symbolLineWidth) + " " + (c.proportional ? "1" : "0") + " " +
+        RealText(c.percentage, "%g") + " " + HexField(c.minSymbolSize);
 }
 
 bool ParseHoleChartColumnSetting(std::string_view text, tagHCLAYOUT& out)

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <memory>
 #include <numbers>
 
@@ -18,6 +19,7 @@
 #include "commands/edit/AddText.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/Undo.h"
+#include "core/HexBytes.h"
 #include "core/Log.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -93,29 +95,11 @@ bool BalloonFloat(std::string_view token, double& value)
     return true;
 }
 
-std::string BalloonHexField(int v)
-{
-    char text[16];
-    std::snprintf(text, sizeof text, "%x", static_cast<unsigned>(v));
-    return text;
-}
-
 std::string BalloonFixed(double v)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%f", v);
     return text;
-}
-
-int BalloonHexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 bool BalloonCoordOk(const TPt<int>& p)
@@ -165,9 +149,7 @@ std::optional<std::size_t> FindNearestNoteBalloon(const TPt<int>& point)
     long long bestDistance = 0;
     const auto& list = NoteBalloons().list;
     for (std::size_t i = 0; i < list.size(); ++i) {
-        const double dx = static_cast<double>(list[i].balloon.x) - point.x;
-        const double dy = static_cast<double>(list[i].balloon.y) - point.y;
-        const auto d = static_cast<long long>(std::sqrt(dx * dx + dy * dy));
+        const long long d = PointDistanceTruncWide(list[i].balloon, point);
         if (!best || d < bestDistance) {
             best = i;
             bestDistance = d;
@@ -182,32 +164,11 @@ std::string NextNoteBalloonName(tagNOTEBALLOONS& balloons)
     return "NoteBalloon" + std::to_string(balloons.counter);
 }
 
-std::string HexEncodeBalloonText(std::string_view text)
-{
-    static constexpr char kDigits[] = "0123456789abcdef";
-    std::string out;
-    out.reserve(text.size() * 2);
-    for (const char c : text) {
-        const auto u = static_cast<unsigned char>(c);
-        out += kDigits[u >> 4];
-        out += kDigits[u & 15];
-    }
-    return out;
-}
+std::string HexEncodeBalloonText(std::string_view text) { return HexEncodeBytes(text); }
 
 std::string HexDecodeBalloonText(std::string_view hex, bool* stopped)
 {
-    std::string out;
-    std::size_t i = 0;
-    for (; i + 1 < hex.size(); i += 2) {
-        const int hi = BalloonHexDigit(hex[i]), lo = BalloonHexDigit(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    if (stopped)
-        *stopped = i < hex.size();
-    return out;
+    return HexDecodeBytes(hex, std::numeric_limits<std::size_t>::max(), stopped);
 }
 
 std::pair<std::string, std::string> FormatNoteBalloonLines(const tagNOTEBALLOON& b, bool noStrokeFont)
@@ -216,14 +177,14 @@ std::pair<std::string, std::string> FormatNoteBalloonLines(const tagNOTEBALLOON&
     std::string first;
     for (const int v : {b.shape, b.arrowStyle, b.dcode, b.trueTypeCharWidth, b.arrow.x, b.arrow.y, b.balloon.x,
                         b.balloon.y})
-        first += BalloonHexField(v) + " ";
+        first += HexField(v) + " ";
     first += HexEncodeBalloonText(b.text);
     std::string second;
     for (const int v : {t.Height, t.Width, static_cast<int>(t.Rotate), static_cast<int>(t.Slant),
                         static_cast<int>(t.Mirror), static_cast<int>(t.Pending)})
-        second += BalloonHexField(v) + " ";
-    second += BalloonFixed(t.LSpace) + " " + BalloonFixed(t.CSpace) + " " + BalloonHexField(t.FontType) + " " +
-        BalloonHexField(noStrokeFont ? 1 : 0) + " ";
+        second += HexField(v) + " ";
+    second += BalloonFixed(t.LSpace) + " " + BalloonFixed(t.CSpace) + " " + HexField(t.FontType) + " " +
+        HexField(noStrokeFont ? 1 : 0) + " ";
     if (t.FontName)
         if (const char* name = StringPtr(t.FontName))
             second += HexEncodeBalloonText(name);
@@ -445,11 +406,6 @@ TPt<int> BalloonRound(double x, double y)
     return TPt<int>(static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y)));
 }
 
-double BalloonDistance(const TPt<int>& a, const TPt<int>& b)
-{
-    return std::hypot(static_cast<double>(a.x) - b.x, static_cast<double>(a.y) - b.y);
-}
-
 // A closed outline of the corners (arc centres marked) with the line D-code, as a rectangle's.
 void AddBalloonOutline(CLayer& layer, const std::vector<CPolyCrn>& corners, int dcode)
 {
@@ -486,7 +442,7 @@ void DrawBalloonShape(CLayer& layer, const tagNOTEBALLOON& b, const TRct<int>& g
         break;
     }
     case kBalloonCircle: {
-        const int r = static_cast<int>(BalloonDistance(m, topLeft));
+        const int r = static_cast<int>(PointDistance(m, topLeft));
         const TPt<int> left(m.x - r, m.y), right(m.x + r, m.y);
         out.corners = {left, right};
         AddBalloonOutline(layer,
@@ -498,7 +454,7 @@ void DrawBalloonShape(CLayer& layer, const tagNOTEBALLOON& b, const TRct<int>& g
         break;
     }
     case kBalloonTriangle: {
-        const int r = static_cast<int>(BalloonDistance(m, topLeft));
+        const int r = static_cast<int>(PointDistance(m, topLeft));
         const double s = std::sin(std::numbers::pi / 6), c = std::cos(std::numbers::pi / 6);
         // Any second point gives the side's direction.
         const double far = kDbUnitsPerInch;
@@ -587,7 +543,7 @@ bool BuildNoteBalloon(CLayerTable& table, tagNOTEBALLOON& b, CLayer& layer, cons
     const int grow = std::max(t.Height, t.Width) / 2;
     const TRct<int> grown(ext.x1 - grow, ext.y1 - grow, ext.x2 + grow, ext.y2 + grow);
     DrawBalloonShape(scratch, b, grown, line, shape);
-    if (BalloonDistance(b.balloon, b.arrow) > BalloonDistance(b.balloon, shape.leaderEnd)) {
+    if (PointDistance(b.balloon, b.arrow) > PointDistance(b.balloon, shape.leaderEnd)) {
         const double angle = std::atan2(static_cast<double>(b.balloon.y) - b.arrow.y,
                                         static_cast<double>(b.balloon.x) - b.arrow.x);
         DrawDimensionArrowhead(scratch, b.arrowStyle, b.arrow, angle, line);

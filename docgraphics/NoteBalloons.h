@@ -102,7 +102,8 @@ std::string WriteNoteBalloonSection(const tagNOTEBALLOONS& balloons, bool noStro
 
 // ---- the flash of a balloon ----
 
-// The lines of the text (a "\r" before a line end dropped; no lines for an empty text).
+// The lines of the text (a "\r" before a line end dropped; no lines for an empty text). A typed
+// backslash-n stays as written, unlike DocTextLines: a balloon's text keeps what was typed.
 std::vector<std::string> NoteBalloonTextLines(std::string_view text);
 
 // What a build drew, for tests and the rubber band: the text block's outline placed on the

@@ -306,6 +306,10 @@ double CrossProduct(const TPt<int>& u, const TPt<int>& v)
 double PointDistance(const TPt<double>& a, const TPt<double>& b) { return Dist(Vd(a), Vd(b)); }
 double PointDistance(const TPt<int>& a, const TPt<int>& b) { return Dist(Vd(a), Vd(b)); }
 int PointDistanceTrunc(const TPt<int>& a, const TPt<int>& b) { return TruncToInt(Dist(Vd(a), Vd(b))); }
+long long PointDistanceTruncWide(const TPt<int>& a, const TPt<int>& b)
+{
+    return static_cast<long long>(Dist(Vd(a), Vd(b)));
+}
 
 TPt<int> RoundPoint(const TPt<double>& p) { return RoundPtV(Vd(p)); }
 TPt<double> ToDoublePoint(const TPt<int>& p) { return Pd(Vd(p)); }

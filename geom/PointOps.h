@@ -22,6 +22,8 @@ double PointDistance(const TPt<double>& a, const TPt<double>& b);
 double PointDistance(const TPt<int>& a, const TPt<int>& b);
 // Truncated whole-unit distance of two integer points.
 int PointDistanceTrunc(const TPt<int>& a, const TPt<int>& b);
+// The same without the int range: picking the nearest of points that may lie far apart.
+long long PointDistanceTruncWide(const TPt<int>& a, const TPt<int>& b);
 TPt<int> RoundPoint(const TPt<double>& p);
 TPt<double> ToDoublePoint(const TPt<int>& p);
 

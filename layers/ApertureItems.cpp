@@ -1,8 +1,11 @@
 #include "layers/ApertureItems.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -78,4 +81,39 @@ void CDesignApertureItems::OffsetApertureItems(const std::function<bool(int, int
         });
     for (CLayer* layer : moved)
         layer->RecalcExtents();
+}
+
+CDbItem* FindFirstFlashOfDCode(const CLayerTable& table, int dcode, CLayer*& layer)
+{
+    for (int n = 0; n < table.GetCount(); ++n) {
+        CLayer* l = table.GetLayer(n);
+        if (!l || !l->HasStorage())
+            continue;
+        for (int64_t i = 0, c = l->GetSlotCount(); i < c; ++i) {
+            const CItemSlot* s = l->GetSlot(i);
+            if (s && s->HasLiveItem() && s->item->GetType() == ITEM_FLASH &&
+                static_cast<const CDbFlash*>(s->item)->GetDCode() == dcode) {
+                layer = l;
+                return s->item;
+            }
+        }
+    }
+    return nullptr;
+}
+
+CLayer* TieRecordToItsFlash(CLayerTable& table, int dcode, std::string_view what, int& layerId, int& flashUid)
+{
+    CLayer* layer = nullptr;
+    CDbItem* flash = FindFirstFlashOfDCode(table, dcode, layer);
+    if (!flash) {
+        AddLogLine(std::string(what) + " of D" + std::to_string(dcode) + " dropped: no flash of its D-code.",
+                   LOG_WARNING);
+        return nullptr;
+    }
+    if (table.versionMajor < 16)
+        if (CApertureList* list = table.GetApertureList())
+            list->DeleteDCode(dcode, true);
+    layerId = static_cast<int>(layer->ID);
+    flashUid = static_cast<int>(flash->GetUniqueId());
+    return layer;
 }

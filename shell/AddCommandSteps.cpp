@@ -3,6 +3,7 @@
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ViewCoords.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
@@ -18,6 +19,11 @@
 bool IsCancelEvent(const tagVIEWEVENT& event)
 {
     return IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0);
+}
+
+bool IsPointEvent(const tagVIEWEVENT& event)
+{
+    return event.message == kMsgLButtonDown || event.message == kMsgTypedPoint;
 }
 
 TPt<int> AddEventPoint(const tagVIEWEVENT& event)

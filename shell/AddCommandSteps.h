@@ -10,6 +10,8 @@ struct tagRUBBERBAND;
 
 // Escape, or the right button when it cancels.
 bool IsCancelEvent(const tagVIEWEVENT& event);
+// A left-button press or a typed point: the events that give a command its point.
+bool IsPointEvent(const tagVIEWEVENT& event);
 // The typed point, or the mouse position in database units with the grid snap.
 TPt<int> AddEventPoint(const tagVIEWEVENT& event);
 // The cursor feedback of a command on the layer: the D-code's flash, or on an NC layer a circle of

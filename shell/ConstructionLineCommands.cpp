@@ -47,7 +47,6 @@ tagLINECMD& LineState()
 }
 
 bool LineMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool LinePress(const tagVIEWEVENT& e) { return e.message == kMsgLButtonDown || e.message == kMsgTypedPoint; }
 
 // The dialog over the settings: the stored ones while a macro runs.
 bool LineDialog(const char* caption)
@@ -117,7 +116,7 @@ int AddConstructionLineInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!LinePress(e) && !up)
+    if (!IsPointEvent(e) && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     const std::uint64_t now = TickCount();
@@ -165,7 +164,7 @@ int DeleteConstructionLineInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!LinePress(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CDbItem* flash = nullptr;
     CLayer* layer = nullptr;
@@ -194,7 +193,7 @@ int ModifyConstructionLineInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!LinePress(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CDbItem* flash = nullptr;
     CLayer* layer = nullptr;

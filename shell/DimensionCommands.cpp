@@ -16,7 +16,7 @@
 #include "appsvc/ViewCoords.h"
 #include "commands/edit/Dimension.h"
 #include "commands/edit/RubberBands.h"
-#include "commands/edit/RubberPen.h"
+#include "commands/edit/RubberSegments.h"
 #include "commands/edit/DimensionDialogs.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/TextFile.h"
@@ -52,10 +52,7 @@ constexpr int kMacroKeywordAddDimension = 0xB004;  // ADDDIMENSION
 struct tagDIMPREVIEW {
     CDimension dim;
     tagDIMTEXTBOX box;
-    tagVIEWCOORDS view{};
-    bool haveView = false;
-    std::vector<CPoint> drawn;  // pairs of line ends on the screen
-    CPoint last{-1, -1};
+    tagRUBBERSEGMENTS band;
 };
 
 struct tagDIMCOMMAND {
@@ -227,12 +224,12 @@ void FreshDimensionStart()
 
 // The segments of the preview for a design point: the dimension polyline and the text box moved
 // to the text position.
-std::vector<CPoint> DimPreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
+std::vector<CPoint> DimPreviewSegments(tagDIMPREVIEW& p, const tagVIEWCOORDS& view, const TPt<int>& at)
 {
     std::vector<CPoint> out;
-    auto screen = [&p](const TPt<int>& q) {
+    auto screen = [&view](const TPt<int>& q) {
         int sx = 0, sy = 0;
-        DbToScreen(p.view, q.x, q.y, sx, sy, true, false);
+        DbToScreen(view, q.x, q.y, sx, sy, true, false);
         return CPoint(sx, sy);
     };
     const std::vector<TPt<int>> line = DimensionPolyline(p.dim, at);
@@ -250,40 +247,11 @@ std::vector<CPoint> DimPreviewSegments(tagDIMPREVIEW& p, const TPt<int>& at)
     return out;
 }
 
-void DrawDimSegments(CDrawPort* port, const std::vector<CPoint>& s)
-{
-    if (!port)
-        return;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        port->Line(s[i], s[i + 1]);
-}
-
 void DimensionRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& p = *static_cast<tagDIMPREVIEW*>(data);
-    CRubberPen pen(port);
-    if ((mode & kRubberErase) && !p.drawn.empty()) {
-        DrawDimSegments(port, p.drawn);
-        p.drawn.clear();
-        p.last = CPoint(-1, -1);
-    }
-    if (mode & kRubberToPixels)
-        if (const tagVIEWCOORDS* view = RubberBandView()) {
-            p.view = *view;
-            p.haveView = true;
-        }
-    if (!(mode & kRubberFollow) || !p.haveView)
-        return;
-    if (!p.drawn.empty() && p.last.x == x && p.last.y == y)
-        return;
-    DrawDimSegments(port, p.drawn);
-    int dx = 0, dy = 0;
-    ScreenToDb(p.view, x, y, dx, dy, true, false);
-    p.drawn = DimPreviewSegments(p, TPt<int>(dx, dy));
-    p.last = CPoint(x, y);
-    DrawDimSegments(port, p.drawn);
-    if (!port)
-        p.drawn.clear();
+    DrawRubberSegments(port, x, y, mode, p.band,
+                       [&p](const tagVIEWCOORDS& view, const TPt<int>& at) { return DimPreviewSegments(p, view, at); });
 }
 
 void DropDimensionPreview()

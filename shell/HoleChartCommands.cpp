@@ -51,8 +51,6 @@ tagHOLECHARTCMD& ChartState()
     return *state;
 }
 
-bool Press(const tagVIEWEVENT& e) { return e.message == kMsgLButtonDown || e.message == kMsgTypedPoint; }
-
 void Warn(const char* text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 bool Confirm(const char* text) { return ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", text) == IdYes; }
 
@@ -128,7 +126,7 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     std::shared_ptr<CHoleChart> chart = ChartState().adding;
@@ -148,34 +146,34 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
     return 0;
 }
 
-int DeleteHoleChartClick(const tagVIEWEVENT& e)
+// Delete and Modify: the chart nearest a pick, on a visible layer, gets the action; a cancel ends
+// the command.
+int PickedHoleChartClick(const tagVIEWEVENT& e, void (*action)(CHoleChart& chart))
 {
     if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
     if (chart && ChartLayerVisible(*table, *chart))
-        ConfirmDeleteHoleChart(*chart);
+        action(*chart);
     return 0;
+}
+
+int DeleteHoleChartClick(const tagVIEWEVENT& e)
+{
+    return PickedHoleChartClick(e, [](CHoleChart& chart) { ConfirmDeleteHoleChart(chart); });
 }
 
 int ModifyHoleChartClick(const tagVIEWEVENT& e)
 {
-    if (IsCancelEvent(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!Press(e))
-        return ProgramDrawingInput(e);
-    CLayerTable* table = GetLayerTable();
-    CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
-    if (chart && ChartLayerVisible(*table, *chart) && Confirm("Modify Hole Chart?"))
-        ModifyHoleChart(*chart);
-    return 0;
+    return PickedHoleChartClick(e, [](CHoleChart& chart) {
+        if (Confirm("Modify Hole Chart?"))
+            ModifyHoleChart(chart);
+    });
 }
 
 int MoveHoleChartClick(const tagVIEWEVENT& e)
@@ -191,7 +189,7 @@ int MoveHoleChartClick(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!Press(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     if (!table)

@@ -11,7 +11,7 @@
 #include "appsvc/ViewCoords.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/RubberBands.h"
-#include "commands/edit/RubberPen.h"
+#include "commands/edit/RubberSegments.h"
 #include "core/Session.h"
 #include "core/TPt.h"
 #include "docgraphics/NoteBalloonDialog.h"
@@ -45,10 +45,7 @@ constexpr const char* kBalloonPointPrompt = "select balloon point...";
 struct tagBALLOONPREVIEW {
     TPt<int> arrow{0, 0};
     TPt<int> outline[5];  // about the block's centre
-    tagVIEWCOORDS view{};
-    bool haveView = false;
-    std::vector<CPoint> drawn;  // pairs of line ends on the screen
-    CPoint last{-1, -1};
+    tagRUBBERSEGMENTS band;
 };
 
 struct tagBALLOONCMD {
@@ -65,8 +62,6 @@ tagBALLOONCMD& BalloonCommand()
     static CSessionValue<tagBALLOONCMD> state(SessionTier::Shell, "shell.noteBalloonCommand");
     return *state;
 }
-
-bool BalloonPress(const tagVIEWEVENT& e) { return e.message == kMsgLButtonDown || e.message == kMsgTypedPoint; }
 
 CLayer* BalloonActiveLayer()
 {
@@ -92,52 +87,26 @@ void KeepBalloonSettings(const tagBALLOONCMD& s)
     env.TextSettings = s.next.textSettings;
 }
 
-void DrawBalloonSegments(CDrawPort* port, const std::vector<CPoint>& s)
-{
-    if (!port)
-        return;
-    for (std::size_t i = 0; i + 1 < s.size(); i += 2)
-        port->Line(s[i], s[i + 1]);
-}
-
 void BalloonRubberBand(CDrawPort* port, int x, int y, int mode, void* data)
 {
     auto& p = *static_cast<tagBALLOONPREVIEW*>(data);
-    CRubberPen pen(port);
-    if ((mode & kRubberErase) && !p.drawn.empty()) {
-        DrawBalloonSegments(port, p.drawn);
-        p.drawn.clear();
-        p.last = CPoint(-1, -1);
-    }
-    if (mode & kRubberToPixels)
-        if (const tagVIEWCOORDS* view = RubberBandView()) {
-            p.view = *view;
-            p.haveView = true;
+    DrawRubberSegments(port, x, y, mode, p.band, [&p](const tagVIEWCOORDS& view, const TPt<int>& at) {
+        const auto screen = [&view](long long qx, long long qy) {
+            int sx = 0, sy = 0;
+            DbToScreen(view, static_cast<int>(qx), static_cast<int>(qy), sx, sy, true, false);
+            return CPoint(sx, sy);
+        };
+        std::vector<CPoint> out;
+        for (int i = 0; i < 4; ++i) {
+            out.push_back(
+                screen(static_cast<long long>(p.outline[i].x) + at.x, static_cast<long long>(p.outline[i].y) + at.y));
+            out.push_back(screen(static_cast<long long>(p.outline[i + 1].x) + at.x,
+                                 static_cast<long long>(p.outline[i + 1].y) + at.y));
         }
-    if (!(mode & kRubberFollow) || !p.haveView)
-        return;
-    if (!p.drawn.empty() && p.last.x == x && p.last.y == y)
-        return;
-    DrawBalloonSegments(port, p.drawn);
-    int cx = 0, cy = 0;
-    ScreenToDb(p.view, x, y, cx, cy, true, false);
-    const auto screen = [&p](long long qx, long long qy) {
-        int sx = 0, sy = 0;
-        DbToScreen(p.view, static_cast<int>(qx), static_cast<int>(qy), sx, sy, true, false);
-        return CPoint(sx, sy);
-    };
-    p.drawn.clear();
-    for (int i = 0; i < 4; ++i) {
-        p.drawn.push_back(screen(static_cast<long long>(p.outline[i].x) + cx, static_cast<long long>(p.outline[i].y) + cy));
-        p.drawn.push_back(
-            screen(static_cast<long long>(p.outline[i + 1].x) + cx, static_cast<long long>(p.outline[i + 1].y) + cy));
-    }
-    p.drawn.push_back(screen(p.arrow.x, p.arrow.y));
-    p.drawn.push_back(screen(cx, cy));
-    p.last = CPoint(x, y);
-    DrawBalloonSegments(port, p.drawn);
-    if (!port)
-        p.drawn.clear();
+        out.push_back(screen(p.arrow.x, p.arrow.y));
+        out.push_back(screen(at.x, at.y));
+        return out;
+    });
 }
 
 void DropBalloonPreview()
@@ -206,7 +175,7 @@ int AddNoteBalloonInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    const bool down = BalloonPress(e), up = e.message == kMsgLButtonUp;
+    const bool down = IsPointEvent(e), up = e.message == kMsgLButtonUp;
     if (!down && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
@@ -255,24 +224,32 @@ void BeginPickBalloon(int command, ViewInputHandler handler, const char* title)
     SetPrompt(title, "select item...");
 }
 
-int DeleteNoteBalloonInput(const tagVIEWEVENT& e)
+// Delete and Modify: the balloon nearest a pick gets the action; a cancel ends the command.
+int PickedBalloonInput(const tagVIEWEVENT& e, void (*action)(CLayerTable& design, std::size_t index))
 {
     if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!BalloonPress(e))
+    if (!IsPointEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;
     if (!index)
         return 0;
     EraseCrossHair();
-    DeleteNoteBalloonWithUndo(*design, *index);
-    GetDesignEnv().Modified = 1;
-    AutoRedraw();
+    action(*design, *index);
     return 0;
 }
+
+void DeletePickedBalloon(CLayerTable& design, std::size_t index)
+{
+    DeleteNoteBalloonWithUndo(design, index);
+    GetDesignEnv().Modified = 1;
+    AutoRedraw();
+}
+
+int DeleteNoteBalloonInput(const tagVIEWEVENT& e) { return PickedBalloonInput(e, DeletePickedBalloon); }
 
 // The balloon's look made the current text settings (the text file and its name stay).
 void TakeBalloonTextSettings(const tagTEXT& from)
@@ -290,39 +267,29 @@ void TakeBalloonTextSettings(const tagTEXT& from)
     t.FontName = from.FontName;
 }
 
-int ModifyNoteBalloonInput(const tagVIEWEVENT& e)
+void ModifyPickedBalloon(CLayerTable& design, std::size_t index)
 {
-    if (IsCancelEvent(e)) {
-        EndActiveCommand();
-        return 0;
-    }
-    if (!BalloonPress(e))
-        return ProgramDrawingInput(e);
-    CLayerTable* design = GetLayerTable();
-    const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;
-    if (!index)
-        return 0;
-    EraseCrossHair();
-    tagNOTEBALLOON record = NoteBalloons().list[*index];
+    tagNOTEBALLOON record = NoteBalloons().list[index];
     TakeBalloonTextSettings(record.textSettings);
     CNoteBalloonTextDlg dialog(GetDesignEnv().Text, record, true);
     dialog.Open();
     dialog.OpenBalloon();
     IWindowDialogs* dialogs = WindowDialogs();
     // The balloon is marked in colour 0 while its dialog is open.
-    CDbItem* flash = NoteBalloonFlash(*design, record);
+    CDbItem* flash = NoteBalloonFlash(design, record);
     if (flash)
         HighlightItem(flash, 0, 1, kHighlightCopyRop);
     const bool ok = !GetDesignEnv().MacroRunning && dialogs && dialogs->ShowNoteBalloon(dialog);
     if (flash)
         HighlightItem(flash, kHighlightItemColours, 1, kHighlightCopyRop);
     if (!ok)
-        return 0;
-    ModifyNoteBalloonWithUndo(*design, *index, record);
+        return;
+    ModifyNoteBalloonWithUndo(design, index, record);
     GetDesignEnv().Modified = 1;
     AutoRedraw();
-    return 0;
 }
+
+int ModifyNoteBalloonInput(const tagVIEWEVENT& e) { return PickedBalloonInput(e, ModifyPickedBalloon); }
 
 }  // namespace
 

@@ -18,6 +18,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "core/Log.h"
+#include "geom/PointOps.h"
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
@@ -167,10 +168,7 @@ std::string NextConstructionLineName()
 
 std::optional<std::size_t> FindNearestConstructionLine(const TPt<int>& point)
 {
-    const auto distance = [&point](const TPt<int>& q) {
-        const double dx = static_cast<double>(q.x) - point.x, dy = static_cast<double>(q.y) - point.y;
-        return static_cast<long long>(std::sqrt(dx * dx + dy * dy));
-    };
+    const auto distance = [&point](const TPt<int>& q) { return PointDistanceTruncWide(q, point); };
     std::optional<std::size_t> best;
     long long bestDistance = 0;
     const auto& lines = ConstructionLines().lines;

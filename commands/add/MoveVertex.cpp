@@ -6,21 +6,12 @@
 #include "appsvc/Env.h"
 #include "commands/edit/EditRun.h"
 #include "commands/edit/Undo.h"
+#include "geom/PointOps.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
-
-namespace {
-
-long long TruncatedDistance(const TPt<int>& a, const TPt<int>& b)
-{
-    const double dx = static_cast<double>(a.x) - b.x, dy = static_cast<double>(a.y) - b.y;
-    return static_cast<long long>(std::sqrt(dx * dx + dy * dy));
-}
-
-}  // namespace
 
 bool PickDrawVertex(CDbItem& item, const TPt<int>& pick, tagVERTEXPICK& out)
 {
@@ -29,7 +20,7 @@ bool PickDrawVertex(CDbItem& item, const TPt<int>& pick, tagVERTEXPICK& out)
     auto& draw = static_cast<CDbDraw&>(item);
     out = tagVERTEXPICK();
     out.item = &item;
-    out.atEnd = TruncatedDistance(draw.GetEnd(), pick) < TruncatedDistance(draw.GetStart(), pick);
+    out.atEnd = PointDistanceTruncWide(draw.GetEnd(), pick) < PointDistanceTruncWide(draw.GetStart(), pick);
     out.vertex = out.atEnd ? draw.GetEnd() : draw.GetStart();
     out.anchors.push_back(out.atEnd ? draw.GetStart() : draw.GetEnd());
     if (CLayer* layer = item.GetLayer())
@@ -61,7 +52,7 @@ bool PickPolygonVertex(CDbItem& item, const TPt<int>& pick, tagVERTEXPICK& out)
         const CPolyCrn& c = outline->GetCrn(i);
         if (c.IsArc())
             continue;
-        const long long d = TruncatedDistance(c.Loc(), pick);
+        const long long d = PointDistanceTruncWide(c.Loc(), pick);
         if (k < 0 || d < best) {
             k = i;
             best = d;

@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "core/AsciiText.h"
+#include "core/HexBytes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/ApShapes.h"
@@ -1020,38 +1021,6 @@ void NumberDimensionItems(const CDbItem& item)
 
 namespace {
 
-std::string Hex(uint32_t v)
-{
-    char b[16];
-    std::snprintf(b, sizeof b, "%x", v);
-    return b;
-}
-std::string Hex(int v) { return Hex(static_cast<uint32_t>(v)); }
-
-std::string HexBytes(const std::string& text)
-{
-    std::string out;
-    char b[4];
-    for (unsigned char c : text) {
-        std::snprintf(b, sizeof b, "%2.2x", c);
-        out += b;
-    }
-    return out;
-}
-
-// Two hexadecimal digits a byte, up to the first pair that is not.
-std::string UnhexBytes(std::string_view hex)
-{
-    std::string out;
-    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
-        const int hi = HexDigitValue(hex[i]), lo = HexDigitValue(hex[i + 1]);
-        if (hi < 0 || lo < 0)
-            break;
-        out += static_cast<char>(hi * 16 + lo);
-    }
-    return out;
-}
-
 std::string Fixed(double v)
 {
     char b[64];
@@ -1167,15 +1136,15 @@ std::string WriteDimensionSection(CLayerTable& table)
                                 d.DimLineWidth,
                                 d.TextLineWidth};
         for (int v : values)
-            out += Hex(v) + " ";
-        out += (d.HasText ? HexBytes(d.Text) : std::string()) + "\n";
+            out += HexField(v) + " ";
+        out += (d.HasText ? HexEncodeBytes(d.Text) : std::string()) + "\n";
         const tagTEXT& t = d.TextSettings;
         const char* font = StringPtr(t.FontName);
-        out += Hex(t.Height) + " " + Hex(t.Width) + " " + Hex(static_cast<int>(t.Rotate)) + " " +
-            Hex(static_cast<int>(t.Slant)) + " " + Hex(static_cast<int>(t.Mirror)) + " " +
-            Hex(static_cast<int>(t.Pending)) + " " + Fixed(t.LSpace) + " " + Fixed(t.CSpace) + " " + Hex(t.FontType) +
-            " " + (GetEnvironment().GetStrokeFontNames().empty() ? "0" : "1") + " " + HexBytes(font ? font : "") +
-            "\n";
+        out += HexField(t.Height) + " " + HexField(t.Width) + " " + HexField(static_cast<int>(t.Rotate)) + " " +
+            HexField(static_cast<int>(t.Slant)) + " " + HexField(static_cast<int>(t.Mirror)) + " " +
+            HexField(static_cast<int>(t.Pending)) + " " + Fixed(t.LSpace) + " " + Fixed(t.CSpace) + " " +
+            HexField(t.FontType) + " " + (GetEnvironment().GetStrokeFontNames().empty() ? "0" : "1") + " " +
+            HexEncodeBytes(font ? font : "") + "\n";
     }
     return out;
 }
@@ -1266,7 +1235,7 @@ bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std:
     d.DimLineWidth = sv(28);
     d.TextLineWidth = sv(29);
     d.HasText = w.size() == 31;
-    d.Text = d.HasText ? UnhexBytes(w[30]) : std::string();
+    d.Text = d.HasText ? HexDecodeBytes(w[30]) : std::string();
     tagTEXT& s = d.TextSettings;
     s = tagTEXT();
     s.Height = static_cast<int>(tv[0]);
@@ -1278,7 +1247,7 @@ bool ReadDimensionRecord(CLayerTable& table, const std::string& line, const std:
     s.LSpace = lspace;
     s.CSpace = cspace;
     s.FontType = static_cast<int>(fontKind);
-    const std::string font = t.size() == 11 ? UnhexBytes(t[10]) : std::string();
+    const std::string font = t.size() == 11 ? HexDecodeBytes(t[10]) : std::string();
     s.FontName = font.empty() ? 0 : StringId(font.c_str());
     // What the graphics cannot draw is refused with its reason.
     std::string why;

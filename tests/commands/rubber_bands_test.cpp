@@ -11,6 +11,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ViewCoords.h"
 #include "commands/edit/RubberBands.h"
+#include "commands/edit/RubberSegments.h"
 #include "core/Session.h"
 #include "model/Highlights.h"
 #include "support/CleanSession.h"
@@ -425,4 +426,64 @@ TEST_F(RubberBandsTest, AFlashWithoutALayerDrawsNothing)
     DrawRubberFlash(&m_port, 10, 10, kRubberFollow, &flash);
     EXPECT_EQ(flash.drawn, 0);
     EXPECT_TRUE(m_port.Calls().empty());
+}
+
+namespace {
+
+// A band of one segment from the design origin to the cursor, counting the times it was worked out.
+struct tagSEGMENTBAND {
+    tagRUBBERSEGMENTS band;
+    int computed = 0;
+};
+
+void DrawOriginSegment(CDrawPort* port, int x, int y, int mode, void* data)
+{
+    auto& b = *static_cast<tagSEGMENTBAND*>(data);
+    DrawRubberSegments(port, x, y, mode, b.band, [&b](const tagVIEWCOORDS& view, const TPt<int>& at) {
+        ++b.computed;
+        int ox = 0, oy = 0, cx = 0, cy = 0;
+        DbToScreen(view, 0, 0, ox, oy, true, false);
+        DbToScreen(view, at.x, at.y, cx, cy, true, false);
+        return std::vector<CPoint>{CPoint(ox, oy), CPoint(cx, cy)};
+    });
+}
+
+}  // namespace
+
+TEST_F(RubberBandsTest, ASegmentBandFollowsOnlyWithAViewAndOnlyWhenTheCursorMoved)
+{
+    tagSEGMENTBAND b;
+    ASSERT_TRUE(PushRubberBand(DrawOriginSegment, &b));
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow);
+    EXPECT_TRUE(m_port.Calls().empty());
+    EXPECT_EQ(b.computed, 0);
+
+    DrawRubberBands(&m_port, 0, 0, kRubberToPixels, &m_view);
+    EXPECT_TRUE(b.band.haveView);
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow);
+    EXPECT_EQ(Kinds(), std::vector<DrawCallKind>{DrawCallKind::Line});
+    EXPECT_EQ(b.computed, 1);
+    ASSERT_EQ(b.band.drawn.size(), 2u);
+    EXPECT_EQ(b.band.drawn[1].x, 40);
+    EXPECT_EQ(b.band.drawn[1].y, 20);
+    EXPECT_FALSE(Blank());
+
+    m_port.ClearCalls();
+    DrawRubberBands(&m_port, 40, 20, kRubberFollow);
+    EXPECT_TRUE(m_port.Calls().empty());
+    EXPECT_EQ(b.computed, 1);
+
+    // A move erases the old segment before the new one goes on; an erase leaves nothing.
+    DrawRubberBands(&m_port, 30, 30, kRubberFollow);
+    EXPECT_EQ(b.computed, 2);
+    DrawRubberBands(&m_port, 0, 0, kRubberErase);
+    EXPECT_TRUE(Blank());
+    EXPECT_TRUE(b.band.drawn.empty());
+    EXPECT_EQ(b.band.last.x, -1);
+
+    // Without a port the segments are worked out but none stays counted as shown.
+    DrawRubberBands(nullptr, 10, 10, kRubberFollow);
+    EXPECT_EQ(b.computed, 3);
+    EXPECT_TRUE(b.band.drawn.empty());
+    PopRubberBand();
 }

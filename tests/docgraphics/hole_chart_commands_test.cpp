@@ -147,16 +147,39 @@ TEST_F(HoleChartCommandsTest, DeleteAsksAndNoKeepsTheChart)
     EXPECT_FALSE(IsCommandActive());
 }
 
+TEST_F(HoleChartCommandsTest, ModifyAsksAndOnlyYesOpensTheDialog)
+{
+    TwoTools();
+    ASSERT_NE(Added({kInch, kInch}), nullptr);
+    const int before = m_dialogs.shown;
+    ASSERT_TRUE(RunCommandOperation(kCmdModifyHoleChart, 0));
+    HeadlessUiPort().PushAnswer(IdNo);
+    Click(5 * kInch, 5 * kInch);
+    EXPECT_EQ(LastBox(), "Modify Hole Chart?");
+    EXPECT_EQ(m_dialogs.shown, before);
+    HeadlessUiPort().PushAnswer(IdYes);
+    Click(0, 0);
+    EXPECT_EQ(m_dialogs.shown, before + 1);
+    EXPECT_EQ(HoleChartList().size(), 1u);
+    EXPECT_TRUE(IsCommandActive()) << "Modify stays until Esc";
+    Escape();
+    EXPECT_FALSE(IsCommandActive());
+}
+
 TEST_F(HoleChartCommandsTest, AChartOnAHiddenLayerIsNotPicked)
 {
     TwoTools();
     ASSERT_NE(Added({kInch, kInch}), nullptr);
     Drawing().Visibility = 0;
-    RunCommandOperation(kCmdDeleteHoleChart, 0);
-    HeadlessUiPort().Clear();
-    Click(kInch, kInch);
-    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
-    EXPECT_EQ(HoleChartList().size(), 1u);
+    for (const int command : {kCmdDeleteHoleChart, kCmdModifyHoleChart}) {
+        SCOPED_TRACE(command);
+        RunCommandOperation(command, 0);
+        HeadlessUiPort().Clear();
+        Click(kInch, kInch);
+        EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+        EXPECT_EQ(HoleChartList().size(), 1u);
+        Escape();
+    }
 }
 
 TEST_F(HoleChartCommandsTest, MovingTheChartLeavesItsSymbolsOnTheirHits)

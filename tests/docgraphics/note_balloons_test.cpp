@@ -23,6 +23,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "docgraphics/DocGraphicsSections.h"
+#include "docgraphics/DocText.h"
 #include "docgraphics/NoteBalloonSection.h"
 #include "docgraphics/NoteBalloons.h"
 #include "layers/Layer.h"
@@ -177,6 +178,27 @@ TEST_F(NoteBalloonTest, LongAndMultiLineTextsRoundTrip)
         ASSERT_EQ(read.list.size(), 1u);
         EXPECT_EQ(read.list[0].text, text);
         EXPECT_EQ(read.counter, 5);  // the saved 4, and the name the record took
+    }
+}
+
+// A balloon's text breaks only at line ends; a hole chart's text also at a typed backslash-n.
+TEST(NoteBalloonTextLines, BreakOnlyAtLineEndsUnlikeAChartText)
+{
+    const struct {
+        const char* text;
+        std::vector<std::string> balloon;
+        std::vector<std::string> chart;
+    } cases[] = {
+        {"a\\nb", {"a\\nb"}, {"a", "b"}},
+        {"a\nb", {"a", "b"}, {"a", "b"}},
+        {"a\r\nb", {"a", "b"}, {"a", "b"}},
+        {"a\n", {"a"}, {"a", ""}},
+        {"", {}, {""}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(NoteBalloonTextLines(c.text), c.balloon);
+        EXPECT_EQ(DocTextLines(c.text), c.chart);
     }
 }
 

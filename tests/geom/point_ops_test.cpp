@@ -399,3 +399,24 @@ TEST(PointOps, ApertureMeasures)
 }
 
 }  // namespace
+
+TEST(PointOps, TheWideTruncatedDistanceGoesBeyondTheIntRange)
+{
+    const struct {
+        TPt<int> a, b;
+        long long wide;
+        int narrow;
+    } cases[] = {
+        {P(0, 0), P(1, 1), 1, 1},
+        {P(0, 0), P(3, 4), 5, 5},
+        {P(0, 0), P(-3, -4), 5, 5},
+        {P(0, 0), P(INT_MAX, 0), INT_MAX, INT_MAX},
+        {P(-2000000000, 0), P(2000000000, 0), 4000000000LL, INT_MAX},
+        {P(INT_MIN, INT_MIN), P(INT_MAX, INT_MAX), 6074000998LL, INT_MAX},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.wide);
+        EXPECT_EQ(PointDistanceTruncWide(c.a, c.b), c.wide);
+        EXPECT_EQ(PointDistanceTrunc(c.a, c.b), c.narrow);
+    }
+}
