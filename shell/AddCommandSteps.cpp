@@ -65,6 +65,17 @@ void CloseAddCommand()
     SetCurrentCommand(-1);
 }
 
+void ClosePickCommand(std::intptr_t argument)
+{
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    if (argument != kEndStepFinished) {
+        SetPrompt(nullptr, nullptr);
+        SetCurrentCommand(-1);
+    }
+}
+
 void RegisterAddStarter(int command, bool (*start)())
 {
     RegisterCommandOperation(command, [start](int) {

@@ -2,6 +2,8 @@
 // start that makes a command the interactive one and the end that takes it down again.
 #pragma once
 
+#include <cstdint>
+
 #include "core/TPt.h"
 #include "shell/CommandState.h"
 
@@ -27,5 +29,9 @@ void BeginAddCommand(CommandEndCallback end, ViewInputHandler handler, const cha
 void EraseAddFeedback();
 // The default view handler back, typed entry off, the prompt line cleared, no current command.
 void CloseAddCommand();
+// The end callback's common part of a command that picks in the view: the default view handler
+// back, typed entry and the pick box off; after anything but a finished step (the command goes
+// on then) the prompt line cleared and no current command.
+void ClosePickCommand(std::intptr_t argument);
 // The menu entry of a starter: it runs only with a design open.
 void RegisterAddStarter(int command, bool (*start)());

@@ -286,13 +286,7 @@ void EndCommon(std::intptr_t argument)
     c.clicks = 0;
     c.items.clear();
     c.popup = false;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 // A dialog of a command: while a macro runs the stored settings stand (the model opened and

@@ -149,13 +149,7 @@ void EndEpCommand(std::intptr_t argument)
         *item = nullptr;
     }
     s.step = 0;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int EpGroupInput(const tagVIEWEVENT& e)

@@ -188,13 +188,7 @@ void EndMirrorWindow(std::intptr_t argument)
     s.step = 0;
     s.items.clear();
     s.single = false;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 bool MirrorLate(std::uint64_t now)

@@ -188,13 +188,7 @@ void EndOpCommand(std::intptr_t argument)
     if ((s.command == kCmdDeleteOpMsg || s.command == kCmdDeleteOpStop) && (CurrentSelectFilter().mode & kSelectGroup))
         OpGroupShown(false);
     DropWindowPick(s.pick);
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int OpPickInput(const tagVIEWEVENT& e)

@@ -725,13 +725,7 @@ void EndMoveVertex(std::intptr_t argument)
 {
     VertexPopLines();
     VertexState().step = 0;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int MoveVertexInput(const tagVIEWEVENT& e)
