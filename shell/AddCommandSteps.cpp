@@ -20,6 +20,11 @@ bool IsCancelEvent(const tagVIEWEVENT& event)
     return IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0);
 }
 
+bool IsPressEvent(const tagVIEWEVENT& event)
+{
+    return event.message == kMsgTypedPoint || event.message == kMsgLButtonDown;
+}
+
 TPt<int> AddEventPoint(const tagVIEWEVENT& event)
 {
     if (event.message == kMsgTypedPoint)

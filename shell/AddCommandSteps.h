@@ -12,6 +12,8 @@ struct tagRUBBERBAND;
 
 // Escape, or the right button when it cancels.
 bool IsCancelEvent(const tagVIEWEVENT& event);
+// A typed point or the left button down.
+bool IsPressEvent(const tagVIEWEVENT& event);
 // The typed point, or the mouse position in database units with the grid snap.
 TPt<int> AddEventPoint(const tagVIEWEVENT& event);
 // The cursor feedback of a command on the layer: the D-code's flash, or on an NC layer a circle of
