@@ -168,9 +168,7 @@ bool CApReportWindow::Print()
 {
     if (!m_model.WriteReportFile())
         return false;
-    CReportPrinter printer("Aperture Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, m_model.ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Aperture Report", m_model.ReportPath());
 }
 
 void CApReportWindow::done(int result)

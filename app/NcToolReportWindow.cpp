@@ -150,9 +150,7 @@ bool CNcToolReportWindow::Print()
 {
     if (!m_model.WriteTempReport())
         return false;
-    CReportPrinter printer("NC Tool Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, m_model.ReportPath());
+    return CReportPrinter::PrintTextReport(this, "NC Tool Report", m_model.ReportPath());
 }
 
 void CNcToolReportWindow::done(int result)

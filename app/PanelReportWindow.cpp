@@ -108,9 +108,7 @@ bool CPanelReportWindow::Print()
 {
     if (!m_model.WritePanelReport())
         return false;
-    CReportPrinter printer("Panel Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, CPanelReportDlg::ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Panel Report", CPanelReportDlg::ReportPath());
 }
 
 void CPanelReportWindow::Close()

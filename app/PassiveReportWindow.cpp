@@ -129,9 +129,7 @@ bool CPassiveReportWindow::Print()
 {
     if (!m_model.WriteReportFile())
         return false;
-    CReportPrinter printer("Embedded Passive Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, CEPReportDialog::ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Embedded Passive Report", CEPReportDialog::ReportPath());
 }
 
 void CQtWindowDialogs::ShowPassiveReport(CEPReportDialog& dialog)
