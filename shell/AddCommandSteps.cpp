@@ -25,6 +25,12 @@ bool IsPressEvent(const tagVIEWEVENT& event)
     return event.message == kMsgTypedPoint || event.message == kMsgLButtonDown;
 }
 
+bool IsPlainUKey(const tagVIEWEVENT& event)
+{
+    return event.message == kMsgKeyDown && (event.key == 'U' || event.key == 'u') &&
+           (event.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
+}
+
 TPt<int> AddEventPoint(const tagVIEWEVENT& event)
 {
     if (event.message == kMsgTypedPoint)

@@ -14,6 +14,8 @@ struct tagRUBBERBAND;
 bool IsCancelEvent(const tagVIEWEVENT& event);
 // A typed point or the left button down.
 bool IsPressEvent(const tagVIEWEVENT& event);
+// The U key pressed without Shift, Ctrl or Alt.
+bool IsPlainUKey(const tagVIEWEVENT& event);
 // The typed point, or the mouse position in database units with the grid snap.
 TPt<int> AddEventPoint(const tagVIEWEVENT& event);
 // The cursor feedback of a command on the layer: the D-code's flash, or on an NC layer a circle of

@@ -157,8 +157,7 @@ int EpGroupInput(const tagVIEWEVENT& e)
         return 0;
     }
     if (!IsPressEvent(e)) {
-        if (e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') &&
-            (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0)
+        if (IsPlainUKey(e))
             EraseCrossHair();
         return ProgramDrawingInput(e);
     }

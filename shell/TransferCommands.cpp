@@ -79,11 +79,6 @@ tagTRANSFERCMD& XferState()
 bool XferMacro() { return GetDesignEnv().MacroRunning != 0; }
 bool XferIsCopy() { return XferState().kind == XferKind::Copy; }
 bool XferIsKey(const tagVIEWEVENT& e, int key) { return e.message == kMsgKeyDown && e.key == key; }
-bool XferIsUKey(const tagVIEWEVENT& e)
-{
-    return e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') &&
-           (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
-}
 
 bool XferHasDestination() { return XferIsCopy() ? !GetDestinationLayers().empty() : MoveDestination() >= 0; }
 
@@ -375,7 +370,7 @@ int XferGroupInput(const tagVIEWEVENT& e)
         XferUpdatePrompt();
         return 0;
     }
-    if (XferIsUKey(e)) {
+    if (IsPlainUKey(e)) {
         XferReset();
         XferUpdatePrompt();
         return 0;
