@@ -190,7 +190,8 @@ std::vector<PopupMenuEntry> CApEventHandler::Menu(INavTree&, TreeItem) const
         for (int i = 0; i < list->GetCustomApCount(); ++i) {
             const CCustomAp* def = list->GetCustomApAt(i);
             if (def && !def->IsHidden())
-                menu.push_back(DataMenuEntry(kApCustomFirst + i, def->name, custom && custom->GetDefinitionIndex() == i));
+                menu.push_back(
+                    DataMenuEntry(kApCustomFirst + i, def->name, custom && custom->GetDefinitionIndex() == i));
         }
         break;
     }

@@ -165,7 +165,8 @@ std::vector<PopupMenuEntry> CNetEventHandler::Menu() const
         menu.push_back(DataMenuEntry(kNetCmdFirst + 1, "Highlight"));
         PopupMenuEntry type;
         type.text = "Set Type";
-        type.subMenu = {DataMenuEntry(kNetCmdFirst + 2, "Power", IsPower()), DataMenuEntry(kNetCmdFirst + 3, "Signal", !IsPower())};
+        type.subMenu = {DataMenuEntry(kNetCmdFirst + 2, "Power", IsPower()),
+                        DataMenuEntry(kNetCmdFirst + 3, "Signal", !IsPower())};
         menu.push_back(type);
         break;
     }

@@ -351,7 +351,8 @@ std::vector<PopupMenuEntry> CEPEventHandler::Menu() const
             CLayer* l = table->GetLayer(n);
             if (!l || !l->IsCopperLayer())
                 continue;
-            menu.push_back(DataMenuEntry(id++, std::to_string(n + 1) + ": " + l->GetName(), current && l->ID == current));
+            menu.push_back(
+                DataMenuEntry(id++, std::to_string(n + 1) + ": " + l->GetName(), current && l->ID == current));
         }
         break;
     }
@@ -373,7 +374,8 @@ std::vector<PopupMenuEntry> CEPEventHandler::Menu() const
         menu.push_back(DataMenuEntry(kEpCmdDestroy, "Destroy"));
         break;
     case kEpInvalidGroup:
-        menu.push_back(DataMenuEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Invalid)));
+        menu.push_back(
+            DataMenuEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Invalid)));
         menu.push_back(DataMenuEntry(kEpCmdDestroyAll, "Destroy All"));
         break;
     case kEpInvalidGroup + 1:

@@ -53,7 +53,8 @@ int CNCTablesEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
     return PopupAndRun({DataMenuEntry(kToolCmdFirst, "Expand"),
                         DataMenuEntry(kToolCmdFirst + 1, "Show Unused", Owner().showUnusedTools),
-                        DataMenuEntry(kToolCmdFirst + 2, "Add New Table..."), DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet...")},
+                        DataMenuEntry(kToolCmdFirst + 2, "Add New Table..."),
+                        DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet...")},
                        tree, hit.item);
 }
 
@@ -195,7 +196,8 @@ std::vector<PopupMenuEntry> CNCToolTableEventHandler::Menu() const
         PopupMenuEntry type;
         type.text = "Change Table Type";
         const int current = entry->GetTableType();
-        type.subMenu = {DataMenuEntry(kToolCmdFirst + 4, "Both", current == 0), DataMenuEntry(kToolCmdFirst + 5, "Drill", current == 1),
+        type.subMenu = {DataMenuEntry(kToolCmdFirst + 4, "Both", current == 0),
+                        DataMenuEntry(kToolCmdFirst + 5, "Drill", current == 1),
                         DataMenuEntry(kToolCmdFirst + 6, "Mill", current == 2)};
         menu.push_back(type);
         menu.push_back(DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet..."));

@@ -28,7 +28,7 @@ bool IsPressEvent(const tagVIEWEVENT& event)
 bool IsPlainUKey(const tagVIEWEVENT& event)
 {
     return event.message == kMsgKeyDown && (event.key == 'U' || event.key == 'u') &&
-           (event.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
+        (event.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
 }
 
 TPt<int> AddEventPoint(const tagVIEWEVENT& event)

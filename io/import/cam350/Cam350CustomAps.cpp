@@ -122,7 +122,8 @@ int CCam350Reader::ReadCustomAperture()
             if ((r = ReadCircleFields(c, radius, value)) != kDone)
                 return r;
             const long long d = 2LL * radius;
-            AddCirclePrimitive(g, d > 2147483647LL || d < -2147483647LL ? 0 : static_cast<int>(d), Ad(rel(c)), m_filled);
+            AddCirclePrimitive(g, d > 2147483647LL || d < -2147483647LL ? 0 : static_cast<int>(d), Ad(rel(c)),
+                               m_filled);
             break;
         }
         case Kw::ks_END_CAP:
