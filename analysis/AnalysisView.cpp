@@ -37,6 +37,27 @@ int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items, int* 
     return error.GetHighlightSlot();
 }
 
+void UnhighlightResolved(CAnalysisError& error, CDbSelectedList& resolved)
+{
+    error.SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved)) {
+        view.RemoveHighlightProc(slot);
+        error.Redraw();
+    }
+    error.SetHighlightSlot(-1);
+}
+
+void DropResolvedHighlight(CAnalysisError& error, CDbSelectedList& resolved)
+{
+    error.SetHighlighted(false);
+    IAnalysisView& view = AnalysisView();
+    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved))
+        view.RemoveHighlightProc(slot);
+    error.SetHighlightSlot(-1);
+    resolved.clear();
+}
+
 bool RectFillsView(const TRct<int>& r, int percent)
 {
     IAnalysisView& view = AnalysisView();

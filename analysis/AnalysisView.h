@@ -63,6 +63,12 @@ int AnalysisHighlightColor();
 // new slot.
 int AddErrorHighlight(CAnalysisError& error, const CDbSelectedList* items, int* colour = nullptr);
 
+// Takes the error's highlight off when the slot still draws the resolved items, and redraws it.
+void UnhighlightResolved(CAnalysisError& error, CDbSelectedList& resolved);
+// Drops the error's highlight procedure (when the slot still draws the resolved items) without a
+// redraw and empties the list; the items the error drew for it are the caller's to erase.
+void DropResolvedHighlight(CAnalysisError& error, CDbSelectedList& resolved);
+
 // The view-fit test against the current view: RectFillsView of ItemText.h with the view window and
 // the drawing window's size.
 bool RectFillsView(const TRct<int>& r, int percent);

@@ -273,25 +273,11 @@ TRct<int> CEPError::Highlight()
     return view.GetViewRect();
 }
 
-void CEPError::Unhighlight()
-{
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved)) {
-        view.RemoveHighlightProc(slot);
-        Redraw();
-    }
-    SetHighlightSlot(-1);
-}
+void CEPError::Unhighlight() { UnhighlightResolved(*this, m_resolved); }
 
 void CEPError::ReleaseItems()
 {
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    m_resolved.clear();
+    DropResolvedHighlight(*this, m_resolved);
     EraseMarks(m_marks);
 }
 

@@ -332,17 +332,6 @@ CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const T
 void EraseFromScratch(std::vector<CDbItem*>& items);
 // An error's highlight procedure and the scratch items it drew go; its resolved items are dropped.
 void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved, std::vector<CDbItem*>& scratch);
-// Takes the error's highlight off when the slot still draws its resolved items, and redraws.
-void UnhighlightResolved(CAnalysisError& error, CDbSelectedList& resolved)
-{
-    error.SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved)) {
-        view.RemoveHighlightProc(slot);
-        error.Redraw();
-    }
-    error.SetHighlightSlot(-1);
-}
 bool LayerIsShown(const CLayer* layer) { return layer && layer->Visibility != 0; }
 
 }  // namespace
@@ -1090,13 +1079,8 @@ CDbItem* DrawArcOnScratch(const TPt<int>& start, const TPt<int>& centre, const T
 
 void ReleaseHighlightAndScratch(CAnalysisError& error, CDbSelectedList& resolved, std::vector<CDbItem*>& scratch)
 {
-    error.SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = error.GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &resolved))
-        view.RemoveHighlightProc(slot);
-    error.SetHighlightSlot(-1);
+    DropResolvedHighlight(error, resolved);
     EraseFromScratch(scratch);
-    resolved.clear();
 }
 
 void EraseFromScratch(std::vector<CDbItem*>& items) { Scratch().Erase(items); }
@@ -1409,16 +1393,7 @@ TRct<int> CMiscLyrCompare::Highlight()
     return view.GetViewRect();
 }
 
-void CMiscLyrCompare::Unhighlight()
-{
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_highlight)) {
-        view.RemoveHighlightProc(slot);
-        Redraw();
-    }
-    SetHighlightSlot(-1);
-}
+void CMiscLyrCompare::Unhighlight() { UnhighlightResolved(*this, m_highlight); }
 
 void CMiscLyrCompare::ReleaseItems() { ReleaseHighlightAndScratch(*this, m_highlight, m_scratchItems); }
 
@@ -2118,12 +2093,7 @@ void CFPUniquePinNameError::Unhighlight()
 
 void CFPUniquePinNameError::ReleaseItems()
 {
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    m_resolved.clear();
+    DropResolvedHighlight(*this, m_resolved);
     PinNameMarkers().Erase(m_markers);
 }
 
@@ -2354,11 +2324,6 @@ void CPerfError::Unhighlight() { CPerfError::ReleaseItems(); }
 
 void CPerfError::ReleaseItems()
 {
-    SetHighlighted(false);
-    IAnalysisView& view = AnalysisView();
-    if (const int slot = GetHighlightSlot(); slot >= 0 && view.IsHighlightProcData(slot, &m_resolved))
-        view.RemoveHighlightProc(slot);
-    SetHighlightSlot(-1);
-    m_resolved.clear();
+    DropResolvedHighlight(*this, m_resolved);
     PerfLayer().Erase(m_boxes);
 }

@@ -791,3 +791,25 @@ bool CGraphic::WriteRecords(FILE* f, const std::string& prefix) const
     WriteRecords(s, prefix);
     return std::fwrite(s.data(), 1, s.size(), f) == s.size();
 }
+
+void AddLinePrimitive(CGraphic& g, int width, ADPoint start, ADPoint end, bool dark)
+{
+    auto* line = new tagADLINE;
+    line->exposure = dark ? 1 : 0;
+    line->width = width;
+    line->x1 = start.x;
+    line->y1 = start.y;
+    line->x2 = end.x;
+    line->y2 = end.y;
+    g.Append(line);
+}
+
+void AddCirclePrimitive(CGraphic& g, int diameter, ADPoint centre, bool dark)
+{
+    auto* circle = new tagADCIRCLE;
+    circle->exposure = dark ? 1 : 0;
+    circle->diameter = diameter;
+    circle->x = centre.x;
+    circle->y = centre.y;
+    g.Append(circle);
+}

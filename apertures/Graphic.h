@@ -197,3 +197,8 @@ private:
     tagADPRIM* m_head = nullptr;
     tagADPRIM* m_tail = nullptr;
 };
+
+// A line of the width (round ends) or a circle of the diameter appended to the graphic, dark or
+// clear.
+void AddLinePrimitive(CGraphic& g, int width, ADPoint start, ADPoint end, bool dark);
+void AddCirclePrimitive(CGraphic& g, int diameter, ADPoint centre, bool dark);

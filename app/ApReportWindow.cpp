@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/ExportNcWindow.h"
+#include "app/ReportList.h"
 #include "app/ReportPrinter.h"
 #include "appsvc/Env.h"
 #include "commands/edit/ApReport.h"
@@ -48,16 +49,10 @@ CApReportWindow::CApReportWindow(CApReportModel& model, QWidget* parent)
 {
     setSizeGripEnabled(true);
     auto* grid = new QGridLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("report");
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setColumnCount(CApReportModel::kColumns);
     QStringList headings;
     for (const char* h : CApReportModel::Headings())
         headings << QString::fromUtf8(h);
-    m_list->setHeaderLabels(headings);
-    m_list->header()->setSectionsClickable(true);
+    m_list = NewReportList(this, headings);
     m_list->header()->setSortIndicatorShown(false);
     const int unit = QFontMetrics(font()).averageCharWidth();
     const std::vector<int> stored = CApReportModel::StoredColumnWidths();
@@ -66,9 +61,7 @@ CApReportWindow::CApReportWindow(CApReportModel& model, QWidget* parent)
                                                               : unit * (c == 1 ? 14 : 8) * 2;
         m_list->setColumnWidth(c, width);
     }
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid lightgray; "
-                                         "border-bottom: 1px solid lightgray; }"
-                                         "QTreeWidget::item:selected { background: palette(highlight); }"));
+    ShowReportGridLines(*m_list);
     grid->addWidget(m_list, 0, 0, 1, 7);
 
     auto* edit = new QPushButton(QStringLiteral("Edit Selected..."), this);
@@ -175,9 +168,7 @@ bool CApReportWindow::Print()
 {
     if (!m_model.WriteReportFile())
         return false;
-    CReportPrinter printer("Aperture Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, m_model.ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Aperture Report", m_model.ReportPath());
 }
 
 void CApReportWindow::done(int result)

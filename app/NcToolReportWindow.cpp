@@ -15,6 +15,7 @@
 #include <string>
 
 #include "app/ExportNcWindow.h"
+#include "app/ReportList.h"
 #include "app/ReportPrinter.h"
 #include "appsvc/Env.h"
 #include "layers/Layer.h"
@@ -27,16 +28,10 @@ CNcToolReportWindow::CNcToolReportWindow(CNCToolReportDlg& model, QWidget* paren
 {
     setSizeGripEnabled(true);
     auto* grid = new QGridLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("report");
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setColumnCount(CNCToolReportDlg::kColumns);
     QStringList headings;
     for (int c = 0; c < CNCToolReportDlg::kColumns; ++c)
         headings << QString::fromUtf8(NcToolReportColumn(c).heading);
-    m_list->setHeaderLabels(headings);
-    m_list->header()->setSectionsClickable(true);
+    m_list = NewReportList(this, headings);
     grid->addWidget(m_list, 0, 0, 1, 8);
 
     auto* edit = new QPushButton(QStringLiteral("Edit Tools..."), this);
@@ -155,9 +150,7 @@ bool CNcToolReportWindow::Print()
 {
     if (!m_model.WriteTempReport())
         return false;
-    CReportPrinter printer("NC Tool Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, m_model.ReportPath());
+    return CReportPrinter::PrintTextReport(this, "NC Tool Report", m_model.ReportPath());
 }
 
 void CNcToolReportWindow::done(int result)

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "app/ExportNcWindow.h"
+#include "app/ReportList.h"
 #include "app/ReportPrinter.h"
 #include "panel/PanelImageReport.h"
 
@@ -24,16 +25,10 @@ CPanelReportWindow::CPanelReportWindow(CPanelReportDlg& model, QWidget* parent) 
     m_info = new QLabel(QString::fromStdString(m_model.InfoText()), this);
     m_info->setObjectName("info");
     grid->addWidget(m_info, 0, 0, 1, 4);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("report");
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setColumnCount(CPanelReportDlg::kColumns);
     QStringList headings;
     for (int c = 0; c < CPanelReportDlg::kColumns; ++c)
         headings << QString::fromUtf8(CPanelReportDlg::Column(c).title);
-    m_list->setHeaderLabels(headings);
-    m_list->header()->setSectionsClickable(true);
+    m_list = NewReportList(this, headings);
     m_list->header()->setStretchLastSection(false);
     // Alternating rows in place of grid lines: an item style sheet would hide the selection.
     m_list->setAlternatingRowColors(true);
@@ -113,9 +108,7 @@ bool CPanelReportWindow::Print()
 {
     if (!m_model.WritePanelReport())
         return false;
-    CReportPrinter printer("Panel Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, CPanelReportDlg::ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Panel Report", CPanelReportDlg::ReportPath());
 }
 
 void CPanelReportWindow::Close()

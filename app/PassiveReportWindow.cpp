@@ -14,6 +14,7 @@
 
 #include "analysis/passives/PassiveReport.h"
 #include "app/ExportNcWindow.h"
+#include "app/ReportList.h"
 #include "app/ReportPrinter.h"
 #include "appsvc/DialogServices.h"
 #include "layers/LayerTable.h"
@@ -34,23 +35,15 @@ CPassiveReportWindow::CPassiveReportWindow(CEPReportDialog& model, CLayerTable* 
 {
     setSizeGripEnabled(true);
     auto* grid = new QGridLayout(this);
-    m_list = new QTreeWidget(this);
-    m_list->setObjectName("report");
-    m_list->setRootIsDecorated(false);
-    m_list->setAllColumnsShowFocus(true);
-    m_list->setColumnCount(CEPReportDialog::kColumns);
     QStringList headings;
     for (const char* h : CEPReportDialog::kHeadings)
         headings << QString::fromUtf8(h);
-    m_list->setHeaderLabels(headings);
-    m_list->header()->setSectionsClickable(true);
+    m_list = NewReportList(this, headings);
     m_list->header()->setSortIndicatorShown(false);
     const int unit = QFontMetrics(font()).averageCharWidth();
     for (int c = 0; c < CEPReportDialog::kColumns; ++c)
         m_list->setColumnWidth(c, unit * kColumnUnits[c] * 2);
-    m_list->setStyleSheet(QStringLiteral("QTreeWidget::item { border-right: 1px solid lightgray; "
-                                         "border-bottom: 1px solid lightgray; }"
-                                         "QTreeWidget::item:selected { background: palette(highlight); }"));
+    ShowReportGridLines(*m_list);
     grid->addWidget(m_list, 0, 0, 1, 5);
 
     auto* label = new QLabel(QStringLiteral("Layer:"), this);
@@ -136,9 +129,7 @@ bool CPassiveReportWindow::Print()
 {
     if (!m_model.WriteReportFile())
         return false;
-    CReportPrinter printer("Embedded Passive Report");
-    printer.fontFace = "DejaVu Sans Mono";
-    return printer.PrintTextFile(this, CEPReportDialog::ReportPath());
+    return CReportPrinter::PrintTextReport(this, "Embedded Passive Report", CEPReportDialog::ReportPath());
 }
 
 void CQtWindowDialogs::ShowPassiveReport(CEPReportDialog& dialog)

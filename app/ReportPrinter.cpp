@@ -335,6 +335,13 @@ bool CReportPrinter::PrintTextFile(QWidget* parent, const std::string& path)
     return End();
 }
 
+bool CReportPrinter::PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path)
+{
+    CReportPrinter printer(reportName);
+    printer.fontFace = "DejaVu Sans Mono";
+    return printer.PrintTextFile(parent, path);
+}
+
 void CReportPrinter::TextLine(const std::string& text)
 {
     m_painter.setFont(Font(fontSize, false));

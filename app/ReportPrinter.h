@@ -52,6 +52,9 @@ public:
     // A text file printed line by line as one job (printer set-up, Begin, End); false when the
     // set-up was cancelled or the job failed.
     bool PrintTextFile(QWidget* parent, const std::string& path);
+    // A report window's text file printed under the report's name in a monospaced face, so that its
+    // columns line up as on screen.
+    static bool PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path);
     // A picture file at a width in inches (alignment 0 left, 2 right, else centred), centred on a
     // height; the height drawn (0 for no picture).
     int DrawImageFile(const std::string& path, double inches, int alignment, int centreOn);

@@ -1078,3 +1078,13 @@ bool CNavDataTree::IsWhollyGrey(TreeItem item) const
     const CAperture* ap = list ? list->GetAt(static_cast<int>(h->Object())) : nullptr;
     return ap && ap->GetUseCount() == 0;
 }
+
+PopupMenuEntry DataMenuEntry(int id, const std::string& text, bool checked, bool enabled)
+{
+    PopupMenuEntry e;
+    e.id = id;
+    e.text = text;
+    e.checked = checked;
+    e.enabled = enabled;
+    return e;
+}

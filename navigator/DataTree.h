@@ -22,6 +22,9 @@ class CNavDataTree;
 class CPropertyList;
 struct PopupMenuEntry;
 
+// An entry of a data-tree item's pop-up menu.
+PopupMenuEntry DataMenuEntry(int id, const std::string& text, bool checked = false, bool enabled = true);
+
 // Indexes into the navigator's tree images.
 enum : int {
     kDataImageRow = 3,

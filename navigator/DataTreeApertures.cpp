@@ -34,15 +34,6 @@ enum : int {
     kApGerberLayers = 0x2ffffc8,
 };
 
-PopupMenuEntry ApEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 CApertureList* ListOf(const CNavDataTree& owner)
 {
     CLayerTable* table = owner.Design();
@@ -176,58 +167,59 @@ std::vector<PopupMenuEntry> CApEventHandler::Menu(INavTree&, TreeItem) const
     CAperture* ap = list && NodeKind() > 0 ? list->GetAt(DCode()) : nullptr;
     switch (NodeKind()) {
     case 0:
-        menu.push_back(ApEntry(kApCmdFirst, "Expand"));
-        menu.push_back(ApEntry(kApCmdFirst + 1, "Single Click Highlight", Owner().singleClickApertureHighlight));
-        menu.push_back(ApEntry(kApCmdFirst + 2, "Show Unused", Owner().showUnusedApertures));
-        menu.push_back(ApEntry(kApCmdFirst + 3, "Add New..."));
-        menu.push_back(ApEntry(kApCmdSpreadsheet, "Spreadsheet..."));
+        menu.push_back(DataMenuEntry(kApCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kApCmdFirst + 1, "Single Click Highlight", Owner().singleClickApertureHighlight));
+        menu.push_back(DataMenuEntry(kApCmdFirst + 2, "Show Unused", Owner().showUnusedApertures));
+        menu.push_back(DataMenuEntry(kApCmdFirst + 3, "Add New..."));
+        menu.push_back(DataMenuEntry(kApCmdSpreadsheet, "Spreadsheet..."));
         break;
     case 1:
         if (!ap)
             break;
-        menu.push_back(ApEntry(kApCmdFirst, "Active", GetDesignEnv().CurrentDcode == DCode()));
-        menu.push_back(ApEntry(kApCmdFirst + 1, "Highlight"));
-        menu.push_back(ApEntry(kApCmdSpreadsheet, "Spreadsheet..."));
+        menu.push_back(DataMenuEntry(kApCmdFirst, "Active", GetDesignEnv().CurrentDcode == DCode()));
+        menu.push_back(DataMenuEntry(kApCmdFirst + 1, "Highlight"));
+        menu.push_back(DataMenuEntry(kApCmdSpreadsheet, "Spreadsheet..."));
         break;
     case 2: {
         if (!ap)
             break;
         const int shape = ap->GetShapeType();
         for (int s = 0; s < kApShapeCount; ++s)
-            menu.push_back(ApEntry(kApCmdFirst + s, ShapeTypeName(s), !ap->IsCustom() && shape == s));
+            menu.push_back(DataMenuEntry(kApCmdFirst + s, ShapeTypeName(s), !ap->IsCustom() && shape == s));
         const auto* custom = dynamic_cast<const CApCustom*>(ap);
         for (int i = 0; i < list->GetCustomApCount(); ++i) {
             const CCustomAp* def = list->GetCustomApAt(i);
             if (def && !def->IsHidden())
-                menu.push_back(ApEntry(kApCustomFirst + i, def->name, custom && custom->GetDefinitionIndex() == i));
+                menu.push_back(
+                    DataMenuEntry(kApCustomFirst + i, def->name, custom && custom->GetDefinitionIndex() == i));
         }
         break;
     }
     case 3:
         if (ap && !ap->IsCustom())
-            menu.push_back(ApEntry(kApCmdFirst, "Edit..."));
+            menu.push_back(DataMenuEntry(kApCmdFirst, "Edit..."));
         break;
     case 4:
         if (ap && ApertureTurns(*ap))
-            menu.push_back(ApEntry(kApCmdFirst, "Edit..."));
+            menu.push_back(DataMenuEntry(kApCmdFirst, "Edit..."));
         break;
     case 5:
         if (ap && ApertureTurns(*ap)) {
-            menu.push_back(ApEntry(kApCmdFirst, "Yes", ap->IsMirrored()));
-            menu.push_back(ApEntry(kApCmdFirst + 1, "No", !ap->IsMirrored()));
+            menu.push_back(DataMenuEntry(kApCmdFirst, "Yes", ap->IsMirrored()));
+            menu.push_back(DataMenuEntry(kApCmdFirst + 1, "No", !ap->IsMirrored()));
         }
         break;
     case 6:
         if (ap) {
-            menu.push_back(ApEntry(kApCmdFirst, "ThruHole", ap->GetType() == 0));
-            menu.push_back(ApEntry(kApCmdFirst + 1, "SMT", ap->GetType() == 1));
-            menu.push_back(ApEntry(kApCmdFirst + 2, "Thermal", ap->GetType() == 2));
+            menu.push_back(DataMenuEntry(kApCmdFirst, "ThruHole", ap->GetType() == 0));
+            menu.push_back(DataMenuEntry(kApCmdFirst + 1, "SMT", ap->GetType() == 1));
+            menu.push_back(DataMenuEntry(kApCmdFirst + 2, "Thermal", ap->GetType() == 2));
         }
         break;
     case 7:
         if (ap) {
-            menu.push_back(ApEntry(kApCmdFirst, "Transparent", ap->GetNegDrawMode() == 1));
-            menu.push_back(ApEntry(kApCmdFirst + 1, "Scratch", ap->GetNegDrawMode() != 1));
+            menu.push_back(DataMenuEntry(kApCmdFirst, "Transparent", ap->GetNegDrawMode() == 1));
+            menu.push_back(DataMenuEntry(kApCmdFirst + 1, "Scratch", ap->GetNegDrawMode() != 1));
         }
         break;
     default:

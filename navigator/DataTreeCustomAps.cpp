@@ -33,15 +33,6 @@ enum : int {
     kCaScaleTextMax = 80,
 };
 
-PopupMenuEntry CaEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 CApertureList* CaListOf(const CNavDataTree& owner)
 {
     CLayerTable* table = owner.Design();
@@ -182,26 +173,26 @@ std::vector<PopupMenuEntry> CCustomApEventHandler::Menu() const
     std::vector<PopupMenuEntry> menu;
     switch (NodeKind()) {
     case 0:
-        menu.push_back(CaEntry(kCaCmdFirst, "Expand"));
-        menu.push_back(CaEntry(kCaCmdFirst + 1, "Show Unused", Owner().showUnusedCustomAps));
-        menu.push_back(CaEntry(kCaCmdFirst + 2, "Add New"));
-        menu.push_back(CaEntry(kCaCmdFirst + 3, "Load From Lib..."));
-        menu.push_back(CaEntry(kCaCmdFirst + 4, "Save To Lib..."));
-        menu.push_back(CaEntry(kCaCmdFirst + 5, "Flatten..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 1, "Show Unused", Owner().showUnusedCustomAps));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 2, "Add New"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 3, "Load From Lib..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 4, "Save To Lib..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 5, "Flatten..."));
         break;
     case 1:
-        menu.push_back(CaEntry(kCaCmdFirst, "Highlight"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst, "Highlight"));
         if (!Owner().EditorConnected())
-            menu.push_back(CaEntry(kCaCmdFirst + 1, "Edit..."));
-        menu.push_back(CaEntry(kCaCmdFirst + 2, "Copy"));
-        menu.push_back(CaEntry(kCaCmdFirst + 3, "Delete"));
-        menu.push_back(CaEntry(kCaCmdFirst + 4, "Rename..."));
-        menu.push_back(CaEntry(kCaCmdFirst + 5, "Scale..."));
-        menu.push_back(CaEntry(kCaCmdFirst + 6, "Flatten"));
-        menu.push_back(CaEntry(kCaCmdFirst + 7, "Save To Lib..."));
+            menu.push_back(DataMenuEntry(kCaCmdFirst + 1, "Edit..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 2, "Copy"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 3, "Delete"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 4, "Rename..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 5, "Scale..."));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 6, "Flatten"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst + 7, "Save To Lib..."));
         break;
     case 3:
-        menu.push_back(CaEntry(kCaCmdFirst, "Highlight"));
+        menu.push_back(DataMenuEntry(kCaCmdFirst, "Highlight"));
         break;
     default:
         break;

@@ -14,16 +14,6 @@
 namespace {
 enum : int { kExtCmdFirst = 40000 };
 
-PopupMenuEntry ExtEntry(int id, const std::string& text, bool checked = false, bool enabled = true)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    e.enabled = enabled;
-    return e;
-}
-
 CExternalNet* ExtNetById(int64_t id)
 {
     CExternalNets* nets = GetExternalNets();
@@ -52,18 +42,18 @@ std::vector<PopupMenuEntry> CExtNetEventHandler::Menu() const
     std::vector<PopupMenuEntry> menu;
     const bool data = GetExternalNets() && !GetExternalNets()->Nets().empty();
     if (NodeKind() == 0) {
-        menu.push_back(ExtEntry(kExtCmdFirst, "Expand", false, data));
-        menu.push_back(ExtEntry(kExtCmdFirst + 2, "Highlight Test Points", false, data));
-        menu.push_back(ExtEntry(kExtCmdFirst + 3, "Rotate...", false, data));
+        menu.push_back(DataMenuEntry(kExtCmdFirst, "Expand", false, data));
+        menu.push_back(DataMenuEntry(kExtCmdFirst + 2, "Highlight Test Points", false, data));
+        menu.push_back(DataMenuEntry(kExtCmdFirst + 3, "Rotate...", false, data));
     } else if (NodeKind() == 1) {
         const CExternalNet* net = ExtNetById(Object());
         if (!net)
             return menu;
-        menu.push_back(ExtEntry(kExtCmdFirst, "Expand"));
-        menu.push_back(ExtEntry(kExtCmdFirst + 1, "Highlight", net->highlighted));
-        menu.push_back(ExtEntry(kExtCmdFirst + 2, "Highlight Test Points"));
+        menu.push_back(DataMenuEntry(kExtCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kExtCmdFirst + 1, "Highlight", net->highlighted));
+        menu.push_back(DataMenuEntry(kExtCmdFirst + 2, "Highlight Test Points"));
     } else if (const CExternalNetPt* p = Point()) {
-        menu.push_back(ExtEntry(kExtCmdFirst + 1, "Highlight", p->IsHighlighted()));
+        menu.push_back(DataMenuEntry(kExtCmdFirst + 1, "Highlight", p->IsHighlighted()));
     }
     return menu;
 }

@@ -61,15 +61,6 @@ enum : int {
 };
 constexpr const char* kVcutProperty = "^VCUT";
 
-PopupMenuEntry LyEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 std::string Bounded(const std::string& text, size_t max) { return text.size() > max ? text.substr(0, max) : text; }
 
 // The design's tool tables as menu entries numbered from base (only while it has more than one).
@@ -80,7 +71,7 @@ void AppendToolTableItems(std::vector<PopupMenuEntry>& menu, const CLayerTable& 
     const INcToolTable* current = const_cast<CLayer&>(layer).GetToolTableEntry();
     int id = base;
     for (const auto& t : table.ToolTables())
-        menu.push_back(LyEntry(id++, t->GetName(), t.get() == current));
+        menu.push_back(DataMenuEntry(id++, t->GetName(), t.get() == current));
 }
 
 INcToolTable* ToolTableFromMenuId(const CLayerTable& table, int id, int base)
@@ -395,51 +386,51 @@ std::vector<PopupMenuEntry> CLayersEventHandler::Menu() const
     CLayer* layer = table && NodeKind() > 0 ? table->GetLayer(Layer()) : nullptr;
     switch (NodeKind()) {
     case 0:
-        menu.push_back(LyEntry(kLyCmdFirst, "Expand"));
-        menu.push_back(LyEntry(kLyCmdFirst + 1, "Show Unused", owner.showUnusedLayers));
-        menu.push_back(LyEntry(kLyCmdFirst + 2, "Add Layer..."));
-        menu.push_back(LyEntry(kLyCmdFirst + 3, "Compact"));
-        menu.push_back(LyEntry(kLyCmdRotateDesign, "Rotate Design..."));
-        menu.push_back(LyEntry(kLyCmdSpreadsheet, "Spreadsheet..."));
+        menu.push_back(DataMenuEntry(kLyCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 1, "Show Unused", owner.showUnusedLayers));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 2, "Add Layer..."));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 3, "Compact"));
+        menu.push_back(DataMenuEntry(kLyCmdRotateDesign, "Rotate Design..."));
+        menu.push_back(DataMenuEntry(kLyCmdSpreadsheet, "Spreadsheet..."));
         break;
     case 1: {
         if (!layer)
             break;
         const bool active = GetDesignEnv().ActiveLayer == Layer();
-        menu.push_back(LyEntry(kLyCmdFirst, "Active", active));
-        menu.push_back(LyEntry(kLyCmdFirst + 1, "Visible", layer->Visibility != 0));
+        menu.push_back(DataMenuEntry(kLyCmdFirst, "Active", active));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 1, "Visible", layer->Visibility != 0));
         if (active)
-            menu.push_back(LyEntry(kLyCmdFirst + 2, "View Negative", layer->viewNegative != 0));
-        menu.push_back(LyEntry(kLyCmdFirst + 3, "Delete..."));
-        menu.push_back(LyEntry(kLyCmdSpreadsheet, "Spreadsheet..."));
-        menu.push_back(LyEntry(kLyCmdFirst + 4, "Copy To..."));
+            menu.push_back(DataMenuEntry(kLyCmdFirst + 2, "View Negative", layer->viewNegative != 0));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 3, "Delete..."));
+        menu.push_back(DataMenuEntry(kLyCmdSpreadsheet, "Spreadsheet..."));
+        menu.push_back(DataMenuEntry(kLyCmdFirst + 4, "Copy To..."));
         if (layer->IsNCLayer())
             AppendToolTableItems(menu, *table, *layer, kLyToolTablesAt);
         break;
     }
     case 2:
-        menu.push_back(LyEntry(kLyCmdFirst, "Rename..."));
+        menu.push_back(DataMenuEntry(kLyCmdFirst, "Rename..."));
         break;
     case 3:
         if (layer)
             for (int t = 0; t < kLyTypeCount; ++t)
-                menu.push_back(LyEntry(kLyCmdFirst + t, LayerTypeName(t), layer->Type == t));
+                menu.push_back(DataMenuEntry(kLyCmdFirst + t, LayerTypeName(t), layer->Type == t));
         break;
     case 4:
         if (layer)
             for (int f = 1; f <= kLyFunctionCount; ++f)
-                menu.push_back(LyEntry(kLyCmdFirst + f, CLayerFunctionName(f), layer->Function == f));
+                menu.push_back(DataMenuEntry(kLyCmdFirst + f, CLayerFunctionName(f), layer->Function == f));
         break;
     case 5:
         if (layer)
             for (int s = 1; s <= kLySideCount; ++s)
-                menu.push_back(LyEntry(kLyCmdFirst + s, LayerSideName(s), layer->Side == s));
+                menu.push_back(DataMenuEntry(kLyCmdFirst + s, LayerSideName(s), layer->Side == s));
         break;
     case 6:
         if (layer) {
-            menu.push_back(LyEntry(kLyCmdFirst, "Rename Table..."));
+            menu.push_back(DataMenuEntry(kLyCmdFirst, "Rename Table..."));
             AppendToolTableItems(menu, *table, *layer, kLyCmdFirst + 1);
-            menu.push_back(LyEntry(kLyCmdTableSpreadsheet, "Spreadsheet..."));
+            menu.push_back(DataMenuEntry(kLyCmdTableSpreadsheet, "Spreadsheet..."));
         }
         break;
     default:

@@ -28,15 +28,6 @@ enum : int {
     kNetRunSetTypes = 2567,
 };
 
-PopupMenuEntry NetEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 std::string NetText(uint64_t net)
 {
     const char* text = net ? StringPtr(static_cast<STRID>(net)) : nullptr;
@@ -155,35 +146,36 @@ std::vector<PopupMenuEntry> CNetEventHandler::Menu() const
     CLayerTable* table = Owner().Design();
     switch (NodeKind()) {
     case 0: {
-        menu.push_back(NetEntry(kNetCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kNetCmdFirst, "Expand"));
         CNetList* list = table ? FindNets(*table) : nullptr;
         if (list && list->HasItemsWithoutNet())
-            menu.push_back(NetEntry(kNetCmdFirst + 1, "Highlight Net <None>"));
-        menu.push_back(NetEntry(kNetCmdFirst + 2, "Zoom To Net on Highlight", GetDesignEnv().ZoomToNet != 0));
+            menu.push_back(DataMenuEntry(kNetCmdFirst + 1, "Highlight Net <None>"));
+        menu.push_back(DataMenuEntry(kNetCmdFirst + 2, "Zoom To Net on Highlight", GetDesignEnv().ZoomToNet != 0));
         menu.push_back(PopupMenuEntry::Separator());
-        menu.push_back(NetEntry(kNetCmdGenerate, "Generate..."));
-        menu.push_back(NetEntry(kNetCmdClear, "Clear Existing Netlist..."));
+        menu.push_back(DataMenuEntry(kNetCmdGenerate, "Generate..."));
+        menu.push_back(DataMenuEntry(kNetCmdClear, "Clear Existing Netlist..."));
         menu.push_back(PopupMenuEntry::Separator());
-        menu.push_back(NetEntry(kNetCmdApplyNames, "Apply External Net Names"));
-        menu.push_back(NetEntry(kNetCmdFirst + 3, "Set Net Types..."));
+        menu.push_back(DataMenuEntry(kNetCmdApplyNames, "Apply External Net Names"));
+        menu.push_back(DataMenuEntry(kNetCmdFirst + 3, "Set Net Types..."));
         break;
     }
     case 1: {
         if (Net())
-            menu.push_back(NetEntry(kNetCmdFirst, "Rename..."));
-        menu.push_back(NetEntry(kNetCmdFirst + 1, "Highlight"));
+            menu.push_back(DataMenuEntry(kNetCmdFirst, "Rename..."));
+        menu.push_back(DataMenuEntry(kNetCmdFirst + 1, "Highlight"));
         PopupMenuEntry type;
         type.text = "Set Type";
-        type.subMenu = {NetEntry(kNetCmdFirst + 2, "Power", IsPower()), NetEntry(kNetCmdFirst + 3, "Signal", !IsPower())};
+        type.subMenu = {DataMenuEntry(kNetCmdFirst + 2, "Power", IsPower()),
+                        DataMenuEntry(kNetCmdFirst + 3, "Signal", !IsPower())};
         menu.push_back(type);
         break;
     }
     case 2:
-        menu.push_back(NetEntry(kNetCmdFirst, "Power", IsPower()));
-        menu.push_back(NetEntry(kNetCmdFirst + 1, "Signal", !IsPower()));
+        menu.push_back(DataMenuEntry(kNetCmdFirst, "Power", IsPower()));
+        menu.push_back(DataMenuEntry(kNetCmdFirst + 1, "Signal", !IsPower()));
         break;
     case 4:
-        menu.push_back(NetEntry(kNetCmdFirst, "Edit..."));
+        menu.push_back(DataMenuEntry(kNetCmdFirst, "Edit..."));
         break;
     default:
         break;

@@ -49,15 +49,6 @@ enum : int {
 constexpr int kEpRunBuild = 2673;
 constexpr int kEpRunEtchCompensation = 2674;
 
-PopupMenuEntry EpEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 bool IsLeafKind(int kind) { return kind == kEpValidGroup + 1 || kind == kEpInvalidGroup + 1 || kind == kEpPlainGroup + 1; }
 
 // The flashes of the layer in store order.
@@ -339,66 +330,68 @@ std::vector<PopupMenuEntry> CEPEventHandler::Menu() const
         return menu;
     switch (NodeKind()) {
     case 0:
-        menu.push_back(EpEntry(kEpCmdExpand, "Expand"));
-        menu.push_back(EpEntry(kEpCmdShowOhms, "Show Ohms Symbols", !table->AnyPassiveMarkHidden()));
-        menu.push_back(EpEntry(kEpCmdShowOutlines, "Show Outlines", !table->AnyPassiveOutlineHidden()));
-        menu.push_back(EpEntry(kEpCmdDestroyAll, "Destroy All"));
+        menu.push_back(DataMenuEntry(kEpCmdExpand, "Expand"));
+        menu.push_back(DataMenuEntry(kEpCmdShowOhms, "Show Ohms Symbols", !table->AnyPassiveMarkHidden()));
+        menu.push_back(DataMenuEntry(kEpCmdShowOutlines, "Show Outlines", !table->AnyPassiveOutlineHidden()));
+        menu.push_back(DataMenuEntry(kEpCmdDestroyAll, "Destroy All"));
         break;
     case 1: {
         const tagPASSIVEINFO* info = layer->HasPassiveInfo() ? layer->GetPassiveInfo() : nullptr;
-        menu.push_back(EpEntry(kEpCmdShowOhms, "Show Ohms Symbols", !info || info->EPShowMark));
-        menu.push_back(EpEntry(kEpCmdShowOutlines, "Show Outlines", !info || info->EPShowOutline));
-        menu.push_back(EpEntry(kEpCmdDestroyAll, "Destroy All"));
+        menu.push_back(DataMenuEntry(kEpCmdShowOhms, "Show Ohms Symbols", !info || info->EPShowMark));
+        menu.push_back(DataMenuEntry(kEpCmdShowOutlines, "Show Outlines", !info || info->EPShowOutline));
+        menu.push_back(DataMenuEntry(kEpCmdDestroyAll, "Destroy All"));
         break;
     }
     case 2: {
         if (HasEmbeddedPassives())
             break;
         const uint32_t current = layer->HasPassiveInfo() ? layer->GetPassiveInfo()->EPCondLyr : 0;
-        menu.push_back(EpEntry(kEpCmdNoConductive, "None", current == 0));
+        menu.push_back(DataMenuEntry(kEpCmdNoConductive, "None", current == 0));
         for (int n = 0, id = kEpCmdFirstConductive; n < table->GetCount(); ++n) {
             CLayer* l = table->GetLayer(n);
             if (!l || !l->IsCopperLayer())
                 continue;
-            menu.push_back(EpEntry(id++, std::to_string(n + 1) + ": " + l->GetName(), current && l->ID == current));
+            menu.push_back(
+                DataMenuEntry(id++, std::to_string(n + 1) + ": " + l->GetName(), current && l->ID == current));
         }
         break;
     }
     case kEpValidGroup:
         if (!HasEmbeddedPassives())
             break;
-        menu.push_back(EpEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Valid)));
-        menu.push_back(EpEntry(kEpCmdMakeAllInvalid, "Make All Invalid"));
-        menu.push_back(EpEntry(kEpCmdDestroyAll, "Destroy All"));
+        menu.push_back(DataMenuEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Valid)));
+        menu.push_back(DataMenuEntry(kEpCmdMakeAllInvalid, "Make All Invalid"));
+        menu.push_back(DataMenuEntry(kEpCmdDestroyAll, "Destroy All"));
         break;
     case kEpValidGroup + 1:
         if (!HasEmbeddedPassives())
             break;
-        menu.push_back(EpEntry(kEpCmdZoomTo, "Zoom to"));
-        menu.push_back(EpEntry(kEpCmdChangeRefDes, "Change Reference Designator..."));
+        menu.push_back(DataMenuEntry(kEpCmdZoomTo, "Zoom to"));
+        menu.push_back(DataMenuEntry(kEpCmdChangeRefDes, "Change Reference Designator..."));
         if (layer->Type == LT_PASSIVE_SUB)
-            menu.push_back(EpEntry(kEpCmdEtch, "Etch Compensate"));
-        menu.push_back(EpEntry(kEpCmdMakeInvalid, "Make Invalid"));
-        menu.push_back(EpEntry(kEpCmdDestroy, "Destroy"));
+            menu.push_back(DataMenuEntry(kEpCmdEtch, "Etch Compensate"));
+        menu.push_back(DataMenuEntry(kEpCmdMakeInvalid, "Make Invalid"));
+        menu.push_back(DataMenuEntry(kEpCmdDestroy, "Destroy"));
         break;
     case kEpInvalidGroup:
-        menu.push_back(EpEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Invalid)));
-        menu.push_back(EpEntry(kEpCmdDestroyAll, "Destroy All"));
+        menu.push_back(
+            DataMenuEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::Invalid)));
+        menu.push_back(DataMenuEntry(kEpCmdDestroyAll, "Destroy All"));
         break;
     case kEpInvalidGroup + 1:
-        menu.push_back(EpEntry(kEpCmdZoomTo, "Zoom to"));
-        menu.push_back(EpEntry(kEpCmdConstruct, "Construct Embedded Passive"));
-        menu.push_back(EpEntry(kEpCmdDestroy, "Destroy"));
+        menu.push_back(DataMenuEntry(kEpCmdZoomTo, "Zoom to"));
+        menu.push_back(DataMenuEntry(kEpCmdConstruct, "Construct Embedded Passive"));
+        menu.push_back(DataMenuEntry(kEpCmdDestroy, "Destroy"));
         break;
     case kEpPlainGroup:
         menu.push_back(
-            EpEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::NonPassive)));
-        menu.push_back(EpEntry(kEpCmdMarkAll, "Mark all as Embedded Passive"));
+            DataMenuEntry(kEpCmdHighlight, "Highlight", IsPassivesHighlighted(*layer, PassiveList::NonPassive)));
+        menu.push_back(DataMenuEntry(kEpCmdMarkAll, "Mark all as Embedded Passive"));
         break;
     case kEpPlainGroup + 1:
-        menu.push_back(EpEntry(kEpCmdZoomTo, "Zoom to"));
-        menu.push_back(EpEntry(kEpCmdMark, "Mark as Resistor"));
-        menu.push_back(EpEntry(kEpCmdConstruct, "Construct Embedded Passive"));
+        menu.push_back(DataMenuEntry(kEpCmdZoomTo, "Zoom to"));
+        menu.push_back(DataMenuEntry(kEpCmdMark, "Mark as Resistor"));
+        menu.push_back(DataMenuEntry(kEpCmdConstruct, "Construct Embedded Passive"));
         break;
     default:
         break;

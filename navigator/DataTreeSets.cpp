@@ -21,15 +21,6 @@
 namespace {
 enum : int { kSetCmdFirst = 40000, kSetCmdConvert = 33156, kSetRunStackup = 2245 };
 
-PopupMenuEntry SetEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 // The layer a dragged Layers item stands for, or -1.
 int DraggedLayer(const INavTree& tree, TreeItem dragged)
 {
@@ -125,24 +116,24 @@ std::vector<PopupMenuEntry> CCompEventHandler::Menu() const
     std::vector<PopupMenuEntry> menu;
     CLayerTable* table = Owner().Design();
     if (NodeKind() == 0) {
-        menu.push_back(SetEntry(kSetCmdFirst, "Expand"));
-        menu.push_back(SetEntry(kSetCmdFirst + 1, "Add Composite"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst + 1, "Add Composite"));
     } else if (NodeKind() == 1 && table) {
         const CLayer* representative = nullptr;
         for (int i = 0; i < table->GetCount(); ++i)
             if (const CLayer* l = table->GetLayer(i); l && l->Key == static_cast<int>(Object()))
                 representative = l;
         if (representative)
-            menu.push_back(SetEntry(kSetCmdFirst + 1, "Visible", representative->Visibility != 0));
-        menu.push_back(SetEntry(kSetCmdFirst, "Remove"));
+            menu.push_back(DataMenuEntry(kSetCmdFirst + 1, "Visible", representative->Visibility != 0));
+        menu.push_back(DataMenuEntry(kSetCmdFirst, "Remove"));
         if (representative)
-            menu.push_back(SetEntry(kSetCmdConvert, "Convert to Layer"));
+            menu.push_back(DataMenuEntry(kSetCmdConvert, "Convert to Layer"));
     } else if (NodeKind() == 2 && table) {
         const CLayer* layer = table->GetLayer(static_cast<int>(Object()));
         const bool dark = layer && layer->Polarity == 1;
-        menu.push_back(SetEntry(kSetCmdFirst, "Clear", !dark));
-        menu.push_back(SetEntry(kSetCmdFirst + 1, "Dark", dark));
-        menu.push_back(SetEntry(kSetCmdFirst + 2, "Remove"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst, "Clear", !dark));
+        menu.push_back(DataMenuEntry(kSetCmdFirst + 1, "Dark", dark));
+        menu.push_back(DataMenuEntry(kSetCmdFirst + 2, "Remove"));
     }
     return menu;
 }
@@ -335,21 +326,21 @@ std::vector<PopupMenuEntry> CLayerSetEventHandler::Menu() const
     if (NodeKind() == 0) {
         PopupMenuEntry add;
         add.text = "Add Layer Set";
-        add.subMenu = {SetEntry(kSetCmdFirst, "Expand"), SetEntry(kSetCmdFirst + 1, "View/Edit"),
-                       SetEntry(kSetCmdFirst + 2, "Blind/Buried"), SetEntry(kSetCmdFirst + 3, "MCM/LTCC")};
+        add.subMenu = {DataMenuEntry(kSetCmdFirst, "Expand"), DataMenuEntry(kSetCmdFirst + 1, "View/Edit"),
+                       DataMenuEntry(kSetCmdFirst + 2, "Blind/Buried"), DataMenuEntry(kSetCmdFirst + 3, "MCM/LTCC")};
         menu.push_back(add);
     } else if (NodeKind() == 1 && sets && table) {
         const CLayerSet* set = sets->FindByName(static_cast<STRID>(Object()));
         if (!set)
             return menu;
         const CLayer* first = set->members.empty() ? nullptr : table->GetLayer(set->members.front());
-        menu.push_back(SetEntry(kSetCmdFirst, "Visible", first && first->Visibility != 0));
-        menu.push_back(SetEntry(kSetCmdFirst + 1, "Remove"));
-        menu.push_back(SetEntry(kSetCmdFirst + 2, "Rename"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst, "Visible", first && first->Visibility != 0));
+        menu.push_back(DataMenuEntry(kSetCmdFirst + 1, "Remove"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst + 2, "Rename"));
         if (set->kind == LSK_MCM)
-            menu.push_back(SetEntry(kSetCmdFirst + 3, "Edit Stackup..."));
+            menu.push_back(DataMenuEntry(kSetCmdFirst + 3, "Edit Stackup..."));
     } else if (NodeKind() == 2) {
-        menu.push_back(SetEntry(kSetCmdFirst, "Remove"));
+        menu.push_back(DataMenuEntry(kSetCmdFirst, "Remove"));
     }
     return menu;
 }

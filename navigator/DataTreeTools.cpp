@@ -29,15 +29,6 @@ enum : int {
     kToolMax = 999,
 };
 
-PopupMenuEntry ToolEntry(int id, const std::string& text, bool checked = false)
-{
-    PopupMenuEntry e;
-    e.id = id;
-    e.text = text;
-    e.checked = checked;
-    return e;
-}
-
 int ToolImage(int type) { return type == 1 ? kDataImageDrillTool : type == 2 ? kDataImageMillTool : kDataImageOtherTool; }
 
 // Whether a layer using the table holds drills (or mills) of the tool.
@@ -60,9 +51,10 @@ bool ViewMetricUnits() { return GetDesignEnv().ViewMetric != 0; }
 
 int CNCTablesEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
 {
-    return PopupAndRun({ToolEntry(kToolCmdFirst, "Expand"),
-                        ToolEntry(kToolCmdFirst + 1, "Show Unused", Owner().showUnusedTools),
-                        ToolEntry(kToolCmdFirst + 2, "Add New Table..."), ToolEntry(kToolCmdSpreadsheet, "Spreadsheet...")},
+    return PopupAndRun({DataMenuEntry(kToolCmdFirst, "Expand"),
+                        DataMenuEntry(kToolCmdFirst + 1, "Show Unused", Owner().showUnusedTools),
+                        DataMenuEntry(kToolCmdFirst + 2, "Add New Table..."),
+                        DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet...")},
                        tree, hit.item);
 }
 
@@ -197,47 +189,48 @@ std::vector<PopupMenuEntry> CNCToolTableEventHandler::Menu() const
     CNCTool* tool = GetTool();
     switch (NodeKind()) {
     case 1: {
-        menu.push_back(ToolEntry(kToolCmdFirst, "Expand"));
-        menu.push_back(ToolEntry(kToolCmdFirst + 1, "Show Unused", m_showUnused));
-        menu.push_back(ToolEntry(kToolCmdFirst + 2, "Rename Table..."));
-        menu.push_back(ToolEntry(kToolCmdFirst + 3, "Add New Tool..."));
+        menu.push_back(DataMenuEntry(kToolCmdFirst, "Expand"));
+        menu.push_back(DataMenuEntry(kToolCmdFirst + 1, "Show Unused", m_showUnused));
+        menu.push_back(DataMenuEntry(kToolCmdFirst + 2, "Rename Table..."));
+        menu.push_back(DataMenuEntry(kToolCmdFirst + 3, "Add New Tool..."));
         PopupMenuEntry type;
         type.text = "Change Table Type";
         const int current = entry->GetTableType();
-        type.subMenu = {ToolEntry(kToolCmdFirst + 4, "Both", current == 0), ToolEntry(kToolCmdFirst + 5, "Drill", current == 1),
-                        ToolEntry(kToolCmdFirst + 6, "Mill", current == 2)};
+        type.subMenu = {DataMenuEntry(kToolCmdFirst + 4, "Both", current == 0),
+                        DataMenuEntry(kToolCmdFirst + 5, "Drill", current == 1),
+                        DataMenuEntry(kToolCmdFirst + 6, "Mill", current == 2)};
         menu.push_back(type);
-        menu.push_back(ToolEntry(kToolCmdSpreadsheet, "Spreadsheet..."));
+        menu.push_back(DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet..."));
         if (!table->IsToolTableUsed(entry))
-            menu.push_back(ToolEntry(kToolCmdFirst + 7, "Delete Table"));
+            menu.push_back(DataMenuEntry(kToolCmdFirst + 7, "Delete Table"));
         break;
     }
     case 2: {
         CLayer* active = table->GetLayer(GetDesignEnv().ActiveLayer);
         if (active && active->IsNCLayer() && active->GetToolTableEntry() == entry)
-            menu.push_back(ToolEntry(kToolCmdFirst, "Active", GetDesignEnv().CurrentTool == Tool()));
-        menu.push_back(ToolEntry(kToolCmdSpreadsheet, "Spreadsheet..."));
+            menu.push_back(DataMenuEntry(kToolCmdFirst, "Active", GetDesignEnv().CurrentTool == Tool()));
+        menu.push_back(DataMenuEntry(kToolCmdSpreadsheet, "Spreadsheet..."));
         break;
     }
     case 3:
-        menu.push_back(ToolEntry(kToolCmdFirst, "Edit..."));
+        menu.push_back(DataMenuEntry(kToolCmdFirst, "Edit..."));
         break;
     case 4:
         if (tool) {
-            menu.push_back(ToolEntry(kToolCmdFirst, "Both", tool->type == 0));
-            menu.push_back(ToolEntry(kToolCmdFirst + 1, "Drill", tool->type == 1));
-            menu.push_back(ToolEntry(kToolCmdFirst + 2, "Mill", tool->type == 2));
+            menu.push_back(DataMenuEntry(kToolCmdFirst, "Both", tool->type == 0));
+            menu.push_back(DataMenuEntry(kToolCmdFirst + 1, "Drill", tool->type == 1));
+            menu.push_back(DataMenuEntry(kToolCmdFirst + 2, "Mill", tool->type == 2));
         }
         break;
     case 5:
         if (tool && entry->GetTableType() != 2) {
-            menu.push_back(ToolEntry(kToolCmdFirst, "Both", tool->usage == 0));
-            menu.push_back(ToolEntry(kToolCmdFirst + 1, "Plated", tool->usage == 1));
-            menu.push_back(ToolEntry(kToolCmdFirst + 2, "NonPlated", tool->usage == 2));
+            menu.push_back(DataMenuEntry(kToolCmdFirst, "Both", tool->usage == 0));
+            menu.push_back(DataMenuEntry(kToolCmdFirst + 1, "Plated", tool->usage == 1));
+            menu.push_back(DataMenuEntry(kToolCmdFirst + 2, "NonPlated", tool->usage == 2));
         }
         break;
     case 6:
-        menu.push_back(ToolEntry(kToolCmdFirst, "Edit..."));
+        menu.push_back(DataMenuEntry(kToolCmdFirst, "Edit..."));
         break;
     default:
         break;

@@ -21,9 +21,15 @@ bool IsCancelEvent(const tagVIEWEVENT& event)
     return IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0);
 }
 
-bool IsPointEvent(const tagVIEWEVENT& event)
+bool IsPressEvent(const tagVIEWEVENT& event)
 {
-    return event.message == kMsgLButtonDown || event.message == kMsgTypedPoint;
+    return event.message == kMsgTypedPoint || event.message == kMsgLButtonDown;
+}
+
+bool IsPlainUKey(const tagVIEWEVENT& event)
+{
+    return event.message == kMsgKeyDown && (event.key == 'U' || event.key == 'u') &&
+        (event.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
 }
 
 TPt<int> AddEventPoint(const tagVIEWEVENT& event)
@@ -69,6 +75,17 @@ void CloseAddCommand()
     DisablePointEntry();
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
+}
+
+void ClosePickCommand(std::intptr_t argument)
+{
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    if (argument != kEndStepFinished) {
+        SetPrompt(nullptr, nullptr);
+        SetCurrentCommand(-1);
+    }
 }
 
 void RegisterAddStarter(int command, bool (*start)())

@@ -2,6 +2,8 @@
 // start that makes a command the interactive one and the end that takes it down again.
 #pragma once
 
+#include <cstdint>
+
 #include "core/TPt.h"
 #include "shell/CommandState.h"
 
@@ -10,8 +12,10 @@ struct tagRUBBERBAND;
 
 // Escape, or the right button when it cancels.
 bool IsCancelEvent(const tagVIEWEVENT& event);
-// A left-button press or a typed point: the events that give a command its point.
-bool IsPointEvent(const tagVIEWEVENT& event);
+// A typed point or the left button down.
+bool IsPressEvent(const tagVIEWEVENT& event);
+// The U key pressed without Shift, Ctrl or Alt.
+bool IsPlainUKey(const tagVIEWEVENT& event);
 // The typed point, or the mouse position in database units with the grid snap.
 TPt<int> AddEventPoint(const tagVIEWEVENT& event);
 // The cursor feedback of a command on the layer: the D-code's flash, or on an NC layer a circle of
@@ -29,5 +33,9 @@ void BeginAddCommand(CommandEndCallback end, ViewInputHandler handler, const cha
 void EraseAddFeedback();
 // The default view handler back, typed entry off, the prompt line cleared, no current command.
 void CloseAddCommand();
+// The end callback's common part of a command that picks in the view: the default view handler
+// back, typed entry and the pick box off; after anything but a finished step (the command goes
+// on then) the prompt line cleared and no current command.
+void ClosePickCommand(std::intptr_t argument);
 // The menu entry of a starter: it runs only with a design open.
 void RegisterAddStarter(int command, bool (*start)());

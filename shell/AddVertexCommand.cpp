@@ -18,6 +18,7 @@
 #include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "platform/Clock.h"
+#include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -204,13 +205,7 @@ void EndAddVertex(std::intptr_t argument)
 {
     tagADDVERTEX& s = Vertex();
     DropVertexLines(s);
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
     s = tagADDVERTEX();
 }
 

@@ -53,11 +53,6 @@ tagTOOLCMD& ToolState()
 }
 
 bool ToolMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool ToolIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool ToolIsCancel(const tagVIEWEVENT& e)
-{
-    return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0);
-}
 
 const std::vector<int>& ToolKinds()
 {
@@ -152,11 +147,11 @@ void EndToolCommand(std::intptr_t argument)
 
 int ToolPickInput(const tagVIEWEVENT& e)
 {
-    if (ToolIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!ToolIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     CDbItem* hit = design ? PickFilteredItem(*design, AddEventPoint(e)) : nullptr;

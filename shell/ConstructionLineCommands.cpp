@@ -116,7 +116,7 @@ int AddConstructionLineInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!IsPointEvent(e) && !up)
+    if (!IsPressEvent(e) && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     const std::uint64_t now = TickCount();
@@ -164,7 +164,7 @@ int DeleteConstructionLineInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CDbItem* flash = nullptr;
     CLayer* layer = nullptr;
@@ -193,7 +193,7 @@ int ModifyConstructionLineInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CDbItem* flash = nullptr;
     CLayer* layer = nullptr;

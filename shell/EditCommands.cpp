@@ -113,13 +113,6 @@ tagEDITCMD& Cmd()
 
 bool Macro() { return GetDesignEnv().MacroRunning != 0; }
 
-bool IsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-
-bool IsEditCancel(const tagVIEWEVENT& e)
-{
-    return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0);
-}
-
 void ShowBox(bool on)
 {
     tagEDITCMD& c = Cmd();
@@ -135,7 +128,7 @@ void ShowBox(bool on)
 bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const char* title)
 {
     tagEDITCMD& c = Cmd();
-    if (c.clicks == 0 && IsPress(e)) {
+    if (c.clicks == 0 && IsPressEvent(e)) {
         c.first = AddEventPoint(e);
         c.firstMs = TickCount();
         c.clicks = 1;
@@ -144,7 +137,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
         SetPrompt(title, kEditSecondPoint);
         return false;
     }
-    if (c.clicks == 1 && (IsPress(e) || e.message == kMsgLButtonUp)) {
+    if (c.clicks == 1 && (IsPressEvent(e) || e.message == kMsgLButtonUp)) {
         const TPt<int> p = AddEventPoint(e);
         const bool late = TickCount() - c.firstMs >= (Macro() ? 0 : MinPointInterval());
         if (!late || (refuseEqual && p == c.first))
@@ -162,7 +155,7 @@ bool WindowStep(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
 // Esc with a corner pending drops it; with none it ends the command. True when handled.
 bool CancelStep(const tagVIEWEVENT& e, const char* title)
 {
-    if (!IsEditCancel(e))
+    if (!IsCancelEvent(e))
         return false;
     tagEDITCMD& c = Cmd();
     if (c.clicks > 0 && !c.popup) {
@@ -185,7 +178,7 @@ bool WindowDone(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
         return false;
     if (WindowStep(e, rect, refuseEqual, title))
         return true;
-    if (!IsPress(e) && e.message != kMsgLButtonUp)
+    if (!IsPressEvent(e) && e.message != kMsgLButtonUp)
         handled = ProgramDrawingInput(e);
     return false;
 }
@@ -195,11 +188,11 @@ bool WindowDone(const tagVIEWEVENT& e, TRct<int>& rect, bool refuseEqual, const 
 std::optional<TPt<int>> PickPress(const tagVIEWEVENT& e, int& handled)
 {
     handled = 0;
-    if (IsEditCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return std::nullopt;
     }
-    if (!IsPress(e)) {
+    if (!IsPressEvent(e)) {
         handled = ProgramDrawingInput(e);
         return std::nullopt;
     }
@@ -286,13 +279,7 @@ void EndCommon(std::intptr_t argument)
     c.clicks = 0;
     c.items.clear();
     c.popup = false;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 // A dialog of a command: while a macro runs the stored settings stand (the model opened and
@@ -391,7 +378,7 @@ int RotateWindowInput(const tagVIEWEVENT& e)
 int RotatePivotInput(const tagVIEWEVENT& e)
 {
     tagEDITCMD& c = Cmd();
-    if (IsEditCancel(e)) {
+    if (IsCancelEvent(e)) {
         c.clicks = 0;
         c.items.clear();
         if (c.popup)
@@ -400,7 +387,7 @@ int RotatePivotInput(const tagVIEWEVENT& e)
             SetPrompt("Rotate Window", kEditFirstPoint);
         return 0;
     }
-    if (!IsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> pivot = AddEventPoint(e);
     if (!c.popup) {
@@ -423,11 +410,11 @@ int RotatePivotInput(const tagVIEWEVENT& e)
 // The interactive pivot of Rotate Design and Rotate External Nets.
 int RotateDesignInput(const tagVIEWEVENT& e)
 {
-    if (IsEditCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!IsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     const TPt<int> p = AddEventPoint(e);
@@ -1015,7 +1002,7 @@ int ArrayInput(const tagVIEWEVENT& e)
         SetPromptText(ArrayCountText(CountArray(c.first, p, env.ArraySpacing[0], env.ArraySpacing[1])).c_str());
         return ProgramDrawingInput(e);
     }
-    const bool first = c.clicks == 0 && IsPress(e);
+    const bool first = c.clicks == 0 && IsPressEvent(e);
     TRct<int> rect;
     if (first) {
         WindowStep(e, rect, true, "Add Array");
@@ -1023,7 +1010,7 @@ int ArrayInput(const tagVIEWEVENT& e)
         return 0;
     }
     if (!WindowStep(e, rect, true, "Add Array"))
-        return IsPress(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
+        return IsPressEvent(e) || e.message == kMsgLButtonUp ? 0 : ProgramDrawingInput(e);
     RecordPoint(kKeyAddArray, c.second);
     CLayerTable* design = GetLayerTable();
     const int active = GetDesignEnv().ActiveLayer;

@@ -86,9 +86,6 @@ void EpShowList(const std::vector<CDbItem*>& items, bool highlighted)
         EpShow(item, highlighted);
 }
 
-bool EpIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool EpIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
-
 bool IsPassiveFlash(const CDbItem* item)
 {
     const CLayer* layer = item ? item->GetLayer() : nullptr;
@@ -149,25 +146,18 @@ void EndEpCommand(std::intptr_t argument)
         *item = nullptr;
     }
     s.step = 0;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int EpGroupInput(const tagVIEWEVENT& e)
 {
     tagEPCMDSTATE& s = EpCmd();
-    if (EpIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!EpIsPress(e)) {
-        if (e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') &&
-            (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0)
+    if (!IsPressEvent(e)) {
+        if (IsPlainUKey(e))
             EraseCrossHair();
         return ProgramDrawingInput(e);
     }
@@ -212,11 +202,11 @@ int EpWindowInput(const tagVIEWEVENT& e)
 int EpPickInput(const tagVIEWEVENT& e)
 {
     tagEPCMDSTATE& s = EpCmd();
-    if (EpIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!EpIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     CLayerTable* design = GetLayerTable();
@@ -280,7 +270,7 @@ bool TooSoon()
 int BuildInput(const tagVIEWEVENT& e)
 {
     tagEPCMDSTATE& s = EpCmd();
-    if (EpIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         if (s.step == 2) {
             EpShow(s.bar1, false);
             s.bar1 = nullptr;
@@ -293,7 +283,7 @@ int BuildInput(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!EpIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (s.step > 0 && TooSoon())

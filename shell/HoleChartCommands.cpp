@@ -126,7 +126,7 @@ int AddHoleChartClick(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     std::shared_ptr<CHoleChart> chart = ChartState().adding;
@@ -154,7 +154,7 @@ int PickedHoleChartClick(const tagVIEWEVENT& e, void (*action)(CHoleChart& chart
         EndActiveCommand();
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     CHoleChart* chart = table ? FindNearestHoleChart(AddEventPoint(e)) : nullptr;
@@ -189,7 +189,7 @@ int MoveHoleChartClick(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* table = GetLayerTable();
     if (!table)

@@ -47,13 +47,7 @@ void EndJoinCommand(std::intptr_t argument)
         DrawPicked(*s.first, false);
     }
     s = tagJOINPICKS();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 }  // namespace

@@ -99,13 +99,7 @@ void EndMergeData(std::intptr_t argument)
     EraseCrossHair();
     DropWindowPick(s.pick);
     s.items.clear();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int MergePickInput(const tagVIEWEVENT& e)

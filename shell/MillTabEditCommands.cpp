@@ -80,8 +80,6 @@ tagTABEDIT& TabEdit()
 }
 
 bool EditMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool TabIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool TabIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 
 int PickTolerance()
 {
@@ -229,12 +227,12 @@ void TabGroupShown(bool on)
 
 int TabGroupInput(const tagVIEWEVENT& e)
 {
-    if (TabIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!TabIsPress(e)) {
-        if (e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') && (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0)
+    if (!IsPressEvent(e)) {
+        if (IsPlainUKey(e))
             EraseCrossHair();
         return ProgramDrawingInput(e);
     }
@@ -331,11 +329,11 @@ bool DeleteTabAt(CDbItem& item, const TPt<int>& p)
 
 int TabItemInput(const tagVIEWEVENT& e)
 {
-    if (TabIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!TabIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (TabEdit().kind == TabEditKind::Delete && IsMacroRecordingOn()) {
@@ -515,7 +513,7 @@ bool PlaceMovedTab(const TPt<int>& p, bool shiftHeld)
 int MoveInput(const tagVIEWEVENT& e)
 {
     tagTABEDIT& s = TabEdit();
-    if (TabIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         if (s.slot) {
             s.slot = nullptr;
             DropEditBands();
@@ -525,7 +523,7 @@ int MoveInput(const tagVIEWEVENT& e)
         }
         return 0;
     }
-    if (!TabIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (!s.slot) {

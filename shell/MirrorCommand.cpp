@@ -55,8 +55,6 @@ tagMIRRORCMD& MirrorState()
 }
 
 bool MirrorMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool MirrorIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool MirrorIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 
 const std::vector<int>& MirrorMirrorKinds()
 {
@@ -139,11 +137,11 @@ void EndMirrorGroup(std::intptr_t argument)
 
 int MirrorGroupInput(const tagVIEWEVENT& e)
 {
-    if (MirrorIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!MirrorIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     MirrorRecordPoints({p});
@@ -188,13 +186,7 @@ void EndMirrorWindow(std::intptr_t argument)
     s.step = 0;
     s.items.clear();
     s.single = false;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 bool MirrorLate(std::uint64_t now)
@@ -205,7 +197,7 @@ bool MirrorLate(std::uint64_t now)
 int MirrorWindowInput(const tagVIEWEVENT& e)
 {
     tagMIRRORCMD& s = MirrorState();
-    if (MirrorIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         ShowSelectedCount(0);
         if (s.step == 0 || s.single) {
             EndActiveCommand();
@@ -221,7 +213,7 @@ int MirrorWindowInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!MirrorIsPress(e) && !up)
+    if (!IsPressEvent(e) && !up)
         return ProgramDrawingInput(e);
     const std::uint64_t now = TickCount();
     if (!MirrorLate(now))

@@ -352,9 +352,6 @@ void RunPickedItem(CDbItem* hit)
 
 // ---- inputs -------------------------------------------------------------------------------------
 
-bool NcIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool NcIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
-
 void EndNcEdit(std::intptr_t argument)
 {
     tagNCEDITSTATE& s = NcEdit();
@@ -373,11 +370,11 @@ void EndNcEdit(std::intptr_t argument)
 
 int NcPickInput(const tagVIEWEVENT& e)
 {
-    if (NcIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!NcIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     NcRecord({p});
@@ -475,11 +472,11 @@ void RunGroup()
 
 int ReverseGroupInput(const tagVIEWEVENT& e)
 {
-    if (NcIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!NcIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     if (GetEnvironment().SelectGroupCount == 0) {
         NcNote("No select group!");

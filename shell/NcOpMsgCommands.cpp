@@ -69,8 +69,6 @@ tagOPMSGSTATE& OpMsg()
 }
 
 bool OpMacro() { return GetDesignEnv().MacroRunning != 0; }
-bool OpIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool OpIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 
 // 1 before, 2 after, 3 both, 0 neither. The box is taken by the button pressed: closing it is no
 // answer (with "Both" in the third slot the box's close would otherwise delete both).
@@ -188,22 +186,16 @@ void EndOpCommand(std::intptr_t argument)
     if ((s.command == kCmdDeleteOpMsg || s.command == kCmdDeleteOpStop) && (CurrentSelectFilter().mode & kSelectGroup))
         OpGroupShown(false);
     DropWindowPick(s.pick);
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int OpPickInput(const tagVIEWEVENT& e)
 {
-    if (OpIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!OpIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     CDbItem* item = PickNcItem(p);
@@ -246,11 +238,11 @@ void OpGroupShown(bool on)
 
 int OpGroupInput(const tagVIEWEVENT& e)
 {
-    if (OpIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!OpIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     if (!design || GetEnvironment().SelectGroupCount == 0) {

@@ -202,12 +202,6 @@ int RunPropList(const std::vector<CDbItem*>& items, bool group)
 
 // ---- inputs -------------------------------------------------------------------------------------
 
-bool PropIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool PropIsCancel(const tagVIEWEVENT& e)
-{
-    return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0);
-}
-
 int StartPropMode(std::intptr_t restart);
 
 void EndPropCommand(std::intptr_t argument)
@@ -234,13 +228,12 @@ void EndPropCommand(std::intptr_t argument)
 int PropGroupInput(const tagVIEWEVENT& e)
 {
     tagPROPCMDSTATE& s = PropCmd();
-    if (PropIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!PropIsPress(e)) {
-        if (e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') &&
-            (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0)
+    if (!IsPressEvent(e)) {
+        if (IsPlainUKey(e))
             EraseCrossHair();
         return ProgramDrawingInput(e);
     }
@@ -317,11 +310,11 @@ CDbItem* PropPickAt(const TPt<int>& p)
 
 int PropPickInput(const tagVIEWEVENT& e)
 {
-    if (PropIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         EndActiveCommand();
         return 0;
     }
-    if (!PropIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (CDbItem* hit = PropPickAt(p)) {
@@ -347,7 +340,7 @@ void ChoosePlungePath(CDbItem* path, const TPt<int>& at)
 int PlungeInput(const tagVIEWEVENT& e)
 {
     tagPROPCMDSTATE& s = PropCmd();
-    if (PropIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         if (!s.path || s.singleShot) {
             EndActiveCommand();
             return 0;
@@ -358,7 +351,7 @@ int PlungeInput(const tagVIEWEVENT& e)
         SetPromptText("select path...");
         return 0;
     }
-    if (!PropIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (!s.path) {

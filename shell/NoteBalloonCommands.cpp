@@ -175,7 +175,7 @@ int AddNoteBalloonInput(const tagVIEWEVENT& e)
         EndActiveCommand();
         return 0;
     }
-    const bool down = IsPointEvent(e), up = e.message == kMsgLButtonUp;
+    const bool down = IsPressEvent(e), up = e.message == kMsgLButtonUp;
     if (!down && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
@@ -231,7 +231,7 @@ int PickedBalloonInput(const tagVIEWEVENT& e, void (*action)(CLayerTable& design
         EndActiveCommand();
         return 0;
     }
-    if (!IsPointEvent(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     CLayerTable* design = GetLayerTable();
     const std::optional<std::size_t> index = design ? FindNearestNoteBalloon(AddEventPoint(e)) : std::nullopt;

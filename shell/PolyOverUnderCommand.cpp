@@ -206,13 +206,7 @@ void EndPolyOverUnder(std::intptr_t argument)
 {
     ShowOverUnderBox(false);
     OverUnderWindow() = tagPOLYOVERUNDERWINDOW();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 void BeginForm(ViewInputHandler handler, const char* prompt)

@@ -383,13 +383,7 @@ int EditTextViewInput(const tagVIEWEVENT& event)
 void EndEditText(std::intptr_t argument)
 {
     EraseCrossHair();
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 void RegisterTextCommands()

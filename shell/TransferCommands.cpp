@@ -78,14 +78,7 @@ tagTRANSFERCMD& XferState()
 
 bool XferMacro() { return GetDesignEnv().MacroRunning != 0; }
 bool XferIsCopy() { return XferState().kind == XferKind::Copy; }
-bool XferIsPress(const tagVIEWEVENT& e) { return e.message == kMsgTypedPoint || e.message == kMsgLButtonDown; }
-bool XferIsCancel(const tagVIEWEVENT& e) { return IsCancelMessage(e.message, static_cast<unsigned long long>(e.key), 0); }
 bool XferIsKey(const tagVIEWEVENT& e, int key) { return e.message == kMsgKeyDown && e.key == key; }
-bool XferIsUKey(const tagVIEWEVENT& e)
-{
-    return e.message == kMsgKeyDown && (e.key == 'U' || e.key == 'u') &&
-           (e.modifiers & (kModShift | kModCtrl | kModAlt)) == 0;
-}
 
 bool XferHasDestination() { return XferIsCopy() ? !GetDestinationLayers().empty() : MoveDestination() >= 0; }
 
@@ -302,7 +295,7 @@ int XferItemInput(const tagVIEWEVENT& e)
         s.menuItem = nullptr;
         return 0;
     }
-    if (XferIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         ShowSelectedCount(0);
         if (s.step == 0 || s.single) {
             EndActiveCommand();
@@ -329,7 +322,7 @@ int XferItemInput(const tagVIEWEVENT& e)
         XferUpdatePrompt();
         return 0;
     }
-    if (!XferIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (s.step == 0) {
@@ -368,7 +361,7 @@ int XferGroupInput(const tagVIEWEVENT& e)
 {
     tagTRANSFERCMD& s = XferState();
     s.shift = (e.modifiers & kModShift) != 0;
-    if (XferIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         if (s.step == 0) {
             EndActiveCommand();
             return 0;
@@ -377,7 +370,7 @@ int XferGroupInput(const tagVIEWEVENT& e)
         XferUpdatePrompt();
         return 0;
     }
-    if (XferIsUKey(e)) {
+    if (IsPlainUKey(e)) {
         XferReset();
         XferUpdatePrompt();
         return 0;
@@ -390,7 +383,7 @@ int XferGroupInput(const tagVIEWEVENT& e)
         XferUpdatePrompt();
         return 0;
     }
-    if (!XferIsPress(e))
+    if (!IsPressEvent(e))
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     SetLastEnteredPoint(p.x, p.y);
@@ -427,7 +420,7 @@ int XferWindowInput(const tagVIEWEVENT& e)
 {
     tagTRANSFERCMD& s = XferState();
     s.shift = (e.modifiers & kModShift) != 0;
-    if (XferIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         ShowSelectedCount(0);
         if (s.step == 0) {
             EndActiveCommand();
@@ -447,7 +440,7 @@ int XferWindowInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!XferIsPress(e) && !up)
+    if (!IsPressEvent(e) && !up)
         return ProgramDrawingInput(e);
     const std::uint64_t now = TickCount();
     if (now - s.lastMs < (XferMacro() ? 0 : MinPointInterval()))
@@ -725,19 +718,13 @@ void EndMoveVertex(std::intptr_t argument)
 {
     VertexPopLines();
     VertexState().step = 0;
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    if (argument != kEndStepFinished) {
-        SetPrompt(nullptr, nullptr);
-        SetCurrentCommand(-1);
-    }
+    ClosePickCommand(argument);
 }
 
 int MoveVertexInput(const tagVIEWEVENT& e)
 {
     tagMOVEVERTEXCMD& s = VertexState();
-    if (XferIsCancel(e)) {
+    if (IsCancelEvent(e)) {
         if (s.step == 1)
             VertexRelease();
         else
@@ -745,7 +732,7 @@ int MoveVertexInput(const tagVIEWEVENT& e)
         return 0;
     }
     const bool up = e.message == kMsgLButtonUp;
-    if (!XferIsPress(e) && !up)
+    if (!IsPressEvent(e) && !up)
         return ProgramDrawingInput(e);
     const TPt<int> p = AddEventPoint(e);
     if (s.step == 0) {

@@ -97,21 +97,6 @@ void CQueryDialogModel::SavePosition(int x, int y) const
     ProfilePutString(kSettings, m_entry, std::to_string(x) + " " + std::to_string(y));
 }
 
-void CQueryDialogModel::Close()
-{
-    // The closer ends the command, which may free this dialog: keep it before calling.
-    const std::function<void()> closer = m_closer;
-    if (closer)
-        closer();
-}
-
-void CQueryDialogModel::Changed()
-{
-    ++m_revision;
-    if (m_listener)
-        m_listener();
-}
-
 // ---- Query Net ----------------------------------------------------------------------------------
 
 CQueryNetDialog::CQueryNetDialog() : CQueryDialogModel("QueryNetPos") {}

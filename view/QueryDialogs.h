@@ -14,6 +14,7 @@
 #include <utility>
 #include <vector>
 
+#include "appsvc/ModelessDialog.h"
 #include "layers/StackupEditorData.h"
 
 // A stored "%d %d" position: exactly two numbers (blanks or commas between), each within +-100000.
@@ -23,28 +24,18 @@ std::string FormatQueryColumnWidths(const std::vector<int>& widths);
 
 // What the window and the model share: a revision that moves with every change the window shows,
 // a listener the window sets, and the position the window was last at.
-class CQueryDialogModel {
+class CQueryDialogModel : public CModelessDialogModel {
 public:
-    virtual ~CQueryDialogModel() = default;
-    int Revision() const { return m_revision; }
-    void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
     // The position stored in the settings entry, when it reads.
     std::optional<std::pair<int, int>> StoredPosition() const;
     void SavePosition(int x, int y) const;
     const char* PositionEntry() const { return m_entry; }
-    // The close button: the command's end (set by the command that opened the dialog).
-    void SetCloser(std::function<void()> closer) { m_closer = std::move(closer); }
-    void Close();
 
 protected:
     explicit CQueryDialogModel(const char* entry) : m_entry(entry) {}
-    void Changed();
 
 private:
     const char* m_entry;
-    int m_revision = 0;
-    std::function<void()> m_listener;
-    std::function<void()> m_closer;
 };
 
 // ---- Query Net ----------------------------------------------------------------------------------

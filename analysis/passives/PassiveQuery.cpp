@@ -401,21 +401,6 @@ void CEPQueryDialog::SavePosition(int x, int y) const
     ProfilePutString("Settings", "QueryEPPos", std::to_string(x) + " " + std::to_string(y));
 }
 
-void CEPQueryDialog::Close()
-{
-    // The closer ends the command, which frees this dialog: keep it before calling.
-    const std::function<void()> closer = m_closer;
-    if (closer)
-        closer();
-}
-
-void CEPQueryDialog::Changed()
-{
-    ++m_revision;
-    if (m_listener)
-        m_listener();
-}
-
 CEPQueryDialog* EPQueryDialog() { return DialogSlot().get(); }
 
 CEPQueryDialog& OpenEPQueryDialog()

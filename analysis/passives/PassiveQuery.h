@@ -13,6 +13,8 @@
 #include <string_view>
 #include <utility>
 
+#include "appsvc/ModelessDialog.h"
+
 class CDbItem;
 class CLayer;
 class CLayerTable;
@@ -53,7 +55,7 @@ CDbItem* ShowPassive(CDbItem* item);
 
 // ---- the dialog ---------------------------------------------------------------------------------
 
-class CEPQueryDialog {
+class CEPQueryDialog : public CModelessDialogModel {
 public:
     static constexpr std::size_t kSearchLimit = 255;
     static constexpr std::size_t kInfoLimit = 128;
@@ -79,27 +81,17 @@ public:
     // "Cl&ear Highlights".
     void ClearHighlights();
 
-    // What the window shares with the model: a revision moving with every change, its listener,
-    // the stored position ("Settings", "QueryEPPos") and the Close button's closer.
-    int Revision() const { return m_revision; }
-    void SetListener(std::function<void()> listener) { m_listener = std::move(listener); }
+    // The stored position ("Settings", "QueryEPPos").
     std::optional<std::pair<int, int>> StoredPosition() const;
     void SavePosition(int x, int y) const;
-    void SetCloser(std::function<void()> closer) { m_closer = std::move(closer); }
-    void Close();
     // Told the resistor each time one is shown (the command shows its properties).
     void SetShownListener(std::function<void(CDbItem*)> listener) { m_shown = std::move(listener); }
 
 private:
-    void Changed();
-
     std::string m_search;
     std::string m_info;
     uint32_t m_layerId = 0;
     uint32_t m_uid = 0;
-    int m_revision = 0;
-    std::function<void()> m_listener;
-    std::function<void()> m_closer;
     std::function<void(CDbItem*)> m_shown;
 };
 

@@ -144,28 +144,6 @@ bool IsValidBarcodeString(const CBarCode& code, std::string_view s)
     return std::all_of(s.begin(), s.end(), [&](char c) { return code.IsValidChar(static_cast<unsigned char>(c)); });
 }
 
-void AddLinePrimitive(CGraphic& g, int w, ADPoint p1, ADPoint p2, bool on)
-{
-    auto* line = new tagADLINE;
-    line->exposure = on ? 1 : 0;
-    line->width = w;
-    line->x1 = p1.x;
-    line->y1 = p1.y;
-    line->x2 = p2.x;
-    line->y2 = p2.y;
-    g.Append(line);
-}
-
-void AddCirclePrimitive(CGraphic& g, int d, ADPoint c, bool on)
-{
-    auto* circle = new tagADCIRCLE;
-    circle->exposure = on ? 1 : 0;
-    circle->diameter = d;
-    circle->x = c.x;
-    circle->y = c.y;
-    g.Append(circle);
-}
-
 void AddSquarePrimitive(CGraphic& g, int w, ADPoint c, bool on)
 {
     // Exactly w long, so that neighbouring cells of an odd width meet without a gap.

@@ -50,9 +50,7 @@ std::string GetBarcodeTypeName(int type);
 // three octal digits, \x and one or two hex digits. Every value is inserted, 0 to 255.
 void ExpandBarcodeEscapes(std::string& s);
 
-// Graphic building blocks (on = dark).
-void AddLinePrimitive(CGraphic& g, int w, ADPoint p1, ADPoint p2, bool on);
-void AddCirclePrimitive(CGraphic& g, int d, ADPoint c, bool on);
+// Graphic building blocks (on = dark), beside the line and circle of apertures/Graphic.h.
 void AddSquarePrimitive(CGraphic& g, int w, ADPoint c, bool on);
 void AddStrokeWithDots(CGraphic& g, int w, ADPoint p1, ADPoint p2, bool on, std::vector<ADPoint>& dots);
 

@@ -56,6 +56,38 @@ TEST_F(GraphicTest, CapCircleAndRoundEndedLines)
     EXPECT_EQ(lines[2], "1,1,0.01,0.1,0*\n");
 }
 
+TEST_F(GraphicTest, LineAndCirclePrimitivesAppendInOrderWithTheirPolarity)
+{
+    CGraphic g;
+    AddLinePrimitive(g, 500, {-1000, 20}, {3000, -40}, true);
+    AddCirclePrimitive(g, 700, {15, -25}, false);
+    AddLinePrimitive(g, 300, {0, 0}, {0, 900}, false);
+
+    ASSERT_NE(g.Head(), nullptr);
+    ASSERT_EQ(g.Head()->type, ADP_LINE);
+    const auto* first = static_cast<const tagADLINE*>(g.Head());
+    EXPECT_EQ(first->exposure, 1);
+    EXPECT_EQ(first->width, 500);
+    EXPECT_EQ(first->x1, -1000);
+    EXPECT_EQ(first->y1, 20);
+    EXPECT_EQ(first->x2, 3000);
+    EXPECT_EQ(first->y2, -40);
+    EXPECT_EQ(first->Code(), 0u);
+
+    ASSERT_NE(first->next, nullptr);
+    ASSERT_EQ(first->next->type, ADP_CIRCLE);
+    const auto* circle = static_cast<const tagADCIRCLE*>(first->next);
+    EXPECT_EQ(circle->exposure, 0);
+    EXPECT_EQ(circle->diameter, 700);
+    EXPECT_EQ(circle->x, 15);
+    EXPECT_EQ(circle->y, -25);
+
+    ASSERT_NE(circle->next, nullptr);
+    ASSERT_EQ(circle->next->type, ADP_LINE);
+    EXPECT_EQ(static_cast<const tagADLINE*>(circle->next)->exposure, 0);
+    EXPECT_EQ(circle->next->next, nullptr);
+}
+
 TEST_F(GraphicTest, SlotGroupsSurviveTheMacroForm)
 {
     auto* l = new tagADLINE;

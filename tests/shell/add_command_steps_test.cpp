@@ -18,6 +18,6 @@ TEST(AddCommandSteps, OnlyALeftPressOrATypedPointGivesAPoint)
         SCOPED_TRACE(c.message);
         tagVIEWEVENT e;
         e.message = c.message;
-        EXPECT_EQ(IsPointEvent(e), c.point);
+        EXPECT_EQ(IsPressEvent(e), c.point);
     }
 }

@@ -34,27 +34,7 @@ tagADPRIM* AddPrimitive(CGraphic& graphic, tagADPRIM* prim)
     return prim;
 }
 
-tagADPRIM* AddCirclePrimitive(CGraphic& graphic, bool dark, int diameter, const TPt<int>& centre)
-{
-    auto* c = new tagADCIRCLE;
-    c->exposure = dark ? 1 : 0;
-    c->diameter = diameter;
-    c->x = centre.x;
-    c->y = centre.y;
-    return AddPrimitive(graphic, c);
-}
-
-tagADPRIM* AddLinePrimitive(CGraphic& graphic, bool dark, int width, const TPt<int>& start, const TPt<int>& end)
-{
-    auto* l = new tagADLINE;
-    l->exposure = dark ? 1 : 0;
-    l->width = width;
-    l->x1 = start.x;
-    l->y1 = start.y;
-    l->x2 = end.x;
-    l->y2 = end.y;
-    return AddPrimitive(graphic, l);
-}
+ADPoint Ad(const TPt<int>& p) { return {p.x, p.y}; }
 
 }  // namespace
 
@@ -90,9 +70,9 @@ int CCam350Reader::ReadCustomAperture()
             for (std::size_t i = 0; i < points.size(); ++i) {
                 const TPt<int> p = rel(points[i]);
                 if (i > 0)
-                    AddLinePrimitive(g, m_filled, width, rel(points[i - 1]), p);
+                    AddLinePrimitive(g, width, Ad(rel(points[i - 1])), Ad(p), m_filled);
                 if (m_outline)
-                    AddCirclePrimitive(g, m_filled, width, p);
+                    AddCirclePrimitive(g, width, Ad(p), m_filled);
             }
             break;
         }
@@ -142,7 +122,8 @@ int CCam350Reader::ReadCustomAperture()
             if ((r = ReadCircleFields(c, radius, value)) != kDone)
                 return r;
             const long long d = 2LL * radius;
-            AddCirclePrimitive(g, m_filled, d > 2147483647LL || d < -2147483647LL ? 0 : static_cast<int>(d), rel(c));
+            AddCirclePrimitive(g, d > 2147483647LL || d < -2147483647LL ? 0 : static_cast<int>(d), Ad(rel(c)),
+                               m_filled);
             break;
         }
         case Kw::ks_END_CAP:

@@ -89,20 +89,10 @@ int CCam350Reader::GetTestPointDcode(int kind)
         return -1;
     def->name = shape.name;
     auto* graphic = new CGraphic;
-    for (const MarkerLine& m : shape.lines) {
-        auto* l = new tagADLINE;
-        l->exposure = 1;
-        l->width = kMarkerStroke;
-        l->x1 = m.x1, l->y1 = m.y1, l->x2 = m.x2, l->y2 = m.y2;
-        graphic->Append(l);
-    }
-    for (const TPt<int>& at : shape.dots) {
-        auto* c = new tagADCIRCLE;
-        c->exposure = 1;
-        c->diameter = kMarkerStroke;
-        c->x = at.x, c->y = at.y;
-        graphic->Append(c);
-    }
+    for (const MarkerLine& m : shape.lines)
+        AddLinePrimitive(*graphic, kMarkerStroke, {m.x1, m.y1}, {m.x2, m.y2}, true);
+    for (const TPt<int>& at : shape.dots)
+        AddCirclePrimitive(*graphic, kMarkerStroke, {at.x, at.y}, true);
     graphic->UpdateSize();
     def->SetGraphic(graphic);
     const int index = list->FindCustomAp(shape.name);
