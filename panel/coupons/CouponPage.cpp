@@ -13,6 +13,7 @@
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPreview.h"
+#include "panel/coupons/DrilledCouponPages.h"
 
 namespace {
 
@@ -429,9 +430,9 @@ const std::array<CouponPageFactoryFn, 4>& PageFactories()
 {
     static const std::array<CouponPageFactoryFn, 4> table = {{
         nullptr,  // Z Coupon
-        nullptr,  // D Coupon
-        nullptr,  // Propagated D Coupon
-        nullptr,  // CITC Coupon
+        MakeDCouponPage,
+        MakePDCouponPage,
+        MakeCitcCouponPage,
     }};
     return table;
 }
