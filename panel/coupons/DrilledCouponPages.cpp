@@ -1,6 +1,10 @@
 #include "panel/coupons/DrilledCouponPages.h"
 
+#include <functional>
 #include <new>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"

@@ -4,7 +4,9 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "panel/coupons/CitcPage.h"
 #include "panel/coupons/CouponPage.h"
