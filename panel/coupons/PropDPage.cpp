@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
+#include "appsvc/CommandSettings.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -405,4 +408,133 @@ bool CPDDeleteNetDataModel::Ok()
         }
     ticked.assign(m_sets.size(), false);
     return deleted;
+}
+
+// ---- "Propagated D Coupon Settings" ---------------------------------------------------------------
+
+namespace {
+
+constexpr const char* kPdTypeName = "Propagated D Coupon";
+// The dialog's index 0 is Net 1, the coupon's grid slot 1.
+int GridSlot(int index) { return index == 0 ? 1 : 0; }
+
+}  // namespace
+
+CPDSetInfoDlgModel::CPDSetInfoDlgModel(CPDCoupon& coupon, Question question)
+    : m_coupon(coupon), m_question(std::move(question))
+{
+    for (int i = 0; i < 2; ++i) {
+        clearance[i] = FormatCoord(m_coupon.maskClearance[i == 0 ? 1 : 0]);
+        layerText[i] = m_coupon.layerText[i == 0 ? 1 : 0];
+        GridToTexts(i, m_coupon.grids[GridSlot(i)]);
+    }
+    smoothing = FormatCoord(m_coupon.smoothing);
+    minFeature = FormatCoord(m_coupon.minFeature);
+}
+
+tagPDGRID CPDSetInfoDlgModel::GridFromTexts(int i) const
+{
+    tagPDGRID g;
+    g.pitchX = CouponPageLength(pitchX[i]);
+    g.pitchY = CouponPageLength(pitchY[i]);
+    g.rows = CouponPageCount(rows[i]);
+    g.columns = CouponPageCount(columns[i]);
+    return g;
+}
+
+void CPDSetInfoDlgModel::GridToTexts(int i, const tagPDGRID& g)
+{
+    pitchX[i] = FormatCoord(g.pitchX);
+    pitchY[i] = FormatCoord(g.pitchY);
+    rows[i] = std::to_string(g.rows);
+    columns[i] = std::to_string(g.columns);
+}
+
+void CPDSetInfoDlgModel::ComputeGrid(int net, Compute what)
+{
+    const int i = net == 1 ? 0 : 1;
+    tagPDGRID g = GridFromTexts(i);
+    if (what == Compute::RowsAndColumns)
+        g.FitCounts();
+    else
+        g.FitPitches();
+    GridToTexts(i, g);
+}
+
+CPDSetInfoDlgModel::SResult CPDSetInfoDlgModel::Ok()
+{
+    SResult r;
+    const char* side[2] = {"Top", "Bottom"};
+    int mask[2];
+    for (int i = 0; i < 2; ++i) {
+        mask[i] = CouponPageLength(clearance[i]);
+        if (!IsPositiveAtMost(mask[i], pdcoupon::kMaxMaskClearance)) {
+            r.warning = std::string(side[i]) + " solder mask clearance is not within the valid range (0 < value <= " +
+                        FormatCoord(pdcoupon::kMaxMaskClearance);
+            return r;
+        }
+    }
+    for (int i = 0; i < 2; ++i)
+        if (std::count(layerText[i].begin(), layerText[i].end(), ',') > 1) {
+            r.warning = std::string(side[i]) +
+                        " layer text have at most 2 comma separated strings, remove additional comma separated strings.";
+            return r;
+        }
+    const int radius = CouponPageLength(smoothing);
+    if (radius < 0) {
+        r.warning = "Plane smoothing radius must be 0 or larger.";
+        return r;
+    }
+    const int feature = CouponPageLength(minFeature);
+    const bool featureChanged = std::llabs(static_cast<long long>(feature) - m_coupon.minFeature) > 10;
+    if (featureChanged && feature < 2LL * radius &&
+        !m_question("Plane Settings",
+                    "Plane minimum feature size must be more than twice the plane smoothing radius to have any effect "
+                    "since any feature less than twice the smoothing radius will be deleted by the smoothing process."))
+        return r;
+    if (featureChanged || std::llabs(static_cast<long long>(radius) - m_coupon.smoothing) > 10) {
+        // Stored at once, even when a later question keeps the dialog open.
+        m_coupon.smoothing = radius;
+        m_coupon.minFeature = feature;
+        int rs = radius, mf = feature;
+        CSettingsSection("Create Coupon").Int("Plane Smoothing Radius", rs).Int("Plane Minimum Feature Size", mf).Save();
+    }
+    tagPDGRID grid[2] = {GridFromTexts(0), GridFromTexts(1)};
+    std::string message[2];
+    const bool bad[2] = {!grid[0].Check(message[0]), !grid[1].Check(message[1])};
+    if (bad[0] || bad[1]) {
+        std::string caption, text;
+        if (bad[0] && bad[1]) {
+            caption = "Net 1 & 2 Grid Settings Error";
+            text = "Net 1: " + message[0] + "\nNet 2: " + message[1];
+        } else {
+            caption = bad[0] ? "Net 1 Grid Settings Error" : "Net 2 Grid Settings Error";
+            text = bad[0] ? message[0] : message[1];
+        }
+        if (!m_question(caption, text))
+            return r;
+    }
+    m_coupon.maskClearance[1] = mask[0];
+    m_coupon.maskClearance[0] = mask[1];
+    m_coupon.SetLayerText(1, layerText[0]);
+    m_coupon.SetLayerText(0, layerText[1]);
+    m_coupon.grids[1] = grid[0];
+    m_coupon.grids[0] = grid[1];
+    std::string top = layerText[0], bottom = layerText[1];
+    CSettingsSection s("Create Coupon");
+    s.Int(std::string(kPdTypeName) + " Top Solder Mask Clearance", mask[0])
+        .Int(std::string(kPdTypeName) + " Bottom Solder Mask Clearance", mask[1])
+        .Text(std::string(kPdTypeName) + " Top Layer Text", top, 255)
+        .Text(std::string(kPdTypeName) + " Bottom Layer Text", bottom, 255);
+    for (int i = 0; i < 2; ++i) {
+        const std::string prefix = std::string(kPdTypeName) + (i == 0 ? " Net 1 " : " Net 2 ");
+        s.Int(prefix + "Grid X Pitch", grid[i].pitchX)
+            .Int(prefix + "Grid Y Pitch", grid[i].pitchY)
+            .Int(prefix + "Grid Rows", grid[i].rows)
+            .Int(prefix + "Grid Cols", grid[i].columns);
+    }
+    if (!s.Save())
+        AddLogLine("The propagated D coupon settings could not be stored as defaults; the coupon keeps them.", 2);
+    r.closed = true;
+    return r;
 }

@@ -3,6 +3,7 @@
 // delete sets. A net number of 1 is Net 1, 2 is Net 2.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -95,4 +96,37 @@ public:
 
 private:
     std::vector<tagPDNETDATA>& m_sets;
+};
+
+// "Propagated D Coupon Settings": mask clearances, layer texts, both nets' grids and the plane
+// values, kept as the defaults of new coupons too. Texts index 0 is Top or Net 1, 1 Bottom or Net 2.
+class CPDSetInfoDlgModel {
+public:
+    // The question boxes (OK and Cancel): true for OK.
+    using Question = std::function<bool(const std::string& caption, const std::string& text)>;
+    CPDSetInfoDlgModel(CPDCoupon& coupon, Question question);
+
+    std::string clearance[2], layerText[2];
+    std::string pitchX[2], pitchY[2], rows[2], columns[2];
+    std::string smoothing, minFeature;
+    // "Text Settings..." ended with OK.
+    bool textSettingsChanged = false;
+
+    enum class Compute { RowsAndColumns, Pitch };
+    // "Compute" of a net (1 or 2): the four texts written again from the fitted grid, also when
+    // it could not be fitted.
+    void ComputeGrid(int net, Compute what);
+    struct SResult {
+        bool closed = false;  // the dialog ends with OK
+        std::string warning;  // shown and the dialog stays open
+    };
+    SResult Ok();
+    // Cancel ends with OK after a text settings change, so that the coupon is drawn again.
+    bool Cancel() const { return textSettingsChanged; }
+
+private:
+    tagPDGRID GridFromTexts(int index) const;
+    void GridToTexts(int index, const tagPDGRID& grid);
+    CPDCoupon& m_coupon;
+    Question m_question;
 };

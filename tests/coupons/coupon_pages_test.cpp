@@ -90,10 +90,11 @@ TEST_F(CouponPagesTest, CitcFieldsTakeOnlyWhatTheirRulesAllow)
         SCOPED_TRACE(std::to_string(k.field) + " '" + k.text + "'");
         EXPECT_EQ(page.CommitField(k.field, k.text), k.result);
         EXPECT_EQ(host.regenerations, k.result == PageEdit::Accepted ? 1 : 0);
-        if (*k.warning)
+        if (*k.warning) {
             EXPECT_EQ(host.warnings, std::vector<std::string>{k.warning});
-        else
+        } else {
             EXPECT_TRUE(host.warnings.empty());
+        }
         if (k.result != PageEdit::Accepted) {
             EXPECT_EQ(page.Text(k.field), before);
             EXPECT_TRUE(c.Params() == params);
@@ -614,6 +615,129 @@ TEST_F(PDPageTest, DeleteNetDataWithNothingTickedIsCancel)
     ASSERT_EQ(c.sets[1].size(), 2u);
     EXPECT_EQ(c.sets[1][0], before[0]);
     EXPECT_EQ(c.sets[1][1], before[2]);
+}
+
+}  // namespace
+
+namespace {
+
+class PDSettingsTest : public PDPageTest {
+protected:
+    CPDSetInfoDlgModel Dialog()
+    {
+        return CPDSetInfoDlgModel(*pd, [this](const std::string& caption, const std::string& text) {
+            questions.push_back(caption + ": " + text);
+            return answer;
+        });
+    }
+    std::vector<std::string> questions;
+    bool answer = true;
+};
+
+TEST_F(PDSettingsTest, ValuesOutsideTheirRangeKeepTheDialogOpen)
+{
+    struct Case {
+        const char* what;
+        void (*edit)(CPDSetInfoDlgModel&);
+        std::string warning;  // "" accepted
+    };
+    const std::string topRange = "Top solder mask clearance is not within the valid range (0 < value <= " + Inch(10);
+    const std::string bottomRange =
+        "Bottom solder mask clearance is not within the valid range (0 < value <= " + Inch(10);
+    const Case cases[] = {
+        {"top 0", [](CPDSetInfoDlgModel& d) { d.clearance[0] = "0"; }, topRange},
+        {"top 0.010", [](CPDSetInfoDlgModel& d) { d.clearance[0] = "0.010"; }, ""},
+        {"top 0.0101", [](CPDSetInfoDlgModel& d) { d.clearance[0] = "0.0101"; }, topRange},
+        {"bottom 0", [](CPDSetInfoDlgModel& d) { d.clearance[1] = "0"; }, bottomRange},
+        {"top text one comma", [](CPDSetInfoDlgModel& d) { d.layerText[0] = "A,B"; }, ""},
+        {"top text two commas", [](CPDSetInfoDlgModel& d) { d.layerText[0] = "A,B,C"; },
+         "Top layer text have at most 2 comma separated strings, remove additional comma separated strings."},
+        {"bottom text two commas", [](CPDSetInfoDlgModel& d) { d.layerText[1] = ",,"; },
+         "Bottom layer text have at most 2 comma separated strings, remove additional comma separated strings."},
+        {"smoothing 0", [](CPDSetInfoDlgModel& d) { d.smoothing = "0"; }, ""},
+        {"smoothing below 0", [](CPDSetInfoDlgModel& d) { d.smoothing = "-0.001"; },
+         "Plane smoothing radius must be 0 or larger."},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        CPDCoupon& c = NewCoupon(6);
+        CPDSetInfoDlgModel dlg = Dialog();
+        k.edit(dlg);
+        const auto r = dlg.Ok();
+        EXPECT_EQ(r.warning, k.warning);
+        EXPECT_EQ(r.closed, k.warning.empty());
+        if (k.warning.empty()) {
+            EXPECT_EQ(c.layerText[1], dlg.layerText[0]);
+        }
+    }
+}
+
+TEST_F(PDSettingsTest, MinimumFeatureBelowTwiceTheRadiusAsksOnlyWhenChanged)
+{
+    CPDCoupon& c = NewCoupon(6);
+    c.smoothing = 5 * kMil;
+    c.minFeature = 8 * kMil;
+    {
+        CPDSetInfoDlgModel unchanged = Dialog();
+        EXPECT_TRUE(unchanged.Ok().closed);
+        EXPECT_TRUE(questions.empty());
+    }
+    c.minFeature = 20 * kMil;
+    CPDSetInfoDlgModel dlg = Dialog();
+    dlg.minFeature = "0.008";
+    answer = false;
+    EXPECT_FALSE(dlg.Ok().closed);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("Plane Settings: Plane minimum feature size must be more than twice", 0), 0u);
+    EXPECT_EQ(c.minFeature, 20 * kMil);
+    answer = true;
+    EXPECT_TRUE(dlg.Ok().closed);
+    EXPECT_EQ(c.minFeature, 8 * kMil);
+}
+
+TEST_F(PDSettingsTest, TwoFailingGridsShareOneBox)
+{
+    CPDCoupon& c = NewCoupon(6);
+    CPDSetInfoDlgModel dlg = Dialog();
+    dlg.rows[0] = "1";
+    dlg.rows[1] = "1";
+    dlg.smoothing = "0.001";
+    answer = false;
+    EXPECT_FALSE(dlg.Ok().closed);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("Net 1 & 2 Grid Settings Error: Net 1: ", 0), 0u);
+    EXPECT_NE(questions[0].find("\nNet 2: "), std::string::npos);
+    // The plane values were stored before the grid question.
+    EXPECT_EQ(c.smoothing, kMil);
+    questions.clear();
+    dlg.rows[0] = "4";
+    EXPECT_FALSE(dlg.Ok().closed);
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind("Net 2 Grid Settings Error: ", 0), 0u);
+}
+
+TEST_F(PDSettingsTest, ComputeWithNoRowsLeavesTheGrid)
+{
+    NewCoupon(6);
+    CPDSetInfoDlgModel dlg = Dialog();
+    dlg.rows[0] = "0";
+    const std::string x = dlg.pitchX[0], y = dlg.pitchY[0];
+    dlg.ComputeGrid(1, CPDSetInfoDlgModel::Compute::Pitch);
+    EXPECT_EQ(dlg.rows[0], "0");
+    EXPECT_EQ(dlg.pitchX[0], x);
+    EXPECT_EQ(dlg.pitchY[0], y);
+    dlg.rows[1] = "2";
+    dlg.ComputeGrid(2, CPDSetInfoDlgModel::Compute::Pitch);
+    EXPECT_NE(dlg.pitchY[1], FormatCoord(0));
+}
+
+TEST_F(PDSettingsTest, CancelIsOkOnlyAfterTextSettingsChanged)
+{
+    NewCoupon(6);
+    CPDSetInfoDlgModel dlg = Dialog();
+    EXPECT_FALSE(dlg.Cancel());
+    dlg.textSettingsChanged = true;
+    EXPECT_TRUE(dlg.Cancel());
 }
 
 }  // namespace
