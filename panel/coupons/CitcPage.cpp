@@ -273,3 +273,30 @@ bool CCitcPageModel::ToggleGeneratePads(int row)
     m_host.RedrawPreview(false);
     return true;
 }
+
+int ApplyGeneratePadsSettings(std::vector<SCouponLayerInfo>& refs, bool signalPads, bool planePads,
+                              const std::function<void(SCouponLayerInfo&)>& redraw)
+{
+    SaveUsagePadDefault(kUsageSignal, signalPads);
+    SaveUsagePadDefault(kUsagePlane, planePads);
+    int changed = 0;
+    for (auto& r : refs) {
+        const bool want = r.usage == kUsageSignal ? signalPads : planePads;
+        if ((r.usage != kUsageSignal && r.usage != kUsagePlane) || r.generatePads == want)
+            continue;
+        r.generatePads = want;
+        ++changed;
+        if (redraw)
+            redraw(r);
+    }
+    return changed;
+}
+
+int CCitcPageModel::ApplyGeneratePads(bool signalPads, bool planePads)
+{
+    const int changed = ApplyGeneratePadsSettings(m_coupon.LayerRefs(), signalPads, planePads,
+                                                  [this](SCouponLayerInfo& r) { m_coupon.GenerateLayer(r); });
+    if (changed)
+        m_host.RedrawPreview(false);
+    return changed;
+}

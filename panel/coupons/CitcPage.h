@@ -3,9 +3,11 @@
 // change goes into the coupon at once and asks the host for a regeneration.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponPageHost.h"
 
 class CCITCCoupon;
@@ -35,6 +37,12 @@ enum CitcField : int {
     kCitcFieldDrill3,
     kCitcFieldCount,
 };
+
+// "Generate Pads Settings" closed with OK: both values become the defaults, every "Signal" row
+// takes the first and every "Plane" row the second; `redraw` runs for each row that changed.
+// Returns how many changed.
+int ApplyGeneratePadsSettings(std::vector<SCouponLayerInfo>& refs, bool signalPads, bool planePads,
+                              const std::function<void(SCouponLayerInfo&)>& redraw);
 
 // What a typed value did.
 enum class PageEdit { Unchanged, Accepted, Refused };
@@ -77,6 +85,8 @@ public:
     bool ChooseUsage(int row, int usage);
     // Column 2 clicked: only rows of a valid layer with a plain usage toggle.
     bool ToggleGeneratePads(int row);
+    // The "Generate Pads Settings" dialog ended with OK.
+    int ApplyGeneratePads(bool signalPads, bool planePads);
 
     // Tests start from a known count: the refusals are counted for the run, over every CITC page.
     static void ResetRefusalCounts();

@@ -212,3 +212,12 @@ bool CDPageModel::ToggleGeneratePads(int row)
     m_host.RedrawPreview(false);
     return true;
 }
+
+int CDPageModel::ApplyGeneratePads(bool signalPads, bool planePads)
+{
+    const int changed = ApplyGeneratePadsSettings(m_coupon.LayerRefs(), signalPads, planePads,
+                                                  [this](SCouponLayerInfo& r) { m_coupon.GenerateLayer(r); });
+    if (changed)
+        m_host.RedrawPreview(false);
+    return changed;
+}

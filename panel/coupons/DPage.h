@@ -42,6 +42,7 @@ public:
     std::vector<int> UsageChoices(int row, int* selected = nullptr) const;
     bool ChooseUsage(int row, int usage);
     bool ToggleGeneratePads(int row);
+    int ApplyGeneratePads(bool signalPads, bool planePads);
 
 private:
     SToolLand& CouponPair(int which);

@@ -741,3 +741,30 @@ TEST_F(PDSettingsTest, CancelIsOkOnlyAfterTextSettingsChanged)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(CouponPagesTest, GeneratePadsSettingsReachOnlySignalAndPlaneRows)
+{
+    CCouponDesign& d = Make(8);
+    CCITCCoupon c(1, &d);
+    auto& refs = c.LayerRefs();
+    SetLayerUsage(refs[2], 0, kUsageSignal);
+    SetLayerUsage(refs[3], 0, kUsagePlane);
+    SetLayerUsage(refs[4], 0, kUsageSignalNoPads);
+    refs[2].generatePads = true;
+    refs[3].generatePads = true;
+    refs[4].generatePads = false;
+    CCitcPageModel page(d, c, host);
+    EXPECT_EQ(page.ApplyGeneratePads(false, true), 1);
+    EXPECT_FALSE(refs[2].generatePads);
+    EXPECT_TRUE(refs[3].generatePads);
+    EXPECT_FALSE(refs[4].generatePads);
+    EXPECT_FALSE(UsageGeneratesPads(kUsageSignal));
+    EXPECT_TRUE(UsageGeneratesPads(kUsagePlane));
+    EXPECT_EQ(host.redraws, 1);
+    EXPECT_EQ(page.ApplyGeneratePads(false, true), 0);
+    EXPECT_EQ(host.redraws, 1);
+}
+
+}  // namespace
