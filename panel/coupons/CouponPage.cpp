@@ -244,7 +244,7 @@ bool CCouponList::EscapePressed()
     if (!m_editing && !m_choiceOpen)
         return false;
     m_cancelled = true;
-    if (m_choiceOpen && !m_editing)
+    if (m_choiceOpen)
         ChoiceFinished();
     else
         CommitOrCancelEdit();

@@ -10,6 +10,10 @@
 namespace {
 
 constexpr int kPreviewEmptySide = 2540000;
+// Zooming out has no limit of its own, but a view side must stay a 32-bit width.
+constexpr long long kPreviewFarthest = INT_MAX / 2;
+
+int PreviewCoord(long long v) { return static_cast<int>(std::clamp(v, -kPreviewFarthest, kPreviewFarthest)); }
 
 // Line and page steps of a scroll over a view side of s.
 int PreviewLineStep(int s) { return s < 20 ? s : std::max(1, s / 20); }
@@ -188,9 +192,10 @@ void CCouponPreview::Centre(const TPt<int>& p)
 {
     const int cx = m_view.x1 + m_view.Width() / 2;
     const int cy = m_view.y1 + m_view.Height() / 2;
-    const int dx = p.x - cx;
-    const int dy = p.y - cy;
-    m_view.Set(m_view.x1 + dx, m_view.y1 + dy, m_view.x2 + dx, m_view.y2 + dy);
+    const long long dx = static_cast<long long>(p.x) - cx;
+    const long long dy = static_cast<long long>(p.y) - cy;
+    m_view.Set(PreviewCoord(m_view.x1 + dx), PreviewCoord(m_view.y1 + dy), PreviewCoord(m_view.x2 + dx),
+               PreviewCoord(m_view.y2 + dy));
 }
 
 bool CCouponPreview::ZoomIn(int px, int py, int cw, int ch)
@@ -216,7 +221,8 @@ bool CCouponPreview::ZoomIn(int px, int py, int cw, int ch)
 void CCouponPreview::ZoomOut(int px, int py, int cw, int ch)
 {
     const int b = std::max(m_view.Width(), m_view.Height()) / 10;
-    m_view.Set(m_view.x1 - b, m_view.y1 - b, m_view.x2 + b, m_view.y2 + b);
+    m_view.Set(PreviewCoord(static_cast<long long>(m_view.x1) - b), PreviewCoord(static_cast<long long>(m_view.y1) - b),
+               PreviewCoord(static_cast<long long>(m_view.x2) + b), PreviewCoord(static_cast<long long>(m_view.y2) + b));
     Centre(ClientToDesign(px, py, cw, ch));
     Changed();
 }
