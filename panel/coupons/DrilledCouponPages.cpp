@@ -244,13 +244,17 @@ void CDrilledCouponPage::RegenerateCoupon()
     for (int type : {LT_MASK_TOP, LT_MASK_BOT, LT_SILK_TOP})
         ShowLayer(t, FirstOfType(t, type), Window().GetViewToggle(type) != 0);
     ShowLayer(t, Design().borderLayer, Window().GetViewToggle(LT_BORDER) != 0);
+    const bool propagated = m_coupon.GetType() == kCouponPropagatedD;
+    if (propagated)
+        ShowLayer(t, Window().ThruHoleLayer(), Window().GetViewToggle(LT_NC) != 0);
     if (ok) {
         Preview().ComputeExtents();
         return;
     }
-    // The message is drawn on the first row's layer.
+    // The message is drawn on the first row's layer; the propagated D page's rows are its drill
+    // spans' layers, which its Refresh shows.
     Preview().FitAll();
-    if (List() && List()->RowCount() > 0) {
+    if (!propagated && List() && List()->RowCount() > 0) {
         List()->SetCheck(0, true);
         List()->SetRowCheck(0, true);
     }

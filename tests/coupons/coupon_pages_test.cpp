@@ -110,6 +110,9 @@ TEST_F(CouponPagesTest, CitcAcceptedRowsGoIntoTheCouponAndTheFieldShowsThem)
     EXPECT_EQ(page.CommitField(kCitcFieldRows, "8"), PageEdit::Accepted);
     EXPECT_EQ(c.Params().rows, 8);
     EXPECT_EQ(page.Text(kCitcFieldRows), "8");
+    // Back to the least count: 4 is taken as any even count from 4 up.
+    EXPECT_EQ(page.CommitField(kCitcFieldRows, "4"), PageEdit::Accepted);
+    EXPECT_EQ(c.Params().rows, 4);
     EXPECT_EQ(page.CommitField(kCitcFieldPitchX, "0.06"), PageEdit::Accepted);
     EXPECT_EQ(c.Params().pitchX, 60 * kMil);
     EXPECT_EQ(page.Text(kCitcFieldPitchX), Inch(60));
