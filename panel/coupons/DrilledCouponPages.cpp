@@ -403,6 +403,13 @@ void CPDCouponPage::AddSet(int net, const tagPDNETDATA& set)
     FillList();
 }
 
+void CPDCouponPage::SetNetChecks(int net, bool on)
+{
+    NetList(net)->SetAllChecks(on);
+    FillList();
+    CCouponPage::RedrawPreview(false);
+}
+
 void CPDCouponPage::SetsDeleted()
 {
     m_pd.UpdateNets();

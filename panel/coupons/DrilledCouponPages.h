@@ -83,6 +83,11 @@ public:
     // "New Layer Set..." closed with OK, "Delete Layer Set..." closed with OK.
     void AddSet(int net, const tagPDNETDATA& set);
     void SetsDeleted();
+    // "All On" / "All Off" of a net list's head menu; the other net list follows, both nets may
+    // use one drill layer.
+    void SetNetChecks(int net, bool on);
+    // "Propagated D Coupon Settings" ended with OK.
+    void SettingsAccepted() { CCouponPage::RedrawPreview(true); }
 
 protected:
     void FillList() override;

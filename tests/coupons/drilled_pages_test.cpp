@@ -16,6 +16,7 @@
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/DrilledCouponPages.h"
 #include "panel/coupons/PropDCoupon.h"
+#include "panel/coupons/PropDPage.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -169,6 +170,41 @@ TEST_F(DrilledPagesTest, NetListEditsShowTheStoredValue)
     EXPECT_EQ(c.sets[1][0].angle, 90000);
     EXPECT_EQ(net1.CellText(0, 5), "90");
     EXPECT_EQ(window->regenerations, 1);
+}
+
+TEST_F(DrilledPagesTest, DrillLayerSharedByBothNetsShowsInBothLists)
+{
+    CPDCoupon& c = Open<CPDCoupon>(6);
+    auto& pd = static_cast<CPDCouponPage&>(*page);
+    ASSERT_EQ(c.sets[1][0].drillLayer, c.sets[0][0].drillLayer);
+    pd.SetNetChecks(1, true);
+    EXPECT_TRUE(pd.NetList(2)->RowChecked(0));
+    pd.NetList(1)->Click(0, 0);
+    EXPECT_FALSE(pd.NetList(1)->RowChecked(0));
+    EXPECT_FALSE(pd.NetList(2)->RowChecked(0));
+    EXPECT_EQ(Layer(c.sets[0][0].drillLayer)->Visibility, 0);
+    pd.SetNetChecks(1, false);
+    for (int row = 0; row < pd.NetList(2)->RowCount(); ++row)
+        EXPECT_FALSE(pd.NetList(2)->RowChecked(row)) << row;
+}
+
+TEST_F(DrilledPagesTest, AddedAndDeletedSetsShowInTheNetList)
+{
+    CPDCoupon& c = Open<CPDCoupon>(6);
+    auto& pd = static_cast<CPDCouponPage&>(*page);
+    CPDNetDataDlgModel add(*c.Design());
+    add.EditName("D_Extra");
+    ASSERT_EQ(add.Ok(), "");
+    pd.AddSet(2, add.set);
+    EXPECT_EQ(pd.NetList(2)->RowCount(), 4);
+    EXPECT_EQ(pd.NetList(1)->RowCount(), 3);
+    CPDDeleteNetDataModel del(*c.Design(), c.sets[0]);
+    for (int row = 0; row < static_cast<int>(del.rows.size()); ++row)
+        if (del.rows[static_cast<size_t>(row)] == "D_Extra")
+            del.Toggle(row);
+    ASSERT_TRUE(del.Ok());
+    pd.SetsDeleted();
+    EXPECT_EQ(pd.NetList(2)->RowCount(), 3);
 }
 
 TEST_F(DrilledPagesTest, FailedGenerationShowsTheMessageLayer)
