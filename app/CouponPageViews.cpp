@@ -6,6 +6,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -39,12 +40,65 @@ CCouponListTable::CCouponListTable(CCouponList& list, QWidget* parent)
     QObject::connect(m_table, &QTableWidget::cellClicked, this, [this](int row, int column) {
         m_list.Click(row, column);
         Reload();
+        ShowEditState();
     });
     m_list.onRowChanged = [this](int) {
         if (!m_loading)
             Reload();
     };
     Reload();
+}
+
+void CCouponListTable::ShowEditState()
+{
+    if (!m_list.IsEditing())
+        return;
+    const int row = m_list.EditRow(), column = m_list.EditColumn();
+    if (m_list.IsChoiceOpen()) {
+        m_choice = new QComboBox(m_table);
+        for (const auto& item : m_list.ChoiceItems())
+            m_choice->addItem(PageText(item));
+        m_choice->setCurrentIndex(m_list.ChoiceSelection());
+        m_choice->installEventFilter(this);
+        QObject::connect(m_choice, &QComboBox::activated, this, [this, row, column](int index) {
+            m_list.SetChoiceSelection(index);
+            m_table->removeCellWidget(row, column);
+            m_choice = nullptr;
+            m_list.ChoiceFinished();
+            Reload();
+        });
+        m_table->setCellWidget(row, column, m_choice);
+        return;
+    }
+    m_edit = new QLineEdit(PageText(m_list.EditText()), m_table);
+    m_edit->installEventFilter(this);
+    QObject::connect(m_edit, &QLineEdit::editingFinished, this, [this, row, column] {
+        if (!m_edit)
+            return;
+        m_list.SetEditText(m_edit->text().toStdString());
+        m_table->removeCellWidget(row, column);
+        m_edit = nullptr;
+        m_list.CommitOrCancelEdit();
+        Reload();
+    });
+    m_table->setCellWidget(row, column, m_edit);
+    m_edit->setFocus();
+}
+
+bool CCouponListTable::eventFilter(QObject* watched, QEvent* event)
+{
+    // Escape drops the open edit or choice.
+    if ((watched == m_choice || watched == m_edit) && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
+        const int row = m_list.EditRow(), column = m_list.EditColumn();
+        m_choice = nullptr;
+        m_edit = nullptr;
+        m_list.EscapePressed();
+        m_table->removeCellWidget(row, column);
+        Reload();
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void CCouponListTable::Reload()

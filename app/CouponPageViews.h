@@ -22,10 +22,20 @@ public:
     // The rows and cells again from the list model.
     void Reload();
     QTableWidget* Table() const { return m_table; }
+    // The open in-place choice or edit over its cell (null when none is open).
+    QComboBox* Choice() const { return m_choice; }
+    QLineEdit* Editor() const { return m_edit; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void ShowEditState();
+
     CCouponList& m_list;
     QTableWidget* m_table;
+    QComboBox* m_choice = nullptr;
+    QLineEdit* m_edit = nullptr;
     bool m_loading = false;
 };
 

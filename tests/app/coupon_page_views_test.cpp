@@ -4,6 +4,8 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTableWidget>
@@ -93,6 +95,54 @@ TEST_F(CouponPageViewsTest, CitcFieldRefusesANegativeLengthAndShowsTheKeptText)
     EXPECT_EQ(window->regenerations, 1);
     EXPECT_EQ(view.List()->Table()->rowCount(), 6);
     EXPECT_EQ(view.List()->Table()->item(0, 0)->text(), "L1");
+}
+
+TEST_F(CouponPageViewsTest, UsageCellOpensAChoiceOverTheCell)
+{
+    CCITCCoupon coupon(1, design.get());
+    CCitcCouponPage page(*window, coupon);
+    CCitcPageView view(page);
+    const int row = 2;
+    const int before = coupon.LayerRefs()[row].usage;
+    emit view.List()->Table()->cellClicked(row, 1);
+    QComboBox* choice = view.List()->Choice();
+    ASSERT_NE(choice, nullptr);
+    ASSERT_EQ(choice->count(), 3);
+    EXPECT_EQ(choice->itemText(0), "Inner Plane Connect");
+    const int pick = before == kUsagePlane ? 1 : 2;
+    emit choice->activated(pick);
+    EXPECT_EQ(view.List()->Choice(), nullptr);
+    EXPECT_EQ(coupon.LayerRefs()[row].usage, pick == 1 ? kUsageSignal : kUsagePlane);
+    EXPECT_EQ(view.List()->Table()->item(row, 1)->text().toStdString(), CouponUsageName(coupon.LayerRefs()[row].usage));
+}
+
+TEST_F(CouponPageViewsTest, EscapeDropsTheChoiceInTheView)
+{
+    CCITCCoupon coupon(1, design.get());
+    CCitcCouponPage page(*window, coupon);
+    CCitcPageView view(page);
+    const int before = coupon.LayerRefs()[2].usage;
+    emit view.List()->Table()->cellClicked(2, 1);
+    ASSERT_NE(view.List()->Choice(), nullptr);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(view.List()->Choice(), &escape);
+    EXPECT_EQ(view.List()->Choice(), nullptr);
+    EXPECT_FALSE(page.List()->IsEditing());
+    EXPECT_EQ(coupon.LayerRefs()[2].usage, before);
+}
+
+TEST_F(CouponPageViewsTest, NetCellEditCommitsItsText)
+{
+    CPDCoupon coupon(1, design.get());
+    CPDCouponPage page(*window, coupon);
+    CPDPageView view(page);
+    emit view.NetList(1)->Table()->cellClicked(0, 5);
+    QLineEdit* edit = view.NetList(1)->Editor();
+    ASSERT_NE(edit, nullptr);
+    edit->setText("270");
+    emit edit->editingFinished();
+    EXPECT_EQ(coupon.sets[1][0].angle, 90000);
+    EXPECT_EQ(view.NetList(1)->Table()->item(0, 5)->text(), "90");
 }
 
 TEST_F(CouponPageViewsTest, CitcClipToBorderSwitchesThePlaneLabel)
