@@ -33,7 +33,7 @@ SToolLand& CDPageModel::CouponPair(int which)
     return which == kDPageSmall ? m_coupon.SmallPair() : m_coupon.LargePair();
 }
 
-void CDPageModel::Select(int which, const SToolLand* pair)
+void CDPageModel::Select(int which, SToolLand* pair)
 {
     m_sel[which] = pair ? pair : m_coupon.Table().GetPair(0);
     m_land[which] = m_sel[which] ? FormatCoord(m_sel[which]->land) : std::string();
@@ -43,9 +43,9 @@ void CDPageModel::FillPairs()
 {
     for (int which : {kDPageLarge, kDPageSmall}) {
         const SToolLand& c = CouponPair(which);
-        const SToolLand* found = nullptr;
+        SToolLand* found = nullptr;
         for (int i = 0; i < m_coupon.Table().GetCount() && !found; ++i) {
-            const SToolLand* p = m_coupon.Table().GetPair(i);
+            SToolLand* p = m_coupon.Table().GetPair(i);
             if (p->tool == c.tool && p->land == c.land)
                 found = p;
         }
@@ -83,12 +83,12 @@ int CDPageModel::PairSelection(int which) const
 
 void CDPageModel::ChoosePair(int which, int index)
 {
-    const SToolLand* p = m_coupon.Table().GetPair(index);
+    SToolLand* p = m_coupon.Table().GetPair(index);
     if (!p)
         return;
     Select(which, p);
-    if (m_coupon.SetToolLand(CouponPair(which), p))
-        m_host.RedrawPreview(true);
+    m_coupon.SetToolLand(CouponPair(which), p);
+    m_host.RedrawPreview(true);
 }
 
 void CDPageModel::TypeTool(int which, const std::string& text)
@@ -132,7 +132,7 @@ void CDPageModel::TypeTool(int which, const std::string& text)
 
 PageEdit CDPageModel::CommitLand(int which, const std::string& text)
 {
-    SToolLand* pair = const_cast<SToolLand*>(m_sel[which]);
+    SToolLand* pair = m_sel[which];
     if (!pair)
         return PageEdit::Unchanged;
     const int land = CouponPageLength(text);

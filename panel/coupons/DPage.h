@@ -47,13 +47,13 @@ public:
 private:
     SToolLand& CouponPair(int which);
     void FillPairs();
-    void Select(int which, const SToolLand* pair);
+    void Select(int which, SToolLand* pair);
 
     CCouponDesign& m_design;
     CDCoupon& m_coupon;
     ICouponPageHost& m_host;
     std::vector<SPageLayerItem> m_drillItems;
     int m_drillSel = 0;
-    const SToolLand* m_sel[2] = {nullptr, nullptr};
+    SToolLand* m_sel[2] = {nullptr, nullptr};
     std::string m_land[2];
 };
