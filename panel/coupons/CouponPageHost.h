@@ -1,6 +1,7 @@
-// What a coupon page asks of the window that holds it: warnings, a preview refresh (with or
-// without generating the coupon again) and the one-line question of a new land size. The window
-// installs its own; the tests install a recording one.
+// What a coupon page's model asks of its page: warnings, a preview refresh (with or without
+// generating the coupon again) and the one-line question of a new land size. The pages on the
+// page base answer through the window and the message port (DrilledCouponPages.h); the model
+// tests answer with a recording host.
 #pragma once
 
 #include <optional>
