@@ -92,6 +92,8 @@ CCouponListView::CCouponListView(CCouponList& list, QWidget* parent) : QTreeWidg
     });
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (m_list.OnHeaderClick(header()->logicalIndexAt(at)))
+            return;
         QMenu menu(this);
         QAction* on = menu.addAction("All On");
         QAction* off = menu.addAction("All Off");
