@@ -411,6 +411,8 @@ CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : 
                 m_model->Toggle(i);
         });
         m_toggles[i] = b;
+        if (i == kToggleDrill)
+            b->installEventFilter(this);
         if (i == 5)
             toggles->addStretch(1);
         toggles->addWidget(b);
@@ -539,6 +541,27 @@ void CCouponSetupWindow::UpdateButtons()
     m_delete->setEnabled(m_model->TabCount() > 0);
     for (int i = 0; i < 6; ++i)
         m_toggles[i]->setChecked(m_model->ToggleOn(i));
+}
+
+bool CCouponSetupWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on the drill toggle picks the thru-hole drill layer, or a new one.
+    if (m_model && watched == m_toggles[kToggleDrill] && event->type() == QEvent::MouseButtonDblClick) {
+        QMenu menu(this);
+        CLayerTable& t = m_model->DesignLayers();
+        for (int n = 0; n < t.GetCount(); ++n)
+            if (CLayer* l = t.GetLayer(n); l && l->Type == LT_NC) {
+                QAction* a = menu.addAction(CouponQ(l->LyrName));
+                a->setData(n);
+                a->setCheckable(true);
+                a->setChecked(n == m_model->ThruHoleLayer());
+            }
+        menu.addAction("New Layer...")->setData(-1);
+        if (QAction* chosen = menu.exec(m_toggles[kToggleDrill]->mapToGlobal(QPoint(0, m_toggles[kToggleDrill]->height()))))
+            m_model->ChooseThruHoleLayer(chosen->data().toInt());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void CCouponSetupWindow::showEvent(QShowEvent* event)
