@@ -21,6 +21,7 @@
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponWindow.h"
 #include "io/native/StackupFile.h"
+#include "layers/StackupSections.h"
 #include "panel/coupons/DCoupon.h"
 
 namespace {
