@@ -22,11 +22,9 @@ constexpr const char* kPageLayoutSection = "Create Coupon";
 constexpr int kMaxStoredColumnWidth = 4000;
 const std::string kNoCellText;
 
-std::string LayoutKey(int type, int column, const char* what)
+std::string LayoutKey(const std::string& name, int column, const char* what)
 {
-    char key[96];
-    std::snprintf(key, sizeof key, "%s Col %d %s", CouponTypeName(type), column + 1, what);
-    return key;
+    return name + " Col " + std::to_string(column + 1) + " " + what;
 }
 
 }  // namespace
@@ -121,17 +119,22 @@ void CCouponList::StretchBy(int dx)
     Changed(-1);
 }
 
+std::string CCouponList::LayoutName() const
+{
+    return m_layoutName.empty() ? std::string(CouponTypeName(m_couponType)) : m_layoutName;
+}
+
 void CCouponList::LoadColumnLayout()
 {
     const int n = ColumnCount();
     for (int c = 0; c < n; ++c) {
-        const int w = ProfileGetInt(kPageLayoutSection, LayoutKey(m_couponType, c, "Width"), m_columns[static_cast<size_t>(c)].width);
+        const int w = ProfileGetInt(kPageLayoutSection, LayoutKey(LayoutName(), c, "Width"), m_columns[static_cast<size_t>(c)].width);
         if (w >= 0 && w <= kMaxStoredColumnWidth)
             m_columns[static_cast<size_t>(c)].width = w;
     }
     std::vector<int> order(static_cast<size_t>(n));
     for (int c = 0; c < n; ++c)
-        order[static_cast<size_t>(c)] = ProfileGetInt(kPageLayoutSection, LayoutKey(m_couponType, c, "Order"), c);
+        order[static_cast<size_t>(c)] = ProfileGetInt(kPageLayoutSection, LayoutKey(LayoutName(), c, "Order"), c);
     // A damaged order (not every column once) keeps the current one.
     SetColumnOrder(order);
     Changed(-1);
@@ -140,8 +143,8 @@ void CCouponList::LoadColumnLayout()
 void CCouponList::SaveColumnLayout() const
 {
     for (int c = 0; c < ColumnCount(); ++c) {
-        ProfilePutInt(kPageLayoutSection, LayoutKey(m_couponType, c, "Width"), m_columns[static_cast<size_t>(c)].width);
-        ProfilePutInt(kPageLayoutSection, LayoutKey(m_couponType, c, "Order"), m_order[static_cast<size_t>(c)]);
+        ProfilePutInt(kPageLayoutSection, LayoutKey(LayoutName(), c, "Width"), m_columns[static_cast<size_t>(c)].width);
+        ProfilePutInt(kPageLayoutSection, LayoutKey(LayoutName(), c, "Order"), m_order[static_cast<size_t>(c)]);
     }
 }
 

@@ -83,6 +83,9 @@ public:
     // A check changed by a click in column 0 (after SetCheck); the propagated D page refreshes
     // its drill data here.
     virtual void OnCheckClicked(int /*row*/) {}
+    // A right click on a column head (pages give their head menus); false leaves it to the
+    // list's own "All On" / "All Off".
+    virtual bool OnHeaderClick(int /*column*/) { return false; }
 
     // ---- columns
     void SetupColumns(std::vector<SCouponColumn> columns);
@@ -101,6 +104,10 @@ public:
     // width outside 0 .. 4,000 or an order that is not a permutation keeps the current layout.
     void LoadColumnLayout();
     void SaveColumnLayout() const;
+    // The name the layout is kept under; the coupon type's name unless set (a page with two
+    // lists keeps them apart, e.g. "Propagated D Coupon - Net1").
+    void SetLayoutName(std::string name) { m_layoutName = std::move(name); }
+    std::string LayoutName() const;
 
     // ---- rows
     // Appends a row for the page's item; its cells are filled by UpdateRow.
@@ -178,6 +185,7 @@ private:
 
     CLayerTable& m_design;
     int m_couponType;
+    std::string m_layoutName;
     std::vector<SCouponColumn> m_columns;
     std::vector<int> m_order;
     std::vector<SRow> m_rows;

@@ -451,6 +451,7 @@ bool CCouponWindow::Ok()
     ClearPrompt();
     SetBusy(false, false);
     m_closed = true;
+    m_kept = true;
     return true;
 }
 

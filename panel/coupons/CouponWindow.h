@@ -101,6 +101,8 @@ public:
     // Escape never closes; Cancel with an open cell edit drops it and the window stays (false).
     bool Cancel(bool escapeHeld = false);
     bool Closed() const { return m_closed; }
+    // Closed by OK: the coupons were kept.
+    bool Kept() const { return m_kept; }
 
     // The stored window rectangle (left, top, width, height) and the one to store at OK.
     std::optional<std::array<int, 4>> StoredPosition() const;
@@ -135,5 +137,6 @@ private:
     bool m_suppressPreview = false;
     bool m_inPreview = false;
     bool m_closed = false;
+    bool m_kept = false;
     bool m_savedUndo = true;
 };

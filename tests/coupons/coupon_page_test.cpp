@@ -175,6 +175,15 @@ TEST_F(CouponPageTest, ColumnLayoutsAreKeptPerCouponType)
     d.LoadColumnLayout();
     EXPECT_EQ(d.Columns()[1].width, 100);
     EXPECT_EQ(d.ColumnOrder(), (std::vector<int>{0, 1, 2}));
+    // A second list of a page keeps its layout under a name of its own.
+    CValueList net2(Layers(), kCouponCitc);
+    net2.SetLayoutName("CITC Coupon - Net2");
+    net2.LoadColumnLayout();
+    EXPECT_EQ(net2.Columns()[1].width, 100);
+    net2.SetColumnWidth(2, 77);
+    net2.SaveColumnLayout();
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "CITC Coupon - Net2 Col 3 Width", 0), 77);
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "CITC Coupon Col 3 Width", 0), 60);
 }
 
 TEST_F(CouponPageTest, DamagedStoredLayoutsKeepTheDefaults)

@@ -2,10 +2,14 @@
 // Delete, rename and Clear, the thru-hole drill layer choice, and what OK and Cancel leave.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "CouponFixture.h"
+#include "appsvc/Options.h"
 #include "io/native/StackupFile.h"
 #include "layers/Stackup.h"
 #include "layers/StackupSections.h"
