@@ -290,3 +290,21 @@ CPDPageView::CPDPageView(CPDCouponPage& page, QWidget* parent) : QWidget(parent)
             m_nets[1]->Reload();
         });
 }
+
+QWidget* MakeCitcPageView(CCouponPage& page, QWidget* parent)
+{
+    auto* p = dynamic_cast<CCitcCouponPage*>(&page);
+    return p ? new CCitcPageView(*p, parent) : nullptr;
+}
+
+QWidget* MakeDPageView(CCouponPage& page, QWidget* parent)
+{
+    auto* p = dynamic_cast<CDCouponPage*>(&page);
+    return p ? new CDPageView(*p, parent) : nullptr;
+}
+
+QWidget* MakePDPageView(CCouponPage& page, QWidget* parent)
+{
+    auto* p = dynamic_cast<CPDCouponPage*>(&page);
+    return p ? new CPDPageView(*p, parent) : nullptr;
+}

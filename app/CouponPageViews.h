@@ -90,3 +90,9 @@ private:
     CCouponListTable* m_nets[2] = {nullptr, nullptr};
     QLabel* m_thru = nullptr;
 };
+
+class CCouponPage;
+// The views of the three page types, for the window's page view table; null for another page.
+QWidget* MakeCitcPageView(CCouponPage& page, QWidget* parent);
+QWidget* MakeDPageView(CCouponPage& page, QWidget* parent);
+QWidget* MakePDPageView(CCouponPage& page, QWidget* parent);

@@ -25,6 +25,7 @@
 #include <array>
 #include <vector>
 
+#include "app/CouponPageViews.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
 #include "layers/Layer.h"
@@ -59,9 +60,9 @@ const std::array<CouponPageViewFn, 4>& CouponPageViews()
 {
     static const std::array<CouponPageViewFn, 4> table = {{
         nullptr,  // Z Coupon
-        nullptr,  // D Coupon
-        nullptr,  // Propagated D Coupon
-        nullptr,  // CITC Coupon
+        MakeDPageView,
+        MakePDPageView,
+        MakeCitcPageView,
     }};
     return table;
 }

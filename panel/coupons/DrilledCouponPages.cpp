@@ -150,6 +150,8 @@ public:
     CPDNetList(CCouponDesign& design, CPDPageModel& model, int net, std::function<void()> changed)
         : CCouponList(design.Layers(), kCouponPropagatedD), m_model(model), m_net(net), m_changed(std::move(changed))
     {
+        // Each net list keeps its own column layout beside the signal layer list's.
+        SetLayoutName(std::string(CouponTypeName(kCouponPropagatedD)) + (net == 1 ? " - Net1" : " - Net2"));
         std::vector<SCouponColumn> columns;
         for (size_t i = 0; i < model.NetHeads().size(); ++i)
             columns.push_back({i == 0 ? 110 : 65, kAlignLeft, model.NetHeads()[i]});
@@ -387,6 +389,20 @@ void CPDCouponPage::Refresh()
             nl.SetRowCheck(row, nl.SetCheck(row, true));
     }
     CCouponPage::Refresh();
+}
+
+void CPDCouponPage::Activate()
+{
+    CCouponPage::Activate();
+    for (auto& list : m_net)
+        list->LoadColumnLayout();
+}
+
+void CPDCouponPage::Deactivate()
+{
+    for (auto& list : m_net)
+        list->SaveColumnLayout();
+    CDrilledCouponPage::Deactivate();
 }
 
 void CPDCouponPage::AppendTopLayers(std::vector<int>& layers)

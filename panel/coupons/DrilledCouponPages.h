@@ -78,6 +78,9 @@ public:
     // The two net lists beside the signal layer list (List()); index 1 Net 1, 2 Net 2.
     CCouponList* NetList(int net) const { return m_net[net == 1 ? 0 : 1].get(); }
     void Refresh() override;
+    // The net lists keep their layouts too.
+    void Activate() override;
+    void Deactivate() override;
     void AppendTopLayers(std::vector<int>& layers) override;
     bool DrawsActiveLayerOnTop() const override { return true; }
     // "New Layer Set..." closed with OK, "Delete Layer Set..." closed with OK.

@@ -207,6 +207,22 @@ TEST_F(DrilledPagesTest, AddedAndDeletedSetsShowInTheNetList)
     EXPECT_EQ(pd.NetList(2)->RowCount(), 3);
 }
 
+TEST_F(DrilledPagesTest, NetListsKeepTheirOwnColumnLayouts)
+{
+    Open<CPDCoupon>(6);
+    auto& pd = static_cast<CPDCouponPage&>(*page);
+    pd.NetList(1)->SetColumnWidth(3, 120);
+    pd.NetList(2)->SetColumnWidth(3, 90);
+    pd.List()->SetColumnWidth(1, 70);
+    pd.Deactivate();
+    Open<CPDCoupon>(6);
+    auto& again = static_cast<CPDCouponPage&>(*page);
+    again.Activate();
+    EXPECT_EQ(again.NetList(1)->Columns()[3].width, 120);
+    EXPECT_EQ(again.NetList(2)->Columns()[3].width, 90);
+    EXPECT_EQ(again.List()->Columns()[1].width, 70);
+}
+
 TEST_F(DrilledPagesTest, FailedGenerationShowsTheMessageLayer)
 {
     CCITCCoupon& c = Open<CCITCCoupon>(3);
