@@ -127,6 +127,11 @@ public:
     void CloseQueryPart() override;
     void OpenQueryPassive(CEPQueryDialog& dialog) override;
     void CloseQueryPassive() override;
+    void OpenCouponSetup(CCouponWindow& window) override;
+    void RaiseCouponSetup(CCouponWindow& window) override;
+    void CloseCouponSetup() override;
+    bool AskSignalLayerCount(CSignalLayerCountDlg& dialog) override;
+    QDialog* CouponSetup() const { return m_couponSetup; }
     void ShowPassiveReport(CEPReportDialog& dialog) override;
     void ShowQueryExtents(CQueryExtentsDialog& dialog) override;
     bool ShowSelectionPick(CSelectionPickModel& dialog) override;
@@ -300,6 +305,7 @@ private:
     QDialog* m_queryUserData = nullptr;
     QDialog* m_queryPart = nullptr;
     QDialog* m_queryPassive = nullptr;
+    QDialog* m_couponSetup = nullptr;
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;

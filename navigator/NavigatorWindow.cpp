@@ -23,6 +23,7 @@ constexpr size_t kNavSiteEntryBuffer = 1024;
 CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host)
 {
     m_data.SetHost(host);
+    m_stackup.SetHost(host);
 }
 
 CNavigatorWnd::~CNavigatorWnd() = default;

@@ -21,6 +21,7 @@
 #include "layers/Stackup.h"
 #include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/StackupExcerpt.h"
 #include "pxdb/stackup/StackupModel.h"
 #include "platform/UiPort.h"
@@ -28,6 +29,9 @@
 using namespace pxdb;
 
 namespace {
+
+// Setup > Coupons..., run through the navigator's owner.
+constexpr int kCmdSetupCreateCoupons = 2549;
 
 constexpr int kRootImage = 86;
 constexpr int kLayerImageBase = 27;
@@ -524,8 +528,7 @@ std::vector<CNavStackupTree::tagMENUITEM> CNavStackupTree::MenuFor(Row row) cons
         return menu;
     if (row == m_specsRoot) {
         menu = {{kCmdAddSpec, "&Add Spec"}, {kCmdExpand, "&Expand"}, {kCmdLoad, "&Load"}, {kCmdSave, "&Save"}, {0, ""},
-                // The coupon set-up is not in this build yet.
-                {kCmdSetupStackup, "Setup Stackup..."}, {kCmdCreateCoupons, "Create Coupons...", false}};
+                {kCmdSetupStackup, "Setup Stackup..."}, {kCmdCreateCoupons, "Create Coupons...", m_host != nullptr}};
         return menu;
     }
     Row owner = OwnerRow(row);
@@ -546,7 +549,7 @@ std::vector<CNavStackupTree::tagMENUITEM> CNavStackupTree::MenuFor(Row row) cons
             menu.push_back({kCmdCopyToClipboard, "&Copy to Clipboard"});
             menu.push_back({0, ""});
             menu.push_back({kCmdSetupStackup, "Setup Stackup..."});
-            menu.push_back({kCmdCreateCoupons, "Create Coupons...", false});
+            menu.push_back({kCmdCreateCoupons, "Create Coupons...", m_host != nullptr});
         } else {
             menu.push_back({kCmdAddSpecRef, "Add &Spec Ref", !DesignReqSets().IsEmpty()});
             if (el->comment.empty())
@@ -626,6 +629,10 @@ void CNavStackupTree::RunCommand(Row row, int command, bool shiftHeld)
     switch (command) {
     case kCmdSetupStackup:
         SetupStackup();
+        return;
+    case kCmdCreateCoupons:
+        if (m_host)
+            m_host->RunCommand(kCmdSetupCreateCoupons);
         return;
     case kCmdExpand:
         ExpandAll(owner);

@@ -13,6 +13,8 @@
 
 #include "core/StringTable.h"
 
+class IAnalysisTreeHost;
+
 namespace pxdb {
 class CReqSet;
 class CReqSetEntry;
@@ -90,6 +92,10 @@ public:
     };
     // The Add Spec Ref pop-up's commands: one per requirement set, in list order.
     static constexpr int kCmdSpecRefBase = 40000;
+
+    // The navigator's owner: "Create Coupons..." runs Setup > Coupons... through it, and is
+    // disabled without one.
+    void SetHost(IAnalysisTreeHost* host) { m_host = host; }
 
     CNavStackupTree();
     ~CNavStackupTree();
@@ -171,6 +177,7 @@ private:
     void LoadExcerpt(bool shiftHeld);
 
     std::vector<std::unique_ptr<tagROW>> m_roots;
+    IAnalysisTreeHost* m_host = nullptr;
     Row m_specsRoot = nullptr;
     Row m_stackupRoot = nullptr;
     Row m_editRequest = nullptr;

@@ -154,6 +154,7 @@
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
+#include "shell/CouponCommands.h"
 #include "shell/HoleChartCommands.h"
 #include "shell/NoteBalloonCommands.h"
 #include "shell/TransferCommands.h"
@@ -658,6 +659,7 @@ void InstallAll()
     RegisterTeardropCommand();
     RegisterConstructionLineCommands();
     RegisterHoleChartCommands();
+    RegisterCouponCommands();
     RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();

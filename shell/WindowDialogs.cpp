@@ -74,6 +74,10 @@ void IWindowDialogs::OpenQueryPart(CQueryPartDialog&) {}
 void IWindowDialogs::CloseQueryPart() {}
 void IWindowDialogs::OpenQueryPassive(CEPQueryDialog&) {}
 void IWindowDialogs::CloseQueryPassive() {}
+void IWindowDialogs::OpenCouponSetup(CCouponWindow&) {}
+void IWindowDialogs::RaiseCouponSetup(CCouponWindow&) {}
+void IWindowDialogs::CloseCouponSetup() {}
+bool IWindowDialogs::AskSignalLayerCount(CSignalLayerCountDlg&) { return false; }
 void IWindowDialogs::ShowPassiveReport(CEPReportDialog&) {}
 void IWindowDialogs::ShowQueryExtents(CQueryExtentsDialog&) {}
 // Without the window the first candidate, chosen at opening, stands.

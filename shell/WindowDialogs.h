@@ -136,6 +136,8 @@ class CTPGenerateDlg;
 class CFixtureSaveDialog;
 class CExportDpfDialog;
 class CStaggerDlg;
+class CCouponWindow;
+class CSignalLayerCountDlg;
 
 struct CCreateMillPathsFromTabsDlg;
 class CCreateMillingDialog;
@@ -197,6 +199,13 @@ public:
     // The modeless "Query Embedded Passive" dialog, the same way.
     virtual void OpenQueryPassive(CEPQueryDialog& dialog);
     virtual void CloseQueryPassive();
+    // The modeless "Coupon Setup" window over the opened model, until CloseCouponSetup; Raise
+    // brings the open one to the top.
+    virtual void OpenCouponSetup(CCouponWindow& window);
+    virtual void RaiseCouponSetup(CCouponWindow& window);
+    virtual void CloseCouponSetup();
+    // "Signal Layer Count" while the coupon design is prepared; true for OK (the count is in the model).
+    virtual bool AskSignalLayerCount(CSignalLayerCountDlg& dialog);
     // The "Embedded Passive Report" list over the filled model, until Close.
     virtual void ShowPassiveReport(CEPReportDialog& dialog);
     // Query Extents' modal list.

@@ -32,6 +32,8 @@ public:
     std::vector<SCouponLayerInfo>& LayerRefs() { return m_refs; }
     // Among the references of usage 4 or 5 in list order, the first has that layer.
     bool IsFirstInnerConnect(int layer) const;
+    // Redraws one referenced layer as Generate does (the page's generate-pads toggle).
+    void GenerateLayer(const SCouponLayerInfo& ref) { DrawLayer(ref); }
 
 private:
     void FindDrillLayers(int connect[4]);

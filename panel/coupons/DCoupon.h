@@ -35,6 +35,7 @@ public:
 
     int ThruLayer() const { return m_thruLayer; }
     const CToolLandTable& Table() const { return m_table; }
+    CToolLandTable& Table() { return m_table; }
     SToolLand& SmallPair() { return m_small; }
     SToolLand& LargePair() { return m_large; }
     const std::vector<SCouponLayerInfo>& LayerRefs() const { return m_refs; }

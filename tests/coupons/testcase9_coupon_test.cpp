@@ -19,6 +19,9 @@
 #include "native/DesignTableFixture.h"
 #include "panel/coupons/CitcCoupon.h"
 #include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponWindow.h"
+#include "io/native/StackupFile.h"
+#include "layers/StackupSections.h"
 #include "panel/coupons/DCoupon.h"
 
 namespace {
@@ -120,6 +123,65 @@ TEST_F(Testcase9Coupons, NewCitcAndDCouponsCheckGenerateExportAndReopenEqual)
     ASSERT_EQ(after.GetCount(), before.GetCount());
     for (auto a = before.GetFirst(), b = after.GetFirst(); a && b; ++a, ++b)
         EXPECT_TRUE(pxtest::SameReqSet(**a, **b)) << StringPtr((*a)->name);
+    pxtest::DeleteSets(before);
+    pxtest::DeleteSets(after);
+}
+
+// The same through the Coupon Setup window: a CITC and a D coupon added, OK, the design saved and
+// opened again, and the window opened again shows both tabs with the sets they were stored as.
+TEST_F(Testcase9Coupons, TheWindowKeepsItsCouponsAcrossSaveAndReopen)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase9-revc-stackup.xml";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "testcase9-revc-stackup.xml is not in the shared test data";
+    ASSERT_TRUE(ImportIpc2581Stackup(&path));
+    NoQuestion no;
+    SCouponWindowSetup setup;
+    setup.board = m_board;
+    setup.question = &no;
+    setup.readStackup = [](std::string_view text, CStackupLoadModel& model) { return ReadStackupText(text, model); };
+    TList<pxdb::CReqSet*> before;
+    {
+        CCouponWindow window(setup);
+        window.Open();
+        ASSERT_NE(window.AddCoupon(kCouponCitc), nullptr);
+        ASSERT_NE(window.AddCoupon(kCouponD), nullptr);
+        ASSERT_TRUE(window.Ok());
+    }
+    for (auto it = DesignReqSets().GetFirst(); it; ++it)
+        if (CouponTypeOfReqSet(**it) != kCouponInvalid) {
+            auto* copy = new pxdb::CReqSet((*it)->name);
+            for (auto e = (*it)->GetFirstEntry(); e; ++e)
+                copy->entries.AddTail(pxdb::CopyReqSetEntry(**e));
+            before.AddTail(copy);
+        }
+    ASSERT_EQ(before.GetCount(), 2);
+    const std::string file = (fs::path(m_folder.Path()) / "window.pdx").string();
+    {
+        CDesignFileContext ctx(m_board);
+        ASSERT_TRUE(SaveDesignFile(ctx, file));
+    }
+    m_board->Reset(0);
+    m_board->InitAllLayers(false);
+    ResetDesignStackup();
+    {
+        CDesignFileContext ctx(m_board);
+        ASSERT_EQ(ReadDesignFile(ctx, file), 1);
+        ctx.ReleaseLock(false);
+    }
+    CCouponWindow again(setup);
+    again.Open();
+    ASSERT_EQ(again.TabCount(), 2);
+    EXPECT_EQ(again.TabText(0), "CITC Coupon 1");
+    EXPECT_EQ(again.TabText(1), "D Coupon 1");
+    TList<pxdb::CReqSet*> after;
+    for (int i = 0; i < again.TabCount(); ++i)
+        again.Coupon(i)->WriteSpec(after);
+    ASSERT_EQ(after.GetCount(), 2);
+    for (auto a = before.GetFirst(), b = after.GetFirst(); a && b; ++a, ++b)
+        EXPECT_TRUE(pxtest::SameReqSet(**a, **b)) << StringPtr((*a)->name);
+    ASSERT_TRUE(again.Cancel());
     pxtest::DeleteSets(before);
     pxtest::DeleteSets(after);
 }

@@ -21,6 +21,7 @@
 #include "layers/Stackup.h"
 #include "layers/StackupEditorData.h"
 #include "model/DesignLayers.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/StackupExcerpt.h"
 #include "navigator/NavigatorWindow.h"
 #include "navigator/StackupTree.h"
@@ -228,10 +229,21 @@ TEST_F(StackupTreeTest, MenusDependOnTheRow)
     EXPECT_EQ(MenuTexts(tree, tree.SpecsRoot()),
               (std::vector<std::string>{"&Add Spec", "&Expand", "&Load", "&Save", "-", "Setup Stackup...",
                                         "Create Coupons..."}));
-    // Coupons belong to later work: shown, not enabled; the editor opens.
+    // Create Coupons... goes through the navigator's owner: disabled without one; the editor opens.
     EXPECT_FALSE(tree.MenuFor(tree.SpecsRoot()).back().enabled);
     const auto specsMenu = tree.MenuFor(tree.SpecsRoot());
     EXPECT_TRUE(specsMenu[specsMenu.size() - 2].enabled);
+    struct CommandHost final : IAnalysisTreeHost {
+        void RunCommand(int command) override { commands.push_back(command); }
+        bool IsDesignOpen() override { return true; }
+        std::vector<int> commands;
+    } host;
+    tree.SetHost(&host);
+    EXPECT_TRUE(tree.MenuFor(tree.SpecsRoot()).back().enabled);
+    EXPECT_TRUE(tree.MenuFor(tree.StackupRoot()).back().enabled);
+    tree.RunCommand(tree.SpecsRoot(), Tree::kCmdCreateCoupons);
+    EXPECT_EQ(host.commands, (std::vector<int>{2549}));
+    tree.SetHost(nullptr);
     Tree::Row specRow = tree.SpecsRoot()->children[0].get();
     EXPECT_EQ(MenuTexts(tree, specRow).size(), 14u);
     Tree::Row entry = specRow->children[0].get();

@@ -68,6 +68,7 @@
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/CouponCommands.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -101,6 +102,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "passives.highlightLists",
                                   "passives.query",
                                   "passives.queryDialog",
+                                  "coupons.setupWindow",
                                   "passives.reportPath",
                                   "view.queryUserDataDialog",
                                   "app.showOnlyWithShift",
@@ -678,6 +680,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // its print file anew.
         {"passives.query", [] { SetQueryPassiveZoom(true); }, [] { return !QueryPassiveZoom() && !QueryPassiveShown(); }},
         {"passives.queryDialog", [] { OpenEPQueryDialog(); }, [] { return EPQueryDialog() == nullptr; }},
+        // The Coupon Setup window does not outlive the session.
+        {"coupons.setupWindow", [] { GetLayerTable(); ShowSetupCouponsDialog(); }, [] { return CouponSetupWindow() == nullptr; }},
         {"passives.reportPath", [] { CEPReportDialog(nullptr).WriteReportFile(); },
          [] { return CEPReportDialog::ReportPath().empty(); }},
     };

@@ -1,0 +1,647 @@
+#include "app/CouponSetupWindow.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include <array>
+#include <vector>
+
+#include "app/CouponPageViews.h"
+#include "app/ExportNcWindow.h"
+#include "appsvc/Color.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/Coupon.h"
+#include "panel/coupons/CouponPage.h"
+#include "panel/coupons/CouponPreview.h"
+#include "panel/coupons/CouponWindow.h"
+#include "shell/CouponCommands.h"
+#include "view/DisplaySettings.h"
+#include "view/PreviewDraw.h"
+#include "view/ui/QImageDrawPort.h"
+
+namespace {
+
+constexpr int kCouponBar = 16;
+
+QString CouponQ(const std::string& s) { return QString::fromStdString(s); }
+
+const char* const kCouponToggleTexts[6] = {"Silk", "Top Mask", "Bot Mask", "Drill", "Border", "Overlay"};
+const char* const kCouponToggleTips[6] = {"Toggle SilkScreen layer on/off",
+                                    "Toggle Top SolderMask layer on/off",
+                                    "Toggle Bottom SolderMask layer on/off",
+                                    "Toggle Drill layer on/off, Double click to set Drill layer",
+                                    "Toggle Border layer on/off",
+                                    "Toggle overlay on/off"};
+
+// One row per coupon type 0-3; a page type with a view of its own fills its row.
+const std::array<CouponPageViewFn, 4>& CouponPageViews()
+{
+    static const std::array<CouponPageViewFn, 4> table = {{
+        nullptr,  // Z Coupon
+        MakeDPageView,
+        MakePDPageView,
+        MakeCitcPageView,
+    }};
+    return table;
+}
+
+}  // namespace
+
+// ---- the list -----------------------------------------------------------------------------------
+
+CCouponListView::CCouponListView(CCouponList& list, QWidget* parent) : QTreeWidget(parent), m_list(list)
+{
+    setRootIsDecorated(false);
+    setUniformRowHeights(true);
+    setAllColumnsShowFocus(true);
+    header()->setSectionsMovable(true);
+    m_list.onRowChanged = [this](int) { Reload(); };
+    m_list.onEditStateChanged = [this] { EditStateChanged(); };
+    connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
+        if (!m_reloading)
+            m_list.SetColumnWidth(column, width);
+    });
+    connect(header(), &QHeaderView::sectionMoved, this, [this](int, int, int) {
+        if (m_reloading)
+            return;
+        std::vector<int> order;
+        for (int i = 0; i < header()->count(); ++i)
+            order.push_back(header()->logicalIndex(i));
+        m_list.SetColumnOrder(order);
+    });
+    header()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (m_list.OnHeaderClick(header()->logicalIndexAt(at)))
+            return;
+        QMenu menu(this);
+        QAction* on = menu.addAction("All On");
+        QAction* off = menu.addAction("All Off");
+        QAction* chosen = menu.exec(header()->mapToGlobal(at));
+        if (chosen)
+            m_list.SetAllChecks(chosen == on);
+        (void)off;
+    });
+    Reload();
+}
+
+CCouponListView::~CCouponListView()
+{
+    m_list.onRowChanged = nullptr;
+    m_list.onEditStateChanged = nullptr;
+}
+
+void CCouponListView::Reload()
+{
+    m_reloading = true;
+    const auto& columns = m_list.Columns();
+    setColumnCount(m_list.ColumnCount());
+    QStringList titles;
+    for (const SCouponColumn& c : columns)
+        titles << CouponQ(c.title);
+    setHeaderLabels(titles);
+    for (int c = 0; c < m_list.ColumnCount(); ++c)
+        setColumnWidth(c, columns[static_cast<size_t>(c)].width);
+    const auto& order = m_list.ColumnOrder();
+    for (int i = 0; i < static_cast<int>(order.size()); ++i)
+        header()->moveSection(header()->visualIndex(order[static_cast<size_t>(i)]), i);
+    while (topLevelItemCount() > m_list.RowCount())
+        delete takeTopLevelItem(topLevelItemCount() - 1);
+    while (topLevelItemCount() < m_list.RowCount())
+        addTopLevelItem(new QTreeWidgetItem());
+    for (int r = 0; r < m_list.RowCount(); ++r) {
+        QTreeWidgetItem* item = topLevelItem(r);
+        for (int c = 0; c < m_list.ColumnCount(); ++c) {
+            item->setText(c, CouponQ(m_list.CellText(r, c)));
+            const int align = columns[static_cast<size_t>(c)].align;
+            item->setTextAlignment(c, align == kAlignRight ? Qt::AlignRight | Qt::AlignVCenter
+                                      : align == kAlignCenter ? Qt::AlignCenter
+                                                              : Qt::AlignLeft | Qt::AlignVCenter);
+        }
+        item->setCheckState(0, m_list.RowChecked(r) ? Qt::Checked : Qt::Unchecked);
+    }
+    m_reloading = false;
+}
+
+QRect CCouponListView::CellRect(int row, int column) const
+{
+    QTreeWidgetItem* item = topLevelItem(row);
+    if (!item)
+        return {};
+    QRect r = visualItemRect(item);
+    r.setLeft(header()->sectionViewportPosition(column));
+    r.setWidth(header()->sectionSize(column));
+    return r;
+}
+
+void CCouponListView::EditStateChanged()
+{
+    if (m_list.IsChoiceOpen()) {
+        if (!m_choice) {
+            m_choice = new QListWidget(viewport());
+            m_choice->hide();
+            connect(m_choice, &QListWidget::itemClicked, this, [this](QListWidgetItem* item) {
+                m_list.SetChoiceSelection(m_choice->row(item));
+                m_list.ChoiceFinished();
+            });
+        }
+        m_choice->clear();
+        int widest = 0;
+        for (const std::string& s : m_list.ChoiceItems()) {
+            m_choice->addItem(CouponQ(s));
+            widest = std::max(widest, fontMetrics().horizontalAdvance(CouponQ(s)));
+        }
+        const QRect cell = CellRect(m_list.EditRow(), m_list.EditColumn());
+        const QRect client = viewport()->rect();
+        const SListRect box = PlaceListChoice({cell.left(), cell.top(), cell.right() + 1, cell.bottom() + 1},
+                                              {client.left(), client.top(), client.right() + 1, client.bottom() + 1},
+                                              widest + 8, m_list.ChoiceRowsWanted(), std::max(1, cell.height()));
+        m_choice->setGeometry(box.left, box.top, box.Width(), box.Height());
+        m_choice->show();
+        m_choice->raise();
+        m_choice->setFocus();
+        return;
+    }
+    if (m_choice)
+        m_choice->hide();
+    if (m_list.IsEditing()) {
+        if (!m_edit) {
+            m_edit = new QLineEdit(viewport());
+            connect(m_edit, &QLineEdit::textEdited, this, [this](const QString& t) { m_list.SetEditText(t.toStdString()); });
+            connect(m_edit, &QLineEdit::editingFinished, this, [this] {
+                if (m_list.IsEditing() && !m_list.IsChoiceOpen())
+                    m_list.CommitOrCancelEdit();
+            });
+        }
+        m_edit->setGeometry(CellRect(m_list.EditRow(), m_list.EditColumn()));
+        m_edit->setText(CouponQ(m_list.EditText()));
+        m_edit->selectAll();
+        m_edit->show();
+        m_edit->raise();
+        m_edit->setFocus();
+        return;
+    }
+    if (m_edit) {
+        m_edit->hide();
+        setFocus();
+    }
+}
+
+void CCouponListView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && m_list.EscapePressed())
+        return;
+    QTreeWidget::keyPressEvent(event);
+}
+
+void CCouponListView::mousePressEvent(QMouseEvent* event)
+{
+    const QPoint at = event->position().toPoint();
+    QTreeWidgetItem* item = itemAt(at);
+    if (!item || event->button() != Qt::LeftButton)
+        return QTreeWidget::mousePressEvent(event);
+    const int row = indexOfTopLevelItem(item);
+    const int column = header()->logicalIndexAt(at.x());
+    setCurrentItem(item);
+    m_list.Click(row, column);
+}
+
+QWidget* CreateCouponPageView(CCouponPage& page, QWidget* parent)
+{
+    const int type = page.CouponType();
+    if (type >= 0 && type < 4)
+        if (CouponPageViewFn f = CouponPageViews()[static_cast<size_t>(type)])
+            if (QWidget* w = f(page, parent))
+                return w;
+    if (CCouponList* list = page.List())
+        return new CCouponListView(*list, parent);
+    auto* w = new QLabel(parent);
+    w->setAlignment(Qt::AlignCenter);
+    return w;
+}
+
+// ---- the preview --------------------------------------------------------------------------------
+
+CCouponPreviewWidget::CCouponPreviewWidget(CCouponWindow& window, QWidget* parent) : QWidget(parent), m_window(window)
+{
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    setMinimumSize(200, 120);
+    m_hbar = new QScrollBar(Qt::Horizontal, this);
+    m_vbar = new QScrollBar(Qt::Vertical, this);
+    connect(m_hbar, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(true, a); });
+    connect(m_vbar, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(false, a); });
+    connect(m_hbar, &QScrollBar::sliderReleased, this,
+            [this] { m_window.Preview().Scroll(true, kScrollThumb, m_hbar->value()); Refresh(); });
+    connect(m_vbar, &QScrollBar::sliderReleased, this,
+            [this] { m_window.Preview().Scroll(false, kScrollThumb, m_vbar->value()); Refresh(); });
+    CCouponPreview& p = m_window.Preview();
+    p.minWindowSize = std::max(1, ZoomLimit());
+    p.onChanged = [](void* self) { static_cast<CCouponPreviewWidget*>(self)->Refresh(); };
+    p.onChangedContext = this;
+}
+
+CCouponPreviewWidget::~CCouponPreviewWidget()
+{
+    m_window.Preview().onChanged = nullptr;
+    m_window.Preview().onChangedContext = nullptr;
+}
+
+QSize CCouponPreviewWidget::DrawSize() const
+{
+    return QSize(std::max(1, width() - (m_vbar->isVisible() ? kCouponBar : 0)),
+                 std::max(1, height() - (m_hbar->isVisible() ? kCouponBar : 0)));
+}
+
+void CCouponPreviewWidget::Refresh()
+{
+    m_updatingBars = true;
+    const CCouponPreview& p = m_window.Preview();
+    auto apply = [](QScrollBar* bar, const SPreviewScrollBar& b) {
+        bar->setVisible(!b.Hidden());
+        if (b.Hidden())
+            return;
+        bar->setRange(b.min, std::max(b.min, b.max - b.page));
+        bar->setPageStep(std::max(1, b.page));
+        bar->setValue(b.pos);
+    };
+    apply(m_hbar, p.HorizontalBar());
+    apply(m_vbar, p.VerticalBar());
+    m_updatingBars = false;
+    resizeEvent(nullptr);
+    update();
+}
+
+void CCouponPreviewWidget::resizeEvent(QResizeEvent*)
+{
+    const bool h = m_hbar->isVisible(), v = m_vbar->isVisible();
+    m_hbar->setGeometry(0, height() - kCouponBar, width() - (v ? kCouponBar : 0), kCouponBar);
+    m_vbar->setGeometry(width() - kCouponBar, 0, kCouponBar, height() - (h ? kCouponBar : 0));
+}
+
+void CCouponPreviewWidget::paintEvent(QPaintEvent*)
+{
+    const QSize size = DrawSize();
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    const CCouponPreview& p = m_window.Preview();
+    if (p.View().Width() <= 0 || p.View().Height() <= 0)
+        return;
+    std::vector<int> top;
+    if (CCouponPage* page = m_window.CurrentPage())
+        page->AppendTopLayers(top);
+    CLayerTable& design = m_window.DesignLayers();
+    const int silk = design.FindLayerNumberByType(LT_SILK_TOP);
+    if (silk >= 0)
+        top.push_back(silk);
+    std::vector<CLayer*> layers;
+    for (int n : p.PaintOrder(top))
+        layers.push_back(design.GetLayer(n));
+    const COLORREF background = ColorFromIndex(0);
+    CQImageDrawPort port(size.width(), size.height(), background);
+    // Drawn over the preview's own window: the board view's window and scale stay as they are.
+    DrawLayersInWindow(layers, port, p.View(), background);
+    painter.drawImage(0, 0, port.Image());
+}
+
+void CCouponPreviewWidget::ScrollAction(bool horizontal, int action)
+{
+    if (m_updatingBars)
+        return;
+    int code;
+    switch (action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = kScrollLineForward; break;
+    case QAbstractSlider::SliderSingleStepSub: code = kScrollLineBack; break;
+    case QAbstractSlider::SliderPageStepAdd: code = kScrollPageForward; break;
+    case QAbstractSlider::SliderPageStepSub: code = kScrollPageBack; break;
+    case QAbstractSlider::SliderToMinimum: code = kScrollToStart; break;
+    case QAbstractSlider::SliderToMaximum: code = kScrollToEnd; break;
+    default: return;  // the thumb scrolls when it is released
+    }
+    m_window.Preview().Scroll(horizontal, code);
+    QTimer::singleShot(0, this, [this] { Refresh(); });
+}
+
+void CCouponPreviewWidget::Zoom(bool in, const QPoint& at)
+{
+    const QSize size = DrawSize();
+    CCouponPreview& p = m_window.Preview();
+    if (in && !p.ZoomIn(at.x(), at.y(), size.width(), size.height()))
+        return;
+    if (!in)
+        p.ZoomOut(at.x(), at.y(), size.width(), size.height());
+    QCursor::setPos(mapToGlobal(QPoint(size.width() / 2, size.height() / 2)));
+    Refresh();
+}
+
+void CCouponPreviewWidget::wheelEvent(QWheelEvent* event)
+{
+    Zoom(event->angleDelta().y() > 0, event->position().toPoint());
+}
+
+void CCouponPreviewWidget::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    switch (event->key()) {
+    case Qt::Key_Home:
+        m_window.Preview().FitAll();
+        Refresh();
+        return;
+    case Qt::Key_R:
+        if (ctrl) {
+            m_window.Preview().FitAll();
+            Refresh();
+        }
+        return;
+    case Qt::Key_Plus:
+        Zoom(true, at);
+        return;
+    case Qt::Key_Minus:
+        Zoom(false, at);
+        return;
+    default:
+        QWidget::keyPressEvent(event);
+    }
+}
+
+void CCouponPreviewWidget::mouseMoveEvent(QMouseEvent*) { setFocus(); }
+
+// ---- the window ---------------------------------------------------------------------------------
+
+CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : QDialog(parent), m_model(&model)
+{
+    setWindowTitle(CCouponWindow::kCaption);
+    setModal(false);
+    setSizeGripEnabled(true);
+    auto* root = new QVBoxLayout(this);
+
+    auto* top = new QHBoxLayout();
+    m_preview = new CCouponPreviewWidget(model, this);
+    top->addWidget(m_preview, 1);
+    auto* toggles = new QVBoxLayout();
+    for (int i = 0; i < 6; ++i) {
+        auto* b = new QToolButton(this);
+        b->setText(kCouponToggleTexts[i]);
+        b->setToolTip(kCouponToggleTips[i]);
+        b->setCheckable(true);
+        b->setChecked(model.ToggleOn(i));
+        connect(b, &QToolButton::clicked, this, [this, i] {
+            if (m_model)
+                m_model->Toggle(i);
+        });
+        m_toggles[i] = b;
+        if (i == kToggleDrill)
+            b->installEventFilter(this);
+        if (i == 5)
+            toggles->addStretch(1);
+        toggles->addWidget(b);
+    }
+    top->addLayout(toggles);
+    root->addLayout(top, 1);
+
+    m_tabs = new QTabWidget(this);
+    root->addWidget(m_tabs, 1);
+    connect(m_tabs, &QTabWidget::currentChanged, this, [this](int index) {
+        if (!m_reloading && m_model && index >= 0) {
+            m_model->SelectTab(index);
+            UpdateButtons();
+        }
+    });
+    m_tabs->tabBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs->tabBar(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int tab = m_tabs->tabBar()->tabAt(at);
+        if (m_model && tab >= 0 && m_model->RenameTab(tab))
+            m_tabs->setTabText(tab, CouponQ(m_model->TabText(tab)));
+    });
+
+    auto* buttons = new QHBoxLayout();
+    m_add = new QPushButton("Add Coupon", this);
+    auto* addMenu = new QMenu(m_add);
+    for (int type : CCouponWindow::kAddMenuTypes) {
+        QAction* a = addMenu->addAction(CouponTypeName(type));
+        connect(a, &QAction::triggered, this, [this, type] {
+            if (m_model && m_model->AddCoupon(type))
+                ReloadTabs();
+        });
+    }
+    m_add->setMenu(addMenu);
+    m_delete = new QPushButton("Delete Coupon", this);
+    connect(m_delete, &QPushButton::clicked, this, [this] {
+        if (m_model) {
+            m_model->DeleteCoupon();
+            ReloadTabs();
+        }
+    });
+    m_clear = new QPushButton("Clear Coupon", this);
+    connect(m_clear, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->ClearCoupon(QGuiApplication::keyboardModifiers() & Qt::ShiftModifier);
+    });
+    auto* ok = new QPushButton("OK", this);
+    ok->setDefault(true);
+    connect(ok, &QPushButton::clicked, this, &CCouponSetupWindow::accept);
+    auto* cancel = new QPushButton("Cancel", this);
+    connect(cancel, &QPushButton::clicked, this, &CCouponSetupWindow::reject);
+    m_refresh = new QPushButton("Refresh", this);
+    connect(m_refresh, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->RefreshColours();
+    });
+    m_loadDefs = new QPushButton("Load Impedance Defs...", this);
+    m_loadDefs->setEnabled(false);
+    m_export = new QPushButton("Export", this);
+    m_export->setEnabled(false);
+    for (QPushButton* b : {m_add, m_delete, m_clear})
+        buttons->addWidget(b);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    buttons->addStretch(1);
+    for (QPushButton* b : {m_refresh, m_loadDefs, m_export})
+        buttons->addWidget(b);
+    root->addLayout(buttons);
+
+    resize(900, 700);
+    if (auto pos = model.StoredPosition(); pos && (*pos)[2] > 0 && (*pos)[3] > 0)
+        setGeometry((*pos)[0], (*pos)[1], (*pos)[2], (*pos)[3]);
+    model.onTabsChanged = [this] { UpdateButtons(); };
+    ReloadTabs();
+    // The model's idle turn: the pages' idle work and the end of the opening.
+    QTimer::singleShot(0, this, [this] {
+        if (m_model)
+            m_model->KickIdle();
+    });
+}
+
+CCouponSetupWindow::~CCouponSetupWindow() { Detach(); }
+
+void CCouponSetupWindow::Detach()
+{
+    if (!m_model)
+        return;
+    m_model->onTabsChanged = nullptr;
+    m_reloading = true;
+    while (m_tabs->count() > 0) {
+        QWidget* w = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        delete w;
+    }
+    m_reloading = false;
+    m_preview->hide();
+    m_model = nullptr;
+}
+
+void CCouponSetupWindow::ReloadTabs()
+{
+    if (!m_model)
+        return;
+    m_reloading = true;
+    while (m_tabs->count() > 0) {
+        QWidget* w = m_tabs->widget(0);
+        m_tabs->removeTab(0);
+        delete w;
+    }
+    for (int i = 0; i < m_model->TabCount(); ++i)
+        m_tabs->addTab(CreateCouponPageView(*m_model->GetPage(i), m_tabs), CouponQ(m_model->TabText(i)));
+    if (m_model->CurrentTab() >= 0)
+        m_tabs->setCurrentIndex(m_model->CurrentTab());
+    m_reloading = false;
+    UpdateButtons();
+    m_preview->Refresh();
+}
+
+void CCouponSetupWindow::UpdateButtons()
+{
+    if (!m_model)
+        return;
+    m_clear->setText(CouponQ(m_model->ClearButtonText()));
+    if (m_model->TabCount() > 0)
+        m_clear->setEnabled(m_model->ClearButtonEnabled());
+    m_delete->setEnabled(m_model->TabCount() > 0);
+    for (int i = 0; i < 6; ++i)
+        m_toggles[i]->setChecked(m_model->ToggleOn(i));
+}
+
+bool CCouponSetupWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // A double click on the drill toggle picks the thru-hole drill layer, or a new one.
+    if (m_model && watched == m_toggles[kToggleDrill] && event->type() == QEvent::MouseButtonDblClick) {
+        QMenu menu(this);
+        CLayerTable& t = m_model->DesignLayers();
+        for (int n = 0; n < t.GetCount(); ++n)
+            if (CLayer* l = t.GetLayer(n); l && l->Type == LT_NC) {
+                QAction* a = menu.addAction(CouponQ(l->LyrName));
+                a->setData(n);
+                a->setCheckable(true);
+                a->setChecked(n == m_model->ThruHoleLayer());
+            }
+        menu.addAction("New Layer...")->setData(-1);
+        if (QAction* chosen = menu.exec(m_toggles[kToggleDrill]->mapToGlobal(QPoint(0, m_toggles[kToggleDrill]->height()))))
+            m_model->ChooseThruHoleLayer(chosen->data().toInt());
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void CCouponSetupWindow::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    m_preview->Refresh();
+}
+
+void CCouponSetupWindow::keyPressEvent(QKeyEvent* event)
+{
+    // Escape never closes the window; Enter ends an open cell edit (OK handles that).
+    if (event->key() == Qt::Key_Escape) {
+        if (m_model)
+            if (CCouponPage* page = m_model->CurrentPage())
+                page->CancelEdit();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void CCouponSetupWindow::accept()
+{
+    if (!m_model)
+        return QDialog::accept();
+    const QRect g = geometry();
+    m_model->SetWindowRect({g.x(), g.y(), g.width(), g.height()});
+    if (!m_model->Ok())
+        return;
+    hide();
+    CloseSetupCouponsDialog(false);
+}
+
+void CCouponSetupWindow::reject()
+{
+    if (!m_model)
+        return QDialog::reject();
+    if (!m_model->Cancel())
+        return;
+    hide();
+    CloseSetupCouponsDialog(false);
+}
+
+// ---- the commands' side -------------------------------------------------------------------------
+
+void CQtWindowDialogs::OpenCouponSetup(CCouponWindow& window)
+{
+    CloseCouponSetup();
+    auto* view = new CCouponSetupWindow(window, m_parent);
+    view->show();
+    m_couponSetup = view;
+}
+
+void CQtWindowDialogs::RaiseCouponSetup(CCouponWindow&)
+{
+    if (m_couponSetup) {
+        m_couponSetup->show();
+        m_couponSetup->raise();
+        m_couponSetup->activateWindow();
+    }
+}
+
+void CQtWindowDialogs::CloseCouponSetup()
+{
+    // The model goes right after: the window lets go of it now and goes when Qt is back in its
+    // loop (the close comes from one of its own buttons).
+    if (auto* view = dynamic_cast<CCouponSetupWindow*>(m_couponSetup)) {
+        view->Detach();
+        view->hide();
+        view->deleteLater();
+    }
+    m_couponSetup = nullptr;
+}
+
+bool CQtWindowDialogs::AskSignalLayerCount(CSignalLayerCountDlg& dialog)
+{
+    if (!dialog.HasRange())
+        return false;
+    bool ok = false;
+    const int n = QInputDialog::getInt(m_parent, CSignalLayerCountDlg::kCaption, CSignalLayerCountDlg::kPrompt,
+                                       dialog.count, dialog.Minimum(), dialog.Maximum(), 1, &ok);
+    return ok && dialog.SetCount(n);
+}

@@ -1,0 +1,168 @@
+// The "Coupon Setup" window over its model, offscreen: coupons added from the Add Coupon menu get
+// their tabs and the preview follows them, OK keeps them and Cancel does not, Escape never closes, the
+// command opened twice shows the one window, and a page list's in-place edit.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QTabWidget>
+
+#include "DesignWindowFixture.h"
+#include "app/CouponSetupWindow.h"
+#include "app/ExportNcWindow.h"
+#include "layers/Layer.h"
+#include "layers/LayerTypes.h"
+#include "layers/Stackup.h"
+#include "panel/coupons/Coupon.h"
+#include "panel/coupons/CouponPage.h"
+#include "panel/coupons/CouponWindow.h"
+#include "pxdb/stackup/ReqSet.h"
+#include "shell/CouponCommands.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+class CouponSetupWindowTest : public DesignWindowTest {
+protected:
+    CouponSetupWindowTest() : DesignWindowTest("coupon-setup-window") {}
+    void SetUp() override
+    {
+        DesignWindowTest::SetUp();
+        const int types[] = {LT_TOP, LT_INNER, LT_INNER, LT_BOTTOM};
+        for (int i = 0; i < 4; ++i) {
+            CLayer& l = *m_table->GetLayer(i);
+            l.Type = types[i];
+            l.LyrName = "L" + std::to_string(i + 1);
+        }
+    }
+    void TearDown() override
+    {
+        CloseSetupCouponsDialog(true);
+        SetWindowDialogs(nullptr);
+        DesignReqSets().DeleteAllObjects();
+        DesignWindowTest::TearDown();
+    }
+    static void Choose(QPushButton& button, const char* text)
+    {
+        for (QAction* a : button.menu()->actions())
+            if (a->text() == text)
+                a->trigger();
+    }
+    static std::vector<std::string> TabTexts(QTabWidget& tabs)
+    {
+        std::vector<std::string> t;
+        for (int i = 0; i < tabs.count(); ++i)
+            t.push_back(tabs.tabText(i).toStdString());
+        return t;
+    }
+    static int CouponSets()
+    {
+        int n = 0;
+        for (auto it = DesignReqSets().GetFirst(); it; ++it)
+            n += CouponTypeOfReqSet(**it) != kCouponInvalid ? 1 : 0;
+        return n;
+    }
+};
+
+TEST_F(CouponSetupWindowTest, OkWalkAddsTabsFollowsThePreviewAndKeepsTheCoupons)
+{
+    CQtWindowDialogs dialogs(nullptr);
+    SetWindowDialogs(&dialogs);
+    ShowSetupCouponsDialog();
+    auto* window = dynamic_cast<CCouponSetupWindow*>(dialogs.CouponSetup());
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->windowTitle().toStdString(), "Coupon Setup");
+    EXPECT_FALSE(window->isModal());
+    EXPECT_EQ(window->Tabs().count(), 0);
+    std::vector<std::string> menu;
+    for (QAction* a : window->AddButton().menu()->actions())
+        menu.push_back(a->text().toStdString());
+    EXPECT_EQ(menu, (std::vector<std::string>{"D Coupon", "Propagated D Coupon", "Z Coupon", "CITC Coupon"}));
+
+    Choose(window->AddButton(), "CITC Coupon");
+    Choose(window->AddButton(), "D Coupon");
+    EXPECT_EQ(TabTexts(window->Tabs()), (std::vector<std::string>{"CITC Coupon 1", "D Coupon 1"}));
+    EXPECT_EQ(window->Tabs().currentIndex(), 1);
+    EXPECT_FALSE(window->ClearButton().isEnabled());
+    // The preview follows the current coupon: its view is the D coupon's extents, not the empty
+    // design's inch square.
+    const TRct<int>& view = CouponSetupWindow()->Preview().View();
+    EXPECT_GT(view.Width(), 2540000);
+    EXPECT_LT(view.x1, 0);
+
+    // The command again: the same window.
+    ShowSetupCouponsDialog();
+    EXPECT_EQ(dialogs.CouponSetup(), window);
+    window->accept();
+    EXPECT_EQ(CouponSetupWindow(), nullptr);
+    EXPECT_EQ(dialogs.CouponSetup(), nullptr);
+    EXPECT_EQ(CouponSets(), 2);
+    QApplication::processEvents();
+}
+
+TEST_F(CouponSetupWindowTest, CancelWalkKeepsNothingAndEscapeDoesNotClose)
+{
+    CQtWindowDialogs dialogs(nullptr);
+    SetWindowDialogs(&dialogs);
+    ShowSetupCouponsDialog();
+    auto* window = dynamic_cast<CCouponSetupWindow*>(dialogs.CouponSetup());
+    ASSERT_NE(window, nullptr);
+    Choose(window->AddButton(), "D Coupon");
+    ASSERT_EQ(window->Tabs().count(), 1);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(window, &escape);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_NE(CouponSetupWindow(), nullptr);
+    window->reject();
+    EXPECT_EQ(CouponSetupWindow(), nullptr);
+    EXPECT_EQ(CouponSets(), 0);
+    QApplication::processEvents();
+}
+
+// A list over two values, the second column edited in place.
+class CTwoValues final : public CCouponList {
+public:
+    explicit CTwoValues(CLayerTable& t) : CCouponList(t, kCouponCitc)
+    {
+        SetupColumns({{30, kAlignLeft, ""}, {80, kAlignRight, "Value"}});
+        InsertRow(nullptr);
+        InsertRow(nullptr);
+    }
+    bool SetCheck(int, bool) override { return true; }
+    int GetStretchColumn() const override { return 1; }
+    std::string GetCellText(int row, int column) override { return column == 1 ? values[static_cast<size_t>(row)] : ""; }
+    void OnCellClick(int row, int column) override { StartEdit(row, column); }
+    void CommitEdit(const std::string& text) override
+    {
+        values[static_cast<size_t>(EditRow())] = text;
+        UpdateRow(EditRow());
+    }
+    std::vector<std::string> values{"1.5", "2.5"};
+};
+
+TEST_F(CouponSetupWindowTest, EscapeDropsTheListEditAndEnterTakesIt)
+{
+    CTwoValues list(*m_table);
+    CCouponListView view(list, nullptr);
+    view.resize(300, 200);
+    view.show();
+    list.Click(1, 1);
+    ASSERT_NE(view.Editor(), nullptr);
+    EXPECT_TRUE(view.Editor()->isVisible());
+    EXPECT_EQ(view.Editor()->text().toStdString(), "2.5");
+    list.SetEditText("7");
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&view, &escape);
+    EXPECT_FALSE(view.Editor()->isVisible());
+    EXPECT_EQ(view.topLevelItem(1)->text(1).toStdString(), "2.5");
+    list.Click(1, 1);
+    list.SetEditText("7");
+    EXPECT_TRUE(list.EndEdit());
+    EXPECT_EQ(view.topLevelItem(1)->text(1).toStdString(), "7");
+}
+
+}  // namespace
