@@ -289,11 +289,10 @@ int RoundTenths(int thousandths)
 
 }  // namespace
 
-bool LoadFormatSettings(tagFILEFORMAT& f)
+namespace {
+
+bool LoadFormatFrom(tagFILEFORMAT& f, const std::string& s, const std::string& defaultTerminator)
 {
-    const std::string s = FormatSettingsSection(f);
-    if (s.empty())
-        return false;
     const bool gerber = f.kind == kFormatKindGerber;
     if (gerber)
         f.formatFlags = static_cast<std::uint32_t>(ProfileGetInt(s, "Flags", static_cast<int>(f.formatFlags)));
@@ -328,7 +327,7 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
     if (f.maxBoardSize == 0)
         f.maxBoardSize = 25 * kDbUnitsPerInch;
     // An empty stored value is an empty terminator; only a missing one keeps the default.
-    const std::string stored = AppSettings().Find(s, "Terminator").value_or(gerber ? "*\\r\\n" : "\\r\\n");
+    const std::string stored = AppSettings().Find(s, "Terminator").value_or(defaultTerminator);
     if (!f.SetTerminator(UnescapeTerminator(stored)))
         Refused(s, "Terminator", stored);
     if (gerber) {
@@ -344,11 +343,8 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
     return true;
 }
 
-bool StoreFormatSettings(const tagFILEFORMAT& f)
+bool StoreFormatTo(const tagFILEFORMAT& f, const std::string& s)
 {
-    const std::string s = FormatSettingsSection(f);
-    if (s.empty())
-        return false;
     const bool gerber = f.kind == kFormatKindGerber;
     bool ok = true;
     AppSettings().BeginBatch();  // one write of the file for all values
@@ -391,6 +387,38 @@ bool StoreFormatSettings(const tagFILEFORMAT& f)
     if (f.kind == kFormatKindDrill && f.direction == kFormatImport)
         put("RnM02 Decrement", f.rnM02Decrement);
     return AppSettings().EndBatch() && ok;
+}
+
+}  // namespace
+
+bool LoadFormatSettings(tagFILEFORMAT& f)
+{
+    const std::string s = FormatSettingsSection(f);
+    if (s.empty())
+        return false;
+    return LoadFormatFrom(f, s, f.kind == kFormatKindGerber ? "*\\r\\n" : "\\r\\n");
+}
+
+bool LoadFormatSettings(tagFILEFORMAT& f, const std::string& section)
+{
+    if (section.empty() || (f.kind != kFormatKindGerber && f.kind != kFormatKindDrill))
+        return false;
+    return LoadFormatFrom(f, section, EscapeTerminator(f.Terminator()));
+}
+
+bool StoreFormatSettings(const tagFILEFORMAT& f)
+{
+    const std::string s = FormatSettingsSection(f);
+    if (s.empty())
+        return false;
+    return StoreFormatTo(f, s);
+}
+
+bool StoreFormatSettings(const tagFILEFORMAT& f, const std::string& section)
+{
+    if (section.empty() || (f.kind != kFormatKindGerber && f.kind != kFormatKindDrill))
+        return false;
+    return StoreFormatTo(f, section);
 }
 
 // ---- The environment's port -------------------------------------------------------------------

@@ -187,6 +187,10 @@ bool LoadFormatSettings(tagFILEFORMAT& format);
 // Writes every value of the descriptor's kind and direction. False for kinds 2 and 3 or when a
 // value could not be written.
 bool StoreFormatSettings(const tagFILEFORMAT& format);
+// The same values in a section of the caller's (a Gerber or drill descriptor only); a missing
+// terminator keeps the descriptor's own.
+bool LoadFormatSettings(tagFILEFORMAT& format, const std::string& section);
+bool StoreFormatSettings(const tagFILEFORMAT& format, const std::string& section);
 
 // The terminator as stored: printable characters as they are, CR "\r", LF "\n", others "\<code>".
 std::string EscapeTerminator(std::string_view terminator);
