@@ -13,6 +13,7 @@
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPreview.h"
+#include "panel/coupons/ZCouponPage.h"
 
 namespace {
 
@@ -428,7 +429,7 @@ private:
 const std::array<CouponPageFactoryFn, 4>& PageFactories()
 {
     static const std::array<CouponPageFactoryFn, 4> table = {{
-        nullptr,  // Z Coupon
+        CreateZCouponPage,  // Z Coupon
         nullptr,  // D Coupon
         nullptr,  // Propagated D Coupon
         nullptr,  // CITC Coupon
