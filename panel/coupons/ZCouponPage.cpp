@@ -179,6 +179,19 @@ void CZCouponPageList::OnCellClick(int row, int column)
     switch (column) {
     case kZColTransmission: choose(m_page.TransmissionEntries(row), Trimmed(CellText(row, column))); break;
     case kZColStructure: choose(m_page.StructureEntries(row), CellText(row, column)); break;
+    case kZColTopRef:
+    case kZColBottomRef: {
+        std::string selected;
+        const std::vector<std::string> entries = m_page.ReferenceEntries(row, column == kZColTopRef, &selected);
+        choose(entries, selected);
+        break;
+    }
+    case kZColPartner: {
+        std::string selected;
+        const std::vector<std::string> entries = m_page.PartnerEntries(row, &selected);
+        choose(entries, selected);
+        break;
+    }
     case kZColLineWidth:
     case kZColLabels: StartEdit(row, column); break;
     case kZColSpacing:
@@ -197,12 +210,15 @@ void CZCouponPageList::OnChoiceEnded()
     const int row = EditRow();
     const int column = EditColumn();
     std::string text;
-    if (!EndListChoice(text, {kZColTransmission, kZColStructure}))
+    if (!EndListChoice(text, {kZColTransmission, kZColStructure, kZColTopRef, kZColBottomRef, kZColPartner}))
         return;
-    if (column == kZColTransmission)
-        m_page.ApplyTransmission(row, text);
-    else
-        m_page.ApplyStructure(row, text);
+    switch (column) {
+    case kZColTransmission: m_page.ApplyTransmission(row, text); break;
+    case kZColStructure: m_page.ApplyStructure(row, text); break;
+    case kZColTopRef:
+    case kZColBottomRef: m_page.ApplyReference(row, column == kZColTopRef, text); break;
+    default: m_page.ApplyPartner(row, text); break;
+    }
 }
 
 void CZCouponPageList::CommitEdit(const std::string& text)
@@ -441,6 +457,96 @@ bool CZCouponPage::ApplyStructure(int row, const std::string& name)
     if (changed)
         e->Redraw();
     PageList().UpdateRow(row);
+    RedrawPreview(false);
+    return changed;
+}
+
+std::vector<std::string> CZCouponPage::ReferenceEntries(int row, bool top, std::string* selected) const
+{
+    const CZCouponBaseElement* e = Element(row);
+    if (!e || e->IsDummy() || !e->UsesReferences())
+        return {};
+    const int band = e->GetBand();
+    const auto rowOf = [&](int k) { return 2 * k + (band ? 0 : 1); };
+    // A broadside pair whose partner lies on the walked side starts from the partner's row.
+    int start = m_coupon.GetSignalIndex(e->GetSignalLayer());
+    if (e->GetKind() == kZElementBroadside && e->GetPartnerLayer() >= 0) {
+        const int partner = m_coupon.GetSignalIndex(e->GetPartnerLayer());
+        if (partner >= 0 && (top ? partner < start : partner > start))
+            start = partner;
+    }
+    std::vector<std::string> entries;
+    if (!e->NeedsBothReferences())
+        entries.emplace_back(kRemove);
+    const int step = top ? -1 : 1;
+    for (int k = start + step; k >= 0 && k < m_coupon.GetSignalLayerCount(); k += step) {
+        const CZCouponBaseElement* slot = Element(rowOf(k));
+        if (!slot || !slot->IsDummy() || slot->HasRefSignal())
+            break;
+        entries.push_back(e->LayerNameText(slot->GetSignalLayer()));
+        if (slot->HasOtherRefPlaneUser(e))
+            break;
+    }
+    if (entries.empty() || (entries.size() == 1 && entries[0] == kRemove && e->NeedsBothReferences()))
+        return {};
+    if (selected) {
+        const std::string current = e->LayerNameText(top ? e->GetTopRefLayer() : e->GetBottomRefLayer());
+        if (!current.empty() && std::find(entries.begin(), entries.end(), current) != entries.end())
+            *selected = current;
+        else
+            *selected = entries.front();  // "<Remove>" when offered, else the nearest layer
+    }
+    return entries;
+}
+
+bool CZCouponPage::ApplyReference(int row, bool top, const std::string& name)
+{
+    CZCouponBaseElement* e = Element(row);
+    if (!e || e->IsDummy())
+        return false;
+    const int before = top ? e->GetTopRefLayer() : e->GetBottomRefLayer();
+    const bool accepted = top ? e->SetTopRefLayerByName(name.c_str()) : e->SetBottomRefLayerByName(name.c_str());
+    const bool changed = accepted && before != (top ? e->GetTopRefLayer() : e->GetBottomRefLayer());
+    if (changed)
+        e->Redraw();
+    PageList().UpdateAllRows();
+    RedrawPreview(false);
+    return changed;
+}
+
+std::vector<std::string> CZCouponPage::PartnerEntries(int row, std::string* selected) const
+{
+    const CZCouponBaseElement* e = Element(row);
+    if (!e || e->GetKind() != kZElementBroadside)
+        return {};
+    const int own = m_coupon.GetSignalIndex(e->GetSignalLayer());
+    const int topRef = m_coupon.GetSignalIndex(e->GetTopRefLayer());
+    const int bottomRef = m_coupon.GetSignalIndex(e->GetBottomRefLayer());
+    const int from = topRef >= 0 ? topRef + 1 : 0;
+    const int to = bottomRef >= 0 ? bottomRef - 1 : m_coupon.GetSignalLayerCount() - 1;
+    std::vector<std::string> entries;
+    for (int k = from; k <= to; ++k)
+        if (k != own)
+            entries.push_back(e->LayerNameText(m_coupon.GetSignalLayer(k)));
+    if (entries.size() < 2)
+        return {};
+    if (selected) {
+        const std::string current = e->LayerNameText(e->GetPartnerLayer());
+        *selected = std::find(entries.begin(), entries.end(), current) != entries.end() ? current : entries.front();
+    }
+    return entries;
+}
+
+bool CZCouponPage::ApplyPartner(int row, const std::string& name)
+{
+    auto* e = dynamic_cast<CZCouponBroadsideCoupled*>(Element(row));
+    if (!e)
+        return false;
+    const int before = e->GetPartnerLayer();
+    const bool changed = e->SetPartnerLayerByName(name.c_str()) && before != e->GetPartnerLayer();
+    if (changed)
+        e->Redraw();
+    PageList().UpdateAllRows();
     RedrawPreview(false);
     return changed;
 }

@@ -90,6 +90,12 @@ public:
     // The structure names the row's element can take (empty: no list opens).
     std::vector<std::string> StructureEntries(int row) const;
     bool ApplyStructure(int row, const std::string& name);
+    // The top (or bottom) reference chooser's entries and the one to select (empty: no list).
+    std::vector<std::string> ReferenceEntries(int row, bool top, std::string* selected = nullptr) const;
+    bool ApplyReference(int row, bool top, const std::string& name);
+    // The partner chooser of a broadside pair (fewer than 2 entries: no list).
+    std::vector<std::string> PartnerEntries(int row, std::string* selected = nullptr) const;
+    bool ApplyPartner(int row, const std::string& name);
     // Column 9 and 10 actions.
     void ToggleRadiusCorners(int row);
     void ToggleVisible(int row);

@@ -3,6 +3,7 @@
 // from an impedance definition.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,8 @@ protected:
     }
     CZCouponPage& Open(int signals)
     {
+        page.reset();  // before the coupon and design it shows
+        window.reset();
         MakeDesign(signals);
         CZCoupon& z = NewCoupon();
         window = std::make_unique<CFakeWindow>(m_design->Layers());
@@ -237,6 +240,56 @@ TEST_F(ZCouponPageTest, AnEmptySlotIsFilledFromAChosenDefinition)
     p.chooseDefinition = [](CImpDefSelectionDlg&) { return true; };
     EXPECT_FALSE(p.FillFromDefinition(Slot(2, 1)));
     EXPECT_TRUE(p.Element(Slot(2, 1))->IsDummy());
+}
+
+TEST_F(ZCouponPageTest, ReferenceChoosersWalkTheBandUntilATraceOrAnotherElementsPlane)
+{
+    CZCouponPage& p = Open(5);
+    // Upper band: a microstrip on L1 (one reference, below) and a stripline on L4 (both).
+    ASSERT_TRUE(p.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
+    ASSERT_TRUE(p.ApplyTransmission(Slot(3, 1), "SINGLE_ENDED"));
+    ASSERT_FALSE(p.Element(Slot(0, 1))->NeedsBothReferences());
+    ASSERT_TRUE(p.Element(Slot(3, 1))->NeedsBothReferences());
+    EXPECT_EQ("L2", Cell(p, Slot(0, 1), kZColBottomRef));
+    EXPECT_EQ("L3", Cell(p, Slot(3, 1), kZColTopRef));
+
+    std::string selected;
+    // L1 looks down over L2 and L3 and stops at L4's trace; the removal is offered.
+    EXPECT_EQ((std::vector<std::string>{"<Remove>", "L2", "L3"}), p.ReferenceEntries(Slot(0, 1), false, &selected));
+    EXPECT_EQ("L2", selected);
+    // L4 needs both: no removal; looking up it takes L3, then L2, the plane of L1, and stops there.
+    EXPECT_EQ((std::vector<std::string>{"L3", "L2"}), p.ReferenceEntries(Slot(3, 1), true, &selected));
+    EXPECT_EQ("L3", selected);
+    // Nothing above the top layer but the removal.
+    EXPECT_EQ((std::vector<std::string>{"<Remove>"}), p.ReferenceEntries(Slot(0, 1), true));
+    // An empty slot has no reference chooser.
+    EXPECT_TRUE(p.ReferenceEntries(Slot(4, 1), true).empty());
+
+    // Choosing a layer moves the reference there.
+    Choose(p, Slot(0, 1), kZColBottomRef, "L3");
+    EXPECT_EQ("L3", Cell(p, Slot(0, 1), kZColBottomRef));
+    EXPECT_FALSE(p.ApplyReference(Slot(0, 1), false, "NoSuchLayer"));
+    EXPECT_EQ("L3", Cell(p, Slot(0, 1), kZColBottomRef));
+}
+
+TEST_F(ZCouponPageTest, APartnerChoiceNeedsTwoCandidates)
+{
+    CZCouponPage& p = Open(3);
+    // A broadside pair on L2 without planes: L1 and L3 are both candidates, L1 taken.
+    ASSERT_TRUE(p.ApplyTransmission(Slot(1, 1), "BROADSIDE_COUPLED"));
+    EXPECT_EQ("L1", Cell(p, Slot(1, 1), kZColPartner));
+    std::string selected;
+    EXPECT_EQ((std::vector<std::string>{"L1", "L3"}), p.PartnerEntries(Slot(1, 1), &selected));
+    EXPECT_EQ("L1", selected);
+    Choose(p, Slot(1, 1), kZColPartner, "L3");
+    EXPECT_EQ("L3", Cell(p, Slot(1, 1), kZColPartner));
+    // Two layers only: one candidate, no list.
+    CZCouponPage& two = Open(2);
+    ASSERT_TRUE(two.ApplyTransmission(Slot(0, 1), "BROADSIDE_COUPLED"));
+    EXPECT_TRUE(two.PartnerEntries(Slot(0, 1)).empty());
+    // Not a broadside element: no chooser.
+    ASSERT_TRUE(two.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
+    EXPECT_TRUE(two.PartnerEntries(Slot(0, 1)).empty());
 }
 
 TEST_F(ZCouponPageTest, ClearCouponEmptiesEveryTraceSlot)
