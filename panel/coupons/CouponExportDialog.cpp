@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -231,4 +232,26 @@ SCouponExportResult ExportCouponsGerberNC(const std::vector<CCoupon*>& coupons, 
                result.exported == result.attempted ? LOG_INFORMATION : LOG_WARNING);
     SetPromptText("...");
     return result;
+}
+
+const std::vector<SCouponExportMenuEntry>& CouponExportMenu()
+{
+    static const std::vector<SCouponExportMenuEntry> entries = {
+        {kExportIpc2581Entry, false, "IPC-2581 coupon files need the IPC-2581 writer, which is not built yet."},
+        {kExportGerberNcEntry, true, ""},
+    };
+    return entries;
+}
+
+bool RunCouponGerberNcExport(const std::vector<CCoupon*>& coupons, CCoupon* current,
+                             const std::function<bool(CExportCouponGbrNCDlg&)>& show, SCouponExportResult* result)
+{
+    CExportCouponGbrNCDlg dlg(coupons);
+    if (!show || !show(dlg))
+        return false;
+    const SCouponExportResult r =
+        ExportCouponsGerberNC(coupons, current, dlg.destination, dlg.gerberFormat, dlg.ncFormat);
+    if (result)
+        *result = r;
+    return true;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -82,6 +83,17 @@ private:
     std::vector<std::string> m_overwrite;
 };
 
+// The window's "Export" menu, in order. "IPC-2581..." stays disabled until the program writes
+// IPC-2581 files; `why` says so (the tool tip and the README).
+struct SCouponExportMenuEntry {
+    const char* text;
+    bool enabled;
+    const char* why;
+};
+inline constexpr const char* kExportIpc2581Entry = "IPC-2581...";
+inline constexpr const char* kExportGerberNcEntry = "Gerber && NC...";
+const std::vector<SCouponExportMenuEntry>& CouponExportMenu();
+
 struct SCouponExportResult {
     int exported = 0;
     int attempted = 0;
@@ -93,3 +105,10 @@ struct SCouponExportResult {
 SCouponExportResult ExportCouponsGerberNC(const std::vector<CCoupon*>& coupons, CCoupon* current,
                                           const std::string& folder, const tagFILEFORMAT& gerberFormat,
                                           const tagFILEFORMAT& ncFormat);
+
+// "Gerber && NC...": the dialog over the coupons, shown by `show` (the Qt dialog runs it modally
+// and answers whether it ended with OK; null counts as Cancel), then on OK the export loop into
+// the dialog's destination. False when cancelled (nothing written, no coupon changed).
+bool RunCouponGerberNcExport(const std::vector<CCoupon*>& coupons, CCoupon* current,
+                             const std::function<bool(CExportCouponGbrNCDlg&)>& show,
+                             SCouponExportResult* result = nullptr);

@@ -406,4 +406,33 @@ TEST_F(CouponExportDialogTest, EachCouponGetsASubFolderThatReadsBackWithItsItems
         EXPECT_TRUE(CouponLayer(n).IsEmpty(true)) << n;
 }
 
+TEST_F(CouponExportDialogTest, TheExportMenuOffersOnlyGerberAndNcForNow)
+{
+    const auto& menu = CouponExportMenu();
+    ASSERT_EQ(2u, menu.size());
+    EXPECT_STREQ("IPC-2581...", menu[0].text);
+    EXPECT_FALSE(menu[0].enabled);
+    EXPECT_STRNE("", menu[0].why);
+    EXPECT_STREQ("Gerber && NC...", menu[1].text);
+    EXPECT_TRUE(menu[1].enabled);
+}
+
+TEST_F(CouponExportDialogTest, ACancelledDialogWritesNothing)
+{
+    Add(1);
+    EXPECT_FALSE(RunCouponGerberNcExport(List(), nullptr, nullptr));
+    EXPECT_FALSE(RunCouponGerberNcExport(List(), nullptr, [](CExportCouponGbrNCDlg& dlg) {
+        dlg.EditRowText(0, "Renamed");
+        return false;
+    }));
+    EXPECT_EQ("D Coupon 1", coupons[0]->exportFolder);
+    EXPECT_TRUE(fs::is_empty(out.Path()));
+
+    SCouponExportResult r;
+    ASSERT_TRUE(RunCouponGerberNcExport(
+        List(), nullptr, [](CExportCouponGbrNCDlg& dlg) { return dlg.EditRowText(0, "Renamed") && dlg.Ok(); }, &r));
+    EXPECT_EQ(1, r.exported);
+    EXPECT_TRUE(fs::is_directory(fs::path(out.Path()) / "Renamed"));
+}
+
 }  // namespace
