@@ -9,6 +9,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
 #include "layers/SUEValue.h"
 #include "panel/coupons/CouponDesign.h"
@@ -192,6 +193,7 @@ void CZCouponPageList::OnCellClick(int row, int column)
         choose(entries, selected);
         break;
     }
+    case kZColImpedance: m_page.EditImpedance(row); break;
     case kZColLineWidth:
     case kZColLabels: StartEdit(row, column); break;
     case kZColSpacing:
@@ -548,6 +550,26 @@ bool CZCouponPage::ApplyPartner(int row, const std::string& name)
         e->Redraw();
     PageList().UpdateAllRows();
     RedrawPreview(false);
+    return changed;
+}
+
+bool CZCouponPage::EditImpedance(int row)
+{
+    CZCouponBaseElement* e = Element(row);
+    if (!e || e->IsDummy())
+        return false;
+    SUEValue value({SUE_INTEGER}, false);
+    value.FromProperty(e->GetImpedanceValue());
+    CStackupEditorSetValueDlg dialog(value, true, false, "Set Impedance Value");
+    if (!RunSetValue(dialog))
+        return false;
+    pxdb::CReqSetProperty p = e->GetImpedanceValue();
+    value.ToProperty(p);
+    const bool changed = !SameValue(p, e->GetImpedanceValue()) || p.tolPlus != e->GetImpedanceValue().tolPlus ||
+        p.tolMinus != e->GetImpedanceValue().tolMinus;
+    e->SetImpedanceValue(p);
+    // Nothing is drawn from the impedance; only the cell changes.
+    PageList().UpdateRow(row);
     return changed;
 }
 

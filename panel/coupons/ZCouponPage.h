@@ -96,6 +96,8 @@ public:
     // The partner chooser of a broadside pair (fewer than 2 entries: no list).
     std::vector<std::string> PartnerEntries(int row, std::string* selected = nullptr) const;
     bool ApplyPartner(int row, const std::string& name);
+    // Column 3: "Set Impedance Value" on a copy of the element's impedance; false unchanged.
+    bool EditImpedance(int row);
     // Column 9 and 10 actions.
     void ToggleRadiusCorners(int row);
     void ToggleVisible(int row);

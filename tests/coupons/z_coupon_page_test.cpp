@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ZCouponFixture.h"
+#include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
 #include "layers/SUEValue.h"
 #include "panel/coupons/CouponPage.h"
@@ -290,6 +291,44 @@ TEST_F(ZCouponPageTest, APartnerChoiceNeedsTwoCandidates)
     // Not a broadside element: no chooser.
     ASSERT_TRUE(two.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
     EXPECT_TRUE(two.PartnerEntries(Slot(0, 1)).empty());
+}
+
+// Types a value into "Set Impedance Value" and presses OK, or cancels.
+class CTypedValue final : public IStackupEditorWindow {
+public:
+    bool ShowStackupEditor(CStackupEditorDlg&) override { return false; }
+    bool ShowSetValue(CStackupEditorSetValueDlg& dialog) override
+    {
+        title = dialog.Title();
+        if (typed.empty())
+            return false;
+        dialog.valueText = typed;
+        dialog.OnValueKillFocus();
+        dialog.OnOK();
+        return true;
+    }
+    std::string typed;
+    std::string title;
+};
+
+TEST_F(ZCouponPageTest, TheImpedanceIsSetThroughTheValueDialog)
+{
+    CTypedValue typed;
+    SetStackupEditorWindow(&typed);
+    struct Uninstall {
+        ~Uninstall() { SetStackupEditorWindow(nullptr); }
+    } uninstall;
+    CZCouponPage& p = Open(3);
+    ASSERT_TRUE(p.ApplyTransmission(Slot(1, 1), "SINGLE_ENDED"));
+    const std::string before = Cell(p, Slot(1, 1), kZColImpedance);
+    p.List()->Click(Slot(1, 1), kZColImpedance);  // cancelled
+    EXPECT_EQ("Set Impedance Value", typed.title);
+    EXPECT_EQ(before, Cell(p, Slot(1, 1), kZColImpedance));
+    typed.typed = "75";
+    EXPECT_TRUE(p.EditImpedance(Slot(1, 1)));
+    EXPECT_EQ("75", Cell(p, Slot(1, 1), kZColImpedance));
+    EXPECT_FALSE(p.EditImpedance(Slot(1, 1)));  // the same value again
+    EXPECT_FALSE(p.EditImpedance(Slot(2, 1)));  // an empty slot
 }
 
 TEST_F(ZCouponPageTest, ClearCouponEmptiesEveryTraceSlot)
