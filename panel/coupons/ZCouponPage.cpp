@@ -12,7 +12,9 @@
 #include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
 #include "layers/SUEValue.h"
+#include "appsvc/DefaultRecords.h"
 #include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/ImpedanceDefs.h"
@@ -551,6 +553,40 @@ bool CZCouponPage::ApplyPartner(int row, const std::string& name)
     PageList().UpdateAllRows();
     RedrawPreview(false);
     return changed;
+}
+
+SZRowColour CZCouponPage::RowBackground(int row)
+{
+    return row % 2 == 0 ? SZRowColour{230, 230, 230} : SZRowColour{200, 200, 200};
+}
+
+bool CZCouponPage::TransmissionMark(int row, bool listHasFocus, SZRowColour& colour) const
+{
+    const CZCouponBaseElement* selected = Element(PageList().SelectedRow());
+    const CZCouponBaseElement* e = Element(row);
+    if (!selected || !e || e == selected)
+        return false;
+    if (e->IsRefPlaneOf(selected)) {
+        colour = listHasFocus ? SZRowColour{0, 255, 0} : SZRowColour{200, 251, 152};
+        return true;
+    }
+    if (e->IsRefSignalOf(selected)) {
+        colour = listHasFocus ? SZRowColour{0, 255, 255} : SZRowColour{200, 255, 255};
+        return true;
+    }
+    return false;
+}
+
+bool CZCouponPage::EditTextSettings()
+{
+    CCouponTextSettingsDlg dlg(DefaultRecords().ZCouponText);
+    if (!showTextSettings || !showTextSettings(dlg) || !dlg.Ok())
+        return false;
+    for (int row = 0; row < m_coupon.GetSlotCount(); ++row)
+        if (CZCouponBaseElement* e = Element(row); e && !e->IsDummy())
+            e->Redraw();
+    RedrawPreview(false);
+    return true;
 }
 
 bool CZCouponPage::EditImpedance(int row)

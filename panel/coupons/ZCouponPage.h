@@ -12,6 +12,7 @@
 #include "panel/coupons/CouponPage.h"
 
 class CCouponImpedanceDefs;
+class CCouponTextSettingsDlg;
 class CImpDefSelectionDlg;
 class CZCoupon;
 class CZCouponBaseElement;
@@ -33,6 +34,11 @@ enum ZPageColumn : int {
     kZColDefinition = 11,
     kZColLabels = 12,
     kZColumnCount = 13,
+};
+
+struct SZRowColour {
+    int r = 0, g = 0, b = 0;
+    bool operator==(const SZRowColour&) const = default;
 };
 
 // "Inches", "Mils", "CM", "MM", "Microns" for the length units 2-6; "" otherwise.
@@ -109,8 +115,18 @@ public:
     // the slot can take; false when nothing changed.
     bool FillFromDefinition(int row);
 
+    // Row colours: even rows light grey, odd rows darker. In the transmission column the rows that
+    // serve the selected row's element are marked: its reference planes green, its broadside
+    // partner cyan, paler while the list does not have the focus. False: no mark.
+    static SZRowColour RowBackground(int row);
+    bool TransmissionMark(int row, bool listHasFocus, SZRowColour& colour) const;
+    // The "SilkScreen Labels" head's Text Settings: on OK every element draws its labels again.
+    bool EditTextSettings();
+
     // Asks the selection dialog (the Qt page shows it; tests answer it). Null: Cancel.
     std::function<bool(CImpDefSelectionDlg&)> chooseDefinition;
+    // Shows "Text Settings"; null: Cancel.
+    std::function<bool(CCouponTextSettingsDlg&)> showTextSettings;
     // The window's impedance definitions (null: none offered).
     CCouponImpedanceDefs* definitions = nullptr;
 

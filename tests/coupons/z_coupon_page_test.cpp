@@ -12,7 +12,9 @@
 #include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
 #include "layers/SUEValue.h"
+#include "appsvc/DefaultRecords.h"
 #include "panel/coupons/CouponPage.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/ImpedanceDefs.h"
 #include "panel/coupons/ZCouponPage.h"
@@ -329,6 +331,52 @@ TEST_F(ZCouponPageTest, TheImpedanceIsSetThroughTheValueDialog)
     EXPECT_EQ("75", Cell(p, Slot(1, 1), kZColImpedance));
     EXPECT_FALSE(p.EditImpedance(Slot(1, 1)));  // the same value again
     EXPECT_FALSE(p.EditImpedance(Slot(2, 1)));  // an empty slot
+}
+
+TEST_F(ZCouponPageTest, RowsServingTheSelectedElementAreMarked)
+{
+    CZCouponPage& p = Open(3);
+    EXPECT_EQ((SZRowColour{230, 230, 230}), CZCouponPage::RowBackground(0));
+    EXPECT_EQ((SZRowColour{200, 200, 200}), CZCouponPage::RowBackground(1));
+    ASSERT_TRUE(p.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
+    ASSERT_EQ("L2", Cell(p, Slot(0, 1), kZColBottomRef));
+    SZRowColour c;
+    EXPECT_FALSE(p.TransmissionMark(Slot(1, 1), true, c));  // nothing selected
+    p.List()->SelectRow(Slot(0, 1));
+    ASSERT_TRUE(p.TransmissionMark(Slot(1, 1), true, c));
+    EXPECT_EQ((SZRowColour{0, 255, 0}), c);
+    ASSERT_TRUE(p.TransmissionMark(Slot(1, 1), false, c));
+    EXPECT_EQ((SZRowColour{200, 251, 152}), c);
+    EXPECT_FALSE(p.TransmissionMark(Slot(2, 1), true, c));
+    EXPECT_FALSE(p.TransmissionMark(Slot(0, 1), true, c));  // the element itself
+
+    // A broadside pair marks its partner's row cyan.
+    CZCouponPage& q = Open(3);
+    ASSERT_TRUE(q.ApplyTransmission(Slot(1, 1), "BROADSIDE_COUPLED"));
+    ASSERT_EQ("L1", Cell(q, Slot(1, 1), kZColPartner));
+    q.List()->SelectRow(Slot(1, 1));
+    ASSERT_TRUE(q.TransmissionMark(Slot(0, 1), true, c));
+    EXPECT_EQ((SZRowColour{0, 255, 255}), c);
+    ASSERT_TRUE(q.TransmissionMark(Slot(0, 1), false, c));
+    EXPECT_EQ((SZRowColour{200, 255, 255}), c);
+}
+
+TEST_F(ZCouponPageTest, TextSettingsRedrawTheLabelsOnlyWhenChanged)
+{
+    CZCouponPage& p = Open(3);
+    ASSERT_TRUE(p.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
+    EXPECT_FALSE(p.EditTextSettings());  // no dialog: Cancel
+    p.showTextSettings = [](CCouponTextSettingsDlg&) { return true; };
+    EXPECT_FALSE(p.EditTextSettings());  // OK with the values it started with
+    const int height = DefaultRecords().ZCouponText.Height;
+    p.showTextSettings = [](CCouponTextSettingsDlg& dlg) {
+        dlg.charHeight = "0.1";
+        return true;
+    };
+    const int redraws = window->redraws;
+    EXPECT_TRUE(p.EditTextSettings());
+    EXPECT_NE(height, DefaultRecords().ZCouponText.Height);
+    EXPECT_GT(window->redraws, redraws);
 }
 
 TEST_F(ZCouponPageTest, ClearCouponEmptiesEveryTraceSlot)
