@@ -8,6 +8,7 @@
 #include <string>
 
 #include "panel/coupons/ImpedanceDefs.h"
+#include "panel/coupons/ZCouponPage.h"
 
 CImpDefSelectionWindow::CImpDefSelectionWindow(CImpDefSelectionDlg& model, QWidget* parent)
     : QDialog(parent), m_model(model)
@@ -65,4 +66,12 @@ void CImpDefSelectionWindow::Show()
     for (int r = 0; r < m_rows->rowCount(); ++r)
         m_rows->item(r, 0)->setCheckState(m_model.rows[static_cast<std::size_t>(r)].chosen ? Qt::Checked : Qt::Unchecked);
     m_filling = false;
+}
+
+void ConnectZCouponPageWindows(CZCouponPage& page, QWidget* parent)
+{
+    page.chooseDefinition = [parent](CImpDefSelectionDlg& dlg) {
+        CImpDefSelectionWindow window(dlg, parent);
+        return window.exec() == QDialog::Accepted;
+    };
 }

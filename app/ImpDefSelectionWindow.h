@@ -5,6 +5,7 @@
 #include <QDialog>
 
 class CImpDefSelectionDlg;
+class CZCouponPage;
 class QTableWidget;
 
 class CImpDefSelectionWindow final : public QDialog {
@@ -19,3 +20,6 @@ private:
     QTableWidget* m_rows = nullptr;
     bool m_filling = false;
 };
+
+// The impedance coupon page's dialogs shown as windows over `parent`: the definition selection.
+void ConnectZCouponPageWindows(CZCouponPage& page, QWidget* parent);

@@ -1,5 +1,5 @@
 // "Impedance Definition Selection" on the offscreen platform: the six columns, one chosen row at
-// a time, and OK without a chosen row ending as Cancel.
+// a time, OK without a chosen row ending as Cancel, and the impedance page filling a slot through it.
 #include <gtest/gtest.h>
 
 #include <QDialogButtonBox>
@@ -12,7 +12,15 @@
 #include "app/ImpDefSelectionWindow.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "layers/StackupEditorData.h"
+#include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponPage.h"
+#include "panel/coupons/CouponPreview.h"
+#include "panel/coupons/ImpedanceCoupon.h"
+#include "panel/coupons/ZCouponPage.h"
 #include "panel/coupons/ImpedanceDefs.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -74,4 +82,47 @@ TEST_F(ImpDefSelectionWindowTest, OneChosenRowAndOkWithoutOneIsCancel)
     Press(second, QDialogButtonBox::Ok);
     EXPECT_EQ(QDialog::Accepted, second.result());
     EXPECT_EQ(&m_defs[1], again.chosen);
+}
+
+namespace {
+
+class CNoWindow final : public ICouponWindow {
+public:
+    explicit CNoWindow(CLayerTable& design) : preview(design) {}
+    void UpdatePreview(bool) override {}
+    int GetViewToggle(int) const override { return 1; }
+    CCouponPreview& Preview() override { return preview; }
+    bool IsInitialising() const override { return false; }
+    int ThruHoleLayer() const override { return -1; }
+    CCouponPreview preview;
+};
+
+}  // namespace
+
+TEST_F(ImpDefSelectionWindowTest, TheImpedancePageFillsASlotThroughTheWindow)
+{
+    CCouponDesign design;
+    CLayerTable& t = design.Layers();
+    t.Reset(0);
+    t.InitAllLayers(false);
+    t.GetLayer(0)->Type = LT_TOP;
+    t.GetLayer(0)->SetLyrName("L1");
+    t.GetLayer(1)->Type = LT_BOTTOM;
+    t.GetLayer(1)->SetLyrName("L2");
+    CZCoupon coupon(1, &design);
+    CNoWindow host(t);
+    CZCouponPage page(host, coupon);
+    CCouponImpedanceDefs defs;
+    for (CSUEImpDef& d : m_defs)
+        defs.List().push_back(new CSUEImpDef(d));
+    page.definitions = &defs;
+    ConnectZCouponPageWindows(page, nullptr);
+    pxtest::WhenModal([](QWidget* w) {
+        auto* window = dynamic_cast<CImpDefSelectionWindow*>(w);
+        ASSERT_NE(nullptr, window);
+        emit window->Rows().cellClicked(1, 1);  // E100
+        window->findChild<QDialogButtonBox*>()->button(QDialogButtonBox::Ok)->click();
+    });
+    ASSERT_TRUE(page.FillFromDefinition(0));
+    EXPECT_EQ("EDGE_COUPLED", page.List()->CellText(0, kZColTransmission));
 }
