@@ -2,6 +2,10 @@
 #include "panel/coupons/ZCouponPage.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <string_view>
+#include <system_error>
 #include <string>
 #include <vector>
 
@@ -49,15 +53,30 @@ std::string LengthText(const pxdb::CReqSetProperty& p, int unit)
     return v.ValueText();
 }
 
+// A typed number: optional blanks around a decimal number (no locale, no unit).
+bool IsNumberText(std::string_view text)
+{
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && (text.back() == ' ' || text.back() == '\t'))
+        text.remove_suffix(1);
+    if (!text.empty() && text.front() == '+')
+        text.remove_prefix(1);
+    double v = 0;
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v);
+    return !text.empty() && ec == std::errc() && end == text.data() + text.size() && std::isfinite(v);
+}
+
 // The typed text in the page's unit as a property; false when it does not read as a number.
 bool TypedLength(const pxdb::CReqSetProperty& old, const std::string& text, int unit, pxdb::CReqSetProperty& out)
 {
+    if (!IsNumberText(text))
+        return false;
     SUEValue v = LengthValue(old);
     if (!IsLengthUnit(v.Type()))
         v = SUEValue(0.0, {SUE_INCHES, SUE_MILS, SUE_CM, SUE_MM, SUE_MICRONS}, false);
     v.SetType(unit);
-    if (!v.SetValueFromText(text, unit) && v.ValueText() != LengthValue(old).ValueText())
-        return false;
+    v.SetValueFromText(text, unit);
     out = old;
     v.ToProperty(out);
     return true;

@@ -194,6 +194,18 @@ TEST_F(ZCouponPageTest, TypedLineWidthAndLabelsReachTheElement)
     list.SetEditText("0.2");
     list.EndEdit();
     EXPECT_EQ(20000, p.Element(Slot(1, 1))->GetLineWidth());  // 0.2 mm
+    // Text that is no number changes nothing.
+    for (const char* typed : {"abc", "", "0.3mm", "1e999"}) {
+        SCOPED_TRACE(typed);
+        list.Click(Slot(1, 1), kZColLineWidth);
+        list.SetEditText(typed);
+        list.EndEdit();
+        EXPECT_EQ(20000, p.Element(Slot(1, 1))->GetLineWidth());
+    }
+    list.Click(Slot(1, 1), kZColLineWidth);
+    list.SetEditText(" 0.25 ");
+    list.EndEdit();
+    EXPECT_EQ(25000, p.Element(Slot(1, 1))->GetLineWidth());
     list.Click(Slot(1, 1), kZColLabels);
     list.SetEditText("A1, A2");
     list.EndEdit();
