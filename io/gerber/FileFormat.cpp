@@ -280,6 +280,17 @@ void LoadInt(const std::string& section, const char* entry, int& field)
     field = ProfileGetInt(section, entry, field);
 }
 
+// A value of a small closed range: outside it refused, the descriptor keeps its own.
+void LoadRange(const std::string& section, const char* entry, int& field, int lo, int hi)
+{
+    const int v = ProfileGetInt(section, entry, field);
+    if (v < lo || v > hi) {
+        Refused(section, entry, std::to_string(v));
+        return;
+    }
+    field = v;
+}
+
 int RoundTenths(int thousandths)
 {
     // Thousandths of a degree to tenths, halves away from zero.
@@ -300,8 +311,8 @@ bool LoadFormatFrom(tagFILEFORMAT& f, const std::string& s, const std::string& d
     LoadInt(s, "Metric", f.metric);
     LoadDigits(s, "M", f.integerDigits);
     LoadDigits(s, "N", f.decimalDigits);
-    LoadInt(s, "Mode", f.mode);
-    LoadInt(s, "Zero Suppression", f.zeroSuppression);
+    LoadRange(s, "Mode", f.mode, kModeAbsolute, kModeIncremental);
+    LoadRange(s, "Zero Suppression", f.zeroSuppression, kZeroNone, kZeroTrailing);
     if (gerber) {
         LoadInt(s, "User Data", f.userData);
         LoadInt(s, "Nets", f.nets);
@@ -315,7 +326,7 @@ bool LoadFormatFrom(tagFILEFORMAT& f, const std::string& s, const std::string& d
         LoadInt(s, "Arcs Not Modal", f.arcsNotModal);
     }
     LoadInt(s, "Honor CrLf", f.honorCrLf);
-    LoadInt(s, "Character Set", f.characterSet);
+    LoadRange(s, "Character Set", f.characterSet, kCharsetAscii, kCharsetEia);
     if (gerber) {
         LoadInt(s, "Convert Small Arcs", f.convertSmallArcs);
         LoadInt(s, "Short X Macro Names", f.shortMacroNames);
@@ -323,7 +334,7 @@ bool LoadFormatFrom(tagFILEFORMAT& f, const std::string& s, const std::string& d
         f.createComposites = ProfileGetInt(s, "Create Composites", f.createComposites != 0) != 0;
         f.mergePolys = ProfileGetInt(s, "Merge Polys", f.mergePolys) != 0;
     }
-    LoadInt(s, "Max Board Size", f.maxBoardSize);
+    LoadRange(s, "Max Board Size", f.maxBoardSize, 0, INT_MAX);
     if (f.maxBoardSize == 0)
         f.maxBoardSize = 25 * kDbUnitsPerInch;
     // An empty stored value is an empty terminator; only a missing one keeps the default.

@@ -181,8 +181,9 @@ const char* GetZeroSuppressionName(int mode);
 // "" for kinds without saved settings.
 std::string FormatSettingsSection(const tagFILEFORMAT& format);
 // Reads the saved values into the descriptor, each with the descriptor's value as its default.
-// Digits outside 0-6, a terminator of more than 35 characters and an arc angle that does not fit
-// are refused with a log line (the descriptor keeps its value). False for kinds 2 and 3.
+// Digits outside 0-6, a mode other than 1 or 2, a zero suppression or character set outside 0-2,
+// a negative board size, a terminator of more than 35 characters and an arc angle that does not
+// fit are refused with a log line (the descriptor keeps its value). False for kinds 2 and 3.
 bool LoadFormatSettings(tagFILEFORMAT& format);
 // Writes every value of the descriptor's kind and direction. False for kinds 2 and 3 or when a
 // value could not be written.

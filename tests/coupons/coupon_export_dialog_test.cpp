@@ -271,6 +271,7 @@ TEST_F(CouponExportDialogTest, StoredFormatValuesAreReadBounded)
     } const cases[] = {
         {"Max Board Size", "0", 63500000, 1000, 2, "*\r\n"},
         {"Max Board Size", "1", 1, 1000, 2, "*\r\n"},
+        {"Max Board Size", "-1", 12345, 1000, 2, "*\r\n"},  // refused
         {"Min Arc Angle", "25", 12345, 2500, 2, "*\r\n"},
         {"M", "6", 12345, 1000, 6, "*\r\n"},
         {"M", "7", 12345, 1000, 2, "*\r\n"},  // refused, the board's kept
@@ -288,6 +289,32 @@ TEST_F(CouponExportDialogTest, StoredFormatValuesAreReadBounded)
         EXPECT_EQ(k.minArcAngle, f.minArcAngle);
         EXPECT_EQ(k.integerDigits, f.integerDigits);
         EXPECT_EQ(k.terminator, f.Terminator());
+    }
+}
+
+TEST_F(CouponExportDialogTest, StoredModesOutsideTheirRangesKeepTheBoards)
+{
+    tagFILEFORMAT& board = EnvFormats().Output(kFormatKindDrill);
+    board.mode = kModeAbsolute;
+    board.zeroSuppression = kZeroLeading;
+    board.characterSet = kCharsetAscii;
+    struct Case {
+        const char* entry;
+        int stored;
+        int mode, zeros, charset;
+    } const cases[] = {
+        {"Mode", 2, 2, 1, 0},             {"Mode", 0, 1, 1, 0},          {"Mode", 3, 1, 1, 0},
+        {"Zero Suppression", 0, 1, 0, 0}, {"Zero Suppression", 2, 1, 2, 0}, {"Zero Suppression", 3, 1, 1, 0},
+        {"Zero Suppression", -1, 1, 1, 0}, {"Character Set", 2, 1, 1, 2}, {"Character Set", 3, 1, 1, 0},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(std::string(k.entry) + "=" + std::to_string(k.stored));
+        AppSettings().DeleteSection(kCouponNcFormatSection);
+        AppSettings().PutInt(kCouponNcFormatSection, k.entry, k.stored);
+        const tagFILEFORMAT f = LoadCouponExportFormat(kFormatKindDrill);
+        EXPECT_EQ(k.mode, f.mode);
+        EXPECT_EQ(k.zeros, f.zeroSuppression);
+        EXPECT_EQ(k.charset, f.characterSet);
     }
 }
 
