@@ -1,9 +1,11 @@
 // Test coupons: the CITC coupon generated with 10^4 to 10^6 grid vias on a six-layer coupon
 // design whose two inner connection layers carry planes (Google Benchmark fits the growth), and
-// each drilled type's default coupon generated and exported as Gerber and NC files.
+// each drilled type's default coupon generated and exported as Gerber and NC files, and generated
+// again after one edit as the coupon window does.
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -111,6 +113,52 @@ void BM_DefaultExport(benchmark::State& state)
     }
 }
 BENCHMARK(BM_DefaultExport)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
+
+// What the coupon window does after one typed value: the coupon emptied and generated again.
+// Each iteration makes one edit that changes the drawing (and undoes it on the next).
+void BM_RegenerateAfterEdit(benchmark::State& state)
+{
+    ResetSession();
+    auto d = MakeDesign();
+    std::unique_ptr<CCoupon> c;
+    std::function<void(bool)> edit;
+    switch (state.range(0)) {
+    case 0: {
+        auto* citc = new CCITCCoupon(1, d.get());
+        c.reset(citc);
+        edit = [citc](bool odd) { citc->Params().columns = odd ? 26 : 25; };
+        break;
+    }
+    case 1: {
+        auto* dc = new CDCoupon(1, d.get(), d->thruDrillLayer);
+        c.reset(dc);
+        edit = [dc](bool odd) {
+            for (SCouponLayerInfo& ref : dc->LayerRefs())
+                if (!IsConnectUsage(ref.usage) || IsInnerConnectUsage(ref.usage)) {
+                    SetLayerUsage(ref, 0, odd ? kUsagePlane : kUsageSignal);
+                    break;
+                }
+        };
+        break;
+    }
+    default: {
+        auto* pd = new CPDCoupon(1, d.get());
+        c.reset(pd);
+        edit = [pd](bool odd) { pd->smoothing = odd ? 0 : 12700; };
+        break;
+    }
+    }
+    bool odd = false;
+    for (auto _ : state) {
+        odd = !odd;
+        edit(odd);
+        c->ClearLayers();
+        if (!c->Generate())
+            state.SkipWithError("not generated");
+    }
+}
+// 0 CITC, 1 D, 2 propagated D.
+BENCHMARK(BM_RegenerateAfterEdit)->DenseRange(0, 2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

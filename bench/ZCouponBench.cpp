@@ -1,7 +1,7 @@
 // The impedance coupon: generation of a new (default, every slot empty) coupon on 4 to 16 signal
 // layers, and of a full one (both bands' 24 pad columns taken by single-ended traces over their
 // reference planes, with labels), and the Gerber and NC export of each. Google Benchmark fits
-// the growth over the signal layers.
+// the growth over the signal layers; and a full coupon generated again after one edit.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -117,6 +117,23 @@ void BM_Export(benchmark::State& state, bool full)
     state.SetComplexityN(state.range(0));
 }
 
+// What the coupon window does after one edit of a full coupon (a trace's radius corners switched):
+// the coupon emptied and generated again.
+void BM_RegenerateAfterEdit(benchmark::State& state)
+{
+    Wiring wiring;
+    auto design = MakeDesign(static_cast<int>(state.range(0)));
+    CZCoupon z(1, design.get());
+    Fill(z);
+    CZCouponBaseElement* e = z.GetElement(0);
+    for (auto _ : state) {
+        e->SetRadiusCorners(!e->GetRadiusCorners());
+        z.ClearLayers();
+        benchmark::DoNotOptimize(z.Generate());
+    }
+    state.SetComplexityN(state.range(0));
+}
+
 void BM_GenerateDefault(benchmark::State& state) { BM_Generate(state, false); }
 void BM_GenerateFull(benchmark::State& state) { BM_Generate(state, true); }
 void BM_ExportDefault(benchmark::State& state) { BM_Export(state, false); }
@@ -128,4 +145,5 @@ BENCHMARK(BM_GenerateDefault)->RangeMultiplier(2)->Range(4, 16)->Complexity();
 BENCHMARK(BM_GenerateFull)->RangeMultiplier(2)->Range(4, 16)->Complexity();
 BENCHMARK(BM_ExportDefault)->RangeMultiplier(2)->Range(4, 16)->Complexity()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExportFull)->RangeMultiplier(2)->Range(4, 16)->Complexity()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenerateAfterEdit)->RangeMultiplier(2)->Range(4, 16)->Complexity();
 BENCHMARK_MAIN();

@@ -280,6 +280,17 @@ void LoadInt(const std::string& section, const char* entry, int& field)
     field = ProfileGetInt(section, entry, field);
 }
 
+// A value of a small closed range: outside it refused, the descriptor keeps its own.
+void LoadRange(const std::string& section, const char* entry, int& field, int lo, int hi)
+{
+    const int v = ProfileGetInt(section, entry, field);
+    if (v < lo || v > hi) {
+        Refused(section, entry, std::to_string(v));
+        return;
+    }
+    field = v;
+}
+
 int RoundTenths(int thousandths)
 {
     // Thousandths of a degree to tenths, halves away from zero.
@@ -289,11 +300,10 @@ int RoundTenths(int thousandths)
 
 }  // namespace
 
-bool LoadFormatSettings(tagFILEFORMAT& f)
+namespace {
+
+bool LoadFormatFrom(tagFILEFORMAT& f, const std::string& s, const std::string& defaultTerminator)
 {
-    const std::string s = FormatSettingsSection(f);
-    if (s.empty())
-        return false;
     const bool gerber = f.kind == kFormatKindGerber;
     if (gerber)
         f.formatFlags = static_cast<std::uint32_t>(ProfileGetInt(s, "Flags", static_cast<int>(f.formatFlags)));
@@ -301,8 +311,8 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
     LoadInt(s, "Metric", f.metric);
     LoadDigits(s, "M", f.integerDigits);
     LoadDigits(s, "N", f.decimalDigits);
-    LoadInt(s, "Mode", f.mode);
-    LoadInt(s, "Zero Suppression", f.zeroSuppression);
+    LoadRange(s, "Mode", f.mode, kModeAbsolute, kModeIncremental);
+    LoadRange(s, "Zero Suppression", f.zeroSuppression, kZeroNone, kZeroTrailing);
     if (gerber) {
         LoadInt(s, "User Data", f.userData);
         LoadInt(s, "Nets", f.nets);
@@ -316,7 +326,7 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
         LoadInt(s, "Arcs Not Modal", f.arcsNotModal);
     }
     LoadInt(s, "Honor CrLf", f.honorCrLf);
-    LoadInt(s, "Character Set", f.characterSet);
+    LoadRange(s, "Character Set", f.characterSet, kCharsetAscii, kCharsetEia);
     if (gerber) {
         LoadInt(s, "Convert Small Arcs", f.convertSmallArcs);
         LoadInt(s, "Short X Macro Names", f.shortMacroNames);
@@ -324,11 +334,11 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
         f.createComposites = ProfileGetInt(s, "Create Composites", f.createComposites != 0) != 0;
         f.mergePolys = ProfileGetInt(s, "Merge Polys", f.mergePolys) != 0;
     }
-    LoadInt(s, "Max Board Size", f.maxBoardSize);
+    LoadRange(s, "Max Board Size", f.maxBoardSize, 0, INT_MAX);
     if (f.maxBoardSize == 0)
         f.maxBoardSize = 25 * kDbUnitsPerInch;
     // An empty stored value is an empty terminator; only a missing one keeps the default.
-    const std::string stored = AppSettings().Find(s, "Terminator").value_or(gerber ? "*\\r\\n" : "\\r\\n");
+    const std::string stored = AppSettings().Find(s, "Terminator").value_or(defaultTerminator);
     if (!f.SetTerminator(UnescapeTerminator(stored)))
         Refused(s, "Terminator", stored);
     if (gerber) {
@@ -344,11 +354,8 @@ bool LoadFormatSettings(tagFILEFORMAT& f)
     return true;
 }
 
-bool StoreFormatSettings(const tagFILEFORMAT& f)
+bool StoreFormatTo(const tagFILEFORMAT& f, const std::string& s)
 {
-    const std::string s = FormatSettingsSection(f);
-    if (s.empty())
-        return false;
     const bool gerber = f.kind == kFormatKindGerber;
     bool ok = true;
     AppSettings().BeginBatch();  // one write of the file for all values
@@ -391,6 +398,38 @@ bool StoreFormatSettings(const tagFILEFORMAT& f)
     if (f.kind == kFormatKindDrill && f.direction == kFormatImport)
         put("RnM02 Decrement", f.rnM02Decrement);
     return AppSettings().EndBatch() && ok;
+}
+
+}  // namespace
+
+bool LoadFormatSettings(tagFILEFORMAT& f)
+{
+    const std::string s = FormatSettingsSection(f);
+    if (s.empty())
+        return false;
+    return LoadFormatFrom(f, s, f.kind == kFormatKindGerber ? "*\\r\\n" : "\\r\\n");
+}
+
+bool LoadFormatSettings(tagFILEFORMAT& f, const std::string& section)
+{
+    if (section.empty() || (f.kind != kFormatKindGerber && f.kind != kFormatKindDrill))
+        return false;
+    return LoadFormatFrom(f, section, EscapeTerminator(f.Terminator()));
+}
+
+bool StoreFormatSettings(const tagFILEFORMAT& f)
+{
+    const std::string s = FormatSettingsSection(f);
+    if (s.empty())
+        return false;
+    return StoreFormatTo(f, s);
+}
+
+bool StoreFormatSettings(const tagFILEFORMAT& f, const std::string& section)
+{
+    if (section.empty() || (f.kind != kFormatKindGerber && f.kind != kFormatKindDrill))
+        return false;
+    return StoreFormatTo(f, section);
 }
 
 // ---- The environment's port -------------------------------------------------------------------

@@ -181,12 +181,17 @@ const char* GetZeroSuppressionName(int mode);
 // "" for kinds without saved settings.
 std::string FormatSettingsSection(const tagFILEFORMAT& format);
 // Reads the saved values into the descriptor, each with the descriptor's value as its default.
-// Digits outside 0-6, a terminator of more than 35 characters and an arc angle that does not fit
-// are refused with a log line (the descriptor keeps its value). False for kinds 2 and 3.
+// Digits outside 0-6, a mode other than 1 or 2, a zero suppression or character set outside 0-2,
+// a negative board size, a terminator of more than 35 characters and an arc angle that does not
+// fit are refused with a log line (the descriptor keeps its value). False for kinds 2 and 3.
 bool LoadFormatSettings(tagFILEFORMAT& format);
 // Writes every value of the descriptor's kind and direction. False for kinds 2 and 3 or when a
 // value could not be written.
 bool StoreFormatSettings(const tagFILEFORMAT& format);
+// The same values in a section of the caller's (a Gerber or drill descriptor only); a missing
+// terminator keeps the descriptor's own.
+bool LoadFormatSettings(tagFILEFORMAT& format, const std::string& section);
+bool StoreFormatSettings(const tagFILEFORMAT& format, const std::string& section);
 
 // The terminator as stored: printable characters as they are, CR "\r", LF "\n", others "\<code>".
 std::string EscapeTerminator(std::string_view terminator);

@@ -14,6 +14,7 @@
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/DrilledCouponPages.h"
+#include "panel/coupons/ZCouponPage.h"
 
 namespace {
 
@@ -432,7 +433,7 @@ private:
 const std::array<CouponPageFactoryFn, 4>& PageFactories()
 {
     static const std::array<CouponPageFactoryFn, 4> table = {{
-        nullptr,  // Z Coupon
+        CreateZCouponPage,  // Z Coupon
         MakeDCouponPage,
         MakePDCouponPage,
         MakeCitcCouponPage,

@@ -226,9 +226,10 @@ public:
     bool IsRefSignalOf(const CZCouponBaseElement* e) const override { return e && m_partner == e; }
     bool HasOtherRefPlaneUser(const CZCouponBaseElement* e) const override;
     bool HasOtherRefSignal(const CZCouponBaseElement* e) const override { return m_partner && m_partner != e; }
+    // Offers "<Set From>" while the window has definitions and the slot serves nothing.
+    void UpdateSetFrom();
 
 private:
-    void UpdateSetFrom();
     CZCouponBaseElement* m_partner = nullptr;
     std::vector<CZCouponBaseElement*> m_users;
 };

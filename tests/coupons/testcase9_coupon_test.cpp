@@ -15,14 +15,20 @@
 #include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
 #include "native/DesignTableFixture.h"
 #include "panel/coupons/CitcCoupon.h"
+#include "io/nc/NcImport.h"
+#include "model/DbItem.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponWindow.h"
 #include "io/native/StackupFile.h"
 #include "layers/StackupSections.h"
+#include "panel/coupons/CouponExportDialog.h"
 #include "panel/coupons/DCoupon.h"
+#include "platform/UiPort.h"
+#include "support/GerberLayerFile.h"
 
 namespace {
 
@@ -184,6 +190,86 @@ TEST_F(Testcase9Coupons, TheWindowKeepsItsCouponsAcrossSaveAndReopen)
     ASSERT_TRUE(again.Cancel());
     pxtest::DeleteSets(before);
     pxtest::DeleteSets(after);
+}
+
+TEST_F(Testcase9Coupons, TheWindowsExportWritesASubFolderPerCouponThatReadsBack)
+{
+    const std::string path =
+        std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases/testcase9-revc-stackup.xml";
+    if (!fs::exists(path))
+        GTEST_SKIP() << "testcase9-revc-stackup.xml is not in the shared test data";
+    ASSERT_TRUE(ImportIpc2581Stackup(&path));
+    SetHeadless(true);
+    HeadlessUiPort().SetEcho(false);
+    std::unique_ptr<CCouponDesign> design = Prepare();
+    std::vector<std::unique_ptr<CCoupon>> coupons;
+    coupons.emplace_back(new CCITCCoupon(1, design.get()));
+    coupons.emplace_back(new CDCoupon(1, design.get(), design->thruDrillLayer));
+    std::vector<CCoupon*> list;
+    for (auto& c : coupons)
+        list.push_back(c.get());
+
+    // What each coupon draws, per layer: flashes on Gerber layers, hits on the drill layer.
+    struct Drawn {
+        int layer;
+        int count;
+    };
+    std::vector<std::vector<Drawn>> drawn;
+    CLayerTable& t = design->Layers();
+    for (CCoupon* c : list) {
+        ASSERT_TRUE(c->Generate()) << c->name;
+        std::vector<Drawn> layers;
+        for (int n = 0; n < t.GetCount(); ++n)
+            if (CLayer* l = t.GetLayer(n); l && !l->IsEmpty(true))
+                layers.push_back({n, l->CountItems(false, l->IsNCLayer() ? ITEM_DRILL : ITEM_FLASH)});
+        drawn.push_back(layers);
+        c->ClearLayers();
+    }
+
+    const fs::path out = fs::path(m_folder.Path()) / "window-export";
+    fs::create_directories(out);
+    SCouponExportResult result;
+    ASSERT_TRUE(RunCouponGerberNcExport(
+        list, list.front(),
+        [&](CExportCouponGbrNCDlg& dlg) {
+            dlg.ChooseDestination(out.string());
+            return dlg.Ok();
+        },
+        &result));
+    EXPECT_EQ(2, result.exported);
+    EXPECT_EQ(2, result.attempted);
+
+    // Unused layers at the end of the board take the files, a fresh one each.
+    CLayerTable* readBack = m_board;
+    int spareIndex = readBack->GetCount() - 1;
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        const fs::path folder = out / list[i]->exportFolder;
+        SCOPED_TRACE(folder.string());
+        ASSERT_TRUE(fs::is_directory(folder));
+        std::size_t files = 0;
+        for (const Drawn& d : drawn[i]) {
+            CLayer& layer = *t.GetLayer(d.layer);
+            const fs::path file = folder / layer.File;
+            SCOPED_TRACE(file.string());
+            ASSERT_TRUE(fs::is_regular_file(file));
+            ++files;
+            CLayer* spare = readBack->GetLayer(spareIndex--);
+            ASSERT_NE(nullptr, spare);
+            ASSERT_TRUE(spare->IsEmpty(true));
+            if (layer.IsNCLayer()) {
+                spare->Type = LT_NC;
+                tagFILEFORMAT f = EnvFormats().Output(kFormatKindDrill);
+                ASSERT_TRUE(ImportNCFile(file.string(), *spare, f, true, nullptr, true, false));
+                EXPECT_EQ(d.count, spare->CountItems(false, ITEM_DRILL));
+            } else {
+                spare->Type = LT_TOP;
+                ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, spare));
+                EXPECT_EQ(d.count, spare->CountItems(false, ITEM_FLASH));
+            }
+            EXPECT_FALSE(spare->IsEmpty(true));
+        }
+        EXPECT_EQ(files, static_cast<std::size_t>(std::distance(fs::directory_iterator(folder), fs::directory_iterator())));
+    }
 }
 
 }  // namespace
