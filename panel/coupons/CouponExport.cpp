@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "layers/LayerText.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
@@ -33,15 +34,6 @@ namespace {
 // Room left beside the message inside the outline, and the outline's own stroke.
 constexpr int kErrorTextMargin = 200000;
 constexpr int kErrorOutlineWidth = 100000;
-
-std::string Trimmed(std::string_view s)
-{
-    const size_t b = s.find_first_not_of(' ');
-    if (b == std::string_view::npos)
-        return {};
-    const size_t e = s.find_last_not_of(' ');
-    return std::string(s.substr(b, e - b + 1));
-}
 
 int CountWords(std::string_view text)
 {
@@ -138,10 +130,10 @@ std::vector<std::string> SplitTextLines(std::string_view text, int n)
     std::vector<std::string> lines;
     size_t from = 0;
     for (int b : breaks) {
-        lines.push_back(Trimmed(text.substr(from, static_cast<size_t>(b) - from)));
+        lines.push_back(TrimmedText(std::string(text.substr(from, static_cast<size_t>(b) - from))));
         from = static_cast<size_t>(b) + 1;
     }
-    lines.push_back(Trimmed(text.substr(std::min(from, text.size()))));
+    lines.push_back(TrimmedText(std::string(text.substr(std::min(from, text.size())))));
     return lines;
 }
 

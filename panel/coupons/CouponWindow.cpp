@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "layers/LayerText.h"
 #include "appsvc/Env.h"
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
@@ -33,14 +34,6 @@ constexpr std::size_t kMaxNameLength = 255;
 // The message box's control identifiers of its first three slots.
 constexpr int kSlot1 = 6;
 constexpr int kSlot2 = 7;
-
-std::string Trimmed(const std::string& s)
-{
-    const auto first = s.find_first_not_of(" \t\r\n");
-    if (first == std::string::npos)
-        return {};
-    return s.substr(first, s.find_last_not_of(" \t\r\n") - first + 1);
-}
 
 int FirstLayerOfType(const CLayerTable& t, int type) { return t.FindLayerNumberByType(type); }
 
@@ -275,7 +268,7 @@ bool CCouponWindow::RenameTab(int tab)
     std::optional<std::string> answer = PromptForString(kCaption, kRenamePrompt, old, kMaxNameLength);
     if (!answer)
         return false;
-    const std::string name = Trimmed(*answer);
+    const std::string name = TrimmedText(*answer);
     if (name == old || !c->SetName(name.c_str()))
         return false;
     TabsChanged();

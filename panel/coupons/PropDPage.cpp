@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <utility>
 
+#include "layers/LayerText.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
@@ -30,18 +31,10 @@ std::string LayerNameOrInvalid(const CLayerTable& t, int n)
     return l ? l->LyrName : std::string("<Invalid>");
 }
 
-std::string Trimmed(const std::string& s)
-{
-    const size_t b = s.find_first_not_of(" \t");
-    if (b == std::string::npos)
-        return {};
-    return s.substr(b, s.find_last_not_of(" \t") - b + 1);
-}
-
 // Degrees as typed, to thousandths; an empty text keeps the angle.
 bool ParseAngleText(const std::string& text, tagPDNETDATA& set)
 {
-    if (Trimmed(text).empty())
+    if (TrimmedText(text).empty())
         return false;
     const double v = std::strtod(text.c_str(), nullptr) * 1000.0;
     // Whole turns are dropped first so that any typed number stays inside the int range.

@@ -1,4 +1,5 @@
 // The impedance coupon's page and its list.
+#include "layers/LayerText.h"
 #include "panel/coupons/ZCouponPage.h"
 
 #include <algorithm>
@@ -105,14 +106,6 @@ int KindOfName(const std::string& name)
     return name == kRemove ? kZElementEmpty : -1;
 }
 
-std::string Trimmed(std::string s)
-{
-    const auto notBlank = [](unsigned char c) { return c != ' ' && c != '\t'; };
-    s.erase(s.begin(), std::find_if(s.begin(), s.end(), notBlank));
-    s.erase(std::find_if(s.rbegin(), s.rend(), notBlank).base(), s.end());
-    return s;
-}
-
 int IndexOf(const std::vector<std::string>& items, const std::string& text)
 {
     const auto it = std::find(items.begin(), items.end(), text);
@@ -199,7 +192,7 @@ void CZCouponPageList::OnCellClick(int row, int column)
         ShowListChoice(row, column, static_cast<int>(entries.size()));
     };
     switch (column) {
-    case kZColTransmission: choose(m_page.TransmissionEntries(row), Trimmed(CellText(row, column))); break;
+    case kZColTransmission: choose(m_page.TransmissionEntries(row), TrimmedText(CellText(row, column))); break;
     case kZColStructure: choose(m_page.StructureEntries(row), CellText(row, column)); break;
     case kZColTopRef:
     case kZColBottomRef: {
