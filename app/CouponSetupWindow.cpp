@@ -27,6 +27,7 @@
 
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -308,12 +309,16 @@ void CCouponPreviewWidget::paintEvent(QPaintEvent*)
     if (p.View().Width() <= 0 || p.View().Height() <= 0)
         return;
     std::vector<int> top;
-    if (CCouponPage* page = m_window.CurrentPage())
+    CCouponPage* page = m_window.CurrentPage();
+    if (page)
         page->AppendTopLayers(top);
     CLayerTable& design = m_window.DesignLayers();
     const int silk = design.FindLayerNumberByType(LT_SILK_TOP);
     if (silk >= 0)
         top.push_back(silk);
+    // The drilled coupons show the board's active layer over the rest.
+    if (const int active = GetDesignEnv().ActiveLayer; page && page->DrawsActiveLayerOnTop() && design.IsValidLayer(active, false))
+        top.push_back(active);
     std::vector<CLayer*> layers;
     for (int n : p.PaintOrder(top))
         layers.push_back(design.GetLayer(n));
