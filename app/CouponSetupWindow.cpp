@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QDialogButtonBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,6 +29,7 @@
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -392,6 +394,37 @@ void CCouponPreviewWidget::keyPressEvent(QKeyEvent* event)
 
 void CCouponPreviewWidget::mouseMoveEvent(QMouseEvent*) { setFocus(); }
 
+// ---- Signal Layer Count -------------------------------------------------------------------------
+
+CSignalLayerCountWindow::CSignalLayerCountWindow(CSignalLayerCountDlg& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(CSignalLayerCountDlg::kCaption);
+    auto* root = new QVBoxLayout(this);
+    auto* prompt = new QLabel(CSignalLayerCountDlg::kPrompt, this);
+    prompt->setWordWrap(true);
+    root->addWidget(prompt);
+    m_count = new QSpinBox(this);
+    m_count->setRange(model.Minimum(), std::max(model.Minimum(), model.Maximum()));
+    m_count->setValue(model.count);
+    root->addWidget(m_count);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSignalLayerCountWindow::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+}
+
+void CSignalLayerCountWindow::accept()
+{
+    std::string message;
+    if (!m_model.SetCount(m_count->value(), &message)) {
+        if (!message.empty())
+            ReportError(message, -3);
+        return;
+    }
+    QDialog::accept();
+}
+
 // ---- the window ---------------------------------------------------------------------------------
 
 CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : QDialog(parent), m_model(&model)
@@ -644,8 +677,6 @@ bool CQtWindowDialogs::AskSignalLayerCount(CSignalLayerCountDlg& dialog)
 {
     if (!dialog.HasRange())
         return false;
-    bool ok = false;
-    const int n = QInputDialog::getInt(m_parent, CSignalLayerCountDlg::kCaption, CSignalLayerCountDlg::kPrompt,
-                                       dialog.count, dialog.Minimum(), dialog.Maximum(), 1, &ok);
-    return ok && dialog.SetCount(n);
+    CSignalLayerCountWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
 }
