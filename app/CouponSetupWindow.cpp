@@ -4,7 +4,6 @@
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
-#include <QInputDialog>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,6 +14,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScrollBar>
+#include <QSpinBox>
+#include <QDialogButtonBox>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
@@ -28,6 +29,8 @@
 #include "app/CouponPageViews.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -309,12 +312,16 @@ void CCouponPreviewWidget::paintEvent(QPaintEvent*)
     if (p.View().Width() <= 0 || p.View().Height() <= 0)
         return;
     std::vector<int> top;
-    if (CCouponPage* page = m_window.CurrentPage())
+    CCouponPage* page = m_window.CurrentPage();
+    if (page)
         page->AppendTopLayers(top);
     CLayerTable& design = m_window.DesignLayers();
     const int silk = design.FindLayerNumberByType(LT_SILK_TOP);
     if (silk >= 0)
         top.push_back(silk);
+    // The drilled coupons show the board's active layer over the rest.
+    if (const int active = GetDesignEnv().ActiveLayer; page && page->DrawsActiveLayerOnTop() && design.IsValidLayer(active, false))
+        top.push_back(active);
     std::vector<CLayer*> layers;
     for (int n : p.PaintOrder(top))
         layers.push_back(design.GetLayer(n));
@@ -387,6 +394,37 @@ void CCouponPreviewWidget::keyPressEvent(QKeyEvent* event)
 }
 
 void CCouponPreviewWidget::mouseMoveEvent(QMouseEvent*) { setFocus(); }
+
+// ---- Signal Layer Count -------------------------------------------------------------------------
+
+CSignalLayerCountWindow::CSignalLayerCountWindow(CSignalLayerCountDlg& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(CSignalLayerCountDlg::kCaption);
+    auto* root = new QVBoxLayout(this);
+    auto* prompt = new QLabel(CSignalLayerCountDlg::kPrompt, this);
+    prompt->setWordWrap(true);
+    root->addWidget(prompt);
+    m_count = new QSpinBox(this);
+    m_count->setRange(model.Minimum(), std::max(model.Minimum(), model.Maximum()));
+    m_count->setValue(model.count);
+    root->addWidget(m_count);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    connect(buttons, &QDialogButtonBox::accepted, this, &CSignalLayerCountWindow::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    root->addWidget(buttons);
+}
+
+void CSignalLayerCountWindow::accept()
+{
+    std::string message;
+    if (!m_model.SetCount(m_count->value(), &message)) {
+        if (!message.empty())
+            ReportError(message, -3);
+        return;
+    }
+    QDialog::accept();
+}
 
 // ---- the window ---------------------------------------------------------------------------------
 
@@ -640,8 +678,6 @@ bool CQtWindowDialogs::AskSignalLayerCount(CSignalLayerCountDlg& dialog)
 {
     if (!dialog.HasRange())
         return false;
-    bool ok = false;
-    const int n = QInputDialog::getInt(m_parent, CSignalLayerCountDlg::kCaption, CSignalLayerCountDlg::kPrompt,
-                                       dialog.count, dialog.Minimum(), dialog.Maximum(), 1, &ok);
-    return ok && dialog.SetCount(n);
+    CSignalLayerCountWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
 }

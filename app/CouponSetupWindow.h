@@ -72,6 +72,21 @@ private:
     bool m_updatingBars = false;
 };
 
+class CSignalLayerCountDlg;
+class QSpinBox;
+
+// "Signal Layer Count" while the coupon design is prepared: the count within the model's range.
+class CSignalLayerCountWindow final : public QDialog {
+public:
+    CSignalLayerCountWindow(CSignalLayerCountDlg& model, QWidget* parent);
+    QSpinBox& Count() { return *m_count; }
+    void accept() override;
+
+private:
+    CSignalLayerCountDlg& m_model;
+    QSpinBox* m_count = nullptr;
+};
+
 class CCouponSetupWindow final : public QDialog {
 public:
     CCouponSetupWindow(CCouponWindow& model, QWidget* parent);

@@ -54,6 +54,9 @@ CCouponWindow::CCouponWindow(const SCouponWindowSetup& setup) : m_setup(setup), 
         PrepareCouponDesign(m_design, *m_setup.board, m_setup.boardDrillLayer, m_setup.question);
     for (int i = 0; i < kToggleCount; ++i)
         m_toggles[static_cast<size_t>(i)] = ProfileGetInt(kSection, kToggleKeys[i], 1) != 0 ? 1 : 0;
+    ReadCouponTextSettings(zText, CouponTypeName(kCouponZ));
+    ReadCouponTextSettings(pdText, CouponTypeName(kCouponPropagatedD));
+    pairCentreToCentre = ProfileGetInt(kSection, kPairCentreKey, 0) != 0;
 }
 
 CCouponWindow::~CCouponWindow()
@@ -426,6 +429,9 @@ bool CCouponWindow::Ok()
         current->Deactivate();
     for (auto& p : m_pages)
         p->Apply();
+    ProfilePutInt(kSection, kPairCentreKey, pairCentreToCentre ? 1 : 0);
+    WriteCouponTextSettings(zText, CouponTypeName(kCouponZ));
+    WriteCouponTextSettings(pdText, CouponTypeName(kCouponPropagatedD));
     for (int i = 0; i < kToggleCount; ++i)
         ProfilePutInt(kSection, kToggleKeys[i], m_toggles[static_cast<size_t>(i)]);
     if (m_windowRect)

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "appsvc/DefaultRecords.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponPreview.h"
@@ -111,6 +112,11 @@ public:
     CCouponDesign& Design() { return m_design; }
     CLayerTable& DesignLayers() { return m_design.Layers(); }
     bool StackupKept() const { return m_stackupKept; }
+    // Shared by the pages: the label text of impedance and propagated D coupons and the
+    // centre-to-centre flag of differential pairs; read at opening, written by OK.
+    tagCOUPONTEXT zText;
+    tagCOUPONTEXT pdText;
+    bool pairCentreToCentre = false;
     // Listeners of the view: tabs added, removed, renamed or selected.
     std::function<void()> onTabsChanged;
 

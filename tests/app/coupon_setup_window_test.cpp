@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QTabWidget>
 
 #include "DesignWindowFixture.h"
@@ -18,6 +19,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
 #include "panel/coupons/Coupon.h"
+#include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponWindow.h"
 #include "pxdb/stackup/ReqSet.h"
@@ -163,6 +165,20 @@ TEST_F(CouponSetupWindowTest, EscapeDropsTheListEditAndEnterTakesIt)
     list.SetEditText("7");
     EXPECT_TRUE(list.EndEdit());
     EXPECT_EQ(view.topLevelItem(1)->text(1).toStdString(), "7");
+}
+
+TEST_F(CouponSetupWindowTest, SignalLayerCountTakesACountWithinTheBoardsRange)
+{
+    CSignalLayerCountDlg model(20);  // 2 .. 20 - 6
+    CSignalLayerCountWindow window(model, nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Signal Layer Count");
+    EXPECT_EQ(window.Count().minimum(), 2);
+    EXPECT_EQ(window.Count().maximum(), 14);
+    EXPECT_EQ(window.Count().value(), 8);
+    window.Count().setValue(14);
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(model.count, 14);
 }
 
 }  // namespace

@@ -250,6 +250,9 @@ TEST_F(CouponWindowTest, ViewTogglesGovernTheirLayersAndAreKeptByOk)
     w.Toggle(kToggleOverlay);
     EXPECT_FALSE(w.ToggleOn(kToggleOverlay));
     w.SetWindowRect({10, 20, 900, 700});
+    EXPECT_FALSE(w.pairCentreToCentre);
+    w.pairCentreToCentre = true;
+    w.zText.Height = 254000;
     ASSERT_TRUE(w.Ok());
     EXPECT_EQ(ProfileGetInt("Create Coupon", "CC View Top Mask", 1), 0);
     EXPECT_EQ(ProfileGetInt("Create Coupon", "CC View Overlay", 1), 0);
@@ -257,6 +260,9 @@ TEST_F(CouponWindowTest, ViewTogglesGovernTheirLayersAndAreKeptByOk)
     window.reset();
     CCouponWindow& again = OpenWindow();
     EXPECT_EQ(again.GetViewToggle(LT_MASK_TOP), 0);
+    EXPECT_TRUE(again.pairCentreToCentre);
+    EXPECT_EQ(again.zText.Height, 254000);
+    EXPECT_EQ(again.pdText.Height, tagCOUPONTEXT().Height);
     ASSERT_TRUE(again.StoredPosition());
     EXPECT_EQ(*again.StoredPosition(), (std::array<int, 4>{10, 20, 900, 700}));
 }
