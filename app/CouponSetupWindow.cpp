@@ -25,8 +25,10 @@
 
 #include <array>
 #include <vector>
+#include <string_view>
 
 #include "app/CouponPageViews.h"
+#include "app/CouponExportWindow.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
@@ -35,6 +37,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponExportDialog.h"
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponPreview.h"
@@ -508,9 +511,28 @@ CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : 
             m_model->RefreshColours();
     });
     m_loadDefs = new QPushButton("Load Impedance Defs...", this);
-    m_loadDefs->setEnabled(false);
+    connect(m_loadDefs, &QPushButton::clicked, this, [this] {
+        if (m_model)
+            m_model->LoadImpedanceDefs();
+    });
     m_export = new QPushButton("Export", this);
-    m_export->setEnabled(false);
+    auto* exportMenu = new QMenu(m_export);
+    for (const SCouponExportMenuEntry& entry : CouponExportMenu()) {
+        QAction* a = exportMenu->addAction(QString::fromUtf8(entry.text));
+        a->setEnabled(entry.enabled);
+        if (entry.why && *entry.why)
+            a->setToolTip(QString::fromUtf8(entry.why));
+        if (std::string_view(entry.text) == kExportGerberNcEntry)
+            connect(a, &QAction::triggered, this, [this] {
+                if (m_model)
+                    m_model->ExportGerberNc([this](CExportCouponGbrNCDlg& dialog) {
+                        CCouponExportWindow window(dialog, this);
+                        return window.exec() == QDialog::Accepted;
+                    });
+            });
+    }
+    exportMenu->setToolTipsVisible(true);
+    m_export->setMenu(exportMenu);
     for (QPushButton* b : {m_add, m_delete, m_clear})
         buttons->addWidget(b);
     buttons->addStretch(1);

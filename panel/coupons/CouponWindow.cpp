@@ -19,8 +19,10 @@
 #include "nc/tools/NCToolTable.h"
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDraw.h"
+#include "panel/coupons/CouponExportDialog.h"
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponsFromStackup.h"
+#include "panel/coupons/ZCouponPage.h"
 #include "pxdb/stackup/ReqSet.h"
 
 namespace {
@@ -70,6 +72,7 @@ void CCouponWindow::Open()
 {
     m_initialising = true;
     m_suppressPreview = true;
+    m_defs.FillFromDesign();
     for (auto it = DesignReqSets().GetFirst(); it; ++it) {
         const pxdb::CReqSet& set = **it;
         if (set.entries.IsEmpty())
@@ -97,7 +100,38 @@ void CCouponWindow::Open()
     TabsChanged();
 }
 
-void CCouponWindow::CreatePageFor(CCoupon& coupon) { m_pages.push_back(CreateCouponPage(*this, coupon)); }
+void CCouponWindow::CreatePageFor(CCoupon& coupon)
+{
+    m_pages.push_back(CreateCouponPage(*this, coupon));
+    if (auto* z = dynamic_cast<CZCouponPage*>(m_pages.back().get()))
+        z->definitions = &m_defs;
+}
+
+std::vector<CCoupon*> CCouponWindow::CouponList() const
+{
+    std::vector<CCoupon*> list;
+    for (const auto& c : m_coupons)
+        list.push_back(c.get());
+    return list;
+}
+
+bool CCouponWindow::LoadImpedanceDefs()
+{
+    const CCouponImpedanceDefs::SLoadResult r = m_defs.Load();
+    if (r.firstDefinitions) {
+        RefreshEmptySlotOffers(CouponList());
+        if (CCouponPage* page = CurrentPage())
+            page->Refresh();
+    }
+    return r.read;
+}
+
+bool CCouponWindow::ExportGerberNc(const std::function<bool(CExportCouponGbrNCDlg&)>& show)
+{
+    const bool done = RunCouponGerberNcExport(CouponList(), Coupon(m_current), show);
+    UpdatePreview(true);
+    return done;
+}
 
 void CCouponWindow::TabsChanged()
 {

@@ -16,6 +16,9 @@
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponPreview.h"
+#include "panel/coupons/ImpedanceDefs.h"
+
+class CExportCouponGbrNCDlg;
 
 class CCoupon;
 class CLayerTable;
@@ -94,6 +97,15 @@ public:
     void ChooseThruHoleLayer(int layer);
     // Refresh: the board's layer colours again.
     void RefreshColours();
+    // "Load Impedance Defs...": the window's definitions from a file; the first ones make every
+    // empty impedance slot offer them. True when a file was read.
+    bool LoadImpedanceDefs();
+    CCouponImpedanceDefs& ImpedanceDefs() { return m_defs; }
+    // Export > "Gerber && NC...": the chosen coupons through the export dialog that `show` runs
+    // (true for OK); the preview made again afterwards. False when cancelled.
+    bool ExportGerberNc(const std::function<bool(CExportCouponGbrNCDlg&)>& show);
+    // The window's coupons in tab order.
+    std::vector<CCoupon*> CouponList() const;
     // An idle turn of the window.
     void KickIdle();
     // Enter / OK: an open cell edit is committed and the window stays (false); else the coupons
@@ -129,6 +141,7 @@ private:
     void TabsChanged();
 
     SCouponWindowSetup m_setup;
+    CCouponImpedanceDefs m_defs;
     CCouponDesign m_design;
     CCouponPreview m_preview;
     std::vector<std::unique_ptr<CCoupon>> m_coupons;

@@ -17,6 +17,8 @@
 #include "panel/coupons/CouponWindow.h"
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/ImpedanceCoupon.h"
+#include "panel/coupons/CouponExportDialog.h"
+#include "panel/coupons/ZCouponPage.h"
 #include "platform/UiPort.h"
 #include "pxdb/stackup/ReqSet.h"
 
@@ -109,6 +111,24 @@ TEST_F(CouponWindowTest, StoredCouponsOpenAsTabsInSpecOrderSkippingOtherSets)
     EXPECT_EQ(w.CurrentTab(), 0);
     EXPECT_FALSE(w.ClearButtonEnabled());
     EXPECT_EQ(w.ClearButtonText(), "Clear Coupon");
+}
+
+TEST_F(CouponWindowTest, ImpedancePagesOfferTheWindowsDefinitionsAndACancelledExportWritesNothing)
+{
+    CCouponWindow& w = OpenWindow();
+    ASSERT_NE(w.AddCoupon(kCouponZ), nullptr);
+    ASSERT_NE(w.AddCoupon(kCouponD), nullptr);
+    auto* z = dynamic_cast<CZCouponPage*>(w.GetPage(0));
+    ASSERT_NE(z, nullptr);
+    EXPECT_EQ(z->definitions, &w.ImpedanceDefs());
+    EXPECT_EQ(w.CouponList(), (std::vector<CCoupon*>{w.Coupon(0), w.Coupon(1)}));
+    // The export dialog comes up with the window's coupons; Cancel ends it with nothing done.
+    int shown = 0;
+    EXPECT_FALSE(w.ExportGerberNc([&](CExportCouponGbrNCDlg&) {
+        ++shown;
+        return false;
+    }));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(CouponWindowTest, AddCouponOffersTheFourTypesAndNumbersAboveItsTypeCount)
