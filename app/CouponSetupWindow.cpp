@@ -29,6 +29,7 @@
 
 #include "app/CouponPageViews.h"
 #include "app/CouponExportWindow.h"
+#include "app/ImpDefSelectionWindow.h"
 #include "app/ExportNcWindow.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
@@ -42,6 +43,7 @@
 #include "panel/coupons/CouponPage.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/CouponWindow.h"
+#include "panel/coupons/ZCouponPage.h"
 #include "shell/CouponCommands.h"
 #include "view/DisplaySettings.h"
 #include "view/PreviewDraw.h"
@@ -61,11 +63,14 @@ const char* const kCouponToggleTips[6] = {"Toggle SilkScreen layer on/off",
                                     "Toggle Border layer on/off",
                                     "Toggle overlay on/off"};
 
+// The impedance page: its slot list, with the definition chooser and Text Settings as windows.
+QWidget* MakeZPageView(CCouponPage& page, QWidget* parent);
+
 // One row per coupon type 0-3; a page type with a view of its own fills its row.
 const std::array<CouponPageViewFn, 4>& CouponPageViews()
 {
     static const std::array<CouponPageViewFn, 4> table = {{
-        nullptr,  // Z Coupon
+        MakeZPageView,  // Z Coupon
         MakeDPageView,
         MakePDPageView,
         MakeCitcPageView,
@@ -703,3 +708,17 @@ bool CQtWindowDialogs::AskSignalLayerCount(CSignalLayerCountDlg& dialog)
     CSignalLayerCountWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }
+
+namespace {
+
+QWidget* MakeZPageView(CCouponPage& page, QWidget* parent)
+{
+    auto* z = dynamic_cast<CZCouponPage*>(&page);
+    if (!z || !z->List())
+        return nullptr;
+    auto* view = new CCouponListView(*z->List(), parent);
+    ConnectZCouponPageWindows(*z, view);
+    return view;
+}
+
+}  // namespace

@@ -106,6 +106,33 @@ TEST_F(CouponSetupWindowTest, OkWalkAddsTabsFollowsThePreviewAndKeepsTheCoupons)
     QApplication::processEvents();
 }
 
+TEST_F(CouponSetupWindowTest, AZCouponTabListsItsSlotsAndTheExportMenuOffersGerberAndNc)
+{
+    CQtWindowDialogs dialogs(nullptr);
+    SetWindowDialogs(&dialogs);
+    ShowSetupCouponsDialog();
+    auto* window = dynamic_cast<CCouponSetupWindow*>(dialogs.CouponSetup());
+    ASSERT_NE(window, nullptr);
+    Choose(window->AddButton(), "Z Coupon");
+    ASSERT_EQ(window->Tabs().count(), 1);
+    auto* list = dynamic_cast<CCouponListView*>(window->Tabs().widget(0));
+    ASSERT_NE(list, nullptr) << "the impedance page shows its slot list";
+    EXPECT_GT(list->topLevelItemCount(), 0);
+
+    QPushButton* exportButton = nullptr;
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == "Export")
+            exportButton = b;
+    ASSERT_NE(exportButton, nullptr);
+    ASSERT_NE(exportButton->menu(), nullptr);
+    std::vector<std::pair<std::string, bool>> entries;
+    for (QAction* a : exportButton->menu()->actions())
+        entries.emplace_back(a->text().toStdString(), a->isEnabled());
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"IPC-2581...", false}, {"Gerber && NC...", true}}));
+    window->reject();
+    QApplication::processEvents();
+}
+
 TEST_F(CouponSetupWindowTest, CancelWalkKeepsNothingAndEscapeDoesNotClose)
 {
     CQtWindowDialogs dialogs(nullptr);
