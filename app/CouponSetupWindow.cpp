@@ -104,7 +104,8 @@ CCouponListView::CCouponListView(CCouponList& list, QWidget* parent) : QTreeWidg
     });
     header()->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(header(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        if (m_list.OnHeaderClick(header()->logicalIndexAt(at)))
+        const QPoint screen = header()->mapToGlobal(at);
+        if (m_list.OnHeaderClick(header()->logicalIndexAt(at), CPoint{screen.x(), screen.y()}))
             return;
         QMenu menu(this);
         QAction* on = menu.addAction("All On");

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "layers/LayerText.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
@@ -18,6 +17,7 @@
 #include "io/nc/NcExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"

@@ -11,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/ScreenTypes.h"
+
 class CCoupon;
 class CCouponDesign;
 class CCouponPreview;
@@ -83,9 +85,9 @@ public:
     // A check changed by a click in column 0 (after SetCheck); the propagated D page refreshes
     // its drill data here.
     virtual void OnCheckClicked(int /*row*/) {}
-    // A right click on a column head (pages give their head menus); false leaves it to the
-    // list's own "All On" / "All Off".
-    virtual bool OnHeaderClick(int /*column*/) { return false; }
+    // A right click on a column head at a screen point (pages give their head menus); false
+    // leaves it to the list's own "All On" / "All Off".
+    virtual bool OnHeaderClick(int /*column*/, CPoint /*at*/) { return false; }
 
     // ---- columns
     void SetupColumns(std::vector<SCouponColumn> columns);

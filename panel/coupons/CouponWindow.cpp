@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <utility>
 
-#include "layers/LayerText.h"
 #include "appsvc/Env.h"
 #include "appsvc/MessageBoxEx.h"
 #include "appsvc/Messages.h"
@@ -13,6 +12,7 @@
 #include "appsvc/WindowPlacement.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 #include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
 #include "layers/StackupSections.h"

@@ -6,12 +6,12 @@
 #include <cstdlib>
 #include <utility>
 
-#include "layers/LayerText.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/PropDCoupon.h"

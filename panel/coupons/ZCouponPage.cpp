@@ -1,5 +1,4 @@
 // The impedance coupon's page and its list.
-#include "layers/LayerText.h"
 #include "panel/coupons/ZCouponPage.h"
 
 #include <algorithm>
@@ -8,11 +7,13 @@
 #include <string_view>
 #include <system_error>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerText.h"
 #include "layers/LayerTypes.h"
 #include "layers/StackupEditor.h"
 #include "layers/StackupEditorData.h"
@@ -24,6 +25,7 @@
 #include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/ImpedanceDefs.h"
 #include "panel/coupons/ImpedanceElement.h"
+#include "platform/UiPort.h"
 #include "pxdb/stackup/ReqSet.h"
 
 namespace {
@@ -176,6 +178,32 @@ std::string CZCouponPageList::GetCellText(int row, int column)
     case kZColLabels: return e->IsDummy() ? "" : e->GetLabelsText();
     default: return {};
     }
+}
+
+bool CZCouponPageList::OnHeaderClick(int column, CPoint at)
+{
+    if (column != kZColLineWidth && column != kZColSpacing)
+        return false;
+    const bool centre = ZCouponSettings().centreToCentre;
+    const std::string unit = ZPageUnitName(m_page.LengthUnit());
+    PopupMenuRequest request;
+    request.at = at;
+    int id = 0;
+    for (const std::string& text : m_page.LengthMenu(column == kZColSpacing)) {
+        if (text.empty()) {
+            request.entries.push_back(PopupMenuEntry::Separator());
+            continue;
+        }
+        PopupMenuEntry e;
+        e.id = ++id;
+        e.text = text;
+        e.radio = true;
+        e.checked = text == unit || (text == kCentre && centre) || (text == kEdge && !centre);
+        request.entries.push_back(std::move(e));
+    }
+    if (const PopupMenuEntry* chosen = request.Find(UiPort().PopupMenu(request)))
+        m_page.ChooseMenuEntry(chosen->text);
+    return true;
 }
 
 void CZCouponPageList::OnCellClick(int row, int column)

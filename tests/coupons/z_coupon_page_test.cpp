@@ -18,6 +18,7 @@
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/ImpedanceDefs.h"
 #include "panel/coupons/ZCouponPage.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -182,6 +183,39 @@ TEST_F(ZCouponPageTest, UnitsAndTheCentreSettingChangeTheHeadsNotTheLengths)
     EXPECT_TRUE(ZCouponSettings().centreToCentre);
     EXPECT_EQ("Diff Pair\nCtr-Ctr\nMils", p.List()->Columns()[kZColSpacing].title);
     EXPECT_FALSE(p.ChooseMenuEntry("Furlongs"));
+}
+
+TEST_F(ZCouponPageTest, TheLengthHeadsOpenTheirMenusWithTheCurrentChoicesMarked)
+{
+    CZCouponPage& p = Open(3);
+    CCouponList& list = *p.List();
+    HeadlessUiPort().Clear();
+    // Another column's head is left to the list's own menu.
+    EXPECT_FALSE(list.OnHeaderClick(kZColLayer, CPoint{0, 0}));
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
+
+    HeadlessUiPort().PushMenuAnswer("Mils");
+    EXPECT_TRUE(list.OnHeaderClick(kZColLineWidth, CPoint{10, 20}));
+    ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+    const PopupMenuRequest units = HeadlessUiPort().PopupMenus()[0];
+    EXPECT_EQ(units.Texts(), (std::vector<std::string>{"MM", "Mils", "Microns", "CM", "Inches"}));
+    ASSERT_NE(units.FindText("MM"), nullptr);
+    EXPECT_TRUE(units.FindText("MM")->checked);
+    EXPECT_EQ(units.at.x, 10);
+    EXPECT_EQ("Line\nWidth\nMils", list.Columns()[kZColLineWidth].title);
+
+    HeadlessUiPort().PushMenuAnswer("Center to Center");
+    EXPECT_TRUE(list.OnHeaderClick(kZColSpacing, CPoint{0, 0}));
+    ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 2u);
+    const PopupMenuRequest pair = HeadlessUiPort().PopupMenus()[1];
+    EXPECT_EQ(pair.Texts(), (std::vector<std::string>{"Center to Center", "Edge to Edge", "-", "MM", "Mils", "Microns",
+                                                      "CM", "Inches"}));
+    EXPECT_TRUE(pair.FindText("Edge to Edge")->checked);
+    EXPECT_TRUE(pair.FindText("Mils")->checked);
+    EXPECT_TRUE(ZCouponSettings().centreToCentre);
+    // Dismissed: nothing changes.
+    EXPECT_TRUE(list.OnHeaderClick(kZColSpacing, CPoint{0, 0}));
+    EXPECT_TRUE(ZCouponSettings().centreToCentre);
 }
 
 TEST_F(ZCouponPageTest, TypedLineWidthAndLabelsReachTheElement)
