@@ -1,6 +1,7 @@
 #include "assembly/footprints/PasteShapes.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <climits>
 #include <cstddef>
 #include <string>
