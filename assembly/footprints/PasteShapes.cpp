@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/Options.h"
+#include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 
 
@@ -295,6 +297,62 @@ bool SetDevicePinShape(CDevice& device, int pin, STRID shapeSet, STRID shape)
         device.pasteShapes.Resize(fp.GetPinCount());
     fp.pasteAssignedCount = -2;
     return SetPinShape(device.pasteShapes, fp, pin, shapeSet, shape);
+}
+
+int GetPinPasteAperture(CFootPrint& footprint, int pin, STRID shapeSet, const CDevice* device,
+                        CStencilShape** shapeOut, int& error)
+{
+    error = 0;
+    if (shapeOut)
+        *shapeOut = nullptr;
+    if (!PinHasPad(&footprint, pin))
+        return -1;
+    const STRID name = device ? GetDevicePinShape(*device, pin, shapeSet)
+                              : LookupPinShape(footprint.pasteShapes, pin, shapeSet);
+    if (name == 0 || name == NoPasteShapeId() || !footprint.library)
+        return -1;
+    const CStencilShapeSet* set = FindShapeSet(footprint.library->shapeSets, shapeSet);
+    CStencilShape* shape = set ? set->FindShape(name) : nullptr;
+    if (!shape)
+        return -1;
+    if (shapeOut)
+        *shapeOut = shape;
+    CPin& p = footprint.pins[static_cast<std::size_t>(pin)];
+    if (p.pasteCacheSet == shapeSet && p.pasteCacheShape == name && p.pasteCacheDCode != -1)
+        return p.pasteCacheDCode;
+    CApertureList& apertures = footprint.GetApertures();
+    const CAperture* pad = apertures.IsDefined(p.placedAperture, true) ? apertures.GetAperture(p.placedAperture) : nullptr;
+    if (!pad) {
+        error = 8;
+        return -1;
+    }
+    // The stencil turns directional openings for sides 0-3 only; bottom and unknown sides stay
+    // unturned.
+    const int side = (p.side >= 0 && p.side <= 3) ? p.side : 0;
+    int turned = 0;
+    const int d = shape->MakeDCodeForPad(*pad, side, false, 0, turned, p.transform.GetAngle(), footprint.mirrored != 0,
+                                         error);
+    if (error != 0 || !apertures.IsDefined(d, true))
+        return d;
+    p.pasteCacheSet = shapeSet;
+    p.pasteCacheShape = name;
+    p.pasteCacheDCode = d;
+    // Pins with the same pad on the same known side share the opening.
+    if (p.side != PIN_SIDE_UNKNOWN)
+        for (int i = 0; i < footprint.GetPinCount(); ++i) {
+            CPin& other = footprint.pins[static_cast<std::size_t>(i)];
+            if (i == pin || other.side != p.side || other.aperture == -1)
+                continue;
+            int rotation = 0;
+            if (other.placedAperture == p.placedAperture ||
+                (other.transform.GetAngle() == p.transform.GetAngle() &&
+                 p.MatchesPinAperture(apertures, other, 20, &rotation, true))) {
+                other.pasteCacheSet = shapeSet;
+                other.pasteCacheShape = name;
+                other.pasteCacheDCode = d;
+            }
+        }
+    return d;
 }
 
 const CFixedGap* FindFixedGap(const CFootPrint& footprint, STRID shapeSet, int pin)

@@ -10,6 +10,7 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CStencilShape;
 class CStencilShapeSet;
 
 // The reserved shape name that gives a pin no paste.
@@ -57,6 +58,13 @@ bool SetShapeToAllPins(CPasteShapeTable& table, const CFootPrint& footprint, STR
 // the footprint's table as parent); the footprint's count of pins with a shape starts over.
 bool SetFootPrintPinShape(CFootPrint& footprint, int pin, STRID shapeSet, STRID shape);
 bool SetDevicePinShape(CDevice& device, int pin, STRID shapeSet, STRID shape);
+
+// The D-code of the pin's paste opening in the named set (the device's choice when a device is
+// given), made from the shape and the pin's placed pad and kept in every pin that shares that
+// pad; -1 for no paste, no such shape, or a failure (error 8: the pin has no placed pad; else the
+// stencil's code). shape receives the shape when found.
+int GetPinPasteAperture(CFootPrint& footprint, int pin, STRID shapeSet, const CDevice* device,
+                        CStencilShape** shape, int& error);
 
 // The first fixed gap of the set that joins the pin; null when none.
 const CFixedGap* FindFixedGap(const CFootPrint& footprint, STRID shapeSet, int pin);

@@ -20,6 +20,8 @@
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
+#include "apertures/ApShapes.h"
+#include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -63,7 +65,7 @@ protected:
     }
 
     pxtest::TempFolder m_folder{"pasteshapes"};
-    CApertureList m_apertures;
+    CApertureList m_apertures{false};
     CFootPrintLibrary m_library;
     const STRID m_set = StringId("SetA");
     const STRID m_other = StringId("SetB");
@@ -275,6 +277,54 @@ TEST_F(PasteShapesTest, SetShapeToAllPinsReportsAnyChange)
     EXPECT_EQ(fp->pasteShapes.GetOwnShape(1, m_set), NoPasteShapeId());
     EXPECT_EQ(fp->pasteShapes.GetOwnShape(2, m_set), m_s);
     EXPECT_FALSE(SetShapeToAllPins(fp->pasteShapes, *fp, m_set, m_s));
+}
+
+// ---------------------------------------------------------------------------------------
+// the paste aperture cache
+
+// Pins with equal pads on one known side share the opening made for the first; a pin of side 5
+// never does.
+TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
+{
+    m_apertures.SetAperture(kPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    auto set = std::make_unique<CStencilShapeSet>("SetA");
+    auto shape = std::make_unique<CStencilShape>();
+    shape->SetKindDefaults(kShapeTriangle, true, true, true);
+    shape->name = m_s;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+
+    CFootPrint* fp = Row(5, {4});
+    for (int i = 0; i < 4; ++i)
+        fp->pins[static_cast<size_t>(i)].side = PIN_SIDE_LEFT;
+    fp->pins[2].side = PIN_SIDE_UNKNOWN;
+    fp->pins[3].placedAperture = 10500;  // not defined
+    for (int i = 0; i < 5; ++i)
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+
+    CStencilShape* found = nullptr;
+    int error = -1;
+    const int d = GetPinPasteAperture(*fp, 0, m_set, nullptr, &found, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(found, m_library.shapeSets[0]->FindShape(m_s));
+    EXPECT_EQ(fp->pins[0].pasteCacheDCode, d);
+    EXPECT_EQ(fp->pins[1].pasteCacheDCode, d) << "same pad, same side";
+    EXPECT_EQ(fp->pins[2].pasteCacheDCode, -1) << "an unknown side never shares";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, nullptr, &found, error), d) << "from the cache";
+
+    EXPECT_EQ(GetPinPasteAperture(*fp, 3, m_set, nullptr, &found, error), -1);
+    EXPECT_EQ(error, 8) << "no placed pad";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 4, m_set, nullptr, &found, error), -1) << "no pad";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(GetPinPasteAperture(*fp, 0, m_other, nullptr, &found, error), -1) << "no shape in that set";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 9, m_set, nullptr, &found, error), -1) << "a bad index";
+
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetDevicePinShape(*dev, 0, m_set, NoPasteShapeId()));
+    EXPECT_EQ(GetPinPasteAperture(*fp, 0, m_set, dev, &found, error), -1) << "the device says no paste";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, dev, &found, error), d) << "the footprint's shape";
 }
 
 // ---------------------------------------------------------------------------------------
