@@ -413,3 +413,68 @@ int NoPasteSymbolSize(const TRct<int>& extents)
     const int s = std::min(extents.x2 - extents.x1, extents.y2 - extents.y1);
     return s < 2540 ? 25400 : s;
 }
+
+bool MergeShapeTable(CPasteShapeTable& table, CPasteShapeTable* parent, const CPasteShapeTable& other)
+{
+    bool changed = false;
+    if (table.parent != parent) {
+        table.parent = parent;
+        changed = true;
+    }
+    if (table.GetPinCount() != other.GetPinCount()) {
+        table.Resize(other.GetPinCount());
+        changed = true;
+    }
+    if (!other.HasLists())
+        return changed;
+    for (int pin = 0; pin < other.GetPinCount(); ++pin) {
+        const std::vector<_SHAPE_INFO>* theirs = other.GetList(pin);
+        if (!theirs)
+            continue;
+        for (const _SHAPE_INFO& e : *theirs) {
+            _SHAPE_INFO* found = nullptr;
+            CPasteShapeTable* holder = nullptr;
+            CPasteShapeTable* t = &table;
+            for (int depth = 0; t && !found && depth < kMaxChainDepth; ++depth, t = t->parent)
+                if ((found = OwnEntryMutable(*t, pin, e.shapeSet)))
+                    holder = t;
+            if (found) {
+                if (e.shape == 0 || e.shape == found->shape)
+                    continue;
+                if (holder != &table && found->shape != 0)
+                    AddOwnEntry(table, pin, e.shapeSet, e.shape);
+                else
+                    found->shape = e.shape;
+                changed = true;
+                continue;
+            }
+            CPasteShapeTable& target = table.parent ? *table.parent : table;
+            if (pin >= target.GetPinCount())
+                continue;
+            AddOwnEntry(target, pin, e.shapeSet, e.shape);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+bool PromoteSingleDeviceShapes(CFootPrint& footprint)
+{
+    CDevice* only = nullptr;
+    for (const auto& d : footprint.devices) {
+        if (d->deleted)
+            continue;
+        if (only)
+            return false;
+        only = d.get();
+    }
+    if (!only || !only->pasteShapes.HasLists())
+        return false;
+    bool changed = false;
+    for (int pin = 0; pin < only->pasteShapes.GetPinCount(); ++pin)
+        if (const std::vector<_SHAPE_INFO>* l = only->pasteShapes.GetList(pin))
+            for (const _SHAPE_INFO& e : std::vector<_SHAPE_INFO>(*l))
+                changed = SetFootPrintPinShape(footprint, pin, e.shapeSet, e.shape) || changed;
+    only->pasteShapes.Clear();
+    return changed;
+}

@@ -59,6 +59,14 @@ bool SetShapeToAllPins(CPasteShapeTable& table, const CFootPrint& footprint, STR
 bool SetFootPrintPinShape(CFootPrint& footprint, int pin, STRID shapeSet, STRID shape);
 bool SetDevicePinShape(CDevice& device, int pin, STRID shapeSet, STRID shape);
 
+// Takes the other table's pin count and the parent, then the other's assignments: a differing
+// shape replaces the one found (an ancestor's becomes an own override), a set nobody has goes to
+// the parent when there is one. True when anything changed.
+bool MergeShapeTable(CPasteShapeTable& table, CPasteShapeTable* parent, const CPasteShapeTable& other);
+// With exactly one device not deleted, its assignments move to the footprint. True when the
+// footprint's table changed.
+bool PromoteSingleDeviceShapes(CFootPrint& footprint);
+
 // The D-code of the pin's paste opening in the named set (the device's choice when a device is
 // given), made from the shape and the pin's placed pad and kept in every pin that shares that
 // pad; -1 for no paste, no such shape, or a failure (error 8: the pin has no placed pad; else the

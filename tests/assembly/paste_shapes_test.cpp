@@ -279,6 +279,55 @@ TEST_F(PasteShapesTest, SetShapeToAllPinsReportsAnyChange)
     EXPECT_FALSE(SetShapeToAllPins(fp->pasteShapes, *fp, m_set, m_s));
 }
 
+// A merge brings the other's shapes: a differing one replaces an own entry, becomes an override
+// over an ancestor's, and a set nobody has goes to the parent.
+TEST_F(PasteShapesTest, MergeShapeTableTakesTheOthersShapes)
+{
+    CFootPrint* fp = Row(3);
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 1, m_set, m_s));
+    ASSERT_TRUE(SetDevicePinShape(*dev, 1, m_set, m_t));
+    ASSERT_EQ(dev->pasteShapes.GetOwnShape(1, m_set), m_t);
+
+    CPasteShapeTable other;
+    other.Resize(3);
+    ASSERT_TRUE(other.SetShape(0, m_set, m_t));
+    ASSERT_TRUE(other.SetShape(1, m_set, m_s));
+    ASSERT_TRUE(other.SetShape(2, m_other, m_s));
+
+    EXPECT_TRUE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, other));
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(0, m_set), m_t) << "an override over the footprint's S";
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(1, m_set), m_s) << "the own entry takes the other's shape";
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(2, m_other), m_s) << "a new set goes to the parent";
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(2, m_other), 0u);
+    EXPECT_FALSE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, other)) << "a second merge changes nothing";
+
+    CPasteShapeTable bare;
+    bare.pinCount = 3;
+    EXPECT_FALSE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, bare));
+    bare.pinCount = 2;
+    EXPECT_TRUE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, bare)) << "the pin count changed";
+}
+
+TEST_F(PasteShapesTest, SingleDeviceShapesMoveToTheFootPrint)
+{
+    CFootPrint* fp = Row(2);
+    CDevice* a = fp->NewDevice("A");
+    ASSERT_TRUE(a->pasteShapes.SetShape(0, m_set, m_s));  // an own entry of the device only
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 1, m_set, m_s));
+    ASSERT_TRUE(SetDevicePinShape(*a, 1, m_set, m_t));
+    CDevice* b = fp->NewDevice("B");
+    EXPECT_FALSE(PromoteSingleDeviceShapes(*fp)) << "two devices";
+    b->deleted = 1;
+    EXPECT_TRUE(PromoteSingleDeviceShapes(*fp));
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(1, m_set), m_t);
+    EXPECT_TRUE(IsShapeTableEmpty(a->pasteShapes));
+    EXPECT_EQ(GetDevicePinShape(*a, 1, m_set), m_t);
+}
+
 // ---------------------------------------------------------------------------------------
 // the paste aperture cache
 
