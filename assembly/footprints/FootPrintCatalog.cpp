@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PasteShapes.h"
 #include "assembly/identify/IpcComponent.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartFit.h"
@@ -38,6 +39,14 @@ bool CFootPrintCatalog::GetFootprintPinName(const CLayerTable& design, int footp
         return false;
     name = fp->GetPinName(pin);
     return true;
+}
+
+int CFootPrintCatalog::GetStencilCoverage(const CPartBlock& part)
+{
+    const CLayerTable* design = part.GetOwner();
+    const CFootPrintLibrary* library = design ? FindFootPrintLibrary(*design) : nullptr;
+    CFootPrint* fp = library ? library->FindFootPrintById(static_cast<int>(part.FootPrintId)) : nullptr;
+    return fp ? CountPinsWithCurrentShapeSet(*fp) : 0;
 }
 
 CFootPrintCatalog& FootPrintCatalog()

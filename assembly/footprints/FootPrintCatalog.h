@@ -25,6 +25,9 @@ public:
     bool GetFootprintPinName(const CLayerTable& design, int footprint, int pin, std::string& name) override;
     // A part read without its paste and opposite pads finds them by position.
     void LinkAllPads(CPartBlock& part) override;
+    // The paste coverage of the part's footprint in the current shape set (-1: every pin);
+    // 0 for a part without footprint.
+    int GetStencilCoverage(const CPartBlock& part) override;
     // A layer whose content was replaced: its pads are found again for every associated part.
     void LinkPads(CPartBlock& part, CLayer* layer) override;
     // Through the library's match for the component.

@@ -1,0 +1,471 @@
+// Per-pin paste-shape lookups and assignments, the coverage count and the placement of paste
+// openings.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "appsvc/Options.h"
+#include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PasteShapes.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/LayerTable.h"
+#include "model/PartBlock.h"
+#include "apertures/ApShapes.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+constexpr int kPad = 10010;
+
+class PasteShapesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignApertureList(&m_apertures);
+    }
+    void TearDown() override
+    {
+        SetDesignApertureList(nullptr);
+        ResetSession();
+    }
+
+    static CPin PinAt(int x, int y, int aperture = kPad)
+    {
+        CPin p;
+        p.location = TPt<int>(x, y);
+        p.aperture = aperture;
+        p.placedAperture = aperture;
+        return p;
+    }
+    // A footprint of n pins in a row, every pin with a pad unless listed.
+    CFootPrint* Row(int n, const std::vector<int>& withoutPad = {})
+    {
+        CFootPrint* fp = m_library.NewFootPrint();
+        std::vector<CPin> pins;
+        for (int i = 0; i < n; ++i) {
+            const bool bare = std::find(withoutPad.begin(), withoutPad.end(), i) != withoutPad.end();
+            pins.push_back(PinAt(i * 50000, 0, bare ? -1 : kPad));
+        }
+        fp->SetPins(std::move(pins));
+        return fp;
+    }
+
+    pxtest::TempFolder m_folder{"pasteshapes"};
+    CApertureList m_apertures{false};
+    CFootPrintLibrary m_library;
+    const STRID m_set = StringId("SetA");
+    const STRID m_other = StringId("SetB");
+    const STRID m_s = StringId("ShapeS");
+    const STRID m_t = StringId("ShapeT");
+};
+
+// ---------------------------------------------------------------------------------------
+// lookups through the parent chain
+
+TEST_F(PasteShapesTest, DevicePinWithoutOwnEntryUsesTheFootPrintsShape)
+{
+    CFootPrint* fp = Row(3, {2});
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_EQ(dev->pasteShapes.parent, &fp->pasteShapes);
+    ASSERT_TRUE(fp->pasteShapes.SetShape(0, m_set, m_s));
+    ASSERT_TRUE(fp->pasteShapes.SetShape(1, m_set, m_s));
+    ASSERT_TRUE(dev->pasteShapes.SetShape(1, m_set, m_t));
+
+    EXPECT_EQ(GetDevicePinShape(*dev, 0, m_set), m_s);
+    EXPECT_TRUE(IsPinShapeInherited(*dev, 0, m_set));
+    EXPECT_EQ(GetDevicePinShape(*dev, 1, m_set), m_t);
+    EXPECT_FALSE(IsPinShapeInherited(*dev, 1, m_set)) << "own entry";
+    EXPECT_EQ(GetDevicePinShape(*dev, 2, m_set), NoPasteShapeId()) << "a pin without pad";
+    EXPECT_FALSE(IsPinShapeInherited(*dev, 2, m_set));
+    EXPECT_EQ(GetDevicePinShape(*dev, 0, m_other), 0u);
+    EXPECT_FALSE(IsPinShapeInherited(*dev, 0, m_other)) << "nobody has the set";
+
+    bool inherited = false;
+    const _SHAPE_INFO* e = FindPinShape(dev->pasteShapes, 0, m_set, &inherited);
+    ASSERT_NE(e, nullptr);
+    EXPECT_TRUE(inherited);
+    e = FindPinShape(dev->pasteShapes, 1, m_set, &inherited);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->shape, m_t);
+    EXPECT_FALSE(inherited);
+    EXPECT_EQ(FindPinShape(dev->pasteShapes, 2, m_set, &inherited), nullptr);
+}
+
+// A table with lists ends the search at an index beyond its count, even when the parent holds
+// the pin; a table without lists passes the question on.
+TEST_F(PasteShapesTest, IndexBeyondATableGivesNoShape)
+{
+    CPasteShapeTable parent;
+    parent.Resize(4);
+    ASSERT_TRUE(parent.SetShape(3, m_set, m_s));
+    CPasteShapeTable child;
+    child.pinCount = 2;
+    child.lists.resize(2);
+    child.parent = &parent;
+    EXPECT_EQ(LookupPinShape(child, 3, m_set), 0u);
+    EXPECT_EQ(LookupPinShape(parent, 3, m_set), m_s);
+    EXPECT_EQ(LookupPinShape(parent, 4, m_set), 0u);
+    EXPECT_EQ(LookupPinShape(parent, -1, m_set), 0u);
+
+    CPasteShapeTable bare;
+    bare.parent = &parent;
+    EXPECT_EQ(LookupPinShape(bare, 3, m_set), m_s) << "no lists: the parent answers";
+    EXPECT_TRUE(IsShapeTableEmpty(bare));
+    EXPECT_TRUE(HasAnyPinShape(bare, m_set)) << "through the parent";
+}
+
+TEST_F(PasteShapesTest, TableQueriesSeeTheWholeChain)
+{
+    CFootPrint* fp = Row(4, {3});
+    CDevice* dev = fp->NewDevice("D");
+    EXPECT_TRUE(IsShapeTableEmpty(dev->pasteShapes));
+    EXPECT_FALSE(HasAnyPinShape(dev->pasteShapes, m_set));
+    EXPECT_EQ(CountPinsWithoutShape(dev->pasteShapes, *fp, m_set), 3) << "the pin without pad never counts";
+
+    ASSERT_TRUE(fp->pasteShapes.SetShape(0, m_set, m_t));
+    ASSERT_TRUE(fp->pasteShapes.SetShape(1, m_set, m_s));
+    ASSERT_TRUE(dev->pasteShapes.SetShape(1, m_set, m_t));
+    ASSERT_TRUE(dev->pasteShapes.SetShape(2, m_other, m_s));
+
+    EXPECT_FALSE(IsShapeTableEmpty(dev->pasteShapes));
+    EXPECT_TRUE(HasAnyPinShape(dev->pasteShapes, m_set));
+    EXPECT_TRUE(ShapeTableContains(dev->pasteShapes, m_set, m_s)) << "held by the parent";
+    EXPECT_FALSE(ShapeTableContains(fp->pasteShapes, m_other, m_s)) << "only the device holds it";
+    EXPECT_EQ(CountPinsWithoutShape(dev->pasteShapes, *fp, m_set), 1);
+    EXPECT_EQ(CountDevicePinsWithoutShape(*dev, m_set), 1);
+
+    std::vector<STRID> shapes{StringId("stale")};
+    CollectTableShapes(dev->pasteShapes, m_set, shapes);
+    std::vector<STRID> expected{m_s, m_t};
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(shapes, std::vector<STRID>{m_t}) << "pin 0 inherits T, pin 1 overrides S with T";
+    CollectTableShapes(fp->pasteShapes, m_set, shapes);
+    EXPECT_EQ(shapes, expected);
+
+    dev->pasteShapes.pinCount = 2;  // a table that no longer fits its footprint
+    EXPECT_EQ(CountDevicePinsWithoutShape(*dev, m_set), 0);
+}
+
+// ---------------------------------------------------------------------------------------
+// the coverage count
+
+TEST_F(PasteShapesTest, CountPinsWithShapeGivesMinusOneForEveryPin)
+{
+    struct Case {
+        int pins;
+        int shaped;
+        int expected;
+    };
+    const Case cases[] = {{8, 8, -1}, {8, 3, 3}, {8, 7, 7}, {8, 0, 0}, {0, 0, 0}, {1, 1, -1}};
+    for (const Case& c : cases) {
+        CFootPrint* fp = Row(c.pins);
+        for (int i = 0; i < c.shaped; ++i)
+            ASSERT_TRUE(SetFootPrintPinShape(*fp, i, m_set, m_s));
+        EXPECT_EQ(CountPinsWithShape(*fp, m_set), c.expected) << c.shaped << " of " << c.pins;
+    }
+}
+
+// The count is kept for the last set asked until it is marked -2; assignments mark it.
+TEST_F(PasteShapesTest, CountPinsWithShapeIsCachedPerSet)
+{
+    CFootPrint* fp = Row(4);
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+    EXPECT_EQ(CountPinsWithShape(*fp, m_set), 1);
+    ASSERT_TRUE(fp->pasteShapes.SetShape(1, m_set, m_s));  // behind the cache's back
+    EXPECT_EQ(CountPinsWithShape(*fp, m_set), 1);
+    EXPECT_EQ(CountPinsWithShape(*fp, m_other), 0) << "another set recounts";
+    EXPECT_EQ(CountPinsWithShape(*fp, m_set), 2);
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 2, m_set, m_s));
+    EXPECT_EQ(CountPinsWithShape(*fp, m_set), 3);
+}
+
+// The coverage a part reports is its footprint's count in the current shape set: the one named
+// in the settings when the library has it, else the first.
+TEST_F(PasteShapesTest, StencilCoverageFollowsTheCurrentShapeSet)
+{
+    CLayerTable design(&m_apertures);
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    CFootPrint* fp = library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0), PinAt(50000, 0), PinAt(100000, 0)});
+    CPartBlock part(&design);
+    part.FootPrintId = static_cast<uint32_t>(fp->number);
+    EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(part), 0) << "no shape sets";
+    EXPECT_EQ(CurrentShapeSet(library), nullptr);
+
+    library.shapeSets.push_back(std::make_unique<CStencilShapeSet>("SetA"));
+    library.shapeSets.push_back(std::make_unique<CStencilShapeSet>("SetB"));
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(SetFootPrintPinShape(*fp, i, m_other, m_t));
+
+    EXPECT_EQ(CurrentShapeSet(library), library.shapeSets[0].get()) << "nothing named: the first";
+    EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(part), 1);
+    ProfilePutString("Settings", "Stencil Shape Set:", "SetB");
+    EXPECT_EQ(CurrentShapeSet(library), library.shapeSets[1].get());
+    EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(part), -1);
+    ProfilePutString("Settings", "Stencil Shape Set:", "Gone");
+    EXPECT_EQ(CurrentShapeSet(library), library.shapeSets[0].get()) << "an unknown name: the first";
+
+    CPartBlock without(&design);
+    EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(without), 0) << "a part without footprint";
+    CPartBlock orphan;
+    orphan.FootPrintId = part.FootPrintId;
+    EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(orphan), 0) << "a part without design";
+}
+
+// ---------------------------------------------------------------------------------------
+// assignments
+
+TEST_F(PasteShapesTest, SettingAPinShapeOverridesOnlyWhenItDiffers)
+{
+    CFootPrint* fp = Row(3, {2});
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+
+    EXPECT_FALSE(SetDevicePinShape(*dev, 0, m_set, m_s)) << "the footprint already has S";
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(0, m_set), 0u);
+    EXPECT_TRUE(SetDevicePinShape(*dev, 0, m_set, m_t));
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(0, m_set), m_t) << "an override";
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_FALSE(SetDevicePinShape(*dev, 0, m_set, m_t));
+
+    EXPECT_TRUE(SetDevicePinShape(*dev, 1, m_other, m_t));
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(1, m_other), m_t) << "a set nobody has goes to the footprint";
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(1, m_other), 0u);
+
+    EXPECT_TRUE(SetDevicePinShape(*dev, 2, m_set, m_s));
+    EXPECT_EQ(GetDevicePinShape(*dev, 2, m_set), NoPasteShapeId());
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(2, m_set), NoPasteShapeId()) << "a pin without pad gets no paste";
+
+    EXPECT_FALSE(SetDevicePinShape(*dev, 3, m_set, m_s)) << "outside the table";
+    EXPECT_FALSE(SetDevicePinShape(*dev, -1, m_set, m_s));
+}
+
+TEST_F(PasteShapesTest, RemovingAShapeTakesTheOwnEntryElseTheParents)
+{
+    CFootPrint* fp = Row(2);
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+    ASSERT_TRUE(SetDevicePinShape(*dev, 0, m_set, m_t));
+
+    EXPECT_TRUE(SetDevicePinShape(*dev, 0, m_set, 0));
+    EXPECT_EQ(GetDevicePinShape(*dev, 0, m_set), m_s) << "the override went, the footprint's stays";
+    EXPECT_TRUE(SetDevicePinShape(*dev, 0, m_set, 0));
+    EXPECT_EQ(GetDevicePinShape(*dev, 0, m_set), 0u) << "then the footprint's own entry";
+    EXPECT_FALSE(SetDevicePinShape(*dev, 0, m_set, 0)) << "nothing left";
+}
+
+TEST_F(PasteShapesTest, SetShapeToAllPinsReportsAnyChange)
+{
+    CFootPrint* fp = Row(3, {1});
+    EXPECT_TRUE(SetShapeToAllPins(fp->pasteShapes, *fp, m_set, m_s));
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(1, m_set), NoPasteShapeId());
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(2, m_set), m_s);
+    EXPECT_FALSE(SetShapeToAllPins(fp->pasteShapes, *fp, m_set, m_s));
+}
+
+// A merge brings the other's shapes: a differing one replaces an own entry, becomes an override
+// over an ancestor's, and a set nobody has goes to the parent.
+TEST_F(PasteShapesTest, MergeShapeTableTakesTheOthersShapes)
+{
+    CFootPrint* fp = Row(3);
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 0, m_set, m_s));
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 1, m_set, m_s));
+    ASSERT_TRUE(SetDevicePinShape(*dev, 1, m_set, m_t));
+    ASSERT_EQ(dev->pasteShapes.GetOwnShape(1, m_set), m_t);
+
+    CPasteShapeTable other;
+    other.Resize(3);
+    ASSERT_TRUE(other.SetShape(0, m_set, m_t));
+    ASSERT_TRUE(other.SetShape(1, m_set, m_s));
+    ASSERT_TRUE(other.SetShape(2, m_other, m_s));
+
+    EXPECT_TRUE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, other));
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(0, m_set), m_t) << "an override over the footprint's S";
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(1, m_set), m_s) << "the own entry takes the other's shape";
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(2, m_other), m_s) << "a new set goes to the parent";
+    EXPECT_EQ(dev->pasteShapes.GetOwnShape(2, m_other), 0u);
+    EXPECT_FALSE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, other)) << "a second merge changes nothing";
+
+    CPasteShapeTable bare;
+    bare.pinCount = 3;
+    EXPECT_FALSE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, bare));
+    bare.pinCount = 2;
+    EXPECT_TRUE(MergeShapeTable(dev->pasteShapes, &fp->pasteShapes, bare)) << "the pin count changed";
+}
+
+TEST_F(PasteShapesTest, SingleDeviceShapesMoveToTheFootPrint)
+{
+    CFootPrint* fp = Row(2);
+    CDevice* a = fp->NewDevice("A");
+    ASSERT_TRUE(a->pasteShapes.SetShape(0, m_set, m_s));  // an own entry of the device only
+    ASSERT_TRUE(SetFootPrintPinShape(*fp, 1, m_set, m_s));
+    ASSERT_TRUE(SetDevicePinShape(*a, 1, m_set, m_t));
+    CDevice* b = fp->NewDevice("B");
+    EXPECT_FALSE(PromoteSingleDeviceShapes(*fp)) << "two devices";
+    b->deleted = 1;
+    EXPECT_TRUE(PromoteSingleDeviceShapes(*fp));
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(0, m_set), m_s);
+    EXPECT_EQ(fp->pasteShapes.GetOwnShape(1, m_set), m_t);
+    EXPECT_TRUE(IsShapeTableEmpty(a->pasteShapes));
+    EXPECT_EQ(GetDevicePinShape(*a, 1, m_set), m_t);
+}
+
+// ---------------------------------------------------------------------------------------
+// the paste aperture cache
+
+// Pins with equal pads on one known side share the opening made for the first; a pin of side 5
+// never does.
+TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
+{
+    m_apertures.SetAperture(kPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    auto set = std::make_unique<CStencilShapeSet>("SetA");
+    auto shape = std::make_unique<CStencilShape>();
+    shape->SetKindDefaults(kShapeTriangle, true, true, true);
+    shape->name = m_s;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+
+    CFootPrint* fp = Row(5, {4});
+    for (int i = 0; i < 4; ++i)
+        fp->pins[static_cast<size_t>(i)].side = PIN_SIDE_LEFT;
+    fp->pins[2].side = PIN_SIDE_UNKNOWN;
+    fp->pins[3].placedAperture = 10500;  // not defined
+    for (int i = 0; i < 5; ++i)
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+
+    CStencilShape* found = nullptr;
+    int error = -1;
+    const int d = GetPinPasteAperture(*fp, 0, m_set, nullptr, &found, error);
+    ASSERT_EQ(error, 0);
+    ASSERT_GT(d, 0);
+    EXPECT_EQ(found, m_library.shapeSets[0]->FindShape(m_s));
+    EXPECT_EQ(fp->pins[0].pasteCacheDCode, d);
+    EXPECT_EQ(fp->pins[1].pasteCacheDCode, d) << "same pad, same side";
+    EXPECT_EQ(fp->pins[2].pasteCacheDCode, -1) << "an unknown side never shares";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, nullptr, &found, error), d) << "from the cache";
+
+    EXPECT_EQ(GetPinPasteAperture(*fp, 3, m_set, nullptr, &found, error), -1);
+    EXPECT_EQ(error, 8) << "no placed pad";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 4, m_set, nullptr, &found, error), -1) << "no pad";
+    EXPECT_EQ(error, 0);
+    EXPECT_EQ(found, nullptr);
+    EXPECT_EQ(GetPinPasteAperture(*fp, 0, m_other, nullptr, &found, error), -1) << "no shape in that set";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 9, m_set, nullptr, &found, error), -1) << "a bad index";
+
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(SetDevicePinShape(*dev, 0, m_set, NoPasteShapeId()));
+    EXPECT_EQ(GetPinPasteAperture(*fp, 0, m_set, dev, &found, error), -1) << "the device says no paste";
+    EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, dev, &found, error), d) << "the footprint's shape";
+}
+
+// ---------------------------------------------------------------------------------------
+// placement of the opening
+
+// A 2.0 mm pad about the origin (100000 units a mm), a 1.0 x 0.5 mm opening, the pin at
+// (0, 0), offset (1000, -2000).
+TEST_F(PasteShapesTest, JustificationPlacesTheOpeningInThePad)
+{
+    const TRct<int> pad(-100000, -60000, 100000, 60000);
+    const TPt<int> at(0, 0), off(1000, -2000);
+    const int w = 100000, h = 50000;
+    struct Case {
+        int code;
+        TPt<int> expected;
+    };
+    const Case cases[] = {
+        {1, {50000 + 1000, -2000}},   // 0.5 mm inside the right edge
+        {2, {-50000 + 1000, -2000}},  // left
+        {3, {1000, 35000 - 2000}},    // top
+        {4, {1000, -35000 - 2000}},   // bottom
+        {5, {-50000 + 1000, -35000 - 2000}},
+        {6, {50000 + 1000, -35000 - 2000}},
+        {7, {50000 + 1000, 35000 - 2000}},
+        {8, {-50000 + 1000, 35000 - 2000}},
+        {9, {1000, -2000}},
+        {0, {0, 0}},
+        {10, {0, 0}},
+        {-1, {0, 0}},
+    };
+    for (const Case& c : cases) {
+        const TPt<int> p = JustifiedPastePosition(c.code, at, off, pad, w, h);
+        EXPECT_EQ(p.x, c.expected.x) << "code " << c.code;
+        EXPECT_EQ(p.y, c.expected.y) << "code " << c.code;
+    }
+    // halves are integer divisions, and codes 1-4 keep the location on the other axis
+    const TPt<int> odd = JustifiedPastePosition(1, TPt<int>(7, 9), TPt<int>(0, 0), pad, 3, 3);
+    EXPECT_EQ(odd.x, 100000 - 1);
+    EXPECT_EQ(odd.y, 9);
+}
+
+// ---------------------------------------------------------------------------------------
+// the minimum paste gap
+
+TEST_F(PasteShapesTest, FixedGapGivesTheMinimumPasteGap)
+{
+    // openings 0.3 mm apart edge to edge, measured as the x distance
+    const auto place = [](int pin, PastePlace& p) {
+        p.dcode = kPad;
+        p.at = TPt<int>(pin * 30000, 0);
+        return true;
+    };
+    const auto distance = [](const PastePlace& a, const PastePlace& b) { return std::abs(b.at.x - a.at.x); };
+
+    CFootPrint* two = Row(2);
+    EXPECT_EQ(MinPasteGap(*two, m_set, place, distance), 30000) << "measured";
+    two->SetFixedGap(m_set, 10000, 0, 1);
+    EXPECT_EQ(MinPasteGap(*two, m_set, place, distance), 10000) << "the fixed gap of 0.1 mm";
+    EXPECT_EQ(MinPasteGap(*two, m_other, place, distance), 30000) << "another set's gap does not count";
+    EXPECT_EQ(FindFixedGap(*two, m_set, 1), &two->fixedGaps.front());
+    EXPECT_EQ(FindFixedGap(*two, m_other, 1), nullptr);
+
+    CFootPrint* one = Row(1);
+    EXPECT_EQ(MinPasteGap(*one, m_set, place, distance), INT_MAX);
+
+    // a pin with a fixed gap is never measured as the second of a pair
+    CFootPrint* three = Row(3);
+    three->SetFixedGap(m_set, 50000, 1, 2);
+    EXPECT_EQ(MinPasteGap(*three, m_set, place, distance), 50000);
+
+    // pins the placer passes over are not measured
+    const auto noneBut = [](int pin, PastePlace& p) {
+        p.at = TPt<int>(pin * 30000, 0);
+        return pin == 2;
+    };
+    EXPECT_EQ(MinPasteGap(*Row(3), m_set, noneBut, distance), INT_MAX);
+}
+
+TEST_F(PasteShapesTest, NoPasteSymbolOfATinyPinIsSizedForTheDefault)
+{
+    struct Case {
+        TRct<int> extents;
+        int expected;
+    };
+    const Case cases[] = {
+        {{-50, -50, 50, 50}, 25400},           // 1 um wide
+        {{0, 0, 2539, 100000}, 25400},         // just below the threshold
+        {{0, 0, 2540, 100000}, 2540},          // at it
+        {{0, 0, 100000, 60000}, 60000},        // the smaller side
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(NoPasteSymbolSize(c.extents), c.expected) << c.extents.x2 - c.extents.x1;
+}
+
+}  // namespace
