@@ -1,0 +1,375 @@
+// How a footprint's pins are arranged (rows, columns, quads, grids), which side of the body each
+// pin sits on, and the ordering entry points the builders and the import use.
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+#include "assembly/footprints/FootPrintGeometry.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "appsvc/Env.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "geom/PointOps.h"
+
+namespace {
+
+struct Bucket {
+    int coord = 0;
+    int count = 0;
+};
+
+// A pin joins the first bucket within the tolerance of its coordinate, else opens the next one.
+std::vector<Bucket> MakeBuckets(const std::vector<TPt<int>>& points, bool byX, int tolerance)
+{
+    std::vector<Bucket> buckets;
+    for (const TPt<int>& p : points) {
+        const int c = byX ? p.x : p.y;
+        auto it = std::find_if(buckets.begin(), buckets.end(),
+                               [&](const Bucket& b) { return std::abs(b.coord - c) <= tolerance; });
+        if (it == buckets.end())
+            buckets.push_back({c, 1});
+        else
+            ++it->count;
+    }
+    return buckets;
+}
+
+double DistanceToLine(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double len = std::hypot(dx, dy);
+    if (len == 0.0)
+        return std::hypot(double(p.x) - a.x, double(p.y) - a.y);
+    return std::fabs(dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x)) / len;
+}
+
+double Distance2(const TPt<int>& a, const TPt<int>& b)
+{
+    const double dx = double(a.x) - b.x, dy = double(a.y) - b.y;
+    return dx * dx + dy * dy;
+}
+
+// Columns (rows) are regular when every one holds the first one's count; among the others, those
+// with more than two pins are at most two and agree on one count (0 when there are none).
+struct Regularity {
+    bool regular = true;
+    bool bigAgree = true;
+    int big = 0;
+};
+
+Regularity CheckBuckets(const std::vector<Bucket>& buckets)
+{
+    Regularity r;
+    const int first = buckets.front().count;
+    int bigCount = 0;
+    for (size_t i = 1; i < buckets.size(); ++i) {
+        const int c = buckets[i].count;
+        if (c != first)
+            r.regular = false;
+        if (c > 2) {
+            if (bigCount > 0 && c != r.big)
+                r.bigAgree = false;
+            r.big = c;
+            ++bigCount;
+        }
+    }
+    if (bigCount > 2)
+        r.bigAgree = false;
+    return r;
+}
+
+int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, int& rotation)
+{
+    const std::vector<Bucket> cols = MakeBuckets(points, true, tolerance);
+    const std::vector<Bucket> rows = MakeBuckets(points, false, tolerance);
+    const int nc = static_cast<int>(cols.size()) - 1, nr = static_cast<int>(rows.size()) - 1;
+    if (nr == 0)
+        return 9;
+    if (nc == 0)
+        return 10;
+    if (nc == 1) {
+        if (nr != 1)
+            return cols[0].count == cols[1].count ? 1 : 0;
+        if (cols[0].count != cols[1].count || rows[0].count != rows[1].count)
+            return 0;
+        if (rows[0].count == 2)
+            return 1;
+        return cols[0].count == 2 ? 2 : 3;
+    }
+    if (nr == 1)
+        return rows[0].count == rows[1].count ? 2 : 0;
+    if (points.size() == 4 && nc == 2 && nr == 2) {
+        auto middle = [](std::vector<Bucket> b) {
+            std::sort(b.begin(), b.end(), [](const Bucket& l, const Bucket& r) { return l.coord < r.coord; });
+            return b[0].count == 1 && b[1].count == 2 && b[2].count == 1;
+        };
+        if (middle(cols) && middle(rows)) {
+            rotation = 0;
+            return 11;
+        }
+    }
+    const Regularity c = CheckBuckets(cols), r = CheckBuckets(rows);
+    const int e = rows.front().count, cf = cols.front().count;
+    if (c.regular && r.regular && cf > 1 && e > 1)
+        return cf == e ? 6 : (e < cf ? 8 : 7);
+    if (c.bigAgree && r.bigAgree && c.big > 0 && r.big > 0)
+        return c.big == r.big ? 3 : (c.big < r.big ? 4 : 5);
+    return 0;
+}
+
+}  // namespace
+
+int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const
+{
+    rotation = 0;
+    const int n = static_cast<int>(pinSet.size());
+    if (n < 2)
+        return 0;
+    std::vector<TPt<int>> points;
+    points.reserve(pinSet.size());
+    for (const CPin& pin : pinSet)
+        points.push_back(pin.GetLocation(true));
+    const int t = tolerance;
+    if (n == 2) {
+        if (std::abs(points[0].x - points[1].x) <= t)
+            return 10;
+        if (std::abs(points[0].y - points[1].y) <= t)
+            return 9;
+        // Not reduced: the caller normalises where it needs to.
+        rotation = AngleFrom(points[0], points[1]) + 90000;
+        return 10;
+    }
+    if (n == 3) {
+        const double d01 = Distance2(points[0], points[1]), d12 = Distance2(points[1], points[2]),
+                     d02 = Distance2(points[0], points[2]);
+        int a = 0, b = 2, off = 1;
+        if (d01 > d12 && d01 > d02) {
+            a = 0; b = 1; off = 2;
+        } else if (d12 >= d02) {
+            a = 1; b = 2; off = 0;
+        }
+        if (DistanceToLine(points[off], points[a], points[b]) <= t) {
+            rotation = AngleFrom(points[b], points[a]);
+            return 9;
+        }
+        return BucketCascade(points, t, rotation);
+    }
+    if (n >= 5) {
+        // The farthest pair; the first four pins must lie on its line.
+        int fa = 0, fb = 1;
+        double best = -1.0;
+        for (int i = 0; i < n; ++i)
+            for (int j = i + 1; j < n; ++j) {
+                const double d = Distance2(points[i], points[j]);
+                if (d > best) {
+                    best = d;
+                    fa = i;
+                    fb = j;
+                }
+            }
+        bool onLine = true;
+        for (int i = 0; i < 4 && onLine; ++i)
+            if (i != fa && i != fb && DistanceToLine(points[i], points[fa], points[fb]) > t)
+                onLine = false;
+        if (onLine) {
+            rotation = AngleFrom(points[fa], points[fb]);
+            return 9;
+        }
+    }
+    return BucketCascade(points, t, rotation);
+}
+
+int CFootPrint::GetOwnPinPattern(int& rotation) const { return GetPinPattern(pins, rotation); }
+
+bool CFootPrint::IsGridPattern() const
+{
+    int rotation = 0;
+    const int code = GetPinPattern(pins, rotation);
+    return code >= 6 && code <= 8;
+}
+
+int CFootPrint::GetPinSideCode(const TRct<int>& rect, const TPt<int>& centre, int index) const
+{
+    const TPt<int> p = pins[static_cast<size_t>(index)].GetLocation(true);
+    const int t = tolerance;
+    if (rect.Width() <= t)
+        return p.y < centre.y ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP;
+    // One horizontal line: left of the centre is the right-hand side of the body seen from the row.
+    if (rect.Height() <= t)
+        return p.x < centre.x ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT;
+    if (std::abs(p.x - centre.x) <= t && std::abs(p.y - centre.y) <= t)
+        return PIN_SIDE_CENTER;
+    const int l = AngleFrom(p, centre);
+    const int m = AngleFrom(TPt<int>(rect.x2, rect.y2), centre);
+    const int u = AngleFrom(TPt<int>(rect.x1, rect.y2), centre);
+    const int w = AngleFrom(TPt<int>(rect.x1, rect.y1), centre);
+    const int z = AngleFrom(TPt<int>(rect.x2, rect.y1), centre);
+    const int corners[4] = {m, u, w, z};
+    const int candidates[4][2] = {{PIN_SIDE_RIGHT, PIN_SIDE_TOP},
+                                  {PIN_SIDE_LEFT, PIN_SIDE_TOP},
+                                  {PIN_SIDE_LEFT, PIN_SIDE_BOTTOM},
+                                  {PIN_SIDE_RIGHT, PIN_SIDE_BOTTOM}};
+    for (int k = 0; k < 4; ++k)
+        if (std::abs(l - corners[k]) <= 1000)
+            return GetColumnNeighbourGap(index) < GetRowNeighbourGap(index) ? candidates[k][0] : candidates[k][1];
+    if (l < m)
+        return PIN_SIDE_RIGHT;
+    if (l < u)
+        return PIN_SIDE_TOP;
+    if (l < w)
+        return PIN_SIDE_LEFT;
+    if (l < z)
+        return PIN_SIDE_BOTTOM;
+    return PIN_SIDE_RIGHT;
+}
+
+void CFootPrint::ClassifyPinSides()
+{
+    const int n = GetPinCount();
+    const int t = tolerance;
+    auto set = [&](int i, int side) {
+        CPin& pin = pins[static_cast<size_t>(i)];
+        if (pin.side != side)
+            pin.ClearExtents();
+        pin.side = side;
+    };
+    if (n < 2)
+        return;
+    singleColumn = 0;
+    if (n == 2) {
+        const TPt<int> a = pins[0].GetLocation(false), b = pins[1].GetLocation(false);
+        const int dir = AngleFrom(b, a) % 180000;
+        if (std::abs(dir - 90000) > 44999) {
+            const bool firstLeft = a.x < b.x;
+            set(0, firstLeft ? PIN_SIDE_LEFT : PIN_SIDE_RIGHT);
+            set(1, firstLeft ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT);
+        } else {
+            const bool firstLow = a.y < b.y;
+            set(0, firstLow ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP);
+            set(1, firstLow ? PIN_SIDE_TOP : PIN_SIDE_BOTTOM);
+        }
+        return;
+    }
+    std::vector<TPt<int>> p;
+    for (const CPin& pin : pins)
+        p.push_back(pin.GetLocation(false));
+    if (n == 3) {
+        const std::vector<Bucket> xs = MakeBuckets(p, true, t), ys = MakeBuckets(p, false, t);
+        int nx = static_cast<int>(xs.size()), ny = static_cast<int>(ys.size());
+        if (nx == 2 && ny == 2) {
+            // An L: which pair is closer decides whether it reads as two columns or two rows.
+            int shareA = -1, shareB = -1;
+            for (int i = 0; i < 3; ++i)
+                for (int j = i + 1; j < 3; ++j)
+                    if (std::abs(p[i].x - p[j].x) <= t) {
+                        shareA = i;
+                        shareB = j;
+                    }
+            const int other = 3 - shareA - shareB;
+            const double along = std::sqrt(Distance2(p[shareA], p[shareB]));
+            const double across = std::abs(double(p[other].x) - p[shareA].x);
+            if (along < across) {
+                nx = 2;
+                ny = 3;
+            } else {
+                nx = 3;
+                ny = 2;
+            }
+        }
+        std::vector<int> order = {0, 1, 2};
+        if (nx == 1) {
+            singleColumn = 1;
+            std::sort(order.begin(), order.end(), [&](int l, int r) { return p[l].y < p[r].y; });
+            set(order[0], PIN_SIDE_BOTTOM);
+            set(order[1], PIN_SIDE_CENTER);
+            set(order[2], PIN_SIDE_TOP);
+            return;
+        }
+        if (ny == 1) {
+            std::sort(order.begin(), order.end(), [&](int l, int r) { return p[l].x < p[r].x; });
+            set(order[0], PIN_SIDE_LEFT);
+            set(order[1], PIN_SIDE_CENTER);
+            set(order[2], PIN_SIDE_RIGHT);
+            return;
+        }
+        auto lone = [&](bool byX) {
+            for (int i = 0; i < 3; ++i) {
+                int same = 0;
+                for (int j = 0; j < 3; ++j)
+                    if (j != i && std::abs(byX ? p[i].x - p[j].x : p[i].y - p[j].y) <= t)
+                        ++same;
+                if (same == 0)
+                    return i;
+            }
+            return -1;
+        };
+        if (nx == 2 && ny == 3) {
+            const int i = lone(true);
+            if (i >= 0) {
+                const int j = (i + 1) % 3;
+                const int side = p[i].x < p[j].x ? PIN_SIDE_LEFT : PIN_SIDE_RIGHT;
+                for (int k = 0; k < 3; ++k)
+                    set(k, k == i ? side : (side == PIN_SIDE_LEFT ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT));
+                return;
+            }
+        }
+        if (ny == 2 && nx == 3) {
+            const int i = lone(false);
+            if (i >= 0) {
+                const int j = (i + 1) % 3;
+                const int side = p[i].y > p[j].y ? PIN_SIDE_TOP : PIN_SIDE_BOTTOM;
+                for (int k = 0; k < 3; ++k)
+                    set(k, k == i ? side : (side == PIN_SIDE_TOP ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP));
+                return;
+            }
+        }
+        int x1 = p[0].x, x2 = x1, y1 = p[0].y, y2 = y1;
+        for (const TPt<int>& q : p) {
+            x1 = std::min(x1, q.x);
+            x2 = std::max(x2, q.x);
+            y1 = std::min(y1, q.y);
+            y2 = std::max(y2, q.y);
+        }
+        for (int k = 0; k < 3; ++k)
+            set(k, p[k].x == x1   ? PIN_SIDE_LEFT
+                   : p[k].x == x2 ? PIN_SIDE_RIGHT
+                   : p[k].y == y1 ? PIN_SIDE_BOTTOM
+                   : p[k].y == y2 ? PIN_SIDE_TOP
+                                  : PIN_SIDE_CENTER);
+        return;
+    }
+    // Per-pin fallback.
+    const TRct<int> b = GetPinCentreExtents();
+    if (b.Width() <= t)
+        singleColumn = 1;
+    const TPt<int> centre = b.GetCenter();
+    for (int i = 0; i < n; ++i)
+        set(i, GetPinSideCode(b, centre, i));
+}
+
+bool CFootPrint::OrderPinsByPattern(bool /*nameByPattern*/)
+{
+    // No numbering scheme applies yet: the footprint stays as it is.
+    return false;
+}
+
+void CFootPrint::OrderBuiltPins(bool nameByPattern, bool bottomSide)
+{
+    if (bottomSide && !GetEnvironment().SqueegeeView)
+        MirrorPins(false);
+    const int farthest = pins.empty() ? -1 : FarthestPinFromFirst();
+    if (!pins.empty() && farthest >= 0 && OrderPinsByPattern(nameByPattern))
+        return;
+    MoveOriginToPinOne(true);
+}
+
+void CFootPrintLibrary::OrderAllPins()
+{
+    for (const auto& footprint : footprints)
+        footprint->OrderPinsByPattern(false);
+}
