@@ -1,0 +1,190 @@
+// Pin arrangements: the pattern code and base rotation of a footprint's pins, and the side of the
+// body each pin sits on.
+#include <gtest/gtest.h>
+
+#include "AssemblyFixture.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "core/TPt.h"
+#include "core/TRct.h"
+#include "geom/PointOps.h"
+
+namespace {
+
+using Points = std::vector<TPt<int>>;
+
+class PinPatternTest : public assemblytest::DesignAperturesTest {
+protected:
+    PinPatternTest() : DesignAperturesTest("pinpattern") {}
+    void SetUp() override
+    {
+        DesignAperturesTest::SetUp();
+        ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRound, 1000, 1000, 0, 0));
+    }
+    void SetPins(CFootPrint& fp, const Points& points)
+    {
+        std::vector<CPin> pins;
+        for (const TPt<int>& p : points)
+            pins.push_back(Pin(p.x, p.y, 10));
+        fp.SetPins(std::move(pins));
+    }
+    std::vector<int> Sides(const Points& points)
+    {
+        CFootPrint fp;
+        SetPins(fp, points);
+        std::vector<int> sides;
+        for (int i = 0; i < fp.GetPinCount(); ++i)
+            sides.push_back(fp.GetPinSide(i));
+        return sides;
+    }
+};
+
+// Pins in columns (x fixed) or rows (y fixed), each holding count pins 12,700 apart.
+Points Grid(int columns, int rows, int pitch = 12700)
+{
+    Points p;
+    for (int c = 0; c < columns; ++c)
+        for (int r = 0; r < rows; ++r)
+            p.emplace_back(c * pitch, r * pitch);
+    return p;
+}
+
+// Eight pins on each side of a 100,000 square, left side first.
+Points Quad()
+{
+    Points p;
+    for (int k = 0; k < 8; ++k)
+        p.emplace_back(0, 10000 + k * 11000);
+    for (int k = 0; k < 8; ++k)
+        p.emplace_back(10000 + k * 11000, 0);
+    for (int k = 0; k < 8; ++k)
+        p.emplace_back(100000, 10000 + k * 11000);
+    for (int k = 0; k < 8; ++k)
+        p.emplace_back(10000 + k * 11000, 100000);
+    return p;
+}
+
+TEST_F(PinPatternTest, PatternCodesAndRotations)
+{
+    struct Case {
+        const char* what;
+        Points pins;
+        int code;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"no pins", {}, 0, 0},
+        {"one pin", {{0, 0}}, 0, 0},
+        {"two in a row", {{0, 0}, {100000, 0}}, 9, 0},
+        {"two in a column", {{0, 0}, {0, 100000}}, 10, 0},
+        // The first pin seen from the second lies at 225 degrees, a quarter turn on.
+        {"two on a diagonal", {{0, 0}, {100000, 100000}}, 10, 315000},
+        {"two just within the tolerance of a row", {{0, 0}, {100000, 2540}}, 9, 0},
+        {"two just beyond it", {{0, 0}, {100000, 2541}}, 10, 90000 + AngleFrom(TPt<int>(0, 0), TPt<int>(100000, 2541))},
+        {"three in a row", {{0, 0}, {50000, 0}, {100000, 0}}, 9, 0},
+        {"three in a column", {{0, 100000}, {0, 50000}, {0, 0}}, 9, 270000},
+        {"two columns of four", Grid(2, 4, 50000), 1, 0},
+        {"two rows of four", Grid(4, 2, 50000), 2, 0},
+        {"two columns of unequal counts", {{0, 0}, {0, 10000}, {0, 20000}, {50000, 0}, {50000, 10000}}, 0, 0},
+        {"a square quad of 4 x 8", Quad(), 3, 0},
+        {"a 4 x 4 grid", Grid(4, 4), 6, 0},
+        {"5 columns of 3", Grid(5, 3), 7, 0},
+        {"3 columns of 5", Grid(3, 5), 8, 0},
+        {"a diamond of four", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 11, 0},
+    };
+    for (const Case& c : cases) {
+        CFootPrint fp;
+        SetPins(fp, c.pins);
+        int rotation = -1;
+        EXPECT_EQ(fp.GetOwnPinPattern(rotation), c.code) << c.what;
+        EXPECT_EQ(rotation, c.rotation) << c.what;
+    }
+}
+
+TEST_F(PinPatternTest, GridPatternOnlyForGrids)
+{
+    CFootPrint grid, quad;
+    SetPins(grid, Grid(4, 4));
+    SetPins(quad, Quad());
+    EXPECT_TRUE(grid.IsGridPattern());
+    EXPECT_FALSE(quad.IsGridPattern());
+}
+
+TEST_F(PinPatternTest, SideCodeOfPinsOnOneLine)
+{
+    struct Case {
+        const char* what;
+        Points pins;
+        std::vector<int> sides;
+    };
+    // A horizontal line reads the reverse of the angle rule: left of the centre is side 2.
+    const Case cases[] = {
+        {"horizontal", {{0, 0}, {10000, 0}, {30000, 0}, {40000, 0}}, {2, 2, 1, 1}},
+        {"vertical", {{0, 0}, {0, 10000}, {0, 30000}, {0, 40000}}, {4, 4, 3, 3}},
+    };
+    for (const Case& c : cases) {
+        CFootPrint fp;
+        SetPins(fp, c.pins);
+        const TRct<int> r = fp.GetPinCentreExtents();
+        std::vector<int> got;
+        for (int i = 0; i < fp.GetPinCount(); ++i)
+            got.push_back(fp.GetPinSideCode(r, r.GetCenter(), i));
+        EXPECT_EQ(got, c.sides) << c.what;
+    }
+}
+
+TEST_F(PinPatternTest, SideCodeByAngleFromTheCentre)
+{
+    CFootPrint fp;
+    // A wide box: one pin in the middle of each side, one at the centre.
+    SetPins(fp, {{0, 20000}, {100000, 20000}, {50000, 0}, {50000, 40000}, {50000, 20000}});
+    const TRct<int> r = fp.GetPinCentreExtents();
+    const std::vector<int> expected = {PIN_SIDE_LEFT, PIN_SIDE_RIGHT, PIN_SIDE_BOTTOM, PIN_SIDE_TOP, PIN_SIDE_CENTER};
+    for (int i = 0; i < fp.GetPinCount(); ++i)
+        EXPECT_EQ(fp.GetPinSideCode(r, r.GetCenter(), i), expected[static_cast<size_t>(i)]) << i;
+}
+
+TEST_F(PinPatternTest, SidesOfTwoAndThreePinParts)
+{
+    struct Case {
+        const char* what;
+        Points pins;
+        std::vector<int> sides;
+    };
+    // A chip turned 30 degrees lies more across than up; at 60 degrees more up than across. The
+    // boundary sits at 45 degrees: 44.999 off the vertical is still up.
+    const Case cases[] = {
+        {"chip at 30 degrees", {{0, 0}, {86603, 50000}}, {1, 2}},
+        {"chip at 30 degrees, first on the right", {{86603, 50000}, {0, 0}}, {2, 1}},
+        {"chip at 60 degrees", {{0, 0}, {50000, 86603}}, {4, 3}},
+        {"chip at 60 degrees, first on top", {{50000, 86603}, {0, 0}}, {3, 4}},
+        {"chip at 46 degrees", {{0, 0}, {69466, 71934}}, {4, 3}},
+        {"chip at 44 degrees", {{0, 0}, {71934, 69466}}, {1, 2}},
+        {"SOT, two pins left", {{0, 0}, {0, 20000}, {40000, 10000}}, {1, 1, 2}},
+        {"SOT, two pins on top", {{0, 40000}, {20000, 40000}, {10000, 0}}, {3, 3, 4}},
+        {"three in a column", {{0, 20000}, {0, 0}, {0, 10000}}, {3, 4, 0}},
+        {"three in a row", {{20000, 0}, {0, 0}, {10000, 0}}, {2, 1, 0}},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Sides(c.pins), c.sides) << c.what;
+}
+
+TEST_F(PinPatternTest, SideOutsideTheArrayOrOfOnePinIsCentre)
+{
+    CFootPrint one;
+    SetPins(one, {{0, 0}});
+    EXPECT_EQ(one.GetPinSide(0), 0);
+    CFootPrint two;
+    SetPins(two, {{0, 0}, {10000, 0}});
+    EXPECT_EQ(two.GetPinSide(-1), 0);
+    EXPECT_EQ(two.GetPinSide(2), 0);
+    EXPECT_EQ(two.GetPinSide(1), PIN_SIDE_RIGHT);
+}
+
+}  // namespace
