@@ -500,6 +500,8 @@ public:
     int GetPinSideCode(const TRct<int>& rect, const TPt<int>& centre, int index) const;
     // Computes the side code of every pin.
     void ClassifyPinSides();
+    // The side rule by the pin-centre rectangle's edges; false when it does not decide.
+    bool ClassifyByEdges(const TRct<int>& pinCentres);
     // Puts the pins into the order of their arrangement (names by pattern when asked); false and
     // the footprint unchanged when no order is found.
     bool OrderPinsByPattern(bool nameByPattern);

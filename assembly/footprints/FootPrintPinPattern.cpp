@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "appsvc/Env.h"
@@ -343,13 +344,206 @@ void CFootPrint::ClassifyPinSides()
                                   : PIN_SIDE_CENTER);
         return;
     }
-    // Per-pin fallback.
     const TRct<int> b = GetPinCentreExtents();
+    if (ClassifyByEdges(b))
+        return;
+    // Per-pin fallback.
     if (b.Width() <= t)
         singleColumn = 1;
     const TPt<int> centre = b.GetCenter();
     for (int i = 0; i < n; ++i)
         set(i, GetPinSideCode(b, centre, i));
+}
+
+bool CFootPrint::ClassifyByEdges(const TRct<int>& b)
+{
+    const int n = GetPinCount();
+    const int t = tolerance;
+    const CApertureList& apertures = GetApertures();
+    auto set = [&](int i, int side) {
+        CPin& pin = pins[static_cast<size_t>(i)];
+        if (pin.side != side)
+            pin.ClearExtents();
+        pin.side = side;
+    };
+    std::vector<int> lists[5];
+    std::vector<uint8_t> nearL(n), nearR(n), nearB(n), nearT(n);
+    int leftNear = 0, rightNear = 0, bottomNear = 0, topNear = 0, inner = 0, innerPads = 0, tallyL = 0, tallyV = 0;
+    for (int i = 0; i < n; ++i) {
+        const TPt<int> p = pins[static_cast<size_t>(i)].GetLocation(false);
+        nearL[i] = std::abs(p.x - b.x1) < t;
+        nearR[i] = std::abs(p.x - b.x2) < t;
+        nearB[i] = std::abs(p.y - b.y1) < t;
+        nearT[i] = std::abs(p.y - b.y2) < t;
+        leftNear += nearL[i];
+        rightNear += nearR[i];
+        bottomNear += nearB[i];
+        topNear += nearT[i];
+        if (!nearL[i] && !nearR[i] && !nearB[i] && !nearT[i])
+            ++inner;
+        const TRct<int> e = pins[static_cast<size_t>(i)].GetExtents(apertures);
+        const bool inside = e.x1 > b.x1 && e.x2 < b.x2 && e.y1 > b.y1 && e.y2 < b.y2;
+        const bool holdsCentroid =
+            centroid.x >= e.x1 && centroid.x <= e.x2 && centroid.y >= e.y1 && centroid.y <= e.y2;
+        const bool crossL = e.x1 <= b.x1 && e.x2 >= b.x1, crossR = e.x1 <= b.x2 && e.x2 >= b.x2;
+        const bool crossB = e.y1 <= b.y1 && e.y2 >= b.y1, crossT = e.y1 <= b.y2 && e.y2 >= b.y2;
+        if (inside || holdsCentroid) {
+            lists[0].push_back(i);
+            ++innerPads;
+        } else if (crossL && crossR) {
+            lists[0].push_back(i);
+            ++tallyL;
+        } else if (crossT && crossB) {
+            lists[0].push_back(i);
+            ++tallyV;
+        } else {
+            if (crossL)
+                lists[PIN_SIDE_LEFT].push_back(i);
+            if (crossR)
+                lists[PIN_SIDE_RIGHT].push_back(i);
+            if (crossT)
+                lists[PIN_SIDE_TOP].push_back(i);
+            if (crossB)
+                lists[PIN_SIDE_BOTTOM].push_back(i);
+        }
+    }
+    singleColumn = 0;
+    const TPt<int> centre = b.GetCenter();
+    auto byRow = [&](const std::vector<int>& which) {
+        singleColumn = 1;
+        for (int i : which) {
+            const int y = pins[static_cast<size_t>(i)].GetLocation(false).y;
+            set(i, std::abs(y - centre.y) <= t ? PIN_SIDE_CENTER : (y > centre.y ? PIN_SIDE_TOP : PIN_SIDE_BOTTOM));
+        }
+    };
+    auto byColumn = [&](const std::vector<int>& which) {
+        for (int i : which) {
+            const int x = pins[static_cast<size_t>(i)].GetLocation(false).x;
+            set(i, std::abs(x - centre.x) <= t ? PIN_SIDE_CENTER : (x > centre.x ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT));
+        }
+    };
+    std::vector<int> all(static_cast<size_t>(n));
+    for (int i = 0; i < n; ++i)
+        all[static_cast<size_t>(i)] = i;
+    auto assign = [&](int s1, int s2) {
+        for (int i : lists[s1])
+            set(i, s1);
+        for (int i : lists[s2])
+            set(i, s2);
+        for (int i : lists[0])
+            set(i, PIN_SIDE_CENTER);
+    };
+    if (inner <= 1 && static_cast<int>(lists[0].size()) == inner) {
+        if (inner == 0 && leftNear == n) {
+            byRow(all);
+            return true;
+        }
+        if (inner == 0 && topNear == n) {
+            byColumn(all);
+            return true;
+        }
+        if ((n == 4 || n == 5) && leftNear + rightNear == n) {
+            for (int i = 0; i < n; ++i)
+                set(i, nearL[i] ? PIN_SIDE_LEFT : PIN_SIDE_RIGHT);
+            return true;
+        }
+        if ((n == 4 || n == 5) && topNear + bottomNear == n) {
+            for (int i = 0; i < n; ++i)
+                set(i, nearB[i] ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP);
+            return true;
+        }
+        const int m = n - inner;
+        if (2 * leftNear == m && 2 * rightNear == m) {
+            for (int i = 0; i < n; ++i)
+                set(i, nearL[i] ? PIN_SIDE_LEFT : nearR[i] ? PIN_SIDE_RIGHT : PIN_SIDE_CENTER);
+            return true;
+        }
+        if (2 * topNear == m && 2 * bottomNear == m) {
+            for (int i = 0; i < n; ++i)
+                set(i, nearB[i] ? PIN_SIDE_BOTTOM : nearT[i] ? PIN_SIDE_TOP : PIN_SIDE_CENTER);
+            return true;
+        }
+        if (leftNear == rightNear && topNear == bottomNear && leftNear + rightNear + topNear + bottomNear == m) {
+            for (int i = 0; i < n; ++i)
+                set(i, nearL[i]   ? PIN_SIDE_LEFT
+                       : nearR[i] ? PIN_SIDE_RIGHT
+                       : nearB[i] ? PIN_SIDE_BOTTOM
+                       : nearT[i] ? PIN_SIDE_TOP
+                                  : PIN_SIDE_CENTER);
+            return true;
+        }
+    }
+    if (tallyL + innerPads == n) {
+        byRow(all);
+        return true;
+    }
+    if (tallyV + innerPads == n) {
+        byColumn(all);
+        return true;
+    }
+    if (static_cast<int>(lists[PIN_SIDE_LEFT].size()) == n) {
+        byRow(lists[PIN_SIDE_LEFT]);
+        return true;
+    }
+    if (static_cast<int>(lists[PIN_SIDE_TOP].size()) == n) {
+        byColumn(lists[PIN_SIDE_TOP]);
+        return true;
+    }
+    const auto count = [&](int k) { return static_cast<int>(lists[k].size()); };
+    if (n == 4) {
+        if (!lists[0].empty())
+            return false;
+        const int l = count(PIN_SIDE_LEFT), r = count(PIN_SIDE_RIGHT), tp = count(PIN_SIDE_TOP),
+                  bt = count(PIN_SIDE_BOTTOM);
+        if ((l == 3 && r == 1) || (l == 1 && r == 3))
+            assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+        else if ((tp == 3 && bt == 1) || (tp == 1 && bt == 3) || (tp == 2 && bt == 2))
+            assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+        else if (r == 2 && l == 2)
+            assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+        else if (tp == 1 && bt == 1) {
+            assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+            assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+        } else
+            return false;
+        return true;
+    }
+    if (lists[0].size() > 1) {
+        int i = 0, j = 0;
+        for (int k : lists[0]) {
+            const TPt<int> p = pins[static_cast<size_t>(k)].GetLocation(false);
+            i += std::abs(p.x - centroid.x) <= t;
+            j += std::abs(p.y - centroid.y) <= t;
+        }
+        if (i > 1 && j > 1)
+            return false;
+        if (i > 1 || j > 1) {
+            // A line of pads through the centroid: split it about the centroid; the pin on it keeps
+            // its code.
+            const std::vector<int> line = std::move(lists[0]);
+            lists[0].clear();
+            for (int k : line) {
+                const TPt<int> p = pins[static_cast<size_t>(k)].GetLocation(false);
+                if (i > 1) {
+                    if (std::abs(p.y - centroid.y) > t)
+                        lists[p.y < centroid.y ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP].push_back(k);
+                } else if (std::abs(p.x - centroid.x) > t) {
+                    lists[p.x < centroid.x ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT].push_back(k);
+                }
+            }
+        }
+    }
+    if (lists[0].size() == 2 && n <= 9)
+        return false;
+    if (count(PIN_SIDE_LEFT) + count(PIN_SIDE_RIGHT) + count(0) == n) {
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+        return true;
+    }
+    if (count(PIN_SIDE_TOP) + count(PIN_SIDE_BOTTOM) + count(0) == n) {
+        assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+        return true;
+    }
+    return false;
 }
 
 bool CFootPrint::OrderPinsByPattern(bool /*nameByPattern*/)

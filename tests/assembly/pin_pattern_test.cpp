@@ -175,6 +175,45 @@ TEST_F(PinPatternTest, SidesOfTwoAndThreePinParts)
         EXPECT_EQ(Sides(c.pins), c.sides) << c.what;
 }
 
+TEST_F(PinPatternTest, SidesByTheEdgesOfThePinBox)
+{
+    struct Case {
+        const char* what;
+        Points pins;
+        TPt<int> centroid;
+        std::vector<int> sides;
+    };
+    Points quad = Quad();
+    quad.emplace_back(50000, 50000);
+    std::vector<int> quadSides;
+    for (int side : {1, 4, 2, 3})
+        quadSides.insert(quadSides.end(), 8, side);
+    quadSides.push_back(0);
+    std::vector<int> columns(7, 1), rows;
+    columns.insert(columns.end(), 7, 2);
+    for (int k = 0; k < 7; ++k)
+        rows.insert(rows.end(), {4, 3});
+    Points byRows;
+    for (int k = 0; k < 7; ++k)
+        byRows.insert(byRows.end(), {{k * 12700, 0}, {k * 12700, 50000}});
+    const Case cases[] = {
+        {"five in a row", {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 0}}, {20000, 0}, {1, 1, 0, 2, 2}},
+        {"five in a column", {{0, 0}, {0, 10000}, {0, 20000}, {0, 30000}, {0, 40000}}, {0, 20000}, {4, 4, 0, 3, 3}},
+        {"a quad with a centre pad", quad, {50000, 50000}, quadSides},
+        {"two columns of seven", Grid(2, 7, 50000), {25000, 38100}, columns},
+        {"two rows of seven", byRows, {38100, 25000}, rows},
+    };
+    for (const Case& c : cases) {
+        CFootPrint fp;
+        SetPins(fp, c.pins);
+        fp.centroid = c.centroid;
+        std::vector<int> got;
+        for (int i = 0; i < fp.GetPinCount(); ++i)
+            got.push_back(fp.GetPinSide(i));
+        EXPECT_EQ(got, c.sides) << c.what;
+    }
+}
+
 TEST_F(PinPatternTest, SideOutsideTheArrayOrOfOnePinIsCentre)
 {
     CFootPrint one;
