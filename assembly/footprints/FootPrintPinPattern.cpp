@@ -9,6 +9,7 @@
 #include <memory>
 #include <vector>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -84,7 +85,7 @@ Regularity CheckBuckets(const std::vector<Bucket>& buckets)
     return r;
 }
 
-int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, int& rotation)
+int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, bool squarePads, int& rotation)
 {
     const std::vector<Bucket> cols = MakeBuckets(points, true, tolerance);
     const std::vector<Bucket> rows = MakeBuckets(points, false, tolerance);
@@ -109,7 +110,7 @@ int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, int& rotat
             std::sort(b.begin(), b.end(), [](const Bucket& l, const Bucket& r) { return l.coord < r.coord; });
             return b[0].count == 1 && b[1].count == 2 && b[2].count == 1;
         };
-        if (middle(cols) && middle(rows)) {
+        if (middle(cols) && middle(rows) && squarePads) {
             rotation = 0;
             return 11;
         }
@@ -121,6 +122,28 @@ int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, int& rotat
     if (c.bigAgree && r.bigAgree && c.big > 0 && r.big > 0)
         return c.big == r.big ? 3 : (c.big < r.big ? 4 : 5);
     return 0;
+}
+
+// The pin's pad as placed; null without one.
+const CAperture* PlacedPad(const CPin& pin, const CApertureList& apertures)
+{
+    const int d = pin.placedAperture >= 0 ? pin.placedAperture : pin.aperture;
+    return d >= 0 ? apertures.GetAt(d) : nullptr;
+}
+
+// Every pin has a pad whose rotation, modulo a quarter turn, lies within a degree of the angle's.
+bool PadsTurnedBy(const std::vector<CPin>& pins, const CApertureList& apertures, int angle)
+{
+    const int want = ((angle % 90000) + 90000) % 90000;
+    for (const CPin& pin : pins) {
+        const CAperture* pad = PlacedPad(pin, apertures);
+        if (!pad)
+            return false;
+        const int have = ((pad->GetRotation() % 90000) + 90000) % 90000;
+        if (std::abs(have - want) > 1000)
+            return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -155,10 +178,15 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
             a = 1; b = 2; off = 0;
         }
         if (DistanceToLine(points[off], points[a], points[b]) <= t) {
-            rotation = AngleFrom(points[b], points[a]);
-            return 9;
+            const int angle = AngleFrom(points[b], points[a]);
+            // Pads turned against the line are no row of this footprint.
+            if (PadsTurnedBy(pinSet, GetApertures(), angle)) {
+                rotation = angle;
+                return 9;
+            }
+            return 0;
         }
-        return BucketCascade(points, t, rotation);
+        return BucketCascade(points, t, n == 4 && PadsTurnedBy(pinSet, GetApertures(), 0), rotation);
     }
     if (n >= 5) {
         // The farthest pair; the first four pins must lie on its line.
@@ -182,7 +210,7 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
             return 9;
         }
     }
-    return BucketCascade(points, t, rotation);
+    return BucketCascade(points, t, n == 4 && PadsTurnedBy(pinSet, GetApertures(), 0), rotation);
 }
 
 int CFootPrint::GetOwnPinPattern(int& rotation) const { return GetPinPattern(pins, rotation); }

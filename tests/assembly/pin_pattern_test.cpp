@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/TPt.h"
@@ -101,6 +102,40 @@ TEST_F(PinPatternTest, PatternCodesAndRotations)
     for (const Case& c : cases) {
         CFootPrint fp;
         SetPins(fp, c.pins);
+        int rotation = -1;
+        EXPECT_EQ(fp.GetOwnPinPattern(rotation), c.code) << c.what;
+        EXPECT_EQ(rotation, c.rotation) << c.what;
+    }
+}
+
+TEST_F(PinPatternTest, PadsTurnedAgainstTheLineOrTheDiamond)
+{
+    // Square pads turned by the angle; a degree either side of the line's angle still counts.
+    struct Case {
+        const char* what;
+        Points pins;
+        int padRotation;
+        int code;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"three in a row, pads at 45 degrees", {{0, 0}, {50000, 0}, {100000, 0}}, 45000, 0, 0},
+        {"three in a row, pads at 1 degree", {{0, 0}, {50000, 0}, {100000, 0}}, 1000, 9, 0},
+        {"three in a row, pads at 1.001 degrees", {{0, 0}, {50000, 0}, {100000, 0}}, 1001, 0, 0},
+        {"three on a 30 degree line, pads at 120", {{0, 0}, {86603, 50000}, {173205, 100000}}, 120000, 9, 30000},
+        {"a diamond, pads at 1 degree", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 1000, 11, 0},
+        {"a diamond, pads at 45 degrees", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 45000, 0, 0},
+    };
+    for (const Case& c : cases) {
+        CAperture* pad = m_apertures.CreateAperture(ApShapeSquare, 5000, 5000, 0, 0);
+        ASSERT_NE(pad, nullptr);
+        pad->SetRotation(c.padRotation);
+        ASSERT_TRUE(m_apertures.SetAperture(11, pad));
+        CFootPrint fp;
+        std::vector<CPin> pins;
+        for (const TPt<int>& p : c.pins)
+            pins.push_back(Pin(p.x, p.y, 11));
+        fp.SetPins(std::move(pins));
         int rotation = -1;
         EXPECT_EQ(fp.GetOwnPinPattern(rotation), c.code) << c.what;
         EXPECT_EQ(rotation, c.rotation) << c.what;
