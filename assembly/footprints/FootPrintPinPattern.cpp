@@ -264,7 +264,7 @@ void CFootPrint::ClassifyPinSides()
     auto set = [&](int i, int side) {
         CPin& pin = pins[static_cast<size_t>(i)];
         if (pin.side != side)
-            pin.ClearExtents();
+            pin.ResetPasteCache();  // the paste shape follows the side
         pin.side = side;
     };
     if (n < 2)
@@ -391,7 +391,7 @@ bool CFootPrint::ClassifyByEdges(const TRct<int>& b)
     auto set = [&](int i, int side) {
         CPin& pin = pins[static_cast<size_t>(i)];
         if (pin.side != side)
-            pin.ClearExtents();
+            pin.ResetPasteCache();  // the paste shape follows the side
         pin.side = side;
     };
     std::vector<int> lists[5];

@@ -249,6 +249,19 @@ TEST_F(PinPatternTest, SidesByTheEdgesOfThePinBox)
     }
 }
 
+TEST_F(PinPatternTest, ANewSideDropsThePastePinCacheAnUnchangedOneKeepsIt)
+{
+    CFootPrint fp;
+    SetPins(fp, {{0, 0}, {10000, 0}});
+    fp.pins[0].pasteCacheDCode = 10123;
+    fp.pins[1].side = PIN_SIDE_RIGHT;  // what the rule gives it
+    fp.pins[1].pasteCacheDCode = 10124;
+    fp.ClassifyPinSides();
+    EXPECT_EQ(fp.pins[0].side, PIN_SIDE_LEFT);
+    EXPECT_EQ(fp.pins[0].pasteCacheDCode, -1);
+    EXPECT_EQ(fp.pins[1].pasteCacheDCode, 10124);
+}
+
 TEST_F(PinPatternTest, SideOutsideTheArrayOrOfOnePinIsCentre)
 {
     CFootPrint one;
