@@ -492,7 +492,8 @@ public:
 
     // --- pin patterns, sides and order (their own sources)
     // Arrangement code of the pins (0 none, 1 two columns, 2 two rows, 3-5 four sides, 6-8 grid,
-    // 9 one row, 10 one column, 11 diamond of four); rotation receives the base rotation.
+    // 9 one row, 10 one column, 11 diamond of four, 12 three pins off a line with an apex over the
+    // middle of the other two); rotation receives the base rotation.
     int GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const;
     int GetOwnPinPattern(int& rotation) const;
     bool IsGridPattern() const;

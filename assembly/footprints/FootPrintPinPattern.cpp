@@ -146,6 +146,47 @@ bool PadsTurnedBy(const std::vector<CPin>& pins, const CApertureList& apertures,
     return true;
 }
 
+// Three pins off a line: an apex over the middle of a base (two pins in a column or a row, else
+// two equal legs) gives 12, turned from the apex towards the base.
+int ThreePinPattern(const std::vector<TPt<int>>& p, int tolerance, int& rotation)
+{
+    const auto near = [&](double a, double b) { return std::fabs(a - b) < tolerance; };
+    const double d01 = std::sqrt(Distance2(p[0], p[1])), d02 = std::sqrt(Distance2(p[0], p[2])),
+                 d12 = std::sqrt(Distance2(p[1], p[2]));
+    int a = -1, b = -1, apex = -1;
+    if (near(p[0].x, p[1].x))
+        a = 0, b = 1, apex = 2;
+    else if (near(p[0].x, p[2].x))
+        a = 0, b = 2, apex = 1;
+    else if (near(p[1].x, p[2].x))
+        a = 1, b = 2, apex = 0;
+    else if (near(p[0].y, p[1].y))
+        a = 0, b = 1, apex = 2;
+    else if (near(p[0].y, p[2].y))
+        a = 0, b = 2, apex = 1;
+    else if (near(p[1].y, p[2].y))
+        a = 1, b = 2, apex = 0;
+    else if (near(d01, d02))
+        a = 1, b = 2, apex = 0;
+    else if (near(d01, d12))
+        a = 0, b = 2, apex = 1;
+    else if (near(d02, d12))
+        a = 0, b = 1, apex = 2;
+    else
+        return 0;
+    const double bx = double(p[b].x) - p[a].x, by = double(p[b].y) - p[a].y;
+    const double len2 = bx * bx + by * by;
+    double u = len2 > 0.0 ? ((double(p[apex].x) - p[a].x) * bx + (double(p[apex].y) - p[a].y) * by) / len2 : 0.0;
+    u = std::clamp(u, 0.0, 1.0);
+    const TPt<int> foot(static_cast<int>(std::lround(p[a].x + u * bx)), static_cast<int>(std::lround(p[a].y + u * by)));
+    const TPt<int> middle(static_cast<int>(std::lround((double(p[a].x) + p[b].x) / 2.0)),
+                          static_cast<int>(std::lround((double(p[a].y) + p[b].y) / 2.0)));
+    if (std::sqrt(Distance2(foot, middle)) >= tolerance)
+        return 0;
+    rotation = AngleFrom(foot, p[apex]);
+    return 12;
+}
+
 }  // namespace
 
 int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const
@@ -186,7 +227,7 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
             }
             return 0;
         }
-        return BucketCascade(points, t, n == 4 && PadsTurnedBy(pinSet, GetApertures(), 0), rotation);
+        return ThreePinPattern(points, t, rotation);
     }
     if (n >= 5) {
         // The farthest pair; the first four pins must lie on its line.

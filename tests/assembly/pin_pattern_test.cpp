@@ -90,6 +90,13 @@ TEST_F(PinPatternTest, PatternCodesAndRotations)
         {"two just beyond it", {{0, 0}, {100000, 2541}}, 10, 90000 + AngleFrom(TPt<int>(0, 0), TPt<int>(100000, 2541))},
         {"three in a row", {{0, 0}, {50000, 0}, {100000, 0}}, 9, 0},
         {"three in a column", {{0, 100000}, {0, 50000}, {0, 0}}, 9, 270000},
+        // The apex looks down onto the middle of its base.
+        {"SOT, base in a column", {{0, 0}, {0, 20000}, {40000, 10000}}, 12, 180000},
+        {"SOT, base in a row", {{0, 0}, {20000, 0}, {10000, 30000}}, 12, 270000},
+        {"SOT, apex first, equal legs", {{0, 0}, {-30000, 30000}, {30000, 30000}}, 12, 90000},
+        {"apex off the middle of the base", {{0, 0}, {0, 20000}, {40000, 15000}}, 0, 0},
+        {"apex 2539 off the middle", {{0, 0}, {0, 20000}, {40000, 12539}}, 12, 180000},
+        {"apex 2540 off the middle", {{0, 0}, {0, 20000}, {40000, 12540}}, 0, 0},
         {"two columns of four", Grid(2, 4, 50000), 1, 0},
         {"two rows of four", Grid(4, 2, 50000), 2, 0},
         {"two columns of unequal counts", {{0, 0}, {0, 10000}, {0, 20000}, {50000, 0}, {50000, 10000}}, 0, 0},

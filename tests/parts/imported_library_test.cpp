@@ -128,7 +128,7 @@ TEST_P(ImportedLibrary, FootprintsAreClassifiedSidedAndOrderedStably)
         int rotation = -1;
         const int code = fp->GetOwnPinPattern(rotation);
         EXPECT_GE(code, 0) << fp->name;
-        EXPECT_LE(code, 11) << fp->name;
+        EXPECT_LE(code, 12) << fp->name;
         recognised += code != 0;
         for (int i = 0; i < fp->GetPinCount(); ++i) {
             const int side = fp->GetPinSide(i);
