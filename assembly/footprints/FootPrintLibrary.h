@@ -503,6 +503,8 @@ public:
     void ClassifyPinSides();
     // The side rule by the pin-centre rectangle's edges; false when it does not decide.
     bool ClassifyByEdges(const TRct<int>& pinCentres);
+    // The side rule by the inner edges of the outermost pads (footprints of up to 100 pins).
+    bool ClassifyByPadExtents();
     // Puts the pins into the order of their arrangement (names by pattern when asked); false and
     // the footprint unchanged when no order is found.
     bool OrderPinsByPattern(bool nameByPattern);

@@ -2,6 +2,7 @@
 // pin sits on, and the ordering entry points the builders and the import use.
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -414,7 +415,7 @@ void CFootPrint::ClassifyPinSides()
         return;
     }
     const TRct<int> b = GetPinCentreExtents();
-    if (ClassifyByEdges(b))
+    if (ClassifyByEdges(b) || ClassifyByPadExtents())
         return;
     // Per-pin fallback.
     if (b.Width() <= t)
@@ -613,6 +614,128 @@ bool CFootPrint::ClassifyByEdges(const TRct<int>& b)
         return true;
     }
     return false;
+}
+
+bool CFootPrint::ClassifyByPadExtents()
+{
+    const int n = GetPinCount();
+    if (n > 100)
+        return false;
+    const int t = tolerance;
+    const CApertureList& apertures = GetApertures();
+    std::vector<TRct<int>> pads;
+    pads.reserve(pins.size());
+    TRct<int> e = pins.front().GetExtents(apertures);
+    for (const CPin& pin : pins) {
+        pads.push_back(pin.GetExtents(apertures));
+        const TRct<int>& r = pads.back();
+        e = TRct<int>(std::min(e.x1, r.x1), std::min(e.y1, r.y1), std::max(e.x2, r.x2), std::max(e.y2, r.y2));
+    }
+    // The inner edges of the outermost pads on each side.
+    int topRef = INT32_MAX, leftRef = INT32_MIN, bottomRef = INT32_MIN, rightRef = INT32_MAX;
+    for (const TRct<int>& r : pads) {
+        if (r.y2 == e.y2)
+            topRef = std::min(topRef, r.y1);
+        if (r.x1 == e.x1)
+            leftRef = std::max(leftRef, r.x2);
+        if (r.y1 == e.y1)
+            bottomRef = std::max(bottomRef, r.y2);
+        if (r.x2 == e.x2)
+            rightRef = std::min(rightRef, r.x1);
+    }
+    const auto near = [t](int a, int b) { return std::abs(static_cast<int64_t>(a) - b) < t; };
+    std::vector<int> lists[5];
+    for (int i = 0; i < n; ++i) {
+        const TRct<int>& r = pads[static_cast<size_t>(i)];
+        bool entered = false;
+        if (near(r.x2, leftRef)) {
+            lists[PIN_SIDE_LEFT].push_back(i);
+            entered = true;
+        }
+        if (near(r.x1, rightRef)) {
+            lists[PIN_SIDE_RIGHT].push_back(i);
+            entered = true;
+        }
+        if (near(r.y2, bottomRef)) {
+            lists[PIN_SIDE_BOTTOM].push_back(i);
+            entered = true;
+        }
+        const bool top = near(r.y1, topRef);
+        if (top)
+            lists[PIN_SIDE_TOP].push_back(i);
+        if (!entered && !top)
+            lists[0].push_back(i);
+    }
+    singleColumn = 0;
+    auto set = [&](int i, int side) {
+        CPin& pin = pins[static_cast<size_t>(i)];
+        if (pin.side != side)
+            pin.ResetPasteCache();
+        pin.side = side;
+    };
+    auto assign = [&](int s1, int s2) {
+        for (int i : lists[s1])
+            set(i, s1);
+        for (int i : lists[s2])
+            set(i, s2);
+        for (int i : lists[0])
+            set(i, PIN_SIDE_CENTER);
+    };
+    const TPt<int> centre = GetPinCentreExtents().GetCenter();
+    const auto count = [&](int k) { return static_cast<int>(lists[k].size()); };
+    for (int k : {PIN_SIDE_LEFT, PIN_SIDE_RIGHT})
+        if (count(k) == n) {
+            singleColumn = 1;
+            for (int i : lists[k]) {
+                const int y = pins[static_cast<size_t>(i)].GetLocation(false).y;
+                set(i, std::abs(y - centre.y) <= t ? PIN_SIDE_CENTER : (y > centre.y ? PIN_SIDE_TOP : PIN_SIDE_BOTTOM));
+            }
+            return true;
+        }
+    for (int k : {PIN_SIDE_BOTTOM, PIN_SIDE_TOP})
+        if (count(k) == n) {
+            for (int i : lists[k]) {
+                const int x = pins[static_cast<size_t>(i)].GetLocation(false).x;
+                set(i, std::abs(x - centre.x) <= t ? PIN_SIDE_CENTER : (x > centre.x ? PIN_SIDE_RIGHT : PIN_SIDE_LEFT));
+            }
+            return true;
+        }
+    const int l = count(PIN_SIDE_LEFT), r = count(PIN_SIDE_RIGHT), tp = count(PIN_SIDE_TOP),
+              bt = count(PIN_SIDE_BOTTOM), z = count(0);
+    if (n != 4) {
+        if (l + r + z == n) {
+            if (l != r || z > 2)
+                return false;
+            assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+            return true;
+        }
+        if (tp + bt + z == n) {
+            if (tp != bt || z > 2)
+                return false;
+            assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+            return true;
+        }
+        if (l + r + tp + bt + z == n && z <= 2 && l == r && tp == bt) {
+            assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+            assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+            return true;
+        }
+        return false;
+    }
+    if (z != 0)
+        return false;
+    if ((l == 3 && r == 1) || (l == 1 && r == 3))
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+    else if ((tp == 3 && bt == 1) || (tp == 1 && bt == 3) || (tp == 2 && bt == 2))
+        assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+    else if (r == 2 && l == 2)
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+    else if (tp == 1 && bt == 1) {
+        assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+    } else
+        return false;
+    return true;
 }
 
 bool CFootPrint::OrderPinsByPattern(bool /*nameByPattern*/)

@@ -56,6 +56,15 @@ Points Grid(int columns, int rows, int pitch = 12700)
     return p;
 }
 
+constexpr int kMiddleX = 6350;
+
+// One more pin halfway between two columns 12,700 apart.
+Points WithMiddle(Points p)
+{
+    p.emplace_back(kMiddleX, 300000);
+    return p;
+}
+
 // Eight pins on each side of a 100,000 square, left side first.
 Points Quad()
 {
@@ -253,6 +262,40 @@ TEST_F(PinPatternTest, SidesByTheEdgesOfThePinBox)
         for (int i = 0; i < fp.GetPinCount(); ++i)
             got.push_back(fp.GetPinSide(i));
         EXPECT_EQ(got, c.sides) << c.what;
+    }
+}
+
+TEST_F(PinPatternTest, SidesByTheInnerEdgesOfTheOutermostPadsUpToAHundredPins)
+{
+    struct Case {
+        const char* what;
+        Points pins;
+        bool decided;
+        bool columns = true;
+    };
+    const Case cases[] = {
+        {"two columns of three", Grid(2, 3, 50000), true},
+        {"two rows of three", Grid(3, 2, 50000), true, false},
+        {"two columns of 50", Grid(2, 50, 12700), true},
+        // A pad between the columns touches no reference line and is a centre pin.
+        {"two columns of 49 and one between", WithMiddle(Grid(2, 49, 12700)), true},
+        {"two columns of 50 and one between: 101 pins", WithMiddle(Grid(2, 50, 12700)), false},
+    };
+    for (const Case& c : cases) {
+        CFootPrint fp;
+        SetPins(fp, c.pins);
+        EXPECT_EQ(fp.ClassifyByPadExtents(), c.decided) << c.what;
+        if (!c.decided)
+            continue;
+        const bool columns = c.columns;
+        for (int i = 0; i < fp.GetPinCount(); ++i) {
+            const bool first = columns ? fp.pins[static_cast<size_t>(i)].location.x == 0
+                                       : fp.pins[static_cast<size_t>(i)].location.y == 0;
+            int want = columns ? (first ? PIN_SIDE_LEFT : PIN_SIDE_RIGHT) : (first ? PIN_SIDE_BOTTOM : PIN_SIDE_TOP);
+            if (fp.pins[static_cast<size_t>(i)].location.x == kMiddleX)
+                want = PIN_SIDE_CENTER;
+            EXPECT_EQ(fp.pins[static_cast<size_t>(i)].side, want) << c.what << " pin " << i;
+        }
     }
 }
 
