@@ -502,6 +502,9 @@ public:
     // Computes the side code of every pin.
     void ClassifyPinSides();
     // The side rule by the pin-centre rectangle's edges; false when it does not decide.
+    // The side rule of round pins mixed with square, rectangular or oblong ones (these even and at
+    // least six): sides by the box of the latter; false when it does not decide.
+    bool ClassifyRectangularPinSides();
     bool ClassifyByEdges(const TRct<int>& pinCentres);
     // The side rule by the inner edges of the outermost pads (footprints of up to 100 pins).
     bool ClassifyByPadExtents();

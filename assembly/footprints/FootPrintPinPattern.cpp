@@ -415,7 +415,7 @@ void CFootPrint::ClassifyPinSides()
         return;
     }
     const TRct<int> b = GetPinCentreExtents();
-    if (ClassifyByEdges(b) || ClassifyByPadExtents())
+    if (ClassifyRectangularPinSides() || ClassifyByEdges(b) || ClassifyByPadExtents())
         return;
     // Per-pin fallback.
     if (b.Width() <= t)
@@ -614,6 +614,76 @@ bool CFootPrint::ClassifyByEdges(const TRct<int>& b)
         return true;
     }
     return false;
+}
+
+bool CFootPrint::ClassifyRectangularPinSides()
+{
+    // Only footprints of round pins mixed with square, rectangular or oblong ones.
+    const CApertureList& apertures = GetApertures();
+    std::vector<int> rectangular;
+    int round = 0;
+    for (int i = 0; i < GetPinCount(); ++i) {
+        const int shape = pins[static_cast<size_t>(i)].GetApertureShape(apertures);
+        if (shape == ApShapeRound)
+            ++round;
+        else if (shape == ApShapeSquare || shape == ApShapeRectangle || shape == ApShapeOblong)
+            rectangular.push_back(i);
+        else
+            return false;
+    }
+    const int h = static_cast<int>(rectangular.size());
+    if (round == 0 || h < 6 || h % 2 != 0)
+        return false;
+    const TPt<int> first = pins[static_cast<size_t>(rectangular.front())].GetLocation(false);
+    TRct<int> box(first.x, first.y, first.x, first.y);
+    for (int i : rectangular) {
+        const TPt<int> p = pins[static_cast<size_t>(i)].GetLocation(false);
+        box = TRct<int>(std::min(box.x1, p.x), std::min(box.y1, p.y), std::max(box.x2, p.x), std::max(box.y2, p.y));
+    }
+    const int t = tolerance;
+    std::vector<int> lists[5];
+    for (int i = 0; i < GetPinCount(); ++i) {
+        if (std::find(rectangular.begin(), rectangular.end(), i) == rectangular.end()) {
+            lists[0].push_back(i);
+            continue;
+        }
+        const TRct<int>& e = pins[static_cast<size_t>(i)].GetExtents(apertures);
+        if (e.x1 - t <= box.x1)
+            lists[PIN_SIDE_LEFT].push_back(i);
+        if (e.x2 + t >= box.x2)
+            lists[PIN_SIDE_RIGHT].push_back(i);
+        if (e.y2 + t >= box.y2)
+            lists[PIN_SIDE_TOP].push_back(i);
+        if (e.y1 - t <= box.y1)
+            lists[PIN_SIDE_BOTTOM].push_back(i);
+    }
+    auto set = [&](int i, int side) {
+        CPin& pin = pins[static_cast<size_t>(i)];
+        if (pin.side != side)
+            pin.ResetPasteCache();
+        pin.side = side;
+    };
+    auto assign = [&](int s1, int s2) {
+        for (int i : lists[s1])
+            set(i, s1);
+        for (int i : lists[s2])
+            set(i, s2);
+        for (int i : lists[0])
+            set(i, PIN_SIDE_CENTER);
+    };
+    const auto count = [&](int k) { return static_cast<int>(lists[k].size()); };
+    const int l = count(PIN_SIDE_LEFT), r = count(PIN_SIDE_RIGHT), tp = count(PIN_SIDE_TOP),
+              bt = count(PIN_SIDE_BOTTOM);
+    if (l + r == h)
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+    else if (tp + bt == h)
+        assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+    else if (l + r + tp + bt == h && l == r && tp == bt) {
+        assign(PIN_SIDE_LEFT, PIN_SIDE_RIGHT);
+        assign(PIN_SIDE_TOP, PIN_SIDE_BOTTOM);
+    } else
+        return false;
+    return true;
 }
 
 bool CFootPrint::ClassifyByPadExtents()

@@ -299,6 +299,39 @@ TEST_F(PinPatternTest, SidesByTheInnerEdgesOfTheOutermostPadsUpToAHundredPins)
     }
 }
 
+TEST_F(PinPatternTest, RoundHolesBesideRectangularPadsTakeNoSide)
+{
+    ASSERT_TRUE(m_apertures.SetShape(12, ApShapeRectangle, 3000, 1000, 0, 0));
+    struct Case {
+        const char* what;
+        int rectangularRows;  // per column
+        std::vector<int> sides;
+    };
+    // Two columns of rectangular pads, then two round holes above and below them; four pads are
+    // too few for the rule.
+    const Case cases[] = {
+        {"six pads", 3, {1, 1, 1, 2, 2, 2, 0, 0}},
+        {"four pads", 2, {}},
+    };
+    for (const Case& c : cases) {
+        CFootPrint fp;
+        std::vector<CPin> pins;
+        for (int column = 0; column < 2; ++column)
+            for (int row = 0; row < c.rectangularRows; ++row)
+                pins.push_back(Pin(column * 50000, row * 12700, 12));
+        pins.push_back(Pin(25000, -30000, 10));
+        pins.push_back(Pin(25000, 55000, 10));
+        fp.SetPins(std::move(pins));
+        EXPECT_EQ(fp.ClassifyRectangularPinSides(), !c.sides.empty()) << c.what;
+        if (c.sides.empty())
+            continue;
+        std::vector<int> got;
+        for (int i = 0; i < fp.GetPinCount(); ++i)
+            got.push_back(fp.GetPinSide(i));
+        EXPECT_EQ(got, c.sides) << c.what;
+    }
+}
+
 TEST_F(PinPatternTest, ANewSideDropsThePastePinCacheAnUnchangedOneKeepsIt)
 {
     CFootPrint fp;
