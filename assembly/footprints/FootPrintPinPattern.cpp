@@ -188,6 +188,70 @@ int ThreePinPattern(const std::vector<TPt<int>>& p, int tolerance, int& rotation
     return 12;
 }
 
+// Four pins: a box of two columns (1), two rows (2) or a square (3) when the extreme pins line up
+// with the axes; four on a line are a row (9).
+int FourPinPattern(const std::vector<TPt<int>>& p, int tolerance, int& rotation)
+{
+    TPt<int> a = p[0], b = p[0], c = p[0], d = p[0], e = p[0], f = p[0], g = p[0], h = p[0];
+    const auto inLine = [tolerance](int u, int v) { return std::abs(u - v) < tolerance; };
+    for (size_t i = 1; i < 4; ++i) {
+        const TPt<int>& q = p[i];
+        if (inLine(q.x, a.x)) {
+            if (q.y > a.y)
+                a = q;
+            else if (q.y < b.y)
+                b = q;
+        } else if (q.x < a.x) {
+            a = b = q;
+        }
+        if (inLine(q.x, c.x)) {
+            if (q.y > c.y)
+                c = q;
+            else if (q.y < d.y)
+                d = q;
+        } else if (q.x > c.x) {
+            c = d = q;
+        }
+        if (inLine(q.y, e.y)) {
+            if (q.x < e.x)
+                e = q;
+            else if (q.x > f.x)
+                f = q;
+        } else if (q.y > e.y) {
+            e = f = q;
+        }
+        if (inLine(q.y, g.y)) {
+            if (q.x < g.x)
+                g = q;
+            else if (q.x > h.x)
+                h = q;
+        } else if (q.y < g.y) {
+            g = h = q;
+        }
+    }
+    if (e == a && g == b && f == c && h == d) {
+        const double v = std::sqrt(Distance2(a, b)), across = std::sqrt(Distance2(a, c));
+        rotation = 0;
+        if (std::fabs(v - across) < tolerance)
+            return 3;
+        return v < across ? 1 : 2;
+    }
+    int fa = 0, fb = 1;
+    double best = -1.0;
+    for (int i = 0; i < 4; ++i)
+        for (int j = i + 1; j < 4; ++j)
+            if (Distance2(p[i], p[j]) > best) {
+                best = Distance2(p[i], p[j]);
+                fa = i;
+                fb = j;
+            }
+    for (int i = 0; i < 4; ++i)
+        if (i != fa && i != fb && DistanceToLine(p[i], p[fa], p[fb]) > tolerance)
+            return 0;
+    rotation = AngleFrom(p[fb], p[fa]);
+    return 9;
+}
+
 }  // namespace
 
 int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const
@@ -229,6 +293,11 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
             return 0;
         }
         return ThreePinPattern(points, t, rotation);
+    }
+    if (n == 4) {
+        if (const int code = FourPinPattern(points, t, rotation); code != 0)
+            return code;
+        rotation = 0;
     }
     if (n >= 5) {
         // The farthest pair; the first four pins must lie on its line.

@@ -106,6 +106,13 @@ TEST_F(PinPatternTest, PatternCodesAndRotations)
         {"apex off the middle of the base", {{0, 0}, {0, 20000}, {40000, 15000}}, 0, 0},
         {"apex 2539 off the middle", {{0, 0}, {0, 20000}, {40000, 12539}}, 12, 180000},
         {"apex 2540 off the middle", {{0, 0}, {0, 20000}, {40000, 12540}}, 0, 0},
+        // Four pins boxed with the axes: the longer side across gives columns; within the
+        // tolerance of a square, 3.
+        {"four in a square", Grid(2, 2, 20000), 3, 0},
+        {"four, square within 2539", {{0, 0}, {0, 22539}, {20000, 0}, {20000, 22539}}, 3, 0},
+        {"four, 2540 taller than wide", {{0, 0}, {0, 22540}, {20000, 0}, {20000, 22540}}, 2, 0},
+        {"four, wider than tall", {{0, 0}, {0, 10000}, {50000, 0}, {50000, 10000}}, 1, 0},
+        {"four on a line", {{0, 0}, {10000, 10000}, {30000, 30000}, {20000, 20000}}, 9, 45000},
         {"two columns of four", Grid(2, 4, 50000), 1, 0},
         {"two rows of four", Grid(4, 2, 50000), 2, 0},
         {"two columns of unequal counts", {{0, 0}, {0, 10000}, {0, 20000}, {50000, 0}, {50000, 10000}}, 0, 0},
