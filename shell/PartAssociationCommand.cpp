@@ -4,6 +4,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartAssociation.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
@@ -41,6 +42,8 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
     if (!cadJob && !context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
         context.sourceFormat != kSourceIpc2581)
         return;
+    SetPrompt("Building parts", "Ordering footprint pins");
+    GetFootPrintLibrary(design).OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.

@@ -612,7 +612,8 @@ int CFootPrint::GetPinSide(int index)
 {
     if (index < 0 || index >= GetPinCount() || GetPinCount() < 2)
         return 0;
-    // The side classification of the pins is not built yet: an unclassified pin answers so.
+    if (pins[static_cast<size_t>(index)].side == PIN_SIDE_UNKNOWN)
+        ClassifyPinSides();
     return pins[static_cast<size_t>(index)].side;
 }
 

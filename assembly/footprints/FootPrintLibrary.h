@@ -490,6 +490,31 @@ public:
     int CountRoundPins() const;
     int CountRectangularPins() const;
 
+    // --- pin patterns, sides and order (their own sources)
+    // Arrangement code of the pins (0 none, 1 two columns, 2 two rows, 3-5 four sides, 6-8 grid,
+    // 9 one row, 10 one column, 11 diamond of four, 12 three pins off a line with an apex over the
+    // middle of the other two); rotation receives the base rotation.
+    int GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const;
+    int GetOwnPinPattern(int& rotation) const;
+    bool IsGridPattern() const;
+    // Side of pin index from the pin-centre rectangle and its centre alone.
+    int GetPinSideCode(const TRct<int>& rect, const TPt<int>& centre, int index) const;
+    // Computes the side code of every pin.
+    void ClassifyPinSides();
+    // The side rule by the pin-centre rectangle's edges; false when it does not decide.
+    // The side rule of round pins mixed with square, rectangular or oblong ones (these even and at
+    // least six): sides by the box of the latter; false when it does not decide.
+    bool ClassifyRectangularPinSides();
+    bool ClassifyByEdges(const TRct<int>& pinCentres);
+    // The side rule by the inner edges of the outermost pads (footprints of up to 100 pins).
+    bool ClassifyByPadExtents();
+    // Puts the pins into the order of their arrangement (names by pattern when asked); false and
+    // the footprint unchanged when no order is found.
+    bool OrderPinsByPattern(bool nameByPattern);
+    // The builders' last step: mirrored back for the bottom side, then ordered, else only the
+    // origin moved to pin 1.
+    void OrderBuiltPins(bool nameByPattern, bool bottomSide);
+
     // --- naming, pin names and labels (their own sources)
     std::string GetDefaultName();
     std::string GetPinName(int index) const;
@@ -580,6 +605,8 @@ public:
     CFootPrint* FindFootPrintById(int number) const;
 
     void ClearMergedFlags();
+    // The pin ordering of every footprint, deleted ones included.
+    void OrderAllPins();
     void ResetPasteCaches();
     void InvalidatePasteCache(STRID shapeSet, STRID shape);
     void ResetPinLabelFit();

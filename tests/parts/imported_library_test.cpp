@@ -105,6 +105,40 @@ TEST_P(ImportedLibrary, IsReadWholeAndSavedTheSameAfterReopening)
     EXPECT_EQ(LibrarySection(second), section);
 }
 
+// Every footprint of the import gets a pattern code and a side for every pin, and ordering the pins
+// a second time keeps the order of the first.
+TEST_P(ImportedLibrary, FootprintsAreClassifiedSidedAndOrderedStably)
+{
+    const std::filesystem::path source = std::filesystem::path(PRADELIX_SHARED_TESTDATA) / GetParam().path;
+    if (!std::filesystem::exists(source))
+        GTEST_SKIP() << source << " is not in the shared test data";
+    std::unique_ptr<IFormatReader> reader = GetParam().reader();
+    FileProbe probe;
+    probe.path = source.string();
+    ASSERT_TRUE(reader->Read(probe, *m_table));
+    CFootPrintLibrary* library = FindFootPrintLibrary(*m_table);
+    ASSERT_NE(library, nullptr);
+    ASSERT_FALSE(library->footprints.empty());
+    library->OrderAllPins();
+    const std::vector<std::string> once = LibraryContents(*library);
+    library->OrderAllPins();
+    EXPECT_EQ(LibraryContents(*library), once);
+    int recognised = 0;
+    for (const auto& fp : library->footprints) {
+        int rotation = -1;
+        const int code = fp->GetOwnPinPattern(rotation);
+        EXPECT_GE(code, 0) << fp->name;
+        EXPECT_LE(code, 12) << fp->name;
+        recognised += code != 0;
+        for (int i = 0; i < fp->GetPinCount(); ++i) {
+            const int side = fp->GetPinSide(i);
+            EXPECT_GE(side, PIN_SIDE_CENTER) << fp->name << " pin " << i;
+            EXPECT_LT(side, PIN_SIDE_UNKNOWN) << fp->name << " pin " << i;
+        }
+    }
+    EXPECT_GT(recognised, 0);
+}
+
 const tagREALFILE kRealFiles[] = {
     {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", MakeOdbFormatReader},
     {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", MakeOdbFormatReader},
