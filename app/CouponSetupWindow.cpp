@@ -255,7 +255,7 @@ QWidget* CreateCouponPageView(CCouponPage& page, QWidget* parent)
 
 // ---- the preview --------------------------------------------------------------------------------
 
-CCouponPreviewWidget::CCouponPreviewWidget(CCouponWindow& window, QWidget* parent) : QWidget(parent), m_window(window)
+CCouponPreviewWidget::CCouponPreviewWidget(CCouponWindow& window, QWidget* parent) : QWidget(parent), m_window(&window)
 {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
@@ -265,19 +265,34 @@ CCouponPreviewWidget::CCouponPreviewWidget(CCouponWindow& window, QWidget* paren
     connect(m_hbar, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(true, a); });
     connect(m_vbar, &QScrollBar::actionTriggered, this, [this](int a) { ScrollAction(false, a); });
     connect(m_hbar, &QScrollBar::sliderReleased, this,
-            [this] { m_window.Preview().Scroll(true, kScrollThumb, m_hbar->value()); Refresh(); });
+            [this] {
+                if (!m_window)
+                    return;
+                m_window->Preview().Scroll(true, kScrollThumb, m_hbar->value());
+                Refresh();
+            });
     connect(m_vbar, &QScrollBar::sliderReleased, this,
-            [this] { m_window.Preview().Scroll(false, kScrollThumb, m_vbar->value()); Refresh(); });
-    CCouponPreview& p = m_window.Preview();
+            [this] {
+                if (!m_window)
+                    return;
+                m_window->Preview().Scroll(false, kScrollThumb, m_vbar->value());
+                Refresh();
+            });
+    CCouponPreview& p = m_window->Preview();
     p.minWindowSize = std::max(1, ZoomLimit());
     p.onChanged = [](void* self) { static_cast<CCouponPreviewWidget*>(self)->Refresh(); };
     p.onChangedContext = this;
 }
 
-CCouponPreviewWidget::~CCouponPreviewWidget()
+CCouponPreviewWidget::~CCouponPreviewWidget() { Detach(); }
+
+void CCouponPreviewWidget::Detach()
 {
-    m_window.Preview().onChanged = nullptr;
-    m_window.Preview().onChangedContext = nullptr;
+    if (!m_window)
+        return;
+    m_window->Preview().onChanged = nullptr;
+    m_window->Preview().onChangedContext = nullptr;
+    m_window = nullptr;
 }
 
 QSize CCouponPreviewWidget::DrawSize() const
@@ -288,8 +303,10 @@ QSize CCouponPreviewWidget::DrawSize() const
 
 void CCouponPreviewWidget::Refresh()
 {
+    if (!m_window)
+        return;
     m_updatingBars = true;
-    const CCouponPreview& p = m_window.Preview();
+    const CCouponPreview& p = m_window->Preview();
     auto apply = [](QScrollBar* bar, const SPreviewScrollBar& b) {
         bar->setVisible(!b.Hidden());
         if (b.Hidden())
@@ -307,6 +324,8 @@ void CCouponPreviewWidget::Refresh()
 
 void CCouponPreviewWidget::resizeEvent(QResizeEvent*)
 {
+    if (!m_window)
+        return;
     const bool h = m_hbar->isVisible(), v = m_vbar->isVisible();
     m_hbar->setGeometry(0, height() - kCouponBar, width() - (v ? kCouponBar : 0), kCouponBar);
     m_vbar->setGeometry(width() - kCouponBar, 0, kCouponBar, height() - (h ? kCouponBar : 0));
@@ -314,17 +333,19 @@ void CCouponPreviewWidget::resizeEvent(QResizeEvent*)
 
 void CCouponPreviewWidget::paintEvent(QPaintEvent*)
 {
+    if (!m_window)
+        return;
     const QSize size = DrawSize();
     QPainter painter(this);
     painter.fillRect(rect(), Qt::black);
-    const CCouponPreview& p = m_window.Preview();
+    const CCouponPreview& p = m_window->Preview();
     if (p.View().Width() <= 0 || p.View().Height() <= 0)
         return;
     std::vector<int> top;
-    CCouponPage* page = m_window.CurrentPage();
+    CCouponPage* page = m_window->CurrentPage();
     if (page)
         page->AppendTopLayers(top);
-    CLayerTable& design = m_window.DesignLayers();
+    CLayerTable& design = m_window->DesignLayers();
     const int silk = design.FindLayerNumberByType(LT_SILK_TOP);
     if (silk >= 0)
         top.push_back(silk);
@@ -343,6 +364,8 @@ void CCouponPreviewWidget::paintEvent(QPaintEvent*)
 
 void CCouponPreviewWidget::ScrollAction(bool horizontal, int action)
 {
+    if (!m_window)
+        return;
     if (m_updatingBars)
         return;
     int code;
@@ -355,14 +378,16 @@ void CCouponPreviewWidget::ScrollAction(bool horizontal, int action)
     case QAbstractSlider::SliderToMaximum: code = kScrollToEnd; break;
     default: return;  // the thumb scrolls when it is released
     }
-    m_window.Preview().Scroll(horizontal, code);
+    m_window->Preview().Scroll(horizontal, code);
     QTimer::singleShot(0, this, [this] { Refresh(); });
 }
 
 void CCouponPreviewWidget::Zoom(bool in, const QPoint& at)
 {
+    if (!m_window)
+        return;
     const QSize size = DrawSize();
-    CCouponPreview& p = m_window.Preview();
+    CCouponPreview& p = m_window->Preview();
     if (in && !p.ZoomIn(at.x(), at.y(), size.width(), size.height()))
         return;
     if (!in)
@@ -373,21 +398,29 @@ void CCouponPreviewWidget::Zoom(bool in, const QPoint& at)
 
 void CCouponPreviewWidget::wheelEvent(QWheelEvent* event)
 {
+    if (!m_window) {
+        QWidget::wheelEvent(event);
+        return;
+    }
     Zoom(event->angleDelta().y() > 0, event->position().toPoint());
 }
 
 void CCouponPreviewWidget::keyPressEvent(QKeyEvent* event)
 {
+    if (!m_window) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
     const bool ctrl = event->modifiers() & Qt::ControlModifier;
     const QPoint at = mapFromGlobal(QCursor::pos());
     switch (event->key()) {
     case Qt::Key_Home:
-        m_window.Preview().FitAll();
+        m_window->Preview().FitAll();
         Refresh();
         return;
     case Qt::Key_R:
         if (ctrl) {
-            m_window.Preview().FitAll();
+            m_window->Preview().FitAll();
             Refresh();
         }
         return;
@@ -575,6 +608,7 @@ void CCouponSetupWindow::Detach()
         delete w;
     }
     m_reloading = false;
+    m_preview->Detach();
     m_preview->hide();
     m_model = nullptr;
 }

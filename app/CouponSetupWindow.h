@@ -50,6 +50,8 @@ class CCouponPreviewWidget final : public QWidget {
 public:
     CCouponPreviewWidget(CCouponWindow& window, QWidget* parent);
     ~CCouponPreviewWidget() override;
+    // The model is about to go: the widget lets go of it and paints nothing more.
+    void Detach();
     void Refresh();
     QSize DrawSize() const;
     QScrollBar& HorizontalBar() { return *m_hbar; }
@@ -66,7 +68,7 @@ private:
     void ScrollAction(bool horizontal, int action);
     void Zoom(bool in, const QPoint& at);
 
-    CCouponWindow& m_window;
+    CCouponWindow* m_window;
     QScrollBar* m_hbar = nullptr;
     QScrollBar* m_vbar = nullptr;
     bool m_updatingBars = false;
