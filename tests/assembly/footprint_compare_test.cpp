@@ -19,7 +19,7 @@
 
 namespace {
 
-constexpr int kMm = 100000;
+constexpr int kCompareMm = 100000;
 
 class FootPrintCompareTest : public assemblytest::DesignAperturesTest {
 protected:
@@ -52,9 +52,9 @@ protected:
 
 TEST_F(FootPrintCompareTest, PinCountsAndBaseNames)
 {
-    const int d = Rect(kMm, kMm);
-    auto two = Make("QFN", {Pin(0, 0, d), Pin(kMm, 0, d)});
-    auto three = Make("QFN_1", {Pin(0, 0, d), Pin(kMm, 0, d), Pin(2 * kMm, 0, d)});
+    const int d = Rect(kCompareMm, kCompareMm);
+    auto two = Make("QFN", {Pin(0, 0, d), Pin(kCompareMm, 0, d)});
+    auto three = Make("QFN_1", {Pin(0, 0, d), Pin(kCompareMm, 0, d), Pin(2 * kCompareMm, 0, d)});
     int rotation = -1;
     std::string message = "old";
     EXPECT_FALSE(two->Compare(*three, rotation, false, message));
@@ -93,8 +93,8 @@ TEST_F(FootPrintCompareTest, PinCountsAndBaseNames)
 
 TEST_F(FootPrintCompareTest, OnePinTurnedRoundPadIsEqualAtItsRotation)
 {
-    auto a = Make("P", {Pin(0, 0, Round(kMm / 2))});
-    auto b = Make("P", {Pin(0, 0, Round(kMm / 2, 90000))});
+    auto a = Make("P", {Pin(0, 0, Round(kCompareMm / 2))});
+    auto b = Make("P", {Pin(0, 0, Round(kCompareMm / 2, 90000))});
     int rotation = 0;
     std::string message;
     ASSERT_TRUE(a->Compare(*b, rotation, false, message)) << message;
@@ -106,8 +106,8 @@ TEST_F(FootPrintCompareTest, OnePinTurnedRoundPadIsEqualAtItsRotation)
     };
     const Case cases[] = {
         {-1, "One pin part: Missing pin aperture"},
-        {Rect(kMm / 2, kMm / 2), "One pin part: Aperture shapes do not match"},
-        {Round(kMm / 2 + 1), "One pin part: Aperture sizes do not match"},
+        {Rect(kCompareMm / 2, kCompareMm / 2), "One pin part: Aperture shapes do not match"},
+        {Round(kCompareMm / 2 + 1), "One pin part: Aperture sizes do not match"},
     };
     for (const Case& c : cases) {
         auto other = Make("P", {Pin(0, 0, c.otherDCode)});
@@ -118,31 +118,31 @@ TEST_F(FootPrintCompareTest, OnePinTurnedRoundPadIsEqualAtItsRotation)
 
 TEST_F(FootPrintCompareTest, TwoPinsFirstPinPlaceAndSpacing)
 {
-    const int d = Rect(kMm, kMm);
-    auto a = Make("C", {Pin(0, 0, d), Pin(2 * kMm, 0, d)});
+    const int d = Rect(kCompareMm, kCompareMm);
+    auto a = Make("C", {Pin(0, 0, d), Pin(2 * kCompareMm, 0, d)});
     int rotation = 0;
     std::string message;
     // Within the tolerance (2540) both ways: equal on the tolerance, not one unit past it.
-    auto onTolerance = Make("C", {Pin(2540, 0, d), Pin(2 * kMm + 2540, 0, d)});
+    auto onTolerance = Make("C", {Pin(2540, 0, d), Pin(2 * kCompareMm + 2540, 0, d)});
     EXPECT_TRUE(a->Compare(*onTolerance, rotation, false, message)) << message;
-    auto twoTolerances = Make("C", {Pin(5080, 0, d), Pin(2 * kMm + 5080, 0, d)});
+    auto twoTolerances = Make("C", {Pin(5080, 0, d), Pin(2 * kCompareMm + 5080, 0, d)});
     EXPECT_FALSE(a->Compare(*twoTolerances, rotation, false, message));
     EXPECT_EQ(message, "Pin 1 locations do not match: " + PointText({0, 0}) + " vs " + PointText({5080, 0}));
 
-    auto longer = Make("C", {Pin(0, 0, d), Pin(2 * kMm + 2541, 0, d)});
+    auto longer = Make("C", {Pin(0, 0, d), Pin(2 * kCompareMm + 2541, 0, d)});
     EXPECT_FALSE(a->Compare(*longer, rotation, false, message));
-    EXPECT_EQ(message, "The pin spacings are not equal: " + FormatCoord(2 * kMm) + " vs " + FormatCoord(2 * kMm + 2541));
+    EXPECT_EQ(message, "The pin spacings are not equal: " + FormatCoord(2 * kCompareMm) + " vs " + FormatCoord(2 * kCompareMm + 2541));
 
     // Turned by a quarter about the first pin: the rotation is whole degrees; the square pads agree.
-    auto turned = Make("C", {Pin(0, 0, d), Pin(0, 2 * kMm, d)});
+    auto turned = Make("C", {Pin(0, 0, d), Pin(0, 2 * kCompareMm, d)});
     ASSERT_TRUE(a->Compare(*turned, rotation, false, message)) << message;
     EXPECT_EQ(rotation, 90000);
 }
 
 TEST_F(FootPrintCompareTest, FourPinsTurnedByAFractionRoundToWholeDegrees)
 {
-    const int d = Round(kMm / 2);
-    auto a = Make("Q", {Pin(-kMm, -kMm, d), Pin(kMm, -kMm, d), Pin(kMm, kMm, d), Pin(-kMm, kMm, d)});
+    const int d = Round(kCompareMm / 2);
+    auto a = Make("Q", {Pin(-kCompareMm, -kCompareMm, d), Pin(kCompareMm, -kCompareMm, d), Pin(kCompareMm, kCompareMm, d), Pin(-kCompareMm, kCompareMm, d)});
     int rotation = 0;
     std::string message;
     auto copy = Turned(*a, 90000);
@@ -160,7 +160,7 @@ TEST_F(FootPrintCompareTest, FourPinsTurnedByAFractionRoundToWholeDegrees)
     EXPECT_EQ(message.rfind("Pin 1 locations do not match: ", 0), 0u) << message;
 
     a->tolerance = FP_DEFAULT_TOLERANCE;
-    auto moved = Make("Q", {Pin(-kMm, -kMm, d), Pin(kMm, -kMm, d), Pin(kMm, kMm, d), Pin(-kMm, kMm + 4 * 2541, d)});
+    auto moved = Make("Q", {Pin(-kCompareMm, -kCompareMm, d), Pin(kCompareMm, -kCompareMm, d), Pin(kCompareMm, kCompareMm, d), Pin(-kCompareMm, kCompareMm + 4 * 2541, d)});
     EXPECT_FALSE(a->Compare(*moved, rotation, false, message));
     EXPECT_EQ(message, "Footprint centers do not match: " + PointText({0, 0}) + " vs " + PointText({0, 2541}));
 }
@@ -172,31 +172,31 @@ TEST_F(FootPrintCompareTest, PadSizesWithinAHundredthOfTheTolerance)
         int height;
         bool same;
     };
-    const Case cases[] = {{2 * kMm, true}, {2 * kMm + 25, true}, {2 * kMm + 26, false}, {2 * kMm + 3000, false}};
-    const int mine = Rect(kMm, 2 * kMm);
-    auto a = Make("R", {Pin(0, 0, mine), Pin(3 * kMm, 0, mine)});
+    const Case cases[] = {{2 * kCompareMm, true}, {2 * kCompareMm + 25, true}, {2 * kCompareMm + 26, false}, {2 * kCompareMm + 3000, false}};
+    const int mine = Rect(kCompareMm, 2 * kCompareMm);
+    auto a = Make("R", {Pin(0, 0, mine), Pin(3 * kCompareMm, 0, mine)});
     for (const Case& c : cases) {
-        const int theirs = Rect(kMm, c.height);
-        auto b = Make("R", {Pin(0, 0, mine), Pin(3 * kMm, 0, theirs)});
+        const int theirs = Rect(kCompareMm, c.height);
+        auto b = Make("R", {Pin(0, 0, mine), Pin(3 * kCompareMm, 0, theirs)});
         int rotation = 0;
         std::string message;
         EXPECT_EQ(a->Compare(*b, rotation, false, message), c.same) << c.height;
         if (!c.same) {
-            EXPECT_EQ(message, "Pin 2 aperture sizes at min angle do not match: " + PointText({kMm, 2 * kMm}) +
-                                   " vs " + PointText({kMm, c.height}));
+            EXPECT_EQ(message, "Pin 2 aperture sizes at min angle do not match: " + PointText({kCompareMm, 2 * kCompareMm}) +
+                                   " vs " + PointText({kCompareMm, c.height}));
         }
     }
 }
 
 TEST_F(FootPrintCompareTest, PinTransformsAndPads)
 {
-    const int d = Round(kMm / 2);
+    const int d = Round(kCompareMm / 2);
     const auto with = [&](const CTransform& t, int dcode) {
         CPin p = Pin(0, 0, dcode);
         p.transform = t;
         return p;
     };
-    auto a = Make("T", {Pin(0, 0, d), Pin(2 * kMm, 0, d)});
+    auto a = Make("T", {Pin(0, 0, d), Pin(2 * kCompareMm, 0, d)});
     struct Case {
         CPin second;
         const char* message;
@@ -206,10 +206,10 @@ TEST_F(FootPrintCompareTest, PinTransformsAndPads)
         {with(CTransform(0, 0, 101), d), "Pin 1 transform rotations do not match: 0.000000 vs 0.101000"},
         {with(CTransform(0, 0, 0, true), d), "Pin 1 transform mirror settings do not match"},
         {with(CTransform(), -1), "Pin 1 aperture missing"},
-        {with(CTransform(), Rect(kMm / 2, kMm / 2)), "Pin 1 aperture shapes do not match"},
+        {with(CTransform(), Rect(kCompareMm / 2, kCompareMm / 2)), "Pin 1 aperture shapes do not match"},
     };
     for (const Case& c : cases) {
-        auto b = Make("T", {c.second, Pin(2 * kMm, 0, d)});
+        auto b = Make("T", {c.second, Pin(2 * kCompareMm, 0, d)});
         int rotation = 0;
         std::string message;
         EXPECT_FALSE(a->Compare(*b, rotation, false, message));
@@ -219,7 +219,7 @@ TEST_F(FootPrintCompareTest, PinTransformsAndPads)
         EXPECT_EQ(message, expected);
     }
     // Inside the limits: origin within T/10, rotation within 100.
-    auto b = Make("T", {with(CTransform(254, 0, 100), d), Pin(2 * kMm, 0, d)});
+    auto b = Make("T", {with(CTransform(254, 0, 100), d), Pin(2 * kCompareMm, 0, d)});
     int rotation = 0;
     std::string message;
     EXPECT_TRUE(a->Compare(*b, rotation, false, message)) << message;
@@ -227,10 +227,10 @@ TEST_F(FootPrintCompareTest, PinTransformsAndPads)
 
 TEST_F(FootPrintCompareTest, PinRotationsAreComparedRawWhateverTheFootPrintTurn)
 {
-    const int d = Round(kMm / 2);
-    CPin p0 = Pin(0, 0, d), p1 = Pin(2 * kMm, 0, d);
+    const int d = Round(kCompareMm / 2);
+    CPin p0 = Pin(0, 0, d), p1 = Pin(2 * kCompareMm, 0, d);
     auto a = Make("T", {p0, p1});
-    CPin q0 = Pin(0, 0, d), q1 = Pin(0, 2 * kMm, d);
+    CPin q0 = Pin(0, 0, d), q1 = Pin(0, 2 * kCompareMm, d);
     q0.transform = CTransform(0, 0, 90000);
     q1.transform = CTransform(0, 0, 90000);
     auto b = Make("T", {q0, q1});
@@ -275,9 +275,9 @@ TEST_F(DeviceSamenessTest, NamesCountOnlyForCadDesigns)
 TEST_F(DeviceSamenessTest, AnEmptyPasteTableIsTheSameOnlyOneWay)
 {
     CFootPrintLibrary library;
-    const int dcode = Round(kMm / 2);
+    const int dcode = Round(kCompareMm / 2);
     CFootPrint* fp = library.NewFootPrint();
-    fp->SetPins({Pin(0, 0, dcode), Pin(kMm, 0, dcode)});
+    fp->SetPins({Pin(0, 0, dcode), Pin(kCompareMm, 0, dcode)});
     CDevice* plain = fp->NewDevice("A", "1");
     CDevice* shaped = fp->NewDevice("B", "1");
     ASSERT_TRUE(shaped->pasteShapes.SetShape(0, StringId("SET"), StringId("SHAPE")));
