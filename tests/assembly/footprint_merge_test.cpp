@@ -5,6 +5,7 @@
 #include "AssemblyFixture.h"
 
 #include <fstream>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -232,5 +233,71 @@ TEST_F(FootPrintMergeTest, TwoUnmatchedIncomingOfOneNameEndUnderTwoNames)
     ASSERT_TRUE(MergeFootPrintLibrary(target, incoming, false, 0, error)) << error;
     EXPECT_EQ(Names(target), (std::vector<std::string>{"OTHER", "SAME", "SAME_1"}));
 }
+
+}  // namespace
+
+namespace {
+
+// The libraries the importers made of real boards (odb/allegro-parallella-buddy and -meta-carrier,
+// ipc2581 testcase3), as the fuzz corpus keeps them.
+class RealLibraryRoundTrip : public FootPrintMergeTest, public ::testing::WithParamInterface<const char*> {
+protected:
+    static std::string Corpus(const char* name)
+    {
+        return std::string(PRADELIX_TEST_DATA) + "/../../fuzz/corpus/footprint_library/" + name;
+    }
+    struct Shape {
+        std::string name;
+        int pins;
+        std::vector<std::string> devices;
+        bool operator==(const Shape&) const = default;
+    };
+    static std::vector<Shape> Shapes(const CFootPrintLibrary& library)
+    {
+        std::vector<Shape> out;
+        for (const auto& fp : library.footprints) {
+            if (fp->deleted)
+                continue;
+            Shape s{fp->name, fp->GetPinCount(), {}};
+            for (const auto& d : fp->devices)
+                s.devices.push_back(d->name);
+            out.push_back(s);
+        }
+        return out;
+    }
+};
+
+TEST_P(RealLibraryRoundTrip, SavedAndLoadedBackMatchesAllOrFillsAnEmptyLibraryAlike)
+{
+    std::ifstream in(Corpus(GetParam()));
+    ASSERT_TRUE(in) << Corpus(GetParam());
+    std::stringstream body;
+    body << in.rdbuf();
+    const std::string source = WriteText("source.fpl", "Footprint Library: real\n" + body.str());
+    CFootPrintLibrary design;
+    FootPrintFileVersion version;
+    std::string error;
+    ASSERT_TRUE(LoadFootPrintLibraryFile(design, source, version, error)) << error;
+    ASSERT_GT(design.GetCount(), 0u);
+    const std::string saved = m_folder / "saved.fpl";
+    ASSERT_TRUE(WriteFootPrintLibraryFile(design, saved, &error)) << error;
+    const std::vector<Shape> before = Shapes(design);
+    const std::string textBefore = LibraryText(design);
+
+    ASSERT_TRUE(LoadFootPrintLibraryInto(design, saved, true, true, DEVICE_OVERWRITE_EXISTING, error)) << error;
+    EXPECT_EQ(Shapes(design), before) << "merged onto itself: none added, none renamed";
+    for (const auto& fp : design.footprints)
+        EXPECT_TRUE(fp->merged) << fp->name << " was not matched";
+    design.ClearMergedFlags();
+    EXPECT_EQ(LibraryText(design), textBefore);
+
+    CFootPrintLibrary empty;
+    ASSERT_TRUE(LoadFootPrintLibraryInto(empty, saved, true, false, DEVICE_OVERWRITE_EXISTING, error)) << error;
+    EXPECT_EQ(Shapes(empty), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Boards, RealLibraryRoundTrip,
+                         ::testing::Values("import-buddy-odb-rev1", "import-meta-carrier-odb-rev1",
+                                           "import-testcase3-revc-full"));
 
 }  // namespace
