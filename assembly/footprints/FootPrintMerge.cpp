@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -17,7 +18,9 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
+#include "platform/AtomicFile.h"
 #include "platform/Settings.h"
+#include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 
 namespace {
@@ -373,14 +376,83 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
 }
 
 bool LoadFootPrintLibraryInto(CFootPrintLibrary& library, const std::string& path, bool merge, bool overwrite,
-                              int deviceMode, std::string& error)
+                              int deviceMode, std::string& error, bool withReport)
 {
     CFootPrintLibrary incoming(library.owner);
     FootPrintFileVersion version;
     if (!LoadFootPrintLibraryFile(incoming, path, version, error))
         return false;
+    if (withReport && version.IsBeforeRoundedPanes())
+        WriteAlteredPasteShapeReport(incoming, path);
     if (!merge)
         library.Clear();
     library.ClearMergedFlags();
     return MergeFootPrintLibrary(library, incoming, overwrite, deviceMode, error);
+}
+
+namespace {
+
+// Window panes with a rounded corner: older versions rounded only the outer corners of the panes.
+bool PanedWithCornerRadius(const CStencilShape& shape)
+{
+    const tagSHAPEMODIFIER& r = shape.Mod(kModCornerRadius);
+    const bool radius = r.method == kModAbsolute   ? r.absolute != 0
+                        : r.method == kModPercent ? r.percent != 0.0
+                        : r.method == kModAmount  ? r.amount != 0
+                                                  : false;
+    return shape.windowPane && radius && shape.corners != 0 && !shape.chamferCorners;
+}
+
+std::string TimeText(const char* format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char buffer[64];
+    return std::strftime(buffer, sizeof buffer, format, &local) ? buffer : "";
+}
+
+}  // namespace
+
+bool WriteAlteredPasteShapeReport(const CFootPrintLibrary& library, const std::string& readPath)
+{
+    std::vector<std::pair<STRID, STRID>> pairs;  // shape set, shape
+    for (const auto& set : library.shapeSets) {
+        if (!set)
+            continue;
+        for (const auto& shape : set->shapes)
+            if (shape && shape->name && PanedWithCornerRadius(*shape))
+                pairs.emplace_back(StringId(set->name), shape->name);
+    }
+    if (pairs.empty())
+        return false;
+    std::string lines;
+    for (const auto& fp : library.footprints) {
+        if (!fp || fp->deleted)
+            continue;
+        for (const auto& [set, shape] : pairs) {
+            bool used = false;
+            for (const auto& list : fp->pasteShapes.lists)
+                for (const _SHAPE_INFO& e : list)
+                    used = used || (e.shapeSet == set && e.shape == shape);
+            if (used)
+                lines += "\tFootprint: \"" + fp->name + "\" Shape Set: \"" + StringPtr(set) + "\" Shape: \"" +
+                         StringPtr(shape) + "\"\n";
+        }
+    }
+    if (lines.empty())
+        return false;
+    const std::filesystem::path report = std::filesystem::path(readPath).parent_path() / "AlteredPasteShapes.rpt";
+    std::string text = "# Altered Paste Shape Report: " + readPath + "\n";
+    text += "# Created: Pradelix 16.9 - " + TimeText("%B %d, %Y") + " " + TimeText("%I:%M:%S %p") + "\n#\n";
+    text += "# Footprints using window paned shapes with corner radius applied to all corners -\n";
+    text += "# prior versions only rounded outer corners, current version rounds all corners:\n#\n";
+    text += lines;
+    CAtomicFile file;
+    if (!file.Open(report.string()) || !file.Write(text) || !file.Commit()) {
+        AddLogLine("The altered paste shape report " + report.string() + " was not written: " + file.Error(), LOG_ERROR);
+        return false;
+    }
+    AddLogLine("Altered paste shape report created.", LOG_WARNING);
+    return true;
 }

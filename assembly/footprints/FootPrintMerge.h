@@ -46,6 +46,13 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
 bool AbsorbDevice(CDevice& existing, const CDevice& incoming);
 
 // The file's footprints merged into (merge) or replacing (not merge) the library, no questions
-// asked; false with the reason, the library unchanged, when the file cannot be read.
+// asked; false with the reason, the library unchanged, when the file cannot be read. With the
+// report flag an older file gets its altered paste shape report (the interactive open; macros not).
 bool LoadFootPrintLibraryInto(CFootPrintLibrary& library, const std::string& path, bool merge, bool overwrite,
-                              int deviceMode, std::string& error);
+                              int deviceMode, std::string& error, bool withReport = false);
+
+// For a library read from a file written before window-paned shapes rounded every corner: the
+// footprints whose pins use such a shape with a corner radius, listed in "AlteredPasteShapes.rpt"
+// in the folder of the given path. True when a report was written; no use leaves no file, and a
+// failed write leaves none either (the reason in the log).
+bool WriteAlteredPasteShapeReport(const CFootPrintLibrary& library, const std::string& readPath);

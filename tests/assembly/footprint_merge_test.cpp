@@ -4,6 +4,7 @@
 
 #include "AssemblyFixture.h"
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <memory>
@@ -299,5 +300,94 @@ TEST_P(RealLibraryRoundTrip, SavedAndLoadedBackMatchesAllOrFillsAnEmptyLibraryAl
 INSTANTIATE_TEST_SUITE_P(Boards, RealLibraryRoundTrip,
                          ::testing::Values("import-buddy-odb-rev1", "import-meta-carrier-odb-rev1",
                                            "import-testcase3-revc-full"));
+
+}  // namespace
+
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
+
+namespace {
+
+class AlteredPasteShapeReportTest : public FootPrintMergeTest {
+protected:
+    // A library whose shape set holds a window-paned shape with a corner radius; the footprint's
+    // first pin uses it when asked.
+    std::string File(const std::string& name, const char* version, bool used)
+    {
+        CFootPrintLibrary library;
+        auto set = std::make_unique<CStencilShapeSet>(std::string("SET"));
+        CStencilShape shape;
+        shape.name = StringId("PANED");
+        shape.kind = kShapeRectangle;
+        shape.windowPane = true;
+        shape.Mod(kModCornerRadius).method = kModAbsolute;
+        shape.Mod(kModCornerRadius).absolute = 2540;
+        set->FindOrAddShape(shape, true);
+        library.shapeSets.push_back(std::move(set));
+        CFootPrint* fp = Add(library, "QFP", kMergeMm);
+        if (used)
+            EXPECT_TRUE(fp->pasteShapes.SetShape(0, StringId("SET"), StringId("PANED")));
+        const std::string text = LibraryText(library);
+        const std::string head = std::string("Footprint Library: x\n") + (version ? std::string("Version ") + version + "\n" : "");
+        const std::string folder = m_folder / name;
+        std::filesystem::create_directories(folder);
+        return WriteText(name + "/lib.fpl", head + text.substr(text.find("$FootPrintLibrary")));
+    }
+    static std::string Report(const std::string& libraryPath)
+    {
+        return (std::filesystem::path(libraryPath).parent_path() / "AlteredPasteShapes.rpt").string();
+    }
+};
+
+TEST_F(AlteredPasteShapeReportTest, AnOlderFileUsingAPanedRoundedShapeGetsItsReport)
+{
+    const std::string path = File("old", "16.8", true);
+    {
+        CFootPrintLibrary read;
+        FootPrintFileVersion version;
+        std::string message;
+        ASSERT_TRUE(LoadFootPrintLibraryFile(read, path, version, message)) << message;
+        ASSERT_EQ(read.shapeSets.size(), 1u);
+        const CStencilShape* shape = read.shapeSets[0]->FindShape(StringId("PANED"));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_TRUE(shape->windowPane);
+        EXPECT_EQ(shape->Mod(kModCornerRadius).method, kModAbsolute);
+        EXPECT_EQ(shape->Mod(kModCornerRadius).absolute, 2540);
+        EXPECT_EQ(shape->corners, 255u);
+    }
+    CFootPrintLibrary target;
+    std::string error;
+    ASSERT_TRUE(LoadFootPrintLibraryInto(target, path, true, true, 0, error, true)) << error;
+    std::ifstream in(Report(path));
+    ASSERT_TRUE(in) << "no report beside " << path << "\n" << [&] { std::ifstream f(path); std::stringstream t; t << f.rdbuf(); return t.str(); }();
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string text = s.str();
+    EXPECT_EQ(text.rfind("# Altered Paste Shape Report: " + path + "\n# Created: Pradelix 16.9 - ", 0), 0u) << text;
+    EXPECT_NE(text.find("\tFootprint: \"QFP\" Shape Set: \"SET\" Shape: \"PANED\"\n"), std::string::npos) << text;
+}
+
+TEST_F(AlteredPasteShapeReportTest, NoUseNoOlderVersionOrAMacroLoadLeaveNoReport)
+{
+    struct Case {
+        const char* folder;
+        const char* version;
+        bool used;
+        bool withReport;
+    };
+    const Case cases[] = {
+        {"unused", "16.8", false, true},
+        {"current", nullptr, true, true},  // no "Version": 16.9
+        {"same", "16.9", true, true},
+        {"macro", "16.8", true, false},
+    };
+    for (const Case& c : cases) {
+        const std::string path = File(c.folder, c.version, c.used);
+        CFootPrintLibrary target;
+        std::string error;
+        ASSERT_TRUE(LoadFootPrintLibraryInto(target, path, true, true, 0, error, c.withReport)) << error;
+        EXPECT_FALSE(std::filesystem::exists(Report(path))) << c.folder;
+    }
+}
 
 }  // namespace
