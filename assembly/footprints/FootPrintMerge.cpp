@@ -298,8 +298,8 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
                 if (s && s != m && !(ok = RenameFootPrintUniquely(*s, target, error)))
                     break;
                 TakeFootPrintData(*m, *f);
+                m->merged = 1;
             }
-            m->merged = 1;
             for (auto& v : f->devices) {
                 if (!v)
                     continue;
