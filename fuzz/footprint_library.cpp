@@ -1,6 +1,7 @@
 // The footprint library section (the lines after "$FootPrintLibrary", which may lead): any text reads without a
 // fault, a text that does not read leaves the library as it was, and what a read gives is written,
-// read again and written again to the same text.
+// read again and written again to the same text. What was read also merges into a small library
+// under one of the conflict answers, and the merged library reads back the same.
 #include <memory>
 #include <string>
 #include <string_view>
@@ -10,6 +11,8 @@
 #include "apertures/CustomAp.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMerge.h"
+#include "core/TPt.h"
 #include "layers/LayerTable.h"
 
 namespace {
@@ -28,6 +31,39 @@ std::string ReadBody(CFootPrintLibrary& library, const std::string& written)
     CApTextFile file(first == std::string::npos ? std::string() : written.substr(first + 1));
     const tagFPREADRESULT read = ReadFootPrintLibrarySection(library, file, written.size());
     return read.ok ? std::string() : "line " + std::to_string(read.line) + ": " + read.why;
+}
+
+// Two footprints and a device, whose names and pins an input can clash with.
+void FillSmall(CFootPrintLibrary& library)
+{
+    CFootPrint* a = library.NewFootPrint();
+    a->name = "A";
+    CPin p, q;
+    q.location = TPt<int>(100000, 0);
+    a->SetPins({p, q});
+    a->NewDevice("D", "1");
+    CFootPrint* b = library.NewFootPrint();
+    b->name = "B";
+    library.Resort(a);
+}
+
+void CheckMerge(CLayerTable& design, CFootPrintLibrary& incoming, int answers)
+{
+    CFootPrintLibrary small(&design);
+    FillSmall(small);
+    std::string error;
+    if (!MergeFootPrintLibrary(small, incoming, (answers & 4) == 0, answers & 3, error))
+        pxfuzz::Require(!error.empty(), "a failed merge without its reason");
+    pxfuzz::Require(incoming.footprints.empty(), "the merge left footprints in the incoming library");
+    const std::string written = Written(small);
+    CFootPrintLibrary back(&design);
+    const std::string why = ReadBody(back, written);
+    pxfuzz::Require(why.empty(), "the merged library does not read", why, written);
+    const std::string rewritten = Written(back);
+    CFootPrintLibrary third(&design);
+    pxfuzz::Require(ReadBody(third, rewritten).empty(), "the merged library does not read twice", rewritten);
+    pxfuzz::Require(Written(third) == rewritten, "the merged library differs after a rewrite", rewritten,
+                    Written(third));
 }
 
 }  // namespace
@@ -61,6 +97,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             pxfuzz::Require(again2.empty(), "the rewritten section does not read", again2, rewritten);
             pxfuzz::Require(Written(third) == rewritten, "the section differs after a rewrite", rewritten,
                             Written(third));
+            CheckMerge(*design, third, size == 0 ? 0 : data[0]);
         }
     }
     design.reset();

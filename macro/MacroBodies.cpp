@@ -463,6 +463,7 @@ void RegisterAll()
         RegisterSettingBodies();
         RegisterMillFromBodies();
         RegisterBreakTabBodies();
+        RegisterFootPrintLibraryBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();

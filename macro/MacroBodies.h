@@ -34,6 +34,8 @@ void RegisterDffBodies();
 void RegisterSettingBodies();
 void RegisterMillFromBodies();
 void RegisterBreakTabBodies();
+// LOADFOOTPRINTLIBRARY, SAVEFOOTPRINTLIBRARY (macro/FootPrintLibraryBodies.cpp).
+void RegisterFootPrintLibraryBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();

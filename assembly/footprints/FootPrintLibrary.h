@@ -340,6 +340,10 @@ public:
     TRct<int> GetExtents() const;
     std::string GetDisplayName(bool withFootPrint) const;
     bool ContentEquals(const CDevice& other) const;
+    // The same device for a library merge: equal texts, then names ignoring case (only when the
+    // flag is clear and the design came from a CAD database), paste shapes (an empty table passes),
+    // category and class, step lists.
+    bool IsSameAs(const CDevice& other, bool skipName) const;
 
     int32_t kind = FP_KIND_DEVICE;
     int32_t number = -1;
@@ -413,6 +417,11 @@ public:
     bool Equals(const CFootPrint& other) const;
     bool PinsEqual(const CFootPrint& other) const;
     bool PinsEqualShifted(const CFootPrint& other) const;
+    // Whether the other footprint is the same land pattern, possibly turned: the rotation that
+    // turns it onto this one (thousandths of a degree) and, on no, the first difference met.
+    bool Compare(const CFootPrint& other, int& rotation, bool baseName, std::string& message) const;
+    // Every pin's transform and aperture agree once the other is turned by the rotation.
+    bool ComparePins(const CFootPrint& other, int rotation, std::string& message) const;
 
     // --- small operations
     void ResetPasteCaches();

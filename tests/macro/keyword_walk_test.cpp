@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #153 Footprint analysis, paste shapes, merge and steps
-    {"LOADFOOTPRINTLIBRARY", 153}, {"SAVEFOOTPRINTLIBRARY", 153},
     // #159 The footprint identification engine
     {"FOOTPRINTID", 159}, {"PARTIDBYLIB", 159},
     // #160 The part identification framework
