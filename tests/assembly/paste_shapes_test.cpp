@@ -28,7 +28,7 @@
 
 namespace {
 
-constexpr int kPad = 10010;
+constexpr int kPasteTestPad = 10010;
 
 class PasteShapesTest : public ::testing::Test {
 protected:
@@ -43,7 +43,7 @@ protected:
         ResetSession();
     }
 
-    static CPin PinAt(int x, int y, int aperture = kPad)
+    static CPin PinAt(int x, int y, int aperture = kPasteTestPad)
     {
         CPin p;
         p.location = TPt<int>(x, y);
@@ -58,7 +58,7 @@ protected:
         std::vector<CPin> pins;
         for (int i = 0; i < n; ++i) {
             const bool bare = std::find(withoutPad.begin(), withoutPad.end(), i) != withoutPad.end();
-            pins.push_back(PinAt(i * 50000, 0, bare ? -1 : kPad));
+            pins.push_back(PinAt(i * 50000, 0, bare ? -1 : kPasteTestPad));
         }
         fp->SetPins(std::move(pins));
         return fp;
@@ -335,7 +335,7 @@ TEST_F(PasteShapesTest, SingleDeviceShapesMoveToTheFootPrint)
 // never does.
 TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
 {
-    m_apertures.SetAperture(kPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
     auto set = std::make_unique<CStencilShapeSet>("SetA");
     auto shape = std::make_unique<CStencilShape>();
     shape->SetKindDefaults(kShapeTriangle, true, true, true);
@@ -422,7 +422,7 @@ TEST_F(PasteShapesTest, FixedGapGivesTheMinimumPasteGap)
 {
     // openings 0.3 mm apart edge to edge, measured as the x distance
     const auto place = [](int pin, PastePlace& p) {
-        p.dcode = kPad;
+        p.dcode = kPasteTestPad;
         p.at = TPt<int>(pin * 30000, 0);
         return true;
     };
