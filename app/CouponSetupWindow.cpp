@@ -586,6 +586,7 @@ CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : 
     if (auto pos = model.StoredPosition(); pos && (*pos)[2] > 0 && (*pos)[3] > 0)
         setGeometry((*pos)[0], (*pos)[1], (*pos)[2], (*pos)[3]);
     model.onTabsChanged = [this] { UpdateButtons(); };
+    model.onPagesClosing = [this] { DropTabViews(); };
     ReloadTabs();
     // The model's idle turn: the pages' idle work and the end of the opening.
     QTimer::singleShot(0, this, [this] {
@@ -596,11 +597,8 @@ CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : 
 
 CCouponSetupWindow::~CCouponSetupWindow() { Detach(); }
 
-void CCouponSetupWindow::Detach()
+void CCouponSetupWindow::DropTabViews()
 {
-    if (!m_model)
-        return;
-    m_model->onTabsChanged = nullptr;
     m_reloading = true;
     while (m_tabs->count() > 0) {
         QWidget* w = m_tabs->widget(0);
@@ -608,6 +606,15 @@ void CCouponSetupWindow::Detach()
         delete w;
     }
     m_reloading = false;
+}
+
+void CCouponSetupWindow::Detach()
+{
+    if (!m_model)
+        return;
+    m_model->onTabsChanged = nullptr;
+    m_model->onPagesClosing = nullptr;
+    DropTabViews();
     m_preview->Detach();
     m_preview->hide();
     m_model = nullptr;
@@ -617,12 +624,8 @@ void CCouponSetupWindow::ReloadTabs()
 {
     if (!m_model)
         return;
+    DropTabViews();
     m_reloading = true;
-    while (m_tabs->count() > 0) {
-        QWidget* w = m_tabs->widget(0);
-        m_tabs->removeTab(0);
-        delete w;
-    }
     for (int i = 0; i < m_model->TabCount(); ++i)
         m_tabs->addTab(CreateCouponPageView(*m_model->GetPage(i), m_tabs), CouponQ(m_model->TabText(i)));
     if (m_model->CurrentTab() >= 0)

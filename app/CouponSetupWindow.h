@@ -111,6 +111,8 @@ protected:
 
 private:
     void UpdateButtons();
+    // The tabs' page views go (before the pages they show).
+    void DropTabViews();
 
     CCouponWindow* m_model;
     CCouponPreviewWidget* m_preview = nullptr;

@@ -431,6 +431,8 @@ std::optional<std::array<int, 4>> CCouponWindow::StoredPosition() const
 
 void CCouponWindow::DeletePages()
 {
+    if (onPagesClosing && !m_pages.empty())
+        onPagesClosing();
     m_current = -1;
     m_pages.clear();
 }

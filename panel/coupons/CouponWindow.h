@@ -129,8 +129,10 @@ public:
     tagCOUPONTEXT zText;
     tagCOUPONTEXT pdText;
     bool pairCentreToCentre = false;
-    // Listeners of the view: tabs added, removed, renamed or selected.
+    // Listeners of the view: tabs added, removed, renamed or selected; the pages about to go (the
+    // view lets go of what it shows of them).
     std::function<void()> onTabsChanged;
+    std::function<void()> onPagesClosing;
 
 private:
     void CreatePageFor(CCoupon& coupon);
