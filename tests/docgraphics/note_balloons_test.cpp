@@ -32,6 +32,7 @@
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
 #include "model/ItemStore.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -44,6 +45,8 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        m_ports.Keep(DesignLayers, SetDesignLayers);
+        m_ports.Keep(UndoRecorder, SetUndoRecorder);
         SetDesignLayers(&LayerTableDesignLayers());
         SetUndoRecorder(&m_recorder);
         RegisterNoteBalloonUndoKind();
@@ -66,8 +69,7 @@ protected:
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
-        SetUndoRecorder(nullptr);
-        SetDesignLayers(nullptr);
+        m_ports.Restore();
     }
 
     CLayer& Drawing() { return *m_table->GetLayer(1); }
@@ -103,6 +105,7 @@ protected:
     pxtest::TempFolder m_folder{"balloons"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;
+    pxtest::CKeptPorts m_ports;
 };
 
 // The record lines of a section body written for one balloon.
