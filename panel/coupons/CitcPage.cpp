@@ -170,16 +170,7 @@ std::string CCitcPageModel::CellText(int row, int column) const
 {
     if (row < 0 || row >= RowCount())
         return {};
-    const SCouponLayerInfo& r = m_coupon.LayerRefs()[static_cast<size_t>(row)];
-    switch (column) {
-    case 0: {
-        const CLayer* l = GetLayerIfValid(m_design.Layers(), r.layer);
-        return l ? l->LyrName : std::string();
-    }
-    case 1: return CouponUsageName(r.usage);
-    case 2: return r.generatePads ? "Yes" : "No";
-    default: return {};
-    }
+    return CouponLayerRowText(m_design.Layers(), m_coupon.LayerRefs()[static_cast<size_t>(row)], column);
 }
 
 std::vector<int> CCitcPageModel::UsageChoices(int row, int* selected)
@@ -203,12 +194,8 @@ std::vector<int> CCitcPageModel::UsageChoices(int row, int* selected)
         return {};
     }
     std::vector<int> choices = {kUsageInnerPlaneConnect, kUsageSignal, kUsagePlane};
-    if (selected) {
-        *selected = 0;
-        for (size_t i = 0; i < choices.size(); ++i)
-            if (choices[i] == usage)
-                *selected = static_cast<int>(i);
-    }
+    if (selected)
+        *selected = UsageChoiceIndex(choices, usage);
     return choices;
 }
 

@@ -133,6 +133,27 @@ CLayer* GetLayerIfValid(const CLayerTable& design, int n)
     return design.IsValidLayer(n, false) ? design.GetLayer(n) : nullptr;
 }
 
+std::string CouponLayerRowText(const CLayerTable& design, const SCouponLayerInfo& row, int column)
+{
+    switch (column) {
+    case 0: {
+        const CLayer* l = GetLayerIfValid(design, row.layer);
+        return l ? l->LyrName : std::string();
+    }
+    case 1: return CouponUsageName(row.usage);
+    case 2: return row.generatePads ? "Yes" : "No";
+    default: return {};
+    }
+}
+
+int UsageChoiceIndex(const std::vector<int>& choices, int usage)
+{
+    for (size_t i = 0; i < choices.size(); ++i)
+        if (choices[i] == usage)
+            return static_cast<int>(i);
+    return 0;
+}
+
 bool IsCouponSignalLayerNumber(const CLayerTable& design, int n)
 {
     const CLayer* layer = GetLayerIfValid(design, n);

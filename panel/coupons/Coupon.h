@@ -6,6 +6,7 @@
 #include <climits>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/StringTable.h"
 #include "core/TList.h"
@@ -88,6 +89,11 @@ SCouponLayerInfo NewLayerInfo(const CLayerTable& design, int n);
 // which 0 sets usage (and generatePads from UsageGeneratesPads), 1 sets usage2; false when the
 // value was already that.
 bool SetLayerUsage(SCouponLayerInfo& info, int which, int usage);
+// A signal-layer row of the CITC and D pages: column 0 the layer's name, 1 its usage, 2 "Yes" or
+// "No" for its pads; empty for any other column.
+std::string CouponLayerRowText(const CLayerTable& design, const SCouponLayerInfo& row, int column);
+// Where the usage stands in a usage chooser's entries; 0 when it is not among them.
+int UsageChoiceIndex(const std::vector<int>& choices, int usage);
 
 // ---- Messages -----------------------------------------------------------------------------------
 

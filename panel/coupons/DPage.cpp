@@ -164,16 +164,7 @@ std::string CDPageModel::CellText(int row, int column) const
 {
     if (row < 0 || row >= RowCount())
         return {};
-    const SCouponLayerInfo& r = m_coupon.LayerRefs()[static_cast<size_t>(row)];
-    switch (column) {
-    case 0: {
-        const CLayer* l = GetLayerIfValid(m_design.Layers(), r.layer);
-        return l ? l->LyrName : std::string();
-    }
-    case 1: return CouponUsageName(r.usage);
-    case 2: return r.generatePads ? "Yes" : "No";
-    default: return {};
-    }
+    return CouponLayerRowText(m_design.Layers(), m_coupon.LayerRefs()[static_cast<size_t>(row)], column);
 }
 
 std::vector<int> CDPageModel::UsageChoices(int row, int* selected) const
@@ -181,12 +172,8 @@ std::vector<int> CDPageModel::UsageChoices(int row, int* selected) const
     if (row < 0 || row >= RowCount())
         return {};
     std::vector<int> choices = {kUsageTopSignalConnect, kUsageSignal, kUsagePlane, kUsageBottomSignalConnect};
-    if (selected) {
-        *selected = 0;
-        for (size_t i = 0; i < choices.size(); ++i)
-            if (choices[i] == m_coupon.LayerRefs()[static_cast<size_t>(row)].usage)
-                *selected = static_cast<int>(i);
-    }
+    if (selected)
+        *selected = UsageChoiceIndex(choices, m_coupon.LayerRefs()[static_cast<size_t>(row)].usage);
     return choices;
 }
 
