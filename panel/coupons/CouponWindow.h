@@ -59,8 +59,8 @@ public:
     CCouponWindow& operator=(const CCouponWindow&) = delete;
     ~CCouponWindow() override;
 
-    // A coupon per coupon specification (in list order; a set whose first entry names no type is
-    // skipped); without any, impedance coupons from the stack-up's impedance specifications.
+    // A coupon per stored coupon requirement set (in list order; a set whose first entry names no type is
+    // skipped); without any, impedance coupons from the impedance requirements of the stack-up's layers.
     void Open();
 
     // ---- ICouponWindow
@@ -151,7 +151,7 @@ private:
     int m_current = -1;
     std::array<int, kToggleCount> m_toggles{1, 1, 1, 1, 1, 1};
     std::optional<std::array<int, 4>> m_windowRect;
-    // The stack-up and specifications at opening, as their section text.
+    // The stack-up and requirement sets at opening, as their section text.
     std::string m_stackupText;
     bool m_stackupKept = false;
     bool m_initialising = true;

@@ -1,5 +1,5 @@
 // The impedance definitions the coupon window offers to the empty slots of impedance coupons:
-// the window's own list (from the design's impedance specifications and from definition files)
+// the window's own list (from the design's impedance requirement sets and from definition files)
 // and the "Impedance Definition Selection" dialog's model.
 #pragma once
 
