@@ -3,43 +3,17 @@
 #pragma once
 
 #include <QDialog>
-#include <QTreeWidget>
 #include <QWidget>
 
-class CCouponList;
+#include "app/CouponListView.h"
+
 class CCouponPage;
 class CCouponPreview;
 class CCouponWindow;
-class QLineEdit;
-class QListWidget;
 class QPushButton;
 class QScrollBar;
 class QTabWidget;
 class QToolButton;
-
-// The view of a page's list: the model keeps the texts, checks and the open edit; this shows them.
-class CCouponListView final : public QTreeWidget {
-public:
-    CCouponListView(CCouponList& list, QWidget* parent);
-    ~CCouponListView() override;
-    // Texts, checks and columns again from the model.
-    void Reload();
-    QLineEdit* Editor() const { return m_edit; }
-    QListWidget* Choice() const { return m_choice; }
-
-protected:
-    void keyPressEvent(QKeyEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-
-private:
-    void EditStateChanged();
-    QRect CellRect(int row, int column) const;
-
-    CCouponList& m_list;
-    QLineEdit* m_edit = nullptr;
-    QListWidget* m_choice = nullptr;
-    bool m_reloading = false;
-};
 
 // A page's widget: the page types with a view of their own are in the table of
 // CouponSetupWindow.cpp; the others show their list.

@@ -1,5 +1,7 @@
 #include "app/ImpDefSelectionWindow.h"
 
+#include "app/CouponPageViews.h"
+
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QTableWidget>
@@ -72,6 +74,10 @@ void ConnectZCouponPageWindows(CZCouponPage& page, QWidget* parent)
 {
     page.chooseDefinition = [parent](CImpDefSelectionDlg& dlg) {
         CImpDefSelectionWindow window(dlg, parent);
+        return window.exec() == QDialog::Accepted;
+    };
+    page.showTextSettings = [parent](CCouponTextSettingsDlg& dlg) {
+        CCouponTextSettingsWindow window(dlg, parent);
         return window.exec() == QDialog::Accepted;
     };
 }

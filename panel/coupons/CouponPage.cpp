@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <initializer_list>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "appsvc/Messages.h"
@@ -15,6 +16,7 @@
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/DrilledCouponPages.h"
 #include "panel/coupons/ZCouponPage.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -241,6 +243,31 @@ void CCouponList::SetAllChecks(bool on)
     }
     if (onPreviewRedraw)
         onPreviewRedraw();
+}
+
+std::optional<bool> AskAllOnOff(CPoint at)
+{
+    PopupMenuRequest request;
+    request.at = at;
+    PopupMenuEntry on, off;
+    on.id = 1;
+    on.text = "All On";
+    off.id = 2;
+    off.text = "All Off";
+    request.entries = {on, off};
+    const int chosen = UiPort().PopupMenu(request);
+    if (chosen != 1 && chosen != 2)
+        return std::nullopt;
+    return chosen == 1;
+}
+
+bool CCouponList::ShowCheckMenu(CPoint at)
+{
+    const std::optional<bool> on = AskAllOnOff(at);
+    if (!on)
+        return false;
+    SetAllChecks(*on);
+    return true;
 }
 
 bool CCouponList::EscapePressed()

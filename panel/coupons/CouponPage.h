@@ -7,6 +7,7 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +60,9 @@ struct SListRect {
 SListRect PlaceListChoice(const SListRect& cell, const SListRect& client, int itemWidth, int rowsWanted,
                           int rowHeight);
 
+// The "All On" / "All Off" menu at a screen point: true for "All On", nothing when dismissed.
+std::optional<bool> AskAllOnOff(CPoint at);
+
 class CCouponList {
 public:
     CCouponList(CLayerTable& design, int couponType);
@@ -85,8 +89,8 @@ public:
     // A check changed by a click in column 0 (after SetCheck); the propagated D page refreshes
     // its drill data here.
     virtual void OnCheckClicked(int /*row*/) {}
-    // A right click on a column head at a screen point (pages give their head menus); false
-    // leaves it to the list's own "All On" / "All Off".
+    // A right click on a column head at a screen point: each page says which head opens which
+    // menu or dialog. False: the head has none (nothing happens).
     virtual bool OnHeaderClick(int /*column*/, CPoint /*at*/) { return false; }
 
     // ---- columns
@@ -133,6 +137,9 @@ public:
     void Click(int row, int column);
     // "All On" / "All Off": every row through SetCheck and its check.
     void SetAllChecks(bool on);
+    // The list's own head menu "All On" / "All Off" at a screen point, applied through
+    // SetAllChecks; false when it was dismissed.
+    bool ShowCheckMenu(CPoint at);
     // Escape: an open edit or choice is dropped; true when one was open (the key is consumed).
     bool EscapePressed();
 

@@ -124,10 +124,11 @@ public:
     CCouponDesign& Design() { return m_design; }
     CLayerTable& DesignLayers() { return m_design.Layers(); }
     bool StackupKept() const { return m_stackupKept; }
-    // Shared by the pages: the label text of impedance and propagated D coupons and the
-    // centre-to-centre flag of differential pairs; read at opening, written by OK.
-    tagCOUPONTEXT zText;
-    tagCOUPONTEXT pdText;
+    // Shared by the pages: the label text of impedance and propagated D coupons (the session's
+    // records the coupons draw with, so that an edit shows at once) and the centre-to-centre flag
+    // of differential pairs; read at opening, written by OK.
+    tagCOUPONTEXT& zText = DefaultRecords().ZCouponText;
+    tagCOUPONTEXT& pdText = DefaultRecords().PropagatedDCouponText;
     bool pairCentreToCentre = false;
     // Listeners of the view: tabs added, removed, renamed or selected; the pages about to go (the
     // view lets go of what it shows of them).

@@ -8,6 +8,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "core/Exceptions.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -15,9 +16,11 @@
 #include "panel/coupons/CitcCoupon.h"
 #include "panel/coupons/Coupon.h"
 #include "panel/coupons/CouponDesign.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/PropDCoupon.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -58,8 +61,9 @@ void OfferUsages(CCouponList& list, int row, int column, const std::vector<int>&
 template <class Model>
 class CSignalLayerList final : public CCouponList {
 public:
-    CSignalLayerList(CCouponDesign& design, int type, Model& model, std::vector<SCouponLayerInfo>& refs)
-        : CCouponList(design.Layers(), type), m_model(model), m_refs(refs)
+    CSignalLayerList(CCouponDesign& design, int type, Model& model, std::vector<SCouponLayerInfo>& refs,
+                     std::function<void()> generatePadsHead)
+        : CCouponList(design.Layers(), type), m_model(model), m_refs(refs), m_generatePadsHead(std::move(generatePadsHead))
     {
         SetupColumns({{165, kAlignLeft, "Layer"}, {165, kAlignLeft, "Usage"}, {165, kAlignCenter, "Generate Pads"}});
     }
@@ -71,6 +75,17 @@ public:
         return on;
     }
     int GetStretchColumn() const override { return 2; }
+    // "Layer": the list's "All On" / "All Off"; "Generate Pads": its settings; "Usage": nothing.
+    bool OnHeaderClick(int column, CPoint at) override
+    {
+        if (column == 0)
+            return ShowCheckMenu(at);
+        if (column == 2 && m_generatePadsHead) {
+            m_generatePadsHead();
+            return true;
+        }
+        return false;
+    }
     std::string GetCellText(int row, int column) override { return m_model.CellText(row, column); }
     void OnCellClick(int row, int column) override
     {
@@ -93,6 +108,7 @@ public:
 private:
     Model& m_model;
     std::vector<SCouponLayerInfo>& m_refs;
+    std::function<void()> m_generatePadsHead;
 };
 
 // ---- the propagated D lists ---------------------------------------------------------------------
@@ -126,6 +142,7 @@ public:
         return on;
     }
     int GetStretchColumn() const override { return 0; }
+    bool OnHeaderClick(int column, CPoint at) override { return column == 0 && ShowCheckMenu(at); }
     std::string GetCellText(int row, int column) override { return m_model.LayerCellText(row, column); }
     void OnCellClick(int row, int column) override
     {
@@ -147,8 +164,10 @@ private:
 
 class CPDNetList final : public CCouponList {
 public:
-    CPDNetList(CCouponDesign& design, CPDPageModel& model, int net, std::function<void()> changed)
-        : CCouponList(design.Layers(), kCouponPropagatedD), m_model(model), m_net(net), m_changed(std::move(changed))
+    CPDNetList(CCouponDesign& design, CPDPageModel& model, int net, std::function<void()> changed,
+               std::function<bool(CPoint)> layerHead)
+        : CCouponList(design.Layers(), kCouponPropagatedD), m_model(model), m_net(net), m_changed(std::move(changed)),
+          m_layerHead(std::move(layerHead))
     {
         // Each net list keeps its own column layout beside the signal layer list's.
         SetLayoutName(std::string(CouponTypeName(kCouponPropagatedD)) + (net == 1 ? " - Net1" : " - Net2"));
@@ -168,6 +187,7 @@ public:
         return on;
     }
     int GetStretchColumn() const override { return 0; }
+    bool OnHeaderClick(int column, CPoint at) override { return column == 0 && m_layerHead && m_layerHead(at); }
     std::string GetCellText(int row, int column) override { return m_model.NetCellText(m_net, row, column); }
     void OnCellClick(int row, int column) override
     {
@@ -205,7 +225,22 @@ private:
     CPDPageModel& m_model;
     int m_net;
     std::function<void()> m_changed;
+    std::function<bool(CPoint)> m_layerHead;
 };
+
+// A length of the summary line: as a coordinate, without the fraction's trailing zeros (one digit
+// stays).
+std::string SummaryLength(int value)
+{
+    std::string s = FormatCoord(value);
+    const size_t point = s.find('.');
+    if (point == std::string::npos)
+        return s;
+    size_t end = s.size();
+    while (end > point + 2 && s[end - 1] == '0')
+        --end;
+    return s.substr(0, end);
+}
 
 }  // namespace
 
@@ -219,6 +254,23 @@ CDrilledCouponPage::CDrilledCouponPage(ICouponWindow& window, CCoupon& coupon)
 std::optional<std::string> CDrilledCouponPage::AskString(const std::string& prompt, const std::string& initial)
 {
     return PromptForString(m_coupon.GetTypeName(), prompt, initial);
+}
+
+bool CDrilledCouponPage::EditGeneratePads()
+{
+    CCouponGeneratePadsDlg dlg;
+    dlg.signalPads = UsageGeneratesPads(kUsageSignal);
+    dlg.planePads = UsageGeneratesPads(kUsagePlane);
+    if (!showGeneratePads || !showGeneratePads(dlg))
+        return false;
+    SaveUsagePadDefault(kUsageSignal, dlg.signalPads);
+    SaveUsagePadDefault(kUsagePlane, dlg.planePads);
+    if (ApplyGeneratePads(dlg.signalPads, dlg.planePads) == 0)
+        return false;
+    if (List())
+        List()->UpdateAllRows();
+    CCouponPage::RedrawPreview(false);
+    return true;
 }
 
 void CDrilledCouponPage::RegenerateCoupon()
@@ -285,7 +337,8 @@ void CDrilledCouponPage::Deactivate()
 CCitcCouponPage::CCitcCouponPage(ICouponWindow& window, CCITCCoupon& coupon)
     : CDrilledCouponPage(window, coupon), m_citc(coupon), m_model(*coupon.Design(), coupon, *this)
 {
-    SetList(std::make_unique<CSignalLayerList<CCitcPageModel>>(Design(), kCouponCitc, m_model, m_citc.LayerRefs()));
+    SetList(std::make_unique<CSignalLayerList<CCitcPageModel>>(Design(), kCouponCitc, m_model, m_citc.LayerRefs(),
+                                                               [this] { EditGeneratePads(); }));
     FillList();
 }
 
@@ -317,7 +370,8 @@ void CCitcCouponPage::Refresh()
 CDCouponPage::CDCouponPage(ICouponWindow& window, CDCoupon& coupon)
     : CDrilledCouponPage(window, coupon), m_d(coupon), m_model(*coupon.Design(), coupon, *this)
 {
-    SetList(std::make_unique<CSignalLayerList<CDPageModel>>(Design(), kCouponD, m_model, m_d.LayerRefs()));
+    SetList(std::make_unique<CSignalLayerList<CDPageModel>>(Design(), kCouponD, m_model, m_d.LayerRefs(),
+                                                            [this] { EditGeneratePads(); }));
     FillList();
 }
 
@@ -351,10 +405,13 @@ CPDCouponPage::CPDCouponPage(ICouponWindow& window, CPDCoupon& coupon)
 {
     SetList(std::make_unique<CPDLayerList>(Design(), m_model, m_pd));
     for (int net : {1, 2})
-        m_net[net == 1 ? 0 : 1] = std::make_unique<CPDNetList>(Design(), m_model, net, [this] {
-            FillList();
-            CCouponPage::RedrawPreview(false);
-        });
+        m_net[net == 1 ? 0 : 1] = std::make_unique<CPDNetList>(
+            Design(), m_model, net,
+            [this] {
+                FillList();
+                CCouponPage::RedrawPreview(false);
+            },
+            [this, net](CPoint at) { return ShowNetMenu(net, at); });
     FillList();
 }
 
@@ -424,6 +481,68 @@ void CPDCouponPage::SetNetChecks(int net, bool on)
     NetList(net)->SetAllChecks(on);
     FillList();
     CCouponPage::RedrawPreview(false);
+}
+
+std::string CPDCouponPage::SummaryText() const
+{
+    const CPDCoupon& c = m_pd;
+    return "Mask Clearance: (" + SummaryLength(c.maskClearance[1]) + ", " + SummaryLength(c.maskClearance[0]) +
+           "); Layer Text: (\"" + c.layerText[1] + "\", \"" + c.layerText[0] + "\"); Net 1 Grid Pitch: (" +
+           SummaryLength(c.grids[1].pitchX) + ", " + SummaryLength(c.grids[1].pitchY) + "); Net 2 Grid Pitch: (" +
+           SummaryLength(c.grids[0].pitchX) + ", " + SummaryLength(c.grids[0].pitchY) + ")";
+}
+
+bool CPDCouponPage::EditSettings()
+{
+    CPDSetInfoDlgModel dlg(m_pd, [](const std::string& caption, const std::string& text) {
+        return ::ShowMessage(MsgOkCancel | MsgIconQuestion, caption, text) == IdOk;
+    });
+    if (!showSettings || !showSettings(dlg))
+        return false;
+    SettingsAccepted();
+    return true;
+}
+
+bool CPDCouponPage::NewLayerSet(int net)
+{
+    CPDNetDataDlgModel dlg(Design());
+    if (!showNewLayerSet || !showNewLayerSet(dlg))
+        return false;
+    AddSet(net, dlg.set);
+    return true;
+}
+
+bool CPDCouponPage::DeleteLayerSets(int net)
+{
+    CPDDeleteNetDataModel dlg(Design(), m_model.Sets(net));
+    if (!showDeleteLayerSets || !showDeleteLayerSets(dlg))
+        return false;
+    SetsDeleted();
+    return true;
+}
+
+bool CPDCouponPage::ShowNetMenu(int net, CPoint at)
+{
+    static const char* const kEntries[] = {"All On", "All Off", "", "New Layer Set...", "Delete Layer Set..."};
+    PopupMenuRequest request;
+    request.at = at;
+    for (int i = 0; i < 5; ++i) {
+        if (!*kEntries[i]) {
+            request.entries.push_back(PopupMenuEntry::Separator());
+            continue;
+        }
+        PopupMenuEntry e;
+        e.id = i + 1;
+        e.text = kEntries[i];
+        request.entries.push_back(std::move(e));
+    }
+    switch (UiPort().PopupMenu(request)) {
+    case 1: SetNetChecks(net, true); return true;
+    case 2: SetNetChecks(net, false); return true;
+    case 4: NewLayerSet(net); return true;
+    case 5: DeleteLayerSets(net); return true;
+    default: return false;
+    }
 }
 
 void CPDCouponPage::SetsDeleted()

@@ -3,6 +3,7 @@
 // choices and edits to it.
 #pragma once
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -15,6 +16,7 @@
 #include "panel/coupons/PropDPage.h"
 
 class CCITCCoupon;
+class CCouponGeneratePadsDlg;
 class CDCoupon;
 class CPDCoupon;
 
@@ -35,9 +37,18 @@ public:
     void RedrawPreview(bool regenerate) override { CCouponPage::RedrawPreview(regenerate); }
     std::optional<std::string> AskString(const std::string& prompt, const std::string& initial) override;
 
+    // "Generate Pads Settings" (the "Generate Pads" head): the boxes start from the stored
+    // defaults; OK writes them back and every "Signal" and "Plane" row follows. False: Cancel or
+    // nothing changed.
+    bool EditGeneratePads();
+    // Shows "Generate Pads Settings"; null: Cancel.
+    std::function<bool(CCouponGeneratePadsDlg&)> showGeneratePads;
+
 protected:
     // The list's rows and texts again from the model.
     virtual void FillList() = 0;
+    // The dialog's two flags on the rows: how many rows changed.
+    virtual int ApplyGeneratePads(bool /*signalPads*/, bool /*planePads*/) { return 0; }
     CCoupon& m_coupon;
     std::string m_title;
 };
@@ -50,6 +61,7 @@ public:
 
 protected:
     void FillList() override;
+    int ApplyGeneratePads(bool signalPads, bool planePads) override { return m_model.ApplyGeneratePads(signalPads, planePads); }
 
 private:
     CCITCCoupon& m_citc;
@@ -65,6 +77,7 @@ public:
 
 protected:
     void FillList() override;
+    int ApplyGeneratePads(bool signalPads, bool planePads) override { return m_model.ApplyGeneratePads(signalPads, planePads); }
 
 private:
     CDCoupon& m_d;
@@ -91,6 +104,22 @@ public:
     void SetNetChecks(int net, bool on);
     // "Propagated D Coupon Settings" ended with OK.
     void SettingsAccepted() { CCouponPage::RedrawPreview(true); }
+    // The summary line beside "Set..." (the coupon's settings in one line).
+    std::string SummaryText() const;
+    // "Set...": the settings dialog; on OK the summary is made again and the coupon regenerated.
+    bool EditSettings();
+    // The net list menu's "New Layer Set..." and "Delete Layer Set..." for a net (1 or 2): false
+    // when the dialog was cancelled or changed nothing.
+    bool NewLayerSet(int net);
+    bool DeleteLayerSets(int net);
+    // The head menu of a net list's "Layer" column: "All On", "All Off", "New Layer Set...",
+    // "Delete Layer Set..."; false when dismissed.
+    bool ShowNetMenu(int net, CPoint at);
+
+    // The three dialogs; null: Cancel. The settings dialog asks its questions through `ask`.
+    std::function<bool(CPDSetInfoDlgModel&)> showSettings;
+    std::function<bool(CPDNetDataDlgModel&)> showNewLayerSet;
+    std::function<bool(CPDDeleteNetDataModel&)> showDeleteLayerSets;
 
 protected:
     void FillList() override;

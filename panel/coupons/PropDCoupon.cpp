@@ -634,9 +634,8 @@ void CPDCoupon::DrawTextInBox(CLayer* layer, const std::string& text, const TRct
 {
     if (text.empty())
         return;
-    tagCOUPONTEXT settings;
-    ReadCouponTextSettings(settings, kPdType);
-    AddCouponText(*design, layer, {text}, settings, 90, mirrored, box.GetCenter());
+    // The Coupon Setup window reads these settings at opening and its settings dialog edits them.
+    AddCouponText(*design, layer, {text}, DefaultRecords().PropagatedDCouponText, 90, mirrored, box.GetCenter());
 }
 
 bool CPDCoupon::Generate()

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <optional>
 #include <string_view>
 #include <system_error>
 #include <string>
@@ -182,6 +183,15 @@ std::string CZCouponPageList::GetCellText(int row, int column)
 
 bool CZCouponPageList::OnHeaderClick(int column, CPoint at)
 {
+    if (column == kZColVisible) {
+        if (const std::optional<bool> on = AskAllOnOff(at))
+            m_page.SetAllVisible(*on);
+        return true;
+    }
+    if (column == kZColLabels) {
+        m_page.EditTextSettings();
+        return true;
+    }
     if (column != kZColLineWidth && column != kZColSpacing)
         return false;
     const bool centre = ZCouponSettings().centreToCentre;

@@ -54,7 +54,8 @@ public:
     void OnCellClick(int row, int column) override;
     void CommitEdit(const std::string& text) override;
     void OnChoiceEnded() override;
-    // The "Line Width" head: the length units; the "Diff Pair" head: centre or edge, then units.
+    // The "Line Width" head: the length units; the "Diff Pair" head: centre or edge, then units;
+    // "Visible": "All On" / "All Off"; "SilkScreen Labels": Text Settings.
     bool OnHeaderClick(int column, CPoint at) override;
 
 private:

@@ -8,7 +8,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
-#include <QTableWidget>
+#include <QListWidget>
+#include <QTreeWidgetItem>
 #include <memory>
 
 #include "QtWidgetsApp.h"
@@ -93,8 +94,8 @@ TEST_F(CouponPageViewsTest, CitcFieldRefusesANegativeLengthAndShowsTheKeptText)
     emit via->editingFinished();
     EXPECT_EQ(coupon.Params().viaSize, 30 * 2540);
     EXPECT_EQ(window->regenerations, 1);
-    EXPECT_EQ(view.List()->Table()->rowCount(), 6);
-    EXPECT_EQ(view.List()->Table()->item(0, 0)->text(), "L1");
+    EXPECT_EQ(view.List()->topLevelItemCount(), 6);
+    EXPECT_EQ(view.List()->topLevelItem(0)->text(0), "L1");
 }
 
 TEST_F(CouponPageViewsTest, UsageCellOpensAChoiceOverTheCell)
@@ -104,16 +105,17 @@ TEST_F(CouponPageViewsTest, UsageCellOpensAChoiceOverTheCell)
     CCitcPageView view(page);
     const int row = 2;
     const int before = coupon.LayerRefs()[row].usage;
-    emit view.List()->Table()->cellClicked(row, 1);
-    QComboBox* choice = view.List()->Choice();
+    view.List()->ClickCell(row, 1);
+    QListWidget* choice = view.List()->Choice();
     ASSERT_NE(choice, nullptr);
+    EXPECT_FALSE(choice->isHidden());
     ASSERT_EQ(choice->count(), 3);
-    EXPECT_EQ(choice->itemText(0), "Inner Plane Connect");
+    EXPECT_EQ(choice->item(0)->text(), "Inner Plane Connect");
     const int pick = before == kUsagePlane ? 1 : 2;
-    emit choice->activated(pick);
-    EXPECT_EQ(view.List()->Choice(), nullptr);
+    emit choice->itemClicked(choice->item(pick));
+    EXPECT_TRUE(choice->isHidden());
     EXPECT_EQ(coupon.LayerRefs()[row].usage, pick == 1 ? kUsageSignal : kUsagePlane);
-    EXPECT_EQ(view.List()->Table()->item(row, 1)->text().toStdString(), CouponUsageName(coupon.LayerRefs()[row].usage));
+    EXPECT_EQ(view.List()->topLevelItem(row)->text(1).toStdString(), CouponUsageName(coupon.LayerRefs()[row].usage));
 }
 
 TEST_F(CouponPageViewsTest, EscapeDropsTheChoiceInTheView)
@@ -122,11 +124,11 @@ TEST_F(CouponPageViewsTest, EscapeDropsTheChoiceInTheView)
     CCitcCouponPage page(*window, coupon);
     CCitcPageView view(page);
     const int before = coupon.LayerRefs()[2].usage;
-    emit view.List()->Table()->cellClicked(2, 1);
+    view.List()->ClickCell(2, 1);
     ASSERT_NE(view.List()->Choice(), nullptr);
     QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
-    QCoreApplication::sendEvent(view.List()->Choice(), &escape);
-    EXPECT_EQ(view.List()->Choice(), nullptr);
+    QCoreApplication::sendEvent(view.List(), &escape);
+    EXPECT_TRUE(view.List()->Choice()->isHidden());
     EXPECT_FALSE(page.List()->IsEditing());
     EXPECT_EQ(coupon.LayerRefs()[2].usage, before);
 }
@@ -136,13 +138,13 @@ TEST_F(CouponPageViewsTest, NetCellEditCommitsItsText)
     CPDCoupon coupon(1, design.get());
     CPDCouponPage page(*window, coupon);
     CPDPageView view(page);
-    emit view.NetList(1)->Table()->cellClicked(0, 5);
+    view.NetList(1)->ClickCell(0, 5);
     QLineEdit* edit = view.NetList(1)->Editor();
     ASSERT_NE(edit, nullptr);
     edit->setText("270");
     emit edit->editingFinished();
     EXPECT_EQ(coupon.sets[1][0].angle, 90000);
-    EXPECT_EQ(view.NetList(1)->Table()->item(0, 5)->text(), "90");
+    EXPECT_EQ(view.NetList(1)->topLevelItem(0)->text(5), "90");
 }
 
 TEST_F(CouponPageViewsTest, CitcClipToBorderSwitchesThePlaneLabel)
@@ -177,9 +179,9 @@ TEST_F(CouponPageViewsTest, PropagatedDListsShowTheSets)
     CPDCoupon coupon(1, design.get());
     CPDCouponPage page(*window, coupon);
     CPDPageView view(page);
-    EXPECT_EQ(view.Layers()->Table()->columnCount(), 5);
-    EXPECT_EQ(view.NetList(1)->Table()->rowCount(), static_cast<int>(coupon.sets[1].size()));
-    EXPECT_EQ(view.NetList(2)->Table()->columnCount(), 8);
+    EXPECT_EQ(view.Layers()->columnCount(), 5);
+    EXPECT_EQ(view.NetList(1)->topLevelItemCount(), static_cast<int>(coupon.sets[1].size()));
+    EXPECT_EQ(view.NetList(2)->columnCount(), 8);
     EXPECT_EQ(view.ThruHole()->text(), "Thru Hole: ThruDrill");
 }
 
