@@ -263,13 +263,11 @@ bool CDrilledCouponPage::EditGeneratePads()
     dlg.planePads = UsageGeneratesPads(kUsagePlane);
     if (!showGeneratePads || !showGeneratePads(dlg))
         return false;
-    SaveUsagePadDefault(kUsageSignal, dlg.signalPads);
-    SaveUsagePadDefault(kUsagePlane, dlg.planePads);
+    // The model stores both defaults, draws the changed rows again and repaints the preview.
     if (ApplyGeneratePads(dlg.signalPads, dlg.planePads) == 0)
         return false;
     if (List())
         List()->UpdateAllRows();
-    CCouponPage::RedrawPreview(false);
     return true;
 }
 

@@ -47,7 +47,7 @@ public:
 protected:
     // The list's rows and texts again from the model.
     virtual void FillList() = 0;
-    // The dialog's two flags on the rows: how many rows changed.
+    // The dialog's two flags stored as defaults and put on the rows: how many rows changed.
     virtual int ApplyGeneratePads(bool /*signalPads*/, bool /*planePads*/) { return 0; }
     CCoupon& m_coupon;
     std::string m_title;

@@ -7,11 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "coupons/DrilledCouponFixture.h"
 #include "layers/Layer.h"
 #include "panel/coupons/CitcCoupon.h"
 #include "panel/coupons/CouponPage.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/DrilledCouponPages.h"
@@ -234,6 +236,164 @@ TEST_F(DrilledPagesTest, FailedGenerationShowsTheMessageLayer)
     page->RegenerateCoupon();
     EXPECT_TRUE(list.RowChecked(0));
     EXPECT_NE(Layer(0)->Visibility, 0);
+}
+
+}  // namespace
+
+namespace {
+
+// The heads of the three pages' lists: which head opens which menu or dialog.
+class DrilledPageHeadsTest : public DrilledPagesTest {};
+
+TEST_F(DrilledPageHeadsTest, LayerHeadOffersAllOnAndAllOffAndRedrawsWithoutRegenerating)
+{
+    for (bool citc : {true, false}) {
+        if (citc)
+            Open<CCITCCoupon>(6);
+        else
+            Open<CDCoupon>(4, 4 + 2);
+        CCouponList& list = *page->List();
+        HeadlessUiPort().PushMenuAnswer("All Off");
+        EXPECT_TRUE(list.OnHeaderClick(0, CPoint{5, 6}));
+        const auto menus = HeadlessUiPort().PopupMenus();
+        ASSERT_EQ(menus.size(), 1u);
+        EXPECT_EQ(menus[0].Texts(), (std::vector<std::string>{"All On", "All Off"}));
+        EXPECT_EQ(menus[0].at.x, 5);
+        for (int row = 0; row < list.RowCount(); ++row)
+            EXPECT_FALSE(list.RowChecked(row)) << citc << " " << row;
+        EXPECT_EQ(Layer(0)->Visibility, 0);
+        EXPECT_EQ(window->regenerations, 0);
+        EXPECT_EQ(window->redraws, 1);
+        HeadlessUiPort().PushMenuAnswer("All On");
+        EXPECT_TRUE(list.OnHeaderClick(0, CPoint{0, 0}));
+        EXPECT_TRUE(list.RowChecked(0));
+        EXPECT_NE(Layer(0)->Visibility, 0);
+        // Dismissed: nothing changes, nothing is redrawn.
+        EXPECT_FALSE(list.OnHeaderClick(0, CPoint{0, 0}));
+        EXPECT_TRUE(list.RowChecked(0));
+        EXPECT_EQ(window->redraws, 2);
+        HeadlessUiPort().Clear();
+        window->redraws = 0;
+    }
+}
+
+TEST_F(DrilledPageHeadsTest, UsageHeadDoesNothing)
+{
+    Open<CCITCCoupon>(6);
+    EXPECT_FALSE(page->List()->OnHeaderClick(1, CPoint{0, 0}));
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
+}
+
+TEST_F(DrilledPageHeadsTest, GeneratePadsHeadStoresTheDefaultsAndAppliesThemToPlainRows)
+{
+    CCITCCoupon& c = Open<CCITCCoupon>(8);
+    auto& citc = static_cast<CCitcCouponPage&>(*page);
+    int signalRow = -1;
+    for (int i = 0; i < static_cast<int>(c.LayerRefs().size()); ++i)
+        if (c.LayerRefs()[static_cast<size_t>(i)].usage == kUsageSignal && signalRow < 0)
+            signalRow = i;
+    ASSERT_GE(signalRow, 0);
+    const bool before = c.LayerRefs()[static_cast<size_t>(signalRow)].generatePads;
+    // No dialog: Cancel, nothing stored.
+    EXPECT_TRUE(citc.List()->OnHeaderClick(2, CPoint{0, 0}));
+    EXPECT_EQ(c.LayerRefs()[static_cast<size_t>(signalRow)].generatePads, before);
+    bool shownSignal = false, shownPlane = false;
+    citc.showGeneratePads = [&](CCouponGeneratePadsDlg& dlg) {
+        shownSignal = dlg.signalPads;
+        shownPlane = dlg.planePads;
+        dlg.signalPads = !before;
+        return true;
+    };
+    EXPECT_TRUE(citc.List()->OnHeaderClick(2, CPoint{0, 0}));
+    EXPECT_TRUE(shownSignal);  // the stored defaults: 1
+    EXPECT_TRUE(shownPlane);
+    EXPECT_EQ(c.LayerRefs()[static_cast<size_t>(signalRow)].generatePads, !before);
+    EXPECT_EQ(citc.List()->CellText(signalRow, 2), before ? "No" : "Yes");
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "Generate Signal Layer Pads", 7), before ? 0 : 1);
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "Generate Positive Plane Pads", 7), 1);
+    EXPECT_EQ(window->redraws, 1);
+    EXPECT_EQ(window->regenerations, 0);
+    // The next dialog starts from the stored values.
+    citc.showGeneratePads = [&](CCouponGeneratePadsDlg& dlg) {
+        shownSignal = dlg.signalPads;
+        return false;
+    };
+    EXPECT_FALSE(citc.EditGeneratePads());
+    EXPECT_EQ(shownSignal, !before);
+}
+
+TEST_F(DrilledPageHeadsTest, PropagatedLayerHeadOnlyOnTheLayerColumn)
+{
+    Open<CPDCoupon>(6);
+    CCouponList& list = *page->List();
+    for (int column = 1; column < 5; ++column)
+        EXPECT_FALSE(list.OnHeaderClick(column, CPoint{0, 0})) << column;
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
+    HeadlessUiPort().PushMenuAnswer("All Off");
+    EXPECT_TRUE(list.OnHeaderClick(0, CPoint{0, 0}));
+    EXPECT_FALSE(list.RowChecked(0));
+    EXPECT_EQ(window->regenerations, 0);
+}
+
+TEST_F(DrilledPageHeadsTest, NetListMenuAddsAndDeletesSets)
+{
+    CPDCoupon& c = Open<CPDCoupon>(6);
+    auto& pd = static_cast<CPDCouponPage&>(*page);
+    CCouponList& net2 = *pd.NetList(2);
+    EXPECT_FALSE(net2.OnHeaderClick(3, CPoint{0, 0}));
+    HeadlessUiPort().PushMenuAnswer("New Layer Set...");
+    pd.showNewLayerSet = [](CPDNetDataDlgModel& dlg) {
+        dlg.EditName("D_Head");
+        return dlg.Ok().empty();
+    };
+    EXPECT_TRUE(net2.OnHeaderClick(0, CPoint{0, 0}));
+    EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(),
+              (std::vector<std::string>{"All On", "All Off", "-", "New Layer Set...", "Delete Layer Set..."}));
+    ASSERT_EQ(c.sets[0].size(), 4u);
+    EXPECT_EQ(net2.RowCount(), 4);
+    // Delete with nothing ticked ends as Cancel; ticked, the set goes.
+    pd.showDeleteLayerSets = [](CPDDeleteNetDataModel& dlg) { return dlg.Ok(); };
+    HeadlessUiPort().PushMenuAnswer("Delete Layer Set...");
+    EXPECT_TRUE(net2.OnHeaderClick(0, CPoint{0, 0}));
+    EXPECT_EQ(net2.RowCount(), 4);
+    pd.showDeleteLayerSets = [](CPDDeleteNetDataModel& dlg) {
+        for (size_t i = 0; i < dlg.rows.size(); ++i)
+            if (dlg.rows[i] == "D_Head")
+                dlg.Toggle(static_cast<int>(i));
+        return dlg.Ok();
+    };
+    HeadlessUiPort().PushMenuAnswer("Delete Layer Set...");
+    EXPECT_TRUE(net2.OnHeaderClick(0, CPoint{0, 0}));
+    EXPECT_EQ(net2.RowCount(), 3);
+    // "All Off" on Net 2 clears the shared drill layer in Net 1 too.
+    HeadlessUiPort().PushMenuAnswer("All Off");
+    EXPECT_TRUE(net2.OnHeaderClick(0, CPoint{0, 0}));
+    for (int row = 0; row < pd.NetList(1)->RowCount(); ++row)
+        EXPECT_FALSE(pd.NetList(1)->RowChecked(row)) << row;
+}
+
+TEST_F(DrilledPageHeadsTest, SummaryTextAndSetButton)
+{
+    CPDCoupon& c = Open<CPDCoupon>(6);
+    auto& pd = static_cast<CPDCouponPage&>(*page);
+    EXPECT_FALSE(pd.EditSettings());  // no dialog: Cancel
+    EXPECT_EQ(window->regenerations, 0);
+    pd.showSettings = [](CPDSetInfoDlgModel& dlg) {
+        dlg.clearance[0] = "0.008";
+        return dlg.Ok().closed;
+    };
+    EXPECT_TRUE(pd.EditSettings());
+    EXPECT_EQ(c.maskClearance[1], 20320);
+    EXPECT_EQ(window->regenerations, 1);
+    c.layerText[1] = "TOP";
+    c.layerText[0] = "BOT";
+    c.maskClearance[0] = 25400;  // 0.010
+    c.grids[1].pitchX = 254000;  // 0.1
+    c.grids[1].pitchY = 127000;  // 0.05
+    c.grids[0].pitchX = 2540000;  // 1
+    c.grids[0].pitchY = 63500;  // 0.025
+    EXPECT_EQ(pd.SummaryText(), "Mask Clearance: (0.008, 0.01); Layer Text: (\"TOP\", \"BOT\"); Net 1 Grid Pitch: "
+                                "(0.1, 0.05); Net 2 Grid Pitch: (1.0, 0.025)");
 }
 
 }  // namespace

@@ -190,7 +190,7 @@ TEST_F(ZCouponPageTest, TheLengthHeadsOpenTheirMenusWithTheCurrentChoicesMarked)
     CZCouponPage& p = Open(3);
     CCouponList& list = *p.List();
     HeadlessUiPort().Clear();
-    // Another column's head is left to the list's own menu.
+    // A head without a menu does nothing.
     EXPECT_FALSE(list.OnHeaderClick(kZColLayer, CPoint{0, 0}));
     EXPECT_TRUE(HeadlessUiPort().PopupMenus().empty());
 
@@ -423,6 +423,30 @@ TEST_F(ZCouponPageTest, TextSettingsRedrawTheLabelsOnlyWhenChanged)
     EXPECT_TRUE(p.EditTextSettings());
     EXPECT_NE(height, DefaultRecords().ZCouponText.Height);
     EXPECT_GT(window->redraws, redraws);
+}
+
+TEST_F(ZCouponPageTest, VisibleHeadSetsEveryPairAndLabelsHeadOpensTextSettings)
+{
+    CZCouponPage& p = Open(3);
+    ASSERT_TRUE(p.ApplyTransmission(Slot(0, 1), "SINGLE_ENDED"));
+    ASSERT_TRUE(p.ApplyTransmission(Slot(1, 1), "SINGLE_ENDED"));
+    CCouponList& list = *p.List();
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushMenuAnswer("All Off");
+    EXPECT_TRUE(list.OnHeaderClick(kZColVisible, CPoint{0, 0}));
+    EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(), (std::vector<std::string>{"All On", "All Off"}));
+    EXPECT_FALSE(p.Element(Slot(0, 1))->GetShowFlag());
+    EXPECT_FALSE(p.Element(Slot(1, 1))->GetShowFlag());
+    HeadlessUiPort().PushMenuAnswer("All On");
+    EXPECT_TRUE(list.OnHeaderClick(kZColVisible, CPoint{0, 0}));
+    EXPECT_TRUE(p.Element(Slot(0, 1))->GetShowFlag());
+    int shown = 0;
+    p.showTextSettings = [&shown](CCouponTextSettingsDlg&) {
+        ++shown;
+        return false;
+    };
+    EXPECT_TRUE(list.OnHeaderClick(kZColLabels, CPoint{0, 0}));
+    EXPECT_EQ(shown, 1);
 }
 
 TEST_F(ZCouponPageTest, ClearCouponEmptiesEveryTraceSlot)
