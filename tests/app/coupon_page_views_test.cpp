@@ -7,14 +7,20 @@
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QHeaderView>
+#include <QImage>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QListWidget>
 #include <QTreeWidgetItem>
+#include <algorithm>
 #include <memory>
 
 #include "QtWidgetsApp.h"
 #include "app/CouponPageViews.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/DefaultRecords.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -24,7 +30,9 @@
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/DCoupon.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/DrilledCouponPages.h"
+#include "panel/coupons/PropDPage.h"
 #include "panel/coupons/PropDCoupon.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -183,6 +191,195 @@ TEST_F(CouponPageViewsTest, PropagatedDListsShowTheSets)
     EXPECT_EQ(view.NetList(1)->topLevelItemCount(), static_cast<int>(coupon.sets[1].size()));
     EXPECT_EQ(view.NetList(2)->columnCount(), 8);
     EXPECT_EQ(view.ThruHole()->text(), "Thru Hole: ThruDrill");
+}
+
+TEST_F(CouponPageViewsTest, RightClickOnTheLayerHeadOpensAllOnAllOff)
+{
+    CCITCCoupon coupon(1, design.get());
+    CCitcCouponPage page(*window, coupon);
+    CCitcPageView view(page);
+    HeadlessUiPort().PushMenuAnswer("All Off");
+    view.List()->ClickHead(0);
+    ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(), (std::vector<std::string>{"All On", "All Off"}));
+    for (int row = 0; row < view.List()->topLevelItemCount(); ++row)
+        EXPECT_EQ(view.List()->topLevelItem(row)->checkState(0), Qt::Unchecked) << row;
+    EXPECT_EQ(design->Layers().GetLayer(0)->Visibility, 0);
+    // The "Usage" head has no menu.
+    view.List()->ClickHead(1);
+    EXPECT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
+}
+
+TEST_F(CouponPageViewsTest, GeneratePadsHeadOpensItsWindow)
+{
+    CDCoupon coupon(1, design.get(), 6);
+    CDCouponPage page(*window, coupon);
+    CDPageView view(page);
+    ASSERT_TRUE(page.showGeneratePads) << "the view shows the dialog";
+    int row = -1;
+    for (int i = 0; i < static_cast<int>(coupon.LayerRefs().size()); ++i)
+        if (coupon.LayerRefs()[static_cast<size_t>(i)].usage == kUsageSignal && row < 0)
+            row = i;
+    ASSERT_GE(row, 0);
+    const bool before = coupon.LayerRefs()[static_cast<size_t>(row)].generatePads;
+    std::string caption;
+    page.showGeneratePads = [&](CCouponGeneratePadsDlg& dlg) {
+        CGeneratePadsWindow w(dlg, nullptr);
+        caption = w.windowTitle().toStdString();
+        EXPECT_EQ(w.SignalPads()->text(), "Generate Signal Layer Pads");
+        w.SignalPads()->setChecked(!before);
+        w.accept();
+        return w.result() == QDialog::Accepted;
+    };
+    view.List()->ClickHead(2);
+    EXPECT_EQ(caption, "Generate Pads Settings");
+    EXPECT_EQ(coupon.LayerRefs()[static_cast<size_t>(row)].generatePads, !before);
+    EXPECT_EQ(view.List()->topLevelItem(row)->text(2), before ? "No" : "Yes");
+}
+
+TEST_F(CouponPageViewsTest, NetListHeadAddsASetThroughItsWindow)
+{
+    CPDCoupon coupon(1, design.get());
+    CPDCouponPage page(*window, coupon);
+    CPDPageView view(page);
+    const int rows = view.NetList(1)->topLevelItemCount();
+    std::string firstWarning;
+    page.showNewLayerSet = [&](CPDNetDataDlgModel& dlg) {
+        CPDNetDataWindow w(dlg, {{0, "L1"}, {5, "L6"}}, nullptr);
+        EXPECT_EQ(w.Field(0)->text(), "D_L1-L6");
+        w.Field(5)->setText("0.066");
+        w.accept();
+        EXPECT_EQ(w.result(), 0) << "a refused land keeps the window open";
+        if (!HeadlessUiPort().Messages().empty())
+            firstWarning = HeadlessUiPort().Messages().back().request.text;
+        w.Field(5)->setText("0.065");
+        w.Field(4)->setText("0.065");  // a trace equal to the land
+        w.accept();
+        return w.result() == QDialog::Accepted;
+    };
+    HeadlessUiPort().PushMenuAnswer("New Layer Set...");
+    view.NetList(1)->ClickHead(0);
+    EXPECT_EQ(firstWarning, "The land size must be greater than 0 and less than or equal to " + FormatCoord(165100) + ".");
+    EXPECT_EQ(view.NetList(1)->topLevelItemCount(), rows + 1);
+    const auto added = std::find_if(coupon.sets[1].begin(), coupon.sets[1].end(),
+                                    [](const tagPDNETDATA& set) { return set.landSize == 165100; });
+    ASSERT_NE(added, coupon.sets[1].end());
+    EXPECT_EQ(added->traceSize, 165100);
+    // Delete with nothing ticked ends as Cancel.
+    page.showDeleteLayerSets = [](CPDDeleteNetDataModel& dlg) {
+        CPDDeleteNetDataWindow w(dlg, nullptr);
+        w.accept();
+        return w.result() == QDialog::Accepted;
+    };
+    HeadlessUiPort().PushMenuAnswer("Delete Layer Set...");
+    view.NetList(1)->ClickHead(0);
+    EXPECT_EQ(view.NetList(1)->topLevelItemCount(), rows + 1);
+    page.showDeleteLayerSets = [](CPDDeleteNetDataModel& dlg) {
+        CPDDeleteNetDataWindow w(dlg, nullptr);
+        for (size_t i = 0; i < dlg.rows.size(); ++i)
+            if (dlg.rows[i] == "D_L1-L6")
+                w.Rows()->item(static_cast<int>(i))->setCheckState(Qt::Checked);
+        w.accept();
+        return w.result() == QDialog::Accepted;
+    };
+    HeadlessUiPort().PushMenuAnswer("Delete Layer Set...");
+    view.NetList(1)->ClickHead(0);
+    EXPECT_EQ(view.NetList(1)->topLevelItemCount(), rows);
+}
+
+TEST_F(CouponPageViewsTest, SetButtonShowsTheSettingsAndTheNewSummary)
+{
+    CPDCoupon coupon(1, design.get());
+    CPDCouponPage page(*window, coupon);
+    CPDPageView view(page);
+    EXPECT_EQ(view.Summary()->text().toStdString(), page.SummaryText());
+    EXPECT_EQ(view.SetButton()->text(), "Set...");
+    page.showSettings = [](CPDSetInfoDlgModel& dlg) {
+        CPDSettingsWindow w(dlg, nullptr);
+        w.Field(0)->setText("0");
+        w.accept();
+        EXPECT_EQ(w.result(), 0) << "a zero clearance is refused";
+        w.Field(0)->setText("0.008");
+        w.accept();
+        return w.result() == QDialog::Accepted;
+    };
+    view.SetButton()->click();
+    EXPECT_EQ(coupon.maskClearance[1], 20320);
+    EXPECT_TRUE(view.Summary()->text().startsWith("Mask Clearance: (0.008, "));
+    EXPECT_EQ(window->regenerations, 1);
+    // Cancel after a text settings change ends as OK.
+    page.showSettings = [](CPDSetInfoDlgModel& dlg) {
+        CPDSettingsWindow w(dlg, nullptr);
+        dlg.textSettingsChanged = true;
+        w.reject();
+        return w.result() == QDialog::Accepted;
+    };
+    view.SetButton()->click();
+    EXPECT_EQ(window->regenerations, 2);
+}
+
+TEST_F(CouponPageViewsTest, SpanColumnsPaintTheirBars)
+{
+    CPDCoupon coupon(1, design.get());
+    CPDCouponPage page(*window, coupon);
+    CPDPageView view(page);
+    CCouponListView& list = *view.Layers();
+    view.resize(1400, 400);
+    view.show();
+    list.setCurrentItem(nullptr);  // the current row's highlight tints its cells
+    QCoreApplication::processEvents();
+    const QImage image = list.grab().toImage();
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    // Every signal layer of a net spanned by a set shows a bar in that net's column.
+    int barRows = 0;
+    for (int row = 0; row < list.topLevelItemCount(); ++row) {
+        const int expected = static_cast<int>(page.Model().SpanBars(row, 1, list.header()->sectionSize(2)).size());
+        const QRect cell = list.visualItemRect(list.topLevelItem(row));
+        const int x0 = list.header()->sectionViewportPosition(2);
+        int found = 0;
+        for (int x = x0; x < x0 + list.header()->sectionSize(2); ++x)
+            if (image.pixelColor(origin.x() + x, origin.y() + cell.center().y()) == QColor(184, 134, 11))
+                ++found;
+        EXPECT_EQ(found > 0, expected > 0) << row;
+        barRows += expected > 0 ? 1 : 0;
+    }
+    EXPECT_GT(barRows, 0);
+}
+
+TEST_F(CouponPageViewsTest, DraggedColumnWidthsAreStoredForTheNextPage)
+{
+    CPDCoupon coupon(1, design.get());
+    {
+        CPDCouponPage page(*window, coupon);
+        CPDPageView view(page);
+        view.NetList(1)->header()->resizeSection(3, 123);
+        view.Layers()->header()->resizeSection(1, 77);
+        EXPECT_EQ(page.NetList(1)->Columns()[3].width, 123);
+        page.Deactivate();
+    }
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "Propagated D Coupon - Net1 Col 4 Width", 0), 123);
+    EXPECT_EQ(ProfileGetInt("Create Coupon", "Propagated D Coupon Col 2 Width", 0), 77);
+    CPDCouponPage again(*window, coupon);
+    again.Activate();
+    CPDPageView view(again);
+    EXPECT_EQ(view.NetList(1)->header()->sectionSize(3), 123);
+    EXPECT_EQ(view.Layers()->header()->sectionSize(1), 77);
+}
+
+TEST_F(CouponPageViewsTest, TextSettingsWindowWithItsStartingValuesEndsAsCancel)
+{
+    tagCOUPONTEXT text;
+    CCouponTextSettingsDlg same(text);
+    CCouponTextSettingsWindow w(same, nullptr);
+    EXPECT_EQ(w.windowTitle(), "Text Settings");
+    w.accept();
+    EXPECT_EQ(w.result(), QDialog::Rejected);
+    CCouponTextSettingsDlg changed(text);
+    CCouponTextSettingsWindow v(changed, nullptr);
+    v.Field(2)->setText("0.1");
+    v.accept();
+    EXPECT_EQ(v.result(), QDialog::Accepted);
+    EXPECT_EQ(text.Height, 254000);
 }
 
 }  // namespace
