@@ -5,6 +5,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -15,6 +16,7 @@
 #include "DesignWindowFixture.h"
 #include "app/CouponSetupWindow.h"
 #include "app/ExportNcWindow.h"
+#include "appsvc/Color.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "layers/Stackup.h"
@@ -103,6 +105,41 @@ TEST_F(CouponSetupWindowTest, OkWalkAddsTabsFollowsThePreviewAndKeepsTheCoupons)
     EXPECT_EQ(CouponSetupWindow(), nullptr);
     EXPECT_EQ(dialogs.CouponSetup(), nullptr);
     EXPECT_EQ(CouponSets(), 2);
+    QApplication::processEvents();
+}
+
+TEST_F(CouponSetupWindowTest, ThePreviewPaintsTheCurrentCoupon)
+{
+    // Without the program's colour table every layer colour is the background's.
+    ASSERT_TRUE(LoadColorTable());
+    m_table->AssignDefaultColors(0);
+    CQtWindowDialogs dialogs(nullptr);
+    SetWindowDialogs(&dialogs);
+    ShowSetupCouponsDialog();
+    auto* window = dynamic_cast<CCouponSetupWindow*>(dialogs.CouponSetup());
+    ASSERT_NE(window, nullptr);
+    Choose(window->AddButton(), "D Coupon");
+    QApplication::processEvents();
+    window->Preview().resize(400, 300);
+    const QImage image = window->Preview().grab().toImage();
+    // The top copper's pads and the border show in their own colours over the background.
+    CLayerTable& design = CouponSetupWindow()->DesignLayers();
+    const auto colour = [](COLORREF c) { return QColor(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF); };
+    const QColor background = colour(ColorFromIndex(0));
+    const QColor top = colour(ColorFromIndex(static_cast<int>(design.GetLayer(design.FindLayerNumberByType(LT_TOP))->FlashColor)));
+    ASSERT_NE(top, background);
+    int topPixels = 0, other = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            topPixels += c == top ? 1 : 0;
+            other += c != top && c != background ? 1 : 0;
+        }
+    EXPECT_GT(topPixels, 1000);
+    EXPECT_GT(other, 100);
+    // The corner outside the coupon is background.
+    EXPECT_EQ(image.pixelColor(1, 1), background);
+    window->reject();
     QApplication::processEvents();
 }
 
