@@ -745,8 +745,24 @@ bool CZCouponPage::FillFromDefinition(int row)
     CImpDefSelectionDlg dlg(definitions->List(), allowed);
     if (!chooseDefinition || !chooseDefinition(dlg) || !dlg.Ok() || !dlg.chosen)
         return false;
-    if (!m_coupon.ChangeElementKind(row, dlg.chosen->transmission))
+    CZCouponBaseElement* made = m_coupon.ChangeElementKind(row, dlg.chosen->transmission);
+    if (!made)
         return false;
+    // The element takes what the definition holds, as one made from the stack-up does.
+    const CSUEImpDef& def = *dlg.chosen;
+    made->SetSetFrom(def.name);
+    made->SetStructure(def.structure);
+    const auto take = [](const SUEValue& value, auto set) {
+        if (value.Value() == 0)
+            return;  // not given
+        pxdb::CReqSetProperty p;
+        value.ToProperty(p);
+        set(p);
+    };
+    take(def.impedance, [made](const pxdb::CReqSetProperty& p) { made->SetImpedanceValue(p); });
+    take(def.lineWidth, [made](const pxdb::CReqSetProperty& p) { made->SetLineWidthValue(p); });
+    take(def.diffPairSpacing, [made](const pxdb::CReqSetProperty& p) { made->SetSpacingValue(p); });
+    made->ResolveReferences();
     SetPairVisible(row, true);
     m_coupon.LayoutElements();
     PageList().UpdateAllRows();

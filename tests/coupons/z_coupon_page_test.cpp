@@ -256,6 +256,10 @@ TEST_F(ZCouponPageTest, AnEmptySlotIsFilledFromAChosenDefinition)
     auto* edge = new CSUEImpDef();
     edge->name = StringId("E100");
     edge->transmission = kZElementEdgeCoupled;
+    edge->structure = 4;  // MICROSTRIP_NO_MASK
+    edge->impedance.SetValue(100, SUE_INTEGER);
+    edge->lineWidth.SetValue(15000, SUE_MM);  // database units, shown in mm
+    edge->diffPairSpacing.SetValue(30000, SUE_MM);
     defs.List().push_back(edge);
     auto* broad = new CSUEImpDef();
     broad->name = StringId("B85");
@@ -279,6 +283,12 @@ TEST_F(ZCouponPageTest, AnEmptySlotIsFilledFromAChosenDefinition)
     EXPECT_EQ((std::vector<std::string>{"E100", "B85"}), offered);
     EXPECT_EQ("EDGE_COUPLED", Cell(p, Slot(0, 1), kZColTransmission));
     EXPECT_EQ("On", Cell(p, Slot(0, 1), kZColVisible));
+    // Every value the definition holds: its name, structure, impedance, line width and spacing.
+    EXPECT_EQ("E100", Cell(p, Slot(0, 1), kZColDefinition));
+    EXPECT_EQ("MICROSTRIP_NO_MASK", Cell(p, Slot(0, 1), kZColStructure));
+    EXPECT_EQ("100", Cell(p, Slot(0, 1), kZColImpedance));
+    EXPECT_EQ(15000, p.Element(Slot(0, 1))->GetLineWidth());
+    EXPECT_EQ(30000, p.Element(Slot(0, 1))->GetSpacing());
 
     // A trace slot is not offered definitions.
     offered.clear();
