@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "CouponFixture.h"
+#include "appsvc/DefaultRecords.h"
 #include "appsvc/Options.h"
 #include "io/native/StackupFile.h"
 #include "layers/Stackup.h"
@@ -18,6 +19,7 @@
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/CouponExportDialog.h"
+#include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/ZCouponPage.h"
 #include "platform/UiPort.h"
 #include "pxdb/stackup/ReqSet.h"
@@ -278,6 +280,7 @@ TEST_F(CouponWindowTest, ViewTogglesGovernTheirLayersAndAreKeptByOk)
     EXPECT_EQ(ProfileGetInt("Create Coupon", "CC View Overlay", 1), 0);
     EXPECT_EQ(ProfileGetInt("Create Coupon", "CC View Drill", 0), 1);
     window.reset();
+    DefaultRecords().ZCouponText = tagCOUPONTEXT();  // as in the next run: read from the settings
     CCouponWindow& again = OpenWindow();
     EXPECT_EQ(again.GetViewToggle(LT_MASK_TOP), 0);
     EXPECT_TRUE(again.pairCentreToCentre);
@@ -285,6 +288,31 @@ TEST_F(CouponWindowTest, ViewTogglesGovernTheirLayersAndAreKeptByOk)
     EXPECT_EQ(again.pdText.Height, tagCOUPONTEXT().Height);
     ASSERT_TRUE(again.StoredPosition());
     EXPECT_EQ(*again.StoredPosition(), (std::array<int, 4>{10, 20, 900, 700}));
+}
+
+TEST_F(CouponWindowTest, TextSettingsEditedOnTheImpedancePageAreStoredByOkOnly)
+{
+    const auto edit = [this](const char* height, bool ok) {
+        CCouponWindow& w = OpenWindow();
+        ASSERT_NE(w.AddCoupon(kCouponZ), nullptr);
+        auto* z = dynamic_cast<CZCouponPage*>(w.GetPage(0));
+        ASSERT_NE(z, nullptr);
+        z->showTextSettings = [height](CCouponTextSettingsDlg& dlg) {
+            dlg.charHeight = height;
+            return true;
+        };
+        ASSERT_TRUE(z->EditTextSettings());
+        // The labels are drawn with the edited record at once.
+        EXPECT_EQ(w.zText.Height, DefaultRecords().ZCouponText.Height);
+        ASSERT_TRUE(ok ? w.Ok() : w.Cancel());
+        window.reset();
+        DefaultRecords().ZCouponText = tagCOUPONTEXT();
+    };
+    edit("0.1", true);
+    EXPECT_EQ(OpenWindow().zText.Height, 254000);
+    window.reset();
+    edit("0.2", false);
+    EXPECT_EQ(OpenWindow().zText.Height, 254000);
 }
 
 TEST_F(CouponWindowTest, ABadStoredPositionReadsAsNone)
