@@ -18,11 +18,14 @@
 #include "panel/coupons/CouponWindow.h"
 #include "panel/coupons/DCoupon.h"
 #include "panel/coupons/ImpedanceCoupon.h"
+#include "panel/coupons/ImpedanceElement.h"
 #include "panel/coupons/CouponExportDialog.h"
 #include "panel/coupons/CouponPageDialogs.h"
 #include "panel/coupons/ZCouponPage.h"
 #include "platform/UiPort.h"
 #include "pxdb/stackup/ReqSet.h"
+#include "pxdb/stackup/StackupModel.h"
+#include "core/StringTable.h"
 
 namespace {
 
@@ -113,6 +116,38 @@ TEST_F(CouponWindowTest, StoredCouponsOpenAsTabsInSpecOrderSkippingOtherSets)
     EXPECT_EQ(w.CurrentTab(), 0);
     EXPECT_FALSE(w.ClearButtonEnabled());
     EXPECT_EQ(w.ClearButtonText(), "Clear Coupon");
+}
+
+TEST_F(CouponWindowTest, WithoutStoredCouponsImpedanceSetsOfTheStackupBecomeImpedanceCoupons)
+{
+    // One group, stack-up layer "L2" with a single-ended impedance set; the design owns both.
+    auto* stackup = new pxdb::CStackup("Stackup", 0, 0, 0, pxdb::kMeasuredLaminate, "");
+    auto* group = new pxdb::CStackupGroup("Group", 0, 0, 0, "");
+    stackup->groups.AddTail(group);
+    auto* layer = new pxdb::CStackupLayer("L2", 0, 0, 0, 1, "");
+    group->layers.AddTail(layer);
+    auto* set = new pxdb::CReqSet(StringId("Imp50"));
+    auto* entry = static_cast<pxdb::CImpedanceReqSetEntry*>(set->AddEntry(pxdb::kReqSetImpedance, 0));
+    entry->transmission = StringId("SINGLE_ENDED");
+    entry->structure = StringId("STRIPLINE");
+    DesignReqSets().AddTail(set);
+    layer->reqSets.AddTail(set);
+    SetDesignStackup(stackup);
+    CCouponWindow& w = OpenWindow();
+    EXPECT_EQ(Tabs(), (std::vector<std::string>{"Z Coupon 1"}));
+    auto* z = dynamic_cast<CZCouponPage*>(w.GetPage(0));
+    ASSERT_NE(z, nullptr);
+    int filled = 0;
+    for (int slot = 0; slot < z->Coupon().GetSlotCount(); ++slot)
+        if (const CZCouponBaseElement* e = z->Element(slot); e && !e->IsDummy()) {
+            ++filled;
+            EXPECT_EQ(w.DesignLayers().GetLayer(e->GetSignalLayer())->LyrName, "L2");
+            EXPECT_EQ(StringPtr(e->GetSetFrom()), std::string("Imp50"));
+        }
+    EXPECT_EQ(filled, 1);
+    ASSERT_TRUE(w.Cancel());
+    window.reset();
+    ResetDesignStackup();
 }
 
 TEST_F(CouponWindowTest, ImpedancePagesOfferTheWindowsDefinitionsAndACancelledExportWritesNothing)
