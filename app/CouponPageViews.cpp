@@ -171,6 +171,7 @@ CDPageView::CDPageView(CDCouponPage& page, QWidget* parent) : QWidget(parent), m
             m_land[which]->setText(PageText(m_page.Model().LandText(which)));
         });
     }
+    grid->setRowStretch(4, 1);  // the boxes stay together at the top
     QObject::connect(m_drill, &QComboBox::activated, this, [this](int index) {
         if (m_page.Model().ChooseDrillLayer(index)) {
             FillPairs();

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "app/CouponSetupWindow.h"
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "io/native/StackupFile.h"
@@ -24,6 +25,9 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 3)
         return 2;
+    // The layers' colours come from the program's colour table; without it they all match the
+    // background.
+    LoadColorTable();
     SetDesignLayers(&LayerTableDesignLayers());
     CLayerTable* table = GetMainLayerTable();
     table->Reset(0);
