@@ -1,9 +1,12 @@
 // The Qt faces of the CITC, D and propagated D coupon pages: fields and boxes that hand what is
-// typed to the page's model and show what it kept, and the page's lists as tables.
+// typed to the page's model and show what it kept, the page's lists in the one list view, and
+// the small dialogs the pages open.
 #pragma once
 
 #include <QDialog>
 #include <QWidget>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "app/CouponListView.h"
