@@ -199,7 +199,9 @@ TEST_F(CouponPageViewsTest, RightClickOnTheLayerHeadOpensAllOnAllOff)
     CCitcCouponPage page(*window, coupon);
     CCitcPageView view(page);
     HeadlessUiPort().PushMenuAnswer("All Off");
-    view.List()->ClickHead(0);
+    // The right click as the head reports it, over the middle of the "Layer" section.
+    QHeaderView* head = view.List()->header();
+    emit head->customContextMenuRequested(QPoint(head->sectionViewportPosition(0) + head->sectionSize(0) / 2, 3));
     ASSERT_EQ(HeadlessUiPort().PopupMenus().size(), 1u);
     EXPECT_EQ(HeadlessUiPort().PopupMenus()[0].Texts(), (std::vector<std::string>{"All On", "All Off"}));
     for (int row = 0; row < view.List()->topLevelItemCount(); ++row)
