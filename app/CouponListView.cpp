@@ -1,5 +1,7 @@
 #include "app/CouponListView.h"
 
+#include <QColor>
+#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -23,6 +25,10 @@ public:
     explicit CCouponCellDelegate(CCouponListView& view) : QStyledItemDelegate(&view), m_view(view) {}
     void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override
     {
+        QColor background;
+        if (m_view.cellBackground && !(option.state & QStyle::State_Selected) &&
+            m_view.cellBackground(index.row(), index.column(), m_view.hasFocus(), background))
+            painter->fillRect(option.rect, background);
         QStyledItemDelegate::paint(painter, option, index);
         if (m_view.paintCell) {
             painter->save();
@@ -190,6 +196,20 @@ void CCouponListView::ClickCell(int row, int column)
     m_list.Click(row, column);
     if (onClicked)
         onClicked();
+    // A new selected row moves the marks of the rows that serve it.
+    viewport()->update();
+}
+
+void CCouponListView::focusInEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusInEvent(event);
+    viewport()->update();
+}
+
+void CCouponListView::focusOutEvent(QFocusEvent* event)
+{
+    QTreeWidget::focusOutEvent(event);
+    viewport()->update();
 }
 
 void CCouponListView::ClickHead(int column)

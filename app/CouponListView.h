@@ -9,6 +9,7 @@
 class CCouponList;
 class QLineEdit;
 class QListWidget;
+class QColor;
 class QPainter;
 
 class CCouponListView final : public QTreeWidget {
@@ -23,12 +24,17 @@ public:
     void ClickCell(int row, int column);
     // A right click on a column head (the page's menu for that head).
     void ClickHead(int column);
+    // A cell's own background under its text (the pages' row colours); false: the list's own.
+    std::function<bool(int row, int column, bool listHasFocus, QColor& colour)> cellBackground;
     // Draws over a cell after its text (the propagated D page's spans).
     std::function<void(QPainter& painter, const QRect& cell, int row, int column)> paintCell;
     // After the model took a click on a cell (another list of the page may follow).
     std::function<void()> onClicked;
 
 protected:
+    // The marks of the focused list differ: the cells are painted again.
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
 

@@ -42,6 +42,13 @@ QDialogButtonBox* OkCancel(QDialog* dialog, QLayout* layout)
     return buttons;
 }
 
+// The signal layer lists of the drilled pages: even rows light grey, odd rows darker.
+bool SignalRowBackground(int row, int, bool, QColor& colour)
+{
+    colour = row % 2 == 0 ? QColor(230, 230, 230) : QColor(200, 200, 200);
+    return true;
+}
+
 // The drilled pages' "Generate Pads Settings" as a window.
 void ConnectGeneratePads(CDrilledCouponPage& page, QWidget* parent)
 {
@@ -64,6 +71,7 @@ CCitcPageView::CCitcPageView(CCitcCouponPage& page, QWidget* parent) : QWidget(p
         "Top Connect to Bottom Connect Size:", "Bottom Connect To Bottom Size:"};
     auto* outer = new QHBoxLayout(this);
     m_list = new CCouponListView(*page.List(), this);
+    m_list->cellBackground = SignalRowBackground;
     outer->addWidget(m_list, 1);
     ConnectGeneratePads(page, this);
     auto* form = new QFormLayout;
@@ -130,6 +138,7 @@ CDPageView::CDPageView(CDCouponPage& page, QWidget* parent) : QWidget(parent), m
 {
     auto* outer = new QHBoxLayout(this);
     m_list = new CCouponListView(*page.List(), this);
+    m_list->cellBackground = SignalRowBackground;
     outer->addWidget(m_list, 1);
     ConnectGeneratePads(page, this);
     auto* grid = new QGridLayout;
@@ -200,6 +209,7 @@ CPDPageView::CPDPageView(CPDCouponPage& page, QWidget* parent) : QWidget(parent)
 {
     auto* grid = new QGridLayout(this);
     m_layers = new CCouponListView(*page.List(), this);
+    m_layers->cellBackground = SignalRowBackground;  // the net lists keep the list's own
     grid->addWidget(m_layers, 0, 0, 2, 1);
     m_nets[1] = new CCouponListView(*page.NetList(2), this);
     m_nets[0] = new CCouponListView(*page.NetList(1), this);

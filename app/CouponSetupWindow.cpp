@@ -1,6 +1,7 @@
 #include "app/CouponSetupWindow.h"
 
 #include <QApplication>
+#include <QColor>
 #include <QCursor>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -597,6 +598,15 @@ QWidget* MakeZPageView(CCouponPage& page, QWidget* parent)
         return nullptr;
     auto* view = new CCouponListView(*z->List(), parent);
     ConnectZCouponPageWindows(*z, view);
+    // Row colours, and in the transmission column the marks of the selected element's planes
+    // and partner.
+    view->cellBackground = [z](int row, int column, bool focus, QColor& colour) {
+        SZRowColour c = CZCouponPage::RowBackground(row);
+        if (column == kZColTransmission)
+            z->TransmissionMark(row, focus, c);
+        colour = QColor(c.r, c.g, c.b);
+        return true;
+    };
     return view;
 }
 

@@ -348,6 +348,29 @@ TEST_F(CouponPageViewsTest, SpanColumnsPaintTheirBars)
     EXPECT_GT(barRows, 0);
 }
 
+TEST_F(CouponPageViewsTest, SignalLayerRowsAlternateTheirColours)
+{
+    CCITCCoupon coupon(1, design.get());
+    CCitcCouponPage page(*window, coupon);
+    CCitcPageView view(page);
+    view.resize(1400, 700);
+    view.show();
+    CCouponListView& list = *view.List();
+    list.setCurrentItem(nullptr);
+    list.clearSelection();
+    QCoreApplication::processEvents();
+    const QImage image = list.grab().toImage();
+    const QPoint origin = list.viewport()->mapTo(&list, QPoint(0, 0));
+    // The left edge of the centred "Generate Pads" cell holds no text.
+    const int x = list.header()->sectionViewportPosition(2) + 3;
+    for (int row = 0; row < 2; ++row) {
+        const QRect cell = list.visualItemRect(list.topLevelItem(row));
+        EXPECT_EQ(image.pixelColor(origin.x() + x, origin.y() + cell.center().y()),
+                  row == 0 ? QColor(230, 230, 230) : QColor(200, 200, 200))
+            << row;
+    }
+}
+
 TEST_F(CouponPageViewsTest, DraggedColumnWidthsAreStoredForTheNextPage)
 {
     CPDCoupon coupon(1, design.get());

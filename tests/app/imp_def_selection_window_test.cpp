@@ -2,13 +2,19 @@
 // a time, OK without a chosen row ending as Cancel, and the impedance page filling a slot through it.
 #include <gtest/gtest.h>
 
+#include <QColor>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QImage>
 #include <QPushButton>
 #include <QTableWidget>
 
+#include <memory>
 #include <vector>
 
 #include "QtWidgetsApp.h"
+#include "app/CouponListView.h"
 #include "app/ImpDefSelectionWindow.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -18,6 +24,7 @@
 #include "layers/StackupEditorData.h"
 #include "panel/coupons/CouponDesign.h"
 #include "panel/coupons/CouponPage.h"
+#include "app/CouponSetupWindow.h"
 #include "panel/coupons/CouponPreview.h"
 #include "panel/coupons/ImpedanceCoupon.h"
 #include "panel/coupons/ZCouponPage.h"
@@ -125,4 +132,45 @@ TEST_F(ImpDefSelectionWindowTest, TheImpedancePageFillsASlotThroughTheWindow)
     });
     ASSERT_TRUE(page.FillFromDefinition(0));
     EXPECT_EQ("EDGE_COUPLED", page.List()->CellText(0, kZColTransmission));
+}
+
+TEST_F(ImpDefSelectionWindowTest, TheImpedanceListMarksThePlanesOfTheSelectedElement)
+{
+    CCouponDesign design;
+    CLayerTable& t = design.Layers();
+    t.Reset(0);
+    t.InitAllLayers(false);
+    t.GetLayer(0)->Type = LT_TOP;
+    t.GetLayer(0)->SetLyrName("L1");
+    t.GetLayer(1)->Type = LT_BOTTOM;
+    t.GetLayer(1)->SetLyrName("L2");
+    CZCoupon coupon(1, &design);
+    CNoWindow host(t);
+    CZCouponPage page(host, coupon);
+    ASSERT_TRUE(page.ApplyTransmission(0, "SINGLE_ENDED"));
+    page.List()->SelectRow(0);
+    int plane = -1;
+    SZRowColour mark;
+    for (int row = 1; row < page.List()->RowCount() && plane < 0; ++row)
+        if (page.TransmissionMark(row, false, mark))
+            plane = row;
+    ASSERT_GE(plane, 0);
+    std::unique_ptr<QWidget> widget(CreateCouponPageView(page, nullptr));
+    auto* view = dynamic_cast<CCouponListView*>(widget.get());
+    ASSERT_NE(nullptr, view);
+    view->resize(1400, 300);
+    view->show();
+    QCoreApplication::processEvents();
+    const QImage image = view->grab().toImage();
+    ASSERT_TRUE(page.TransmissionMark(plane, view->hasFocus(), mark));
+    const QPoint origin = view->viewport()->mapTo(view, QPoint(0, 0));
+    const auto at = [&](int row, int column) {
+        const QRect cell = view->visualItemRect(view->topLevelItem(row));
+        const int x = view->header()->sectionViewportPosition(column) + view->header()->sectionSize(column) - 3;
+        return image.pixelColor(origin.x() + x, origin.y() + cell.center().y());
+    };
+    // The plane row's transmission cell carries the mark; its other cells the row colour.
+    EXPECT_EQ(at(plane, kZColTransmission), QColor(mark.r, mark.g, mark.b));
+    const SZRowColour row = CZCouponPage::RowBackground(plane);
+    EXPECT_EQ(at(plane, kZColRadius), QColor(row.r, row.g, row.b));
 }
