@@ -320,6 +320,35 @@ TEST_F(CouponPageViewsTest, SetButtonShowsTheSettingsAndTheNewSummary)
     EXPECT_EQ(window->regenerations, 2);
 }
 
+TEST_F(CouponPageViewsTest, TheViewsOwnWindowsComeUpModal)
+{
+    CPDCoupon coupon(1, design.get());
+    CPDCouponPage page(*window, coupon);
+    CPDPageView view(page);
+    std::string title;
+    pxtest::WhenModal([&title](QWidget* w) {
+        auto* settings = dynamic_cast<CPDSettingsWindow*>(w);
+        ASSERT_NE(settings, nullptr);
+        title = settings->windowTitle().toStdString();
+        settings->Field(1)->setText("0.009");
+        settings->accept();
+    });
+    view.SetButton()->click();
+    EXPECT_EQ(title, "Propagated D Coupon Settings");
+    EXPECT_EQ(coupon.maskClearance[0], 22860);
+    const int rows = view.NetList(2)->topLevelItemCount();
+    pxtest::WhenModal([](QWidget* w) {
+        auto* add = dynamic_cast<CPDNetDataWindow*>(w);
+        ASSERT_NE(add, nullptr);
+        add->Field(0)->setText("D_Modal");
+        emit add->Field(0)->textEdited("D_Modal");
+        add->accept();
+    });
+    HeadlessUiPort().PushMenuAnswer("New Layer Set...");
+    view.NetList(2)->ClickHead(0);
+    EXPECT_EQ(view.NetList(2)->topLevelItemCount(), rows + 1);
+}
+
 TEST_F(CouponPageViewsTest, SpanColumnsPaintTheirBars)
 {
     CPDCoupon coupon(1, design.get());
