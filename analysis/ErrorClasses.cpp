@@ -783,13 +783,6 @@ std::string CPISSDuplicate::GetDescription(int)
     return std::string("Duplicate Reference Designator \"") + designator + "\" at:\n";
 }
 
-std::string CPasteAnalysisError::GetRuleText() const
-{
-    if (m_type == 182 || m_type == 183)
-        return "Required Clearance: " + FormatCoord(required);
-    return CRefError::GetRuleText();
-}
-
 std::string CUniqueRefDesAnalysisError::GetRuleText() const
 {
     return "Number of characters: " + std::to_string(characters);

@@ -1220,13 +1220,34 @@ protected:
     CPMCornerError(const CPMCornerError& o) = default;
 };
 
+// The paste checks' findings: the paste flash first, the drill, mask flash or other paste flash
+// second (empty when the error names one item). Paste to mask (182) keeps no actual distance.
 class CPasteAnalysisError : public CRefError {
 public:
     explicit CPasteAnalysisError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CPasteAnalysisError(*this); }
     void SetFixState(int) override {}  // never fixable
-    // "Required Clearance: <required>" of the paste-to-mask and paste-on-drill checks.
+    // Names the items (a mask item always goes second); the extents cover their boxes. A null
+    // second item leaves the second reference empty.
+    void SetItems(CDbItem* first, CDbItem* second);
+    // File "%x, %x, %x, %x, %x" (first layer id, first $$UID, second layer id, second $$UID,
+    // required) and for 183 and 184 the actual distance as a sixth field; display the layer
+    // numbers + 1, the item positions (-1 once gone) and the values as coordinates. Fields that do
+    // not read stay at their defaults; an id the design lacks names no item.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    bool HasActual() const { return m_type != 182; }
+    // "Required Clearance: <required>"; paste to paste "Required Within Spacing: " when both
+    // items carry one part number, else "Required Between Spacing: ".
     std::string GetRuleText() const override;
+    // The actual distance (paste on drill, paste to paste) and one line per item still there;
+    // paste to mask: one line per item naming its layer type.
+    std::string GetDescription(int option) override;
+    // The stored extents, else the union of the boxes of the items still there (all zeros when none).
+    TRct<int> GetExtents() override;
+    // The item layers are switched on when hidden; drawn when the extents fill the view, else the
+    // view zooms to them grown by 0.1 inch. Beeps and gives all zeros without the paste item.
+    TRct<int> Highlight() override;
     // Paste to mask: its paste item resolves; the others: both items resolve.
     bool IsValid() override;
     // Only the layers of its two items take the error with them.
@@ -1380,10 +1401,35 @@ struct tagSTENCILREPLACED {
     int draw = 0;  // 0: a flash
     int length = 0;
 };
+// What a stencil conversion record keeps of the shape it used.
+struct tagSTENCILINFOSHAPE {
+    std::string name;
+    int kind = 21;
+    int width = 0, height = 0;  // absolute values of the shape's modifiers
+};
+// The records of a manual stencil conversion (what was replaced, by which shape, the area change).
+// Their highlight is a filled rectangle over the extents on one marker layer shared by all of
+// them, which goes with its last rectangle.
 class CStencilInfoBase : public CItemValuesError {
 public:
+    ~CStencilInfoBase() override;
     std::string GetRuleText() const override { return "No rule for Stencil Information"; }
     bool IsValid() override { return layer.Refresh() >= 0; }
+    // File: the numbers ("%x" layer id, the extents, "%d" count, [spacing], "%lf" area change), then
+    // "_Shape_(" quoted name, kind, width, height ")" and the items. Display: the layer number + 1
+    // and the names of shape kind and aperture shapes. Numbers that do not all read leave the
+    // defaults; a missing marker text leaves shape and items unread.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int option) override;
+    int CreateHighlight() override;
+    // Layer gone: the empty rectangle and nothing shown. Else the layer shown, the marker drawn
+    // when the extents fill the view, else zoomed to; the empty rectangle.
+    TRct<int> Highlight() override;
+    // The marker is taken off the view; it stays for the next showing.
+    void Unhighlight() override;
+    // Deletes the marker; the shared marker layer goes when it is empty.
+    void ReleaseItems() override;
     std::string shapeName;
     int shapeKind = 21;  // names no shape until the stencil tool sets it
     int width = 0, height = 0;
@@ -1392,29 +1438,64 @@ public:
 
 protected:
     using CItemValuesError::CItemValuesError;
+    // The layer of that number (-1: none) and the shape's fields.
+    CStencilInfoBase(int type, const tagSTENCILINFOSHAPE& shape, int layerNumber, int itemsConverted, double change);
+    // Copies start without a marker.
     CStencilInfoBase(const CStencilInfoBase& o)
         : CItemValuesError(o, RootCopy::ExtentsOnly), shapeName(o.shapeName), shapeKind(o.shapeKind), width(o.width),
           height(o.height), converted(o.converted), areaChange(o.areaChange)
     {}
+    virtual int ItemCount() const = 0;
+    virtual tagSTENCILREPLACED* Replaced() = 0;
+    virtual int* Spacing() { return nullptr; }
+
+private:
+    CDbSelectedList m_shown;
+    std::vector<CDbItem*> m_markers;
 };
+// The stencil conversion records' marker layer, null when none is alive.
+const CLayer* StencilInfoMarkerLayer();
+// The display names of the stencil shape kinds, owned by the stencil library above (installed by
+// the composition root).
+class IStencilKindNames {
+public:
+    virtual ~IStencilKindNames();
+    virtual std::string KindName(int kind) = 0;
+};
+// Null uninstalls; the names are then "Kind %d".
+void SetStencilKindNames(IStencilKindNames* names);
+// The replaced item's aperture shape and sizes, or a draw and its length.
+tagSTENCILREPLACED DescribeReplaced(const CDbItem* item);
 class CStencilInfoSingle : public CStencilInfoBase {
 public:
     CStencilInfoSingle() : CStencilInfoBase(179) {}
+    // One replaced item; the extents are its box.
+    CStencilInfoSingle(const tagSTENCILINFOSHAPE& shape, int layerNumber, const CDbItem* item, int itemsConverted,
+                       double change);
     CAnalysisError* Clone() const override { return new CStencilInfoSingle(*this); }
     tagSTENCILREPLACED replaced;
 
 protected:
     CStencilInfoSingle(const CStencilInfoSingle& o) = default;
+    int ItemCount() const override { return 1; }
+    tagSTENCILREPLACED* Replaced() override { return &replaced; }
 };
 class CStencilInfoDouble : public CStencilInfoBase {
 public:
     CStencilInfoDouble() : CStencilInfoBase(180) {}
+    // A replaced pair; the spacing is the distance of their locations, truncated; the extents
+    // cover both boxes.
+    CStencilInfoDouble(const tagSTENCILINFOSHAPE& shape, int layerNumber, const CDbItem* first, const CDbItem* second,
+                       int itemsConverted, double change);
     CAnalysisError* Clone() const override { return new CStencilInfoDouble(*this); }
     tagSTENCILREPLACED replaced[2];
     int spacing = 0;
 
 protected:
     CStencilInfoDouble(const CStencilInfoDouble& o) = default;
+    int ItemCount() const override { return 2; }
+    tagSTENCILREPLACED* Replaced() override { return replaced; }
+    int* Spacing() override { return &spacing; }
 };
 
 class CStackedPadError : public CItemValuesError {

@@ -789,7 +789,7 @@ TEST_F(ErrorClassTest, PasteClearanceErrorsGiveTheRequiredClearance)
         EXPECT_EQ(e->GetRuleText(), "Required Clearance: " + FormatCoord(5080)) << type;
     }
     ErrorPtr spacing(CreateAnalysisError(184));
-    EXPECT_EQ(spacing->GetRuleText(), "No Rules");  // its rule names the spacing kind, kept by its owner
+    EXPECT_EQ(spacing->GetRuleText(), "Required Between Spacing: " + FormatCoord(0));  // no items: no one part
 }
 
 TEST_F(ErrorClassTest, ValidityFollowsWhatEachFamilyNeeds)
