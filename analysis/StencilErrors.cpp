@@ -66,11 +66,14 @@ void CPasteAnalysisError::SetItems(CDbItem* first, CDbItem* second)
     item1.Clear();
     item2.Clear();
     SetAnalysisItemRefFromItem(item1, first);
+    const bool was = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
     TRct<int> box = first ? first->GetExtents() : TRct<int>::Empty();
     if (second) {
         SetAnalysisItemRefFromItem(item2, second);
         box.Cover(second->GetExtents());
     }
+    SetTrueSizeExtents(was);
     m_extents = box;
 }
 
@@ -154,10 +157,13 @@ TRct<int> CPasteAnalysisError::GetExtents()
     const TRct<int> zero(0, 0, 0, 0);
     if (!m_extents.IsEmptyValue() && !(m_extents == zero))
         return m_extents;
+    const bool was = GetTrueSizeExtents();
+    SetTrueSizeExtents(true);
     TRct<int> r = TRct<int>::Empty();
     for (CAnalysisItemRef* ref : {&item1, &item2})
         if (CDbItem* item = Resolved(*ref))
             r.Cover(item->GetExtents());
+    SetTrueSizeExtents(was);
     m_extents = r.IsEmptyValue() ? zero : r;
     return m_extents;
 }

@@ -176,6 +176,7 @@ TEST_F(StencilErrorsTest, PasteRecordsReadBounded)
 
 TEST_F(StencilErrorsTest, TheMaskItemAlwaysGoesSecond)
 {
+    SetTrueSizeExtents(true);  // the boxes with the aperture sizes, as the error takes them
     CDbItem* mask = Flash(kMask, 0, 0, 11);
     CDbItem* paste = Flash(kPaste, 100, 0, 11);
     CPasteToMaskError e;
