@@ -6,6 +6,7 @@
 
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
@@ -46,6 +47,7 @@
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
+#include "stencil/paste/StencilKindNames.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -504,6 +506,8 @@ void InstallAll()
     SetMaskFix(&ProgramMaskFixes());
     // The paste-mask errors' repairs rebuild openings with rows and apertures.
     SetPasteFix(&ProgramPasteMaskFixes());
+    // The stencil conversion records name their shape kinds as the stencil library does.
+    SetStencilKindNames(&ProgramStencilKindNames());
     // A Missing Test Point fix places its test points with the test-point library.
     SetTestPointFix(&ProgramTestPointFix());
     // Layer and design compare take the difference of two layers in the polygon library.
