@@ -14,10 +14,12 @@
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/CentroidMarks.h"
 #include "analysis/PartRecordText.h"
+#include "apertures/Aperture.h"
 #include "core/TPt.h"
 #include "model/Browse.h"
 
 class CDbItem;
+class CDrcFieldReader;
 class CLayer;
 class CLayerTable;
 class CPartBlock;
@@ -1157,76 +1159,173 @@ protected:
     CSMTraceError(const CSMTraceError& o) = default;
 };
 
+// The paste-mask errors keep the run's undersizes and corner rounding, so that a repair builds the
+// opening the run would have built. Their repairs go through the paste fix port
+// (analysis/PasteFix.h); each lands in the error's own undo frame.
 class CPasteMaskError : public CMaskError {
 public:
     explicit CPasteMaskError(int type) : CMaskError(type) {}
+    CPasteMaskError(int type, CDbItem* first, CDbItem* second, int undersizeValue, int perpendicular, int parallel,
+                    bool row, int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CMaskError(type, first, second, row, fpSpacing, edgeToEdge), undersize(undersizeValue),
+          perpendicularUndersize(perpendicular), parallelUndersize(parallel), corners(rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPasteMaskError(*this); }
-    int undersize = 0;  // the desired undersize
-    int values[2] = {0, 0};
-    uint8_t roundCorners = 0;
-    uint8_t flag = 1;
-    int corner = 10, radius = 12700;
-    int options[3] = {0, 0, 0};  // the first: the fix works on the pad's polygon, not its flash
+    // Through the paste fix port; the new state.
+    int Fix() override;
+
+    int undersize = 0;
+    int perpendicularUndersize = 0;
+    int parallelUndersize = 0;
+    PasteRoundingOptions corners;
 
 protected:
-    CPasteMaskError(const CPasteMaskError& o);
+    CPasteMaskError(const CPasteMaskError& o) = default;
+    // The fine-pitch fields and the corner rounding, as every stored form ends.
+    void ReadTail(CDrcFieldReader& in);
+    std::vector<std::string> TailFields() const;
 };
 
+// One item, the copper pad that has no opening.
 class CPMMissingMaskPadError : public CPasteMaskError {
 public:
     CPMMissingMaskPadError() : CPasteMaskError(128) {}
+    CPMMissingMaskPadError(CDbItem* pad, int undersizeValue, int perpendicular, int parallel, bool row, int fpSpacing,
+                           bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(128, pad, nullptr, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMissingMaskPadError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override { return Shown("Undersize: ", undersize); }
+    bool GetRequired(int& out) const override
+    {
+        out = undersize;
+        return true;
+    }
 
 protected:
     CPMMissingMaskPadError(const CPMMissingMaskPadError& o) = default;
 };
 
+// First item the paste flash, second its copper pad; the undersizes stay 0.
 class CPMMisalignmentError : public CPasteMaskError {
 public:
     CPMMisalignmentError() : CPasteMaskError(129) {}
+    CPMMisalignmentError(CDbItem* flash, CDbItem* pad, int toleranceValue, int distance,
+                         const PasteRoundingOptions& rounding)
+        : CPasteMaskError(129, flash, pad, 0, 0, 0, false, 0, false, rounding), tolerance(toleranceValue),
+          misalignment(distance)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMisalignmentError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Misalignment distance: ", misalignment); }
     std::string GetRuleText() const override { return Shown("Tolerance: ", tolerance); }
+    bool GetRequired(int& out) const override
+    {
+        out = tolerance;
+        return true;
+    }
+    bool GetActual(int& out) const override
+    {
+        out = misalignment;
+        return true;
+    }
     int tolerance = 0, misalignment = 0;
 
 protected:
     CPMMisalignmentError(const CPMMisalignmentError& o) = default;
 };
 
+// First item the paste flash, second the copper pad (for a fine-pitch pad the row's central flash).
 class CPMMinSizeError : public CPasteMaskError {
 public:
     CPMMinSizeError() : CPasteMaskError(130) {}
+    CPMMinSizeError(CDbItem* flash, CDbItem* pad, int undersizeValue, int actual, int perpendicular, int parallel,
+                    bool row, int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(130, flash, pad, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding),
+          actualUndersize(actual)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMinSizeError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Actual Undersize: ", actualUndersize); }
     std::string GetRuleText() const override { return Shown("Desired Undersize: ", undersize); }
+    bool GetRequired(int& out) const override
+    {
+        out = undersize;
+        return true;
+    }
+    bool GetActual(int& out) const override
+    {
+        out = actualUndersize;
+        return true;
+    }
     int actualUndersize = 0;
 
 protected:
     CPMMinSizeError(const CPMMinSizeError& o) = default;
 };
 
+// Items as for the minimum size: an opening whose corners are not as the rounding asks.
 class CPMCornerError : public CPasteMaskError {
 public:
     CPMCornerError() : CPasteMaskError(131) {}
+    CPMCornerError(CDbItem* flash, CDbItem* pad, int undersizeValue, int perpendicular, int parallel, bool row,
+                   int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(131, flash, pad, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMCornerError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // What was asked for and, opposite to it, what the opening has.
     std::string GetDescription(int) override
     {
-        return roundCorners ? "Corners rounded." : "Corners not rounded as specified.";
+        return corners.roundingOn ? "Corners not rounded as specified." : "Corners rounded.";
     }
-    std::string GetRuleText() const override { return roundCorners ? "Rounded corners" : "Nonrounded corners"; }
+    std::string GetRuleText() const override { return corners.roundingOn ? "Rounded corners" : "Nonrounded corners"; }
 
 protected:
     CPMCornerError(const CPMCornerError& o) = default;
 };
 
+// The paste checks' findings: the paste flash first, the drill, mask flash or other paste flash
+// second (empty when the error names one item). Paste to mask (182) keeps no actual distance.
 class CPasteAnalysisError : public CRefError {
 public:
     explicit CPasteAnalysisError(int type) : CRefError(type) {}
     CAnalysisError* Clone() const override { return new CPasteAnalysisError(*this); }
     void SetFixState(int) override {}  // never fixable
-    // "Required Clearance: <required>" of the paste-to-mask and paste-on-drill checks.
+    // Names the items (a mask item always goes second); the extents cover their boxes. A null
+    // second item leaves the second reference empty.
+    void SetItems(CDbItem* first, CDbItem* second);
+    // File "%x, %x, %x, %x, %x" (first layer id, first $$UID, second layer id, second $$UID,
+    // required) and for 183 and 184 the actual distance as a sixth field; display the layer
+    // numbers + 1, the item positions (-1 once gone) and the values as coordinates. Fields that do
+    // not read stay at their defaults; an id the design lacks names no item.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    bool HasActual() const { return m_type != 182; }
+    // "Required Clearance: <required>"; paste to paste "Required Within Spacing: " when both
+    // items carry one part number, else "Required Between Spacing: ".
     std::string GetRuleText() const override;
+    // The actual distance (paste on drill, paste to paste) and one line per item still there;
+    // paste to mask: one line per item naming its layer type.
+    std::string GetDescription(int option) override;
+    // The stored extents, else the union of the boxes of the items still there (all zeros when none).
+    TRct<int> GetExtents() override;
+    // The item layers are switched on when hidden; drawn when the extents fill the view, else the
+    // view zooms to them grown by 0.1 inch. Beeps and gives all zeros without the paste item.
+    TRct<int> Highlight() override;
     // Paste to mask: its paste item resolves; the others: both items resolve.
     bool IsValid() override;
     // Only the layers of its two items take the error with them.
@@ -1380,10 +1479,35 @@ struct tagSTENCILREPLACED {
     int draw = 0;  // 0: a flash
     int length = 0;
 };
+// What a stencil conversion record keeps of the shape it used.
+struct tagSTENCILINFOSHAPE {
+    std::string name;
+    int kind = 21;
+    int width = 0, height = 0;  // absolute values of the shape's modifiers
+};
+// The records of a manual stencil conversion (what was replaced, by which shape, the area change).
+// Their highlight is a filled rectangle over the extents on one marker layer shared by all of
+// them, which goes with its last rectangle.
 class CStencilInfoBase : public CItemValuesError {
 public:
+    ~CStencilInfoBase() override;
     std::string GetRuleText() const override { return "No rule for Stencil Information"; }
     bool IsValid() override { return layer.Refresh() >= 0; }
+    // File: the numbers ("%x" layer id, the extents, "%d" count, [spacing], "%lf" area change), then
+    // "_Shape_(" quoted name, kind, width, height ")" and the items. Display: the layer number + 1
+    // and the names of shape kind and aperture shapes. Numbers that do not all read leave the
+    // defaults; a missing marker text leaves shape and items unread.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int option) override;
+    int CreateHighlight() override;
+    // Layer gone: the empty rectangle and nothing shown. Else the layer shown, the marker drawn
+    // when the extents fill the view, else zoomed to; the empty rectangle.
+    TRct<int> Highlight() override;
+    // The marker is taken off the view; it stays for the next showing.
+    void Unhighlight() override;
+    // Deletes the marker; the shared marker layer goes when it is empty.
+    void ReleaseItems() override;
     std::string shapeName;
     int shapeKind = 21;  // names no shape until the stencil tool sets it
     int width = 0, height = 0;
@@ -1392,29 +1516,64 @@ public:
 
 protected:
     using CItemValuesError::CItemValuesError;
+    // The layer of that number (-1: none) and the shape's fields.
+    CStencilInfoBase(int type, const tagSTENCILINFOSHAPE& shape, int layerNumber, int itemsConverted, double change);
+    // Copies start without a marker.
     CStencilInfoBase(const CStencilInfoBase& o)
         : CItemValuesError(o, RootCopy::ExtentsOnly), shapeName(o.shapeName), shapeKind(o.shapeKind), width(o.width),
           height(o.height), converted(o.converted), areaChange(o.areaChange)
     {}
+    virtual int ItemCount() const = 0;
+    virtual tagSTENCILREPLACED* Replaced() = 0;
+    virtual int* Spacing() { return nullptr; }
+
+private:
+    CDbSelectedList m_shown;
+    std::vector<CDbItem*> m_markers;
 };
+// The stencil conversion records' marker layer, null when none is alive.
+const CLayer* StencilInfoMarkerLayer();
+// The display names of the stencil shape kinds, owned by the stencil library above (installed by
+// the composition root).
+class IStencilKindNames {
+public:
+    virtual ~IStencilKindNames();
+    virtual std::string KindName(int kind) = 0;
+};
+// Null uninstalls; the names are then "Kind %d".
+void SetStencilKindNames(IStencilKindNames* names);
+// The replaced item's aperture shape and sizes, or a draw and its length.
+tagSTENCILREPLACED DescribeReplaced(const CDbItem* item);
 class CStencilInfoSingle : public CStencilInfoBase {
 public:
     CStencilInfoSingle() : CStencilInfoBase(179) {}
+    // One replaced item; the extents are its box.
+    CStencilInfoSingle(const tagSTENCILINFOSHAPE& shape, int layerNumber, const CDbItem* item, int itemsConverted,
+                       double change);
     CAnalysisError* Clone() const override { return new CStencilInfoSingle(*this); }
     tagSTENCILREPLACED replaced;
 
 protected:
     CStencilInfoSingle(const CStencilInfoSingle& o) = default;
+    int ItemCount() const override { return 1; }
+    tagSTENCILREPLACED* Replaced() override { return &replaced; }
 };
 class CStencilInfoDouble : public CStencilInfoBase {
 public:
     CStencilInfoDouble() : CStencilInfoBase(180) {}
+    // A replaced pair; the spacing is the distance of their locations, truncated; the extents
+    // cover both boxes.
+    CStencilInfoDouble(const tagSTENCILINFOSHAPE& shape, int layerNumber, const CDbItem* first, const CDbItem* second,
+                       int itemsConverted, double change);
     CAnalysisError* Clone() const override { return new CStencilInfoDouble(*this); }
     tagSTENCILREPLACED replaced[2];
     int spacing = 0;
 
 protected:
     CStencilInfoDouble(const CStencilInfoDouble& o) = default;
+    int ItemCount() const override { return 2; }
+    tagSTENCILREPLACED* Replaced() override { return replaced; }
+    int* Spacing() override { return &spacing; }
 };
 
 class CStackedPadError : public CItemValuesError {

@@ -207,6 +207,10 @@ public:
     bool ShowCompositeToLayer(CDePolarizeDlg& dialog) override;
     // Tools > Solder Mask's Generate and Optimize (SolderMaskWindow.cpp).
     bool ShowSolderMask(CSolderMaskDlg& dialog) override;
+    // Analysis > Paste On Drill, Paste to Mask and Paste to Paste (PasteCheckWindows.cpp).
+    bool ShowPasteOnDrill(CPasteOnDrillDlg& dialog) override;
+    bool ShowPasteToMask(CPasteToMaskDlg& dialog) override;
+    bool ShowPasteToPaste(CPasteToPasteDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

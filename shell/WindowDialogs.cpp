@@ -18,6 +18,7 @@
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
+#include "shell/PasteCheckCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -155,6 +156,9 @@ bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; 
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
 bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
+bool IWindowDialogs::ShowPasteOnDrill(CPasteOnDrillDlg&) { return false; }
+bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
+bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -243,6 +247,7 @@ void RegisterWindowDialogCommands()
     RegisterFindDuplicatesCommand();
     RegisterCompositeToLayerCommand();
     RegisterSolderMaskCommands();
+    RegisterPasteCheckCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();

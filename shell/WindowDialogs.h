@@ -75,6 +75,9 @@ class CExportBitmapModel;
 class CFDupDlg;
 class CDePolarizeDlg;
 class CSolderMaskDlg;
+class CPasteOnDrillDlg;
+class CPasteToMaskDlg;
+class CPasteToPasteDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -333,6 +336,11 @@ public:
     virtual bool ShowCompositeToLayer(CDePolarizeDlg& dialog);
     // Tools > Solder Mask > Generate... and Optimize...'s dialog; true for OK.
     virtual bool ShowSolderMask(CSolderMaskDlg& dialog);
+    // Analysis > Paste On Drill..., Paste to Mask... and Paste to Paste...'s dialogs; true for OK
+    // (the model has stored its settings).
+    virtual bool ShowPasteOnDrill(CPasteOnDrillDlg& dialog);
+    virtual bool ShowPasteToMask(CPasteToMaskDlg& dialog);
+    virtual bool ShowPasteToPaste(CPasteToPasteDlg& dialog);
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);
