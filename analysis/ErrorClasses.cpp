@@ -694,14 +694,6 @@ bool CPasteAnalysisError::DropLayer(const CLayer* layer)
     return id != 0 && (id == item1.layerId || id == item2.layerId);
 }
 
-CPasteMaskError::CPasteMaskError(const CPasteMaskError& o)
-    : CMaskError(o), undersize(o.undersize), roundCorners(o.roundCorners), flag(o.flag), corner(o.corner),
-      radius(o.radius)
-{
-    std::memcpy(values, o.values, sizeof values);
-    std::memcpy(options, o.options, sizeof options);
-}
-
 CPasteAnalysisError::CPasteAnalysisError(const CPasteAnalysisError& o)
     : CRefError(o, RootCopy::ExtentsOnly), required(o.required), actual(o.actual), item1(o.item1), item2(o.item2)
 {}

@@ -14,10 +14,12 @@
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/CentroidMarks.h"
 #include "analysis/PartRecordText.h"
+#include "apertures/Aperture.h"
 #include "core/TPt.h"
 #include "model/Browse.h"
 
 class CDbItem;
+class CDrcFieldReader;
 class CLayer;
 class CLayerTable;
 class CPartBlock;
@@ -1157,64 +1159,140 @@ protected:
     CSMTraceError(const CSMTraceError& o) = default;
 };
 
+// The paste-mask errors keep the run's undersizes and corner rounding, so that a repair builds the
+// opening the run would have built. Their repairs go through the paste fix port
+// (analysis/PasteFix.h); each lands in the error's own undo frame.
 class CPasteMaskError : public CMaskError {
 public:
     explicit CPasteMaskError(int type) : CMaskError(type) {}
+    CPasteMaskError(int type, CDbItem* first, CDbItem* second, int undersizeValue, int perpendicular, int parallel,
+                    bool row, int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CMaskError(type, first, second, row, fpSpacing, edgeToEdge), undersize(undersizeValue),
+          perpendicularUndersize(perpendicular), parallelUndersize(parallel), corners(rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPasteMaskError(*this); }
-    int undersize = 0;  // the desired undersize
-    int values[2] = {0, 0};
-    uint8_t roundCorners = 0;
-    uint8_t flag = 1;
-    int corner = 10, radius = 12700;
-    int options[3] = {0, 0, 0};  // the first: the fix works on the pad's polygon, not its flash
+    // Through the paste fix port; the new state.
+    int Fix() override;
+
+    int undersize = 0;
+    int perpendicularUndersize = 0;
+    int parallelUndersize = 0;
+    PasteRoundingOptions corners;
 
 protected:
-    CPasteMaskError(const CPasteMaskError& o);
+    CPasteMaskError(const CPasteMaskError& o) = default;
+    // The fine-pitch fields and the corner rounding, as every stored form ends.
+    void ReadTail(CDrcFieldReader& in);
+    std::vector<std::string> TailFields() const;
 };
 
+// One item, the copper pad that has no opening.
 class CPMMissingMaskPadError : public CPasteMaskError {
 public:
     CPMMissingMaskPadError() : CPasteMaskError(128) {}
+    CPMMissingMaskPadError(CDbItem* pad, int undersizeValue, int perpendicular, int parallel, bool row, int fpSpacing,
+                           bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(128, pad, nullptr, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMissingMaskPadError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetRuleText() const override { return Shown("Undersize: ", undersize); }
+    bool GetRequired(int& out) const override
+    {
+        out = undersize;
+        return true;
+    }
 
 protected:
     CPMMissingMaskPadError(const CPMMissingMaskPadError& o) = default;
 };
 
+// First item the paste flash, second its copper pad; the undersizes stay 0.
 class CPMMisalignmentError : public CPasteMaskError {
 public:
     CPMMisalignmentError() : CPasteMaskError(129) {}
+    CPMMisalignmentError(CDbItem* flash, CDbItem* pad, int toleranceValue, int distance,
+                         const PasteRoundingOptions& rounding)
+        : CPasteMaskError(129, flash, pad, 0, 0, 0, false, 0, false, rounding), tolerance(toleranceValue),
+          misalignment(distance)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMisalignmentError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Misalignment distance: ", misalignment); }
     std::string GetRuleText() const override { return Shown("Tolerance: ", tolerance); }
+    bool GetRequired(int& out) const override
+    {
+        out = tolerance;
+        return true;
+    }
+    bool GetActual(int& out) const override
+    {
+        out = misalignment;
+        return true;
+    }
     int tolerance = 0, misalignment = 0;
 
 protected:
     CPMMisalignmentError(const CPMMisalignmentError& o) = default;
 };
 
+// First item the paste flash, second the copper pad (for a fine-pitch pad the row's central flash).
 class CPMMinSizeError : public CPasteMaskError {
 public:
     CPMMinSizeError() : CPasteMaskError(130) {}
+    CPMMinSizeError(CDbItem* flash, CDbItem* pad, int undersizeValue, int actual, int perpendicular, int parallel,
+                    bool row, int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(130, flash, pad, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding),
+          actualUndersize(actual)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMMinSizeError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int) override { return Shown("Actual Undersize: ", actualUndersize); }
     std::string GetRuleText() const override { return Shown("Desired Undersize: ", undersize); }
+    bool GetRequired(int& out) const override
+    {
+        out = undersize;
+        return true;
+    }
+    bool GetActual(int& out) const override
+    {
+        out = actualUndersize;
+        return true;
+    }
     int actualUndersize = 0;
 
 protected:
     CPMMinSizeError(const CPMMinSizeError& o) = default;
 };
 
+// Items as for the minimum size: an opening whose corners are not as the rounding asks.
 class CPMCornerError : public CPasteMaskError {
 public:
     CPMCornerError() : CPasteMaskError(131) {}
+    CPMCornerError(CDbItem* flash, CDbItem* pad, int undersizeValue, int perpendicular, int parallel, bool row,
+                   int fpSpacing, bool edgeToEdge, const PasteRoundingOptions& rounding)
+        : CPasteMaskError(131, flash, pad, undersizeValue, perpendicular, parallel, row, fpSpacing, edgeToEdge,
+                          rounding)
+    {
+    }
     CAnalysisError* Clone() const override { return new CPMCornerError(*this); }
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // What was asked for and, opposite to it, what the opening has.
     std::string GetDescription(int) override
     {
-        return roundCorners ? "Corners rounded." : "Corners not rounded as specified.";
+        return corners.roundingOn ? "Corners not rounded as specified." : "Corners rounded.";
     }
-    std::string GetRuleText() const override { return roundCorners ? "Rounded corners" : "Nonrounded corners"; }
+    std::string GetRuleText() const override { return corners.roundingOn ? "Rounded corners" : "Nonrounded corners"; }
 
 protected:
     CPMCornerError(const CPMCornerError& o) = default;

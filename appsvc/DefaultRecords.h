@@ -36,7 +36,24 @@ struct CSolderMask : CMaskBase {
     bool FixByShaving = false;
 };
 
+// The paste mask settings of the run. The mask switches and sizes start at 0 here (the solder
+// mask's start elsewhere); undersize, sides, thru-hole drill layer, the conversion switch and the
+// mode are kept for the run only, never stored.
 struct CPasteMask : CMaskBase {
+    CPasteMask()
+    {
+        FixErrors = false;
+        DetectFinePitch = false;
+        IgnoreSmallPads = false;
+        FinePitchSpacing = 0;
+        IgnoreSize = 0;
+    }
+    bool Generate = false;
+    bool ConvertDrawnMask = false;
+    bool Top = true;
+    bool Bottom = true;
+    int Undersize = 15240;  // 0.006 in, the total over both sides
+    int ThruDrillLayer = -1;  // 0-based NC layer, -1 none
     int AlignmentTolerance = 2540;
     int UndersizePerpindicular = 15240;  // 0.006 in
     int UndersizeParallel = 7620;  // 0.003 in

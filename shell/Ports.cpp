@@ -9,6 +9,7 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
+#include "analysis/PasteFix.h"
 #include "analysis/TestPointFix.h"
 #include "netlist/testpoints/TestPointAnalysis.h"
 #include "analysis/dff/DffChecks.h"
@@ -44,6 +45,7 @@
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
+#include "stencil/paste/PasteMaskFixes.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -500,6 +502,8 @@ void InstallAll()
     SetDrcFix(&ProgramDrcFix());
     // The solder-mask errors' fixes rebuild openings with rows and apertures.
     SetMaskFix(&ProgramMaskFixes());
+    // The paste-mask errors' repairs rebuild openings with rows and apertures.
+    SetPasteFix(&ProgramPasteMaskFixes());
     // A Missing Test Point fix places its test points with the test-point library.
     SetTestPointFix(&ProgramTestPointFix());
     // Layer and design compare take the difference of two layers in the polygon library.

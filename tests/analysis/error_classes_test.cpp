@@ -266,7 +266,7 @@ TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
     undersize.undersize = 5080;
     undersize.actualUndersize = 2540;
     CPMCornerError square, round;
-    round.roundCorners = 1;
+    round.corners.roundingOn = true;
     struct Case {
         CAnalysisError* e;
         std::string description, rule;
@@ -285,8 +285,9 @@ TEST_F(ErrorClassTest, PassiveAndMaskErrorsShowTheirValues)
         {&spacing, "Actual Spacing: " + FormatCoord(1270), "Minimum Spacing: " + Mils(1)},
         {&pasteMissing, "n/a", "Undersize: " + Mils(1)},
         {&undersize, "Actual Undersize: " + Mils(1), "Desired Undersize: " + Mils(2)},
-        {&square, "Corners not rounded as specified.", "Nonrounded corners"},
-        {&round, "Corners rounded.", "Rounded corners"},
+        // The description tells the opposite of what the rule asks.
+        {&square, "Corners rounded.", "Nonrounded corners"},
+        {&round, "Corners not rounded as specified.", "Rounded corners"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(c.e->GetDescription(0), c.description) << c.e->GetType();

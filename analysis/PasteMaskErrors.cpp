@@ -1,0 +1,236 @@
+// The paste-mask errors: their stored and readable records, and the way to their repairs (the
+// paste fix port).
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/ErrorClasses.h"
+#include "analysis/ErrorFields.h"
+#include "analysis/PasteFix.h"
+#include "appsvc/Units.h"
+#include "core/Port.h"
+
+namespace {
+
+class CNoPasteFix final : public IPasteFix {
+public:
+    int Fix(CPasteMaskError& error) override { return error.GetFixState(); }
+};
+
+constinit TPort<IPasteFix, CNoPasteFix> pasteFixPort;
+
+// A record read field by field: a field that is missing or malformed ends it, and it and every
+// later field keep the value they had (the defaults of a new error).
+class CPmRecord {
+public:
+    explicit CPmRecord(const char* text) : m_in(text) {}
+    CDrcFieldReader& In() { return m_in; }
+    void Value(int& field)
+    {
+        int32_t v = 0;
+        if (m_in.Next('x', v))
+            field = v;
+    }
+    void Flag(bool& field)
+    {
+        int32_t v = 0;
+        if (m_in.Next('x', v))
+            field = v != 0;
+    }
+    // Layer id and $$UID; a layer id the design lacks leaves layer -1 and id 0 (no repair).
+    void Ref(CAnalysisItemRef& ref)
+    {
+        int32_t layerId = 0, uid = 0;
+        const bool haveLayer = m_in.Next('x', layerId);
+        const bool haveUid = haveLayer && m_in.Next('x', uid);
+        if (!haveLayer)
+            return;
+        ref.Clear();
+        ResolveItemRef(ref, static_cast<uint32_t>(layerId), haveUid ? static_cast<uint32_t>(uid) : 0u);
+        if (ref.layerIndex < 0)
+            ref.layerId = 0;
+    }
+
+private:
+    CDrcFieldReader m_in;
+};
+
+std::string PmHex(int32_t v) { return DrcPrinted("%x", DrcHex(v)); }
+std::string PmHex(bool v) { return v ? "1" : "0"; }
+
+std::string PmJoined(const std::vector<std::string>& fields)
+{
+    std::string out;
+    for (const std::string& f : fields) {
+        if (!out.empty())
+            out += ", ";
+        out += f;
+    }
+    return out;
+}
+
+void PmAppend(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
+
+std::string PmShownLayer(int32_t layerId) { return std::to_string(static_cast<int64_t>(layerId) + 1); }
+std::string PmUid(const CAnalysisItemRef& ref) { return std::to_string(ref.itemId); }
+
+std::vector<std::string> PmRefFields(const CAnalysisItemRef& ref) { return {PmHex(ref.layerId), PmHex(ref.itemId)}; }
+std::vector<std::string> PmShownRef(const CAnalysisItemRef& ref) { return {PmShownLayer(ref.layerId), PmUid(ref)}; }
+
+}  // namespace
+
+IPasteFix::~IPasteFix() = default;
+
+void SetPasteFix(IPasteFix* fix) { pasteFixPort.Install(fix); }
+
+int CPasteMaskError::Fix()
+{
+    m_fixState = pasteFixPort.Get().Fix(*this);
+    return m_fixState;
+}
+
+void CPasteMaskError::ReadTail(CDrcFieldReader& in)
+{
+    // The caller's record reader and this one share the position: read through a wrapper.
+    auto value = [&in](int& field) {
+        int32_t v = 0;
+        if (in.Next('x', v))
+            field = v;
+    };
+    auto flag = [&in](bool& field) {
+        int32_t v = 0;
+        if (in.Next('x', v))
+            field = v != 0;
+    };
+    flag(isRow);
+    flag(finePitchEdgeToEdge);
+    value(finePitchSpacing);
+    flag(corners.roundingOn);
+    flag(corners.byPercentage);
+    value(corners.percentage);
+    value(corners.fixedSize);
+}
+
+std::vector<std::string> CPasteMaskError::TailFields() const
+{
+    return {PmHex(isRow),
+            PmHex(finePitchEdgeToEdge),
+            PmHex(finePitchSpacing),
+            PmHex(corners.roundingOn),
+            PmHex(corners.byPercentage),
+            PmHex(static_cast<int32_t>(corners.percentage)),
+            PmHex(static_cast<int32_t>(corners.fixedSize))};
+}
+
+// ---------------------------------------------------------------------------------------
+// missing opening (128)
+
+void CPMMissingMaskPadError::ReadData(const char* text)
+{
+    CPmRecord r(text);
+    r.Ref(item);
+    item2.Clear();
+    r.Value(undersize);
+    r.Value(perpendicularUndersize);
+    r.Value(parallelUndersize);
+    ReadTail(r.In());
+}
+
+std::string CPMMissingMaskPadError::FormatData(bool fileForm) const
+{
+    if (!fileForm)
+        return PmJoined({PmShownLayer(item.layerId), PmUid(item), FormatCoord(undersize)});
+    std::vector<std::string> f = PmRefFields(item);
+    PmAppend(f, {PmHex(undersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, TailFields());
+    return PmJoined(f);
+}
+
+// ---------------------------------------------------------------------------------------
+// misalignment (129)
+
+void CPMMisalignmentError::ReadData(const char* text)
+{
+    CPmRecord r(text);
+    r.Ref(item);
+    r.Ref(item2);
+    r.Value(tolerance);
+    r.Value(misalignment);
+    ReadTail(r.In());
+}
+
+std::string CPMMisalignmentError::FormatData(bool fileForm) const
+{
+    if (!fileForm) {
+        std::vector<std::string> f = PmShownRef(item);
+        PmAppend(f, PmShownRef(item2));
+        PmAppend(f, {FormatCoord(tolerance), FormatCoord(misalignment)});
+        return PmJoined(f);
+    }
+    std::vector<std::string> f = PmRefFields(item);
+    PmAppend(f, PmRefFields(item2));
+    PmAppend(f, {PmHex(tolerance), PmHex(misalignment)});
+    PmAppend(f, TailFields());
+    return PmJoined(f);
+}
+
+// ---------------------------------------------------------------------------------------
+// opening too large (130)
+
+void CPMMinSizeError::ReadData(const char* text)
+{
+    CPmRecord r(text);
+    r.Ref(item);
+    r.Ref(item2);
+    r.Value(undersize);
+    r.Value(actualUndersize);
+    r.Value(perpendicularUndersize);
+    r.Value(parallelUndersize);
+    ReadTail(r.In());
+}
+
+std::string CPMMinSizeError::FormatData(bool fileForm) const
+{
+    if (!fileForm) {
+        std::vector<std::string> f = PmShownRef(item);
+        PmAppend(f, PmShownRef(item2));
+        PmAppend(f, {FormatCoord(undersize), FormatCoord(actualUndersize), FormatCoord(perpendicularUndersize),
+                     FormatCoord(parallelUndersize)});
+        return PmJoined(f);
+    }
+    std::vector<std::string> f = PmRefFields(item);
+    PmAppend(f, PmRefFields(item2));
+    PmAppend(f, {PmHex(undersize), PmHex(actualUndersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, TailFields());
+    return PmJoined(f);
+}
+
+// ---------------------------------------------------------------------------------------
+// corners (131)
+
+void CPMCornerError::ReadData(const char* text)
+{
+    CPmRecord r(text);
+    r.Ref(item);
+    r.Ref(item2);
+    r.Value(undersize);
+    r.Value(perpendicularUndersize);
+    r.Value(parallelUndersize);
+    ReadTail(r.In());
+}
+
+std::string CPMCornerError::FormatData(bool fileForm) const
+{
+    if (!fileForm) {
+        std::vector<std::string> f = PmShownRef(item);
+        PmAppend(f, PmShownRef(item2));
+        PmAppend(f, {FormatCoord(undersize), FormatCoord(perpendicularUndersize), FormatCoord(parallelUndersize)});
+        return PmJoined(f);
+    }
+    std::vector<std::string> f = PmRefFields(item);
+    PmAppend(f, PmRefFields(item2));
+    PmAppend(f, {PmHex(undersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, TailFields());
+    return PmJoined(f);
+}
