@@ -17,13 +17,13 @@
 #include "appsvc/StatusServices.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
-#include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
 #include "nc/DrillData.h"
+#include "stencil/pads/StackedPads.h"
 #include "nc/DrillLookup.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "platform/UiPort.h"
@@ -142,7 +142,7 @@ tagISOLATEDRUN IsolatedPadRemoval(CLayerTable& table, const tagPADREMV& settings
     const bool macro = GetDesignEnv().MacroRunning != 0;
     const int drillLayer = IsolatedDrillLayer(table, thruHoleLayer);
     AddLogLine("Begin Isolated Pad Removal.", LOG_INFORMATION);
-    AddLogLine("Layers: " + LayerIndexListToText(settings.Filter.Layers, table.GetCount()), LOG_INFORMATION);
+    AddLogLine("Layers: " + PadLayersText(settings.Filter.Layers, table.GetCount()), LOG_INFORMATION);
     AddLogLine("DCodes: " + settings.Filter.DcodesText(), LOG_INFORMATION);
     AddLogLine(std::string("Window Mode: ") + (window ? "Yes" : "No"), LOG_INFORMATION);
     AddLogLine(std::string("Drilled Pads Only: ") + (settings.DrilledOnly ? "Yes" : "No"), LOG_INFORMATION);
@@ -209,7 +209,7 @@ CIsolatedPadDialog::CIsolatedPadDialog(tagPADREMV& settings, CLayerTable& table,
 
 void CIsolatedPadDialog::Open()
 {
-    layers = LayerIndexListToText(m_settings.Filter.Layers, m_table.GetCount());
+    layers = PadLayersText(m_settings.Filter.Layers, m_table.GetCount());
     dcodes = m_settings.Filter.DcodesText();
     const int drill = IsolatedDrillLayer(m_table, m_thruHoleLayer);
     drillLayer = drill >= 0 ? std::to_string(drill + 1) : "None";

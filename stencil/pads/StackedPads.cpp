@@ -214,6 +214,11 @@ public:
 
 }  // namespace
 
+std::string PadLayersText(const std::vector<int>& layers, int layerCount)
+{
+    return layers.empty() ? std::string("All") : LayerIndexListToText(layers, layerCount);
+}
+
 int ClassifyBuried(CAperture& larger, CAperture& smaller)
 {
     if (larger.IsSolid() && larger.GetShapeType() == smaller.GetShapeType() && larger.IsSimple() &&
@@ -242,7 +247,7 @@ tagSTACKEDRUN StackedPadRemoval(CLayerTable& table, const tagPADREMV& settings, 
         errors->startTime = CurrentTime();
     }
     AddTimedLogLine(find ? "Begin Stacked Pad Analysis." : "Begin Stacked Pad Removal.", LOG_INFORMATION);
-    AddLogLine("Layers: " + LayerIndexListToText(settings.Filter.Layers, table.GetCount()), LOG_INFORMATION);
+    AddLogLine("Layers: " + PadLayersText(settings.Filter.Layers, table.GetCount()), LOG_INFORMATION);
     AddLogLine(std::string("Window Mode: ") + (window ? "Yes" : "No"), LOG_INFORMATION);
     AddLogLine("Tolerance: " + FormatCoord(tolerance), LOG_INFORMATION);
     {
@@ -349,7 +354,7 @@ CStackedPadDialog::CStackedPadDialog(tagPADREMV& settings, CLayerTable& table, b
 
 void CStackedPadDialog::Open()
 {
-    layers = LayerIndexListToText(m_settings.Filter.Layers, m_table.GetCount());
+    layers = PadLayersText(m_settings.Filter.Layers, m_table.GetCount());
     tolerance = FormatCoord(m_settings.Tolerance);
     window = (m_settings.Window & 0x1) != 0;
 }

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "core/TRct.h"
 
@@ -12,6 +13,9 @@ class CAnalysisErrorList;
 class CAperture;
 class CLayerTable;
 struct tagPADREMV;
+
+// The layer list as range text; an empty list means every layer: "All".
+std::string PadLayersText(const std::vector<int>& layers, int layerCount);
 
 // How a smaller aperture sits on a larger one: 2 the same solid regular shape smaller ("Buried
 // Diminutive Size"), 3 wholly inside the larger one's outline ("Buried Dissimilar Size and/or

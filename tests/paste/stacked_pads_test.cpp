@@ -10,6 +10,7 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Units.h"
 #include "layers/LayerFixture.h"
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
@@ -293,6 +294,35 @@ TEST_F(StackedPadsTest, BuriedTestComparesShapesThenOutlines)
     const int corner = list.FindOrAddShape(ApShapeRectangle, 45000, 45000, 0, 0, true);
     // A square whose corners reach past the round.
     EXPECT_EQ(ClassifyBuried(*list.GetAperture(big), *list.GetAperture(corner)), CStackedPadError::kOverlapped);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(StackedPadsTest, DialogShowsEveryLayerForAnEmptyListAndKeepsTheTolerance)
+{
+    CStackedPadDialog dialog(settings, *m_table, true);
+    dialog.Open();
+    EXPECT_EQ(dialog.Caption(), "Find Stacked Pads");
+    EXPECT_EQ(dialog.layers, "All");
+    EXPECT_EQ(dialog.tolerance, FormatCoord(2540));
+    EXPECT_FALSE(dialog.window);
+    dialog.tolerance = "wide";
+    EXPECT_FALSE(dialog.Accept());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Tolerance not valid.");
+    dialog.tolerance = FormatCoord(5080);
+    dialog.layers = "1,3";
+    dialog.window = true;
+    ASSERT_TRUE(dialog.Accept());
+    EXPECT_EQ(settings.Filter.Layers, (std::vector<int>{0, 2}));
+    EXPECT_EQ(settings.Tolerance, 5080);
+    EXPECT_EQ(settings.Window & 0x1, 1);
+    EXPECT_EQ(StoredStackedPadTolerance(), 5080);
+    tagPADREMV fresh;
+    fresh.Reset();
+    EXPECT_EQ(fresh.Tolerance, 5080);
+    EXPECT_EQ(CStackedPadDialog(settings, *m_table, false).Caption(), "Stacked Pad Removal");
 }
 
 }  // namespace
