@@ -1,6 +1,7 @@
 #include "stencil/pads/StackedPads.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
@@ -81,6 +82,7 @@ public:
     // Marks the pads to remove; the decisions made.
     int Classify(std::vector<tagSTACKEDPAD>& pads)
     {
+        BuildColumns(pads);
         int decisions = 0;
         long long visited = 0;
         std::vector<tagSTACKEDPAD*> group;
@@ -91,11 +93,7 @@ public:
                 continue;
             group.assign(1, &pads[i]);
             pads[i].grouped = true;
-            // The list is sorted by x: the group lies within the tolerance on both sides.
-            for (size_t j = i; j-- > 0 && StackedDelta(pads[j].at.x, pads[i].at.x) < m_tolerance;)
-                Join(pads[i], pads[j], group);
-            for (size_t j = i + 1; j < pads.size() && StackedDelta(pads[j].at.x, pads[i].at.x) < m_tolerance; ++j)
-                Join(pads[i], pads[j], group);
+            Gather(pads, pads[i], group);
             if (group.size() < 2)
                 continue;
             std::sort(group.begin(), group.end(),
@@ -115,6 +113,32 @@ public:
     }
 
 private:
+    long long Column(int x) const
+    {
+        const long long v = x;
+        return v >= 0 ? v / m_tolerance : -((-v - 1) / m_tolerance) - 1;
+    }
+    // The pads by columns as wide as the tolerance, each column by y: a group lies in three
+    // neighbouring columns and a y range, so a grid of pads sharing one x is not scanned whole.
+    void BuildColumns(std::vector<tagSTACKEDPAD>& pads)
+    {
+        m_byColumn.clear();
+        m_byColumn.reserve(pads.size());
+        for (size_t i = 0; i < pads.size(); ++i)
+            m_byColumn.push_back({Column(pads[i].at.x), pads[i].at.y, i});
+        std::sort(m_byColumn.begin(), m_byColumn.end());
+    }
+    void Gather(std::vector<tagSTACKEDPAD>& pads, const tagSTACKEDPAD& centre, std::vector<tagSTACKEDPAD*>& group)
+    {
+        const long long c = Column(centre.at.x);
+        const long long low = static_cast<long long>(centre.at.y) - m_tolerance;
+        for (long long column = c - 1; column <= c + 1; ++column) {
+            auto it = std::upper_bound(m_byColumn.begin(), m_byColumn.end(), tagCELL{column, low, SIZE_MAX});
+            for (; it != m_byColumn.end() && it->column == column && it->y - centre.at.y < m_tolerance; ++it)
+                if (StackedDelta(pads[it->pad].at.x, centre.at.x) < m_tolerance)
+                    Join(centre, pads[it->pad], group);
+        }
+    }
     void Join(const tagSTACKEDPAD& centre, tagSTACKEDPAD& other, std::vector<tagSTACKEDPAD*>& group)
     {
         if (other.grouped || other.item == centre.item || StackedDelta(other.at.y, centre.at.y) >= m_tolerance)
@@ -188,9 +212,19 @@ private:
         return false;
     }
 
+    struct tagCELL {
+        long long column;
+        long long y;
+        size_t pad;
+        bool operator<(const tagCELL& o) const
+        {
+            return column != o.column ? column < o.column : (y != o.y ? y < o.y : pad < o.pad);
+        }
+    };
     CLayer& m_layer;
     long long m_tolerance;
     CAnalysisErrorList* m_errors;
+    std::vector<tagCELL> m_byColumn;
 };
 
 std::string StackedText(const char* pattern, long long a, long long b = 0)

@@ -326,3 +326,57 @@ TEST_F(StackedPadsTest, DialogShowsEveryLayerForAnEmptyListAndKeepsTheTolerance)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(StackedPadsTest, TenThousandFindingsAreOfferedForRemovalInsteadOfTheNavigator)
+{
+    struct Case {
+        int pairs;
+        bool listed;
+        int answer;
+        int removed;
+    } cases[] = {
+        {9999, true, 0, 0},
+        {10000, false, IdNo, 0},
+        {10000, false, IdYes, 10000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.pairs) + (c.answer == IdYes ? " yes" : ""));
+        L(0).Clear(false);
+        L(0).Init(false);
+        AnalysisResults().lists.clear();
+        HeadlessUiPort().Clear();
+        for (int i = 0; i < c.pairs; ++i)
+            for (int twice = 0; twice < 2; ++twice)
+                Flash(0, (i % 100) * 100000, (i / 100) * 100000, small);
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer);
+        const tagSTACKEDRUN run = StackedPadRemoval(*m_table, settings, nullptr, true);
+        EXPECT_EQ(run.found, c.pairs);
+        EXPECT_EQ(run.listed, c.listed);
+        EXPECT_EQ(AnalysisResults().lists.size(), c.listed ? 1u : 0u);
+        EXPECT_EQ(run.removed, c.removed);
+        EXPECT_EQ(Live(0).size(), static_cast<size_t>(2 * c.pairs - c.removed));
+        const auto boxes = HeadlessUiPort().Messages();
+        ASSERT_EQ(boxes.size(), 1u);
+        if (!c.listed) {
+            EXPECT_EQ(boxes[0].request.text, std::to_string(c.pairs) +
+                                                 " stacked/buried pads found.\n\nThis many errors will not fit in the "
+                                                 "Navigator.\nWould you like to remove the stacked pads now?\n");
+            EXPECT_TRUE(Logged("Too many errors to put in Navigator."));
+            EXPECT_TRUE(Logged(c.answer == IdYes ? "Stacked pads removed." : "Stacked pads not removed."));
+        }
+    }
+    // A macro only reports them.
+    for (int i = 0; i < 10000; ++i)
+        Flash(0, (i % 100) * 100000, (i / 100) * 100000, small);
+    GetDesignEnv().MacroRunning = 1;
+    const tagSTACKEDRUN run = StackedPadRemoval(*m_table, settings, nullptr, true);
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(run.found, 10000);
+    EXPECT_EQ(run.removed, 0);
+    EXPECT_EQ(Live(0).size(), 20000u);
+}
+
+}  // namespace
