@@ -87,7 +87,7 @@ void BM_StackedPads(benchmark::State& state)
         state.PauseTiming();
         if ((find ? run.found : run.removed) == 0)
             state.SkipWithError("no stacked pads found");
-        AnalysisResults().lists.clear();
+        ClearResults(AnalysisResults());
         board.reset();
         state.ResumeTiming();
     }

@@ -131,7 +131,7 @@ TEST_F(StackedPadsTest, FindClassifiesEachPairAndDeletesNothing)
         SCOPED_TRACE(c.name);
         L(0).Clear(false);
         L(0).Init(false);
-        AnalysisResults().lists.clear();
+        ClearResults(AnalysisResults());
         CDbItem* pads[2] = {Flash(0, 10000, 10000, c.first), Flash(0, 10000, 10000, c.second)};
         const tagSTACKEDRUN run = StackedPadRemoval(*m_table, settings, nullptr, true);
         EXPECT_EQ(run.removed, 0);
@@ -345,7 +345,7 @@ TEST_F(StackedPadsTest, TenThousandFindingsAreOfferedForRemovalInsteadOfTheNavig
         SCOPED_TRACE(std::to_string(c.pairs) + (c.answer == IdYes ? " yes" : ""));
         L(0).Clear(false);
         L(0).Init(false);
-        AnalysisResults().lists.clear();
+        ClearResults(AnalysisResults());
         HeadlessUiPort().Clear();
         for (int i = 0; i < c.pairs; ++i)
             for (int twice = 0; twice < 2; ++twice)
