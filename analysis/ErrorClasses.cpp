@@ -764,6 +764,17 @@ std::string CStackedPadError::FormatData(bool fileForm) const
     return Printed("%d, %s, %d, %d", kind, FormatCoord(tolerance).c_str(), gone ? 0 : l.index + 1, now.itemId);
 }
 
+TRct<int> CStackedPadError::Highlight()
+{
+    CDbItem* pad = ResolveItemReference(item);
+    CLayer* layer = pad ? pad->GetLayer() : nullptr;
+    if (layer && !layer->Visibility) {
+        layer->SetVisible(1, false);
+        ColorBarChanged(false);
+    }
+    return CItemValuesError::Highlight();
+}
+
 int CStackedPadError::Fix()
 {
     CDbItem* pad = IsValid() ? ResolveItemReference(item) : nullptr;

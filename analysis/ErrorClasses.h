@@ -1518,6 +1518,8 @@ public:
     std::string FormatData(bool fileForm) const override;
     // Deletes the pad in the error's own undo frame; a pad already gone leaves state 0.
     int Fix() override;
+    // The pad's layer is shown when hidden, then the pad is highlighted as one item is.
+    TRct<int> Highlight() override;
     static const char* KindName(int kind);
     int kind = 0;
     int tolerance = 0;

@@ -8,10 +8,13 @@
 
 #include "AnalysisFixture.h"
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
+#include "model/Browse.h"
 #include "model/DbItem.h"
 
 namespace {
@@ -128,6 +131,63 @@ TEST_F(StackedPadErrorTest, FixDeletesThePadInItsOwnFrameOnce)
     EXPECT_EQ(twin.Fix(), 0);
     EXPECT_EQ(frames.log.size(), 2u);
     SetAnalysisFixUndo(nullptr);
+}
+
+// Records the highlight slots and the zooms.
+class CStackedView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return TPt<int>(800, 800); }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        view = r;
+        ++zooms;
+    }
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        slots.push_back(items);
+        return static_cast<int>(slots.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<size_t>(slot)] == data;
+    }
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(slots.size()) || !slots[static_cast<size_t>(slot)])
+            return false;
+        slots[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    void Beep() override { ++beeps; }
+    TRct<int> view{0, 0, 100000000, 100000000};
+    std::vector<const CDbSelectedList*> slots;
+    int zooms = 0, beeps = 0;
+};
+
+TEST_F(StackedPadErrorTest, HighlightShowsThePadAndBeepsOnceItIsGone)
+{
+    CStackedView view;
+    SetAnalysisView(&view);
+    m_apertures->SetShape(10, ApShapeRound, 5000, 0, 0, -1);
+    CDbItem* pad = Flash(1, 100000, 200000);
+    Layer(1)->Visibility = 0;
+    {
+        CStackedPadError e(pad, CStackedPadError::kDuplicate);
+        const TRct<int> shown = e.Highlight();
+        EXPECT_EQ(view.zooms, 1);  // a small pad in a large view is zoomed to
+        EXPECT_TRUE(shown.Contains(pad->GetExtents()));
+        EXPECT_NE(Layer(1)->Visibility, 0);
+        ASSERT_EQ(view.slots.size(), 1u);
+        ASSERT_NE(view.slots[0], nullptr);
+        ASSERT_EQ(view.slots[0]->size(), 1u);
+        e.Unhighlight();
+        EXPECT_EQ(view.slots[0], nullptr);
+        ASSERT_TRUE(Layer(1)->DeleteItem(pad, false, false, true));
+        EXPECT_EQ(e.Highlight(), TRct<int>(0, 0, 0, 0));
+        EXPECT_EQ(view.beeps, 1);
+    }
+    SetAnalysisView(nullptr);
 }
 
 }  // namespace
