@@ -17,6 +17,7 @@
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/CommandRouting.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/PadToolsCommands.h"
@@ -164,6 +165,28 @@ TEST_F(PadToolsCommandsTest, IsolatedRemovalOnTopAndBottomOnlyRemovesNothing)
     const auto boxes = Boxes();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].request.text, "0 pad(s) removed from 2 layer(s).");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(PadToolsCommandsTest, TheMenuItemsReachTheirAvailableCommands)
+{
+    const struct {
+        const char* what;
+        int id, number;
+    } cases[] = {
+        {"Tools > Pad Removal > Isolated...", 32879, kCmdIsolatedPadRemoval},
+        {"Tools > Pad Removal > Stacked...", 32880, kCmdStackedPadRemoval},
+        {"Analysis > Find Stacked Pads...", 33349, kCmdFindStackedPads},
+        {"Tools > Convert > Pad Undersize/Round Corners...", 33316, kCmdDcodeUndersize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(RouteCommand(c.id), (tagROUTE{RouteKind::Dispatch, c.number}));
+        EXPECT_TRUE(CanDispatchCommand(c.number));
+    }
 }
 
 }  // namespace
