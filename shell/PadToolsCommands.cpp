@@ -1,6 +1,7 @@
 #include "shell/PadToolsCommands.h"
 
 #include "appsvc/Env.h"
+#include "appsvc/StandardCatch.h"
 #include "layers/LayerTable.h"
 #include "shell/Dispatcher.h"
 #include "shell/GerberCommands.h"
@@ -17,8 +18,10 @@ void RunIsolatedPads(const TRct<int>* window)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    if (IsolatedPadRemoval(*design, GetDesignEnv().PadRemoval, PadRemovalThruHoleLayer(), window).removed > 0)
-        GetDesignEnv().Modified = 1;
+    RunWithStandardCatch("Isolated Pad Removal", [&] {
+        if (IsolatedPadRemoval(*design, GetDesignEnv().PadRemoval, PadRemovalThruHoleLayer(), window).removed > 0)
+            GetDesignEnv().Modified = 1;
+    });
     AutoRedraw();
 }
 
@@ -27,8 +30,10 @@ void RunStackedPads(const TRct<int>* window, bool find)
     CLayerTable* design = GetLayerTable();
     if (!design)
         return;
-    if (StackedPadRemoval(*design, GetDesignEnv().PadRemoval, window, find).removed > 0)
-        GetDesignEnv().Modified = 1;
+    RunWithStandardCatch(find ? "Find Stacked Pads" : "Stacked Pad Removal", [&] {
+        if (StackedPadRemoval(*design, GetDesignEnv().PadRemoval, window, find).removed > 0)
+            GetDesignEnv().Modified = 1;
+    });
     AutoRedraw();
 }
 
@@ -86,8 +91,10 @@ bool PadUndersizeCommand()
     dialog.Open();
     if (!dialogs->ShowPadUndersize(dialog) || !design->IsValidLayer(settings.layer, false))
         return false;
-    if (UndersizePads(*design, settings).changed > 0)
-        GetDesignEnv().Modified = 1;
+    RunWithStandardCatch("Dcode Undersize", [&] {
+        if (UndersizePads(*design, settings).changed > 0)
+            GetDesignEnv().Modified = 1;
+    });
     AutoRedraw();
     return true;
 }

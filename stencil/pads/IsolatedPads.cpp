@@ -4,12 +4,12 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <memory>
 #include <map>
+#include <memory>
 #include <utility>
 
-#include "apertures/Aperture.h"
 #include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
@@ -21,12 +21,12 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
-#include "model/UndoRecorder.h"
 #include "nc/DrillData.h"
-#include "stencil/pads/StackedPads.h"
 #include "nc/DrillLookup.h"
 #include "netlist/extract/NetlistGeneration.h"
 #include "platform/UiPort.h"
+#include "stencil/pads/PadToolFrame.h"
+#include "stencil/pads/StackedPads.h"
 
 namespace {
 
@@ -76,8 +76,8 @@ bool IsolatedPadGoes(CDbItem& flash, CDrillData* drills, int layer, bool outer)
         return reach - ap->GetWidth() / 2.0 >= IsolatedDistance(drill->pt, flash.GetLocation());
     // Any other shape: inside the hole when every corner of its extents is.
     const TRct<int> box = flash.GetExtents();
-    for (const TPt<int>& p : {TPt<int>(box.x1, box.y1), TPt<int>(box.x2, box.y1), TPt<int>(box.x1, box.y2),
-                              TPt<int>(box.x2, box.y2)})
+    for (const TPt<int>& p :
+         {TPt<int>(box.x1, box.y1), TPt<int>(box.x2, box.y1), TPt<int>(box.x1, box.y2), TPt<int>(box.x2, box.y2)})
         if (IsolatedDistance(p, drill->pt) > reach)
             return false;
     return true;
@@ -146,18 +146,23 @@ tagISOLATEDRUN IsolatedPadRemoval(CLayerTable& table, const tagPADREMV& settings
     AddLogLine("DCodes: " + settings.Filter.DcodesText(), LOG_INFORMATION);
     AddLogLine(std::string("Window Mode: ") + (window ? "Yes" : "No"), LOG_INFORMATION);
     AddLogLine(std::string("Drilled Pads Only: ") + (settings.DrilledOnly ? "Yes" : "No"), LOG_INFORMATION);
-    AddLogLine("Thru-Hole Drill Layer: " + (drillLayer >= 0 ? table.GetLayer(drillLayer)->GetLabel() : std::string("None")),
+    AddLogLine("Thru-Hole Drill Layer: " +
+                   (drillLayer >= 0 ? table.GetLayer(drillLayer)->GetLabel() : std::string("None")),
                LOG_INFORMATION);
     SetPrompt("Isolated Pad Removal", "working...");
     CIsolatedBusy busy;
     std::unique_ptr<CDrillData> drills;
     if (settings.DrilledOnly) {
         drills = std::make_unique<CDrillData>(&table);
-        drills->Build();
+        // Without a read option the build reads no NC layer's hits; the thru-hole layer is the
+        // through entry, the drill layer sets add the others.
+        drills->keepExtra = true;
+        tagNETLIST_SETTINGS through = GetDesignEnv().Netlists[0];
+        through.DrillLayer = drillLayer;
+        drills->Build(&through);
     }
     const std::vector<int>& only = settings.Filter.Layers;
     std::vector<CDbItem*> marked;
-    std::vector<CLayer*> handled;
     for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
         if (!layer || !IsolatedEligibleType(layer->Type) || layer->IsEmpty(true))
@@ -171,22 +176,22 @@ tagISOLATEDRUN IsolatedPadRemoval(CLayerTable& table, const tagPADREMV& settings
             run.layers = -1;
             break;
         }
-        handled.push_back(layer);
         ++run.layers;
     }
     if (run.layers > 0) {
         SetPromptText("Removing...");
-        UndoRecorder().BeginUndoFrame();
-        for (CDbItem* item : marked) {
-            const int dcode = item->GetDCodeValue();
-            const bool selected = dcode >= 0 && dcode < static_cast<int>(settings.Filter.Dcodes.size()) &&
-                settings.Filter.Dcodes[static_cast<size_t>(dcode)];
-            if (!selected || (window && !window->Contains(item->GetExtents())))
-                continue;
-            if (CLayer* layer = item->GetLayer(); layer && layer->DeleteItem(item, true, false, false))
-                ++run.removed;
+        {
+            CPadToolFrame frame("Isolated Pad Removal");
+            for (CDbItem* item : marked) {
+                const int dcode = item->GetDCodeValue();
+                const bool selected = dcode >= 0 && dcode < static_cast<int>(settings.Filter.Dcodes.size()) &&
+                    settings.Filter.Dcodes[static_cast<size_t>(dcode)];
+                if (!selected || (window && !window->Contains(item->GetExtents())))
+                    continue;
+                if (CLayer* layer = item->GetLayer(); layer && layer->DeleteItem(item, true, false, false))
+                    ++run.removed;
+            }
         }
-        UndoRecorder().EndUndoFrame("Isolated Pad Removal");
         char text[120];
         std::snprintf(text, sizeof text, "%d pad(s) removed from %d layer(s).", run.removed, run.layers);
         AddLogLine(text, LOG_INFORMATION);

@@ -16,8 +16,8 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
-#include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
+#include "stencil/pads/PadToolFrame.h"
 
 tagPADUNDERSIZE& PadUndersizeSettings()
 {
@@ -40,31 +40,32 @@ tagUNDERSIZERUN UndersizePads(CLayerTable& table, const tagPADUNDERSIZE& setting
             flashes.push_back(slot->item);
     // Each old D-code is undersized once: its flashes end on one new D-code.
     std::map<int, int> newCodes;
-    UndoRecorder().BeginUndoFrame();
-    for (CDbItem* item : flashes) {
-        auto* flash = static_cast<CDbGerber*>(item);
-        const int old = flash->GetDCode();
-        auto known = newCodes.find(old);
-        if (known == newCodes.end()) {
-            int code = -1;
-            CAperture* ap = apertures->GetAperture(old);
-            std::unique_ptr<CAperture> copy(ap ? ap->UndersizedCopy(settings.amount, &settings.corners) : nullptr);
-            if (copy)
-                code = apertures->FindOrAddAperture(*copy, true);
-            known = newCodes.emplace(old, code).first;
+    {
+        CPadToolFrame frame("Dcode Undersize");
+        for (CDbItem* item : flashes) {
+            auto* flash = static_cast<CDbGerber*>(item);
+            const int old = flash->GetDCode();
+            auto known = newCodes.find(old);
+            if (known == newCodes.end()) {
+                int code = -1;
+                CAperture* ap = apertures->GetAperture(old);
+                std::unique_ptr<CAperture> copy(ap ? ap->UndersizedCopy(settings.amount, &settings.corners) : nullptr);
+                if (copy)
+                    code = apertures->FindOrAddAperture(*copy, true);
+                known = newCodes.emplace(old, code).first;
+            }
+            if (known->second < 0 || known->second == old) {
+                ++run.kept;
+                continue;
+            }
+            std::unique_ptr<CDbItem> changed(flash->Clone());
+            static_cast<CDbGerber*>(changed.get())->SetDCode(known->second);
+            if (layer->UpdateItem(item, changed.get(), true, false, false))
+                ++run.changed;
+            else
+                ++run.kept;
         }
-        if (known->second < 0 || known->second == old) {
-            ++run.kept;
-            continue;
-        }
-        std::unique_ptr<CDbItem> changed(flash->Clone());
-        static_cast<CDbGerber*>(changed.get())->SetDCode(known->second);
-        if (layer->UpdateItem(item, changed.get(), true, false, false))
-            ++run.changed;
-        else
-            ++run.kept;
     }
-    UndoRecorder().EndUndoFrame("Dcode Undersize");
     if (run.kept > 0)
         AddLogLine("Dcode Undersize: " + std::to_string(run.kept) + " flash(es) kept their D-code.", LOG_INFORMATION);
     return run;

@@ -27,10 +27,10 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
-#include "model/UndoRecorder.h"
 #include "nc/tools/NCTool.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "stencil/pads/PadToolFrame.h"
 
 namespace {
 
@@ -287,7 +287,7 @@ tagSTACKEDRUN StackedPadRemoval(CLayerTable& table, const tagPADREMV& settings, 
     {
         SetPrompt(find ? "Find Stacked Pads" : "Stacked Pad Removal", "working...");
         CStackedBusy busy;
-        UndoRecorder().BeginUndoFrame();
+        CPadToolFrame frame("Stacked Pad Removal");
         const std::vector<int>& only = settings.Filter.Layers;
         for (int n = 0; n < table.GetCount(); ++n) {
             CLayer* layer = table.GetLayer(n);
@@ -316,7 +316,6 @@ tagSTACKEDRUN StackedPadRemoval(CLayerTable& table, const tagPADREMV& settings, 
             AddLogLine(StackedText("Removed %lld stacked pad(s) from L%lld:", removed, n + 1) + layer->GetName(),
                        LOG_INFORMATION);
         }
-        UndoRecorder().EndUndoFrame("Stacked Pad Removal");
     }
     if (find) {
         errors->stopTime = CurrentTime();
@@ -328,13 +327,15 @@ tagSTACKEDRUN StackedPadRemoval(CLayerTable& table, const tagPADREMV& settings, 
                 AddAnalysisErrorList(AnalysisResults(), errors.release());
                 run.listed = true;
                 if (!macro)
-                    ShowMessage(MsgOk | MsgIconInformation, "Find Stacked Pads", found + "\n\nUse Navigator to View/Fix.");
+                    ShowMessage(MsgOk | MsgIconInformation, "Find Stacked Pads",
+                                found + "\n\nUse Navigator to View/Fix.");
             } else {
                 AddLogLine("Too many errors to put in Navigator.", LOG_WARNING);
                 // A macro only reports: deleting is Remove mode's work, or the user's answer here.
                 if (!macro) {
-                    const std::string question =
-                        found + "\n\nThis many errors will not fit in the Navigator.\nWould you like to remove the stacked pads now?\n";
+                    const std::string question = found +
+                        "\n\nThis many errors will not fit in the Navigator.\nWould you like to remove the stacked "
+                        "pads now?\n";
                     if (ShowMessage(MsgYesNo | MsgIconWarning, "Find Stacked Pads", question) == IdYes) {
                         run.removed = RemoveStackedPads(table, *errors);
                         AddLogLine("Stacked pads removed.", LOG_INFORMATION);
@@ -362,21 +363,22 @@ tagSTACKEDRUN StackedPadRemoval(CLayerTable& table, const tagPADREMV& settings, 
 
 int RemoveStackedPads(CLayerTable& table, CAnalysisErrorList& list)
 {
-    (void)table;
     SetPrompt("Stacked Pads", StackedText("Removing %lld stacked/buried pads...", list.GetCount()).c_str());
     CStackedBusy busy;
     int removed = 0, gone = 0;
-    UndoRecorder().BeginUndoFrame();
-    for (CAnalysisError* e : list.Errors()) {
-        auto* pad = dynamic_cast<CStackedPadError*>(e);
-        CDbItem* item = pad ? ResolveItemReference(pad->item) : nullptr;
-        CLayer* layer = item ? item->GetLayer() : nullptr;
-        if (layer && layer->DeleteItem(item, true, false, false))
-            ++removed;
-        else if (pad)
-            ++gone;
+    {
+        CPadToolFrame frame("Remove Stacked/Buried Pads");
+        for (CAnalysisError* e : list.Errors()) {
+            auto* pad = dynamic_cast<CStackedPadError*>(e);
+            CDbItem* item = pad ? ResolveItemReference(pad->item) : nullptr;
+            CLayer* layer = item ? item->GetLayer() : nullptr;
+            // The references name the current design's layers; another table is left alone.
+            if (layer && layer->GetOwner() == &table && layer->DeleteItem(item, true, false, false))
+                ++removed;
+            else if (pad)
+                ++gone;
+        }
     }
-    UndoRecorder().EndUndoFrame("Remove Stacked/Buried Pads");
     if (gone > 0)
         AddLogLine(StackedText("%lld stacked/buried pad(s) no longer in the design were skipped.", gone), LOG_WARNING);
     return removed;

@@ -8,7 +8,10 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
-#include "layers/LayerFixture.h"
+#include "nc/NcItemKinds.h"
+#include "nc/NcLayerFixture.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
@@ -17,11 +20,13 @@
 
 namespace {
 
-class IsolatedPadsTest : public LayerTest {
+class IsolatedPadsTest : public NcLayerTest {
 protected:
     void SetUp() override
     {
-        LayerTest::SetUp();
+        NcLayerTest::SetUp();
+        m_kept.Keep(NcItems, SetNcItems);
+        SetNcItems(&ProgramNcItemKinds());
         SetUndoRecorder(&undo);
         m_table = NewTable();
         SetCurrentLayerTable(m_table);
@@ -35,7 +40,7 @@ protected:
     void TearDown() override
     {
         SetCurrentLayerTable(nullptr);
-        LayerTest::TearDown();
+        NcLayerTest::TearDown();
     }
     CLayer& L(int n) { return *m_table->GetLayer(n); }
     size_t LiveCount(int n)
@@ -99,6 +104,35 @@ TEST_F(IsolatedPadsTest, NoEligibleLayerWarns)
     const auto boxes = HeadlessUiPort().Messages();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].request.text, "No layers eligible for Isolated Pad Removal.");
+}
+
+TEST_F(IsolatedPadsTest, DrilledPadsOnlyTakesTheLonePadsThatLieInsideTheirHole)
+{
+    CLayer& nc = L(4);
+    nc.Type = LT_NC;
+    ASSERT_NE(nc.GetNCTool(1), nullptr);
+    ASSERT_NE(nc.GetNCTool(2), nullptr);
+    nc.GetNCToolTable()->FindTool(1)->size = 60000;  // wider than the 50,000 pad
+    nc.GetNCToolTable()->FindTool(2)->size = 30000;
+    L(0).AddFlash(TPt<int>(0, 0), pad, 0, 0, 0, false);  // inside its hole: goes
+    // Half the hole less half the pad is 5,000: a pad that far off its centre still lies inside.
+    L(0).AddFlash(TPt<int>(5000, 200000), pad, 0, 0, 0, false);
+    L(0).AddFlash(TPt<int>(5001, 300000), pad, 0, 0, 0, false);
+    L(0).AddFlash(TPt<int>(400000, 0), pad, 0, 0, 0, false);  // over a smaller drill: stays
+    L(0).AddFlash(TPt<int>(600000, 0), pad, 0, 0, 0, false);  // no drill: stays
+    ASSERT_TRUE(nc.AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc.AddDrill(TPt<int>(0, 200000), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc.AddDrill(TPt<int>(0, 300000), 1, 1, 0, 0, 0, false));
+    ASSERT_TRUE(nc.AddDrill(TPt<int>(400000, 0), 2, 1, 0, 0, 0, false));
+    EXPECT_EQ(IsolatedPadRemoval(*m_table, settings, 4, nullptr).removed, 0);  // outer, no drill test
+    settings.DrilledOnly = true;
+    const tagISOLATEDRUN run = IsolatedPadRemoval(*m_table, settings, 4, nullptr);
+    EXPECT_EQ(run.removed, 2);
+    std::vector<TPt<int>> left;
+    for (int64_t i = 0; i < L(0).GetSlotCount(); ++i)
+        if (CItemSlot* s = L(0).GetSlot(i); s && s->HasLiveItem())
+            left.push_back(s->item->GetLocation());
+    EXPECT_EQ(left, (std::vector<TPt<int>>{{5001, 300000}, {400000, 0}, {600000, 0}}));
 }
 
 TEST_F(IsolatedPadsTest, DialogShowsTheFirstNcLayerAndReadsItsFields)
