@@ -148,8 +148,11 @@ private:
     }
     void Report(tagSTACKEDPAD& pad, int kind)
     {
-        if (m_errors)
-            m_errors->Append(new CStackedPadError(pad.item, kind));
+        if (!m_errors)
+            return;
+        auto* e = new CStackedPadError(pad.item, kind);
+        e->tolerance = static_cast<int>(m_tolerance);  // the run's, which a caller may set apart
+        m_errors->Append(e);
     }
     bool SameTool(const tagSTACKEDPAD& e, const tagSTACKEDPAD& f)
     {

@@ -227,7 +227,8 @@ TEST_F(StackedPadsTest, AWindowLimitsThePadsAndTheLayerListTheLayers)
 TEST_F(StackedPadsTest, FindInAMacroOnlyReports)
 {
     Flash(0, 0, 0, big);
-    Flash(0, 0, 0, big);
+    Flash(0, 4000, 0, big);
+    settings.Tolerance = 5080;  // the run's, not the design's 2,540
     GetDesignEnv().MacroRunning = 1;
     const tagSTACKEDRUN run = StackedPadRemoval(*m_table, settings, nullptr, true);
     GetDesignEnv().MacroRunning = 0;
@@ -237,6 +238,9 @@ TEST_F(StackedPadsTest, FindInAMacroOnlyReports)
     EXPECT_EQ(Live(0).size(), 2u);
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
     EXPECT_TRUE(Logged("1 stacked/buried pads found."));
+    ASSERT_EQ(AnalysisResults().lists.back()->GetCount(), 1);
+    EXPECT_EQ(static_cast<CStackedPadError*>(AnalysisResults().lists.back()->GetAt(0))->tolerance, 5080);
+    settings.Tolerance = 2540;
 
     // Nothing found: a note outside a macro.
     L(0).Clear(false);
