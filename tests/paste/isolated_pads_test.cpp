@@ -12,6 +12,7 @@
 #include "nc/NcLayerFixture.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTypes.h"
 #include "model/ItemStore.h"
 #include "model/UndoRecorder.h"
@@ -133,6 +134,31 @@ TEST_F(IsolatedPadsTest, DrilledPadsOnlyTakesTheLonePadsThatLieInsideTheirHole)
         if (CItemSlot* s = L(0).GetSlot(i); s && s->HasLiveItem())
             left.push_back(s->item->GetLocation());
     EXPECT_EQ(left, (std::vector<TPt<int>>{{5001, 300000}, {400000, 0}, {600000, 0}}));
+}
+
+TEST_F(IsolatedPadsTest, AnInnerPadOverADrillThatDoesNotReachItsLayerGoes)
+{
+    L(2).Type = LT_INNER;
+    L(3).Type = LT_INNER;
+    L(4).Type = LT_NC;  // the thru-hole layer, without a hit here
+    CLayer& blind = L(5);
+    blind.Type = LT_NC;
+    ASSERT_NE(blind.GetNCTool(1), nullptr);
+    blind.GetNCToolTable()->FindTool(1)->size = 30000;  // smaller than the pads
+    auto* set = dynamic_cast<CDrillLayerSet*>(m_table->GetLayerSets()->Create(LSK_DRILL, "Blind"));
+    ASSERT_NE(set, nullptr);
+    set->drillLayer = 5;
+    set->members = {0, 2};
+    L(0).AddFlash(TPt<int>(0, 0), pad, 0, 0, 0, false);
+    L(2).AddFlash(TPt<int>(0, 0), pad, 0, 0, 0, false);  // the blind drill reaches it: stays
+    L(3).AddFlash(TPt<int>(0, 0), pad, 0, 0, 0, false);  // it does not: goes
+    ASSERT_TRUE(blind.AddDrill(TPt<int>(0, 0), 1, 1, 0, 0, 0, false));
+    settings.DrilledOnly = true;
+    const tagISOLATEDRUN run = IsolatedPadRemoval(*m_table, settings, 4, nullptr);
+    EXPECT_EQ(run.removed, 1);
+    EXPECT_EQ(LiveCount(0), 1u);
+    EXPECT_EQ(LiveCount(2), 1u);
+    EXPECT_EQ(LiveCount(3), 0u);
 }
 
 TEST_F(IsolatedPadsTest, DialogShowsTheFirstNcLayerAndReadsItsFields)
