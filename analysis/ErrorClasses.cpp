@@ -13,6 +13,7 @@
 
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisView.h"
+#include "analysis/ErrorFields.h"
 #include "analysis/ErrorTypes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -723,11 +724,78 @@ std::string CPerfError::GetRuleText() const
         ", Border Offset: " + FormatCoord(borderOffset);
 }
 
-std::string CStackedPadError::GetDescription(int)
+CStackedPadError::CStackedPadError(CDbItem* pad, int kind) : CItemValuesError(181), kind(kind)
 {
-    static const char* const kKinds[] = {"Not valid", "Overlapped", "Buried Dissimilar Size and/or Shape",
-                                         "Buried Diminutive Size", "Stacked Duplicate"};
+    tolerance = GetDesignEnv().PadRemoval.Tolerance;
+    SetAnalysisItemRefFromItem(item, pad);
+    m_fixState = kind == kOverlapped ? 0 : 1;
+}
+
+const char* CStackedPadError::KindName(int kind)
+{
+    static const char* const kKinds[] = {"Not valid", "Stacked Duplicate", "Buried Diminutive Size",
+                                         "Buried Dissimilar Size and/or Shape", "Overlapped"};
     return kind >= 0 && kind < 5 ? kKinds[kind] : kKinds[0];
+}
+
+std::string CStackedPadError::GetDescription(int) { return KindName(kind); }
+
+void CStackedPadError::ReadData(const char* text)
+{
+    CDrcFieldReader in(text);
+    int32_t v[4] = {};
+    if (!in.Next('d', v[0]) || !in.Next('x', v[1]) || !in.Next('x', v[2]) || !in.Next('x', v[3]))
+        return;
+    kind = v[0];
+    tolerance = v[1];
+    ResolveItemRef(item, static_cast<uint32_t>(v[2]), static_cast<uint32_t>(v[3]));
+}
+
+std::string CStackedPadError::FormatData(bool fileForm) const
+{
+    // The layer is looked up again by its id: the number it had may belong to another layer now.
+    const CAnalysisItemRef& now = item;
+    CAnalysisLayerRef l;
+    if (now.layerId != 0)
+        l.SetId(static_cast<uint32_t>(now.layerId));
+    const bool gone = l.index < 0;
+    if (fileForm)
+        return Printed("%d, %x, %x, %x", kind, DrcHex(tolerance), gone ? 0u : DrcHex(l.id), DrcHex(now.itemId));
+    return Printed("%d, %s, %d, %d", kind, FormatCoord(tolerance).c_str(), gone ? 0 : l.index + 1, now.itemId);
+}
+
+TRct<int> CStackedPadError::Highlight()
+{
+    CDbItem* pad = ResolveItemReference(item);
+    CLayer* layer = pad ? pad->GetLayer() : nullptr;
+    if (layer && !layer->Visibility) {
+        layer->SetVisible(1, false);
+        ColorBarChanged(false);
+    }
+    return CItemValuesError::Highlight();
+}
+
+int CStackedPadError::Fix()
+{
+    CDbItem* pad = IsValid() ? ResolveItemReference(item) : nullptr;
+    CLayer* layer = pad ? pad->GetLayer() : nullptr;
+    if (!layer)
+        return m_fixState = 0;
+    // The highlight must not keep drawing the pad that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool deleted = layer->DeleteItem(pad, true, false, false);
+    if (frame)
+        frame->EndRecording("Fix Stacked Pad");
+    if (!deleted) {
+        SetFixUndoFrame(nullptr);
+        m_fixState = 0;
+        return 0;
+    }
+    m_fixState = 2;
+    return m_fixState;
 }
 
 std::string CStackedPadError::FormatCoordText(int value) { return FormatCoord(value); }

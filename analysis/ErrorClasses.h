@@ -1576,17 +1576,32 @@ protected:
     int* Spacing() override { return &spacing; }
 };
 
+// A pad that shares its place with another on one layer (kind 1 "Stacked Duplicate", 2 "Buried
+// Diminutive Size", 3 "Buried Dissimilar Size and/or Shape", 4 "Overlapped"); the fix deletes it.
 class CStackedPadError : public CItemValuesError {
 public:
+    enum Kind { kNone = 0, kDuplicate = 1, kDiminutive = 2, kDissimilar = 3, kOverlapped = 4 };
     CStackedPadError() : CItemValuesError(181) { m_fixState = 1; }
+    // The finding for a pad: the run's tolerance from the design's pad removal settings; an
+    // overlap is shown only, never fixed.
+    CStackedPadError(CDbItem* pad, int kind);
     CAnalysisError* Clone() const override { return new CStackedPadError(*this); }
     int GetLayerCount() const override { return 0; }
     int GetLayerIndex(int) override { return -1; }
     CLayer* GetLayer(int) override { return nullptr; }
-    // "Not valid", "Overlapped", "Buried Dissimilar Size and/or Shape", "Buried Diminutive Size",
-    // "Stacked Duplicate" by the kind (0-4; any other kind is not valid).
+    // The kind's name; any other kind is "Not valid".
     std::string GetDescription(int) override;
     std::string GetRuleText() const override { return "Tolerance: " + FormatCoordText(tolerance); }
+    // File "%d, %x, %x, %x": kind, tolerance, layer id (0 once the layer is gone), item $$UID.
+    // Display "%d, %s, %d, %d": kind, tolerance as coordinate text, layer number + 1 (0 when
+    // gone), item $$UID. A record that does not read whole leaves the error as it was.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // Deletes the pad in the error's own undo frame; a pad already gone leaves state 0.
+    int Fix() override;
+    // The pad's layer is shown when hidden, then the pad is highlighted as one item is.
+    TRct<int> Highlight() override;
+    static const char* KindName(int kind);
     int kind = 0;
     int tolerance = 0;
     int value = -1;

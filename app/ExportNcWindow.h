@@ -284,6 +284,10 @@ public:
     bool ShowTeardrops(CTearDropDialog& dialog) override;
     bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog) override;
     bool ShowTangentialize(CTangentializeDlg& dialog) override;
+    // PadToolWindows.cpp.
+    bool ShowIsolatedPads(CIsolatedPadDialog& dialog) override;
+    bool ShowStackedPads(CStackedPadDialog& dialog) override;
+    bool ShowPadUndersize(CPasteUndersizeDialog& dialog) override;
     // The polygon commands' dialogs (PolygonWindows.cpp).
     bool ShowPolyOverUnder(CPolyOverUnderDlg& dialog) override;
     // "Optimize NC Layer" with its "Advanced NC Optimization" (NcOptimizeWindow.cpp).

@@ -212,7 +212,31 @@ void tagPADREMV::Reset()
     Filter.SelectAll();
     Filter.Layers.clear();
     Window = 0;
+    Reserved = nullptr;
+    Tolerance = StoredStackedPadTolerance();
+    DrilledOnly = false;
 }
+
+tagPADREMV& tagPADREMV::operator=(const tagPADREMV& o)
+{
+    if (this == &o)
+        return *this;
+    tagCOMMANDSTRUCT::operator=(o);
+    Window = o.Window;
+    Reserved = nullptr;
+    Tolerance = o.Tolerance;
+    DrilledOnly = o.DrilledOnly;
+    Filter.Layers = o.Filter.Layers;
+    Filter.Dcodes = o.Filter.Dcodes;
+    return *this;
+}
+
+int StoredStackedPadTolerance()
+{
+    return AppSettings().GetInt("General", "Stacked Pad Tolerance", tagPADREMV::kDefaultStackedPadTolerance);
+}
+
+void StoreStackedPadTolerance(int tolerance) { AppSettings().PutInt("General", "Stacked Pad Tolerance", tolerance); }
 
 void tagDESIGNENV::Copy(const tagDESIGNENV& other)
 {

@@ -367,11 +367,26 @@ struct tagNETLIST_SETTINGS : tagCOMMANDSTRUCT {
     tagIPCEXPORTSETTINGS Ipc;
 };
 
+// Isolated and stacked pad removal. Copies are deep: each dialog works on its own.
 struct tagPADREMV : tagCOMMANDSTRUCT {
     tagTOOLFILTER Filter;
-    int Window = 0;
+    int Window = 0;  // bit 0: window mode
+    void* Reserved = nullptr;  // not used by these commands; cleared on reset and copy
+    // Stacked pads: two pads are at one place when x and y both differ by less than this.
+    int Tolerance = kDefaultStackedPadTolerance;
+    // Isolated removal: only the pads the drill test finds removable.
+    bool DrilledOnly = false;
+    static constexpr int kDefaultStackedPadTolerance = 2540;
+    tagPADREMV() = default;
+    tagPADREMV(const tagPADREMV& o) { *this = o; }
+    tagPADREMV& operator=(const tagPADREMV& o);
+    // Every D-code, no layer list, no window; the tolerance from "Stacked Pad Tolerance"
+    // (section "General").
     void Reset() override;
 };
+// The setting the stacked pad dialogs keep their tolerance in.
+int StoredStackedPadTolerance();
+void StoreStackedPadTolerance(int tolerance);
 
 struct tagSNAPTOGOLDEN : tagCOMMANDSTRUCT {
     int Golden = 0;  // the reference layer

@@ -248,6 +248,7 @@ const std::vector<tagCOMMANDNUMBER> kNumbers = {
     {2567, "ToolsNetlistSetInformation", "netlist and test points"},
     {2570, "ToolsPadRemovalIsolated", "stencil generation"},
     {2580, "ToolsPadRemovalStacked", "stencil generation"},
+    {2581, "AnalysisFindStackedPads", "stencil generation"},
     {2590, "ToolsPanelize", "panelisation"},
     {2591, "ToolsPanelizeFlatten", "design items"},
     {2592, "ToolsPanelizeAddFiducial", "add commands"},

@@ -156,6 +156,7 @@
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
 #include "shell/FixSilkScreenCommand.h"
+#include "shell/PadToolsCommands.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/CouponCommands.h"
@@ -665,6 +666,7 @@ void InstallAll()
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
+    RegisterPadToolsCommands();
     RegisterConstructionLineCommands();
     RegisterHoleChartCommands();
     RegisterCouponCommands();

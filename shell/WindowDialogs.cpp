@@ -196,6 +196,9 @@ bool IWindowDialogs::ShowLayerToPolygons(CCompo2LyrDlg&) { return false; }
 bool IWindowDialogs::ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog&) { return false; }
 bool IWindowDialogs::ShowSnapToGold(CSnapToGoldDialog&) { return false; }
 bool IWindowDialogs::ShowFixSilkScreen(CFixSilkScreenDialog&) { return false; }
+bool IWindowDialogs::ShowIsolatedPads(CIsolatedPadDialog&) { return false; }
+bool IWindowDialogs::ShowStackedPads(CStackedPadDialog&) { return false; }
+bool IWindowDialogs::ShowPadUndersize(CPasteUndersizeDialog&) { return false; }
 bool IWindowDialogs::ShowTeardrops(CTearDropDialog&) { return false; }
 bool IWindowDialogs::ShowFillClosedPolylines(CFillClosedPolylinesDialog&) { return false; }
 bool IWindowDialogs::ShowTangentialize(CTangentializeDlg&) { return false; }

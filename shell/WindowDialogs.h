@@ -141,6 +141,9 @@ class CExportDpfDialog;
 class CStaggerDlg;
 class CCouponWindow;
 class CSignalLayerCountDlg;
+class CIsolatedPadDialog;
+class CStackedPadDialog;
+class CPasteUndersizeDialog;
 
 struct CCreateMillPathsFromTabsDlg;
 class CCreateMillingDialog;
@@ -415,6 +418,12 @@ public:
     virtual bool ShowConsolidateVectoredItems(CConsolidateVectoredItemsDialog& dialog);
     virtual bool ShowSnapToGold(CSnapToGoldDialog& dialog);
     virtual bool ShowFixSilkScreen(CFixSilkScreenDialog& dialog);
+    // The pad tools' dialogs over their opened models ("Isolated Pad Removal", "Stacked Pad
+    // Removal" or "Find Stacked Pads", "Pad Undersize/Round Corners"); each true once the
+    // model's Accept took the fields.
+    virtual bool ShowIsolatedPads(CIsolatedPadDialog& dialog);
+    virtual bool ShowStackedPads(CStackedPadDialog& dialog);
+    virtual bool ShowPadUndersize(CPasteUndersizeDialog& dialog);
     // "Teardrops" over its opened model: true once the model's Accept took the fields.
     virtual bool ShowTeardrops(CTearDropDialog& dialog);
     virtual bool ShowFillClosedPolylines(CFillClosedPolylinesDialog& dialog);

@@ -368,7 +368,7 @@ TEST_F(ErrorClassTest, StackedPadCopyIsMadeFromItsItemAlone)
     CStackedPadError pad;
     EXPECT_EQ(pad.GetFixState(), 1);
     SetAnalysisItemRefFromItem(pad.item, Flash(1, 0, 0));
-    pad.kind = 4;
+    pad.kind = 1;
     pad.tolerance = 2540;
     pad.SetExtents(TRct<int>(1, 1, 2, 2));
     pad.SetFixState(2);

@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <climits>
 #include <fstream>
+#include <vector>
 
 #include "AppFixture.h"
 #include "FakePorts.h"
@@ -181,6 +182,45 @@ TEST_F(EnvTest, DavaziResetKeepsTheReportName)
     EXPECT_DOUBLE_EQ(v.MinPercent, 0.6);
     EXPECT_DOUBLE_EQ(v.MaxPercent, 0.8);
     EXPECT_EQ(v.DestLayer, -1);
+}
+
+TEST_F(EnvTest, PadRemovalResetTakesTheStoredToleranceAndCopiesAreDeep)
+{
+    tagPADREMV v;
+    EXPECT_EQ(v.Tolerance, 2540);
+    v.Filter.Dcodes[12] = false;
+    v.Filter.Layers = {1, 2};
+    v.Window = 1;
+    v.DrilledOnly = true;
+    int marker = 0;
+    v.Reserved = &marker;
+    StoreStackedPadTolerance(5080);
+    v.Reset();
+    EXPECT_TRUE(v.Filter.Dcodes[12]);
+    EXPECT_TRUE(v.Filter.Layers.empty());
+    EXPECT_EQ(v.Window, 0);
+    EXPECT_FALSE(v.DrilledOnly);
+    EXPECT_EQ(v.Reserved, nullptr);
+    EXPECT_EQ(v.Tolerance, 5080);
+
+    v.Filter.Layers = {3};
+    v.Filter.Dcodes[40] = false;
+    v.DrilledOnly = true;
+    v.Window = 1;
+    v.Reserved = &marker;
+    tagPADREMV copy;
+    copy.Filter.Layers.clear();
+    copy.Filter.Dcodes.clear();  // a target without a set gets one
+    copy = v;
+    EXPECT_EQ(copy.Filter.Layers, std::vector<int>{3});
+    ASSERT_EQ(copy.Filter.Dcodes.size(), v.Filter.Dcodes.size());
+    EXPECT_FALSE(copy.Filter.Dcodes[40]);
+    EXPECT_TRUE(copy.DrilledOnly);
+    EXPECT_EQ(copy.Window, 1);
+    EXPECT_EQ(copy.Tolerance, 5080);
+    EXPECT_EQ(copy.Reserved, nullptr);
+    v.Filter.Layers.push_back(4);
+    EXPECT_EQ(copy.Filter.Layers.size(), 1u);
 }
 
 TEST_F(EnvTest, NetlistBitComesFromThePreviousDesignsFlags)

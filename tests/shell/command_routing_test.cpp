@@ -35,7 +35,7 @@ TEST(CommandRoutingTest, IdentifiersGoToTheirNumbers)
 TEST(CommandRoutingTest, TheForwardingTableIsSortedAndGoesToKnownNumbers)
 {
     const auto& table = ForwardingTable();
-    EXPECT_EQ(table.size(), 286u);
+    EXPECT_EQ(table.size(), 287u);
     std::set<int> ids;
     for (size_t i = 0; i < table.size(); ++i) {
         EXPECT_TRUE(ids.insert(table[i].id).second) << table[i].id << " twice";

@@ -94,6 +94,8 @@ CDbSelectedList& HighlightedItems()
 // Every session value of the program, by the name it registers under (a run of the whole suite in
 // one process registers them all).
 const char* const kAllValues[] = {"pxdb.bomItemId",
+                                  "paste.padUndersize",
+                                  "paste.thruHoleDrillLayer",
                                   "pxdb.apMacroArcCW",
                                   "commands.erasePrompts",
                                   "netlist.aotExport",
