@@ -207,6 +207,8 @@ public:
     bool ShowCompositeToLayer(CDePolarizeDlg& dialog) override;
     // Tools > Solder Mask's Generate and Optimize (SolderMaskWindow.cpp).
     bool ShowSolderMask(CSolderMaskDlg& dialog) override;
+    // Tools > Paste Mask's Generate and Optimize (PasteMaskWindow.cpp).
+    bool ShowPasteMask(CPasteMaskDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

@@ -18,6 +18,7 @@
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
+#include "shell/PasteMaskCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -155,6 +156,7 @@ bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; 
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
 bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
+bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -243,6 +245,7 @@ void RegisterWindowDialogCommands()
     RegisterFindDuplicatesCommand();
     RegisterCompositeToLayerCommand();
     RegisterSolderMaskCommands();
+    RegisterPasteMaskCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();

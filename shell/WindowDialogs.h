@@ -75,6 +75,7 @@ class CExportBitmapModel;
 class CFDupDlg;
 class CDePolarizeDlg;
 class CSolderMaskDlg;
+class CPasteMaskDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -333,6 +334,8 @@ public:
     virtual bool ShowCompositeToLayer(CDePolarizeDlg& dialog);
     // Tools > Solder Mask > Generate... and Optimize...'s dialog; true for OK.
     virtual bool ShowSolderMask(CSolderMaskDlg& dialog);
+    // Tools > Paste Mask > Generate... and Optimize...'s dialog; true for OK (OnOK has run).
+    virtual bool ShowPasteMask(CPasteMaskDlg& dialog);
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);

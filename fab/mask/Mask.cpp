@@ -38,7 +38,8 @@
 namespace {
 
 constexpr int kMaskReach = 635000;  // 0.25 inch: the index's reach for draws
-constexpr int kMaskPositionTolerance = 10;
+// Pads and drill hits at one place: x and y each differ by less than this (0.1 mm).
+constexpr int kPasteDrillTolerance = 10000;
 
 // Collection marks in the index's layer field, which its compaction reads.
 constexpr int32_t kKeep = 1;
@@ -273,17 +274,18 @@ void CMask::CollectPastePads(int drillLayerNumber)
     for (int i = 0; i < index.padCount; ++i)
         index.pads[static_cast<size_t>(i)].layer = kKeep;
     std::vector<CDbItem*> drills;
-    CollectDrills(drills, drillLayerNumber);
-    // Pads at a hit within the position tolerance of point matching.
-    const int tolerance = kMaskPositionTolerance;
-    if (!drills.empty()) {
+    // A valid drill layer decides alone, even without hits: its pads are the through-hole ones.
+    if (CollectDrills(drills, drillLayerNumber)) {
+        // Pads at a hit: x and y each nearer than the drill location tolerance.
+        const int64_t tolerance = kPasteDrillTolerance;
         for (CDbItem* hit : drills) {
             const TPt<int> at = hit->GetLocation();
             // The list is sorted by x: the pads at the hit lie in one run.
-            auto first = std::lower_bound(index.pads.begin(), index.pads.begin() + index.padCount, at.x - tolerance,
-                                          [](const CPadRec& r, int x) { return r.x < x; });
-            for (auto p = first; p != index.pads.begin() + index.padCount && p->x <= at.x + tolerance; ++p)
-                if (std::abs(static_cast<int64_t>(p->y) - at.y) <= tolerance)
+            auto first = std::lower_bound(index.pads.begin(), index.pads.begin() + index.padCount,
+                                          static_cast<int64_t>(at.x) - tolerance + 1,
+                                          [](const CPadRec& r, int64_t x) { return r.x < x; });
+            for (auto p = first; p != index.pads.begin() + index.padCount && p->x < at.x + tolerance; ++p)
+                if (std::abs(static_cast<int64_t>(p->y) - at.y) < tolerance)
                     p->layer = kDrop;
         }
     } else {
