@@ -21,6 +21,7 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "nc/tools/NCTool.h"
+#include "shell/CommandRouting.h"
 #include "shell/Dispatcher.h"
 #include "shell/PasteMaskCommands.h"
 #include "shell/WindowDialogs.h"
@@ -90,6 +91,21 @@ protected:
     int m_smt = -1;
     int m_thru = -1;
 };
+
+TEST_F(PasteMaskCommandTest, TheMenuItemsReachTheirCommands)
+{
+    const struct {
+        int menu, command;
+    } items[] = {{33163, kCmdPasteMaskGenerate}, {33164, kCmdPasteMaskOptimize}};
+    for (const auto& item : items) {
+        EXPECT_EQ(RouteCommand(item.menu), (tagROUTE{RouteKind::Dispatch, item.command}));
+        // A command with an operation leaves its menu item enabled.
+        EXPECT_TRUE(CanDispatchCommand(item.command)) << item.command;
+    }
+    dialogs.ok = false;
+    EXPECT_EQ(RunRoutedCommand(33164), 1);
+    EXPECT_EQ(dialogs.caption, "Optimize Paste Mask");
+}
 
 TEST_F(PasteMaskCommandTest, GenerateGivesEachPadItsUndersizedFlashInOneUndoStep)
 {
