@@ -15,6 +15,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
@@ -216,6 +217,8 @@ void CMask::FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*
 void CMask::FinishElectricalList(const std::unordered_map<const CDbItem*, CFPRow*>& rowOf)
 {
     electricalPads.ResetSideTables();
+    if (rowOf.empty())
+        return;
     for (int i = 0; i < electricalPads.Count(); ++i) {
         const CPadRec& r = electricalPads.At(i);
         if (r.item && r.item->GetType() == ITEM_FLASH)
@@ -289,11 +292,24 @@ void CMask::CollectPastePads(int drillLayerNumber)
                     p->layer = kDrop;
         }
     } else {
+        // A flash's usage is its D-code's: each D-code is looked up once.
+        CApertureList* apertures = electricalLayer->GetApertureList();
+        std::unordered_map<int32_t, bool> smtCode;
         for (int i = 0; i < index.padCount; ++i) {
             CPadRec& r = index.pads[static_cast<size_t>(i)];
-            const CAperture* ap = r.item && r.item->IsGerber() ? static_cast<const CDbGerber*>(r.item)->GetItemAperture()
-                                                               : nullptr;
-            if (!ap || ap->GetType() != ApTypeSMT)
+            bool smt = false;
+            if (r.kind == PADREC_FLASH && r.item && apertures) {
+                auto known = smtCode.find(r.code);
+                if (known == smtCode.end()) {
+                    const CAperture* ap = apertures->GetAperture(r.code);
+                    known = smtCode.emplace(r.code, ap && ap->GetType() == ApTypeSMT).first;
+                }
+                smt = known->second;
+            } else if (r.item && r.item->IsGerber()) {
+                const CAperture* ap = static_cast<const CDbGerber*>(r.item)->GetItemAperture();
+                smt = ap && ap->GetType() == ApTypeSMT;
+            }
+            if (!smt)
                 r.layer = kDrop;
         }
     }
