@@ -10,14 +10,42 @@
 #include <vector>
 
 #include "analysis/AnalysisItemRef.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/PasteFix.h"
+#include "model/GerberItems.h"
 #include "apertures/Aperture.h"
 #include "appsvc/Units.h"
 #include "mask/MaskFixture.h"
 #include "stencil/paste/PasteMaskFixes.h"
 
 namespace {
+
+// A view that keeps its window and lists the highlights registered.
+class PmeView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return view; }
+    TPt<int> GetClientSize() override { return {800, 800}; }
+    void SetViewWindow(const TRct<int>& r) override { view = r; }
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        slots.push_back(items);
+        return static_cast<int>(slots.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(slots.size()) && slots[static_cast<size_t>(slot)] == data;
+    }
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(slots.size()))
+            return false;
+        slots[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    TRct<int> view{0, 0, 100000000, 100000000};
+    std::vector<const CDbSelectedList*> slots;
+};
 
 std::vector<std::string> PmeFields(const std::string& record)
 {
@@ -211,6 +239,38 @@ TEST_F(PasteMaskErrorsTest, AMissingOpeningWithoutThePasteLayerWarnsOnlyWhenAske
     EXPECT_EQ(inner.Fix(), 0);
     ASSERT_EQ(Boxes().size(), 1u);
     EXPECT_NE(Boxes()[0].find("Unable to determine paste mask layer to put opening on!"), std::string::npos);
+}
+
+TEST_F(PasteMaskErrorsTest, AHighlightShowsTheFlashAndItsPadAndBringsTheViewToThem)
+{
+    PmeView view;
+    SetAnalysisView(&view);
+    // Boxes with the apertures' sizes, as the program shows them.
+    SetTrueSizeExtents(true);
+    CDbItem* pad = Flash(0, 0, 0, SmtRound(100000));
+    CDbItem* flash = Flash(3, 2794, 0, SmtRound(84760));
+    Layer(3)->Visibility = 0;
+    Layer(0)->Visibility = 1;
+    CPMMisalignmentError e(flash, pad, 2540, 2794, PasteRoundingOptions{});
+    // The pad's box holds the flash's: 50,000 around the centre.
+    const TRct<int> both(-50000, -50000, 50000, 50000);
+    ASSERT_EQ(pad->GetExtents(), both);
+    TRct<int> around = both;
+    around.Inflate(254000);
+    // Far away and with the paste layer hidden: the layer is shown and the view comes to both
+    // items with 0.1 inch around them.
+    EXPECT_EQ(e.Highlight(), around);
+    EXPECT_NE(Layer(3)->Visibility, 0);
+    EXPECT_EQ(view.view, around);
+    // Near enough now: only the highlight is drawn, the view stays.
+    view.view = both;
+    const size_t slots = view.slots.size();
+    EXPECT_EQ(e.Highlight(), both);
+    EXPECT_EQ(view.view, both);
+    EXPECT_GE(view.slots.size(), slots);
+    e.Unhighlight();
+    SetTrueSizeExtents(false);
+    SetAnalysisView(nullptr);
 }
 
 }  // namespace
