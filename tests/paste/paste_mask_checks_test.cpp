@@ -192,4 +192,30 @@ TEST_F(PasteMaskChecksTest, WithoutAPasteLayerOfTheSideNothingIsChecked)
     EXPECT_EQ(tool.errorList, nullptr);
 }
 
+TEST_F(PasteMaskChecksTest, ADrawnPasteLayerIsTurnedIntoFlashesBeforeItIsChecked)
+{
+    const int pad = SmtRound(200000);
+    Flash(0, 0, 0, pad);
+    // Four strokes of a 0.6 mm pen round a 0.6 mm square: a drawn 1.2 mm opening over the pad.
+    const int pen = Round(60000);
+    const TPt<int> c[4] = {{-30000, -30000}, {30000, -30000}, {30000, 30000}, {-30000, 30000}};
+    for (int i = 0; i < 4; ++i)
+        Draw(3, c[i], c[(i + 1) % 4], pen);
+    for (const bool convert : {false, true}) {
+        CPasteMask s = PmcSettings();
+        s.ConvertDrawnMask = convert;
+        CPasteMaskTool tool(s, m_table.get());
+        const std::vector<CAnalysisError*> errors = Check(tool);
+        // Draws are no openings: unconverted, the pad has none.
+        EXPECT_EQ(CountOf(errors, 128), convert ? 0 : 1) << convert;
+        EXPECT_EQ(CountOf(errors, 122), 0) << convert;
+        delete tool.errorList;
+        tool.errorList = nullptr;
+    }
+    const std::vector<CDbItem*> after = Items(3);
+    ASSERT_EQ(after.size(), 1u);
+    EXPECT_EQ(after[0]->GetType(), ITEM_FLASH);
+    EXPECT_EQ(after[0]->GetLocation(), TPt<int>(0, 0));
+}
+
 }  // namespace
