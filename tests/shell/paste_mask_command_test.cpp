@@ -14,6 +14,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
@@ -228,6 +229,35 @@ TEST_F(PasteMaskCommandTest, CancelChangesNothing)
     DispatchCommand(kCmdPasteMaskGenerate);
     EXPECT_EQ(m_table->FindLayerByType(LT_PASTE_TOP), nullptr);
     EXPECT_EQ(DefaultRecords().PasteMask.Undersize, 15240);
+}
+
+TEST_F(PasteMaskCommandTest, AnAbortedGenerationKeepsWhatItDidAsOneUndoStep)
+{
+    CLayer& old = *m_table->GetLayer(3);
+    old.Type = LT_PASTE_TOP;
+    old.AddFlash(TPt<int>(5 * kPmcInch, 0), m_smt, 0, 0, 0, false);
+    m_table->GetLayer(0)->AddFlash(TPt<int>(0, 0), m_smt, 0, 0, 0, false);
+    dialogs.edit = [](CPasteMaskDlg& d) { d.SetChecked(CPasteMaskDlg::kBottomMask, false); };
+    // Yes to clearing the old layer, Yes to "Abort?" at the first pad.
+    dialogs.answers = {IdYes, IdYes};
+    struct StarterBack {
+        ~StarterBack() { SetAbortThreadStarter(nullptr); }
+    } starterBack;
+    SetAbortThreadStarter([](std::function<void()>) { return true; });
+    BeginAbortCheck(true);
+    PressEscape();
+    AbortPollOnce();
+    DispatchCommand(kCmdPasteMaskGenerate);
+    EndAbortCheck(true);
+    const std::vector<std::string> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("Confirm: ", 0), 0u);
+    EXPECT_EQ(texts[1].find("Abort?"), texts[1].size() - 6);
+    // The old flashes are gone, no new one was made; the step is closed and takes the clearing back.
+    EXPECT_TRUE(PasteAt(LT_PASTE_TOP).empty());
+    EXPECT_EQ(GetUndoCaption(0), "Mask Flash Generation");
+    UndoLast(false);
+    EXPECT_EQ(PasteAt(LT_PASTE_TOP), (std::vector<TPt<int>>{{5 * kPmcInch, 0}}));
 }
 
 }  // namespace
