@@ -92,7 +92,7 @@ int CPasteMaskError::Fix()
 
 void CPasteMaskError::ReadTail(CDrcFieldReader& in)
 {
-    // The caller's record reader and this one share the position: read through a wrapper.
+    // As CPmRecord reads: a missing field keeps the value it had.
     auto value = [&in](int& field) {
         int32_t v = 0;
         if (in.Next('x', v))

@@ -211,6 +211,8 @@ public:
     bool ShowPasteOnDrill(CPasteOnDrillDlg& dialog) override;
     bool ShowPasteToMask(CPasteToMaskDlg& dialog) override;
     bool ShowPasteToPaste(CPasteToPasteDlg& dialog) override;
+    // Tools > Paste Mask's Generate and Optimize (PasteMaskWindow.cpp).
+    bool ShowPasteMask(CPasteMaskDlg& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

@@ -718,6 +718,7 @@ bool SaveCommandSettings(const tagDESIGNENV& design)
     ok = SaveProbes(r.Probes) && ok;
     ok = AddPolygonSection(d.ApPour).Save() && ok;
     ok = NlcSection(r.NetlistCompare).Save() && ok;
+    ok = SavePasteMaskSettings(DefaultRecords().PasteMask) && ok;
     return ok;
 }
 

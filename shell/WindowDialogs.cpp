@@ -19,6 +19,7 @@
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
 #include "shell/PasteCheckCommands.h"
+#include "shell/PasteMaskCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -159,6 +160,7 @@ bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteOnDrill(CPasteOnDrillDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
+bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -251,6 +253,7 @@ void RegisterWindowDialogCommands()
     RegisterCompositeToLayerCommand();
     RegisterSolderMaskCommands();
     RegisterPasteCheckCommands();
+    RegisterPasteMaskCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterStaggerCommand();

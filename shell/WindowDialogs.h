@@ -78,6 +78,7 @@ class CSolderMaskDlg;
 class CPasteOnDrillDlg;
 class CPasteToMaskDlg;
 class CPasteToPasteDlg;
+class CPasteMaskDlg;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -344,6 +345,8 @@ public:
     virtual bool ShowPasteOnDrill(CPasteOnDrillDlg& dialog);
     virtual bool ShowPasteToMask(CPasteToMaskDlg& dialog);
     virtual bool ShowPasteToPaste(CPasteToPasteDlg& dialog);
+    // Tools > Paste Mask > Generate... and Optimize...'s dialog; true for OK (OnOK has run).
+    virtual bool ShowPasteMask(CPasteMaskDlg& dialog);
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);

@@ -15,6 +15,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
@@ -38,7 +39,8 @@
 namespace {
 
 constexpr int kMaskReach = 635000;  // 0.25 inch: the index's reach for draws
-constexpr int kMaskPositionTolerance = 10;
+// Pads and drill hits at one place: x and y each differ by less than this (0.1 mm).
+constexpr int kPasteDrillTolerance = 10000;
 
 // Collection marks in the index's layer field, which its compaction reads.
 constexpr int32_t kKeep = 1;
@@ -215,6 +217,8 @@ void CMask::FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*
 void CMask::FinishElectricalList(const std::unordered_map<const CDbItem*, CFPRow*>& rowOf)
 {
     electricalPads.ResetSideTables();
+    if (rowOf.empty())
+        return;
     for (int i = 0; i < electricalPads.Count(); ++i) {
         const CPadRec& r = electricalPads.At(i);
         if (r.item && r.item->GetType() == ITEM_FLASH)
@@ -273,25 +277,39 @@ void CMask::CollectPastePads(int drillLayerNumber)
     for (int i = 0; i < index.padCount; ++i)
         index.pads[static_cast<size_t>(i)].layer = kKeep;
     std::vector<CDbItem*> drills;
-    CollectDrills(drills, drillLayerNumber);
-    // Pads at a hit within the position tolerance of point matching.
-    const int tolerance = kMaskPositionTolerance;
-    if (!drills.empty()) {
+    // A valid drill layer decides alone, even without hits: its pads are the through-hole ones.
+    if (CollectDrills(drills, drillLayerNumber)) {
+        // Pads at a hit: x and y each nearer than the drill location tolerance.
+        const int64_t tolerance = kPasteDrillTolerance;
         for (CDbItem* hit : drills) {
             const TPt<int> at = hit->GetLocation();
             // The list is sorted by x: the pads at the hit lie in one run.
-            auto first = std::lower_bound(index.pads.begin(), index.pads.begin() + index.padCount, at.x - tolerance,
-                                          [](const CPadRec& r, int x) { return r.x < x; });
-            for (auto p = first; p != index.pads.begin() + index.padCount && p->x <= at.x + tolerance; ++p)
-                if (std::abs(static_cast<int64_t>(p->y) - at.y) <= tolerance)
+            auto first = std::lower_bound(index.pads.begin(), index.pads.begin() + index.padCount,
+                                          static_cast<int64_t>(at.x) - tolerance + 1,
+                                          [](const CPadRec& r, int64_t x) { return r.x < x; });
+            for (auto p = first; p != index.pads.begin() + index.padCount && p->x < at.x + tolerance; ++p)
+                if (std::abs(static_cast<int64_t>(p->y) - at.y) < tolerance)
                     p->layer = kDrop;
         }
     } else {
+        // A flash's usage is its D-code's: each D-code is looked up once.
+        CApertureList* apertures = electricalLayer->GetApertureList();
+        std::unordered_map<int32_t, bool> smtCode;
         for (int i = 0; i < index.padCount; ++i) {
             CPadRec& r = index.pads[static_cast<size_t>(i)];
-            const CAperture* ap = r.item && r.item->IsGerber() ? static_cast<const CDbGerber*>(r.item)->GetItemAperture()
-                                                               : nullptr;
-            if (!ap || ap->GetType() != ApTypeSMT)
+            bool smt = false;
+            if (r.kind == PADREC_FLASH && r.item && apertures) {
+                auto known = smtCode.find(r.code);
+                if (known == smtCode.end()) {
+                    const CAperture* ap = apertures->GetAperture(r.code);
+                    known = smtCode.emplace(r.code, ap && ap->GetType() == ApTypeSMT).first;
+                }
+                smt = known->second;
+            } else if (r.item && r.item->IsGerber()) {
+                const CAperture* ap = static_cast<const CDbGerber*>(r.item)->GetItemAperture();
+                smt = ap && ap->GetType() == ApTypeSMT;
+            }
+            if (!smt)
                 r.layer = kDrop;
         }
     }

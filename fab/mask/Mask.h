@@ -74,8 +74,9 @@ public:
     // Every drill hit of the drill layer (a valid NC layer) and of the matching drill sets; false
     // when the drill layer is not one.
     bool CollectDrills(std::vector<CDbItem*>& out, int drillLayerNumber);
-    // The electrical pads for a paste mask: pads at drill hits (or, without hits, of non-SMT
-    // apertures) left out, row members kept.
+    // The electrical pads for a paste mask: with a valid NC drill layer the pads at its hits (and
+    // at those of the drill sets that hold the layer) left out, without one the pads of non-SMT
+    // apertures; row members kept.
     void CollectPastePads(int drillLayerNumber);
     // The openings of the mask layer, clear ones included.
     void CollectMaskPads();

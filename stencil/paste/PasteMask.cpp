@@ -108,15 +108,24 @@ void CPasteMaskTool::AddFlashes()
     CApertureList* apertures = maskLayer->GetApertureList();
     if (!apertures)
         return;
+    m_generatedDcode.clear();
     const int n = electricalPads.Count();
     for (int i = 0; i < n; ++i) {
         CheckAbort();
-        std::unique_ptr<CAperture> ap = GeneratedAperture(i);
-        if (!ap)
-            continue;
-        const int d = apertures->FindOrAddAperture(*ap, true);
-        ap.reset();
         const CPadRec& rec = electricalPads.At(i);
+        if (!rec.item)
+            continue;
+        const bool inRow = electricalPads.RowAt(i) != nullptr;
+        const int copperDcode = rec.kind == PADREC_FLASH ? rec.code : rec.item->GetDCodeValue();
+        int d = -1;
+        if (auto known = m_generatedDcode.find(copperDcode); !inRow && known != m_generatedDcode.end()) {
+            d = known->second;
+        } else {
+            std::unique_ptr<CAperture> ap = GeneratedAperture(i);
+            d = ap ? apertures->FindOrAddAperture(*ap, true) : -1;
+            if (!inRow)
+                m_generatedDcode[copperDcode] = d;
+        }
         if (d >= 0)
             maskLayer->AddFlash(TPt<int>(rec.x, rec.y), d, 0, 0, 0, true);
     }
@@ -129,6 +138,9 @@ void CPasteMaskTool::EndRun()
     electricalLayer = nullptr;
     maskLayer = nullptr;
     m_failedSize.clear();
+    m_generatedDcode.clear();
+    m_undersizeOf.clear();
+    m_cornersOf.clear();
     SetBusy(false, false);
     ClearPrompt();
 }
@@ -218,6 +230,8 @@ void CPasteMaskTool::CheckPasteMask(CLayer& copper)
 void CPasteMaskTool::RunPasteMaskChecks()
 {
     SetPromptText("optimizing paste mask...");
+    m_undersizeOf.clear();
+    m_cornersOf.clear();
     AssociateOpenings();
     m_failedSize.assign(static_cast<size_t>(maskPads.Count()), false);
     int errors = 0;
@@ -278,6 +292,50 @@ void CPasteMaskTool::CheckPasteAlignment(int& errorCount)
     }
 }
 
+namespace {
+
+// The records' D-codes (a run changes a paired flash's D-code only when it repairs its size, and
+// the corner check then passes it by); nothing for a record that is not a flash.
+bool PmDcodePair(const CPadRec& copper, const CPadRec& flash, uint64_t& key)
+{
+    if (copper.kind != PADREC_FLASH || flash.kind != PADREC_FLASH || !copper.item || !flash.item)
+        return false;
+    key = (static_cast<uint64_t>(static_cast<uint32_t>(copper.code)) << 32) | static_cast<uint32_t>(flash.code);
+    return true;
+}
+
+}  // namespace
+
+int CPasteMaskTool::MeasuredUndersize(const CPadRec& flash, const CPadRec& copper)
+{
+    uint64_t key = 0;
+    if (!PmDcodePair(copper, flash, key))
+        return PmActualUndersize(flash.item, copper.item);
+    if (auto known = m_undersizeOf.find(key); known != m_undersizeOf.end())
+        return known->second;
+    const int measured = PmActualUndersize(flash.item, copper.item);
+    m_undersizeOf.emplace(key, measured);
+    return measured;
+}
+
+int CPasteMaskTool::CornerVerdict(const CPadRec& flash, const CPadRec& copper)
+{
+    uint64_t key = 0;
+    const bool keyed = PmDcodePair(copper, flash, key);
+    if (keyed)
+        if (auto known = m_cornersOf.find(key); known != m_cornersOf.end())
+            return known->second;
+    int verdict = kCornersUnchecked;
+    const CAperture* own = PmFlashAperture(flash.item);
+    if (own && PmFlashAperture(copper.item)) {
+        std::unique_ptr<CAperture> expected = MakeUndersizedPadAperture(copper.item, undersize, corners);
+        verdict = expected && expected->IsEqual(*own) ? kCornersAsExpected : kCornersOther;
+    }
+    if (keyed)
+        m_cornersOf.emplace(key, verdict);
+    return verdict;
+}
+
 CDbItem* CPasteMaskTool::SizeErrorPad(int electricalRecord) const
 {
     if (const CFPRow* row = electricalPads.RowAt(electricalRecord))
@@ -296,7 +354,8 @@ void CPasteMaskTool::CheckPasteMinimumSize(int& errorCount)
             continue;
         const CPadRec& flash = maskPads.At(i);
         const bool inRow = electricalPads.RowAt(e) != nullptr;
-        const int measured = PmActualUndersize(flash.item, electricalPads.At(e).item);
+        const int measured = inRow ? PmActualUndersize(flash.item, electricalPads.At(e).item)
+                                   : MeasuredUndersize(flash, electricalPads.At(e));
         const int required = inRow ? std::min(perpendicularUndersize, parallelUndersize) : undersize;
         if (measured == INT_MAX || static_cast<long long>(measured) + kSizeSlack >= required)
             continue;
@@ -319,19 +378,24 @@ void CPasteMaskTool::CheckPasteCorners(int& errorCount)
             continue;
         const CPadRec& flash = maskPads.At(i);
         CDbItem* copper = electricalPads.At(e).item;
-        CAperture* own = PmFlashAperture(flash.item);
-        if (!own || !PmFlashAperture(copper))
-            continue;
         const bool inRow = electricalPads.RowAt(e) != nullptr;
-        std::unique_ptr<CAperture> expected;
+        bool asExpected = false;
         if (inRow) {
+            CAperture* own = PmFlashAperture(flash.item);
+            if (!own || !PmFlashAperture(copper))
+                continue;
             // A row formed anew from the pad, as a repair would form it.
             CFPRow row(static_cast<CDbFlash*>(copper), finePitchSpacing, finePitchEdgeToEdge);
-            expected = row.UndersizePadAperture(perpendicularUndersize, parallelUndersize, &corners);
+            std::unique_ptr<CAperture> expected =
+                row.UndersizePadAperture(perpendicularUndersize, parallelUndersize, &corners);
+            asExpected = expected && expected->IsEqual(*own);
         } else {
-            expected = MakeUndersizedPadAperture(copper, undersize, corners);
+            const int verdict = CornerVerdict(flash, electricalPads.At(e));
+            if (verdict == kCornersUnchecked)
+                continue;
+            asExpected = verdict == kCornersAsExpected;
         }
-        if (expected && expected->IsEqual(*own))
+        if (asExpected)
             continue;
         Added(new CPMCornerError(flash.item, SizeErrorPad(e), undersize, perpendicularUndersize, parallelUndersize,
                                  inRow, finePitchSpacing, finePitchEdgeToEdge, corners),

@@ -4,7 +4,10 @@
 // its copper. Both leave their findings in one error list per side for the report.
 #pragma once
 
+#include <cstdint>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "fab/mask/Mask.h"
@@ -65,7 +68,16 @@ private:
     void Added(CPasteMaskError* error, int& errorCount);
     // The second item of a size or corner error: the copper pad, or its row's central flash.
     CDbItem* SizeErrorPad(int electricalRecord) const;
+    // What a pad of a row is measured against depends on the row; every other pad's opening on
+    // its D-code alone, so each pair of D-codes is worked out once per run.
+    int MeasuredUndersize(const CPadRec& flash, const CPadRec& copper);
+    // Unchecked when either aperture is missing.
+    enum : int { kCornersUnchecked = 0, kCornersAsExpected = 1, kCornersOther = 2 };
+    int CornerVerdict(const CPadRec& flash, const CPadRec& copper);
     std::vector<bool> m_failedSize;  // per mask record: the minimum-size check reported it
+    std::unordered_map<int, int> m_generatedDcode;  // copper D-code: the paste D-code, -1 none
+    std::unordered_map<uint64_t, int> m_undersizeOf;  // copper and paste D-code: measured undersize
+    std::unordered_map<uint64_t, int> m_cornersOf;  // copper and paste D-code: the corner verdict
 };
 
 // The run's rounding from the settings record.

@@ -77,3 +77,80 @@ TEST_F(PasteMaskGenerateTest, OnlyOuterCopperLayersGetPaste)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(PasteMaskGenerateTest, EachPadOfAFinePitchRowIsUndersizedAcrossAndAlongTheRow)
+{
+    // Five pads 15,000 wide in x, 60,000 tall, 30,000 apart: a row along x.
+    const int pin = SmtRect(15000, 60000);
+    for (int i = 0; i < 5; ++i)
+        Flash(0, i * 30000, 0, pin);
+    CPasteMask s = PmgSettings();
+    s.DetectFinePitch = true;
+    s.FinePitchSpacing = 30000;
+    CPasteMaskTool tool(s, m_table.get());
+    tool.GeneratePasteMask(*Layer(0));
+    CLayer* paste = m_table->FindLayerByType(LT_PASTE_TOP);
+    ASSERT_NE(paste, nullptr);
+    const std::vector<CDbItem*> flashes = Items(paste->GetNumber());
+    ASSERT_EQ(flashes.size(), 5u);
+    for (const CDbItem* f : flashes) {
+        ASSERT_NE(ApertureOf(f), nullptr);
+        const TRct<int> box = ApertureOf(f)->GetOutlineExtents();
+        // Along the row less the parallel undersize, across it less the perpendicular one.
+        EXPECT_EQ(box.x2 - box.x1, 15000 - 7620);
+        EXPECT_EQ(box.y2 - box.y1, 60000 - 15240);
+    }
+    // Generated as its own check expects it.
+    EXPECT_EQ(tool.errorList, nullptr);
+}
+
+TEST_F(PasteMaskGenerateTest, AnOldPasteLayerIsClearedInTheSameUndoStepOrLeftAlone)
+{
+    Layer(3)->Type = LT_PASTE_TOP;
+    const int pad = SmtRect(50000, 30000);
+    Flash(3, 5 * kMaskInch, 0, pad);
+    Flash(0, 0, 0, pad);
+    const struct {
+        int answer;
+        TPt<int> after;
+    } cases[] = {{IdNo, {5 * kMaskInch, 0}}, {IdYes, {0, 0}}};
+    for (const auto& c : cases) {
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(c.answer);
+        CPasteMaskTool tool(PmgSettings(), m_table.get());
+        tool.GeneratePasteMask(*Layer(0));
+        ASSERT_FALSE(Boxes().empty());
+        EXPECT_EQ(Boxes()[0], "Confirm: The Top Paste mask layer already exists and is not empty.\nAll data will be "
+                              "deleted before generating the mask layer!\n\nContinue?");
+        ASSERT_EQ(Items(3).size(), 1u) << c.answer;
+        EXPECT_EQ(Items(3)[0]->GetLocation(), c.after) << c.answer;
+    }
+    EXPECT_EQ(GetUndoCaption(0), "Mask Flash Generation");
+    UndoLast(false);
+    ASSERT_EQ(Items(3).size(), 1u);
+    EXPECT_EQ(Items(3)[0]->GetLocation(), TPt<int>(5 * kMaskInch, 0));
+}
+
+TEST_F(PasteMaskGenerateTest, APadTheUndersizeConsumesGetsNoFlashAndIsReportedMissing)
+{
+    Flash(0, 0, 0, SmtRect(15240, 40000));
+    Flash(0, kMaskInch, 0, SmtRect(15241, 40000));
+    CPasteMask s = PmgSettings();
+    s.FixErrors = false;
+    CPasteMaskTool tool(s, m_table.get());
+    tool.GeneratePasteMask(*Layer(0));
+    CLayer* paste = m_table->FindLayerByType(LT_PASTE_TOP);
+    ASSERT_NE(paste, nullptr);
+    const std::vector<CDbItem*> flashes = Items(paste->GetNumber());
+    ASSERT_EQ(flashes.size(), 1u);
+    EXPECT_EQ(flashes[0]->GetLocation(), TPt<int>(kMaskInch, 0));
+    ASSERT_NE(tool.errorList, nullptr);
+    ASSERT_EQ(tool.errorList->GetCount(), 1);
+    EXPECT_EQ(tool.errorList->Errors()[0]->GetType(), 128);
+    delete tool.errorList;
+    tool.errorList = nullptr;
+}
+
+}  // namespace

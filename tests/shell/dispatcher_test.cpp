@@ -197,7 +197,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
     };
     const Case cases[] = {
         {1677, "Command 1677 \"FileExportOffspring\" (CAD export) is not available."},
-        {2598, "Command 2598 \"ToolsPasteMaskGenerate\""},
+        {3158, "Command 3158 \"AssemblyPasteLayerReport\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
     };

@@ -1,0 +1,37 @@
+// "Generate Paste Mask" / "Optimize Paste Mask" on the screen over the dialog's model: every
+// control of the dialog by its number, the edits handed to the model when they lose the focus, the
+// check boxes and radio buttons at once, and the drill layer's pick list under its button.
+#pragma once
+
+#include <QDialog>
+#include <map>
+
+class CPasteMaskDlg;
+class QAbstractButton;
+class QGroupBox;
+class QLineEdit;
+class QPushButton;
+
+class CPasteMaskWindow final : public QDialog {
+public:
+    CPasteMaskWindow(CPasteMaskDlg& model, QWidget* parent);
+
+    // The check box or radio button, and the edit, of a control number; null for another number.
+    QAbstractButton* Button(int control) const;
+    QLineEdit* Edit(int control) const;
+    QGroupBox& SideGroup() { return *m_sideGroup; }
+    QPushButton& LayerButton() { return *m_layerButton; }
+    void accept() override;
+
+private:
+    void EditDone(int control);
+    void PickDrillLayer();
+    void Refresh();
+
+    CPasteMaskDlg& m_model;
+    QGroupBox* m_sideGroup = nullptr;
+    QPushButton* m_layerButton = nullptr;
+    std::map<int, QAbstractButton*> m_buttons;
+    std::map<int, QLineEdit*> m_edits;
+    bool m_filling = false;
+};
