@@ -877,24 +877,20 @@ bool CFootPrint::ClassifyByPadExtents()
     return true;
 }
 
-bool CFootPrint::OrderPinsByPattern(bool /*nameByPattern*/)
-{
-    // No numbering scheme applies yet: the footprint stays as it is.
-    return false;
-}
-
 void CFootPrint::OrderBuiltPins(bool nameByPattern, bool bottomSide)
 {
     if (bottomSide && !GetEnvironment().SqueegeeView)
         MirrorPins(false);
-    const int farthest = pins.empty() ? -1 : FarthestPinFromFirst();
-    if (!pins.empty() && farthest >= 0 && OrderPinsByPattern(nameByPattern))
-        return;
-    MoveOriginToPinOne(true);
+    // The ordering moves the origin itself, whether its walk finds an order or not.
+    if (!pins.empty() && FarthestPinFromFirst() >= 0)
+        OrderPinsByPattern(nameByPattern);
+    else
+        MoveOriginToPinOne(false);
 }
 
 void CFootPrintLibrary::OrderAllPins()
 {
     for (const auto& footprint : footprints)
-        footprint->OrderPinsByPattern(false);
+        if (footprint)
+            footprint->OrderPinsByPattern(false);
 }
