@@ -473,6 +473,18 @@ void PermutePins(CFootPrint& footprint, const std::vector<int>& order, std::vect
     footprint.minPinClearance = INT32_MAX;
 }
 
+// The origin onto pin 1. A reference-designator place of (0, 0) reads as unset, and the reader
+// places such a one by the footprint's extents: after a move it is placed so now (the unset one
+// followed the old origin, a set one may have landed on the new), so that a saved design reads
+// back the same.
+TPt<int> MoveOriginToPinOne(CFootPrint& footprint)
+{
+    const TPt<int> offset = footprint.MoveOriginToPinOne(false);
+    if ((offset.x != 0 || offset.y != 0) && footprint.refDesLocation == TPt<int>(0, 0))
+        footprint.SetDefaultRefDesLocation();
+    return offset;
+}
+
 void RenumberPins(CFootPrint& footprint)
 {
     for (size_t i = 0; i < footprint.pins.size(); ++i)
@@ -531,7 +543,7 @@ TPt<int> GridLetterScheme(CFootPrint& footprint, CPinGrid& grid, int scheme, int
         pin.name = StringId(pin.letterPart + std::to_string(places[i].second));
         pin.nameKind = 1;
     }
-    return footprint.MoveOriginToPinOne(false);
+    return MoveOriginToPinOne(footprint);
 }
 
 }  // namespace
@@ -556,7 +568,7 @@ TPt<int> ApplyPinOrder(CFootPrint& footprint, const std::vector<int>& order)
     if (!IsPermutation(order, footprint.pins.size()))
         return TPt<int>(0, 0);
     PermutePins(footprint, order);
-    const TPt<int> offset = footprint.MoveOriginToPinOne(false);
+    const TPt<int> offset = MoveOriginToPinOne(footprint);
     RenumberPins(footprint);
     return offset;
 }
@@ -918,7 +930,7 @@ bool CFootPrint::OrderPinsByPattern(bool nameByPattern)
         return false;
     if (!nameByPattern) {
         OrderPinsByName(*this);
-        MoveOriginToPinOne(false);
+        ::MoveOriginToPinOne(*this);
         return true;
     }
     std::vector<CPin> copies(pins.begin(), pins.end());
@@ -941,7 +953,7 @@ bool CFootPrint::OrderPinsByPattern(bool nameByPattern)
         }
         PermutePins(*this, order, &copies);
     }
-    MoveOriginToPinOne(false);
+    ::MoveOriginToPinOne(*this);
     ApplyNamingScheme(kind);
     return walked;
 }
