@@ -18,6 +18,7 @@
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintNaming.h"
+#include "assembly/footprints/PinPatternTests.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "geom/PointOps.h"
@@ -935,7 +936,10 @@ bool CFootPrint::OrderPinsByPattern(bool nameByPattern)
     }
     std::vector<CPin> copies(pins.begin(), pins.end());
     int rotation = 0;
-    const int kind = GetPinPattern(copies, rotation);
+    std::vector<int> rowCodes;
+    const int kind = ClassifyPinPattern(*this, copies, rotation, &rowCodes);
+    for (size_t i = 0; i < copies.size() && i < rowCodes.size(); ++i)
+        copies[i].rowCode = rowCodes[i];
     if (kind == 0)
         rotation = PinSetBaseRotation(*this, copies);
     if (rotation != 0)
