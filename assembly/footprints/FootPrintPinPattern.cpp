@@ -364,9 +364,16 @@ int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pin
             return code;
         }
     }
-    // Of the outline walk's tests only the row test is built; a grid turned by 45 degrees, which
-    // the walk finds through its grid branch, is looked for after the bucket rules.
+    // The outline walk's tests: rows, perimeter, pad D-codes. The walk itself is not built; a grid
+    // turned by 45 degrees, which it finds through its grid branch, is looked for after the bucket
+    // rules.
     if (const int code = RowPattern(points, t, codes, rotation); code != 0)
+        return code;
+    rotation = 0;
+    if (const int code = PerimeterPattern(points, t, rotation); code != 0)
+        return code;
+    rotation = 0;
+    if (const int code = TwoAperturePattern(footprint, pinSet, rotation); code != 0)
         return code;
     rotation = 0;
     if (const int code = BucketRegularity(points, t); code != 0)

@@ -5,8 +5,12 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <map>
 #include <vector>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PinNumbering.h"
 #include "core/TPt.h"
 #include "geom/PointOps.h"
@@ -249,4 +253,254 @@ int GridPatternTurned(const std::vector<TPt<int>>& points, int tolerance, int& r
     if (code != 0)
         rotation = 45000;
     return code;
+}
+
+// ---------------------------------------------------------------------------------------
+// the perimeter and the pad D-codes
+
+namespace {
+
+double LineDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b)
+{
+    const double dx = double(b.x) - a.x, dy = double(b.y) - a.y;
+    const double len = std::hypot(dx, dy);
+    if (len == 0.0)
+        return std::hypot(double(p.x) - a.x, double(p.y) - a.y);
+    return std::fabs(dx * (double(p.y) - a.y) - dy * (double(p.x) - a.x)) / len;
+}
+
+// Top and bottom of the leftmost and rightmost columns, left and right of the top and bottom rows.
+struct Extremes {
+    TPt<int> leftTop, leftBottom, rightTop, rightBottom, topLeft, topRight, bottomLeft, bottomRight;
+};
+
+Extremes ExtremePins(const std::vector<TPt<int>>& points, int tolerance)
+{
+    Extremes e;
+    e.leftTop = e.leftBottom = e.rightTop = e.rightBottom = points.front();
+    e.topLeft = e.topRight = e.bottomLeft = e.bottomRight = points.front();
+    const auto inLine = [tolerance](int u, int v) { return std::abs(static_cast<int64_t>(u) - v) < tolerance; };
+    for (size_t i = 1; i < points.size(); ++i) {
+        const TPt<int>& p = points[i];
+        if (inLine(p.x, e.leftTop.x)) {
+            if (p.y > e.leftTop.y)
+                e.leftTop = p;
+            else if (p.y < e.leftBottom.y)
+                e.leftBottom = p;
+        } else if (p.x < e.leftTop.x) {
+            e.leftTop = e.leftBottom = p;
+        }
+        if (inLine(p.x, e.rightTop.x)) {
+            if (p.y > e.rightTop.y)
+                e.rightTop = p;
+            else if (p.y < e.rightBottom.y)
+                e.rightBottom = p;
+        } else if (p.x > e.rightTop.x) {
+            e.rightTop = e.rightBottom = p;
+        }
+        if (inLine(p.y, e.topLeft.y)) {
+            if (p.x < e.topLeft.x)
+                e.topLeft = p;
+            else if (p.x > e.topRight.x)
+                e.topRight = p;
+        } else if (p.y > e.topLeft.y) {
+            e.topLeft = e.topRight = p;
+        }
+        if (inLine(p.y, e.bottomLeft.y)) {
+            if (p.x < e.bottomLeft.x)
+                e.bottomLeft = p;
+            else if (p.x > e.bottomRight.x)
+                e.bottomRight = p;
+        } else if (p.y < e.bottomLeft.y) {
+            e.bottomLeft = e.bottomRight = p;
+        }
+    }
+    return e;
+}
+
+const CAperture* PlacedPadOf(const CPin& pin, const CApertureList& apertures)
+{
+    const int d = pin.placedAperture >= 0 ? pin.placedAperture : pin.aperture;
+    return d >= 0 ? apertures.GetAt(d) : nullptr;
+}
+
+int PadCodeOf(const CPin& pin) { return pin.placedAperture >= 0 ? pin.placedAperture : pin.aperture; }
+
+}  // namespace
+
+int PerimeterPattern(const std::vector<TPt<int>>& points, int tolerance, int& rotation)
+{
+    if (points.empty())
+        return 0;
+    const Extremes e = ExtremePins(points, tolerance);
+    TPt<int> k1, k2, k3, k4;
+    if (e.topLeft == e.leftTop && e.bottomLeft == e.leftBottom && e.topRight == e.rightTop &&
+        e.bottomRight == e.rightBottom) {
+        k1 = e.leftBottom;
+        k2 = e.leftTop;
+        k3 = e.rightTop;
+        k4 = e.rightBottom;
+        rotation = 0;
+    } else if (e.leftTop == e.leftBottom && e.rightTop == e.rightBottom && e.topLeft == e.topRight &&
+               e.bottomLeft == e.bottomRight) {
+        k1 = e.leftTop;
+        k2 = e.bottomLeft;
+        k3 = e.rightTop;
+        k4 = e.topLeft;
+        rotation = AngleFrom(k2, k3) % 180000;
+    } else {
+        return 0;
+    }
+    // S1 = K1 to K2, S2 = K2 to K3, S3 = K4 to K3, S4 = K1 to K4.
+    const TPt<int> from[4] = {k1, k2, k4, k1}, to[4] = {k2, k3, k3, k4};
+    int onSide[4] = {0, 0, 0, 0}, direction[4];
+    for (int s = 0; s < 4; ++s)
+        direction[s] = AngleFrom(to[s], from[s]);
+    for (const TPt<int>& p : points) {
+        if (p == k1 || p == k2 || p == k3 || p == k4)
+            continue;
+        for (int s = 0; s < 4; ++s)
+            if (SegmentDistance(p, from[s], to[s]) < tolerance) {
+                ++onSide[s];
+                break;
+            }
+    }
+    const auto parallel = [&](int a, int b) { return std::abs(direction[a] - direction[b]) < 1001; };
+    if (onSide[0] + onSide[2] > 0) {
+        if (onSide[1] != 0 || onSide[3] != 0 || std::abs(onSide[0] - onSide[2]) > 1)
+            return 0;
+        return parallel(0, 2) ? 1 : 0;
+    }
+    if (onSide[1] + onSide[3] > 0) {
+        if (std::abs(onSide[1] - onSide[3]) > 1)
+            return 0;
+        return parallel(1, 3) ? 2 : 0;
+    }
+    const int m = TruncatedDistance(from[0], to[0]), o = TruncatedDistance(from[1], to[1]);
+    if (std::abs(m - o) < tolerance)
+        return 3;
+    const int bigM = TruncatedDistance(from[2], to[2]), bigN = TruncatedDistance(from[3], to[3]);
+    if (std::min(bigM, m) < std::min(o, bigN))
+        return parallel(0, 2) ? 1 : 0;
+    return parallel(1, 3) ? 2 : 0;
+}
+
+bool RowTestForAperture(const CFootPrint& footprint, const std::vector<CPin>& pins, int dcode, int& rotation)
+{
+    std::vector<TPt<int>> at;
+    std::vector<const CPin*> with;
+    for (const CPin& pin : pins)
+        if (PadCodeOf(pin) == dcode) {
+            at.push_back(pin.GetLocation(true));
+            with.push_back(&pin);
+        }
+    if (at.empty())
+        return false;
+    const int t = footprint.tolerance;
+    int x1 = at.front().x, x2 = x1, y1 = at.front().y, y2 = y1;
+    for (const TPt<int>& p : at) {
+        x1 = std::min(x1, p.x);
+        x2 = std::max(x2, p.x);
+        y1 = std::min(y1, p.y);
+        y2 = std::max(y2, p.y);
+    }
+    const auto within = [t](int a, int b) { return std::abs(static_cast<int64_t>(a) - b) <= t; };
+    const bool acrossX = std::all_of(at.begin(), at.end(), [&](const TPt<int>& p) { return within(p.x, x1) || within(p.x, x2); });
+    const bool acrossY = std::all_of(at.begin(), at.end(), [&](const TPt<int>& p) { return within(p.y, y1) || within(p.y, y2); });
+    if (acrossX || acrossY) {
+        rotation = 0;
+        return true;
+    }
+    TPt<int> left = at.front(), low = at.front(), right = at.front(), high = at.front();
+    for (size_t i = 1; i < at.size(); ++i) {
+        if (at[i].x < left.x)
+            left = at[i];
+        if (at[i].y < low.y)
+            low = at[i];
+        if (at[i].x > right.x)
+            right = at[i];
+        if (at[i].y > high.y)
+            high = at[i];
+    }
+    // Line 1 left to low, 2 low to right, 3 right to high, 4 high to left.
+    const TPt<int> from[4] = {left, low, right, high}, to[4] = {low, right, high, left};
+    const auto onPair = [&](int a, int b) {
+        return std::all_of(at.begin(), at.end(), [&](const TPt<int>& p) {
+            return LineDistance(p, from[a], to[a]) <= t || LineDistance(p, from[b], to[b]) <= t;
+        });
+    };
+    int first = -1;
+    if (onPair(0, 2))
+        first = 0;
+    else if (onPair(1, 3))
+        first = 1;
+    if (first < 0)
+        return false;
+    int angle = AngleFrom(to[first], from[first]) % 180000;
+    int greatest = 0;
+    const CApertureList& apertures = footprint.GetApertures();
+    for (size_t i = 1; i < with.size(); ++i)
+        if (const CAperture* pad = PlacedPadOf(*with[i], apertures))
+            greatest = std::max(greatest, ((pad->GetRotation() % 90000) + 90000) % 90000);
+    // Square pads: a line within a degree of an axis is taken as the axis.
+    if (greatest < 1000) {
+        if (angle < 1000)
+            angle = 0;
+        else if (std::abs(angle - 90000) <= 1000)
+            angle = 90000;
+    }
+    rotation = angle;
+    return true;
+}
+
+int TwoAperturePattern(const CFootPrint& footprint, const std::vector<CPin>& pins, int& rotation)
+{
+    std::map<int, int> counts;
+    for (const CPin& pin : pins)
+        ++counts[PadCodeOf(pin)];
+    if (counts.empty())
+        return 0;
+    if (counts.size() == 1)
+        return RowTestForAperture(footprint, pins, counts.begin()->first, rotation) ? 1 : 0;
+    // The most common D-code (the lowest on a tie), then the most common of the others.
+    int a = counts.begin()->first;
+    for (const auto& [dcode, n] : counts)
+        if (n > counts[a])
+            a = dcode;
+    int b = INT32_MIN;
+    for (const auto& [dcode, n] : counts)
+        if (dcode != a && (b == INT32_MIN || n > counts[b]))
+            b = dcode;
+    const int countA = counts[a], countB = counts[b];
+    if (countA < 4)
+        return 0;
+    if (countB < 4)
+        return RowTestForAperture(footprint, pins, a, rotation) ? 1 : 0;
+    // Two pad kinds of four or more pins each: the same shape, turned a quarter or not at all.
+    const CApertureList& apertures = footprint.GetApertures();
+    const CAperture* padA = apertures.GetAt(a);
+    const CAperture* padB = apertures.GetAt(b);
+    if (!padA || !padB || padA->GetShapeType() != padB->GetShapeType())
+        return 0;
+    const int t = footprint.tolerance;
+    const auto near = [t](int u, int v) { return std::abs(static_cast<int64_t>(u) - v) <= t; };
+    const int turn = std::abs(padA->GetRotation() - padB->GetRotation());
+    if (turn == 90000) {
+        if (!near(padA->GetWidth(), padB->GetWidth()) || !near(padA->GetHeight(), padB->GetHeight()))
+            return 0;
+    } else if (turn == 0) {
+        if (!near(padA->GetWidth(), padB->GetHeight()) || !near(padA->GetHeight(), padB->GetWidth()))
+            return 0;
+    } else {
+        return 0;
+    }
+    int alphaA = 0, alphaB = 0;
+    if (!RowTestForAperture(footprint, pins, a, alphaA) || !RowTestForAperture(footprint, pins, b, alphaB))
+        return 0;
+    if (std::abs(countA - countB) < 2) {
+        rotation = std::min(alphaA, alphaB) - 270000;
+        return 3;
+    }
+    rotation = (countA > countB ? alphaA : alphaB) - 270000;
+    return rotation < 90000 ? 5 : 4;
 }

@@ -29,6 +29,17 @@ int GridPattern(const std::vector<TPt<int>>& points, int tolerance);
 // GridPattern of the points, else of the points turned by 45 degrees (rotation then 45000).
 int GridPatternTurned(const std::vector<TPt<int>>& points, int tolerance, int& rotation);
 
+// Pins on the sides of a box whose corners are the extreme pins (axis-aligned, or turned with one
+// pin on each extreme): 1 on two parallel sides across, 2 on the other two, 3 none on any side and
+// the box square; 0 otherwise.
+int PerimeterPattern(const std::vector<TPt<int>>& points, int tolerance, int& rotation);
+// The pins of one pad D-code lie on two opposite sides of their box or on two opposite lines
+// joining their extreme pins; the rotation of that pair of lines.
+bool RowTestForAperture(const CFootPrint& footprint, const std::vector<CPin>& pins, int dcode, int& rotation);
+// By the pins' pad D-codes: the most common one alone (1 when its pins pass the row test), or,
+// when the second most common has four pins too, the two as a quad (3, 4 or 5); 0 otherwise.
+int TwoAperturePattern(const CFootPrint& footprint, const std::vector<CPin>& pins, int& rotation);
+
 // The pattern code of the pins as CFootPrint::GetPinPattern gives it; with codes given, the row
 // codes of the pins (0 unless the row test classified them).
 int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pins, int& rotation,

@@ -147,7 +147,8 @@ TEST_F(PinPatternTest, PadsTurnedAgainstTheLineOrTheDiamond)
         {"three in a row, pads at 1.001 degrees", {{0, 0}, {50000, 0}, {100000, 0}}, 1001, 0, 0},
         {"three on a 30 degree line, pads at 120", {{0, 0}, {86603, 50000}, {173205, 100000}}, 120000, 9, 30000},
         {"a diamond, pads at 1 degree", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 1000, 11, 0},
-        {"a diamond, pads at 45 degrees", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 45000, 0, 0},
+        // No diamond with turned pads: the perimeter test finds a square box turned 45 degrees.
+        {"a diamond, pads at 45 degrees", {{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}}, 45000, 3, 45000},
     };
     for (const Case& c : cases) {
         CAperture* pad = m_apertures.CreateAperture(ApShapeSquare, 5000, 5000, 0, 0);

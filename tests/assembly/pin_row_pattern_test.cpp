@@ -29,6 +29,13 @@ protected:
         DesignAperturesTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRound, 1000, 1000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(11, ApShapeRectangle, 4000, 2000, 0, 0));
+        ASSERT_TRUE(m_apertures.SetShape(12, ApShapeRectangle, 2000, 4000, 0, 0));
+    }
+    // Pins of the D-code at the points.
+    static void AddPins(std::vector<CPin>& pins, const Points& points, int dcode)
+    {
+        for (const TPt<int>& p : points)
+            pins.push_back(Pin(p.x, p.y, dcode));
     }
     static void SetPins(CFootPrint& fp, const Points& points, int dcode = 10)
     {
@@ -245,6 +252,108 @@ TEST_F(PinRowPatternTest, TheLonePinBesideThePinOneRowLeadsThePatternOrder)
     EXPECT_EQ(fp.pins[0].rowCode, 1);
     EXPECT_EQ(fp.pins[1].rowCode, 3);
     EXPECT_EQ(fp.pins[7].rowCode, 4);
+}
+
+TEST_F(PinRowPatternTest, PerimeterTest)
+{
+    Points diamond{{0, 10000}, {10000, 0}, {10000, 20000}, {20000, 10000}};
+    struct Case {
+        const char* what;
+        Points pins;
+        int code;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"two columns of three", JoinPins({PinColumn(0, 0, 3), PinColumn(50000, 0, 3)}), 1, 0},
+        {"two rows of three", {{0, 0}, {10000, 0}, {20000, 0}, {0, 50000}, {10000, 50000}, {20000, 50000}}, 2, 0},
+        {"a square of four corners", {{0, 0}, {0, 10000}, {10000, 0}, {10000, 10000}}, 3, 0},
+        {"a square within the tolerance", {{0, 0}, {0, 12539}, {10000, 0}, {10000, 12539}}, 3, 0},
+        {"a box just beyond it", {{0, 0}, {0, 12540}, {10000, 0}, {10000, 12540}}, 2, 0},
+        {"a wide box of four corners", {{0, 0}, {0, 10000}, {50000, 0}, {50000, 10000}}, 1, 0},
+        {"a square turned 45 degrees", diamond, 3, 45000},
+        {"pins on a side and on the side across the other way",
+         {{0, 0}, {0, 10000}, {0, 20000}, {25000, 20000}, {50000, 20000}, {50000, 0}}, 0, 0},
+        {"columns of three and none between the corners", JoinPins({PinColumn(0, 0, 5), {{50000, 0}, {50000, 40000}}}), 0,
+         0},
+        {"no box of extreme pins", {{0, 0}, {0, 20000}, {20000, 0}, {50000, 10000}}, 0, -1},
+    };
+    for (const Case& c : cases) {
+        int rotation = -1;
+        EXPECT_EQ(PerimeterPattern(c.pins, kRowT, rotation), c.code) << c.what;
+        if (c.rotation != -1)
+            EXPECT_EQ(rotation, c.rotation) << c.what;
+    }
+}
+
+TEST_F(PinRowPatternTest, RowTestOfTheOneDCodesPins)
+{
+    CFootPrint fp;
+    std::vector<CPin> pins;
+    AddPins(pins, JoinPins({PinColumn(0, 0, 4), PinColumn(50000, 0, 4)}), 11);
+    AddPins(pins, PitchGrid(3, 3), 12);  // another D-code's pins do not count
+    int rotation = -1;
+    EXPECT_TRUE(RowTestForAperture(fp, pins, 11, rotation));
+    EXPECT_EQ(rotation, 0);
+    EXPECT_FALSE(RowTestForAperture(fp, pins, 12, rotation));
+    EXPECT_FALSE(RowTestForAperture(fp, pins, 99, rotation));
+    // Two columns turned 30 degrees: on the lines from the leftmost to the lowest pin and from the
+    // rightmost to the highest, the first at 120 degrees.
+    Points turned = JoinPins({PinColumn(0, 0, 4), PinColumn(50000, 0, 4)});
+    for (TPt<int>& p : turned)
+        p.Rotate(30000);
+    std::vector<CPin> turnedPins;
+    AddPins(turnedPins, turned, 11);
+    EXPECT_TRUE(RowTestForAperture(fp, turnedPins, 11, rotation));
+    EXPECT_EQ(rotation, 120000);
+}
+
+TEST_F(PinRowPatternTest, PadDCodeTest)
+{
+    ASSERT_TRUE(m_apertures.SetShape(13, ApShapeRound, 1000, 1000, 0, 0));
+    // Sixteen pins of 11 left and right, fifteen of 12 below and above, one of 10.
+    const Points sides = JoinPins({PinColumn(0, 10000, 8), PinColumn(100000, 10000, 8)});
+    Points ends;
+    for (int k = 0; k < 8; ++k) {
+        ends.emplace_back(10000 + k * 10000, 0);
+        if (k < 7)
+            ends.emplace_back(10000 + k * 10000, 100000);
+    }
+    struct Case {
+        const char* what;
+        int sidesCode;
+        int endsCode;
+        int endsCount;
+        int code;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"16 and 15 of one shape turned a quarter: the two most common as a quad", 11, 12, 15, 3, -270000},
+        {"16 and 8: the more common one's angle", 11, 12, 8, 5, -270000},
+        {"a second shape of another kind", 11, 13, 15, 0, 0},
+    };
+    for (const Case& c : cases) {
+        std::vector<CPin> pins;
+        AddPins(pins, sides, c.sidesCode);
+        AddPins(pins, Points(ends.begin(), ends.begin() + c.endsCount), c.endsCode);
+        AddPins(pins, {{50000, 50000}}, 10);
+        CFootPrint fp;
+        int rotation = 0;
+        EXPECT_EQ(TwoAperturePattern(fp, pins, rotation), c.code) << c.what;
+        if (c.code != 0)
+            EXPECT_EQ(rotation, c.rotation) << c.what;
+    }
+    // One D-code: its row test alone; fewer than four pins of the most common: none.
+    CFootPrint fp;
+    std::vector<CPin> dual;
+    AddPins(dual, JoinPins({PinColumn(0, 0, 4), PinColumn(50000, 0, 4)}), 11);
+    int rotation = -1;
+    EXPECT_EQ(TwoAperturePattern(fp, dual, rotation), 1);
+    EXPECT_EQ(rotation, 0);
+    std::vector<CPin> few;
+    AddPins(few, PinColumn(0, 0, 3), 10);
+    AddPins(few, PinColumn(50000, 0, 3), 11);
+    AddPins(few, PinColumn(90000, 0, 3), 12);
+    EXPECT_EQ(TwoAperturePattern(fp, few, rotation), 0);
 }
 
 }  // namespace
