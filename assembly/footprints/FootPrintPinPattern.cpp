@@ -364,9 +364,7 @@ int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pin
             return code;
         }
     }
-    // The outline walk's tests: rows, perimeter, pad D-codes. The walk itself is not built; a grid
-    // turned by 45 degrees, which it finds through its grid branch, is looked for after the bucket
-    // rules.
+    // The outline walk: its tests (rows, perimeter, pad D-codes), then the walk itself.
     if (const int code = RowPattern(points, t, codes, rotation); code != 0)
         return code;
     rotation = 0;
@@ -376,15 +374,12 @@ int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pin
     if (const int code = TwoAperturePattern(footprint, pinSet, rotation); code != 0)
         return code;
     rotation = 0;
-    if (const int code = BucketRegularity(points, t); code != 0)
+    if (!UsesAlternatingApertures(footprint, pinSet))
+        return 0;
+    if (const int code = ClassifyByOutlineWalk(points, t, rotation); code != 0)
         return code;
-    std::vector<TPt<int>> turned = points;
-    for (TPt<int>& p : turned)
-        p.Rotate(45000);
-    const int code = GridPattern(turned, t);
-    if (code != 0)
-        rotation = 45000;
-    return code;
+    rotation = 0;
+    return BucketRegularity(points, t);
 }
 
 int CFootPrint::GetOwnPinPattern(int& rotation) const { return GetPinPattern(pins, rotation); }

@@ -10,6 +10,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PinNumbering.h"
 #include "core/TPt.h"
@@ -503,4 +504,275 @@ int TwoAperturePattern(const CFootPrint& footprint, const std::vector<CPin>& pin
     }
     rotation = (countA > countB ? alphaA : alphaB) - 270000;
     return rotation < 90000 ? 5 : 4;
+}
+
+bool UsesAlternatingApertures(const CFootPrint& footprint, const std::vector<CPin>& pins)
+{
+    if (pins.size() <= 1)
+        return true;
+    const CApertureList& apertures = footprint.GetApertures();
+    const CPin& a = pins.front();
+    const CPin* b = nullptr;
+    int countA = 1, countB = 0;
+    for (size_t i = 1; i < pins.size(); ++i) {
+        int rotation = 0;
+        if (pins[i].MatchesPinAperture(apertures, a, footprint.tolerance, &rotation, false)) {
+            ++countA;
+        } else if (b) {
+            if (!pins[i].MatchesPinAperture(apertures, *b, footprint.tolerance, &rotation, false))
+                return false;
+            ++countB;
+        } else {
+            b = &pins[i];
+            countB = 1;
+        }
+    }
+    return !(countA > 1 && countB > 1 && countA != countB);
+}
+
+// ---------------------------------------------------------------------------------------
+// pin rows and the outline walk
+
+namespace {
+
+bool NearSegment(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b) { return SegmentDistance(p, a, b) < 2540; }
+
+void UpdateDirection(CPinRow& row)
+{
+    row.direction = row.points.size() < 2 ? 0 : RowDirection(row.points.front(), row.points.back());
+}
+
+// From the index on, the first row of fewer than two points or another direction than d that
+// holds a point whose direction from p is d.
+bool FindConnectingRow(std::vector<CPinRow>& rows, int d, size_t& index, const TPt<int>& p, size_t& point)
+{
+    for (; index < rows.size(); ++index) {
+        const CPinRow& row = rows[index];
+        if (row.points.size() >= 2 && row.direction == d)
+            continue;
+        for (size_t k = 0; k < row.points.size(); ++k)
+            if (row.points[k] != p && RowDirection(p, row.points[k]) == d) {
+                point = k;
+                return true;
+            }
+    }
+    return false;
+}
+
+}  // namespace
+
+void CPinRow::Sort()
+{
+    if (sorted)
+        return;
+    std::sort(points.begin(), points.end(), [](const TPt<int>& a, const TPt<int>& b) {
+        return a.x != b.x ? a.x < b.x : a.y < b.y;
+    });
+    sorted = true;
+}
+
+void CPinRow::AbsorbCollinear(CPinRow& other)
+{
+    if (points.empty() || &other == this)
+        return;
+    const TPt<int> first = points.front(), last = points.back();
+    for (size_t k = 0; k < other.points.size();) {
+        if (NearSegment(other.points[k], first, last)) {
+            points.push_back(other.points[k]);
+            other.points.erase(other.points.begin() + static_cast<std::ptrdiff_t>(k));
+            sorted = false;
+        } else {
+            ++k;
+        }
+    }
+}
+
+void MergePinRows(std::vector<CPinRow>& rows)
+{
+    size_t dominant = 0;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        rows[j].Sort();
+        UpdateDirection(rows[j]);
+        if (rows[j].points.size() > rows[dominant].points.size())
+            dominant = j;
+    }
+    if (rows.empty())
+        return;
+    const int c = rows[dominant].direction;
+    for (size_t j = 0; j < rows.size(); ++j)
+        if (rows[j].direction == c)
+            for (size_t k = 0; k < rows.size(); ++k)
+                if (k != j && rows[k].direction != c)
+                    rows[j].AbsorbCollinear(rows[k]);
+    // Each pass empties a row or shortens one; bounded all the same.
+    size_t total = 0;
+    for (const CPinRow& r : rows)
+        total += r.points.size();
+    for (size_t pass = 0, limit = 4 * total + 4; pass < limit; ++pass) {
+        bool changed = false;
+        for (size_t j = 0; j < rows.size(); ++j) {
+            CPinRow& row = rows[j];
+            if (row.points.size() == 1) {
+                const TPt<int> p = row.points.front();
+                for (size_t k = 0; k < rows.size(); ++k) {
+                    if (k == j || rows[k].points.empty())
+                        continue;
+                    CPinRow& other = rows[k];
+                    bool takes = false;
+                    if (other.points.size() == 1) {
+                        takes = RowDirection(p, other.points.front()) == c;
+                    } else {
+                        other.Sort();
+                        takes = NearSegment(p, other.points.front(), other.points.back());
+                    }
+                    if (takes) {
+                        other.points.push_back(p);
+                        other.sorted = false;
+                        row.points.clear();
+                        row.direction = 0;
+                        changed = true;
+                        break;
+                    }
+                }
+            } else if (row.points.size() == 2) {
+                for (size_t which = 0; which < 2; ++which) {
+                    const TPt<int> p = row.points[which];
+                    size_t v = j + 1, at = 0;
+                    if (!FindConnectingRow(rows, c, v, p, at))
+                        continue;
+                    const TPt<int> q = rows[v].points[at];
+                    const TPt<int> rest = row.points[1 - which];
+                    rows[v].points.erase(rows[v].points.begin() + static_cast<std::ptrdiff_t>(at));
+                    rows[v].points.push_back(rest);
+                    rows[v].sorted = false;
+                    rows[v].Sort();
+                    UpdateDirection(rows[v]);
+                    row.points = {p, q};
+                    row.sorted = false;
+                    row.Sort();
+                    UpdateDirection(row);
+                    for (size_t k = 0; k < rows.size(); ++k)
+                        if (k != j && rows[k].direction != c)
+                            row.AbsorbCollinear(rows[k]);
+                    changed = true;
+                    break;
+                }
+            }
+        }
+        if (!changed)
+            break;
+    }
+    std::erase_if(rows, [](const CPinRow& r) { return r.points.empty(); });
+}
+
+int ClassifyByOutlineWalk(const std::vector<TPt<int>>& points, int tolerance, int& rotation)
+{
+    const size_t n = points.size();
+    if (n == 0)
+        return 0;
+    // Round the outline: from the leftmost (then lowest) pin, each time the next pin in the
+    // quarter turn from the current direction on.
+    std::vector<bool> taken(n, false);
+    size_t current = 0;
+    for (size_t i = 1; i < n; ++i)
+        if (points[i].x < points[current].x || (points[i].x == points[current].x && points[i].y < points[current].y))
+            current = i;
+    std::vector<TPt<int>> order{points[current]};
+    taken[current] = true;
+    int w = 270000;
+    while (order.size() < n) {
+        size_t best = n;
+        for (int turn = 0; turn < 4 && best == n; ++turn) {
+            int bestAngle = 0;
+            double bestDistance = 0.0;
+            for (size_t i = 0; i < n; ++i) {
+                if (taken[i])
+                    continue;
+                const int angle = AngleInQuadrant(points[current], points[i], w);
+                if (angle >= 360000)
+                    continue;
+                const double d = std::hypot(double(points[i].x) - points[current].x, double(points[i].y) - points[current].y);
+                if (best == n || angle < bestAngle || (angle == bestAngle && d < bestDistance)) {
+                    best = i;
+                    bestAngle = angle;
+                    bestDistance = d;
+                }
+            }
+            if (best == n)
+                w = w < 90000 ? 90000 : w < 180000 ? 180000 : w < 270000 ? 270000 : 0;
+        }
+        if (best == n)
+            return 0;  // a pin on top of another: no direction reaches it
+        taken[best] = true;
+        current = best;
+        order.push_back(points[best]);
+    }
+    // Rows: two pins, then each next while it lies within 2540 of their line.
+    std::vector<CPinRow> rows;
+    const size_t maxRows = n / 2 + 1;
+    for (size_t i = 0; i < n && rows.size() < maxRows;) {
+        CPinRow row;
+        row.points.push_back(order[i++]);
+        if (i < n)
+            row.points.push_back(order[i++]);
+        while (i < n && row.points.size() >= 2 && LineDistance(order[i], row.points[0], row.points[1]) < 2540)
+            row.points.push_back(order[i++]);
+        rows.push_back(std::move(row));
+    }
+    MergePinRows(rows);
+    for (CPinRow& r : rows) {
+        r.Sort();
+        UpdateDirection(r);
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const CPinRow& a, const CPinRow& b) {
+        const TPt<int>& p = a.points.front();
+        const TPt<int>& q = b.points.front();
+        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    });
+    const size_t k = rows.size();
+    const auto m = [&](size_t i) { return rows[i].points.size(); };
+    const auto a = [&](size_t i) { return rows[i].direction; };
+    int code = 0;
+    int turn = 0;
+    if (k == 1) {
+        turn = a(0) < 90000 ? a(0) + 90000 : a(0);
+        code = 10;
+    } else if (k == 2) {
+        if (m(0) == m(1)) {
+            turn = a(0) - 270000;
+            code = 1;
+        }
+    } else if (k == 3) {
+        if (m(0) != m(1)) {
+            if (m(0) == m(2) && m(1) == 2) {
+                turn = a(0) - 270000;
+                code = m(0) == 3 ? 3 : 4;
+            }
+        } else if (m(0) == m(2)) {
+            code = GridPatternTurned(points, tolerance, turn);
+        }
+    } else if (k == 4) {
+        const bool sameDirection = a(0) == a(1) && a(1) == a(2) && a(2) == a(3);
+        if (!sameDirection) {
+            if (m(0) == m(1) && m(1) == m(2) && m(2) == m(3)) {
+                turn = a(0) - 270000;
+                code = 3;
+            } else if (m(0) == m(2) && m(1) == m(3)) {
+                turn = a(0) - 270000;
+                code = m(0) < m(1) ? 4 : 5;
+            }
+        } else if (m(0) == m(3) && m(1) == 2 && m(2) == 2) {
+            turn = a(0) - 270000;
+            code = m(0) == 4 ? 3 : (turn < 90000 ? 5 : 4);
+        } else {
+            code = GridPatternTurned(points, tolerance, turn);
+        }
+    } else if (k >= 5) {
+        code = GridPatternTurned(points, tolerance, turn);
+    }
+    if (code == 0)
+        return 0;
+    int rounded = RoundHalfAway(turn / 100.0) * 100;
+    rotation = ((rounded % 360000) + 360000) % 360000;
+    return code;
 }

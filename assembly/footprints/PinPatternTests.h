@@ -40,6 +40,25 @@ bool RowTestForAperture(const CFootPrint& footprint, const std::vector<CPin>& pi
 // when the second most common has four pins too, the two as a quad (3, 4 or 5); 0 otherwise.
 int TwoAperturePattern(const CFootPrint& footprint, const std::vector<CPin>& pins, int& rotation);
 
+// False only when the pins' pads are of more than two kinds, or of two kinds each on more than one
+// pin in unequal numbers.
+bool UsesAlternatingApertures(const CFootPrint& footprint, const std::vector<CPin>& pins);
+
+// A row of points with its direction (0-179999) and whether its points are in x, then y, order.
+struct CPinRow {
+    int direction = 0;
+    std::vector<TPt<int>> points;
+    bool sorted = false;
+    void Sort();
+    // Moves every point of the other row within 2540 of this row's segment into this row.
+    void AbsorbCollinear(CPinRow& other);
+};
+// Completes and merges the rows: the dominant direction takes in collinear points, lone points
+// join rows, two-point rows connect across; empty rows are removed.
+void MergePinRows(std::vector<CPinRow>& rows);
+// The outline walk: pins taken round the outline, cut into rows, merged and counted.
+int ClassifyByOutlineWalk(const std::vector<TPt<int>>& points, int tolerance, int& rotation);
+
 // The pattern code of the pins as CFootPrint::GetPinPattern gives it; with codes given, the row
 // codes of the pins (0 unless the row test classified them).
 int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pins, int& rotation,

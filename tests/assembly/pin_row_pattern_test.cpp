@@ -356,4 +356,107 @@ TEST_F(PinRowPatternTest, PadDCodeTest)
     EXPECT_EQ(TwoAperturePattern(fp, few, rotation), 0);
 }
 
+CPinRow Row(const Points& points)
+{
+    CPinRow row;
+    row.points = points;
+    return row;
+}
+
+TEST(PinRowMergeTest, LonePointsJoinByTheDominantDirectionOrByNearness)
+{
+    struct Case {
+        const char* what;
+        Points lone;
+        Points other;  // a one-point row after the lone one; empty: none
+        size_t rows;
+        size_t firstRowPoints;
+    };
+    const Points base{{0, 0}, {10000, 0}, {20000, 0}};
+    const Case cases[] = {
+        // Seen from the lone point the other lies at 0.046 degrees: 0 after rounding, as the base.
+        {"a one-point row in the dominant direction", {{0, 50000}}, {{10000, 50008}}, 2, 3},
+        // 0.504 degrees: 0.5 after rounding.
+        {"a one-point row just off it", {{0, 50000}}, {{10000, 50088}}, 3, 3},
+        {"near the longer row's segment, any direction", {{5000, 2000}}, {}, 1, 4},
+        {"2540 from it", {{5000, 2540}}, {}, 2, 3},
+    };
+    for (const Case& c : cases) {
+        std::vector<CPinRow> rows{Row(base), Row(c.lone)};
+        if (!c.other.empty())
+            rows.push_back(Row(c.other));
+        MergePinRows(rows);
+        EXPECT_EQ(rows.size(), c.rows) << c.what;
+        ASSERT_FALSE(rows.empty());
+        EXPECT_EQ(rows.front().points.size(), c.firstRowPoints) << c.what;
+    }
+    // Absorbed by the dominant row, a row's point leaves it; a lone point joins the one-point row
+    // in the dominant direction from it, and the emptied row goes, the later one moving down.
+    std::vector<CPinRow> rows{Row(base), Row({{22000, 0}, {22000, 30000}}), Row({{60000, 50000}}),
+                              Row({{70000, 50000}})};
+    MergePinRows(rows);
+    ASSERT_EQ(rows.size(), 3u);
+    EXPECT_EQ(rows[0].points.size(), 4u);
+    EXPECT_EQ(rows[1].points, (Points{{22000, 30000}}));
+    // (sorted again when the remaining lone point tried it)
+    EXPECT_EQ(rows[2].points, (Points{{60000, 50000}, {70000, 50000}}));
+    EXPECT_EQ(rows[2].direction, 0);
+}
+
+TEST(PinRowMergeTest, OutlineWalkCodes)
+{
+    Points turned = PitchGrid(4, 4);
+    for (TPt<int>& p : turned)
+        p.Rotate(45000);
+    struct Case {
+        const char* what;
+        Points pins;
+        int code;
+        int rotation;
+    };
+    const Case cases[] = {
+        {"one row", {{0, 0}, {10000, 0}, {20000, 0}, {30000, 0}, {40000, 0}}, 10, 90000},
+        {"one column", PinColumn(0, 0, 5), 10, 90000},
+        {"a 4 x 4 grid", PitchGrid(4, 4), 6, 0},
+        {"the grid turned", turned, 6, 45000},
+        // Round a 5 x 3 grid the rows come out 5, 4, 4 and 2: no code of the walk.
+        {"5 columns of 3", PitchGrid(5, 3), 0, 0},
+        {"no pins", {}, 0, 0},
+    };
+    for (const Case& c : cases) {
+        int rotation = 0;
+        EXPECT_EQ(ClassifyByOutlineWalk(c.pins, kRowT, rotation), c.code) << c.what;
+        if (c.code != 0)
+            EXPECT_EQ(rotation, c.rotation) << c.what;
+    }
+}
+
+TEST_F(PinRowPatternTest, AlternatingPadKinds)
+{
+    ASSERT_TRUE(m_apertures.SetShape(13, ApShapeRound, 3000, 3000, 0, 0));
+    struct Case {
+        const char* what;
+        std::vector<int> dcodes;
+        bool alternating;
+    };
+    const Case cases[] = {
+        {"one pin", {10}, true},
+        {"one kind", {10, 10, 10, 10}, true},
+        {"two kinds, four each", {10, 11, 10, 11, 10, 11, 10, 11}, true},
+        {"two kinds, four and three", {10, 11, 10, 11, 10, 11, 10}, false},
+        {"one pin of the second kind", {10, 10, 10, 11, 10}, true},
+        {"three kinds", {10, 11, 13, 10, 11}, false},
+    };
+    for (const Case& c : cases) {
+        std::vector<CPin> pins;
+        int x = 0;
+        for (int d : c.dcodes) {
+            pins.push_back(Pin(x, 0, d));
+            x += 10000;
+        }
+        CFootPrint fp;
+        EXPECT_EQ(UsesAlternatingApertures(fp, pins), c.alternating) << c.what;
+    }
+}
+
 }  // namespace
