@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -143,6 +144,19 @@ TEST_P(ImportedLibrary, FootprintsAreClassifiedSidedAndOrderedStably)
             names.insert(copy->GetPinName(i));
         EXPECT_EQ(names.size(), static_cast<size_t>(copy->GetPinCount())) << fp->name;
         EXPECT_EQ(copy->pins.front().GetLocation(true), TPt<int>(0, 0)) << fp->name;
+        // Every numbering scheme from the last pin keeps every pin, each once, or changes nothing.
+        for (int scheme = 0; scheme <= 27; ++scheme) {
+            std::unique_ptr<CFootPrint> numbered = CFootPrint::CopyAsNew(*fp);
+            ApplyNumberingScheme(*numbered, scheme, numbered->GetPinCount() - 1, kDefaultGridLetters);
+            ASSERT_EQ(numbered->GetPinCount(), fp->GetPinCount()) << fp->name << " scheme " << scheme;
+            std::set<std::pair<int, int>> places;
+            for (int i = 0; i < fp->GetPinCount(); ++i) {
+                const TPt<int> a = numbered->pins[static_cast<size_t>(i)].GetLocation(true) -
+                    numbered->pins.front().GetLocation(true);
+                places.insert({a.x, a.y});
+            }
+            EXPECT_EQ(places.size(), static_cast<size_t>(fp->GetPinCount())) << fp->name << " scheme " << scheme;
+        }
     }
     int recognised = 0;
     for (const auto& fp : library->footprints) {
