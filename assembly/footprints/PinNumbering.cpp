@@ -13,6 +13,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintGeometry.h"
@@ -58,6 +59,12 @@ CPinGrid::CPinGrid(const std::vector<TPt<int>>& points, int gap)
         return;
     const std::vector<int> column = LineIndices(points, true, gap, columns);
     const std::vector<int> row = LineIndices(points, false, gap, rows);
+    // Scattered pins would make a grid of pins squared cells: beyond the bound it is no grid.
+    if (static_cast<uint64_t>(rows) * static_cast<uint64_t>(columns) > kMaxPinGridCells) {
+        tooLarge = true;
+        rows = columns = 0;
+        return;
+    }
     cells.assign(static_cast<size_t>(rows) * static_cast<size_t>(columns), -1);
     valid = true;
     for (size_t i = 0; i < points.size(); ++i) {
@@ -579,6 +586,11 @@ TPt<int> ApplyNumberingScheme(CFootPrint& footprint, int scheme, int startPin, c
     if (scheme < 0 || scheme > 27 || footprint.pins.empty())
         return TPt<int>(0, 0);
     CPinGrid grid(PinPoints(footprint), footprint.tolerance);
+    if (grid.IsTooLarge())
+        AddLogLine("Footprint " + footprint.name + ": its " + std::to_string(footprint.pins.size()) +
+                       " pins lie in more rows and columns than a numbering scheme walks; the pin order is left "
+                       "as it is.",
+                   LOG_WARNING);
     if (!grid.IsValid())
         return TPt<int>(0, 0);
     if (scheme >= 2 && scheme <= 11)

@@ -13,11 +13,16 @@ class CFootPrint;
 // Pins put in rows and columns: a new column starts at each pin whose x lies more than the gap
 // beyond the x of the column's first pin (rows likewise by y); row 0 is the lowest, column 0 the
 // leftmost. Two pins in one cell make the grid invalid.
+// The most cells a pin grid is made of (16 MB of cells).
+inline constexpr unsigned long long kMaxPinGridCells = 4'000'000;
+
 class CPinGrid {
 public:
     CPinGrid(const std::vector<TPt<int>>& points, int gap);
 
     bool IsValid() const { return valid; }
+    // More rows times columns than kMaxPinGridCells: no grid.
+    bool IsTooLarge() const { return tooLarge; }
     int Rows() const { return rows; }
     int Columns() const { return columns; }
     // The pin index in the cell; -1 when empty or outside the grid.
@@ -49,6 +54,7 @@ private:
     int rows = 0;
     int columns = 0;
     bool valid = false;
+    bool tooLarge = false;
     std::vector<int> cells;
 };
 

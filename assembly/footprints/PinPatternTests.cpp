@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <climits>
 #include <cstdlib>
 #include <map>
 #include <vector>
@@ -18,9 +19,19 @@
 
 namespace {
 
+// Beyond the int range (pins at opposite ends of it) the distance stops at its end.
+int ClampedInt(double v)
+{
+    if (!(v > double(INT32_MIN)))
+        return INT32_MIN;
+    if (!(v < double(INT32_MAX)))
+        return INT32_MAX;
+    return static_cast<int>(v);
+}
+
 int TruncatedDistance(const TPt<int>& a, const TPt<int>& b)
 {
-    return static_cast<int>(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
+    return ClampedInt(std::hypot(double(a.x) - b.x, double(a.y) - b.y));
 }
 
 double SegmentDistance(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b)
@@ -71,7 +82,7 @@ bool PointBeyondEnd(const TPt<int>& point, const TPt<int>& p, const TPt<int>& q,
     const double dx = double(q.x) - p.x, dy = double(q.y) - p.y;
     const double len2 = dx * dx + dy * dy;
     const double u = len2 > 0.0 ? ((double(point.x) - p.x) * dx + (double(point.y) - p.y) * dy) / len2 : 0.0;
-    const TPt<int> foot(RoundHalfAway(p.x + u * dx), RoundHalfAway(p.y + u * dy));
+    const TPt<int> foot(ClampedInt(std::round(p.x + u * dx)), ClampedInt(std::round(p.y + u * dy)));
     const int pf = TruncatedDistance(p, foot), pq = TruncatedDistance(p, q), qf = TruncatedDistance(q, foot);
     if (pf < length)
         return pq < qf;

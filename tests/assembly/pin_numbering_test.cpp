@@ -99,6 +99,38 @@ TEST_F(PinNumberingTest, GridPutsPinsInRowsFromTheBottomAndColumnsFromTheLeft)
     EXPECT_FALSE(CPinGrid({}, 2540).IsValid());
 }
 
+TEST_F(PinNumberingTest, AGridOfTooManyCellsIsNone)
+{
+    // Pins on a diagonal: as many rows and columns as pins.
+    const auto diagonal = [](int n) {
+        std::vector<TPt<int>> p;
+        for (int i = 0; i < n; ++i)
+            p.emplace_back(i * kPitch, i * kPitch);
+        return p;
+    };
+    const CPinGrid atBound(diagonal(2000), 2540);  // 4,000,000 cells
+    EXPECT_TRUE(atBound.IsValid());
+    EXPECT_FALSE(atBound.IsTooLarge());
+    EXPECT_EQ(atBound.At(1999, 1999), 1999);
+    const CPinGrid beyond(diagonal(2001), 2540);
+    EXPECT_FALSE(beyond.IsValid());
+    EXPECT_TRUE(beyond.IsTooLarge());
+    EXPECT_EQ(beyond.Rows(), 0);
+    EXPECT_EQ(beyond.At(0, 0), -1);
+    // A scheme on such a footprint changes nothing and says why.
+    CFootPrint fp;
+    std::vector<CPin> pins;
+    for (const TPt<int>& p : diagonal(2001))
+        pins.push_back(Pin(p.x, p.y, 10));
+    fp.SetPins(std::move(pins));
+    EXPECT_EQ(ApplyNumberingScheme(fp, 12, 5, kDefaultGridLetters), TPt<int>(0, 0));
+    EXPECT_EQ(fp.pins[0].location, TPt<int>(0, 0));
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text.find("more rows and columns than a numbering scheme walks") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
 TEST_F(PinNumberingTest, CellSideOfEveryCellOfAFiveByFiveGrid)
 {
     CFootPrint fp;
