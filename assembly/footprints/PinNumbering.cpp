@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <numeric>
 #include <string>
 #include <utility>
@@ -349,8 +350,7 @@ std::vector<int> LineSchemeOrder(CPinGrid& grid, int scheme, int startRow, int s
 {
     std::vector<int> list;
     const bool byRows = scheme <= 19;
-    const int k = (scheme - 12) % 8;  // 0-3 as the four choices of each group
-    const int variant = k % 4;
+    const int variant = (scheme - 12) % 4;  // straight forward, straight back, serpentine forward, back
     const bool serpentine = variant >= 2;
     const bool firstForward = variant == 0 || variant == 2;  // rightward, or downward for columns
     if (byRows) {
