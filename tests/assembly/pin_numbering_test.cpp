@@ -12,6 +12,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PinNumbering.h"
@@ -472,6 +473,34 @@ TEST_F(PinNumberingTest, PatternOrderOfTwoColumnsAQuadAndAGrid)
         EXPECT_EQ(Order(fp)[3], std::make_pair(1, 0));
         EXPECT_EQ(fp.pins[0].GetLocation(true), TPt<int>(0, 0));
     }
+}
+
+TEST_F(PinNumberingTest, BuiltPinsFromTheBottomSideAreMirroredBackUnlessSeenFromTheSqueegee)
+{
+    const std::vector<TPt<int>> places{{0, 0}, {0, 20000}, {40000, 10000}, {40000, 30000}, {10000, 50000}};
+    const auto built = [&](bool negated, bool bottom) {
+        CFootPrint fp;
+        std::vector<CPin> pins;
+        for (const TPt<int>& p : places)
+            pins.push_back(Pin(negated ? -p.x : p.x, p.y, 10));
+        fp.SetPins(std::move(pins));
+        fp.OrderBuiltPins(true, bottom);
+        std::vector<TPt<int>> out;
+        for (const CPin& pin : fp.pins)
+            out.push_back(pin.GetLocation(true));
+        return out;
+    };
+    GetEnvironment().SqueegeeView = false;
+    EXPECT_EQ(built(false, true), built(true, false));
+    EXPECT_NE(built(false, true), built(false, false));  // the arrangement is no mirror image of itself
+    GetEnvironment().SqueegeeView = true;
+    EXPECT_EQ(built(false, true), built(false, false));
+    GetEnvironment().SqueegeeView = false;
+    // One pin: only the origin moves onto it.
+    CFootPrint one;
+    one.SetPins({Pin(5000, 7000, 10)});
+    one.OrderBuiltPins(true, false);
+    EXPECT_EQ(one.pins[0].GetLocation(true), TPt<int>(0, 0));
 }
 
 TEST_F(PinNumberingTest, BaseRotationFromThePads)
