@@ -1,8 +1,10 @@
-// Pin pattern and pin side classification, then pin ordering, of a library of n footprints
-// (1,000 to 10,000; a mix of chips, SOTs, dual rows, quads and ball grids of up to 64 pins), to
-// show that the whole library's pass grows with the footprint count and no faster than n log n.
+// Pin pattern and pin side classification, then pin ordering by names, of a library of n
+// footprints (1,000 to 10,000; a mix of chips, SOTs, dual rows, quads and ball grids of up to 64
+// pins), and the ordering of built pins by their pattern (walk, turn and naming), to show that the
+// whole library's pass grows with the footprint count and no faster than n log n.
 #include <benchmark/benchmark.h>
 
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -93,6 +95,45 @@ void BM_ClassifyAndOrderLibrary(benchmark::State& state)
     library.Clear();
     SetDesignApertureList(nullptr);
 }
+
+// The builders' ordering: pattern, turn, walk and names of every footprint, from its pins as built
+// (restored, untimed, before each pass).
+void BM_PatternOrderLibrary(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    ResetSession();
+    CApertureList list(true);
+    SetDesignApertureList(&list);
+    const int pad = list.FindOrAddHidden(CApRound(6000, ApTypeSMT), true, false);
+    CFootPrintLibrary library(nullptr);
+    Fill(library, pad, n);
+    std::vector<std::vector<CPin>> built;
+    for (const auto& fp : library.footprints)
+        built.push_back(fp->pins);
+    long long ordered = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (size_t i = 0; i < built.size(); ++i)
+            library.footprints[i]->SetPins(built[i]);
+        state.ResumeTiming();
+        ordered = 0;
+        for (const auto& fp : library.footprints)
+            ordered += fp->OrderPinsByPattern(true) ? 1 : 0;
+        benchmark::DoNotOptimize(ordered);
+    }
+    state.counters["ordered"] = static_cast<double>(ordered);
+    state.SetComplexityN(n);
+    library.Clear();
+    SetDesignApertureList(nullptr);
+}
+
+BENCHMARK(BM_PatternOrderLibrary)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 
 BENCHMARK(BM_ClassifyAndOrderLibrary)
     ->Arg(1000)

@@ -5,6 +5,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
@@ -50,6 +51,10 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
     const bool recording = UndoRecorder().SetUndoRecording(false);
     AssociateImportedParts(design);
     UndoRecorder().SetUndoRecording(recording);
+    if (DocumentDesignContext(design).sourceFormat == kSourcePadsAscii) {
+        SetPrompt("Building parts", "Validating footprint outlines");
+        ValidateOutlines(GetFootPrintLibrary(design));
+    }
     SetPrompt(nullptr, nullptr);
 }
 

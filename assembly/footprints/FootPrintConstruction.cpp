@@ -100,17 +100,24 @@ void DuplicateTableSet(CPasteShapeTable& table, STRID source, STRID target)
     }
 }
 
-// Until the pins are ordered by their pattern, a built footprint keeps its items' order and its
-// pins are numbered in that order.
-void NumberBuiltPins(CFootPrint& footprint)
+// Built pins are ordered (and named) by their pattern; their numbers follow that order.
+void OrderAndNumberBuiltPins(CFootPrint& footprint, bool bottomSide)
 {
+    footprint.OrderBuiltPins(true, bottomSide);
     for (int i = 0; i < footprint.GetPinCount(); ++i) {
         CPin& pin = footprint.pins[static_cast<size_t>(i)];
         pin.orderIndex = i;
         if (pin.name == 0)
             pin.name = StringId(std::to_string(i + 1));
     }
-    footprint.MoveOriginToPinOne(false);
+}
+
+bool OnBottomPadLayer(const CDbItem* item)
+{
+    const CLayer* layer = item ? item->GetLayer() : nullptr;
+    if (!layer)
+        return false;
+    return layer->Type == LT_BOTTOM || layer->Type == LT_MASK_BOT || layer->Type == LT_PASTE_BOT;
 }
 
 void AssignShapeToAllPins(CFootPrint& footprint, STRID shapeSet, STRID shape)
@@ -273,7 +280,7 @@ std::unique_ptr<CFootPrint> CFootPrint::FromStencilMatch(const CStencilMatchCrit
         built[static_cast<size_t>(i)].item = nullptr;
     }
     fp->SetPins(std::move(built));
-    NumberBuiltPins(*fp);
+    OrderAndNumberBuiltPins(*fp, false);
     fp->UpdateCentroid();
     fp->SetDefaultRefDesLocation();
     fp->pasteShapes.Resize(fp->GetPinCount());
@@ -311,7 +318,7 @@ std::unique_ptr<CFootPrint> CFootPrint::FromItems(const std::string& footprintNa
                 built[i].FromFlash(*items[i], drillLayer, bothOuter, list);
     }
     fp->SetPins(std::move(built));
-    NumberBuiltPins(*fp);
+    OrderAndNumberBuiltPins(*fp, !items.empty() && OnBottomPadLayer(items.front()));
     fp->UnmirrorPinApertures();
     fp->UpdateCentroid();
     fp->SetDefaultRefDesLocation();

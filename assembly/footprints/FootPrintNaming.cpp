@@ -16,6 +16,7 @@
 #include "appsvc/Messages.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/IdentificationSettings.h"
+#include "assembly/footprints/PinNumbering.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
@@ -335,11 +336,10 @@ void CFootPrint::NumberPinNames()
 bool CFootPrint::ApplyNamingScheme(int scheme)
 {
     if (scheme >= 6 && scheme <= 8) {
-        AddLogLine("Footprint " + name +
-                       ": grid pin naming needs the pin grid, which is not built yet; the pin names "
-                       "are left as they are.",
+        if (NameGridPins(*this, GridLettersSetting()))
+            return true;
+        AddLogLine("Footprint " + name + ": the pins form no grid of one pin per cell; they are numbered instead.",
                    LOG_WARNING);
-        return false;
     }
     NumberPinNames();
     return true;

@@ -14,6 +14,7 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PinPatternTests.h"
 #include "appsvc/Env.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
@@ -86,10 +87,14 @@ Regularity CheckBuckets(const std::vector<Bucket>& buckets)
     return r;
 }
 
-int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, bool squarePads, int& rotation)
+// Steps 2-5 of the bucket rules: one row or column, two columns, two rows, the diamond of four;
+// -1 when none of them applies.
+int BucketSteps(const std::vector<TPt<int>>& points, int tolerance, bool squarePads, int& rotation)
 {
     const std::vector<Bucket> cols = MakeBuckets(points, true, tolerance);
     const std::vector<Bucket> rows = MakeBuckets(points, false, tolerance);
+    if (cols.empty())
+        return -1;
     const int nc = static_cast<int>(cols.size()) - 1, nr = static_cast<int>(rows.size()) - 1;
     if (nr == 0)
         return 9;
@@ -116,6 +121,14 @@ int BucketCascade(const std::vector<TPt<int>>& points, int tolerance, bool squar
             return 11;
         }
     }
+    return -1;
+}
+
+// Step 8: the regularity of the buckets.
+int BucketRegularity(const std::vector<TPt<int>>& points, int tolerance)
+{
+    const std::vector<Bucket> cols = MakeBuckets(points, true, tolerance);
+    const std::vector<Bucket> rows = MakeBuckets(points, false, tolerance);
     const Regularity c = CheckBuckets(cols), r = CheckBuckets(rows);
     const int e = rows.front().count, cf = cols.front().count;
     if (c.regular && r.regular && cf > 1 && e > 1)
@@ -256,7 +269,15 @@ int FourPinPattern(const std::vector<TPt<int>>& p, int tolerance, int& rotation)
 
 int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) const
 {
+    return ClassifyPinPattern(*this, pinSet, rotation, nullptr);
+}
+
+int ClassifyPinPattern(const CFootPrint& footprint, const std::vector<CPin>& pinSet, int& rotation,
+                       std::vector<int>* codes)
+{
     rotation = 0;
+    if (codes)
+        codes->assign(pinSet.size(), 0);
     const int n = static_cast<int>(pinSet.size());
     if (n < 2)
         return 0;
@@ -264,7 +285,7 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
     points.reserve(pinSet.size());
     for (const CPin& pin : pinSet)
         points.push_back(pin.GetLocation(true));
-    const int t = tolerance;
+    const int t = footprint.tolerance;
     if (n == 2) {
         if (std::abs(points[0].x - points[1].x) <= t)
             return 10;
@@ -286,7 +307,7 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
         if (DistanceToLine(points[off], points[a], points[b]) <= t) {
             const int angle = AngleFrom(points[b], points[a]);
             // Pads turned against the line are no row of this footprint.
-            if (PadsTurnedBy(pinSet, GetApertures(), angle)) {
+            if (PadsTurnedBy(pinSet, footprint.GetApertures(), angle)) {
                 rotation = angle;
                 return 9;
             }
@@ -321,7 +342,44 @@ int CFootPrint::GetPinPattern(const std::vector<CPin>& pinSet, int& rotation) co
             return 9;
         }
     }
-    return BucketCascade(points, t, n == 4 && PadsTurnedBy(pinSet, GetApertures(), 0), rotation);
+    const CApertureList& apertures = footprint.GetApertures();
+    if (const int code = BucketSteps(points, t, n == 4 && PadsTurnedBy(pinSet, apertures, 0), rotation); code >= 0)
+        return code;
+    // Round pins beside more than three square, rectangular or oblong ones: the latter alone first.
+    int round = 0, rectangular = 0;
+    std::vector<TPt<int>> rectangularPoints;
+    for (size_t i = 0; i < pinSet.size(); ++i) {
+        const int shape = pinSet[i].GetApertureShape(apertures);
+        if (shape == ApShapeRound) {
+            ++round;
+        } else if (shape == ApShapeSquare || shape == ApShapeRectangle || shape == ApShapeOblong) {
+            ++rectangular;
+            rectangularPoints.push_back(points[i]);
+        }
+    }
+    if (round > 0 && n - round > 3 && round + rectangular == n) {
+        int turned = 0;
+        if (const int code = BucketSteps(rectangularPoints, t, false, turned); code > 0) {
+            rotation = turned;
+            return code;
+        }
+    }
+    // The outline walk: its tests (rows, perimeter, pad D-codes), then the walk itself.
+    if (const int code = RowPattern(points, t, codes, rotation); code != 0)
+        return code;
+    rotation = 0;
+    if (const int code = PerimeterPattern(points, t, rotation); code != 0)
+        return code;
+    rotation = 0;
+    if (const int code = TwoAperturePattern(footprint, pinSet, rotation); code != 0)
+        return code;
+    rotation = 0;
+    if (!UsesAlternatingApertures(footprint, pinSet))
+        return 0;
+    if (const int code = ClassifyByOutlineWalk(points, t, rotation); code != 0)
+        return code;
+    rotation = 0;
+    return BucketRegularity(points, t);
 }
 
 int CFootPrint::GetOwnPinPattern(int& rotation) const { return GetPinPattern(pins, rotation); }
@@ -877,24 +935,20 @@ bool CFootPrint::ClassifyByPadExtents()
     return true;
 }
 
-bool CFootPrint::OrderPinsByPattern(bool /*nameByPattern*/)
-{
-    // No numbering scheme applies yet: the footprint stays as it is.
-    return false;
-}
-
 void CFootPrint::OrderBuiltPins(bool nameByPattern, bool bottomSide)
 {
     if (bottomSide && !GetEnvironment().SqueegeeView)
         MirrorPins(false);
-    const int farthest = pins.empty() ? -1 : FarthestPinFromFirst();
-    if (!pins.empty() && farthest >= 0 && OrderPinsByPattern(nameByPattern))
-        return;
-    MoveOriginToPinOne(true);
+    // The ordering moves the origin itself, whether its walk finds an order or not.
+    if (!pins.empty() && FarthestPinFromFirst() >= 0)
+        OrderPinsByPattern(nameByPattern);
+    else
+        MoveOriginToPinOne(false);
 }
 
 void CFootPrintLibrary::OrderAllPins()
 {
     for (const auto& footprint : footprints)
-        footprint->OrderPinsByPattern(false);
+        if (footprint)
+            footprint->OrderPinsByPattern(false);
 }

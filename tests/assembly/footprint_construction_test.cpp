@@ -183,16 +183,18 @@ TEST_F(FootPrintConstructionTest, FootPrintFromAStencilMatch)
     std::unique_ptr<CFootPrint> fp = CFootPrint::FromStencilMatch(match, StringId("Set"), StringId("Home"), &library);
     EXPECT_EQ(fp->name, "SMD2_Match7");
     ASSERT_EQ(fp->GetPinCount(), 2);
+    // A row is ordered as a column, turned a quarter so that its first pin leads at the top.
     EXPECT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0));
-    EXPECT_EQ(fp->pins[1].location, TPt<int>(100000, 0));
+    EXPECT_EQ(fp->pins[1].location, TPt<int>(0, -100000));
     ASSERT_NE(m_apertures.GetAt(fp->pins[0].aperture), nullptr);
     EXPECT_GE(fp->pins[0].aperture, kFirstHiddenDCode);
-    EXPECT_EQ(m_apertures.GetAt(fp->pins[0].aperture)->GetWidth(), 30000);
+    EXPECT_EQ(m_apertures.GetAt(fp->pins[0].aperture)->GetWidth(), 10000);
+    EXPECT_EQ(m_apertures.GetAt(fp->pins[0].aperture)->GetHeight(), 30000);
     EXPECT_EQ(fp->pins[1].aperture, fp->pins[0].aperture);
     EXPECT_EQ(fp->pins[1].name, StringId("2"));
     EXPECT_EQ(fp->devices.size(), 1u);
     EXPECT_EQ(fp->pasteShapes.GetShape(1, StringId("Set")), StringId("Home"));
-    EXPECT_EQ(fp->centroid, TPt<int>(50000, 0));
+    EXPECT_EQ(fp->centroid, TPt<int>(0, -50000));
     EXPECT_FALSE(fp->outline.IsEmpty());
     EXPECT_EQ(fp->largestApertureSize, 30000);
     EXPECT_EQ(fp->smallestApertureSize, 10000);
@@ -214,16 +216,25 @@ TEST_F(FootPrintConstructionTest, OneItemFootPrintHasItsPadUnturned)
     EXPECT_TRUE(fp->devices.empty());
 }
 
-TEST_F(FootPrintConstructionTest, SeveralItemsBecomePinsInItemOrder)
+// Built pins are ordered by their pattern: three in a row become a column from the top, the pin
+// that led the items (the middle one) deciding the quarter turn, and are numbered in that order.
+TEST_F(FootPrintConstructionTest, SeveralItemsBecomePinsInTheOrderOfTheirPattern)
 {
     const int pad = m_apertures.AddAperture(new CApRound(20000, ApTypeSMT));
     CDbFlash a(TPt<int>(5000, 0), pad), b(TPt<int>(0, 0), pad), c(TPt<int>(9000, 0), pad);
     CFootPrintLibrary library;
     std::unique_ptr<CFootPrint> fp = CFootPrint::FromItems("THREE", {&a, &b, &c}, nullptr, 2540, &library);
     ASSERT_EQ(fp->GetPinCount(), 3);
-    EXPECT_EQ(fp->pins[1].location, TPt<int>(-5000, 0));
-    EXPECT_EQ(fp->pins[2].location, TPt<int>(4000, 0));
-    EXPECT_EQ(fp->pins[0].item, &a);
+    EXPECT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0));
+    EXPECT_EQ(fp->pins[1].location, TPt<int>(0, -4000));
+    EXPECT_EQ(fp->pins[2].location, TPt<int>(0, -9000));
+    EXPECT_EQ(fp->pins[0].item, &c);
+    EXPECT_EQ(fp->pins[1].item, &a);
+    EXPECT_EQ(fp->pins[2].item, &b);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(fp->GetPinName(i), std::to_string(i + 1));
+        EXPECT_EQ(fp->pins[static_cast<size_t>(i)].orderIndex, i);
+    }
     EXPECT_EQ(fp->pins[0].drillSize, 0);  // surface pads get no hole
 }
 

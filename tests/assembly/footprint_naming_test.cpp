@@ -345,13 +345,21 @@ TEST_F(FootPrintNamingTest, PinNumberingAndNamingSchemes)
     EXPECT_EQ(fp->GetPinName(0), "1");
     EXPECT_EQ(fp->GetPinName(2), "3");
     EXPECT_EQ(fp->pins[1].nameKind, 5);
-    // Grid lettering waits for the pin grid: the names stay and the log says so.
+    // Grid lettering: one row of three is row A from the upper left.
     fp->pins[0].name = StringId("X");
     for (int scheme : {6, 7, 8}) {
-        EXPECT_FALSE(fp->ApplyNamingScheme(scheme));
-        EXPECT_EQ(fp->GetPinName(0), "X");
+        EXPECT_TRUE(fp->ApplyNamingScheme(scheme));
+        EXPECT_EQ(fp->GetPinName(0), "A1");
+        EXPECT_EQ(fp->GetPinName(2), "A3");
+        EXPECT_EQ(fp->pins[2].nameKind, 1);
     }
-    EXPECT_TRUE(NamingLogHas("grid pin naming"));
+    // Two pins in one cell make no grid: the pins are numbered and the log says why.
+    CFootPrint* shared = Add("TWIN", {"P", "Q"});
+    shared->pins[1].location = TPt<int>(1000, 0);
+    EXPECT_TRUE(shared->ApplyNamingScheme(6));
+    EXPECT_EQ(shared->GetPinName(0), "1");
+    EXPECT_EQ(shared->GetPinName(1), "2");
+    EXPECT_TRUE(NamingLogHas("no grid of one pin per cell"));
     EXPECT_TRUE(fp->ApplyNamingScheme(5));
     EXPECT_TRUE(fp->ApplyNamingScheme(9));
 

@@ -6,13 +6,17 @@
 #include <cctype>
 #include <filesystem>
 #include <memory>
+#include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PinNumbering.h"
 #include "core/StringTable.h"
+#include "core/TPt.h"
 #include "io/FormatReader.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/eda/EdaImport.h"
@@ -123,6 +127,37 @@ TEST_P(ImportedLibrary, FootprintsAreClassifiedSidedAndOrderedStably)
     const std::vector<std::string> once = LibraryContents(*library);
     library->OrderAllPins();
     EXPECT_EQ(LibraryContents(*library), once);
+    for (const auto& fp : library->footprints) {
+        if (fp->pins.empty())
+            continue;
+        // In name order, pin 1 on the origin.
+        const std::vector<int> order = PinNameOrder(*fp);
+        for (size_t i = 0; i < order.size(); ++i)
+            EXPECT_EQ(order[i], static_cast<int>(i)) << fp->name << " pin " << i;
+        EXPECT_EQ(fp->pins.front().GetLocation(true), TPt<int>(0, 0)) << fp->name;
+        // The pattern walk with naming on a copy: every pin kept, each name once, pin 1 on the origin.
+        std::unique_ptr<CFootPrint> copy = CFootPrint::CopyAsNew(*fp);
+        copy->OrderPinsByPattern(true);
+        ASSERT_EQ(copy->GetPinCount(), fp->GetPinCount()) << fp->name;
+        std::set<std::string> names;
+        for (int i = 0; i < copy->GetPinCount(); ++i)
+            names.insert(copy->GetPinName(i));
+        EXPECT_EQ(names.size(), static_cast<size_t>(copy->GetPinCount())) << fp->name;
+        EXPECT_EQ(copy->pins.front().GetLocation(true), TPt<int>(0, 0)) << fp->name;
+        // Every numbering scheme from the last pin keeps every pin, each once, or changes nothing.
+        for (int scheme = 0; scheme <= 27; ++scheme) {
+            std::unique_ptr<CFootPrint> numbered = CFootPrint::CopyAsNew(*fp);
+            ApplyNumberingScheme(*numbered, scheme, numbered->GetPinCount() - 1, kDefaultGridLetters);
+            ASSERT_EQ(numbered->GetPinCount(), fp->GetPinCount()) << fp->name << " scheme " << scheme;
+            std::set<std::pair<int, int>> places;
+            for (int i = 0; i < fp->GetPinCount(); ++i) {
+                const TPt<int> a = numbered->pins[static_cast<size_t>(i)].GetLocation(true) -
+                    numbered->pins.front().GetLocation(true);
+                places.insert({a.x, a.y});
+            }
+            EXPECT_EQ(places.size(), static_cast<size_t>(fp->GetPinCount())) << fp->name << " scheme " << scheme;
+        }
+    }
     int recognised = 0;
     for (const auto& fp : library->footprints) {
         int rotation = -1;

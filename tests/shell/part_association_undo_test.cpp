@@ -14,6 +14,8 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/Multiflash.h"
 #include "commands/edit/Undo.h"
+#include "io/native/DesignContext.h"
+#include "io/native/NativeFormat.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
@@ -118,6 +120,26 @@ TEST_F(PartAssociationUndoTest, OpenMakesNoUndoStepTheCommandMakesOne)
     EXPECT_EQ(GetUndoCaption(0), kMultiflashUndoCaption);
     UndoLast(false);
     EXPECT_EQ(PasteFlashes(), 4);
+}
+
+// The open after an import orders the pins by their names (pin 1 on the origin) and, for PADS ASCII
+// alone, gives a footprint without an outline the default one.
+TEST_F(PartAssociationUndoTest, OpenOrdersPinsAndMendsPadsOutlines)
+{
+    CLayerTable& design = *GetLayerTable();
+    CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(m_footprint);
+    ASSERT_NE(fp, nullptr);
+    std::swap(fp->pins[0], fp->pins[1]);  // "2" first
+    fp->ClearOutline();
+    CDesignFileContext& context = DocumentDesignContext(design);
+    for (const int source : {kSourceGenCad, kSourcePadsAscii}) {
+        context.sourceFormat = source;
+        AssociatePartsAfterImport(design, false);
+        EXPECT_EQ(fp->GetPinName(0), "1") << source;
+        EXPECT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0)) << source;
+        EXPECT_EQ(fp->pins[1].location, TPt<int>(10000, 0)) << source;
+        EXPECT_EQ(fp->outline.IsEmpty(), source != kSourcePadsAscii) << source;
+    }
 }
 
 }  // namespace

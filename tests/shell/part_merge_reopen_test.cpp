@@ -190,7 +190,8 @@ TEST_F(PartMergeReopenTest, MergedPartsReachTheFootprintsTheyCameWith)
     const Case cases[] = {
         {"unchanged", [](const std::string& t) { return t; }, true, 0, nullptr},
         {"a footprint of a held name with a pin moved",
-         [](const std::string& t) { return Changed(t, "Name\t\"C1\"", "\t\t\tLocation\t", "\t\t\tLocation\t0 0"); },
+         // Pin 1 sits on the origin since the open ordered the pins: it moves away from it.
+         [](const std::string& t) { return Changed(t, "Name\t\"C1\"", "\t\t\tLocation\t", "\t\t\tLocation\t186a0 186a0"); },
          true, 1, nullptr},
         {"a library that does not read",
          [&lib](const std::string& t) { return Changed(t, lib, lib, lib + "\n\tBogus"); }, false, 0,

@@ -73,7 +73,8 @@ TEST_F(StencilFootprintsTest, MatchRulesOfAnImportedFileBecomeFootPrints)
     const CFootPrint* fp = library.GetAt(0);
     EXPECT_EQ(fp->name, "SMD2_Match0");
     ASSERT_EQ(fp->GetPinCount(), 2);
-    EXPECT_EQ(fp->pins[1].location, TPt<int>(50000, 0));
+    // Ordered by its pattern: the row stands as a column, pin 1 on top.
+    EXPECT_EQ(fp->pins[1].location, TPt<int>(0, -50000));
     EXPECT_EQ(fp->pasteShapes.GetShape(1, StringId(set->name)), StringId("Pad"));
     EXPECT_EQ(fp->devices.size(), 1u);
 
