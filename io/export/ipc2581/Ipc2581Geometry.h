@@ -5,7 +5,6 @@
 #include "io/export/ipc2581/Ipc2581Context.h"
 
 class CAperture;
-class CDbItem;
 class CPolygon;
 class CTransform;
 
@@ -17,8 +16,9 @@ void WriteApertureXform(CIpc2581Context& cx, const CAperture& aperture);
 // Always written: rotation "%g" degrees of the thousandths, mirror "true" or "false".
 void WriteRotationXform(CIpc2581Context& cx, int rotation, bool mirror);
 void WritePrimitiveXform(CIpc2581Context& cx, const CAperture& aperture);
-// A pad's Xform from its aperture (files that came from ODB++ only); false when none was written.
-bool WritePadApertureXform(CIpc2581Context& cx, const CDbItem& pad);
+// A pad's Xform from its aperture when the pad's own transform is none (designs that came from
+// ODB++, primitive transforms off); false when none was written.
+bool WritePadApertureXform(CIpc2581Context& cx, const CTransform& padTransform, int dcode);
 void WriteLocation(CIpc2581Context& cx, const TPt<int>& point);
 // An in-program polygon as Polygon, Cutout, Polyline or Outline with its steps; a stroked one
 // ends with its LineDesc. A last corner carrying the arc flag closes on the first corner.
