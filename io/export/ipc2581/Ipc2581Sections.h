@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+class CAperture;
 class CLayer;
 class CLayerTable;
 class CPanelBlock;
@@ -53,6 +54,14 @@ std::string LayerName(const CIpc2581Context& cx, const CLayer* layer);
 const char* LayerPolarityName(const CLayer* layer);
 // The design's own "Bom_name" property, "" without one.
 std::string DesignBomName(const CLayerTable& design);
+
+// The aperture goes into the standard dictionary.
+bool IsStandardPrimitive(const CAperture& aperture);
+// A thermal that a standard Thermal primitive expresses: "ROUND", "SQUARE", "OCTAGON" or
+// "HEXAGON"; null for any other aperture.
+const char* ThermalShapeName(const CAperture& aperture);
+// One standard entry; throws for a shape code outside 0-14.
+void WriteStandardPrimitive(CIpc2581Context& cx, CAperture& aperture, int dcode);
 
 // "StandardPrimitiveRef" or "UserPrimitiveRef" with the D-code's identifier.
 void WritePrimitiveRef(CIpc2581Context& cx, int dcode);
