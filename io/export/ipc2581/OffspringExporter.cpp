@@ -7,6 +7,7 @@
 #include <string>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/ShellUtils.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
@@ -176,7 +177,9 @@ void COffspringExporter::WriteDocument(const std::string& designName, CLayerTabl
         MarkProfileLayer(m_cx);
     }
 
+    CheckAbort(true);
     WriteContent();
+    CheckAbort(true);
     WriteLogisticHeader(m_cx);
     WriteHistoryRecord(m_cx);
     WriteBomSection(m_cx);

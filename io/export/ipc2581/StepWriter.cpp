@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "core/Transform.h"
@@ -228,9 +229,13 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
     if (mode == IPC2581_MODE_FULL || mode == IPC2581_MODE_USERDEF ||
         (mode == IPC2581_MODE_FABRICATION && cx.options.functionLevel > 1))
         WritePhyNetGroup(cx);
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* l = design.GetLayer(n); l && CIpc2581Context::IsLayerFlagged(l))
-            WriteLayerFeatures(cx, l);
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || !CIpc2581Context::IsLayerFlagged(l))
+            continue;
+        CheckAbort(true);
+        WriteLayerFeatures(cx, l);
+    }
     cx.End();
 }
 
