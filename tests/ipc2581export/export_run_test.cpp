@@ -14,6 +14,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
@@ -65,7 +66,7 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
-        GetLayerTable()->GetApertureList()->SetShape(10, ApShapeRound, 25400, 25400, ApTypeThruHole, -1);
+        GetLayerTable()->GetApertureList()->SetShape(10, ApShapeRound, 50800, 50800, ApTypeThruHole, -1);
     }
     void TearDown() override
     {
@@ -73,6 +74,28 @@ protected:
         HeadlessUiPort().Clear();
     }
     std::string Path(const std::string& name) const { return m_folder / name; }
+    // A footprint with a pin on D10 and one without an aperture (the export gives it a round).
+    CFootPrint& Footprint()
+    {
+        CFootPrint* fp = GetFootPrintLibrary(*GetLayerTable()).NewFootPrint();
+        CPin a, b;
+        a.aperture = a.placedAperture = 10;
+        b.location = TPt<int>(100000, 0);
+        fp->SetPins({a, b});
+        return *fp;
+    }
+    static int DefinedDCodes()
+    {
+        int n = 0;
+        for (int d = 0; d < kDCodeCount; ++d)
+            n += GetLayerTable()->GetApertureList()->GetAt(d) ? 1 : 0;
+        return n;
+    }
+    static void ExpectPinsAsBefore(const CFootPrint& fp)
+    {
+        for (const CPin& pin : fp.pins)
+            EXPECT_EQ(pin.exportDCode, -1);
+    }
     int Boxes() const { return static_cast<int>(HeadlessUiPort().Messages().size()); }
 
     pxtest::TempFolder m_folder{"ipc2581run"};
@@ -190,6 +213,8 @@ TEST_F(ExportRunTest, AFailedWriteLeavesTheOldFileAndTheApertures)
     std::ofstream(path) << "old content";
     CApertureList* list = GetLayerTable()->GetApertureList();
     const bool hadBackup = list->HasBackup();
+    const CFootPrint& fp = Footprint();
+    const int defined = DefinedDCodes();
     // Files may grow to 64 bytes only: the document's writes fail, the commit refuses it.
     struct rlimit old {};
     ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
@@ -205,6 +230,8 @@ TEST_F(ExportRunTest, AFailedWriteLeavesTheOldFileAndTheApertures)
     EXPECT_TRUE(RunLogged("IPC-2581 Export: Could not write"));
     EXPECT_EQ(list->HasBackup(), hadBackup);
     EXPECT_TRUE(list->IsDefined(10));
+    EXPECT_EQ(DefinedDCodes(), defined);
+    ExpectPinsAsBefore(fp);
     EXPECT_EQ(Boxes(), 0);  // the macro entry shows no box
 
     // A file that cannot be made: the command reports it in a box too.
@@ -218,6 +245,8 @@ TEST_F(ExportRunTest, AUserAbortIsLoggedWithoutABoxAndKeepsTheOldFile)
 {
     const std::string path = Path("kept.xml");
     std::ofstream(path) << "kept";
+    const CFootPrint& fp = Footprint();
+    const int defined = DefinedDCodes();
     CEscapeAtBegin escape;
     ASSERT_TRUE(AttachLogView(&escape));
     SetBatchConfirmsAbort(true);
@@ -228,6 +257,10 @@ TEST_F(ExportRunTest, AUserAbortIsLoggedWithoutABoxAndKeepsTheOldFile)
     EXPECT_TRUE(escape.pressed);
     EXPECT_FALSE(ok);
     EXPECT_EQ(ReadRunFile(path), "kept");
+    // The abort came while the document was written: the design is as before.
+    EXPECT_EQ(DefinedDCodes(), defined);
+    EXPECT_FALSE(GetLayerTable()->GetApertureList()->HasBackup());
+    ExpectPinsAsBefore(fp);
     EXPECT_TRUE(RunLogged("User Abort."));
     EXPECT_TRUE(RunLogged("End Export IPC-2581"));
     EXPECT_EQ(Boxes(), 1);
