@@ -63,6 +63,9 @@ public:
     // OK: the units warning (for a design with dimensions and other units), then the settings
     // stored. False while the dialog stays open.
     bool OnOK(const CLayerTable* design);
+    bool OnOK() { return OnOK(unitsDesign); }
+    // The design whose units and dimensions OK compares (none: no warning).
+    const CLayerTable* unitsDesign = nullptr;
     // The warning OK shows for a design of those units, "" when none is asked.
     static std::string UnitsWarning(bool designMetric, bool exportMetric, int dimensions);
 };
