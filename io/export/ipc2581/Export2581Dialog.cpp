@@ -78,6 +78,18 @@ bool ParseSectionBytesText(std::string_view text, Ipc2581Sections& flags)
     return true;
 }
 
+CIpc2581Options StoredIpc2581Options()
+{
+    const CExport2581Dlg d;
+    const int mode = d.Mode();
+    uint8_t flags[kIpc2581SectionCount];
+    for (int i = 0; i < kIpc2581SectionCount; ++i)
+        flags[i] = d.sections[static_cast<std::size_t>(mode)][static_cast<std::size_t>(i)] ? 1 : 0;
+    const std::size_t slash = d.modeText.find('/');
+    const int level = slash == std::string::npos ? 0 : std::atoi(d.modeText.c_str() + slash + 1);
+    return CIpc2581Options::Make(d.metric != 0, d.formatVersion, d.ModeName(), level, flags, d.comment);
+}
+
 CExport2581Dlg::CExport2581Dlg()
 {
     const CSettingsFile& s = AppSettings();

@@ -20,6 +20,9 @@ std::string OptionalSectionsEntry(int mode);
 std::string SectionBytesText(const Ipc2581Sections& flags);
 bool ParseSectionBytesText(std::string_view text, Ipc2581Sections& flags);
 
+// The writer's options as the dialog last stored them (the coupon export uses them).
+CIpc2581Options StoredIpc2581Options();
+
 class CExport2581Dlg {
 public:
     static constexpr const char* kCaption = "Export IPC-2581";
