@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <optional>
@@ -275,6 +276,33 @@ TEST_F(SectionsTest, ABoardProfileRectangleIsTheProfile)
     EXPECT_FALSE(Has(body, "<Cutout>"));
     EXPECT_TRUE(Has(body, "<PolyStepSegment x=\"80\" y=\"50\" />")) << body;
     EXPECT_EQ(CountLogLines(), logBefore) << LastLogLine();
+}
+
+// Every revision, with V-cut specs, a profile and a text that needs escaping, is well-formed XML
+// (checked when xmllint is installed).
+TEST_F(SectionsTest, EveryRevisionIsWellFormed)
+{
+    if (std::system("command -v xmllint >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "xmllint is not installed";
+    CLayer* vscore = Layer(1, LT_VSCORE, "V<SCORE>&\"1\"");
+    AddVCut(vscore, "45000 2.00 2.00", 0);
+    CLayer* border = Layer(3, LT_BORDER, "BoardProfile");
+    CPolygon rect;
+    for (const auto& p : {TPt<int>(0, 0), TPt<int>(0, kSecMm), TPt<int>(kSecMm, kSecMm), TPt<int>(kSecMm, 0)})
+        rect.AddCrn(p);
+    rect.SetFlagBits(POLY_CLOSED, true);
+    CDbPoly poly(rect);
+    border->AddItem(&poly, 0, false, false);
+    ScopedEnv user("USERNAME", "j\r\ndoe & co");
+    for (const char* version : {"Revision A", "Revision B", "Revision B1", "Amendment 1"}) {
+        for (const char* mode : {"USERDEF", "FABRICATION", "STACKUP"}) {
+            const std::string name = std::string("wf-") + version[0] + version[std::strlen(version) - 1] + mode + ".xml";
+            const std::string text = Export(version, mode, name.c_str());
+            EXPECT_EQ(text.find("j\r\ndoe"), std::string::npos);  // no line break inside a name
+            const std::string command = "xmllint --noout '" + (m_folder / name) + "' 2>&1";
+            EXPECT_EQ(std::system(command.c_str()), 0) << version << " " << mode << "\n" << text.substr(0, 3000);
+        }
+    }
 }
 
 TEST_F(SectionsTest, WithoutAProfileLayerTheExtentsAreWrittenAndLogged)
