@@ -11,7 +11,7 @@
 #include "model/UserProp.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
-#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
