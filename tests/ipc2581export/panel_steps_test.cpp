@@ -9,6 +9,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "core/Transform.h"
 #include "io/export/ipc2581/OffspringExporter.h"
@@ -132,4 +133,18 @@ TEST_F(PanelStepsTest, BlocksOfOneNameAndMappingAreOneStep)
     const std::string t = Export();
     EXPECT_EQ(Count(t, "<Step name="), 3) << t;
     EXPECT_NE(t.find("NS1:Round_1"), std::string::npos);
+}
+
+// A block whose image design is not loaded gets no step, and the log says so.
+TEST_F(PanelStepsTest, ABlockWithoutItsDesignIsLoggedAndSkipped)
+{
+    auto* lost = new CPanelBlock(m_panel.get());
+    lost->GetImage().FileName = "gone.pxd";
+    m_panel->RegisterBlock(lost);
+    const std::string t = Export();
+    EXPECT_EQ(Count(t, "<Step name="), 1) << t;
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged = logged || e.text.find("the panel image \"gone.pxd\" has no design loaded") != std::string::npos;
+    EXPECT_TRUE(logged);
 }

@@ -9,6 +9,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
 #include "appsvc/ShellUtils.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
@@ -235,6 +236,12 @@ void COffspringExporter::AddPanelSteps(CLayerTable* design)
         if (!block || block->GetKind() != BLOCK_PANEL)
             continue;
         auto* panel = static_cast<CPanelBlock*>(block);
+        if (!panel->GetImageDesign()) {
+            AddLogLine("IPC-2581 Export: the panel image \"" + panel->GetName() +
+                           "\" has no design loaded; no step is written for it.",
+                       LOG_WARNING);
+            continue;
+        }
         m_walk.push_back(panel);
         if (!IsRepeatedPanelStep(m_cx, m_walk, panel)) {
             std::string name = MakeStepName(panel->GetName(), true);
