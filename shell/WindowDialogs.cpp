@@ -26,6 +26,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
 #include "shell/DxfExportCommand.h"
+#include "shell/Ipc2581ExportCommand.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -49,6 +50,7 @@ IWindowDialogs::~IWindowDialogs() = default;
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
+bool IWindowDialogs::ShowExportIpc2581(CExport2581Dlg&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
@@ -244,6 +246,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterDxfExportCommand();
+    RegisterIpc2581ExportCommand();
     RegisterImportCommands();
     RegisterDpfImportCommands();
     RegisterIdfImportCommands();
