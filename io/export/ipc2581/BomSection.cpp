@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
@@ -210,11 +211,10 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
                        BomItemAttributes(c, device.name, std::to_string(parts.size()), footprint.GetPinCount(),
                                          category, device.description, footprint.name),
                        "");
-    CFootPrintLibrary* library = FindFootPrintLibrary(design);
     const CLayer* top = design.GetTopLayer();
     const CLayer* bottom = design.GetBottomLayer();
     for (CPartBlock* part : parts) {
-        const CFootPrint* own = library ? library->FindFootPrintById(static_cast<int>(part->FootPrintId)) : nullptr;
+        const CFootPrint* own = PartFootprint(*part);
         const CLayer* side = part->Top ? top : bottom;
         const std::string layerRef = side ? c.LayerName(*side) : std::string();
         WriteRefDes(c, part->GetRefDes(), own ? own->name : footprint.name, part->Populate, side ? &layerRef : nullptr);
