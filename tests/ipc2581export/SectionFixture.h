@@ -1,5 +1,5 @@
 // A design for the IPC-2581 section writers: Top (0), Inner (1), Bottom (2) and a drill layer (3),
-// round apertures D10 (0.1 mm) and D11 (0.6 mm), and an XML writer whose text the test reads back.
+// round apertures D10 (0.1 mm) and D11 (0.6 mm), parts placed at the origin, and an XML writer whose text the test reads back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -18,13 +18,17 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "nc/NcItemKinds.h"
 #include "nc/NcLayerFixture.h"
+#include "nc/millpath/MillRouts.h"
 
 class SectionTest : public NcLayerTest {
 protected:
     void SetUp() override
     {
         NcLayerTest::SetUp();
+        SetNcItems(&ProgramNcItemKinds());
+        SetMillRouts(&ProgramMillRouts());
         Apertures().SetAperture(10, new CApRound(10000));
         Apertures().SetAperture(11, new CApRound(60000));
         m_design = NewTable();
@@ -39,6 +43,7 @@ protected:
     {
         m_context.reset();
         m_xml.reset();
+        SetMillRouts(nullptr);
         NcLayerTest::TearDown();
     }
     CLayer* Layer(int n, int type, const char* name)
@@ -118,6 +123,8 @@ protected:
         part->Id = ++m_partIds;
         part->RefDes = refDes;
         part->Top = top;
+        // Pins found by their placed footprint pins.
+        part->Unassociated = true;
         part->FootPrintId = static_cast<uint32_t>(fp->number);
         part->DeviceId = device ? static_cast<uint32_t>(device->number) : 0xFFFFFFFFu;
         m_design->RegisterBlock(part);
