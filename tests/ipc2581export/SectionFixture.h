@@ -12,7 +12,8 @@
 #include "apertures/ApShapes.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
-#include "io/export/ipc2581/SectionContext.h"
+#include "io/export/ipc2581/Ipc2581Context.h"
+#include "io/export/ipc2581/Ipc2581Options.h"
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
@@ -53,21 +54,42 @@ protected:
         layer->SetLyrName(name);
         return layer;
     }
-    // A fresh writer and context on the design, revision B, all sections.
+    // A fresh writer; the context is made on first use from the options as they are then
+    // (revision B, mode FULL, every section unless a test changed them).
     void Begin()
     {
         m_context.reset();
         m_xml = std::make_unique<CXmlWriter>();
         m_path = m_folder.Path() + "/section.xml";
         m_xml->Open(m_path, false);
-        m_context = std::make_unique<CIpc2581Context>(*m_xml);
-        m_context->design = m_design;
-        m_context->stepName = "board";
-        m_context->writePrimitiveRef = [this](int dcode) {
-            m_xml->WriteEmptyElement("StandardPrimitiveRef", {XmlAttr("id", "D" + std::to_string(dcode))}, false);
-        };
     }
-    CIpc2581Context& C() { return *m_context; }
+    CIpc2581Options& Opt()
+    {
+        EXPECT_EQ(m_context, nullptr) << "options change before the context is made";
+        return m_options;
+    }
+    // One step, "board", of the design, selected.
+    CIpc2581Context& C()
+    {
+        if (!m_context) {
+            m_context = std::make_unique<CIpc2581Context>(*m_xml, m_options);
+            m_context->steps.push_back(CIpc2581Step{"", "board", m_design, nullptr});
+            m_context->SelectStep(0);
+            m_context->topStepName = "board";
+            m_context->writeNets = m_writeNets;
+        }
+        return *m_context;
+    }
+    static CIpc2581Options DefaultOptions()
+    {
+        CIpc2581Options o;
+        o.metric = true;
+        o.revision = IPC2581_REV_B;
+        o.functionMode = IPC2581_MODE_FULL;
+        o.functionLevel = 1;
+        o.sections.fill(true);
+        return o;
+    }
     // What was written since Begin.
     std::string Text()
     {
@@ -153,6 +175,8 @@ protected:
     CLayer* m_nc = nullptr;
     std::unique_ptr<CXmlWriter> m_xml;
     std::unique_ptr<CIpc2581Context> m_context;
+    CIpc2581Options m_options = DefaultOptions();
+    bool m_writeNets = false;
     std::string m_path;
     int m_partIds = 0;
 };

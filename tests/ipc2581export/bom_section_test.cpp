@@ -44,10 +44,9 @@ protected:
 
 TEST_F(BomSectionTest, NothingWithoutTheBomSectionFlag)
 {
-    auto bom = ModelBom(true);
-    C().bom = bom.get();
+    m_design->SetBom(ModelBom(true));
     Resistor({"R1"});
-    C().sections[IPC_SEC_BOM_AVL] = false;
+    Opt().sections[SECTION_BOM_AVL] = false;
     WriteStepBom(C());
     EXPECT_EQ(Text(), "");
 }
@@ -83,12 +82,11 @@ TEST_F(BomSectionTest, ModelBomAttributesByRevision)
          "description=\"Res &lt;1k&gt;\">",
          "<RefDes name=\"R1\" packageRef=\"R0603\" populate=\"true\" layerRef=\"TOP\" />"},
     };
-    auto bom = ModelBom(false);
+    m_design->SetBom(ModelBom(false));
     for (const Case& k : cases) {
         SCOPED_TRACE(k.revision);
         Begin();
-        C().bom = bom.get();
-        C().revision = k.revision;
+        Opt().revision = k.revision;
         WriteStepBom(C());
         const std::string text = Text();
         EXPECT_NE(text.find("<Bom name=\"MyBom\">\n    <BomHeader assembly=\"Asm\" revision=\"2\">\n"
@@ -110,17 +108,16 @@ TEST_F(BomSectionTest, CharacteristicsByModeAndLevel)
         bool textual;
     };
     const Case cases[] = {
-        {IPC_MODE_FULL, 1, true},         {IPC_MODE_USERDEF, 1, true},   {IPC_MODE_DESIGN, 2, true},
-        {IPC_MODE_ASSEMBLY, 3, true},     {IPC_MODE_ASSEMBLY, 2, false}, {IPC_MODE_TEST, 3, true},
-        {IPC_MODE_TEST, 1, false},        {IPC_MODE_FABRICATION, 3, false}, {IPC_MODE_BOM, 1, false},
+        {IPC2581_MODE_FULL, 1, true},         {IPC2581_MODE_USERDEF, 1, true},   {IPC2581_MODE_DESIGN, 2, true},
+        {IPC2581_MODE_ASSEMBLY, 3, true},     {IPC2581_MODE_ASSEMBLY, 2, false}, {IPC2581_MODE_TEST, 3, true},
+        {IPC2581_MODE_TEST, 1, false},        {IPC2581_MODE_FABRICATION, 3, false}, {IPC2581_MODE_BOM, 1, false},
     };
-    auto bom = ModelBom(true);
+    m_design->SetBom(ModelBom(true));
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::Message() << k.mode << "/" << k.level);
         Begin();
-        C().bom = bom.get();
-        C().functionMode = k.mode;
-        C().functionLevel = k.level;
+        Opt().functionMode = k.mode;
+        Opt().functionLevel = k.level;
         WriteStepBom(C());
         const std::string text = Text();
         // The element itself is always there, with the first characteristic's category.
@@ -134,7 +131,8 @@ TEST_F(BomSectionTest, CharacteristicsByModeAndLevel)
 
 TEST_F(BomSectionTest, MeasuredAndRangedNumbersWithOneDecimal)
 {
-    auto bom = ModelBom(false);
+    m_design->SetBom(ModelBom(false));
+    pxdb::CBom* bom = m_design->GetBom();
     pxdb::CBomItem* item = *bom->GetFirstBomItem();
     item->AddCharacteristic(new pxdb::CBomItemMeasuredCharacteristic(StringId("EL"), StringId("S"), StringId("R"), 4.75,
                                                                       StringId("OHM"), 0.05, 0.25));
@@ -142,7 +140,6 @@ TEST_F(BomSectionTest, MeasuredAndRangedNumbersWithOneDecimal)
                                                                     85, StringId("CEL"), 0, 1));
     item->AddCharacteristic(new pxdb::CBomItemEnumeratedCharacteristic(StringId("EL"), StringId("S"), StringId("P"),
                                                                         StringId("\"x\"")));
-    C().bom = bom.get();
     WriteStepBom(C());
     const std::string text = Text();
     EXPECT_NE(text.find("<Measured definitionSource=\"S\" measuredCharacteristicName=\"R\" "
@@ -166,9 +163,8 @@ TEST_F(BomSectionTest, MeasuredAndRangedNumbersWithOneDecimal)
 
 TEST_F(BomSectionTest, BillWithoutStepReferenceNamesTheStep)
 {
-    auto bom = ModelBom(false, false);
-    C().bom = bom.get();
-    C().stepName = "My_Board";
+    m_design->SetBom(ModelBom(false, false));
+    C().steps[0].name = "My_Board";
     WriteStepBom(C());
     EXPECT_NE(Text().find("<StepRef name=\"My_Board\" />"), std::string::npos);
 }
@@ -209,7 +205,7 @@ TEST_F(BomSectionTest, PartsGiveOneItemPerDevice)
 TEST_F(BomSectionTest, RevisionAPartItemAndRefDes)
 {
     Resistor({"R1"});
-    C().revision = 1;
+    Opt().revision = 1;
     WriteStepBom(C());
     const std::string text = Text();
     EXPECT_NE(text.find("<BomItem OEMDesignNumberRef=\"RES_0603\" quantity=\"1\" numberIO=\"2\" "
@@ -293,12 +289,15 @@ TEST_F(BomSectionTest, PanelQuantitiesAddUpPerBoard)
     CInstalledImageDesigns installed(designs);
     // One board stepped 3 by 4 and then 2 by 1, and a board without parts.
     auto* first = new CPanelBlock(m_design);
+    first->GetImage().FileName = "/boards/My Board.prdx";
     m_design->RegisterBlock(first);
     ASSERT_TRUE(designs.LoadInto(*first, *board));
     auto* second = new CPanelBlock(m_design);
+    second->GetImage().FileName = "/boards/My Board.prdx";
     m_design->RegisterBlock(second);
     ASSERT_TRUE(designs.LoadInto(*second, *board));
     auto* bare = new CPanelBlock(m_design);
+    bare->GetImage().FileName = "bare.prdx";
     m_design->RegisterBlock(bare);
     ASSERT_TRUE(designs.LoadInto(*bare, *empty));
     auto place = [&](CPanelBlock* block, int columns, int rows) {
@@ -309,19 +308,10 @@ TEST_F(BomSectionTest, PanelQuantitiesAddUpPerBoard)
     place(first, 3, 4);
     place(second, 2, 1);
     place(bare, 1, 1);
-    C().panelStepName = [](const std::string&) { return std::string("pcb"); };
-    C().containsParts = [](CLayerTable& d) {
-        if (d.ContainsPartBlocks())
-            return true;
-        for (CBlock* b : d.GetBlocks())
-            if (b && b->GetKind() == BLOCK_PANEL && b->GetImageDesign() && b->GetImageDesign()->ContainsPartBlocks())
-                return true;
-        return false;
-    };
     WriteStepBom(C());
     const std::string text = Text();
     EXPECT_EQ(Count(text, "<BomItem "), 1) << text;
-    EXPECT_NE(text.find("<BomItem OEMDesignNumberRef=\"pcb\" quantity=\"14\" category=\"MATERIAL\">\n"
+    EXPECT_NE(text.find("<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\">\n"
                         "        <Characteristics category=\"MATERIAL\" />"),
               std::string::npos)
         << text;

@@ -23,7 +23,7 @@ protected:
     {
         try {
             CheckDrillLayerSets(*m_design, exported);
-        } catch (const CIpc2581SectionError& e) {
+        } catch (const COffspringExportException& e) {
             return e.what();
         }
         return "";
@@ -80,7 +80,7 @@ TEST_F(DrillSectionTest, PadStackDefsOncePerNameInOrderOfUse)
 TEST_F(DrillSectionTest, PadStackDefsOnlyWithTheirSection)
 {
     Footprint("A", {Pin("1", 0, 0, "PS1")});
-    C().sections[IPC_SEC_PADSTACK_DEFINITIONS] = false;
+    Opt().sections[SECTION_PADSTACK_DEFINITIONS] = false;
     WritePadStackDefs(C());
     EXPECT_EQ(Text(), "");
 }

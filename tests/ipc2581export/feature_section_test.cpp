@@ -4,6 +4,8 @@
 #include "SectionFixture.h"
 #include "appsvc/Color.h"
 #include "io/export/ipc2581/FeatureSection.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "model/UserProp.h"
 
 namespace {
@@ -13,7 +15,7 @@ protected:
     void SetUp() override
     {
         SectionTest::SetUp();
-        C().writeNets = true;
+        m_writeNets = true;
         m_red = ProgramColors().IndexFromRgb(0x0000FF);
         m_blue = ProgramColors().IndexFromRgb(0xFF0000);
         m_top->FlashColor = m_red;
@@ -38,15 +40,18 @@ TEST_F(FeatureSectionTest, SameNetFlashesShareOneSetAndAClearOneOpensANegativeSe
                     "    <Set net=\"GND\">\n"
                     "        <Color r=\"255\" g=\"0\" b=\"0\" />\n"
                     "        <Pad>\n"
-                    "            <StandardPrimitiveRef id=\"D11\" />\n"
+                    "            <Location x=\"0\" y=\"0\" />\n"
+                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
                     "        </Pad>\n"
                     "        <Pad>\n"
-                    "            <StandardPrimitiveRef id=\"D11\" />\n"
+                    "            <Location x=\"1\" y=\"0\" />\n"
+                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
                     "        </Pad>\n"
                     "    </Set>\n"
                     "    <Set net=\"GND\" polarity=\"NEGATIVE\">\n"
                     "        <Pad>\n"
-                    "            <StandardPrimitiveRef id=\"D11\" />\n"
+                    "            <Location x=\"2\" y=\"0\" />\n"
+                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
                     "        </Pad>\n"
                     "    </Set>\n"
                     "</LayerFeature>\n");
@@ -69,7 +74,7 @@ TEST_F(FeatureSectionTest, DifferentColoursEachWriteTheirColor)
 
 TEST_F(FeatureSectionTest, WithoutNetsItemsOfDifferentNetsShareASet)
 {
-    C().writeNets = false;
+    m_writeNets = false;
     Flash(m_top, 0, 0, "A");
     Flash(m_top, 100000, 0, "B");
     const std::string text = Features(m_top);
@@ -95,8 +100,8 @@ TEST_F(FeatureSectionTest, DazPropertiesSplitSetsAndBecomeAttributesFromB)
     for (const Case& k : {Case{1, 0}, Case{2, 2}}) {
         SCOPED_TRACE(k.revision);
         Begin();
-        C().writeNets = true;
-        C().revision = k.revision;
+        m_writeNets = true;
+        Opt().revision = k.revision;
         CDbItem* a = Flash(m_top, 0, 0, "N");
         a->EnsurePropertyList()->SetText(StringId("dazKind"), "x");
         CDbItem* b = Flash(m_top, 100000, 0, "N");
@@ -127,7 +132,7 @@ TEST_F(FeatureSectionTest, FiducialsAndPadUsageByRevision)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.element + std::to_string(k.revision));
         Begin();
-        C().revision = k.revision;
+        Opt().revision = k.revision;
         Flash(m_top, 0, 0)->SetPartId(k.partId);
         const std::string text = Features(m_top);
         EXPECT_NE(text.find("<Set padUsage=\"" + k.usage + "\" testPoint=\"false\" plate=\"false\">"),
@@ -156,8 +161,8 @@ TEST_F(FeatureSectionTest, PartPinPadsByRevision)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.pad);
         Begin();
-        C().revision = k.revision;
-        C().sections[IPC_SEC_COMPONENT_PACKAGES] = k.packages;
+        Opt().revision = k.revision;
+        Opt().sections[SECTION_COMPONENT_PACKAGES] = k.packages;
         Flash(m_top, 200000, 0)->SetPartId(part->Id);
         const std::string text = Features(m_top);
         EXPECT_NE(text.find(k.pad), std::string::npos) << text;
@@ -186,22 +191,34 @@ TEST_F(FeatureSectionTest, LayerWithoutItemsWritesNothing)
 
 TEST_F(FeatureSectionTest, ItemKindsWithoutWriterAreCountedInTheLog)
 {
-    CPolygon poly;
-    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(100000, 0), TPt<int>(100000, 100000)})
-        poly.AddCrn(p);
-    CDbPoly item(poly);
-    ASSERT_TRUE(m_top->AddItem(&item, 0, false, false));
+    CDbText text(10);
+    text.SetLocation(TPt<int>(0, 0));
+    ASSERT_TRUE(m_top->AddItem(&text, 0, false, false));
     Features(m_top);
     EXPECT_TRUE(LogHas("IPC-2581 Export: layer Top: 1 item(s) of a kind without a feature writer left out."));
     // With a writer the item goes to it inside the layer's Sets.
     Begin();
     int written = 0;
     CIpc2581ItemWriters writers;
-    writers.polygon = [&](CFeatureSetWriter&, CDbItem&, const CLayer&) { ++written; };
+    writers.text = [&](CIpc2581Context&, CDbItem&, const CLayer&) { ++written; };
     ResetLogList();
     Features(m_top, writers);
     EXPECT_EQ(written, 1);
     EXPECT_TRUE(LogEntries().empty());
+}
+
+TEST_F(FeatureSectionTest, FilledPolygonIsAContourAndAnOutlineAPolyline)
+{
+    CPolygon poly;
+    for (const TPt<int>& p : {TPt<int>(0, 0), TPt<int>(100000, 0), TPt<int>(100000, 100000), TPt<int>(0, 0)})
+        poly.AddCrn(p);
+    poly.SetFlagBits(POLY_CLOSED, true);
+    CDbPoly filled(poly);
+    filled.SetRaster(true);
+    ASSERT_TRUE(m_top->AddItem(&filled, 0, false, false));
+    const std::string text = Features(m_top);
+    EXPECT_NE(text.find("<Contour>"), std::string::npos) << text;
+    EXPECT_NE(text.find("<Polygon>"), std::string::npos) << text;
 }
 
 TEST_F(FeatureSectionTest, ToolingDrillOpensASetWithItsUsage)

@@ -69,7 +69,7 @@ TEST_F(NetSectionTest, LogicalNetFromPinRefProperties)
 TEST_F(NetSectionTest, LogicalNetsOnlyWithTheirSection)
 {
     Flash(m_top, 0, 0, "GND");
-    C().sections[IPC_SEC_LOGICAL_NETLIST] = false;
+    Opt().sections[SECTION_LOGICAL_NETLIST] = false;
     EXPECT_EQ(LogicalNets(), "");
 }
 
@@ -92,7 +92,7 @@ TEST_F(NetSectionTest, PartPinsByRevisionAndThroughHolePinsOnce)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.revision);
         Begin();
-        C().revision = k.revision;
+        Opt().revision = k.revision;
         const std::string text = LogicalNets();
         EXPECT_EQ(text, "<LogicalNet name=\"N1\">\n    " + k.pin + "\n</LogicalNet>\n");
     }
@@ -108,10 +108,10 @@ TEST_F(NetSectionTest, DesignNetsGiveOuterPadPoints)
     EXPECT_EQ(Text(), "<PhyNetGroup name=\"AllPhyNets\">\n"
                       "    <PhyNet name=\"N1\">\n"
                       "        <PhyNetPoint x=\"0\" y=\"0\" layerRef=\"Top\" netNode=\"END\" exposure=\"EXPOSED\">\n"
-                      "            <StandardPrimitiveRef id=\"D11\" />\n"
+                      "            <StandardPrimitiveRef id=\"Round_2\" />\n"
                       "        </PhyNetPoint>\n"
                       "        <PhyNetPoint x=\"1\" y=\"0\" layerRef=\"Bottom\" netNode=\"END\" exposure=\"EXPOSED\">\n"
-                      "            <StandardPrimitiveRef id=\"D10\" />\n"
+                      "            <StandardPrimitiveRef id=\"Round_1\" />\n"
                       "        </PhyNetPoint>\n"
                       "    </PhyNet>\n"
                       "</PhyNetGroup>\n");
@@ -120,7 +120,7 @@ TEST_F(NetSectionTest, DesignNetsGiveOuterPadPoints)
 TEST_F(NetSectionTest, NoPhyNetGroupWithoutItsSection)
 {
     Flash(m_top, 0, 0, "N1");
-    C().sections[IPC_SEC_PHYSICAL_NETLIST] = false;
+    Opt().sections[SECTION_PHYSICAL_NETLIST] = false;
     WritePhyNetGroup(C(), {});
     EXPECT_EQ(Text(), "");
 }
@@ -146,7 +146,7 @@ TEST_F(NetSectionTest, ExternalPointsAndTheirAttributes)
                       "        <PhyNetPoint x=\"0.1\" y=\"0.2\" layerRef=\"Top\" netNode=\"MIDDLE\" "
                       "exposure=\"COVERED_PRIMARY\" comment=\"c&lt;1&gt;\" via=\"true\" fiducial=\"false\" "
                       "test=\"false\">\n"
-                      "            <StandardPrimitiveRef id=\"D11\" />\n"
+                      "            <StandardPrimitiveRef id=\"Round_2\" />\n"
                       "        </PhyNetPoint>\n"
                       "    </PhyNet>\n"
                       "</PhyNetGroup>\n");
@@ -180,9 +180,9 @@ TEST_F(NetSectionTest, PointDCodeFromTheFrame)
     nets.AddPt(std::move(point), StringId("NETA"));
     CIpc2581NetSources sources;
     sources.externalNets = &nets;
-    sources.pointDCode = [](const CExternalNetPt&) { return 10010; };
+    sources.pointDCode = [](const CExternalNetPt&) { return 10; };
     WritePhyNetGroup(C(), sources);
-    EXPECT_NE(Text().find("<StandardPrimitiveRef id=\"D10010\" />"), std::string::npos);
+    EXPECT_NE(Text().find("<StandardPrimitiveRef id=\"Round_1\" />"), std::string::npos);
 }
 
 }  // namespace

@@ -34,9 +34,9 @@ const CNCTool* ItemTool(const CDbItem& item)
 
 void WritePadStackDefs(CIpc2581Context& c)
 {
-    if (!c.Section(IPC_SEC_PADSTACK_DEFINITIONS) || !c.design)
+    if (!c.options.Has(SECTION_PADSTACK_DEFINITIONS) || !c.Design())
         return;
-    CFootPrintLibrary* library = FindFootPrintLibrary(*c.design);
+    CFootPrintLibrary* library = FindFootPrintLibrary(*c.Design());
     if (!library)
         return;
     std::vector<STRID> names;
@@ -48,34 +48,30 @@ void WritePadStackDefs(CIpc2581Context& c)
                 names.push_back(pin.padStackRef);
     }
     for (STRID name : names)
-        c.xml.WriteEmptyElement("PadStackDef", {XmlAttr("name", StridText(name))}, false);
+        c.Empty("PadStackDef", {CIpc2581Context::Attr("name", StridText(name))});
 }
 
 void WriteHole(CIpc2581Context& c, const std::string& name, const TPt<int>& centre, int diameter, bool plated, bool via)
 {
-    c.xml.WriteEmptyElement("Hole",
-                            {XmlAttr("name", name), XmlAttr("diameter", c.FormatLength(diameter)),
-                             XmlAttr("platingStatus", PlatingStatus(plated, via)), XmlAttr("plusTol", "0.0"),
-                             XmlAttr("minusTol", "0.0"), XmlAttr("x", c.FormatLength(centre.x)),
-                             XmlAttr("y", c.FormatLength(centre.y))},
-                            false);
+    c.Empty("Hole",
+                            {CIpc2581Context::Attr("name", name), CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
+                             CIpc2581Context::Attr("platingStatus", PlatingStatus(plated, via)), CIpc2581Context::Attr("plusTol", "0.0"),
+                             CIpc2581Context::Attr("minusTol", "0.0"), CIpc2581Context::Attr("x", c.FormatLength(centre.x)),
+                             CIpc2581Context::Attr("y", c.FormatLength(centre.y))});
 }
 
 void WriteSlot(CIpc2581Context& c, const std::string& name, const TPt<int>& start, const TPt<int>& end, int width,
                bool plated)
 {
-    c.xml.BeginElement("Slot",
-                       {XmlAttr("name", name), XmlAttr("platingStatus", plated ? "PLATED" : "NONPLATED"),
-                        XmlAttr("plusTol", "0.0"), XmlAttr("minusTol", "0.0")},
-                       "");
-    c.xml.BeginElement("Line",
-                       {XmlAttr("startX", c.FormatLength(start.x)), XmlAttr("startY", c.FormatLength(start.y)),
-                        XmlAttr("endX", c.FormatLength(end.x)), XmlAttr("endY", c.FormatLength(end.y))},
-                       "");
-    c.xml.WriteEmptyElement("LineDesc", {XmlAttr("lineWidth", c.FormatLength(width)), XmlAttr("lineEnd", "ROUND")},
-                            false);
-    c.xml.EndElement();
-    c.xml.EndElement();
+    c.Begin("Slot",
+                       {CIpc2581Context::Attr("name", name), CIpc2581Context::Attr("platingStatus", plated ? "PLATED" : "NONPLATED"),
+                        CIpc2581Context::Attr("plusTol", "0.0"), CIpc2581Context::Attr("minusTol", "0.0")});
+    c.Begin("Line",
+                       {CIpc2581Context::Attr("startX", c.FormatLength(start.x)), CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
+                        CIpc2581Context::Attr("endX", c.FormatLength(end.x)), CIpc2581Context::Attr("endY", c.FormatLength(end.y))});
+    c.Empty("LineDesc", {CIpc2581Context::Attr("lineWidth", c.FormatLength(width)), CIpc2581Context::Attr("lineEnd", "ROUND")});
+    c.End();
+    c.End();
 }
 
 void WriteHoles(CIpc2581Context& c, const std::vector<TPt<int>>& points, int diameter)
@@ -94,13 +90,12 @@ void WriteDrillHole(CIpc2581Context& c, const CDbItem& drill)
     const bool via = false;
     const int plating = nc ? nc->GetPlating() : 0;
     const TPt<int> at = drill.GetLocation();
-    c.xml.WriteEmptyElement("Hole",
-                            {XmlAttr("name", c.NextHoleName()), XmlAttr("diameter", c.FormatLength(diameter)),
-                             XmlAttr("platingStatus", PlatingStatus(plating != 2, via)),
-                             XmlAttr("plusTol", tool ? c.FormatLength(tool->tolPlus) : "0"),
-                             XmlAttr("minusTol", tool ? c.FormatLength(tool->tolMinus) : "0"),
-                             XmlAttr("x", c.FormatLength(at.x)), XmlAttr("y", c.FormatLength(at.y))},
-                            false);
+    c.Empty("Hole",
+                            {CIpc2581Context::Attr("name", c.NextHoleName()), CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
+                             CIpc2581Context::Attr("platingStatus", PlatingStatus(plating != 2, via)),
+                             CIpc2581Context::Attr("plusTol", tool ? c.FormatLength(tool->tolPlus) : "0"),
+                             CIpc2581Context::Attr("minusTol", tool ? c.FormatLength(tool->tolMinus) : "0"),
+                             CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y))});
 }
 
 void CheckDrillLayerSets(const CLayerTable& design, const std::function<bool(const CLayer&)>& isExported)
@@ -114,12 +109,12 @@ void CheckDrillLayerSets(const CLayerTable& design, const std::function<bool(con
         if (!set || set->kind != LSK_DRILL)
             continue;
         if (std::find(drillLayers.begin(), drillLayers.end(), set->drillLayer) != drillLayers.end())
-            throw CIpc2581SectionError("Invalid drill layer sets, drill layer " + std::to_string(set->drillLayer + 1) +
+            throw COffspringExportException("Invalid drill layer sets, drill layer " + std::to_string(set->drillLayer + 1) +
                                        " is used in multiple layer sets");
         drillLayers.push_back(set->drillLayer);
         const std::vector<int>& members = set->Members();
         if (members.empty())
-            throw CIpc2581SectionError(std::string("Invalid drill layer set ") + set->GetNameText() +
+            throw COffspringExportException(std::string("Invalid drill layer set ") + set->GetNameText() +
                                        ", there are no conductive layers in the layer set");
         const auto [low, high] = std::minmax_element(members.begin(), members.end());
         for (int n = *low + 1; n < *high; ++n) {
@@ -132,4 +127,10 @@ void CheckDrillLayerSets(const CLayerTable& design, const std::function<bool(con
             }
         }
     }
+}
+
+void CheckDrillLayerSets(CIpc2581Context& cx)
+{
+    if (const CLayerTable* design = cx.Design())
+        CheckDrillLayerSets(*design, [&cx](const CLayer& layer) { return IsLayerExported(cx, &layer); });
 }
