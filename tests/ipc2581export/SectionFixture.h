@@ -1,5 +1,6 @@
 // A design for the IPC-2581 section writers: Top (0), Inner (1), Bottom (2) and a drill layer (3),
-// round apertures D10 (0.1 mm) and D11 (0.6 mm), parts placed at the origin, and an XML writer whose text the test reads back.
+// round apertures D10 (0.1 mm) and D11 (0.6 mm), parts placed at the origin, and an XML writer whose text the test
+// reads back.
 #pragma once
 
 #include <gtest/gtest.h>

@@ -27,7 +27,7 @@ protected:
         item->AddRefDes(new pxdb::CBomItemInstance(StringId("R1"), StringId("R0603"), true, StringId("TOP")));
         if (characteristic)
             item->AddCharacteristic(new pxdb::CBomItemTextualCharacteristic(StringId("ELECTRICAL"), StringId("SRC"),
-                                                                             StringId("VALUE"), StringId("1k")));
+                                                                            StringId("VALUE"), StringId("1k")));
         bom->AddItem(item);
         return bom;
     }
@@ -108,9 +108,9 @@ TEST_F(BomSectionTest, CharacteristicsByModeAndLevel)
         bool textual;
     };
     const Case cases[] = {
-        {IPC2581_MODE_FULL, 1, true},         {IPC2581_MODE_USERDEF, 1, true},   {IPC2581_MODE_DESIGN, 2, true},
-        {IPC2581_MODE_ASSEMBLY, 3, true},     {IPC2581_MODE_ASSEMBLY, 2, false}, {IPC2581_MODE_TEST, 3, true},
-        {IPC2581_MODE_TEST, 1, false},        {IPC2581_MODE_FABRICATION, 3, false}, {IPC2581_MODE_BOM, 1, false},
+        {IPC2581_MODE_FULL, 1, true},     {IPC2581_MODE_USERDEF, 1, true},      {IPC2581_MODE_DESIGN, 2, true},
+        {IPC2581_MODE_ASSEMBLY, 3, true}, {IPC2581_MODE_ASSEMBLY, 2, false},    {IPC2581_MODE_TEST, 3, true},
+        {IPC2581_MODE_TEST, 1, false},    {IPC2581_MODE_FABRICATION, 3, false}, {IPC2581_MODE_BOM, 1, false},
     };
     m_design->SetBom(ModelBom(true));
     for (const Case& k : cases) {
@@ -122,8 +122,9 @@ TEST_F(BomSectionTest, CharacteristicsByModeAndLevel)
         const std::string text = Text();
         // The element itself is always there, with the first characteristic's category.
         EXPECT_EQ(Count(text, "<Characteristics category=\"ELECTRICAL\">"), 1) << text;
-        EXPECT_EQ(Count(text, "<Textual definitionSource=\"SRC\" textualCharacteristicName=\"VALUE\" "
-                              "textualCharacteristicValue=\"1k\" />"),
+        EXPECT_EQ(Count(text,
+                        "<Textual definitionSource=\"SRC\" textualCharacteristicName=\"VALUE\" "
+                        "textualCharacteristicValue=\"1k\" />"),
                   k.textual ? 1 : 0)
             << text;
     }
@@ -135,11 +136,11 @@ TEST_F(BomSectionTest, MeasuredAndRangedNumbersWithOneDecimal)
     pxdb::CBom* bom = m_design->GetBom();
     pxdb::CBomItem* item = *bom->GetFirstBomItem();
     item->AddCharacteristic(new pxdb::CBomItemMeasuredCharacteristic(StringId("EL"), StringId("S"), StringId("R"), 4.75,
-                                                                      StringId("OHM"), 0.05, 0.25));
+                                                                     StringId("OHM"), 0.05, 0.25));
     item->AddCharacteristic(new pxdb::CBomItemRangedCharacteristic(StringId("EL"), StringId("S"), StringId("T"), -40,
-                                                                    85, StringId("CEL"), 0, 1));
-    item->AddCharacteristic(new pxdb::CBomItemEnumeratedCharacteristic(StringId("EL"), StringId("S"), StringId("P"),
-                                                                        StringId("\"x\"")));
+                                                                   85, StringId("CEL"), 0, 1));
+    item->AddCharacteristic(
+        new pxdb::CBomItemEnumeratedCharacteristic(StringId("EL"), StringId("S"), StringId("P"), StringId("\"x\"")));
     WriteStepBom(C());
     const std::string text = Text();
     EXPECT_NE(text.find("<Measured definitionSource=\"S\" measuredCharacteristicName=\"R\" "
@@ -233,8 +234,7 @@ TEST_F(BomSectionTest, DeviceWithOnlyACategoryWritesAnEmptyCharacteristics)
     WriteStepBom(C());
     const std::string text = Text();
     EXPECT_NE(text.find("category=\"MECHANICAL\" description=\"\">"), std::string::npos) << text;
-    EXPECT_NE(text.find("<Characteristics category=\"MECHANICAL\">\n        </Characteristics>"),
-              std::string::npos)
+    EXPECT_NE(text.find("<Characteristics category=\"MECHANICAL\">\n        </Characteristics>"), std::string::npos)
         << text;
     EXPECT_EQ(text.find("Textual"), std::string::npos);
 }

@@ -40,7 +40,8 @@ TEST_F(DrillSectionTest, TwoSetsOfOneDrillLayerStopTheExport)
 TEST_F(DrillSectionTest, SetWithoutMembersStopsTheExport)
 {
     DrillSet("Empty", {}, 5);
-    EXPECT_EQ(Check(), "IPC-2581 Export: Invalid drill layer set Empty, there are no conductive layers in the layer set");
+    EXPECT_EQ(Check(),
+              "IPC-2581 Export: Invalid drill layer set Empty, there are no conductive layers in the layer set");
 }
 
 TEST_F(DrillSectionTest, NonContiguousSetIsLoggedOnce)
@@ -131,8 +132,9 @@ TEST_F(DrillSectionTest, DrillHoleTakesFinishedSizeAndTolerances)
         // The plating the tool's usage gave, set as the item holds it.
         static_cast<CDbNC*>(drill)->SetPlating(k.plating);
         WriteDrillHole(C(), *drill);
-        EXPECT_EQ(Text(), "<Hole name=\"Hole1\" diameter=\"" + k.diameter + "\" platingStatus=\"" + k.status +
-                              "\" plusTol=\"0.05\" minusTol=\"0.0254\" x=\"1\" y=\"0\" />\n");
+        EXPECT_EQ(Text(),
+                  "<Hole name=\"Hole1\" diameter=\"" + k.diameter + "\" platingStatus=\"" + k.status +
+                      "\" plusTol=\"0.05\" minusTol=\"0.0254\" x=\"1\" y=\"0\" />\n");
     }
 }
 

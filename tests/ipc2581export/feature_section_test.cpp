@@ -36,25 +36,26 @@ TEST_F(FeatureSectionTest, SameNetFlashesShareOneSetAndAClearOneOpensANegativeSe
     Flash(m_top, 100000, 0, "GND");
     Flash(m_top, 200000, 0, "GND", IF_CLEAR);
     const std::string text = Features(m_top);
-    EXPECT_EQ(text, "<LayerFeature layerRef=\"Top\">\n"
-                    "    <Set net=\"GND\">\n"
-                    "        <Color r=\"255\" g=\"0\" b=\"0\" />\n"
-                    "        <Pad>\n"
-                    "            <Location x=\"0\" y=\"0\" />\n"
-                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
-                    "        </Pad>\n"
-                    "        <Pad>\n"
-                    "            <Location x=\"1\" y=\"0\" />\n"
-                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
-                    "        </Pad>\n"
-                    "    </Set>\n"
-                    "    <Set net=\"GND\" polarity=\"NEGATIVE\">\n"
-                    "        <Pad>\n"
-                    "            <Location x=\"2\" y=\"0\" />\n"
-                    "            <StandardPrimitiveRef id=\"Round_2\" />\n"
-                    "        </Pad>\n"
-                    "    </Set>\n"
-                    "</LayerFeature>\n");
+    EXPECT_EQ(text,
+              "<LayerFeature layerRef=\"Top\">\n"
+              "    <Set net=\"GND\">\n"
+              "        <Color r=\"255\" g=\"0\" b=\"0\" />\n"
+              "        <Pad>\n"
+              "            <Location x=\"0\" y=\"0\" />\n"
+              "            <StandardPrimitiveRef id=\"Round_2\" />\n"
+              "        </Pad>\n"
+              "        <Pad>\n"
+              "            <Location x=\"1\" y=\"0\" />\n"
+              "            <StandardPrimitiveRef id=\"Round_2\" />\n"
+              "        </Pad>\n"
+              "    </Set>\n"
+              "    <Set net=\"GND\" polarity=\"NEGATIVE\">\n"
+              "        <Pad>\n"
+              "            <Location x=\"2\" y=\"0\" />\n"
+              "            <StandardPrimitiveRef id=\"Round_2\" />\n"
+              "        </Pad>\n"
+              "    </Set>\n"
+              "</LayerFeature>\n");
 }
 
 TEST_F(FeatureSectionTest, DifferentColoursEachWriteTheirColor)
@@ -184,10 +185,7 @@ TEST_F(FeatureSectionTest, FlashPinRefAndPadstackProperties)
     EXPECT_NE(text.find("<PinRef pin=\"12\" componentRef=\"U7\" title=\"GND\" />"), std::string::npos) << text;
 }
 
-TEST_F(FeatureSectionTest, LayerWithoutItemsWritesNothing)
-{
-    EXPECT_EQ(Features(m_inner), "");
-}
+TEST_F(FeatureSectionTest, LayerWithoutItemsWritesNothing) { EXPECT_EQ(Features(m_inner), ""); }
 
 TEST_F(FeatureSectionTest, ItemKindsWithoutWriterAreCountedInTheLog)
 {

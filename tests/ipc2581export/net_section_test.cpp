@@ -58,12 +58,13 @@ TEST_F(NetSectionTest, LogicalNetFromPinRefProperties)
     PinRefProperty(Flash(m_top, 100000, 0, "GND"), ":5;");
     PinRefProperty(Flash(m_top, 200000, 0, "GND"), ":;");
     Flash(m_top, 300000, 0, "SIG");
-    EXPECT_EQ(LogicalNets(), "<LogicalNet name=\"GND\">\n"
-                             "    <PinRef pin=\"12\" componentRef=\"U7\" title=\"GND\" />\n"
-                             "    <PinRef pin=\"5\" />\n"
-                             "</LogicalNet>\n"
-                             "<LogicalNet name=\"SIG\">\n"
-                             "</LogicalNet>\n");
+    EXPECT_EQ(LogicalNets(),
+              "<LogicalNet name=\"GND\">\n"
+              "    <PinRef pin=\"12\" componentRef=\"U7\" title=\"GND\" />\n"
+              "    <PinRef pin=\"5\" />\n"
+              "</LogicalNet>\n"
+              "<LogicalNet name=\"SIG\">\n"
+              "</LogicalNet>\n");
 }
 
 TEST_F(NetSectionTest, LogicalNetsOnlyWithTheirSection)
@@ -105,16 +106,17 @@ TEST_F(NetSectionTest, DesignNetsGiveOuterPadPoints)
     Flash(m_bottom, 100000, 0, "N1", 0, 10);
     ReleaseNets(*m_design);
     WritePhyNetGroup(C(), {});
-    EXPECT_EQ(Text(), "<PhyNetGroup name=\"AllPhyNets\">\n"
-                      "    <PhyNet name=\"N1\">\n"
-                      "        <PhyNetPoint x=\"0\" y=\"0\" layerRef=\"Top\" netNode=\"END\" exposure=\"EXPOSED\">\n"
-                      "            <StandardPrimitiveRef id=\"Round_2\" />\n"
-                      "        </PhyNetPoint>\n"
-                      "        <PhyNetPoint x=\"1\" y=\"0\" layerRef=\"Bottom\" netNode=\"END\" exposure=\"EXPOSED\">\n"
-                      "            <StandardPrimitiveRef id=\"Round_1\" />\n"
-                      "        </PhyNetPoint>\n"
-                      "    </PhyNet>\n"
-                      "</PhyNetGroup>\n");
+    EXPECT_EQ(Text(),
+              "<PhyNetGroup name=\"AllPhyNets\">\n"
+              "    <PhyNet name=\"N1\">\n"
+              "        <PhyNetPoint x=\"0\" y=\"0\" layerRef=\"Top\" netNode=\"END\" exposure=\"EXPOSED\">\n"
+              "            <StandardPrimitiveRef id=\"Round_2\" />\n"
+              "        </PhyNetPoint>\n"
+              "        <PhyNetPoint x=\"1\" y=\"0\" layerRef=\"Bottom\" netNode=\"END\" exposure=\"EXPOSED\">\n"
+              "            <StandardPrimitiveRef id=\"Round_1\" />\n"
+              "        </PhyNetPoint>\n"
+              "    </PhyNet>\n"
+              "</PhyNetGroup>\n");
 }
 
 TEST_F(NetSectionTest, NoPhyNetGroupWithoutItsSection)
@@ -141,15 +143,16 @@ TEST_F(NetSectionTest, ExternalPointsAndTheirAttributes)
     CIpc2581NetSources sources;
     sources.externalNets = &nets;
     WritePhyNetGroup(C(), sources);
-    EXPECT_EQ(Text(), "<PhyNetGroup name=\"AllPhyNets\">\n"
-                      "    <PhyNet name=\"NETA\">\n"
-                      "        <PhyNetPoint x=\"0.1\" y=\"0.2\" layerRef=\"Top\" netNode=\"MIDDLE\" "
-                      "exposure=\"COVERED_PRIMARY\" comment=\"c&lt;1&gt;\" via=\"true\" fiducial=\"false\" "
-                      "test=\"false\">\n"
-                      "            <StandardPrimitiveRef id=\"Round_2\" />\n"
-                      "        </PhyNetPoint>\n"
-                      "    </PhyNet>\n"
-                      "</PhyNetGroup>\n");
+    EXPECT_EQ(Text(),
+              "<PhyNetGroup name=\"AllPhyNets\">\n"
+              "    <PhyNet name=\"NETA\">\n"
+              "        <PhyNetPoint x=\"0.1\" y=\"0.2\" layerRef=\"Top\" netNode=\"MIDDLE\" "
+              "exposure=\"COVERED_PRIMARY\" comment=\"c&lt;1&gt;\" via=\"true\" fiducial=\"false\" "
+              "test=\"false\">\n"
+              "            <StandardPrimitiveRef id=\"Round_2\" />\n"
+              "        </PhyNetPoint>\n"
+              "    </PhyNet>\n"
+              "</PhyNetGroup>\n");
 }
 
 TEST_F(NetSectionTest, ExternalPointOnAMissingSideIsLeftOutAndLogged)

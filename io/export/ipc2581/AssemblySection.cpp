@@ -107,8 +107,9 @@ void WritePackage(CIpc2581Context& c, CFootPrint& fp)
     }
     const bool surfaceByDefault = fp.GetMountType() == 0;
     for (const CPin& pin : fp.pins) {
-        c.Begin("Pin", {A::Attr("number", StridText(pin.name)), A::Attr("type", PinTypeName(pin.mountType, surfaceByDefault)),
-                        A::Attr("electricalType", "ELECTRICAL")});
+        c.Begin("Pin",
+                {A::Attr("number", StridText(pin.name)), A::Attr("type", PinTypeName(pin.mountType, surfaceByDefault)),
+                 A::Attr("electricalType", "ELECTRICAL")});
         WritePinPlacement(c, pin);
         c.End();
     }
@@ -145,11 +146,11 @@ void WriteComponent(CIpc2581Context& c, CPartBlock& part)
     const CLayer* layer = part.Top ? c.Design()->GetTopLayer() : c.Design()->GetBottomLayer();
     if (!layer)
         return;
-    c.Begin("Component", {A::Attr("refDes", part.GetRefDes()), A::Attr("packageRef", fp->name),
-                          A::Attr("layerRef", LayerName(c, layer)), A::Attr("part", ComponentPartText(part)),
-                          A::Attr("mountType", PartIsNotThruHole(part) ? "SMT" : "THMT"),
-                          c.LengthAttr("weight", part.Weight), c.LengthAttr("height", part.Height),
-                          c.LengthAttr("standoff", part.Standoff)});
+    c.Begin("Component",
+            {A::Attr("refDes", part.GetRefDes()), A::Attr("packageRef", fp->name),
+             A::Attr("layerRef", LayerName(c, layer)), A::Attr("part", ComponentPartText(part)),
+             A::Attr("mountType", PartIsNotThruHole(part) ? "SMT" : "THMT"), c.LengthAttr("weight", part.Weight),
+             c.LengthAttr("height", part.Height), c.LengthAttr("standoff", part.Standoff)});
     if (c.options.revision >= IPC2581_REV_B)
         for (const tagPARTPROP& p : part.GetProperties())
             if (p.name.size() >= 3 && p.name.compare(0, 3, "daz") == 0)

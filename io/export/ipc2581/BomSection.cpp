@@ -76,42 +76,46 @@ void WriteCharacteristic(CIpc2581Context& c, pxdb::CBomItemCharacteristic& ch)
     switch (ch.GetType()) {
     case pxdb::CT_TEXTUAL:
         c.Empty("Textual",
-                                {CIpc2581Context::Attr("definitionSource", source), CIpc2581Context::Attr("textualCharacteristicName", name),
-                                 CIpc2581Context::Attr("textualCharacteristicValue", StridText(ch.GetValue()))});
+                {CIpc2581Context::Attr("definitionSource", source),
+                 CIpc2581Context::Attr("textualCharacteristicName", name),
+                 CIpc2581Context::Attr("textualCharacteristicValue", StridText(ch.GetValue()))});
         break;
     case pxdb::CT_ENUMERATED:
         c.Empty("Enumerated",
-                                {CIpc2581Context::Attr("definitionSource", source), CIpc2581Context::Attr("enumeratedCharacteristicName", name),
-                                 CIpc2581Context::Attr("enumeratedCharacteristicValue", StridText(ch.GetValue()))});
+                {CIpc2581Context::Attr("definitionSource", source),
+                 CIpc2581Context::Attr("enumeratedCharacteristicName", name),
+                 CIpc2581Context::Attr("enumeratedCharacteristicValue", StridText(ch.GetValue()))});
         break;
     case pxdb::CT_RANGED: {
         auto& r = static_cast<pxdb::CBomItemRangedCharacteristic&>(ch);
         c.Empty("Ranged",
-                                {CIpc2581Context::Attr("definitionSource", source), CIpc2581Context::Attr("rangedCharacteristicName", name),
-                                 CIpc2581Context::Attr("rangedCharacteristicLowerValue", Number1(r.GetLowerValue())),
-                                 CIpc2581Context::Attr("rangedCharacteristicUpperValue", Number1(r.GetUpperValue())),
-                                 CIpc2581Context::Attr("engineeringUnitOfMeasure", StridText(r.GetUnitOfMeasure())),
-                                 CIpc2581Context::Attr("engineeringNegativeTolerance", Number1(r.GetNegTol())),
-                                 CIpc2581Context::Attr("engineeringPositiveTolerance", Number1(r.GetPosTol()))});
+                {CIpc2581Context::Attr("definitionSource", source),
+                 CIpc2581Context::Attr("rangedCharacteristicName", name),
+                 CIpc2581Context::Attr("rangedCharacteristicLowerValue", Number1(r.GetLowerValue())),
+                 CIpc2581Context::Attr("rangedCharacteristicUpperValue", Number1(r.GetUpperValue())),
+                 CIpc2581Context::Attr("engineeringUnitOfMeasure", StridText(r.GetUnitOfMeasure())),
+                 CIpc2581Context::Attr("engineeringNegativeTolerance", Number1(r.GetNegTol())),
+                 CIpc2581Context::Attr("engineeringPositiveTolerance", Number1(r.GetPosTol()))});
         break;
     }
     case pxdb::CT_MEASURED: {
         auto& m = static_cast<pxdb::CBomItemMeasuredCharacteristic&>(ch);
         c.Empty("Measured",
-                                {CIpc2581Context::Attr("definitionSource", source), CIpc2581Context::Attr("measuredCharacteristicName", name),
-                                 CIpc2581Context::Attr("measuredCharacteristicValue", Number1(m.GetValue())),
-                                 CIpc2581Context::Attr("engineeringUnitOfMeasure", StridText(m.GetUnitOfMeasure())),
-                                 CIpc2581Context::Attr("engineeringNegativeTolerance", Number1(m.GetNegTol())),
-                                 CIpc2581Context::Attr("engineeringPositiveTolerance", Number1(m.GetPosTol()))});
+                {CIpc2581Context::Attr("definitionSource", source),
+                 CIpc2581Context::Attr("measuredCharacteristicName", name),
+                 CIpc2581Context::Attr("measuredCharacteristicValue", Number1(m.GetValue())),
+                 CIpc2581Context::Attr("engineeringUnitOfMeasure", StridText(m.GetUnitOfMeasure())),
+                 CIpc2581Context::Attr("engineeringNegativeTolerance", Number1(m.GetNegTol())),
+                 CIpc2581Context::Attr("engineeringPositiveTolerance", Number1(m.GetPosTol()))});
         break;
     }
     }
 }
 
 // The attributes of a BomItem in file order, by revision.
-std::vector<CAttribute> BomItemAttributes(const CIpc2581Context& c, const std::string& oem,
-                                          const std::string& quantity, int numberIO, const std::string& category,
-                                          const std::string& description, const std::string& packageRef)
+std::vector<CAttribute> BomItemAttributes(const CIpc2581Context& c, const std::string& oem, const std::string& quantity,
+                                          int numberIO, const std::string& category, const std::string& description,
+                                          const std::string& packageRef)
 {
     std::vector<CAttribute> a;
     if (c.options.revision >= 1)
@@ -188,7 +192,8 @@ bool FindDesignPropertyText(const CLayerTable& design, const char* name, std::st
 bool Ipc2581WritesCharacteristics(const CIpc2581Context& c)
 {
     return c.options.functionMode == IPC2581_MODE_FULL || c.options.functionMode == IPC2581_MODE_USERDEF ||
-           c.options.functionMode == IPC2581_MODE_DESIGN || IsModeLevel(c, IPC2581_MODE_ASSEMBLY, 3) || IsModeLevel(c, IPC2581_MODE_TEST, 3);
+        c.options.functionMode == IPC2581_MODE_DESIGN || IsModeLevel(c, IPC2581_MODE_ASSEMBLY, 3) ||
+        IsModeLevel(c, IPC2581_MODE_TEST, 3);
 }
 
 std::string CharacteristicSource(const CLayerTable& design)
@@ -256,9 +261,9 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
             parts.push_back(part);
     const std::string category = device.category ? StridText(device.category) : "ELECTRICAL";
     c.Begin("BomItem",
-                       BomItemAttributes(c, device.name, std::to_string(parts.size()), footprint.GetPinCount(),
-                                         category, device.description, footprint.name),
-                       "");
+            BomItemAttributes(c, device.name, std::to_string(parts.size()), footprint.GetPinCount(), category,
+                              device.description, footprint.name),
+            "");
     const CLayer* top = design.GetTopLayer();
     const CLayer* bottom = design.GetBottomLayer();
     for (CPartBlock* part : parts) {
@@ -276,8 +281,9 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
                 if (value.empty())
                     return;
                 c.Empty("Textual",
-                                        {CIpc2581Context::Attr("definitionSource", source), CIpc2581Context::Attr("textualCharacteristicName", name),
-                                         CIpc2581Context::Attr("textualCharacteristicValue", value)});
+                        {CIpc2581Context::Attr("definitionSource", source),
+                         CIpc2581Context::Attr("textualCharacteristicName", name),
+                         CIpc2581Context::Attr("textualCharacteristicValue", value)});
             };
             textual("DEVICE_TYPE", device.description);
             textual("COMP_CLASS", StridText(device.deviceClass));
@@ -316,7 +322,8 @@ void WritePanelBomItems(CIpc2581Context& c)
     }
     for (const StepBomInfo& r : records) {
         std::vector<CAttribute> a;
-        a.push_back(CIpc2581Context::Attr(c.options.revision == 0 ? "internalPartNumber" : "OEMDesignNumberRef", r.name));
+        a.push_back(
+            CIpc2581Context::Attr(c.options.revision == 0 ? "internalPartNumber" : "OEMDesignNumberRef", r.name));
         a.push_back(CIpc2581Context::Attr("quantity", std::to_string(r.quantity)));
         a.push_back(CIpc2581Context::Attr("category", "MATERIAL"));
         c.Begin("BomItem", a);

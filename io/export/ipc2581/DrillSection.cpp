@@ -17,10 +17,7 @@
 
 namespace {
 
-const char* PlatingStatus(bool plated, bool via)
-{
-    return via ? "VIA" : plated ? "PLATED" : "NONPLATED";
-}
+const char* PlatingStatus(bool plated, bool via) { return via ? "VIA" : plated ? "PLATED" : "NONPLATED"; }
 
 // The NC tool of an item on its layer's table; null when there is none.
 const CNCTool* ItemTool(const CDbItem& item)
@@ -54,22 +51,27 @@ void WritePadStackDefs(CIpc2581Context& c)
 void WriteHole(CIpc2581Context& c, const std::string& name, const TPt<int>& centre, int diameter, bool plated, bool via)
 {
     c.Empty("Hole",
-                            {CIpc2581Context::Attr("name", name), CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
-                             CIpc2581Context::Attr("platingStatus", PlatingStatus(plated, via)), CIpc2581Context::Attr("plusTol", "0.0"),
-                             CIpc2581Context::Attr("minusTol", "0.0"), CIpc2581Context::Attr("x", c.FormatLength(centre.x)),
-                             CIpc2581Context::Attr("y", c.FormatLength(centre.y))});
+            {CIpc2581Context::Attr("name", name), CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
+             CIpc2581Context::Attr("platingStatus", PlatingStatus(plated, via)),
+             CIpc2581Context::Attr("plusTol", "0.0"), CIpc2581Context::Attr("minusTol", "0.0"),
+             CIpc2581Context::Attr("x", c.FormatLength(centre.x)),
+             CIpc2581Context::Attr("y", c.FormatLength(centre.y))});
 }
 
 void WriteSlot(CIpc2581Context& c, const std::string& name, const TPt<int>& start, const TPt<int>& end, int width,
                bool plated)
 {
     c.Begin("Slot",
-                       {CIpc2581Context::Attr("name", name), CIpc2581Context::Attr("platingStatus", plated ? "PLATED" : "NONPLATED"),
-                        CIpc2581Context::Attr("plusTol", "0.0"), CIpc2581Context::Attr("minusTol", "0.0")});
+            {CIpc2581Context::Attr("name", name),
+             CIpc2581Context::Attr("platingStatus", plated ? "PLATED" : "NONPLATED"),
+             CIpc2581Context::Attr("plusTol", "0.0"), CIpc2581Context::Attr("minusTol", "0.0")});
     c.Begin("Line",
-                       {CIpc2581Context::Attr("startX", c.FormatLength(start.x)), CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
-                        CIpc2581Context::Attr("endX", c.FormatLength(end.x)), CIpc2581Context::Attr("endY", c.FormatLength(end.y))});
-    c.Empty("LineDesc", {CIpc2581Context::Attr("lineWidth", c.FormatLength(width)), CIpc2581Context::Attr("lineEnd", "ROUND")});
+            {CIpc2581Context::Attr("startX", c.FormatLength(start.x)),
+             CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
+             CIpc2581Context::Attr("endX", c.FormatLength(end.x)),
+             CIpc2581Context::Attr("endY", c.FormatLength(end.y))});
+    c.Empty("LineDesc",
+            {CIpc2581Context::Attr("lineWidth", c.FormatLength(width)), CIpc2581Context::Attr("lineEnd", "ROUND")});
     c.End();
     c.End();
 }
@@ -91,11 +93,12 @@ void WriteDrillHole(CIpc2581Context& c, const CDbItem& drill)
     const int plating = nc ? nc->GetPlating() : 0;
     const TPt<int> at = drill.GetLocation();
     c.Empty("Hole",
-                            {CIpc2581Context::Attr("name", c.NextHoleName()), CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
-                             CIpc2581Context::Attr("platingStatus", PlatingStatus(plating != 2, via)),
-                             CIpc2581Context::Attr("plusTol", tool ? c.FormatLength(tool->tolPlus) : "0"),
-                             CIpc2581Context::Attr("minusTol", tool ? c.FormatLength(tool->tolMinus) : "0"),
-                             CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y))});
+            {CIpc2581Context::Attr("name", c.NextHoleName()),
+             CIpc2581Context::Attr("diameter", c.FormatLength(diameter)),
+             CIpc2581Context::Attr("platingStatus", PlatingStatus(plating != 2, via)),
+             CIpc2581Context::Attr("plusTol", tool ? c.FormatLength(tool->tolPlus) : "0"),
+             CIpc2581Context::Attr("minusTol", tool ? c.FormatLength(tool->tolMinus) : "0"),
+             CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y))});
 }
 
 void CheckDrillLayerSets(const CLayerTable& design, const std::function<bool(const CLayer&)>& isExported)
@@ -109,13 +112,13 @@ void CheckDrillLayerSets(const CLayerTable& design, const std::function<bool(con
         if (!set || set->kind != LSK_DRILL)
             continue;
         if (std::find(drillLayers.begin(), drillLayers.end(), set->drillLayer) != drillLayers.end())
-            throw COffspringExportException("Invalid drill layer sets, drill layer " + std::to_string(set->drillLayer + 1) +
-                                       " is used in multiple layer sets");
+            throw COffspringExportException("Invalid drill layer sets, drill layer " +
+                                            std::to_string(set->drillLayer + 1) + " is used in multiple layer sets");
         drillLayers.push_back(set->drillLayer);
         const std::vector<int>& members = set->Members();
         if (members.empty())
             throw COffspringExportException(std::string("Invalid drill layer set ") + set->GetNameText() +
-                                       ", there are no conductive layers in the layer set");
+                                            ", there are no conductive layers in the layer set");
         const auto [low, high] = std::minmax_element(members.begin(), members.end());
         for (int n = *low + 1; n < *high; ++n) {
             if (n == set->drillLayer || std::find(members.begin(), members.end(), n) != members.end())

@@ -15,8 +15,8 @@ class CDbItem;
 
 void WriteHole(CIpc2581Context& context, const std::string& name, const TPt<int>& centre, int diameter, bool plated,
                bool via);
-void WriteSlot(CIpc2581Context& context, const std::string& name, const TPt<int>& start, const TPt<int>& end,
-               int width, bool plated);
+void WriteSlot(CIpc2581Context& context, const std::string& name, const TPt<int>& start, const TPt<int>& end, int width,
+               bool plated);
 // Non-plated holes named in sequence.
 void WriteHoles(CIpc2581Context& context, const std::vector<TPt<int>>& points, int diameter);
 // The Hole of a drill without a tool shape: the tool's finished size (when given) and tolerances.

@@ -29,7 +29,8 @@ namespace {
 void LineDesc(CIpc2581Context& c, int width, int shapeCode)
 {
     c.Empty("LineDesc",
-                            {CIpc2581Context::Attr("lineWidth", c.FormatLength(width)), CIpc2581Context::Attr("lineEnd", DrillShapeName(shapeCode))});
+            {CIpc2581Context::Attr("lineWidth", c.FormatLength(width)),
+             CIpc2581Context::Attr("lineEnd", DrillShapeName(shapeCode))});
 }
 
 // The size x and shape code of an item's aperture; 0 and round without one.
@@ -114,8 +115,9 @@ void BeginFeatureSet(CIpc2581Context& c, const CFeatureSetKey& key, const CPrope
     if (!s.colourWritten || key.colour != s.colour) {
         s.colourWritten = true;
         s.colour = key.colour;
-        c.Empty("Color", {CIpc2581Context::Attr("r", key.colour & 0xFF), CIpc2581Context::Attr("g", (key.colour >> 8) & 0xFF),
-                          CIpc2581Context::Attr("b", (key.colour >> 16) & 0xFF)});
+        c.Empty("Color",
+                {CIpc2581Context::Attr("r", key.colour & 0xFF), CIpc2581Context::Attr("g", (key.colour >> 8) & 0xFF),
+                 CIpc2581Context::Attr("b", (key.colour >> 16) & 0xFF)});
     }
     if (key.specIndex >= 0) {
         const std::size_t i = static_cast<std::size_t>(key.specIndex);
@@ -127,8 +129,10 @@ void WriteLineFeature(CIpc2581Context& c, const TPt<int>& start, const TPt<int>&
 {
     c.Begin("Features");
     c.Begin("Line",
-                       {CIpc2581Context::Attr("startX", c.FormatLength(start.x)), CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
-                        CIpc2581Context::Attr("endX", c.FormatLength(end.x)), CIpc2581Context::Attr("endY", c.FormatLength(end.y))});
+            {CIpc2581Context::Attr("startX", c.FormatLength(start.x)),
+             CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
+             CIpc2581Context::Attr("endX", c.FormatLength(end.x)),
+             CIpc2581Context::Attr("endY", c.FormatLength(end.y))});
     LineDesc(c, width, shapeCode);
     c.End();
     c.End();
@@ -139,10 +143,12 @@ void WriteArcFeature(CIpc2581Context& c, const TPt<int>& start, const TPt<int>& 
 {
     c.Begin("Features");
     c.Begin("Arc",
-                       {CIpc2581Context::Attr("startX", c.FormatLength(start.x)), CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
-                        CIpc2581Context::Attr("endX", c.FormatLength(end.x)), CIpc2581Context::Attr("endY", c.FormatLength(end.y)),
-                        CIpc2581Context::Attr("centerX", c.FormatLength(centre.x)), CIpc2581Context::Attr("centerY", c.FormatLength(centre.y)),
-                        CIpc2581Context::Attr("clockwise", clockwise ? "true" : "false")});
+            {CIpc2581Context::Attr("startX", c.FormatLength(start.x)),
+             CIpc2581Context::Attr("startY", c.FormatLength(start.y)),
+             CIpc2581Context::Attr("endX", c.FormatLength(end.x)), CIpc2581Context::Attr("endY", c.FormatLength(end.y)),
+             CIpc2581Context::Attr("centerX", c.FormatLength(centre.x)),
+             CIpc2581Context::Attr("centerY", c.FormatLength(centre.y)),
+             CIpc2581Context::Attr("clockwise", clockwise ? "true" : "false")});
     LineDesc(c, width, shapeCode);
     c.End();
     c.End();
@@ -237,10 +243,7 @@ std::vector<TPt<int>> DrillHits(const CDbItem& item)
     return hits;
 }
 
-int Rgb(int colourIndex)
-{
-    return static_cast<int>(ColorFromIndex(colourIndex));
-}
+int Rgb(int colourIndex) { return static_cast<int>(ColorFromIndex(colourIndex)); }
 
 }  // namespace
 

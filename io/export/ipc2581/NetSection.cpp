@@ -20,10 +20,7 @@ namespace {
 
 constexpr std::size_t kMaxPinRefPart = 255;
 
-std::string Bounded(std::string_view part)
-{
-    return std::string(part.substr(0, kMaxPinRefPart));
-}
+std::string Bounded(std::string_view part) { return std::string(part.substr(0, kMaxPinRefPart)); }
 
 const char* ExposureName(int code)
 {
@@ -43,10 +40,7 @@ const char* ExposureName(int code)
 
 const char* Truth(bool on) { return on ? "true" : "false"; }
 
-bool IsOuterLayer(const CLayer* layer)
-{
-    return layer && (layer->Type == LT_TOP || layer->Type == LT_BOTTOM);
-}
+bool IsOuterLayer(const CLayer* layer) { return layer && (layer->Type == LT_TOP || layer->Type == LT_BOTTOM); }
 
 void WriteLogicalNet(CIpc2581Context& c, const COneNet& net)
 {
@@ -64,9 +58,9 @@ void WritePhyNetPoint(CIpc2581Context& c, CDbItem& flash)
         return;
     const TPt<int> at = flash.GetLocation();
     c.Begin("PhyNetPoint",
-                       {CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y)),
-                        CIpc2581Context::Attr("layerRef", LayerName(c, layer)), CIpc2581Context::Attr("netNode", "END"),
-                        CIpc2581Context::Attr("exposure", "EXPOSED")});
+            {CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y)),
+             CIpc2581Context::Attr("layerRef", LayerName(c, layer)), CIpc2581Context::Attr("netNode", "END"),
+             CIpc2581Context::Attr("exposure", "EXPOSED")});
     WritePrimitiveRef(c, flash.GetDCodeValue());
     c.End();
 }
@@ -77,7 +71,8 @@ bool WriteExternalPoint(CIpc2581Context& c, const CIpc2581NetSources& s, const C
     const CLayer* layer = p.side == ExNetTop ? c.Design()->GetTopLayer() : c.Design()->GetBottomLayer();
     if (!layer)
         return false;
-    std::vector<CAttribute> a{CIpc2581Context::Attr("x", c.FormatLength(p.location.x)), CIpc2581Context::Attr("y", c.FormatLength(p.location.y)),
+    std::vector<CAttribute> a{CIpc2581Context::Attr("x", c.FormatLength(p.location.x)),
+                              CIpc2581Context::Attr("y", c.FormatLength(p.location.y)),
                               CIpc2581Context::Attr("layerRef", LayerName(c, layer))};
     if (p.textB)
         a.push_back(CIpc2581Context::Attr("secondaryLayerRef", StridText(p.textB)));
@@ -146,7 +141,8 @@ void WriteLogicalNetPin(CIpc2581Context& c, CDbItem& flash)
         const CPin* pin = PartFootprintPinOfItem(*part, flash);
         if (!pin || !pin->name)
             return;
-        std::vector<CAttribute> a{CIpc2581Context::Attr("pin", StridText(pin->name)), CIpc2581Context::Attr("componentRef", part->GetRefDes())};
+        std::vector<CAttribute> a{CIpc2581Context::Attr("pin", StridText(pin->name)),
+                                  CIpc2581Context::Attr("componentRef", part->GetRefDes())};
         if (pin->title)
             a.push_back(CIpc2581Context::Attr("title", StridText(pin->title)));
         c.Empty(c.options.revision == 0 ? "LogicalNetPin" : "PinRef", a);

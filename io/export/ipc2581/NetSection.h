@@ -42,4 +42,3 @@ void WritePhyNetGroup(CIpc2581Context& context, const CIpc2581NetSources& source
 
 // The "PinRef" property of an item; false when it has none or it splits into nothing.
 bool ItemPinRef(const CDbItem& item, CPinRefText& out);
-
