@@ -139,6 +139,13 @@ int CIpc2581Context::ItemDisplayColour(const CDbItem*, const CLayer* layer, bool
     return static_cast<int>(positive ? layer->FlashColor : layer->DrawColor);
 }
 
+const CPropertyList* CIpc2581Context::DesignProperties(const CLayerTable* design)
+{
+    if (!design || design == GetLayerTable())
+        return GetDesignPropertyList();
+    return design->GetPropertyList();
+}
+
 CAttribute CIpc2581Context::Attr(std::string_view name, std::string_view value)
 {
     return CAttribute{std::string(name), EscapeXmlText(value)};
