@@ -74,10 +74,7 @@ std::string FileText(const std::string& path)
     return ss.str();
 }
 
-bool HaveXmllint()
-{
-    return std::system("command -v xmllint >/dev/null 2>&1") == 0;
-}
+bool HaveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
 
 class RoundTripTest : public SectionTest {
 protected:
