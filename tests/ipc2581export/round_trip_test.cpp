@@ -15,8 +15,11 @@
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "platform/Clock.h"
+#include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
+#include "pxdb/Nets.h"
+#include "pxdb/Parts.h"
 #include "pxdb/PhyNets.h"
 
 namespace {
@@ -25,6 +28,9 @@ namespace {
 // its points as "layer x y" in database units.
 struct ReadBack {
     bool read = false;
+    // "refDes footprint x y angle" of each component; "item quantity refDes..." of each bill item.
+    std::vector<std::string> parts;
+    std::vector<std::string> bom;
     std::vector<std::string> layers;
     std::map<std::string, int> features;
     std::map<std::string, std::vector<std::string>> nets;
@@ -54,6 +60,26 @@ ReadBack Read(const std::string& path, const char* step)
                     ++r.features[name->second];
             }
         }
+        pxdb::CFilteredIter objects(d);
+        for (objects(); objects.Get(); ++objects) {
+            if (auto* comp = dynamic_cast<pxdb::CComp*>(objects.Get())) {
+                const CTransform& at = comp->GetLoc();
+                r.parts.push_back(std::string(StringPtr(comp->GetRefDes())) + " " +
+                                  (comp->GetFootprint() ? StringPtr(comp->GetFootprint()->GetName()) : "-") + " " +
+                                  std::to_string(at.GetOrigin().x) + " " + std::to_string(at.GetOrigin().y) + " " +
+                                  std::to_string(at.GetAngle()));
+            }
+        }
+        for (auto b = d->GetFirstBom(); b; ++b)
+            for (auto item = (*b)->GetFirstBomItem(); item; ++item) {
+                // Revision C names the item by its internal part number.
+                const STRID oem = (*item)->GetOEMDesignNumberRef();
+                std::string text =
+                    StridText(oem ? oem : (*item)->GetInternalPartNumber()) + " " + StridText((*item)->GetQuantity());
+                for (auto ref = (*item)->GetFirstRefDes(); ref; ++ref)
+                    text += " " + StridText((*ref)->GetRefDes());
+                r.bom.push_back(text);
+            }
         if (d->GetHostInfo())
             for (const pxdb::CPhyNetGroup& g : d->GetHostInfo()->GetPhyNetGroups())
                 for (const pxdb::CPhyNet& n : g.nets)
@@ -175,6 +201,35 @@ TEST_F(RoundTripTest, TwoExportsAtAFixedClockAndUserAreIdentical)
         renamed.replace(at, 8, "\"first\"");
     EXPECT_EQ(first, renamed);
     EXPECT_NE(first.find("<Enterprise id=\"jdoe_Enterprise\""), std::string::npos);
+}
+
+TEST_F(RoundTripTest, PartsLogicalNetsAndBillReadBack)
+{
+    CFootPrint* fp = Footprint("SO2", {Pin("1", 0, 0), Pin("2", 254000, 0)});
+    CDevice* device = fp->NewDevice("RES_0603");
+    CPartBlock* part = Part("U1", fp, device);
+    for (std::size_t i = 0; i < 2; ++i)
+        static_cast<CDbFlash*>(m_top->GetSlot(static_cast<int64_t>(i))->item)->SetPartId(part->Id);
+    for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
+        SCOPED_TRACE(revision);
+        CIpc2581Options options = DefaultOptions();
+        options.revision = revision;
+        ReleaseNets(*m_design);
+        const ReadBack r = Read(Export(options, "board"), "board");
+        EXPECT_TRUE(r.read) << r.log;
+        EXPECT_EQ(r.parts, std::vector<std::string>{"U1 SO2 0 0 0"}) << r.log;
+        EXPECT_EQ(r.bom, std::vector<std::string>{"RES_0603 1 U1"}) << r.log;
+        // The reader keeps logical nets with its step, not in the design it builds: the pins
+        // are checked in the file.
+        std::string text = FileText(m_folder.Path() + "/board.xml");
+        std::erase(text, '\r');
+        const std::string pin = revision == IPC2581_REV_C ? "LogicalNetPin" : "PinRef";
+        EXPECT_NE(text.find("<LogicalNet name=\"GND\">\n                    <" + pin +
+                            " pin=\"1\" componentRef=\"U1\" />\n                    <" + pin +
+                            " pin=\"2\" componentRef=\"U1\" />\n                </LogicalNet>"),
+                  std::string::npos)
+            << text;
+    }
 }
 
 }  // namespace
