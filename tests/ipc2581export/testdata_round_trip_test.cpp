@@ -1,0 +1,165 @@
+// Real boards of the shared test data (the IPC-2581 consortium cases), opened as the program
+// opens them (read, built, written as a design and read by the design reader), exported in every
+// revision and both units and read back: the same layers, as many features on each as the design
+// holds, every file well-formed. Skipped when the test data is absent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SectionFixture.h"
+#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "libs/ipc2581/Mivvet.h"
+#include "libs/writer/Kelvane.h"
+#include "model/PolyItem.h"
+#include "netshared/NetList.h"
+#include "platform/Clock.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Layers.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string FirstStep(const std::string& text)
+{
+    std::smatch m;
+    static const std::regex step("<Step name=\"([^\"]+)\"");
+    return std::regex_search(text, m, step) ? m[1].str() : std::string();
+}
+
+// Features per layer name of the file's step.
+std::map<std::string, int> LayerFeatureCounts(const std::string& path, const std::string& step, std::string& log)
+{
+    std::map<std::string, int> out;
+    TList<pxdb::CPcbDomain*> domains;
+    if (!ParseOffspringFile(domains, path.c_str(), step.c_str(), false, false, nullptr))
+        log += "refused\n";
+    for (pxdb::CPcbDomain* d : domains) {
+        for (auto it = d->GetFirstLogEntry(); it; ++it)
+            log += std::string(StringPtr(*it)) + "\n";
+        std::map<int, std::string> names;
+        for (int n = 1; n <= d->GetLayerCount(); ++n)
+            names[n] = StringPtr(d->GetLayer(n)->GetName());
+        for (const auto& [n, name] : names)
+            out[name];
+        pxdb::CFilteredIter it(d);
+        for (it(); it.Get(); ++it) {
+            const std::string cls = it.Get()->GetClassName();
+            auto name = names.find(it.Get()->GetLayer());
+            if ((cls == "CPrimitive" || cls == "CPolygon") && name != names.end())
+                ++out[name->second];
+        }
+        delete d;
+    }
+    return out;
+}
+
+class TestdataRoundTrip : public SectionTest {
+protected:
+    void SetUp() override
+    {
+        SectionTest::SetUp();
+        m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
+        SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        SectionTest::TearDown();
+    }
+    // The file opened into the fixture's design; false when the reader or the design reader
+    // refused it.
+    bool Open(const std::string& path)
+    {
+        const std::string step = FirstStep(WholeFile(path));
+        TList<pxdb::CPcbDomain*> domains;
+        if (!ParseOffspringFile(domains, path.c_str(), step.c_str(), false, false, nullptr) || domains.IsEmpty())
+            return false;
+        pxdb::CPcbDomain* d = domains.GetHead()->value;
+        d->PostLoadFixup();
+        const std::string design = m_folder.Path() + "/opened.prdx";
+        const bool written = EmitBXD(d, design.c_str(), nullptr);
+        for (pxdb::CPcbDomain* each : domains)
+            delete each;
+        if (!written)
+            return false;
+        // The program's open forgets the old design's net list; a bare reset does not.
+        ReleaseNets(*m_design);
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        CDesignFileContext ctx(m_design);
+        return ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") == 1;
+    }
+
+    CFixedClock m_clock;
+};
+
+TEST_F(TestdataRoundTrip, ConsortiumCases)
+{
+    const std::string folder = std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases";
+    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    for (const char* name : {"testcase3-revc-full.xml", "testcase11-rdgflx-revc-full.xml"}) {
+        SCOPED_TRACE(name);
+        const std::string source = folder + "/" + name;
+        if (!fs::exists(source))
+            GTEST_SKIP() << name << " is not in the shared test data";
+        ASSERT_TRUE(Open(source));
+        // The design's side: items per named layer, a filled polygon's voids each one more (the
+        // reader keeps them as polygons of their own). The profile layer is the Step's Profile.
+        std::map<std::string, int> items;
+        for (int n = 0; n < m_design->GetCount(); ++n) {
+            CLayer* layer = m_design->GetLayer(n);
+            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer))
+                continue;
+            int count = 0;
+            layer->ResetBrowser(true);
+            while (CDbItem* item = layer->BrowseNext()) {
+                ++count;
+                if (item->IsRasterPoly())
+                    count += static_cast<const CDbPoly*>(item)->GetVoidCount();
+            }
+            items[layer->GetName()] = count;
+        }
+        for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
+            for (bool metric : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "revision " << revision << (metric ? " mm" : " inch"));
+                CIpc2581Options options = DefaultOptions();
+                options.revision = revision;
+                options.metric = metric;
+                const std::string path = m_folder.Path() + "/export.xml";
+                COffspringExporter exporter(options);
+                exporter.RunForDesign(path, m_design);
+                std::string log;
+                const std::map<std::string, int> back = LayerFeatureCounts(path, "export", log);
+                for (const auto& [layer, count] : items) {
+                    SCOPED_TRACE(layer);
+                    auto found = back.find(layer);
+                    ASSERT_NE(found, back.end()) << log;
+                    EXPECT_EQ(found->second, count) << log;
+                }
+                if (lint)
+                    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+            }
+        }
+    }
+}
+
+}  // namespace
