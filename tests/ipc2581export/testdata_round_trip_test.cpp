@@ -18,7 +18,9 @@
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "libs/gencad/Ambery.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
 #include "model/PolyItem.h"
 #include "netshared/NetList.h"
@@ -87,12 +89,21 @@ protected:
     }
     // The file opened into the fixture's design; false when the reader or the design reader
     // refused it.
-    bool Open(const std::string& path)
+    bool Open(const std::string& kind, const std::string& path)
     {
-        const std::string step = FirstStep(WholeFile(path));
         TList<pxdb::CPcbDomain*> domains;
-        if (!ParseOffspringFile(domains, path.c_str(), step.c_str(), false, false, nullptr) || domains.IsEmpty())
+        bool read = false;
+        if (kind == "ipc2581")
+            read = ParseOffspringFile(domains, path.c_str(), FirstStep(WholeFile(path)).c_str(), false, false, nullptr);
+        else if (kind == "gencad")
+            read = ParseGenCADFile(domains, path.c_str(), false);
+        else
+            read = ParseODBFile(domains, path.c_str(), nullptr, false, true, false);
+        if (!read || domains.IsEmpty()) {
+            for (pxdb::CPcbDomain* each : domains)
+                delete each;
             return false;
+        }
         pxdb::CPcbDomain* d = domains.GetHead()->value;
         d->PostLoadFixup();
         const std::string design = m_folder.Path() + "/opened.prdx";
@@ -112,16 +123,35 @@ protected:
     CFixedClock m_clock;
 };
 
-TEST_F(TestdataRoundTrip, ConsortiumCases)
+struct Board {
+    const char* kind;
+    const char* path;  // under the shared test data
+    bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
+};
+
+const Board kBoards[] = {
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
+    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
+    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+};
+
+TEST_F(TestdataRoundTrip, Boards)
 {
-    const std::string folder = std::string(PRADELIX_SHARED_TESTDATA) + "/ipc2581/ipc2581-consortium-testcases";
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
     const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
-    for (const char* name : {"testcase3-revc-full.xml", "testcase11-rdgflx-revc-full.xml"}) {
-        SCOPED_TRACE(name);
-        const std::string source = folder + "/" + name;
-        if (!fs::exists(source))
-            GTEST_SKIP() << name << " is not in the shared test data";
-        ASSERT_TRUE(Open(source));
+    int ran = 0;
+    for (const Board& board : kBoards) {
+        SCOPED_TRACE(board.path);
+        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + board.path;
+        if (!fs::exists(source) || (!board.always && !all))
+            continue;
+        ++ran;
+        ASSERT_TRUE(Open(board.kind, source));
         // The design's side: items per named layer, a filled polygon's voids each one more (the
         // reader keeps them as polygons of their own). The profile layer is the Step's Profile.
         std::map<std::string, int> items;
@@ -160,6 +190,8 @@ TEST_F(TestdataRoundTrip, ConsortiumCases)
             }
         }
     }
+    if (ran == 0)
+        GTEST_SKIP() << "no board of the shared test data";
 }
 
 }  // namespace
