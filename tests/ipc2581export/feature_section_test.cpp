@@ -3,7 +3,9 @@
 
 #include "SectionFixture.h"
 #include "appsvc/Color.h"
+#include "appsvc/StrokeFont.h"
 #include "io/export/ipc2581/FeatureSection.h"
+#include "model/MillItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "model/UserProp.h"
@@ -189,19 +191,35 @@ TEST_F(FeatureSectionTest, LayerWithoutItemsWritesNothing) { EXPECT_EQ(Features(
 
 TEST_F(FeatureSectionTest, ItemKindsWithoutWriterAreCountedInTheLog)
 {
-    CDbText text(10);
-    text.SetLocation(TPt<int>(0, 0));
-    ASSERT_TRUE(m_top->AddItem(&text, 0, false, false));
-    Features(m_top);
-    EXPECT_TRUE(LogHas("IPC-2581 Export: layer Top: 1 item(s) of a kind without a feature writer left out."));
+    ASSERT_NE(m_nc->GetNCTool(1), nullptr);
+    CDbMillCirc circle(TPt<int>(0, 0), 100000, false, false, 1);
+    ASSERT_TRUE(m_nc->AddItem(&circle, 0, false, false));
+    Features(m_nc);
+    EXPECT_TRUE(LogHas("IPC-2581 Export: layer Drill: 1 item(s) of a kind without a feature writer left out."));
     // With a writer the item goes to it inside the layer's Sets.
     Begin();
     int written = 0;
     CIpc2581ItemWriters writers;
-    writers.text = [&](CIpc2581Context&, CDbItem&, const CLayer&) { ++written; };
+    writers.millPath = [&](CIpc2581Context&, CDbItem&, const CLayer&) { ++written; };
     ResetLogList();
-    Features(m_top, writers);
+    Features(m_nc, writers);
     EXPECT_EQ(written, 1);
+    EXPECT_TRUE(LogEntries().empty());
+}
+
+TEST_F(FeatureSectionTest, TextIsWrittenAsItsStrokes)
+{
+    ASSERT_GT(LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources"), 0);
+    CDbText text(10);
+    text.SetLocation(TPt<int>(0, 0));
+    text.SetHeight(100000);
+    text.SetTextWidth(80000);
+    text.AddLine("L");
+    ASSERT_TRUE(m_top->AddItem(&text, 0, false, false));
+    const std::string out = Features(m_top);
+    // "L" is two strokes, in one Set of the draw colour.
+    EXPECT_GE(Count(out, "<Line "), 2) << out;
+    EXPECT_EQ(Count(out, "<Set"), 1) << out;
     EXPECT_TRUE(LogEntries().empty());
 }
 

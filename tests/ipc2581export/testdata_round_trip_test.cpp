@@ -8,21 +8,25 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "SectionFixture.h"
+#include "appsvc/StrokeFont.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "layers/LayerTextSink.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/odb/Quenby.h"
 #include "libs/writer/Kelvane.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
@@ -81,6 +85,7 @@ protected:
         SectionTest::SetUp();
         m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
         SetClock(&m_clock);
+        LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources");
     }
     void TearDown() override
     {
@@ -97,8 +102,12 @@ protected:
             read = ParseOffspringFile(domains, path.c_str(), FirstStep(WholeFile(path)).c_str(), false, false, nullptr);
         else if (kind == "gencad")
             read = ParseGenCADFile(domains, path.c_str(), false);
-        else
+        else {
+            // A job of several steps: its first.
+            SetOdbStepChooser([](const std::vector<std::string>&) { return std::optional<int>(0); });
             read = ParseODBFile(domains, path.c_str(), nullptr, false, true, false);
+            SetOdbStepChooser({});
+        }
         if (!read || domains.IsEmpty()) {
             for (pxdb::CPcbDomain* each : domains)
                 delete each;
@@ -162,11 +171,21 @@ TEST_F(TestdataRoundTrip, Boards)
             int count = 0;
             layer->ResetBrowser(true);
             while (CDbItem* item = layer->BrowseNext()) {
+                // Mill paths have no feature writer yet: left out, and counted in the log.
+                if (item->GetType() == ITEM_MILL_PATH || item->GetType() == ITEM_MILL_CIRCLE)
+                    continue;
                 ++count;
                 if (item->IsRasterPoly())
                     count += static_cast<const CDbPoly*>(item)->GetVoidCount();
+                // A text is written as its strokes.
+                if (item->GetType() == ITEM_TEXT) {
+                    const auto* text = static_cast<const CDbText*>(item);
+                    auto strokes = StrokeTextToLayer(*text, text->GetLocation(), text->GetDCodeValue(), m_design);
+                    count += (strokes ? static_cast<int>(strokes->GetSlotCount()) : 0) - 1;
+                }
             }
-            items[layer->GetName()] = count;
+            if (count > 0)
+                items[layer->GetName()] = count;
         }
         for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
             for (bool metric : {true, false}) {

@@ -38,12 +38,14 @@ void WriteMarkings(CIpc2581Context& c, const CFootPrintDrawing& drawing, bool si
 }
 
 // Xform, Location and primitive reference of a pin.
+// The pad's D-code of the export (the step's list holds it), else the pin's own.
 void WritePinPlacement(CIpc2581Context& c, const CPin& pin)
 {
-    if (!WritePadApertureXform(c, pin.transform, pin.aperture))
+    const int dcode = pin.exportDCode >= 0 ? pin.exportDCode : pin.aperture;
+    if (!WritePadApertureXform(c, pin.transform, dcode))
         WriteXform(c, pin.transform, true);
     WriteLocation(c, pin.location);
-    WritePrimitiveRef(c, pin.aperture);
+    WritePrimitiveRef(c, dcode);
 }
 
 void WriteLandPatternPad(CIpc2581Context& c, const CPin& pin)

@@ -1,6 +1,7 @@
 #include "io/export/ipc2581/FeatureSection.h"
 
 #include <cstdio>
+#include <memory>
 #include <string>
 
 #include "apertures/Aperture.h"
@@ -15,6 +16,7 @@
 #include "io/export/ipc2581/NetSection.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTextSink.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
@@ -22,6 +24,7 @@
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "model/UserProp.h"
 
 namespace {
@@ -243,6 +246,32 @@ std::vector<TPt<int>> DrillHits(const CDbItem& item)
     return hits;
 }
 
+// A text item as the draws and arcs of its strokes, in the Sets of the layer's draw colour;
+// false when it could not be stroked.
+bool WriteTextStrokes(CIpc2581Context& c, CDbItem& item, int colour, const CPropertyList* props)
+{
+    const auto& text = static_cast<const CDbText&>(item);
+    std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCodeValue(), c.Design());
+    if (!strokes)
+        return false;
+    strokes->ResetBrowser(true);
+    while (CDbItem* stroke = strokes->BrowseNext()) {
+        int width = 0, shape = 0;
+        ApertureWidth(*stroke, width, shape);
+        CFeatureSetKey key = ItemKey(c, item, colour);
+        if (stroke->GetType() == ITEM_DRAW) {
+            BeginFeatureSet(c, key, props);
+            const auto* draw = static_cast<const CDbDraw*>(stroke);
+            WriteLineFeature(c, draw->GetStart(), draw->GetEnd(), width, shape);
+        } else if (stroke->GetType() == ITEM_ARC) {
+            BeginFeatureSet(c, key, props);
+            const auto* arc = static_cast<const CDbArc*>(stroke);
+            WriteArcFeature(c, arc->GetStart(), arc->GetEnd(), arc->GetCentre(), arc->IsClockwise(), width, shape);
+        }
+    }
+    return true;
+}
+
 int Rgb(int colourIndex) { return static_cast<int>(ColorFromIndex(colourIndex)); }
 
 }  // namespace
@@ -328,15 +357,18 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
             break;
         }
         case ITEM_TEXT:
+            if (writers.text)
+                writers.text(c, *item, layer);
+            else if (!WriteTextStrokes(c, *item, drawColour, props))
+                ++leftOut;
+            break;
         case ITEM_MILL_PATH:
-        case ITEM_MILL_CIRCLE: {
-            const auto& w = type == ITEM_TEXT ? writers.text : writers.millPath;
-            if (w)
-                w(c, *item, layer);
+        case ITEM_MILL_CIRCLE:
+            if (writers.millPath)
+                writers.millPath(c, *item, layer);
             else
                 ++leftOut;
             break;
-        }
         default:
             CIpc2581Context::Fail("Invalid data type");
         }
