@@ -14,6 +14,7 @@
 #include "SectionFixture.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
