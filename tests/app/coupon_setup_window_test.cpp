@@ -128,7 +128,7 @@ TEST_F(CouponSetupWindowTest, AZCouponTabListsItsSlotsAndTheExportMenuOffersGerb
     std::vector<std::pair<std::string, bool>> entries;
     for (QAction* a : exportButton->menu()->actions())
         entries.emplace_back(a->text().toStdString(), a->isEnabled());
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"IPC-2581...", false}, {"Gerber && NC...", true}}));
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"IPC-2581...", true}, {"Gerber && NC...", true}}));
     window->reject();
     QApplication::processEvents();
 }

@@ -220,15 +220,15 @@ void CollectVCuts(CIpc2581Context& cx)
             CLayer* layer = design->GetLayer(n);
             if (!layer || layer->Type != LT_VSCORE)
                 continue;
-            layer->ResetBrowser(false);
-            for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
-                if (item->GetType() != ITEM_DRAW || !item->HasFlag(IF_VSCORE))
-                    continue;
+            ForEachLiveItem(*layer, [&](CDbItem& draw) {
+                if (draw.GetType() != ITEM_DRAW || !draw.HasFlag(IF_VSCORE))
+                    return;
+                const CDbItem* item = &draw;
                 const CPropertyList* props = item->GetPropertyList();
                 const CUserProp* p = props ? props->Find(kVCut) : nullptr;
                 if (!p || p->GetKind() != UPK_STRING) {
                     cx.vcutIndex[item] = -1;
-                    continue;
+                    return;
                 }
                 int index = FindVCutSpec(cx, p->GetString(), ns);
                 if (index < 0) {
@@ -237,7 +237,7 @@ void CollectVCuts(CIpc2581Context& cx)
                     cx.vcuts.push_back({prefix + "VCut_" + std::to_string(index + 1), ns, p->GetString()});
                 }
                 cx.vcutIndex[item] = index;
-            }
+            });
         }
     }
 }
@@ -377,9 +377,8 @@ std::string LayerName(const CIpc2581Context& cx, const CLayer* layer, bool mappe
     const CLayer* named = design->GetLayer(number);
     if (!named)
         named = layer;
-    const char* name = named->GetName();
-    if (name && *name)
-        return name;
+    if (!named->LyrName.empty())
+        return named->LyrName;
     return "L" + std::to_string(number);
 }
 

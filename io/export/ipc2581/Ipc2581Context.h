@@ -3,6 +3,7 @@
 // list with the step being written, the number and name formatting, and the state that sections
 // share (hole and slot numbers, V-cut specifications, the open feature set).
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -138,6 +139,9 @@ public:
 private:
     int m_current = -1;
 };
+
+// Every live item of the layer in store order (the browser's filters play no part).
+void ForEachLiveItem(const CLayer& layer, const std::function<void(CDbItem&)>& each);
 
 // Name tables the sections share.
 // Shape codes 0-14 "Round" ... "Custom", else "Undefined".

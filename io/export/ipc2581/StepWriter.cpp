@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "core/Transform.h"
@@ -126,30 +127,29 @@ void WriteProfile(CIpc2581Context& cx)
         auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, &design, 0);
         if (!scratch->Init(false))
             throw CMallocException();
-        profile->ResetBrowser(false);
-        for (CDbItem* item = profile->BrowseNext(); item; item = profile->BrowseNext()) {
-            if (item->GetType() != ITEM_POLY)
-                continue;
-            CDbItem* copy = item->Clone();
+        ForEachLiveItem(*profile, [&](CDbItem& item) {
+            if (item.GetType() != ITEM_POLY)
+                return;
+            // The layer stores a copy of what it is given.
+            std::unique_ptr<CDbItem> copy(item.Clone());
             copy->ClearFlag(0x4000);
-            scratch->AddItem(copy, 0, false, false);
-        }
-        if (scratch->CountItems(true, -1) > 0)
+            scratch->AddItem(copy.get(), 0, false, false);
+        });
+        if (scratch->CountItems(true, ITEM_LIST_END) > 0)
             NestLayerPolygons(scratch.get());
-        scratch->ResetBrowser(false);
-        for (CDbItem* item = scratch->BrowseNext(); item; item = scratch->BrowseNext()) {
-            if (item->GetType() != ITEM_POLY)
-                continue;
-            const auto* poly = static_cast<const CDbPoly*>(item);
-            const CPolygon* outline = poly->GetOutline();
-            if (!outline || (outline->GetFlags() & POLY_POSITIVE) == 0)
-                continue;
+        ForEachLiveItem(*scratch, [&](CDbItem& item) {
+            if (item.GetType() != ITEM_POLY)
+                return;
+            const auto& poly = static_cast<const CDbPoly&>(item);
+            const CPolygon* outline = poly.GetOutline();
+            if (!outline || (outline->GetFlags() & POLY_RASTER) == 0)
+                return;
             WritePolygon(cx, *outline, false, true, 0, 0, false);
-            if (const auto* voids = poly->GetVoids())
+            if (const auto* voids = poly.GetVoids())
                 for (const auto& v : *voids)
                     WritePolygonIfAny(cx, v.get(), false, true, 0, 0, true);
             written = true;
-        }
+        });
         if (written)
             profile->scratch = 1;
     }
@@ -229,9 +229,13 @@ void WriteStep(CIpc2581Context& cx, std::size_t index)
     if (mode == IPC2581_MODE_FULL || mode == IPC2581_MODE_USERDEF ||
         (mode == IPC2581_MODE_FABRICATION && cx.options.functionLevel > 1))
         WritePhyNetGroup(cx);
-    for (int n = 0; n < design.GetCount(); ++n)
-        if (CLayer* l = design.GetLayer(n); l && CIpc2581Context::IsLayerFlagged(l))
-            WriteLayerFeatures(cx, l);
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || !CIpc2581Context::IsLayerFlagged(l))
+            continue;
+        CheckAbort(true);
+        WriteLayerFeatures(cx, l);
+    }
     cx.End();
 }
 
@@ -244,7 +248,7 @@ void MarkProfileLayer(CIpc2581Context& cx)
     const char* name = design->ContainsPanelBlocks() ? "PanelProfile" : "BoardProfile";
     for (int n = 0; n < design->GetCount(); ++n) {
         CLayer* l = design->GetLayer(n);
-        if (l && l->Type == LT_BORDER && !l->IsEmpty(false) && NoCaseEqualText(l->GetName() ? l->GetName() : "", name)) {
+        if (l && l->Type == LT_BORDER && !l->IsEmpty(false) && NoCaseEqualText(l->LyrName, name)) {
             l->scratch = 1;
             return;
         }
@@ -298,8 +302,8 @@ bool IsProfileLayer(const CLayer* layer)
         return false;
     if (layer->scratch != 0)
         return true;
-    const char* name = layer->GetName() ? layer->GetName() : "";
-    return layer->CountItems(true, -1) == 0 && (NoCaseEqualText(name, "PanelProfile") || NoCaseEqualText(name, "BoardProfile"));
+    const std::string& name = layer->LyrName;
+    return layer->CountItems(true, ITEM_LIST_END) == 0 && (NoCaseEqualText(name, "PanelProfile") || NoCaseEqualText(name, "BoardProfile"));
 }
 
 bool IsLayerExported(const CIpc2581Context& cx, const CLayer* layer)
