@@ -150,7 +150,7 @@ void WriteComponent(CIpc2581Context& c, CPartBlock& part)
         return;
     c.Begin("Component",
             {A::Attr("refDes", part.GetRefDes()), A::Attr("packageRef", fp->name),
-             A::Attr("layerRef", LayerName(c, layer)), A::Attr("part", ComponentPartText(part)),
+             A::Attr("layerRef", LayerName(c, layer, true)), A::Attr("part", ComponentPartText(part)),
              A::Attr("mountType", PartIsNotThruHole(part) ? "SMT" : "THMT"), c.LengthAttr("weight", part.Weight),
              c.LengthAttr("height", part.Height), c.LengthAttr("standoff", part.Standoff)});
     if (c.options.revision >= IPC2581_REV_B)

@@ -269,7 +269,7 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
     for (CPartBlock* part : parts) {
         const CFootPrint* own = PartFootprint(*part);
         const CLayer* side = part->Top ? top : bottom;
-        const std::string layerRef = side ? LayerName(c, side) : std::string();
+        const std::string layerRef = side ? LayerName(c, side, true) : std::string();
         WriteRefDes(c, part->GetRefDes(), own ? own->name : footprint.name, part->Populate, side ? &layerRef : nullptr);
     }
     if (!device.description.empty() || !device.value.empty() || !device.tolerance.empty() || device.deviceClass ||

@@ -254,8 +254,8 @@ bool WriteTextStrokes(CIpc2581Context& c, CDbItem& item, int colour, const CProp
     std::unique_ptr<CLayer> strokes = StrokeTextToLayer(text, text.GetLocation(), text.GetDCodeValue(), c.Design());
     if (!strokes)
         return false;
-    strokes->ResetBrowser(true);
-    while (CDbItem* stroke = strokes->BrowseNext()) {
+    ForEachLiveItem(*strokes, [&](CDbItem& each) {
+        CDbItem* stroke = &each;
         int width = 0, shape = 0;
         ApertureWidth(*stroke, width, shape);
         CFeatureSetKey key = ItemKey(c, item, colour);
@@ -268,7 +268,7 @@ bool WriteTextStrokes(CIpc2581Context& c, CDbItem& item, int colour, const CProp
             const auto* arc = static_cast<const CDbArc*>(stroke);
             WriteArcFeature(c, arc->GetStart(), arc->GetEnd(), arc->GetCentre(), arc->IsClockwise(), width, shape);
         }
-    }
+    });
     return true;
 }
 
@@ -283,15 +283,15 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
     long long leftOut = 0;
     const int flashColour = Rgb(static_cast<int>(layer.FlashColor));
     const int drawColour = Rgb(static_cast<int>(layer.DrawColor));
-    layer.ResetBrowser(true);
-    while (CDbItem* item = layer.BrowseNext()) {
+    ForEachLiveItem(layer, [&](CDbItem& each) {
+        CDbItem* item = &each;
         const int type = item->GetType();
         if (type == ITEM_INSTANCE || type == ITEM_NONE)
-            continue;
+            return;
         if (writers.checkAbort)
             writers.checkAbort();
         if (!started) {
-            c.Begin("LayerFeature", {CIpc2581Context::Attr("layerRef", LayerName(c, &layer))});
+            c.Begin("LayerFeature", {CIpc2581Context::Attr("layerRef", LayerName(c, &layer, true))});
             c.set.open = false;
             started = true;
         }
@@ -309,9 +309,8 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
         case ITEM_DRAW: {
             CFeatureSetKey key = ItemKey(c, *item, drawColour);
             // A V-cut draw refers to its specification from revision B on.
-            if (c.options.revision >= IPC2581_REV_B && (item->GetFlags() & IF_VSCORE) && item->GetNCValue() >= 0 &&
-                static_cast<std::size_t>(item->GetNCValue()) < c.vcuts.size())
-                key.specIndex = item->GetNCValue();
+            if (c.options.revision >= IPC2581_REV_B && (item->GetFlags() & IF_VSCORE))
+                key.specIndex = c.VCutIndexOf(item);
             BeginFeatureSet(c, key, props);
             const auto* draw = static_cast<const CDbDraw*>(item);
             int width = 0, shape = 0;
@@ -372,7 +371,7 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
         default:
             CIpc2581Context::Fail("Invalid data type");
         }
-    }
+    });
     EndFeatureSet(c);
     if (started)
         c.End();

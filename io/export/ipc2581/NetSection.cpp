@@ -59,7 +59,7 @@ void WritePhyNetPoint(CIpc2581Context& c, CDbItem& flash)
     const TPt<int> at = flash.GetLocation();
     c.Begin("PhyNetPoint",
             {CIpc2581Context::Attr("x", c.FormatLength(at.x)), CIpc2581Context::Attr("y", c.FormatLength(at.y)),
-             CIpc2581Context::Attr("layerRef", LayerName(c, layer)), CIpc2581Context::Attr("netNode", "END"),
+             CIpc2581Context::Attr("layerRef", LayerName(c, layer, true)), CIpc2581Context::Attr("netNode", "END"),
              CIpc2581Context::Attr("exposure", "EXPOSED")});
     WritePrimitiveRef(c, flash.GetDCodeValue());
     c.End();
@@ -73,7 +73,7 @@ bool WriteExternalPoint(CIpc2581Context& c, const CIpc2581NetSources& s, const C
         return false;
     std::vector<CAttribute> a{CIpc2581Context::Attr("x", c.FormatLength(p.location.x)),
                               CIpc2581Context::Attr("y", c.FormatLength(p.location.y)),
-                              CIpc2581Context::Attr("layerRef", LayerName(c, layer))};
+                              CIpc2581Context::Attr("layerRef", LayerName(c, layer, true))};
     if (p.textB)
         a.push_back(CIpc2581Context::Attr("secondaryLayerRef", StridText(p.textB)));
     a.push_back(CIpc2581Context::Attr("netNode", p.IsMidPoint() ? "MIDDLE" : "END"));
