@@ -16,10 +16,12 @@
 
 #include "SectionFixture.h"
 #include "appsvc/StrokeFont.h"
+#include "core/Exceptions.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
+#include "io/nc/NcImport.h"
 #include "layers/LayerTextSink.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/ipc2581/Mivvet.h"
@@ -29,8 +31,11 @@
 #include "model/TextItem.h"
 #include "netshared/NetList.h"
 #include "platform/Clock.h"
+#include "platform/archive/Archive.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
+#include "support/GerberLayerFile.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -129,38 +134,10 @@ protected:
         return ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") == 1;
     }
 
-    CFixedClock m_clock;
-};
-
-struct Board {
-    const char* kind;
-    const char* path;  // under the shared test data
-    bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
-};
-
-const Board kBoards[] = {
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
-    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
-    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
-};
-
-TEST_F(TestdataRoundTrip, Boards)
-{
-    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
-    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
-    int ran = 0;
-    for (const Board& board : kBoards) {
-        SCOPED_TRACE(board.path);
-        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + board.path;
-        if (!fs::exists(source) || (!board.always && !all))
-            continue;
-        ++ran;
-        ASSERT_TRUE(Open(board.kind, source));
+    // The fixture's design exported in every revision and unit and read back: every layer with
+    // items comes back with as many features.
+    void ExpectRoundTrip(bool lint)
+    {
         // The design's side: items per named layer, a filled polygon's voids each one more (the
         // reader keeps them as polygons of their own). The profile layer is the Step's Profile.
         std::map<std::string, int> items;
@@ -209,8 +186,131 @@ TEST_F(TestdataRoundTrip, Boards)
             }
         }
     }
+
+    CFixedClock m_clock;
+};
+
+struct Board {
+    const char* kind;
+    const char* path;  // under the shared test data
+    bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
+};
+
+const Board kBoards[] = {
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
+    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
+    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+};
+
+TEST_F(TestdataRoundTrip, Boards)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    int ran = 0;
+    for (const Board& board : kBoards) {
+        SCOPED_TRACE(board.path);
+        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + board.path;
+        if (!fs::exists(source) || (!board.always && !all))
+            continue;
+        ++ran;
+        ASSERT_TRUE(Open(board.kind, source));
+        ExpectRoundTrip(lint);
+    }
     if (ran == 0)
         GTEST_SKIP() << "no board of the shared test data";
+}
+
+// Gerber jobs: the copper layers (Top first, Bottom last, inner layers between) and the through
+// drills, as File > Open reads them.
+struct GerberJob {
+    const char* board;
+    std::vector<const char*> copper;
+    const char* drill;
+    int integerDigits, decimalDigits, metric;
+    const char* zip;  // a packed job: its Gerbers and drill
+    bool always;
+};
+
+const GerberJob kGerberJobs[] = {
+    {"kicad9-g4-arena-top",
+     {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"},
+     "arena_top_12-12-PTH.drl",
+     3,
+     3,
+     1,
+     "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
+     true},
+    {"allegro-minnowboard-max",
+     {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
+      "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
+      "MinnowMax_lyr10_GAF.art"},
+     "MinnowMax_RevA1_NCDRILL.drl",
+     2,
+     4,
+     0,
+     nullptr,
+     false},
+};
+
+TEST_F(TestdataRoundTrip, GerberJobs)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    const fs::path root = PRADELIX_SHARED_TESTDATA;
+    int ran = 0;
+    for (const GerberJob& job : kGerberJobs) {
+        SCOPED_TRACE(job.board);
+        if (!job.always && !all)
+            continue;
+        fs::path gerbers = root / "gerber" / job.board;
+        fs::path drill = root / "drill" / job.board / job.drill;
+        pxtest::TempFolder unpacked("job");
+        if (job.zip) {
+            const fs::path packed = root / "gerber" / job.zip;
+            if (!fs::is_regular_file(packed))
+                continue;
+            ASSERT_TRUE(pxarchive::ExtractArchive(packed.string(), pxarchive::ArchiveKind::Zip,
+                                                  pxarchive::TarFilter::None, unpacked.Path())
+                            .ok);
+            gerbers = unpacked.Path();
+            drill = gerbers / job.drill;
+        }
+        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill))
+            continue;
+        ++ran;
+        ReleaseNets(*m_design);
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        const std::size_t n = job.copper.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            CLayer* layer = m_design->GetLayer(static_cast<int>(i));
+            layer->Type = i == 0 ? LT_TOP : i + 1 == n ? LT_BOTTOM : LT_INNER;
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(gerbers / job.copper[i], layer)) << job.copper[i];
+            layer->SetLyrName(fs::path(job.copper[i]).stem().string().c_str());
+        }
+        CLayer* nc = m_design->GetLayer(static_cast<int>(n));
+        nc->Type = LT_NC;
+        nc->SetLyrName("Drill");
+        tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+        format.integerDigits = job.integerDigits;
+        format.decimalDigits = job.decimalDigits;
+        format.metric = job.metric;
+        tagNCIMPORTOPTIONS ncOptions;
+        const std::string text = WholeFile(drill.string());
+        try {
+            ImportNCData(text, drill.filename().string(), *nc, format, true, nullptr, true, false, ncOptions);
+        } catch (const CCommandAbortException&) {
+            FAIL() << "the drill file was refused";
+        }
+        ExpectRoundTrip(lint);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no Gerber job of the shared test data";
 }
 
 }  // namespace
