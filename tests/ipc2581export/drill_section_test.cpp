@@ -138,4 +138,31 @@ TEST_F(DrillSectionTest, DrillHoleTakesFinishedSizeAndTolerances)
     }
 }
 
+TEST_F(DrillSectionTest, DrillWithoutToolWritesZeroTolerances)
+{
+    // A drill layer without a tool table: the drill's own size, tolerances "0".
+    CLayer* bare = m_design->GetLayer(5);
+    bare->Type = LT_NC;
+    ASSERT_TRUE(bare->AddDrill(TPt<int>(0, 0), 3, 1, 0, 0, 0, false));
+    CDbItem* drill = bare->GetSlot(bare->GetSlotCount() - 1)->item;
+    if (bare->GetNCToolTable() && bare->GetNCToolTable()->FindTool(3))
+        GTEST_SKIP() << "the layer made a tool table for the drill";
+    WriteDrillHole(C(), *drill);
+    const std::string text = Text();
+    EXPECT_NE(text.find("plusTol=\"0\" minusTol=\"0\""), std::string::npos) << text;
+}
+
+TEST_F(DrillSectionTest, DrilledCircleHitsAreNonPlatedHolesInSequence)
+{
+    ASSERT_NE(m_nc->GetNCTool(1), nullptr);
+    m_nc->GetNCToolTable()->FindTool(1)->size = 50000;
+    ASSERT_TRUE(m_nc->AddDrilledCircle(TPt<int>(0, 0), 500000, 1, 1, 0, 0, 0, false));
+    WriteLayerFeatures(C(), m_nc);
+    const std::string text = Text();
+    EXPECT_NE(text.find("name=\"Hole1\" diameter=\"0.5\" platingStatus=\"NONPLATED\" plusTol=\"0.0\""),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("name=\"Hole2\""), std::string::npos) << text;
+}
+
 }  // namespace
