@@ -189,22 +189,58 @@ TEST_F(FeatureSectionTest, FlashPinRefAndPadstackProperties)
 
 TEST_F(FeatureSectionTest, LayerWithoutItemsWritesNothing) { EXPECT_EQ(Features(m_inner), ""); }
 
-TEST_F(FeatureSectionTest, ItemKindsWithoutWriterAreCountedInTheLog)
+TEST_F(FeatureSectionTest, MillCircleIsItsCutPathWithTheToolWidth)
 {
     ASSERT_NE(m_nc->GetNCTool(1), nullptr);
+    m_nc->GetNCToolTable()->FindTool(1)->size = 20000;
     CDbMillCirc circle(TPt<int>(0, 0), 100000, false, false, 1);
     ASSERT_TRUE(m_nc->AddItem(&circle, 0, false, false));
-    Features(m_nc);
-    EXPECT_TRUE(LogHas("IPC-2581 Export: layer Drill: 1 item(s) of a kind without a feature writer left out."));
-    // With a writer the item goes to it inside the layer's Sets.
+    const std::string text = Features(m_nc);
+    // The compensated path leads in from outside the circle, so it is open: one Polyline of its
+    // lead-in and two half-circle curves about the centre.
+    EXPECT_EQ(Count(text, "<Polyline>"), 1) << text;
+    EXPECT_EQ(Count(text, "<PolyStepCurve "), 2) << text;
+    EXPECT_NE(text.find("centerX=\"0\" centerY=\"0\""), std::string::npos) << text;
+    EXPECT_NE(text.find("<LineDesc lineWidth=\"0.2\" lineEnd=\"ROUND\" />\n            </Polyline>"), std::string::npos)
+        << text;
+    // Revision B carries no tool reference on the Set.
+    EXPECT_EQ(text.find("toolIdRef"), std::string::npos) << text;
+    // A writer given for mill paths replaces the built-in one.
     Begin();
     int written = 0;
     CIpc2581ItemWriters writers;
     writers.millPath = [&](CIpc2581Context&, CDbItem&, const CLayer&) { ++written; };
-    ResetLogList();
     Features(m_nc, writers);
     EXPECT_EQ(written, 1);
-    EXPECT_TRUE(LogEntries().empty());
+}
+
+TEST(MillPathFeatures, ClosedSinglePath)
+{
+    auto move = [](tagMILLMOVE::Kind kind, int x, int y) {
+        tagMILLMOVE m;
+        m.kind = kind;
+        m.pt = TPt<int>(x, y);
+        return m;
+    };
+    using M = tagMILLMOVE;
+    struct Case {
+        const char* what;
+        std::vector<tagMILLMOVE> moves;
+        bool closed;
+    };
+    const Case cases[] = {
+        {"square", {move(M::Plunge, 0, 0), move(M::Cut, 1, 0), move(M::Cut, 1, 1), move(M::Cut, 0, 0)}, true},
+        {"open", {move(M::Plunge, 0, 0), move(M::Cut, 1, 0), move(M::Cut, 1, 1)}, false},
+        {"two closed sub-paths",
+         {move(M::Plunge, 0, 0), move(M::Cut, 1, 0), move(M::Cut, 0, 0), move(M::Plunge, 5, 5), move(M::Cut, 6, 5),
+          move(M::Cut, 5, 5)},
+         false},
+        {"ended then closed", {move(M::Plunge, 0, 0), move(M::Cut, 1, 0), move(M::End, 0, 0)}, true},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.what);
+        EXPECT_EQ(IsClosedSinglePath(k.moves), k.closed);
+    }
 }
 
 TEST_F(FeatureSectionTest, TextIsWrittenAsItsStrokes)

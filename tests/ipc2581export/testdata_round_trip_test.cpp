@@ -17,6 +17,7 @@
 #include "SectionFixture.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
+#include "io/export/ipc2581/FeatureSection.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "io/native/DesignContext.h"
@@ -148,9 +149,11 @@ protected:
             int count = 0;
             layer->ResetBrowser(true);
             while (CDbItem* item = layer->BrowseNext()) {
-                // Mill paths have no feature writer yet: left out, and counted in the log.
-                if (item->GetType() == ITEM_MILL_PATH || item->GetType() == ITEM_MILL_CIRCLE)
+                // A mill path is one feature per sub-path of its cut path.
+                if (item->GetType() == ITEM_MILL_PATH || item->GetType() == ITEM_MILL_CIRCLE) {
+                    count += MillPathFeatureCount(*item);
                     continue;
+                }
                 ++count;
                 if (item->IsRasterPoly())
                     count += static_cast<const CDbPoly*>(item)->GetVoidCount();

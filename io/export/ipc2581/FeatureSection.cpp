@@ -21,6 +21,8 @@
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
@@ -272,15 +274,112 @@ bool WriteTextStrokes(CIpc2581Context& c, CDbItem& item, int colour, const CProp
     return true;
 }
 
+// The sub-paths of a rout's moves: each starts at a plunge (or the first move) and ends before
+// the next plunge or at an end move.
+std::vector<std::vector<tagMILLMOVE>> SubPaths(const std::vector<tagMILLMOVE>& moves)
+{
+    std::vector<std::vector<tagMILLMOVE>> paths;
+    bool open = false;
+    for (const tagMILLMOVE& m : moves) {
+        if (m.kind == tagMILLMOVE::Plunge || !open) {
+            paths.emplace_back();
+            open = true;
+        }
+        if (m.kind != tagMILLMOVE::Tab)
+            paths.back().push_back(m);
+        if (m.kind == tagMILLMOVE::End)
+            open = false;
+    }
+    std::erase_if(paths, [](const std::vector<tagMILLMOVE>& p) { return p.size() < 2; });
+    return paths;
+}
+
 int Rgb(int colourIndex) { return static_cast<int>(ColorFromIndex(colourIndex)); }
 
+// A mill path (a mill circle as the path it cuts): its tool-compensated path in a Set of the
+// item's colour and the tool's reference; nothing without a path.
+void WriteMillItem(CIpc2581Context& c, CDbItem& item, const CLayer& layer, const CPropertyList* props)
+{
+    const IMillRout* rout = nullptr;
+    std::unique_ptr<CDbMillPath> fromCircle;
+    if (item.GetType() == ITEM_MILL_PATH) {
+        rout = static_cast<const CDbMillPath&>(item).GetOffsetPath();
+    } else {
+        fromCircle = std::make_unique<CDbMillPath>(static_cast<const CDbMillCirc&>(item));
+        fromCircle->SetLayerNumber(item.GetLayerNumber());
+        fromCircle->SetOwner(item.GetOwner());
+        rout = fromCircle->GetOffsetPath();
+    }
+    if (!rout)
+        return;
+    const std::vector<tagMILLMOVE> moves = rout->Moves();
+    if (SubPaths(moves).empty())
+        return;
+    CFeatureSetKey key;
+    key.colour = Rgb(CIpc2581Context::ItemDisplayColour(&item, &layer, false));
+    key.toolIdRef = CIpc2581Context::ToolLayerName(&layer, item.GetTool());
+    BeginFeatureSet(c, key, props);
+    WriteMillPathFeatures(c, moves, static_cast<const CDbNC&>(item).GetToolSize());
+}
+
 }  // namespace
+
+bool IsClosedSinglePath(const std::vector<tagMILLMOVE>& moves)
+{
+    const auto paths = SubPaths(moves);
+    return paths.size() == 1 && paths.front().front().pt == paths.front().back().pt;
+}
+
+void WriteMillPathFeatures(CIpc2581Context& c, const std::vector<tagMILLMOVE>& moves, int toolDiameter)
+{
+    const bool closed = IsClosedSinglePath(moves);
+    for (const std::vector<tagMILLMOVE>& path : SubPaths(moves)) {
+        c.Begin("Features");
+        if (closed) {
+            c.Begin("Outline");
+            c.Begin("Polygon");
+        } else {
+            c.Begin("Polyline");
+        }
+        c.Empty("PolyBegin", {c.LengthAttr("x", path.front().pt.x), c.LengthAttr("y", path.front().pt.y)});
+        for (std::size_t i = 1; i < path.size(); ++i) {
+            const tagMILLMOVE& from = path[i - 1];
+            const TPt<int>& to = path[i].pt;
+            if (from.arc)
+                c.Empty("PolyStepCurve",
+                        {c.LengthAttr("x", to.x), c.LengthAttr("y", to.y), c.LengthAttr("centerX", from.centre.x),
+                         c.LengthAttr("centerY", from.centre.y),
+                         CIpc2581Context::Attr("clockwise", from.cw ? "true" : "false")});
+            else
+                c.Empty("PolyStepSegment", {c.LengthAttr("x", to.x), c.LengthAttr("y", to.y)});
+        }
+        if (closed)
+            c.End();
+        LineDesc(c, toolDiameter, ApShapeRound);
+        c.End();
+        c.End();
+    }
+}
+
+int MillPathFeatureCount(const CDbItem& item)
+{
+    const IMillRout* rout = nullptr;
+    std::unique_ptr<CDbMillPath> fromCircle;
+    if (item.GetType() == ITEM_MILL_PATH) {
+        rout = static_cast<const CDbMillPath&>(item).GetOffsetPath();
+    } else if (item.GetType() == ITEM_MILL_CIRCLE) {
+        fromCircle = std::make_unique<CDbMillPath>(static_cast<const CDbMillCirc&>(item));
+        fromCircle->SetLayerNumber(item.GetLayerNumber());
+        fromCircle->SetOwner(item.GetOwner());
+        rout = fromCircle->GetOffsetPath();
+    }
+    return rout ? static_cast<int>(SubPaths(rout->Moves()).size()) : 0;
+}
 
 void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWriters& writers)
 {
     ResetFeatureSets(c);
     bool started = false;
-    long long leftOut = 0;
     const int flashColour = Rgb(static_cast<int>(layer.FlashColor));
     const int drawColour = Rgb(static_cast<int>(layer.DrawColor));
     ForEachLiveItem(layer, [&](CDbItem& each) {
@@ -359,14 +458,15 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
             if (writers.text)
                 writers.text(c, *item, layer);
             else if (!WriteTextStrokes(c, *item, drawColour, props))
-                ++leftOut;
+                AddLogLine(
+                    "IPC-2581 Export: layer " + LayerName(c, &layer) + ": a text could not be stroked, left out.", 1);
             break;
         case ITEM_MILL_PATH:
         case ITEM_MILL_CIRCLE:
             if (writers.millPath)
                 writers.millPath(c, *item, layer);
             else
-                ++leftOut;
+                WriteMillItem(c, *item, layer, props);
             break;
         default:
             CIpc2581Context::Fail("Invalid data type");
@@ -375,10 +475,6 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
     EndFeatureSet(c);
     if (started)
         c.End();
-    if (leftOut > 0)
-        AddLogLine("IPC-2581 Export: layer " + LayerName(c, &layer) + ": " + std::to_string(leftOut) +
-                       " item(s) of a kind without a feature writer left out.",
-                   1);
 }
 
 void WriteLayerFeatures(CIpc2581Context& c, CLayer* layer)

@@ -4,9 +4,11 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "core/TPt.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
+#include "model/MillRout.h"
 
 class CDbItem;
 class CPropertyList;
@@ -42,8 +44,15 @@ void WritePadFeature(CIpc2581Context& context, CDbItem& flash, int padUsage);
 // The usage code of a flash: 11 for a part fiducial, 12 for a board fiducial, else 0.
 int FlashPadUsage(const CDbItem& flash);
 
-// Writers of the item kinds that need other subsystems (text strokes, tool-compensated mill
-// paths): called inside the layer's Sets. Polled between items: checkAbort, which throws.
+// Mill paths: their moves as Features (one per sub-path), a closed single path as an Outline
+// with a Polygon, else Polylines, each with the tool's LineDesc.
+bool IsClosedSinglePath(const std::vector<tagMILLMOVE>& moves);
+void WriteMillPathFeatures(CIpc2581Context& context, const std::vector<tagMILLMOVE>& moves, int toolDiameter);
+// The number of Features a mill path or mill circle writes.
+int MillPathFeatureCount(const CDbItem& item);
+
+// Writers that replace the built-in ones of texts (strokes) and mill paths (their compensated
+// path), called inside the layer's Sets. Polled between items: checkAbort, which throws.
 struct CIpc2581ItemWriters {
     std::function<void(CIpc2581Context&, CDbItem&, const CLayer&)> text;
     std::function<void(CIpc2581Context&, CDbItem&, const CLayer&)> millPath;
@@ -51,5 +60,5 @@ struct CIpc2581ItemWriters {
 };
 
 // The whole LayerFeature of one layer; nothing for a layer without items of the exported kinds.
-// An item kind with no writer is left out and counted in one log line.
+// A text that cannot be stroked is left out with a log line.
 void WriteLayerFeatures(CIpc2581Context& context, CLayer& layer, const CIpc2581ItemWriters& writers);
