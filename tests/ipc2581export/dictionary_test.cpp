@@ -84,9 +84,11 @@ TEST_F(DictionaryTest, StandardPrimitivesByShape)
         {"rounded corners 8 and 1",
          [] { return new CApRectangle(2 * kDictMm, kDictMm, AP_CORNER_ROUNDED, 8 | 1, kDictMm / 5); },
          "<RectRound width=\"2\" height=\"1\" radius=\"0.2\" upperRight=\"true\" lowerLeft=\"true\" />"},
-        {"chamfered corner 4", [] { return new CApRectangle(2 * kDictMm, kDictMm, AP_CORNER_CHAMFERED, 4, kDictMm / 10); },
+        {"chamfered corner 4",
+         [] { return new CApRectangle(2 * kDictMm, kDictMm, AP_CORNER_CHAMFERED, 4, kDictMm / 10); },
          "<RectCham width=\"2\" height=\"1\" chamfer=\"0.1\" lowerRight=\"true\" />"},
-        {"plain rectangle", [] { return new CApRectangle(2 * kDictMm, kDictMm); }, "<RectCenter width=\"2\" height=\"1\" />"},
+        {"plain rectangle", [] { return new CApRectangle(2 * kDictMm, kDictMm); },
+         "<RectCenter width=\"2\" height=\"1\" />"},
         {"moire 3 rings", [] { return new CApMoire(3, kDictMm / 10, kDictMm / 5, kDictMm / 20, 2 * kDictMm); },
          "<Moire diameter=\"1.7\" ringWidth=\"0.1\" ringGap=\"0.2\" ringNumber=\"3\""},
     };
@@ -115,12 +117,13 @@ TEST_F(DictionaryTest, AStandingOvalTurnsItsPadsOrCarriesItsXform)
 TEST_F(DictionaryTest, ThermalGapBeforeB1SpokeWidthAfter)
 {
     auto thermal = [] {
-        return new CApThermal(2 * kDictMm, 2 * kDictMm, kDictMm / 5, ApShapeRound, 0, 4, kDictMm / 10, 45000, 0, 0, ApTypeThruHole, 0,
-                              false);
+        return new CApThermal(2 * kDictMm, 2 * kDictMm, kDictMm / 5, ApShapeRound, 0, 4, kDictMm / 10, 45000, 0, 0,
+                              ApTypeThruHole, 0, false);
     };
     const std::string b = Write(thermal(), false, IPC2581_REV_B);
-    EXPECT_TRUE(Has(b, "shape=\"ROUND\" outerDiameter=\"2\" innerDiameter=\"1.6\" spokeCount=\"4\" gap=\"0.1\" "
-                       "spokeStartAngle=\"45.00\""))
+    EXPECT_TRUE(Has(b,
+                    "shape=\"ROUND\" outerDiameter=\"2\" innerDiameter=\"1.6\" spokeCount=\"4\" gap=\"0.1\" "
+                    "spokeStartAngle=\"45.00\""))
         << b;
     const std::string b1 = Write(thermal(), false, IPC2581_REV_B1);
     EXPECT_TRUE(Has(b1, "spokeWidth=\"0.1\"")) << b1;

@@ -14,9 +14,9 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
-#include "assembly/footprints/FootPrintLibrary.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "io/export/ipc2581/Export2581Dialog.h"
 #include "io/export/ipc2581/Ipc2581Export.h"

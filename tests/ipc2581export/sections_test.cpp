@@ -151,7 +151,8 @@ TEST_F(SectionsTest, HistoryRecordAtAFixedClockAndTwoExportsAreByteIdentical)
 {
     ScopedEnv user("USERNAME", "jdoe");
     const std::string first = Export("Revision B1", "USERDEF", "one.xml");
-    EXPECT_TRUE(Has(first, "<HistoryRecord number=\"1\" origination=\"2026-05-04T03:02:01\" software=\"Pradelix ")) << first;
+    EXPECT_TRUE(Has(first, "<HistoryRecord number=\"1\" origination=\"2026-05-04T03:02:01\" software=\"Pradelix "))
+        << first;
     EXPECT_TRUE(Has(first, "lastChange=\"2026-05-04T03:02:01\">")) << first;
     EXPECT_TRUE(Has(first, "<Certification certificationStatus=\"BETA\" />"));
     EXPECT_EQ(Export("Revision B1", "USERDEF", "one.xml"), first);
@@ -198,7 +199,8 @@ TEST_F(SectionsTest, TwoVCutDrawsOfOneTextShareOneSpec)
     EXPECT_EQ(Count(t, "<Spec name=\"VCut_1\">"), 1) << t;
     EXPECT_EQ(Count(t, "<Spec name=\"VCut_2\">"), 1) << t;
     EXPECT_FALSE(Has(t, "VCut_3"));
-    EXPECT_TRUE(Has(t, "<Property value=\"45\" unit=\"DEGREES\" tolPlus=\"2\" tolMinus=\"2\" tolPercent=\"true\" />")) << t;
+    EXPECT_TRUE(Has(t, "<Property value=\"45\" unit=\"DEGREES\" tolPlus=\"2\" tolMinus=\"2\" tolPercent=\"true\" />"))
+        << t;
     EXPECT_TRUE(Has(t, "<Property value=\"0.2032\" unit=\"MM\" tolPlus=\"0.0508\" tolMinus=\"0.0508\" />")) << t;
     EXPECT_TRUE(Has(t, "<Layer name=\"VSCORE\" layerFunction=\"V_CUT\""));
 
@@ -253,7 +255,8 @@ TEST_F(SectionsTest, LayersFollowTheirSectionFlags)
             flags[s] = 1;
             CXmlWriter w;
             const CIpc2581Context cx(w, CIpc2581Options::Make(true, "Revision B1", "USERDEF", 1, flags, ""));
-            EXPECT_EQ(IsLayerExported(cx, l), s == c.section) << c.type << " " << c.side << " " << c.function << " " << s;
+            EXPECT_EQ(IsLayerExported(cx, l), s == c.section)
+                << c.type << " " << c.side << " " << c.function << " " << s;
         }
     }
 }
@@ -297,7 +300,8 @@ TEST_F(SectionsTest, EveryRevisionIsWellFormed)
     ScopedEnv user("USERNAME", "j\r\ndoe & co");
     for (const char* version : {"Revision A", "Revision B", "Revision B1", "Amendment 1"}) {
         for (const char* mode : {"USERDEF", "FABRICATION", "STACKUP"}) {
-            const std::string name = std::string("wf-") + version[0] + version[std::strlen(version) - 1] + mode + ".xml";
+            const std::string name =
+                std::string("wf-") + version[0] + version[std::strlen(version) - 1] + mode + ".xml";
             const std::string text = Export(version, mode, name.c_str());
             EXPECT_EQ(text.find("j\r\ndoe"), std::string::npos);  // no line break inside a name
             const std::string command = "xmllint --noout '" + (m_folder / name) + "' 2>&1";
@@ -315,6 +319,7 @@ TEST_F(SectionsTest, WithoutAProfileLayerTheExtentsAreWrittenAndLogged)
     ASSERT_NE(profile, std::string::npos) << t;
     const std::string body = t.substr(profile, t.find("</Profile>") - profile);
     EXPECT_EQ(Count(body, "<PolyBegin") + Count(body, "<PolyStepSegment"), 5) << body;
-    EXPECT_TRUE(Has(LastLogLine(), "Invalid border layer for image \"b\". The exported profile will be the extents of the image."))
+    EXPECT_TRUE(Has(LastLogLine(),
+                    "Invalid border layer for image \"b\". The exported profile will be the extents of the image."))
         << LastLogLine();
 }
