@@ -63,6 +63,7 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
@@ -314,11 +315,16 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "fabtools.davaziFailedPads",
                                   "shell.exportFailed",
                                   "assembly.checkCustomsVsIntrinsics",
+                                  "assembly.deviceDialogShiftOnlyCentroid",
+                                  "assembly.deviceDialogShiftOnlyPlain",
+                                  "assembly.deviceDialogShiftOnlySilk",
                                   "assembly.deviceNumber",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
+                                  "assembly.samePrefixAnswer",
+                                  "assembly.samePrefixShiftOnly",
                                   "parts.indexes",
                                   "parts.queryPartKey",
                                   "parts.queryPartZoom",
@@ -686,6 +692,18 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"coupons.setupWindow", [] { GetLayerTable(); ShowSetupCouponsDialog(); }, [] { return CouponSetupWindow() == nullptr; }},
         {"passives.reportPath", [] { CEPReportDialog(nullptr).WriteReportFile(); },
          [] { return CEPReportDialog::ReportPath().empty(); }},
+        // The device questions' remembered choices and answer.
+        {"assembly.deviceDialogShiftOnly",
+         [] {
+             for (DeviceDialogUse use : {DeviceDialogUse::Centroid, DeviceDialogUse::Silk, DeviceDialogUse::Plain})
+                 DeviceDialogShiftOnly(use) = true;
+         },
+         [] {
+             return !DeviceDialogShiftOnly(DeviceDialogUse::Centroid) && !DeviceDialogShiftOnly(DeviceDialogUse::Silk) &&
+                    !DeviceDialogShiftOnly(DeviceDialogUse::Plain);
+         }},
+        {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
+         [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
