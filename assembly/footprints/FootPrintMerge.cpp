@@ -16,6 +16,7 @@
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -270,8 +271,9 @@ bool LoadFootPrintLibraryFile(CFootPrintLibrary& into, const std::string& path, 
 bool LibrariesConflict(CFootPrintLibrary& target, const CFootPrintLibrary& incoming)
 {
     target.ClearMergedFlags();
+    const CFootPrintMatchIndex index(target);
     for (const auto& fp : incoming.footprints)
-        if (fp && target.FindMatchingFootPrint(*fp, false))
+        if (fp && index.Find(*fp, false))
             return true;
     return false;
 }
@@ -286,12 +288,14 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
     std::vector<std::unique_ptr<CFootPrint>> queue = std::move(incoming.footprints);
     incoming.footprints.clear();
     std::vector<std::unique_ptr<CFootPrint>> pending;
+    // The target gains footprints only at the end (the pending ones): one index serves the loop.
+    const CFootPrintMatchIndex index(target);
     bool ok = true;
     for (auto& f : queue) {
         if (!f || !ok)
             continue;
         f->library = &target;  // the target's apertures and names from here on
-        CFootPrint* m = target.FindMatchingFootPrint(*f, permitDuplicates);
+        CFootPrint* m = index.Find(*f, permitDuplicates);
         if (m) {
             if (overwrite) {
                 CFootPrint* s = target.FindFootPrintByName(f->name);

@@ -15,6 +15,7 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintMerge.h"
 
 namespace {
@@ -233,6 +234,61 @@ TEST_F(FootPrintMergeTest, TwoUnmatchedIncomingOfOneNameEndUnderTwoNames)
     std::string error;
     ASSERT_TRUE(MergeFootPrintLibrary(target, incoming, false, 0, error)) << error;
     EXPECT_EQ(Names(target), (std::vector<std::string>{"OTHER", "SAME", "SAME_1"}));
+}
+
+// The merge's index answers as the library's own scan does, looking only at footprints of the same
+// pin count and first-pin vector.
+TEST_F(FootPrintMergeTest, MatchIndexFindsWhatTheLibraryScanFinds)
+{
+    CFootPrintLibrary library;
+    Add(library, "R0805", kMergeMm);
+    Add(library, "R0805A", kMergeMm);
+    Add(library, "C0603", kMergeMm);
+    Add(library, "D0805", 2 * kMergeMm);
+    Add(library, "GONE", 3 * kMergeMm)->deleted = 1;
+    CFootPrint* pinless = library.NewFootPrint();
+    pinless->name = "FIDUCIAL";
+    library.Resort(pinless);
+    CFootPrint* three = Add(library, "SOT23", kMergeMm);
+    three->SetPins({Pin(0, 0, Rect(100, 100)), Pin(kMergeMm, 0, Rect(100, 100)), Pin(0, kMergeMm, Rect(100, 100))});
+
+    struct Case {
+        const char* name;
+        int pitch;  // 0: no pins
+        const char* found;  // null: none
+    };
+    const std::vector<Case> cases = {
+        {"r0805", kMergeMm, "R0805"},  // the name without case first
+        {"R0805B", kMergeMm, "R0805"},  // the longest common beginning, the first on a tie
+        {"C06", kMergeMm, "C0603"},
+        {"Q1", kMergeMm, "C0603"},  // nothing in common: the first in name order
+        {"D0805", kMergeMm, "C0603"},  // a name elsewhere does not count
+        {"X", 2 * kMergeMm, "D0805"},
+        {"GONE", 3 * kMergeMm, nullptr},  // deleted
+        {"X", 4 * kMergeMm, nullptr},
+        {"fiducial", 0, "FIDUCIAL"},
+        {"OTHER", 0, nullptr},  // pinless ones match by name alone
+    };
+    const CFootPrintMatchIndex index(library);
+    for (const Case& c : cases) {
+        CFootPrintLibrary probes;
+        CFootPrint* probe = c.pitch ? Add(probes, c.name, c.pitch) : probes.NewFootPrint();
+        probe->name = c.name;
+        CFootPrint* scanned = library.FindMatchingFootPrint(*probe, false);
+        CFootPrint* indexed = index.Find(*probe, false);
+        EXPECT_EQ(indexed, scanned) << c.name;
+        EXPECT_EQ(indexed ? indexed->name : std::string("-"), c.found ? c.found : "-") << c.name;
+    }
+
+    // Merged ones are passed over; a rename after the index was made reorders the candidates.
+    CFootPrintLibrary probes;
+    CFootPrint* probe = Add(probes, "Q1", kMergeMm);
+    library.FindFootPrintByName("C0603")->merged = 1;
+    EXPECT_EQ(index.Find(*probe, false)->name, "R0805");
+    library.FindFootPrintByName("R0805A")->Rename("A0805");
+    library.Resort(library.FindFootPrintByName("A0805"));
+    EXPECT_EQ(index.Find(*probe, false)->name, "A0805");
+    EXPECT_EQ(index.Find(*probe, false), library.FindMatchingFootPrint(*probe, false));
 }
 
 }  // namespace
