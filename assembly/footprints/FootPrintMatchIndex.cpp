@@ -54,8 +54,8 @@ CFootPrint* PickMatchingFootPrint(const std::vector<CFootPrint*>& candidates, co
 std::size_t CFootPrintMatchIndex::KeyHash::operator()(const Key& k) const
 {
     std::size_t h = k.pins * 0x9E3779B97F4A7C15ull;
-    h ^= static_cast<std::size_t>(k.dx) + 0x9E3779B9u + (h << 6) + (h >> 2);
-    h ^= static_cast<std::size_t>(k.dy) + 0x9E3779B9u + (h << 6) + (h >> 2);
+    for (const std::int64_t v : {k.dx, k.dy, k.lastX, k.lastY})
+        h ^= static_cast<std::size_t>(v) + 0x9E3779B9u + (h << 6) + (h >> 2);
     return h;
 }
 
@@ -63,9 +63,12 @@ CFootPrintMatchIndex::Key CFootPrintMatchIndex::KeyOf(const CFootPrint& footprin
 {
     const auto& pins = footprint.pins;
     if (pins.size() < 2)
-        return {pins.size(), 0, 0};
-    return {pins.size(), static_cast<std::int64_t>(pins[1].location.x) - pins[0].location.x,
-            static_cast<std::int64_t>(pins[1].location.y) - pins[0].location.y};
+        return {pins.size(), 0, 0, 0, 0};
+    const auto& first = pins.front().location;
+    const auto& second = pins[1].location;
+    const auto& last = pins.back().location;
+    return {pins.size(), static_cast<std::int64_t>(second.x) - first.x, static_cast<std::int64_t>(second.y) - first.y,
+            static_cast<std::int64_t>(last.x) - first.x, static_cast<std::int64_t>(last.y) - first.y};
 }
 
 CFootPrintMatchIndex::CFootPrintMatchIndex(const CFootPrintLibrary& library)

@@ -1,6 +1,7 @@
 // Finding the footprint of a library that matches another one's pins without looking at every
-// footprint: two footprints can only match when they have the same pin count and the same vector
-// from their first pin to their second (pins are compared in order, shifted onto the first pin).
+// footprint: pins are compared in order, shifted onto the first pin, so two footprints can only
+// match when they have the same pin count and the same vectors from their first pin to their
+// second and to their last.
 #pragma once
 
 #include <cstddef>
@@ -18,7 +19,7 @@ class CFootPrintLibrary;
 CFootPrint* PickMatchingFootPrint(const std::vector<CFootPrint*>& candidates, const CFootPrint& footprint,
                                   bool sameBase);
 
-// The library's footprints by pin count and first-pin vector, as they were when the index was made:
+// The library's footprints by pin count and first-pin vectors, as they were when the index was made:
 // it holds for as long as no footprint is added, removed or given other pins, which a merge does
 // only at its end. Candidates are tried in name order, which is the library's order.
 class CFootPrintMatchIndex {
@@ -32,6 +33,8 @@ private:
         std::size_t pins;
         std::int64_t dx;
         std::int64_t dy;
+        std::int64_t lastX;
+        std::int64_t lastY;
         bool operator==(const Key&) const = default;
     };
     struct KeyHash {
