@@ -75,6 +75,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/MillTabCommands.h"
 #include "shell/Document.h"
+#include "shell/FootPrintLibraryCommands.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
@@ -180,6 +181,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.recordingOnly",
                                   "shell.documentModified",
                                   "shell.fileToOpen",
+                                  "shell.footprintLibraryFolder",
                                   "shell.savePrompt",
                                   "shell.saveFailed",
                                   "commands.undo",
@@ -702,6 +704,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
              return !DeviceDialogShiftOnly(DeviceDialogUse::Centroid) && !DeviceDialogShiftOnly(DeviceDialogUse::Silk) &&
                     !DeviceDialogShiftOnly(DeviceDialogUse::Plain);
          }},
+        {"shell.footprintLibraryFolder", [] { FootPrintLibraryFolder() = "/boards/libraries"; },
+         [] { return FootPrintLibraryFolder().empty(); }},
         {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
     };
