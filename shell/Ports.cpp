@@ -7,6 +7,7 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
 #include "analysis/TestPointFix.h"
@@ -770,6 +771,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
