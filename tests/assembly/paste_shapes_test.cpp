@@ -227,6 +227,39 @@ TEST_F(PasteShapesTest, StencilCoverageFollowsTheCurrentShapeSet)
     EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(orphan), 0) << "a part without design";
 }
 
+// What the part sort by coverage asks first: the part's footprint (and its device), which the
+// catalogue answered for no part before.
+TEST_F(PasteShapesTest, TheCatalogueNamesThePartsFootprintAndDevice)
+{
+    CLayerTable design(&m_apertures);
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    CFootPrint* fp = library.NewFootPrint();
+    fp->name = "SOT23";
+    fp->SetPins({PinAt(0, 0), PinAt(50000, 0), PinAt(100000, 0)});
+    CDevice* first = fp->NewDevice("BC847", "PN1");
+    CDevice* second = fp->NewDevice("BC857", "PN2");
+    CPartBlock part(&design);
+    part.FootPrintId = static_cast<uint32_t>(fp->number);
+    std::string name = "-", number = "-";
+    ASSERT_TRUE(FootPrintCatalog().GetFootprint(part, name));
+    EXPECT_EQ(name, "SOT23");
+    ASSERT_TRUE(FootPrintCatalog().GetDevice(part, name, number)) << "no device number: the footprint's first";
+    EXPECT_EQ(name + "/" + number, first->name + "/" + first->partNumber);
+    part.DeviceId = static_cast<uint32_t>(second->number);
+    ASSERT_TRUE(FootPrintCatalog().GetDevice(part, name, number));
+    EXPECT_EQ(name + "/" + number, "BC857/PN2");
+
+    CPartBlock byDevice(&design);
+    byDevice.DeviceId = static_cast<uint32_t>(second->number);
+    ASSERT_TRUE(FootPrintCatalog().GetFootprint(byDevice, name)) << "the footprint through the device";
+    EXPECT_EQ(name, "SOT23");
+    CPartBlock without(&design);
+    name = "kept";
+    EXPECT_FALSE(FootPrintCatalog().GetFootprint(without, name));
+    EXPECT_FALSE(FootPrintCatalog().GetDevice(without, name, number));
+    EXPECT_EQ(name, "kept");
+}
+
 // ---------------------------------------------------------------------------------------
 // assignments
 
