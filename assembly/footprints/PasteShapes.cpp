@@ -1,13 +1,20 @@
 #include "assembly/footprints/PasteShapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "geom/Polygon.h"
 #include "appsvc/Options.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
@@ -412,6 +419,83 @@ int NoPasteSymbolSize(const TRct<int>& extents)
 {
     const int s = std::min(extents.x2 - extents.x1, extents.y2 - extents.y1);
     return s < 2540 ? 25400 : s;
+}
+
+namespace {
+
+// A half circle of the symbol's ring, counter-clockwise from its start.
+tagADARC* HalfRing(int radius, int width, bool upper)
+{
+    auto* a = new tagADARC;
+    a->width = width;
+    a->radius = radius;
+    a->sx = upper ? radius : -radius;
+    a->ex = -a->sx;
+    a->startAngle = upper ? 0 : 1800;
+    a->sweep = 1800;
+    return a;
+}
+
+// The list's hidden definition of an equal graphic, else a new one of the name; the
+// definitions made here are hidden (the user's list does not show them). -1 when none can be made.
+int FindOrAddHiddenCustom(CApertureList& apertures, const CGraphic& graphic, std::string_view name)
+{
+    for (int i = 0; i < apertures.GetCustomApCount(); ++i) {
+        const CCustomAp* def = apertures.GetCustomApAt(i);
+        if (def && def->IsHidden() && def->graphic && *def->graphic == graphic)
+            return i;
+    }
+    const int made = apertures.AddCustomAp(name, graphic);
+    if (CCustomAp* custom = apertures.GetCustomApAt(made))
+        custom->flags |= CCustomAp::FLAG_HIDDEN;
+    return made;
+}
+
+}  // namespace
+
+int GetNoPasteAperture(CFootPrint& footprint, int pin)
+{
+    if (pin < 0 || pin >= footprint.GetPinCount())
+        return -1;
+    CPin& p = footprint.pins[static_cast<size_t>(pin)];
+    CApertureList& apertures = footprint.GetApertures();
+    if (p.noPasteMarker != -1 && apertures.IsDefined(p.noPasteMarker, true))
+        return p.noPasteMarker;
+    const int size = NoPasteSymbolSize(p.GetExtents(apertures));
+    const int width = size / 10;
+    const int radius = size / 2 - width / 2;
+    CGraphic symbol;
+    symbol.Append(HalfRing(radius, width, true));
+    symbol.Append(HalfRing(radius, width, false));
+    // The bar: the horizontal diameter turned by -45 degrees.
+    const int d = static_cast<int>(std::lround(radius / std::sqrt(2.0)));
+    AddLinePrimitive(symbol, width, ADPoint{d, -d}, ADPoint{-d, d}, true);
+    const int definition = FindOrAddHiddenCustom(apertures, symbol, "NoPaste");
+    if (definition < 0)
+        return -1;
+    const int dcode = apertures.FindOrAddHidden(CApCustom(definition, ApTypeSMT, &apertures, 0), true, false);
+    if (dcode < 0)
+        return -1;
+    p.noPasteMarker = dcode;
+    return dcode;
+}
+
+std::unique_ptr<CAperture> MakePinCustomAperture(CApertureList& apertures, const CPolygon& polygon)
+{
+    if (polygon.GetCount() < 3)
+        return nullptr;
+    auto* outline = new tagADPOLYGON;
+    for (const CPolyCrn& c : polygon.GetCrns())
+        outline->pts.push_back(ADPoint{c.Loc().x, c.Loc().y});
+    if (!(outline->pts.front() == outline->pts.back()))
+        outline->pts.push_back(outline->pts.front());
+    outline->n = static_cast<int>(outline->pts.size()) - 1;
+    CGraphic graphic;
+    graphic.Append(outline);
+    const int definition = FindOrAddHiddenCustom(apertures, graphic, "PinCustom");
+    if (definition < 0)
+        return nullptr;
+    return std::make_unique<CApCustom>(definition, ApTypeSMT, &apertures, 0);
 }
 
 bool MergeShapeTable(CPasteShapeTable& table, CPasteShapeTable* parent, const CPasteShapeTable& other)

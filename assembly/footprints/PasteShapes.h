@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -10,6 +11,9 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CAperture;
+class CApertureList;
+class CPolygon;
 class CStencilShape;
 class CStencilShapeSet;
 
@@ -96,3 +100,10 @@ int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& 
 // The size the "NoPaste" symbol of a pin is drawn for: the smaller side of its extents, or
 // 25400 when that is below 2540.
 int NoPasteSymbolSize(const TRct<int>& extents);
+// The D-code of the pin's "NoPaste" symbol, made on first use and kept in the pin: a circle with
+// a diagonal bar, drawn with a line a tenth of the symbol's size, as a hidden custom aperture
+// named "NoPaste"; -1 for a pin outside the footprint or when the aperture list has no room.
+int GetNoPasteAperture(CFootPrint& footprint, int pin);
+// A hidden custom aperture of the polygon (its corners; arcs by their end points) on the list's
+// equal definition, else a new hidden one named "PinCustom"; null when none can be made.
+std::unique_ptr<CAperture> MakePinCustomAperture(CApertureList& apertures, const CPolygon& polygon);

@@ -21,6 +21,9 @@
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "geom/Polygon.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 #include "support/CleanSession.h"
@@ -258,6 +261,66 @@ TEST_F(PasteShapesTest, TheCatalogueNamesThePartsFootprintAndDevice)
     EXPECT_FALSE(FootPrintCatalog().GetFootprint(without, name));
     EXPECT_FALSE(FootPrintCatalog().GetDevice(without, name, number));
     EXPECT_EQ(name, "kept");
+}
+
+// The "NoPaste" symbol: a custom aperture sized by the pin's extents (25400 below 2540), made once
+// per pin and shared by pins of that size; its definition is hidden.
+TEST_F(PasteShapesTest, NoPasteSymbolsAreHiddenCustomsSizedByThePin)
+{
+    // Custom pads: their outlines come from their graphics without the polygon port.
+    const auto disc = [&](int diameter) {
+        CGraphic g;
+        AddCirclePrimitive(g, diameter, ADPoint{0, 0}, true);
+        const int def = m_apertures.AddCustomAp("PAD" + std::to_string(diameter), g);
+        return m_apertures.FindOrAddHidden(CApCustom(def, ApTypeSMT, &m_apertures, 0), true, false);
+    };
+    const int tiny = disc(100);
+    const int pad = disc(100000);
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0, tiny), PinAt(300000, 0, pad), PinAt(600000, 0, pad)});
+    struct Case {
+        int pin;
+        int size;
+    };
+    for (const Case& c : {Case{0, 25400}, Case{1, 100000}}) {
+        const int d = GetNoPasteAperture(*fp, c.pin);
+        ASSERT_GE(d, 0) << c.pin;
+        EXPECT_EQ(fp->pins[static_cast<size_t>(c.pin)].noPasteMarker, d);
+        auto* custom = dynamic_cast<CApCustom*>(m_apertures.GetAperture(d));
+        ASSERT_NE(custom, nullptr);
+        const TRct<int> r = custom->GetOutlineExtents();
+        EXPECT_NEAR(r.x2 - r.x1, c.size, 2) << c.pin;
+        EXPECT_NEAR(r.y2 - r.y1, c.size, 2) << c.pin;
+        const CCustomAp* def = m_apertures.GetCustomApAt(custom->GetDefinitionIndex());
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->IsHidden());
+        EXPECT_EQ(def->name.rfind("NoPaste", 0), 0u) << def->name;
+        EXPECT_EQ(GetNoPasteAperture(*fp, c.pin), d) << "made once";
+    }
+    const int defs = m_apertures.CountCustomAps(true);
+    EXPECT_EQ(GetNoPasteAperture(*fp, 2), fp->pins[1].noPasteMarker) << "a pin of the same size shares it";
+    EXPECT_EQ(m_apertures.CountCustomAps(true), defs);
+    EXPECT_EQ(GetNoPasteAperture(*fp, 3), -1);
+    EXPECT_EQ(GetNoPasteAperture(*fp, -1), -1);
+}
+
+TEST_F(PasteShapesTest, PinCustomAperturesShareTheirHiddenDefinition)
+{
+    CPolygon square;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {5000, 0}, {5000, 5000}, {0, 5000}})
+        square.AddCrn(CPolyCrn(x, y, false, false));
+    std::unique_ptr<CAperture> a = MakePinCustomAperture(m_apertures, square);
+    ASSERT_NE(a, nullptr);
+    auto* custom = dynamic_cast<CApCustom*>(a.get());
+    ASSERT_NE(custom, nullptr);
+    const CCustomAp* def = m_apertures.GetCustomApAt(custom->GetDefinitionIndex());
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(def->IsHidden());
+    EXPECT_EQ(def->name, "PinCustom");
+    std::unique_ptr<CAperture> again = MakePinCustomAperture(m_apertures, square);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dynamic_cast<CApCustom*>(again.get())->GetDefinitionIndex(), custom->GetDefinitionIndex());
+    EXPECT_EQ(MakePinCustomAperture(m_apertures, CPolygon()), nullptr) << "no outline";
 }
 
 // ---------------------------------------------------------------------------------------
