@@ -393,6 +393,35 @@ TPt<int> JustifiedPastePosition(int justification, const TPt<int>& location, con
     }
 }
 
+TPt<int> GetPastePosition(const CFootPrint& footprint, int pin, const CStencilShape& shape, int dcode,
+                          const TPt<int>& reference, int angle)
+{
+    if (pin < 0 || pin >= footprint.GetPinCount())
+        return reference;
+    const CPin& p = footprint.pins[static_cast<size_t>(pin)];
+    const TPt<int> at = p.GetLocation(true);
+    const CApertureList& apertures = footprint.GetApertures();
+    if (!apertures.IsDefined(p.placedAperture, true) || !apertures.IsDefined(dcode, true))
+        return at;
+    CAperture* paste = apertures.GetAt(dcode);
+    TRct<int> box = paste ? paste->GetOutlineExtents() : TRct<int>(0, 0, 0, 0);
+    if (box.x1 == box.x2 && box.y1 == box.y2)
+        return at;
+    const int turn = ((angle % 360000) + 360000) % 360000;
+    if (turn % 180000 == 90000) {
+        box = TRct<int>(0, 0, box.y2 - box.y1, box.x2 - box.x1);
+    } else if (turn % 180000 != 0) {
+        const double a = turn / 1000.0 * 3.14159265358979323846 / 180.0;
+        const double w = box.x2 - box.x1, h = box.y2 - box.y1;
+        const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        box = TRct<int>(0, 0, static_cast<int>(std::lround(w * c + h * s)), static_cast<int>(std::lround(w * s + h * c)));
+    }
+    const TRct<int>& pad = p.GetExtents(apertures);
+    if (p.pasteJustification == 0)
+        return shape.GetJustifiedCenter(p.side, reference, at, box, pad);
+    return JustifiedPastePosition(p.pasteJustification, at, p.pasteOffset, pad, box.x2 - box.x1, box.y2 - box.y1);
+}
+
 int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& place, const PasteDistance& distance)
 {
     int best = INT_MAX;

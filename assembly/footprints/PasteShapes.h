@@ -86,6 +86,14 @@ const CFixedGap* FindFixedGap(const CFootPrint& footprint, STRID shapeSet, int p
 TPt<int> JustifiedPastePosition(int justification, const TPt<int>& location, const TPt<int>& offset,
                                 const TRct<int>& extents, int width, int height);
 
+// Where the pin's paste opening of D-code dcode (the shape's, turned by angle) goes: the pin's
+// place with its transform; for justification 0 where the shape puts itself against the pad from
+// the pin's side (or, without a side, from the reference point); for 1-9 JustifiedPastePosition.
+// The place itself when the pin's pad or the D-code is not defined or has no outline. Turns other
+// than quarter turns take the box of the turned box.
+TPt<int> GetPastePosition(const CFootPrint& footprint, int pin, const CStencilShape& shape, int dcode,
+                          const TPt<int>& reference, int angle);
+
 // One pin's paste opening as the gap measure sees it; false from the placer passes the pin over.
 struct PastePlace {
     int dcode = -1;

@@ -304,6 +304,53 @@ TEST_F(PasteShapesTest, NoPasteSymbolsAreHiddenCustomsSizedByThePin)
     EXPECT_EQ(GetNoPasteAperture(*fp, -1), -1);
 }
 
+// Justification 0: the shape puts its opening against the pad's edge on the pin's side (or the
+// side away from the reference point); other codes by the table; quarter turns swap the sides.
+TEST_F(PasteShapesTest, PastePositionsByJustificationSideAndTurn)
+{
+    CGraphic padGraphic;
+    AddCirclePrimitive(padGraphic, 100000, ADPoint{0, 0}, true);
+    const int padDef = m_apertures.AddCustomAp("PADDISC", padGraphic);
+    const int pad = m_apertures.FindOrAddHidden(CApCustom(padDef, ApTypeSMT, &m_apertures, 0), true, false);
+    CPolygon bar;  // 40000 x 20000
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-20000, -10000}, {20000, -10000}, {20000, 10000}, {-20000, 10000}})
+        bar.AddCrn(CPolyCrn(x, y, false, false));
+    std::unique_ptr<CAperture> pasteAp = MakePinCustomAperture(m_apertures, bar);
+    ASSERT_NE(pasteAp, nullptr);
+    const int paste = m_apertures.FindOrAddHidden(*pasteAp, true, false);
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0, pad)});
+    CStencilShape shape;
+    shape.useJustification = true;
+    const TPt<int> far(1000000, 0);
+
+    struct Case {
+        int side, justification, angle;
+        bool justifies;
+        TPt<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {PIN_SIDE_LEFT, 0, 0, true, {-30000, 0}},
+        {PIN_SIDE_RIGHT, 0, 0, true, {30000, 0}},
+        {PIN_SIDE_TOP, 0, 0, true, {0, 40000}},
+        {PIN_SIDE_TOP, 0, 90000, true, {0, 30000}},   // turned: the opening is 40000 high
+        {PIN_SIDE_BOTTOM, 0, 0, true, {0, -40000}},
+        {PIN_SIDE_CENTER, 0, 0, true, {30000, 0}},    // no side: away from the reference
+        {PIN_SIDE_LEFT, 0, 0, false, {0, 0}},         // a shape that does not justify stays put
+        {PIN_SIDE_LEFT, 1, 0, false, {30000, 0}},     // code 1: the right edge
+        {PIN_SIDE_LEFT, 4, 0, false, {0, -40000}},
+    };
+    for (const Case& c : cases) {
+        CPin& p = fp->pins[0];
+        p.side = c.side;
+        p.pasteJustification = c.justification;
+        shape.useJustification = c.justifies;
+        const TPt<int> at = GetPastePosition(*fp, 0, shape, paste, far, c.angle);
+        EXPECT_EQ(at, c.expected) << c.side << "/" << c.justification << "/" << c.angle << ": " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(GetPastePosition(*fp, 0, shape, 9999, far, 0), TPt<int>(0, 0)) << "an undefined opening";
+}
+
 TEST_F(PasteShapesTest, PinCustomAperturesShareTheirHiddenDefinition)
 {
     CPolygon square;
