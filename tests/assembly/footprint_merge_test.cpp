@@ -17,6 +17,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintMerge.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -25,6 +26,18 @@ constexpr int kMergeMm = 100000;
 class FootPrintMergeTest : public assemblytest::DesignAperturesTest {
 protected:
     FootPrintMergeTest() : DesignAperturesTest("fpmerge") {}
+    // The texts compared are written at different times: their "Created" header must not tell
+    // them apart (a slow run crossed a second between them).
+    void SetUp() override
+    {
+        DesignAperturesTest::SetUp();
+        SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        DesignAperturesTest::TearDown();
+    }
     int Rect(int w, int h) { return m_apertures.FindOrAddHidden(CApRectangle(w, h), true, false); }
     // Two pads a pitch apart: equal pitches match, others do not.
     CFootPrint* Add(CFootPrintLibrary& library, const std::string& name, int pitch)
@@ -56,6 +69,8 @@ protected:
                 names.push_back(fp->name);
         return names;
     }
+
+    CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 4, 9, 30)};
 };
 
 TEST_F(FootPrintMergeTest, HeaderVersionAndBadFiles)
