@@ -7,6 +7,7 @@
 #include "assembly/footprints/PasteShapes.h"
 #include "core/TPt.h"
 #include "geom/Polygon.h"
+#include "model/PolyItem.h"
 
 namespace {
 
