@@ -20,6 +20,7 @@
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMatchIndex.h"
+#include "assembly/footprints/FootPrintUpdate.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -110,22 +111,11 @@ bool TakeDeviceData(CDevice& device, const CDevice& source)
     return !same;
 }
 
-// The matched footprint takes the incoming one's data and name; its number and devices stay.
+// The matched footprint takes the incoming one's data and name field by field, its places kept
+// against its own pins; its number, pins' places and devices stay.
 void TakeFootPrintData(CFootPrint& mine, const CFootPrint& incoming)
 {
-    const bool same = mine.Equals(incoming) && mine.name == incoming.name;
-    const int number = mine.number;
-    std::vector<std::unique_ptr<CDevice>> devices = std::move(mine.devices);
-    mine.devices.clear();
-    mine.Assign(incoming);
-    mine.devices.clear();
-    mine.number = number;
-    for (auto& d : devices) {
-        d->footprint = &mine;
-        d->pasteShapes.parent = &mine.pasteShapes;
-        mine.devices.push_back(std::move(d));
-    }
-    if (!same)
+    if (UpdateFootPrintFrom(mine, incoming))
         mine.modifiedTime = Now();
     // The merge puts the library back in name order once, at its end.
 }

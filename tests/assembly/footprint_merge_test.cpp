@@ -145,6 +145,28 @@ TEST_F(FootPrintMergeTest, IntoAnEmptyLibraryEverythingIsKeptWithNewNumbers)
     EXPECT_NE(target.FindDeviceByName("DB"), nullptr);
 }
 
+// Overwriting takes the incoming data field by field: the matched footprint's pins stay where
+// they are, and the incoming centroid and outline keep their place against them.
+TEST_F(FootPrintMergeTest, OverwriteKeepsThePinsPlacesAndMovesTheIncomingPlacesOntoThem)
+{
+    CFootPrintLibrary target;
+    CFootPrint* a = Add(target, "A", kMergeMm);
+    a->centroid = TPt<int>(kMergeMm / 2, 0);
+    CFootPrintLibrary incoming;
+    CFootPrint* moved = Add(incoming, "A2", kMergeMm);
+    for (CPin& p : moved->pins)
+        p.location = TPt<int>(p.location.x + 7000, p.location.y + 3000);
+    moved->centroid = TPt<int>(kMergeMm / 2 + 7000, 3000 + 100);
+    moved->tolerance = 500;
+    std::string error;
+    ASSERT_TRUE(MergeFootPrintLibrary(target, incoming, true, 0, error)) << error;
+    EXPECT_EQ(a->name, "A2");
+    EXPECT_EQ(a->pins[0].location, TPt<int>(0, 0));
+    EXPECT_EQ(a->pins[1].location, TPt<int>(kMergeMm, 0));
+    EXPECT_EQ(a->centroid, TPt<int>(kMergeMm / 2, 100));
+    EXPECT_EQ(a->tolerance, 500);
+}
+
 TEST_F(FootPrintMergeTest, OverwriteRenamesTheFootPrintWhoseNameTheIncomingTakes)
 {
     CFootPrintLibrary target;
