@@ -4,6 +4,7 @@
 
 #include "appsvc/Color.h"
 #include "appsvc/Messages.h"
+#include "assembly/devices/DeviceCreation.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 
 namespace {
@@ -64,8 +65,15 @@ bool RunDeviceInfoDialog(CDeviceInfoDlg& dialog)
 
 CDevice* NewDeviceFromInfoDialog(CFootPrint& footprint, const CDeviceInfoDlg& dialog)
 {
-    CDevice* device = footprint.NewDevice(dialog.name, dialog.partNumber, dialog.prefix, dialog.colour,
-                                          dialog.description, dialog.value, dialog.tolerance);
+    // A part number alone: the device takes its default name.
+    std::string name = dialog.name;
+    if (name.empty()) {
+        CDevice probe(&footprint);
+        probe.refDesPrefix = dialog.prefix;
+        name = DefaultDeviceName(probe);
+    }
+    CDevice* device = footprint.NewDevice(name, dialog.partNumber, dialog.prefix, dialog.colour, dialog.description,
+                                          dialog.value, dialog.tolerance);
     if (device)
         device->refDesPrefix = dialog.prefix;
     return device;

@@ -211,6 +211,12 @@ TEST_F(DeviceCreationTest, TheInfoDialogRefusesEmptyAndDuplicateNamesAndNumbers)
     EXPECT_EQ(made->refDesPrefix, "");
     EXPECT_EQ(made->colour, coloured.colour);
     EXPECT_EQ(made->value + made->tolerance + made->description, "10k5%resistor");
+
+    CDeviceInfoDlg numberOnly(&m_library, "", "300", "C");
+    CDevice* byNumber = NewDeviceFromInfoDialog(*m_fp, numberOnly);
+    ASSERT_NE(byNumber, nullptr);
+    EXPECT_EQ(byNumber->name, "C_SOIC8") << "no name: the default one";
+    EXPECT_EQ(byNumber->partNumber, "300");
 }
 
 TEST_F(DeviceCreationTest, BomEntriesMatchNumberedNamesAndExactTexts)
