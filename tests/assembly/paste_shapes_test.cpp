@@ -519,6 +519,41 @@ TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
     EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, dev, &found, error), d) << "the footprint's shape";
 }
 
+// The pin's side turns a directional opening: left, right and top each their own way, a bottom pin
+// as a centre pin (the opening's own direction), an unknown side as the centre too.
+TEST_F(PasteShapesTest, ThePinsSideTurnsADirectionalOpening)
+{
+    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    auto set = std::make_unique<CStencilShapeSet>("SetA");
+    auto shape = std::make_unique<CStencilShape>();
+    shape->SetKindDefaults(kShapeTriangle, true, true, true);
+    shape->name = m_s;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+    const int sides[] = {PIN_SIDE_CENTER, PIN_SIDE_LEFT, PIN_SIDE_RIGHT, PIN_SIDE_TOP, PIN_SIDE_BOTTOM, PIN_SIDE_UNKNOWN};
+    CFootPrint* fp = Row(6);
+    for (int i = 0; i < 6; ++i) {
+        fp->pins[static_cast<size_t>(i)].side = sides[i];
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+    }
+    std::vector<int> d;
+    for (int i = 0; i < 6; ++i) {
+        CStencilShape* found = nullptr;
+        int error = -1;
+        d.push_back(GetPinPasteAperture(*fp, i, m_set, nullptr, &found, error));
+        ASSERT_EQ(error, 0) << sides[i];
+        ASSERT_GT(d.back(), 0) << sides[i];
+    }
+    EXPECT_EQ(d[4], d[0]) << "bottom: unturned";
+    EXPECT_EQ(d[5], d[0]) << "unknown: unturned";
+    EXPECT_NE(d[1], d[0]);
+    EXPECT_NE(d[2], d[0]);
+    EXPECT_NE(d[3], d[0]);
+    EXPECT_NE(d[1], d[2]);
+    EXPECT_NE(d[1], d[3]);
+    EXPECT_NE(d[2], d[3]);
+}
+
 // ---------------------------------------------------------------------------------------
 // placement of the opening
 
