@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "apertures/ApShapes.h"
@@ -15,7 +16,10 @@
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
 #include "geom/Polygon.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroPt.h"
 #include "appsvc/Options.h"
+#include "assembly/footprints/PinDistances.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 
@@ -442,6 +446,47 @@ int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& 
         }
     }
     return best;
+}
+
+int GetMinPasteGap(CFootPrint& footprint, STRID shapeSet, const CDevice* device)
+{
+    CApertureList& apertures = footprint.GetApertures();
+    const PastePlacer place = [&](int pin, PastePlace& out) {
+        CStencilShape* shape = nullptr;
+        int error = 0;
+        const int d = GetPinPasteAperture(footprint, pin, shapeSet, device, &shape, error);
+        if (error != 0 || !shape || !apertures.IsDefined(d, true))
+            return false;
+        out.dcode = d;
+        out.at = GetPastePosition(footprint, pin, *shape, d, footprint.centroid, 0);
+        return true;
+    };
+    // One outline per D-code, placed anew for each pair.
+    std::vector<std::pair<int, std::unique_ptr<CZandroPolyList>>> outlines;
+    const auto outlineOf = [&](int d) -> const CZandroPolyList* {
+        for (const auto& o : outlines)
+            if (o.first == d)
+                return o.second.get();
+        outlines.emplace_back(d, std::unique_ptr<CZandroPolyList>(ApertureToPolyList(*apertures.GetAt(d))));
+        return outlines.back().second.get();
+    };
+    const PasteDistance distance = [&](const PastePlace& a, const PastePlace& b) {
+        std::vector<std::unique_ptr<CZandroPolyList>> placed;
+        std::vector<tagPADOUTLINE> pads;
+        for (const PastePlace* p : {&a, &b}) {
+            const CZandroPolyList* shape = outlineOf(p->dcode);
+            TRct<int> box = apertures.GetAt(p->dcode)->GetOutlineExtents();
+            if (!shape || box.IsEmpty())
+                return INT_MAX;
+            placed.emplace_back(shape->Copy(CZandroPt(p->at.x, p->at.y)));
+            if (!placed.back())
+                return INT_MAX;
+            box.Offset(p->at);
+            pads.push_back({box, placed.back().get()});
+        }
+        return SmallestPadClearance(pads);
+    };
+    return MinPasteGap(footprint, shapeSet, place, distance);
 }
 
 int NoPasteSymbolSize(const TRct<int>& extents)

@@ -105,6 +105,11 @@ using PasteDistance = std::function<int(const PastePlace& a, const PastePlace& b
 // and is never measured; INT_MAX for fewer than two pins or when nothing was measured.
 int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& place, const PasteDistance& distance);
 
+// MinPasteGap of the footprint's own openings in the set (the device's choice when a device is
+// given): each pin's paste aperture at its paste position against the centroid, measured edge to
+// edge as the pads' clearance is; INT_MAX when fewer than two openings were measured.
+int GetMinPasteGap(CFootPrint& footprint, STRID shapeSet, const CDevice* device);
+
 // The size the "NoPaste" symbol of a pin is drawn for: the smaller side of its extents, or
 // 25400 when that is below 2540.
 int NoPasteSymbolSize(const TRct<int>& extents);

@@ -554,6 +554,37 @@ TEST_F(PasteShapesTest, ThePinsSideTurnsADirectionalOpening)
     EXPECT_NE(d[2], d[3]);
 }
 
+// The footprint's smallest paste gap from its own openings: two triangles 2 mm apart are at least
+// the gap between their boxes apart, a fixed gap gives its value, one opening gives none.
+TEST_F(PasteShapesTest, MinPasteGapMeasuresTheFootPrintsOpenings)
+{
+    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+    auto set = std::make_unique<CStencilShapeSet>("SetA");
+    auto shape = std::make_unique<CStencilShape>();
+    shape->SetKindDefaults(kShapeTriangle, true, true, true);
+    shape->name = m_s;
+    set->shapes.push_back(std::move(shape));
+    m_library.shapeSets.push_back(std::move(set));
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0), PinAt(200000, 0)});
+    for (int i = 0; i < 2; ++i) {
+        fp->pins[static_cast<size_t>(i)].side = PIN_SIDE_LEFT;
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+    }
+    EXPECT_EQ(GetMinPasteGap(*fp, m_other, nullptr), INT_MAX) << "no openings in that set";
+    const int gap = GetMinPasteGap(*fp, m_set, nullptr);
+    CStencilShape* found = nullptr;
+    int error = 0;
+    const int d = GetPinPasteAperture(*fp, 0, m_set, nullptr, &found, error);
+    ASSERT_GT(d, 0);
+    const TRct<int> box = m_apertures.GetAt(d)->GetOutlineExtents();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GE(gap, 200000 - (box.x2 - box.x1));
+    EXPECT_LE(gap, 200000);
+    fp->SetFixedGap(m_set, 12345, 0, 1);
+    EXPECT_EQ(GetMinPasteGap(*fp, m_set, nullptr), 12345);
+}
+
 // ---------------------------------------------------------------------------------------
 // placement of the opening
 
