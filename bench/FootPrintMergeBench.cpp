@@ -54,6 +54,30 @@ struct Libraries {
     long pins = 0;
 };
 
+void Fill(Libraries& libs, int n, int dcode);
+
+// The two libraries over a design aperture list of their own, for one benchmark run.
+class CBenchLibraries : public Libraries {
+public:
+    explicit CBenchLibraries(int n)
+    {
+        ResetSession();
+        SetDesignApertureList(&m_list);
+        Fill(*this, n, m_list.FindOrAddHidden(CApRectangle(6000, 20000), true, false));
+    }
+    ~CBenchLibraries()
+    {
+        target.Clear();
+        incoming.Clear();
+        SetDesignApertureList(nullptr);
+    }
+    CBenchLibraries(const CBenchLibraries&) = delete;
+    CBenchLibraries& operator=(const CBenchLibraries&) = delete;
+
+private:
+    CApertureList m_list{true};
+};
+
 void Fill(Libraries& libs, int n, int dcode)
 {
     for (int i = 0; i < n; ++i)
@@ -73,12 +97,7 @@ void Fill(Libraries& libs, int n, int dcode)
 void BM_MergeLibraries(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    ResetSession();
-    CApertureList list(true);
-    SetDesignApertureList(&list);
-    const int pad = list.FindOrAddHidden(CApRectangle(6000, 20000), true, false);
-    Libraries libs;
-    Fill(libs, n, pad);
+    CBenchLibraries libs(n);
     size_t after = 0;
     for (auto _ : state) {
         state.PauseTiming();
@@ -98,20 +117,12 @@ void BM_MergeLibraries(benchmark::State& state)
     state.counters["pins"] = static_cast<double>(libs.pins);
     state.counters["footprints_after"] = static_cast<double>(after);
     state.SetComplexityN(n);
-    libs.target.Clear();
-    libs.incoming.Clear();
-    SetDesignApertureList(nullptr);
 }
 
 void BM_ScanForMatches(benchmark::State& state)
 {
     const int n = static_cast<int>(state.range(0));
-    ResetSession();
-    CApertureList list(true);
-    SetDesignApertureList(&list);
-    const int pad = list.FindOrAddHidden(CApRectangle(6000, 20000), true, false);
-    Libraries libs;
-    Fill(libs, n, pad);
+    CBenchLibraries libs(n);
     long matched = 0;
     for (auto _ : state) {
         matched = 0;
@@ -121,9 +132,6 @@ void BM_ScanForMatches(benchmark::State& state)
     }
     state.counters["matched"] = static_cast<double>(matched);
     state.SetComplexityN(n);
-    libs.target.Clear();
-    libs.incoming.Clear();
-    SetDesignApertureList(nullptr);
 }
 
 BENCHMARK(BM_MergeLibraries)

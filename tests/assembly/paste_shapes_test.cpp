@@ -67,6 +67,20 @@ protected:
         return fp;
     }
 
+    // The test pad a 0.6 x 0.3 mm rectangle; "SetA" with a triangle shape ShapeS (a directional
+    // opening).
+    void AddTriangleSet()
+    {
+        m_apertures.SetAperture(kPasteTestPad,
+                                new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+        auto set = std::make_unique<CStencilShapeSet>("SetA");
+        auto shape = std::make_unique<CStencilShape>();
+        shape->SetKindDefaults(kShapeTriangle, true, true, true);
+        shape->name = m_s;
+        set->shapes.push_back(std::move(shape));
+        m_library.shapeSets.push_back(std::move(set));
+    }
+
     pxtest::TempFolder m_folder{"pasteshapes"};
     CApertureList m_apertures{false};
     CFootPrintLibrary m_library;
@@ -478,13 +492,7 @@ TEST_F(PasteShapesTest, SingleDeviceShapesMoveToTheFootPrint)
 // never does.
 TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
 {
-    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
-    auto set = std::make_unique<CStencilShapeSet>("SetA");
-    auto shape = std::make_unique<CStencilShape>();
-    shape->SetKindDefaults(kShapeTriangle, true, true, true);
-    shape->name = m_s;
-    set->shapes.push_back(std::move(shape));
-    m_library.shapeSets.push_back(std::move(set));
+    AddTriangleSet();
 
     CFootPrint* fp = Row(5, {4});
     for (int i = 0; i < 4; ++i)
@@ -523,13 +531,7 @@ TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
 // as a centre pin (the opening's own direction), an unknown side as the centre too.
 TEST_F(PasteShapesTest, ThePinsSideTurnsADirectionalOpening)
 {
-    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
-    auto set = std::make_unique<CStencilShapeSet>("SetA");
-    auto shape = std::make_unique<CStencilShape>();
-    shape->SetKindDefaults(kShapeTriangle, true, true, true);
-    shape->name = m_s;
-    set->shapes.push_back(std::move(shape));
-    m_library.shapeSets.push_back(std::move(set));
+    AddTriangleSet();
     const int sides[] = {PIN_SIDE_CENTER, PIN_SIDE_LEFT, PIN_SIDE_RIGHT, PIN_SIDE_TOP, PIN_SIDE_BOTTOM, PIN_SIDE_UNKNOWN};
     CFootPrint* fp = Row(6);
     for (int i = 0; i < 6; ++i) {
@@ -558,13 +560,7 @@ TEST_F(PasteShapesTest, ThePinsSideTurnsADirectionalOpening)
 // the gap between their boxes apart, a fixed gap gives its value, one opening gives none.
 TEST_F(PasteShapesTest, MinPasteGapMeasuresTheFootPrintsOpenings)
 {
-    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
-    auto set = std::make_unique<CStencilShapeSet>("SetA");
-    auto shape = std::make_unique<CStencilShape>();
-    shape->SetKindDefaults(kShapeTriangle, true, true, true);
-    shape->name = m_s;
-    set->shapes.push_back(std::move(shape));
-    m_library.shapeSets.push_back(std::move(set));
+    AddTriangleSet();
     CFootPrint* fp = m_library.NewFootPrint();
     fp->SetPins({PinAt(0, 0), PinAt(200000, 0)});
     for (int i = 0; i < 2; ++i) {
