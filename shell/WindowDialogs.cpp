@@ -24,6 +24,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
 #include "shell/DxfExportCommand.h"
+#include "shell/FatfExportCommand.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -47,6 +48,8 @@ IWindowDialogs::~IWindowDialogs() = default;
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
+
+bool IWindowDialogs::ShowExportFatf(CExportFatfDialog&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
@@ -235,6 +238,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterDxfExportCommand();
+    RegisterFatfExportCommand();
     RegisterImportCommands();
     RegisterDpfImportCommands();
     RegisterIdfImportCommands();

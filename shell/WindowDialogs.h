@@ -12,6 +12,7 @@ struct tagFORMATROW;
 class CAddArrayDialog;
 class CImportDXFDialog;
 class CExportDXFDialog;
+class CExportFatfDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -153,6 +154,8 @@ public:
     virtual bool ShowExportDpf(CExportDpfDialog& dialog);
     // File > Export > DXF; true for OK (the dialog has stored its settings then).
     virtual bool ShowExportDxf(CExportDXFDialog& dialog);
+    // Assembly > Export FATF; true for OK (the dialog has kept its options then).
+    virtual bool ShowExportFatf(CExportFatfDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the
