@@ -91,6 +91,8 @@ public:
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     bool ShowExportDpf(CExportDpfDialog& dialog) override;
     bool ShowExportDxf(CExportDXFDialog& dialog) override;
+    // "Export FATF" (ExportFatfWindow.cpp).
+    bool ShowExportFatf(CExportFatfDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).
