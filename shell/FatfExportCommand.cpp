@@ -20,6 +20,7 @@
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
 namespace {
