@@ -471,3 +471,60 @@ TEST_F(FatfExportTest, TheFileIsWrittenWholeOrNotAtAll)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FatfExportTest, PadSymbolsByShapeAndRotation)
+{
+    TwoResistors();
+    CLayer* silk = Layer(3, LT_SILK_TOP);
+    const int turned = m_apertures.FindOrAddRotatedShape(ApShapeRectangle, 50800, 152400, 0, 90000, 0, true);
+    const int slanted = m_apertures.FindOrAddRotatedShape(ApShapeRectangle, 50800, 152400, 0, 45000, 0, true);
+    ASSERT_GE(turned, 10);
+    ASSERT_GE(slanted, 10);
+    Flash(silk, 0, 0, nullptr, turned);
+    Flash(silk, 0, 0, nullptr, slanted);
+    Flash(silk, 0, 0, nullptr, 12);
+    const pxtest::FatfFile file = Read(Export());
+    const auto& symbols = file.records.at(":PAD_SYMBOLS");
+    auto symbolOf = [&](int dcode) {
+        // Numbered in D-code order from 1 over the D-codes in use.
+        int number = 0;
+        for (int d = 10; d <= dcode; ++d)
+            if (d == 10 || d == 12 || d == turned || d == slanted)
+                ++number;
+        return symbols.at(static_cast<size_t>(number - 1));
+    };
+    EXPECT_EQ(symbolOf(10), "1,P_BLOCK (-1,-1,1,1);") << "a 4,000-unit square";
+    EXPECT_EQ(symbolOf(12).substr(symbolOf(12).find(',')), ",P_ROUND (500);") << "1,270,000 units round";
+    const std::string track = symbolOf(turned);
+    EXPECT_EQ(track.substr(track.find(',')), ",TRACK (20,(-20,0),(20,0));") << "20 x 60 mil at 90 degrees";
+    const std::string round = symbolOf(slanted);
+    EXPECT_EQ(round.substr(round.find(','), 9), ",P_ROUND ") << round;
+    // Part pads on copper are no LAYERS graphics; the silk flashes are.
+    const auto& layers = file.records.at(":LAYERS");
+    EXPECT_EQ(layers.size(), 3u) << ::testing::PrintToString(layers);
+    for (const std::string& r : layers)
+        EXPECT_NE(r.find("LAYER (3,"), std::string::npos) << r;
+}
+
+TEST_F(FatfExportTest, LongNetRecordsWrapAndReadBack)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    Layer(1, LT_BOTTOM);
+    for (int i = 0; i < 40; ++i)
+        Part(3, Flash(top, i * 30000, 0, "WIDE"), Flash(top, i * 30000 + 12000, 0, "WIDE"));
+    const std::string text = Export();
+    const size_t nets = text.find(":NETS\r\n");
+    ASSERT_NE(nets, std::string::npos);
+    const std::string section = text.substr(nets, text.find(":EOD", nets) - nets);
+    size_t continuation = 0;
+    for (size_t at = section.find("\r\n    "); at != std::string::npos; at = section.find("\r\n    ", at + 1))
+        ++continuation;
+    EXPECT_GT(continuation, 2u);
+    const pxtest::FatfFile file = Read(text);
+    ASSERT_EQ(file.nets.size(), 1u);
+    EXPECT_EQ(file.nets[0].pins.size(), 80u);
+}
+
+}  // namespace
