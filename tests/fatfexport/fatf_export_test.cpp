@@ -528,3 +528,45 @@ TEST_F(FatfExportTest, LongNetRecordsWrapAndReadBack)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FatfExportTest, ThroughHolePartsAtNinetyDegreesGetTheirPadsTurnedBack)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* bottom = Layer(1, LT_BOTTOM);
+    CLayer* nc = Layer(2, LT_NC);
+    m_options.drillLayer = 2;
+    std::vector<CDbItem*> drills;
+    for (int y : {-6000, 6000}) {
+        Flash(bottom, 100000, y, y < 0 ? "A" : "B", 11);
+        drills.push_back(Drill(nc, 100000, y, 25400));
+    }
+    std::vector<CDbItem*> pads = {Flash(top, 100000, -6000, "A", 11), Flash(top, 100000, 6000, "B", 11)};
+    auto built = BuildPartFromPads(m_table.get(), Footprint(4), nullptr, pads, 90000, "", nullptr);
+    ASSERT_NE(built, nullptr);
+    CPartBlock* part = built.release();
+    m_table->RegisterBlock(part);
+    CDbInstance instance(part);
+    m_table->AddInstanceItem(part, instance);
+    if (!PartPinDrill(*part, 0))
+        GTEST_SKIP() << "the construction bound no drills";
+    std::vector<int> created;
+    {
+        CFatfExporter exporter(*m_table, m_options);
+        ASSERT_TRUE(exporter.Prepare());
+        created = exporter.CreatedDCodes();
+        ASSERT_EQ(created.size(), 1u);
+        const int stack = exporter.ItemPadStack(pads[0]);
+        ASSERT_GT(stack, 0);
+        EXPECT_EQ(exporter.ItemPadStack(drills[0]), stack);
+        const tagFATFPADSTACK& s = exporter.PadStacks().at(static_cast<size_t>(stack - 1));
+        EXPECT_EQ(s.top, created[0]);
+        const CAperture* ap = m_apertures.GetAt(created[0]);
+        ASSERT_NE(ap, nullptr);
+        EXPECT_EQ(ap->GetRotation() % 180000 == 0 ? ap->GetWidth() : ap->GetHeight(), 203200) << "80 by 40 now";
+    }
+    EXPECT_FALSE(m_apertures.IsDefined(created[0])) << "gone after the export";
+}
+
+}  // namespace
