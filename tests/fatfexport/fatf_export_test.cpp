@@ -2,6 +2,10 @@
 // reader rebuilds them, the per-export state and the file written atomically.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -567,6 +571,35 @@ TEST_F(FatfExportTest, ThroughHolePartsAtNinetyDegreesGetTheirPadsTurnedBack)
         EXPECT_EQ(ap->GetRotation() % 180000 == 0 ? ap->GetWidth() : ap->GetHeight(), 203200) << "80 by 40 now";
     }
     EXPECT_FALSE(m_apertures.IsDefined(created[0])) << "gone after the export";
+}
+
+}  // namespace
+
+namespace {
+
+// A file size limit below the file's size: the write fails, it is reported, the old file stays.
+TEST_F(FatfExportTest, AFailedWriteKeepsTheOldFile)
+{
+    TwoResistors();
+    const std::string path = m_folder.Path() + "/limited.fatf";
+    {
+        std::ofstream old(path, std::ios::binary);
+        old << "old";
+    }
+    m_options.fileName = path;
+    EXPECT_EXIT(
+        {
+            std::signal(SIGXFSZ, SIG_IGN);
+            rlimit limit{};
+            limit.rlim_cur = limit.rlim_max = 200;
+            setrlimit(RLIMIT_FSIZE, &limit);
+            const bool written = ExportFatfFile(*m_table, m_options);
+            bool reported = false;
+            for (const std::string& text : pxtest::TakeShownTexts())
+                reported = reported || text == "FATF export to \"" + path + "\" failed!";
+            std::_Exit(!written && reported && FileText(path) == "old" ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace
