@@ -150,8 +150,8 @@ TEST_F(FatfTestdata, KiCadGenCADBoardsReadBackWithTheirPartsNetsAndPadStacks)
     EXPECT_GT(boards, 0);
 }
 
-// The ODB++ jobs and the IPC-2581 test cases with parts (the CAM export job of the ODB++ data is a
-// panel without parts).
+// The ODB++ jobs and the IPC-2581 test cases with parts (the CAM export job of the ODB++ data does
+// not open headless through this import, so it is not among them).
 TEST_F(FatfTestdata, OdbAndIpc2581BoardsReadBackWithTheirPartsNetsAndPadStacks)
 {
     struct Board {
