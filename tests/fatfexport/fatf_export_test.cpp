@@ -24,6 +24,7 @@
 #include "core/StringTable.h"
 #include "io/export/fatf/FatfExport.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/Block.h"
@@ -600,6 +601,34 @@ TEST_F(FatfExportTest, AFailedWriteKeepsTheOldFile)
             std::_Exit(!written && reported && FileText(path) == "old" ? 0 : 1);
         },
         ::testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FatfExportTest, BlindDrillsGetTheirPadOnTheOuterLayerTheyReach)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    Layer(1, LT_BOTTOM);
+    Layer(2, LT_INNER);
+    CLayer* blind = Layer(3, LT_NC);
+    Part(3, Flash(top, 500000, 0, "A"), Flash(top, 512000, 0, "B"));
+    CDbItem* pad = Flash(top, 0, 0, "V", 12);
+    CDbItem* drill = Drill(blind, 0, 0, 12700);
+    auto* set = static_cast<CDrillLayerSet*>(m_table->GetLayerSets()->Create(LSK_DRILL, "Top-Inner"));
+    ASSERT_NE(set, nullptr);
+    set->members = {0, 2};
+    set->drillLayer = 3;
+    CFatfExporter exporter(*m_table, m_options);
+    ASSERT_TRUE(exporter.Prepare());
+    const int stack = exporter.ItemPadStack(drill);
+    ASSERT_GT(stack, 0);
+    EXPECT_EQ(exporter.ItemPadStack(pad), stack);
+    const tagFATFPADSTACK& s = exporter.PadStacks().at(static_cast<size_t>(stack - 1));
+    EXPECT_EQ(s.top, 12);
+    EXPECT_EQ(s.bottom, -1) << "blind from the top: no bottom pad asked for";
+    EXPECT_EQ(FatfPadStackKind(s), 'B');
 }
 
 }  // namespace

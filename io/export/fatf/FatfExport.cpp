@@ -23,6 +23,7 @@
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
@@ -438,6 +439,8 @@ bool CFatfExporter::GeneratePadStacks()
         if (!ok)
             return false;
     }
+    if (!BlindPadStacks())
+        return false;
     if (m_top)
         ForEachItem(*m_top, [&](CDbItem& item) {
             if (item.GetType() == ITEM_FLASH && !BelongsToPart(item) && ItemPadStack(&item) == 0)
@@ -448,6 +451,57 @@ bool CFatfExporter::GeneratePadStacks()
             if (item.GetType() == ITEM_FLASH && !BelongsToPart(item) && ItemPadStack(&item) == 0)
                 m_itemStacks[&item] = FindOrAddPadStack(-1, FlashDCode(item), 0);
         });
+    return true;
+}
+
+bool CFatfExporter::BlindPadStacks()
+{
+    CLayerSetList* sets = m_design.GetLayerSets();
+    if (!sets)
+        return true;
+    int topIndex = -1, bottomIndex = -1;
+    for (int n = 0; n < m_design.GetCount(); ++n) {
+        if (m_top && m_design.GetLayer(n) == m_top)
+            topIndex = n;
+        if (m_bottom && m_design.GetLayer(n) == m_bottom)
+            bottomIndex = n;
+    }
+    for (int i = 0; i < sets->GetCount(); ++i) {
+        const auto* set = dynamic_cast<const CDrillLayerSet*>(sets->GetAt(i));
+        if (!set || set->kind != LSK_DRILL || set->drillLayer < 0 || set->drillLayer >= m_design.GetCount())
+            continue;
+        CLayer* drill = m_design.GetLayer(set->drillLayer);
+        if (!drill)
+            continue;
+        const auto& members = set->Members();
+        const bool top = topIndex >= 0 && std::find(members.begin(), members.end(), topIndex) != members.end();
+        const bool bottom =
+            bottomIndex >= 0 && std::find(members.begin(), members.end(), bottomIndex) != members.end();
+        // Sets through the whole board or between inner layers are not blind from an outer side.
+        if (top == bottom)
+            continue;
+        bool ok = true;
+        ForEachItem(*drill, [&](CDbItem& item) {
+            if (item.GetType() == ITEM_DRILL)
+                m_itemStacks.erase(&item);
+        });
+        ForEachItem(*drill, [&](CDbItem& item) {
+            if (!ok || item.GetType() != ITEM_DRILL)
+                return;
+            if (IsMechanical(item)) {
+                if (!DrillPadStack(item, nullptr, nullptr)) {
+                    Warn("FATF Export Failed - mechanical pad stack generation failed!");
+                    ok = false;
+                }
+            } else if (top ? !DrillPadStack(item, m_top, nullptr) : !DrillPadStack(item, nullptr, m_bottom)) {
+                Warn(top ? "FATF Export Failed - top blind pad stack generation failed!"
+                         : "FATF Export Failed - bottom blind pad stack generation failed!");
+                ok = false;
+            }
+        });
+        if (!ok)
+            return false;
+    }
     return true;
 }
 

@@ -73,6 +73,8 @@ private:
     bool CollectParts();
     bool GeneratePadStacks();
     void ThruHolePartPadStacks();
+    // The drill layers of drill layer sets that reach one outer layer only.
+    bool BlindPadStacks();
     bool DrillPadStack(CDbItem& drill, CLayer* top, CLayer* bottom);
     bool AskPadStackError(const std::string& text, bool& state);
     const FlashGrid& Grid(CLayer* layer);
