@@ -33,6 +33,8 @@
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
+#include "model/TextFakes.h"
+#include "model/TextItem.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
@@ -629,6 +631,30 @@ TEST_F(FatfExportTest, BlindDrillsGetTheirPadOnTheOuterLayerTheyReach)
     EXPECT_EQ(s.top, 12);
     EXPECT_EQ(s.bottom, -1) << "blind from the top: no bottom pad asked for";
     EXPECT_EQ(FatfPadStackKind(s), 'B');
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(FatfExportTest, TextsAreWrittenAsTheirStrokes)
+{
+    TwoResistors();
+    LoadStrokeFont({{'A', {0x0088}}});
+    CLayer* silk = Layer(3, LT_SILK_TOP);
+    CDbText text(12);
+    text.SetOwner(m_table.get());
+    text.ApplySettings(tagTEXT());
+    text.SetHeight(100000);
+    text.SetLocation(TPt<int>(0, 0));
+    text.AddLine("AA");
+    ASSERT_TRUE(silk->AddItem(&text, 0, false, false));
+    const pxtest::FatfFile file = Read(Export());
+    const auto& layers = file.records.at(":LAYERS");
+    ASSERT_FALSE(layers.empty());
+    for (const std::string& r : layers) {
+        EXPECT_EQ(r.rfind("0,LAYER (3,(TRACK (", 0), 0u) << r;
+    }
 }
 
 }  // namespace

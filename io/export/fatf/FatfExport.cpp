@@ -30,6 +30,8 @@
 #include "model/GerberItems.h"
 #include "model/NcItem.h"
 #include "model/PolyItem.h"
+#include "model/Text.h"
+#include "model/TextItem.h"
 #include "netshared/NetList.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
@@ -555,7 +557,7 @@ bool CFatfExporter::Write(std::string& out, std::string* failedSection)
     }
     out += ":EOF\r\n";
     if (m_textsSkipped > 0)
-        AddLogLine(Fmt("FATF export: %d text items are not in the LAYERS section (texts are not stroked).",
+        AddLogLine(Fmt("FATF export: %d text items could not be stroked and are not in the LAYERS section.",
                        m_textsSkipped),
                    1);
     if (m_voidsSkipped > 0)
@@ -1241,7 +1243,7 @@ std::string CFatfExporter::FlashGraphic(int dcode, const TPt<int>& at)
     }
 }
 
-std::string CFatfExporter::ItemGraphic(CDbItem& item, std::vector<std::string>&)
+std::string CFatfExporter::ItemGraphic(const CDbItem& item)
 {
     const int dcode = item.GetDCodeValue();
     auto width = [&]() {
@@ -1304,9 +1306,6 @@ std::string CFatfExporter::ItemGraphic(CDbItem& item, std::vector<std::string>&)
         }
         return r + ")";
     }
-    case ITEM_TEXT:
-        ++m_textsSkipped;
-        return {};
     default:
         return {};
     }
@@ -1326,11 +1325,27 @@ void CFatfExporter::WriteLayers()
                 return;
             if (type == ITEM_FLASH && (ItemPadStack(&item) > 0 || (BelongsToPart(item) && layer->Type <= LT_PLANE_POS)))
                 return;
-            std::vector<std::string> extra;
-            const std::string graphic = ItemGraphic(item, extra);
+            const std::string head = Fmt("%d,LAYER (%d,", NetNumber(item.GetNet()), number);
+            if (type == ITEM_TEXT) {
+                // A text goes out as the strokes it is drawn with.
+                const auto* text = dynamic_cast<const CDbText*>(&item);
+                std::unique_ptr<CTextItems> strokes =
+                    text ? StrokeTextToItems(*text, item.GetLocation(), item.GetDCodeValue()) : nullptr;
+                if (!strokes) {
+                    ++m_textsSkipped;
+                    return;
+                }
+                for (const auto& stroke : strokes->Items()) {
+                    const std::string graphic = stroke ? ItemGraphic(*stroke) : std::string();
+                    if (!graphic.empty())
+                        Record(head + "(" + graphic + "));");
+                }
+                return;
+            }
+            const std::string graphic = ItemGraphic(item);
             if (graphic.empty())
                 return;
-            Record(Fmt("%d,LAYER (%d,", NetNumber(item.GetNet()), number) + "(" + graphic + "));");
+            Record(head + "(" + graphic + "));");
         });
     }
     EndSection(*m_out);

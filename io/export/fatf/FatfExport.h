@@ -98,7 +98,7 @@ private:
     // A footprint pin's pad; its D-code is one of the footprint library's apertures.
     std::string PinPadShape(const CApertureList& apertures, int dcode, const TPt<int>& at);
     std::string FlashGraphic(int dcode, const TPt<int>& at);
-    std::string ItemGraphic(CDbItem& item, std::vector<std::string>& extra);
+    std::string ItemGraphic(const CDbItem& item);
     void CheckDuplicatePins(const CFootPrint& footprint, const CPartBlock& part);
     int Symbol(int dcode) const;
     int NetNumber(uint64_t net) const;
