@@ -4,6 +4,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -33,6 +34,8 @@
 #include "model/ItemStore.h"
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "model/TextFakes.h"
 #include "model/TextItem.h"
 #include "nc/tools/NCToolTable.h"
@@ -655,6 +658,52 @@ TEST_F(FatfExportTest, TextsAreWrittenAsTheirStrokes)
     for (const std::string& r : layers) {
         EXPECT_EQ(r.rfind("0,LAYER (3,(TRACK (", 0), 0u) << r;
     }
+}
+
+}  // namespace
+
+namespace {
+
+CPolygon Square(int x1, int y1, int x2, int y2)
+{
+    CPolygon poly;
+    for (const TPt<int>& p : {TPt<int>(x1, y1), TPt<int>(x2, y1), TPt<int>(x2, y2), TPt<int>(x1, y2)})
+        poly.AddCrn(p);
+    poly.SetFlagBits(POLY_CLOSED, true);
+    return poly;
+}
+
+TEST_F(FatfExportTest, AFilledPolygonWithVoidsIsWrittenAsVoidFreePolygons)
+{
+    TwoResistors();
+    CLayer* silk = Layer(3, LT_SILK_TOP);
+    CDbPoly poly(0, 0, 254000, 254000);
+    poly.GetOutline()->SetFlagBits(POLY_RASTER, true);
+    for (int at : {25400, 127000}) {
+        auto hole = std::make_unique<CPolygon>();
+        for (TPt<int> p : {TPt<int>(at, at), {at + 50800, at}, {at + 50800, at + 50800}, {at, at + 50800}, {at, at}})
+            hole->AddCrn(p);
+        hole->SetFlagBits(POLY_VOID | POLY_RASTER, true);
+        poly.AddVoid(std::move(hole));
+    }
+    ASSERT_TRUE(silk->AddItem(&poly, 0, false, false));
+    // An outline only (not filled): a closed track of its D-code's width.
+    CPolygon line = Square(300000, 0, 400000, 100000);
+    line.SetFlagBits(POLY_RASTER, false);
+    CDbPoly outlineOnly(line);
+    ASSERT_TRUE(silk->AddItem(&outlineOnly, 0, false, false));
+    const pxtest::FatfFile file = Read(Export());
+    const auto& layers = file.records.at(":LAYERS");
+    ASSERT_GE(layers.size(), 2u);
+    EXPECT_EQ(layers.back(), "0,LAYER (3,(TRACK (0,(118,0),(157,0),(157,39),(118,39),(118,0))));") << "closed";
+    size_t points = 0;
+    for (const std::string& r : std::vector<std::string>(layers.begin(), layers.end() - 1)) {
+        EXPECT_EQ(r.rfind("0,LAYER (3,(POLYGON ((", 0), 0u) << r;
+        points += static_cast<size_t>(std::count(r.begin(), r.end(), '(')) - 4;
+    }
+    EXPECT_GE(points, 12u) << "the voids' corners are on the opened outlines: " << ::testing::PrintToString(layers);
+    for (const auto& e : LogEntries())
+        EXPECT_EQ(e.text.find("voids could not be opened"), std::string::npos) << e.text;
 }
 
 }  // namespace

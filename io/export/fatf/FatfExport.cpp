@@ -18,6 +18,8 @@
 #include "core/Quoting.h"
 #include "core/Session.h"
 #include "core/TPoly.h"
+#include "fab/ItemPolys.h"
+#include "fab/PolyListItems.h"
 #include "geom/Polygon.h"
 #include "io/export/fatf/FatfRecords.h"
 #include "io/gerber/GerberWriter.h"
@@ -561,7 +563,7 @@ bool CFatfExporter::Write(std::string& out, std::string* failedSection)
                        m_textsSkipped),
                    1);
     if (m_voidsSkipped > 0)
-        AddLogLine(Fmt("FATF export: %d polygon voids are not in the LAYERS section; their outlines are.",
+        AddLogLine(Fmt("FATF export: %d polygon voids could not be opened and are not in the LAYERS section; their outlines are.",
                        m_voidsSkipped),
                    1);
     if (m_skippedPartPins > 0)
@@ -1290,12 +1292,12 @@ std::string CFatfExporter::ItemGraphic(const CDbItem& item)
         const CBasePoly* base = GetBasePoly(&item);
         if (!base || !base->GetOutline())
             return {};
-        m_voidsSkipped += base->GetVoidCount();
         TPoly<int> poly;
         if (!MakeCorePoly(base->GetOutline(), poly, 5000) || poly.GetCount() == 0)
             return {};
-        const bool filled = !item.IsStroked();
-        TPt<int> last = Units(poly[0]);
+        const bool filled = IsFilledItem(static_cast<const CDbPoly&>(item));
+        const TPt<int> first = Units(poly[0]);
+        TPt<int> last = first;
         std::string r = filled ? Fmt("POLYGON ((%d,%d)", last.x, last.y) : Fmt("TRACK (%d,(%d,%d)", width(), last.x, last.y);
         for (int i = 1; i < poly.GetCount(); ++i) {
             const TPt<int> p = Units(poly[i]);
@@ -1304,6 +1306,9 @@ std::string CFatfExporter::ItemGraphic(const CDbItem& item)
             r += Fmt(",(%d,%d)", p.x, p.y);
             last = p;
         }
+        // An outline track is closed on its first point.
+        if (!filled && last != first)
+            r += Fmt(",(%d,%d)", first.x, first.y);
         return r + ")";
     }
     default:
@@ -1341,6 +1346,20 @@ void CFatfExporter::WriteLayers()
                         Record(head + "(" + graphic + "));");
                 }
                 return;
+            }
+            const CBasePoly* poly = type == ITEM_POLY ? GetBasePoly(&item) : nullptr;
+            if (poly && poly->GetVoidCount() > 0 && IsFilledItem(static_cast<const CDbPoly&>(item))) {
+                // A filled polygon with voids goes out as the void-free polygons it splits into.
+                ItemList pieces;
+                if (ExposePolyVoids(static_cast<const CDbPoly&>(item), pieces, false, 0)) {
+                    for (const auto& piece : pieces) {
+                        const std::string graphic = piece ? ItemGraphic(*piece) : std::string();
+                        if (!graphic.empty())
+                            Record(head + "(" + graphic + "));");
+                    }
+                    return;
+                }
+                m_voidsSkipped += poly->GetVoidCount();
             }
             const std::string graphic = ItemGraphic(item);
             if (graphic.empty())
