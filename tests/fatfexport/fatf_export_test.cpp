@@ -707,3 +707,32 @@ TEST_F(FatfExportTest, AFilledPolygonWithVoidsIsWrittenAsVoidFreePolygons)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(FatfExportTest, TestPointsOfAViaComeFromTheTopSide)
+{
+    CLayer* top = Layer(0, LT_TOP);
+    CLayer* bottom = Layer(1, LT_BOTTOM);
+    CLayer* nc = Layer(2, LT_NC);
+    m_options.drillLayer = 2;
+    Part(3, Flash(top, 500000, 0, "A"), Flash(top, 512000, 0, "V"));
+    Flash(top, 0, 0, "V", 12);
+    Flash(bottom, 0, 0, "V", 12);
+    Flash(bottom, 254000, 0, "V", 12);  // a bottom-only probe pad
+    Drill(nc, 0, 0, 25400);
+    struct Case {
+        int mode;
+        std::vector<std::string> records;
+    } cases[] = {
+        {0, {}},
+        {2, {"2 (0,0) D;", "2 (100,0) B;"}},
+    };
+    for (const Case& c : cases) {
+        m_options.testPoints = c.mode;
+        const pxtest::FatfFile file = Read(Export());
+        EXPECT_EQ(file.records.at(":TEST_POINTS"), c.records) << c.mode;
+    }
+}
+
+}  // namespace
