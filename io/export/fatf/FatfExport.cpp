@@ -1162,17 +1162,35 @@ void CFatfExporter::WriteTestPoints()
             if (!layer)
                 continue;
             const bool top = layer == m_top;
-            // Drill hits as a grid of their own: the flash grid takes flashes only.
-            std::unordered_map<long long, std::vector<std::pair<int, CDbItem*>>> drills;
-            int order = 0;
-            if (m_drill)
-                ForEachItem(*m_drill, [&](CDbItem& item) {
-                    ++order;
+            // Drill hits as a grid of their own (the flash grid takes flashes only): the thru-hole
+            // drill layer's and those of the drill layer sets that hold this layer.
+            std::unordered_map<long long, std::vector<std::pair<bool, CDbItem*>>> drills;
+            auto collect = [&](CLayer* from, bool thru) {
+                ForEachItem(*from, [&](CDbItem& item) {
                     if (item.GetType() != ITEM_DRILL)
                         return;
                     const TPt<int> p = item.GetLocation();
-                    drills[FlashGrid::Key(FlashGrid::Cell(p.x), FlashGrid::Cell(p.y))].emplace_back(order, &item);
+                    drills[FlashGrid::Key(FlashGrid::Cell(p.x), FlashGrid::Cell(p.y))].emplace_back(thru, &item);
                 });
+            };
+            if (m_drill) {
+                collect(m_drill, true);
+                int index = -1;
+                for (int n = 0; n < m_design.GetCount(); ++n)
+                    if (m_design.GetLayer(n) == layer)
+                        index = n;
+                if (CLayerSetList* sets = m_design.GetLayerSets())
+                    for (int i = 0; i < sets->GetCount(); ++i) {
+                        const auto* set = dynamic_cast<const CDrillLayerSet*>(sets->GetAt(i));
+                        if (!set || set->kind != LSK_DRILL || set->drillLayer < 0 ||
+                            set->drillLayer >= m_design.GetCount())
+                            continue;
+                        CLayer* from = m_design.GetLayer(set->drillLayer);
+                        const auto& members = set->Members();
+                        if (from && from != m_drill && std::find(members.begin(), members.end(), index) != members.end())
+                            collect(from, false);
+                    }
+            }
             CLayer* mask = m_options.testPoints == 1 ? m_design.FindLayerByType(top ? LT_MASK_TOP : LT_MASK_BOT) : nullptr;
             ForEachItem(*layer, [&](CDbItem& item) {
                 if (item.GetType() != ITEM_FLASH || BelongsToPart(item) || item.GetNet() == 0)
@@ -1183,17 +1201,20 @@ void CFatfExporter::WriteTestPoints()
                 const int net = NetNumber(item.GetNet());
                 if (net == 0)
                     return;
-                bool drilled = false;
+                bool drilled = false, thru = false;
                 const int cx = FlashGrid::Cell(at.x), cy = FlashGrid::Cell(at.y);
                 for (int dx = -1; dx <= 1 && !drilled; ++dx)
                     for (int dy = -1; dy <= 1 && !drilled; ++dy) {
                         auto it = drills.find(FlashGrid::Key(cx + dx, cy + dy));
                         if (it != drills.end())
                             for (const auto& entry : it->second)
-                                drilled = drilled || Dist2(entry.second->GetLocation(), at) < reach2;
+                                if (!drilled && Dist2(entry.second->GetLocation(), at) < reach2) {
+                                    drilled = true;
+                                    thru = entry.first;
+                                }
                     }
                 // A thru-hole test point is written from the top side only.
-                if (drilled && !top)
+                if (drilled && thru && !top)
                     return;
                 const TPt<int> p = Units(at);
                 Record(Fmt("%d (%d,%d) %s;", net, p.x, p.y, drilled ? "D" : (top ? "T" : "B")));
