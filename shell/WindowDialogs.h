@@ -13,6 +13,7 @@ class CAddArrayDialog;
 class CImportDXFDialog;
 class CExportDXFDialog;
 class CExport2581Dlg;
+class CExportFatfDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -163,6 +164,8 @@ public:
     virtual bool ShowExportDxf(CExportDXFDialog& dialog);
     // File > Export > IPC-2581; true for OK (the dialog has stored its settings then).
     virtual bool ShowExportIpc2581(CExport2581Dlg& dialog);
+    // Assembly > Export FATF; true for OK (the dialog has kept its options then).
+    virtual bool ShowExportFatf(CExportFatfDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the
