@@ -114,7 +114,7 @@ TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)
     EXPECT_EQ(Count(routes, "ROUTE "), 1);
     EXPECT_TRUE(Has(routes, "LINE 0 0 1 0"));
     const auto tracks = Section(lines, "TRACKS");
-    EXPECT_EQ(tracks, (std::vector<std::string>{"TRACK D0_Track 0", "TRACK D" + std::to_string(d) + "_Track 0.01"}));
+    EXPECT_EQ(tracks, (std::vector<std::string>{"TRACK D0_Track 0.000001", "TRACK D" + std::to_string(d) + "_Track 0.01"}));
 }
 
 TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)

@@ -170,6 +170,7 @@ struct CGenCADExporter::Writer {
     int layer = -1;
     int padPlane = 1, poly = 1, textPlane = 1, negPlane = 1;
     bool millArtwork = false;
+    bool routeHasTrack = false;
     long long skippedMillPaths = 0;
 
     explicit Writer(CGenCADExporter& e) : x(e) {}
@@ -230,6 +231,15 @@ struct CGenCADExporter::Writer {
         dcodeTrack = -1;
         toolTrack = -1;
         layer = -1;
+        routeHasTrack = false;
+    }
+    // A reader takes every feature of a route under a track: pads and holes written before any
+    // TRACK line of their route come under the zero track.
+    void EnsureTrack()
+    {
+        if (!routeHasTrack)
+            Line("TRACK D0_Track");
+        routeHasTrack = true;
     }
     void SetLayer(int n)
     {
@@ -239,8 +249,10 @@ struct CGenCADExporter::Writer {
     }
     void SetDcodeTrack(int d, int n)
     {
-        if (d != dcodeTrack && d != -1)
+        if (d != dcodeTrack && d != -1) {
             Line2("TRACK", DName("D%d_Track", d));
+            routeHasTrack = true;
+        }
         SetLayer(n);
         toolTrack = -1;
         dcodeTrack = d;
@@ -251,6 +263,7 @@ struct CGenCADExporter::Writer {
             char b[64];
             std::snprintf(b, sizeof b, "T%d_%d_Track", x.ToolTableNumber(l), t);
             Line2("TRACK", b);
+            routeHasTrack = true;
         }
         SetLayer(l->number);
         dcodeTrack = -1;
@@ -293,9 +306,11 @@ struct CGenCADExporter::Writer {
         const CAperture* ap = flash->GetItemAperture();
         const int n = item->GetLayerNumber();
         if (ap && ap->GetShapeType() == ApShapeRound) {
+            EnsureTrack();
             SetDcodeTrack(-1, n);
             WriteCircle(flash->GetLocation(), ap->GetWidth());
         } else if (ap && IsPlainRectangle(*ap) && ap->GetRotation() == 0) {
+            EnsureTrack();
             SetDcodeTrack(-1, n);
             const TPt<int> s = RectangleSize(*ap);
             WriteRectangle(flash->GetLocation(), s.x, s.y);
@@ -346,8 +361,10 @@ struct CGenCADExporter::Writer {
         else
             static_cast<const CDbDrilledText*>(item)->GetDrillHits(true, hits);
         const int size = item->GetWidth();
-        if (!mech)
+        if (!mech) {
+            EnsureTrack();
             SetToolTrack(-1, item->GetLayer());
+        }
         for (const TPt<int>& h : hits) {
             if (mech)
                 WriteHole(h, size);
@@ -359,10 +376,13 @@ struct CGenCADExporter::Writer {
     {
         switch (item->GetType()) {
         case ITEM_DRILL:
-            if (mech)
+            if (mech) {
                 WriteHole(item->GetLocation(), item->GetWidth());
-            else
+            } else {
+                EnsureTrack();
+                SetLayer(item->GetLayerNumber());
                 WriteCircle(item->GetLocation(), item->GetWidth());
+            }
             break;
         case ITEM_SLOT: {
             const auto* s = static_cast<const CDbSlot*>(item);
@@ -592,7 +612,9 @@ struct CGenCADExporter::Writer {
     {
         Prompt("TRACKS section...");
         Line("$TRACKS");
-        Line("TRACK D0_Track 0");
+        // The reader takes the zero track's width as the clearance of the planes drawn under it;
+        // the smallest width the file can hold keeps their anti-pads as tight as the design's.
+        Line("TRACK D0_Track 0.000001");
         CApertureList* list = x.m_design.GetApertureList();
         for (int d = 10; d < static_cast<int>(x.m_stroked.size()); ++d) {
             if (!x.m_stroked[static_cast<size_t>(d)])

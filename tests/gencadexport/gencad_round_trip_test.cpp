@@ -1,0 +1,132 @@
+// Real boards exported as GenCAD and read back by the program's GenCAD import: the file reads
+// without a warning, and the parts, their places and the nets of their pins come back as they were.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/StringTable.h"
+#include "io/export/gencad/GenCADExporter.h"
+#include "io/export/gencad/GenCADNames.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/PartBlock.h"
+#include "shell/Document.h"
+#include "shell/ProgramFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+struct PartPlace {
+    bool top = true;
+    int angle = 0;  // normalised
+    TPt<int> at;
+};
+
+// What a board says of its parts and of the nets of their pins.
+struct BoardFacts {
+    std::map<std::string, PartPlace> parts;
+    std::set<std::tuple<std::string, std::string, std::string>> pins;  // part, pin, net
+    std::set<std::string> layers;  // "type name" of the non-empty layers
+};
+
+BoardFacts Facts(const CLayerTable& design)
+{
+    BoardFacts f;
+    for (const CPartBlock* part : design.GetPartBlocks()) {
+        f.parts[part->RefDes] = {part->Top, NormalisePartAngle(part->GetAngle()), part->Location};
+        for (int i = 0; i < PartPinCount(*part); ++i) {
+            CDbItem* pad = PartPinItem(*part, i);
+            const char* pin = PartPinName(*part, i);
+            if (!pad || !pin || !pad->GetNet())
+                continue;
+            const char* net = StringPtr(static_cast<STRID>(pad->GetNet()));
+            f.pins.insert({part->RefDes, pin, MakeGenCADName(net ? net : "")});
+        }
+    }
+    return f;
+}
+
+std::string Warnings()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.type == LOG_WARNING || e.type == LOG_ERROR)
+            out += e.text + "\n";
+    return out;
+}
+
+class GenCADRoundTripTest : public shelltest::ProgramTest {
+protected:
+    GenCADRoundTripTest() : shelltest::ProgramTest("gencadroundtrip") {}
+};
+
+TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
+{
+    const std::vector<std::string> jobs = {
+        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
+        "odb/allegro-parallella-buddy/buddy_odb_rev1.zip",
+        "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
+        "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml",
+        "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml",
+    };
+    int done = 0;
+    for (const std::string& job : jobs) {
+        SCOPED_TRACE(job);
+        const fs::path source = Root() / job;
+        if (!fs::exists(source))
+            continue;
+        SetSavePrompt(false);
+        ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+        const BoardFacts before = Facts(*GetLayerTable());
+        const std::string out = Path(source.stem().string() + ".cad");
+        ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
+
+        ResetLogList();
+        ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
+        EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
+        const BoardFacts after = Facts(*GetLayerTable());
+        EXPECT_EQ(after.parts.size(), before.parts.size());
+        for (const auto& [name, place] : before.parts) {
+            const auto it = after.parts.find(name);
+            if (it == after.parts.end()) {
+                ADD_FAILURE() << name << " is missing";
+                continue;
+            }
+            EXPECT_EQ(it->second.top, place.top) << name;
+            EXPECT_EQ(it->second.angle, place.angle) << name;
+            EXPECT_LE(std::abs(it->second.at.x - place.at.x), 2) << name;
+            EXPECT_LE(std::abs(it->second.at.y - place.at.y), 2) << name;
+        }
+        std::ostringstream lost;
+        int missing = 0;
+        for (const auto& p : before.pins)
+            if (!after.pins.count(p) && ++missing <= 10)
+                lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
+        EXPECT_EQ(missing, 0) << lost.str();
+        EXPECT_EQ(after.pins.size(), before.pins.size());
+        ++done;
+    }
+    if (!done)
+        GTEST_SKIP() << "no board of the shared test data is here";
+}
+
+}  // namespace
