@@ -11,6 +11,7 @@
 #include <tuple>
 #include <vector>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
@@ -18,6 +19,7 @@
 #include "io/export/gencad/GenCADNames.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
 #include "shell/Document.h"
@@ -43,7 +45,9 @@ struct PartPlace {
 struct BoardFacts {
     std::map<std::string, PartPlace> parts;
     std::set<std::tuple<std::string, std::string, std::string>> pins;  // part, pin, net
-    std::set<std::string> layers;  // "type name" of the non-empty layers
+    std::map<std::string, int> layers;  // the non-empty layers' types by name, the external nets' none
+    std::string drillLayer;
+    int drillHits = 0;
 };
 
 BoardFacts Facts(const CLayerTable& design)
@@ -60,7 +64,33 @@ BoardFacts Facts(const CLayerTable& design)
             f.pins.insert({part->RefDes, pin, MakeGenCADName(net ? net : "")});
         }
     }
+    for (int n = 0; n < design.GetCount(); ++n) {
+        const CLayer* l = design.GetLayer(n);
+        if (!l || l->IsEmpty(true) || l->Type == LT_EXTERNAL_NET)
+            continue;
+        // The read layer's name ends with the file's name for it in brackets.
+        std::string name = l->GetName() ? l->GetName() : "";
+        if (const size_t cut = name.rfind(" ("); cut != std::string::npos && name.back() == ')')
+            name.resize(cut);
+        f.layers[name] = l->Type;
+        if (n == GetDesignEnv().Netlists[0].DrillLayer) {
+            f.drillLayer = name;
+            f.drillHits = l->CountItems(false, ITEM_DRILL);
+        }
+    }
     return f;
+}
+
+// The layer types the file names.
+bool CarriedType(int type)
+{
+    switch (type) {
+    case LT_TOP: case LT_BOTTOM: case LT_INNER: case LT_PLANE_NEG: case LT_PLANE_POS: case LT_SILK_TOP:
+    case LT_SILK_BOT: case LT_MASK_TOP: case LT_MASK_BOT: case LT_PASTE_TOP: case LT_PASTE_BOT: case LT_BORDER:
+        return true;
+    default:
+        return false;
+    }
 }
 
 std::string Warnings()
@@ -123,6 +153,29 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
                 lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
         EXPECT_EQ(missing, 0) << lost.str();
         EXPECT_EQ(after.pins.size(), before.pins.size());
+        for (const auto& [name, type] : before.layers) {
+            // The drill layer's holes come back on the reader's own drill layer.
+            if (name == before.drillLayer) {
+                if (before.drillHits)
+                    EXPECT_TRUE(after.layers.count("NC_TH_DRILL")) << name;
+                continue;
+            }
+            const auto it = after.layers.find(name);
+            // The board outline comes back on the reader's own border layer.
+            if (it == after.layers.end() && type == LT_BORDER) {
+                bool border = false;
+                for (const auto& l : after.layers)
+                    border = border || l.second == LT_BORDER;
+                EXPECT_TRUE(border) << name;
+                continue;
+            }
+            if (it == after.layers.end()) {
+                ADD_FAILURE() << "layer " << name << " is missing";
+                continue;
+            }
+            // Drawing, NC and the other kinds the file has no word for come back as Other.
+            EXPECT_EQ(it->second, CarriedType(type) ? type : LT_UNDEFINED) << name;
+        }
         ++done;
     }
     if (!done)

@@ -36,6 +36,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/MillItems.h"
+#include "model/MillRout.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "nc/DrillData.h"
@@ -400,7 +401,29 @@ struct CGenCADExporter::Writer {
             WriteArc(e, e, c, m->IsClockwise());
             break;
         }
-        case ITEM_MILL_PATH: ++skippedMillPaths; break;
+        case ITEM_MILL_PATH: {
+            const auto* m = static_cast<const CDbMillPath*>(item);
+            const IMillRout* rout = m->GetOffsetPath();
+            if (!rout)
+                rout = m->GetPath();
+            if (!rout) {
+                ++skippedMillPaths;
+                break;
+            }
+            SetToolTrack(m->GetTool(), item->GetLayer());
+            const std::vector<tagMILLMOVE> moves = rout->Moves();
+            for (size_t i = 0; i + 1 < moves.size(); ++i) {
+                const tagMILLMOVE& a = moves[i];
+                const tagMILLMOVE& b = moves[i + 1];
+                if (b.kind == tagMILLMOVE::Plunge || a.pt == b.pt)
+                    continue;
+                if (a.arc)
+                    WriteArc(a.pt, b.pt, a.centre, a.cw);
+                else
+                    WriteLine(a.pt, b.pt);
+            }
+            break;
+        }
         default: break;
         }
     }
