@@ -1208,6 +1208,19 @@ void CGenCADExporter::Export(const std::string& path)
         CGenCADExporter& x;
         ~Release() { x.ReleaseFootprintPads(); }
     } release{*this};
+    Gather();
+    CAtomicFile file;
+    if (!file.Open(path))
+        throw CCommandAbortException("Could not open file", "Warning", MSGICON_EXCLAMATION, 1);
+    const std::string text = WriteSections();
+    file.ExpectBytes(text.size());
+    if (!file.Write(text) || !file.Commit())
+        throw CCommandAbortException(("Could not write " + path + ": " + file.Error()).c_str(), "Warning",
+                                     MSGICON_EXCLAMATION, 1);
+}
+
+void CGenCADExporter::Gather()
+{
     // Every export numbers its vias from 1.
     GenCADViaCounter() = 1;
     m_drills = std::make_unique<CDrillData>(&m_design);
@@ -1222,14 +1235,6 @@ void CGenCADExporter::Export(const std::string& path)
     GatherParts();
     GatherPadstacks();
     ConvertNegativePlanes();
-    CAtomicFile file;
-    if (!file.Open(path))
-        throw CCommandAbortException("Could not open file", "Warning", MSGICON_EXCLAMATION, 1);
-    const std::string text = WriteSections();
-    file.ExpectBytes(text.size());
-    if (!file.Write(text) || !file.Commit())
-        throw CCommandAbortException(("Could not write " + path + ": " + file.Error()).c_str(), "Warning",
-                                     MSGICON_EXCLAMATION, 1);
 }
 
 bool ExportGenCADFile(CLayerTable& design, const std::string& path)

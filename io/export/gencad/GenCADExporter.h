@@ -97,7 +97,10 @@ public:
     // ("Could not open file", or the write's own reason); the old file then stays.
     void Export(const std::string& path);
 
-    // --- the steps of Export, public for the tests, in their order
+    // Every gathering step in order (the drill data built first); the file is then WriteSections.
+    void Gather();
+
+    // --- the steps of Gather, public for the tests, in their order
     void PrepareFootprintPads();
     void MarkDCodeUsage();
     void NumberToolTables();
