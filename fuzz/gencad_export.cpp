@@ -11,6 +11,7 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
@@ -21,7 +22,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "libs/gencad/GenCADReader.h"
+#include "model/DesignLayers.h"
 #include "model/PartBlock.h"
 #include "nc/tools/NCTool.h"
 #include "nc/tools/NCToolTable.h"
@@ -68,6 +71,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
     ResetSession();
+    static CNcToolLibrary tools;
+    SetNcTools(&tools);
+    SetDesignLayers(&LayerTableDesignLayers());
     CApertureList apertures(false);
     CLayerTable design(&apertures);
     design.Reset(0);
@@ -78,6 +84,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     design.GetLayer(kBottom)->SetType(LT_BOTTOM, false);
     design.GetLayer(kDrill)->SetType(LT_NC, false);
 
+    SetCurrentLayerTable(&design);
+    struct Forget {
+        ~Forget() { SetCurrentLayerTable(nullptr); }
+    } forget;
+    GetDesignEnv().Netlists[0].DrillLayer = kDrill;
     const int pad = apertures.FindOrAddRound(50000, true);
     const int square = apertures.FindOrAddShape(1, 40000, 40000, 0, 0, true);
     CFootPrintLibrary& library = GetFootPrintLibrary(design);

@@ -271,6 +271,13 @@ struct CGenCADExporter::Writer {
         toolTrack = t;
     }
     void ClosePlanes() { Line("TRACK D0_Track"); }
+    // Escape is looked at every 256 records: the look costs more than writing one.
+    void Progress()
+    {
+        if ((++records & 0xFF) == 0)
+            CheckAbort();
+    }
+    unsigned records = 0;
 
     void WritePolygonWithVoids(const CDbPoly& p, const std::string& name)
     {
@@ -627,7 +634,7 @@ struct CGenCADExporter::Writer {
                     continue;
                 Line("NODE " + part->RefDes + " " + name);
             }
-            CheckAbort();
+            Progress();
         }
         Line("$ENDSIGNALS");
     }
@@ -678,13 +685,22 @@ struct CGenCADExporter::Writer {
     {
         Prompt("ROUTES section...");
         Line("$ROUTES");
+        // Vias and planes by net, in their own order, so that a route does not search them all.
+        std::vector<std::vector<const tagGENCADVIA*>> viasOf(x.m_nets.size());
+        for (const tagGENCADVIA& via : x.m_vias)
+            if (via.net >= 0 && via.net < static_cast<int>(viasOf.size()))
+                viasOf[static_cast<size_t>(via.net)].push_back(&via);
+        std::vector<std::vector<std::pair<int, const tagGENCADPLANE*>>> planesOf(x.m_nets.size());
+        for (size_t n = 0; n < x.m_planes.size(); ++n)
+            for (const tagGENCADPLANE& plane : x.m_planes[n])
+                if (plane.net >= 0 && plane.net < static_cast<int>(planesOf.size()))
+                    planesOf[static_cast<size_t>(plane.net)].push_back({static_cast<int>(n), &plane});
         for (size_t i = 0; i < x.m_nets.size(); ++i) {
             const tagGENCADNET& net = x.m_nets[i];
             Line2("ROUTE", net.name);
-            for (const tagGENCADVIA& via : x.m_vias)
-                if (via.net == static_cast<int>(i))
-                    Line("VIA " + x.m_padstacks[static_cast<size_t>(via.padstack)].name + " " + P(via.at) + " TOP " +
-                         FormatInch(via.drill) + " " + via.name);
+            for (const tagGENCADVIA* via : viasOf[i])
+                Line("VIA " + x.m_padstacks[static_cast<size_t>(via->padstack)].name + " " + P(via->at) + " TOP " +
+                     FormatInch(via->drill) + " " + via->name);
             ResetTracks();
             for (CDbItem* item : net.items) {
                 const int t = item->GetType();
@@ -693,16 +709,13 @@ struct CGenCADExporter::Writer {
                 if (t >= ITEM_FLASH && t <= ITEM_TEXT)
                     WriteGerberItem(item);
             }
-            for (size_t n = 0; n < x.m_planes.size(); ++n)
-                for (const tagGENCADPLANE& plane : x.m_planes[n]) {
-                    if (plane.net != static_cast<int>(i))
-                        continue;
-                    SetDcodeTrack(0, static_cast<int>(n));
-                    WritePolygonWithVoids(*plane.polygon, DName("NEG_PLANE_POLY_%d", negPlane));
-                    ++negPlane;
-                    ClosePlanes();
-                }
-            CheckAbort();
+            for (const auto& [n, plane] : planesOf[i]) {
+                SetDcodeTrack(0, n);
+                WritePolygonWithVoids(*plane->polygon, DName("NEG_PLANE_POLY_%d", negPlane));
+                ++negPlane;
+                ClosePlanes();
+            }
+            Progress();
         }
         Prompt("ROUTES section - non-Net Data...");
         Line("ROUTE N_NONE");
@@ -721,7 +734,7 @@ struct CGenCADExporter::Writer {
                 else
                     WriteGerberItem(item);
             });
-            CheckAbort();
+            Progress();
         }
         Line("$ENDROUTES");
     }
