@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 #include <unordered_set>
 #include <utility>
 
@@ -917,20 +918,33 @@ void CGenCADExporter::GatherExportItems()
             if (item->GetType() == ITEM_FLASH)
                 m_pads.push_back(item);
         });
-    std::stable_sort(m_pads.begin(), m_pads.end(), [](const CDbItem* a, const CDbItem* b) {
-        if (a->GetNet() != b->GetNet()) {
-            const int c = CompareNatural(NetText(a->GetNet()), NetText(b->GetNet()));
+    // The sort keys once per pad: the net's text is looked up in the string table under its lock.
+    struct Key {
+        std::string_view net;
+        uint64_t id;
+        TPt<int> at;
+        int layer;
+        CDbItem* item;
+    };
+    std::vector<Key> keys;
+    keys.reserve(m_pads.size());
+    for (CDbItem* pad : m_pads)
+        keys.push_back({NetText(pad->GetNet()), pad->GetNet(), pad->GetLocation(), pad->GetLayerNumber(), pad});
+    std::stable_sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+        if (a.id != b.id) {
+            const int c = CompareNatural(a.net, b.net);
             if (c != 0)
                 return c < 0;
-            return a->GetNet() < b->GetNet();
+            return a.id < b.id;
         }
-        const TPt<int> pa = a->GetLocation(), pb = b->GetLocation();
-        if (pa.x != pb.x)
-            return pa.x < pb.x;
-        if (pa.y != pb.y)
-            return pa.y < pb.y;
-        return a->GetLayerNumber() < b->GetLayerNumber();
+        if (a.at.x != b.at.x)
+            return a.at.x < b.at.x;
+        if (a.at.y != b.at.y)
+            return a.at.y < b.at.y;
+        return a.layer < b.layer;
     });
+    for (size_t i = 0; i < keys.size(); ++i)
+        m_pads[i] = keys[i].item;
 }
 
 void CGenCADExporter::AddToNet(CDbItem* item)
