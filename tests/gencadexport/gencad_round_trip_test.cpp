@@ -13,6 +13,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
 #include "io/export/gencad/GenCADExporter.h"
@@ -39,7 +40,17 @@ struct PartPlace {
     bool top = true;
     int angle = 0;  // normalised
     TPt<int> at;
+    std::string device;  // as the file names it
+    int shapePins = -1;  // the footprint's pins
 };
+
+std::string DeviceName(const CPartBlock& part)
+{
+    const CDevice* d = PartDevice(part);
+    if (!d)
+        return "";
+    return !d->partNumber.empty() ? d->partNumber : !d->name.empty() ? d->name : "DEVICE" + std::to_string(d->number);
+}
 
 // What a board says of its parts and of the nets of their pins.
 struct BoardFacts {
@@ -54,7 +65,9 @@ BoardFacts Facts(const CLayerTable& design)
 {
     BoardFacts f;
     for (const CPartBlock* part : design.GetPartBlocks()) {
-        f.parts[part->RefDes] = {part->Top, NormalisePartAngle(part->GetAngle()), part->Location};
+        const CFootPrint* fp = PartFootprint(*part);
+        f.parts[part->RefDes] = {part->Top, NormalisePartAngle(part->GetAngle()), part->Location, DeviceName(*part),
+                                 fp ? fp->GetPinCount() : -1};
         for (int i = 0; i < PartPinCount(*part); ++i) {
             CDbItem* pad = PartPinItem(*part, i);
             const char* pin = PartPinName(*part, i);
@@ -79,6 +92,25 @@ BoardFacts Facts(const CLayerTable& design)
         }
     }
     return f;
+}
+
+// The DEVICE line of each COMPONENT record of a written file.
+std::map<std::string, std::string> ComponentDevices(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line, component;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("COMPONENT ", 0) == 0)
+            component = line.substr(10);
+        else if (line.rfind("DEVICE ", 0) == 0 && !component.empty())
+            out[component] = line.substr(7);
+        else if (line == "$ENDCOMPONENTS")
+            break;
+    }
+    return out;
 }
 
 // The layer types the file names.
@@ -129,7 +161,17 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         const BoardFacts before = Facts(*GetLayerTable());
         const std::string out = Path(source.stem().string() + ".cad");
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
+        // A second export of the same design is the same bytes.
+        const std::string again = Path(source.stem().string() + "-again.cad");
+        ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), again));
+        EXPECT_TRUE(Read(out) == Read(again)) << "two exports of one design differ";
 
+        // The import names its devices after the shapes; the file names each part's own.
+        const std::map<std::string, std::string> devices = ComponentDevices(Read(out));
+        for (const auto& [name, place] : before.parts) {
+            const auto it = devices.find(name);
+            EXPECT_TRUE(it != devices.end() && it->second == place.device) << name << " " << place.device;
+        }
         ResetLogList();
         ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
         EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
@@ -145,6 +187,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
             EXPECT_EQ(it->second.angle, place.angle) << name;
             EXPECT_LE(std::abs(it->second.at.x - place.at.x), 2) << name;
             EXPECT_LE(std::abs(it->second.at.y - place.at.y), 2) << name;
+            EXPECT_EQ(it->second.shapePins, place.shapePins) << name;
         }
         std::ostringstream lost;
         int missing = 0;
