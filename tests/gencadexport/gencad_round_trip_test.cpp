@@ -1,7 +1,9 @@
 // Real boards exported as GenCAD and read back by the program's GenCAD import: the file reads
-// without a warning, and the parts, their places and the nets of their pins come back as they were.
+// without a warning; the parts, their places and the nets of their pins, the vias and free pads
+// with their nets, and the layers come back as they were; a second export is the same bytes.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -11,6 +13,7 @@
 #include <tuple>
 #include <vector>
 
+#include "apertures/Aperture.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -22,6 +25,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "shell/Document.h"
 #include "shell/ProgramFixture.h"
@@ -57,6 +62,8 @@ struct BoardFacts {
     std::map<std::string, PartPlace> parts;
     std::set<std::tuple<std::string, std::string, std::string>> pins;  // part, pin, net
     std::map<std::string, int> layers;  // the non-empty layers' types by name, the external nets' none
+    // Copper pads of a net: their places by layer name and net.
+    std::map<std::pair<std::string, std::string>, std::set<std::pair<int, int>>> pads;
     std::string drillLayer;
     int drillHits = 0;
 };
@@ -86,6 +93,22 @@ BoardFacts Facts(const CLayerTable& design)
         if (const size_t cut = name.rfind(" ("); cut != std::string::npos && name.back() == ')')
             name.resize(cut);
         f.layers[name] = l->Type;
+        if (l->IsCopperLayer() && l->Type != LT_PLANE_NEG)
+            for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+                const CItemSlot* slot = l->GetSlot(i);
+                // Part pads are the pins' (above); these are the vias and the free pads.
+                if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH || !slot->item->GetNet() ||
+                    slot->item->GetBlockId() != -1)
+                    continue;
+                // A free pad of another shape is written as its outline, a plane.
+                const CAperture* ap = static_cast<const CDbFlash*>(slot->item)->GetItemAperture();
+                if (!ap || !(ap->GetShapeType() == ApShapeRound ||
+                             (IsSquareOrRect(ap->GetShapeType()) && ap->GetRotation() == 0)))
+                    continue;
+                const char* net = StringPtr(static_cast<STRID>(slot->item->GetNet()));
+                const TPt<int> at = slot->item->GetLocation();
+                f.pads[{name, MakeGenCADName(net ? net : "")}].insert({at.x, at.y});
+            }
         if (n == GetDesignEnv().Netlists[0].DrillLayer) {
             f.drillLayer = name;
             f.drillHits = l->CountItems(false, ITEM_DRILL);
@@ -196,6 +219,22 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
                 lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
         EXPECT_EQ(missing, 0) << lost.str();
         EXPECT_EQ(after.pins.size(), before.pins.size());
+        // Six inch decimals hold a place to 2.54 units.
+        std::ostringstream padsLost;
+        int padsMissing = 0, padCount = 0;
+        for (const auto& [key, places] : before.pads) {
+            const auto it = after.pads.find(key);
+            for (const auto& [x, y] : places) {
+                ++padCount;
+                bool found = false;
+                if (it != after.pads.end())
+                    for (auto p = it->second.lower_bound({x - 3, INT_MIN}); p != it->second.end() && p->first <= x + 3 && !found; ++p)
+                        found = std::abs(p->second - y) <= 3;
+                if (!found && ++padsMissing <= 10)
+                    padsLost << key.first << " " << x << "," << y << " " << key.second << "\n";
+            }
+        }
+        EXPECT_EQ(padsMissing, 0) << "of " << padCount << "\n" << padsLost.str();
         for (const auto& [name, type] : before.layers) {
             // The drill layer's holes come back on the reader's own drill layer.
             if (name == before.drillLayer) {

@@ -1252,7 +1252,16 @@ void CGenCADExporter::Gather()
     GenCADViaCounter() = 1;
     m_drills = std::make_unique<CDrillData>(&m_design);
     m_drills->keepExtra = true;
-    m_drills->Build();
+    // Without a netlist drill layer that holds drills the first NC layer that does joins the pads.
+    tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
+    if (!m_design.IsValidLayer(settings.DrillLayer, false) || !m_design.GetLayer(settings.DrillLayer)->IsNCLayer() ||
+        m_design.GetLayer(settings.DrillLayer)->CountItems(false, ITEM_DRILL) == 0)
+        for (int n = 0; n < m_design.GetCount(); ++n)
+            if (CLayer* l = m_design.GetLayer(n); l && l->IsNCLayer() && l->CountItems(false, ITEM_DRILL) > 0) {
+                settings.DrillLayer = n;
+                break;
+            }
+    m_drills->Build(&settings);
     PrepareFootprintPads();
     MarkDCodeUsage();
     NumberToolTables();
