@@ -9,7 +9,7 @@
 #include "netlist/NetlistCheck.h"
 #include "platform/Paths.h"
 #include "shell/CommandState.h"
-#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 
 namespace {
 

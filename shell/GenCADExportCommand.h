@@ -1,7 +1,6 @@
 #pragma once
 // File > Export > GenCAD (command 1678): the netlist check, the file dialog in the "Export
 // GenCAD" folder and one export of the current design.
-#include <string>
 
 // The command; true when a file was written.
 bool OnExportGenCAD();

@@ -80,8 +80,9 @@ protected:
     {
         CNCToolTable* tools = Layer(kDrill).GetNCToolTable();
         ASSERT_NE(tools, nullptr);
-        if (!tools->FindTool(1))
+        if (!tools->FindTool(1)) {
             ASSERT_NE(tools->AddSimpleTool(1, NC_TOOL_DRILL, size, NC_USAGE_BOTH, 0), nullptr);
+        }
         ASSERT_TRUE(Layer(kDrill).AddDrill({x, y}, 1, 1, 0, 0, 0, false));
     }
 

@@ -238,8 +238,9 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         for (const auto& [name, type] : before.layers) {
             // The drill layer's holes come back on the reader's own drill layer.
             if (name == before.drillLayer) {
-                if (before.drillHits)
+                if (before.drillHits) {
                     EXPECT_TRUE(after.layers.count("NC_TH_DRILL")) << name;
+                }
                 continue;
             }
             const auto it = after.layers.find(name);
