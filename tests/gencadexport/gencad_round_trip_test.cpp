@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -24,6 +25,8 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -66,9 +69,11 @@ struct BoardFacts {
     std::map<std::pair<std::string, std::string>, std::set<std::pair<int, int>>> pads;
     std::string drillLayer;
     int drillHits = 0;
+    // Each copper, mask, paste and silkscreen layer flattened.
+    std::map<std::string, std::shared_ptr<CZandroPolyList>> shapes;
 };
 
-BoardFacts Facts(const CLayerTable& design)
+BoardFacts Facts(const CLayerTable& design, bool drawings)
 {
     BoardFacts f;
     for (const CPartBlock* part : design.GetPartBlocks()) {
@@ -93,6 +98,9 @@ BoardFacts Facts(const CLayerTable& design)
         if (const size_t cut = name.rfind(" ("); cut != std::string::npos && name.back() == ')')
             name.resize(cut);
         f.layers[name] = l->Type;
+        if (drawings && (l->IsCopperLayer() || (l->Type >= LT_SILK_TOP && l->Type <= LT_PASTE_BOT)))
+            f.shapes[name] = std::shared_ptr<CZandroPolyList>(
+                MakePolyList(*const_cast<CLayer*>(l), PolyListMode{}, true, 0).release());
         if (l->IsCopperLayer() && l->Type != LT_PLANE_NEG)
             for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
                 const CItemSlot* slot = l->GetSlot(i);
@@ -164,24 +172,29 @@ protected:
 
 TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
 {
-    const std::vector<std::string> jobs = {
-        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
-        "odb/allegro-parallella-buddy/buddy_odb_rev1.zip",
-        "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
-        "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml",
-        "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml",
+    // The drawings of the layers are compared where they come back alike; on the ODB++ and IPC-2581
+    // boards the planes that clear items cut and the large filled areas do not yet.
+    const struct {
+        std::string path;
+        bool drawings;
+    } jobs[] = {
+        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", false},
+        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", false},
     };
     int done = 0;
-    for (const std::string& job : jobs) {
+    for (const auto& [job, drawings] : jobs) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
         if (!fs::exists(source))
             continue;
         SetSavePrompt(false);
         ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
-        const BoardFacts before = Facts(*GetLayerTable());
+        const BoardFacts before = Facts(*GetLayerTable(), drawings);
         const std::string out = Path(source.stem().string() + ".cad");
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
         // A second export of the same design is the same bytes.
@@ -198,7 +211,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         ResetLogList();
         ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
         EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
-        const BoardFacts after = Facts(*GetLayerTable());
+        const BoardFacts after = Facts(*GetLayerTable(), drawings);
         EXPECT_EQ(after.parts.size(), before.parts.size());
         for (const auto& [name, place] : before.parts) {
             const auto it = after.parts.find(name);
@@ -235,6 +248,17 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
             }
         }
         EXPECT_EQ(padsMissing, 0) << "of " << padCount << "\n" << padsLost.str();
+        // The layers drawn alike: what lies in one but not the other is at most a band of 2.54
+        // units (six inch decimals) along the outlines.
+        for (const auto& [name, shape] : before.shapes) {
+            const auto it = after.shapes.find(name);
+            if (it == after.shapes.end() || !shape || !it->second)
+                continue;
+            const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
+            const double area = diff ? diff->Area() : 0.0;
+            const double allowed = shape->Perimeter(true) * 2.54;
+            EXPECT_LE(area, allowed) << name << ": " << area << " of " << shape->Area();
+        }
         for (const auto& [name, type] : before.layers) {
             // The drill layer's holes come back on the reader's own drill layer.
             if (name == before.drillLayer) {
