@@ -129,7 +129,8 @@ TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)
         v->Close(true);
         poly->AddVoid(std::move(v));
     }
-    ASSERT_TRUE(Layer(kTop).AddItem(poly.release(), 0, false, false));
+    // The layer moves the item into its store; the emptied object is freed here.
+    ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
     const auto routes = Section(Lines(), "ROUTES");
     EXPECT_EQ(Count(routes, "PLANE "), 3);
     EXPECT_TRUE(Has(routes, "PLANE POLY_1"));
