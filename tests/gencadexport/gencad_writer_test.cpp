@@ -185,6 +185,19 @@ TEST_F(GenCADWriterTest, APartWithFewerPinsThanItsFootprintIsRefusedByName)
     EXPECT_NE(HeadlessUiPort().Messages().back().request.text.find("Part Q7 has 2 pins"), std::string::npos);
 }
 
+TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
+{
+    const int d = Round(25400);
+    const CFootPrint& fp = Footprint("D2", {{-30000, 0}, {30000, 0}}, d);
+    CPartBlock& part = Part("D1", fp, {0, 0});
+    part.Unassociated = false;
+    part.SetPins(std::vector<tagPARTPIN>(3));
+    const auto shapes = Section(Lines(), "SHAPES");
+    EXPECT_EQ(shapes, (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
+                                                "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0",
+                                                "INSERT SMD"}));
+}
+
 // After any export the aperture list and the footprints are as they were before it.
 TEST_F(GenCADWriterTest, TheExportLeavesAperturesAndFootprintsAsItFoundThem)
 {

@@ -551,9 +551,13 @@ struct CGenCADExporter::Writer {
         Line("$SHAPES");
         for (const tagGENCADSHAPE& s : x.m_shapes) {
             Line2("SHAPE", s.name);
-            for (const tagGENCADPIN& pin : s.pins)
+            // The footprint's pins; a part's pin records beyond them have no pin to name.
+            const size_t count = std::min(s.pins.size(), static_cast<size_t>(s.footprint->GetPinCount()));
+            for (size_t j = 0; j < count; ++j) {
+                const tagGENCADPIN& pin = s.pins[j];
                 Line("PIN " + pin.name + " " + DName("D%d_Pad", pin.dcode) + " " + P(pin.at) + " " +
                      x.LayerName(pin.layer) + " " + FormatG(pin.rotation) + " 0");
+            }
             Line(std::string("INSERT ") +
                  (const_cast<CFootPrint*>(s.footprint)->GetMountType() != 0 ? "TH" : "SMD"));
         }
