@@ -185,6 +185,7 @@
 #include "shell/MergeCommand.h"
 #include "shell/NetlistCommands.h"
 #include "shell/Ipc356ExportCommand.h"
+#include "shell/GenCADExportCommand.h"
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
@@ -698,6 +699,7 @@ void InstallAll()
     SetRedlineTextBlocks(&ProgramRedlineTextBlocks());
     RegisterNetlistCommands();
     RegisterIpc356ExportCommands();
+    RegisterGenCADExportCommands();
     // Netlist generation labels each layer's copper in a bitmap that the view's drawing paints.
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     // Copper area counts the lit pixels of the same solid drawing.

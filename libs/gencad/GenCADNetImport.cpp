@@ -135,6 +135,10 @@ void CGenCADImporter::CreateNets()
 pxdb::CNet* CGenCADImporter::FindSignalNet(const CGenCADRoute& route)
 {
     const CGenCADSignal* s = Model().m_signals.Lookup(route.m_name);
+    // N_NONE is the route of the items without a net, which names no signal.
+    static const STRID noNet = StringId("N_NONE");
+    if (!s && route.m_name == noNet)
+        return nullptr;
     if (!s) {
         Log(Format("Could not find signal '%s'", StringPtr(route.m_name)));
         return nullptr;

@@ -1,0 +1,292 @@
+// Real boards exported as GenCAD and read back by the program's GenCAD import: the file reads
+// without a warning; the parts, their places and the nets of their pins, the vias and free pads
+// with their nets, and the layers come back as they were; a second export is the same bytes.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/StringTable.h"
+#include "io/export/gencad/GenCADExporter.h"
+#include "io/export/gencad/GenCADNames.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "shell/Document.h"
+#include "shell/ProgramFixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path Root()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
+}
+
+struct PartPlace {
+    bool top = true;
+    int angle = 0;  // normalised
+    TPt<int> at;
+    std::string device;  // as the file names it
+    int shapePins = -1;  // the footprint's pins
+};
+
+std::string DeviceName(const CPartBlock& part)
+{
+    const CDevice* d = PartDevice(part);
+    if (!d)
+        return "";
+    return !d->partNumber.empty() ? d->partNumber : !d->name.empty() ? d->name : "DEVICE" + std::to_string(d->number);
+}
+
+// What a board says of its parts and of the nets of their pins.
+struct BoardFacts {
+    std::map<std::string, PartPlace> parts;
+    std::set<std::tuple<std::string, std::string, std::string>> pins;  // part, pin, net
+    std::map<std::string, int> layers;  // the non-empty layers' types by name, the external nets' none
+    // Copper pads of a net: their places by layer name and net.
+    std::map<std::pair<std::string, std::string>, std::set<std::pair<int, int>>> pads;
+    std::string drillLayer;
+    int drillHits = 0;
+    // Each copper, mask, paste and silkscreen layer flattened.
+    std::map<std::string, std::shared_ptr<CZandroPolyList>> shapes;
+};
+
+BoardFacts Facts(const CLayerTable& design, bool drawings)
+{
+    BoardFacts f;
+    for (const CPartBlock* part : design.GetPartBlocks()) {
+        const CFootPrint* fp = PartFootprint(*part);
+        f.parts[part->RefDes] = {part->Top, NormalisePartAngle(part->GetAngle()), part->Location, DeviceName(*part),
+                                 fp ? fp->GetPinCount() : -1};
+        for (int i = 0; i < PartPinCount(*part); ++i) {
+            CDbItem* pad = PartPinItem(*part, i);
+            const char* pin = PartPinName(*part, i);
+            if (!pad || !pin || !pad->GetNet())
+                continue;
+            const char* net = StringPtr(static_cast<STRID>(pad->GetNet()));
+            f.pins.insert({part->RefDes, pin, MakeGenCADName(net ? net : "")});
+        }
+    }
+    for (int n = 0; n < design.GetCount(); ++n) {
+        const CLayer* l = design.GetLayer(n);
+        if (!l || l->IsEmpty(true) || l->Type == LT_EXTERNAL_NET)
+            continue;
+        // The read layer's name ends with the file's name for it in brackets.
+        std::string name = l->GetName() ? l->GetName() : "";
+        if (const size_t cut = name.rfind(" ("); cut != std::string::npos && name.back() == ')')
+            name.resize(cut);
+        f.layers[name] = l->Type;
+        if (drawings && (l->IsCopperLayer() || (l->Type >= LT_SILK_TOP && l->Type <= LT_PASTE_BOT)))
+            f.shapes[name] = std::shared_ptr<CZandroPolyList>(
+                MakePolyList(*const_cast<CLayer*>(l), PolyListMode{}, true, 0).release());
+        if (l->IsCopperLayer() && l->Type != LT_PLANE_NEG)
+            for (int64_t i = 0; i < l->GetSlotCount(); ++i) {
+                const CItemSlot* slot = l->GetSlot(i);
+                // Part pads are the pins' (above); these are the vias and the free pads.
+                if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH || !slot->item->GetNet() ||
+                    slot->item->GetBlockId() != -1)
+                    continue;
+                // A free pad of another shape is written as its outline, a plane.
+                const CAperture* ap = static_cast<const CDbFlash*>(slot->item)->GetItemAperture();
+                if (!ap || !(ap->GetShapeType() == ApShapeRound ||
+                             (IsSquareOrRect(ap->GetShapeType()) && ap->GetRotation() == 0)))
+                    continue;
+                const char* net = StringPtr(static_cast<STRID>(slot->item->GetNet()));
+                const TPt<int> at = slot->item->GetLocation();
+                f.pads[{name, MakeGenCADName(net ? net : "")}].insert({at.x, at.y});
+            }
+        if (n == GetDesignEnv().Netlists[0].DrillLayer) {
+            f.drillLayer = name;
+            f.drillHits = l->CountItems(false, ITEM_DRILL);
+        }
+    }
+    return f;
+}
+
+// The DEVICE line of each COMPONENT record of a written file.
+std::map<std::string, std::string> ComponentDevices(const std::string& text)
+{
+    std::map<std::string, std::string> out;
+    std::istringstream in(text);
+    std::string line, component;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line.rfind("COMPONENT ", 0) == 0)
+            component = line.substr(10);
+        else if (line.rfind("DEVICE ", 0) == 0 && !component.empty())
+            out[component] = line.substr(7);
+        else if (line == "$ENDCOMPONENTS")
+            break;
+    }
+    return out;
+}
+
+// The layer types the file names.
+bool CarriedType(int type)
+{
+    switch (type) {
+    case LT_TOP: case LT_BOTTOM: case LT_INNER: case LT_PLANE_NEG: case LT_PLANE_POS: case LT_SILK_TOP:
+    case LT_SILK_BOT: case LT_MASK_TOP: case LT_MASK_BOT: case LT_PASTE_TOP: case LT_PASTE_BOT: case LT_BORDER:
+        return true;
+    default:
+        return false;
+    }
+}
+
+std::string Warnings()
+{
+    std::string out;
+    for (const tagBXLOG& e : LogEntries())
+        if (e.type == LOG_WARNING || e.type == LOG_ERROR)
+            out += e.text + "\n";
+    return out;
+}
+
+class GenCADRoundTripTest : public shelltest::ProgramTest {
+protected:
+    GenCADRoundTripTest() : shelltest::ProgramTest("gencadroundtrip") {}
+};
+
+TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
+{
+    // The drawings of the layers are compared where they come back alike; on the ODB++ and IPC-2581
+    // boards the planes that clear items cut and the large filled areas do not yet.
+    const struct {
+        std::string path;
+        bool drawings;
+    } jobs[] = {
+        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", false},
+        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", false},
+    };
+    int done = 0;
+    for (const auto& [job, drawings] : jobs) {
+        SCOPED_TRACE(job);
+        const fs::path source = Root() / job;
+        if (!fs::exists(source))
+            continue;
+        SetSavePrompt(false);
+        ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+        const BoardFacts before = Facts(*GetLayerTable(), drawings);
+        const std::string out = Path(source.stem().string() + ".cad");
+        ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
+        // A second export of the same design is the same bytes.
+        const std::string again = Path(source.stem().string() + "-again.cad");
+        ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), again));
+        EXPECT_TRUE(Read(out) == Read(again)) << "two exports of one design differ";
+
+        // The import names its devices after the shapes; the file names each part's own.
+        const std::map<std::string, std::string> devices = ComponentDevices(Read(out));
+        for (const auto& [name, place] : before.parts) {
+            const auto it = devices.find(name);
+            EXPECT_TRUE(it != devices.end() && it->second == place.device) << name << " " << place.device;
+        }
+        ResetLogList();
+        ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
+        EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
+        const BoardFacts after = Facts(*GetLayerTable(), drawings);
+        EXPECT_EQ(after.parts.size(), before.parts.size());
+        for (const auto& [name, place] : before.parts) {
+            const auto it = after.parts.find(name);
+            if (it == after.parts.end()) {
+                ADD_FAILURE() << name << " is missing";
+                continue;
+            }
+            EXPECT_EQ(it->second.top, place.top) << name;
+            EXPECT_EQ(it->second.angle, place.angle) << name;
+            EXPECT_LE(std::abs(it->second.at.x - place.at.x), 2) << name;
+            EXPECT_LE(std::abs(it->second.at.y - place.at.y), 2) << name;
+            EXPECT_EQ(it->second.shapePins, place.shapePins) << name;
+        }
+        std::ostringstream lost;
+        int missing = 0;
+        for (const auto& p : before.pins)
+            if (!after.pins.count(p) && ++missing <= 10)
+                lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
+        EXPECT_EQ(missing, 0) << lost.str();
+        EXPECT_EQ(after.pins.size(), before.pins.size());
+        // Six inch decimals hold a place to 2.54 units.
+        std::ostringstream padsLost;
+        int padsMissing = 0, padCount = 0;
+        for (const auto& [key, places] : before.pads) {
+            const auto it = after.pads.find(key);
+            for (const auto& [x, y] : places) {
+                ++padCount;
+                bool found = false;
+                if (it != after.pads.end())
+                    for (auto p = it->second.lower_bound({x - 3, INT_MIN}); p != it->second.end() && p->first <= x + 3 && !found; ++p)
+                        found = std::abs(p->second - y) <= 3;
+                if (!found && ++padsMissing <= 10)
+                    padsLost << key.first << " " << x << "," << y << " " << key.second << "\n";
+            }
+        }
+        EXPECT_EQ(padsMissing, 0) << "of " << padCount << "\n" << padsLost.str();
+        // The layers drawn alike: what lies in one but not the other is at most a band of 2.54
+        // units (six inch decimals) along the outlines.
+        for (const auto& [name, shape] : before.shapes) {
+            const auto it = after.shapes.find(name);
+            if (it == after.shapes.end() || !shape || !it->second)
+                continue;
+            const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
+            const double area = diff ? diff->Area() : 0.0;
+            const double allowed = shape->Perimeter(true) * 2.54;
+            EXPECT_LE(area, allowed) << name << ": " << area << " of " << shape->Area();
+        }
+        for (const auto& [name, type] : before.layers) {
+            // The drill layer's holes come back on the reader's own drill layer.
+            if (name == before.drillLayer) {
+                if (before.drillHits) {
+                    EXPECT_TRUE(after.layers.count("NC_TH_DRILL")) << name;
+                }
+                continue;
+            }
+            const auto it = after.layers.find(name);
+            // The board outline comes back on the reader's own border layer.
+            if (it == after.layers.end() && type == LT_BORDER) {
+                bool border = false;
+                for (const auto& l : after.layers)
+                    border = border || l.second == LT_BORDER;
+                EXPECT_TRUE(border) << name;
+                continue;
+            }
+            if (it == after.layers.end()) {
+                ADD_FAILURE() << "layer " << name << " is missing";
+                continue;
+            }
+            // Drawing, NC and the other kinds the file has no word for come back as Other.
+            EXPECT_EQ(it->second, CarriedType(type) ? type : LT_UNDEFINED) << name;
+        }
+        ++done;
+    }
+    if (!done)
+        GTEST_SKIP() << "no board of the shared test data is here";
+}
+
+}  // namespace

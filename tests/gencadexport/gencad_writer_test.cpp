@@ -1,0 +1,285 @@
+// The sections of the GenCAD file over small designs.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "GenCADFixture.h"
+#include "apertures/Aperture.h"
+
+namespace {
+
+using namespace gencadtest;
+
+bool Has(const std::vector<std::string>& lines, const std::string& line)
+{
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+}
+
+int Count(const std::vector<std::string>& lines, const std::string& prefix)
+{
+    return static_cast<int>(std::count_if(lines.begin(), lines.end(),
+                                          [&](const std::string& l) { return l.rfind(prefix, 0) == 0; }));
+}
+
+using GenCADWriterTest = GenCADTest;
+
+TEST_F(GenCADWriterTest, RoundAndSquarePadsOfHalfAnInch)
+{
+    const int round = Round(1270000);
+    const int square = Shape(ApShapeSquare, 1270000, 1270000);
+    Flash(kTop, 0, 0, round);
+    Flash(kTop, kInch, 0, square);
+    const auto pads = Section(Lines(), "PADS");
+    const std::vector<std::string> want = {
+        "PAD D" + std::to_string(round) + "_Pad ROUND 0",
+        "CIRCLE 0 0 0.25",
+        "PAD D" + std::to_string(square) + "_Pad RECTANGULAR 0",
+        "RECTANGLE -0.25 -0.25 0.5 0.5",
+    };
+    EXPECT_EQ(pads, want);
+}
+
+TEST_F(GenCADWriterTest, MirroredPartsRotationAndMirrorWord)
+{
+    const int d = Round(25400);
+    const CFootPrint& fp = Footprint("R0805", {{-50000, 0}, {50000, 0}}, d);
+    const struct {
+        const char* refDes;
+        int angle;
+        bool mirrorX, mirrorY;
+        const char* rotation;
+        const char* mirror;
+    } cases[] = {
+        {"R1", 90000, true, false, "ROTATION 90", "MIRRORX"},
+        {"R2", 270000, true, false, "ROTATION 270", "MIRRORX"},
+        {"R3", 0, true, false, "ROTATION 0", "MIRRORY"},
+        {"R4", 45000, false, true, "ROTATION 45", "MIRRORX"},
+        {"R5", 180000, false, false, "ROTATION 180", "0"},
+    };
+    for (const auto& c : cases)
+        Part(c.refDes, fp, {kInch, kInch}, c.angle, true, c.mirrorX, c.mirrorY);
+    const auto components = Section(Lines(), "COMPONENTS");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.refDes);
+        const auto at = std::find(components.begin(), components.end(), std::string("COMPONENT ") + c.refDes);
+        ASSERT_NE(at, components.end());
+        ASSERT_LT(at + 5, components.end());
+        EXPECT_EQ(at[1], "DEVICE DEV_R0805");
+        EXPECT_EQ(at[2], "PLACE 1 1");
+        EXPECT_EQ(at[3], "LAYER TOP");
+        EXPECT_EQ(at[4], c.rotation);
+        EXPECT_EQ(at[5].substr(at[5].rfind(' ', at[5].size() - 3) + 1), std::string(c.mirror) + " 0");
+    }
+}
+
+TEST_F(GenCADWriterTest, PadsOfOneNetAtOnePlaceAreAViaOnlyOverADrill)
+{
+    const int d = Round(60000);
+    Flash(kTop, kInch, kInch, d, Net("SIG"));
+    Flash(kBottom, kInch, kInch, d, Net("SIG"));
+    {
+        const auto e = Gathered();
+        EXPECT_TRUE(e->Vias().empty()) << "no drill joins the two pads";
+        EXPECT_TRUE(e->Padstacks().empty());
+    }
+    Drill(kInch, kInch, 30000);
+    const auto e = Gathered();
+    ASSERT_EQ(e->Vias().size(), 1u);
+    ASSERT_EQ(e->Padstacks().size(), 1u);
+    EXPECT_EQ(e->Padstacks()[0].entries.size(), 2u);
+    EXPECT_EQ(e->Vias()[0].name, "VIA1");
+    EXPECT_EQ(e->Vias()[0].drill, 30000);
+    const auto lines = Lines();
+    const auto stacks = Section(lines, "PADSTACKS");
+    ASSERT_FALSE(stacks.empty());
+    EXPECT_EQ(stacks[0], "PADSTACK PADSTACK1 -0") << "a pad stack of several layers has the drill field minus zero";
+    EXPECT_TRUE(Has(Section(lines, "ROUTES"), "VIA PADSTACK1 1 1 TOP 0.011811 VIA1"));
+}
+
+TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)
+{
+    const int d = Round(25400);
+    ASSERT_TRUE(Layer(kTop).AddDraw({0, 0}, {kInch, 0}, d, 0, 0, 0, false));
+    const auto lines = Lines();
+    EXPECT_TRUE(Section(lines, "SIGNALS").empty());
+    const auto routes = Section(lines, "ROUTES");
+    ASSERT_FALSE(routes.empty());
+    EXPECT_EQ(routes.front(), "ROUTE N_NONE");
+    EXPECT_EQ(Count(routes, "ROUTE "), 1);
+    EXPECT_TRUE(Has(routes, "LINE 0 0 1 0"));
+    const auto tracks = Section(lines, "TRACKS");
+    EXPECT_EQ(tracks, (std::vector<std::string>{"TRACK D0_Track 0.000001", "TRACK D" + std::to_string(d) + "_Track 0.01"}));
+}
+
+TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)
+{
+    auto poly = std::make_unique<CDbPoly>(0, 0, 3 * kInch, kInch);
+    poly->SetDCode(0);
+    poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
+    for (int k = 0; k < 2; ++k) {
+        const int x = kInch / 4 + k * kInch * 3 / 2;
+        const TPt<int> pts[] = {{x, kInch / 4}, {x + kInch / 2, kInch / 4}, {x + kInch / 2, kInch / 2}, {x, kInch / 2}};
+        auto v = std::make_unique<CPolygon>(pts, 4);
+        v->Close(true);
+        poly->AddVoid(std::move(v));
+    }
+    // The layer moves the item into its store; the emptied object is freed here.
+    ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    const auto routes = Section(Lines(), "ROUTES");
+    EXPECT_EQ(Count(routes, "PLANE "), 3);
+    EXPECT_TRUE(Has(routes, "PLANE POLY_1"));
+    EXPECT_TRUE(Has(routes, "PLANE POLY_1_Void_1"));
+    EXPECT_TRUE(Has(routes, "PLANE POLY_1_Void_2"));
+    EXPECT_EQ(routes.back(), "TRACK D0_Track");
+}
+
+TEST_F(GenCADWriterTest, DistinctNetsWhoseNamesMeetStayApart)
+{
+    const int d = Round(25400);
+    Flash(kTop, 0, 0, d, Net("A+B"));
+    Flash(kTop, kInch, 0, d, Net("A/B"));
+    Flash(kTop, 2 * kInch, 0, d, Net("A+B"));
+    const auto e = Gathered();
+    ASSERT_EQ(e->Nets().size(), 2u);
+    EXPECT_EQ(e->Nets()[0].name, "A_B");
+    EXPECT_EQ(e->Nets()[0].items.size(), 2u);
+    EXPECT_EQ(e->Nets()[1].name, "A_B_2");
+    EXPECT_EQ(e->Nets()[1].items.size(), 1u);
+}
+
+TEST_F(GenCADWriterTest, PartsShareAShapeOnlyWhenTheirPadsAndRotationsAgree)
+{
+    const int d = Round(25400);
+    const CFootPrint& fp = Footprint("C0603", {{-30000, 0}, {30000, 0}}, d);
+    Part("C1", fp, {0, 0});
+    Part("C2", fp, {kInch, 0});
+    Part("C3", fp, {2 * kInch, 0}, 90000);
+    Part("C4", fp, {3 * kInch, 0}, 0, false);
+    const auto e = Gathered();
+    ASSERT_EQ(e->Components().size(), 4u);
+    EXPECT_EQ(e->Components()[0].shape, e->Components()[1].shape);
+    EXPECT_NE(e->Components()[2].shape, e->Components()[0].shape) << "another rotation takes a shape of its own";
+    EXPECT_NE(e->Components()[3].shape, e->Components()[0].shape) << "the other side takes a shape of its own";
+    ASSERT_EQ(e->Shapes().size(), 3u);
+    EXPECT_EQ(e->Shapes()[0].name, "LTOP__1");
+    EXPECT_EQ(e->Shapes()[2].name, "LBOTTOM__3");
+}
+
+TEST_F(GenCADWriterTest, APartWithFewerPinsThanItsFootprintIsRefusedByName)
+{
+    const int d = Round(25400);
+    const CFootPrint& fp = Footprint("SOT23", {{-30000, 0}, {30000, 0}, {0, 40000}}, d);
+    CPartBlock& part = Part("Q7", fp, {0, 0});
+    part.Unassociated = false;
+    part.SetPins(std::vector<tagPARTPIN>(2));
+    const std::string path = m_folder.Path() + "/refused.cad";
+    EXPECT_FALSE(ExportGenCADFile(Table(), path));
+    EXPECT_FALSE(std::filesystem::exists(path));
+    ASSERT_FALSE(HeadlessUiPort().Messages().empty());
+    EXPECT_NE(HeadlessUiPort().Messages().back().request.text.find("Part Q7 has 2 pins"), std::string::npos);
+}
+
+TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
+{
+    const int d = Round(25400);
+    const CFootPrint& fp = Footprint("D2", {{-30000, 0}, {30000, 0}}, d);
+    CPartBlock& part = Part("D1", fp, {0, 0});
+    part.Unassociated = false;
+    part.SetPins(std::vector<tagPARTPIN>(3));
+    const auto shapes = Section(Lines(), "SHAPES");
+    EXPECT_EQ(shapes, (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
+                                                "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0",
+                                                "INSERT SMD"}));
+}
+
+// After any export the aperture list and the footprints are as they were before it.
+TEST_F(GenCADWriterTest, TheExportLeavesAperturesAndFootprintsAsItFoundThem)
+{
+    const int d = Round(25400);
+    // A pin without a pad takes a 0.01 inch round aperture for the export only.
+    CFootPrint& fp = Footprint("J1", {{0, 0}, {100000, 0}}, d);
+    fp.pins[1].aperture = -1;
+    Part("J1", fp, {0, 0});
+    Flash(kTop, 0, 0, d, Net("N1"));
+    const auto snapshot = [&] {
+        std::vector<std::string> s;
+        for (int i = 0; i < 10000; ++i)
+            if (CAperture* ap = Apertures().GetAt(i))
+                s.push_back(std::to_string(i) + ":" + ap->GetSizeText(false, true) + ":" +
+                            std::to_string(ap->GetUseCount()));
+        for (const CPin& p : fp.pins)
+            s.push_back("pin " + std::to_string(p.exportDCode));
+        return s;
+    };
+    const auto before = snapshot();
+    EXPECT_TRUE(ExportGenCADFile(Table(), m_folder.Path() + "/a.cad"));
+    EXPECT_EQ(snapshot(), before);
+    // A folder that does not exist: "Could not open file", no file, the same design.
+    HeadlessUiPort().Clear();
+    const std::string missing = m_folder.Path() + "/no/such/folder/b.cad";
+    EXPECT_FALSE(ExportGenCADFile(Table(), missing));
+    EXPECT_FALSE(std::filesystem::exists(missing));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Could not open file");
+    EXPECT_EQ(snapshot(), before);
+}
+
+TEST_F(GenCADWriterTest, TwoExportsOfOneDesignAreTheSameBytes)
+{
+    const int d = Round(60000);
+    for (int k = 0; k < 3; ++k) {
+        Flash(kTop, k * kInch, 0, d, Net("V"));
+        Flash(kBottom, k * kInch, 0, d, Net("V"));
+        Drill(k * kInch, 0, 30000);
+    }
+    const std::string first = m_folder.Path() + "/first.cad", second = m_folder.Path() + "/second.cad";
+    ASSERT_TRUE(ExportGenCADFile(Table(), first));
+    ASSERT_TRUE(ExportGenCADFile(Table(), second));
+    const std::string text = Read(first);
+    EXPECT_EQ(text, Read(second));
+    EXPECT_NE(text.find(" VIA1\r\n"), std::string::npos);
+    EXPECT_NE(text.find(" VIA3\r\n"), std::string::npos);
+    EXPECT_EQ(text.find(" VIA4\r\n"), std::string::npos) << "the second export numbers its vias from 1 again";
+}
+
+// A file size limit stops the write part-way: the failure is told and the old file stays whole.
+TEST_F(GenCADWriterTest, AWriteFailureKeepsTheOldFile)
+{
+    const std::string path = m_folder.Path() + "/kept.cad";
+    std::ofstream(path) << "old";
+    Flash(kTop, 0, 0, Round(25400));
+    struct Limit {
+        rlimit old{};
+        void (*handler)(int) = nullptr;
+        Limit()
+        {
+            getrlimit(RLIMIT_FSIZE, &old);
+            handler = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit small = old;
+            small.rlim_cur = 200;
+            setrlimit(RLIMIT_FSIZE, &small);
+        }
+        ~Limit()
+        {
+            setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, handler);
+        }
+    };
+    bool written = true;
+    {
+        Limit limit;
+        written = ExportGenCADFile(Table(), path);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(Read(path), "old");
+    EXPECT_TRUE(LogHas("Could not write " + path));
+    EXPECT_FALSE(LogHas("written."));
+}
+
+}  // namespace
