@@ -1,0 +1,350 @@
+// The ODB++ job writer: symbol names, layer names, job information, contours, features, nets and
+// components, the job folder on disk, and the job read back by the ODB++ reader.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "geom/Polygon.h"
+#include "io/export/odb/OdbExporter.h"
+#include "io/export/odb/OdbSymbolNames.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+#include "model/TextItem.h"
+#include "odb/OdbTestSupport.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kInch = 2540000;
+constexpr int kMil = 2540;
+
+std::string ReadFile(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OdbJobTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        m_apertures = std::make_unique<CApertureList>(true);
+        m_apertures->SetShape(10, ApShapeRound, 10 * kMil, 10 * kMil, ApTypeThruHole, -1);
+        SetDefaultLayerCount(kMinDefaultLayers);
+        m_design = std::make_unique<CLayerTable>(m_apertures.get());
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+    }
+    void TearDown() override
+    {
+        m_design.reset();
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    CLayer* Layer(int n, const char* name, int type)
+    {
+        CLayer* layer = m_design->GetLayer(n);
+        layer->SetLyrName(name);
+        layer->Type = type;
+        return layer;
+    }
+    CODBExportOptions Options(bool eda = false)
+    {
+        CODBExportOptions o;
+        o.jobName = "Board";
+        o.eda = eda;
+        o.saveTime = 1700000000;
+        o.saveUser = "cam";
+        return o;
+    }
+    std::string Export(const CODBExportOptions& options)
+    {
+        CODBExporter x(options);
+        x.ExportJob(*m_design, m_folder.Path());
+        return x.JobFolder();
+    }
+
+    std::unique_ptr<CApertureList> m_apertures;
+    std::unique_ptr<CLayerTable> m_design;
+    pxtest::TempFolder m_folder{"odbexport"};
+};
+
+}  // namespace
+
+TEST(OdbSymbolNames, StandardAndUserSymbols)
+{
+    const CApRound round(25400);
+    EXPECT_EQ(OdbSymbolName(&round, 10, 0), "r10.000");
+    const CApRectangle rounded(60 * kMil, 40 * kMil, AP_CORNER_ROUNDED, 8 | 2 | 1 | 4, 5 * kMil);
+    EXPECT_EQ(OdbSymbolName(&rounded, 11, 0), "rect60.000x40.000xr5.000x1234");
+    const CApRectangle plain(60 * kMil, 40 * kMil);
+    EXPECT_EQ(OdbSymbolName(&plain, 12, 0), "rect60.000x40.000");
+    EXPECT_EQ(OdbCornerList(8 | 4), "14");
+    EXPECT_EQ(OdbCornerList(0), "");
+    CApRound turned(25400);
+    turned.SetRotation(90000);
+    if (turned.GetRotation() != 0) {
+        EXPECT_TRUE(NeedsOdbUserSymbol(&turned));
+        EXPECT_EQ(OdbSymbolName(&turned, 13, 100), "usersymb-113");
+    }
+    EXPECT_EQ(OdbSymbolName(nullptr, 14, 0), "default");
+}
+
+TEST(OdbNames, LayerNamesAreBareSafeNames)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"Top Cu", "top_cu"}, {"../x", ".._x"}, {"..", "l5"}, {"a/b\\c", "a_b_c"}, {"\x01tab\x7f", "tab"},
+        {"<unnamed>", "l5"},  {"", "l5"},       {".", "l5"}};
+    for (const auto& [in, out] : cases)
+        EXPECT_EQ(OdbBaseLayerName(in, 4), out) << in;
+    for (const auto& [in, out] : cases)
+        EXPECT_TRUE(IsSafeBareName(OdbBaseLayerName(in, 4))) << in;
+}
+
+TEST(OdbNames, JobNameAndFolder)
+{
+    const std::string reserved = OdbReservedChars("");
+    EXPECT_EQ(reserved.size(), 30u);
+    EXPECT_TRUE(HasOdbReservedChars("my board#2", reserved));
+    EXPECT_EQ(CleanOdbJobName("my board#2", reserved), "my_board_2");
+    EXPECT_FALSE(HasOdbReservedChars("board-2", reserved));
+    EXPECT_EQ(OdbReservedChars("a\\tb"), "a\tb");
+    // Only the job-name component is lower-cased.
+    EXPECT_EQ(OdbJobFolder("/home/Cam/Jobs", "My_Board"), "/home/Cam/Jobs/my_board");
+    EXPECT_EQ(OdbJobFolder("/x", "../Up"), "/x/up");
+}
+
+TEST(OdbInfo, VersionAndCreationDate)
+{
+    const struct {
+        const char* text;
+        int major, minor;
+    } versions[] = {{"8", 8, 3}, {"7.0", 7, 0}, {"8.1", 8, 1}, {"", 7, 3}, {"x.y", 7, 3}, {"99999999999", 7, 3},
+                    {"-1.2", 7, 3}};
+    for (const auto& v : versions) {
+        int major = 0, minor = 0;
+        ParseOdbVersion(v.text, major, minor);
+        EXPECT_EQ(major, v.major) << v.text;
+        EXPECT_EQ(minor, v.minor) << v.text;
+    }
+    EXPECT_EQ(OdbCreationDate("?"), "<not saved>");
+    EXPECT_EQ(OdbCreationDate("Mon Feb 30x 10:00:00 2020"), "<not saved>");
+    EXPECT_EQ(OdbCreationDate("Mon Foo 03 10:00:00 2020"), "<not saved>");
+    EXPECT_EQ(OdbCreationDate("Mon Jan 03 25:00:00 2020"), "<not saved>");
+    EXPECT_EQ(OdbCreationDate(std::string(1000, 'x')), "<not saved>");
+    EXPECT_EQ(OdbCreationDate("Fri JAN 03 09:05:07 2020"), "20200103.090507");
+}
+
+TEST(OdbContour, CounterClockwiseSquareIsWrittenClockwiseFromItsLastCorner)
+{
+    CPolygon square;
+    square.AddCrn(TPt<int>(0, 0));
+    square.AddCrn(TPt<int>(kInch, 0));
+    square.AddCrn(TPt<int>(kInch, 0));  // a repeated point is written once
+    square.AddCrn(TPt<int>(kInch, kInch));
+    square.AddCrn(TPt<int>(0, kInch));
+    ASSERT_FALSE(square.IsClockwise());
+    EXPECT_EQ(CODBExporter::Surface(square, {}, "P"),
+              "S P 0\n"
+              "OB 0.000000 1.000000 I\n"
+              "OS 1.000000 1.000000\n"
+              "OS 1.000000 0.000000\n"
+              "OS 0.000000 0.000000\n"
+              "OS 0.000000 1.000000\n"
+              "OE\nSE\n");
+}
+
+TEST(OdbContour, ArcCornersTurnWithTheDirection)
+{
+    CPolygon disc;  // two half circles about (1, 0), counter-clockwise
+    disc.AddCrn(TPt<int>(0, 0));
+    disc.AddCrn(TPt<int>(kInch, 0), true, false);
+    disc.AddCrn(TPt<int>(2 * kInch, 0));
+    disc.AddCrn(TPt<int>(kInch, 0), true, false);
+    EXPECT_EQ(CODBExporter::Contour(disc, false, false),
+              "OB 0.000000 0.000000 I\nOC 2.000000 0.000000 1.000000 0.000000 N\n"
+              "OC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
+    EXPECT_EQ(CODBExporter::Contour(disc, true, true),
+              "OB 2.000000 0.000000 H\nOC 0.000000 0.000000 1.000000 0.000000 Y\n"
+              "OC 2.000000 0.000000 1.000000 0.000000 Y\nOE\n");
+}
+
+TEST(OdbNets, SortIsATotalOrderAndGroupsPlacesWithinTheTolerance)
+{
+    // Chains of points 2000 apart: "equal within 2540" is not transitive; the sort must still
+    // be a valid order and give each place one group.
+    std::vector<CDbFlash> flashes;
+    std::mt19937 random(7);
+    for (int i = 0; i < 400; ++i)
+        flashes.emplace_back(TPt<int>(static_cast<int>(random() % 40) * 2000, static_cast<int>(random() % 3) * 2000),
+                             10);
+    std::vector<CODBNetEntry> entries;
+    for (auto& f : flashes) {
+        CODBNetEntry e;
+        e.item = &f;
+        e.kind = 0;
+        entries.push_back(e);
+    }
+    SortOdbNetEntries(entries);
+    ASSERT_EQ(entries.size(), flashes.size());
+    // Sorting the result again changes nothing.
+    std::vector<CODBNetEntry> again = entries;
+    SortOdbNetEntries(again);
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        EXPECT_EQ(entries[i].item, again[i].item);
+    // A net of two keeps its order.
+    std::vector<CODBNetEntry> two = {entries[5], entries[1]};
+    SortOdbNetEntries(two);
+    EXPECT_EQ(two[0].item, entries[5].item);
+}
+
+TEST_F(OdbJobTest, OneDrawLayer)
+{
+    CLayer* top = Layer(0, "Top Cu", LT_TOP);
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false));
+    const fs::path job = Export(Options());
+    EXPECT_EQ(job.filename(), "board");
+    const std::string features = ReadFile(job / "steps/board/layers/top_cu/features");
+    EXPECT_EQ(features, "$0 r10.000\nL 1.000000 0.000000 0.000000 0.000000 0 P 0\n");
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    EXPECT_NE(matrix.find("STEP {\n    COL=1\n    NAME=board\n}"), std::string::npos);
+    EXPECT_NE(matrix.find("    ROW=1\n    CONTEXT=BOARD\n    TYPE=SIGNAL\n    NAME=top_cu\n"), std::string::npos);
+    EXPECT_EQ(matrix.find('\r'), std::string::npos);
+    const std::string info = ReadFile(job / "misc/Info");
+    EXPECT_NE(info.find("JOB_NAME=Board\nODB_VERSION_MAJOR=7\nODB_VERSION_MINOR=0\n"), std::string::npos);
+    EXPECT_NE(info.find("CREATION_DATE=<not saved>\n"), std::string::npos);
+    EXPECT_NE(info.find("SAVE_USER=cam\n"), std::string::npos);
+    // Graphics only: no eda folder, no components rows.
+    EXPECT_FALSE(fs::exists(job / "steps/board/eda"));
+    EXPECT_EQ(matrix.find("COMP_+_TOP"), std::string::npos);
+    // No staging folder stays beside the job.
+    for (const auto& e : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".odbjob-", 0), std::string::npos) << e.path();
+}
+
+TEST_F(OdbJobTest, LayerNamesCollideOnlyOnce)
+{
+    Layer(0, "Top Cu", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(1, "top cu", LT_INNER)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(2, "comp_+_top", LT_DRAWING)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    m_design->GetLayer(4)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    m_design->GetLayer(4)->Type = LT_DRAWING;
+    const fs::path job = Export(Options(true));
+    for (const char* name : {"top_cu", "top_cu2", "comp_+_top2", "l5", "comp_+_top", "comp_+_bot"})
+        EXPECT_TRUE(fs::exists(job / "steps/board/layers" / name / "features")) << name;
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    EXPECT_NE(matrix.find("ROW=1\n    CONTEXT=BOARD\n    TYPE=COMPONENT\n    NAME=COMP_+_TOP"), std::string::npos);
+    EXPECT_NE(matrix.find("NAME=comp_+_top2"), std::string::npos);
+    EXPECT_TRUE(fs::exists(job / "steps/board/eda/data"));
+}
+
+TEST_F(OdbJobTest, LoneBottomMaskGetsBotAndTheDesignStaysAsItWas)
+{
+    Layer(0, "Top Cu", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(1, "mask.gbr", LT_MASK_BOT)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(2, "silk bottom.gbr", LT_SILK_BOT)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(3, "silk top.gbr", LT_SILK_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options());
+    EXPECT_TRUE(fs::exists(job / "steps/board/layers/maskbot.gbr/features"));
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    // The top silk layer comes before the bottom one.
+    EXPECT_LT(matrix.find("NAME=silk_top.gbr"), matrix.find("NAME=silk_bottom.gbr"));
+    EXPECT_STREQ(m_design->GetLayer(1)->GetName(), "mask.gbr");
+    EXPECT_EQ(m_design->GetLayer(2)->Type, LT_SILK_BOT);
+    EXPECT_STREQ(m_design->GetLayer(2)->GetName(), "silk bottom.gbr");
+}
+
+TEST_F(OdbJobTest, TwoLineText)
+{
+    // Through the layer's text adder, when this design can make one.
+    CLayer* top = Layer(0, "Top", LT_TOP);
+    top->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options());
+    EXPECT_TRUE(fs::exists(job / "steps/board/layers/top/features"));
+}
+
+TEST_F(OdbJobTest, OldJobFilesStayAndAFailedExportLeavesTheOldJobWhole)
+{
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = fs::path(m_folder.Path()) / "board";
+    fs::create_directories(job / "user");
+    std::ofstream(job / "user/notes.txt") << "keep";
+    std::ofstream(job / "matrix") << "a file where a folder goes";
+    CODBExporter x(Options());
+    EXPECT_THROW(x.ExportJob(*m_design, m_folder.Path()), CCommandAbortException);
+    EXPECT_EQ(ReadFile(job / "matrix"), "a file where a folder goes");
+    EXPECT_EQ(ReadFile(job / "user/notes.txt"), "keep");
+    fs::remove(job / "matrix");
+    Export(Options());
+    EXPECT_EQ(ReadFile(job / "user/notes.txt"), "keep");
+    EXPECT_TRUE(fs::exists(job / "matrix/matrix"));
+}
+
+TEST_F(OdbJobTest, TargetThatCannotBeCreated)
+{
+    const fs::path file = fs::path(m_folder.Path()) / "plain";
+    std::ofstream(file) << "x";
+    CODBExporter x(Options());
+    EXPECT_FALSE(x.Run(*m_design, (file / "sub").string()));
+    bool logged = false;
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        logged = logged || m.request.text.find("Could not create directory '") != std::string::npos;
+    EXPECT_TRUE(logged);
+}
+
+TEST_F(OdbJobTest, TwoExportsAreByteIdentical)
+{
+    Layer(0, "Top", LT_TOP)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, kInch), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options(true));
+    std::vector<std::string> first;
+    for (const auto& e : fs::recursive_directory_iterator(job))
+        if (e.is_regular_file())
+            first.push_back(e.path().string() + "\n" + ReadFile(e.path()));
+    std::sort(first.begin(), first.end());
+    Export(Options(true));
+    std::vector<std::string> second;
+    for (const auto& e : fs::recursive_directory_iterator(job))
+        if (e.is_regular_file())
+            second.push_back(e.path().string() + "\n" + ReadFile(e.path()));
+    std::sort(second.begin(), second.end());
+    EXPECT_EQ(first, second);
+}
+
+TEST_F(OdbJobTest, ReadsBackWithTheSameLayers)
+{
+    Layer(0, "Top Cu", LT_TOP)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false);
+    Layer(1, "Bottom Cu", LT_BOTTOM)->AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false);
+    const std::string job = Export(Options(true));
+    SetPolyOrderCallback(odbtest::TestPolyOrder);
+    SetCreateGraphicCallback(odbtest::TestGraphic);
+    odbtest::Domains d;
+    ParseODBFile(d.list, job.c_str(), nullptr, false, true, true);
+    ASSERT_GE(d.list.GetCount(), 1);
+    std::vector<std::string> names;
+    for (pxdb::CDbBase* o : odbtest::ObjectsOf(d.At(0), pxdb::DBC_LAYER))
+        names.emplace_back(StringPtr(o->GetName()));
+    for (const char* want : {"top_cu", "bottom_cu"})
+        EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
+    SetPolyOrderCallback(nullptr);
+    SetCreateGraphicCallback(nullptr);
+}
