@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <random>
 #include <sstream>
@@ -22,6 +23,9 @@
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
 #include "model/TextItem.h"
+#include "libs/odb/OdbEda.h"
+#include "libs/odb/OdbFeatures.h"
+#include "libs/odb/OdbMatrix.h"
 #include "odb/OdbTestSupport.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -88,6 +92,41 @@ protected:
     std::unique_ptr<CLayerTable> m_design;
     pxtest::TempFolder m_folder{"odbexport"};
 };
+
+// What the ODB++ reader makes of a job: its error count, the feature count of each layer file
+// and the count of EDA nets.
+struct OdbReadBack {
+    int errors = -1;
+    std::map<std::string, int> features;
+    int nets = -1;
+};
+
+OdbReadBack ReadBack(const std::string& job, const char* step)
+{
+    OdbReadBack out;
+    quenby::COdbManager manager(job, true, true);
+    quenby::COdbMatrixParser matrix(&manager, true);
+    if (!matrix.OpenFile(JoinPath(job, "matrix/matrix").c_str(), true))
+        return out;
+    manager.matrix = &matrix;
+    bool componentFiles = false;
+    if (!matrix.ReadMatrix(componentFiles))
+        return out;
+    matrix.ReadStandardFont(job);
+    odbtest::Domains d;
+    matrix.ReadSteps(d.list, job, false, &componentFiles, StringId(step));
+    out.errors = manager.errorCount;
+    for (const auto& s : matrix.GetSteps()) {
+        if (!s->handedOver)
+            continue;
+        for (const auto& file : s->layerFiles)
+            if (file)
+                out.features[StringPtr(file->GetLayerName())] = file->GetFeatureCount();
+        if (s->eda)
+            out.nets = static_cast<int>(s->eda->nets.size());
+    }
+    return out;
+}
 
 }  // namespace
 
@@ -330,21 +369,16 @@ TEST_F(OdbJobTest, TwoExportsAreByteIdentical)
     EXPECT_EQ(first, second);
 }
 
-TEST_F(OdbJobTest, ReadsBackWithTheSameLayers)
+TEST_F(OdbJobTest, ReadsBackWithTheSameLayersNetsAndFeatures)
 {
-    Layer(0, "Top Cu", LT_TOP)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, 0, 0, false);
-    Layer(1, "Bottom Cu", LT_BOTTOM)->AddFlash(TPt<int>(kInch, kInch), 10, 0, 0, 0, false);
+    const STRID gnd = StringId("GND");
+    Layer(0, "Top Cu", LT_TOP)->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, 0, gnd, 0, false);
+    m_design->GetLayer(0)->AddFlash(TPt<int>(kInch, 0), 10, 0, gnd, 0, false);
+    Layer(1, "Bottom Cu", LT_BOTTOM)->AddFlash(TPt<int>(kInch, kInch), 10, 0, StringId("VCC"), 0, false);
     const std::string job = Export(Options(true));
-    SetPolyOrderCallback(odbtest::TestPolyOrder);
-    SetCreateGraphicCallback(odbtest::TestGraphic);
-    odbtest::Domains d;
-    ParseODBFile(d.list, job.c_str(), nullptr, false, true, true);
-    ASSERT_GE(d.list.GetCount(), 1);
-    std::vector<std::string> names;
-    for (pxdb::CDbBase* o : odbtest::ObjectsOf(d.At(0), pxdb::DBC_LAYER))
-        names.emplace_back(StringPtr(o->GetName()));
-    for (const char* want : {"top_cu", "bottom_cu"})
-        EXPECT_NE(std::find(names.begin(), names.end(), want), names.end()) << want;
-    SetPolyOrderCallback(nullptr);
-    SetCreateGraphicCallback(nullptr);
+    OdbReadBack r = ReadBack(job, "board");
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.features["top_cu"], 2);
+    EXPECT_EQ(r.features["bottom_cu"], 1);
+    EXPECT_EQ(r.nets, 2);
 }
