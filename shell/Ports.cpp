@@ -77,6 +77,7 @@
 #include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
+#include "shell/OdbExportCommand.h"
 #include "layers/EmbeddedPassives.h"
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
@@ -630,6 +631,7 @@ void InstallAll()
     // The IPC-2581 reader asks which step of several to read through the program's chooser.
     SetMivvetStepChooser(ChooseIpc2581Step);
     RegisterCadImportCommands();
+    RegisterOdbExportCommand();
     RegisterDxfImportCommand();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.
