@@ -13,6 +13,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
@@ -22,6 +23,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
@@ -313,13 +315,80 @@ TEST_F(OdbJobTest, LoneBottomMaskGetsBotAndTheDesignStaysAsItWas)
     EXPECT_STREQ(m_design->GetLayer(2)->GetName(), "silk bottom.gbr");
 }
 
-TEST_F(OdbJobTest, TwoLineText)
+TEST_F(OdbJobTest, TwoLineTextLinesStepDownByTheHeight)
 {
-    // Through the layer's text adder, when this design can make one.
+    const struct {
+        int rotation;
+        const char* first;
+        const char* second;
+    } cases[] = {
+        {0, "T 0.000000 -0.100000 standard P 0 ", "T 0.000000 -0.200000 standard P 0 "},
+        {90, "T 0.100000 0.000000 standard P 1 ", "T 0.200000 0.000000 standard P 1 "},
+    };
+    for (const auto& c : cases) {
+        CLayer* top = Layer(0, "Top", LT_TOP);
+        top->Clear(false);
+        CDbText text(10);
+        text.SetLocation(TPt<int>(0, 0));
+        text.SetHeight(kInch / 10);
+        text.SetTextWidth(kInch / 20);
+        text.SetRotation(c.rotation);
+        text.AddLine("AB");
+        text.AddLine("C'D");
+        ASSERT_TRUE(top->AddItem(&text, 0, false, false));
+        const fs::path job = Export(Options());
+        const std::string features = ReadFile(job / "steps/board/layers/top/features");
+        const std::string second = std::string(c.second) + "0.050000 0.100000 1 'C D' 1\n";
+        EXPECT_NE(features.find(std::string(c.first) + "0.050000 0.100000 1 'AB' 1\n"), std::string::npos) << features;
+        EXPECT_NE(features.find(second), std::string::npos) << features;
+    }
+}
+
+TEST_F(OdbJobTest, SurfacesArcsAndDrills)
+{
     CLayer* top = Layer(0, "Top", LT_TOP);
-    top->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    CDbPoly poly(0, 0, kInch, kInch);
+    poly.SetDCode(10);
+    poly.SetRaster(true);
+    CPolygon* hole = poly.AddVoid();
+    hole->AddCrn(TPt<int>(kInch / 4, kInch / 4));
+    hole->AddCrn(TPt<int>(kInch / 4, kInch / 2));
+    hole->AddCrn(TPt<int>(kInch / 2, kInch / 2));
+    hole->AddCrn(TPt<int>(kInch / 2, kInch / 4));
+    ASSERT_TRUE(top->AddItem(&poly, 0, false, false));
+    ASSERT_TRUE(top->AddArc(TPt<int>(0, 0), TPt<int>(kInch, 0), TPt<int>(2 * kInch, 0), true, 10, 0, 0, 0, false));
     const fs::path job = Export(Options());
-    EXPECT_TRUE(fs::exists(job / "steps/board/layers/top/features"));
+    const std::string features = ReadFile(job / "steps/board/layers/top/features");
+    EXPECT_NE(features.find("S P 0\nOB "), std::string::npos) << features;
+    EXPECT_NE(features.find(" H\n"), std::string::npos) << features;
+    EXPECT_NE(features.find("OE\nSE\n"), std::string::npos) << features;
+    EXPECT_NE(features.find("A 0.000000 0.000000 2.000000 0.000000 1.000000 0.000000 0 P 0 Y\n"), std::string::npos)
+        << features;
+}
+
+TEST_F(OdbJobTest, UserSymbolsOfCustomAndRotatedApertures)
+{
+    // A dark circle with a clear square inside: one surface with a hole.
+    tagADCIRCLE* circle = new tagADCIRCLE;
+    circle->diameter = 100 * kMil;
+    tagADPOLYGON* square = new tagADPOLYGON;
+    square->exposure = 0;
+    square->n = 4;
+    square->pts = {{-20 * kMil, -20 * kMil}, {20 * kMil, -20 * kMil}, {20 * kMil, 20 * kMil}, {-20 * kMil, 20 * kMil},
+                   {-20 * kMil, -20 * kMil}};
+    circle->next = square;
+    const CGraphic graphic(circle);
+    ASSERT_TRUE(m_apertures->SetAperture(20, new CApCustom(&graphic, "ring", 0, m_apertures.get())));
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false);
+    const bool modified = m_apertures->IsModified();
+    const fs::path job = Export(Options());
+    const std::string features = ReadFile(job / "steps/board/layers/top/features");
+    EXPECT_NE(features.find("$0 usersymb-20\n"), std::string::npos) << features;
+    const std::string symbol = ReadFile(job / "symbols/usersymb-20/features");
+    EXPECT_NE(symbol.find("S P 0\n"), std::string::npos) << symbol;
+    EXPECT_NE(symbol.find(" H\n"), std::string::npos) << symbol;
+    EXPECT_EQ(symbol.find("S P 0\n", symbol.find("S P 0\n") + 1), std::string::npos) << symbol;
+    EXPECT_EQ(m_apertures->IsModified(), modified);
 }
 
 TEST_F(OdbJobTest, OldJobFilesStayAndAFailedExportLeavesTheOldJobWhole)

@@ -210,7 +210,7 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
         }
         case ITEM_TEXT: {
             const auto& t = static_cast<const CDbText&>(item);
-            const int rotation = ((t.GetRotation() / 1000) % 360 + 360) % 360;
+            const int rotation = (t.GetRotation() % 360 + 360) % 360;  // degrees
             const int orient = rotation / 90 + (t.GetMirror() ? 4 : 0);
             const double rad = (rotation - 90) * 3.14159265358979 / 180.0;
             const int h = t.GetHeight();
