@@ -14,6 +14,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "geom/Polygon.h"
@@ -22,7 +23,9 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "libs/odb/OdbEda.h"
@@ -450,4 +453,58 @@ TEST_F(OdbJobTest, ReadsBackWithTheSameLayersNetsAndFeatures)
     EXPECT_EQ(r.features["top_cu"], 2);
     EXPECT_EQ(r.features["bottom_cu"], 1);
     EXPECT_EQ(r.nets, 2);
+}
+
+TEST_F(OdbJobTest, ComponentsAndPackages)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_design);
+    auto fp = std::make_unique<CFootPrint>(&library);
+    fp->name = "R0805";
+    std::vector<CPin> pins(2);
+    pins[0].name = StringId("1");
+    pins[0].location = TPt<int>(-5080, 0);
+    pins[1].name = StringId("2");
+    pins[1].location = TPt<int>(5080, 0);
+    fp->SetPins(std::move(pins));
+    const int number = library.AddFootPrint(std::move(fp))->number;
+    // Rotation 90 turns to 270, -90 to 90; an unpopulated part ends with the attribute 0.
+    const struct {
+        const char* angle;
+        const char* populate;
+        const char* record;
+    } parts[] = {{"90000", "yes", "CMP 0 0.019685 0.019685 270.000000 N R1 R0805 ;\n"},
+                 {"-90000", "yes", "CMP 0 0.019685 0.019685 90.000000 N R2 R0805 ;\n"},
+                 {"0", "no", "CMP 0 0.019685 0.019685 0.000000 N R3 R0805 ;0\n"}};
+    int id = 1;
+    for (const auto& p : parts) {
+        auto* part = new CPartBlock(m_design.get());
+        std::vector<std::string> lines = {"Id " + std::to_string(id), "FootPrintId " + std::to_string(number),
+                                          "RefDes R" + std::to_string(id), "Location C350 C350",
+                                          "Unassociated N", std::string("Angle ") + p.angle,
+                                          std::string("Populate ") + p.populate, "$End"};
+        ++id;
+        std::size_t next = 0;
+        ASSERT_TRUE(part->Read([&](std::string& line) {
+            if (next == lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        }));
+        m_design->RegisterBlock(part);
+    }
+    const fs::path job = Export(Options(true));
+    const std::string components = ReadFile(job / "steps/board/layers/comp_+_top/components");
+    for (const auto& p : parts)
+        EXPECT_NE(components.find(p.record), std::string::npos) << components;
+    EXPECT_EQ(components.rfind("@0 .no_pop\n", 0), 0u);
+    EXPECT_NE(components.find("TOP 0 "), std::string::npos) << components;
+    const std::string eda = ReadFile(job / "steps/board/eda/data");
+    EXPECT_EQ(eda.rfind("HDR\nLYR top\n", 0), 0u) << eda;
+    EXPECT_NE(eda.find("PKG R0805 0.004000 "), std::string::npos) << eda;
+    EXPECT_NE(eda.find("PIN 1 "), std::string::npos) << eda;
+    // Without net names: no NET records.
+    EXPECT_EQ(eda.find("NET "), std::string::npos) << eda;
+    SetDesignLayers(nullptr);
 }

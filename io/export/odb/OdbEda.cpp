@@ -348,7 +348,8 @@ void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool
             name = FootprintName(*fp);
         out += "CMP " + std::to_string(pkg - m_packages.begin()) + " " + EdaPt(part->Location) + " " + OdbFixed(r, 6) +
                " N " + Word(part->GetRefDes()) + " " + Word(name) + " ;" + (part->Populate ? "" : "0") + "\n";
-        const int pins = PartPinCount(*part);
+        // One TOP record per footprint pin, also when the part holds fewer pin records.
+        const int pins = std::max(PartPinCount(*part), static_cast<int>(fp->pins.size()));
         for (int j = 0; j < pins; ++j) {
             int net = -1, subnet = -1;
             if (CDbItem* item = PartPinItem(*part, j)) {
