@@ -14,6 +14,8 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "appsvc/Env.h"
+#include "appsvc/StrokeFont.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
@@ -30,6 +32,7 @@
 #include "model/TextItem.h"
 #include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
+#include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
 #include "odb/OdbTestSupport.h"
 #include "platform/Paths.h"
@@ -507,4 +510,26 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     // Without net names: no NET records.
     EXPECT_EQ(eda.find("NET "), std::string::npos) << eda;
     SetDesignLayers(nullptr);
+}
+
+TEST_F(OdbJobTest, ShippedFontReadsBackWithTheStrokeFontsStrokes)
+{
+    const fs::path resources = fs::path(__FILE__).parent_path().parent_path().parent_path() / "resources";
+    tagSTROKEFONT strokes;
+    ASSERT_EQ(ReadStrokeFont(ReadFile(resources / "Stroke-Standard.fnt"), "Stroke-Standard.fnt", strokes), 0);
+    int expected = 0;
+    for (int code = 33; code < 127; ++code)
+        expected += strokes.Chars[static_cast<std::size_t>(code)].Count;
+
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    CODBExportOptions options = Options();
+    options.fontFile = (resources / "ODBFont.dat").string();
+    const std::string job = Export(options);
+    quenby::COdbManager manager(job, true, true);
+    quenby::COdbMatrixParser matrix(&manager, true);
+    ASSERT_TRUE(matrix.ReadStandardFont(job));
+    ASSERT_NE(matrix.GetFont(), nullptr);
+    EXPECT_EQ(matrix.GetFont()->GetCharacterCount(), 94);
+    EXPECT_EQ(matrix.GetFont()->GetStrokeCount(), expected);
+    EXPECT_EQ(manager.errorCount, 0);
 }
