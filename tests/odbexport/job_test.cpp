@@ -533,3 +533,11 @@ TEST_F(OdbJobTest, ShippedFontReadsBackWithTheStrokeFontsStrokes)
     EXPECT_EQ(matrix.GetFont()->GetStrokeCount(), expected);
     EXPECT_EQ(manager.errorCount, 0);
 }
+
+TEST(OdbStepRepeat, AnglesTurnClockwiseWithinAFullTurn)
+{
+    const std::pair<int, int> cases[] = {{0, 0}, {90000, 270}, {-90000, 90}, {180000, 180}, {359999, 0},
+                                         {360000, 0}, {450000, 270}, {1, 359}};
+    for (const auto& [rotation, angle] : cases)
+        EXPECT_EQ(OdbStepRepeatAngle(rotation), angle) << rotation;
+}

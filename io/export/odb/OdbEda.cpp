@@ -200,7 +200,7 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
 {
     std::string out = "HDR\nLYR";
     for (int n : m_edaLayers)
-        out += " " + GetLayerName(table, n);
+        out += " " + GetLayerName(*m_design, &table == m_design ? n : MapToDesignLayer(n));
     out += "\n";
 
     // Parts by id for the pin look-up: side, index in the side's list.

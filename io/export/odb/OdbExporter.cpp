@@ -18,7 +18,10 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "libs/writer/Kelvane.h"
+#include "model/Block.h"
 #include "model/DesignLayers.h"
+#include "model/PanelBlock.h"
+#include "panel/RegPatterns.h"
 #include "platform/Paths.h"
 #include "appsvc/Messages.h"
 #include "platform/UiPort.h"
@@ -470,7 +473,10 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     }
     if (m_options.exportMisc)
         WriteInfo();
+    m_design = &design;
+    m_chain.clear();
     WriteStep(design, MakeStepName(m_options.jobName, true));
+    WritePanelSteps(design);
     WriteMatrix(design);
     if (m_skippedItems > 0)
         AddLogLine("ODB++ export: " + std::to_string(m_skippedItems) + " mill items not written.", 1);
@@ -567,9 +573,35 @@ void CODBExporter::WriteStep(CLayerTable& table, const std::string& stepName)
     m_userSymbolCount = 0;
 }
 
-void CODBExporter::WriteStepHeader(CLayerTable&, const std::string& folder)
+int OdbStepRepeatAngle(int rotation)
 {
-    Save(folder + "/stephdr", "X_DATUM=0\nY_DATUM=0\n");
+    if (rotation == 0)
+        return 0;
+    // Counter-clockwise thousandths as ODB++ turns clockwise, in [0, 360).
+    int angle = static_cast<int>((360000.0 - rotation) / 1000.0);
+    angle %= 360;
+    return angle < 0 ? angle + 360 : angle;
+}
+
+void CODBExporter::WriteStepHeader(CLayerTable& table, const std::string& folder)
+{
+    std::string out = "X_DATUM=0\nY_DATUM=0\n";
+    std::vector<CRegPattern> patterns;
+    if (table.ContainsPanelBlocks() && FindRegPatterns(&table, patterns)) {
+        for (const CRegPattern& p : patterns) {
+            if (!p.block)
+                continue;
+            const bool flip = p.block->GetImage().LayerMap.IsFlipped();
+            const bool mirror = p.transform.GetMirrorX() || p.transform.GetMirrorY();
+            const TPt<int> at = p.transform.GetOrigin();
+            out += "STEP-REPEAT {\n    NAME=" + MakeStepName(p.block->GetName(), true) + "\n    X=" + OdbInch(at.x) +
+                   "\n    Y=" + OdbInch(at.y) + "\n    DX=" + OdbInch(p.pitchX) + "\n    DY=" + OdbInch(p.pitchY) +
+                   "\n    NX=" + std::to_string(p.countX) + "\n    NY=" + std::to_string(p.countY) +
+                   "\n    ANGLE=" + std::to_string(OdbStepRepeatAngle(p.transform.GetAngle())) +
+                   "\n    FLIP=" + (flip ? "YES" : "NO") + "\n    MIRROR=" + (mirror != flip ? "YES" : "NO") + "\n}\n";
+        }
+    }
+    Save(folder + "/stephdr", out);
 }
 
 void CODBExporter::WriteProfile(CLayerTable& table, const std::string& stepName, const std::string& folder)
@@ -584,12 +616,71 @@ void CODBExporter::WriteProfile(CLayerTable& table, const std::string& stepName,
     Save(folder + "/profile", out + "\n");
 }
 
+int CODBExporter::MapToDesignLayer(int layer) const
+{
+    // Innermost block first: its image layer n is the layer of the table one level up that maps it.
+    int n = layer;
+    for (auto it = m_chain.rbegin(); it != m_chain.rend() && n >= 0; ++it) {
+        const CPanelBlock* block = *it;
+        const CLayerTable* owner = block->GetOwner();
+        int up = -1;
+        for (int p = 0; owner && p < owner->GetCount(); ++p)
+            if (block->ImageLayerOf(p) == n) {
+                up = p;
+                break;
+            }
+        n = up;
+    }
+    return n;
+}
+
 void CODBExporter::WriteLayerFeatures(CLayerTable& table, const std::string& folder)
 {
-    for (int n : ExportOrder(table)) {
+    // Every layer of the matrix has a features file in every step.
+    std::map<int, std::string> files;
+    for (int n : ExportOrder(*m_design))
+        files[n];
+    for (int n : StepLayers(table)) {
+        const int d = &table == m_design ? n : MapToDesignLayer(n);
+        if (d < 0 || !files.count(d))
+            continue;
+        WriteFeatures(files[d], *table.GetLayer(n));
+    }
+    for (const auto& [n, text] : files)
+        Save(folder + "/layers/" + GetLayerName(*m_design, n) + "/features", text);
+}
+
+std::vector<int> CODBExporter::StepLayers(CLayerTable& table) const
+{
+    if (&table == m_design)
+        return ExportOrder(table);
+    std::vector<int> out;
+    for (int n = 0; n < table.GetCount(); ++n) {
         CLayer* layer = table.GetLayer(n);
-        std::string out;
-        WriteFeatures(out, *layer);
-        Save(folder + "/layers/" + GetLayerName(table, n) + "/features", out);
+        if (!layer || layer->Type == LT_BORDER || std::strcmp(layer->GetName(), "<empty>") == 0)
+            continue;
+        const int d = MapToDesignLayer(n);
+        const CLayer* designLayer = d >= 0 ? m_design->GetLayer(d) : nullptr;
+        if (designLayer && IsExported(*designLayer))
+            out.push_back(n);
+    }
+    return out;
+}
+
+void CODBExporter::WritePanelSteps(CLayerTable& table)
+{
+    if (!table.ContainsPanelBlocks())
+        return;
+    for (CBlock* block : table.GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PANEL)
+            continue;
+        auto* panel = static_cast<CPanelBlock*>(block);
+        CLayerTable* image = panel->GetImageDesign();
+        if (!image || std::find(m_chain.begin(), m_chain.end(), panel) != m_chain.end())
+            continue;
+        m_chain.push_back(panel);
+        WriteStep(*image, MakeStepName(panel->GetName(), true));
+        WritePanelSteps(*image);
+        m_chain.pop_back();
     }
 }

@@ -18,6 +18,7 @@ class CDbItem;
 class CFootPrint;
 class CLayer;
 class CLayerTable;
+class CPanelBlock;
 class CPartBlock;
 class CPolygon;
 
@@ -72,6 +73,9 @@ std::string OdbJobFolder(const std::string& chosenFolder, const std::string& job
 // Orders a net's entries for writing: kind, then location grouped within 2540 units (the first
 // entry of a group decides its place), then part-pin link and layer. A strict weak order.
 void SortOdbNetEntries(std::vector<CODBNetEntry>& entries);
+// A placement's counter-clockwise rotation (thousandths of a degree) as the step-repeat ANGLE:
+// 0 stays 0, a quarter turn is 270; always in [0, 360).
+int OdbStepRepeatAngle(int rotation);
 
 class CODBExporter {
 public:
@@ -99,6 +103,11 @@ private:
         std::string folder;  // relative to the job folder
     };
     void WriteStep(CLayerTable& table, const std::string& stepName);
+    void WritePanelSteps(CLayerTable& table);
+    // A layer of the step being written as a layer of the design (-1 when the panels map it to none).
+    int MapToDesignLayer(int layer) const;
+    // The layers of the step's table that are written, in layer order.
+    std::vector<int> StepLayers(CLayerTable& table) const;
     void WriteStepHeader(CLayerTable& table, const std::string& folder);
     void WriteProfile(CLayerTable& table, const std::string& stepName, const std::string& folder);
     void WriteLayerFeatures(CLayerTable& table, const std::string& folder);
@@ -121,6 +130,9 @@ private:
     void MakeFolder(const std::string& relative);
 
     CODBExportOptions m_options;
+    CLayerTable* m_design = nullptr;
+    // The panel blocks whose steps are being written, outermost first.
+    std::vector<CPanelBlock*> m_chain;
     std::string m_jobFolder;
     std::string m_staging;
     std::vector<std::string> m_steps;

@@ -104,7 +104,7 @@ void CODBExporter::CollectSymbols(CLayerTable& table)
     m_toolSizes.clear();
     m_toolIndex.clear();
     m_edaLayers.clear();
-    for (int n : ExportOrder(table)) {
+    for (int n : StepLayers(table)) {
         CLayer* layer = table.GetLayer(n);
         if (layer->IsEmpty(true))
             continue;
