@@ -14,7 +14,9 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/StrokeFont.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
@@ -540,4 +542,28 @@ TEST(OdbStepRepeat, AnglesTurnClockwiseWithinAFullTurn)
                                          {360000, 0}, {450000, 270}, {1, 359}};
     for (const auto& [rotation, angle] : cases)
         EXPECT_EQ(OdbStepRepeatAngle(rotation), angle) << rotation;
+}
+
+TEST_F(OdbJobTest, EscapeDuringALayerLogsUserAbortWithoutABoxAndKeepsTheOldJob)
+{
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = fs::path(m_folder.Path()) / "board";
+    fs::create_directories(job / "matrix");
+    std::ofstream(job / "matrix/matrix") << "old";
+    // Escape pressed and confirmed while the check of an outer operation runs.
+    BeginAbortCheck(true);
+    MarkAborted(true);
+    CODBExporter x(Options());
+    EXPECT_FALSE(x.Run(*m_design, m_folder.Path()));
+    ClearAbort();
+    EndAbortCheck(true);
+    EXPECT_EQ(ReadFile(job / "matrix/matrix"), "old");
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty() ||
+                HeadlessUiPort().Messages().back().request.text.find("User Abort") == std::string::npos);
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text == "User Abort.";
+    EXPECT_TRUE(logged);
+    for (const auto& e : fs::directory_iterator(m_folder.Path()))
+        EXPECT_EQ(e.path().filename().string().rfind(".odbjob-", 0), std::string::npos) << e.path();
 }

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <system_error>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
@@ -386,6 +387,15 @@ private:
     std::string m_path;
 };
 
+// Escape polled for the length of one export.
+class CAbortScope {
+public:
+    CAbortScope() { BeginAbortCheck(true); }
+    ~CAbortScope() { EndAbortCheck(); }
+    CAbortScope(const CAbortScope&) = delete;
+    CAbortScope& operator=(const CAbortScope&) = delete;
+};
+
 }  // namespace
 
 // --- the job ---------------------------------------------------------------------------------
@@ -439,6 +449,7 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     if (m_staging.empty())
         Fail("Could not create directory '" + m_jobFolder + "'");
     CStagingFolder staging(m_staging);
+    CAbortScope abortScope;
 
     m_steps.clear();
     m_layerNames.clear();
