@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int kLayerTypes[] = {LT_TOP, LT_INNER, LT_BOTTOM, LT_SILK_TOP, LT_MASK_BOT, LT_DRAWING, LT_PASTE_TOP};
-const char* const kNets[] = {"", "GND", "+5V", "_5V", "N 1"};
+const char* const kNets[] = {"", "GND", "+5V", "_5V", "N 1", "N_1"};
 
 struct Reader {
     const uint8_t* data;
@@ -72,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (int k = 0; k < 64 && in.More(); ++k) {
         const int n = in.Byte() % layerCount;
         CLayer* layer = design.GetLayer(n);
-        const STRID net = StringId(kNets[in.Byte() % 5]);
+        const STRID net = StringId(kNets[in.Byte() % 6]);
         const int dcode = 10 + in.Byte() % 2;
         const TPt<int> a(in.Coord(), in.Coord());
         const TPt<int> b(in.Coord(), in.Coord());

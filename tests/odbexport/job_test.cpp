@@ -567,3 +567,19 @@ TEST_F(OdbJobTest, EscapeDuringALayerLogsUserAbortWithoutABoxAndKeepsTheOldJob)
     for (const auto& e : fs::directory_iterator(m_folder.Path()))
         EXPECT_EQ(e.path().filename().string().rfind(".odbjob-", 0), std::string::npos) << e.path();
 }
+
+TEST_F(OdbJobTest, NetNamesThatBecomeOneWordStayTwoNets)
+{
+    CLayer* top = Layer(0, "Top", LT_TOP);
+    const char* const names[] = {"N 1", "N_1", "+5V", "_5V"};
+    int x = 0;
+    for (const char* name : names)
+        top->AddFlash(TPt<int>(x += kInch, 0), 10, 0, StringId(name), 0, false);
+    const std::string job = Export(Options(true));
+    const std::string eda = ReadFile(fs::path(job) / "steps/board/eda/data");
+    for (const char* record : {"NET N_1\n", "NET N_1_2\n", "NET +5V\n", "NET _5V\n"})
+        EXPECT_NE(eda.find(record), std::string::npos) << record << eda;
+    OdbReadBack r = ReadBack(job, "board");
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.nets, 4);
+}

@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -217,11 +219,20 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
     const bool anyNamed = std::any_of(m_nets.begin(), m_nets.end(),
                                       [](const CODBNet& n) { return n.name != 0 && !n.entries.empty(); });
     if (anyNamed) {
+        // Names are one word; two nets whose names become the same word get a suffix, never one net.
+        std::set<std::string> used{"$NONE$"};
         for (std::size_t j = 0; j < m_nets.size(); ++j) {
             CODBNet& net = m_nets[j];
             if (net.entries.empty())
                 continue;
-            out += "#NET " + std::to_string(j) + "\nNET " + (net.name ? Word(StringPtr(net.name)) : "$NONE$") + "\n";
+            std::string name = "$NONE$";
+            if (net.name) {
+                const std::string base = Word(StringPtr(net.name));
+                name = base;
+                for (int k = 2; !used.insert(name).second; ++k)
+                    name = base + "_" + std::to_string(k);
+            }
+            out += "#NET " + std::to_string(j) + "\nNET " + name + "\n";
             std::vector<CODBNetEntry> sorted = net.entries;
             SortOdbNetEntries(sorted);
             int subnet = 0;
