@@ -91,6 +91,8 @@ public:
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     bool ShowExportDpf(CExportDpfDialog& dialog) override;
     bool ShowExportDxf(CExportDXFDialog& dialog) override;
+    // "Export ODB++" (ExportOdbWindow.cpp).
+    bool ShowExportOdb(CExportODBDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).

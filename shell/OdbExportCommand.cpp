@@ -10,6 +10,7 @@
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -40,6 +41,8 @@ bool FileExportOdb()
         return false;
     tagODBEXPORTVIEWS views;
     views.browseFolder = BrowseJobFolder;
+    if (IWindowDialogs* dialogs = WindowDialogs())
+        views.showDialog = [dialogs](CExportODBDialog& dialog) { return dialogs->ShowExportOdb(dialog); };
     return RunOdbExportCommand(*design, GetDesignPath(), views);
 }
 

@@ -1,4 +1,5 @@
 #include "shell/WindowDialogs.h"
+#include "io/export/odb/OdbExportRun.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
 #include "layers/Layer.h"
@@ -49,6 +50,7 @@ IWindowDialogs::~IWindowDialogs() = default;
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
+bool IWindowDialogs::ShowExportOdb(CExportODBDialog& dialog) { return ShowOdbChoiceBox(dialog); }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }

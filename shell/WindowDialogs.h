@@ -12,6 +12,7 @@ struct tagFORMATROW;
 class CAddArrayDialog;
 class CImportDXFDialog;
 class CExportDXFDialog;
+class CExportODBDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -160,6 +161,9 @@ public:
     virtual bool ShowExportDpf(CExportDpfDialog& dialog);
     // File > Export > DXF; true for OK (the dialog has stored its settings then).
     virtual bool ShowExportDxf(CExportDXFDialog& dialog);
+    // File > Export > ODB++; true for OK (the model holds the choice). Without a window: a box
+    // with the two choices and Cancel.
+    virtual bool ShowExportOdb(CExportODBDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the

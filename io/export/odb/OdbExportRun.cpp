@@ -70,7 +70,9 @@ bool AskYesNo(const std::string& text)
     return ShowMessage(36, "Confirm", text) == IdYes;
 }
 
-bool ShowChoiceBox(CExportODBDialog& dialog)
+}  // namespace
+
+bool ShowOdbChoiceBox(CExportODBDialog& dialog)
 {
     MessageRequest request;
     request.caption = CExportODBDialog::kCaption;
@@ -84,6 +86,8 @@ bool ShowChoiceBox(CExportODBDialog& dialog)
     dialog.radio = answer == YesToAllYes ? 0 : 1;
     return true;
 }
+
+namespace {
 
 std::string UserName()
 {
@@ -140,7 +144,7 @@ bool RunOdbExportCommand(CLayerTable& design, const std::string& designPath, con
         return false;
 
     CExportODBDialog dialog;
-    const bool ok = views.showDialog ? views.showDialog(dialog) : ShowChoiceBox(dialog);
+    const bool ok = views.showDialog ? views.showDialog(dialog) : ShowOdbChoiceBox(dialog);
     if (!ok)
         return false;
     dialog.OnOK();

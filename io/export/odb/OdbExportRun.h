@@ -30,6 +30,9 @@ struct tagODBEXPORTVIEWS {
     std::function<bool(CExportODBDialog&)> showDialog;
 };
 
+// The dialog as a box: the two choices and Cancel; false for Cancel.
+bool ShowOdbChoiceBox(CExportODBDialog& dialog);
+
 // The whole command on the design whose file is designPath. False when it was cancelled or
 // failed (reported); true after a written job.
 bool RunOdbExportCommand(CLayerTable& design, const std::string& designPath, const tagODBEXPORTVIEWS& views);
