@@ -27,8 +27,12 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/NcTools.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
@@ -36,6 +40,9 @@
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
+#include "nc/NcItemKinds.h"
+#include "nc/millpath/MillRouts.h"
+#include "nc/tools/NCToolTable.h"
 #include "odb/OdbTestSupport.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
@@ -582,4 +589,32 @@ TEST_F(OdbJobTest, NetNamesThatBecomeOneWordStayTwoNets)
     OdbReadBack r = ReadBack(job, "board");
     EXPECT_EQ(r.errors, 0);
     EXPECT_EQ(r.nets, 4);
+}
+
+TEST_F(OdbJobTest, MillPathIsWrittenAsItsCut)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    SetNcItems(&ProgramNcItemKinds());
+    SetMillRouts(&ProgramMillRouts());
+    SetDesignLayers(&LayerTableDesignLayers());
+    CLayer* rout = Layer(1, "Rout", LT_NC);
+    CNCToolTable* tools = m_design->NewNCToolTable("Rout", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kInch / 50, 0, 0);
+    rout->SetNCToolTable(tools);
+    CDbMillPath path(TPt<int>(0, 0), TPt<int>(kInch, 0), 3);
+    path.AddArc(TPt<int>(kInch, 0), TPt<int>(kInch, kInch / 2), TPt<int>(kInch, kInch), false, false);
+    ASSERT_TRUE(rout->AddItem(&path, 0, false, false));
+    const fs::path job = Export(Options());
+    const std::string features = ReadFile(job / "steps/board/layers/rout/features");
+    EXPECT_NE(features.find("$0 r20.000000\n"), std::string::npos) << features;
+    EXPECT_NE(features.find("L 0.000000 0.000000 1.000000 0.000000 0 P 0\n"), std::string::npos) << features;
+    EXPECT_NE(features.find("A 1.000000 0.000000 1.000000 1.000000 1.000000 0.500000 0 P 0 N\n"), std::string::npos)
+        << features;
+    m_design.reset();
+    SetDesignLayers(nullptr);
+    SetMillRouts(nullptr);
+    SetNcItems(nullptr);
+    SetNcTools(nullptr);
 }

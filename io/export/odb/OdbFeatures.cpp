@@ -22,6 +22,8 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/MillItems.h"
+#include "model/MillRout.h"
 #include "model/NcItem.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
@@ -250,6 +252,32 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
                 static_cast<const CDbDrilledText&>(item).GetDrillHits(true, hits);
             for (const TPt<int>& h : hits) {
                 out += "P " + FeatPt(h) + " " + tsym(nc.GetToolSize()) + " P 0 0\n";
+                ++feature;
+            }
+            break;
+        }
+        case ITEM_MILL_PATH: {
+            const auto& mill = static_cast<const CDbMillPath&>(item);
+            const IMillRout* rout = mill.GetOffsetPath();
+            if (!rout) {
+                ++m_skippedItems;
+                break;
+            }
+            // A cut runs from each move to the next while the tool is down; an arc move carries
+            // the centre of the cut that starts there.
+            const std::vector<tagMILLMOVE> moves = rout->Moves();
+            const std::string sym = tsym(mill.GetToolSize());
+            for (std::size_t i = 0; i + 1 < moves.size(); ++i) {
+                const tagMILLMOVE& from = moves[i];
+                const tagMILLMOVE& to = moves[i + 1];
+                if (from.kind == tagMILLMOVE::End || (to.kind != tagMILLMOVE::Cut && to.kind != tagMILLMOVE::End) ||
+                    from.pt == to.pt)
+                    continue;
+                if (from.arc)
+                    out += "A " + FeatPt(from.pt) + " " + FeatPt(to.pt) + " " + FeatPt(from.centre) + " " + sym +
+                           " P 0 " + (from.cw ? "Y" : "N") + "\n";
+                else
+                    out += "L " + FeatPt(from.pt) + " " + FeatPt(to.pt) + " " + sym + " P 0\n";
                 ++feature;
             }
             break;
