@@ -16,6 +16,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -116,4 +117,31 @@ TEST_F(OdbCommandTest, CancelledFolderOrDialogWritesNothing)
     HeadlessUiPort().PushAnswer(YesToAllNo);  // Cancel
     EXPECT_FALSE(Run("Board.prdx"));
     EXPECT_FALSE(fs::exists(fs::path(m_folder.Path()) / "board"));
+}
+
+TEST_F(OdbCommandTest, UnassociatedPartsAskedOrDecidedByTheStoredAnswer)
+{
+    auto* part = new CPartBlock(m_design.get());
+    part->Unassociated = true;
+    m_design->RegisterBlock(part);
+    // Asked: No ends the command with the log line.
+    EXPECT_FALSE(Run("Board.prdx"));
+    EXPECT_EQ(Boxes("There are 1 unassociated parts."), 1);
+    EXPECT_EQ(m_browsed, 0);
+    EXPECT_EQ(AppSettings().GetInt("ODB++", "Ignore Unassociated Parts", -1), 0);
+    // Shift only: the stored No decides without a box, and the log says how to get the box back.
+    AppSettings().PutInt("ODB++", "Unassociated Parts Shift Only", 1);
+    HeadlessUiPort().Clear();
+    EXPECT_FALSE(Run("Board.prdx"));
+    EXPECT_EQ(Boxes("unassociated"), 0);
+    bool hint = false;
+    for (const auto& e : LogEntries())
+        hint = hint || e.text == "User abort of export ODB++ due to unassociated parts. (Use <Shift> key to "
+                                 "re-enable export dialog.)";
+    EXPECT_TRUE(hint);
+    // A stored Yes goes on to the folder.
+    AppSettings().PutInt("ODB++", "Ignore Unassociated Parts", 1);
+    m_target.reset();
+    EXPECT_FALSE(Run("Board.prdx"));
+    EXPECT_EQ(m_browsed, 1);
 }

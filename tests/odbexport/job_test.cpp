@@ -479,6 +479,8 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     pins[0].location = TPt<int>(-5080, 0);
     pins[1].name = StringId("2");
     pins[1].location = TPt<int>(5080, 0);
+    pins[1].aperture = 12;
+    m_apertures->SetShape(12, ApShapeOblong, 20 * kMil, 10 * kMil, ApTypeSMT, -1);
     fp->SetPins(std::move(pins));
     const int number = library.AddFootPrint(std::move(fp))->number;
     // Rotation 90 turns to 270, -90 to 90; an unpopulated part ends with the attribute 0.
@@ -516,6 +518,9 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     EXPECT_EQ(eda.rfind("HDR\nLYR top\n", 0), 0u) << eda;
     EXPECT_NE(eda.find("PKG R0805 0.004000 "), std::string::npos) << eda;
     EXPECT_NE(eda.find("PIN 1 "), std::string::npos) << eda;
+    // A pin without a pad: a round of 0.01 inch; an oblong pad: its outline.
+    EXPECT_NE(eda.find("CR -0.002000 0.000000 0.005000\n"), std::string::npos) << eda;
+    EXPECT_NE(eda.find("CT\nOB "), std::string::npos) << eda;
     // Without net names: no NET records.
     EXPECT_EQ(eda.find("NET "), std::string::npos) << eda;
     SetDesignLayers(nullptr);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <map>
 #include <set>
 #include <string>
@@ -12,6 +13,7 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
+#include "fab/PolyItemConvert.h"
 #include "geom/Polygon.h"
 #include "io/export/odb/OdbExporter.h"
 #include "io/export/odb/OdbFormat.h"
@@ -326,11 +328,26 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
                 out += "CR " + EdaPt(at) + " " + EdaInch(w / 2) + "\n";
             else if (shape == ApShapeSquare)
                 out += "SQ " + EdaPt(at) + " " + EdaInch(w / 2) + "\n";
-            else {
+            else if (shape == ApShapeRectangle) {
                 const TRct<int> box = ap->GetGraphicExtents();
                 const int bw = box.IsEmpty() ? w : box.x2 - box.x1;
                 const int bh = box.IsEmpty() ? h : box.y2 - box.y1;
-                out += "RC " + EdaInch(at.x - bw / 2) + " " + EdaInch(at.y - bh / 2) + " " + EdaInch(bw) + " " + EdaInch(bh) + "\n";
+                out += "RC " + EdaInch(at.x - bw / 2) + " " + EdaInch(at.y - bh / 2) + " " + EdaInch(bw) + " " +
+                       EdaInch(bh) + "\n";
+            } else {
+                // The aperture's outline, one island contour per polygon, moved to the pin.
+                std::vector<std::unique_ptr<CDbItem>> items;
+                PolyListToItems(items, ap->GetOutline());
+                out += "CT\n";
+                for (const auto& item : items) {
+                    auto* poly = dynamic_cast<CDbPoly*>(item.get());
+                    if (!poly || !poly->GetOutline() || poly->GetOutline()->GetCount() < 3 || poly->IsClear())
+                        continue;
+                    CPolygon moved(*poly->GetOutline());
+                    moved.Offset(at);
+                    out += Contour(moved, false, !moved.IsClockwise());
+                }
+                out += "CE\n";
             }
         }
     }
