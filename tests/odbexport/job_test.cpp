@@ -623,3 +623,17 @@ TEST_F(OdbJobTest, MillPathIsWrittenAsItsCut)
     SetNcItems(nullptr);
     SetNcTools(nullptr);
 }
+
+TEST_F(OdbJobTest, VScoreLayerCarriesItsAttributes)
+{
+    CLayer* score = Layer(0, "Score", LT_VSCORE);
+    ASSERT_TRUE(score->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 10, IF_VSCORE, 0, 0, false));
+    // The layer keeps every draw a V-cut.
+    ASSERT_TRUE(score->AddDraw(TPt<int>(0, kInch), TPt<int>(kInch, kInch), 10, 0, 0, 0, false));
+    const fs::path job = Export(Options());
+    EXPECT_EQ(ReadFile(job / "steps/board/layers/score/features"),
+              "$0 r10.000\n@0 .vcut\n&0 YES\n"
+              "L 1.000000 0.000000 0.000000 0.000000 0 P 0;0=0\n"
+              "L 1.000000 1.000000 0.000000 1.000000 0 P 0;0=0\n");
+    EXPECT_NE(ReadFile(job / "matrix/matrix").find("TYPE=ROUT\n    NAME=score\n"), std::string::npos);
+}
