@@ -637,3 +637,41 @@ TEST_F(OdbJobTest, VScoreLayerCarriesItsAttributes)
               "L 1.000000 1.000000 0.000000 1.000000 0 P 0;0=0\n");
     EXPECT_NE(ReadFile(job / "matrix/matrix").find("TYPE=ROUT\n    NAME=score\n"), std::string::npos);
 }
+
+TEST_F(OdbJobTest, MillCircleIsEntryTwoHalvesAndExit)
+{
+    CNcToolLibrary library;
+    SetNcTools(&library);
+    SetNcItems(&ProgramNcItemKinds());
+    SetMillRouts(&ProgramMillRouts());
+    SetDesignLayers(&LayerTableDesignLayers());
+    CLayer* rout = Layer(1, "Rout", LT_NC);
+    CNCToolTable* tools = m_design->NewNCToolTable("Rout", 0);
+    ASSERT_NE(tools, nullptr);
+    tools->AddSimpleTool(3, 0, kInch / 50, 0, 0);
+    rout->SetNCToolTable(tools);
+    const struct {
+        bool inside;
+        int records;
+    } cases[] = {{true, 4}, {false, 3}};
+    for (const auto& c : cases) {
+        rout->Clear(false);
+        CDbMillCirc circle(TPt<int>(kInch, kInch), kInch / 4, false, c.inside, 3);
+        ASSERT_TRUE(rout->AddItem(&circle, 0, false, false));
+        const fs::path job = Export(Options());
+        const std::string features = ReadFile(job / "steps/board/layers/rout/features");
+        int records = 0;
+        for (std::size_t at = features.find('\n'); at != std::string::npos; at = features.find('\n', at + 1))
+            if (at + 1 < features.size() && (features[at + 1] == 'A' || features[at + 1] == 'L'))
+                ++records;
+        EXPECT_EQ(records, c.records) << features;
+        OdbReadBack r = ReadBack(job, "board");
+        EXPECT_EQ(r.errors, 0);
+        EXPECT_EQ(r.features["rout"], c.records);
+    }
+    m_design.reset();
+    SetDesignLayers(nullptr);
+    SetMillRouts(nullptr);
+    SetNcItems(nullptr);
+    SetNcTools(nullptr);
+}

@@ -490,7 +490,7 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     WritePanelSteps(design);
     WriteMatrix(design);
     if (m_skippedItems > 0)
-        AddLogLine("ODB++ export: " + std::to_string(m_skippedItems) + " mill circles and unroutable mill paths not written.", 1);
+        AddLogLine("ODB++ export: " + std::to_string(m_skippedItems) + " mill paths without a path as cut not written.", 1);
     MoveInto(m_staging, m_jobFolder);
 }
 

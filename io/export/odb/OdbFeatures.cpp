@@ -282,6 +282,28 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
             }
             break;
         }
+        case ITEM_MILL_CIRCLE: {
+            // The entry, the circle as two half arcs about the centre, and the exit when there is one.
+            const auto& circ = static_cast<const CDbMillCirc&>(item);
+            const std::string sym = tsym(circ.GetToolSize());
+            const char* cw = circ.IsClockwise() ? "Y" : "N";
+            TPt<int> s, c, e;
+            if (circ.GetEntryMove(s, c, e))
+                out += "A " + FeatPt(s) + " " + FeatPt(e) + " " + FeatPt(c) + " " + sym + " P 0 " + cw + "\n";
+            else
+                out += "L " + FeatPt(s) + " " + FeatPt(e) + " " + sym + " P 0\n";
+            const TPt<int> start = circ.GetRoutStart();
+            const TPt<int> opposite = circ.GetRoutOpposite();
+            const TPt<int> centre = circ.GetLocation();
+            out += "A " + FeatPt(start) + " " + FeatPt(opposite) + " " + FeatPt(centre) + " " + sym + " P 0 " + cw + "\n";
+            out += "A " + FeatPt(opposite) + " " + FeatPt(start) + " " + FeatPt(centre) + " " + sym + " P 0 " + cw + "\n";
+            feature += 3;
+            if (circ.GetExitMove(s, c, e)) {
+                out += "A " + FeatPt(s) + " " + FeatPt(e) + " " + FeatPt(c) + " " + sym + " P 0 " + cw + "\n";
+                ++feature;
+            }
+            break;
+        }
         default:
             ++m_skippedItems;
             break;
