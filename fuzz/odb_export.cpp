@@ -24,6 +24,7 @@
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/Quenby.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
 
@@ -77,7 +78,29 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const TPt<int> a(in.Coord(), in.Coord());
         const TPt<int> b(in.Coord(), in.Coord());
         bool added = false;
-        switch (in.Byte() % 4) {
+        switch (in.Byte() % 5) {
+        case 4: {
+            // Text of one or two lines, quotes and blanks among its characters.
+            CDbText text(dcode);
+            text.SetLocation(a);
+            text.SetHeight(25400 + in.Byte() * 1000);
+            text.SetTextWidth(20000 + in.Byte() * 1000);
+            text.SetRotation(in.Byte() % 4 * 90);
+            const int lines = 1 + in.Byte() % 2;
+            for (int l = 0; l < lines; ++l) {
+                std::string line;
+                for (int c = in.Byte() % 6; c > 0; --c)
+                    line += static_cast<char>(32 + in.Byte() % 95);
+                text.AddLine(line);
+            }
+            text.SetNet(net);
+            added = layer->AddItem(&text, 0, false, false);
+            if (added) {
+                expected["l_" + std::to_string(n) + "_bot"] += lines;
+                added = false;  // text joins no net
+            }
+            break;
+        }
         case 0:
             added = layer->AddFlash(a, dcode, 0, net, 0, false);
             break;

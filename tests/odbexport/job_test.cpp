@@ -675,3 +675,14 @@ TEST_F(OdbJobTest, MillCircleIsEntryTwoHalvesAndExit)
     SetNcItems(nullptr);
     SetNcTools(nullptr);
 }
+
+TEST_F(OdbJobTest, AJobNameWithALineBreakStaysOneRecord)
+{
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    CODBExportOptions options = Options();
+    options.jobName = "a\nb";
+    const fs::path job = Export(options);
+    EXPECT_EQ(job.filename(), "a_b");
+    EXPECT_NE(ReadFile(job / "misc/Info").find("JOB_NAME=a_b\n"), std::string::npos);
+    EXPECT_NE(ReadFile(job / "matrix/matrix").find("    NAME=a_b\n"), std::string::npos);
+}

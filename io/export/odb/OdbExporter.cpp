@@ -441,6 +441,10 @@ void CODBExporter::PrepareSideLayers(CLayerTable& design)
 
 void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolder)
 {
+    // No line break or other control character inside a record (JOB_NAME, the step's NAME).
+    for (char& c : m_options.jobName)
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+            c = '_';
     m_jobFolder = OdbJobFolder(chosenFolder, m_options.jobName);
     std::error_code ec;
     if (!fs::is_directory(chosenFolder, ec) && !fs::create_directories(chosenFolder, ec))
