@@ -21,6 +21,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "core/Transform.h"
 #include "geom/Polygon.h"
 #include "io/export/odb/OdbExporter.h"
 #include "io/export/odb/OdbSymbolNames.h"
@@ -33,6 +34,7 @@
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/PanelBlock.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
@@ -685,4 +687,23 @@ TEST_F(OdbJobTest, AJobNameWithALineBreakStaysOneRecord)
     EXPECT_EQ(job.filename(), "a_b");
     EXPECT_NE(ReadFile(job / "misc/Info").find("JOB_NAME=a_b\n"), std::string::npos);
     EXPECT_NE(ReadFile(job / "matrix/matrix").find("    NAME=a_b\n"), std::string::npos);
+}
+
+TEST_F(OdbJobTest, PanelInstancesWithoutAnImageDesignRepeatNoStep)
+{
+    SetDesignLayers(&LayerTableDesignLayers());
+    Layer(0, "Top", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    auto* block = new CPanelBlock(m_design.get());
+    block->GetImage().FileName = "board.prdx";
+    m_design->RegisterBlock(block);
+    ASSERT_NE(m_design->AddInstance(block, CTransform(TPt<int>(0, 0), 90000, false), TPt<int>(0, 0)), nullptr);
+    const fs::path job = Export(Options(true));
+    EXPECT_EQ(ReadFile(job / "steps/board/stephdr"), "X_DATUM=0\nY_DATUM=0\n");
+    // The panel's own step has no EDA data; its components layers are there.
+    EXPECT_FALSE(fs::exists(job / "steps/board/eda/data"));
+    EXPECT_TRUE(fs::exists(job / "steps/board/layers/comp_+_top/components"));
+    OdbReadBack r = ReadBack(job, "board");
+    EXPECT_EQ(r.errors, 0);
+    m_design.reset();
+    SetDesignLayers(nullptr);
 }

@@ -604,7 +604,8 @@ void CODBExporter::WriteStepHeader(CLayerTable& table, const std::string& folder
     std::vector<CRegPattern> patterns;
     if (table.ContainsPanelBlocks() && FindRegPatterns(&table, patterns)) {
         for (const CRegPattern& p : patterns) {
-            if (!p.block)
+            // A step that is not written (no image design loaded) is not repeated either.
+            if (!p.block || !p.block->GetImageDesign())
                 continue;
             const bool flip = p.block->GetImage().LayerMap.IsFlipped();
             const bool mirror = p.transform.GetMirrorX() || p.transform.GetMirrorY();
