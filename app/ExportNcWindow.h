@@ -95,6 +95,8 @@ public:
     bool ShowExportIpc2581(CExport2581Dlg& dialog) override;
     // "Export FATF" (ExportFatfWindow.cpp).
     bool ShowExportFatf(CExportFatfDialog& dialog) override;
+    // "Export ODB++" (ExportOdbWindow.cpp).
+    bool ShowExportOdb(CExportODBDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).

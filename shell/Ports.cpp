@@ -78,6 +78,7 @@
 #include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
+#include "shell/OdbExportCommand.h"
 #include "layers/EmbeddedPassives.h"
 #include "layers/LayerSelect.h"
 #include "layers/SpecEntryProperties.h"
@@ -632,6 +633,7 @@ void InstallAll()
     // The IPC-2581 reader asks which step of several to read through the program's chooser.
     SetMivvetStepChooser(ChooseIpc2581Step);
     RegisterCadImportCommands();
+    RegisterOdbExportCommand();
     RegisterDxfImportCommand();
     RegisterWindowDialogCommands();
     // Query > Measure and Add Drilled Text: interactive commands of the drawing window.

@@ -1,4 +1,5 @@
 #include "shell/WindowDialogs.h"
+#include "io/export/odb/OdbExportRun.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
 #include "layers/Layer.h"
@@ -54,6 +55,7 @@ bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
 bool IWindowDialogs::ShowExportIpc2581(CExport2581Dlg&) { return false; }
 
 bool IWindowDialogs::ShowExportFatf(CExportFatfDialog&) { return false; }
+bool IWindowDialogs::ShowExportOdb(CExportODBDialog& dialog) { return ShowOdbChoiceBox(dialog); }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }

@@ -14,6 +14,7 @@ class CImportDXFDialog;
 class CExportDXFDialog;
 class CExport2581Dlg;
 class CExportFatfDialog;
+class CExportODBDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -166,6 +167,9 @@ public:
     virtual bool ShowExportIpc2581(CExport2581Dlg& dialog);
     // Assembly > Export FATF; true for OK (the dialog has kept its options then).
     virtual bool ShowExportFatf(CExportFatfDialog& dialog);
+    // File > Export > ODB++; true for OK (the model holds the choice). Without a window: a box
+    // with the two choices and Cancel.
+    virtual bool ShowExportOdb(CExportODBDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the
