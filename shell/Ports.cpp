@@ -152,6 +152,7 @@
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
 #include "shell/BarcodeCommand.h"
+#include "shell/BomImportCommand.h"
 #include "shell/DavaziCommand.h"
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
@@ -718,6 +719,7 @@ void InstallAll()
     // A cleared passive layer takes its highlight-list entries with it.
     SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
+    RegisterBomImportCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
