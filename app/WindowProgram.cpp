@@ -1,3 +1,4 @@
+#include "app/BomImportWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -119,6 +120,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtSelectToolTableView selectToolTable(&frame);
     CQtToolMapDialog toolMap(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
+    CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
@@ -137,6 +139,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.selectToolTable = &selectToolTable;
         ports.toolMap = &toolMap;
         ports.netlistDialogs = &netlistDialogs;
+        ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.userInput = &userInput;

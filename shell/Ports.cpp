@@ -111,6 +111,7 @@
 #include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
+#include "io/import/bom/BomImport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netshared/NetList.h"
 #include "netshared/Redline.h"
@@ -778,6 +779,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetSelectToolTableView(ports.selectToolTable);
     SetToolMapDialog(ports.toolMap);
     SetNetlistDialogs(ports.netlistDialogs);
+    SetBomImportDialogs(ports.bomImportDialogs);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
