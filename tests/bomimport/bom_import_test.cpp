@@ -23,12 +23,14 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
+#include "support/UndoFrameRecorder.h"
 
 namespace {
 
@@ -346,4 +348,36 @@ TEST_F(BomImportTest, TheCommandUpdatesThePartsAndNotesHowMany)
     GetDesignEnv().Bom.Text2 = "unknown";
     EXPECT_FALSE(ImportBomList(*m_table));
     EXPECT_EQ(pxtest::TakeShownTexts(), std::vector<std::string>{"Please specify a BOM converter."});
+}
+
+// The import is one undo frame: undo gives the parts their devices and populated flags back, redo
+// the import's again; an import that changes nothing records nothing.
+TEST_F(BomImportTest, TheImportIsOneUndoFrame)
+{
+    pxtest::CUndoFrameRecorder recorder;
+    SetUndoRecorder(&recorder);
+    CPartBlock* r1 = AddPart("R1", false);
+    CPartBlock* extra = AddPart("R9");
+    const std::string list = m_folder / "customer.bom";
+    WriteText(list, "RefDes,Device,PartNumber,Description\r\nR1,RES_10K,PN-10,Resistor\r\n");
+    GetDesignEnv().Bom.Text1 = list;
+    GetDesignEnv().Bom.Text2 = "commas.acr 1.0";
+    AppSettings().PutInt("BOM", "Generate Report", 0);
+    ASSERT_TRUE(ImportBomList(*m_table));
+    ASSERT_EQ(recorder.labels, std::vector<std::string>{"Import BOM"});
+    ASSERT_EQ(recorder.kinds, std::vector<int>{UNDO_ACTION_PART_BOM});
+    const uint32_t imported = r1->DeviceId;
+    recorder.actions[0]->Undo();
+    EXPECT_EQ(r1->DeviceId, static_cast<uint32_t>(m_device));
+    EXPECT_FALSE(r1->Populate);
+    EXPECT_TRUE(extra->Populate);
+    recorder.actions[0]->Redo();
+    EXPECT_EQ(r1->DeviceId, imported);
+    EXPECT_TRUE(r1->Populate);
+    EXPECT_FALSE(extra->Populate);
+
+    // Again: R1 has its device and both flags stand as the list says.
+    ASSERT_TRUE(ImportBomList(*m_table));
+    EXPECT_EQ(recorder.labels.size(), 1u);
+    SetUndoRecorder(nullptr);
 }

@@ -18,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -101,6 +102,67 @@ std::string RowText(const ReportRow& row, const std::vector<std::size_t>& widths
 }
 
 bool Populated(const CPartBlock* p) { return p->Populate; }
+
+// What Import BOM changes of a part, by its id.
+struct BomPartState {
+    int32_t id;
+    uint32_t footprint;
+    uint32_t device;
+    bool populate;
+};
+
+std::vector<BomPartState> PartStates(CLayerTable& design)
+{
+    std::vector<BomPartState> states;
+    for (const CPartBlock* p : design.GetPartBlocks())
+        if (p)
+            states.push_back({p->Id, p->FootPrintId, p->DeviceId, p->Populate});
+    return states;
+}
+
+// Undo and redo put back the devices and populated flags the parts had and were given, for the
+// parts of the current design that are still there. Devices the import made stay in the library.
+class CBomImportUndo final : public IUndoAction {
+public:
+    CBomImportUndo(std::vector<BomPartState> before, std::vector<BomPartState> after)
+        : m_before(std::move(before)), m_after(std::move(after))
+    {
+    }
+    void Undo() override { Put(m_before); }
+    void Redo() override { Put(m_after); }
+
+private:
+    static void Put(const std::vector<BomPartState>& list)
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        for (const BomPartState& s : list)
+            if (CPartBlock* part = design->FindPartBlock(s.id)) {
+                part->SetFootPrintAndDevice(s.footprint, s.device, 0);
+                part->Populate = s.populate;
+                part->DropCaches();
+            }
+        NavigatorUpdates().UpdateParts();
+    }
+    std::vector<BomPartState> m_before, m_after;
+};
+
+// Records the parts' change as one frame of the command, when anything changed.
+void RecordBomImport(CLayerTable& design, std::vector<BomPartState> before)
+{
+    std::vector<BomPartState> after = PartStates(design);
+    bool changed = false;
+    for (std::size_t i = 0; i < before.size() && i < after.size() && !changed; ++i)
+        changed = before[i].footprint != after[i].footprint || before[i].device != after[i].device ||
+            before[i].populate != after[i].populate;
+    if (!changed)
+        return;
+    UndoRecorder().BeginUndoFrame();
+    UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_BOM,
+                                       std::make_unique<CBomImportUndo>(std::move(before), std::move(after)));
+    UndoRecorder().EndUndoFrame("Import BOM");
+}
 
 }  // namespace
 
@@ -418,6 +480,7 @@ bool ImportBomList(CLayerTable& design)
                    LOG_WARNING);
         return false;
     }
+    std::vector<BomPartState> before = PartStates(design);
     BomMatch match = MatchBomParts(design, entries);
     std::vector<CPartBlock*> populatedNotInBom;
     std::copy_if(match.notInBom.begin(), match.notInBom.end(), std::back_inserter(populatedNotInBom), Populated);
@@ -445,6 +508,7 @@ bool ImportBomList(CLayerTable& design)
     }
     if (!match.matched.empty())
         GetDesignEnv().Modified = 1;
+    RecordBomImport(design, std::move(before));
     ShowMessage(0, "Note",
                 "Updated " + std::to_string(match.matched.size()) + " of " + std::to_string(entries.size()) +
                     " parts from \"" + file.listFile + "\".");
