@@ -148,6 +148,8 @@ public:
     bool ShowApertureSetup(CApertureSetupModel& dialog) override;
     // Documentation > Reports > Apertures (ApReportWindow.cpp).
     void ShowApertureReport(CApReportModel& dialog) override;
+    // Assembly > Parts > BOM Report (PartReportWindow.cpp).
+    void ShowPartReport(CPartReportModel& dialog) override;
     // The NC tool usage report (NcToolReportWindow.cpp).
     void ShowToolReport(CNCToolReportDlg& dialog) override;
     // The panel report (PanelReportWindow.cpp).

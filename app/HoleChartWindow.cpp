@@ -23,7 +23,7 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString HoleChartQ(const std::string& text) { return QString::fromStdString(text); }
 
 Qt::Alignment AlignmentOf(int justify)
 {
@@ -32,7 +32,7 @@ Qt::Alignment AlignmentOf(int justify)
 
 QLineEdit* Field(const std::string& text, QWidget* parent)
 {
-    auto* edit = new QLineEdit(Q(text), parent);
+    auto* edit = new QLineEdit(HoleChartQ(text), parent);
     edit->setMaximumWidth(90);
     return edit;
 }
@@ -79,7 +79,7 @@ CHoleChartWindow::CHoleChartWindow(CHoleChartDialog& model, QWidget* parent) : Q
 
     auto* titleRow = new QHBoxLayout;
     titleRow->addWidget(new QLabel(QStringLiteral("Title:"), this));
-    m_title = new QLineEdit(Q(model.title), this);
+    m_title = new QLineEdit(HoleChartQ(model.title), this);
     titleRow->addWidget(m_title);
     box->addLayout(titleRow);
 
@@ -133,9 +133,9 @@ CHoleChartWindow::CHoleChartWindow(CHoleChartDialog& model, QWidget* parent) : Q
     connect(m_drill, &QLineEdit::editingFinished, this, [this] {
         bool ok = false;
         const int n = m_drill->text().toInt(&ok);
-        if (Q(m_model.drillLayerText) != m_drill->text()) {
+        if (HoleChartQ(m_model.drillLayerText) != m_drill->text()) {
             m_model.SetDrillLayer(ok ? n - 1 : -1);
-            m_drill->setText(Q(m_model.drillLayerText));
+            m_drill->setText(HoleChartQ(m_model.drillLayerText));
             FillList();
         }
     });
@@ -143,14 +143,14 @@ CHoleChartWindow::CHoleChartWindow(CHoleChartDialog& model, QWidget* parent) : Q
         bool ok = false;
         const int n = m_drawing->text().toInt(&ok);
         m_model.SetDrawingLayer(ok ? n - 1 : -1);
-        m_drawing->setText(Q(m_model.drawingLayerText));
+        m_drawing->setText(HoleChartQ(m_model.drawingLayerText));
         Enable();
     });
     for (QLineEdit* length : {m_size, m_lineWidth, m_minSize})
         connect(length, &QLineEdit::editingFinished, this, [this, length] {
             std::string t = length->text().toStdString();
             m_model.NormaliseLength(t, false);
-            length->setText(Q(t));
+            length->setText(HoleChartQ(t));
         });
     connect(m_list->horizontalHeader(), &QWidget::customContextMenuRequested, this,
             [this](const QPoint& at) { HeaderMenu(at); });
@@ -173,13 +173,13 @@ void CHoleChartWindow::FillList()
     m_list->setColumnCount(static_cast<int>(m_model.columns.size()));
     m_list->setRowCount(static_cast<int>(m_model.cells.size()));
     for (std::size_t c = 0; c < m_model.columns.size(); ++c) {
-        auto* header = new QTableWidgetItem(Q(m_model.columns[c].header));
+        auto* header = new QTableWidgetItem(HoleChartQ(m_model.columns[c].header));
         header->setData(Qt::UserRole, m_model.columns[c].type);
         m_list->setHorizontalHeaderItem(static_cast<int>(c), header);
     }
     for (std::size_t r = 0; r < m_model.cells.size(); ++r)
         for (std::size_t c = 0; c < m_model.cells[r].size() && c < m_model.columns.size(); ++c) {
-            auto* item = new QTableWidgetItem(Q(m_model.cells[r][c]));
+            auto* item = new QTableWidgetItem(HoleChartQ(m_model.cells[r][c]));
             item->setTextAlignment(AlignmentOf(m_model.columns[c].justify) | Qt::AlignVCenter);
             if (m_model.columns[c].type == HCC_SYMBOL)
                 item->setFlags(item->flags() & ~Qt::ItemIsEditable);
@@ -259,7 +259,7 @@ void CHoleChartWindow::HeaderMenu(const QPoint& at)
     connect(menu.addAction(QStringLiteral("Rename Column")), &QAction::triggered, this, [this, column] {
         bool ok = false;
         const QString text = QInputDialog::getText(this, QStringLiteral("Rename Column"), QString(), QLineEdit::Normal,
-                                                   Q(m_model.columns[static_cast<std::size_t>(column)].header), &ok);
+                                                   HoleChartQ(m_model.columns[static_cast<std::size_t>(column)].header), &ok);
         if (ok) {
             m_model.RenameColumn(column, text.toStdString());
             FillList();
@@ -311,7 +311,7 @@ void CHoleChartWindow::CellClicked(int row, int column)
     int choice = 0;
     for (int k = 0; k < library.GetCustomApCount() && choice < 200; ++k)
         if (const CCustomAp* def = library.GetCustomApAt(k); def && def->graphic) {
-            QAction* a = menu.addAction(QString::number(choice) + QStringLiteral("  ") + Q(def->name));
+            QAction* a = menu.addAction(QString::number(choice) + QStringLiteral("  ") + HoleChartQ(def->name));
             connect(a, &QAction::triggered, this, [this, row, choice] { m_model.ChooseSymbol(row, choice); });
             ++choice;
         }

@@ -1,3 +1,4 @@
+#include "app/BomImportWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -120,6 +121,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtSelectToolTableView selectToolTable(&frame);
     CQtToolMapDialog toolMap(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
+    CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
@@ -139,6 +141,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.selectToolTable = &selectToolTable;
         ports.toolMap = &toolMap;
         ports.netlistDialogs = &netlistDialogs;
+        ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLoadConflict = &footprintLoadConflict;

@@ -31,12 +31,13 @@ enum : int {
     UNDO_NC_TOOL_ADDED = 16,  // 15 is the dimensions' list
     UNDO_CUSTOM_DELETED = 17,
     // State changes recorded as actions: the design origin, a virtual panel, a panel block's
-    // layer mapping, a layer's type, parts' placements.
+    // layer mapping, a layer's type, parts' placements, parts' devices.
     UNDO_ACTION_ORIGIN = 4,
     UNDO_ACTION_VIRTUAL_PANEL = 8,
     UNDO_ACTION_LAYER_MAPPING = 10,
     UNDO_ACTION_LAYER_TYPE = 21,
     UNDO_ACTION_PART_PLACEMENT = 22,
+    UNDO_ACTION_PART_BOM = 23,  // parts' devices and populated flags (Import BOM)
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer

@@ -113,6 +113,7 @@
 #include "netlist/external/NetlistCompareRun.h"
 #include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
+#include "io/import/bom/BomImport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netshared/NetList.h"
 #include "netshared/Redline.h"
@@ -154,6 +155,7 @@
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
 #include "shell/BarcodeCommand.h"
+#include "shell/BomImportCommand.h"
 #include "shell/DavaziCommand.h"
 #include "shell/LayerToPolygonsCommand.h"
 #include "shell/CleanupCommands.h"
@@ -723,6 +725,7 @@ void InstallAll()
     // A cleared passive layer takes its highlight-list entries with it.
     SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
+    RegisterBomImportCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
@@ -781,6 +784,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetSelectToolTableView(ports.selectToolTable);
     SetToolMapDialog(ports.toolMap);
     SetNetlistDialogs(ports.netlistDialogs);
+    SetBomImportDialogs(ports.bomImportDialogs);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

@@ -17,6 +17,7 @@ class IViewTabFrame;
 class IFrameToolbars;
 class ILineListEditorView;
 class INetlistDialogs;
+class IBomImportDialogs;
 class IIpcExportDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
@@ -47,6 +48,7 @@ struct CWindowPorts {
     ISelectToolTableView* selectToolTable = nullptr;  // "Select Tool Table"
     IToolMapDialog* toolMap = nullptr;  // "NC Tool Mapping"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
+    IBomImportDialogs* bomImportDialogs = nullptr;  // "Import BOM File" and "Import BOM Results"
     IIpcExportDialogs* ipcExportDialogs = nullptr;  // IPC-D-356 export options
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

@@ -1,5 +1,8 @@
 #include "shell/WindowDialogs.h"
 #include "io/export/odb/OdbExportRun.h"
+
+#include "appsvc/Messages.h"
+#include "assembly/parts/PartReport.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
 #include "layers/Layer.h"
@@ -95,6 +98,7 @@ bool IWindowDialogs::ShowCompositeSetup(CCompositeSetupModel&) { return false; }
 bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
 bool IWindowDialogs::ShowApertureSetup(CApertureSetupModel&) { return false; }
 void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
+void IWindowDialogs::ShowPartReport(CPartReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
@@ -247,6 +251,21 @@ void RunApertureReport()
     dialogs->ShowApertureReport(model);
 }
 
+// The list is filled before the window opens: a design without parts (or none that passes) says so
+// in a note, and the window shows the empty list.
+void RunPartReport()
+{
+    CLayerTable* design = GetLayerTable();
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!design)
+        return;
+    CPartReportModel model(*design);
+    if (const std::string note = model.Fill(); !note.empty())
+        ShowMessage(0, "Note", note);
+    if (dialogs)
+        dialogs->ShowPartReport(model);
+}
+
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
@@ -302,6 +321,10 @@ void RegisterWindowDialogCommands()
     RegisterCommandOperation(1210, [](int) {
         if (IsDesignOpen())
             RunApertureReport();
+    });
+    RegisterCommandOperation(3195, [](int) {
+        if (IsDesignOpen())
+            RunPartReport();
     });
     RegisterCommandOperation(2230, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -57,6 +57,7 @@ class CCompositeSetupModel;
 class CLayerSetupModel;
 class CApertureSetupModel;
 class CApReportModel;
+class CPartReportModel;
 class CLayerSelectModel;
 class CSpecEntryProperties;
 class CStackupEditorDlg;
@@ -237,6 +238,8 @@ public:
     virtual bool ShowApertureSetup(CApertureSetupModel& dialog);
     // Documentation > Reports > Apertures: the report over the generated model, until Close.
     virtual void ShowApertureReport(CApReportModel& dialog);
+    // Assembly > Parts > BOM Report: the part report over its filled model.
+    virtual void ShowPartReport(CPartReportModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // "Spec Properties"; true for OK (the model's Ok has then run).
@@ -478,3 +481,5 @@ bool RunApertureSetup(int dcode);
 // Command "DocReportApertures" (1210): the aperture report of all layers in the window; nothing
 // without one.
 void RunApertureReport();
+// Assembly > Parts > BOM Report (command 3195).
+void RunPartReport();

@@ -31,6 +31,7 @@
 #include "core/Log.h"
 #include "core/Port.h"
 #include "core/StringTable.h"
+#include "io/native/BomXml.h"
 #include "io/native/BraceDesign.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
@@ -594,6 +595,17 @@ private:
             SkipPanelDataRest(m_reader);
     }
 
+    // The design's bill of materials; a section that gives none goes back into the file as it
+    // was read.
+    void ReadBillOfMaterials(const std::string& first)
+    {
+        std::string section = CaptureDesignSection(m_reader, first, false);
+        if (!LoadDesignBom(m_ctx.Table(), section)) {
+            AddLogLine("The design's bill of materials section holds no bill; it is kept as it was read.", LOG_WARNING);
+            Keep("$EmbeddedXML", std::move(section));
+        }
+    }
+
     void ReadSections(CReadProgress& progress)
     {
         std::string line;
@@ -647,6 +659,8 @@ private:
                 ReadLogData();
             } else if (name == "$HoleCharts" || name == "$NoteBalloons") {
                 TakeDocGraphicsSection(name, line);
+            } else if (name == "$EmbeddedXML") {
+                ReadBillOfMaterials(line);
             } else if (name == "$Macros") {
                 CaptureDesignSection(m_reader, line, false);
                 // Macros of a file are not run: the design may come from anyone.
@@ -778,7 +792,9 @@ private:
                 ReadBlockExternalNets(name != "$ExternalNetData");
             } else if (name == "$Dimensions" && Dimensions().ReadsDimensions()) {
                 ReadDimensions();
-            } else if (name == "$NetList" || name == "$EmbeddedXML" || name == "$Dimensions") {
+            } else if (name == "$EmbeddedXML") {
+                ReadBillOfMaterials(next);
+            } else if (name == "$NetList" || name == "$Dimensions") {
                 Keep(name, CaptureDesignSection(m_reader, next, false));
             } else {
                 inside = true;  // passed over to its end
@@ -1680,7 +1696,10 @@ std::string DesignFileText(CDesignFileContext& ctx)
         for (const std::string& s : kept->unknownSections)
             out += s;
     Section(out, kept, "$PhyNetData", false);
-    Section(out, kept, "$EmbeddedXML", false);
+    if (pxdb::CBom* bom = table.GetBom())
+        out += BomXmlSection(bom);
+    else
+        Section(out, kept, "$EmbeddedXML", false);
     if (!ok)
         return {};
     return out;

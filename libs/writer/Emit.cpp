@@ -1,10 +1,15 @@
 // The writer's entry: one call state per call, the sections in their order, written atomically.
 #include <cstdlib>
 #include <exception>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
 
 #include "core/Log.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
+#include "platform/AtomicFile.h"
 #include "platform/Clock.h"
 #include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
@@ -28,6 +33,30 @@ bool Drain(CEmitState& st, CAtomicFile& file, bool all)
         return true;
     const bool ok = file.Write(text);
     text.clear();
+    return ok;
+}
+
+// The bill's section as the callback writes it, taken from a scratch file beside the target so that
+// it goes into the design file before that is renamed into place (a reader never sees a design
+// without its bill). False when the callback or the scratch file failed.
+bool BomSectionText(const char* target, WriteBomDataCallback write, pxdb::CBom* bom, std::string& section)
+{
+    std::string scratch = TemporaryPathPattern(std::string(target) + "-bom");
+    const int fd = ::mkstemp(scratch.data());
+    if (fd < 0) {
+        LogMessage(LOG_ERROR, "Can't create a scratch file beside \"" + std::string(target) + "\".");
+        return false;
+    }
+    ::close(fd);
+    bool ok = write(scratch.c_str(), bom, true);
+    if (ok) {
+        std::ifstream in(scratch, std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        ok = in.good() || in.eof();
+        section = text.str();
+    }
+    ::unlink(scratch.c_str());
     return ok;
 }
 
@@ -155,8 +184,19 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     st.out << "$Dimensions\n0\n$End\n$Redlining\n$End\n$ConstructionLines\n0\n$End\n$NoteBalloons\n0\n$End\n";
     if (st.format == SF_IPC2581)
         WritePhyNetData(st);
-    ok = ok && Drain(st, file, true) && file.Commit();
+    ok = ok && Drain(st, file, true);
+    bool bomWritten = true;
+    if (ok)
+        if (auto bom = domain->GetFirstBom(); bom && *bom)
+            if (WriteBomDataCallback write = BomCallback()) {
+                std::string section;
+                bomWritten = BomSectionText(path, write, *bom, section);
+                ok = bomWritten && file.Write(section);
+            }
+    ok = ok && file.Commit();
     if (!ok) {
+        if (!bomWritten)
+            LogMessage(LOG_ERROR, "Failed to write the bill of materials into the output file.");
         LogMessage(LOG_ERROR, "Failed to write output file: " + file.Error());
         file.Discard();
         for (pxdb::COdbStepRepeat* r : st.markedRepeats)
@@ -166,9 +206,5 @@ bool EmitBXD(pxdb::CPcbDomain* domain, const char* path, TList<pxdb::CPcbDomain*
     // Written once: a failed write keeps them for another try.
     if (st.format == SF_IPC2581)
         DestroyPhyNetData(domain);
-    auto bom = domain->GetFirstBom();
-    if (bom && *bom)
-        if (WriteBomDataCallback write = BomCallback())
-            write(path, *bom, true);
     return true;
 }

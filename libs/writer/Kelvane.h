@@ -18,8 +18,9 @@ using GetApShapeNameCallback = const char* (*)(int shape);
 // Gives the properties text of an aperture's database object (null for a simple aperture): a
 // text from malloc that the writer frees after writing it, or null.
 using GetApPropertiesCallback = char* (*)(pxdb::CDbObj* object);
-// Writes the bill of materials beside the design file: (design path, bill, true); its result is
-// not used.
+// Writes the bill of materials section: (path of an empty scratch file, bill, true), appending to
+// it. The writer puts what it wrote at the end of the design file before the file takes its place;
+// false fails the design's write (the old file stays).
 using WriteBomDataCallback = bool (*)(const char* path, pxdb::CBom* bom, bool);
 
 // Writes the domain to the path (atomically: a failed write keeps the old file). The domain list

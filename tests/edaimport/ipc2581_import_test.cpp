@@ -18,6 +18,7 @@
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "libs/ipc2581/Mivvet.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
@@ -30,7 +31,9 @@
 #include "platform/Clock.h"
 #include "io/native/ImageDesigns.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
+#include "support/BomSummary.h"
 #include "pxdb/Layers.h"
 #include "pxdb/PropNumbers.h"
 #include "pxdb/Props.h"
@@ -339,9 +342,23 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(GetExternalNets()->Nets().size(), 261u);
     EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
-    const std::string log = Ipc2581LogText();
-    EXPECT_NE(log.find("Bill of materials \"BOM_test-3_r2.-17_4\" read; no BOM file is written."), std::string::npos)
-        << log;
+    // The bill the reader gives is the design's, whole.
+    std::string readBom;
+    {
+        TList<pxdb::CPcbDomain*> domains;
+        ASSERT_TRUE(ParseOffspringFile(domains, source.c_str(), "test-3_r2.-17_4", false, false, nullptr));
+        pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
+        ASSERT_NE(domain, nullptr);
+        auto bom = domain->GetFirstBom();
+        ASSERT_TRUE(bom && *bom);
+        readBom = BomSummary(**bom);
+        DeleteDomains(domains);
+    }
+    ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
+    EXPECT_STREQ(StringPtr(m_table->GetBom()->GetName()), "BOM_test-3_r2.-17_4");
+    EXPECT_NE(readBom.find("\n  refdes "), std::string::npos) << readBom;
+    EXPECT_NE(readBom.find("\n  char "), std::string::npos) << readBom;
+    EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
     // What the importer took from the reader went to the design.
     EXPECT_EQ(importer.ImportedStackup(), nullptr);
     EXPECT_TRUE(importer.ImportedReqSets().empty());
@@ -363,6 +380,8 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(DesignReqSets().GetCount(), 11);
     EXPECT_EQ(DesignNetList(*m_table).size(), 261u);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
+    ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
+    EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
 }
 
 // The design file an import writes, its lines without the writing time; the file is removed.

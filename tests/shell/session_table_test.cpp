@@ -35,6 +35,7 @@
 #include "commands/edit/RubberBands.h"
 #include "commands/edit/SelectFilter.h"
 #include "fab/DePolarize.h"
+#include "io/import/bom/BomImport.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -326,6 +327,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.deviceDialogShiftOnlyCentroid",
                                   "assembly.deviceDialogShiftOnlyPlain",
                                   "assembly.deviceDialogShiftOnlySilk",
+                                  "bomimport.converters",
                                   "assembly.deviceNumber",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
@@ -522,6 +524,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"convert.frontEnd", [this] { AcrLoadConverter(m_folder / "none.acr", m_folder / "acr.log", 1, 0); },
          [] { return !AcrLogOpen(); }},
         {"convert.xtension", [] { LoadXtension("tollet"); }, [] { return !XtensionLoaded(); }},
+        // The BOM converters are scanned again after a reset.
+        {"bomimport.converters", [] { BomConverterList().push_back({"one 1.0", "one.acr", -1}); },
+         [] { return BomConverterList().empty(); }},
 
         // The main undo stack: no frames, recording on, current again; no storage limit.
         {"commands.undo",

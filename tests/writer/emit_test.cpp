@@ -1,5 +1,6 @@
 // The writer's frame, header, string table and tool tables, read back with the native reader.
 #include <csignal>
+#include <string>
 #include <fstream>
 #include <sstream>
 #include <sys/resource.h>
@@ -9,6 +10,7 @@
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
+#include "pxdb/Bom.h"
 #include "writer/WriterFixture.h"
 
 using namespace kelvane;
@@ -342,4 +344,56 @@ TEST_F(WriterTest, PhysicalNetsOfIpc2581AreWrittenOnceThenDropped)
         << DesignFileText(ctx);
     DestroyPhyNetData(&domain);
     DestroyPhyNetData(nullptr);
+}
+
+namespace {
+
+std::string g_bomPath;
+std::string g_bomTarget;
+bool g_bomTargetExisted = false;
+std::string g_bomTargetText;
+
+// Notes where it was called and what the target held then, and appends a section.
+bool RecordingBomCallback(const char* path, pxdb::CBom* bom, bool append)
+{
+    g_bomPath = path;
+    g_bomTargetExisted = std::ifstream(g_bomTarget).good();
+    g_bomTargetText = ReadWholeFile(g_bomTarget);
+    return append && bom && static_cast<bool>(std::ofstream(path, std::ios::app) << "$EmbeddedXML\n<x/>\n$End\n");
+}
+
+bool FailingBomCallback(const char*, pxdb::CBom*, bool) { return false; }
+
+}  // namespace
+
+// The bill goes into the design file before it takes the target's place: the callback writes a
+// scratch file beside it, which is gone afterwards; a failing callback fails the write and the old
+// file stays.
+TEST_F(WriterTest, TheBillIsWrittenIntoTheFileBeforeItReplacesTheTarget)
+{
+    pxdb::CPcbDomain domain;
+    domain.AddBom(new pxdb::CBom(StringId("b")));
+    g_bomTarget = Path("bom.prdx");
+    {
+        std::ofstream(g_bomTarget, std::ios::binary) << "old\n";
+    }
+    SetWriteBomDataCallback(RecordingBomCallback);
+    ASSERT_TRUE(EmitBXD(&domain, g_bomTarget.c_str(), nullptr));
+    const std::string text = ReadWholeFile(g_bomTarget);
+    EXPECT_TRUE(text.ends_with("$NoteBalloons\n0\n$End\n$EmbeddedXML\n<x/>\n$End\n")) << text;
+    EXPECT_NE(g_bomPath, g_bomTarget);
+    EXPECT_EQ(g_bomPath.substr(0, g_bomPath.rfind('/')), g_bomTarget.substr(0, g_bomTarget.rfind('/')));
+    EXPECT_FALSE(std::ifstream(g_bomPath).good()) << g_bomPath;
+    // The target was still the old file while the bill was written.
+    EXPECT_TRUE(g_bomTargetExisted);
+    EXPECT_EQ(g_bomTargetText, "old\n");
+
+    SetWriteBomDataCallback(FailingBomCallback);
+    EXPECT_FALSE(EmitBXD(&domain, g_bomTarget.c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(g_bomTarget), text);
+    SetWriteBomDataCallback(nullptr);
+
+    // No callback, no bill.
+    ASSERT_TRUE(EmitBXD(&domain, g_bomTarget.c_str(), nullptr));
+    EXPECT_EQ(ReadWholeFile(g_bomTarget).find("$EmbeddedXML"), std::string::npos);
 }

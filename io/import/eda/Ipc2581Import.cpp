@@ -23,6 +23,7 @@
 #include "io/import/eda/Ipc2581Stackup.h"
 #include "io/import/eda/PanelImages.h"
 #include "io/import/eda/StepChooser.h"
+#include "io/native/BomXml.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
@@ -34,7 +35,6 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
 #include "pxdb/stackup/StackupModel.h"
 
@@ -206,8 +206,8 @@ bool CImportOffspring::Import()
             fail(kImportFailedSeeLog);
         }
         SetApertureCallbacks();
-        // The bill of materials file is not written yet: the writer keeps no BOM callback.
-        SetWriteBomDataCallback(nullptr);
+        // The bill of materials goes into the design file the writer makes.
+        SetWriteBomDataCallback(WriteBomXml);
         pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
         if (!domain)
             fail(kImportFailedSeeLog);
@@ -233,12 +233,6 @@ bool CImportOffspring::Import()
         if (!AppendLogData(temp, domain)) {
             LogDomain(domain);
             fail("Can't open " + temp);
-        }
-        // Until the BOM file writer exists the bill of materials stays in the design's parts only.
-        if (auto bom = domain->GetFirstBom(); bom && *bom) {
-            const char* name = StringPtr((*bom)->GetName());
-            AddLogLine(std::string("Bill of materials \"") + (name ? name : "") + "\" read; no BOM file is written.",
-                       LOG_INFORMATION);
         }
         TakeSpecsFrom(domain);
         return true;

@@ -1,0 +1,116 @@
+#include "app/BomImportWindows.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+#include <string>
+
+#include "appsvc/Messages.h"
+
+namespace {
+
+QString BomQ(const std::string& text) { return QString::fromStdString(text); }
+
+}  // namespace
+
+CImportBomFileWindow::CImportBomFileWindow(CImportBomFileModel& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Import BOM File"));
+    auto* grid = new QGridLayout(this);
+    grid->addWidget(new QLabel(QStringLiteral("BOM File:"), this), 0, 0);
+    m_list = new QLineEdit(BomQ(model.listFile), this);
+    grid->addWidget(m_list, 0, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    grid->addWidget(browse, 0, 2);
+    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 1, 0);
+    m_converter = new QComboBox(this);
+    for (const std::string& c : model.converters)
+        m_converter->addItem(BomQ(c));
+    m_converter->setCurrentIndex(model.selected);
+    grid->addWidget(m_converter, 1, 1, 1, 2);
+    // Making and editing converters comes with the BOM converter editor.
+    auto* make = new QPushButton(QStringLiteral("&New Converter..."), this);
+    auto* edit = new QPushButton(QStringLiteral("&Edit Converter..."), this);
+    make->setEnabled(false);
+    edit->setEnabled(false);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(make);
+    buttons->addWidget(edit);
+    buttons->addStretch(1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    grid->addLayout(buttons, 2, 0, 1, 3);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        if (auto chosen = RunFileDialog("Use BOM File", "", BuildFileFilter("BOM Files", "bom"),
+                                        m_list->text().toStdString(), "bom", kFileDialogOpen))
+            m_list->setText(BomQ(*chosen));
+    });
+}
+
+void CImportBomFileWindow::accept()
+{
+    m_model.listFile = m_list->text().toStdString();
+    m_model.selected = m_converter->currentIndex();
+    if (m_model.Ok())
+        QDialog::accept();
+}
+
+CImportBomResultsWindow::CImportBomResultsWindow(CImportBomResultsModel& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Import BOM Results"));
+    auto* layout = new QVBoxLayout(this);
+    m_text = new QPlainTextEdit(this);
+    m_text->setReadOnly(true);
+    QString text = BomQ(model.Text());
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    m_text->setPlainText(text);
+    m_text->verticalScrollBar()->setValue(m_text->verticalScrollBar()->maximum());
+    layout->addWidget(m_text);
+    m_report = new QCheckBox(QStringLiteral("Generate Report"), this);
+    m_report->setChecked(model.report);
+    m_report->setEnabled(model.reportEnabled);
+    layout->addWidget(m_report);
+    m_mark = new QCheckBox(BomQ(model.markCaption), this);
+    m_mark->setChecked(model.mark);
+    m_mark->setEnabled(model.markEnabled);
+    layout->addWidget(m_mark);
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setDefault(true);
+    layout->addWidget(ok, 0, Qt::AlignRight);
+    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
+}
+
+void CImportBomResultsWindow::done(int result)
+{
+    m_model.report = m_report->isChecked();
+    m_model.mark = m_mark->isChecked();
+    m_model.Ok();
+    QDialog::done(result);
+}
+
+bool CQtBomImportDialogs::ShowImportFile(CImportBomFileModel& model)
+{
+    CImportBomFileWindow window(model, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+void CQtBomImportDialogs::ShowResults(CImportBomResultsModel& model)
+{
+    CImportBomResultsWindow window(model, m_parent);
+    window.exec();
+}

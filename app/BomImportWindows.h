@@ -1,0 +1,51 @@
+// Assembly > Import BOM: "Import BOM File" (the list and its converter) and "Import BOM Results"
+// over their models.
+#pragma once
+
+#include <QDialog>
+
+#include "io/import/bom/BomImport.h"
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPlainTextEdit;
+
+class CImportBomFileWindow final : public QDialog {
+public:
+    CImportBomFileWindow(CImportBomFileModel& model, QWidget* parent);
+    void accept() override;
+    QLineEdit& ListBox() { return *m_list; }
+    QComboBox& ConverterBox() { return *m_converter; }
+
+private:
+    CImportBomFileModel& m_model;
+    QLineEdit* m_list = nullptr;
+    QComboBox* m_converter = nullptr;
+};
+
+class CImportBomResultsWindow final : public QDialog {
+public:
+    CImportBomResultsWindow(CImportBomResultsModel& model, QWidget* parent);
+    // Any way it closes the checks are the choices.
+    void done(int result) override;
+    QCheckBox& ReportBox() { return *m_report; }
+    QCheckBox& MarkBox() { return *m_mark; }
+    QPlainTextEdit& Text() { return *m_text; }
+
+private:
+    CImportBomResultsModel& m_model;
+    QPlainTextEdit* m_text = nullptr;
+    QCheckBox* m_report = nullptr;
+    QCheckBox* m_mark = nullptr;
+};
+
+class CQtBomImportDialogs final : public IBomImportDialogs {
+public:
+    explicit CQtBomImportDialogs(QWidget* parent) : m_parent(parent) {}
+    bool ShowImportFile(CImportBomFileModel& model) override;
+    void ShowResults(CImportBomResultsModel& model) override;
+
+private:
+    QWidget* m_parent;
+};

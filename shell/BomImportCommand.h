@@ -1,0 +1,3 @@
+#pragma once
+// Assembly > Import BOM... on the current design.
+void RegisterBomImportCommands();
