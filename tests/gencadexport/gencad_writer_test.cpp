@@ -198,6 +198,41 @@ TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
                                                 "INSERT SMD"}));
 }
 
+// Association keeps a part's place and fits the pins onto its pads by offsets in their
+// transforms: after the origin moved to pin 1, pins at 0 and 60,000 with offsets of -30,000 lie
+// at -30,000 and 30,000 from the part's place. The shape gives those places, for associated parts
+// as for unassociated ones.
+TEST_F(GenCADWriterTest, AShapesPinsLieWhereTheirTransformsOffsetsPutThem)
+{
+    const int d = Round(25400);
+    const struct {
+        bool unassociated;
+        int offset;
+        const char* pin1;
+        const char* pin2;
+    } cases[] = {
+        {false, -30000, "-0.011811 0", "0.011811 0"},
+        {true, -30000, "-0.011811 0", "0.011811 0"},
+        {false, 0, "0 0", "0.023622 0"},
+    };
+    const std::string pad = " D" + std::to_string(d) + "_Pad ";
+    std::vector<std::string> want;
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        CFootPrint& fp = Footprint("C" + std::to_string(n), {{0, 0}, {60000, 0}}, d);
+        for (CPin& pin : fp.pins)
+            pin.transform.SetOrigin(c.offset, 0);
+        CPartBlock& part = Part(("C" + std::to_string(n)).c_str(), fp, {n * kInch, kInch}, 90000);
+        part.Unassociated = c.unassociated;
+        if (!c.unassociated)
+            part.SetPins(std::vector<tagPARTPIN>(2));
+        want.insert(want.end(), {"SHAPE LTOP__" + std::to_string(n), "PIN 1" + pad + c.pin1 + " TOP 90 0",
+                                 "PIN 2" + pad + c.pin2 + " TOP 90 0", "INSERT SMD"});
+    }
+    EXPECT_EQ(Section(Lines(), "SHAPES"), want);
+}
+
 // After any export the aperture list and the footprints are as they were before it.
 TEST_F(GenCADWriterTest, TheExportLeavesAperturesAndFootprintsAsItFoundThem)
 {

@@ -2,12 +2,16 @@
 // Parts then has nothing left to do.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "ProgramFixture.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
+#include "model/DbItem.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
@@ -86,6 +90,47 @@ TEST_F(PartAssociationOpenTest, RealJobsOpenWithEveryPartAssociated)
         EXPECT_EQ(messages[0].request.text, "No unassociated parts exist.");
         EXPECT_TRUE(Logged("Associate Parts: No unassociated parts exist."));
     }
+}
+
+// The open orders the pins, which moves a footprint's origin onto pin 1, before it associates the
+// parts: a part keeps the file's place and turn, and the fit puts its pins back onto its pads by
+// offsets in their transforms. A GenCAD capacitor placed at its centre, turned by 90 degrees, keeps
+// that centre; its pins lie 97,000 apart from the origin with offsets of -48,500. Every pin of every
+// part, at its location plus its offset, lands on its pad.
+TEST_F(PartAssociationOpenTest, OrderedPinsOfImportedPartsLandOnTheirPadsByTheirOffsets)
+{
+    const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+    std::string off;
+    bool sawC1 = false;
+    for (const CPartBlock* part : GetLayerTable()->GetPartBlocks()) {
+        const CFootPrint* fp = PartFootprint(*part);
+        ASSERT_NE(fp, nullptr) << part->RefDes;
+        if (part->RefDes == "C1") {
+            sawC1 = true;
+            EXPECT_EQ(part->Location, TPt<int>(16477488, -8050505));
+            EXPECT_EQ(part->GetAngle(), 90000);
+            ASSERT_EQ(fp->GetPinCount(), 2);
+            EXPECT_EQ(fp->pins[0].location, TPt<int>(0, 0));
+            EXPECT_EQ(fp->pins[1].location, TPt<int>(97000, 0));
+            EXPECT_EQ(fp->pins[0].GetLocation(true), TPt<int>(-48500, 0));
+            EXPECT_EQ(fp->pins[1].GetLocation(true), TPt<int>(48500, 0));
+        }
+        for (int i = 0; i < fp->GetPinCount() && i < PartPinCount(*part); ++i) {
+            const CDbItem* pad = PartPinItem(*part, i);
+            if (!pad)
+                continue;
+            const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[static_cast<size_t>(i)].GetLocation(true));
+            const TPt<int> want = pad->GetLocation();
+            if (std::abs(at.x - want.x) > 2 || std::abs(at.y - want.y) > 2)
+                off += part->RefDes + "." + std::to_string(i + 1) + " ";
+        }
+    }
+    EXPECT_TRUE(sawC1);
+    EXPECT_EQ(off, "");
 }
 
 }  // namespace

@@ -1041,10 +1041,11 @@ void CGenCADExporter::GatherParts()
         for (int i = 0; i < n; ++i) {
             const CPin& pin = i < fp->GetPinCount() ? fp->pins[static_cast<size_t>(i)] : blank;
             const char* name = pin.name ? StringPtr(pin.name) : nullptr;
-            tagGENCADPIN out{name ? name : "", pin.GetLocation(false), pin.exportDCode, side->number, rotation};
-            if (part->Unassociated) {
-                out.at = pin.GetLocation(true);
-            } else if (CDbItem* pad = PartPinItem(*part, i)) {
+            // A pin lies at its location plus its transform's offset, associated or not: the
+            // association keeps the part's place and fits the pins onto its pads by those offsets
+            // (an imported footprint whose origin the pin ordering moved to pin 1 gets them).
+            tagGENCADPIN out{name ? name : "", pin.GetLocation(true), pin.exportDCode, side->number, rotation};
+            if (CDbItem* pad = part->Unassociated ? nullptr : PartPinItem(*part, i)) {
                 if (m_drills)
                     if (const tagDRILLREC* hit = FindPadDrill(*m_drills, pad))
                         shape.drills[static_cast<size_t>(i)] = hit->size;
