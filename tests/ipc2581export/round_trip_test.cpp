@@ -14,7 +14,6 @@
 #include "SectionFixture.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
-#include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
@@ -215,7 +214,6 @@ TEST_F(RoundTripTest, PartsLogicalNetsAndBillReadBack)
         SCOPED_TRACE(revision);
         CIpc2581Options options = DefaultOptions();
         options.revision = revision;
-        ReleaseNets(*m_design);
         const ReadBack r = Read(Export(options, "board"), "board");
         EXPECT_TRUE(r.read) << r.log;
         EXPECT_EQ(r.parts, std::vector<std::string>{"U1 SO2 0 0 0"}) << r.log;

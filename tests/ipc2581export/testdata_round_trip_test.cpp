@@ -30,7 +30,6 @@
 #include "libs/writer/Kelvane.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "platform/archive/Archive.h"
 #include "pxdb/Domain.h"
@@ -127,8 +126,6 @@ protected:
             delete each;
         if (!written)
             return false;
-        // The program's open forgets the old design's net list; a bare reset does not.
-        ReleaseNets(*m_design);
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         CDesignFileContext ctx(m_design);
@@ -286,7 +283,6 @@ TEST_F(TestdataRoundTrip, GerberJobs)
         if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill))
             continue;
         ++ran;
-        ReleaseNets(*m_design);
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         const std::size_t n = job.copper.size();
