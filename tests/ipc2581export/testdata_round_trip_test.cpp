@@ -17,9 +17,11 @@
 #include "SectionFixture.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
 #include "io/export/ipc2581/FeatureSection.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "io/export/ipc2581/OffspringExporter.h"
+#include "io/import/eda/ApertureCallbacks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/nc/NcImport.h"
@@ -94,6 +96,8 @@ protected:
     }
     void TearDown() override
     {
+        SetGetApPropertiesCallback(nullptr);
+        SetGetApShapeNameCallback(nullptr);
         SetClock(nullptr);
         SectionTest::TearDown();
     }
@@ -121,7 +125,12 @@ protected:
         pxdb::CPcbDomain* d = domains.GetHead()->value;
         d->PostLoadFixup();
         const std::string design = m_folder.Path() + "/opened.prdx";
+        // As the program's import front ends: without the aperture callbacks the design writer
+        // writes apertures and pad shapes without their parameters, and says so.
+        SetApertureCallbacks();
+        const long checks = GetLogAssumeCount();
         const bool written = EmitBXD(d, design.c_str(), nullptr);
+        EXPECT_EQ(GetLogAssumeCount(), checks) << "the design writer's internal checks failed";
         for (pxdb::CPcbDomain* each : domains)
             delete each;
         if (!written)
