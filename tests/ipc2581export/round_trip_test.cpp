@@ -7,13 +7,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <memory>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "SectionFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "io/export/ipc2581/OffspringExporter.h"
+#include "layers/LayerTable.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "pxdb/Bom.h"
 #include "pxdb/Domain.h"
@@ -229,6 +235,61 @@ TEST_F(RoundTripTest, PartsLogicalNetsAndBillReadBack)
                   std::string::npos)
             << text;
     }
+}
+
+// An external-net point over a plated drill names a through-hole primitive of the drill's size,
+// a point without one its pad; the hidden hole aperture goes again with the export.
+TEST_F(RoundTripTest, ExternalNetPointsOverADrillNameTheirHole)
+{
+    SetCurrentLayerTable(m_design);
+    CExternalNets* nets = CreateExternalNets();
+    ASSERT_NE(nets, nullptr);
+    for (const TPt<int>& at : {TPt<int>(254000, 0), TPt<int>(0, 0)}) {
+        auto point = std::make_unique<CExternalNetPt>();
+        point->location = at;
+        point->side = ExNetTop;
+        point->layerDCode = 10;
+        nets->AddPt(std::move(point), StringId("GND"));
+    }
+    CApertureList* list = m_design->GetApertureList();
+    const int useCount = list->GetAt(10)->GetUseCount();
+    auto hidden = [list] {
+        std::vector<int> out;
+        for (int d = kFirstHiddenDCode; d <= kLastHiddenDCode; ++d)
+            if (list->IsDefined(d, true))
+                out.push_back(d);
+        return out;
+    };
+    const std::vector<int> hiddenBefore = hidden();
+    CIpc2581Options options = DefaultOptions();
+    options.revision = IPC2581_REV_B;
+    options.metric = true;
+    std::string text = FileText(Export(options, "board"));
+    std::erase(text, '\r');
+    DeleteExternalNets();
+    SetCurrentLayerTable(nullptr);
+
+    // Each point's PrimitiveRef id, and what the dictionary says that id is.
+    auto refOf = [&text](const std::string& x) {
+        std::smatch m;
+        const std::regex point("<PhyNetPoint x=\"" + x + "\" y=\"0\"[^>]*>\\s*<(Standard|User)PrimitiveRef id=\"([^\"]+)\"");
+        return std::regex_search(text, m, point) ? m[2].str() : std::string();
+    };
+    auto entryOf = [&text](const std::string& id) {
+        std::smatch m;
+        const std::regex entry("<EntryStandard id=\"" + id + "\">\\s*<([A-Za-z]+) [^>]*?(diameter|width)=\"([^\"]+)\"");
+        return std::regex_search(text, m, entry) ? m[1].str() + " " + m[3].str() : std::string();
+    };
+    const std::string hole = refOf("2.54");
+    const std::string pad = refOf("0");
+    ASSERT_FALSE(hole.empty()) << text;
+    ASSERT_FALSE(pad.empty()) << text;
+    EXPECT_NE(hole, pad);
+    EXPECT_EQ(entryOf(hole), "Circle 0.8") << text;
+    EXPECT_EQ(pad, "Round_1");
+    // The list as before: no hidden aperture left, the pad's use count unchanged.
+    EXPECT_EQ(hidden(), hiddenBefore);
+    EXPECT_EQ(list->GetAt(10)->GetUseCount(), useCount);
 }
 
 }  // namespace
