@@ -3,6 +3,7 @@
 // two exports at a fixed clock and user byte for byte the same.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -73,7 +74,7 @@ ReadBack Read(const std::string& path, const char* step)
                 r.parts.push_back(std::string(StringPtr(comp->GetRefDes())) + " " +
                                   (comp->GetFootprint() ? StringPtr(comp->GetFootprint()->GetName()) : "-") + " " +
                                   std::to_string(at.GetOrigin().x) + " " + std::to_string(at.GetOrigin().y) + " " +
-                                  std::to_string(at.GetAngle()));
+                                  std::to_string(at.GetAngle()) + (at.IsMirrored() ? " bottom" : " top"));
             }
         }
         for (auto b = d->GetFirstBom(); b; ++b)
@@ -222,7 +223,7 @@ TEST_F(RoundTripTest, PartsLogicalNetsAndBillReadBack)
         options.revision = revision;
         const ReadBack r = Read(Export(options, "board"), "board");
         EXPECT_TRUE(r.read) << r.log;
-        EXPECT_EQ(r.parts, std::vector<std::string>{"U1 SO2 0 0 0"}) << r.log;
+        EXPECT_EQ(r.parts, std::vector<std::string>{"U1 SO2 0 0 0 top"}) << r.log;
         EXPECT_EQ(r.bom, std::vector<std::string>{"RES_0603 1 U1"}) << r.log;
         // The reader keeps logical nets with its step, not in the design it builds: the pins
         // are checked in the file.
@@ -290,6 +291,41 @@ TEST_F(RoundTripTest, ExternalNetPointsOverADrillNameTheirHole)
     // The list as before: no hidden aperture left, the pad's use count unchanged.
     EXPECT_EQ(hidden(), hiddenBefore);
     EXPECT_EQ(list->GetAt(10)->GetUseCount(), useCount);
+}
+
+// Each part comes back with its designator, package, side, rotation and location.
+TEST_F(RoundTripTest, PartsKeepDesignatorPackageSideRotationAndLocation)
+{
+    CFootPrint* fp = Footprint("SO2", {Pin("1", 0, 0), Pin("2", 254000, 0)});
+    CDevice* device = fp->NewDevice("RES_0603");
+    struct Case {
+        const char* refDes;
+        bool top;
+        int x, y, angle;
+    };
+    const Case cases[] = {{"U1", true, 0, 0, 0}, {"U2", true, 1000000, 500000, 90000}, {"U3", false, -254000, 127000, 270000}};
+    std::vector<std::string> want;
+    for (const Case& c : cases) {
+        CPartBlock* part = Part(c.refDes, fp, device, c.top);
+        part->Location = TPt<int>(c.x, c.y);
+        part->Placement.SetAngle(c.angle);
+        part->Placement.SetMirrorX(!c.top);
+        want.push_back(std::string(c.refDes) + " SO2 " + std::to_string(c.x) + " " + std::to_string(c.y) + " " +
+                       std::to_string(c.angle) + (c.top ? " top" : " bottom"));
+    }
+    for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
+        for (bool metric : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "revision " << revision << (metric ? " mm" : " inch"));
+            CIpc2581Options options = DefaultOptions();
+            options.revision = revision;
+            options.metric = metric;
+            const ReadBack r = Read(Export(options, "board"), "board");
+            EXPECT_TRUE(r.read) << r.log;
+            std::vector<std::string> got = r.parts;
+            std::sort(got.begin(), got.end());
+            EXPECT_EQ(got, want) << r.log;
+        }
+    }
 }
 
 }  // namespace
