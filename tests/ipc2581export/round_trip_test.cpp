@@ -17,9 +17,15 @@
 #include "SectionFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "fab/LayerPolys.h"
 #include "io/export/ipc2581/OffspringExporter.h"
+#include "io/import/eda/ApertureCallbacks.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/writer/Kelvane.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "pxdb/Bom.h"
@@ -107,6 +113,66 @@ std::string FileText(const std::string& path)
     return ss.str();
 }
 
+// The file opened as the program opens an IPC-2581 file (read, written as a design, read by the
+// design reader) into a table of its own over the given aperture list; null when refused.
+std::unique_ptr<CLayerTable> OpenBack(const std::string& path, const char* step, CApertureList& apertures)
+{
+    TList<pxdb::CPcbDomain*> domains;
+    const bool read = ParseOffspringFile(domains, path.c_str(), step, false, false, nullptr);
+    pxdb::CPcbDomain* d = read && !domains.IsEmpty() ? domains.GetHead()->value : nullptr;
+    bool written = false;
+    const std::string design = path + ".prdx";
+    if (d) {
+        d->PostLoadFixup();
+        SetApertureCallbacks();
+        written = EmitBXD(d, design.c_str(), nullptr);
+        SetGetApPropertiesCallback(nullptr);
+        SetGetApShapeNameCallback(nullptr);
+    }
+    for (pxdb::CPcbDomain* each : domains)
+        delete each;
+    if (!written)
+        return nullptr;
+    auto table = std::make_unique<CLayerTable>(&apertures);
+    table->Reset(0);
+    table->InitAllLayers(false);
+    CDesignFileContext ctx(table.get());
+    if (ReadDesignText(ctx, FileText(design) + "$LogData\n$End\n") != 1)
+        return nullptr;
+    return table;
+}
+
+CLayer* LayerNamed(CLayerTable& table, const std::string& name)
+{
+    for (int n = 0; n < table.GetCount(); ++n)
+        if (CLayer* layer = table.GetLayer(n); layer && layer->GetName() == name)
+            return layer;
+    return nullptr;
+}
+
+// Each layer flattened (band route) against the same layer of the file opened again: the area of
+// their difference at most the design layer's perimeter times the file's resolution.
+void ExpectSameCopper(std::initializer_list<CLayer*> layers, const std::string& path, const char* step,
+                      double resolution)
+{
+    CApertureList apertures(false);
+    std::unique_ptr<CLayerTable> back = OpenBack(path, step, apertures);
+    ASSERT_NE(back, nullptr);
+    for (CLayer* layer : layers) {
+        SCOPED_TRACE(layer->GetName());
+        CLayer* other = LayerNamed(*back, layer->GetName());
+        ASSERT_NE(other, nullptr);
+        std::unique_ptr<CZandroPolyList> mine = MakePolyList(*layer, PolyListMode{}, true, 0);
+        std::unique_ptr<CZandroPolyList> theirs = MakePolyList(*other, PolyListMode{}, true, 0);
+        ASSERT_TRUE(mine && theirs);
+        std::unique_ptr<CZandroPolyList> difference(mine->XOR(theirs.get(), 6));
+        ASSERT_NE(difference, nullptr);
+        const double area = std::fabs(difference->Area());
+        EXPECT_GT(std::fabs(mine->Area()), 0.0);
+        EXPECT_LE(area, mine->Perimeter(true) * resolution);
+    }
+}
+
 bool HaveXmllint() { return std::system("command -v xmllint >/dev/null 2>&1") == 0; }
 
 class RoundTripTest : public SectionTest {
@@ -191,6 +257,7 @@ TEST_F(RoundTripTest, EveryRevisionInBothUnits)
             const std::string path = Export(options, name);
             // One unit of the last decimal written: 10^-5 mm, 10^-7 inch.
             ExpectSameDesign(Read(path, name.c_str()), metric ? 1 : 0.254 + 1);
+            ExpectSameCopper({m_top, m_inner, m_bottom}, path, name.c_str(), metric ? 1 : 0.254);
             if (lint)
                 EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
         }
