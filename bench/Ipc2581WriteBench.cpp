@@ -28,7 +28,6 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
-#include "netshared/NetList.h"
 #include "pxdb/Domain.h"
 
 namespace {
@@ -76,7 +75,6 @@ std::unique_ptr<Board> GeneratedBoard(int64_t n)
         if (i % 10 == 0)
             nc->AddDrill({x, y}, 1, 1, 0, 0, 0, false);
     }
-    ReleaseNets(b->table);
     return b;
 }
 

@@ -31,7 +31,6 @@
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
-#include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
@@ -100,8 +99,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     apertures.SetAperture(11, new CApRound(60000));
     apertures.SetAperture(12, new CApRectangle(80000, 40000));
     CLayerTable design(&apertures);
-    // A net list kept for an earlier table at this address is not this one's.
-    ReleaseNets(design);
     design.Reset(0);
     design.InitAllLayers(false);
     CLayer* layers[3];
@@ -179,7 +176,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const std::exception& e) {
         pxfuzz::Require(false, "the export of a well-formed design failed", e.what());
     }
-    ReleaseNets(design);
     const ReadBack r = Read(path, "board");
     pxfuzz::Require(r.read, "the written file was refused");
     for (int n = 0; n < 3; ++n) {

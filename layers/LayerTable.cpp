@@ -114,6 +114,7 @@ CLayerTable::~CLayerTable()
     if (State().current == this)
         State().current = nullptr;
     NotifyDesignDataReleased(*this);
+    netList.reset();
     panelData.reset();
     footprintLibrary.reset();
     DeleteAllBlocks(1);
@@ -186,6 +187,7 @@ void CLayerTable::Reset(int start)
     }
     if (start == 0) {
         NotifyDesignDataReleased(*this);
+        netList.reset();
         panelData.reset();
         if (footprintLibrary && footprintLibrary.get_deleter().clear)
             footprintLibrary.get_deleter().clear(footprintLibrary.get());

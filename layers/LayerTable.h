@@ -80,6 +80,18 @@ struct CFootPrintLibraryRelease {
     }
 };
 
+class CNetList;
+// Frees the table's net list through the function its maker gave (the list's class lives above
+// this library).
+struct CNetListRelease {
+    void (*release)(CNetList*) = nullptr;
+    void operator()(CNetList* list) const
+    {
+        if (release)
+            release(list);
+    }
+};
+
 class CLayerTable : public CPropertyManager {
 public:
     explicit CLayerTable(CApertureList* apertures = nullptr);
@@ -340,6 +352,9 @@ public:
     // The footprint library, made on first use by its accessor, which installs the deleter; emptied
     // with the design and freed with the table.
     std::unique_ptr<CFootPrintLibrary, CFootPrintLibraryRelease> footprintLibrary;
+    // The net list, made on first use by its accessor, which installs the deleter; it points at the
+    // design's items, so it goes with the design and the table before they do.
+    std::unique_ptr<CNetList, CNetListRelease> netList;
     // The design's bill of materials (one, owned; freed with the design).
     pxdb::CBom* GetBom() const { return m_bom.get(); }
     // Takes the bill, freeing the one held; null removes it.

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <map>
 #include <cmath>
 #include <cstdio>
 #include <unordered_map>
@@ -13,10 +12,8 @@
 #include "appsvc/Messages.h"
 #include "appsvc/StatusServices.h"
 #include "core/Quoting.h"
-#include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "layers/LayerTableListener.h"
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/ArcItem.h"
@@ -410,44 +407,28 @@ int CNetList::ReadTypes(std::string_view body)
 
 namespace {
 
-// The net lists of the layer tables alive, each released with its table's design data.
-CSessionValue<std::map<const CLayerTable*, std::shared_ptr<CNetList>>>& NetLists()
-{
-    static CSessionValue<std::map<const CLayerTable*, std::shared_ptr<CNetList>>> lists(SessionTier::Domain,
-                                                                                       "netshared.netLists");
-    return lists;
-}
-
-class CNetListReleaser final : public ILayerTableListener {
-public:
-    void OnDesignDataReleased(CLayerTable& table) override { ReleaseNets(table); }
-};
+void FreeNetList(CNetList* list) { delete list; }
 
 }  // namespace
 
-CNetList* FindNets(const CLayerTable& table)
-{
-    auto it = NetLists()->find(&table);
-    return it == NetLists()->end() ? nullptr : it->second.get();
-}
+CNetList* FindNets(const CLayerTable& table) { return table.netList.get(); }
 
 CNetList& GetNets(CLayerTable& table)
 {
-    std::shared_ptr<CNetList>& list = (*NetLists())[&table];
-    if (!list) {
-        list = std::make_shared<CNetList>(&table);
-        list->Scan(true);
+    if (!table.netList) {
+        // Held by the table before the scan, as a scan may look its table's list up.
+        table.netList = std::unique_ptr<CNetList, CNetListRelease>(new CNetList(&table), CNetListRelease{FreeNetList});
+        try {
+            table.netList->Scan(true);
+        } catch (...) {
+            table.netList.reset();
+            throw;
+        }
     }
-    return *list;
+    return *table.netList;
 }
 
-void ReleaseNets(const CLayerTable& table) { NetLists()->erase(&table); }
-
-ILayerTableListener& NetListReleaser()
-{
-    static CNetListReleaser releaser;
-    return releaser;
-}
+void ReleaseNets(CLayerTable& table) { table.netList.reset(); }
 
 void ClearNetlist(CLayerTable& table, bool includeExternalNetLayer)
 {

@@ -13,7 +13,6 @@
 
 class CDbItem;
 class CLayerTable;
-class ILayerTableListener;
 
 class COneNet {
 public:
@@ -86,11 +85,9 @@ private:
 CNetList& GetNets(CLayerTable& table);
 // The table's net list when one was made; null else.
 CNetList* FindNets(const CLayerTable& table);
-// Forgets the table's net list (its design data go).
-void ReleaseNets(const CLayerTable& table);
-// Releases a table's net list with its design data; the composition root adds it to the layer
-// table's listeners.
-ILayerTableListener& NetListReleaser();
+// The table's net list goes; the next GetNets scans again. The table drops it itself when it is
+// reset or destroyed.
+void ReleaseNets(CLayerTable& table);
 
 // Every item's net goes; stamped layers lose their stamp and become modified; the net list, the
 // netlist ID and flags are cleared.

@@ -708,7 +708,6 @@ void InstallAll()
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     // Copper area counts the lit pixels of the same solid drawing.
     SetCopperAreaDraw(&ViewCopperAreaDraw());
-    AddLayerTableListener(&NetListReleaser());
     AddLayerTableListener(&RedlineDCodeReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());

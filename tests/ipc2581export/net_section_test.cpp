@@ -5,7 +5,6 @@
 #include "io/export/ipc2581/NetSection.h"
 #include "model/UserProp.h"
 #include "netlist/external/ExternalNets.h"
-#include "netshared/NetList.h"
 
 namespace {
 
@@ -17,7 +16,6 @@ protected:
     }
     std::string LogicalNets()
     {
-        ReleaseNets(*m_design);
         WriteLogicalNets(C());
         return Text();
     }
@@ -104,7 +102,6 @@ TEST_F(NetSectionTest, DesignNetsGiveOuterPadPoints)
     Flash(m_top, 0, 0, "N1");
     Flash(m_inner, 0, 0, "N1");
     Flash(m_bottom, 100000, 0, "N1", 0, 10);
-    ReleaseNets(*m_design);
     WritePhyNetGroup(C(), {});
     EXPECT_EQ(Text(),
               "<PhyNetGroup name=\"AllPhyNets\">\n"

@@ -4,33 +4,42 @@
 // holds, every file well-formed. Skipped when the test data is absent.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "SectionFixture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
+#include "fab/LayerPolys.h"
 #include "io/export/ipc2581/FeatureSection.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "io/export/ipc2581/OffspringExporter.h"
+#include "io/import/eda/ApertureCallbacks.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/nc/NcImport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/odb/Quenby.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "libs/writer/Kelvane.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
-#include "netshared/NetList.h"
 #include "platform/Clock.h"
 #include "platform/archive/Archive.h"
 #include "pxdb/Domain.h"
@@ -84,6 +93,32 @@ std::map<std::string, int> LayerFeatureCounts(const std::string& path, const std
     return out;
 }
 
+// The exported file opened again as the program opens it, into a table of its own over the given
+// aperture list; null when refused.
+std::unique_ptr<CLayerTable> OpenExported(const std::string& path, CApertureList& apertures)
+{
+    TList<pxdb::CPcbDomain*> domains;
+    const bool read = ParseOffspringFile(domains, path.c_str(), "export", false, false, nullptr);
+    pxdb::CPcbDomain* d = read && !domains.IsEmpty() ? domains.GetHead()->value : nullptr;
+    bool written = false;
+    const std::string design = path + ".prdx";
+    if (d) {
+        d->PostLoadFixup();
+        written = EmitBXD(d, design.c_str(), nullptr);
+    }
+    for (pxdb::CPcbDomain* each : domains)
+        delete each;
+    if (!written)
+        return nullptr;
+    auto table = std::make_unique<CLayerTable>(&apertures);
+    table->Reset(0);
+    table->InitAllLayers(false);
+    CDesignFileContext ctx(table.get());
+    if (ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") != 1)
+        return nullptr;
+    return table;
+}
+
 class TestdataRoundTrip : public SectionTest {
 protected:
     void SetUp() override
@@ -95,6 +130,8 @@ protected:
     }
     void TearDown() override
     {
+        SetGetApPropertiesCallback(nullptr);
+        SetGetApShapeNameCallback(nullptr);
         SetClock(nullptr);
         SectionTest::TearDown();
     }
@@ -122,13 +159,16 @@ protected:
         pxdb::CPcbDomain* d = domains.GetHead()->value;
         d->PostLoadFixup();
         const std::string design = m_folder.Path() + "/opened.prdx";
+        // As the program's import front ends: without the aperture callbacks the design writer
+        // writes apertures and pad shapes without their parameters, and says so.
+        SetApertureCallbacks();
+        const long checks = GetLogAssumeCount();
         const bool written = EmitBXD(d, design.c_str(), nullptr);
+        EXPECT_EQ(GetLogAssumeCount(), checks) << "the design writer's internal checks failed";
         for (pxdb::CPcbDomain* each : domains)
             delete each;
         if (!written)
             return false;
-        // The program's open forgets the old design's net list; a bare reset does not.
-        ReleaseNets(*m_design);
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         CDesignFileContext ctx(m_design);
@@ -184,24 +224,66 @@ protected:
                     ASSERT_NE(found, back.end()) << log;
                     EXPECT_EQ(found->second, count) << log;
                 }
+                ExpectSameLayers(path, metric ? 1 : 0.254, log);
                 if (lint)
                     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
             }
         }
     }
 
+    // Each layer with items flattened (band route) against the same layer of the file opened
+    // again: the area of their difference at most the layer's perimeter times the file's resolution.
+    void ExpectSameLayers(const std::string& path, double resolution, const std::string& log)
+    {
+        CApertureList apertures(false);
+        std::unique_ptr<CLayerTable> back = OpenExported(path, apertures);
+        ASSERT_NE(back, nullptr) << log;
+        for (int n = 0; n < m_design->GetCount(); ++n) {
+            CLayer* layer = m_design->GetLayer(n);
+            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer) || layer->IsNCLayer())
+                continue;
+            SCOPED_TRACE(layer->GetName());
+            CLayer* other = nullptr;
+            for (int m = 0; m < back->GetCount() && !other; ++m)
+                if (back->GetLayer(m) && std::string(back->GetLayer(m)->GetName()) == layer->GetName())
+                    other = back->GetLayer(m);
+            ASSERT_NE(other, nullptr) << log;
+            std::unique_ptr<CZandroPolyList> mine = MakePolyList(*layer, PolyListMode{}, true, 0);
+            std::unique_ptr<CZandroPolyList> theirs = MakePolyList(*other, PolyListMode{}, true, 0);
+            ASSERT_TRUE(mine && theirs);
+            std::unique_ptr<CZandroPolyList> difference(mine->XOR(theirs.get(), 6));
+            ASSERT_NE(difference, nullptr);
+            const double area = std::fabs(difference->Area());
+            // Known faults of the writer or the reader, not found yet: these layers still differ
+            // (and must, until the fault is mended and the entry goes).
+            const bool known = m_knownDifferences.count(layer->GetName()) != 0;
+            if (known)
+                EXPECT_GT(area, mine->Perimeter(true) * resolution) << "mended: drop the known difference";
+            else
+                EXPECT_LE(area, mine->Perimeter(true) * resolution);
+        }
+    }
+
     CFixedClock m_clock;
+    std::set<std::string> m_knownDifferences;
 };
 
 struct Board {
     const char* kind;
     const char* path;  // under the shared test data
     bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
+    // Layers whose flattened copper does not come back yet.
+    std::set<std::string> knownDifferences = {};
 };
 
 const Board kBoards[] = {
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
+    // The "fab" layer's 180 flashes come back clear.
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"fab"}},
+    // FLEX_2, GOLD_HARD_FLEX_2 and INT_1 keep their item counts but not their copper.
+    {"ipc2581",
+     "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml",
+     true,
+     {"FLEX_2", "GOLD_HARD_FLEX_2", "INT_1"}},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
@@ -222,6 +304,7 @@ TEST_F(TestdataRoundTrip, Boards)
             continue;
         ++ran;
         ASSERT_TRUE(Open(board.kind, source));
+        m_knownDifferences = board.knownDifferences;
         ExpectRoundTrip(lint);
     }
     if (ran == 0)
@@ -286,7 +369,6 @@ TEST_F(TestdataRoundTrip, GerberJobs)
         if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill))
             continue;
         ++ran;
-        ReleaseNets(*m_design);
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         const std::size_t n = job.copper.size();

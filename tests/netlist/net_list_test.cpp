@@ -4,6 +4,7 @@
 
 #include <map>
 #include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -11,7 +12,9 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "core/StringTable.h"
+#include "core/TPt.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
@@ -423,3 +426,57 @@ TEST_F(NetListTest, FilledPolygonsArePadsWhileAnOdbxDesignOpens)
 }
 
 }  // namespace
+
+namespace {
+
+// The first pad of the table's net: its position, or (-1, -1) when the net is missing.
+TPt<int> FirstPadOf(CLayerTable& table, const char* net)
+{
+    const COneNet* rec = GetNets(table).FindByName(net);
+    if (!rec || rec->pads.empty())
+        return TPt<int>(-1, -1);
+    return rec->pads.front()->GetLocation();
+}
+
+}  // namespace
+
+// The table's net list points at its items: a reset of the design or the table's end takes it
+// along, so that the next scan of the table (or of a table made at the same address) never meets
+// the pads of a design that went. No listener is installed here: the table does this itself.
+TEST_F(NetListTest, TheTablesNetListGoesWithItsDesignAndWithTheTable)
+{
+    Flash(m_top, 100, Net("A"));
+    EXPECT_EQ(FirstPadOf(*m_table, "A"), TPt<int>(100, 0));
+    ASSERT_NE(FindNets(*m_table), nullptr);
+
+    // Reset and built again: the old pads are gone with the design.
+    m_table->Reset(0);
+    m_table->InitAllLayers(false);
+    EXPECT_EQ(FindNets(*m_table), nullptr);
+    m_top = m_table->GetLayer(0);
+    m_top->Type = LT_TOP;
+    Flash(m_top, 200, Net("B"));
+    EXPECT_EQ(FirstPadOf(*m_table, "A"), TPt<int>(-1, -1));
+    EXPECT_EQ(FirstPadOf(*m_table, "B"), TPt<int>(200, 0));
+
+    // Released by hand: the next look-up scans the items as they are now.
+    Flash(m_top, 300, Net("C"));
+    ReleaseNets(*m_table);
+    EXPECT_EQ(FindNets(*m_table), nullptr);
+    EXPECT_EQ(FirstPadOf(*m_table, "C"), TPt<int>(300, 0));
+
+    // Destroyed and made again in the same storage: the new table starts without a list.
+    alignas(CLayerTable) unsigned char storage[sizeof(CLayerTable)];
+    for (int x : {400, 500}) {
+        SCOPED_TRACE(x);
+        auto* table = new (storage) CLayerTable(&Apertures());
+        table->Reset(0);
+        table->InitAllLayers(false);
+        EXPECT_EQ(FindNets(*table), nullptr);
+        CLayer* top = table->GetLayer(0);
+        top->Type = LT_TOP;
+        Flash(top, x, Net("D"));
+        EXPECT_EQ(FirstPadOf(*table, "D"), TPt<int>(x, 0));
+        table->~CLayerTable();
+    }
+}

@@ -79,7 +79,6 @@ TEST_F(NetQueryTest, ANetWithARecordFillsThePropertiesBar)
     EXPECT_EQ(PropertiesBar().Value("Pads"), "7");
     EXPECT_EQ(PropertiesBar().Value("Segs"), "3");
     EXPECT_EQ(PropertiesBar().Value("Cu"), "1.00 sq.in.");
-    ReleaseNets(*m_table);
 }
 
 TEST_F(NetQueryTest, StrokeEndsAndHolesCountByTheirAreas)

@@ -6,7 +6,6 @@
 
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
-#include "layers/LayerTableListener.h"
 #include "netshared/NetList.h"
 #include "shell/ProgramRun.h"
 
@@ -16,7 +15,6 @@ TEST(ProgramEndTest, ANetListRunThenTheEndOfTheProgramLeavesCleanly)
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            AddLayerTableListener(&NetListReleaser());
             CLayerTable* design = GetMainLayerTable();
             design->Reset(0);
             design->InitAllLayers(false);

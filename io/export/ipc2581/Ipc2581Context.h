@@ -17,6 +17,7 @@
 class CApertureList;
 class CAperture;
 class CDbItem;
+class CExternalNetPt;
 class CLayer;
 class CLayerTable;
 class CPanelBlock;
@@ -81,6 +82,9 @@ public:
     std::string topStepName;
     // The panel blocks leading to the step being written: its own first, the outermost last.
     std::vector<CPanelBlock*> blockStack;
+    // The hidden through-hole D-codes of the current design's external-net points over a plated
+    // drill, made by the step preparation for this one export (the points stay as they are).
+    std::unordered_map<const CExternalNetPt*, int> pointHoles;
     // The step writes the layer's LayerFeature (its export mark, set per step).
     static bool IsLayerFlagged(const CLayer* layer);
 

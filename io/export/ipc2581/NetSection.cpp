@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
@@ -202,5 +203,11 @@ void WritePhyNetGroup(CIpc2581Context& c)
     // Another design's external nets stay with it; the process-wide set is the current design's.
     if (c.Design() == GetLayerTable())
         sources.externalNets = GetExternalNets();
+    // A point over a drill names its hole while the hole's D-code is defined, else its pad.
+    sources.pointDCode = [&c](const CExternalNetPt& p) {
+        const auto hole = c.pointHoles.find(&p);
+        const CApertureList* list = c.Apertures();
+        return hole != c.pointHoles.end() && list && list->IsDefined(hole->second, true) ? hole->second : p.layerDCode;
+    };
     WritePhyNetGroup(c, sources);
 }

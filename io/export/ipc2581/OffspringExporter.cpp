@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ShellUtils.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -19,6 +22,7 @@
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
+#include "nc/DrillData.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Settings.h"
 #include "pxdb/Bom.h"
@@ -70,10 +74,47 @@ void ForEachFootprint(CLayerTable* design, const std::function<bool(CFootPrint&)
             return;
 }
 
+// The drill hits of each NC layer of the design that holds items, each layer read as the
+// through layer with the drill layer sets that name it.
+std::vector<std::unique_ptr<CDrillData>> NcLayerDrills(CLayerTable* design)
+{
+    std::vector<std::unique_ptr<CDrillData>> out;
+    tagNETLIST_SETTINGS settings = GetDesignEnv().Netlists[0];
+    for (int n = 0; design && n < design->GetCount(); ++n) {
+        const CLayer* layer = design->GetLayer(n);
+        if (!layer || !layer->IsNCLayer() || layer->IsEmpty(true))
+            continue;
+        settings.DrillLayer = n;
+        auto drills = std::make_unique<CDrillData>(design);
+        drills->keepExtra = true;  // the hits themselves are wanted
+        drills->Build(&settings);
+        out.push_back(std::move(drills));
+    }
+    return out;
+}
+
+// The size of the plated drill hit at a point; 0 when there is none.
+int PlatedDrillSizeAt(const std::vector<std::unique_ptr<CDrillData>>& drills, const TPt<int>& at)
+{
+    for (const auto& data : drills)
+        for (int e = 0; e < data->GetCount(); ++e) {
+            const tagDRILLDATAENTRY* entry = data->GetEntry(e);
+            if (!entry || entry->points.empty())
+                continue;
+            const tagDRILLREC* hit =
+                FindNearestDrillAt(at, entry->points.data(), static_cast<int>(entry->points.size()),
+                                   [](const tagDRILLREC& r) { return !r.nonPlated && r.size > 0; });
+            if (hit)
+                return hit->size;
+        }
+    return 0;
+}
+
 // The pads of the external-net points go into the dictionaries: internal net-layer D-codes that
-// no dictionary entry needs lose the mark first. Points carry no drill shapes here, so each keeps
-// its pad D-code and makes no hidden hole aperture; the aperture list's restore takes the marks
-// away again.
+// no dictionary entry needs lose the mark first. A point over a plated drill hit of the design's
+// NC layers names a hidden round through-hole aperture of the drill's size instead; the aperture
+// list's restore takes those and the marks away again, so they are made only for a list that
+// has its backup.
 void PrepareNetPointHoles(CIpc2581Context& cx)
 {
     CApertureList* list = cx.Apertures();
@@ -87,12 +128,35 @@ void PrepareNetPointHoles(CIpc2581Context& cx)
     const CExternalNets* nets = GetExternalNets();
     if (!nets)
         return;
+    std::vector<std::unique_ptr<CDrillData>> drills;
+    if (list->HasBackup()) {
+        try {
+            drills = NcLayerDrills(cx.Design());
+        } catch (const CCommandAbortException& e) {
+            drills.clear();
+            AddLogLine(std::string("IPC-2581 Export: the external net points name their pads, not their holes: ") +
+                           e.GetReason(),
+                       LOG_WARNING);
+        }
+    }
     for (const auto& net : nets->Nets()) {
         if (!net)
             continue;
-        for (const auto& point : net->points)
-            if (CAperture* a = point ? list->GetAt(point->layerDCode) : nullptr)
+        for (const auto& point : net->points) {
+            if (!point)
+                continue;
+            if (const int size = PlatedDrillSizeAt(drills, point->location); size > 0) {
+                const int hole = list->FindOrAddHiddenShape(ApShapeRound, size, 0, ApTypeThruHole, -1, true, false);
+                if (CAperture* a = list->GetAt(hole)) {
+                    a->SetUseCount(a->GetUseCount() + 1);
+                    a->SetExportState(true);
+                    cx.pointHoles[point.get()] = hole;
+                    continue;
+                }
+            }
+            if (CAperture* a = list->GetAt(point->layerDCode))
                 a->SetExportState(true);
+        }
     }
 }
 
@@ -112,6 +176,7 @@ public:
         }
         if (m_list && m_list->HasBackup())
             m_list->RestoreBackup();
+        m_cx.pointHoles.clear();
     }
     CStepCleanup(const CStepCleanup&) = delete;
     CStepCleanup& operator=(const CStepCleanup&) = delete;
