@@ -358,6 +358,16 @@ bool CLayerTable::ContainsPanelBlocks() const
     return std::any_of(m_blocks.begin(), m_blocks.end(), [](CBlock* b) { return b->GetKind() == BLOCK_PANEL; });
 }
 
+bool CLayerTable::ContainsParts() const
+{
+    if (ContainsPartBlocks())
+        return true;
+    return std::any_of(m_blocks.begin(), m_blocks.end(), [](CBlock* b) {
+        CLayerTable* image = b->GetKind() == BLOCK_PANEL ? b->GetImageDesign() : nullptr;
+        return image && image->ContainsParts();
+    });
+}
+
 int CLayerTable::CountPartBlocks() const { return static_cast<int>(GetPartBlocks().size()); }
 
 int CLayerTable::CountUnassociatedParts() const

@@ -20,6 +20,7 @@
 #include "layers/Stackup.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "pxdb/Bom.h"
 
 namespace {
 
@@ -149,6 +150,8 @@ void CLayerTable::AllocateFixed(int count)
     }
 }
 
+void CLayerTable::SetBom(std::unique_ptr<pxdb::CBom> bom) { m_bom = std::move(bom); }
+
 void CLayerTable::Reset(int start)
 {
     WaitForExtentsWorker();
@@ -196,6 +199,7 @@ void CLayerTable::Reset(int start)
         m_extra.clear();
         m_millTabs.clear();
         stepThicknesses.clear();
+        m_bom.reset();
         implicitMirrorBottom = false;
         netsOutOfDate = 1;
     } else if (m_work) {

@@ -63,6 +63,10 @@ struct CPanelDataRelease {
     }
 };
 
+namespace pxdb {
+class CBom;
+}
+
 class CFootPrintLibrary;
 // Frees or empties the design's footprint library through the functions its maker gave (the
 // library's class lives above this library).
@@ -336,6 +340,12 @@ public:
     // The footprint library, made on first use by its accessor, which installs the deleter; emptied
     // with the design and freed with the table.
     std::unique_ptr<CFootPrintLibrary, CFootPrintLibraryRelease> footprintLibrary;
+    // The design's bill of materials (one, owned; freed with the design).
+    pxdb::CBom* GetBom() const { return m_bom.get(); }
+    // Takes the bill, freeing the one held; null removes it.
+    void SetBom(std::unique_ptr<pxdb::CBom> bom);
+    // The design holds parts, or a panel block of it leads to a design that does.
+    bool ContainsParts() const;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
     std::vector<CST_Data> stepThicknesses;
     // Bottom parts' footprints are mirrored in x before their placement (header "ImplicitMirrorBottom").
@@ -362,6 +372,7 @@ private:
     std::atomic<uint8_t> m_busy{0};
     CApertureList* m_apertures = nullptr;
     std::vector<std::unique_ptr<INcToolTable>> m_toolTables;
+    std::unique_ptr<pxdb::CBom> m_bom;
     std::vector<std::unique_ptr<INcMillTab>> m_millTabs;
     std::vector<CBlock*> m_blocks;  // owned
     // The same blocks, for the look-up of every instance added (a design of 10^5 parts).

@@ -120,6 +120,15 @@ bool CXmlWriter::Close()
     return ok;
 }
 
+void CXmlWriter::Discard()
+{
+    m_elements.clear();
+    m_elementCompact.clear();
+    if (m_file)
+        m_file->Discard();
+    m_file.reset();
+}
+
 void CXmlWriter::CheckOpen() const
 {
     if (!m_file)

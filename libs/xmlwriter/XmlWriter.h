@@ -28,6 +28,8 @@ public:
     // Empties the element stack without end tags and commits the file. False (and the old file
     // kept) when a write, the close or the rename failed; Error() tells why.
     bool Close();
+    // Empties the element stack and removes the temporary file: the target stays as it was.
+    void Discard();
     bool IsOpen() const;
     const std::string& Error() const { return m_error; }
 

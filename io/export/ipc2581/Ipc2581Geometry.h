@@ -1,0 +1,28 @@
+#pragma once
+// The geometry elements every IPC-2581 section writes: transforms, locations and polygon
+// outlines.
+#include "core/TPt.h"
+#include "io/export/ipc2581/Ipc2581Context.h"
+
+class CAperture;
+class CPolygon;
+class CTransform;
+
+// "Xform" with offsets (when asked and not 0), rotation (when not 0) and mirror (when set);
+// nothing when none applies.
+void WriteXform(CIpc2581Context& cx, const CTransform& transform, bool withOffsets);
+// The aperture's rotation (plus its extra rotation when that is 90 degrees) and mirror.
+void WriteApertureXform(CIpc2581Context& cx, const CAperture& aperture);
+// Always written: rotation "%g" degrees of the thousandths, mirror "true" or "false".
+void WriteRotationXform(CIpc2581Context& cx, int rotation, bool mirror);
+void WritePrimitiveXform(CIpc2581Context& cx, const CAperture& aperture);
+// A pad's Xform from its aperture when the pad's own transform is none (designs that came from
+// ODB++, primitive transforms off); false when none was written.
+bool WritePadApertureXform(CIpc2581Context& cx, const CTransform& padTransform, int dcode);
+void WriteLocation(CIpc2581Context& cx, const TPt<int>& point);
+// An in-program polygon as Polygon, Cutout, Polyline or Outline with its steps; a stroked one
+// ends with its LineDesc. A last corner carrying the arc flag closes on the first corner.
+void WritePolygon(CIpc2581Context& cx, const CPolygon& polygon, bool stroked, bool filled, int lineWidth,
+                  int lineEndCode, bool asCutout);
+void WritePolygonIfAny(CIpc2581Context& cx, const CPolygon* polygon, bool stroked, bool filled, int lineWidth,
+                       int lineEndCode, bool asCutout);

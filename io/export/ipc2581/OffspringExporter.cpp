@@ -1,0 +1,269 @@
+#include "io/export/ipc2581/OffspringExporter.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <functional>
+#include <string>
+
+#include "apertures/ApertureList.h"
+#include "appsvc/ShellUtils.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "core/Exceptions.h"
+#include "io/export/StepName.h"
+#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/PanelBlock.h"
+#include "platform/Settings.h"
+#include "pxdb/Bom.h"
+
+namespace {
+
+// The active design's source-format code, from the name its reader stored.
+int SourceFormatCode(const CLayerTable& design)
+{
+    static const struct {
+        const char* name;
+        int code;
+    } kFormats[] = {{"GenCAD", 1}, {"GenCAM", 2}, {"PADS", 3}, {"ODB++", 4}, {"ODB(X)", 5}, {"ODBX", 5},
+                    {"IPC-2581", 6}};
+    const std::string& name = design.GetSourceFormat();
+    for (const auto& f : kFormats)
+        if (name.size() >= std::char_traits<char>::length(f.name) &&
+            std::equal(f.name, f.name + std::char_traits<char>::length(f.name), name.begin(),
+                       [](char a, char b) { return std::tolower(static_cast<unsigned char>(a)) ==
+                                                   std::tolower(static_cast<unsigned char>(b)); }))
+            return f.code;
+    return 0;
+}
+
+CIpc2581Options WithSettings(CIpc2581Options options)
+{
+    options.allowXformInStandardPrimitive = AppSettings().GetInt("IPC-2581", "AllowXformInStandardPrimitive", 0) != 0;
+    options.sourceFormat = SourceFormatCode(*GetLayerTable());
+    return options;
+}
+
+// The first step reference of the design's BOM, "" for none.
+std::string BomStepName(CLayerTable* design)
+{
+    pxdb::CBom* bom = design ? design->GetBom() : nullptr;
+    if (!bom)
+        return {};
+    TIter<STRID> it = bom->GetFirstStepRef();
+    return it.IsValid() ? StridText(*it) : std::string();
+}
+
+void ForEachFootprint(CLayerTable* design, const std::function<bool(CFootPrint&)>& each)
+{
+    CFootPrintLibrary* library = design ? FindFootPrintLibrary(*design) : nullptr;
+    if (!library)
+        return;
+    for (const auto& fp : library->footprints)
+        if (fp && !each(*fp))
+            return;
+}
+
+// Undoes what the step preparation did to the designs, on every path out of the document: the
+// pad D-codes, then the export D-codes with the aperture list's backup.
+class CStepCleanup {
+public:
+    CStepCleanup(CIpc2581Context& cx, CApertureList* list) : m_cx(cx), m_list(list) {}
+    ~CStepCleanup()
+    {
+        for (std::size_t i = 0; i < m_cx.steps.size(); ++i) {
+            m_cx.SelectStep(i);
+            ForEachFootprint(m_cx.Design(), [](CFootPrint& fp) {
+                fp.ResetExportDCodes();
+                return true;
+            });
+        }
+        if (m_list && m_list->HasBackup())
+            m_list->RestoreBackup();
+    }
+    CStepCleanup(const CStepCleanup&) = delete;
+    CStepCleanup& operator=(const CStepCleanup&) = delete;
+
+private:
+    CIpc2581Context& m_cx;
+    CApertureList* m_list;
+};
+
+}  // namespace
+
+const char* RevisionText(int revision)
+{
+    switch (revision) {
+    case IPC2581_REV_A:
+        return "A";
+    case IPC2581_REV_B:
+        return "B";
+    case IPC2581_REV_B1:
+        return "B1";
+    default:
+        return "C";
+    }
+}
+
+COffspringExporter::COffspringExporter(CIpc2581Options options) : m_cx(m_xml, WithSettings(std::move(options))) {}
+
+COffspringExporter::COffspringExporter(bool metric, const char* formatVersion, const char* functionMode, int level,
+                                       const uint8_t* sectionFlags, const std::string& comment)
+    : COffspringExporter(CIpc2581Options::Make(metric, formatVersion ? formatVersion : "",
+                                               functionMode ? functionMode : "", level, sectionFlags, comment))
+{}
+
+// An export that did not finish leaves its target as it was.
+COffspringExporter::~COffspringExporter() { m_xml.Discard(); }
+
+void COffspringExporter::Run(const std::string& path, bool writeNets, bool compact)
+{
+    CheckDrillLayerSets(m_cx);
+    WriteFile(path, GetDesignPath(), nullptr, writeNets, compact);
+}
+
+void COffspringExporter::RunForDesign(const std::string& path, CLayerTable* design)
+{
+    WriteFile(path, path, design, false, false);
+}
+
+void COffspringExporter::WriteFile(const std::string& path, const std::string& designName, CLayerTable* design,
+                                   bool writeNets, bool compact)
+{
+    m_cx.writeNets = writeNets;
+    m_cx.nextHoleNumber = 1;
+    m_cx.nextSlotNumber = 1;
+    m_xml.Open(path, compact);
+    try {
+        WriteDocument(designName, design);
+    } catch (...) {
+        m_xml.Discard();
+        throw;
+    }
+    if (!m_xml.Close())
+        CIpc2581Context::Fail("Could not write \"" + path + "\": " + m_xml.Error());
+}
+
+void COffspringExporter::WriteDocument(const std::string& designName, CLayerTable* design)
+{
+    CLayerTable* top = design ? design : GetLayerTable();
+    m_cx.topStepName = MakeStepName(designName, true);
+    BuildStepList(designName, top);
+
+    m_xml.WriteEmptyElement("xml", {CIpc2581Context::Attr("version", "1.0"), CIpc2581Context::Attr("encoding", "UTF-8")},
+                            true);
+    const std::string revision = RevisionText(m_cx.options.revision);
+    m_cx.Begin("IPC-2581", {CIpc2581Context::Attr("revision", revision), CIpc2581Context::Attr("xmlns", kIpc2581Namespace),
+                            CIpc2581Context::Attr("xmlns:xsi", kXmlSchemaInstance),
+                            CIpc2581Context::Attr("xsi:schemaLocation", std::string(kIpc2581Namespace) + " IPC-2581" +
+                                                                            revision + ".xsd")});
+
+    CApertureList* list = top->GetApertureList();
+    if (list)
+        list->SaveBackup();
+    CStepCleanup cleanup(m_cx, list);
+    for (std::size_t i = 0; i < m_cx.steps.size(); ++i) {
+        m_cx.SelectStep(i);
+        if (CApertureList* stepList = m_cx.Apertures())
+            stepList->SetMarks(0, -1);
+        // A footprint whose pads cannot all be resolved ends the walk; its pads stay unresolved.
+        ForEachFootprint(m_cx.Design(), [](CFootPrint& fp) {
+            fp.PrepareExportDCodes();
+            return true;
+        });
+        MarkProfileLayer(m_cx);
+    }
+
+    WriteContent();
+    WriteLogisticHeader(m_cx);
+    WriteHistoryRecord(m_cx);
+    WriteBomSection(m_cx);
+    WriteEcad(m_cx);
+    m_cx.End();
+}
+
+void COffspringExporter::BuildStepList(const std::string& designName, CLayerTable* design)
+{
+    m_walk.clear();
+    m_cx.steps.clear();
+    std::string name = MakeStepName(designName, false);
+    if (std::string bomStep = BomStepName(design); !bomStep.empty())
+        name = bomStep;
+    m_cx.steps.push_back({std::string(), name, design, nullptr});
+    AddPanelSteps(design);
+}
+
+void COffspringExporter::AddPanelSteps(CLayerTable* design)
+{
+    if (!design || !design->ContainsPanelBlocks())
+        return;
+    for (CBlock* block : design->GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PANEL)
+            continue;
+        auto* panel = static_cast<CPanelBlock*>(block);
+        m_walk.push_back(panel);
+        if (!IsRepeatedPanelStep(m_cx, m_walk, panel)) {
+            std::string name = MakeStepName(panel->GetName(), true);
+            if (std::string bomStep = BomStepName(panel->GetImageDesign()); !bomStep.empty())
+                name = bomStep;
+            m_cx.steps.push_back({NextNamespace(m_cx), name, panel->GetImageDesign(), panel});
+        }
+        AddPanelSteps(panel->GetImageDesign());
+        m_walk.pop_back();
+    }
+}
+
+void COffspringExporter::WriteContent()
+{
+    CIpc2581Context& cx = m_cx;
+    const bool codeC = cx.options.revision == IPC2581_REV_C;
+    cx.Begin("Content", codeC ? std::vector<CAttribute>{} : std::vector<CAttribute>{CIpc2581Context::Attr("roleRef", "")});
+
+    const int mode = cx.options.functionMode;
+    std::vector<CAttribute> fm{CIpc2581Context::Attr("mode", FunctionModeName(mode))};
+    const int level = mode < IPC2581_MODE_BOM || cx.options.functionLevel == 0 ? 1 : cx.options.functionLevel;
+    fm.push_back(CIpc2581Context::Attr("level", level));
+    if (!cx.options.comment.empty())
+        fm.push_back(CIpc2581Context::Attr("comment", cx.options.comment));
+    cx.Empty("FunctionMode", fm);
+
+    for (const CIpc2581Step& step : cx.steps)
+        cx.WriteNameRef("StepRef", step.name);
+
+    CLayerTable* design = cx.Design();
+    for (int n = 0; n < design->GetCount(); ++n) {
+        CLayer* layer = design->GetLayer(n);
+        if (!layer)
+            continue;
+        if (IsLayerExported(cx, layer) || (mode == IPC2581_MODE_STACKUP && layer->IsCopperLayer()))
+            cx.WriteNameRef("LayerRef", LayerName(cx, layer));
+    }
+
+    if (cx.options.Has(SECTION_BOM_AVL)) {
+        for (const CIpc2581Step& step : cx.steps) {
+            if (!step.design || !step.design->ContainsParts())
+                continue;
+            std::string name = "BOM_" + step.name;
+            if (std::string own = DesignBomName(*step.design); !own.empty())
+                name = own;
+            cx.WriteNameRef("BomRef", name);
+        }
+    }
+
+    const char* units = cx.options.metric ? "MILLIMETER" : "INCH";
+    cx.Begin("DictionaryStandard", {CIpc2581Context::Attr("units", units)});
+    for (std::size_t i = 0; i < cx.steps.size(); ++i) {
+        cx.SelectStep(i);
+        WriteStandardDictionary(cx);
+    }
+    cx.End();
+    cx.Begin("DictionaryUser", {CIpc2581Context::Attr("units", units)});
+    for (std::size_t i = 0; i < cx.steps.size(); ++i) {
+        cx.SelectStep(i);
+        WriteUserDictionary(cx);
+    }
+    cx.End();
+    cx.End();
+}
