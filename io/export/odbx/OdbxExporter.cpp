@@ -49,13 +49,10 @@ bool IsNcKind(int t)
 template <class F>
 void ForEachItem(CLayer& layer, F&& each)
 {
-    if (!layer.ResetBrowser(true))
+    if (!layer.ResetBrowser(false))
         return;
-    CDbItem* item = nullptr;
-    while (layer.BrowseNextItem(item)) {
-        if (item)
-            each(*item);
-    }
+    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext())
+        each(*item);
 }
 
 bool Plated(const CDbItem& item) { return static_cast<const CDbNC&>(item).GetPlating() != 2; }
@@ -891,7 +888,7 @@ void CODBXExporter::WriteItem(CLayer& layer, CDbItem& item)
         ForEachItem(*strokes, [&](CDbItem& stroke) {
             if (stroke.GetType() == ITEM_DRAW || stroke.GetType() == ITEM_ARC) {
                 stroke.SetNet(item.GetNet());
-                stroke.SetPolarityFrom(item.IsClear() ? IF_CLEAR : 0);
+                stroke.SetPolarityFrom(item.IsClear() ? static_cast<uint32_t>(IF_CLEAR) : 0u);
                 WriteItem(layer, stroke);
             }
         });
