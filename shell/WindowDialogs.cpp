@@ -26,6 +26,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
 #include "shell/DxfExportCommand.h"
+#include "shell/OdbxExportCommand.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -244,6 +245,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterDxfExportCommand();
+    RegisterOdbxExportCommand();
     RegisterImportCommands();
     RegisterDpfImportCommands();
     RegisterIdfImportCommands();

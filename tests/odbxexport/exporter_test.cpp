@@ -223,6 +223,31 @@ TEST_F(OdbxExportTest, DrillToolsNumberedPerLayerInFirstUseOrder)
     }
 }
 
+TEST_F(OdbxExportTest, PlatedAndNonPlatedOfOneSizeAreTwoTools)
+{
+    CLayer* nc = Layer(2);
+    nc->Type = LT_NC;
+    CDbDrill bare({0, 0}, 1);
+    bare.SetPlating(2);
+    CDbDrill plated({kInch, 0}, 1);
+    plated.SetPlating(1);
+    Add(nc, std::move(bare));
+    Add(nc, std::move(plated));
+    const pxtest::OdbxDocument d = Collect();
+    const pxtest::OdbxLayer* l = d.Layer("L3_layer_2");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->tools.size(), 2u);
+    EXPECT_EQ(l->tools[0]["DRILL_SIZE"], l->tools[1]["DRILL_SIZE"]);
+    EXPECT_EQ(l->tools[1]["NAME"], "Layer3Tool2");
+    ASSERT_EQ(l->sets.size(), 2u);
+    EXPECT_EQ(l->sets[0]["PLT"], "NO");
+    EXPECT_EQ(l->sets[0]["TOOL_NUM"], "1");
+    EXPECT_EQ(l->sets[1]["PLT"], "YES");
+    EXPECT_EQ(l->sets[1]["TOOL_NUM"], "2");
+    EXPECT_EQ(l->sets[1]["SYM"], "r" + l->tools[1]["DRILL_SIZE"]);
+    EXPECT_EQ(l->sets[1]["NET"], "");
+}
+
 TEST_F(OdbxExportTest, ToolNumbersAndNames)
 {
     CLayer* nc = Layer(2);
