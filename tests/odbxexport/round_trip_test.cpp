@@ -1,0 +1,182 @@
+// The shared ODB++ jobs opened as designs, written as ODB++(X) and read back by the collector:
+// the same layers in order, one pad per flash and one surface per filled polygon, every net once
+// and under its own name, every component at its first pad, the user symbols that features name
+// defined, angles in [0, 360), a well-formed file and the same bytes twice (skipped when the
+// shared test data is absent).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <set>
+#include <sstream>
+#include <string>
+
+#include "edaimport/OdbSteps.h"
+#include "io/FormatRegistry.h"
+#include "io/export/odbx/OdbxExporter.h"
+#include "io/export/odbx/OdbxNames.h"
+#include "io/import/eda/OdbImport.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "native/DesignTableFixture.h"
+#include "platform/UiPort.h"
+#include "support/OdbxCollector.h"
+
+namespace {
+
+const std::string kSharedData = std::string(PRADELIX_SHARED_TESTDATA);
+
+std::string RoundTripText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+class OdbxRoundTrip : public DesignTableFixture {
+protected:
+    OdbxRoundTrip() : DesignTableFixture("odbxroundtrip") {}
+
+    // The job's step (the first when none is named) as a design; null when it does not open.
+    CLayerTable* Open(const std::string& job, const char* step)
+    {
+        const int entry = step ? OdbStepEntry(job, step) : 0;
+        if (entry < 0)
+            return nullptr;
+        HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
+        std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+        FileProbe probe;
+        probe.path = job;
+        if (reader->Sniff(probe) == SniffResult::No)
+            return nullptr;
+        CLayerTable& design = NewTable();
+        if (!reader->Read(probe, design))
+            return nullptr;
+        SetCurrentLayerTable(&design);
+        return &design;
+    }
+
+    void Check(CLayerTable& design, const std::string& name)
+    {
+        const std::string a = m_folder / (name + "-a.xml");
+        const std::string b = m_folder / (name + "-b.xml");
+        CODBXExporter x(design);
+        x.SetTitle(name);
+        x.SetClock(1700000000);
+        x.Run(a, true, false);
+        {
+            CODBXExporter again(design);
+            again.SetTitle(name);
+            again.SetClock(1700000000);
+            again.Run(b, true, false);
+        }
+        EXPECT_EQ(RoundTripText(a), RoundTripText(b)) << "two exports differ";
+        if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
+            EXPECT_EQ(std::system(("xmllint --noout '" + a + "'").c_str()), 0);
+
+        const pxtest::OdbxDocument d = pxtest::CollectOdbx(a);
+        ASSERT_TRUE(d.ok) << d.error;
+
+        // Layers, in order.
+        const std::vector<CLayer*> layers = x.ExportedLayers();
+        ASSERT_FALSE(layers.empty());
+        ASSERT_EQ(d.layers.size(), layers.size());
+        std::set<std::string> userSymbols;
+        for (const pxtest::OdbxSymbol& s : d.symbols)
+            userSymbols.insert(s.name);
+        for (std::size_t i = 0; i < layers.size(); ++i) {
+            SCOPED_TRACE(layers[i]->GetName());
+            EXPECT_EQ(d.layers[i].layer["NAME"], LayerODBXName(*layers[i]));
+            int flashes = 0, filled = 0;
+            layers[i]->ResetBrowser(false);
+            for (CDbItem* item = layers[i]->BrowseNext(); item; item = layers[i]->BrowseNext()) {
+                flashes += item->GetType() == ITEM_FLASH;
+                filled += item->GetType() == ITEM_POLY && !static_cast<CDbPoly*>(item)->IsStroked() &&
+                          static_cast<CDbPoly*>(item)->GetOutline();
+            }
+            int pads = 0, surfaces = 0;
+            for (const pxtest::OdbxFeature& f : d.layers[i].features) {
+                if (f.element.name == "CAD_P" && f.set["TOOL_NUM"].empty())
+                    ++pads;
+                if (f.element.name == "CAD_S")
+                    ++surfaces;
+                const std::string angle = f.element["ANGLE"];
+                if (!angle.empty()) {
+                    const double v = std::stod(angle);
+                    EXPECT_TRUE(v >= 0 && v < 360) << angle;
+                }
+                const std::string sym = f.set["SYM"];
+                if (sym.rfind("usersymb-", 0) == 0)
+                    EXPECT_TRUE(userSymbols.count(sym)) << sym << " is not defined";
+                if (!f.set["TOOL_NUM"].empty())
+                    EXPECT_LE(std::stoul(f.set["TOOL_NUM"]), d.layers[i].tools.size());
+            }
+            EXPECT_EQ(pads, flashes);
+            EXPECT_EQ(surfaces, filled);
+        }
+
+        // Nets: one per design net, none merged.
+        std::set<uint64_t> designNets;
+        for (CLayer* l : layers) {
+            l->ResetBrowser(false);
+            for (CDbItem* item = l->BrowseNext(); item; item = l->BrowseNext())
+                if (item->GetNet() && item->IsGerber())
+                    designNets.insert(item->GetNet());
+        }
+        std::set<std::string> written;
+        for (const pxtest::OdbxNet& n : d.logicalNets)
+            EXPECT_TRUE(written.insert(n.name).second) << n.name << " twice";
+        EXPECT_EQ(written.size(), designNets.size());
+        EXPECT_EQ(d.physicalNets.size(), d.logicalNets.size());
+
+        // Components: each part at its first pad, on its side.
+        ASSERT_EQ(d.components.size(), x.Parts().size());
+        for (std::size_t i = 0; i < d.components.size(); ++i) {
+            const CPartBlock& part = *x.Parts()[i];
+            EXPECT_EQ(d.components[i]["NAME"], part.GetRefDes());
+            EXPECT_EQ(d.components[i]["SIDE"], part.Top ? "TOP" : "BOTTOM");
+            const double angle = std::stod(d.components[i]["ANGLE"]);
+            EXPECT_TRUE(angle >= 0 && angle < 360) << d.components[i]["ANGLE"];
+        }
+        std::set<std::string> packages;
+        for (const pxtest::OdbxElement& p : d.packages)
+            packages.insert(p["NAME"]);
+        for (const pxtest::OdbxElement& c : d.components)
+            EXPECT_TRUE(packages.count(c["PACKAGE"])) << c["PACKAGE"];
+    }
+};
+
+TEST_F(OdbxRoundTrip, SharedOdbJobs)
+{
+    const struct {
+        const char* job;
+        const char* step;
+    } jobs[] = {{"/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", nullptr},
+                {"/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr},
+                {"/odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT"}};
+    int opened = 0;
+    for (const auto& j : jobs) {
+        const std::string path = kSharedData + j.job;
+        if (!std::filesystem::exists(path))
+            continue;
+        SCOPED_TRACE(j.job);
+        CLayerTable* design = Open(path, j.step);
+        if (!design)
+            continue;
+        ++opened;
+        Check(*design, std::filesystem::path(path).stem().string());
+    }
+    RecordProperty("opened", opened);
+    if (opened == 0)
+        GTEST_SKIP() << "no shared ODB++ job opened";
+}
+
+}  // namespace
