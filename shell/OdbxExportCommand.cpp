@@ -14,8 +14,10 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
 
 namespace {
 
