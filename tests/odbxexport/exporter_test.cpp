@@ -147,10 +147,10 @@ TEST_F(OdbxExportTest, TwoExportsAtAFixedClockAreByteIdenticalAndWellFormed)
     const std::string b = ReadAll(Export(true, "b.xml"));
     EXPECT_EQ(a, b);
     EXPECT_EQ(a.rfind("<?xml version=\"1.0\" encoding=\"UTF-8\"?>", 0), 0u);
-    if (std::system("command -v xmllint >/dev/null 2>&1") == 0) {
-        const std::string cmd = "xmllint --noout '" + Path("a.xml") + "'";
-        EXPECT_EQ(std::system(cmd.c_str()), 0);
-    }
+    // xmllint comes with scripts/setup-deps.
+    ASSERT_EQ(std::system("command -v xmllint >/dev/null 2>&1"), 0) << "xmllint is missing";
+    const std::string cmd = "xmllint --noout '" + Path("a.xml") + "'";
+    EXPECT_EQ(std::system(cmd.c_str()), 0);
 }
 
 TEST_F(OdbxExportTest, LayerListNamesTypesAndSides)

@@ -79,8 +79,7 @@ protected:
             again.Run(b, true, false);
         }
         EXPECT_EQ(RoundTripText(a), RoundTripText(b)) << "two exports differ";
-        if (std::system("command -v xmllint >/dev/null 2>&1") == 0)
-            EXPECT_EQ(std::system(("xmllint --noout '" + a + "'").c_str()), 0);
+        EXPECT_EQ(std::system(("xmllint --noout '" + a + "'").c_str()), 0);
 
         const pxtest::OdbxDocument d = pxtest::CollectOdbx(a);
         ASSERT_TRUE(d.ok) << d.error;
