@@ -51,7 +51,7 @@ TEST_F(OdbxExportCommandTest, WritesTheFile)
     DispatchCommand(kCmdExportOdbx);
     EXPECT_TRUE(std::filesystem::exists(target));
     EXPECT_FALSE(HeadlessUiPort().Busy());
-    EXPECT_EQ(HeadlessUiPort().PromptText(), "");
+    EXPECT_EQ(HeadlessUiPort().PromptText(), "For Help, press F1");  // the cleared prompt line
 }
 
 TEST_F(OdbxExportCommandTest, TargetThatCannotBeMadeIsShownAndLogged)
