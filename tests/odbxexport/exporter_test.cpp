@@ -26,6 +26,7 @@
 #include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
 #include "model/DesignLayers.h"
@@ -61,6 +62,7 @@ protected:
     {
         pxtest::StartCleanSession(m_folder);
         m_kept.Keep(DesignLayers, SetDesignLayers);
+        m_kept.Keep(NcItems, SetNcItems);
         SetDesignLayers(&LayerTableDesignLayers());
         m_apertures = std::make_unique<CApertureList>(true);
         m_apertures->SetShape(10, ApShapeRound, 10 * kMil, 10 * kMil, ApTypeThruHole, -1);
@@ -246,6 +248,60 @@ TEST_F(OdbxExportTest, PlatedAndNonPlatedOfOneSizeAreTwoTools)
     EXPECT_EQ(l->sets[1]["TOOL_NUM"], "2");
     EXPECT_EQ(l->sets[1]["SYM"], "r" + l->tools[1]["DRILL_SIZE"]);
     EXPECT_EQ(l->sets[1]["NET"], "");
+}
+
+namespace {
+
+// Every drill's tool drills a pattern: two circles and a line about the origin.
+struct PatternNcItems final : CNullNcItems {
+    PatternNcItems()
+    {
+        auto* a = new tagADCIRCLE;
+        a->diameter = 10 * kMil;
+        a->x = 100 * kMil;
+        auto* b = new tagADCIRCLE;
+        b->diameter = 20 * kMil;
+        b->y = 100 * kMil;
+        auto* l = new tagADLINE;
+        l->width = 10 * kMil;
+        l->x2 = 50 * kMil;
+        a->next = b;
+        b->next = l;
+        pattern.SetPrimitives(a, true);
+    }
+    const CGraphic* ToolPattern(const CDbItem&) override { return &pattern; }
+    CGraphic pattern;
+};
+
+}  // namespace
+
+TEST_F(OdbxExportTest, PatternToolDrillsItsPrimitives)
+{
+    PatternNcItems pattern;
+    SetNcItems(&pattern);
+    CLayer* nc = Layer(2);
+    nc->Type = LT_NC;
+    CDbDrill drill({kInch, kInch}, 1);
+    drill.SetPlating(1);
+    Add(nc, std::move(drill));
+    const pxtest::OdbxDocument d = Collect();
+    const pxtest::OdbxLayer* l = d.Layer("L3_layer_2");
+    ASSERT_NE(l, nullptr);
+    // The sizes of the primitives, once each; the drill's own size nowhere.
+    ASSERT_EQ(l->tools.size(), 2u);
+    EXPECT_EQ(l->tools[0]["DRILL_SIZE"], "10");
+    EXPECT_EQ(l->tools[1]["DRILL_SIZE"], "20");
+    ASSERT_EQ(l->features.size(), 3u);
+    EXPECT_EQ(l->features[0].element.name, "CAD_P");
+    EXPECT_EQ(l->features[0].element["X"], "1100");
+    EXPECT_EQ(l->features[0].element["Y"], "1000");
+    EXPECT_EQ(l->features[0].set["SYM"], "r10");
+    EXPECT_EQ(l->features[1].element["Y"], "1100");
+    EXPECT_EQ(l->features[1].set["TOOL_NUM"], "2");
+    EXPECT_EQ(l->features[2].element.name, "CAD_L");
+    EXPECT_EQ(l->features[2].element["XE"], "1050");
+    EXPECT_EQ(l->features[2].set["TOOL_NUM"], "1");
+    SetNcItems(nullptr);
 }
 
 TEST_F(OdbxExportTest, ToolNumbersAndNames)

@@ -113,10 +113,12 @@ protected:
                     EXPECT_TRUE(v >= 0 && v < 360) << angle;
                 }
                 const std::string sym = f.set["SYM"];
-                if (sym.rfind("usersymb-", 0) == 0)
+                if (sym.rfind("usersymb-", 0) == 0) {
                     EXPECT_TRUE(userSymbols.count(sym)) << sym << " is not defined";
-                if (!f.set["TOOL_NUM"].empty())
+                }
+                if (!f.set["TOOL_NUM"].empty()) {
                     EXPECT_LE(std::stoul(f.set["TOOL_NUM"]), d.layers[i].tools.size());
+                }
             }
             EXPECT_EQ(pads, flashes);
             EXPECT_EQ(surfaces, filled);

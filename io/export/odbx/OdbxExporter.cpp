@@ -28,6 +28,7 @@
 #include "model/GerberItems.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
+#include "model/NcItems.h"
 #include "model/NcItem.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
@@ -56,6 +57,12 @@ void ForEachItem(CLayer& layer, F&& each)
 }
 
 bool Plated(const CDbItem& item) { return static_cast<const CDbNC&>(item).GetPlating() != 2; }
+
+// The custom shape of a drill's tool; null for a plain round tool.
+const CGraphic* DrillPattern(const CDbItem& item)
+{
+    return item.GetType() == ITEM_DRILL ? NcItems().ToolPattern(item) : nullptr;
+}
 
 const char* LayerKind(int type)
 {
@@ -308,6 +315,16 @@ void CODBXExporter::CollectSymbolsAndTools()
                 const int d = item.GetDCodeValue();
                 if (std::find(m_symbolDCodes.begin(), m_symbolDCodes.end(), d) == m_symbolDCodes.end())
                     m_symbolDCodes.push_back(d);
+            } else if (const CGraphic* pattern = DrillPattern(item)) {
+                // A pattern tool drills its primitives: their sizes are the layer's tools.
+                for (const tagADPRIM* p = pattern->Head(); p; p = p->next) {
+                    if (p->type == ADP_CIRCLE)
+                        AddLayerTool(layer->GetNumber(), static_cast<const tagADCIRCLE*>(p)->diameter, Plated(item));
+                    else if (p->type == ADP_LINE)
+                        AddLayerTool(layer->GetNumber(), static_cast<const tagADLINE*>(p)->width, Plated(item));
+                    else if (p->type == ADP_ARC)
+                        AddLayerTool(layer->GetNumber(), static_cast<const tagADARC*>(p)->width, Plated(item));
+                }
             } else if (IsNcKind(t)) {
                 AddLayerTool(layer->GetNumber(), static_cast<CDbNC&>(item).GetToolSize(), Plated(item));
             }
@@ -904,6 +921,26 @@ void CODBXExporter::WriteItem(CLayer& layer, CDbItem& item)
     const bool plated = Plated(item);
     switch (item.GetType()) {
     case ITEM_DRILL:
+        if (const CGraphic* pattern = DrillPattern(item)) {
+            const TPt<int> at = item.GetLocation();
+            auto moved = [&](int x, int y) { return TPt<int>(at.x + x, at.y + y); };
+            for (const tagADPRIM* p = pattern->Head(); p; p = p->next) {
+                if (p->type == ADP_CIRCLE) {
+                    const auto& c = *static_cast<const tagADCIRCLE*>(p);
+                    NcSet(ln, c.diameter, plated);
+                    WritePad(moved(c.x, c.y), FormatRoundSymbol(c.diameter), 0, {});
+                } else if (p->type == ADP_LINE) {
+                    const auto& l = *static_cast<const tagADLINE*>(p);
+                    NcSet(ln, l.width, plated);
+                    WriteLine(moved(l.x1, l.y1), moved(l.x2, l.y2));
+                } else if (p->type == ADP_ARC) {
+                    const auto& a = *static_cast<const tagADARC*>(p);
+                    NcSet(ln, a.width, plated);
+                    WriteArc(moved(a.sx, a.sy), moved(a.ex, a.ey), moved(a.cx, a.cy), a.sweep < 0);
+                }
+            }
+            return;
+        }
         NcSet(ln, size, plated);
         WritePad(item.GetLocation(), FormatRoundSymbol(size), 0, {});
         return;
