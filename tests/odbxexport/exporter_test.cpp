@@ -13,7 +13,9 @@
 #include "apertures/ApertureList.h"
 #include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -28,6 +30,7 @@
 #include "model/ItemStore.h"
 #include "model/NcItems.h"
 #include "model/PolyItem.h"
+#include "model/TextItem.h"
 #include "platform/UiPort.h"
 #include "model/DesignLayers.h"
 #include "support/CleanSession.h"
@@ -302,6 +305,30 @@ TEST_F(OdbxExportTest, PatternToolDrillsItsPrimitives)
     EXPECT_EQ(l->features[2].element["XE"], "1050");
     EXPECT_EQ(l->features[2].set["TOOL_NUM"], "1");
     SetNcItems(nullptr);
+}
+
+TEST_F(OdbxExportTest, TextIsWrittenAsTheDrawsOfItsStrokes)
+{
+    ASSERT_GT(LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources"), 0);
+    CDbText text(10);
+    text.ApplySettings(tagTEXT());
+    text.SetHeight(kInch / 10);
+    text.SetLocation({0, 0});
+    text.AddLine("HI");
+    text.SetNet(StringId("GND"));
+    Add(Top(), std::move(text));
+    const int layersBefore = m_design->GetCount();
+    const pxtest::OdbxDocument d = Collect(true);
+    const pxtest::OdbxLayer* l = d.Layer("L1_Top_Copper");
+    ASSERT_NE(l, nullptr);
+    ASSERT_FALSE(l->features.empty());
+    for (const pxtest::OdbxFeature& f : l->features) {
+        EXPECT_EQ(f.element.name, "CAD_L");
+        EXPECT_EQ(f.set["SYM"], "r10.000");
+        EXPECT_EQ(f.set["NET"], "GND");
+    }
+    // The strokes' scratch layer is gone, and the text item itself is no feature.
+    EXPECT_EQ(m_design->GetCount(), layersBefore);
 }
 
 TEST_F(OdbxExportTest, ToolNumbersAndNames)
