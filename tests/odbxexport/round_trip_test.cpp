@@ -23,6 +23,8 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
+#include "model/MillItems.h"
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "native/DesignTableFixture.h"
@@ -178,6 +180,43 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
     RecordProperty("opened", opened);
     if (opened == 0)
         GTEST_SKIP() << "no shared ODB++ job opened";
+}
+
+TEST_F(OdbxRoundTrip, MillCircleIsItsLeadTwoHalvesAndExit)
+{
+    const struct {
+        bool inside;
+        std::size_t lines;
+    } cases[] = {{true, 4}, {false, 3}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.inside ? "inside" : "outside");
+        CLayerTable& design = NewTable();
+        SetCurrentLayerTable(&design);
+        CLayer* nc = design.GetLayer(0);
+        nc->Type = LT_NC;
+        CDbMillCirc circle({2540000, 2540000}, 254000, true, c.inside, 1);
+        ASSERT_TRUE(nc->AddItem(&circle, SLOT_INDEXED, false, false));
+        const std::string path = m_folder / "mill.xml";
+        CODBXExporter x(design);
+        x.Run(path, false, false);
+        const pxtest::OdbxDocument d = pxtest::CollectOdbx(path);
+        ASSERT_TRUE(d.ok) << d.error;
+        ASSERT_EQ(d.layers.size(), 1u);
+        const auto& f = d.layers[0].features;
+        ASSERT_EQ(f.size(), c.lines);
+        EXPECT_EQ(f[0].element["XC"].empty(), !c.inside);  // the lead: an arc inside, a line outside
+        for (std::size_t k : {std::size_t(1), std::size_t(2)}) {
+            EXPECT_EQ(f[k].element["XC"], "1000");
+            EXPECT_EQ(f[k].element["YC"], "1000");
+            EXPECT_EQ(f[k].element["CW"], "YES");
+        }
+        // The halves meet: the first ends where the second starts and the second ends where the
+        // first started.
+        EXPECT_EQ(f[1].element["XE"], f[2].element["XS"]);
+        EXPECT_EQ(f[2].element["XE"], f[1].element["XS"]);
+        EXPECT_EQ(f[0].set["TOOL_NUM"], "1");
+        SetCurrentLayerTable(nullptr);
+    }
 }
 
 }  // namespace
