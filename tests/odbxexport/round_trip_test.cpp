@@ -18,6 +18,10 @@
 #include "io/FormatRegistry.h"
 #include "io/export/odbx/OdbxExporter.h"
 #include "io/export/odbx/OdbxNames.h"
+#include "io/export/odbx/OdbxSymbolNames.h"
+#include "model/ArcItem.h"
+#include "model/GerberItems.h"
+#include "geom/Polygon.h"
 #include "io/import/eda/OdbImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -41,6 +45,65 @@ std::string RoundTripText(const std::string& path)
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
+}
+
+// The design's Gerber items of a layer against the features written for them, in order: the same
+// points, symbols and polarity. Stops at the first text or NC item (their features are strokes and
+// hits, not one per item); returns the number of items compared.
+int CompareGeometry(CLayer& layer, const pxtest::OdbxLayer& written, const CApertureList* list)
+{
+    std::size_t k = 0;
+    int compared = 0;
+    layer.ResetBrowser(false);
+    for (CDbItem* item = layer.BrowseNext(); item; item = layer.BrowseNext()) {
+        const int t = item->GetType();
+        if (t != ITEM_FLASH && t != ITEM_DRAW && t != ITEM_ARC && t != ITEM_POLY)
+            break;
+        const CDbPoly* poly = t == ITEM_POLY ? static_cast<const CDbPoly*>(item) : nullptr;
+        if (poly && (poly->IsStroked() || !poly->GetOutline() || poly->GetOutline()->GetCount() == 0))
+            break;
+        if (k >= written.features.size()) {
+            ADD_FAILURE() << "fewer features than items";
+            break;
+        }
+        const pxtest::OdbxFeature& f = written.features[k++];
+        SCOPED_TRACE("item " + std::to_string(compared));
+        EXPECT_EQ(f.set["POL"], item->IsClear() ? "N" : "P");
+        switch (t) {
+        case ITEM_FLASH:
+            EXPECT_EQ(f.element.name, "CAD_P");
+            EXPECT_EQ(f.element["X"], FormatMils(item->GetLocation().x));
+            EXPECT_EQ(f.element["Y"], FormatMils(item->GetLocation().y));
+            EXPECT_EQ(f.element["SYM"], OdbxSymbolName(item->GetDCodeValue(), list));
+            break;
+        case ITEM_DRAW: {
+            const auto* d = static_cast<const CDbDraw*>(item);
+            EXPECT_EQ(f.element.name, "CAD_L");
+            EXPECT_EQ(f.element["XS"], FormatMils(d->GetStart().x));
+            EXPECT_EQ(f.element["YE"], FormatMils(d->GetEnd().y));
+            EXPECT_EQ(f.set["SYM"], OdbxSymbolName(item->GetDCodeValue(), list));
+            break;
+        }
+        case ITEM_ARC: {
+            const auto* a = static_cast<const CDbArc*>(item);
+            EXPECT_EQ(f.element.name, "CAD_L");
+            EXPECT_EQ(f.element["XC"], FormatMils(a->GetCentre().x));
+            EXPECT_EQ(f.element["CW"], a->IsClockwise() ? "YES" : "NO");
+            break;
+        }
+        default: {
+            EXPECT_EQ(f.element.name, "CAD_S");
+            EXPECT_EQ(f.boundaries.size(), static_cast<std::size_t>(1 + poly->GetVoidCount()));
+            if (!f.boundaries.empty() && !f.boundaries[0].second.empty()) {
+                EXPECT_EQ(f.boundaries[0].second.front()["X"], FormatMils(poly->GetOutline()->GetCrns()[0].Loc().x));
+                EXPECT_EQ(f.boundaries[0].second.back().name, "OE");
+            }
+            break;
+        }
+        }
+        ++compared;
+    }
+    return compared;
 }
 
 class OdbxRoundTrip : public DesignTableFixture {
@@ -124,6 +187,7 @@ protected:
             }
             EXPECT_EQ(pads, flashes);
             EXPECT_EQ(surfaces, filled);
+            m_compared += CompareGeometry(*layers[i], d.layers[i], design.GetApertureList());
         }
 
         // Nets: one per design net, none merged.
@@ -155,6 +219,7 @@ protected:
         for (const pxtest::OdbxElement& c : d.components)
             EXPECT_TRUE(packages.count(c["PACKAGE"])) << c["PACKAGE"];
     }
+    int m_compared = 0;
 };
 
 TEST_F(OdbxRoundTrip, SharedOdbJobs)
@@ -178,6 +243,7 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
         Check(*design, std::filesystem::path(path).stem().string());
     }
     RecordProperty("opened", opened);
+    RecordProperty("items compared", m_compared);
     if (opened == 0)
         GTEST_SKIP() << "no shared ODB++ job opened";
 }
