@@ -22,6 +22,8 @@
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
 #include "geom/Polygon.h"
+#include "io/import/eda/CadImports.h"
+#include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/OdbImport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -111,15 +113,23 @@ protected:
     OdbxRoundTrip() : DesignTableFixture("odbxroundtrip") {}
 
     // The job's step (the first when none is named) as a design; null when it does not open.
-    CLayerTable* Open(const std::string& job, const char* step)
+    CLayerTable* Open(const std::string& job, const char* step,
+                      std::unique_ptr<IFormatReader> (*make)() = &MakeOdbFormatReader)
     {
         const int entry = step ? OdbStepEntry(job, step) : 0;
         if (entry < 0)
             return nullptr;
         HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
-        std::unique_ptr<IFormatReader> reader = MakeOdbFormatReader();
+        std::unique_ptr<IFormatReader> reader = make();
         FileProbe probe;
         probe.path = job;
+        if (!std::filesystem::is_directory(job)) {
+            std::ifstream in(job, std::ios::binary);
+            probe.head.resize(FileProbe::kHeadBytes);
+            in.read(probe.head.data(), static_cast<std::streamsize>(probe.head.size()));
+            probe.head.resize(static_cast<std::size_t>(in.gcount()));
+            probe.truncated = !in.eof();
+        }
         if (reader->Sniff(probe) == SniffResult::No)
             return nullptr;
         CLayerTable& design = NewTable();
@@ -246,6 +256,35 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
     RecordProperty("items compared", m_compared);
     if (opened == 0)
         GTEST_SKIP() << "no shared ODB++ job opened";
+}
+
+TEST_F(OdbxRoundTrip, SharedGenCadAndIpc2581Boards)
+{
+    const struct {
+        const char* file;
+        std::unique_ptr<IFormatReader> (*make)();
+    } boards[] = {{"/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", &MakeGenCADFormatReader},
+                  {"/gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", &MakeGenCADFormatReader},
+                  {"/gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", &MakeGenCADFormatReader},
+                  {"/ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", &MakeIpc2581FormatReader},
+                  {"/ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", &MakeIpc2581FormatReader}};
+    int opened = 0;
+    for (const auto& b : boards) {
+        const std::string path = kSharedData + b.file;
+        if (!std::filesystem::exists(path))
+            continue;
+        SCOPED_TRACE(b.file);
+        CLayerTable* design = Open(path, nullptr, b.make);
+        RecordProperty(std::filesystem::path(path).filename().string(), design ? "opened" : "did not open");
+        if (!design)
+            continue;
+        ++opened;
+        Check(*design, std::filesystem::path(path).stem().string());
+    }
+    RecordProperty("opened", opened);
+    RecordProperty("items compared", m_compared);
+    if (opened == 0)
+        GTEST_SKIP() << "no shared board opened";
 }
 
 TEST_F(OdbxRoundTrip, MillCircleIsItsLeadTwoHalvesAndExit)
