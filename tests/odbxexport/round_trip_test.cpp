@@ -5,6 +5,7 @@
 // shared test data is absent).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +17,9 @@
 
 #include "edaimport/OdbSteps.h"
 #include "io/FormatRegistry.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
 #include "io/export/odbx/OdbxExporter.h"
 #include "io/export/odbx/OdbxNames.h"
 #include "io/export/odbx/OdbxSymbolNames.h"
@@ -256,6 +260,61 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
     RecordProperty("items compared", m_compared);
     if (opened == 0)
         GTEST_SKIP() << "no shared ODB++ job opened";
+}
+
+// The Gerber files of a job folder, one layer each (at most the layers the table has), as the
+// Gerber reader reads them into a design.
+TEST_F(OdbxRoundTrip, SharedGerberJobs)
+{
+    int opened = 0;
+    for (const char* job : {"allegro-minnowboard-max", "eagle-arduino-uno", "kicad4-chibi"}) {
+        const std::filesystem::path folder = kSharedData + "/gerber/" + job;
+        if (!std::filesystem::is_directory(folder))
+            continue;
+        SCOPED_TRACE(job);
+        std::vector<std::filesystem::path> files;
+        for (const auto& e : std::filesystem::directory_iterator(folder))
+            if (e.is_regular_file() && e.file_size() < 8 * 1024 * 1024)
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        CLayerTable& design = NewTable();
+        SetCurrentLayerTable(&design);
+        auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+        format->formatFlags |= kFmtOwnCopy;
+        int layer = 0;
+        for (const auto& path : files) {
+            if (layer >= design.GetCount())
+                break;
+            FileProbe probe;
+            probe.path = path.string();
+            std::ifstream in(path, std::ios::binary);
+            probe.head.resize(FileProbe::kHeadBytes);
+            in.read(probe.head.data(), static_cast<std::streamsize>(probe.head.size()));
+            probe.head.resize(static_cast<std::size_t>(in.gcount()));
+            if (MakeGerberFormatReader()->Sniff(probe) != SniffResult::Sure)
+                continue;
+            CLayer* l = design.GetLayer(layer);
+            l->importFormat = format;
+            l->SetFile(probe.path.c_str());
+            l->Type = layer == 0 ? LT_TOP : LT_INNER;
+            std::unique_ptr<CFileByteSource> source = CFileByteSource::Open(probe.path);
+            if (!source)
+                continue;
+            CGerberReader r;
+            r.Read(*source, l, nullptr, false, 0, probe.path);
+            if (!l->IsEmpty(true))
+                ++layer;
+        }
+        if (layer == 0)
+            continue;
+        ++opened;
+        Check(design, job);
+        SetCurrentLayerTable(nullptr);
+    }
+    RecordProperty("opened", opened);
+    RecordProperty("items compared", m_compared);
+    if (opened == 0)
+        GTEST_SKIP() << "no shared Gerber job read";
 }
 
 TEST_F(OdbxRoundTrip, SharedGenCadAndIpc2581Boards)
