@@ -1,13 +1,16 @@
 // File > Export > ODB++(X): a cancelled file dialog writes and says nothing, a written file ends
-// with the busy state off and the prompt line cleared, and a target that cannot be made is shown
-// in a box and logged.
+// with the busy state off and the prompt line cleared, a target that cannot be made is shown in a
+// box and logged, and a user abort is logged only.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <optional>
 #include <string>
 
 #include "ShellFixture.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
 #include "layers/Layer.h"
 #include "model/GerberItems.h"
@@ -64,4 +67,24 @@ TEST_F(OdbxExportCommandTest, TargetThatCannotBeMadeIsShownAndLogged)
     EXPECT_TRUE(LogHas("Could not open file"));
     EXPECT_FALSE(std::filesystem::exists(target));
     EXPECT_FALSE(HeadlessUiPort().Busy());
+}
+
+TEST_F(OdbxExportCommandTest, UserAbortIsLoggedWithoutABoxAndKeepsTheOldFile)
+{
+    const std::string target = m_folder / "old.xml";
+    std::ofstream(target) << "old";
+    SetBatchConfirmsAbort(true);
+    BeginAbortCheck(true);
+    PressEscape();
+    AbortPollOnce();
+    EXPECT_FALSE(ExportOdbxFile(target));
+    EndAbortCheck(true);
+    // Only the question whether to abort; no box of the failure.
+    for (const HeadlessMessageRecord& box : Boxes())
+        EXPECT_EQ(box.request.text, "Abort?");
+    EXPECT_TRUE(LogHas("User Abort."));
+    std::ifstream in(target, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_EQ(text.str(), "old");
 }
