@@ -477,6 +477,23 @@ TEST_F(OdbxExportTest, FullCircleArcPrimitiveIsARing)
     EXPECT_EQ(e[10]["X"], "-15");  // inner radius 20 - 5 mils
 }
 
+TEST_F(OdbxExportTest, UndefinedDCodeIsAnEmptySymbolSaidInTheLog)
+{
+    Add(Top(), CDbFlash({0, 0}, 77));
+    const pxtest::OdbxDocument d = Collect();
+    ASSERT_EQ(d.symbols.size(), 1u);
+    EXPECT_EQ(d.symbols[0].name, "usersymb-77");
+    ASSERT_EQ(d.symbols[0].elements.size(), 1u);
+    EXPECT_EQ(d.symbols[0].elements[0].name, "CAD_SET");
+    const pxtest::OdbxLayer* l = d.Layer("L1_Top_Copper");
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->features.size(), 1u);
+    EXPECT_EQ(l->features[0].element["SYM"], "usersymb-77");
+    EXPECT_TRUE(LogHas("ODB++(X) Export: D77 draws nothing; written as an empty symbol."));
+    // A symbol that draws something says nothing.
+    EXPECT_FALSE(LogHas("ODB++(X) Export: D10 "));
+}
+
 TEST_F(OdbxExportTest, ProfileFromASingleClosedBorderPolygon)
 {
     Add(Top(), CDbFlash({0, 0}, 10));

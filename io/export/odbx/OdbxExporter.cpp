@@ -502,14 +502,18 @@ void CODBXExporter::WriteSymbolList()
     CApertureList* list = m_design.GetApertureList();
     for (int d : m_symbolDCodes) {
         CAperture* ap = list ? list->GetAperture(d) : nullptr;
-        if (!ap || (OdbxHasStandardSymbol(d, list) && ap->GetRotation() == 0))
+        if (ap && OdbxHasStandardSymbol(d, list) && ap->GetRotation() == 0)
             continue;
+
         Begin("CAD_SYMBOL", {A("NAME", OdbxSymbolName(d, list))});
         Begin("CAD_SYM_F");
         WriteSymbolSet(true);
         bool positive = true;
-        if (CGraphic* g = ap->GetGraphic(true, false)) {
+        bool drawn = false;
+        if (CGraphic* g = ap ? ap->GetGraphic(true, false) : nullptr) {
             for (const tagADPRIM* p = g->Head(); p; p = p->next) {
+                drawn = drawn || p->type == ADP_CIRCLE || p->type == ADP_LINE || p->type == ADP_POLYGON ||
+                        p->type == ADP_ARC;
                 const bool dark = !p->HasExposure() || static_cast<const tagADPOLARITY*>(p)->exposure == 1;
                 if (dark != positive) {
                     positive = dark;
@@ -518,6 +522,10 @@ void CODBXExporter::WriteSymbolList()
                 WritePrimitive(*p);
             }
         }
+        // The features name it: defined, but with nothing to draw.
+        if (!drawn)
+            AddLogLine("ODB++(X) Export: D" + std::to_string(d) + " draws nothing; written as an empty symbol.",
+                       LOG_WARNING);
         End();
         End();
     }
