@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <unordered_set>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -240,18 +241,18 @@ void CODBXExporter::CollectParts()
 {
     m_parts.clear();
     m_packages.clear();
+    m_packageSet.clear();
     m_pinOfItem.clear();
+    std::unordered_set<const CPartBlock*> seen;
     for (CPartBlock* part : m_design.GetPartBlocks()) {
         if (!part)
             continue;
         const CFootPrint* fp = PartFootprint(*part);
-        if (!fp || !PartPinItem(*part, 0))
-            continue;
-        if (std::find(m_parts.begin(), m_parts.end(), part) != m_parts.end())
+        if (!fp || !PartPinItem(*part, 0) || !seen.insert(part).second)
             continue;
         const int index = static_cast<int>(m_parts.size());
         m_parts.push_back(part);
-        if (std::find(m_packages.begin(), m_packages.end(), fp) == m_packages.end())
+        if (m_packageSet.insert(fp).second)
             m_packages.push_back(fp);
         // One index for every pad: the features and nets look pins up per flash.
         const int pins = PartPinCount(*part);
@@ -278,21 +279,14 @@ bool CODBXExporter::FindPartPin(const CDbItem* item, int& part, int& pin) const
 void CODBXExporter::AddLayerTool(int layerNumber, int size, bool plated)
 {
     auto& tools = m_layerTools[layerNumber];
-    for (const COdbxTool& t : tools)
-        if (t.size == size && t.plated == plated)
-            return;
-    tools.push_back({size, plated});
+    if (m_toolIndex.emplace(ToolKey(layerNumber, size, plated), static_cast<int>(tools.size()) + 1).second)
+        tools.push_back({size, plated});
 }
 
 int CODBXExporter::GetToolNumber(int layerNumber, int size, bool plated) const
 {
-    auto it = m_layerTools.find(layerNumber);
-    if (it == m_layerTools.end())
-        return -1;
-    for (std::size_t i = 0; i < it->second.size(); ++i)
-        if (it->second[i].size == size && it->second[i].plated == plated)
-            return static_cast<int>(i) + 1;
-    return -1;
+    auto it = m_toolIndex.find(ToolKey(layerNumber, size, plated));
+    return it == m_toolIndex.end() ? -1 : it->second;
 }
 
 std::string CODBXExporter::GetToolName(int layerNumber, int size, bool plated) const
@@ -305,6 +299,8 @@ void CODBXExporter::CollectSymbolsAndTools()
 {
     m_symbolDCodes.clear();
     m_layerTools.clear();
+    m_toolIndex.clear();
+    std::unordered_set<int> symbolSet;
     for (int n = 0; n < m_design.GetCount(); ++n) {
         CLayer* layer = m_design.GetLayer(n);
         if (!layer || layer->IsEmpty(true))
@@ -313,7 +309,7 @@ void CODBXExporter::CollectSymbolsAndTools()
             const int t = item.GetType();
             if (IsGerberKind(t)) {
                 const int d = item.GetDCodeValue();
-                if (std::find(m_symbolDCodes.begin(), m_symbolDCodes.end(), d) == m_symbolDCodes.end())
+                if (symbolSet.insert(d).second)
                     m_symbolDCodes.push_back(d);
             } else if (const CGraphic* pattern = DrillPattern(item)) {
                 // A pattern tool drills its primitives: their sizes are the layer's tools.
@@ -623,7 +619,7 @@ void CODBXExporter::WriteComponent(const CPartBlock& part)
 {
     const CFootPrint* fp = PartFootprint(part);
     const CDbItem* pad = PartPinItem(part, 0);
-    if (!fp || !pad || std::find(m_packages.begin(), m_packages.end(), fp) == m_packages.end())
+    if (!fp || !pad || !m_packageSet.count(fp))
         return;
     double a = part.GetAngle() / 1000.0;
     if (part.Top)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -118,8 +119,16 @@ private:
     bool m_netsWanted = false;
     std::vector<int> m_symbolDCodes;
     std::map<int, std::vector<COdbxTool>> m_layerTools;
+    // (layer, size, plated) to the 1-based tool number: every NC feature looks its tool up.
+    static uint64_t ToolKey(int layer, int size, bool plated)
+    {
+        return (static_cast<uint64_t>(static_cast<uint32_t>(layer)) << 33) |
+               (static_cast<uint64_t>(static_cast<uint32_t>(size)) << 1) | (plated ? 1u : 0u);
+    }
+    std::unordered_map<uint64_t, int> m_toolIndex;
     std::vector<CPartBlock*> m_parts;
     std::vector<const CFootPrint*> m_packages;
+    std::unordered_set<const CFootPrint*> m_packageSet;
     std::unordered_map<const CDbItem*, std::pair<int, int>> m_pinOfItem;
     std::vector<COdbxNet> m_nets;
     COdbxNetNames m_netNames;
