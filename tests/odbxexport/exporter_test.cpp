@@ -477,6 +477,25 @@ TEST_F(OdbxExportTest, FullCircleArcPrimitiveIsARing)
     EXPECT_EQ(e[10]["X"], "-15");  // inner radius 20 - 5 mils
 }
 
+TEST_F(OdbxExportTest, EveryLayerOpensWithItsOwnSet)
+{
+    // The first layer ends negative; the second begins with a positive surface.
+    Add(Top(), CDbDraw({0, 0}, {kInch, 0}, 10, IF_CLEAR));
+    CDbPoly poly(0, 0, kInch, kInch);
+    poly.GetOutline()->SetFlagBits(POLY_CLOSED, true);
+    const bool filled = !poly.IsStroked();
+    Add(Layer(1), std::move(poly));
+    const pxtest::OdbxDocument d = Collect();
+    ASSERT_EQ(d.layers.size(), 2u);
+    for (const pxtest::OdbxLayer& l : d.layers) {
+        ASSERT_FALSE(l.features.empty());
+        EXPECT_FALSE(l.features[0].set.attrs.empty()) << l.layer["NAME"] << ": no set before the first feature";
+    }
+    EXPECT_EQ(d.layers[0].features[0].set["POL"], "N");
+    EXPECT_EQ(d.layers[1].features[0].set["POL"], "P");
+    EXPECT_EQ(d.layers[1].features[0].set["SYM"], filled ? "" : "r0");
+}
+
 TEST_F(OdbxExportTest, UndefinedDCodeIsAnEmptySymbolSaidInTheLog)
 {
     Add(Top(), CDbFlash({0, 0}, 77));

@@ -263,11 +263,20 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
 }
 
 // The Gerber files of a job folder, one layer each (at most the layers the table has), as the
-// Gerber reader reads them into a design.
+// Gerber reader reads them into a design. Three jobs; every job of the shared data with
+// PRADELIX_DRC_ALL_BOARDS set.
 TEST_F(OdbxRoundTrip, SharedGerberJobs)
 {
+    std::vector<std::string> jobs = {"allegro-minnowboard-max", "eagle-arduino-uno", "kicad4-chibi"};
+    if (std::getenv("PRADELIX_DRC_ALL_BOARDS") && std::filesystem::is_directory(kSharedData + "/gerber")) {
+        jobs.clear();
+        for (const auto& e : std::filesystem::directory_iterator(kSharedData + "/gerber"))
+            if (e.is_directory())
+                jobs.push_back(e.path().filename().string());
+        std::sort(jobs.begin(), jobs.end());
+    }
     int opened = 0;
-    for (const char* job : {"allegro-minnowboard-max", "eagle-arduino-uno", "kicad4-chibi"}) {
+    for (const std::string& job : jobs) {
         const std::filesystem::path folder = kSharedData + "/gerber/" + job;
         if (!std::filesystem::is_directory(folder))
             continue;

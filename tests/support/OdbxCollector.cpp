@@ -87,6 +87,8 @@ struct Collector {
         } else if ((n == "CAD_LNP" || n == "CAD_PNP") && net) {
             net->points.push_back(e);
         } else if (n == "CAD_LYR_F") {
+            // A layer's features take no set from the layer before.
+            currentSet = OdbxElement{};
             featureLayer = nullptr;
             for (OdbxLayer& l : doc.layers)
                 if (l.layer["NAME"] == e["LYR_NAME"])

@@ -746,11 +746,12 @@ void CODBXExporter::WritePhysicalNets()
 void CODBXExporter::WriteFeatureSet(const std::string& net, const char* usage, const std::string& symbol,
                                     bool positive, bool plated, int tool)
 {
-    const bool needed = (m_netsWanted && net != m_set.net) || usage != m_set.usage || symbol != m_set.symbol ||
+    const bool needed = !m_set.written || (m_netsWanted && net != m_set.net) || usage != m_set.usage ||
+                        symbol != m_set.symbol ||
                         positive != m_set.positive || plated != m_set.plated || tool != m_set.tool;
     if (!needed)
         return;
-    m_set = {net, usage, symbol, positive, plated, tool};
+    m_set = {net, usage, symbol, positive, plated, tool, true};
     std::vector<CAttribute> a;
     if (m_netsWanted && !net.empty())
         a.push_back(A("NET", net));
@@ -836,12 +837,9 @@ void CODBXExporter::WriteLayerFeatureList()
 
 void CODBXExporter::WriteLayerFeatures(CLayer& layer)
 {
-    // The usage is kept from the previous layer's last set.
-    m_set.net.clear();
-    m_set.symbol.clear();
-    m_set.positive = true;
-    m_set.plated = false;
-    m_set.tool = -1;
+    // Every layer's features open with a set of their own: a reader takes nothing from the layer
+    // before (carrying the usage over would leave a leading surface without its polarity).
+    m_set = FeatureSet{};
     const bool poll = GetDesignEnv().MacroRunning == 0;
     ForEachItem(layer, [&](CDbItem& item) {
         if (poll && CheckAbort(false))

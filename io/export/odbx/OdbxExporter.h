@@ -73,6 +73,8 @@ private:
         std::string net, usage, symbol;
         bool positive = true, plated = false;
         int tool = -1;
+        // False until the layer's first set is written.
+        bool written = false;
     };
 
     void WriteDocument();
