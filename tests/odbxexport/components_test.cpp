@@ -2,6 +2,7 @@
 // that name their part pin in the features and the logical nets.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,8 @@ protected:
     {
         CLayer* copper = top ? Layer(0, LT_TOP) : Layer(1, LT_BOTTOM);
         CFootPrint* fp = Footprint();
+        for (CPin& pin : fp->pins)
+            pin.aperture = 10;
         const int y = id * 100000;
         Flash(copper, 45000, y);
         Flash(copper, 55000, y);
@@ -81,8 +84,19 @@ TEST_F(OdbxComponentsTest, SideAndAngle)
         EXPECT_EQ(c["X"], FormatMils(pad->GetLocation().x));
         EXPECT_EQ(c["Y"], FormatMils(pad->GetLocation().y));
     }
-    // One package for the footprints in use, with its two pins.
+    // One package for the footprints in use, with its two pins; a pin's outline is its pad's
+    // shape about the pin (a round 1000 units across, in chords).
     ASSERT_FALSE(d.packages.empty());
+    ASSERT_FALSE(d.pins.empty());
+    ASSERT_EQ(d.pinOutlines.size(), d.pins.size());
+    const auto& outline = d.pinOutlines[0];
+    ASSERT_GE(outline.size(), 5u);
+    EXPECT_EQ(outline.front().name, "OB");
+    EXPECT_EQ(outline.back().name, "OE");
+    for (std::size_t k = 0; k + 1 < outline.size(); ++k) {
+        const double dx = std::stod(outline[k]["X"]) * 2540 + 5000, dy = std::stod(outline[k]["Y"]) * 2540;
+        EXPECT_NEAR(std::hypot(dx, dy), 500, 5) << k;
+    }
     for (const pxtest::OdbxElement& c : d.components) {
         bool found = false;
         for (const pxtest::OdbxElement& p : d.packages)

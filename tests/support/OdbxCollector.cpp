@@ -73,6 +73,9 @@ struct Collector {
         } else if (n == "CAD_PIN") {
             e.attrs["PACKAGE"] = package;
             doc.pins.push_back(e);
+            doc.pinOutlines.emplace_back();
+        } else if (!doc.pinOutlines.empty() && Inside("CAD_PIN") && Inside("CAD_OUTLINE") && n != "POLYGON") {
+            doc.pinOutlines.back().push_back(e);
         } else if (n == "CAD_COMPONENT") {
             doc.components.push_back(e);
         } else if (n == "LOCATION" && stack.back() == "CAD_COMPONENT" && !doc.components.empty()) {

@@ -53,6 +53,7 @@ struct OdbxDocument {
     std::vector<OdbxElement> profile;
     std::vector<OdbxElement> packages;
     std::vector<OdbxElement> pins;  // CAD_PIN of every package, with "PACKAGE" added
+    std::vector<std::vector<OdbxElement>> pinOutlines;  // the contour elements of each pin's outline
     std::vector<OdbxElement> components;  // with "X" and "Y" of the LOCATION added
     std::vector<OdbxNet> logicalNets;  // points: the CAD_LNP elements
     std::vector<OdbxNet> physicalNets;  // points: the CAD_PNP elements

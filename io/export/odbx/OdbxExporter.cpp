@@ -16,9 +16,11 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
+#include "fab/PolyListItems.h"
 #include "geom/Polygon.h"
 #include "io/export/odbx/OdbxSymbolNames.h"
 #include "layers/Layer.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
 #include "layers/LayerTypes.h"
@@ -36,6 +38,9 @@
 #include "model/TextItem.h"
 
 namespace {
+
+// Arcs of a pad's outline become chords within 0.1 mil.
+constexpr int kPadChordError = 254;
 
 CAttribute A(std::string_view name, std::string_view value) { return {std::string(name), EscapeXmlText(value)}; }
 
@@ -564,17 +569,30 @@ void CODBXExporter::WritePackagePad(const CFootPrint& fp, int pin)
     Begin("CAD_OUTLINE");
     Begin("POLYGON");
     CPolygon outline;
-    if (ap->GetShapeType() == ApShapeRound) {
-        outline.AddCrn({at.x - w / 2, at.y});
-        outline.AddCrn(at, true, true);
-        outline.AddCrn({at.x + w / 2, at.y});
-        outline.AddCrn(at, true, true);
-        outline.AddCrn({at.x - w / 2, at.y});
-    } else {
-        outline.AddCrn({at.x - w / 2, at.y - h / 2});
-        outline.AddCrn({at.x - w / 2, at.y + h / 2});
-        outline.AddCrn({at.x + w / 2, at.y + h / 2});
-        outline.AddCrn({at.x + w / 2, at.y - h / 2});
+    // The outline of the pad shape's first polygon (its holes and further polygons are not part
+    // of a pin's outline); the aperture's box when the shape gives none.
+    if (CGraphic* g = const_cast<CAperture*>(ap)->GetGraphic(true, false)) {
+        std::unique_ptr<CZandroPolyList> list(g->MakePolyList(nullptr, true));
+        const CZandroPoly* first = list ? list->GetFirstPoly() : nullptr;
+        if (first && first->GetOutline() && !first->GetOutline()->IsEmpty())
+            for (const TPt<int>& q : ContourToChordPoints(*first->GetOutline(), at, kPadChordError))
+                outline.AddCrn(q);
+    }
+    if (outline.GetCount() < 3) {
+        CPolygon box;
+        if (ap->GetShapeType() == ApShapeRound) {
+            box.AddCrn({at.x - w / 2, at.y});
+            box.AddCrn(at, true, true);
+            box.AddCrn({at.x + w / 2, at.y});
+            box.AddCrn(at, true, true);
+            box.AddCrn({at.x - w / 2, at.y});
+        } else {
+            box.AddCrn({at.x - w / 2, at.y - h / 2});
+            box.AddCrn({at.x - w / 2, at.y + h / 2});
+            box.AddCrn({at.x + w / 2, at.y + h / 2});
+            box.AddCrn({at.x + w / 2, at.y - h / 2});
+        }
+        outline = box;
     }
     WriteContour(outline);
     End();
