@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QResizeEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
@@ -49,6 +50,8 @@ CCouponListView::CCouponListView(CCouponList& list, QWidget* parent) : QTreeWidg
     setUniformRowHeights(true);
     setAllColumnsShowFocus(true);
     header()->setSectionsMovable(true);
+    // The page's stretch column takes width changes (resizeEvent), not Qt's last column.
+    header()->setStretchLastSection(false);
     m_list.onRowChanged = [this](int) { Reload(); };
     m_list.onEditStateChanged = [this] { EditStateChanged(); };
     connect(header(), &QHeaderView::sectionResized, this, [this](int column, int, int width) {
@@ -74,6 +77,15 @@ CCouponListView::~CCouponListView()
 {
     m_list.onRowChanged = nullptr;
     m_list.onEditStateChanged = nullptr;
+}
+
+void CCouponListView::resizeEvent(QResizeEvent* event)
+{
+    QTreeWidget::resizeEvent(event);
+    const int width = viewport()->width();
+    if (m_lastWidth > 0 && width != m_lastWidth)
+        m_list.StretchBy(width - m_lastWidth);
+    m_lastWidth = width;
 }
 
 void CCouponListView::Reload()

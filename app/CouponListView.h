@@ -37,6 +37,9 @@ protected:
     void focusOutEvent(QFocusEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    // A wider or narrower list gives the change to the page's stretch column (not the first
+    // layout).
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     void EditStateChanged();
@@ -46,4 +49,5 @@ private:
     QLineEdit* m_edit = nullptr;
     QListWidget* m_choice = nullptr;
     bool m_reloading = false;
+    int m_lastWidth = 0;
 };

@@ -411,6 +411,11 @@ CCouponSetupWindow::CCouponSetupWindow(CCouponWindow& model, QWidget* parent) : 
                         return window.exec() == QDialog::Accepted;
                     });
             });
+        else if (std::string_view(entry.text) == kExportIpc2581Entry)
+            connect(a, &QAction::triggered, this, [this] {
+                if (m_model)
+                    m_model->ExportIpc2581();
+            });
     }
     exportMenu->setToolTipsVisible(true);
     m_export->setMenu(exportMenu);

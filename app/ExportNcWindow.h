@@ -91,6 +91,10 @@ public:
     bool ShowExportGerber(CExportGerberModel& dialog) override;
     bool ShowExportDpf(CExportDpfDialog& dialog) override;
     bool ShowExportDxf(CExportDXFDialog& dialog) override;
+    // ExportIpc2581Window.cpp.
+    bool ShowExportIpc2581(CExport2581Dlg& dialog) override;
+    // "Export FATF" (ExportFatfWindow.cpp).
+    bool ShowExportFatf(CExportFatfDialog& dialog) override;
     // "Export Bitmap" (ExportBitmapWindow.cpp).
     bool ShowExportBitmap(CExportBitmapModel& dialog) override;
     // "Export HPGL" and "Export PostScript" (PlotWindows.cpp).

@@ -18,6 +18,7 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -121,6 +122,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -139,6 +141,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.netlistDialogs = &netlistDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
+        ports.footprintLoadConflict = &footprintLoadConflict;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

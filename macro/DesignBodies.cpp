@@ -1,5 +1,5 @@
 // OPEN and NEW: the design opened or made new through the shell, as File Open and File New do;
-// and the EXPORTIPC2581 block's record (its GO waits for the IPC-2581 writer).
+// and the EXPORTIPC2581 block's record, which its GO hands to the IPC-2581 export.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -23,15 +23,7 @@ constexpr std::array<const char*, 19> kOptionalSections = {
     "InnerCopperLayers",     "DielectricLayers", "MiscellaneousFabLayers", "LogicalNetlist",
     "PhysicalNetlist",       "DFXMeasurement",   "OtherMiscellaneousLayers"};
 
-struct tagMACIPC2581EXPORT {
-    std::string file;
-    bool metric = true;
-    std::string formatVersion;
-    std::string functionMode;
-    int functionLevel = 0;
-    std::array<bool, kOptionalSections.size()> sections{};
-    std::string comment;
-};
+using tagMACIPC2581EXPORT = tagIPC2581MACROEXPORT;
 
 tagMACIPC2581EXPORT& Ipc2581Export()
 {
@@ -104,7 +96,7 @@ bool IncludeSection(const tagMACKEYWORD&, std::string_view args)
     const std::string name = list.params[0].value;
     for (size_t i = 0; i < kOptionalSections.size(); ++i)
         if (name == kOptionalSections[i]) {
-            Ipc2581Export().sections[i] = !IsMacroZero(list.params[1].number);
+            Ipc2581Export().sections[i] = IsMacroZero(list.params[1].number) ? 0 : 1;
             return true;
         }
     MacroError(kMacroSyntax, "Unknown optional section: " + name.substr(0, 64));
@@ -113,7 +105,7 @@ bool IncludeSection(const tagMACKEYWORD&, std::string_view args)
 
 bool ExportGo(const tagMACKEYWORD&, std::string_view)
 {
-    MacroMessageError("The keyword EXPORTIPC2581 is not available in this version");
+    SetMacroStatus(MacroShell().ExportIpc2581(Ipc2581Export()) ? 1 : 0);
     return true;
 }
 

@@ -12,6 +12,7 @@
 #include "assembly/footprints/FootPrintMerge.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 
@@ -102,6 +103,8 @@ bool FplGo(const tagMACKEYWORD&, std::string_view)
     }
     library.ClearMergedFlags();
     const bool ok = MergeFootPrintLibrary(library, incoming, r.overwrite, r.deviceMode, error);
+    // The navigator's part and footprint branches show the library as it is now.
+    ReloadNavigator();
     SetMacroStatus(ok ? 1 : 0);
     return true;
 }

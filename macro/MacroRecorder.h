@@ -15,6 +15,7 @@ constexpr int kKeywordGerber2NC = 0xB03E;
 constexpr int kKeywordImportDxf = 0xB02D;
 constexpr int kKeywordExportDxf = 0xB026;
 constexpr int kKeywordComposite2Layer = 0xB044;
+constexpr int kKeywordLoadFootPrintLibrary = 0xB01F;
 
 // The recorder's state; a session value.
 struct tagMACRORECORDER {

@@ -301,6 +301,7 @@ bool IMacroShell::ImportIpc2581(const std::string&, const std::string&) { return
 bool IMacroShell::ExportIpc356(tagNETLIST_SETTINGS&, int) { return false; }
 std::vector<std::string> IMacroShell::Ipc2581Steps(const std::string&) { return {}; }
 bool IMacroShell::ExportIpcD350(const std::string&) { return false; }
+bool IMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT&) { return false; }
 bool IMacroShell::PlotHpgl() { return false; }
 bool IMacroShell::PlotPostScript() { return false; }
 bool IMacroShell::LoadDrcRuleFile(const std::string&) { return false; }

@@ -4,6 +4,8 @@
 // the desktop (printers, an image popup, the clipboard). The shell installs the provider; without
 // one a run changes nothing outside the interpreter, lists no printers and cancels every pick.
 
+#include <array>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -42,6 +44,17 @@ enum class MacroViewAction { All, FilmBox, Redraw, Previous };
 // clear (1) or dark (0), the join's mode as the macro numbers it (0 normal, 1 chamfer, 2
 // fillet), its trim-second switch and its size (database units).
 enum class MacroEditSetting { TranscodeDcode, PolarityClear, JoinMode, JoinTrimSecond, JoinSize };
+
+// What an EXPORTIPC2581 block prepared for its GO.
+struct tagIPC2581MACROEXPORT {
+    std::string file;
+    bool metric = true;
+    std::string formatVersion;
+    std::string functionMode;
+    int functionLevel = 0;
+    std::array<uint8_t, 19> sections{};
+    std::string comment;
+};
 
 class IMacroShell {
 public:
@@ -129,6 +142,8 @@ public:
     // the settings of section "Export Bitmap". False when nothing was written; without a shell
     // nothing is.
     virtual bool ExportIpcD350(const std::string& path);
+    // EXPORTIPC2581's GO: the prepared IPC-2581 export (one byte 0 or 1 per optional section).
+    virtual bool ExportIpc2581(const tagIPC2581MACROEXPORT& prepared);
     virtual bool ExportBitmap();
     // SPREAD's GO: every visible, non-empty layer spread onto the target layer with the spread
     // settings of the design; false when nothing was copied.

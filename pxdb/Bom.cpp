@@ -1,6 +1,7 @@
 #include "pxdb/Bom.h"
 
 #include <cctype>
+#include <utility>
 
 #include "core/Log.h"
 #include "core/Session.h"
@@ -41,6 +42,25 @@ void CBomItemCharacteristic::Free(CBomItemCharacteristic* c)
     }
 }
 
+CBomItemCharacteristic* CBomItemCharacteristic::Clone(const CBomItemCharacteristic* c)
+{
+    if (!c)
+        return nullptr;
+    switch (c->m_layout) {
+    case Layout::Measured:
+        return new CBomItemMeasuredCharacteristic(*static_cast<const CBomItemMeasuredCharacteristic*>(c));
+    case Layout::Ranged:
+        return new CBomItemRangedCharacteristic(*static_cast<const CBomItemRangedCharacteristic*>(c));
+    case Layout::Enumerated:
+        return new CBomItemEnumeratedCharacteristic(*static_cast<const CBomItemEnumeratedCharacteristic*>(c));
+    case Layout::Textual:
+        return new CBomItemTextualCharacteristic(*static_cast<const CBomItemTextualCharacteristic*>(c));
+    case Layout::Plain:
+        break;
+    }
+    return new CBomItemCharacteristic(*c);
+}
+
 CBomItem::CBomItem(STRID oem, STRID quantity, int numberIO, STRID category, STRID internalPartNumber, STRID description,
                    STRID compClass)
     : m_oemDesignNumberRef(oem), m_quantity(quantity), m_numberIO(numberIO), m_category(category),
@@ -48,33 +68,54 @@ CBomItem::CBomItem(STRID oem, STRID quantity, int numberIO, STRID category, STRI
       m_uniqId(NextItemId())
 {}
 
+void CBomItem::CopyFields(const CBomItem& o)
+{
+    m_oemDesignNumberRef = o.m_oemDesignNumberRef;
+    m_quantity = o.m_quantity;
+    m_numberIO = o.m_numberIO;
+    m_category = o.m_category;
+    m_internalPartNumber = o.m_internalPartNumber;
+    m_description = o.m_description;
+    m_compClass = o.m_compClass;
+    m_value = o.m_value;
+    m_tolerance = o.m_tolerance;
+    m_packageRef = o.m_packageRef;
+    m_device = o.m_device;
+    m_uniqId = o.m_uniqId;
+}
+
 CBomItem::CBomItem(const CBomItem& o)
-    : m_oemDesignNumberRef(o.m_oemDesignNumberRef), m_quantity(o.m_quantity), m_numberIO(o.m_numberIO),
-      m_category(o.m_category), m_internalPartNumber(o.m_internalPartNumber), m_description(o.m_description),
-      m_compClass(o.m_compClass), m_value(o.m_value), m_tolerance(o.m_tolerance), m_packageRef(o.m_packageRef),
-      m_device(o.m_device), m_characteristics(o.m_characteristics), m_refDes(o.m_refDes), m_uniqId(o.m_uniqId),
-      m_owns(false)
-{}
+{
+    CopyFields(o);
+    for (const CBomItemCharacteristic* c : o.m_characteristics)
+        m_characteristics.AddTail(CBomItemCharacteristic::Clone(c));
+    for (const CBomItemInstance* r : o.m_refDes)
+        m_refDes.AddTail(new CBomItemInstance(*r));
+}
 
 CBomItem& CBomItem::operator=(const CBomItem& o)
 {
     if (this != &o) {
+        CBomItem copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CBomItem::CBomItem(CBomItem&& o) noexcept
+{
+    CopyFields(o);
+    m_characteristics.Swap(o.m_characteristics);
+    m_refDes.Swap(o.m_refDes);
+}
+
+CBomItem& CBomItem::operator=(CBomItem&& o) noexcept
+{
+    if (this != &o) {
         Release();
-        m_oemDesignNumberRef = o.m_oemDesignNumberRef;
-        m_quantity = o.m_quantity;
-        m_numberIO = o.m_numberIO;
-        m_category = o.m_category;
-        m_internalPartNumber = o.m_internalPartNumber;
-        m_description = o.m_description;
-        m_compClass = o.m_compClass;
-        m_value = o.m_value;
-        m_tolerance = o.m_tolerance;
-        m_packageRef = o.m_packageRef;
-        m_device = o.m_device;
-        m_characteristics = o.m_characteristics;
-        m_refDes = o.m_refDes;
-        m_uniqId = o.m_uniqId;
-        m_owns = false;
+        CopyFields(o);
+        m_characteristics.Swap(o.m_characteristics);
+        m_refDes.Swap(o.m_refDes);
     }
     return *this;
 }
@@ -83,12 +124,10 @@ CBomItem::~CBomItem() { Release(); }
 
 void CBomItem::Release()
 {
-    if (m_owns) {
-        for (CBomItemInstance* r : m_refDes)
-            delete r;
-        for (CBomItemCharacteristic* c : m_characteristics)
-            CBomItemCharacteristic::Free(c);
-    }
+    for (CBomItemInstance* r : m_refDes)
+        delete r;
+    for (CBomItemCharacteristic* c : m_characteristics)
+        CBomItemCharacteristic::Free(c);
     m_refDes.DeleteAll();
     m_characteristics.DeleteAll();
 }
@@ -113,20 +152,39 @@ void CBomItem::AddRefDes(CBomItemInstance* r)
 
 CBom::CBom(const CBom& o)
     : m_assembly(o.m_assembly), m_revision(o.m_revision), m_affecting(o.m_affecting), m_stepRefs(o.m_stepRefs),
-      m_items(o.m_items), m_name(o.m_name), m_owns(false)
-{}
+      m_name(o.m_name)
+{
+    for (const CBomItem* i : o.m_items)
+        m_items.AddTail(new CBomItem(*i));
+}
 
 CBom& CBom::operator=(const CBom& o)
+{
+    if (this != &o) {
+        CBom copy(o);
+        *this = std::move(copy);
+    }
+    return *this;
+}
+
+CBom::CBom(CBom&& o) noexcept
+    : m_assembly(o.m_assembly), m_revision(o.m_revision), m_affecting(o.m_affecting), m_name(o.m_name)
+{
+    m_stepRefs.Swap(o.m_stepRefs);
+    m_items.Swap(o.m_items);
+}
+
+CBom& CBom::operator=(CBom&& o) noexcept
 {
     if (this != &o) {
         Release();
         m_assembly = o.m_assembly;
         m_revision = o.m_revision;
         m_affecting = o.m_affecting;
-        m_stepRefs = o.m_stepRefs;
-        m_items = o.m_items;
         m_name = o.m_name;
-        m_owns = false;
+        m_stepRefs.DeleteAll();
+        m_stepRefs.Swap(o.m_stepRefs);
+        m_items.Swap(o.m_items);
     }
     return *this;
 }
@@ -135,9 +193,8 @@ CBom::~CBom() { Release(); }
 
 void CBom::Release()
 {
-    if (m_owns)
-        for (CBomItem* i : m_items)
-            delete i;
+    for (CBomItem* i : m_items)
+        delete i;
     m_items.DeleteAll();
 }
 

@@ -2,8 +2,8 @@
 // Bills of materials of the board database, and the attribute records the BOM file reader
 // collects while it parses one element. These are not CDbBase classes and have no class code.
 //
-// Ownership: a bill owns its items, an item its characteristics and reference designators.
-// A copy shares them with its source and never frees them.
+// Ownership: a bill owns its items, an item its characteristics and reference designators; each
+// element has exactly one owner. A copy is deep (its own elements), a move hands them over.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -37,6 +37,8 @@ public:
     void SetValue(STRID v) { m_value = v; }
     // Frees a characteristic of any kind (null allowed).
     static void Free(CBomItemCharacteristic* c);
+    // A new characteristic of the same kind and values (null for null).
+    static CBomItemCharacteristic* Clone(const CBomItemCharacteristic* c);
 
 protected:
     Layout m_layout = Layout::Plain;
@@ -136,9 +138,11 @@ public:
     // part number, description, component class. The identifier is the next of the run's items.
     CBomItem(STRID oemDesignNumberRef, STRID quantity, int numberIO, STRID category, STRID internalPartNumber,
              STRID description, STRID compClass);
-    // Shares characteristics and reference designators; the copy never frees them.
+    // Copies the characteristics and reference designators (same identifier).
     CBomItem(const CBomItem& other);
     CBomItem& operator=(const CBomItem& other);
+    CBomItem(CBomItem&& other) noexcept;
+    CBomItem& operator=(CBomItem&& other) noexcept;
     virtual ~CBomItem();
 
     STRID GetOEMDesignNumberRef() const { return m_oemDesignNumberRef; }
@@ -174,6 +178,7 @@ public:
 
 private:
     void Release();
+    void CopyFields(const CBomItem& o);
     STRID m_oemDesignNumberRef = 0;
     STRID m_quantity = 0;
     int m_numberIO = 0;
@@ -188,15 +193,16 @@ private:
     TList<CBomItemCharacteristic*> m_characteristics;
     TList<CBomItemInstance*> m_refDes;
     unsigned m_uniqId = 0;
-    bool m_owns = true;
 };
 
 class PXDB_API CBom {
 public:
     explicit CBom(STRID name = 0) : m_name(name) {}
-    // Shares the items; the copy never frees them.
+    // Copies the items.
     CBom(const CBom& other);
     CBom& operator=(const CBom& other);
+    CBom(CBom&& other) noexcept;
+    CBom& operator=(CBom&& other) noexcept;
     virtual ~CBom();
 
     STRID GetAssembly() const { return m_assembly; }
@@ -221,7 +227,6 @@ private:
     TList<STRID> m_stepRefs;
     TList<CBomItem*> m_items;
     STRID m_name = 0;
-    bool m_owns = true;
 };
 
 // One attribute of an element the BOM file reader is parsing.

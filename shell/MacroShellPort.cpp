@@ -1,5 +1,6 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
+#include "io/export/ipc2581/Ipc2581Export.h"
 
 #include "panel/MergeData.h"
 #include "shell/HoleChartCommands.h"
@@ -567,6 +568,12 @@ bool CProgramMacroShell::PrintDesign()
 
 // The writes below note a file they did not write, as the layer exports do.
 bool CProgramMacroShell::ExportIpcD350(const std::string& path) { return Noted(ExportIpcD350ToFile(path)); }
+
+bool CProgramMacroShell::ExportIpc2581(const tagIPC2581MACROEXPORT& p)
+{
+    return Noted(RunIpc2581Export(p.file.empty() ? nullptr : p.file.c_str(), p.metric, p.formatVersion.c_str(),
+                                  p.functionMode.c_str(), p.functionLevel, p.sections.data(), p.comment.c_str()));
+}
 
 bool CProgramMacroShell::ExportBitmap()
 {

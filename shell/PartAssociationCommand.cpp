@@ -4,6 +4,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "assembly/devices/DeviceCreation.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
@@ -51,9 +52,15 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
     const bool recording = UndoRecorder().SetUndoRecording(false);
     AssociateImportedParts(design);
     UndoRecorder().SetUndoRecording(recording);
-    if (DocumentDesignContext(design).sourceFormat == kSourcePadsAscii) {
+    if (context.sourceFormat == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));
+    }
+    if (context.sourceFormat == kSourceOdb || context.sourceFormat == kSourceOdbX) {
+        // ODB++ parts carry their part numbers; the devices follow them.
+        SetPrompt("Building parts", "Consolidating ODB footprints");
+        if (DevicesFromPartNumbers(GetFootPrintLibrary(design), design))
+            SetDocumentModified(true);
     }
     SetPrompt(nullptr, nullptr);
 }

@@ -8,6 +8,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
 #include "analysis/PasteFix.h"
@@ -780,6 +781,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

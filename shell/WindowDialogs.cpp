@@ -27,6 +27,8 @@
 #include "shell/DpfImportCommands.h"
 #include "shell/DxfExportCommand.h"
 #include "shell/OdbxExportCommand.h"
+#include "shell/Ipc2581ExportCommand.h"
+#include "shell/FatfExportCommand.h"
 #include "shell/IdfImportCommands.h"
 #include "shell/ImportCommands.h"
 #include "shell/ShellOperations.h"
@@ -50,6 +52,9 @@ IWindowDialogs::~IWindowDialogs() = default;
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
+bool IWindowDialogs::ShowExportIpc2581(CExport2581Dlg&) { return false; }
+
+bool IWindowDialogs::ShowExportFatf(CExportFatfDialog&) { return false; }
 bool IWindowDialogs::ShowExportHpgl(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportPostScript(CPlotDialogModel&) { return false; }
 bool IWindowDialogs::ShowExportBitmap(CExportBitmapModel&) { return false; }
@@ -246,6 +251,8 @@ void RegisterWindowDialogCommands()
     RegisterGerberCommands();
     RegisterDxfExportCommand();
     RegisterOdbxExportCommand();
+    RegisterIpc2581ExportCommand();
+    RegisterFatfExportCommand();
     RegisterImportCommands();
     RegisterDpfImportCommands();
     RegisterIdfImportCommands();

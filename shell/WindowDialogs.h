@@ -12,6 +12,8 @@ struct tagFORMATROW;
 class CAddArrayDialog;
 class CImportDXFDialog;
 class CExportDXFDialog;
+class CExport2581Dlg;
+class CExportFatfDialog;
 class CImportWizardSheet;
 class CSelectConverterBase;
 class CNCToolTblDlg;
@@ -160,6 +162,10 @@ public:
     virtual bool ShowExportDpf(CExportDpfDialog& dialog);
     // File > Export > DXF; true for OK (the dialog has stored its settings then).
     virtual bool ShowExportDxf(CExportDXFDialog& dialog);
+    // File > Export > IPC-2581; true for OK (the dialog has stored its settings then).
+    virtual bool ShowExportIpc2581(CExport2581Dlg& dialog);
+    // Assembly > Export FATF; true for OK (the dialog has kept its options then).
+    virtual bool ShowExportFatf(CExportFatfDialog& dialog);
     virtual bool ShowGerberToCustom(CGerberToCustomModel& dialog);
     virtual bool ShowGerberToNC(CGerberToDrillModel& dialog);
     // File > Export > HPGL, PostScript and Bitmap; each true for OK (the model then holds the

@@ -49,6 +49,25 @@ int CFootPrintCatalog::GetStencilCoverage(const CPartBlock& part)
     return fp ? CountPinsWithCurrentShapeSet(*fp) : 0;
 }
 
+bool CFootPrintCatalog::GetFootprint(const CPartBlock& part, std::string& name)
+{
+    const CFootPrint* fp = PartFootprint(part);
+    if (!fp)
+        return false;
+    name = fp->name;
+    return true;
+}
+
+bool CFootPrintCatalog::GetDevice(const CPartBlock& part, std::string& name, std::string& number)
+{
+    const CDevice* device = PartDevice(part);
+    if (!device)
+        return false;
+    name = device->name;
+    number = device->partNumber;
+    return true;
+}
+
 CFootPrintCatalog& FootPrintCatalog()
 {
     static CFootPrintCatalog* const catalog = new CFootPrintCatalog;

@@ -1,6 +1,6 @@
-// The part catalogue's footprint lookups answered from the design's footprint library: a
-// footprint's name and its pins' names by the footprint's number, a new part built from its pads
-// and fitted to them. The other part-block services stay those of the null catalogue until the
+// The part catalogue's footprint lookups answered from the design's footprint library: a part's
+// footprint and device, a footprint's name and its pins' names by the footprint's number, a new
+// part built from its pads and fitted to them. The other part-block services stay those of the null catalogue until the
 // parts subsystem answers them.
 #pragma once
 
@@ -20,6 +20,10 @@ public:
     // The placed new part's angle, mirroring and place fitted to its pads; a part whose pads fit
     // no placement stays as built, its pins still on its pads.
     void FinishSetup(CPartBlock& part) override;
+    // The part's footprint (by its number, else its device's) and device (by its number, else the
+    // footprint's first), as the part records find them.
+    bool GetFootprint(const CPartBlock& part, std::string& name) override;
+    bool GetDevice(const CPartBlock& part, std::string& name, std::string& number) override;
     // Deleted footprints are not found; a design without a library has none.
     bool GetFootprintName(const CLayerTable& design, int footprint, std::string& name) override;
     bool GetFootprintPinName(const CLayerTable& design, int footprint, int pin, std::string& name) override;

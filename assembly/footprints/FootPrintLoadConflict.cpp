@@ -11,6 +11,12 @@ constexpr const char* kSection = "Settings";
 
 int Clamped(int v, int highest) { return v < 0 || v > highest ? 0 : v; }
 
+IFootPrintLoadConflictWindow*& ConflictWindow()
+{
+    static IFootPrintLoadConflictWindow* window = nullptr;
+    return window;
+}
+
 }  // namespace
 
 CFootPrintLoadConflictModel::CFootPrintLoadConflictModel(bool designHasParts, bool conflicts)
@@ -52,4 +58,14 @@ void CFootPrintLoadConflictModel::Store() const
     AppSettings().PutInt(kSection, "FP Delete", m_merge ? 1 : 0);
     AppSettings().PutInt(kSection, "FP Conflict", m_footprint);
     AppSettings().PutInt(kSection, "Dev Conflict", m_device);
+}
+
+void SetFootPrintLoadConflictWindow(IFootPrintLoadConflictWindow* window) { ConflictWindow() = window; }
+
+bool RunFootPrintLoadConflictDialog(CFootPrintLoadConflictModel& model)
+{
+    if (ConflictWindow() && !ConflictWindow()->ShowLoadConflict(model))
+        return false;
+    model.Store();
+    return true;
 }

@@ -37,3 +37,15 @@ private:
     int m_footprint = 0;
     int m_device = 0;
 };
+
+// The window that shows the choices; true for OK (the model then holds the answers, stored).
+class IFootPrintLoadConflictWindow {
+public:
+    virtual ~IFootPrintLoadConflictWindow() = default;
+    virtual bool ShowLoadConflict(CFootPrintLoadConflictModel& model) = 0;
+};
+
+// Installed by the program's window; none: the remembered answers are taken as OK.
+void SetFootPrintLoadConflictWindow(IFootPrintLoadConflictWindow* window);
+// Shows the choices through the window, else closes them with OK; OK stores the answers.
+bool RunFootPrintLoadConflictDialog(CFootPrintLoadConflictModel& model);

@@ -1,5 +1,6 @@
 #include "assembly/footprints/FootPrintMerge.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
@@ -9,13 +10,17 @@
 #include <utility>
 #include <string>
 #include <system_error>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
 #include "apertures/CustomAp.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
+#include "assembly/footprints/FootPrintUpdate.h"
 #include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "platform/AtomicFile.h"
@@ -106,25 +111,13 @@ bool TakeDeviceData(CDevice& device, const CDevice& source)
     return !same;
 }
 
-// The matched footprint takes the incoming one's data and name; its number and devices stay.
+// The matched footprint takes the incoming one's data and name field by field, its places kept
+// against its own pins; its number, pins' places and devices stay.
 void TakeFootPrintData(CFootPrint& mine, const CFootPrint& incoming)
 {
-    const bool same = mine.Equals(incoming) && mine.name == incoming.name;
-    const int number = mine.number;
-    std::vector<std::unique_ptr<CDevice>> devices = std::move(mine.devices);
-    mine.devices.clear();
-    mine.Assign(incoming);
-    mine.devices.clear();
-    mine.number = number;
-    for (auto& d : devices) {
-        d->footprint = &mine;
-        d->pasteShapes.parent = &mine.pasteShapes;
-        mine.devices.push_back(std::move(d));
-    }
-    if (!same)
+    if (UpdateFootPrintFrom(mine, incoming))
         mine.modifiedTime = Now();
-    if (mine.library)
-        mine.library->Resort(&mine);
+    // The merge puts the library back in name order once, at its end.
 }
 
 // A new name for the footprint (devices named after it follow); false when none is free.
@@ -157,6 +150,55 @@ CDevice* FindDeviceExact(const CFootPrint& fp, const std::string& name)
             return d.get();
     return nullptr;
 }
+
+void SortByName(CFootPrintLibrary& library)
+{
+    std::stable_sort(library.footprints.begin(), library.footprints.end(),
+                     [](const auto& a, const auto& b) { return CompareNatural(a->name, b->name) < 0; });
+}
+
+// The target's footprints and devices by exact name while a merge changes them: names are noted
+// again after each change, and an entry whose name has gone since is passed over. Among entries
+// of one name the first noted wins, as the first in the library's order did.
+class CMergeNames {
+public:
+    explicit CMergeNames(const CFootPrintLibrary& library)
+    {
+        for (const auto& fp : library.footprints)
+            if (fp)
+                Note(*fp);
+    }
+    void Note(CFootPrint& fp)
+    {
+        m_footprints[fp.name].push_back(&fp);
+        for (const auto& d : fp.devices)
+            if (d)
+                Note(*d);
+    }
+    void Note(CDevice& device) { m_devices[device.name].push_back(&device); }
+    CFootPrint* FootPrint(const std::string& name) const
+    {
+        const auto it = m_footprints.find(name);
+        if (it != m_footprints.end())
+            for (CFootPrint* fp : it->second)
+                if (!fp->deleted && fp->name == name)
+                    return fp;
+        return nullptr;
+    }
+    CDevice* Device(const std::string& name) const
+    {
+        const auto it = m_devices.find(name);
+        if (it != m_devices.end())
+            for (CDevice* d : it->second)
+                if (d->name == name && d->footprint && !d->footprint->deleted)
+                    return d;
+        return nullptr;
+    }
+
+private:
+    std::unordered_map<std::string, std::vector<CFootPrint*>> m_footprints;
+    std::unordered_map<std::string, std::vector<CDevice*>> m_devices;
+};
 
 }  // namespace
 
@@ -270,8 +312,9 @@ bool LoadFootPrintLibraryFile(CFootPrintLibrary& into, const std::string& path, 
 bool LibrariesConflict(CFootPrintLibrary& target, const CFootPrintLibrary& incoming)
 {
     target.ClearMergedFlags();
+    const CFootPrintMatchIndex index(target);
     for (const auto& fp : incoming.footprints)
-        if (fp && target.FindMatchingFootPrint(*fp, false))
+        if (fp && index.Find(*fp, false))
             return true;
     return false;
 }
@@ -286,18 +329,25 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
     std::vector<std::unique_ptr<CFootPrint>> queue = std::move(incoming.footprints);
     incoming.footprints.clear();
     std::vector<std::unique_ptr<CFootPrint>> pending;
+    // The target gains footprints only at the end (the pending ones): one index serves the loop.
+    const CFootPrintMatchIndex index(target);
+    CMergeNames names(target);
     bool ok = true;
     for (auto& f : queue) {
         if (!f || !ok)
             continue;
         f->library = &target;  // the target's apertures and names from here on
-        CFootPrint* m = target.FindMatchingFootPrint(*f, permitDuplicates);
+        CFootPrint* m = index.Find(*f, permitDuplicates);
         if (m) {
             if (overwrite) {
-                CFootPrint* s = target.FindFootPrintByName(f->name);
-                if (s && s != m && !(ok = RenameFootPrintUniquely(*s, target, error)))
-                    break;
+                CFootPrint* s = names.FootPrint(f->name);
+                if (s && s != m) {
+                    if (!(ok = RenameFootPrintUniquely(*s, target, error)))
+                        break;
+                    names.Note(*s);
+                }
                 TakeFootPrintData(*m, *f);
+                names.Note(*m);
                 m->merged = 1;
             }
             for (auto& v : f->devices) {
@@ -321,10 +371,11 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
                     if (same) {
                         if (TakeDeviceData(*same, *v))
                             m->modifiedTime = Now();
+                        names.Note(*same);
                         continue;
                     }
                 }
-                CDevice* named = target.FindDeviceByName(v->name);
+                CDevice* named = names.Device(v->name);
                 if (named && AbsorbDevice(*named, *v))
                     continue;
                 auto copy = std::make_unique<CDevice>(m, *v);
@@ -334,24 +385,27 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
                 if (named) {
                     if (!(ok = RenameDeviceUniquely(renameIncoming ? *copy : *named, target, error)))
                         break;
+                    names.Note(*named);
                 }
-                m->AddDevice(std::move(copy));
+                names.Note(*m->AddDevice(std::move(copy)));
                 m->modifiedTime = Now();
             }
             continue;  // f is deleted with the queue
         }
         f->number = NextFootPrintNumber();
         f->used = 0;
-        if (CFootPrint* s = target.FindFootPrintByName(f->name)) {
+        if (CFootPrint* s = names.FootPrint(f->name)) {
             if (!(ok = RenameFootPrintUniquely(overwrite ? *s : *f, target, error)))
                 break;
+            names.Note(*s);
         }
         for (auto& v : f->devices) {
             if (!v)
                 continue;
-            if (CDevice* named = target.FindDeviceByName(v->name)) {
+            if (CDevice* named = names.Device(v->name)) {
                 if (!(ok = RenameDeviceUniquely(renameIncoming ? *v : *named, target, error)))
                     break;
+                names.Note(*named);
             }
             v->number = NextDeviceNumber();
         }
@@ -361,15 +415,19 @@ bool MergeFootPrintLibrary(CFootPrintLibrary& target, CFootPrintLibrary& incomin
     for (auto& f : pending) {
         if (!ok)
             break;
-        if (CFootPrint* s = target.FindFootPrintByName(f->name)) {
+        if (CFootPrint* s = names.FootPrint(f->name)) {
             // Names among the pending ones count too.
-            CFootPrintLibrary& names = target;
-            if (!(ok = RenameFootPrintUniquely(overwrite ? *s : *f, names, error)))
+            if (!(ok = RenameFootPrintUniquely(overwrite ? *s : *f, target, error)))
                 break;
+            names.Note(*s);
         }
         f->library = &target;
-        target.AddFootPrint(std::move(f));
+        names.Note(*f);
+        target.footprints.push_back(std::move(f));
     }
+    // Matched footprints took new names, the new ones were appended: name order once, the same a
+    // stable sort keeps equal names in.
+    SortByName(target);
     if (!ok)
         AddLogLine(error, LOG_ERROR);
     return ok;

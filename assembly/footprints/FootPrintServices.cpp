@@ -12,6 +12,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintNaming.h"
 #include "assembly/footprints/PinDistances.h"
 #include "core/AsciiText.h"
@@ -70,14 +71,6 @@ bool SvcSplitPinData(std::string_view text, bool withRest, std::string& designat
         return false;
     rest.assign(text.substr(b, e - b));
     return true;
-}
-
-size_t SvcCommonBeginning(const std::string& a, const std::string& b)
-{
-    size_t n = 0;
-    while (n < a.size() && n < b.size() && a[n] == b[n])
-        ++n;
-    return n;
 }
 
 void SvcAddPoint(TRct<int>& r, const TPt<int>& p)
@@ -158,32 +151,11 @@ bool GetUserPinData(const CDbItem& item, std::string& designator, std::string& p
 
 CFootPrint* CFootPrintLibrary::FindMatchingFootPrint(const CFootPrint& footprint, bool sameBase) const
 {
-    const int n = footprint.GetPinCount();
-    if (n == 0) {
-        for (const auto& fp : footprints)
-            if (fp && !fp->deleted && !fp->merged && fp->GetPinCount() == 0 && SameNoCase(fp->name, footprint.name))
-                return fp.get();
-        return nullptr;
-    }
-    const std::string base = sameBase ? BaseFootPrintName(footprint.name) : std::string();
-    CFootPrint* result = nullptr;
-    size_t resultCommon = 0;
-    for (const auto& fp : footprints) {
-        if (!fp || fp->deleted || fp->merged || fp.get() == &footprint)
-            continue;
-        if (!fp->PinsEqualShifted(footprint))
-            continue;
-        if (SameNoCase(fp->name, footprint.name))
-            return fp.get();
-        if (sameBase && !SameNoCase(BaseFootPrintName(fp->name), base))
-            continue;
-        const size_t common = SvcCommonBeginning(fp->name, footprint.name);
-        if (!result || common > resultCommon) {
-            result = fp.get();
-            resultCommon = common;
-        }
-    }
-    return result;
+    std::vector<CFootPrint*> candidates;
+    candidates.reserve(footprints.size());
+    for (const auto& fp : footprints)
+        candidates.push_back(fp.get());
+    return PickMatchingFootPrint(candidates, footprint, sameBase);
 }
 
 CFootPrint* CFootPrintLibrary::GetNextFootPrint(const CFootPrint& footprint) const

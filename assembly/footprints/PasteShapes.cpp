@@ -1,14 +1,25 @@
 #include "assembly/footprints/PasteShapes.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <climits>
 #include <cstddef>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "geom/Polygon.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroPt.h"
 #include "appsvc/Options.h"
+#include "assembly/footprints/PinDistances.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 
@@ -386,6 +397,35 @@ TPt<int> JustifiedPastePosition(int justification, const TPt<int>& location, con
     }
 }
 
+TPt<int> GetPastePosition(const CFootPrint& footprint, int pin, const CStencilShape& shape, int dcode,
+                          const TPt<int>& reference, int angle)
+{
+    if (pin < 0 || pin >= footprint.GetPinCount())
+        return reference;
+    const CPin& p = footprint.pins[static_cast<size_t>(pin)];
+    const TPt<int> at = p.GetLocation(true);
+    const CApertureList& apertures = footprint.GetApertures();
+    if (!apertures.IsDefined(p.placedAperture, true) || !apertures.IsDefined(dcode, true))
+        return at;
+    CAperture* paste = apertures.GetAt(dcode);
+    TRct<int> box = paste ? paste->GetOutlineExtents() : TRct<int>(0, 0, 0, 0);
+    if (box.x1 == box.x2 && box.y1 == box.y2)
+        return at;
+    const int turn = ((angle % 360000) + 360000) % 360000;
+    if (turn % 180000 == 90000) {
+        box = TRct<int>(0, 0, box.y2 - box.y1, box.x2 - box.x1);
+    } else if (turn % 180000 != 0) {
+        const double a = turn / 1000.0 * 3.14159265358979323846 / 180.0;
+        const double w = box.x2 - box.x1, h = box.y2 - box.y1;
+        const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+        box = TRct<int>(0, 0, static_cast<int>(std::lround(w * c + h * s)), static_cast<int>(std::lround(w * s + h * c)));
+    }
+    const TRct<int>& pad = p.GetExtents(apertures);
+    if (p.pasteJustification == 0)
+        return shape.GetJustifiedCenter(p.side, reference, at, box, pad);
+    return JustifiedPastePosition(p.pasteJustification, at, p.pasteOffset, pad, box.x2 - box.x1, box.y2 - box.y1);
+}
+
 int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& place, const PasteDistance& distance)
 {
     int best = INT_MAX;
@@ -408,10 +448,128 @@ int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& 
     return best;
 }
 
+int GetMinPasteGap(CFootPrint& footprint, STRID shapeSet, const CDevice* device)
+{
+    CApertureList& apertures = footprint.GetApertures();
+    const PastePlacer place = [&](int pin, PastePlace& out) {
+        CStencilShape* shape = nullptr;
+        int error = 0;
+        const int d = GetPinPasteAperture(footprint, pin, shapeSet, device, &shape, error);
+        if (error != 0 || !shape || !apertures.IsDefined(d, true))
+            return false;
+        out.dcode = d;
+        out.at = GetPastePosition(footprint, pin, *shape, d, footprint.centroid, 0);
+        return true;
+    };
+    // One outline per D-code, placed anew for each pair.
+    std::vector<std::pair<int, std::unique_ptr<CZandroPolyList>>> outlines;
+    const auto outlineOf = [&](int d) -> const CZandroPolyList* {
+        for (const auto& o : outlines)
+            if (o.first == d)
+                return o.second.get();
+        outlines.emplace_back(d, std::unique_ptr<CZandroPolyList>(ApertureToPolyList(*apertures.GetAt(d))));
+        return outlines.back().second.get();
+    };
+    const PasteDistance distance = [&](const PastePlace& a, const PastePlace& b) {
+        std::vector<std::unique_ptr<CZandroPolyList>> placed;
+        std::vector<tagPADOUTLINE> pads;
+        for (const PastePlace* p : {&a, &b}) {
+            const CZandroPolyList* shape = outlineOf(p->dcode);
+            TRct<int> box = apertures.GetAt(p->dcode)->GetOutlineExtents();
+            if (!shape || box.IsEmpty())
+                return INT_MAX;
+            placed.emplace_back(shape->Copy(CZandroPt(p->at.x, p->at.y)));
+            if (!placed.back())
+                return INT_MAX;
+            box.Offset(p->at);
+            pads.push_back({box, placed.back().get()});
+        }
+        return SmallestPadClearance(pads);
+    };
+    return MinPasteGap(footprint, shapeSet, place, distance);
+}
+
 int NoPasteSymbolSize(const TRct<int>& extents)
 {
     const int s = std::min(extents.x2 - extents.x1, extents.y2 - extents.y1);
     return s < 2540 ? 25400 : s;
+}
+
+namespace {
+
+// A half circle of the symbol's ring, counter-clockwise from its start.
+tagADARC* HalfRing(int radius, int width, bool upper)
+{
+    auto* a = new tagADARC;
+    a->width = width;
+    a->radius = radius;
+    a->sx = upper ? radius : -radius;
+    a->ex = -a->sx;
+    a->startAngle = upper ? 0 : 1800;
+    a->sweep = 1800;
+    return a;
+}
+
+// The list's hidden definition of an equal graphic, else a new one of the name; the
+// definitions made here are hidden (the user's list does not show them). -1 when none can be made.
+int FindOrAddHiddenCustom(CApertureList& apertures, const CGraphic& graphic, std::string_view name)
+{
+    for (int i = 0; i < apertures.GetCustomApCount(); ++i) {
+        const CCustomAp* def = apertures.GetCustomApAt(i);
+        if (def && def->IsHidden() && def->graphic && *def->graphic == graphic)
+            return i;
+    }
+    const int made = apertures.AddCustomAp(name, graphic);
+    if (CCustomAp* custom = apertures.GetCustomApAt(made))
+        custom->flags |= CCustomAp::FLAG_HIDDEN;
+    return made;
+}
+
+}  // namespace
+
+int GetNoPasteAperture(CFootPrint& footprint, int pin)
+{
+    if (pin < 0 || pin >= footprint.GetPinCount())
+        return -1;
+    CPin& p = footprint.pins[static_cast<size_t>(pin)];
+    CApertureList& apertures = footprint.GetApertures();
+    if (p.noPasteMarker != -1 && apertures.IsDefined(p.noPasteMarker, true))
+        return p.noPasteMarker;
+    const int size = NoPasteSymbolSize(p.GetExtents(apertures));
+    const int width = size / 10;
+    const int radius = size / 2 - width / 2;
+    CGraphic symbol;
+    symbol.Append(HalfRing(radius, width, true));
+    symbol.Append(HalfRing(radius, width, false));
+    // The bar: the horizontal diameter turned by -45 degrees.
+    const int d = static_cast<int>(std::lround(radius / std::sqrt(2.0)));
+    AddLinePrimitive(symbol, width, ADPoint{d, -d}, ADPoint{-d, d}, true);
+    const int definition = FindOrAddHiddenCustom(apertures, symbol, "NoPaste");
+    if (definition < 0)
+        return -1;
+    const int dcode = apertures.FindOrAddHidden(CApCustom(definition, ApTypeSMT, &apertures, 0), true, false);
+    if (dcode < 0)
+        return -1;
+    p.noPasteMarker = dcode;
+    return dcode;
+}
+
+std::unique_ptr<CAperture> MakePinCustomAperture(CApertureList& apertures, const CPolygon& polygon)
+{
+    if (polygon.GetCount() < 3)
+        return nullptr;
+    auto* outline = new tagADPOLYGON;
+    for (const CPolyCrn& c : polygon.GetCrns())
+        outline->pts.push_back(ADPoint{c.Loc().x, c.Loc().y});
+    if (!(outline->pts.front() == outline->pts.back()))
+        outline->pts.push_back(outline->pts.front());
+    outline->n = static_cast<int>(outline->pts.size()) - 1;
+    CGraphic graphic;
+    graphic.Append(outline);
+    const int definition = FindOrAddHiddenCustom(apertures, graphic, "PinCustom");
+    if (definition < 0)
+        return nullptr;
+    return std::make_unique<CApCustom>(definition, ApTypeSMT, &apertures, 0);
 }
 
 bool MergeShapeTable(CPasteShapeTable& table, CPasteShapeTable* parent, const CPasteShapeTable& other)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -10,6 +11,9 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CAperture;
+class CApertureList;
+class CPolygon;
 class CStencilShape;
 class CStencilShapeSet;
 
@@ -82,6 +86,14 @@ const CFixedGap* FindFixedGap(const CFootPrint& footprint, STRID shapeSet, int p
 TPt<int> JustifiedPastePosition(int justification, const TPt<int>& location, const TPt<int>& offset,
                                 const TRct<int>& extents, int width, int height);
 
+// Where the pin's paste opening of D-code dcode (the shape's, turned by angle) goes: the pin's
+// place with its transform; for justification 0 where the shape puts itself against the pad from
+// the pin's side (or, without a side, from the reference point); for 1-9 JustifiedPastePosition.
+// The place itself when the pin's pad or the D-code is not defined or has no outline. Turns other
+// than quarter turns take the box of the turned box.
+TPt<int> GetPastePosition(const CFootPrint& footprint, int pin, const CStencilShape& shape, int dcode,
+                          const TPt<int>& reference, int angle);
+
 // One pin's paste opening as the gap measure sees it; false from the placer passes the pin over.
 struct PastePlace {
     int dcode = -1;
@@ -93,6 +105,18 @@ using PasteDistance = std::function<int(const PastePlace& a, const PastePlace& b
 // and is never measured; INT_MAX for fewer than two pins or when nothing was measured.
 int MinPasteGap(const CFootPrint& footprint, STRID shapeSet, const PastePlacer& place, const PasteDistance& distance);
 
+// MinPasteGap of the footprint's own openings in the set (the device's choice when a device is
+// given): each pin's paste aperture at its paste position against the centroid, measured edge to
+// edge as the pads' clearance is; INT_MAX when fewer than two openings were measured.
+int GetMinPasteGap(CFootPrint& footprint, STRID shapeSet, const CDevice* device);
+
 // The size the "NoPaste" symbol of a pin is drawn for: the smaller side of its extents, or
 // 25400 when that is below 2540.
 int NoPasteSymbolSize(const TRct<int>& extents);
+// The D-code of the pin's "NoPaste" symbol, made on first use and kept in the pin: a circle with
+// a diagonal bar, drawn with a line a tenth of the symbol's size, as a hidden custom aperture
+// named "NoPaste"; -1 for a pin outside the footprint or when the aperture list has no room.
+int GetNoPasteAperture(CFootPrint& footprint, int pin);
+// A hidden custom aperture of the polygon (its corners; arcs by their end points) on the list's
+// equal definition, else a new hidden one named "PinCustom"; null when none can be made.
+std::unique_ptr<CAperture> MakePinCustomAperture(CApertureList& apertures, const CPolygon& polygon);

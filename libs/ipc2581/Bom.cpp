@@ -198,7 +198,7 @@ void CSAXContentHandler::AttachBoms(COffspringStep* step)
             domain->AddBom(bom);
             m_bomsOwned.push_back(bom);
         } else {
-            // A second domain of the same bill: a copy that shares the first one's items.
+            // A second domain of the same bill gets a copy of its own.
             domain->AddBom(new pxdb::CBom(*bom));
         }
     }

@@ -13,6 +13,7 @@
 #include "core/TRct.h"
 #include "pxdb/stackup/ReqSet.h"
 
+struct CIpc2581Options;
 class CCouponDesign;
 class CLayer;
 class CLayerTable;
@@ -206,6 +207,11 @@ public:
     // the folder cannot be made or any layer fails (reason in error).
     bool ExportGerberNC(const std::string& parentFolder, const tagFILEFORMAT& gerberFormat,
                         const tagFILEFORMAT& ncFormat, std::string* error = nullptr);
+
+    // Generates the coupon and writes it as the IPC-2581 file parentFolder/<safe exportFileName>;
+    // false when the name is not usable or the file was not written (reason in error; the file
+    // that was there stays).
+    bool ExportIpc2581(const std::string& parentFolder, const CIpc2581Options& options, std::string* error = nullptr);
 
     CCouponDesign* Design() const { return design; }
     CLayerTable& Layers() const;

@@ -14,6 +14,8 @@
 #include "geom/Polygon.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
+#include "io/export/ipc2581/Ipc2581Context.h"
+#include "io/export/ipc2581/OffspringExporter.h"
 #include "io/nc/NcExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -280,6 +282,38 @@ bool CCoupon::ExportGerberNC(const std::string& parentFolder, const tagFILEFORMA
         for (const std::string& f : failed)
             list += (list.empty() ? "" : ", ") + f;
         return fail("not written: " + list);
+    }
+    return true;
+}
+
+bool CCoupon::ExportIpc2581(const std::string& parentFolder, const CIpc2581Options& options, std::string* error)
+{
+    const auto fail = [&](const std::string& why) {
+        AddLogLine("Unable to export coupon: " + name + " (" + why + ")", LOG_ERROR);
+        if (error)
+            *error = why;
+        return false;
+    };
+    if (!design)
+        return fail("no coupon design");
+    // The file name comes from the design file: only a bare name is joined to the chosen folder.
+    const std::string fileName = SafeBareName(exportFileName);
+    if (fileName.empty())
+        return fail("the export file name \"" + exportFileName + "\" is not a usable file name");
+    CAbortScope abortable;
+    try {
+        Generate();
+        MoveToOrigin();
+        COffspringExporter exporter(options);
+        exporter.RunForDesign(JoinPath(parentFolder, fileName), &design->Layers());
+    } catch (const COffspringExportException& e) {
+        return fail(e.what());
+    } catch (const CCommandAbortException& e) {
+        return fail(*e.GetReason() ? e.GetReason() : "aborted");
+    } catch (const CZandroException& e) {
+        return fail(e.GetReason());
+    } catch (const CMallocException&) {
+        return fail("out of memory");
     }
     return true;
 }

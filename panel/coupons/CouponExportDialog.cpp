@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "io/export/ipc2581/Export2581Dialog.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "panel/coupons/Coupon.h"
@@ -237,10 +239,51 @@ SCouponExportResult ExportCouponsGerberNC(const std::vector<CCoupon*>& coupons, 
 const std::vector<SCouponExportMenuEntry>& CouponExportMenu()
 {
     static const std::vector<SCouponExportMenuEntry> entries = {
-        {kExportIpc2581Entry, false, "IPC-2581 coupon files need the IPC-2581 writer, which is not built yet."},
+        {kExportIpc2581Entry, true, ""},
         {kExportGerberNcEntry, true, ""},
     };
     return entries;
+}
+
+SCouponExportResult ExportCouponsIpc2581(const std::vector<CCoupon*>& coupons, CCoupon* current,
+                                         const std::string& folder, const CIpc2581Options& options)
+{
+    SCouponExportResult result;
+    if (current)
+        current->ClearLayers();
+    for (CCoupon* c : coupons) {
+        if (!c || !c->valid)
+            continue;
+        ++result.attempted;
+        if (c->ExportIpc2581(folder, options))
+            ++result.exported;
+        else
+            AddLogLine("Unable to export coupon: " + c->name, LOG_WARNING);
+        c->ClearLayers();
+    }
+    AddLogLine("Exported " + std::to_string(result.exported) + " of " + std::to_string(result.attempted) +
+                   " selected coupons.",
+               result.exported == result.attempted ? LOG_INFORMATION : LOG_WARNING);
+    return result;
+}
+
+bool RunCouponIpc2581Export(const std::vector<CCoupon*>& coupons, CCoupon* current, SCouponExportResult* result)
+{
+    ProgramOptions& o = Options();
+    std::string start = o.paths.Text("Export Offspring");
+    if (o.paths.Int("Track Design") != 0 || start.empty())
+        start = CurrentFolder();
+    // With "Accept Folder" the result is the chosen folder itself.
+    const std::optional<std::string> chosen =
+        RunFileDialog("Export Coupons", start, "", "", "", kFileDialogAcceptFolder | kFileDialogPathMustExist);
+    if (!chosen || chosen->empty())
+        return false;
+    const std::string& target = *chosen;
+    o.paths.SetText("Export Offspring", target);
+    const SCouponExportResult r = ExportCouponsIpc2581(coupons, current, target, StoredIpc2581Options());
+    if (result)
+        *result = r;
+    return true;
 }
 
 bool RunCouponGerberNcExport(const std::vector<CCoupon*>& coupons, CCoupon* current,

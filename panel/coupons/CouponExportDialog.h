@@ -13,6 +13,7 @@
 
 class CCoupon;
 class CCouponDesign;
+struct CIpc2581Options;
 
 // The settings sections the dialog's formats are kept in.
 inline constexpr const char* kCouponGerberFormatSection = "Create Coupon Gerber Format";
@@ -83,8 +84,7 @@ private:
     std::vector<std::string> m_overwrite;
 };
 
-// The window's "Export" menu, in order. "IPC-2581..." stays disabled until the program writes
-// IPC-2581 files; `why` says so (the tool tip and the README).
+// The window's "Export" menu, in order; `why` is a disabled entry's tool tip.
 struct SCouponExportMenuEntry {
     const char* text;
     bool enabled;
@@ -105,6 +105,17 @@ struct SCouponExportResult {
 SCouponExportResult ExportCouponsGerberNC(const std::vector<CCoupon*>& coupons, CCoupon* current,
                                           const std::string& folder, const tagFILEFORMAT& gerberFormat,
                                           const tagFILEFORMAT& ncFormat);
+
+// Writes each coupon whose valid flag is set as its IPC-2581 file in `folder`, with the same log
+// lines as the Gerber and NC loop; the coupon design is emptied before the first and after every
+// coupon.
+SCouponExportResult ExportCouponsIpc2581(const std::vector<CCoupon*>& coupons, CCoupon* current,
+                                         const std::string& folder, const CIpc2581Options& options);
+// "IPC-2581...": the destination folder chosen ("Export Offspring" of "Paths", the current folder
+// with "Track Design" on or none remembered), then the loop with the options the IPC-2581 export
+// last stored. False when no folder was chosen.
+bool RunCouponIpc2581Export(const std::vector<CCoupon*>& coupons, CCoupon* current,
+                            SCouponExportResult* result = nullptr);
 
 // "Gerber && NC...": the dialog over the coupons, shown by `show` (the Qt dialog runs it modally
 // and answers whether it ended with OK; null counts as Cancel), then on OK the export loop into

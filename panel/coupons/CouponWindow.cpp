@@ -133,6 +133,13 @@ bool CCouponWindow::ExportGerberNc(const std::function<bool(CExportCouponGbrNCDl
     return done;
 }
 
+bool CCouponWindow::ExportIpc2581()
+{
+    const bool done = RunCouponIpc2581Export(CouponList(), Coupon(m_current));
+    UpdatePreview(true);
+    return done;
+}
+
 void CCouponWindow::TabsChanged()
 {
     if (onTabsChanged)

@@ -104,6 +104,9 @@ public:
     // Export > "Gerber && NC...": the chosen coupons through the export dialog that `show` runs
     // (true for OK); the preview made again afterwards. False when cancelled.
     bool ExportGerberNc(const std::function<bool(CExportCouponGbrNCDlg&)>& show);
+    // Export > "IPC-2581...": the valid coupons' IPC-2581 files into a chosen folder; the preview
+    // made again afterwards. False when no folder was chosen.
+    bool ExportIpc2581();
     // The window's coupons in tab order.
     std::vector<CCoupon*> CouponList() const;
     // An idle turn of the window.

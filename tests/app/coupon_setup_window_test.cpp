@@ -165,7 +165,7 @@ TEST_F(CouponSetupWindowTest, AZCouponTabListsItsSlotsAndTheExportMenuOffersGerb
     std::vector<std::pair<std::string, bool>> entries;
     for (QAction* a : exportButton->menu()->actions())
         entries.emplace_back(a->text().toStdString(), a->isEnabled());
-    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"IPC-2581...", false}, {"Gerber && NC...", true}}));
+    EXPECT_EQ(entries, (std::vector<std::pair<std::string, bool>>{{"IPC-2581...", true}, {"Gerber && NC...", true}}));
     window->reject();
     QApplication::processEvents();
 }
@@ -229,6 +229,27 @@ TEST_F(CouponSetupWindowTest, EscapeDropsTheListEditAndEnterTakesIt)
     list.SetEditText("7");
     EXPECT_TRUE(list.EndEdit());
     EXPECT_EQ(view.topLevelItem(1)->text(1).toStdString(), "7");
+}
+
+TEST_F(CouponSetupWindowTest, AResizedListGivesTheChangeToItsStretchColumnOnly)
+{
+    CTwoValues list(*m_table);
+    CCouponListView view(list, nullptr);
+    view.resize(300, 200);
+    view.show();
+    QApplication::processEvents();
+    // The first layout is no change.
+    EXPECT_EQ(list.Columns()[0].width, 30);
+    EXPECT_EQ(list.Columns()[1].width, 80);
+    view.resize(360, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(list.Columns()[0].width, 30);
+    EXPECT_EQ(list.Columns()[1].width, 140);
+    EXPECT_EQ(view.columnWidth(1), 140);
+    view.resize(200, 200);
+    QApplication::processEvents();
+    EXPECT_EQ(list.Columns()[1].width, 0);  // never below 0
+    EXPECT_EQ(list.Columns()[0].width, 30);
 }
 
 TEST_F(CouponSetupWindowTest, SignalLayerCountTakesACountWithinTheBoardsRange)

@@ -15,7 +15,9 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintMerge.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -24,6 +26,18 @@ constexpr int kMergeMm = 100000;
 class FootPrintMergeTest : public assemblytest::DesignAperturesTest {
 protected:
     FootPrintMergeTest() : DesignAperturesTest("fpmerge") {}
+    // The texts compared are written at different times: their "Created" header must not tell
+    // them apart (a slow run crossed a second between them).
+    void SetUp() override
+    {
+        DesignAperturesTest::SetUp();
+        SetClock(&m_clock);
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        DesignAperturesTest::TearDown();
+    }
     int Rect(int w, int h) { return m_apertures.FindOrAddHidden(CApRectangle(w, h), true, false); }
     // Two pads a pitch apart: equal pitches match, others do not.
     CFootPrint* Add(CFootPrintLibrary& library, const std::string& name, int pitch)
@@ -55,6 +69,8 @@ protected:
                 names.push_back(fp->name);
         return names;
     }
+
+    CFixedClock m_clock{CFixedClock::MakeTime(2027, 1, 4, 9, 30)};
 };
 
 TEST_F(FootPrintMergeTest, HeaderVersionAndBadFiles)
@@ -127,6 +143,28 @@ TEST_F(FootPrintMergeTest, IntoAnEmptyLibraryEverythingIsKeptWithNewNumbers)
     ASSERT_NE(target.FindDeviceByName("DA"), nullptr);
     EXPECT_GT(target.FindDeviceByName("DA")->number, oldDevice);
     EXPECT_NE(target.FindDeviceByName("DB"), nullptr);
+}
+
+// Overwriting takes the incoming data field by field: the matched footprint's pins stay where
+// they are, and the incoming centroid and outline keep their place against them.
+TEST_F(FootPrintMergeTest, OverwriteKeepsThePinsPlacesAndMovesTheIncomingPlacesOntoThem)
+{
+    CFootPrintLibrary target;
+    CFootPrint* a = Add(target, "A", kMergeMm);
+    a->centroid = TPt<int>(kMergeMm / 2, 0);
+    CFootPrintLibrary incoming;
+    CFootPrint* moved = Add(incoming, "A2", kMergeMm);
+    for (CPin& p : moved->pins)
+        p.location = TPt<int>(p.location.x + 7000, p.location.y + 3000);
+    moved->centroid = TPt<int>(kMergeMm / 2 + 7000, 3000 + 100);
+    moved->tolerance = 500;
+    std::string error;
+    ASSERT_TRUE(MergeFootPrintLibrary(target, incoming, true, 0, error)) << error;
+    EXPECT_EQ(a->name, "A2");
+    EXPECT_EQ(a->pins[0].location, TPt<int>(0, 0));
+    EXPECT_EQ(a->pins[1].location, TPt<int>(kMergeMm, 0));
+    EXPECT_EQ(a->centroid, TPt<int>(kMergeMm / 2, 100));
+    EXPECT_EQ(a->tolerance, 500);
 }
 
 TEST_F(FootPrintMergeTest, OverwriteRenamesTheFootPrintWhoseNameTheIncomingTakes)
@@ -233,6 +271,61 @@ TEST_F(FootPrintMergeTest, TwoUnmatchedIncomingOfOneNameEndUnderTwoNames)
     std::string error;
     ASSERT_TRUE(MergeFootPrintLibrary(target, incoming, false, 0, error)) << error;
     EXPECT_EQ(Names(target), (std::vector<std::string>{"OTHER", "SAME", "SAME_1"}));
+}
+
+// The merge's index answers as the library's own scan does, looking only at footprints of the same
+// pin count and first-pin vector.
+TEST_F(FootPrintMergeTest, MatchIndexFindsWhatTheLibraryScanFinds)
+{
+    CFootPrintLibrary library;
+    Add(library, "R0805", kMergeMm);
+    Add(library, "R0805A", kMergeMm);
+    Add(library, "C0603", kMergeMm);
+    Add(library, "D0805", 2 * kMergeMm);
+    Add(library, "GONE", 3 * kMergeMm)->deleted = 1;
+    CFootPrint* pinless = library.NewFootPrint();
+    pinless->name = "FIDUCIAL";
+    library.Resort(pinless);
+    CFootPrint* three = Add(library, "SOT23", kMergeMm);
+    three->SetPins({Pin(0, 0, Rect(100, 100)), Pin(kMergeMm, 0, Rect(100, 100)), Pin(0, kMergeMm, Rect(100, 100))});
+
+    struct Case {
+        const char* name;
+        int pitch;  // 0: no pins
+        const char* found;  // null: none
+    };
+    const std::vector<Case> cases = {
+        {"r0805", kMergeMm, "R0805"},  // the name without case first
+        {"R0805B", kMergeMm, "R0805"},  // the longest common beginning, the first on a tie
+        {"C06", kMergeMm, "C0603"},
+        {"Q1", kMergeMm, "C0603"},  // nothing in common: the first in name order
+        {"D0805", kMergeMm, "C0603"},  // a name elsewhere does not count
+        {"X", 2 * kMergeMm, "D0805"},
+        {"GONE", 3 * kMergeMm, nullptr},  // deleted
+        {"X", 4 * kMergeMm, nullptr},
+        {"fiducial", 0, "FIDUCIAL"},
+        {"OTHER", 0, nullptr},  // pinless ones match by name alone
+    };
+    const CFootPrintMatchIndex index(library);
+    for (const Case& c : cases) {
+        CFootPrintLibrary probes;
+        CFootPrint* probe = c.pitch ? Add(probes, c.name, c.pitch) : probes.NewFootPrint();
+        probe->name = c.name;
+        CFootPrint* scanned = library.FindMatchingFootPrint(*probe, false);
+        CFootPrint* indexed = index.Find(*probe, false);
+        EXPECT_EQ(indexed, scanned) << c.name;
+        EXPECT_EQ(indexed ? indexed->name : std::string("-"), c.found ? c.found : "-") << c.name;
+    }
+
+    // Merged ones are passed over; a rename after the index was made reorders the candidates.
+    CFootPrintLibrary probes;
+    CFootPrint* probe = Add(probes, "Q1", kMergeMm);
+    library.FindFootPrintByName("C0603")->merged = 1;
+    EXPECT_EQ(index.Find(*probe, false)->name, "R0805");
+    library.FindFootPrintByName("R0805A")->Rename("A0805");
+    library.Resort(library.FindFootPrintByName("A0805"));
+    EXPECT_EQ(index.Find(*probe, false)->name, "A0805");
+    EXPECT_EQ(index.Find(*probe, false), library.FindMatchingFootPrint(*probe, false));
 }
 
 }  // namespace

@@ -21,6 +21,9 @@
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "geom/Polygon.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 #include "support/CleanSession.h"
@@ -62,6 +65,20 @@ protected:
         }
         fp->SetPins(std::move(pins));
         return fp;
+    }
+
+    // The test pad a 0.6 x 0.3 mm rectangle; "SetA" with a triangle shape ShapeS (a directional
+    // opening).
+    void AddTriangleSet()
+    {
+        m_apertures.SetAperture(kPasteTestPad,
+                                new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
+        auto set = std::make_unique<CStencilShapeSet>("SetA");
+        auto shape = std::make_unique<CStencilShape>();
+        shape->SetKindDefaults(kShapeTriangle, true, true, true);
+        shape->name = m_s;
+        set->shapes.push_back(std::move(shape));
+        m_library.shapeSets.push_back(std::move(set));
     }
 
     pxtest::TempFolder m_folder{"pasteshapes"};
@@ -227,6 +244,146 @@ TEST_F(PasteShapesTest, StencilCoverageFollowsTheCurrentShapeSet)
     EXPECT_EQ(FootPrintCatalog().GetStencilCoverage(orphan), 0) << "a part without design";
 }
 
+// What the part sort by coverage asks first: the part's footprint (and its device), which the
+// catalogue answered for no part before.
+TEST_F(PasteShapesTest, TheCatalogueNamesThePartsFootprintAndDevice)
+{
+    CLayerTable design(&m_apertures);
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    CFootPrint* fp = library.NewFootPrint();
+    fp->name = "SOT23";
+    fp->SetPins({PinAt(0, 0), PinAt(50000, 0), PinAt(100000, 0)});
+    CDevice* first = fp->NewDevice("BC847", "PN1");
+    CDevice* second = fp->NewDevice("BC857", "PN2");
+    CPartBlock part(&design);
+    part.FootPrintId = static_cast<uint32_t>(fp->number);
+    std::string name = "-", number = "-";
+    ASSERT_TRUE(FootPrintCatalog().GetFootprint(part, name));
+    EXPECT_EQ(name, "SOT23");
+    ASSERT_TRUE(FootPrintCatalog().GetDevice(part, name, number)) << "no device number: the footprint's first";
+    EXPECT_EQ(name + "/" + number, first->name + "/" + first->partNumber);
+    part.DeviceId = static_cast<uint32_t>(second->number);
+    ASSERT_TRUE(FootPrintCatalog().GetDevice(part, name, number));
+    EXPECT_EQ(name + "/" + number, "BC857/PN2");
+
+    CPartBlock byDevice(&design);
+    byDevice.DeviceId = static_cast<uint32_t>(second->number);
+    ASSERT_TRUE(FootPrintCatalog().GetFootprint(byDevice, name)) << "the footprint through the device";
+    EXPECT_EQ(name, "SOT23");
+    CPartBlock without(&design);
+    name = "kept";
+    EXPECT_FALSE(FootPrintCatalog().GetFootprint(without, name));
+    EXPECT_FALSE(FootPrintCatalog().GetDevice(without, name, number));
+    EXPECT_EQ(name, "kept");
+}
+
+// The "NoPaste" symbol: a custom aperture sized by the pin's extents (25400 below 2540), made once
+// per pin and shared by pins of that size; its definition is hidden.
+TEST_F(PasteShapesTest, NoPasteSymbolsAreHiddenCustomsSizedByThePin)
+{
+    // Custom pads: their outlines come from their graphics without the polygon port.
+    const auto disc = [&](int diameter) {
+        CGraphic g;
+        AddCirclePrimitive(g, diameter, ADPoint{0, 0}, true);
+        const int def = m_apertures.AddCustomAp("PAD" + std::to_string(diameter), g);
+        return m_apertures.FindOrAddHidden(CApCustom(def, ApTypeSMT, &m_apertures, 0), true, false);
+    };
+    const int tiny = disc(100);
+    const int pad = disc(100000);
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0, tiny), PinAt(300000, 0, pad), PinAt(600000, 0, pad)});
+    struct Case {
+        int pin;
+        int size;
+    };
+    for (const Case& c : {Case{0, 25400}, Case{1, 100000}}) {
+        const int d = GetNoPasteAperture(*fp, c.pin);
+        ASSERT_GE(d, 0) << c.pin;
+        EXPECT_EQ(fp->pins[static_cast<size_t>(c.pin)].noPasteMarker, d);
+        auto* custom = dynamic_cast<CApCustom*>(m_apertures.GetAperture(d));
+        ASSERT_NE(custom, nullptr);
+        const TRct<int> r = custom->GetOutlineExtents();
+        EXPECT_NEAR(r.x2 - r.x1, c.size, 2) << c.pin;
+        EXPECT_NEAR(r.y2 - r.y1, c.size, 2) << c.pin;
+        const CCustomAp* def = m_apertures.GetCustomApAt(custom->GetDefinitionIndex());
+        ASSERT_NE(def, nullptr);
+        EXPECT_TRUE(def->IsHidden());
+        EXPECT_EQ(def->name.rfind("NoPaste", 0), 0u) << def->name;
+        EXPECT_EQ(GetNoPasteAperture(*fp, c.pin), d) << "made once";
+    }
+    const int defs = m_apertures.CountCustomAps(true);
+    EXPECT_EQ(GetNoPasteAperture(*fp, 2), fp->pins[1].noPasteMarker) << "a pin of the same size shares it";
+    EXPECT_EQ(m_apertures.CountCustomAps(true), defs);
+    EXPECT_EQ(GetNoPasteAperture(*fp, 3), -1);
+    EXPECT_EQ(GetNoPasteAperture(*fp, -1), -1);
+}
+
+// Justification 0: the shape puts its opening against the pad's edge on the pin's side (or the
+// side away from the reference point); other codes by the table; quarter turns swap the sides.
+TEST_F(PasteShapesTest, PastePositionsByJustificationSideAndTurn)
+{
+    CGraphic padGraphic;
+    AddCirclePrimitive(padGraphic, 100000, ADPoint{0, 0}, true);
+    const int padDef = m_apertures.AddCustomAp("PADDISC", padGraphic);
+    const int pad = m_apertures.FindOrAddHidden(CApCustom(padDef, ApTypeSMT, &m_apertures, 0), true, false);
+    CPolygon bar;  // 40000 x 20000
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{-20000, -10000}, {20000, -10000}, {20000, 10000}, {-20000, 10000}})
+        bar.AddCrn(CPolyCrn(x, y, false, false));
+    std::unique_ptr<CAperture> pasteAp = MakePinCustomAperture(m_apertures, bar);
+    ASSERT_NE(pasteAp, nullptr);
+    const int paste = m_apertures.FindOrAddHidden(*pasteAp, true, false);
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0, pad)});
+    CStencilShape shape;
+    shape.useJustification = true;
+    const TPt<int> far(1000000, 0);
+
+    struct Case {
+        int side, justification, angle;
+        bool justifies;
+        TPt<int> expected;
+    };
+    const std::vector<Case> cases = {
+        {PIN_SIDE_LEFT, 0, 0, true, {-30000, 0}},
+        {PIN_SIDE_RIGHT, 0, 0, true, {30000, 0}},
+        {PIN_SIDE_TOP, 0, 0, true, {0, 40000}},
+        {PIN_SIDE_TOP, 0, 90000, true, {0, 30000}},   // turned: the opening is 40000 high
+        {PIN_SIDE_BOTTOM, 0, 0, true, {0, -40000}},
+        {PIN_SIDE_CENTER, 0, 0, true, {30000, 0}},    // no side: away from the reference
+        {PIN_SIDE_LEFT, 0, 0, false, {0, 0}},         // a shape that does not justify stays put
+        {PIN_SIDE_LEFT, 1, 0, false, {30000, 0}},     // code 1: the right edge
+        {PIN_SIDE_LEFT, 4, 0, false, {0, -40000}},
+    };
+    for (const Case& c : cases) {
+        CPin& p = fp->pins[0];
+        p.side = c.side;
+        p.pasteJustification = c.justification;
+        shape.useJustification = c.justifies;
+        const TPt<int> at = GetPastePosition(*fp, 0, shape, paste, far, c.angle);
+        EXPECT_EQ(at, c.expected) << c.side << "/" << c.justification << "/" << c.angle << ": " << at.x << ", " << at.y;
+    }
+    EXPECT_EQ(GetPastePosition(*fp, 0, shape, 9999, far, 0), TPt<int>(0, 0)) << "an undefined opening";
+}
+
+TEST_F(PasteShapesTest, PinCustomAperturesShareTheirHiddenDefinition)
+{
+    CPolygon square;
+    for (const auto& [x, y] : std::vector<std::pair<int, int>>{{0, 0}, {5000, 0}, {5000, 5000}, {0, 5000}})
+        square.AddCrn(CPolyCrn(x, y, false, false));
+    std::unique_ptr<CAperture> a = MakePinCustomAperture(m_apertures, square);
+    ASSERT_NE(a, nullptr);
+    auto* custom = dynamic_cast<CApCustom*>(a.get());
+    ASSERT_NE(custom, nullptr);
+    const CCustomAp* def = m_apertures.GetCustomApAt(custom->GetDefinitionIndex());
+    ASSERT_NE(def, nullptr);
+    EXPECT_TRUE(def->IsHidden());
+    EXPECT_EQ(def->name, "PinCustom");
+    std::unique_ptr<CAperture> again = MakePinCustomAperture(m_apertures, square);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(dynamic_cast<CApCustom*>(again.get())->GetDefinitionIndex(), custom->GetDefinitionIndex());
+    EXPECT_EQ(MakePinCustomAperture(m_apertures, CPolygon()), nullptr) << "no outline";
+}
+
 // ---------------------------------------------------------------------------------------
 // assignments
 
@@ -335,13 +492,7 @@ TEST_F(PasteShapesTest, SingleDeviceShapesMoveToTheFootPrint)
 // never does.
 TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
 {
-    m_apertures.SetAperture(kPasteTestPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
-    auto set = std::make_unique<CStencilShapeSet>("SetA");
-    auto shape = std::make_unique<CStencilShape>();
-    shape->SetKindDefaults(kShapeTriangle, true, true, true);
-    shape->name = m_s;
-    set->shapes.push_back(std::move(shape));
-    m_library.shapeSets.push_back(std::move(set));
+    AddTriangleSet();
 
     CFootPrint* fp = Row(5, {4});
     for (int i = 0; i < 4; ++i)
@@ -374,6 +525,60 @@ TEST_F(PasteShapesTest, PasteApertureIsMadeOnceAndShared)
     ASSERT_TRUE(SetDevicePinShape(*dev, 0, m_set, NoPasteShapeId()));
     EXPECT_EQ(GetPinPasteAperture(*fp, 0, m_set, dev, &found, error), -1) << "the device says no paste";
     EXPECT_EQ(GetPinPasteAperture(*fp, 1, m_set, dev, &found, error), d) << "the footprint's shape";
+}
+
+// The pin's side turns a directional opening: left, right and top each their own way, a bottom pin
+// as a centre pin (the opening's own direction), an unknown side as the centre too.
+TEST_F(PasteShapesTest, ThePinsSideTurnsADirectionalOpening)
+{
+    AddTriangleSet();
+    const int sides[] = {PIN_SIDE_CENTER, PIN_SIDE_LEFT, PIN_SIDE_RIGHT, PIN_SIDE_TOP, PIN_SIDE_BOTTOM, PIN_SIDE_UNKNOWN};
+    CFootPrint* fp = Row(6);
+    for (int i = 0; i < 6; ++i) {
+        fp->pins[static_cast<size_t>(i)].side = sides[i];
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+    }
+    std::vector<int> d;
+    for (int i = 0; i < 6; ++i) {
+        CStencilShape* found = nullptr;
+        int error = -1;
+        d.push_back(GetPinPasteAperture(*fp, i, m_set, nullptr, &found, error));
+        ASSERT_EQ(error, 0) << sides[i];
+        ASSERT_GT(d.back(), 0) << sides[i];
+    }
+    EXPECT_EQ(d[4], d[0]) << "bottom: unturned";
+    EXPECT_EQ(d[5], d[0]) << "unknown: unturned";
+    EXPECT_NE(d[1], d[0]);
+    EXPECT_NE(d[2], d[0]);
+    EXPECT_NE(d[3], d[0]);
+    EXPECT_NE(d[1], d[2]);
+    EXPECT_NE(d[1], d[3]);
+    EXPECT_NE(d[2], d[3]);
+}
+
+// The footprint's smallest paste gap from its own openings: two triangles 2 mm apart are at least
+// the gap between their boxes apart, a fixed gap gives its value, one opening gives none.
+TEST_F(PasteShapesTest, MinPasteGapMeasuresTheFootPrintsOpenings)
+{
+    AddTriangleSet();
+    CFootPrint* fp = m_library.NewFootPrint();
+    fp->SetPins({PinAt(0, 0), PinAt(200000, 0)});
+    for (int i = 0; i < 2; ++i) {
+        fp->pins[static_cast<size_t>(i)].side = PIN_SIDE_LEFT;
+        SetFootPrintPinShape(*fp, i, m_set, m_s);
+    }
+    EXPECT_EQ(GetMinPasteGap(*fp, m_other, nullptr), INT_MAX) << "no openings in that set";
+    const int gap = GetMinPasteGap(*fp, m_set, nullptr);
+    CStencilShape* found = nullptr;
+    int error = 0;
+    const int d = GetPinPasteAperture(*fp, 0, m_set, nullptr, &found, error);
+    ASSERT_GT(d, 0);
+    const TRct<int> box = m_apertures.GetAt(d)->GetOutlineExtents();
+    ASSERT_FALSE(box.IsEmpty());
+    EXPECT_GE(gap, 200000 - (box.x2 - box.x1));
+    EXPECT_LE(gap, 200000);
+    fp->SetFixedGap(m_set, 12345, 0, 1);
+    EXPECT_EQ(GetMinPasteGap(*fp, m_set, nullptr), 12345);
 }
 
 // ---------------------------------------------------------------------------------------

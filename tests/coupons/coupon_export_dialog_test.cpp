@@ -433,15 +433,34 @@ TEST_F(CouponExportDialogTest, EachCouponGetsASubFolderThatReadsBackWithItsItems
         EXPECT_TRUE(CouponLayer(n).IsEmpty(true)) << n;
 }
 
-TEST_F(CouponExportDialogTest, TheExportMenuOffersOnlyGerberAndNcForNow)
+TEST_F(CouponExportDialogTest, TheExportMenuOffersIpc2581AndGerberNc)
 {
     const auto& menu = CouponExportMenu();
     ASSERT_EQ(2u, menu.size());
     EXPECT_STREQ("IPC-2581...", menu[0].text);
-    EXPECT_FALSE(menu[0].enabled);
-    EXPECT_STRNE("", menu[0].why);
+    EXPECT_TRUE(menu[0].enabled);
     EXPECT_STREQ("Gerber && NC...", menu[1].text);
     EXPECT_TRUE(menu[1].enabled);
+}
+
+// "IPC-2581...": the chosen folder gets one file per valid coupon; no folder chosen writes nothing.
+TEST_F(CouponExportDialogTest, Ipc2581WritesEachValidCouponsFile)
+{
+    Add(1);
+    Add(2);
+    coupons[1]->valid = false;
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(RunCouponIpc2581Export(List(), nullptr));
+    EXPECT_TRUE(fs::is_empty(out.Path()));
+
+    HeadlessUiPort().PushFileAnswer(out.Path());
+    SCouponExportResult r;
+    ASSERT_TRUE(RunCouponIpc2581Export(List(), nullptr, &r));
+    EXPECT_EQ(1, r.attempted);
+    EXPECT_EQ(1, r.exported);
+    EXPECT_TRUE(fs::is_regular_file(fs::path(out.Path()) / coupons[0]->exportFileName));
+    EXPECT_FALSE(fs::exists(fs::path(out.Path()) / coupons[1]->exportFileName));
+    EXPECT_TRUE(LogLine("Exported 1 of 1 selected coupons.").has_value());
 }
 
 TEST_F(CouponExportDialogTest, ACancelledDialogWritesNothing)

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "core/Exceptions.h"
 #include "geom/Polygon.h"
+#include "io/export/ipc2581/Ipc2581Options.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PolyItem.h"
@@ -330,3 +332,25 @@ TEST_F(CouponExportTest, AnExceptionOfTheGenerationEndsTheExport)
 }
 
 }  // namespace
+
+TEST_F(CouponExportTest, TheIpc2581FileHoldsTheCouponsLayers)
+{
+    CBoxCoupon c(1, coupon.get());
+    c.exportFileName = "../box.xml";  // only the bare name is used
+    const CIpc2581Options options = CIpc2581Options::Make(true, "Revision B", "USERDEF", 1, nullptr, "");
+    std::string error;
+    ASSERT_TRUE(c.ExportIpc2581(out.Path(), options, &error)) << error;
+    const fs::path file = fs::path(out.Path()) / "box.xml";
+    ASSERT_TRUE(fs::is_regular_file(file));
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    EXPECT_NE(text.str().find("<IPC-2581 revision=\"B\""), std::string::npos);
+    EXPECT_NE(text.str().find("<Step name=\"box\">"), std::string::npos) << text.str().substr(0, 2000);
+    EXPECT_NE(text.str().find("<EntryStandard id=\"Round_"), std::string::npos);
+    EXPECT_EQ(std::vector<std::string>{"box.xml"}, Files(out.Path()));
+
+    c.exportFileName = "..";
+    EXPECT_FALSE(c.ExportIpc2581(out.Path(), options, &error));
+    EXPECT_TRUE(Logged("Unable to export coupon: D Coupon 1"));
+}

@@ -168,11 +168,18 @@ TEST_F(Boms, OneBillInTwoDomainsIsOwnedOnce)
     EXPECT_STREQ(BomText(first[0]->GetName()), "both");
     EXPECT_STREQ(BomText(second[0]->GetName()), "both");
     EXPECT_NE(first[0], second[0]);  // the second domain's copy
-    EXPECT_EQ(Items(first[0]), Items(second[0]));  // sharing the items
+    const auto firstItems = Items(first[0]);
+    const auto secondItems = Items(second[0]);
+    ASSERT_EQ(firstItems.size(), 1u);
+    ASSERT_EQ(secondItems.size(), 1u);
+    EXPECT_NE(firstItems[0], secondItems[0]);  // with items of its own
+    EXPECT_STREQ(BomText(secondItems[0]->GetQuantity()), "1");
     // The domains go in either order, the bills the reader kept with the reader: nothing is
-    // freed twice or left over (the sanitizer runs see to that).
+    // freed twice, read after it was freed or left over (the sanitizer runs see to that).
     pxdb::CPcbDomain* d0 = b.d(0);
     b.domains.list.RemoveValue(d0);
     b.handler.reset();
-    b.domains.list.AddTail(d0);
+    delete d0;
+    ASSERT_EQ(RefDes(secondItems[0]).size(), 1u);
+    EXPECT_STREQ(BomText(RefDes(secondItems[0])[0]->GetRefDes()), "U1");
 }

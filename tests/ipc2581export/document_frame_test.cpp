@@ -75,14 +75,13 @@ CIpc2581Options Options(const char* version, const char* mode, int level, bool m
 
 TEST(Ipc2581Options, FormatVersionsAndModes)
 {
-    const std::pair<const char*, int> versions[] = {
-        {"Revision A", 1}, {"Revision B", 2}, {"Revision B1", 3}, {"Amendment 1", 0}, {"", 0}, {"B1", 3}};
+    const std::pair<const char*, int> versions[] = {{"Revision A", 1},  {"Revision B", 2}, {"Revision B1", 3},
+                                                    {"Amendment 1", 0}, {"", 0},           {"B1", 3}};
     for (const auto& [text, code] : versions)
         EXPECT_EQ(ParseFormatVersion(text), code) << text;
-    const std::pair<const char*, int> modes[] = {{"FULL", 0},     {"USERDEF", 1},     {"BOM", 2},
-                                                 {"STACKUP", 3},  {"DESIGN", 4},      {"FABRICATION", 5},
-                                                 {"ASSEMBLY", 6}, {"TEST", 7},        {"STENCIL", 8},
-                                                 {"full", 1},     {"FABRICATION/2", 1}};
+    const std::pair<const char*, int> modes[] = {
+        {"FULL", 0},     {"USERDEF", 1}, {"BOM", 2},     {"STACKUP", 3}, {"DESIGN", 4},       {"FABRICATION", 5},
+        {"ASSEMBLY", 6}, {"TEST", 7},    {"STENCIL", 8}, {"full", 1},    {"FABRICATION/2", 1}};
     for (const auto& [text, code] : modes)
         EXPECT_EQ(ParseFunctionMode(text), code) << text;
     EXPECT_STREQ(FunctionModeName(0), "FULL");
@@ -127,8 +126,8 @@ TEST_F(DocumentFrameTest, FormatLengthInBothUnits)
     const CIpc2581Context mm(w, Options("Revision B", "USERDEF", 1, true));
     const CIpc2581Context inch(w, Options("Revision B", "USERDEF", 1, false));
     const std::tuple<int64_t, const char*, const char*> cases[] = {
-        {254000, "2.54", "0.1"}, {0, "0", "0"}, {-254000, "-2.54", "-0.1"}, {1, "0.00001", "0.0000004"},
-        {2540000, "25.4", "1"},  {127, "0.00127", "0.00005"}};
+        {254000, "2.54", "0.1"},     {0, "0", "0"},          {-254000, "-2.54", "-0.1"},
+        {1, "0.00001", "0.0000004"}, {2540000, "25.4", "1"}, {127, "0.00127", "0.00005"}};
     for (const auto& [units, inMm, inInch] : cases) {
         EXPECT_EQ(mm.FormatLength(units), inMm) << units;
         EXPECT_EQ(inch.FormatLength(units), inInch) << units;

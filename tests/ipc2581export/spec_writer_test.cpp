@@ -67,17 +67,20 @@ TEST(SpecWriter, EntriesPropertiesAndColour)
     spec.AddEntry(pxdb::kReqSetImpedance, 0);
     const std::string el = Mivvet::kReqSetElement;
     EXPECT_EQ(WriteOneSpec(spec, true),
-              "<" + el + " name=\"S&quot;1\">\r\n"
-              "    <Dielectric type=\"DE_CONSTANT\" comment=\"a&lt;b\">\r\n"
-              "        <Property name=\"Dk\" value=\"0\" tolMinus=\"0.1\" tolPercent=\"false\" layerOrGroupRef=\"L1\" />\r\n"
-              "        <Property value=\"4.123456789\" unit=\"MM\" refUnit=\"INCH\" refValue=\"2\" />\r\n"
-              "    </Dielectric>\r\n"
-              "    <General type=\"MATERIAL\">\r\n"
-              "        <ColorTerm name=\"RED\" />\r\n"
-              "    </General>\r\n"
-              "    <Impedance type=\"IMPEDANCE\" transmission=\"SINGLE_ENDED\" structure=\"STRIPLINE\">\r\n"
-              "    </Impedance>\r\n"
-              "</" + el + ">\r\n");
+              "<" + el +
+                  " name=\"S&quot;1\">\r\n"
+                  "    <Dielectric type=\"DE_CONSTANT\" comment=\"a&lt;b\">\r\n"
+                  "        <Property name=\"Dk\" value=\"0\" tolMinus=\"0.1\" tolPercent=\"false\" "
+                  "layerOrGroupRef=\"L1\" />\r\n"
+                  "        <Property value=\"4.123456789\" unit=\"MM\" refUnit=\"INCH\" refValue=\"2\" />\r\n"
+                  "    </Dielectric>\r\n"
+                  "    <General type=\"MATERIAL\">\r\n"
+                  "        <ColorTerm name=\"RED\" />\r\n"
+                  "    </General>\r\n"
+                  "    <Impedance type=\"IMPEDANCE\" transmission=\"SINGLE_ENDED\" structure=\"STRIPLINE\">\r\n"
+                  "    </Impedance>\r\n"
+                  "</" +
+                  el + ">\r\n");
     // Without names the property's name is left out.
     EXPECT_EQ(WriteOneSpec(spec, false).find("name=\"Dk\""), std::string::npos);
 }

@@ -16,6 +16,7 @@
 #include "model/ItemStore.h"
 #include "model/PanelBlock.h"
 #include "model/PartBlock.h"
+#include "pxdb/Bom.h"
 
 namespace {
 
@@ -794,3 +795,34 @@ TEST_F(LayerTest, PartQueriesAndUniqueDesignators)
 }
 
 }  // namespace
+
+// The design holds one bill of materials of its own: a new one frees the old, an emptied design
+// frees it (the sanitizer runs see that nothing leaks or is freed twice).
+TEST_F(LayerTest, TheDesignOwnsOneBillOfMaterials)
+{
+    CLayerTable* table = NewTable();
+    EXPECT_EQ(table->GetBom(), nullptr);
+    auto first = std::make_unique<pxdb::CBom>(StringId("first"));
+    first->AddItem(new pxdb::CBomItem(StringId("OEM"), StringId("1"), 0, 0, 0, 0, 0));
+    table->SetBom(std::move(first));
+    ASSERT_NE(table->GetBom(), nullptr);
+    table->SetBom(std::make_unique<pxdb::CBom>(StringId("second")));
+    EXPECT_EQ(table->GetBom()->GetName(), StringId("second"));
+    table->Reset(0);
+    EXPECT_EQ(table->GetBom(), nullptr);
+    table->SetBom(std::make_unique<pxdb::CBom>(StringId("kept")));  // freed with the table
+}
+
+// Parts of the design itself or of a design a panel block leads to.
+TEST_F(LayerTest, ContainsPartsLooksThroughPanelBlocks)
+{
+    CLayerTable* panel = NewTable();
+    CLayerTable* image = NewTable();
+    EXPECT_FALSE(panel->ContainsParts());
+    auto* block = new CPanelBlock(panel);
+    panel->RegisterBlock(block);
+    EXPECT_FALSE(panel->ContainsParts());  // a block without a design
+    image->RegisterBlock(NewPart(1, "U1"));
+    EXPECT_TRUE(image->ContainsParts());
+    EXPECT_FALSE(panel->ContainsParts());
+}

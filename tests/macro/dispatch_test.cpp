@@ -687,9 +687,16 @@ public:
         path.clear();
         return true;
     }
+    bool ExportIpc2581(const tagIPC2581MACROEXPORT& prepared) override
+    {
+        exports.push_back(prepared);
+        return written;
+    }
     std::string path;
     std::vector<std::string> opened;
     std::vector<bool> news;
+    std::vector<tagIPC2581MACROEXPORT> exports;
+    bool written = true;
 };
 
 }  // namespace
@@ -729,11 +736,33 @@ TEST_F(MacroTest, ExportIpc2581UnitsAndSections)
     Run(Wrap("EXPORTIPC2581\nINCLUDEOPTIONALSECTION \"Stackup\", 1\nINCLUDEOPTIONALSECTION \"stackup\", 1\nEND\n"));
     EXPECT_EQ(LastMacroError(), kMacroSyntax);
     EXPECT_NE(LastMacroErrorMessage().find("Unknown optional section: stackup"), std::string::npos);
-    // The writer is not in this build: GO says so instead of writing nothing.
-    Run(Wrap("EXPORTIPC2581\nOUTFILE \"a.xml\"\nGO\nEND\n"));
-    EXPECT_EQ(LastMacroError(), kMacroMessage);
-    EXPECT_NE(LastMacroErrorMessage().find("The keyword EXPORTIPC2581 is not available in this version"),
-              std::string::npos);
+}
+
+// GO hands what the block prepared to the export; $$STATUS tells whether the file was written.
+TEST_F(MacroTest, ExportIpc2581GoRunsThePreparedExport)
+{
+    CDesignShell shell;
+    SetMacroShell(&shell);
+    Run(Wrap("SETGLOBAL $st = -1\nEXPORTIPC2581\nOUTFILE \"a.xml\"\nFORMATVERSION \"Revision B1\"\n"
+             "FUNCTIONMODE \"FABRICATION\"\nFUNCTIONLEVEL 2\nUNITS $$INCHES\nCOMMENT \"note\"\n"
+             "INCLUDEOPTIONALSECTION \"DFXMeasurement\", 1\nGO\nEND\nSET $st = $$STATUS\n"));
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    ASSERT_EQ(shell.exports.size(), 1u);
+    const tagIPC2581MACROEXPORT& e = shell.exports[0];
+    EXPECT_EQ(e.file, "a.xml");
+    EXPECT_EQ(e.formatVersion, "Revision B1");
+    EXPECT_EQ(e.functionMode, "FABRICATION");
+    EXPECT_EQ(e.functionLevel, 2);
+    EXPECT_FALSE(e.metric);
+    EXPECT_EQ(e.comment, "note");
+    EXPECT_EQ(e.sections[17], 1);
+    EXPECT_EQ(e.sections[0], 0);
+    EXPECT_EQ(Number("st"), 1);
+    shell.written = false;
+    Run(Wrap("SETGLOBAL $st = -1\nEXPORTIPC2581\nOUTFILE \"b.xml\"\nGO\nEND\nSET $st = $$STATUS\n"));
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 0);
+    SetMacroShell(nullptr);
 }
 
 // TEXT's SAVESETTINGS names the groups by number; 0 is every group, "Text" first. A bad value

@@ -1,4 +1,7 @@
 // Bills of materials, their items and characteristics, and the BOM file's attribute records.
+#include <memory>
+#include <utility>
+
 #include "PxdbFixture.h"
 #include "pxdb/Pxdb.h"
 
@@ -20,7 +23,7 @@ TEST_F(BomTest, StepReferences)
     EXPECT_FALSE(bom.IsValidStepRef(StringId("panel")));
 }
 
-TEST_F(BomTest, ItemsOwnWhatTheyHoldAndCopiesShareIt)
+TEST_F(BomTest, ItemsOwnWhatTheyHoldAndCopiesOwnTheirs)
 {
     CBomItem* item = NewItem();
     EXPECT_EQ(item->GetCharacteristicsCount(), 0);
@@ -46,15 +49,58 @@ TEST_F(BomTest, ItemsOwnWhatTheyHoldAndCopiesShareIt)
     EXPECT_EQ(ranged->CBomItemCharacteristic::GetValue(), 0u);
 
     auto* bom = new CBom(StringId("main"));
+    bom->AddStepRef(StringId("pcb"));
     bom->AddItem(item);
     {
-        CBom copy(*bom);  // shares the item, never frees it
-        EXPECT_EQ(*copy.GetFirstBomItem(), item);
+        CBom copy(*bom);  // an item of its own
+        EXPECT_NE(*copy.GetFirstBomItem(), item);
+        EXPECT_EQ((*copy.GetFirstBomItem())->GetUniqId(), item->GetUniqId());
         CBomItem itemCopy(*item);
         EXPECT_EQ(itemCopy.GetCharacteristicsCount(), 3);
+        EXPECT_NE(*itemCopy.GetFirstCharacteristic(), *item->GetFirstCharacteristic());
     }
     EXPECT_EQ((*bom->GetFirstBomItem())->GetCharacteristicsCount(), 3);
+
+    // The owner goes first: the copy still holds everything (the sanitizer runs see to that).
+    auto copy = std::make_unique<CBom>(*bom);
     delete bom;  // frees the item, its characteristics and reference designators
+    CBomItem* kept = *copy->GetFirstBomItem();
+    ASSERT_EQ(kept->GetCharacteristicsCount(), 3);
+    auto* measured = static_cast<CBomItemMeasuredCharacteristic*>(*kept->GetFirstCharacteristic());
+    EXPECT_TRUE(measured->IsType(CT_MEASURED));
+    EXPECT_EQ(measured->GetValue(), 4.7e3);
+    EXPECT_EQ(measured->GetUnitOfMeasure(), StringId("OHM"));
+    EXPECT_EQ((*kept->GetFirstRefDes())->GetRefDes(), StringId("R1"));
+    EXPECT_TRUE(copy->IsValidStepRef(StringId("pcb")));
+}
+
+TEST_F(BomTest, AssignmentAndMoveKeepOneOwnerPerElement)
+{
+    CBom a(StringId("a"));
+    CBomItem* item = NewItem();
+    item->AddRefDes(new CBomItemInstance(StringId("U1"), 0, true, 0));
+    item->AddCharacteristic(new CBomItemEnumeratedCharacteristic(0, 0, StringId("Pkg"), StringId("SOIC")));
+    a.AddItem(item);
+    CBom b(StringId("b"));
+    b.AddItem(NewItem());
+    b = a;  // b's own item freed, a's copied
+    EXPECT_EQ(b.GetName(), StringId("a"));
+    ASSERT_TRUE(b.GetFirstBomItem().IsValid());
+    EXPECT_NE(*b.GetFirstBomItem(), item);
+    b = b;  // self-assignment keeps everything
+    EXPECT_EQ((*b.GetFirstBomItem())->GetCharacteristicsCount(), 1);
+
+    CBom moved(std::move(a));
+    EXPECT_EQ(*moved.GetFirstBomItem(), item);  // handed over, not copied
+    EXPECT_FALSE(a.GetFirstBomItem().IsValid());
+    CBom target;
+    target = std::move(moved);
+    EXPECT_EQ(*target.GetFirstBomItem(), item);
+    EXPECT_FALSE(moved.GetFirstBomItem().IsValid());
+
+    CBomItem itemMoved(std::move(*item));
+    EXPECT_EQ(itemMoved.GetCharacteristicsCount(), 1);
+    EXPECT_EQ(item->GetCharacteristicsCount(), 0);
 }
 
 TEST_F(BomTest, ItemIdentifiersStartAgainWithTheSession)

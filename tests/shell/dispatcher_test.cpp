@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {1677, "Command 1677 \"FileExportOffspring\" (CAD export) is not available."},
+        {1678, "Command 1678 \"FileExportGenCAD\" (CAD export) is not available."},
         {3158, "Command 3158 \"AssemblyPasteLayerReport\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},

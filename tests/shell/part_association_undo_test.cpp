@@ -25,6 +25,8 @@
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
 #include "shell/Dispatcher.h"
+#include "io/native/DesignContext.h"
+#include "io/native/NativeFormat.h"
 #include "shell/PartAssociationCommand.h"
 
 namespace {
@@ -140,6 +142,39 @@ TEST_F(PartAssociationUndoTest, OpenOrdersPinsAndMendsPadsOutlines)
         EXPECT_EQ(fp->pins[1].location, TPt<int>(10000, 0)) << source;
         EXPECT_EQ(fp->outline.IsEmpty(), source != kSourcePadsAscii) << source;
     }
+}
+
+}  // namespace
+
+namespace {
+
+// After an ODB++ job the parts' part numbers become devices; other imports leave the devices.
+TEST_F(PartAssociationUndoTest, AnOdbOpenTurnsPartNumbersIntoDevices)
+{
+    CFootPrint* fp = GetFootPrintLibrary(*GetLayerTable()).FindFootPrintById(m_footprint);
+    ASSERT_NE(fp, nullptr);
+    CDevice* first = fp->NewDevice("R0805_Device");
+    CPartBlock* a = PartOnThreeDots(1, 50000);
+    CPartBlock* b = PartOnThreeDots(2, 90000);
+    a->DeviceId = b->DeviceId = static_cast<std::uint32_t>(first->number);
+    a->IPC2581Part = "A";
+    b->IPC2581Part = "B";
+
+    CDesignFileContext& context = DocumentDesignContext(*GetLayerTable());
+    context.padsImport = true;
+    context.sourceFormat = kSourcePadsAscii;
+    AssociatePartsAfterImport(*GetLayerTable(), true);
+    EXPECT_EQ(fp->devices.size(), 1u) << "not an ODB++ job";
+
+    context.padsImport = false;
+    context.odbImport = true;
+    context.sourceFormat = kSourceOdb;
+    AssociatePartsAfterImport(*GetLayerTable(), true);
+    std::vector<std::string> names;
+    for (const auto& d : fp->devices)
+        names.push_back(d->name + "/" + d->partNumber);
+    EXPECT_EQ(names, (std::vector<std::string>{"A/A", "B/B"}));
+    EXPECT_NE(a->DeviceId, b->DeviceId);
 }
 
 }  // namespace

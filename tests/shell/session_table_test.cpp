@@ -63,6 +63,7 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
@@ -74,6 +75,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/MillTabCommands.h"
 #include "shell/Document.h"
+#include "shell/FootPrintLibraryCommands.h"
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
@@ -148,6 +150,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "layers.sueFormat",
                                   "gerber.envFormats",
                                   "export.fileNames",
+                                  "export.fatfDrillQuestionQuiet",
+                                  "export.fatfThruPartQuestionQuiet",
                                   "nc.toolTableSerial",
                                   "nc.tabUseCounter",
                                   "nc.millEditGuard",
@@ -181,6 +185,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.recordingOnly",
                                   "shell.documentModified",
                                   "shell.fileToOpen",
+                                  "shell.footprintLibraryFolder",
                                   "shell.savePrompt",
                                   "shell.saveFailed",
                                   "commands.undo",
@@ -317,11 +322,16 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "fabtools.davaziFailedPads",
                                   "shell.exportFailed",
                                   "assembly.checkCustomsVsIntrinsics",
+                                  "assembly.deviceDialogShiftOnlyCentroid",
+                                  "assembly.deviceDialogShiftOnlyPlain",
+                                  "assembly.deviceDialogShiftOnlySilk",
                                   "assembly.deviceNumber",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
+                                  "assembly.samePrefixAnswer",
+                                  "assembly.samePrefixShiftOnly",
                                   "parts.indexes",
                                   "parts.queryPartKey",
                                   "parts.queryPartZoom",
@@ -689,6 +699,20 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         {"coupons.setupWindow", [] { GetLayerTable(); ShowSetupCouponsDialog(); }, [] { return CouponSetupWindow() == nullptr; }},
         {"passives.reportPath", [] { CEPReportDialog(nullptr).WriteReportFile(); },
          [] { return CEPReportDialog::ReportPath().empty(); }},
+        // The device questions' remembered choices and answer.
+        {"assembly.deviceDialogShiftOnly",
+         [] {
+             for (DeviceDialogUse use : {DeviceDialogUse::Centroid, DeviceDialogUse::Silk, DeviceDialogUse::Plain})
+                 DeviceDialogShiftOnly(use) = true;
+         },
+         [] {
+             return !DeviceDialogShiftOnly(DeviceDialogUse::Centroid) && !DeviceDialogShiftOnly(DeviceDialogUse::Silk) &&
+                    !DeviceDialogShiftOnly(DeviceDialogUse::Plain);
+         }},
+        {"shell.footprintLibraryFolder", [] { FootPrintLibraryFolder() = "/boards/libraries"; },
+         [] { return FootPrintLibraryFolder().empty(); }},
+        {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
+         [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

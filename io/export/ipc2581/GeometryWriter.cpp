@@ -7,6 +7,7 @@
 #include "appsvc/LogList.h"
 #include "core/Transform.h"
 #include "geom/Polygon.h"
+#include "libs/polygon/ZandroPoly.h"
 
 namespace {
 
@@ -67,6 +68,48 @@ bool WritePadApertureXform(CIpc2581Context& cx, const CTransform& padTransform, 
 }
 
 void WriteLocation(CIpc2581Context& cx, const TPt<int>& point) { WritePoint(cx, "Location", point); }
+
+void WritePolySteps(CIpc2581Context& cx, const CZandroPEdgeList& contour)
+{
+    const CZandroPEdge* first = contour.GetFirstEdge();
+    if (!first)
+        return;
+    cx.Empty("PolyBegin", {cx.LengthAttr("x", first->GetStart().x), cx.LengthAttr("y", first->GetStart().y)});
+    for (auto* n = contour.GetStart(); n; n = contour.GetNext(n)) {
+        const CZandroPEdge* e = n->Obj();
+        if (!e)
+            continue;
+        if (e->IsArc()) {
+            const CZandroPt* c = e->GetCenter();
+            cx.Empty("PolyStepCurve", {cx.LengthAttr("x", e->GetEnd().x), cx.LengthAttr("y", e->GetEnd().y),
+                                       cx.LengthAttr("centerX", c->x), cx.LengthAttr("centerY", c->y),
+                                       CIpc2581Context::Attr("clockwise", e->IsCW() ? "true" : "false")});
+        } else {
+            cx.Empty("PolyStepSegment", {cx.LengthAttr("x", e->GetEnd().x), cx.LengthAttr("y", e->GetEnd().y)});
+        }
+    }
+}
+
+void WriteEnginePolygon(CIpc2581Context& cx, const CZandroPoly& polygon, int rotation, bool mirror)
+{
+    const bool xform = cx.options.allowXformInStandardPrimitive && (rotation != 0 || mirror);
+    cx.Begin("Polygon");
+    if (xform)
+        WriteRotationXform(cx, rotation, mirror);
+    if (const CZandroPEdgeList* outline = polygon.GetOutline())
+        WritePolySteps(cx, *outline);
+    cx.End();
+    for (auto* n = polygon.GetFirstVoid(); n; n = polygon.GetNextVoid(n)) {
+        const CZandroPEdgeList* hole = polygon.GetVoid(n);
+        if (!hole)
+            continue;
+        cx.Begin("Cutout");
+        if (xform)
+            WriteRotationXform(cx, rotation, mirror);
+        WritePolySteps(cx, *hole);
+        cx.End();
+    }
+}
 
 void WritePolygon(CIpc2581Context& cx, const CPolygon& polygon, bool stroked, bool filled, int lineWidth,
                   int lineEndCode, bool asCutout)

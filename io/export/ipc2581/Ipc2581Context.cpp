@@ -10,6 +10,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/NcTools.h"
+#include "model/ItemStore.h"
 #include "model/UserProp.h"
 
 namespace {
@@ -139,6 +140,13 @@ int CIpc2581Context::ItemDisplayColour(const CDbItem*, const CLayer* layer, bool
     return static_cast<int>(positive ? layer->FlashColor : layer->DrawColor);
 }
 
+const CPropertyList* CIpc2581Context::DesignProperties(const CLayerTable* design)
+{
+    if (!design || design == GetLayerTable())
+        return GetDesignPropertyList();
+    return design->GetPropertyList();
+}
+
 CAttribute CIpc2581Context::Attr(std::string_view name, std::string_view value)
 {
     return CAttribute{std::string(name), EscapeXmlText(value)};
@@ -220,6 +228,17 @@ void CIpc2581Context::TakeSetAttributes(const CPropertyList* properties)
     for (const auto& p : *properties)
         if (p && IsDazProperty(*p))
             setAttributes.push_back(p.get());
+}
+
+void ForEachLiveItem(const CLayer& layer, const std::function<void(CDbItem&)>& each)
+{
+    if (!layer.HasStorage())
+        return;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        const CItemSlot* slot = layer.GetSlot(k);
+        if (slot && slot->item && slot->IsLive())
+            each(*slot->item);
+    }
 }
 
 const char* ApertureShapeName(int shape)

@@ -3,9 +3,11 @@
 // list with the step being written, the number and name formatting, and the state that sections
 // share (hole and slot numbers, V-cut specifications, the open feature set).
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -98,6 +100,8 @@ public:
     static std::string ToolLayerName(const CLayer* layer, int tool);
     // The colour index for an item: its NC tool's colour when the setting asks, else the layer's.
     static int ItemDisplayColour(const CDbItem* item, const CLayer* layer, bool positive);
+    // The design's user properties (the global design's own list for it); null for none.
+    static const CPropertyList* DesignProperties(const CLayerTable* design);
     // Attributes; every value goes through EscapeXmlText.
     static CAttribute Attr(std::string_view name, std::string_view value);
     static CAttribute Attr(std::string_view name, int value);
@@ -116,6 +120,13 @@ public:
     int nextHoleNumber = 1;
     int nextSlotNumber = 1;
     std::vector<CIpc2581VCut> vcuts;
+    // The V-cut specification index of each V-Score draw that carries user properties (-1: none).
+    std::unordered_map<const CDbItem*, int> vcutIndex;
+    int VCutIndexOf(const CDbItem* draw) const
+    {
+        const auto it = vcutIndex.find(draw);
+        return it == vcutIndex.end() ? -1 : it->second;
+    }
     CIpc2581OpenSet set;
     // The "daz" properties of the open feature set (shared, not copied).
     std::vector<const CUserProp*> setAttributes;
@@ -128,6 +139,9 @@ public:
 private:
     int m_current = -1;
 };
+
+// Every live item of the layer in store order (the browser's filters play no part).
+void ForEachLiveItem(const CLayer& layer, const std::function<void(CDbItem&)>& each);
 
 // Name tables the sections share.
 // Shape codes 0-14 "Round" ... "Custom", else "Undefined".

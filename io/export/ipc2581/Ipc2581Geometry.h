@@ -7,6 +7,8 @@
 class CAperture;
 class CPolygon;
 class CTransform;
+class CZandroPEdgeList;
+class CZandroPoly;
 
 // "Xform" with offsets (when asked and not 0), rotation (when not 0) and mirror (when set);
 // nothing when none applies.
@@ -24,5 +26,10 @@ void WriteLocation(CIpc2581Context& cx, const TPt<int>& point);
 // ends with its LineDesc. A last corner carrying the arc flag closes on the first corner.
 void WritePolygon(CIpc2581Context& cx, const CPolygon& polygon, bool stroked, bool filled, int lineWidth,
                   int lineEndCode, bool asCutout);
+// One polygon-library contour: PolyBegin, then a PolyStepSegment or PolyStepCurve per edge.
+void WritePolySteps(CIpc2581Context& cx, const CZandroPEdgeList& contour);
+// A polygon-library polygon as a Polygon and a Cutout per void; with primitive transforms on, a
+// turned or mirrored one carries its Xform.
+void WriteEnginePolygon(CIpc2581Context& cx, const CZandroPoly& polygon, int rotation, bool mirror);
 void WritePolygonIfAny(CIpc2581Context& cx, const CPolygon* polygon, bool stroked, bool filled, int lineWidth,
                        int lineEndCode, bool asCutout);

@@ -3,10 +3,14 @@
 // writer call them. Each writes through the context's XML writer and reads the current step.
 #include "io/export/ipc2581/Ipc2581Context.h"
 
+#include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
+class CAperture;
 class CLayer;
+class CLayerSet;
 class CLayerTable;
 class CPanelBlock;
 
@@ -24,8 +28,9 @@ void WriteHistoryRecord(CIpc2581Context& cx);
 void WriteBomSection(CIpc2581Context& cx);
 // Ecad: CadHeader, CadData with its layers, stackup and every Step.
 void WriteEcad(CIpc2581Context& cx);
-// Every Step of the list, with its content.
+// Every Step of the list, with its content; one Step.
 void WriteSteps(CIpc2581Context& cx);
+void WriteStep(CIpc2581Context& cx, std::size_t index);
 
 // Step content, for the current step, in this order.
 void WritePadStackDefs(CIpc2581Context& cx);
@@ -48,11 +53,41 @@ bool IsProfileLayer(const CLayer* layer);
 bool IsLayerExported(const CIpc2581Context& cx, const CLayer* layer);
 // The layer's number in the outermost design through the block stack; -1 when a map lacks it.
 int MappedLayerNumber(const CIpc2581Context& cx, const CLayer* layer);
-// The Layer element's name of a layer, and its polarity.
-std::string LayerName(const CIpc2581Context& cx, const CLayer* layer);
+// The name of the current design's layer of the layer's number (through the block stack when
+// mapped; "invalid_layer" for a number the design lacks), "L%d" when it has none.
+std::string LayerName(const CIpc2581Context& cx, const CLayer* layer, bool mapped = false);
+// "NEGATIVE" for a Plane Neg layer, else "POSITIVE".
 const char* LayerPolarityName(const CLayer* layer);
+// The first V-cut specification of that "^VCUT" text in the namespace, -1 for none.
+int FindVCutSpec(const CIpc2581Context& cx, STRID value, const std::string& nameSpace);
+// The smallest and the largest layer number of a set, -1 for an empty one.
+int LowestLayerNumber(const CLayerSet& set);
+int HighestLayerNumber(const CLayerSet& set);
+
+// The V-cut values of a "^VCUT" text ("%d %lf %lf" and six hexadecimal numbers); the fields
+// from the first one that does not read keep their defaults. Only the first 256 bytes are read.
+struct CVCutValues {
+    int angle = 30000;
+    double anglePlus = 1.0;
+    double angleMinus = 1.0;
+    int web = 20320;
+    int webPlus = 5080;
+    int webMinus = 5080;
+    int offset = 0;
+    int offsetPlus = 5080;
+    int offsetMinus = 5080;
+};
+CVCutValues ParseVCutText(std::string_view text);
 // The design's own "Bom_name" property, "" without one.
 std::string DesignBomName(const CLayerTable& design);
+
+// The aperture goes into the standard dictionary.
+bool IsStandardPrimitive(const CAperture& aperture);
+// A thermal that a standard Thermal primitive expresses: "ROUND", "SQUARE", "OCTAGON" or
+// "HEXAGON"; null for any other aperture.
+const char* ThermalShapeName(const CAperture& aperture);
+// One standard entry; throws for a shape code outside 0-14.
+void WriteStandardPrimitive(CIpc2581Context& cx, CAperture& aperture, int dcode);
 
 // "StandardPrimitiveRef" or "UserPrimitiveRef" with the D-code's identifier.
 void WritePrimitiveRef(CIpc2581Context& cx, int dcode);

@@ -6,7 +6,10 @@
 #include <functional>
 #include <string>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
 #include "appsvc/ShellUtils.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Exceptions.h"
@@ -16,6 +19,7 @@
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/PanelBlock.h"
+#include "netlist/external/ExternalNets.h"
 #include "platform/Settings.h"
 #include "pxdb/Bom.h"
 
@@ -64,6 +68,32 @@ void ForEachFootprint(CLayerTable* design, const std::function<bool(CFootPrint&)
     for (const auto& fp : library->footprints)
         if (fp && !each(*fp))
             return;
+}
+
+// The pads of the external-net points go into the dictionaries: internal net-layer D-codes that
+// no dictionary entry needs lose the mark first. Points carry no drill shapes here, so each keeps
+// its pad D-code and makes no hidden hole aperture; the aperture list's restore takes the marks
+// away again.
+void PrepareNetPointHoles(CIpc2581Context& cx)
+{
+    CApertureList* list = cx.Apertures();
+    if (!list || cx.Design() != GetLayerTable())
+        return;
+    for (int d = kLastUserDCode + 1; d < kDCodeCount; ++d) {
+        CAperture* a = list->GetAt(d);
+        if (a && a->HasFlag(kExNetApertureFlag) && a->GetUseCount() > 0 && !IsStandardPrimitive(*a))
+            a->SetExportBits(static_cast<uint8_t>(a->GetExportBits() & ~1u));
+    }
+    const CExternalNets* nets = GetExternalNets();
+    if (!nets)
+        return;
+    for (const auto& net : nets->Nets()) {
+        if (!net)
+            continue;
+        for (const auto& point : net->points)
+            if (CAperture* a = point ? list->GetAt(point->layerDCode) : nullptr)
+                a->SetExportState(true);
+    }
 }
 
 // Undoes what the step preparation did to the designs, on every path out of the document: the
@@ -173,10 +203,13 @@ void COffspringExporter::WriteDocument(const std::string& designName, CLayerTabl
             fp.PrepareExportDCodes();
             return true;
         });
+        PrepareNetPointHoles(m_cx);
         MarkProfileLayer(m_cx);
     }
 
+    CheckAbort(true);
     WriteContent();
+    CheckAbort(true);
     WriteLogisticHeader(m_cx);
     WriteHistoryRecord(m_cx);
     WriteBomSection(m_cx);
@@ -203,6 +236,12 @@ void COffspringExporter::AddPanelSteps(CLayerTable* design)
         if (!block || block->GetKind() != BLOCK_PANEL)
             continue;
         auto* panel = static_cast<CPanelBlock*>(block);
+        if (!panel->GetImageDesign()) {
+            AddLogLine("IPC-2581 Export: the panel image \"" + panel->GetName() +
+                           "\" has no design loaded; no step is written for it.",
+                       LOG_WARNING);
+            continue;
+        }
         m_walk.push_back(panel);
         if (!IsRepeatedPanelStep(m_cx, m_walk, panel)) {
             std::string name = MakeStepName(panel->GetName(), true);

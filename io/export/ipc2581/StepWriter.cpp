@@ -1,13 +1,26 @@
 #include <algorithm>
+#include <cstdio>
+#include <memory>
 #include <cctype>
 #include <string>
 #include <vector>
 
+#include "appsvc/AbortCheck.h"
+#include "appsvc/LogList.h"
+#include "core/Exceptions.h"
+#include "core/Transform.h"
+#include "fab/PolygonNesting.h"
+#include "geom/Polygon.h"
+#include "io/export/StepName.h"
+#include "io/export/ipc2581/Ipc2581Geometry.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PanelBlock.h"
+#include "model/PolyItem.h"
+#include "panel/RegPatterns.h"
+#include "pxdb/Bom.h"
 #include "model/UserProp.h"
 
 namespace {
@@ -65,7 +78,166 @@ int SectionOfFunction(int function, int side)
     }
 }
 
+// The chain of panel blocks from the step's own block outwards.
+std::vector<CPanelBlock*> StepBlockChain(const CIpc2581Context& cx, CPanelBlock* block)
+{
+    std::vector<CPanelBlock*> chain;
+    for (CPanelBlock* b = block; b && chain.size() <= cx.steps.size();) {
+        chain.push_back(b);
+        CPanelBlock* outer = nullptr;
+        for (const CIpc2581Step& s : cx.steps)
+            if (s.block && s.design == b->GetOwner())
+                outer = s.block;
+        b = outer;
+    }
+    return chain;
+}
+
+void WriteExtentsProfile(CIpc2581Context& cx, CLayerTable& design)
+{
+    char line[600];
+    std::snprintf(line, sizeof line,
+                  "Invalid border layer for image \"%.500s\". The exported profile will be the extents of the image.",
+                  cx.topStepName.c_str());
+    AddLogLine(line, LOG_WARNING);
+    TRct<int> r = design.GetExtents(true);
+    if (r.IsEmpty())
+        r = TRct<int>(0, 0, 0, 0);
+    CPolygon box;
+    box.AddCrn(CPolyCrn(r.x1, r.y1, false, false));
+    box.AddCrn(CPolyCrn(r.x1, r.y2, false, false));
+    box.AddCrn(CPolyCrn(r.x2, r.y2, false, false));
+    box.AddCrn(CPolyCrn(r.x2, r.y1, false, false));
+    box.AddCrn(CPolyCrn(r.x1, r.y1, false, false));
+    WritePolygon(cx, box, false, true, 0, 0, false);
+}
+
+void WriteProfile(CIpc2581Context& cx)
+{
+    if (!cx.options.Has(SECTION_PROFILE))
+        return;
+    CLayerTable& design = *cx.Design();
+    cx.Begin("Profile");
+    CLayer* profile = nullptr;
+    for (int n = 0; n < design.GetCount() && !profile; ++n)
+        if (CLayer* l = design.GetLayer(n); l && l->scratch != 0)
+            profile = l;
+    bool written = false;
+    if (profile && !profile->IsEmpty(true)) {
+        auto scratch = std::make_unique<CLayer>(LF_TEMPORARY, &design, 0);
+        if (!scratch->Init(false))
+            throw CMallocException();
+        ForEachLiveItem(*profile, [&](CDbItem& item) {
+            if (item.GetType() != ITEM_POLY)
+                return;
+            // The layer stores a copy of what it is given.
+            std::unique_ptr<CDbItem> copy(item.Clone());
+            copy->ClearFlag(0x4000);
+            scratch->AddItem(copy.get(), 0, false, false);
+        });
+        if (scratch->CountItems(true, ITEM_LIST_END) > 0)
+            NestLayerPolygons(scratch.get());
+        ForEachLiveItem(*scratch, [&](CDbItem& item) {
+            if (item.GetType() != ITEM_POLY)
+                return;
+            const auto& poly = static_cast<const CDbPoly&>(item);
+            const CPolygon* outline = poly.GetOutline();
+            if (!outline || (outline->GetFlags() & POLY_RASTER) == 0)
+                return;
+            WritePolygon(cx, *outline, false, true, 0, 0, false);
+            if (const auto* voids = poly.GetVoids())
+                for (const auto& v : *voids)
+                    WritePolygonIfAny(cx, v.get(), false, true, 0, 0, true);
+            written = true;
+        });
+        if (written)
+            profile->scratch = 1;
+    }
+    if (!written)
+        WriteExtentsProfile(cx, design);
+    cx.End();
+}
+
+// The first step reference of the design's BOM, "" for none.
+std::string BomStepOf(CLayerTable* design)
+{
+    pxdb::CBom* bom = design ? design->GetBom() : nullptr;
+    if (!bom)
+        return {};
+    TIter<STRID> it = bom->GetFirstStepRef();
+    return it.IsValid() ? StridText(*it) : std::string();
+}
+
+void WriteStepRepeats(CIpc2581Context& cx, CLayerTable& design)
+{
+    if (!design.ContainsPanelBlocks())
+        return;
+    std::vector<CRegPattern> patterns;
+    if (!FindRegPatterns(&design, patterns))
+        return;
+    for (const CRegPattern& p : patterns) {
+        if (!p.block)
+            continue;
+        std::string stepRef = MakeStepName(p.block->GetName(), true);
+        if (std::string bom = BomStepOf(p.block->GetImageDesign()); !bom.empty())
+            stepRef = bom;
+        CTransform placed = p.transform;
+        if (p.block->GetImage().LayerMap.IsFlipped())
+            placed.SetMirrorX(!placed.GetMirrorX());
+        const TPt<int> at = placed.Apply(TPt<int>(0, 0));
+        char angle[32];
+        std::snprintf(angle, sizeof angle, "%.2lf", p.transform.GetAngle() / 1000.0);
+        cx.Empty("StepRepeat", {CIpc2581Context::Attr("stepRef", stepRef), cx.LengthAttr("x", at.x),
+                                cx.LengthAttr("y", at.y), CIpc2581Context::Attr("nx", p.countX),
+                                CIpc2581Context::Attr("ny", p.countY), cx.LengthAttr("dx", p.pitchX),
+                                cx.LengthAttr("dy", p.pitchY), CIpc2581Context::Attr("angle", angle),
+                                CIpc2581Context::Attr("mirror", p.transform.IsMirrored() ? "true" : "false")});
+    }
+}
+
 }  // namespace
+
+void WriteStep(CIpc2581Context& cx, std::size_t index)
+{
+    const CIpc2581Step step = cx.steps[index];
+    cx.blockStack = StepBlockChain(cx, step.block);
+    cx.Begin("Step", {CIpc2581Context::Attr("name", step.name)});
+    cx.topStepName = step.name;
+    cx.SelectStep(index);
+    CLayerTable& design = *cx.Design();
+    cx.writeNets = design.netlistFlag != 0 && design.netsOutOfDate == 0;
+    cx.WriteNonstandardAttributes(CIpc2581Context::DesignProperties(&design));
+    cx.Empty("Datum", {CIpc2581Context::Attr("x", "0.0"), CIpc2581Context::Attr("y", "0.0")});
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l)
+            continue;
+        bool exported;
+        if (!step.block)
+            exported = IsLayerExported(cx, l);
+        else if (IsProfileLayer(l))
+            exported = false;
+        else
+            exported = design.IsValidLayer(MappedLayerNumber(cx, l), false) && IsLayerExported(cx, l);
+        l->exportMark = exported ? 1 : 0;
+    }
+    WriteProfile(cx);
+    WritePadStackDefs(cx);
+    WriteStepRepeats(cx, design);
+    WriteAssembly(cx);
+    const int mode = cx.options.functionMode;
+    if (mode == IPC2581_MODE_FULL || mode == IPC2581_MODE_USERDEF ||
+        (mode == IPC2581_MODE_FABRICATION && cx.options.functionLevel > 1))
+        WritePhyNetGroup(cx);
+    for (int n = 0; n < design.GetCount(); ++n) {
+        CLayer* l = design.GetLayer(n);
+        if (!l || !CIpc2581Context::IsLayerFlagged(l))
+            continue;
+        CheckAbort(true);
+        WriteLayerFeatures(cx, l);
+    }
+    cx.End();
+}
 
 void MarkProfileLayer(CIpc2581Context& cx)
 {
@@ -76,7 +248,7 @@ void MarkProfileLayer(CIpc2581Context& cx)
     const char* name = design->ContainsPanelBlocks() ? "PanelProfile" : "BoardProfile";
     for (int n = 0; n < design->GetCount(); ++n) {
         CLayer* l = design->GetLayer(n);
-        if (l && l->Type == LT_BORDER && !l->IsEmpty(false) && NoCaseEqualText(l->GetName() ? l->GetName() : "", name)) {
+        if (l && l->Type == LT_BORDER && !l->IsEmpty(false) && NoCaseEqualText(l->LyrName, name)) {
             l->scratch = 1;
             return;
         }
@@ -130,8 +302,8 @@ bool IsProfileLayer(const CLayer* layer)
         return false;
     if (layer->scratch != 0)
         return true;
-    const char* name = layer->GetName() ? layer->GetName() : "";
-    return layer->CountItems(true, -1) == 0 && (NoCaseEqualText(name, "PanelProfile") || NoCaseEqualText(name, "BoardProfile"));
+    const std::string& name = layer->LyrName;
+    return layer->CountItems(true, ITEM_LIST_END) == 0 && (NoCaseEqualText(name, "PanelProfile") || NoCaseEqualText(name, "BoardProfile"));
 }
 
 bool IsLayerExported(const CIpc2581Context& cx, const CLayer* layer)
@@ -176,7 +348,7 @@ int MappedLayerNumber(const CIpc2581Context& cx, const CLayer* layer)
 
 std::string DesignBomName(const CLayerTable& design)
 {
-    const CPropertyList* props = design.GetPropertyList();
+    const CPropertyList* props = CIpc2581Context::DesignProperties(&design);
     const CUserProp* p = props ? props->Find(StringId("Bom_name")) : nullptr;
     return p && p->GetKind() == UPK_STRING ? StridText(p->GetString()) : std::string();
 }

@@ -24,7 +24,7 @@
 #include "core/StringTable.h"
 #include "model/UndoRecorder.h"
 #include "geom/Polygon.h"
-#include "io/import/dpf/PolygonNesting.h"
+#include "fab/PolygonNesting.h"
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"

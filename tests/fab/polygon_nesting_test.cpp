@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "apertures/ApShapes.h"
-#include "io/import/dpf/PolygonNesting.h"
+#include "fab/PolygonNesting.h"
 #include "layers/LayerFixture.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"

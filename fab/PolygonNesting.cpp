@@ -1,4 +1,4 @@
-#include "io/import/dpf/PolygonNesting.h"
+#include "fab/PolygonNesting.h"
 
 #include <algorithm>
 

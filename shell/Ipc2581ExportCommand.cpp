@@ -1,0 +1,61 @@
+#include "shell/Ipc2581ExportCommand.h"
+
+#include <optional>
+
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/Options.h"
+#include "io/export/ipc2581/Export2581Dialog.h"
+#include "io/export/ipc2581/Ipc2581Export.h"
+#include "layers/LayerTable.h"
+#include "model/UserProp.h"
+#include "platform/Paths.h"
+#include "shell/CommandState.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
+
+namespace {
+
+constexpr int kCmdExportIpc2581 = 1677;
+constexpr const char* kFolderKey = "Export Offspring";
+
+}  // namespace
+
+std::string ProposedIpc2581Name()
+{
+    const CPropertyList* props = GetDesignPropertyList();
+    const CUserProp* p = props ? props->Find(StringId("Export_Filename")) : nullptr;
+    const char* text = p && p->GetKind() == UPK_STRING ? StringPtr(p->GetString()) : nullptr;
+    return text ? text : std::string();
+}
+
+bool FileExportIpc2581()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    ProgramOptions& o = Options();
+    if (o.paths.Int("Track Design") != 0 || o.paths.Text(kFolderKey).empty())
+        o.paths.SetText(kFolderKey, CurrentFolder());
+    const std::string extensions = GetDesignEnv().Extensions.Lists[kExtIpc2581];
+    const std::string extension = FirstListItem(extensions).empty() ? std::string("xml") : FirstListItem(extensions);
+    std::string folder;
+    const std::optional<std::string> path =
+        RunFileDialog("Export IPC-2581 File", o.paths.Text(kFolderKey), BuildFileFilter("IPC-2581 Files", extension),
+                      ProposedIpc2581Name(), extension, kFileDialogSave | kFileDialogPathMustExist, &folder);
+    if (!path)
+        return false;
+    if (!folder.empty())
+        o.paths.SetText(kFolderKey, folder);
+    CExport2581Dlg dialog;
+    dialog.unitsDesign = design;
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!dialogs || !dialogs->ShowExportIpc2581(dialog))
+        return false;
+    return RunIpc2581Command(*path, dialog, *design);
+}
+
+void RegisterIpc2581ExportCommand()
+{
+    RegisterCommandOperation(kCmdExportIpc2581, [](int) { FileExportIpc2581(); });
+}

@@ -1,0 +1,319 @@
+// Real boards of the shared test data (the IPC-2581 consortium cases), opened as the program
+// opens them (read, built, written as a design and read by the design reader), exported in every
+// revision and both units and read back: the same layers, as many features on each as the design
+// holds, every file well-formed. Skipped when the test data is absent.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SectionFixture.h"
+#include "appsvc/StrokeFont.h"
+#include "core/Exceptions.h"
+#include "io/export/ipc2581/FeatureSection.h"
+#include "io/export/ipc2581/Ipc2581Sections.h"
+#include "io/export/ipc2581/OffspringExporter.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "io/nc/NcImport.h"
+#include "layers/LayerTextSink.h"
+#include "libs/gencad/Ambery.h"
+#include "libs/ipc2581/Mivvet.h"
+#include "libs/odb/Quenby.h"
+#include "libs/writer/Kelvane.h"
+#include "model/PolyItem.h"
+#include "model/TextItem.h"
+#include "netshared/NetList.h"
+#include "platform/Clock.h"
+#include "platform/archive/Archive.h"
+#include "pxdb/Domain.h"
+#include "pxdb/Layers.h"
+#include "support/GerberLayerFile.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string WholeFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string FirstStep(const std::string& text)
+{
+    std::smatch m;
+    static const std::regex step("<Step name=\"([^\"]+)\"");
+    return std::regex_search(text, m, step) ? m[1].str() : std::string();
+}
+
+// Features per layer name of the file's step.
+std::map<std::string, int> LayerFeatureCounts(const std::string& path, const std::string& step, std::string& log)
+{
+    std::map<std::string, int> out;
+    TList<pxdb::CPcbDomain*> domains;
+    if (!ParseOffspringFile(domains, path.c_str(), step.c_str(), false, false, nullptr))
+        log += "refused\n";
+    for (pxdb::CPcbDomain* d : domains) {
+        for (auto it = d->GetFirstLogEntry(); it; ++it)
+            log += std::string(StringPtr(*it)) + "\n";
+        std::map<int, std::string> names;
+        for (int n = 1; n <= d->GetLayerCount(); ++n)
+            names[n] = StringPtr(d->GetLayer(n)->GetName());
+        for (const auto& [n, name] : names)
+            out[name];
+        pxdb::CFilteredIter it(d);
+        for (it(); it.Get(); ++it) {
+            const std::string cls = it.Get()->GetClassName();
+            auto name = names.find(it.Get()->GetLayer());
+            if ((cls == "CPrimitive" || cls == "CPolygon") && name != names.end())
+                ++out[name->second];
+        }
+        delete d;
+    }
+    return out;
+}
+
+class TestdataRoundTrip : public SectionTest {
+protected:
+    void SetUp() override
+    {
+        SectionTest::SetUp();
+        m_clock.Set(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
+        SetClock(&m_clock);
+        LoadStrokeFonts(PRADELIX_TEST_DATA "/../../resources");
+    }
+    void TearDown() override
+    {
+        SetClock(nullptr);
+        SectionTest::TearDown();
+    }
+    // The file opened into the fixture's design; false when the reader or the design reader
+    // refused it.
+    bool Open(const std::string& kind, const std::string& path)
+    {
+        TList<pxdb::CPcbDomain*> domains;
+        bool read = false;
+        if (kind == "ipc2581")
+            read = ParseOffspringFile(domains, path.c_str(), FirstStep(WholeFile(path)).c_str(), false, false, nullptr);
+        else if (kind == "gencad")
+            read = ParseGenCADFile(domains, path.c_str(), false);
+        else {
+            // A job of several steps: its first.
+            SetOdbStepChooser([](const std::vector<std::string>&) { return std::optional<int>(0); });
+            read = ParseODBFile(domains, path.c_str(), nullptr, false, true, false);
+            SetOdbStepChooser({});
+        }
+        if (!read || domains.IsEmpty()) {
+            for (pxdb::CPcbDomain* each : domains)
+                delete each;
+            return false;
+        }
+        pxdb::CPcbDomain* d = domains.GetHead()->value;
+        d->PostLoadFixup();
+        const std::string design = m_folder.Path() + "/opened.prdx";
+        const bool written = EmitBXD(d, design.c_str(), nullptr);
+        for (pxdb::CPcbDomain* each : domains)
+            delete each;
+        if (!written)
+            return false;
+        // The program's open forgets the old design's net list; a bare reset does not.
+        ReleaseNets(*m_design);
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        CDesignFileContext ctx(m_design);
+        return ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") == 1;
+    }
+
+    // The fixture's design exported in every revision and unit and read back: every layer with
+    // items comes back with as many features.
+    void ExpectRoundTrip(bool lint)
+    {
+        // The design's side: items per named layer, a filled polygon's voids each one more (the
+        // reader keeps them as polygons of their own). The profile layer is the Step's Profile.
+        std::map<std::string, int> items;
+        for (int n = 0; n < m_design->GetCount(); ++n) {
+            CLayer* layer = m_design->GetLayer(n);
+            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer))
+                continue;
+            int count = 0;
+            layer->ResetBrowser(true);
+            while (CDbItem* item = layer->BrowseNext()) {
+                // A mill path is one feature per sub-path of its cut path.
+                if (item->GetType() == ITEM_MILL_PATH || item->GetType() == ITEM_MILL_CIRCLE) {
+                    count += MillPathFeatureCount(*item);
+                    continue;
+                }
+                ++count;
+                if (item->IsRasterPoly())
+                    count += static_cast<const CDbPoly*>(item)->GetVoidCount();
+                // A text is written as its strokes.
+                if (item->GetType() == ITEM_TEXT) {
+                    const auto* text = static_cast<const CDbText*>(item);
+                    auto strokes = StrokeTextToLayer(*text, text->GetLocation(), text->GetDCodeValue(), m_design);
+                    count += (strokes ? static_cast<int>(strokes->GetSlotCount()) : 0) - 1;
+                }
+            }
+            if (count > 0)
+                items[layer->GetName()] = count;
+        }
+        for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
+            for (bool metric : {true, false}) {
+                SCOPED_TRACE(testing::Message() << "revision " << revision << (metric ? " mm" : " inch"));
+                CIpc2581Options options = DefaultOptions();
+                options.revision = revision;
+                options.metric = metric;
+                const std::string path = m_folder.Path() + "/export.xml";
+                COffspringExporter exporter(options);
+                exporter.RunForDesign(path, m_design);
+                std::string log;
+                const std::map<std::string, int> back = LayerFeatureCounts(path, "export", log);
+                for (const auto& [layer, count] : items) {
+                    SCOPED_TRACE(layer);
+                    auto found = back.find(layer);
+                    ASSERT_NE(found, back.end()) << log;
+                    EXPECT_EQ(found->second, count) << log;
+                }
+                if (lint)
+                    EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+            }
+        }
+    }
+
+    CFixedClock m_clock;
+};
+
+struct Board {
+    const char* kind;
+    const char* path;  // under the shared test data
+    bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
+};
+
+const Board kBoards[] = {
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
+    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
+    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+};
+
+TEST_F(TestdataRoundTrip, Boards)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    int ran = 0;
+    for (const Board& board : kBoards) {
+        SCOPED_TRACE(board.path);
+        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + board.path;
+        if (!fs::exists(source) || (!board.always && !all))
+            continue;
+        ++ran;
+        ASSERT_TRUE(Open(board.kind, source));
+        ExpectRoundTrip(lint);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no board of the shared test data";
+}
+
+// Gerber jobs: the copper layers (Top first, Bottom last, inner layers between) and the through
+// drills, as File > Open reads them.
+struct GerberJob {
+    const char* board;
+    std::vector<const char*> copper;
+    const char* drill;
+    int integerDigits, decimalDigits, metric;
+    const char* zip;  // a packed job: its Gerbers and drill
+    bool always;
+};
+
+const GerberJob kGerberJobs[] = {
+    {"kicad9-g4-arena-top",
+     {"arena_top_12-12-F_Cu.gtl", "arena_top_12-12-B_Cu.gbl"},
+     "arena_top_12-12-PTH.drl",
+     3,
+     3,
+     1,
+     "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
+     true},
+    {"allegro-minnowboard-max",
+     {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
+      "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
+      "MinnowMax_lyr10_GAF.art"},
+     "MinnowMax_RevA1_NCDRILL.drl",
+     2,
+     4,
+     0,
+     nullptr,
+     false},
+};
+
+TEST_F(TestdataRoundTrip, GerberJobs)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    const bool lint = std::system("command -v xmllint >/dev/null 2>&1") == 0;
+    const fs::path root = PRADELIX_SHARED_TESTDATA;
+    int ran = 0;
+    for (const GerberJob& job : kGerberJobs) {
+        SCOPED_TRACE(job.board);
+        if (!job.always && !all)
+            continue;
+        fs::path gerbers = root / "gerber" / job.board;
+        fs::path drill = root / "drill" / job.board / job.drill;
+        pxtest::TempFolder unpacked("job");
+        if (job.zip) {
+            const fs::path packed = root / "gerber" / job.zip;
+            if (!fs::is_regular_file(packed))
+                continue;
+            ASSERT_TRUE(pxarchive::ExtractArchive(packed.string(), pxarchive::ArchiveKind::Zip,
+                                                  pxarchive::TarFilter::None, unpacked.Path())
+                            .ok);
+            gerbers = unpacked.Path();
+            drill = gerbers / job.drill;
+        }
+        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill))
+            continue;
+        ++ran;
+        ReleaseNets(*m_design);
+        m_design->Reset(0);
+        m_design->InitAllLayers(false);
+        const std::size_t n = job.copper.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            CLayer* layer = m_design->GetLayer(static_cast<int>(i));
+            layer->Type = i == 0 ? LT_TOP : i + 1 == n ? LT_BOTTOM : LT_INNER;
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(gerbers / job.copper[i], layer)) << job.copper[i];
+            layer->SetLyrName(fs::path(job.copper[i]).stem().string().c_str());
+        }
+        CLayer* nc = m_design->GetLayer(static_cast<int>(n));
+        nc->Type = LT_NC;
+        nc->SetLyrName("Drill");
+        tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+        format.integerDigits = job.integerDigits;
+        format.decimalDigits = job.decimalDigits;
+        format.metric = job.metric;
+        tagNCIMPORTOPTIONS ncOptions;
+        const std::string text = WholeFile(drill.string());
+        try {
+            ImportNCData(text, drill.filename().string(), *nc, format, true, nullptr, true, false, ncOptions);
+        } catch (const CCommandAbortException&) {
+            FAIL() << "the drill file was refused";
+        }
+        ExpectRoundTrip(lint);
+    }
+    if (ran == 0)
+        GTEST_SKIP() << "no Gerber job of the shared test data";
+}
+
+}  // namespace
