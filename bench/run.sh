@@ -152,6 +152,11 @@ if [ "${1:-}" = ncdrill ]; then
   cmake --build build-bench -j "${JOBS:-4}" --target ncdrill_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
   exec python3 bench/ncdrill.py build-bench/bin/ncdrill_bench build-bench/ncdrill
 fi
+if [ "${1:-}" = odbx ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target odbx_export_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  exec bench/odbx.sh build-bench
+fi
 if [ "${1:-}" = gencad ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target gencad_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }

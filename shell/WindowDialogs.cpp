@@ -30,6 +30,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/DpfImportCommands.h"
 #include "shell/DxfExportCommand.h"
+#include "shell/OdbxExportCommand.h"
 #include "shell/Ipc2581ExportCommand.h"
 #include "shell/FatfExportCommand.h"
 #include "shell/IdfImportCommands.h"
@@ -270,6 +271,7 @@ void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
     RegisterDxfExportCommand();
+    RegisterOdbxExportCommand();
     RegisterIpc2581ExportCommand();
     RegisterFatfExportCommand();
     RegisterImportCommands();
