@@ -195,6 +195,9 @@ bool ReadCheckLine(std::string_view rest, CAACheck& check)
     std::string typeName;
     if (!TakeQuotedToken(rest, check.name) || !TakeQuotedToken(rest, typeName))
         return false;
+    // Escapes may make a name four times longer: cut so that its line still reads back.
+    if (check.name.size() > kAAMaxName)
+        check.name.resize(kAAMaxName);
     check.type = AACheckTypeFromName(typeName);
     rest = Trim(rest, ", \t");
     const std::size_t comma = rest.find(',');

@@ -4,6 +4,7 @@
 // "$AssemblyAnalysis" section; parts go there by reference designator.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,6 +17,10 @@ class CPartBlock;
 constexpr int kAANoLimit = 2147483647;
 constexpr int kAADefaultMaxErrors = 100;
 constexpr int kAADefaultSpacing = 50800;
+
+// Bounds of what a file may ask for: longer lines are cut, names beyond the length shortened.
+constexpr std::size_t kAAMaxLine = 1024;
+constexpr std::size_t kAAMaxName = 200;
 
 enum AACheckType : int { AA_PIN_TO_PIN = 0, AA_PIN_TO_OUTLINE = 1, AA_OUTLINE_TO_OUTLINE = 2, AA_VALIDATE = 3 };
 
@@ -145,6 +150,3 @@ private:
 
 // The current design's set-up: a session value, emptied for a new design.
 CAASetup& DesignAssemblySetup();
-
-// Bounds of what a file may ask for: longer lines are cut, names beyond the length shortened.
-constexpr std::size_t kAAMaxLine = 1024;
