@@ -7,12 +7,17 @@
 #include <vector>
 
 #include "ShellFixture.h"
+#include "analysis/assembly/AssemblyDialog.h"
 #include "analysis/assembly/AssemblySetup.h"
+#include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
+#include "shell/AssemblyAnalysisCommand.h"
+#include "shell/ShellOperations.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -109,6 +114,38 @@ TEST_F(AssemblyAnalysisSectionTest, ADamagedSectionKeepsTheChecksBeforeTheDamage
     ASSERT_EQ(DesignAssemblySetup().CheckCount(), 1);
     EXPECT_EQ(DesignAssemblySetup().GetFirstCheck()->name, "Good");
     EXPECT_TRUE(LogHas("The $AssemblyAnalysis section is damaged: 1 checks read"));
+}
+
+}  // namespace
+
+// The command: the dialog's Run runs the set-up; a run without errors says so.
+namespace {
+
+struct RunDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowAssemblyAnalysis(CAssemblyAnalysisDlg& d) override
+    {
+        ++shown;
+        return run && d.Run();
+    }
+    int shown = 0;
+    bool run = true;
+};
+
+TEST_F(AssemblyAnalysisSectionTest, TheCommandRunsOnRunOnly)
+{
+    RunDialogs dialogs;
+    SetWindowDialogs(&dialogs);
+    DesignAssemblySetup().AddCheck("Check_1", AA_PIN_TO_PIN, 50800);
+    for (bool run : {false, true}) {
+        dialogs.run = run;
+        ResetLogList();
+        EXPECT_EQ(AssemblyAnalysisCommand(), run);
+        EXPECT_EQ(LogHas("Assembly Analysis completed, no errors found."), run);
+    }
+    RunCommandOperation(3196, 0);
+    EXPECT_EQ(dialogs.shown, 3);
+    SetWindowDialogs(nullptr);
 }
 
 }  // namespace
