@@ -745,9 +745,10 @@ void CNavDataTree::UpdateEmbeddedPassive(CLayer& layer, CDbItem& flash)
     }
 }
 
-TreeItem CNavDataTree::LoadAssembly(bool)
+TreeItem CNavDataTree::LoadAssembly(bool full)
 {
     BuildDataTreeRoots();
+    LoadParts(full);
     return m_roots[kRootAssembly];
 }
 

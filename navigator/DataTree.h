@@ -389,11 +389,18 @@ public:
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 };
 
+// Parts: node kind 0 the root, 1 a part (object: its number), 2 its device, 4 its rotation, 14
+// its populated state; group items carry no handler.
 class CPartEventHandler : public CDataTreeHandler {
 public:
     CPartEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
         : CDataTreeHandler(owner, kHandlerParts, nodeKind, id)
     {}
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A reference designator no other part has becomes the part's; a used one is refused with a
+    // warning.
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
 };
 
 class CFiducialEventHandler : public CDataTreeHandler {
@@ -460,8 +467,12 @@ public:
     // Summary (the count and a placeholder) or full; null when the user stopped a full load.
     TreeItem LoadNets(bool full);
     TreeItem LoadExternalNets(bool full);
-    // Parts and fiducials belong to the parts subsystem: their roots stay empty.
+    // The Parts branch with it; the Fiducials root stays empty.
     TreeItem LoadAssembly(bool full);
+    // Summary ("Parts (%d)" and a placeholder) or full: the parts under the group headers the
+    // options switch on, in the order of the sort field (0 reference designator, 1 footprint,
+    // 2 device, 3 part number; natural order, then by reference designator).
+    TreeItem LoadParts(bool full);
     void SetNetsCount(int nets);
     void SetCompositesCount(int count);
     void SetLayerSetsCount(int count);
