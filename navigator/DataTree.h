@@ -401,6 +401,12 @@ public:
     // A reference designator no other part has becomes the part's; a used one is refused with a
     // warning.
     int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // The root's grouping, sorting and Delete All; a part's Rename, Delete and Rotate (only when
+    // its footprint has a quarter or half turn symmetry); the populated row's true and false.
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
 class CFiducialEventHandler : public CDataTreeHandler {

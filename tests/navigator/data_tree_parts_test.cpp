@@ -172,4 +172,41 @@ TEST_F(DataTreePartsTest, RotationEntriesBySymmetry)
     EXPECT_EQ(half[1].angle, 270000);
 }
 
+bool HasEntry(const std::vector<PopupMenuEntry>& menu, const std::string& text)
+{
+    for (const PopupMenuEntry& e : menu)
+        if (e.text == text || HasEntry(e.subMenu, text))
+            return true;
+    return false;
+}
+
+TEST_F(DataTreePartsTest, MenusGroupFromTheRootAndHaveNoRotateWithoutSymmetry)
+{
+    Part(1, "U1", true, true);
+    Part(2, "U2", false, true);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadParts(true);
+    TreeHit hit;
+    hit.item = root;
+    HeadlessUiPort().PushMenuAnswer(std::string("Top/Bottom"));
+    ASSERT_EQ(m_items.HandlerOf(root)->OnContextMenu(hit, m_items), 1);
+    EXPECT_TRUE(t.groupTopBottom);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"Top (1)", "Bottom (1)"}));
+    // A part without footprint: no symmetry, no "Rotate".
+    TreeItem part = Child(Child(root, 0), 0);
+    hit.item = part;
+    ASSERT_EQ(m_items.HandlerOf(part)->OnContextMenu(hit, m_items), 1);
+    const auto menus = HeadlessUiPort().PopupMenus();
+    ASSERT_FALSE(menus.empty());
+    EXPECT_TRUE(HasEntry(menus.back().entries, "Rename..."));
+    EXPECT_FALSE(HasEntry(menus.back().entries, "Rotate"));
+    // The populated row switches the flag.
+    TreeItem populated = Child(part, 2);
+    hit.item = populated;
+    HeadlessUiPort().PushMenuAnswer(std::string("false"));
+    ASSERT_EQ(m_items.HandlerOf(populated)->OnContextMenu(hit, m_items), 1);
+    EXPECT_FALSE(m_table->FindPartBlock(1)->Populate);
+    EXPECT_EQ(m_items.TextOf(populated), "false");
+}
+
 }  // namespace
