@@ -76,6 +76,7 @@
 #include "shell/CommandState.h"
 #include "shell/AssemblyAnalysisSection.h"
 #include "shell/ConstructionLineSection.h"
+#include "shell/CrossProbeSection.h"
 #include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
@@ -587,6 +588,10 @@ void InstallAll()
     static CAssemblyAnalysisSection assemblyAnalysis;
     SetAssemblyAnalysisSection(&assemblyAnalysis);
     AddNewDesignListener(&assemblyAnalysis);
+    // The cross-probe layer map of the design file is the cross-probe link's own.
+    static CCrossProbeSection crossProbe;
+    SetCrossProbeSection(&crossProbe);
+    AddNewDesignListener(&crossProbe);
     // Hole charts (and, in time, note balloons): their sections and the layers' questions.
     static CDocGraphicsSections docGraphics;
     SetDocGraphicsSections(&docGraphics);

@@ -40,6 +40,7 @@
 #include "io/native/HeaderToken.h"
 #include "io/native/AssemblyAnalysisPort.h"
 #include "io/native/ConstructionLinePort.h"
+#include "io/native/CrossProbePort.h"
 #include "io/native/DocGraphicsPort.h"
 #include "io/native/ImageDesigns.h"
 #include "io/native/PanelImagePort.h"
@@ -79,6 +80,7 @@ constinit TPort<IDesignViewTabs, CNoDesignViewTabs> viewTabsPort;
 constinit IPanelImages* panelImagesPort = nullptr;
 constinit IConstructionLineSection* constructionLinesPort = nullptr;
 constinit IAssemblyAnalysisSection* assemblyAnalysisPort = nullptr;
+constinit ICrossProbeSection* crossProbePort = nullptr;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
@@ -367,6 +369,7 @@ public:
         TakeNetTypes(table);
         TakeConstructionLines(table);
         TakeAssemblyAnalysis(table);
+        TakeCrossProbe(table);
         GiveDocGraphics(table);
         ApplyImportClosingSteps(m_ctx);
         // The pads under the physical nets' points stand for them in generation.
@@ -1013,6 +1016,23 @@ private:
         if (IsEndLine(TrimView(last)))
             body = body.substr(0, static_cast<std::size_t>(last.data() - body.data()));
         owner->Read(table, body, m_ctx.path, 0);
+        sections.erase(it);
+    }
+
+    // The cross-probe layer map names layers by id: read once the layers are.
+    void TakeCrossProbe(CLayerTable& table)
+    {
+        ICrossProbeSection* owner = CrossProbeSection();
+        if (!owner || !table.keptText || &table != GetMainLayerTable())
+            return;
+        auto& sections = table.keptText->sections;
+        auto it = sections.find("$CrossProbe");
+        if (it == sections.end())
+            return;
+        std::string_view body = it->second;
+        const std::size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+        owner->Read(table, body);
         sections.erase(it);
     }
 
@@ -1697,7 +1717,10 @@ std::string DesignFileText(CDesignFileContext& ctx)
         out += "$NetList\n" + nets->WriteTypes() + "$End\n";
     else
         Section(out, kept, "$NetList", true);
-    Section(out, kept, "$CrossProbe", true);
+    if (ICrossProbeSection* probe = CrossProbeSection(); probe && &table == GetMainLayerTable())
+        out += "$CrossProbe\n" + probe->Write(table) + "$End\n";
+    else
+        Section(out, kept, "$CrossProbe", true);
     WriteStackupSections(out);
     if (kept)
         for (const std::string& s : kept->unknownSections)
@@ -1829,6 +1852,9 @@ IDesignViewTabs::~IDesignViewTabs() = default;
 IPanelImages::~IPanelImages() = default;
 IConstructionLineSection::~IConstructionLineSection() = default;
 IAssemblyAnalysisSection::~IAssemblyAnalysisSection() = default;
+ICrossProbeSection::~ICrossProbeSection() = default;
+void SetCrossProbeSection(ICrossProbeSection* section) { crossProbePort = section; }
+ICrossProbeSection* CrossProbeSection() { return crossProbePort; }
 void SetAssemblyAnalysisSection(IAssemblyAnalysisSection* section) { assemblyAnalysisPort = section; }
 IAssemblyAnalysisSection* AssemblyAnalysisSection() { return assemblyAnalysisPort; }
 void SetConstructionLineSection(IConstructionLineSection* section) { constructionLinesPort = section; }
