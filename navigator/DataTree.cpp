@@ -749,6 +749,7 @@ TreeItem CNavDataTree::LoadAssembly(bool full)
 {
     BuildDataTreeRoots();
     LoadParts(full);
+    LoadFiducials(full);
     return m_roots[kRootAssembly];
 }
 

@@ -387,6 +387,11 @@ public:
     explicit CAssemblyEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerAssembly, 0, 0) {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // Expand and the assembly commands, each enabled only when the program has it.
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
 // Parts: node kind 0 the root, 1 a part (object: its number), 2 its device, 4 its rotation, 14
@@ -409,12 +414,28 @@ protected:
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
+// Fiducials: node kind 0 the root, 1 "Board", 2 and 3 its "Top" and "Bottom", 4 "Part", 5 and 6
+// its sides, 7 one fiducial (object: its layer's id in the high half, the flash's unique id in
+// the low).
 class CFiducialEventHandler : public CDataTreeHandler {
 public:
     CFiducialEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
         : CDataTreeHandler(owner, kHandlerFiducials, nodeKind, id)
     {}
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // The text becomes the fiducial's name while its flash is still marked a fiducial.
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    class CDbItem* GetFlash() const;
 };
+
+// The fiducial marks of a flash's part mark: a board fiducial and a part fiducial.
+constexpr int kBoardFiducialMark = -3;
+constexpr int kPartFiducialMark = -2;
+// A fiducial's name: its flash's "Fiducial" property ("" without one).
+std::string FiducialName(class CDbItem& flash);
+// The layer's flashes marked as board and part fiducials, each list in natural order of names.
+void CollectFiducialFlashes(class CLayer& layer, std::vector<class CDbItem*>& board, std::vector<class CDbItem*>& part);
 
 class IAnalysisTreeHost;
 
@@ -479,6 +500,9 @@ public:
     // options switch on, in the order of the sort field (0 reference designator, 1 footprint,
     // 2 device, 3 part number; natural order, then by reference designator).
     TreeItem LoadParts(bool full);
+    // Summary ("Fiducials (%d)" and a placeholder) or full: "Board" and "Part", each with "Top"
+    // and "Bottom" holding the fiducials of the outer copper layers.
+    TreeItem LoadFiducials(bool full);
     void SetNetsCount(int nets);
     void SetCompositesCount(int count);
     void SetLayerSetsCount(int count);
