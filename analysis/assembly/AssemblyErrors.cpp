@@ -1,13 +1,20 @@
 #include "analysis/assembly/AssemblyErrors.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <utility>
 
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
+#include "analysis/MarkerLayer.h"
 #include "analysis/assembly/AssemblyRun.h"
 #include "appsvc/Units.h"
 #include "assembly/parts/PartRecord.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/PartBlock.h"
 
 namespace {
@@ -15,6 +22,13 @@ namespace {
 CLayerTable* errorDesign = nullptr;
 
 CLayerTable* Design() { return errorDesign ? errorDesign : GetLayerTable(); }
+
+// One temporary layer for the markers of every spacing error.
+CMarkerLayer& AssemblyMarkers()
+{
+    static CMarkerLayer* const layer = new CMarkerLayer;
+    return *layer;
+}
 
 TRct<int> Unite(const TRct<int>& a, const TRct<int>& b)
 {
@@ -123,6 +137,37 @@ std::string CAASpacingError::GetDescription(int)
     }
 }
 
+CAASpacingError::~CAASpacingError() { ReleaseItems(); }
+
+int CAASpacingError::CreateHighlight()
+{
+    if (m_highlightSlot >= 0 && AnalysisView().IsHighlightProcData(m_highlightSlot, &m_registered))
+        return m_highlightSlot;
+    CPartBlock* a = Part(parts[0]);
+    CPartBlock* b = Part(parts[1]);
+    if (!a || !b)
+        return -1;
+    if (m_markers.empty()) {
+        CLayer* layer = AssemblyMarkers().Get(true);
+        const int f = static_cast<int>(std::lround(0.75 * std::max(PartMaxPadSize(*a), PartMaxPadSize(*b))));
+        const std::pair<TPt<int>, TPt<int>> lines[] = {
+            {TPt<int>(p1.x - f, p1.y + f), TPt<int>(p1.x + f, p1.y - f)},
+            {TPt<int>(p1.x - f, p1.y - f), TPt<int>(p1.x + f, p1.y + f)},
+            {TPt<int>(p2.x - f, p2.y + f), TPt<int>(p2.x + f, p2.y - f)},
+            {TPt<int>(p2.x - f, p2.y - f), TPt<int>(p2.x + f, p2.y + f)},
+            {p1, p2},
+        };
+        for (const auto& [from, to] : lines)
+            if (layer->AddDraw(from, to, 0, 0, 0, 0, false))
+                m_markers.push_back(layer->GetLastItem());
+    }
+    m_registered.clear();
+    for (CDbItem* item : m_markers)
+        m_registered.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+    m_highlightSlot = AddErrorHighlight(*this, &m_registered);
+    return m_highlightSlot;
+}
+
 TRct<int> CAASpacingError::Highlight()
 {
     CPartBlock* a = Part(parts[0]);
@@ -132,7 +177,42 @@ TRct<int> CAASpacingError::Highlight()
     // Read back from a file, the extents are zero until the error is first shown.
     if (m_extents == TRct<int>(0, 0, 0, 0) || m_extents.IsEmpty())
         m_extents = Unite(ComputePartExtents(*a), ComputePartExtents(*b));
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    if (slot < 0)
+        return m_extents;
+    if (!RectFillsView(m_extents, 40)) {
+        constexpr int kQuarterInch = 635000;
+        AnalysisView().SetViewWindow(TRct<int>(m_extents.x1 - kQuarterInch, m_extents.y1 - kQuarterInch,
+                                               m_extents.x2 + kQuarterInch, m_extents.y2 + kQuarterInch));
+    } else {
+        AnalysisView().CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    }
     return m_extents;
+}
+
+void CAASpacingError::Unhighlight()
+{
+    SetHighlighted(false);
+    if (m_highlightSlot >= 0 && AnalysisView().IsHighlightProcData(m_highlightSlot, &m_registered)) {
+        AnalysisView().RemoveHighlightProc(m_highlightSlot);
+        Redraw();
+    }
+    m_highlightSlot = -1;
+}
+
+void CAASpacingError::ReleaseItems()
+{
+    if (m_highlightSlot >= 0 && AnalysisView().IsHighlightProcData(m_highlightSlot, &m_registered))
+        AnalysisView().RemoveHighlightProc(m_highlightSlot);
+    m_highlightSlot = -1;
+    if (CLayer* layer = AssemblyMarkers().Get(false)) {
+        for (CDbItem* item : m_markers)
+            layer->DeleteItem(item, false, false, true);
+        AssemblyMarkers().DropIfEmpty();
+    }
+    m_markers.clear();
+    m_registered.clear();
 }
 
 bool CAASpacingError::IsValid() { return parts[0] != -1 && parts[1] != -1 && Part(parts[0]) && Part(parts[1]); }

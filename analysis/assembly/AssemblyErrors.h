@@ -4,11 +4,13 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "analysis/AnalysisError.h"
 #include "analysis/ErrorClasses.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
+#include "model/Browse.h"
 
 class CLayerTable;
 class CPartBlock;
@@ -31,17 +33,31 @@ public:
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
     std::string GetDescription(int option) override;
-    // Both parts' extents (pins and outline); empty when a part is gone.
+    // The markers (a cross on each point and the line between them) registered; the slot, -1
+    // when a part is gone.
+    int CreateHighlight() override;
+    // The markers shown, the view brought to both parts' extents (pins and outline) grown by a
+    // quarter inch unless they fill it; the extents, empty when a part is gone.
     TRct<int> Highlight() override;
+    void Unhighlight() override;
+    // The markers' items deleted (the shared marker layer goes with its last item).
+    void ReleaseItems() override;
+    ~CAASpacingError() override;
+    int MarkerCount() const { return static_cast<int>(m_markers.size()); }
     bool IsValid() override;
     // The same place and the same two parts.
     bool Matches(CAnalysisError& other) override;
 
 protected:
+    // A copy starts without markers.
     CAASpacingError(const CAASpacingError& o) : CAAError(o) {}
     CPartBlock* Part(int32_t id) const;
     // The name of the first pin within 2540 units of the point; empty without one.
     std::string PinNameAt(const CPartBlock& part, const TPt<int>& at) const;
+
+private:
+    std::vector<class CDbItem*> m_markers;
+    CDbSelectedList m_registered;
 };
 
 // The design whose parts the errors name (the current one while none is set).

@@ -12,6 +12,7 @@
 #include "AssemblyCheckFixture.h"
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/assembly/AssemblyErrors.h"
 #include "analysis/assembly/AssemblyRun.h"
@@ -365,6 +366,56 @@ TEST_F(AssemblyCheckTest, DamagedTextKeepsWhatWasRead)
         CAASetup s;
         EXPECT_EQ(s.LoadCheckText(*m_table, c.text), c.ok) << c.text;
     }
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingView final : CNullAnalysisView {
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        registered = items;
+        return ++slots;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override { return slot == slots && data == registered; }
+    bool RemoveHighlightProc(int) override
+    {
+        registered = nullptr;
+        ++removed;
+        return true;
+    }
+    void SetViewWindow(const TRct<int>& r) override { window = r; }
+    const CDbSelectedList* registered = nullptr;
+    int slots = 0;
+    int removed = 0;
+    TRct<int> window = TRct<int>(0, 0, 0, 0);
+};
+
+TEST_F(AssemblyCheckTest, ShownWithMarkersAndExtentsFromBothParts)
+{
+    RecordingView view;
+    SetAnalysisView(&view);
+    CFootPrint* fp = Footprint(false);
+    Part(1, fp, 0);
+    Part(2, fp, 20000);
+    std::unique_ptr<CAnalysisError> e(CreateAnalysisError(150));
+    e->ReadData("1, 2, 1388, 0, 3a98, 0, 3e8, c670");
+    EXPECT_EQ(e->StoredExtents(), TRct<int>(0, 0, 0, 0));
+    const TRct<int> shown = e->Highlight();
+    // Both parts' pads and outlines, grown by a quarter inch for the view.
+    EXPECT_EQ(shown.x1, -5000);
+    EXPECT_EQ(shown.x2, 25000);
+    EXPECT_EQ(view.window, TRct<int>(-5000 - 635000, shown.y1 - 635000, 25000 + 635000, shown.y2 + 635000));
+    auto* spacing = static_cast<CAASpacingError*>(e.get());
+    EXPECT_EQ(spacing->MarkerCount(), 5);  // a cross on each point and the line between them
+    ASSERT_NE(view.registered, nullptr);
+    EXPECT_EQ(view.registered->size(), 5u);
+    e->Unhighlight();
+    EXPECT_EQ(view.removed, 1);
+    e->ReleaseItems();
+    EXPECT_EQ(spacing->MarkerCount(), 0);
+    SetAnalysisView(nullptr);
 }
 
 }  // namespace
