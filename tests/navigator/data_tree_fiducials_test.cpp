@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -113,9 +114,11 @@ TEST_F(DataTreeFiducialsTest, AssemblyMenuOffersOnlyBuiltCommands)
     EXPECT_EQ(host.ran, (std::vector<int>{3190}));
     const auto menus = HeadlessUiPort().PopupMenus();
     ASSERT_FALSE(menus.empty());
-    for (const PopupMenuEntry& e : menus.back().entries)
-        if (e.id == 33258 || e.id == 33247)
+    for (const PopupMenuEntry& e : menus.back().entries) {
+        if (e.id == 33258 || e.id == 33247) {
             EXPECT_FALSE(e.enabled) << e.text;
+        }
+    }
     t.SetHost(nullptr);
 }
 
