@@ -210,19 +210,23 @@ TEST_F(AssemblyCheckTest, MaxErrorsStopsAfterOneMore)
 {
     CFootPrint* fp = Footprint(false);
     std::vector<int> ids;
-    for (int i = 0; i < 20; ++i) {
+    for (int i = 0; i < 60; ++i) {
         Part(i + 1, fp, i * 20000);
         ids.push_back(i + 1);
     }
-    // Every neighbouring pair is closer than the spacing: 19 pairs, more with a wide spacing.
-    for (int max : {5, 2147483647}) {
+    // Only neighbouring parts are closer than the spacing: 59 pairs a check, 118 in two.
+    const struct {
+        int max;
+        int errors;
+    } cases[] = {{5, 6}, {100, 101}, {117, 118}, {118, 118}, {2147483647, 118}};
+    for (const auto& c : cases) {
         CAASetup setup;
-        setup.maxErrors = max;
+        setup.maxErrors = c.max;
         Check(setup, AA_PIN_TO_PIN, 25000, ids, ids);
         Check(setup, AA_PIN_TO_PIN, 25000, ids, ids);
         CAnalysisErrorList list;
         RunAssemblySetup(setup, *m_table, list);
-        EXPECT_EQ(list.GetCount(), max == 5 ? 6 : 38) << max;
+        EXPECT_EQ(list.GetCount(), c.errors) << c.max;
     }
 }
 
