@@ -2,14 +2,12 @@
 
 #include <QAction>
 #include <QCursor>
-#include <QFileDialog>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -24,8 +22,6 @@ namespace {
 // Item data of the part trees' nodes: the node's kind, and the part or group number.
 constexpr int kKindRole = Qt::UserRole;
 constexpr int kIdRole = Qt::UserRole + 1;
-
-const char* const kFilter = "Assembly Analysis Check Files (*.chk)";
 
 }  // namespace
 
@@ -262,21 +258,13 @@ void CAssemblyAnalysisWindow::ShowMaxErrors()
 
 void CAssemblyAnalysisWindow::SaveFile()
 {
-    const QString path = QFileDialog::getSaveFileName(this, "Save Assembly Analysis Check File", ".", kFilter);
-    if (path.isEmpty())
-        return;
     m_model.SetMaxErrorsText(m_maxErrors->text().toStdString());
-    std::string error;
-    if (!m_model.Save(path.toStdString(), &error))
-        QMessageBox::warning(this, "Warning", QString::fromStdString("The check file was not saved: " + error));
+    m_model.SaveWithDialog();
 }
 
 void CAssemblyAnalysisWindow::LoadFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, "Load Assembly Analysis Check File", ".", kFilter);
-    if (path.isEmpty())
-        return;
-    m_model.Load(path.toStdString());
+    m_model.LoadWithDialog();
     FillChecks();
     ShowMaxErrors();
 }

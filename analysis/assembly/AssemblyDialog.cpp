@@ -7,6 +7,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "assembly/parts/PartRecord.h"
 #include "layers/LayerTable.h"
@@ -302,6 +303,38 @@ bool CAssemblyAnalysisDlg::Load(const std::string& path)
     if (!m_current)
         m_current = m_working.GetFirstCheck();
     return ok;
+}
+
+namespace {
+constexpr const char* kPathSection = "Analysis";
+constexpr const char* kPathKey = "Assembly Path";
+
+std::string CheckFileFilter() { return BuildFileFilter("Assembly Analysis Check Files", "chk"); }
+}  // namespace
+
+bool CAssemblyAnalysisDlg::SaveWithDialog()
+{
+    std::string folder;
+    const std::optional<std::string> path =
+        RunFileDialog("Save Assembly Analysis Check File", ProfileGetString(kPathSection, kPathKey, "."),
+                      CheckFileFilter(), "", "chk", kFileDialogSave, &folder);
+    if (!path)
+        return false;
+    ProfilePutString(kPathSection, kPathKey, folder);
+    std::string error;
+    if (!Save(*path, &error)) {
+        ReportError("The check file " + *path + " was not saved: " + error, -3);
+        return false;
+    }
+    return true;
+}
+
+bool CAssemblyAnalysisDlg::LoadWithDialog()
+{
+    const std::optional<std::string> path =
+        RunFileDialog("Load Assembly Analysis Check File", ProfileGetString(kPathSection, kPathKey, "."),
+                      CheckFileFilter(), "", "chk", kFileDialogOpen);
+    return path && Load(*path);
 }
 
 void CAssemblyAnalysisDlg::WriteBack()

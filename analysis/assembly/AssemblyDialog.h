@@ -84,6 +84,11 @@ public:
     // --- files
     bool Save(const std::string& path, std::string* error = nullptr) const;
     bool Load(const std::string& path);
+    // Save... and Load...: the file dialog in the folder of "Analysis" / "Assembly Path" (Save
+    // keeps the folder chosen there); false when cancelled or the file did not save or load (a
+    // failed save is reported).
+    bool SaveWithDialog();
+    bool LoadWithDialog();
 
     // --- ending: Run needs an enabled check (else the warning and false); Run and Close write
     // the working set-up back and mark the design modified; Cancel drops it.

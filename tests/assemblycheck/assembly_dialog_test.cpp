@@ -9,6 +9,7 @@
 #include "analysis/assembly/AssemblyDialog.h"
 #include "analysis/assembly/AssemblySetup.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "platform/UiPort.h"
 
 namespace {
@@ -164,6 +165,26 @@ TEST_F(AssemblyDialogTest, WithoutACheckTreesShowNothingListedAndClicksDoNothing
     EXPECT_EQ(root.image, 0);
     EXPECT_EQ(root.children[0].children[0].image, 1);
     EXPECT_EQ(dialog.Current(), nullptr);
+}
+
+TEST_F(AssemblyDialogTest, SaveAndLoadThroughTheFileDialogKeepTheFolder)
+{
+    CAASetup setup;
+    setup.AddCheck("Check_1", AA_PIN_TO_PIN, 50800);
+    CAssemblyAnalysisDlg dialog(setup, *m_table);
+    const std::string path = m_folder.Path() + "/checks.chk";
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(dialog.SaveWithDialog());
+    EXPECT_EQ(ProfileGetString("Analysis", "Assembly Path", "."), m_folder.Path());
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(dialog.LoadWithDialog());
+    EXPECT_EQ(dialog.Rows().size(), 2u);  // a loaded file adds its checks
+    const auto asked = HeadlessUiPort().FileDialogs();
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[1].title, "Load Assembly Analysis Check File");
+    // Cancel changes nothing.
+    EXPECT_FALSE(dialog.LoadWithDialog());
+    EXPECT_EQ(dialog.Rows().size(), 2u);
 }
 
 }  // namespace
