@@ -321,3 +321,43 @@ std::optional<std::string> CCrossProbeExchange::Query(std::string_view key, bool
     DeleteReply();
     return reply;
 }
+
+ICrossProbeTarget::~ICrossProbeTarget() = default;
+
+void CCrossProbePoll::Start()
+{
+    m_running = true;
+    m_last = Clock().Ticks();
+}
+
+void CCrossProbePoll::Stop()
+{
+    m_running = false;
+    for (int slot : m_slots)
+        m_target.ReleaseHighlight(slot);
+    m_slots.clear();
+}
+
+bool CCrossProbePoll::Tick()
+{
+    if (!m_running || Clock().Ticks() - m_last < kPeriodMs)
+        return false;
+    m_last = Clock().Ticks();
+    std::optional<std::string> text = m_exchange.ReadReply();
+    if (!text)
+        return false;
+    m_exchange.DeleteReply();
+    const tagCROSSPROBEREPLY reply = ParseCrossProbeReply(*text);
+    if (reply.layers)
+        m_layers = *reply.layers;
+    if (reply.window)
+        m_target.SetViewWindow(*reply.window);
+    int slot = -1;
+    if (reply.kind == "COMPONENT")
+        slot = m_target.HighlightPart(reply.name);
+    else if (reply.kind == "NET")
+        slot = m_target.HighlightNet(reply.name);
+    if (slot >= 0)
+        m_slots.push_back(slot);
+    return true;
+}

@@ -94,3 +94,45 @@ public:
 private:
     std::string m_folder;
 };
+
+// What a probe from the CAD side changes in the program (the view answers; installed by the
+// composition root).
+class ICrossProbeTarget {
+public:
+    virtual ~ICrossProbeTarget();
+    virtual void SetViewWindow(const TRct<int>& window) = 0;
+    // The highlight slot of the part or net shown; -1 when there is none of that name.
+    virtual int HighlightPart(const std::string& refDes) = 0;
+    virtual int HighlightNet(const std::string& net) = 0;
+    virtual void ReleaseHighlight(int slot) = 0;
+};
+
+// The poll of the CAD side's probes: while running, every 500 ms on the program's clock the reply
+// file is acted on and deleted. The highlight slots it took are released when it stops, which the
+// environment reset of a new design does.
+class CCrossProbePoll {
+public:
+    static constexpr uint64_t kPeriodMs = 500;
+    CCrossProbePoll(CCrossProbeExchange& exchange, ICrossProbeTarget& target) : m_exchange(exchange), m_target(target) {}
+    ~CCrossProbePoll() { Stop(); }
+    CCrossProbePoll(const CCrossProbePoll&) = delete;
+    CCrossProbePoll& operator=(const CCrossProbePoll&) = delete;
+
+    void Start();
+    void Stop();
+    bool Running() const { return m_running; }
+    // The timer's tick: acts when a period has passed since the last run; true when a reply was
+    // read.
+    bool Tick();
+    const std::vector<int>& HighlightSlots() const { return m_slots; }
+    // The layer states of the last probe (the layer map applies them).
+    const std::vector<tagCROSSPROBELAYERSTATE>& LastLayers() const { return m_layers; }
+
+private:
+    CCrossProbeExchange& m_exchange;
+    ICrossProbeTarget& m_target;
+    bool m_running = false;
+    uint64_t m_last = 0;
+    std::vector<int> m_slots;
+    std::vector<tagCROSSPROBELAYERSTATE> m_layers;
+};

@@ -163,3 +163,50 @@ TEST_F(CrossProbeTest, QueriesWaitTwoAndAHalfSecondsOnTheClock)
 }
 
 }  // namespace
+
+namespace {
+
+struct FakeView final : ICrossProbeTarget {
+    void SetViewWindow(const TRct<int>& w) override { window = w; }
+    int HighlightPart(const std::string& refDes) override
+    {
+        parts.push_back(refDes);
+        return refDes == "U7" ? 7 : -1;
+    }
+    int HighlightNet(const std::string& net) override
+    {
+        nets.push_back(net);
+        return 9;
+    }
+    void ReleaseHighlight(int slot) override { released.push_back(slot); }
+    std::optional<TRct<int>> window;
+    std::vector<std::string> parts, nets;
+    std::vector<int> released;
+};
+
+TEST_F(CrossProbeTest, ThePollActsEveryHalfSecondAndStopsReleasingItsHighlights)
+{
+    CCrossProbeExchange link(CrossProbeFolder());
+    FakeView view;
+    CCrossProbePoll poll(link, view);
+    Write(link.ReplyPath(), "\n(1000.9 -5.9) (20 30)\nPIN U7:12\n");
+    EXPECT_FALSE(poll.Tick());  // not running
+    poll.Start();
+    m_clock.AdvanceMs(499);
+    EXPECT_FALSE(poll.Tick());
+    m_clock.AdvanceMs(1);
+    ASSERT_TRUE(poll.Tick());
+    EXPECT_EQ(view.window, TRct<int>(1000, -5, 20, 30));
+    EXPECT_EQ(view.parts, (std::vector<std::string>{"U7"}));
+    EXPECT_EQ(poll.HighlightSlots(), (std::vector<int>{7}));
+    EXPECT_FALSE(link.ReadReply());  // deleted once read
+    Write(link.ReplyPath(), "\n\n\"NET\" \"GND\"\n");
+    m_clock.AdvanceMs(500);
+    ASSERT_TRUE(poll.Tick());
+    EXPECT_EQ(view.nets, (std::vector<std::string>{"GND"}));
+    poll.Stop();
+    EXPECT_EQ(view.released, (std::vector<int>{7, 9}));
+    EXPECT_FALSE(poll.Running());
+}
+
+}  // namespace
