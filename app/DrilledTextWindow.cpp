@@ -15,14 +15,14 @@
 
 namespace {
 
-QString Q(const std::string& text) { return QString::fromStdString(text); }
+QString QDrillText(const std::string& text) { return QString::fromStdString(text); }
 QString Label(int control) { return QString::fromLatin1(CNCDrilledTextDlg::ControlText(control)); }
 
 }  // namespace
 
 CDrilledTextWindow::CDrilledTextWindow(CNCDrilledTextDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
 {
-    setWindowTitle(Q(model.Caption()));
+    setWindowTitle(QDrillText(model.Caption()));
     auto* layout = new QVBoxLayout(this);
 
     auto* orientation = new QGroupBox(this);
@@ -76,8 +76,8 @@ void CDrilledTextWindow::Show()
     m_filling = true;
     const tagDRILLEDTEXTDLG& shown = m_model.Shown();
     (shown.vertical ? m_vertical : m_horizontal)->setChecked(true);
-    m_file->setText(Q(shown.file));
-    m_text->setPlainText(Q(DrilledTextToLines(shown.text)));
+    m_file->setText(QDrillText(shown.file));
+    m_text->setPlainText(QDrillText(DrilledTextToLines(shown.text)));
     m_filling = false;
 }
 

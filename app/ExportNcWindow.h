@@ -225,6 +225,8 @@ public:
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).
     bool ShowNetlistCompare(CNetlistCompareDialog& dialog) override;
+    // "Device Spacing Analysis" (AssemblyAnalysisWindow.cpp).
+    bool ShowAssemblyAnalysis(CAssemblyAnalysisDlg& dialog) override;
     bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog) override;
     // Test Setup and Test Point Generation (TestPointSetupWindows.cpp).
     bool ShowTestSetup(CTestSetupDialog& dialog) override;

@@ -689,6 +689,8 @@ void CMainFrame::FillLayerBar()
 
 void CMainFrame::CNavigatorHost::RunCommand(int command) { DispatchCommand(command); }
 
+bool CMainFrame::CNavigatorHost::HasCommand(int command) { return HasCommandOperation(command); }
+
 bool CMainFrame::CNavigatorHost::IsDesignOpen() { return ::IsDesignOpen(); }
 
 bool CMainFrame::CNavigatorHost::AddLayerWithDialog() { return ::AddLayerWithDialog() != nullptr; }

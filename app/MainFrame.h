@@ -160,6 +160,7 @@ private:
     class CNavigatorHost : public IAnalysisTreeHost {
     public:
         void RunCommand(int command) override;
+        bool HasCommand(int command) override;
         bool IsDesignOpen() override;
         void RunDropCommand(int command) override;
         bool AddLayerWithDialog() override;

@@ -118,6 +118,8 @@ public:
     // A command started by dragging an item onto the drawing view (a D-code's Add Flash, a
     // tool's Add Drill): it places its item where the button is released.
     virtual void RunDropCommand(int command) { RunCommand(command); }
+    // A command of that number is built (its menu entry is enabled); none without the program.
+    virtual bool HasCommand(int /*command*/) { return false; }
     // "Add Layer...": the Add New Layer dialog and the layer it asks for; false after Cancel.
     virtual bool AddLayerWithDialog() { return false; }
     // The cross-probe link is on; sending gives it the current view window.

@@ -745,9 +745,11 @@ void CNavDataTree::UpdateEmbeddedPassive(CLayer& layer, CDbItem& flash)
     }
 }
 
-TreeItem CNavDataTree::LoadAssembly(bool)
+TreeItem CNavDataTree::LoadAssembly(bool full)
 {
     BuildDataTreeRoots();
+    LoadParts(full);
+    LoadFiducials(full);
     return m_roots[kRootAssembly];
 }
 

@@ -387,21 +387,55 @@ public:
     explicit CAssemblyEventHandler(CNavDataTree& owner) : CDataTreeHandler(owner, kHandlerAssembly, 0, 0) {}
     int OnBeginLabelEdit(const TreeLabelRecord&, INavTree&) override { return 1; }
     int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
+    // Expand and the assembly commands, each enabled only when the program has it.
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
+// Parts: node kind 0 the root, 1 a part (object: its number), 2 its device, 4 its rotation, 14
+// its populated state; group items carry no handler.
 class CPartEventHandler : public CDataTreeHandler {
 public:
     CPartEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
         : CDataTreeHandler(owner, kHandlerParts, nodeKind, id)
     {}
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A reference designator no other part has becomes the part's; a used one is refused with a
+    // warning.
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // The root's grouping, sorting and Delete All; a part's Rename, Delete and Rotate (only when
+    // its footprint has a quarter or half turn symmetry); the populated row's true and false.
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
 };
 
+// Fiducials: node kind 0 the root, 1 "Board", 2 and 3 its "Top" and "Bottom", 4 "Part", 5 and 6
+// its sides, 7 one fiducial (object: its layer's id in the high half, the flash's unique id in
+// the low).
 class CFiducialEventHandler : public CDataTreeHandler {
 public:
     CFiducialEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
         : CDataTreeHandler(owner, kHandlerFiducials, nodeKind, id)
     {}
+    int OnItemExpanding(const TreeViewRecord& record, INavTree& tree) override;
+    int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // The text becomes the fiducial's name while its flash is still marked a fiducial.
+    int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    class CDbItem* GetFlash() const;
 };
+
+// The fiducial marks of a flash's part mark: a board fiducial and a part fiducial.
+constexpr int kBoardFiducialMark = -3;
+constexpr int kPartFiducialMark = -2;
+// A fiducial's name: its flash's "Fiducial" property ("" without one).
+std::string FiducialName(class CDbItem& flash);
+// The layer's flashes marked as board and part fiducials, each list in natural order of names.
+void CollectFiducialFlashes(class CLayer& layer, std::vector<class CDbItem*>& board, std::vector<class CDbItem*>& part);
 
 class IAnalysisTreeHost;
 
@@ -460,8 +494,15 @@ public:
     // Summary (the count and a placeholder) or full; null when the user stopped a full load.
     TreeItem LoadNets(bool full);
     TreeItem LoadExternalNets(bool full);
-    // Parts and fiducials belong to the parts subsystem: their roots stay empty.
+    // The Parts branch with it; the Fiducials root stays empty.
     TreeItem LoadAssembly(bool full);
+    // Summary ("Parts (%d)" and a placeholder) or full: the parts under the group headers the
+    // options switch on, in the order of the sort field (0 reference designator, 1 footprint,
+    // 2 device, 3 part number; natural order, then by reference designator).
+    TreeItem LoadParts(bool full);
+    // Summary ("Fiducials (%d)" and a placeholder) or full: "Board" and "Part", each with "Top"
+    // and "Bottom" holding the fiducials of the outer copper layers.
+    TreeItem LoadFiducials(bool full);
     void SetNetsCount(int nets);
     void SetCompositesCount(int count);
     void SetLayerSetsCount(int count);

@@ -9,6 +9,7 @@
 #include "appsvc/StatusServices.h"
 #include "layers/LayerTable.h"
 #include "platform/Paths.h"
+#include "pxdb/Bom.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -121,10 +122,25 @@ void CNavigatorWnd::UpdateEmbeddedPassiveLayer(int layer)
         m_data.UpdateEmbeddedPassiveLayer(*record);
 }
 
+void CNavigatorWnd::UpdateBom()
+{
+    m_bom.reset();
+    CLayerTable* table = GetLayerTable();
+    if (pxdb::CBom* bom = table ? table->GetBom() : nullptr)
+        m_bom = BuildBomRows(*bom);
+    ++m_revision;
+}
+
+bool CNavigatorWnd::SetBomPopulate(const std::string& refDes, bool populate)
+{
+    return m_bom && SetBomRowPopulate(*m_bom, refDes, populate);
+}
+
 void CNavigatorWnd::ClearTrees()
 {
     m_analysis.CollapseAndDeleteRoots();
     m_data.DeleteAllRoots();
     m_stackup.Clear();
+    m_bom.reset();
     ++m_revision;
 }

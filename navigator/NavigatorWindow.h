@@ -7,6 +7,7 @@
 #include <string>
 
 #include "layers/NavigatorUpdates.h"
+#include "navigator/BomRows.h"
 #include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
@@ -46,8 +47,7 @@ public:
     CNavItemTree& DataItems() { return m_dataItems; }
     CNavStackupTree& StackupTree() { return m_stackup; }
 
-    // The update operations. The Commands and BOM trees have nothing to show yet: their updates
-    // leave them empty.
+    // The update operations. The Commands tree has nothing to show yet: its update leaves it empty.
     void Reload() override;
     void UpdateLayers() override { m_data.LoadLayers(); }
     void UpdateApertures() override { m_data.LoadApertures(); }
@@ -66,7 +66,11 @@ public:
     void UpdateStackup() override { m_stackup.Rebuild(); }
     // Reload's own: the Assembly branch (Parts, then Fiducials) and the BOM tree.
     virtual void UpdateAssembly() { m_data.LoadAssembly(false); }
-    virtual void UpdateBom() {}
+    // The BOM tab's rows from the design's bill of materials; none without one.
+    virtual void UpdateBom();
+    const std::optional<tagBOMROW>& BomRows() const { return m_bom; }
+    // A part's populate flag changed: the first "RefDes" row of its name follows; false when none.
+    bool SetBomPopulate(const std::string& refDes, bool populate);
     // The application is idle: the aperture branches follow a change the list reported.
     void OnIdle() { m_data.OnIdleUpdate(); }
     // Empties the trees (the design goes, or the bar).
@@ -87,6 +91,7 @@ private:
     CNavItemTree m_dataItems;
     CNavDataTree m_data{m_dataItems};
     CNavStackupTree m_stackup;
+    std::optional<tagBOMROW> m_bom;
     int m_currentTab = kTabData;
     uint64_t m_revision = 0;
 };

@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "analysis/assembly/AssemblyErrors.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
@@ -74,7 +75,9 @@
 #include "io/native/Cam350Port.h"
 #include "io/import/cam350/Cam350Import.h"
 #include "shell/CommandState.h"
+#include "shell/AssemblyAnalysisSection.h"
 #include "shell/ConstructionLineSection.h"
+#include "shell/CrossProbeSection.h"
 #include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
 #include "shell/NcOptimizeCommand.h"
@@ -536,6 +539,7 @@ void InstallAll()
     SetPassiveDesignators(&passiveDesignators);
     // The netlist compare's errors read and write their own data.
     RegisterNetlistCompareErrors();
+    RegisterAssemblyErrors();
     RegisterNetlistCompareCheckRuns();
     SetNetlistCompareSource(&ProgramNetlistCompareSource());
     static CProgramApUseReportWriter apUseReportWriter;
@@ -585,6 +589,14 @@ void InstallAll()
     static CConstructionLineSection constructionLines;
     SetConstructionLineSection(&constructionLines);
     AddNewDesignListener(&constructionLines);
+    // The device-spacing set-up of the design file is the assembly check's own.
+    static CAssemblyAnalysisSection assemblyAnalysis;
+    SetAssemblyAnalysisSection(&assemblyAnalysis);
+    AddNewDesignListener(&assemblyAnalysis);
+    // The cross-probe layer map of the design file is the cross-probe link's own.
+    static CCrossProbeSection crossProbe;
+    SetCrossProbeSection(&crossProbe);
+    AddNewDesignListener(&crossProbe);
     // Hole charts (and, in time, note balloons): their sections and the layers' questions.
     static CDocGraphicsSections docGraphics;
     SetDocGraphicsSections(&docGraphics);

@@ -18,6 +18,7 @@
 #include "shell/LtccSetup.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/DrcCommand.h"
+#include "shell/AssemblyAnalysisCommand.h"
 #include "shell/NetlistCompareCommand.h"
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
@@ -140,6 +141,7 @@ bool IWindowDialogs::ShowToolingHole(CToolingHoleDlg&) { return false; }
 bool IWindowDialogs::ShowCreateBorder(CCreateBorderDlg&) { return false; }
 bool IWindowDialogs::ShowDrcDialog(CDrcDialogModel&) { return false; }
 bool IWindowDialogs::ShowNetlistCompare(CNetlistCompareDialog&) { return false; }
+bool IWindowDialogs::ShowAssemblyAnalysis(CAssemblyAnalysisDlg&) { return false; }
 bool IWindowDialogs::ShowTestPointsFromExtNets(CTPFromExtNetsDialog&) { return false; }
 bool IWindowDialogs::ShowTestSetup(CTestSetupDialog&) { return false; }
 bool IWindowDialogs::ShowTestPointGenerate(CTPGenerateDlg&) { return false; }
@@ -286,6 +288,7 @@ void RegisterWindowDialogCommands()
     RegisterPasteMaskCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
+    RegisterAssemblyAnalysisCommand();
     RegisterStaggerCommand();
     RegisterTestPointAnalysisCommand();
     RegisterCommandOperation(1691, [](int) {

@@ -137,6 +137,7 @@ class CCreateBorderDlg;
 class CVCutPropertiesDialog;
 class CDrcDialogModel;
 class CNetlistCompareDialog;
+class CAssemblyAnalysisDlg;
 class CTPFromExtNetsDialog;
 class CTestSetupDialog;
 class CTPAddDlg;
@@ -366,6 +367,9 @@ public:
     // Analysis > Netlist Compare...'s "External Netlist Comparison"; true when it closed with Run
     // (the model has stored the settings).
     virtual bool ShowNetlistCompare(CNetlistCompareDialog& dialog);
+    // Assembly > Analysis > Device Spacing...'s "Device Spacing Analysis"; true when it closed with
+    // Run (the model has written the set-up back).
+    virtual bool ShowAssemblyAnalysis(CAssemblyAnalysisDlg& dialog);
     // Tools > Test Points > From External Nets...'s dialog; true for OK (the model has stored the
     // settings).
     virtual bool ShowTestPointsFromExtNets(CTPFromExtNetsDialog& dialog);

@@ -39,7 +39,9 @@
 #include "io/native/DesignRecords.h"
 #include "io/native/EarlierRecords.h"
 #include "io/native/HeaderToken.h"
+#include "io/native/AssemblyAnalysisPort.h"
 #include "io/native/ConstructionLinePort.h"
+#include "io/native/CrossProbePort.h"
 #include "io/native/DocGraphicsPort.h"
 #include "io/native/ImageDesigns.h"
 #include "io/native/PanelImagePort.h"
@@ -78,6 +80,8 @@ public:
 constinit TPort<IDesignViewTabs, CNoDesignViewTabs> viewTabsPort;
 constinit IPanelImages* panelImagesPort = nullptr;
 constinit IConstructionLineSection* constructionLinesPort = nullptr;
+constinit IAssemblyAnalysisSection* assemblyAnalysisPort = nullptr;
+constinit ICrossProbeSection* crossProbePort = nullptr;
 
 constexpr const char* kProgram = "Pradelix";
 constexpr const char* kSupportSite = "https://www.pradelix.example/support";
@@ -365,6 +369,8 @@ public:
         TakeToolPatterns();
         TakeNetTypes(table);
         TakeConstructionLines(table);
+        TakeAssemblyAnalysis(table);
+        TakeCrossProbe(table);
         GiveDocGraphics(table);
         ApplyImportClosingSteps(m_ctx);
         // The pads under the physical nets' points stand for them in generation.
@@ -1029,6 +1035,40 @@ private:
         sections.erase(it);
     }
 
+    // The cross-probe layer map names layers by id: read once the layers are.
+    void TakeCrossProbe(CLayerTable& table)
+    {
+        ICrossProbeSection* owner = CrossProbeSection();
+        if (!owner || !table.keptText || &table != GetMainLayerTable())
+            return;
+        auto& sections = table.keptText->sections;
+        auto it = sections.find("$CrossProbe");
+        if (it == sections.end())
+            return;
+        std::string_view body = it->second;
+        const std::size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+        owner->Read(table, body);
+        sections.erase(it);
+    }
+
+    // The device-spacing set-up names parts by reference designator: read after the blocks.
+    void TakeAssemblyAnalysis(CLayerTable& table)
+    {
+        IAssemblyAnalysisSection* owner = AssemblyAnalysisSection();
+        if (!owner || !table.keptText || &table != GetMainLayerTable())
+            return;
+        auto& sections = table.keptText->sections;
+        auto it = sections.find("$AssemblyAnalysis");
+        if (it == sections.end())
+            return;
+        std::string_view body = it->second;
+        const std::size_t eol = body.find('\n');
+        body = eol == std::string_view::npos ? std::string_view() : body.substr(eol + 1);
+        owner->Read(table, body);
+        sections.erase(it);
+    }
+
     // The section is read into the design's library whole or not at all; a section that does not
     // read stays as text and is saved unchanged.
     void ReadFootPrintLibrary(const std::string& first)
@@ -1649,7 +1689,10 @@ std::string DesignFileText(CDesignFileContext& ctx)
     out += "$Blocks\n";
     table.WriteBlocks(out);
     out += "$End\n";
-    Section(out, kept, "$AssemblyAnalysis", false);
+    if (IAssemblyAnalysisSection* setup = AssemblyAnalysisSection(); setup && &table == GetMainLayerTable())
+        out += setup->Write(table);
+    else
+        Section(out, kept, "$AssemblyAnalysis", false);
 
     out += "$LayerData\n";
     const bool autoDrills = GetEnvironment().GenAutoDrills;
@@ -1690,7 +1733,10 @@ std::string DesignFileText(CDesignFileContext& ctx)
         out += "$NetList\n" + nets->WriteTypes() + "$End\n";
     else
         Section(out, kept, "$NetList", true);
-    Section(out, kept, "$CrossProbe", true);
+    if (ICrossProbeSection* probe = CrossProbeSection(); probe && &table == GetMainLayerTable())
+        out += "$CrossProbe\n" + probe->Write(table) + "$End\n";
+    else
+        Section(out, kept, "$CrossProbe", true);
     WriteStackupSections(out);
     if (kept)
         for (const std::string& s : kept->unknownSections)
@@ -1824,6 +1870,12 @@ bool SaveDesign(CDesignFileContext& ctx, const std::string& path, SaveKind kind)
 IDesignViewTabs::~IDesignViewTabs() = default;
 IPanelImages::~IPanelImages() = default;
 IConstructionLineSection::~IConstructionLineSection() = default;
+IAssemblyAnalysisSection::~IAssemblyAnalysisSection() = default;
+ICrossProbeSection::~ICrossProbeSection() = default;
+void SetCrossProbeSection(ICrossProbeSection* section) { crossProbePort = section; }
+ICrossProbeSection* CrossProbeSection() { return crossProbePort; }
+void SetAssemblyAnalysisSection(IAssemblyAnalysisSection* section) { assemblyAnalysisPort = section; }
+IAssemblyAnalysisSection* AssemblyAnalysisSection() { return assemblyAnalysisPort; }
 void SetConstructionLineSection(IConstructionLineSection* section) { constructionLinesPort = section; }
 IConstructionLineSection* ConstructionLineSection() { return constructionLinesPort; }
 void SetPanelImages(IPanelImages* images) { panelImagesPort = images; }
