@@ -24,6 +24,18 @@ class CLayerTable;
 class CMaskError;
 struct CMaskBase;
 
+// The prompt and undo texts of one tool's runs.
+struct CMaskRunTexts {
+    const char* generateCaption = "";  // prompt command of a generation
+    const char* generatePreparing = "";
+    const char* generating = "";  // while the new openings are added
+    const char* undoCaption = "";  // the undo step of a generation
+    const char* beforeChecks = nullptr;  // after the new openings, before the checks; null: none
+    const char* optimizeCaption = "";  // prompt command of a check of an existing layer
+    const char* optimizePreparing = "";
+    const char* converting = nullptr;  // before drawn pads are converted; null: none
+};
+
 // Partner values of a record during association.
 enum : int32_t {
     MASK_UNMATCHED = -1,
@@ -63,6 +75,17 @@ public:
     // Forgets the layers and the error list (owned by the report by then), frees both lists and
     // the rows.
     virtual void Reset();
+
+    // --- run scaffolding
+    // One side of a generation: the prompt, the destination layer (none: nothing), the busy
+    // state, the electrical pads, the new openings in one undo step (with the clearing of an old
+    // layer), then the checks of the new layer. Every way out ends the run.
+    void RunGenerateSide(CLayer& electrical, const CMaskRunTexts& texts);
+    // One side of a check of the design's first mask layer of the side (none: nothing), drawn
+    // pads converted first when asked.
+    void RunOptimizeSide(CLayer& electrical, const CMaskRunTexts& texts);
+    // Frees both lists, forgets both layers, leaves the busy state and empties the prompt.
+    virtual void EndRun();
 
     // --- collection
     // The electrical pads for a solder mask: rows reduced to their representative pad, small
@@ -166,6 +189,13 @@ public:
     CAnalysisErrorList* errorList = nullptr;  // owned until ReportErrors
 
 protected:
+    // The steps a run calls.
+    virtual void CollectRunPads() { CollectElectricalPads(); }
+    virtual void AddGeneratedOpenings() {}
+    virtual void RunMaskChecks() {}
+    // After the checks of a generated layer, before the run ends.
+    virtual void AfterGeneratedChecks(CLayer& /*electrical*/, CLayer& /*mask*/) {}
+
     uint32_t IndexOptions(bool sorted) const;
     void FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*>& rowOf);
     // Side tables of the final electrical list: all unmatched, rows of the flashes.
