@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <string>
@@ -520,6 +521,21 @@ void CMask::CheckMissingElectricalPads(int& errorCount, const char* kindWord)
         if (fixErrors)
             error->Fix();
         if (errorCount > maxErrors)
+            return;
+    }
+}
+
+void CMask::ForEachPairedOpening(const char* prompt, int& errorCount, const std::function<void(int, int)>& visit)
+{
+    SetPromptText(prompt);
+    for (int i = 0; i < maskPads.Count(); ++i) {
+        CheckAbort();
+        const int e = PartnerOf(i);
+        if (e < 0)
+            continue;
+        const int before = errorCount;
+        visit(i, e);
+        if (errorCount != before && errorCount > maxErrors)
             return;
     }
 }

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -115,6 +116,10 @@ public:
     // Stops after the error that took the count past maxErrors; the rest of the run is skipped.
     bool MaxErrorsExceeded(int errorCount, const char* caption) const;
     void CheckMissingElectricalPads(int& errorCount, const char* kindWord);
+    // The walk of a check over the openings that have a partner, in list order, with the prompt
+    // text first: the visit gets the opening's and its partner's index and may add errors; the
+    // walk stops after the error that took the count past maxErrors.
+    void ForEachPairedOpening(const char* prompt, int& errorCount, const std::function<void(int, int)>& visit);
     void ClearRowFlags();
     // Hands a non-empty list to the analysis results (true when any error was fixed during the
     // run) or deletes an empty one; errorList is null afterwards.

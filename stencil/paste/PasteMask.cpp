@@ -209,21 +209,14 @@ void CPasteMaskTool::CheckMissingPasteOpenings(int& errorCount)
 
 void CPasteMaskTool::CheckPasteAlignment(int& errorCount)
 {
-    SetPromptText("checking mask opening alignment...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening alignment...", errorCount, [&](int i, int e) {
         const CPadRec& flash = maskPads.At(i);
         const CPadRec& pad = electricalPads.At(e);
         const int distance = CentreDistance(flash, pad);
         if (distance <= alignmentTolerance)
-            continue;
-        Added(new CPMMisalignmentError(flash.item, pad.item, alignmentTolerance, distance, corners), errorCount);
-        if (errorCount > maxErrors)
             return;
-    }
+        Added(new CPMMisalignmentError(flash.item, pad.item, alignmentTolerance, distance, corners), errorCount);
+    });
 }
 
 namespace {
@@ -280,36 +273,26 @@ CDbItem* CPasteMaskTool::SizeErrorPad(int electricalRecord) const
 
 void CPasteMaskTool::CheckPasteMinimumSize(int& errorCount)
 {
-    SetPromptText("checking mask opening minimum size...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening minimum size...", errorCount, [&](int i, int e) {
         const CPadRec& flash = maskPads.At(i);
         const bool inRow = electricalPads.RowAt(e) != nullptr;
         const int measured = inRow ? PmActualUndersize(flash.item, electricalPads.At(e).item)
                                    : MeasuredUndersize(flash, electricalPads.At(e));
         const int required = inRow ? std::min(perpendicularUndersize, parallelUndersize) : undersize;
         if (measured == INT_MAX || static_cast<long long>(measured) + kSizeSlack >= required)
-            continue;
+            return;
         m_failedSize[static_cast<size_t>(i)] = true;
         Added(new CPMMinSizeError(flash.item, SizeErrorPad(e), undersize, measured + kSizeSlack, perpendicularUndersize,
                                   parallelUndersize, inRow, finePitchSpacing, finePitchEdgeToEdge, corners),
               errorCount);
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }
 
 void CPasteMaskTool::CheckPasteCorners(int& errorCount)
 {
-    SetPromptText("checking mask opening corner specification...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0 || (static_cast<size_t>(i) < m_failedSize.size() && m_failedSize[static_cast<size_t>(i)]))
-            continue;
+    ForEachPairedOpening("checking mask opening corner specification...", errorCount, [&](int i, int e) {
+        if (static_cast<size_t>(i) < m_failedSize.size() && m_failedSize[static_cast<size_t>(i)])
+            return;
         const CPadRec& flash = maskPads.At(i);
         CDbItem* copper = electricalPads.At(e).item;
         const bool inRow = electricalPads.RowAt(e) != nullptr;
@@ -317,7 +300,7 @@ void CPasteMaskTool::CheckPasteCorners(int& errorCount)
         if (inRow) {
             CAperture* own = PmFlashAperture(flash.item);
             if (!own || !PmFlashAperture(copper))
-                continue;
+                return;
             // A row formed anew from the pad, as a repair would form it.
             CFPRow row(static_cast<CDbFlash*>(copper), finePitchSpacing, finePitchEdgeToEdge);
             std::unique_ptr<CAperture> expected =
@@ -326,15 +309,13 @@ void CPasteMaskTool::CheckPasteCorners(int& errorCount)
         } else {
             const int verdict = CornerVerdict(flash, electricalPads.At(e));
             if (verdict == kCornersUnchecked)
-                continue;
+                return;
             asExpected = verdict == kCornersAsExpected;
         }
         if (asExpected)
-            continue;
+            return;
         Added(new CPMCornerError(flash.item, SizeErrorPad(e), undersize, perpendicularUndersize, parallelUndersize,
                                  inRow, finePitchSpacing, finePitchEdgeToEdge, corners),
               errorCount);
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }

@@ -363,6 +363,43 @@ TEST_F(MaskFrameworkTest, TheFirstErrorPastTheMaximumStopsTheCheck)
                            "Solder Mask Optimization: The maximum error count of 0 has been exceeded!"}));
 }
 
+TEST_F(MaskFrameworkTest, TheWalkOfPairedOpeningsSkipsLoneOnesAndStopsPastTheMaximum)
+{
+    // Openings 0 and 2 have pads; 1 stands alone.
+    for (int i = 0; i < 3; ++i)
+        Flash(3, i * kMaskInch, 0, Round(50000));
+    Flash(0, 0, 0, Round(50000));
+    Flash(0, 2 * kMaskInch, 0, Round(50000));
+    const struct {
+        int maximum;
+        bool addErrors;
+        std::vector<int> visited;
+        int errors;
+    } cases[] = {
+        {0, true, {0}, 1},  // the first error takes the count past 0
+        {1, true, {0, 2}, 2},  // past 1 only at the last
+        {5, true, {0, 2}, 2},
+        {0, false, {0, 2}, 0},  // visits without an error never stop the walk
+    };
+    for (const auto& c : cases) {
+        CMaskBase s = PlainSettings();
+        s.MaximumErrors = c.maximum;
+        PlainMask mask(s);
+        Run(mask);
+        int errors = 0;
+        std::vector<int> visited;
+        mask.ForEachPairedOpening("walking...", errors, [&](int i, int e) {
+            EXPECT_EQ(mask.PartnerOf(i), e);
+            visited.push_back(i);
+            if (c.addErrors)
+                ++errors;
+        });
+        EXPECT_EQ(visited, c.visited) << c.maximum;
+        EXPECT_EQ(errors, c.errors) << c.maximum;
+        EXPECT_EQ(GetPrompt(), "walking...");
+    }
+}
+
 TEST_F(MaskFrameworkTest, TheReportHandsTheListOnOrDropsAnEmptyOne)
 {
     Layer(3)->Type = LT_MASK_TOP;
