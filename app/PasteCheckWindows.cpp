@@ -1,5 +1,6 @@
 #include "app/PasteCheckWindows.h"
 
+#include <QCheckBox>
 #include <QDialogButtonBox>
 #include <QGridLayout>
 #include <QLabel>
