@@ -1,11 +1,14 @@
 #include "fab/mask/MaskDialogFields.h"
 
+#include <climits>
 #include <cmath>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 
 bool MaskDlgOnlyOf(std::string_view text, std::string_view allowed)
@@ -22,15 +25,27 @@ bool MaskDlgParseLength(const std::string& text, int& out)
         return true;
     }
     double v = 0;
-    if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0)
+    return ParseNumber(text, v) && MaskDlgToDbUnits(v, out);
+}
+
+bool MaskDlgToDbUnits(double value, int& out)
+{
+    if (!std::isfinite(value) || value < 0)
         return false;
     const tagDESIGNENV& env = GetDesignEnv();
     int db = 0;
-    if (!ToDbUnitsChecked(v, env.ViewMetric != 0, env.Units, db) || db < 0)
+    if (!ToDbUnitsChecked(value, env.ViewMetric != 0, env.Units, db) || db < 0)
         return false;
     out = db;
     return true;
 }
+
+bool MaskDlgTakeCount(const std::string& text, int& field)
+{
+    return MaskDlgParseWhole(text, "0123456789+", 0, INT_MAX, field);
+}
+
+bool MaskDlgTakeLength(const std::string& text, int& field) { return MaskDlgParseLength(text, field); }
 
 bool MaskDlgParseWhole(const std::string& text, std::string_view allowed, long long low, long long high, int& out)
 {
@@ -43,6 +58,14 @@ bool MaskDlgParseWhole(const std::string& text, std::string_view allowed, long l
         return false;
     out = static_cast<int>(v);
     return true;
+}
+
+bool CMaskDlgTexts::Finish(int edit, bool ok, const char* warning, std::string stored)
+{
+    if (!ok)
+        ReportError(warning, kMaskDlgWarning);
+    m_texts[edit] = std::move(stored);
+    return ok;
 }
 
 std::string CMaskDlgTexts::Text(int edit) const

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <utility>
 
 struct CMaskBase;
 
@@ -18,6 +19,13 @@ bool MaskDlgParseLength(const std::string& text, int& out);
 // A whole number of the allowed characters within the bounds; empty is 0.
 bool MaskDlgParseWhole(const std::string& text, std::string_view allowed, long long low, long long high, int& out);
 bool MaskDlgOnlyOf(std::string_view text, std::string_view allowed);
+// A non-negative finite value in the design's display units as database units; false when it is
+// none or out of range.
+bool MaskDlgToDbUnits(double value, int& out);
+// The field takes the text as an error count (digits, empty is 0) or as a length; false (the
+// field unchanged) for a refused text.
+bool MaskDlgTakeCount(const std::string& text, int& field);
+bool MaskDlgTakeLength(const std::string& text, int& field);
 
 // The edits' texts by control.
 class CMaskDlgTexts {
@@ -26,6 +34,9 @@ public:
     // Empty for a control that is no edit.
     std::string Text(int edit) const;
     void Set(int edit, std::string text) { m_texts[edit] = std::move(text); }
+    // The end of an edit's focus loss: the warning when its text was refused, then the edit
+    // rewritten from the stored value; ok back.
+    bool Finish(int edit, bool ok, const char* warning, std::string stored);
 
 private:
     std::map<int, std::string> m_texts;

@@ -1,10 +1,8 @@
 #include "fab/mask/SolderMaskDialog.h"
 
-#include <climits>
 #include <string>
 
 #include "appsvc/Env.h"
-#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "fab/mask/MaskDialogFields.h"
 #include "layers/LayerTable.h"
@@ -115,19 +113,11 @@ bool CSolderMaskDlg::KillFocus(int edit)
         return true;
     const std::string text = m_texts.Text(edit);
     bool ok = false;
-    if (edit == kMaxErrors) {
-        int n = 0;
-        if ((ok = MaskDlgParseWhole(text, "0123456789+", 0, INT_MAX, n)))
-            settings.MaximumErrors = n;
-    } else if (int* value = LengthOf(edit)) {
-        int db = 0;
-        if ((ok = MaskDlgParseLength(text, db)))
-            *value = db;
-    }
-    if (!ok)
-        ReportError(InvalidMessage(edit), kMaskDlgWarning);
-    m_texts.Set(edit, Formatted(edit));
-    return ok;
+    if (edit == kMaxErrors)
+        ok = MaskDlgTakeCount(text, settings.MaximumErrors);
+    else if (int* value = LengthOf(edit))
+        ok = MaskDlgTakeLength(text, *value);
+    return m_texts.Finish(edit, ok, InvalidMessage(edit), Formatted(edit));
 }
 
 bool CSolderMaskDlg::IsEnabled(int control) const

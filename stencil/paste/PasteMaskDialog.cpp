@@ -4,7 +4,6 @@
 #include <string>
 
 #include "appsvc/Env.h"
-#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "fab/mask/MaskDialogFields.h"
 #include "layers/Layer.h"
@@ -158,22 +157,15 @@ bool CPasteMaskDlg::KillFocus(int edit)
     const std::string text = m_texts.Text(edit);
     bool ok = false;
     if (edit == kMaxErrors) {
-        int n = 0;
-        if ((ok = MaskDlgParseWhole(text, "0123456789+", 0, INT_MAX, n)))
-            settings.MaximumErrors = n;
+        ok = MaskDlgTakeCount(text, settings.MaximumErrors);
     } else if (edit == kCornerValue && settings.Percent) {
         int n = 0;
         if ((ok = !text.empty() && MaskDlgParseWhole(text, "0123456789", kPmdMinPercent, kPmdMaxPercent, n)))
             settings.PercentValue = n;
     } else if (int* value = LengthOf(edit)) {
-        int db = 0;
-        if ((ok = MaskDlgParseLength(text, db)))
-            *value = db;
+        ok = MaskDlgTakeLength(text, *value);
     }
-    if (!ok)
-        ReportError(InvalidMessage(edit), kMaskDlgWarning);
-    m_texts.Set(edit, Formatted(edit));
-    return ok;
+    return m_texts.Finish(edit, ok, InvalidMessage(edit), Formatted(edit));
 }
 
 bool CPasteMaskDlg::IsEnabled(int control) const

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
+#include <limits>
 #include <string>
 
 #include "appsvc/DefaultRecords.h"
@@ -9,6 +11,7 @@
 #include "appsvc/Units.h"
 #include "fab/mask/MaskDialogFields.h"
 #include "layers/LayerFixture.h"
+#include "platform/UiPort.h"
 
 namespace {
 
@@ -96,6 +99,42 @@ TEST_F(MaskDialogFieldsTest, CommonControlsWorkOnTheSettingsByTheDialogsNumbers)
     EXPECT_STREQ(controls.InvalidMessage(10), "Maximum error count is invalid, restored to original value.");
     EXPECT_STREQ(controls.InvalidMessage(17), "Ignore pad size is invalid, restored to original value.");
     EXPECT_EQ(controls.InvalidMessage(12), nullptr);
+}
+
+TEST_F(MaskDialogFieldsTest, DisplayValuesBecomeDatabaseUnitsOnlyWhenNonNegativeAndFinite)
+{
+    const struct {
+        double value;
+        bool ok;
+        int db;
+    } cases[] = {{0.0, true, 0}, {0.001, true, 2540}, {-0.0001, false, 0}, {1e300, false, 0},
+                 {std::numeric_limits<double>::infinity(), false, 0}, {std::nan(""), false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        int out = -7;
+        EXPECT_EQ(MaskDlgToDbUnits(c.value, out), c.ok);
+        EXPECT_EQ(out, c.ok ? c.db : -7);
+    }
+    int count = 3;
+    EXPECT_FALSE(MaskDlgTakeCount("-1", count));
+    EXPECT_EQ(count, 3);
+    EXPECT_TRUE(MaskDlgTakeCount("", count));
+    EXPECT_EQ(count, 0);
+}
+
+TEST_F(MaskDialogFieldsTest, AFinishedEditWarnsOnlyForARefusedTextAndShowsTheStoredValue)
+{
+    CMaskDlgTexts texts;
+    texts.Set(5, "typed");
+    HeadlessUiPort().Clear();
+    EXPECT_TRUE(texts.Finish(5, true, "Refused.", "0.010"));
+    EXPECT_EQ(texts.Text(5), "0.010");
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    texts.Set(5, "bad");
+    EXPECT_FALSE(texts.Finish(5, false, "Refused.", "0.010"));
+    EXPECT_EQ(texts.Text(5), "0.010");
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Refused.");
 }
 
 TEST(MaskDialogTexts, AnEditHasATextOnlyOnceSet)
