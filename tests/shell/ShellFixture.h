@@ -33,6 +33,7 @@
 #include "platform/UiPort.h"
 #include "shell/WindowDialogs.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace shelltest {
@@ -181,13 +182,7 @@ protected:
         clock.AdvanceMs(typeAdvanceMs);
     }
     // The message boxes shown, "caption: text".
-    std::vector<std::string> Texts() const
-    {
-        std::vector<std::string> out;
-        for (const auto& m : Boxes())
-            out.push_back(m.request.caption + ": " + m.request.text);
-        return out;
-    }
+    std::vector<std::string> Texts() const { return pxtest::ShownBoxes(); }
     CLayer& L(int n) { return *m_table->GetLayer(n); }
     // The items standing on the layer, in slot order.
     std::vector<CDbItem*> Live(int n)
