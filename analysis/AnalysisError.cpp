@@ -288,6 +288,23 @@ IAnalysisFixFrame* CAnalysisError::NewUndoFrame()
     return m_fixFrame.get();
 }
 
+int CAnalysisError::DeleteInFixFrame(CDbItem& item, CLayer& layer, const char* caption, bool quietParts)
+{
+    // The highlight must not keep drawing the item that goes.
+    ReleaseItems();
+    IAnalysisFixFrame* frame = NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool deleted = layer.DeleteItem(&item, true, false, quietParts);
+    if (frame)
+        frame->EndRecording(caption);
+    if (!deleted) {
+        SetFixUndoFrame(nullptr);
+        return m_fixState = 0;
+    }
+    return m_fixState = 2;
+}
+
 // ---------------------------------------------------------------------------------------
 // the error list
 

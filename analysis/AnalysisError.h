@@ -180,6 +180,10 @@ protected:
     // The fix undo frame is never copied: it belongs to the source's fix alone.
     CAnalysisError(const CAnalysisError& source, RootCopy how);
 
+    // The fix that deletes the item from its layer, in the error's own undo frame: state 2, or 0
+    // when the item stays.
+    int DeleteInFixFrame(CDbItem& item, CLayer& layer, const char* caption, bool quietParts);
+
     int m_type = 0;
     int m_fixState = 0;
     int m_id = 0;

@@ -300,21 +300,7 @@ int CDupItemError::Fix()
         m_fixState = 0;
         return 0;
     }
-    // The highlight must not keep drawing the item that goes.
-    ReleaseItems();
-    IAnalysisFixFrame* frame = NewUndoFrame();
-    if (frame)
-        frame->BeginRecording();
-    const bool deleted = layer->DeleteItem(duplicate, true, false, false);
-    if (frame)
-        frame->EndRecording("Fix Duplicate Item");
-    if (!deleted) {
-        SetFixUndoFrame(nullptr);
-        m_fixState = 0;
-        return 0;
-    }
-    m_fixState = 2;
-    return m_fixState;
+    return DeleteInFixFrame(*duplicate, *layer, "Fix Duplicate Item", false);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -781,21 +767,7 @@ int CStackedPadError::Fix()
     CLayer* layer = pad ? pad->GetLayer() : nullptr;
     if (!layer)
         return m_fixState = 0;
-    // The highlight must not keep drawing the pad that goes.
-    ReleaseItems();
-    IAnalysisFixFrame* frame = NewUndoFrame();
-    if (frame)
-        frame->BeginRecording();
-    const bool deleted = layer->DeleteItem(pad, true, false, false);
-    if (frame)
-        frame->EndRecording("Fix Stacked Pad");
-    if (!deleted) {
-        SetFixUndoFrame(nullptr);
-        m_fixState = 0;
-        return 0;
-    }
-    m_fixState = 2;
-    return m_fixState;
+    return DeleteInFixFrame(*pad, *layer, "Fix Stacked Pad", false);
 }
 
 std::string CStackedPadError::FormatCoordText(int value) { return FormatCoord(value); }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "analysis/AnalysisItemRef.h"
 #include "core/AsciiText.h"
@@ -93,3 +94,23 @@ inline std::string DrcPrinted(const char* pattern, auto... args)
     std::snprintf(text, sizeof text, pattern, args...);
     return text;
 }
+
+// A record field in hex; a flag as 1 or 0.
+inline std::string ErrorHexField(int32_t v) { return DrcPrinted("%x", DrcHex(v)); }
+inline std::string ErrorHexField(bool v) { return v ? "1" : "0"; }
+
+// Fields joined by ", ".
+inline std::string ErrorFieldsJoined(const std::vector<std::string>& fields)
+{
+    std::string out;
+    for (const std::string& f : fields) {
+        if (!out.empty())
+            out += ", ";
+        out += f;
+    }
+    return out;
+}
+
+// A stored layer id as the readable record shows it, and an item's $$UID.
+inline std::string ErrorShownLayer(int32_t layerId) { return std::to_string(static_cast<int64_t>(layerId) + 1); }
+inline std::string ErrorShownUid(const CAnalysisItemRef& ref) { return std::to_string(ref.itemId); }

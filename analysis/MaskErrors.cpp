@@ -74,24 +74,6 @@ void ReadMaskRowFields(CDrcFieldReader& in, CMaskError& e)
     e.finePitchSpacing = ReadMaskValue(in);
 }
 
-std::string MaskHex(int32_t v) { return DrcPrinted("%x", DrcHex(v)); }
-std::string MaskHex(bool v) { return v ? "1" : "0"; }
-
-// Fields joined by ", ".
-std::string MaskJoined(const std::vector<std::string>& fields)
-{
-    std::string out;
-    for (const std::string& f : fields) {
-        if (!out.empty())
-            out += ", ";
-        out += f;
-    }
-    return out;
-}
-
-std::string MaskShownLayer(int layerId) { return std::to_string(static_cast<int64_t>(layerId) + 1); }
-std::string MaskUid(const CAnalysisItemRef& ref) { return std::to_string(ref.itemId); }
-
 }  // namespace
 
 IMaskFix::~IMaskFix() = default;
@@ -216,8 +198,8 @@ void CMaskMissingElecPadError::ReadData(const char* text)
 std::string CMaskMissingElecPadError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item)});
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item)});
 }
 
 int CMaskMissingElecPadError::Fix()
@@ -226,19 +208,7 @@ int CMaskMissingElecPadError::Fix()
     CLayer* layer = opening ? opening->GetLayer() : nullptr;
     if (!layer)
         return m_fixState = 0;
-    // The highlight must not keep drawing the opening that goes.
-    ReleaseItems();
-    IAnalysisFixFrame* frame = NewUndoFrame();
-    if (frame)
-        frame->BeginRecording();
-    const bool deleted = layer->DeleteItem(opening, true, false, true);
-    if (frame)
-        frame->EndRecording("Fix Solder Mask Missing Electrical Pad");
-    if (!deleted) {
-        SetFixUndoFrame(nullptr);
-        return m_fixState = 0;
-    }
-    return m_fixState = 2;
+    return DeleteInFixFrame(*opening, *layer, "Fix Solder Mask Missing Electrical Pad", true);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -257,9 +227,9 @@ void CSMMisalignmentError::ReadData(const char* text)
 std::string CSMMisalignmentError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId), MaskHex(item2.layerId), MaskHex(item2.itemId), MaskHex(tolerance),
-                       MaskHex(distance), MaskHex(isRow), MaskHex(finePitchEdgeToEdge), MaskHex(finePitchSpacing)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item), MaskShownLayer(item2.layerId), MaskUid(item2), FormatCoord(tolerance),
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId), ErrorHexField(item2.layerId), ErrorHexField(item2.itemId), ErrorHexField(tolerance),
+                       ErrorHexField(distance), ErrorHexField(isRow), ErrorHexField(finePitchEdgeToEdge), ErrorHexField(finePitchSpacing)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), ErrorShownLayer(item2.layerId), ErrorShownUid(item2), FormatCoord(tolerance),
                    FormatCoord(distance)});
 }
 
@@ -292,9 +262,9 @@ void CSMMissingMaskPadError::ReadData(const char* text)
 std::string CSMMissingMaskPadError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId), MaskHex(oversize), MaskHex(isRow), MaskHex(finePitchEdgeToEdge),
-                       MaskHex(finePitchSpacing)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item), FormatCoord(oversize)});
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId), ErrorHexField(oversize), ErrorHexField(isRow), ErrorHexField(finePitchEdgeToEdge),
+                       ErrorHexField(finePitchSpacing)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), FormatCoord(oversize)});
 }
 
 bool CSMMissingMaskPadError::DropLayer(const CLayer* layer)
@@ -320,9 +290,9 @@ void CSMMinSizeError::ReadData(const char* text)
 std::string CSMMinSizeError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId), MaskHex(item2.layerId), MaskHex(item2.itemId), MaskHex(desired),
-                       MaskHex(minimum), MaskHex(actual), MaskHex(isRow), MaskHex(finePitchEdgeToEdge), MaskHex(finePitchSpacing)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item), MaskShownLayer(item2.layerId), MaskUid(item2), FormatCoord(desired),
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId), ErrorHexField(item2.layerId), ErrorHexField(item2.itemId), ErrorHexField(desired),
+                       ErrorHexField(minimum), ErrorHexField(actual), ErrorHexField(isRow), ErrorHexField(finePitchEdgeToEdge), ErrorHexField(finePitchSpacing)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), ErrorShownLayer(item2.layerId), ErrorShownUid(item2), FormatCoord(desired),
                    FormatCoord(minimum), FormatCoord(actual)});
 }
 
@@ -364,11 +334,11 @@ void CSMSpacingError::ReadData(const char* text)
 std::string CSMSpacingError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId), MaskHex(item2.itemId), MaskHex(pad.layerId), MaskHex(pad.itemId),
-                       MaskHex(pad2.layerId), MaskHex(pad2.itemId), MaskHex(desired), MaskHex(minimum), MaskHex(spacing), MaskHex(actual),
-                       MaskHex(isRow), MaskHex(isRow2), MaskHex(finePitchEdgeToEdge), MaskHex(finePitchSpacing)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item), MaskUid(item2), MaskShownLayer(pad.layerId), MaskUid(pad), MaskShownLayer(pad2.layerId),
-                   MaskUid(pad2), FormatCoord(desired), FormatCoord(minimum), FormatCoord(spacing), FormatCoord(actual)});
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId), ErrorHexField(item2.itemId), ErrorHexField(pad.layerId), ErrorHexField(pad.itemId),
+                       ErrorHexField(pad2.layerId), ErrorHexField(pad2.itemId), ErrorHexField(desired), ErrorHexField(minimum), ErrorHexField(spacing), ErrorHexField(actual),
+                       ErrorHexField(isRow), ErrorHexField(isRow2), ErrorHexField(finePitchEdgeToEdge), ErrorHexField(finePitchSpacing)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), ErrorShownUid(item2), ErrorShownLayer(pad.layerId), ErrorShownUid(pad), ErrorShownLayer(pad2.layerId),
+                   ErrorShownUid(pad2), FormatCoord(desired), FormatCoord(minimum), FormatCoord(spacing), FormatCoord(actual)});
 }
 
 bool CSMSpacingError::DropLayer(const CLayer* layer)
@@ -404,11 +374,11 @@ void CSMTraceError::ReadData(const char* text)
 std::string CSMTraceError::FormatData(bool fileForm) const
 {
     if (fileForm)
-        return MaskJoined({MaskHex(item.layerId), MaskHex(item.itemId), MaskHex(item2.layerId), MaskHex(item2.itemId),
-                       MaskHex(static_cast<int32_t>(LiveLayerId(pad.layerId))), MaskHex(pad.itemId), MaskHex(desired),
-                       MaskHex(minimum), MaskHex(spacing), MaskHex(actual), MaskHex(isRow), MaskHex(finePitchEdgeToEdge),
-                       MaskHex(finePitchSpacing)});
-    return MaskJoined({MaskShownLayer(item.layerId), MaskUid(item), MaskShownLayer(item2.layerId), MaskUid(item2), MaskShownLayer(pad.layerId), MaskUid(pad),
+        return ErrorFieldsJoined({ErrorHexField(item.layerId), ErrorHexField(item.itemId), ErrorHexField(item2.layerId), ErrorHexField(item2.itemId),
+                       ErrorHexField(static_cast<int32_t>(LiveLayerId(pad.layerId))), ErrorHexField(pad.itemId), ErrorHexField(desired),
+                       ErrorHexField(minimum), ErrorHexField(spacing), ErrorHexField(actual), ErrorHexField(isRow), ErrorHexField(finePitchEdgeToEdge),
+                       ErrorHexField(finePitchSpacing)});
+    return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), ErrorShownLayer(item2.layerId), ErrorShownUid(item2), ErrorShownLayer(pad.layerId), ErrorShownUid(pad),
                    FormatCoord(desired), FormatCoord(minimum), FormatCoord(spacing), FormatCoord(actual)});
 }
 

@@ -56,27 +56,10 @@ private:
     CDrcFieldReader m_in;
 };
 
-std::string PmHex(int32_t v) { return DrcPrinted("%x", DrcHex(v)); }
-std::string PmHex(bool v) { return v ? "1" : "0"; }
-
-std::string PmJoined(const std::vector<std::string>& fields)
-{
-    std::string out;
-    for (const std::string& f : fields) {
-        if (!out.empty())
-            out += ", ";
-        out += f;
-    }
-    return out;
-}
-
 void PmAppend(std::vector<std::string>& to, const std::vector<std::string>& more) { to.insert(to.end(), more.begin(), more.end()); }
 
-std::string PmShownLayer(int32_t layerId) { return std::to_string(static_cast<int64_t>(layerId) + 1); }
-std::string PmUid(const CAnalysisItemRef& ref) { return std::to_string(ref.itemId); }
-
-std::vector<std::string> PmRefFields(const CAnalysisItemRef& ref) { return {PmHex(ref.layerId), PmHex(ref.itemId)}; }
-std::vector<std::string> PmShownRef(const CAnalysisItemRef& ref) { return {PmShownLayer(ref.layerId), PmUid(ref)}; }
+std::vector<std::string> PmRefFields(const CAnalysisItemRef& ref) { return {ErrorHexField(ref.layerId), ErrorHexField(ref.itemId)}; }
+std::vector<std::string> PmShownRef(const CAnalysisItemRef& ref) { return {ErrorShownLayer(ref.layerId), ErrorShownUid(ref)}; }
 
 }  // namespace
 
@@ -114,13 +97,13 @@ void CPasteMaskError::ReadTail(CDrcFieldReader& in)
 
 std::vector<std::string> CPasteMaskError::TailFields() const
 {
-    return {PmHex(isRow),
-            PmHex(finePitchEdgeToEdge),
-            PmHex(finePitchSpacing),
-            PmHex(corners.roundingOn),
-            PmHex(corners.byPercentage),
-            PmHex(static_cast<int32_t>(corners.percentage)),
-            PmHex(static_cast<int32_t>(corners.fixedSize))};
+    return {ErrorHexField(isRow),
+            ErrorHexField(finePitchEdgeToEdge),
+            ErrorHexField(finePitchSpacing),
+            ErrorHexField(corners.roundingOn),
+            ErrorHexField(corners.byPercentage),
+            ErrorHexField(static_cast<int32_t>(corners.percentage)),
+            ErrorHexField(static_cast<int32_t>(corners.fixedSize))};
 }
 
 // ---------------------------------------------------------------------------------------
@@ -140,11 +123,11 @@ void CPMMissingMaskPadError::ReadData(const char* text)
 std::string CPMMissingMaskPadError::FormatData(bool fileForm) const
 {
     if (!fileForm)
-        return PmJoined({PmShownLayer(item.layerId), PmUid(item), FormatCoord(undersize)});
+        return ErrorFieldsJoined({ErrorShownLayer(item.layerId), ErrorShownUid(item), FormatCoord(undersize)});
     std::vector<std::string> f = PmRefFields(item);
-    PmAppend(f, {PmHex(undersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, {ErrorHexField(undersize), ErrorHexField(perpendicularUndersize), ErrorHexField(parallelUndersize)});
     PmAppend(f, TailFields());
-    return PmJoined(f);
+    return ErrorFieldsJoined(f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -166,13 +149,13 @@ std::string CPMMisalignmentError::FormatData(bool fileForm) const
         std::vector<std::string> f = PmShownRef(item);
         PmAppend(f, PmShownRef(item2));
         PmAppend(f, {FormatCoord(tolerance), FormatCoord(misalignment)});
-        return PmJoined(f);
+        return ErrorFieldsJoined(f);
     }
     std::vector<std::string> f = PmRefFields(item);
     PmAppend(f, PmRefFields(item2));
-    PmAppend(f, {PmHex(tolerance), PmHex(misalignment)});
+    PmAppend(f, {ErrorHexField(tolerance), ErrorHexField(misalignment)});
     PmAppend(f, TailFields());
-    return PmJoined(f);
+    return ErrorFieldsJoined(f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -197,13 +180,13 @@ std::string CPMMinSizeError::FormatData(bool fileForm) const
         PmAppend(f, PmShownRef(item2));
         PmAppend(f, {FormatCoord(undersize), FormatCoord(actualUndersize), FormatCoord(perpendicularUndersize),
                      FormatCoord(parallelUndersize)});
-        return PmJoined(f);
+        return ErrorFieldsJoined(f);
     }
     std::vector<std::string> f = PmRefFields(item);
     PmAppend(f, PmRefFields(item2));
-    PmAppend(f, {PmHex(undersize), PmHex(actualUndersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, {ErrorHexField(undersize), ErrorHexField(actualUndersize), ErrorHexField(perpendicularUndersize), ErrorHexField(parallelUndersize)});
     PmAppend(f, TailFields());
-    return PmJoined(f);
+    return ErrorFieldsJoined(f);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -226,11 +209,11 @@ std::string CPMCornerError::FormatData(bool fileForm) const
         std::vector<std::string> f = PmShownRef(item);
         PmAppend(f, PmShownRef(item2));
         PmAppend(f, {FormatCoord(undersize), FormatCoord(perpendicularUndersize), FormatCoord(parallelUndersize)});
-        return PmJoined(f);
+        return ErrorFieldsJoined(f);
     }
     std::vector<std::string> f = PmRefFields(item);
     PmAppend(f, PmRefFields(item2));
-    PmAppend(f, {PmHex(undersize), PmHex(perpendicularUndersize), PmHex(parallelUndersize)});
+    PmAppend(f, {ErrorHexField(undersize), ErrorHexField(perpendicularUndersize), ErrorHexField(parallelUndersize)});
     PmAppend(f, TailFields());
-    return PmJoined(f);
+    return ErrorFieldsJoined(f);
 }

@@ -8,27 +8,34 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "app/ExportNcWindow.h"
+#include "app/ModelControls.h"
 #include "stencil/paste/PasteCheckDialogs.h"
 
 namespace {
 
+// A paste check model: its side boxes by their members, a disabled box left alone.
 template <class Dlg>
-bool SideChecked(Dlg& d, int id)
+CModelControls::Model PasteCheckModel(Dlg& d)
 {
-    return id == Dlg::kTop ? d.top : id == Dlg::kBottom ? d.bottom : false;
-}
-
-template <class Dlg>
-void SetSide(Dlg& d, int id, bool on)
-{
-    if (!d.IsEnabled(id))
-        return;
-    if (id == Dlg::kTop)
-        d.top = on;
-    else if (id == Dlg::kBottom)
-        d.bottom = on;
+    return {[&d](int id) { return id == Dlg::kTop ? d.top : id == Dlg::kBottom ? d.bottom : false; },
+            [&d](int id, bool on) {
+                if (!d.IsEnabled(id))
+                    return;
+                if (id == Dlg::kTop)
+                    d.top = on;
+                else if (id == Dlg::kBottom)
+                    d.bottom = on;
+            },
+            [&d](int id) { return d.IsEnabled(id); },
+            {},
+            [&d](int id) { return d.Text(id); },
+            [&d](int id, const std::string& t) { d.SetText(id, t); }};
 }
 
 }  // namespace
@@ -36,14 +43,9 @@ void SetSide(Dlg& d, int id, bool on)
 CPasteCheckWindow::CPasteCheckWindow(CPasteOnDrillDlg& model, QWidget* parent) : QDialog(parent)
 {
     using D = CPasteOnDrillDlg;
-    m_model = {[&model](int id) { return SideChecked(model, id); },
-               [&model](int id, bool on) { SetSide(model, id, on); },
-               [&model](int id) { return model.IsEnabled(id); },
-               [&model](int id) { return model.Text(id); },
-               [&model](int id, const std::string& t) { return model.SetText(id, t); },
-               [&model] { return model.OnOK(); }};
     Build(D::kCaption, "Check side:", {{D::kTop, "Top"}, {D::kBottom, "Bottom"}},
-          {{D::kDrillLayer, "Drill Layer:"}, {D::kClearance, "Clearance:"}});
+          {{D::kDrillLayer, "Drill Layer:"}, {D::kClearance, "Clearance:"}}, PasteCheckModel(model),
+          [&model] { return model.OnOK(); });
     // The pick list of the NC layers beside the layer edit.
     m_layerButton = new QToolButton;
     m_layerButton->setText("...");
@@ -53,7 +55,7 @@ CPasteCheckWindow::CPasteCheckWindow(CPasteOnDrillDlg& model, QWidget* parent) :
         QAction* action = menu->addAction(QString::number(layer + 1));
         connect(action, &QAction::triggered, this, [this, &model, layer] {
             model.ChooseLayer(layer);
-            Refresh();
+            m_controls.Refresh();
         });
     }
     m_layerButton->setMenu(menu);
@@ -65,109 +67,49 @@ CPasteCheckWindow::CPasteCheckWindow(CPasteOnDrillDlg& model, QWidget* parent) :
 CPasteCheckWindow::CPasteCheckWindow(CPasteToMaskDlg& model, QWidget* parent) : QDialog(parent)
 {
     using D = CPasteToMaskDlg;
-    m_model = {[&model](int id) { return SideChecked(model, id); },
-               [&model](int id, bool on) { SetSide(model, id, on); },
-               [&model](int id) { return model.IsEnabled(id); },
-               [&model](int id) { return model.Text(id); },
-               [&model](int id, const std::string& t) { return model.SetText(id, t); },
-               [&model] { return model.OnOK(); }};
-    Build(D::kCaption, "Check side:", {{D::kTop, "Top"}, {D::kBottom, "Bottom"}}, {{D::kClearance, "Clearance:"}});
+    Build(D::kCaption, "Check side:", {{D::kTop, "Top"}, {D::kBottom, "Bottom"}}, {{D::kClearance, "Clearance:"}},
+          PasteCheckModel(model), [&model] { return model.OnOK(); });
 }
 
 CPasteCheckWindow::CPasteCheckWindow(CPasteToPasteDlg& model, QWidget* parent) : QDialog(parent)
 {
     using D = CPasteToPasteDlg;
-    m_model = {[&model](int id) { return SideChecked(model, id); },
-               [&model](int id, bool on) { SetSide(model, id, on); },
-               [&model](int id) { return model.IsEnabled(id); },
-               [&model](int id) { return model.Text(id); },
-               [&model](int id, const std::string& t) { return model.SetText(id, t); },
-               [&model] { return model.OnOK(); }};
     Build(D::kCaption, "Paste Layers:", {{D::kTop, "Top"}, {D::kBottom, "Bottom"}},
-          {{D::kWithin, "Within Parts:"}, {D::kBetween, "Between Parts:"}, {D::kMaxErrors, "Max Errors:"}});
+          {{D::kWithin, "Within Parts:"}, {D::kBetween, "Between Parts:"}, {D::kMaxErrors, "Max Errors:"}},
+          PasteCheckModel(model), [&model] { return model.OnOK(); });
 }
 
 void CPasteCheckWindow::Build(const char* caption, const char* sidesLabel, const std::vector<Field>& checks,
-                              const std::vector<Field>& edits)
+                              const std::vector<Field>& edits, CModelControls::Model model, std::function<bool()> ok)
 {
+    m_ok = std::move(ok);
     setWindowTitle(caption);
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* sides = new QGridLayout;
     sides->addWidget(new QLabel(sidesLabel), 0, 0);
     int column = 1;
-    for (const Field& f : checks) {
-        auto* box = new QCheckBox(f.label);
-        m_buttons[f.id] = box;
-        sides->addWidget(box, 0, column++);
-    }
+    for (const Field& f : checks)
+        sides->addWidget(m_controls.Check(f.id, f.label), 0, column++);
     auto* fieldsWidget = new QWidget;
     auto* fields = new QGridLayout(fieldsWidget);
     fields->setObjectName("fields");
     fields->setContentsMargins(0, 0, 0, 0);
     int row = 0;
-    for (const Field& f : edits) {
-        auto* line = new QLineEdit;
-        line->setFixedWidth(96);
-        m_edits[f.id] = line;
-        fields->addWidget(new QLabel(f.label), row, 0);
-        fields->addWidget(line, row++, 1);
-    }
+    for (const Field& f : edits)
+        AddLabelled(fields, row++, f.label, m_controls.NewEdit(f.id));
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(sides);
     layout->addWidget(fieldsWidget);
     layout->addWidget(buttons);
-    Refresh();
-    for (const auto& [id, button] : m_buttons)
-        connect(button, &QAbstractButton::toggled, this, [this, id = id](bool on) {
-            if (m_filling)
-                return;
-            m_model.setChecked(id, on);
-            Refresh();
-        });
-    for (const auto& [id, line] : m_edits)
-        connect(line, &QLineEdit::editingFinished, this, [this, id = id] { EditDone(id); });
+    m_controls.Connect(this, std::move(model));
     connect(buttons, &QDialogButtonBox::accepted, this, &CPasteCheckWindow::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 }
 
-QAbstractButton* CPasteCheckWindow::Button(int control) const
-{
-    const auto it = m_buttons.find(control);
-    return it == m_buttons.end() ? nullptr : it->second;
-}
-
-QLineEdit* CPasteCheckWindow::Edit(int control) const
-{
-    const auto it = m_edits.find(control);
-    return it == m_edits.end() ? nullptr : it->second;
-}
-
-void CPasteCheckWindow::EditDone(int control)
-{
-    if (m_filling)
-        return;
-    m_model.setText(control, Edit(control)->text().toStdString());
-    Refresh();
-}
-
-void CPasteCheckWindow::Refresh()
-{
-    m_filling = true;
-    for (const auto& [id, button] : m_buttons) {
-        button->setChecked(m_model.checked(id));
-        button->setEnabled(m_model.enabled(id));
-    }
-    for (const auto& [id, line] : m_edits) {
-        line->setText(QString::fromStdString(m_model.text(id)));
-        line->setEnabled(m_model.enabled(id));
-    }
-    m_filling = false;
-}
-
 void CPasteCheckWindow::accept()
 {
-    if (m_model.ok())
+    if (m_ok())
         QDialog::accept();
 }
 

@@ -5,9 +5,9 @@
 
 #include <QDialog>
 #include <functional>
-#include <map>
-#include <string>
 #include <vector>
+
+#include "app/ModelControls.h"
 
 class CPasteOnDrillDlg;
 class CPasteToMaskDlg;
@@ -23,34 +23,21 @@ public:
     CPasteCheckWindow(CPasteToPasteDlg& model, QWidget* parent);
 
     // The check box and the edit of a control number; null for another number.
-    QAbstractButton* Button(int control) const;
-    QLineEdit* Edit(int control) const;
+    QAbstractButton* Button(int control) const { return m_controls.Button(control); }
+    QLineEdit* Edit(int control) const { return m_controls.Edit(control); }
     // The drill layer's pick button (paste on drill only).
     QToolButton* LayerButton() const { return m_layerButton; }
     void accept() override;
 
 private:
-    // What the window asks of its model.
-    struct Model {
-        std::function<bool(int)> checked;
-        std::function<void(int, bool)> setChecked;
-        std::function<bool(int)> enabled;
-        std::function<std::string(int)> text;
-        std::function<bool(int, const std::string&)> setText;
-        std::function<bool()> ok;
-    };
     struct Field {
         int id;
         const char* label;
     };
     void Build(const char* caption, const char* sidesLabel, const std::vector<Field>& checks,
-               const std::vector<Field>& edits);
-    void EditDone(int control);
-    void Refresh();
+               const std::vector<Field>& edits, CModelControls::Model model, std::function<bool()> ok);
 
-    Model m_model;
-    std::map<int, QAbstractButton*> m_buttons;
-    std::map<int, QLineEdit*> m_edits;
+    CModelControls m_controls;
+    std::function<bool()> m_ok;
     QToolButton* m_layerButton = nullptr;
-    bool m_filling = false;
 };

@@ -4,7 +4,8 @@
 #pragma once
 
 #include <QDialog>
-#include <map>
+
+#include "app/ModelControls.h"
 
 class CSolderMaskDlg;
 class QAbstractButton;
@@ -16,18 +17,13 @@ public:
     CSolderMaskWindow(CSolderMaskDlg& model, QWidget* parent);
 
     // The check box or radio button, and the edit, of a control number; null for another number.
-    QAbstractButton* Button(int control) const;
-    QLineEdit* Edit(int control) const;
+    QAbstractButton* Button(int control) const { return m_controls.Button(control); }
+    QLineEdit* Edit(int control) const { return m_controls.Edit(control); }
     QGroupBox& SideGroup() { return *m_sideGroup; }
     void accept() override;
 
 private:
-    void EditDone(int control);
-    void Refresh();
-
     CSolderMaskDlg& m_model;
     QGroupBox* m_sideGroup = nullptr;
-    std::map<int, QAbstractButton*> m_buttons;
-    std::map<int, QLineEdit*> m_edits;
-    bool m_filling = false;
+    CModelControls m_controls;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <ctime>
+#include <functional>
 #include <memory>
 #include <queue>
 #include <string>
@@ -22,6 +23,8 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/StatusServices.h"
+#include "fab/DrawnMask.h"
 #include "fab/ItemGap.h"
 #include "fab/ItemPolys.h"
 #include "layers/Layer.h"
@@ -147,6 +150,96 @@ void CMask::Reset()
     maskPads = CMaskPadList();
     rowFinder.DeleteRows();
     reportedRows.clear();
+}
+
+void CMask::EndRun()
+{
+    electricalPads = CMaskPadList();
+    maskPads = CMaskPadList();
+    electricalLayer = nullptr;
+    maskLayer = nullptr;
+    SetBusy(false, false);
+    ClearPrompt();
+}
+
+void CMask::RunGenerateSide(CLayer& electrical, const CMaskRunTexts& texts)
+{
+    int maskType = 0;
+    if (!GetMaskLayerType(electrical, maskType))
+        return;
+    SetPrompt(texts.generateCaption, texts.generatePreparing);
+    bool cleared = false;
+    maskLayer = FindOrCreateMaskLayer(maskType, cleared);
+    if (!maskLayer) {
+        ClearPrompt();
+        return;
+    }
+    SetBusy(true, false);
+    electricalLayer = &electrical;
+    try {
+        CollectRunPads();
+    } catch (...) {
+        // The clearing of the old layer stays one undo step.
+        if (cleared)
+            UndoRecorder().EndUndoFrame(texts.undoCaption);
+        EndRun();
+        throw;
+    }
+    SetPromptText(texts.generating);
+    // A clearing of the old layer opened the frame already: one undo removes both.
+    if (!cleared)
+        UndoRecorder().BeginUndoFrame();
+    try {
+        AddGeneratedOpenings();
+    } catch (...) {
+        UndoRecorder().EndUndoFrame(texts.undoCaption);
+        EndRun();
+        throw;
+    }
+    UndoRecorder().EndUndoFrame(texts.undoCaption);
+    CLayer* mask = maskLayer;
+    try {
+        if (texts.beforeChecks)
+            SetPromptText(texts.beforeChecks);
+        CollectMaskPads();
+        RunMaskChecks();
+    } catch (...) {
+        EndRun();
+        throw;
+    }
+    AfterGeneratedChecks(electrical, *mask);
+    EndRun();
+}
+
+void CMask::RunOptimizeSide(CLayer& electrical, const CMaskRunTexts& texts)
+{
+    int maskType = 0;
+    if (!GetMaskLayerType(electrical, maskType))
+        return;
+    const int maskNumber = Design().FindLayerNumberByType(maskType);
+    maskLayer = maskNumber >= 0 ? Design().GetLayer(maskNumber) : nullptr;
+    if (!maskLayer)
+        return;
+    electricalLayer = &electrical;
+    SetPrompt(texts.optimizeCaption, texts.optimizePreparing);
+    SetBusy(true, false);
+    try {
+        if (convertDrawnMask) {
+            if (texts.converting)
+                SetPromptText(texts.converting);
+            tagDRAWNMASKJOB job = MakeDrawnMaskJob(Design(), maskNumber, false);
+            job.copper = &electrical;
+            ConvertDrawnMaskPads(Design(), job);
+            CheckAbort();
+        }
+        CollectRunPads();
+        CollectMaskPads();
+        RunMaskChecks();
+    } catch (...) {
+        EndRun();
+        throw;
+    }
+    EndRun();
 }
 
 CLayerTable& CMask::Design() const { return m_design ? *m_design : *GetLayerTable(); }
@@ -428,6 +521,21 @@ void CMask::CheckMissingElectricalPads(int& errorCount, const char* kindWord)
         if (fixErrors)
             error->Fix();
         if (errorCount > maxErrors)
+            return;
+    }
+}
+
+void CMask::ForEachPairedOpening(const char* prompt, int& errorCount, const std::function<void(int, int)>& visit)
+{
+    SetPromptText(prompt);
+    for (int i = 0; i < maskPads.Count(); ++i) {
+        CheckAbort();
+        const int e = PartnerOf(i);
+        if (e < 0)
+            continue;
+        const int before = errorCount;
+        visit(i, e);
+        if (errorCount != before && errorCount > maxErrors)
             return;
     }
 }

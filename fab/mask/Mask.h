@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -23,6 +24,18 @@ class CLayer;
 class CLayerTable;
 class CMaskError;
 struct CMaskBase;
+
+// The prompt and undo texts of one tool's runs.
+struct CMaskRunTexts {
+    const char* generateCaption = "";  // prompt command of a generation
+    const char* generatePreparing = "";
+    const char* generating = "";  // while the new openings are added
+    const char* undoCaption = "";  // the undo step of a generation
+    const char* beforeChecks = nullptr;  // after the new openings, before the checks; null: none
+    const char* optimizeCaption = "";  // prompt command of a check of an existing layer
+    const char* optimizePreparing = "";
+    const char* converting = nullptr;  // before drawn pads are converted; null: none
+};
 
 // Partner values of a record during association.
 enum : int32_t {
@@ -64,6 +77,17 @@ public:
     // the rows.
     virtual void Reset();
 
+    // --- run scaffolding
+    // One side of a generation: the prompt, the destination layer (none: nothing), the busy
+    // state, the electrical pads, the new openings in one undo step (with the clearing of an old
+    // layer), then the checks of the new layer. Every way out ends the run.
+    void RunGenerateSide(CLayer& electrical, const CMaskRunTexts& texts);
+    // One side of a check of the design's first mask layer of the side (none: nothing), drawn
+    // pads converted first when asked.
+    void RunOptimizeSide(CLayer& electrical, const CMaskRunTexts& texts);
+    // Frees both lists, forgets both layers, leaves the busy state and empties the prompt.
+    virtual void EndRun();
+
     // --- collection
     // The electrical pads for a solder mask: rows reduced to their representative pad, small
     // pads left out, non-plated drill hits added; sorted by x then y, redundant records dropped.
@@ -92,6 +116,10 @@ public:
     // Stops after the error that took the count past maxErrors; the rest of the run is skipped.
     bool MaxErrorsExceeded(int errorCount, const char* caption) const;
     void CheckMissingElectricalPads(int& errorCount, const char* kindWord);
+    // The walk of a check over the openings that have a partner, in list order, with the prompt
+    // text first: the visit gets the opening's and its partner's index and may add errors; the
+    // walk stops after the error that took the count past maxErrors.
+    void ForEachPairedOpening(const char* prompt, int& errorCount, const std::function<void(int, int)>& visit);
     void ClearRowFlags();
     // Hands a non-empty list to the analysis results (true when any error was fixed during the
     // run) or deletes an empty one; errorList is null afterwards.
@@ -166,6 +194,13 @@ public:
     CAnalysisErrorList* errorList = nullptr;  // owned until ReportErrors
 
 protected:
+    // The steps a run calls.
+    virtual void CollectRunPads() { CollectElectricalPads(); }
+    virtual void AddGeneratedOpenings() {}
+    virtual void RunMaskChecks() {}
+    // After the checks of a generated layer, before the run ends.
+    virtual void AfterGeneratedChecks(CLayer& /*electrical*/, CLayer& /*mask*/) {}
+
     uint32_t IndexOptions(bool sorted) const;
     void FindRowsOfElectricalLayer(std::unordered_map<const CDbItem*, CFPRow*>& rowOf);
     // Side tables of the final electrical list: all unmatched, rows of the flashes.

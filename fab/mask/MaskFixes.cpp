@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -70,46 +71,6 @@ CAperture* PadAperture(const CDbItem& pad)
 int DrillSize(const CDbItem& pad)
 {
     return pad.GetType() == ITEM_DRILL ? static_cast<const CDbNC&>(pad).GetToolSize() : 0;
-}
-
-// Makes the change in the error's own undo frame: the fixed state, or 0 (nothing kept) when the
-// change failed.
-template <class Change>
-int InFixFrame(CMaskError& error, const char* caption, Change&& change)
-{
-    // The highlight must not keep drawing items that change.
-    error.ReleaseItems();
-    IAnalysisFixFrame* frame = error.NewUndoFrame();
-    if (frame)
-        frame->BeginRecording();
-    const bool done = change();
-    if (frame)
-        frame->EndRecording(caption);
-    if (!done) {
-        if (frame)
-            error.Unfix();
-        error.SetFixUndoFrame(nullptr);
-        error.SetFixState(0);
-        return 0;
-    }
-    error.SetFixState(2);
-    return 2;
-}
-
-// The opening takes the aperture (found in or added to its aperture table) through a copy that
-// replaces it.
-bool SetOpeningAperture(CDbItem& opening, const CAperture& aperture)
-{
-    CLayer* layer = opening.GetLayer();
-    CApertureList* list = opening.GetApertureList();
-    if (!layer || !list || opening.GetType() != ITEM_FLASH)
-        return false;
-    const int dcode = list->FindOrAddAperture(aperture, true);
-    if (dcode < 0)
-        return false;
-    std::unique_ptr<CDbItem> copy(opening.Clone());
-    static_cast<CDbGerber&>(*copy).SetDCode(dcode);
-    return layer->UpdateItem(&opening, copy.get(), true, false, true);
 }
 
 bool ResizeOpening(CDbItem* opening, CDbItem* pad, const CFPRow* row, int oversize)
@@ -296,19 +257,66 @@ bool ShowFixMessages() { return !GetDesignEnv().MacroRunning && !GetEnvironment(
 // ---------------------------------------------------------------------------------------
 // missing openings
 
+int InFixFrame(CMaskError& error, const char* caption, const std::function<bool()>& change)
+{
+    // The highlight must not keep drawing items that change.
+    error.ReleaseItems();
+    IAnalysisFixFrame* frame = error.NewUndoFrame();
+    if (frame)
+        frame->BeginRecording();
+    const bool done = change();
+    if (frame)
+        frame->EndRecording(caption);
+    if (!done) {
+        if (frame)
+            error.Unfix();
+        error.SetFixUndoFrame(nullptr);
+        error.SetFixState(0);
+        return 0;
+    }
+    error.SetFixState(2);
+    return 2;
+}
+
+bool SetOpeningAperture(CDbItem& opening, const CAperture& aperture)
+{
+    CLayer* layer = opening.GetLayer();
+    CApertureList* list = opening.GetApertureList();
+    if (!layer || !list || opening.GetType() != ITEM_FLASH)
+        return false;
+    const int dcode = list->FindOrAddAperture(aperture, true);
+    if (dcode < 0)
+        return false;
+    std::unique_ptr<CDbItem> copy(opening.Clone());
+    static_cast<CDbGerber&>(*copy).SetDCode(dcode);
+    return layer->UpdateItem(&opening, copy.get(), true, false, true);
+}
+
+bool MoveOpeningTo(CLayer& layer, CDbItem& opening, const TPt<int>& to)
+{
+    std::unique_ptr<CDbItem> copy(opening.Clone());
+    copy->SetLocation(to);
+    return layer.UpdateItem(&opening, copy.get(), true, false, true);
+}
+
+int AddOpeningFlash(CMaskError& error, const char* caption, std::unique_ptr<CAperture> aperture, const TPt<int>& at,
+                    CLayer& layer)
+{
+    CApertureList* list = layer.GetApertureList();
+    if (!aperture || !list)
+        return -1;
+    const int dcode = list->FindOrAddAperture(*aperture, true);
+    aperture.reset();
+    if (dcode < 0)
+        return -1;
+    return InFixFrame(error, caption, [&] { return layer.AddFlash(at, dcode, 0, 0, 0, true); });
+}
+
 int AddPadOpening(CSMMissingMaskPadError& error, CDbItem& pad, CLayer& maskLayer)
 {
-    std::unique_ptr<CAperture> ap = OversizedPadAperture(pad, error.oversize);
-    CApertureList* list = maskLayer.GetApertureList();
-    if (!ap || !list)
-        return error.GetFixState();
-    const int dcode = list->FindOrAddAperture(*ap, true);
-    ap.reset();
-    if (dcode < 0)
-        return error.GetFixState();
-    const TPt<int> at = pad.GetLocation();
-    return InFixFrame(error, "Fix Solder Mask Missing Mask Pad",
-                      [&] { return maskLayer.AddFlash(at, dcode, 0, 0, 0, true); });
+    const int state = AddOpeningFlash(error, "Fix Solder Mask Missing Mask Pad",
+                                      OversizedPadAperture(pad, error.oversize), pad.GetLocation(), maskLayer);
+    return state < 0 ? error.GetFixState() : state;
 }
 
 int AddRowOpening(CSMMissingMaskPadError& error, CFPRow& row, CLayer& maskLayer)
@@ -369,11 +377,7 @@ int MoveOpening(CSMMisalignmentError& error, const TPt<int>& to)
     CLayer* layer = opening ? opening->GetLayer() : nullptr;
     if (!layer)
         return 0;
-    return InFixFrame(error, "Fix Solder Mask Misalignment", [&] {
-        std::unique_ptr<CDbItem> copy(opening->Clone());
-        copy->SetLocation(to);
-        return layer->UpdateItem(opening, copy.get(), true, false, true);
-    });
+    return InFixFrame(error, "Fix Solder Mask Misalignment", [&] { return MoveOpeningTo(*layer, *opening, to); });
 }
 
 namespace {

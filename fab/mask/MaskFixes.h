@@ -4,6 +4,7 @@
 // them through the analysis's mask fix port, which CMaskFixes answers.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include "analysis/MaskFix.h"
@@ -50,6 +51,20 @@ bool ConfirmMinimumViolation(int oversize, int minimum);
 bool AskShave(bool trace);
 // No macro runs and no interactive command is active.
 bool ShowFixMessages();
+
+// --- steps the fixes of both mask tools take
+// Makes the change in the error's own undo frame: state 2, or 0 (nothing kept) when it failed.
+int InFixFrame(CMaskError& error, const char* caption, const std::function<bool()>& change);
+// The opening takes the aperture (found in or added to its aperture table) through a copy that
+// replaces it; false for an item that is no flash on a layer.
+bool SetOpeningAperture(CDbItem& opening, const CAperture& aperture);
+// The opening moves to the point through a copy that replaces it.
+bool MoveOpeningTo(CLayer& layer, CDbItem& opening, const TPt<int>& to);
+// A flash of the aperture (found in or added to the layer's table) at the point, in the error's
+// own undo frame; -1 with nothing changed and the state untouched when there is no aperture or no
+// D-code for it.
+int AddOpeningFlash(CMaskError& error, const char* caption, std::unique_ptr<CAperture> aperture, const TPt<int>& at,
+                    CLayer& layer);
 
 // --- the fixes
 int AddPadOpening(CSMMissingMaskPadError& error, CDbItem& pad, CLayer& maskLayer);

@@ -112,12 +112,7 @@ void CSolderMaskChecks::CheckMissingOpenings(int& errorCount)
 
 void CSolderMaskChecks::CheckAlignment(int& errorCount)
 {
-    SetPromptText("checking mask opening alignment...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening alignment...", errorCount, [&](int i, int e) {
         bool isRow = false;
         CDbItem* pad = nullptr;
         CFPRow* row = nullptr;
@@ -125,25 +120,19 @@ void CSolderMaskChecks::CheckAlignment(int& errorCount)
         const CPadRec& opening = maskPads.At(i);
         const int distance = row ? RowCentreDistance(opening, *row) : CentreDistance(opening, electricalPads.At(e));
         if (distance <= alignmentTolerance)
-            continue;
+            return;
         auto* error = new CSMMisalignmentError(opening.item, pad, isRow, finePitchSpacing, finePitchEdgeToEdge);
         error->tolerance = alignmentTolerance;
         error->distance = distance;
         AddError(error, errorCount, kSolder);
         if (fixErrors)
             MoveOpening(*error, row ? row->GetCentre() : pad->GetLocation());
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }
 
 void CSolderMaskChecks::CheckMinimumSize(int& errorCount)
 {
-    SetPromptText("checking mask opening minimum size...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        if (PartnerOf(i) < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening minimum size...", errorCount, [&](int i, int) {
         bool isRow = false;
         CDbItem* pad = nullptr;
         CFPRow* row = nullptr;
@@ -154,10 +143,10 @@ void CSolderMaskChecks::CheckMinimumSize(int& errorCount)
             ? static_cast<CDbGerber*>(opening.item)->GetItemAperture()
             : nullptr;
         if (!ap || !pad)
-            continue;
+            return;
         const int actual = OversizeOver(*ap, pad, row);
         if (actual >= minimumOversize)
-            continue;
+            return;
         auto* error = new CSMMinSizeError(opening.item, pad, isRow, finePitchSpacing, finePitchEdgeToEdge);
         error->desired = desiredOversize;
         error->minimum = minimumOversize;
@@ -165,9 +154,7 @@ void CSolderMaskChecks::CheckMinimumSize(int& errorCount)
         AddError(error, errorCount, kSolder);
         if (fixErrors)
             ResizeToDesired(*error);
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }
 
 void CSolderMaskChecks::CheckOpeningSpacing(int& errorCount)

@@ -3,10 +3,10 @@
 // their value when they lose the focus.
 #pragma once
 
-#include <map>
 #include <string>
 
 #include "appsvc/DefaultRecords.h"
+#include "fab/mask/MaskDialogFields.h"
 
 class CLayerTable;
 
@@ -93,5 +93,5 @@ private:
     bool m_toleranceEnabled = false;
     bool m_convertEnabled = false;
     bool m_selectGroupEnabled = false;
-    std::map<int, std::string> m_texts;
+    CMaskDlgTexts m_texts;
 };

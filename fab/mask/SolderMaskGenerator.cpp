@@ -9,18 +9,24 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/Messages.h"
-#include "appsvc/StatusServices.h"
-#include "fab/DrawnMask.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
-#include "model/UndoRecorder.h"
 
 namespace {
 
-constexpr const char* kSmgGeneratePrompt = "Solder Mask Generation";
-constexpr const char* kSmgOptimizePrompt = "Solder Mask Optimization";
+const CMaskRunTexts kRunTexts = [] {
+    CMaskRunTexts t;
+    t.generateCaption = "Solder Mask Generation";
+    t.generatePreparing = "preparing to generate solder mask...";
+    t.generating = "generating solder mask...";
+    t.undoCaption = CSolderMaskGenerator::kUndoCaption;
+    t.optimizeCaption = "Solder Mask Optimization";
+    t.optimizePreparing = "preparing to check solder mask...";
+    t.converting = "converting drawn pads...";
+    return t;
+}();
 
 }  // namespace
 
@@ -67,7 +73,7 @@ void CSolderMaskGenerator::AssociateOpenings()
         MatchNearest();
 }
 
-void CSolderMaskGenerator::AddOpenings()
+void CSolderMaskGenerator::AddGeneratedOpenings()
 {
     CApertureList* apertures = maskLayer->GetApertureList();
     const int n = electricalPads.Count();
@@ -91,84 +97,9 @@ void CSolderMaskGenerator::AddOpenings()
     }
 }
 
-void CSolderMaskGenerator::EndRun()
-{
-    electricalPads = CMaskPadList();
-    maskPads = CMaskPadList();
-    electricalLayer = nullptr;
-    maskLayer = nullptr;
-    SetBusy(false, false);
-    ClearPrompt();
-}
+void CSolderMaskGenerator::GenerateSide(CLayer& electrical) { RunGenerateSide(electrical, kRunTexts); }
 
-void CSolderMaskGenerator::GenerateSide(CLayer& electrical)
-{
-    int maskType = 0;
-    if (!GetMaskLayerType(electrical, maskType))
-        return;
-    SetPrompt(kSmgGeneratePrompt, "preparing to generate solder mask...");
-    bool cleared = false;
-    maskLayer = FindOrCreateMaskLayer(maskType, cleared);
-    if (!maskLayer) {
-        ClearPrompt();
-        return;
-    }
-    SetBusy(true, false);
-    electricalLayer = &electrical;
-    CollectElectricalPads();
-    SetPromptText("generating solder mask...");
-    // A clearing of the old layer opened the frame already: one undo removes both.
-    if (!cleared)
-        UndoRecorder().BeginUndoFrame();
-    try {
-        AddOpenings();
-    } catch (...) {
-        UndoRecorder().EndUndoFrame(kUndoCaption);
-        EndRun();
-        throw;
-    }
-    UndoRecorder().EndUndoFrame(kUndoCaption);
-    try {
-        CollectMaskPads();
-        RunChecks();
-    } catch (...) {
-        EndRun();
-        throw;
-    }
-    EndRun();
-}
-
-void CSolderMaskGenerator::OptimizeSide(CLayer& electrical)
-{
-    int maskType = 0;
-    if (!GetMaskLayerType(electrical, maskType))
-        return;
-    electricalLayer = &electrical;
-    const int maskNumber = Design().FindLayerNumberByType(maskType);
-    maskLayer = maskNumber >= 0 ? Design().GetLayer(maskNumber) : nullptr;
-    if (!maskLayer) {
-        electricalLayer = nullptr;
-        return;
-    }
-    SetPrompt(kSmgOptimizePrompt, "preparing to check solder mask...");
-    SetBusy(true, false);
-    try {
-        if (convertDrawnMask) {
-            SetPromptText("converting drawn pads...");
-            tagDRAWNMASKJOB job = MakeDrawnMaskJob(Design(), maskNumber, false);
-            job.copper = &electrical;
-            ConvertDrawnMaskPads(Design(), job);
-            CheckAbort();
-        }
-        CollectElectricalPads();
-        CollectMaskPads();
-        RunChecks();
-    } catch (...) {
-        EndRun();
-        throw;
-    }
-    EndRun();
-}
+void CSolderMaskGenerator::OptimizeSide(CLayer& electrical) { RunOptimizeSide(electrical, kRunTexts); }
 
 void CSolderMaskGenerator::RunChecks()
 {

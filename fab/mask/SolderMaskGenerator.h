@@ -32,7 +32,7 @@ public:
     static constexpr const char* kChecksCaption = "Solder Mask Optimization";
     static constexpr const char* kUndoCaption = "Solder Mask Generation";
 
-private:
-    void AddOpenings();
-    void EndRun();
+protected:
+    void AddGeneratedOpenings() override;
+    void RunMaskChecks() override { RunChecks(); }
 };

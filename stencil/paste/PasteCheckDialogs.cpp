@@ -2,13 +2,13 @@
 
 #include <algorithm>
 #include <climits>
-#include <cmath>
 #include <string>
 #include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "fab/mask/MaskDialogFields.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -47,14 +47,7 @@ tagPASTECHECKCONTEXT tagPASTECHECKCONTEXT::Of(const CLayerTable& design)
 bool ParsePasteLength(const std::string& text, int& out)
 {
     double v = 0;
-    if (text.size() > 79 || !ParseNumber(text, v) || !std::isfinite(v) || v < 0)
-        return false;
-    const tagDESIGNENV& env = GetDesignEnv();
-    int db = 0;
-    if (!ToDbUnitsChecked(v, env.ViewMetric != 0, env.Units, db) || db < 0)
-        return false;
-    out = db;
-    return true;
+    return text.size() <= 79 && ParseNumber(text, v) && MaskDlgToDbUnits(v, out);
 }
 
 // ---------------------------------------------------------------------------------------

@@ -12,8 +12,6 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
-#include "appsvc/StatusServices.h"
-#include "fab/DrawnMask.h"
 #include "fab/PadRows.h"
 #include "fab/mask/MaskFixes.h"
 #include "layers/Layer.h"
@@ -23,13 +21,21 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
-#include "model/UndoRecorder.h"
 #include "stencil/paste/PasteMaskFixes.h"
 
 namespace {
 
-constexpr const char* kPmGeneratePrompt = "Paste Mask Generation";
-constexpr const char* kPmOptimizePrompt = "Paste Mask Optimization";
+const CMaskRunTexts kRunTexts = [] {
+    CMaskRunTexts t;
+    t.generateCaption = "Paste Mask Generation";
+    t.generatePreparing = "preparing to generate paste mask...";
+    t.generating = "generating paste mask...";
+    t.undoCaption = CPasteMaskTool::kUndoCaption;
+    t.beforeChecks = "working...";
+    t.optimizeCaption = "Paste Mask Optimization";
+    t.optimizePreparing = "preparing to check paste mask...";
+    return t;
+}();
 
 CAperture* PmFlashAperture(const CDbItem* item)
 {
@@ -103,7 +109,7 @@ std::unique_ptr<CAperture> CPasteMaskTool::GeneratedAperture(int record) const
     return MakeUndersizedPadAperture(electricalPads.At(record).item, undersize, corners);
 }
 
-void CPasteMaskTool::AddFlashes()
+void CPasteMaskTool::AddGeneratedOpenings()
 {
     CApertureList* apertures = maskLayer->GetApertureList();
     if (!apertures)
@@ -133,99 +139,27 @@ void CPasteMaskTool::AddFlashes()
 
 void CPasteMaskTool::EndRun()
 {
-    electricalPads = CMaskPadList();
-    maskPads = CMaskPadList();
-    electricalLayer = nullptr;
-    maskLayer = nullptr;
     m_failedSize.clear();
     m_generatedDcode.clear();
     m_undersizeOf.clear();
     m_cornersOf.clear();
-    SetBusy(false, false);
-    ClearPrompt();
+    CMask::EndRun();
 }
 
-void CPasteMaskTool::GeneratePasteMask(CLayer& copper)
+void CPasteMaskTool::GeneratePasteMask(CLayer& copper) { RunGenerateSide(copper, kRunTexts); }
+
+void CPasteMaskTool::AfterGeneratedChecks(CLayer& copper, CLayer& paste)
 {
-    int maskType = 0;
-    if (!GetMaskLayerType(copper, maskType))
-        return;
-    SetPrompt(kPmGeneratePrompt, "preparing to generate paste mask...");
-    bool cleared = false;
-    maskLayer = FindOrCreateMaskLayer(maskType, cleared);
-    if (!maskLayer) {
-        ClearPrompt();
-        return;
-    }
-    SetBusy(true, false);
-    electricalLayer = &copper;
-    try {
-        CollectPastePads(thruDrillLayer);
-    } catch (...) {
-        if (cleared)
-            UndoRecorder().EndUndoFrame(kUndoCaption);
-        EndRun();
-        throw;
-    }
-    SetPromptText("generating paste mask...");
-    // A clearing of the old layer opened the frame already: one undo removes both.
-    if (!cleared)
-        UndoRecorder().BeginUndoFrame();
-    try {
-        AddFlashes();
-    } catch (...) {
-        UndoRecorder().EndUndoFrame(kUndoCaption);
-        EndRun();
-        throw;
-    }
-    UndoRecorder().EndUndoFrame(kUndoCaption);
-    CLayer* paste = maskLayer;
-    try {
-        SetPromptText("working...");
-        CollectMaskPads();
-        RunPasteMaskChecks();
-    } catch (...) {
-        EndRun();
-        throw;
-    }
     // The parts' pins find their pads on both layers again.
     for (CPartBlock* part : Design().GetPartBlocks()) {
         if (!part)
             continue;
         PartCatalog().LinkPads(*part, &copper);
-        PartCatalog().LinkPads(*part, paste);
+        PartCatalog().LinkPads(*part, &paste);
     }
-    EndRun();
 }
 
-void CPasteMaskTool::CheckPasteMask(CLayer& copper)
-{
-    int maskType = 0;
-    if (!GetMaskLayerType(copper, maskType))
-        return;
-    const int maskNumber = Design().FindLayerNumberByType(maskType);
-    maskLayer = maskNumber >= 0 ? Design().GetLayer(maskNumber) : nullptr;
-    if (!maskLayer)
-        return;
-    electricalLayer = &copper;
-    SetPrompt(kPmOptimizePrompt, "preparing to check paste mask...");
-    SetBusy(true, false);
-    try {
-        if (convertDrawnMask) {
-            tagDRAWNMASKJOB job = MakeDrawnMaskJob(Design(), maskNumber, false);
-            job.copper = &copper;
-            ConvertDrawnMaskPads(Design(), job);
-            CheckAbort();
-        }
-        CollectPastePads(thruDrillLayer);
-        CollectMaskPads();
-        RunPasteMaskChecks();
-    } catch (...) {
-        EndRun();
-        throw;
-    }
-    EndRun();
-}
+void CPasteMaskTool::CheckPasteMask(CLayer& copper) { RunOptimizeSide(copper, kRunTexts); }
 
 void CPasteMaskTool::RunPasteMaskChecks()
 {
@@ -275,21 +209,14 @@ void CPasteMaskTool::CheckMissingPasteOpenings(int& errorCount)
 
 void CPasteMaskTool::CheckPasteAlignment(int& errorCount)
 {
-    SetPromptText("checking mask opening alignment...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening alignment...", errorCount, [&](int i, int e) {
         const CPadRec& flash = maskPads.At(i);
         const CPadRec& pad = electricalPads.At(e);
         const int distance = CentreDistance(flash, pad);
         if (distance <= alignmentTolerance)
-            continue;
-        Added(new CPMMisalignmentError(flash.item, pad.item, alignmentTolerance, distance, corners), errorCount);
-        if (errorCount > maxErrors)
             return;
-    }
+        Added(new CPMMisalignmentError(flash.item, pad.item, alignmentTolerance, distance, corners), errorCount);
+    });
 }
 
 namespace {
@@ -346,36 +273,26 @@ CDbItem* CPasteMaskTool::SizeErrorPad(int electricalRecord) const
 
 void CPasteMaskTool::CheckPasteMinimumSize(int& errorCount)
 {
-    SetPromptText("checking mask opening minimum size...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0)
-            continue;
+    ForEachPairedOpening("checking mask opening minimum size...", errorCount, [&](int i, int e) {
         const CPadRec& flash = maskPads.At(i);
         const bool inRow = electricalPads.RowAt(e) != nullptr;
         const int measured = inRow ? PmActualUndersize(flash.item, electricalPads.At(e).item)
                                    : MeasuredUndersize(flash, electricalPads.At(e));
         const int required = inRow ? std::min(perpendicularUndersize, parallelUndersize) : undersize;
         if (measured == INT_MAX || static_cast<long long>(measured) + kSizeSlack >= required)
-            continue;
+            return;
         m_failedSize[static_cast<size_t>(i)] = true;
         Added(new CPMMinSizeError(flash.item, SizeErrorPad(e), undersize, measured + kSizeSlack, perpendicularUndersize,
                                   parallelUndersize, inRow, finePitchSpacing, finePitchEdgeToEdge, corners),
               errorCount);
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }
 
 void CPasteMaskTool::CheckPasteCorners(int& errorCount)
 {
-    SetPromptText("checking mask opening corner specification...");
-    for (int i = 0; i < maskPads.Count(); ++i) {
-        CheckAbort();
-        const int e = PartnerOf(i);
-        if (e < 0 || (static_cast<size_t>(i) < m_failedSize.size() && m_failedSize[static_cast<size_t>(i)]))
-            continue;
+    ForEachPairedOpening("checking mask opening corner specification...", errorCount, [&](int i, int e) {
+        if (static_cast<size_t>(i) < m_failedSize.size() && m_failedSize[static_cast<size_t>(i)])
+            return;
         const CPadRec& flash = maskPads.At(i);
         CDbItem* copper = electricalPads.At(e).item;
         const bool inRow = electricalPads.RowAt(e) != nullptr;
@@ -383,7 +300,7 @@ void CPasteMaskTool::CheckPasteCorners(int& errorCount)
         if (inRow) {
             CAperture* own = PmFlashAperture(flash.item);
             if (!own || !PmFlashAperture(copper))
-                continue;
+                return;
             // A row formed anew from the pad, as a repair would form it.
             CFPRow row(static_cast<CDbFlash*>(copper), finePitchSpacing, finePitchEdgeToEdge);
             std::unique_ptr<CAperture> expected =
@@ -392,15 +309,13 @@ void CPasteMaskTool::CheckPasteCorners(int& errorCount)
         } else {
             const int verdict = CornerVerdict(flash, electricalPads.At(e));
             if (verdict == kCornersUnchecked)
-                continue;
+                return;
             asExpected = verdict == kCornersAsExpected;
         }
         if (asExpected)
-            continue;
+            return;
         Added(new CPMCornerError(flash.item, SizeErrorPad(e), undersize, perpendicularUndersize, parallelUndersize,
                                  inRow, finePitchSpacing, finePitchEdgeToEdge, corners),
               errorCount);
-        if (errorCount > maxErrors)
-            return;
-    }
+    });
 }

@@ -62,9 +62,15 @@ public:
     int thruDrillLayer = -1;
     PasteRoundingOptions corners;
 
+    void EndRun() override;
+
+protected:
+    void CollectRunPads() override { CollectPastePads(thruDrillLayer); }
+    void AddGeneratedOpenings() override;
+    void RunMaskChecks() override { RunPasteMaskChecks(); }
+    void AfterGeneratedChecks(CLayer& copper, CLayer& paste) override;
+
 private:
-    void AddFlashes();
-    void EndRun();
     void Added(CPasteMaskError* error, int& errorCount);
     // The second item of a size or corner error: the copper pad, or its row's central flash.
     CDbItem* SizeErrorPad(int electricalRecord) const;

@@ -1,64 +1,32 @@
 #include "stencil/paste/PasteMaskDialog.h"
 
 #include <climits>
-#include <cmath>
 #include <string>
-#include <string_view>
 
 #include "appsvc/Env.h"
-#include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "fab/mask/MaskDialogFields.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 
 namespace {
 
-constexpr int kPmdWarning = -3;
 constexpr int kPmdMinPercent = 1;
 constexpr int kPmdMaxPercent = 50;
 
-bool PmdOnlyOf(std::string_view text, std::string_view allowed)
-{
-    return text.find_first_not_of(allowed) == std::string_view::npos;
-}
-
-// A length typed in the design's display units; empty is 0; a negative, malformed or
-// out-of-range value is refused.
-bool PmdParseLength(const std::string& text, int& out)
-{
-    if (!PmdOnlyOf(text, "0123456789.+-"))
-        return false;
-    if (text.empty()) {
-        out = 0;
-        return true;
-    }
-    double v = 0;
-    if (!ParseNumber(text, v) || !std::isfinite(v) || v < 0)
-        return false;
-    const tagDESIGNENV& env = GetDesignEnv();
-    int db = 0;
-    if (!ToDbUnitsChecked(v, env.ViewMetric != 0, env.Units, db) || db < 0)
-        return false;
-    out = db;
-    return true;
-}
-
-// A whole number of the allowed characters within the bounds.
-bool PmdParseWhole(const std::string& text, std::string_view allowed, long long low, long long high, int& out)
-{
-    if (!PmdOnlyOf(text, allowed))
-        return false;
-    long long v = 0;
-    if (text.empty())
-        v = 0;
-    else if (!ParseInteger(text, v))
-        return false;
-    if (v < low || v > high)
-        return false;
-    out = static_cast<int>(v);
-    return true;
-}
+constexpr CMaskDlgCommonControls kCommon{
+    .maxErrors = CPasteMaskDlg::kMaxErrors,
+    .tolerance = CPasteMaskDlg::kTolerance,
+    .detectFinePitch = CPasteMaskDlg::kDetectFinePitch,
+    .edgeToEdge = CPasteMaskDlg::kEdgeToEdge,
+    .centreToCentre = CPasteMaskDlg::kCentreToCentre,
+    .finePitchSpacing = CPasteMaskDlg::kFinePitchSpacing,
+    .ignoreSmall = CPasteMaskDlg::kIgnoreSmall,
+    .ignoreSize = CPasteMaskDlg::kIgnoreSize,
+    .ignoreSelectGroup = CPasteMaskDlg::kIgnoreSelectGroup,
+    .fixErrors = CPasteMaskDlg::kFixErrors,
+};
 
 bool PmdIsNcLayer(const CLayerTable& design, int n)
 {
@@ -121,10 +89,10 @@ CPasteMaskDlg::CPasteMaskDlg(const CPasteMask& s, bool generate, const Context& 
     if (m_parameters) {
         m_topEnabled = m_bottomEnabled = m_convertEnabled = m_selectGroupEnabled = true;
     }
-    m_texts[kDrillLayer] = c.drillLayer >= 0 ? std::to_string(c.drillLayer + 1) : "None";
+    m_texts.Set(kDrillLayer, c.drillLayer >= 0 ? std::to_string(c.drillLayer + 1) : "None");
     for (const int edit : {kMaxErrors, kUndersize, kTolerance, kFinePitchSpacing, kPerpendicular, kParallel,
                            kIgnoreSize, kCornerValue})
-        m_texts[edit] = Formatted(edit);
+        m_texts.Set(edit, Formatted(edit));
 }
 
 const char* CPasteMaskDlg::Caption() const
@@ -160,15 +128,12 @@ std::string CPasteMaskDlg::Formatted(int edit) const
 
 const char* CPasteMaskDlg::InvalidMessage(int edit) const
 {
+    if (const char* common = kCommon.InvalidMessage(edit))
+        return common;
     switch (edit) {
     case kUndersize: return "Desired undersize is invalid, restored to original value.";
-    case kTolerance:
-        return "Mask opening to electrical pad alignment tolerance is invalid, restored to original value.";
-    case kFinePitchSpacing: return "Fine pitch pad spacing is invalid, restored to original value.";
     case kPerpendicular: return "Fine pitch pad perpendicular undersize is invalid, restored to original value.";
     case kParallel: return "Fine pitch pad parallel undersize is invalid, restored to original value.";
-    case kIgnoreSize: return "Ignore pad size is invalid, restored to original value.";
-    case kMaxErrors: return "Maximum error count is invalid, restored to original value.";
     case kCornerValue:
         return settings.Percent
             ? "Round corner percent value is invalid (valid range is 1 to 50), restored to original value."
@@ -177,41 +142,30 @@ const char* CPasteMaskDlg::InvalidMessage(int edit) const
     }
 }
 
-std::string CPasteMaskDlg::Text(int edit) const
-{
-    const auto it = m_texts.find(edit);
-    return it == m_texts.end() ? std::string() : it->second;
-}
+std::string CPasteMaskDlg::Text(int edit) const { return m_texts.Text(edit); }
 
 void CPasteMaskDlg::SetText(int edit, const std::string& text)
 {
-    if (m_texts.count(edit) && IsEnabled(edit))
-        m_texts[edit] = text;
+    if (m_texts.Has(edit) && IsEnabled(edit))
+        m_texts.Set(edit, text);
 }
 
 bool CPasteMaskDlg::KillFocus(int edit)
 {
-    if (!m_texts.count(edit) || !IsEnabled(edit) || edit == kDrillLayer)
+    if (!m_texts.Has(edit) || !IsEnabled(edit) || edit == kDrillLayer)
         return true;
-    const std::string& text = m_texts[edit];
+    const std::string text = m_texts.Text(edit);
     bool ok = false;
     if (edit == kMaxErrors) {
-        int n = 0;
-        if ((ok = PmdParseWhole(text, "0123456789+", 0, INT_MAX, n)))
-            settings.MaximumErrors = n;
+        ok = MaskDlgTakeCount(text, settings.MaximumErrors);
     } else if (edit == kCornerValue && settings.Percent) {
         int n = 0;
-        if ((ok = !text.empty() && PmdParseWhole(text, "0123456789", kPmdMinPercent, kPmdMaxPercent, n)))
+        if ((ok = !text.empty() && MaskDlgParseWhole(text, "0123456789", kPmdMinPercent, kPmdMaxPercent, n)))
             settings.PercentValue = n;
     } else if (int* value = LengthOf(edit)) {
-        int db = 0;
-        if ((ok = PmdParseLength(text, db)))
-            *value = db;
+        ok = MaskDlgTakeLength(text, *value);
     }
-    if (!ok)
-        ReportError(InvalidMessage(edit), kPmdWarning);
-    m_texts[edit] = Formatted(edit);
-    return ok;
+    return m_texts.Finish(edit, ok, InvalidMessage(edit), Formatted(edit));
 }
 
 bool CPasteMaskDlg::IsEnabled(int control) const
@@ -240,26 +194,22 @@ bool CPasteMaskDlg::IsVisible(int control) const { return control != kFixErrors 
 
 bool CPasteMaskDlg::IsChecked(int control) const
 {
+    if (bool checked = false; kCommon.IsChecked(settings, control, checked))
+        return checked;
     switch (control) {
     case kTopMask: return m_top;
     case kBottomMask: return m_bottom;
     case kRoundCorners: return settings.RoundCorners;
     case kPercent: return settings.Percent;
     case kAmount: return !settings.Percent;
-    case kDetectFinePitch: return settings.DetectFinePitch;
-    case kEdgeToEdge: return settings.FinePitchEdgeToEdge;
-    case kCentreToCentre: return !settings.FinePitchEdgeToEdge;
-    case kIgnoreSmall: return settings.IgnoreSmallPads;
-    case kIgnoreSelectGroup: return settings.IgnoreSelectGroup;
     case kConvertDrawn: return settings.ConvertDrawnMask;
-    case kFixErrors: return settings.FixErrors;
     default: return false;
     }
 }
 
 void CPasteMaskDlg::SetChecked(int control, bool on)
 {
-    if (!IsEnabled(control))
+    if (!IsEnabled(control) || kCommon.SetChecked(settings, control, on))
         return;
     switch (control) {
     case kTopMask: m_top = on; break;
@@ -269,34 +219,30 @@ void CPasteMaskDlg::SetChecked(int control, bool on)
     case kPercent:
         if (on) {
             settings.Percent = true;
-            m_texts[kCornerValue] = Formatted(kCornerValue);
+            m_texts.Set(kCornerValue, Formatted(kCornerValue));
         }
         break;
     case kAmount:
         if (on) {
             settings.Percent = false;
-            m_texts[kCornerValue] = Formatted(kCornerValue);
+            m_texts.Set(kCornerValue, Formatted(kCornerValue));
         }
         break;
-    case kDetectFinePitch: settings.DetectFinePitch = on; break;
-    // A radio button is only ever switched on; its partner goes off with it.
-    case kEdgeToEdge: if (on) settings.FinePitchEdgeToEdge = true; break;
-    case kCentreToCentre: if (on) settings.FinePitchEdgeToEdge = false; break;
-    case kIgnoreSmall: settings.IgnoreSmallPads = on; break;
-    case kIgnoreSelectGroup: settings.IgnoreSelectGroup = on; break;
     case kConvertDrawn: settings.ConvertDrawnMask = on; break;
-    case kFixErrors: settings.FixErrors = on; break;
     default: break;
     }
 }
 
-void CPasteMaskDlg::PickDrillLayer(int layer) { m_texts[kDrillLayer] = layer >= 0 ? std::to_string(layer + 1) : "None"; }
+void CPasteMaskDlg::PickDrillLayer(int layer)
+{
+    m_texts.Set(kDrillLayer, layer >= 0 ? std::to_string(layer + 1) : "None");
+}
 
 int CPasteMaskDlg::CurrentDrillLayer() const
 {
     long long n = 0;
     const std::string text = Text(kDrillLayer);
-    if (text.empty() || !PmdOnlyOf(text, "0123456789+-") || !ParseInteger(text, n) || n < 1 || n > INT_MAX)
+    if (text.empty() || !MaskDlgOnlyOf(text, "0123456789+-") || !ParseInteger(text, n) || n < 1 || n > INT_MAX)
         return -1;
     return static_cast<int>(n - 1);
 }

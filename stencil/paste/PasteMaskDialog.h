@@ -3,11 +3,11 @@
 // lose the focus, and the thru-hole drill layer as its 1-based number or "None".
 #pragma once
 
-#include <map>
 #include <string>
 #include <vector>
 
 #include "appsvc/DefaultRecords.h"
+#include "fab/mask/MaskDialogFields.h"
 
 class CLayerTable;
 
@@ -110,6 +110,6 @@ private:
     bool m_selectGroupEnabled = false;
     bool m_top = false;
     bool m_bottom = false;
-    std::map<int, std::string> m_texts;
+    CMaskDlgTexts m_texts;
     std::vector<std::string> m_drillRows;
 };

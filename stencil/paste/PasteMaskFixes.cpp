@@ -1,11 +1,11 @@
 #include "stencil/paste/PasteMaskFixes.h"
 
 #include <memory>
+#include <utility>
 
 #include "analysis/AnalysisError.h"
 #include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
-#include "apertures/ApertureList.h"
 #include "appsvc/Messages.h"
 #include "core/TPt.h"
 #include "fab/PadRows.h"
@@ -20,63 +20,17 @@ namespace {
 
 constexpr int kPmfWarning = -3;
 
-// Makes the change in the error's own undo frame: state 2, or 0 (nothing kept) when it failed.
-template <class Change>
-int PmfInFrame(CPasteMaskError& error, const char* caption, Change&& change)
-{
-    // The highlight must not keep drawing items that change.
-    error.ReleaseItems();
-    IAnalysisFixFrame* frame = error.NewUndoFrame();
-    if (frame)
-        frame->BeginRecording();
-    const bool done = change();
-    if (frame)
-        frame->EndRecording(caption);
-    if (!done) {
-        if (frame)
-            error.Unfix();
-        error.SetFixUndoFrame(nullptr);
-        error.SetFixState(0);
-        return 0;
-    }
-    error.SetFixState(2);
-    return 2;
-}
-
 int PmfFailed(CPasteMaskError& error)
 {
     error.SetFixState(0);
     return 0;
 }
 
-// The flash takes the aperture (found in or added to its design's user D-codes) through a copy
-// that replaces it.
-bool PmfSetAperture(CDbItem& flash, const CAperture& aperture)
-{
-    CLayer* layer = flash.GetLayer();
-    CApertureList* list = flash.GetApertureList();
-    if (!layer || !list || flash.GetType() != ITEM_FLASH)
-        return false;
-    const int dcode = list->FindOrAddAperture(aperture, true);
-    if (dcode < 0)
-        return false;
-    std::unique_ptr<CDbItem> copy(flash.Clone());
-    static_cast<CDbGerber&>(*copy).SetDCode(dcode);
-    return layer->UpdateItem(&flash, copy.get(), true, false, true);
-}
-
 int PmfAddFlash(CPMMissingMaskPadError& error, std::unique_ptr<CAperture> aperture, const TPt<int>& at,
                 CLayer& pasteLayer)
 {
-    CApertureList* list = pasteLayer.GetApertureList();
-    if (!aperture || !list)
-        return PmfFailed(error);
-    const int dcode = list->FindOrAddAperture(*aperture, true);
-    aperture.reset();
-    if (dcode < 0)
-        return PmfFailed(error);
-    return PmfInFrame(error, "Fix Paste Mask Missing Mask Pad",
-                      [&] { return pasteLayer.AddFlash(at, dcode, 0, 0, 0, true); });
+    const int state = AddOpeningFlash(error, "Fix Paste Mask Missing Mask Pad", std::move(aperture), at, pasteLayer);
+    return state < 0 ? PmfFailed(error) : state;
 }
 
 int PmfResize(CPasteMaskError& error, const char* caption)
@@ -88,7 +42,7 @@ int PmfResize(CPasteMaskError& error, const char* caption)
     std::unique_ptr<CAperture> expected = ExpectedPasteOpening(error, copper);
     if (!expected)
         return PmfFailed(error);
-    return PmfInFrame(error, caption, [&] { return PmfSetAperture(*flash, *expected); });
+    return InFixFrame(error, caption, [&] { return SetOpeningAperture(*flash, *expected); });
 }
 
 int PmfMove(CPMMisalignmentError& error)
@@ -99,11 +53,7 @@ int PmfMove(CPMMisalignmentError& error)
     if (!layer || !copper || !copper->GetLayer())
         return PmfFailed(error);
     const TPt<int> to = copper->GetLocation();
-    return PmfInFrame(error, "Fix Paste Mask Misalignment", [&] {
-        std::unique_ptr<CDbItem> copy(flash->Clone());
-        copy->SetLocation(to);
-        return layer->UpdateItem(flash, copy.get(), true, false, true);
-    });
+    return InFixFrame(error, "Fix Paste Mask Misalignment", [&] { return MoveOpeningTo(*layer, *flash, to); });
 }
 
 int PmfAddMissing(CPMMissingMaskPadError& error)

@@ -33,6 +33,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 constexpr int kMil = 254;  // database units per thousandth of an inch
@@ -138,13 +139,7 @@ protected:
         return items;
     }
     // The texts of the message boxes shown so far.
-    static std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.caption + ": " + m.request.text);
-        return texts;
-    }
+    static std::vector<std::string> Boxes() { return pxtest::ShownBoxes(); }
 
     CNcToolLibrary m_ncTools;
     CUndoRecorder m_recorder;

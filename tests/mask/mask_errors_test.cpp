@@ -183,4 +183,41 @@ TEST_F(MaskErrorsTest, AStoredMissingOpeningFindsTheMaskLayerOfItsSide)
     EXPECT_EQ(Boxes().back(), "Warning: Unable to determine mask layer to put opening on!");
 }
 
+TEST_F(MaskErrorsTest, TheSharedFixStepsChangeTheLayerInTheErrorsFrame)
+{
+    CDbItem* pad = Flash(0, 100000, 0, Square(40000));
+    CSMMissingMaskPadError missing(pad, false, 50800, false);
+    const int before = missing.GetFixState();
+    // No aperture: nothing changes, the state is the caller's to set.
+    EXPECT_EQ(AddOpeningFlash(missing, "Add", nullptr, TPt<int>(0, 0), *Layer(3)), -1);
+    EXPECT_EQ(missing.GetFixState(), before);
+    EXPECT_EQ(LiveItems(3), 0);
+    EXPECT_EQ(AddOpeningFlash(missing, "Add", OversizedPadAperture(*pad, 10000), TPt<int>(100000, 0), *Layer(3)), 2);
+    ASSERT_EQ(Items(3).size(), 1u);
+    EXPECT_EQ(static_cast<CDbGerber*>(Items(3)[0])->GetItemAperture()->GetWidth(), 50000);
+    EXPECT_EQ(missing.Unfix(), 1);
+    EXPECT_EQ(LiveItems(3), 0);
+
+    // A failed change keeps nothing and cannot be fixed; a done one is undone with the error.
+    CDbItem* opening = Flash(3, 0, 0, Square(50000));
+    CMaskMissingElecPadError error(opening);
+    EXPECT_EQ(InFixFrame(error, "Move", [&] {
+        MoveOpeningTo(*Layer(3), *opening, TPt<int>(5000, 0));
+        return false;
+    }),
+              0);
+    EXPECT_EQ(error.GetFixState(), 0);
+    ASSERT_EQ(Items(3).size(), 1u);
+    EXPECT_EQ(Items(3)[0]->GetLocation(), TPt<int>(0, 0));
+
+    CMaskMissingElecPadError moved(Items(3)[0]);
+    CDbItem* item = Items(3)[0];
+    EXPECT_EQ(InFixFrame(moved, "Move", [&] { return MoveOpeningTo(*Layer(3), *item, TPt<int>(5000, 0)); }), 2);
+    ASSERT_EQ(Items(3).size(), 1u);
+    EXPECT_EQ(Items(3)[0]->GetLocation(), TPt<int>(5000, 0));
+    EXPECT_TRUE(SetOpeningAperture(*Items(3)[0], *OversizedPadAperture(*pad, 20000)));
+    EXPECT_EQ(static_cast<CDbGerber*>(Items(3)[0])->GetItemAperture()->GetWidth(), 60000);
+    EXPECT_FALSE(SetOpeningAperture(*Drill(0, 0, 10000, 1), *OversizedPadAperture(*pad, 0)));
+}
+
 }  // namespace

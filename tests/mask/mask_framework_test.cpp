@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,8 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
 #include "analysis/ErrorTypes.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "fab/mask/Mask.h"
 #include "layers/LayerSet.h"
 
@@ -360,6 +363,43 @@ TEST_F(MaskFrameworkTest, TheFirstErrorPastTheMaximumStopsTheCheck)
                            "Solder Mask Optimization: The maximum error count of 0 has been exceeded!"}));
 }
 
+TEST_F(MaskFrameworkTest, TheWalkOfPairedOpeningsSkipsLoneOnesAndStopsPastTheMaximum)
+{
+    // Openings 0 and 2 have pads; 1 stands alone.
+    for (int i = 0; i < 3; ++i)
+        Flash(3, i * kMaskInch, 0, Round(50000));
+    Flash(0, 0, 0, Round(50000));
+    Flash(0, 2 * kMaskInch, 0, Round(50000));
+    const struct {
+        int maximum;
+        bool addErrors;
+        std::vector<int> visited;
+        int errors;
+    } cases[] = {
+        {0, true, {0}, 1},  // the first error takes the count past 0
+        {1, true, {0, 2}, 2},  // past 1 only at the last
+        {5, true, {0, 2}, 2},
+        {0, false, {0, 2}, 0},  // visits without an error never stop the walk
+    };
+    for (const auto& c : cases) {
+        CMaskBase s = PlainSettings();
+        s.MaximumErrors = c.maximum;
+        PlainMask mask(s);
+        Run(mask);
+        int errors = 0;
+        std::vector<int> visited;
+        mask.ForEachPairedOpening("walking...", errors, [&](int i, int e) {
+            EXPECT_EQ(mask.PartnerOf(i), e);
+            visited.push_back(i);
+            if (c.addErrors)
+                ++errors;
+        });
+        EXPECT_EQ(visited, c.visited) << c.maximum;
+        EXPECT_EQ(errors, c.errors) << c.maximum;
+        EXPECT_EQ(GetPrompt(), "walking...");
+    }
+}
+
 TEST_F(MaskFrameworkTest, TheReportHandsTheListOnOrDropsAnEmptyOne)
 {
     Layer(3)->Type = LT_MASK_TOP;
@@ -452,6 +492,136 @@ TEST_F(MaskFrameworkTest, ADrawnMaskLayerHasFewFlashesAndManyStrokes)
     EXPECT_TRUE(CMask::IsDrawnMaskLayer(Layer(3), Layer(0)));
     EXPECT_FALSE(CMask::IsDrawnMaskLayer(nullptr, Layer(0)));
     EXPECT_FALSE(CMask::IsDrawnMaskLayer(Layer(3), Layer(1)));  // no flash on the copper
+}
+
+// A run whose steps note the prompt they see and can fail.
+class ScriptedMask : public PlainMask {
+public:
+    using PlainMask::PlainMask;
+    enum Step : int { kCollect, kAdd, kChecks, kAfter, kNone };
+    Step failAt = kNone;
+    std::vector<std::string> seen;  // "<step>: <prompt>"
+
+protected:
+    void Note(Step step, const char* name)
+    {
+        seen.push_back(std::string(name) + ": " + GetPrompt());
+        if (step == failAt)
+            throw std::runtime_error(name);
+    }
+    void CollectRunPads() override
+    {
+        CollectElectricalPads();
+        Note(kCollect, "collect");
+    }
+    void AddGeneratedOpenings() override
+    {
+        for (int i = 0; i < electricalPads.Count(); ++i)
+            maskLayer->AddFlash(TPt<int>(electricalPads.At(i).x, electricalPads.At(i).y), electricalPads.At(i).code, 0,
+                                0, 0, true);
+        Note(kAdd, "add");
+    }
+    void RunMaskChecks() override { Note(kChecks, "checks"); }
+    void AfterGeneratedChecks(CLayer&, CLayer&) override { Note(kAfter, "after"); }
+};
+
+CMaskRunTexts ScriptedTexts(bool optional)
+{
+    CMaskRunTexts t;
+    t.generateCaption = "Gen";
+    t.generatePreparing = "preparing";
+    t.generating = "generating";
+    t.undoCaption = "Gen Undo";
+    t.beforeChecks = optional ? "working" : nullptr;
+    t.optimizeCaption = "Opt";
+    t.optimizePreparing = "checking";
+    t.converting = optional ? "converting" : nullptr;
+    return t;
+}
+
+TEST_F(MaskFrameworkTest, AGenerationShowsItsStepsAndEndsTheRunOnEveryWayOut)
+{
+    const struct {
+        ScriptedMask::Step failAt;
+        bool optional;
+        std::vector<std::string> seen;
+        int liveAfterRun;  // on the mask layer: 2 old openings, 1 new
+    } cases[] = {
+        {ScriptedMask::kNone, true, {"collect: preparing", "add: generating", "checks: working", "after: working"}, 1},
+        {ScriptedMask::kNone, false, {"collect: preparing", "add: generating", "checks: generating", "after: generating"}, 1},
+        {ScriptedMask::kCollect, true, {"collect: preparing"}, 0},
+        {ScriptedMask::kAdd, true, {"collect: preparing", "add: generating"}, 1},
+        {ScriptedMask::kChecks, true, {"collect: preparing", "add: generating", "checks: working"}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "fail at " << c.failAt << (c.optional ? " with" : " without") << " texts");
+        NewDesign();
+        ASSERT_TRUE(ResetUndo());
+        Layer(4)->Type = LT_MASK_TOP;
+        Flash(4, 0, 0, Round(50000));
+        Flash(4, 100000, 0, Round(50000));
+        Flash(0, 500000, 0, Round(70000));
+        ScriptedMask mask(PlainSettings());
+        mask.failAt = c.failAt;
+        HeadlessUiPort().PushAnswer(IdYes);
+        if (c.failAt == ScriptedMask::kNone)
+            mask.RunGenerateSide(*Layer(0), ScriptedTexts(c.optional));
+        else
+            EXPECT_THROW(mask.RunGenerateSide(*Layer(0), ScriptedTexts(c.optional)), std::runtime_error);
+        EXPECT_EQ(mask.seen, c.seen);
+        EXPECT_FALSE(IsBusy());
+        EXPECT_EQ(GetPrompt(), "");
+        EXPECT_EQ(mask.electricalLayer, nullptr);
+        EXPECT_EQ(mask.maskLayer, nullptr);
+        EXPECT_EQ(mask.electricalPads.Count(), 0);
+        EXPECT_EQ(LiveItems(4), c.liveAfterRun);
+        // The frame is closed whatever happened: one undo gives back the old layer.
+        UndoLast(false);
+        EXPECT_EQ(LiveItems(4), 2);
+    }
+}
+
+TEST_F(MaskFrameworkTest, AGenerationWithoutADestinationDoesNothing)
+{
+    Layer(4)->Type = LT_MASK_TOP;
+    Flash(4, 0, 0, Round(50000));
+    Flash(0, 0, 0, Round(50000));
+    ScriptedMask mask(PlainSettings());
+    HeadlessUiPort().PushAnswer(IdNo);
+    mask.RunGenerateSide(*Layer(0), ScriptedTexts(true));
+    EXPECT_TRUE(mask.seen.empty());
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(GetPrompt(), "");
+    EXPECT_EQ(LiveItems(4), 1);
+    // A layer of neither side is not asked about.
+    mask.RunGenerateSide(*Layer(3), ScriptedTexts(true));
+    EXPECT_TRUE(mask.seen.empty());
+}
+
+TEST_F(MaskFrameworkTest, ACheckRunsOnTheSidesMaskLayerAndEndsTheRunOnEveryWayOut)
+{
+    Flash(0, 0, 0, Round(50000));
+    ScriptedMask mask(PlainSettings());
+    // No mask layer of the side: nothing.
+    mask.RunOptimizeSide(*Layer(0), ScriptedTexts(true));
+    EXPECT_TRUE(mask.seen.empty());
+    EXPECT_EQ(mask.electricalLayer, nullptr);
+
+    Layer(4)->Type = LT_MASK_TOP;
+    Flash(4, 0, 0, Round(60000));
+    mask.RunOptimizeSide(*Layer(0), ScriptedTexts(true));
+    EXPECT_EQ(mask.seen, (std::vector<std::string>{"collect: checking", "checks: checking"}));
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(GetPrompt(), "");
+
+    mask.seen.clear();
+    mask.failAt = ScriptedMask::kChecks;
+    EXPECT_THROW(mask.RunOptimizeSide(*Layer(0), ScriptedTexts(true)), std::runtime_error);
+    EXPECT_EQ(mask.seen, (std::vector<std::string>{"collect: checking", "checks: checking"}));
+    EXPECT_FALSE(IsBusy());
+    EXPECT_EQ(GetPrompt(), "");
+    EXPECT_EQ(mask.maskLayer, nullptr);
+    EXPECT_EQ(LiveItems(4), 1);
 }
 
 }  // namespace

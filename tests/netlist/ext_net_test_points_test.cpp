@@ -15,6 +15,7 @@
 #include "model/Netlist.h"
 #include "netlist/external/ExternalNets.h"
 #include "netlist/testpoints/ExtNetTestPoints.h"
+#include "netshared/TestAccess.h"
 
 namespace {
 
@@ -197,6 +198,17 @@ TEST_F(ExtNetTestPointsTest, DialogProposesLayersAndStoresTheEdits)
     dialog.Ok();
     EXPECT_EQ(s.TopLayer, 7);
     EXPECT_EQ(s.BottomLayer, -1) << "a text that is no number";
+}
+
+TEST(TestPointExposure, EachCodeHasItsWordAndAnyOtherIsUndefined)
+{
+    const struct {
+        int code;
+        const char* text;
+    } cases[] = {{0, "UNDEFINED"}, {1, "EXPOSED"}, {2, "COVERED_PRIMARY"}, {3, "COVERED_SECONDARY"},
+                 {4, "COVERED"}, {5, "UNDEFINED"}, {-1, "UNDEFINED"}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(TestPointExposureText(c.code), c.text) << c.code;
 }
 
 }  // namespace

@@ -30,6 +30,7 @@
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 class PasteCheckTest : public ::testing::Test {
@@ -96,13 +97,7 @@ protected:
     }
     CAnalysisErrorList* Results(const char* name) { return FindErrorList(AnalysisResults(), name); }
     // The texts of the message boxes shown so far.
-    static std::vector<std::string> Boxes()
-    {
-        std::vector<std::string> texts;
-        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
-            texts.push_back(m.request.caption + ": " + m.request.text);
-        return texts;
-    }
+    static std::vector<std::string> Boxes() { return pxtest::ShownBoxes(); }
 
     CNcToolLibrary m_ncTools;
     pxtest::TempFolder m_folder{"paste"};

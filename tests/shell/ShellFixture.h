@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,6 +17,8 @@
 #include "appsvc/FakePorts.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ViewCoords.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "shell/CommandState.h"
@@ -22,12 +26,14 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "core/Session.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/WindowDialogs.h"
 #include "support/CleanSession.h"
+#include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace shelltest {
@@ -115,6 +121,33 @@ protected:
     std::vector<ViewOp> views;
 };
 
+// A dialog the test answers: counted, its caption kept, the message answers queued for what
+// follows it (the boxes before it are not the test's), the test's edit made, then OK or Cancel.
+template <class Dlg>
+struct DialogScript {
+    bool Run(Dlg& dialog)
+    {
+        ++shown;
+        caption = dialog.Caption();
+        HeadlessUiPort().Clear();
+        for (const int answer : answers) {
+            if (checkBox)
+                HeadlessUiPort().PushAnswer(answer, *checkBox);
+            else
+                HeadlessUiPort().PushAnswer(answer);
+        }
+        if (edit)
+            edit(dialog);
+        return ok && dialog.OnOK();
+    }
+    int shown = 0;
+    std::string caption;
+    bool ok = true;
+    std::optional<bool> checkBox;  // the answers' check box state; none: the box is not answered
+    std::vector<int> answers;
+    std::function<void(Dlg&)> edit;
+};
+
 // An interactive command's test: the test's window dialogs, a fixed clock, a drawing window, the
 // select filter reset, the first two layers shown and undo on; a command still running at the end
 // is ended.
@@ -149,11 +182,15 @@ protected:
         clock.AdvanceMs(typeAdvanceMs);
     }
     // The message boxes shown, "caption: text".
-    std::vector<std::string> Texts() const
+    std::vector<std::string> Texts() const { return pxtest::ShownBoxes(); }
+    CLayer& L(int n) { return *m_table->GetLayer(n); }
+    // The items standing on the layer, in slot order.
+    std::vector<CDbItem*> Live(int n)
     {
-        std::vector<std::string> out;
-        for (const auto& m : Boxes())
-            out.push_back(m.request.caption + ": " + m.request.text);
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < L(n).GetSlotCount(); ++i)
+            if (CItemSlot* s = L(n).GetSlot(i); s && s->HasLiveItem())
+                out.push_back(s->item);
         return out;
     }
 

@@ -72,13 +72,11 @@ struct CleanupDialogs final : IWindowDialogs {
     bool consolidateLayersEnabled = true;
 };
 
-class CleanupCommandsTest : public shelltest::ShellTest {
+class CleanupCommandsTest : public shelltest::CommandTest<CleanupDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        SetWindowDialogs(&dialogs);
+        CommandTest::SetUp();
         GetDesignEnv().Units = 0;
         GetDesignEnv().ViewMetric = 0;
         GetDesignEnv().Precision = 4;
@@ -86,32 +84,7 @@ protected:
             m_table->GetLayer(n)->Visibility = 1;
         m_table->GetLayer(2)->Type = LT_SILK_TOP;
         m_table->GetLayer(1)->Type = LT_BOTTOM;
-        HeadlessUiPort().Clear();
     }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        ShellTest::Type(x, y);
-        clock.AdvanceMs(600);
-    }
-    CLayer& L(int n) { return *m_table->GetLayer(n); }
-    std::vector<CDbItem*> Live(int n)
-    {
-        std::vector<CDbItem*> out;
-        for (int64_t i = 0; i < L(n).GetSlotCount(); ++i)
-            if (CItemSlot* s = L(n).GetSlot(i); s && s->HasLiveItem())
-                out.push_back(s->item);
-        return out;
-    }
-    CleanupDialogs dialogs;
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
 };
 
 TEST_F(CleanupCommandsTest, ConsolidateJoinsTheDialogsLayers)

@@ -58,44 +58,17 @@ struct PadToolDialogs final : IWindowDialogs {
     std::vector<std::string> captions;
 };
 
-class PadToolsCommandsTest : public shelltest::ShellTest {
+class PadToolsCommandsTest : public shelltest::CommandTest<PadToolDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        SetWindowDialogs(&dialogs);
+        CommandTest::SetUp();
         GetDesignEnv().Units = 0;
         GetDesignEnv().ViewMetric = 0;
         GetDesignEnv().Precision = 4;
         m_table->GetLayer(1)->Type = LT_BOTTOM;
         pad = m_apertures->FindOrAddShape(ApShapeRectangle, 50000, 30000, 0, 0, true);
-        HeadlessUiPort().Clear();
     }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        ShellTest::Type(x, y);
-        clock.AdvanceMs(600);
-    }
-    CLayer& L(int n) { return *m_table->GetLayer(n); }
-    std::vector<CDbItem*> Live(int n)
-    {
-        std::vector<CDbItem*> out;
-        for (int64_t i = 0; i < L(n).GetSlotCount(); ++i)
-            if (CItemSlot* s = L(n).GetSlot(i); s && s->HasLiveItem())
-                out.push_back(s->item);
-        return out;
-    }
-    PadToolDialogs dialogs;
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
     int pad = -1;
 };
 

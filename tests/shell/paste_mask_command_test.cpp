@@ -33,25 +33,10 @@ namespace {
 
 constexpr int kPmcInch = 2540000;
 
-struct PasteMaskDialogs final : IWindowDialogs {
+struct PasteMaskDialogs final : IWindowDialogs, shelltest::DialogScript<CPasteMaskDlg> {
+    PasteMaskDialogs() { checkBox = false; }
     bool ShowExportNC(CExportNCDlg&) override { return false; }
-    bool ShowPasteMask(CPasteMaskDlg& dialog) override
-    {
-        ++shown;
-        caption = dialog.Caption();
-        HeadlessUiPort().Clear();
-        for (const int answer : answers)
-            HeadlessUiPort().PushAnswer(answer, checkBox);
-        if (edit)
-            edit(dialog);
-        return ok && dialog.OnOK();
-    }
-    int shown = 0;
-    std::string caption;
-    bool ok = true;
-    bool checkBox = false;
-    std::vector<int> answers;
-    std::function<void(CPasteMaskDlg&)> edit;
+    bool ShowPasteMask(CPasteMaskDlg& dialog) override { return Run(dialog); }
 };
 
 // The dialog's choice of "no thru-hole drill layer".

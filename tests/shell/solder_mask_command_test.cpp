@@ -31,25 +31,9 @@ namespace {
 
 constexpr int kSmcInch = 2540000;
 
-struct SolderMaskDialogs final : IWindowDialogs {
+struct SolderMaskDialogs final : IWindowDialogs, shelltest::DialogScript<CSolderMaskDlg> {
     bool ShowExportNC(CExportNCDlg&) override { return false; }
-    bool ShowSolderMask(CSolderMaskDlg& dialog) override
-    {
-        ++shown;
-        caption = dialog.Caption();
-        // Only what follows the dialog counts: the netlist question before it is not the test's.
-        HeadlessUiPort().Clear();
-        for (const int answer : answers)
-            HeadlessUiPort().PushAnswer(answer);
-        if (edit)
-            edit(dialog);
-        return ok && dialog.OnOK();
-    }
-    int shown = 0;
-    std::string caption;
-    bool ok = true;
-    std::vector<int> answers;
-    std::function<void(CSolderMaskDlg&)> edit;
+    bool ShowSolderMask(CSolderMaskDlg& dialog) override { return Run(dialog); }
 };
 
 struct SmcFlash {

@@ -41,20 +41,17 @@ struct TeardropDialogs final : IWindowDialogs {
     int opened = 0;
 };
 
-class TeardropCommandTest : public shelltest::ShellTest {
+class TeardropCommandTest : public shelltest::CommandTest<TeardropDialogs> {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        SetClock(&clock);
-        SetWindowDialogs(&dialogs);
+        CommandTest::SetUp();
         GetDesignEnv().Units = 0;
         GetDesignEnv().ViewMetric = 0;
         GetDesignEnv().Teardrop.Reset();
         m_apertures->SetShape(30, ApShapeRound, 60 * kMil, 60 * kMil, 0, -1);
         m_apertures->SetShape(31, ApShapeRound, 10 * kMil, 10 * kMil, 0, -1);
         L().Visibility = 1;
-        HeadlessUiPort().Clear();
     }
     // The netlist is there and current on every copper layer (adding items marks it out of date).
     void Stamp()
@@ -65,20 +62,7 @@ protected:
             if (CLayer* l = m_table->GetLayer(n); l->IsCopperLayer() || l->IsNCLayer())
                 l->NetID = 7;
     }
-    void TearDown() override
-    {
-        if (IsCommandActive())
-            EndActiveCommand();
-        SetWindowDialogs(nullptr);
-        SetClock(nullptr);
-        ShellTest::TearDown();
-    }
-    void Type(int x, int y)
-    {
-        ShellTest::Type(x, y);
-        clock.AdvanceMs(600);
-    }
-    CLayer& L() { return *m_table->GetLayer(0); }
+    CLayer& L(int n = 0) { return CommandTest::L(n); }
     // A pad with a trace leaving it to the right, on its own net.
     void PadAndTrace(int x, uint64_t net)
     {
@@ -93,8 +77,6 @@ protected:
                 ++n;
         return n;
     }
-    TeardropDialogs dialogs;
-    CFixedClock clock{CFixedClock::MakeTime(2027, 1, 1), 1000};
 };
 
 }  // namespace

@@ -18,4 +18,13 @@ inline std::vector<std::string> TakeShownTexts()
     return texts;
 }
 
+// The boxes shown so far as "caption: text", in order; the record stays.
+inline std::vector<std::string> ShownBoxes()
+{
+    std::vector<std::string> texts;
+    for (const auto& m : HeadlessUiPort().Messages())
+        texts.push_back(m.request.caption + ": " + m.request.text);
+    return texts;
+}
+
 }  // namespace pxtest

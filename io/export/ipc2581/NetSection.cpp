@@ -16,28 +16,13 @@
 #include "model/UserProp.h"
 #include "netlist/external/ExternalNets.h"
 #include "netshared/NetList.h"
+#include "netshared/TestAccess.h"
 
 namespace {
 
 constexpr std::size_t kMaxPinRefPart = 255;
 
 std::string Bounded(std::string_view part) { return std::string(part.substr(0, kMaxPinRefPart)); }
-
-const char* ExposureName(int code)
-{
-    switch (code) {
-    case 1:
-        return "EXPOSED";
-    case 2:
-        return "COVERED_PRIMARY";
-    case 3:
-        return "COVERED_SECONDARY";
-    case 4:
-        return "COVERED";
-    default:
-        return "UNDEFINED";
-    }
-}
 
 const char* Truth(bool on) { return on ? "true" : "false"; }
 
@@ -78,7 +63,7 @@ bool WriteExternalPoint(CIpc2581Context& c, const CIpc2581NetSources& s, const C
     if (p.textB)
         a.push_back(CIpc2581Context::Attr("secondaryLayerRef", StridText(p.textB)));
     a.push_back(CIpc2581Context::Attr("netNode", p.IsMidPoint() ? "MIDDLE" : "END"));
-    a.push_back(CIpc2581Context::Attr("exposure", ExposureName(p.GetExposure())));
+    a.push_back(CIpc2581Context::Attr("exposure", TestPointExposureText(p.GetExposure())));
     if (p.textC)
         a.push_back(CIpc2581Context::Attr("layerIndex", StridText(p.textC)));
     if (p.GetComment())
