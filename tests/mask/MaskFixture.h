@@ -36,7 +36,7 @@
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
-constexpr int kMil = 254;  // database units per thousandth of an inch
+constexpr int kMil = 2540;  // database units per thousandth of an inch
 constexpr int kMaskInch = 2540000;
 
 class MaskTest : public ::testing::Test {
