@@ -188,6 +188,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
+#include "shell/PartIdentificationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -719,6 +720,7 @@ void InstallAll()
     // A cleared passive layer takes its highlight-list entries with it.
     SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
+    RegisterPartIdentificationCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

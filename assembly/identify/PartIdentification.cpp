@@ -248,6 +248,12 @@ bool ComesBefore(CFootPrint& a, CFootPrint& b)
 
 }  // namespace
 
+CPartIdDlg& LastPartIdSettings()
+{
+    static CSessionValue<CPartIdDlg> v(SessionTier::Domain, "assembly.partIdSettings");
+    return *v;
+}
+
 bool CPartIdDlg::Validate() const
 {
     if (tolerance < 0) {

@@ -30,6 +30,9 @@ struct CPartIdDlg {
     bool Validate() const;
 };
 
+// The settings the last run took (the command and the macro block fill them); a session value.
+CPartIdDlg& LastPartIdSettings();
+
 enum class PartAnswer { Ok, Skip, Cancel };
 
 // The component-information question for one placement: the flashes, rotation, device and
