@@ -9,6 +9,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -312,6 +313,66 @@ TEST_F(PartIdentificationTest, OnePinRotationOfAnExchangedPad)
             << c.dcode;
         EXPECT_TRUE(found);
     }
+}
+
+}  // namespace partid_test
+
+namespace partid_test {
+
+TEST_F(PartIdentificationTest, EscapeConfirmedKeepsThePartsMadeAndFailsTheRun)
+{
+    struct Case {
+        const char* what;
+        bool confirm;
+        size_t parts;
+        bool failed;
+    } cases[] = {{"Abort? answered Yes", true, 1, true}, {"Abort? answered No", false, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        SetBatchConfirmsAbort(c.confirm);
+        Place(kTop, TPt<int>(500000, 500000), 0, false);
+        Place(kTop, TPt<int>(1500000, 500000), 0, false);
+        CPartIdDlg settings;
+        int asked = 0;
+        const PartIdSummary summary =
+            IdentifyPartsFromLibrary(*m_table, settings, [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) {
+                if (++asked == 1)
+                    PressEscape(), AbortPollOnce();  // taken at the check after this part is made
+                return PartAnswer::Ok;
+            });
+        SetBatchConfirmsAbort(false);
+        EXPECT_EQ(Parts().size(), c.parts);
+        EXPECT_EQ(summary.failed, c.failed);
+        EXPECT_EQ(summary.found, static_cast<int>(c.parts));
+    }
+}
+
+TEST_F(PartIdentificationTest, OfTwoFootprintsAlikeInPinsAndPitchTheLargerGoesFirst)
+{
+    // A second footprint with the same pins on larger pads also fits the small pads within a wide
+    // tolerance; which one takes the flashes shows which ran first.
+    ASSERT_TRUE(m_apertures.SetShape(15, ApShapeRectangle, 61000, 71000, 0, 0));
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto big = std::make_unique<CFootPrint>(&library);
+    big->name = "SOT23B";
+    std::vector<CPin> pins(3);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = kPins[i];
+        pins[i].aperture = pins[i].placedAperture = 15;
+    }
+    big->SetPins(std::move(pins));
+    big->selected = 1;
+    CFootPrint* larger = library.AddFootPrint(std::move(big));
+    ASSERT_EQ(larger->GetPitch(), m_fp->GetPitch());
+    Place(kTop, TPt<int>(500000, 500000), 0, false);
+    CPartIdDlg settings = NoPrompt();
+    settings.tolerance = 5000;
+    EXPECT_EQ(IdentifyPartsFromLibrary(*m_table, settings).found, 1);
+    ASSERT_EQ(Parts().size(), 1u);
+    EXPECT_EQ(Parts().front()->FootPrintId, static_cast<uint32_t>(larger->number));
 }
 
 }  // namespace partid_test
