@@ -376,3 +376,37 @@ TEST_F(PartIdentificationTest, OfTwoFootprintsAlikeInPinsAndPitchTheLargerGoesFi
 }
 
 }  // namespace partid_test
+
+namespace partid_test {
+
+TEST_F(PartIdentificationTest, ATwoPinPadPairBecomesOnePartWhicheverPadComesFirst)
+{
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    m_fp->selected = 0;
+    auto two = std::make_unique<CFootPrint>(&library);
+    two->name = "R0603";
+    std::vector<CPin> pins(2);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = TPt<int>(static_cast<int>(i) * 150000, 0);
+        pins[i].aperture = pins[i].placedAperture = kPadD;
+    }
+    two->SetPins(std::move(pins));
+    two->selected = 1;
+    library.AddFootPrint(std::move(two));
+    struct Case {
+        const char* what;
+        TPt<int> a, b;
+        int dcode;
+    } cases[] = {{"pads in x order", {100000, 100000}, {250000, 100000}, kPadD},
+                 {"second pad first in the layer", {650000, 100000}, {500000, 100000}, kPadD},
+                 {"upright", {900000, 100000}, {900000, 250000}, kPadTurnedD}};
+    for (const Case& c : cases) {
+        Flash(kTop, c.a, c.dcode);
+        Flash(kTop, c.b, c.dcode);
+    }
+    EXPECT_EQ(IdentifyPartsFromLibrary(*m_table, NoPrompt()).found, 3);
+    EXPECT_EQ(Parts().size(), 3u);
+}
+
+}  // namespace partid_test
