@@ -109,7 +109,12 @@ void BM_IdentifyFromLibrary(benchmark::State& state)
 
 }  // namespace
 
-BENCHMARK(BM_IdentifyFromLibrary)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(1)
+BENCHMARK(BM_IdentifyFromLibrary)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
     ->Complexity(benchmark::oNLogN);
 
 BENCHMARK_MAIN();

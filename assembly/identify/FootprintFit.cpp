@@ -127,7 +127,8 @@ bool InstanceRotation(CFootPrint& fp, const std::vector<CDbFlash*>& flashes, int
     if (fp.GetPinCount() == 1) {
         const CAperture* ap = FlashAperture(*flashes.front());
         const CPin& pin = fp.pins.front();
-        const CAperture* pad = pin.aperture == -1 ? nullptr : pinList.GetAt(pin.placedAperture != -1 ? pin.placedAperture : pin.aperture);
+        const CAperture* pad =
+            pin.aperture == -1 ? nullptr : pinList.GetAt(pin.placedAperture != -1 ? pin.placedAperture : pin.aperture);
         if (!ap || !pad)
             return false;
         rotation = ap->GetRotation();
@@ -135,7 +136,7 @@ bool InstanceRotation(CFootPrint& fp, const std::vector<CDbFlash*>& flashes, int
         if (pw != fw) {
             const bool exchanged = pw == fh && ph == fw;
             const bool loosely = (std::abs(pw - fw) > tolerance || std::abs(ph - fh) > tolerance) &&
-                                 std::abs(pw - fh) <= tolerance && std::abs(ph - fw) <= tolerance;
+                std::abs(pw - fh) <= tolerance && std::abs(ph - fw) <= tolerance;
             if (exchanged || loosely)
                 rotation = Wrap(static_cast<long long>(rotation) + 90000);
         }

@@ -64,13 +64,12 @@ const CAperture* PinAperture(const CFootPrint& fp, int pin)
 }
 
 // Makes the part of one complete placement; Cancel sets the footprint's stop flag.
-bool MakePart(CFootPrint& fp, FootprintSearch& search, const std::vector<CDbFlash*>& group, int rotation,
-              int& made)
+bool MakePart(CFootPrint& fp, FootprintSearch& search, const std::vector<CDbFlash*>& group, int rotation, int& made)
 {
     CDevice* device = search.doNotPrompt || fp.devices.empty() ? nullptr : fp.devices.front().get();
     std::string refDes;
-    const PartAnswer answer = ConfirmPartFromPins(search.doNotPrompt, search.ask ? *search.ask : PartQuestion(),
-                                                  group, rotation, device, refDes);
+    const PartAnswer answer = ConfirmPartFromPins(search.doNotPrompt, search.ask ? *search.ask : PartQuestion(), group,
+                                                  rotation, device, refDes);
     if (answer == PartAnswer::Cancel) {
         fp.stopSearch = 1;
         return false;
@@ -198,8 +197,8 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, second, ref, anchor, angle);
                 if (group.empty())
                     continue;
-                const int rotation = NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) -
-                                                    baseAngle);
+                const int rotation =
+                    NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) - baseAngle);
                 if (!MakePart(fp, search, InPinOrder(group, ref, anchor, fp.GetPinCount()), rotation, made))
                     return made;
                 CheckAbort(true);
@@ -220,7 +219,8 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
             const int rotation = static_cast<int>(
                 (static_cast<long long>(DirectionAngle(at, partner->GetLocation())) - baseAngle + 360000) % 360000);
             const CAperture* pap = FlashAperture(*partner);
-            if (!pap || !fp.pins[static_cast<size_t>(ref)].MatchesFlashAperture(pinList, *ap, rotation, search.tolerance) ||
+            if (!pap ||
+                !fp.pins[static_cast<size_t>(ref)].MatchesFlashAperture(pinList, *ap, rotation, search.tolerance) ||
                 !fp.pins[static_cast<size_t>(anchor)].MatchesFlashAperture(pinList, *pap, rotation, search.tolerance))
                 continue;
             std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, partner, ref, anchor, rotation);
@@ -257,7 +257,8 @@ CPartIdDlg& LastPartIdSettings()
 bool CPartIdDlg::Validate() const
 {
     if (tolerance < 0) {
-        AddLogLine("Part Identification: the tolerance " + std::to_string(tolerance) + " is negative; nothing was searched.",
+        AddLogLine("Part Identification: the tolerance " + std::to_string(tolerance) +
+                       " is negative; nothing was searched.",
                    LOG_ERROR);
         return false;
     }

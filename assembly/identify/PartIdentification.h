@@ -37,8 +37,8 @@ enum class PartAnswer { Ok, Skip, Cancel };
 
 // The component-information question for one placement: the flashes, rotation, device and
 // designator as the user leaves them.
-using PartQuestion = std::function<PartAnswer(const std::vector<CDbFlash*>& flashes, int& rotation,
-                                              CDevice*& device, std::string& refDes)>;
+using PartQuestion = std::function<PartAnswer(const std::vector<CDbFlash*>& flashes, int& rotation, CDevice*& device,
+                                              std::string& refDes)>;
 
 // Asks about the part unless "Do not prompt" is on (then Ok without asking); without a question
 // installed the answer is Ok.

@@ -37,7 +37,7 @@ namespace partid_test {
 
 // Three pins, the third off the middle, so that no turn maps the pattern onto its mirror image.
 const TPt<int> kPins[] = {{0, 0}, {190000, 0}, {60000, 220000}};
-constexpr int kPadD = 11;        // 0.6 x 0.7 mm
+constexpr int kPadD = 11;  // 0.6 x 0.7 mm
 constexpr int kPadTurnedD = 12;  // the same pad a quarter turned
 constexpr int kTop = 0, kBottom = 1;
 
@@ -309,8 +309,7 @@ TEST_F(PartIdentificationTest, OnePinRotationOfAnExchangedPad)
     } cases[] = {{14, 90000}, {13, 0}};
     for (const Case& c : cases) {
         bool found = false;
-        EXPECT_EQ(GetInstanceRotation(*fp, {Flash(kTop, TPt<int>(0, 0), c.dcode)}, 2540, found), c.rotation)
-            << c.dcode;
+        EXPECT_EQ(GetInstanceRotation(*fp, {Flash(kTop, TPt<int>(0, 0), c.dcode)}, 2540, found), c.rotation) << c.dcode;
         EXPECT_TRUE(found);
     }
 }
@@ -336,8 +335,8 @@ TEST_F(PartIdentificationTest, EscapeConfirmedKeepsThePartsMadeAndFailsTheRun)
         Place(kTop, TPt<int>(1500000, 500000), 0, false);
         CPartIdDlg settings;
         int asked = 0;
-        const PartIdSummary summary =
-            IdentifyPartsFromLibrary(*m_table, settings, [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) {
+        const PartIdSummary summary = IdentifyPartsFromLibrary(
+            *m_table, settings, [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) {
                 if (++asked == 1)
                     PressEscape(), AbortPollOnce();  // taken at the check after this part is made
                 return PartAnswer::Ok;

@@ -1,5 +1,6 @@
 // A real CAD job's own parts are the reference: recorded, deleted, then found again from the pads
-// by the footprint library the job brought, on both sides, without prompts.
+// by the footprint library the job brought, on both sides, without prompts; and command 3110 through
+// the dispatcher with its summary box.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,12 +9,18 @@
 #include <vector>
 
 #include "ProgramFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
+#include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 
@@ -36,8 +43,8 @@ std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
 {
     std::vector<Placed> out;
     for (const CPartBlock* part : parts)
-        out.push_back({part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part),
-                       NormalisePartAngle(part->GetAngle())});
+        out.push_back(
+            {part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())});
     return out;
 }
 
@@ -87,9 +94,8 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
             const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
             // The job may hold one copy of a land pattern per part: any copy with the same pins counts.
             const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || f.top != r.top ||
-                std::abs(f.centre.x - r.centre.x) > tolerance || std::abs(f.centre.y - r.centre.y) > tolerance ||
-                !SameAngle(f.angle, r.angle, symmetry))
+            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > tolerance ||
+                std::abs(f.centre.y - r.centre.y) > tolerance || !SameAngle(f.angle, r.angle, symmetry))
                 continue;
             matched[k] = hit = true;
         }
@@ -103,6 +109,40 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
     RecordProperty("found", static_cast<int>(found.size()));
     EXPECT_EQ(extra, 0u) << "parts found where the job has none";
     EXPECT_EQ(found.size(), reference.size());
+}
+
+TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
+{
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(NewDocument(design));
+    GetDesignEnv().DesignLoaded = 1;
+    ASSERT_TRUE(design.GetApertureList()->SetShape(10, ApShapeRound, 50000, 50000, 0, 0));
+    CLayer* top = design.FindLayerByType(LT_TOP);
+    if (!top) {
+        top = design.GetLayer(0);
+        top->Type = LT_TOP;
+    }
+    CFootPrint* fp = GetFootPrintLibrary(design).NewFootPrint();
+    fp->name = "TP";
+    std::vector<CPin> pins(1);
+    pins[0].aperture = pins[0].placedAperture = 10;
+    fp->SetPins(std::move(pins));
+    fp->selected = 1;
+    top->AddFlash(TPt<int>(100000, 100000), 10, 0, 0, 0, false);
+    LastPartIdSettings().doNotPrompt = true;
+    struct Case {
+        const char* text;
+        size_t parts;
+    } cases[] = {{"Found 1 part instances.", 1}, {"Found no part instances.", 1}};
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        EXPECT_EQ(DispatchCommand(3110), 1);
+        const auto messages = HeadlessUiPort().Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.text;
+        EXPECT_EQ(messages[0].request.caption, "Part Identification");
+        EXPECT_EQ(messages[0].request.text, c.text);
+        EXPECT_EQ(design.GetPartBlocks().size(), c.parts);
+    }
 }
 
 }  // namespace
