@@ -77,6 +77,22 @@ bool MakePart(CFootPrint& fp, FootprintSearch& search, const std::vector<CDbFlas
     if (answer != PartAnswer::Ok)
         return true;
     std::vector<CDbItem*> pads(group.begin(), group.end());
+    // The part is placed from the footprint as the library holds it: the mirror image searched on a
+    // bottom layer is undone for the placement, and the angle seen in it turned back.
+    const bool mirrored = fp.mirrored != 0;
+    if (mirrored) {
+        fp.MirrorPins(false);
+        rotation = NormalizeAngle(MirrorAngle(NormalizeAngle(rotation - 180000)));
+    }
+    struct Remirror {
+        CFootPrint& fp;
+        bool on;
+        ~Remirror()
+        {
+            if (on)
+                fp.MirrorPins(true);
+        }
+    } remirror{fp, mirrored};
     if (search.design.CreatePartBlock(&fp, device, pads, rotation, refDes, search.errors))
         ++made;
     return true;

@@ -173,8 +173,8 @@ TEST_F(PartIdentificationTest, BottomPlacementsMatchTheMirroredFootprintAndLeave
         SCOPED_TRACE(c.what);
         TearDown();
         SetUp();
-        Place(kBottom, TPt<int>(700000, 300000), 0, true);
-        Place(kBottom, TPt<int>(1700000, 300000), 90000, true);
+        const std::vector<std::vector<CDbFlash*>> mirrored = {Place(kBottom, TPt<int>(700000, 300000), 0, true),
+                                                              Place(kBottom, TPt<int>(1700000, 300000), 90000, true)};
         // A pattern that is the mirror image of what the bottom shows is not the footprint.
         Place(kBottom, TPt<int>(2700000, 300000), 0, false);
         CPartIdDlg settings = NoPrompt();
@@ -191,8 +191,15 @@ TEST_F(PartIdentificationTest, BottomPlacementsMatchTheMirroredFootprintAndLeave
         EXPECT_EQ(Parts().size(), c.parts);
         EXPECT_EQ(summary.cancelled, c.cancel);
         EXPECT_EQ(asked, c.cancel ? 1 : 0);
-        for (CPartBlock* part : Parts())
-            EXPECT_FALSE(part->Top);
+        const std::vector<CPartBlock*> parts = Parts();
+        for (size_t k = 0; k < parts.size(); ++k) {
+            EXPECT_FALSE(parts[k]->Top);
+            EXPECT_TRUE(parts[k]->Placement.GetMirrorX());
+            EXPECT_EQ(NormalisePartAngle(parts[k]->GetAngle()), k == 0 ? 0 : 90000) << k;
+            for (int pin = 0; pin < 3; ++pin)
+                EXPECT_EQ(PartPinItem(*parts[k], pin), mirrored[k][static_cast<size_t>(pin)])
+                    << k << ", pin " << pin + 1;
+        }
         EXPECT_EQ(m_fp->mirrored, 0);
         EXPECT_EQ(PinPlaces(), before);
     }
