@@ -464,6 +464,7 @@ void RegisterAll()
         RegisterMillFromBodies();
         RegisterBreakTabBodies();
         RegisterFootPrintLibraryBodies();
+        RegisterPartIdBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();

@@ -36,6 +36,7 @@ void RegisterMillFromBodies();
 void RegisterBreakTabBodies();
 // LOADFOOTPRINTLIBRARY, SAVEFOOTPRINTLIBRARY (macro/FootPrintLibraryBodies.cpp).
 void RegisterFootPrintLibraryBodies();
+void RegisterPartIdBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();

@@ -195,6 +195,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
+#include "shell/PartIdentificationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -737,6 +738,7 @@ void InstallAll()
     SetEmbeddedPassives(&PassiveHighlightEntries());
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
+    RegisterPartIdentificationCommands();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

@@ -23,7 +23,7 @@ const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
     // #159 The footprint identification engine
-    {"FOOTPRINTID", 159}, {"PARTIDBYLIB", 159},
+    {"FOOTPRINTID", 159},
     // #160 The part identification framework
     {"GENERATEPARTINFOLAYER", 160}, {"GENERATESILKSCREENFROMPARTS", 160}, {"PARTIDBYPACKAGE", 160},
     // #163 The macro developer window and forms

@@ -291,7 +291,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "RASTER2VECTOR", "NC2GERBER",   "DRILL2GERBER",  "MILL2GERBER",   "OPTIMIZENC",   "OPTIMIZEDRILL", "PLOTPS",
         "DELETEBREAKTAB", "ADDBREAKTAB", "VCUT", "POUR", "EXTENSIONS", "HILICOLORS", "REDLINE",
         "CREATEBORDER", "ADDPANELTOOLINGHOLESET", "ADDPANELFIDUCIALSET", "DAVAZI",
-        "LOADFOOTPRINTLIBRARY"};
+        "LOADFOOTPRINTLIBRARY",
+        "PARTIDBYLIB"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {

@@ -1,0 +1,417 @@
+#include "assembly/identify/PartIdentification.h"
+
+#include <cmath>
+#include <string>
+
+#include "analysis/AnalysisError.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/StandardCatch.h"
+#include "assembly/footprints/FootPrintGeometry.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PadApertures.h"
+#include "assembly/identify/FootprintFit.h"
+#include "assembly/parts/FlashIndex.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/Block.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+constexpr int kAbortEvery = 1000;
+
+int& RememberedPartCount()
+{
+    static CSessionValue<int> v(SessionTier::Domain, "assembly.partIdRememberedCount", 0);
+    return *v;
+}
+
+int CountPartBlocks(const CLayerTable& design)
+{
+    int n = 0;
+    for (const CBlock* b : design.GetBlocks())
+        if (b && b->GetKind() == BLOCK_PART)
+            ++n;
+    return n;
+}
+
+// A live flash of the layer's store at the index that belongs to no part and has an aperture.
+CDbFlash* FreeFlashAt(const CLayer& layer, int64_t index)
+{
+    const CItemSlot* slot = layer.GetSlot(index);
+    if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+        return nullptr;
+    auto* flash = static_cast<CDbFlash*>(slot->item);
+    if (flash->GetPartId() >= 0 || !FlashAperture(*flash))
+        return nullptr;
+    return flash;
+}
+
+const CAperture* PinAperture(const CFootPrint& fp, int pin)
+{
+    const CPin& p = fp.pins[static_cast<size_t>(pin)];
+    const int d = p.placedAperture != -1 ? p.placedAperture : p.aperture;
+    return d == -1 ? nullptr : fp.GetApertures().GetAt(d);
+}
+
+// Makes the part of one complete placement; Cancel sets the footprint's stop flag.
+bool MakePart(CFootPrint& fp, FootprintSearch& search, const std::vector<CDbFlash*>& group, int rotation, int& made)
+{
+    CDevice* device = search.doNotPrompt || fp.devices.empty() ? nullptr : fp.devices.front().get();
+    std::string refDes;
+    const PartAnswer answer = ConfirmPartFromPins(search.doNotPrompt, search.ask ? *search.ask : PartQuestion(), group,
+                                                  rotation, device, refDes);
+    if (answer == PartAnswer::Cancel) {
+        fp.stopSearch = 1;
+        return false;
+    }
+    if (answer != PartAnswer::Ok)
+        return true;
+    std::vector<CDbItem*> pads(group.begin(), group.end());
+    // The part is placed from the footprint as the library holds it: the mirror image searched on a
+    // bottom layer is undone for the placement, and the angle seen in it turned back.
+    const bool mirrored = fp.mirrored != 0;
+    if (mirrored) {
+        fp.MirrorPins(false);
+        rotation = NormalizeAngle(MirrorAngle(NormalizeAngle(rotation - 180000)));
+    }
+    struct Remirror {
+        CFootPrint& fp;
+        bool on;
+        ~Remirror()
+        {
+            if (on)
+                fp.MirrorPins(true);
+        }
+    } remirror{fp, mirrored};
+    if (search.design.CreatePartBlock(&fp, device, pads, rotation, refDes, search.errors))
+        ++made;
+    return true;
+}
+
+class CToleranceScope {
+public:
+    CToleranceScope(CFootPrint& fp, int tolerance) : m_fp(fp), m_old(fp.tolerance)
+    {
+        if (m_old != tolerance) {
+            m_fp.tolerance = tolerance;
+            m_fp.symmetryAngle = -1;
+        }
+    }
+    ~CToleranceScope()
+    {
+        if (m_fp.tolerance != m_old) {
+            m_fp.tolerance = m_old;
+            m_fp.symmetryAngle = -1;
+        }
+    }
+    CToleranceScope(const CToleranceScope&) = delete;
+    CToleranceScope& operator=(const CToleranceScope&) = delete;
+
+private:
+    CFootPrint& m_fp;
+    int m_old;
+};
+
+class CSideMirror {
+public:
+    CSideMirror(CFootPrint& fp, bool on) : m_fp(fp), m_on(on)
+    {
+        if (m_on)
+            m_fp.MirrorPins(true);
+    }
+    ~CSideMirror()
+    {
+        if (m_on)
+            m_fp.MirrorPins(false);
+    }
+    CSideMirror(const CSideMirror&) = delete;
+    CSideMirror& operator=(const CSideMirror&) = delete;
+
+private:
+    CFootPrint& m_fp;
+    bool m_on;
+};
+
+// The pin group of a placement from the reference flash and its anchor partner: the other pins in
+// pin order, each through the index; empty when a pin finds no flash.
+std::vector<CDbFlash*> CompleteGroup(const CFootPrint& fp, const FootprintSearch& search, CDbFlash* first,
+                                     CDbFlash* second, int ref, int anchor, int angle)
+{
+    std::vector<CDbFlash*> group{first, second};
+    const TPt<int> origin = first->GetLocation();
+    const TPt<int> base = fp.GetPinLocation(ref);
+    for (int i = 0; i < fp.GetPinCount(); ++i) {
+        if (i == ref || i == anchor)
+            continue;
+        CDbFlash* f = FindPinFlashAt(search.index, origin, fp, i, fp.GetPinLocation(i) - base, angle, search.tolerance);
+        if (!f)
+            return {};
+        for (CDbFlash* g : group)
+            if (g == f)
+                return {};
+        group.push_back(f);
+    }
+    return group;
+}
+
+// The group in the footprint's pin order, as part construction takes it.
+std::vector<CDbFlash*> InPinOrder(const std::vector<CDbFlash*>& group, int ref, int anchor, int count)
+{
+    std::vector<CDbFlash*> order(static_cast<size_t>(count), nullptr);
+    order[static_cast<size_t>(ref)] = group[0];
+    order[static_cast<size_t>(anchor)] = group[1];
+    size_t k = 2;
+    for (int i = 0; i < count; ++i)
+        if (i != ref && i != anchor)
+            order[static_cast<size_t>(i)] = group[k++];
+    return order;
+}
+
+int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor, bool farthest)
+{
+    if (ref < 0 || anchor < 0)
+        return 0;
+    const CAperture* refPad = PinAperture(fp, ref);
+    const CAperture* anchorPad = PinAperture(fp, anchor);
+    if (!refPad || !anchorPad)
+        return 0;
+    CLayer& layer = *search.index.GetLayer();
+    const CApertureList& pinList = fp.GetApertures();
+    const TPt<int> base = fp.GetPinLocation(ref);
+    const TPt<int> anchorOffset = fp.GetPinLocation(anchor) - base;
+    const long long pairDistance = TruncatedDistance(TPt<int>(0, 0), anchorOffset);
+    const int baseAngle = DirectionAngle(TPt<int>(0, 0), anchorOffset);
+    int made = 0;
+    const int64_t count = layer.GetSlotCount();
+    for (int64_t i = 0; i < count; ++i) {
+        if (i % kAbortEvery == 0)
+            CheckAbort(true);
+        CDbFlash* candidate = FreeFlashAt(layer, i);
+        if (!candidate)
+            continue;
+        const CAperture* ap = FlashAperture(*candidate);
+        if (!fp.pins[static_cast<size_t>(ref)].ApertureMatches(pinList, *ap, search.tolerance))
+            continue;
+        if (!farthest) {
+            int angle = 0;
+            for (bool more = NextPadRotation(*refPad, *ap, angle, true); more && candidate->GetPartId() < 0;
+                 more = NextPadRotation(*refPad, *ap, angle, false)) {
+                CDbFlash* second = FindPinFlashAt(search.index, candidate->GetLocation(), fp, anchor, anchorOffset,
+                                                  angle, search.tolerance);
+                if (!second || second == candidate)
+                    continue;
+                std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, second, ref, anchor, angle);
+                if (group.empty())
+                    continue;
+                const int rotation =
+                    NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) - baseAngle);
+                if (!MakePart(fp, search, InPinOrder(group, ref, anchor, fp.GetPinCount()), rotation, made))
+                    return made;
+                CheckAbort(true);
+            }
+            continue;
+        }
+        // No anchor pair of standard pads: every flash at the pair distance is a partner.
+        const int b = static_cast<int>(pairDistance);
+        const TPt<int> at = candidate->GetLocation();
+        for (CDbFlash* partner : search.index.Query(TRct<int>(at.x - b, at.y - b, at.x + b, at.y + b))) {
+            if (candidate->GetPartId() >= 0)
+                break;
+            if (partner == candidate || partner->GetPartId() >= 0)
+                continue;
+            const long long d = TruncatedDistance(at, partner->GetLocation());
+            if (std::llabs(d - pairDistance) > search.tolerance)
+                continue;
+            const int rotation = static_cast<int>(
+                (static_cast<long long>(DirectionAngle(at, partner->GetLocation())) - baseAngle + 360000) % 360000);
+            const CAperture* pap = FlashAperture(*partner);
+            if (!pap ||
+                !fp.pins[static_cast<size_t>(ref)].MatchesFlashAperture(pinList, *ap, rotation, search.tolerance) ||
+                !fp.pins[static_cast<size_t>(anchor)].MatchesFlashAperture(pinList, *pap, rotation, search.tolerance))
+                continue;
+            std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, partner, ref, anchor, rotation);
+            if (group.empty())
+                continue;
+            if (!MakePart(fp, search, InPinOrder(group, ref, anchor, fp.GetPinCount()), NormalizeAngle(rotation), made))
+                return made;
+            CheckAbort(true);
+        }
+    }
+    return made;
+}
+
+// Footprint a goes before b: more pins, then the smaller pitch (two pins and more), then the
+// larger extents area; a full tie keeps b (the later one).
+bool ComesBefore(CFootPrint& a, CFootPrint& b)
+{
+    if (a.GetPinCount() != b.GetPinCount())
+        return a.GetPinCount() > b.GetPinCount();
+    if (a.GetPinCount() >= 2 && a.GetPitch() != b.GetPitch())
+        return a.GetPitch() < b.GetPitch();
+    const TRct<int> ea = a.GetExtents(), eb = b.GetExtents();
+    return static_cast<double>(ea.Width()) * ea.Height() > static_cast<double>(eb.Width()) * eb.Height();
+}
+
+}  // namespace
+
+CPartIdDlg& LastPartIdSettings()
+{
+    static CSessionValue<CPartIdDlg> v(SessionTier::Domain, "assembly.partIdSettings");
+    return *v;
+}
+
+bool CPartIdDlg::Validate() const
+{
+    if (tolerance < 0) {
+        AddLogLine("Part Identification: the tolerance " + std::to_string(tolerance) +
+                       " is negative; nothing was searched.",
+                   LOG_ERROR);
+        return false;
+    }
+    return true;
+}
+
+PartAnswer ConfirmPartFromPins(bool doNotPrompt, const PartQuestion& ask, const std::vector<CDbFlash*>& flashes,
+                               int& rotation, CDevice*& device, std::string& refDes)
+{
+    if (doNotPrompt || !ask)
+        return PartAnswer::Ok;
+    return ask(flashes, rotation, device, refDes);
+}
+
+int IdentifyOnePin(CFootPrint& fp, FootprintSearch& search)
+{
+    if (fp.GetPinCount() != 1 || !PinAperture(fp, 0))
+        return 0;
+    CLayer& layer = *search.index.GetLayer();
+    const CApertureList& pinList = fp.GetApertures();
+    int made = 0;
+    const int64_t count = layer.GetSlotCount();
+    for (int64_t i = 0; i < count && !fp.stopSearch; ++i) {
+        CDbFlash* flash = FreeFlashAt(layer, i);
+        if (!flash)
+            continue;
+        int rotation = 0;
+        if (!fp.pins.front().MatchAperture(pinList, FlashAperture(*flash), fp.tolerance, &rotation, false))
+            continue;
+        bool found = false;
+        rotation = GetInstanceRotation(fp, {flash}, fp.tolerance, found);
+        if (!MakePart(fp, search, {flash}, rotation, made))
+            break;
+    }
+    return made;
+}
+
+int IdentifyMultiPin(CFootPrint& fp, FootprintSearch& search)
+{
+    if (fp.GetPinCount() < 2)
+        return 0;
+    CToleranceScope scope(fp, search.tolerance);
+    int anchor = -1;
+    const int ref = fp.GetFarthestPinPair(anchor);
+    if (ref >= 0 && anchor >= 0)
+        return SearchFromPair(fp, search, ref, anchor, false);
+    // Over all pins, custom pads included: the first pair strictly farthest apart.
+    int best0 = -1, best1 = -1;
+    long long best = -1;
+    for (int i = 0; i < fp.GetPinCount(); ++i)
+        for (int j = i + 1; j < fp.GetPinCount(); ++j) {
+            const long long d = TruncatedDistance(fp.GetPinLocation(i), fp.GetPinLocation(j));
+            if (d > best) {
+                best = d;
+                best0 = i;
+                best1 = j;
+            }
+        }
+    return SearchFromPair(fp, search, best0, best1, true);
+}
+
+int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
+{
+    if (fp.pins.empty() || !search.index.GetLayer())
+        return 0;
+    const bool mirror = IsBottomSideLayer(search.index.GetLayer()) && !GetEnvironment().SqueegeeView;
+    CSideMirror side(fp, mirror);
+    if (fp.GetPinCount() == 1)
+        return IdentifyOnePin(fp, search);
+    return IdentifyMultiPin(fp, search);
+}
+
+void RememberPartCount(const CLayerTable& design) { RememberedPartCount() = CountPartBlocks(design); }
+
+PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
+                                       CAnalysisErrorList* errors)
+{
+    (void)errors;
+    PartIdSummary summary;
+    summary.failed = failedOrCancelled;
+    summary.found = CountPartBlocks(design) - RememberedPartCount();
+    summary.text = summary.found <= 0 ? std::string("Found no part instances.")
+                                      : "Found " + std::to_string(summary.found) + " part instances.";
+    AddLogLine(std::string(title ? title : "Part Identification") + " : " + summary.text, LOG_INFORMATION);
+    return summary;
+}
+
+PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask)
+{
+    const char* title = "Part Identification";
+    RememberPartCount(design);
+    if (!settings.Validate())
+        return FinishPartIdentification(design, title, true, nullptr);
+    CAnalysisErrorList errors;
+    errors.name = StringId("Footprint Id Part Errors");
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    std::vector<CFootPrint*> work;
+    for (const auto& fp : library.footprints)
+        if (fp && !fp->deleted && fp->selected)
+            work.push_back(fp.get());
+    for (CFootPrint* fp : work)
+        if (!fp->pins.empty() && fp->GetPinLocation(0) != TPt<int>(0, 0))
+            fp->MoveOriginToPinOne(true);
+    CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
+    CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
+    bool cancelled = false;
+    BeginAbortCheck(true);
+    const bool ok = RunWithStandardCatch("Part Identification", [&] {
+        // One index per side for the whole run: a flash made part of a part is skipped by its mark.
+        CFlashIndex topIndex(top, true), bottomIndex(bottom, true);
+        while (!work.empty() && !cancelled) {
+            size_t chosen = 0;
+            for (size_t k = 1; k < work.size(); ++k)
+                if (!ComesBefore(*work[chosen], *work[k]))
+                    chosen = k;
+            CFootPrint& fp = *work[chosen];
+            work.erase(work.begin() + static_cast<std::ptrdiff_t>(chosen));
+            fp.stopSearch = 0;
+            const uint8_t defer = fp.deferTwoPin;
+            fp.deferTwoPin = 0;
+            CToleranceScope scope(fp, settings.tolerance);
+            if (top) {
+                FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                IdentifyOnLayer(fp, s);
+            }
+            if (bottom && !fp.stopSearch) {
+                FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                IdentifyOnLayer(fp, s);
+            }
+            fp.deferTwoPin = defer;
+            if (fp.stopSearch)
+                cancelled = true;
+        }
+    });
+    EndAbortCheck();
+    PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
+    summary.failed = !ok;
+    summary.cancelled = cancelled;
+    return summary;
+}

@@ -1,0 +1,83 @@
+// Identifying parts from the footprint library: every selected footprint is fitted onto the free
+// flashes of the top and bottom pad layers at any rotation, and each fit becomes a part. The run
+// settings are those the part identification dialog collects; the question for each part found is
+// a port so that a run without a window answers it from a script or not at all.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+class CAnalysisErrorList;
+class CDbFlash;
+class CDevice;
+class CFlashIndex;
+class CFootPrint;
+class CLayer;
+class CLayerTable;
+
+// The run settings of the part identification dialog, as the run reads them.
+struct CPartIdDlg {
+    int tolerance = 2540;
+    bool topLayers = true;
+    bool bottomLayers = true;
+    bool doNotPrompt = false;
+    bool twoPinCheck = false;
+    bool silkCheck = false;  // only together with the two-pin check
+    bool reportUnidentifiedPads = false;
+    bool generatePaste = false;
+    // False when the settings cannot be used (a negative tolerance); the reason is logged.
+    bool Validate() const;
+};
+
+// The settings the last run took (the command and the macro block fill them); a session value.
+CPartIdDlg& LastPartIdSettings();
+
+enum class PartAnswer { Ok, Skip, Cancel };
+
+// The component-information question for one placement: the flashes, rotation, device and
+// designator as the user leaves them.
+using PartQuestion = std::function<PartAnswer(const std::vector<CDbFlash*>& flashes, int& rotation, CDevice*& device,
+                                              std::string& refDes)>;
+
+// Asks about the part unless "Do not prompt" is on (then Ok without asking); without a question
+// installed the answer is Ok.
+PartAnswer ConfirmPartFromPins(bool doNotPrompt, const PartQuestion& ask, const std::vector<CDbFlash*>& flashes,
+                               int& rotation, CDevice*& device, std::string& refDes);
+
+// What one footprint search made and whether the user cancelled it.
+struct FootprintSearch {
+    CLayerTable& design;
+    CFlashIndex& index;
+    int tolerance;
+    CAnalysisErrorList* errors = nullptr;
+    bool doNotPrompt = true;
+    const PartQuestion* ask = nullptr;
+};
+
+// Pin-count dispatch on one pad layer (the footprint mirrored for bottom-side layers unless the
+// squeegee view is on, and back afterwards on every way out); the count of parts made.
+int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search);
+// One pin: every free flash whose aperture is the pin's under the footprint's own tolerance.
+int IdentifyOnePin(CFootPrint& fp, FootprintSearch& search);
+// Two and more pins from the anchor pair (the farthest pins with standard pads), the others found
+// through the flash index; the farthest pair over all pins when there is no anchor pair. The abort
+// check is polled every 1,000 item indexes and after each placement.
+int IdentifyMultiPin(CFootPrint& fp, FootprintSearch& search);
+
+// The number of parts before a run, against which the finish counts.
+void RememberPartCount(const CLayerTable& design);
+// The summary of a run, logged as "<title> : <text>": "Found %d part instances." or "Found no part
+// instances.".
+struct PartIdSummary {
+    int found = 0;
+    bool failed = false;
+    bool cancelled = false;
+    std::string text;
+};
+PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
+                                       CAnalysisErrorList* errors);
+
+// The whole run over the selected footprints of the design's library. Footprints go by pin count
+// (more first), then the smaller pitch, then the larger extents; a full tie takes the later one.
+PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask = {});

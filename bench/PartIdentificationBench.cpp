@@ -1,0 +1,120 @@
+// Parts identified from the footprint library on a board of n placements of one three-pin
+// footprint at four angles (3n pads, n from 1,000 to 10,000), without prompts: time per run and
+// the parts found, to show that the search through the flash index grows no faster than n log n.
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdentification.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "core/TPt.h"
+#include "core/Transform.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
+#include "model/DesignLayers.h"
+#include "model/PartBlock.h"
+
+namespace {
+
+const TPt<int> kPins[] = {{0, 0}, {190000, 0}, {60000, 220000}};
+constexpr int kSpacing = 500000;
+
+struct Board {
+    CApertureList apertures{false};
+    std::unique_ptr<CLayerTable> table;
+    CPartGeometryProvider geometry;
+
+    explicit Board(int placements)
+    {
+        ResetSession();
+        ResetPartIdCounter();
+        SetDesignLayers(&LayerTableDesignLayers());
+        table = std::make_unique<CLayerTable>(&apertures);
+        table->Reset(0);
+        table->InitAllLayers(false);
+        SetCurrentLayerTable(table.get());
+        SetPartGeometry(&geometry);
+        SetPartCatalog(&FootPrintCatalog());
+        apertures.SetShape(11, ApShapeRectangle, 60000, 70000, 0, 0);
+        apertures.SetShape(12, ApShapeRectangle, 70000, 60000, 0, 0);
+        CLayer* top = table->GetLayer(0);
+        top->Type = LT_TOP;
+        CFootPrintLibrary& library = GetFootPrintLibrary(*table);
+        auto fp = std::make_unique<CFootPrint>(&library);
+        fp->name = "SOT23A";
+        std::vector<CPin> pins(3);
+        for (size_t i = 0; i < pins.size(); ++i) {
+            pins[i].name = StringId(std::to_string(i + 1));
+            pins[i].location = kPins[i];
+            pins[i].aperture = pins[i].placedAperture = 11;
+        }
+        fp->SetPins(std::move(pins));
+        fp->selected = 1;
+        library.AddFootPrint(std::move(fp));
+        int side = 1;
+        while (side * side < placements)
+            ++side;
+        for (int k = 0; k < placements; ++k) {
+            const int angle = (k % 4) * 90000;
+            const CTransform place(TPt<int>((k % side) * kSpacing, (k / side) * kSpacing), angle, false, false);
+            for (const TPt<int>& pin : kPins) {
+                TPt<int> p = pin;
+                place.Transform(p);
+                top->AddFlash(p, angle % 180000 == 0 ? 11 : 12, 0, 0, 0, false);
+            }
+        }
+    }
+    ~Board()
+    {
+        SetPartCatalog(nullptr);
+        SetPartGeometry(nullptr);
+        SetCurrentLayerTable(nullptr);
+        table.reset();
+        ResetSession();
+        SetDesignLayers(nullptr);
+    }
+};
+
+void BM_IdentifyFromLibrary(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    int found = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto board = std::make_unique<Board>(n);
+        CPartIdDlg settings;
+        settings.doNotPrompt = true;
+        settings.bottomLayers = false;
+        state.ResumeTiming();
+        found = IdentifyPartsFromLibrary(*board->table, settings).found;
+        state.PauseTiming();
+        board.reset();
+        state.ResumeTiming();
+    }
+    state.counters["found"] = found;
+    state.counters["pads"] = 3.0 * n;
+    state.SetComplexityN(n);
+}
+
+}  // namespace
+
+BENCHMARK(BM_IdentifyFromLibrary)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
+
+BENCHMARK_MAIN();

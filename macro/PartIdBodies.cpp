@@ -1,0 +1,94 @@
+// PARTIDBYLIB: RUN2PIN, USESILKSCREEN, TOLERANCE (inches) and REPORTUNIDENTIFIEDPADS fill the run
+// settings, GO identifies the parts of the footprint library on both sides. A macro has nobody to
+// answer the component question, so the run makes every part it finds.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "appsvc/LogList.h"
+#include "appsvc/Units.h"
+#include "assembly/identify/PartIdentification.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "macro/Macro.h"
+#include "macro/MacroBodies.h"
+
+namespace partidbodies {
+namespace {
+
+constexpr int kPartIdByLibBlock = 0xB01D;
+
+struct Request {
+    CPartIdDlg settings;
+};
+
+Request& Pending()
+{
+    static CSessionValue<Request> request(SessionTier::Commands, "macro.partIdRequest");
+    return *request;
+}
+
+bool OpenByLibrary(const tagMACKEYWORD&, std::string_view)
+{
+    Pending() = Request{};
+    Pending().settings.doNotPrompt = true;
+    return true;
+}
+
+bool Run2Pin(const tagMACKEYWORD&, std::string_view args)
+{
+    Pending().settings.twoPinCheck = FirstMacroSetting(args, 1).truth;
+    return true;
+}
+
+bool UseSilk(const tagMACKEYWORD&, std::string_view args)
+{
+    Pending().settings.silkCheck = FirstMacroSetting(args, 1).truth;
+    return true;
+}
+
+bool Tolerance(const tagMACKEYWORD& k, std::string_view args)
+{
+    const double inches = FirstMacroSetting(args, 1).number;
+    if (!std::isfinite(inches) || inches < 0) {
+        MacroError(kMacroSyntax, std::string(k.keyword) + ": Invalid value, 0 or more inches");
+        return true;
+    }
+    Pending().settings.tolerance = ToDbUnits(inches, false, 0);
+    return true;
+}
+
+bool ReportPads(const tagMACKEYWORD&, std::string_view args)
+{
+    Pending().settings.reportUnidentifiedPads = FirstMacroSetting(args, 1).truth;
+    return true;
+}
+
+bool Go(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(0);
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        AddLogLine("PARTIDBYLIB: no design is open.", LOG_ERROR);
+        return true;
+    }
+    Pending().settings.silkCheck = Pending().settings.silkCheck && Pending().settings.twoPinCheck;
+    LastPartIdSettings() = Pending().settings;
+    const PartIdSummary summary = IdentifyPartsFromLibrary(*design, Pending().settings);
+    SetMacroStatus(summary.failed ? 0 : 1);
+    return true;
+}
+
+}  // namespace
+}  // namespace partidbodies
+
+void RegisterPartIdBodies()
+{
+    using namespace partidbodies;  // names prefixed: unity batches share scopes
+    AddMacroBody("PARTIDBYLIB", OpenByLibrary);
+    AddBlockBody(kPartIdByLibBlock, "RUN2PIN", Run2Pin);
+    AddBlockBody(kPartIdByLibBlock, "USESILKSCREEN", UseSilk);
+    AddBlockBody(kPartIdByLibBlock, "TOLERANCE", Tolerance);
+    AddBlockBody(kPartIdByLibBlock, "REPORTUNIDENTIFIEDPADS", ReportPads);
+    AddBlockBody(kPartIdByLibBlock, "GO", Go);
+}

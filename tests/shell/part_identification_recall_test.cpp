@@ -1,0 +1,148 @@
+// A real CAD job's own parts are the reference: recorded, deleted, then found again from the pads
+// by the footprint library the job brought, on both sides, without prompts; and command 3110 through
+// the dispatcher with its summary box.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdentification.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+
+namespace {
+
+class PartIdentificationRecallTest : public shelltest::ProgramTest {
+protected:
+    PartIdentificationRecallTest() : shelltest::ProgramTest("partidrecall") {}
+};
+
+struct Placed {
+    std::string refDes;
+    uint32_t footprint = 0;
+    bool top = true;
+    TPt<int> centre;
+    int angle = 0;
+};
+
+std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
+{
+    std::vector<Placed> out;
+    for (const CPartBlock* part : parts)
+        out.push_back(
+            {part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())});
+    return out;
+}
+
+bool SameAngle(int a, int b, int symmetry)
+{
+    const int period = symmetry > 0 ? symmetry : 360000;
+    return ((a - b) % period + period) % period == 0;
+}
+
+// Off until the job's library describes its pads: the import gives every part a footprint of its
+// own (0402_T9, 0402_T10, ...) whose pins carry a round 0.46 mm pad where the board has 0.50 x 0.46
+// mm rectangles, so the two-pin parts cannot be found on their pads, and through-hole pads found on
+// the top are found again on the bottom. Measured on this job: 20 parts made for 231, 12 of them
+// right (the BGA, the eight mezzanine connectors at all four angles, the socket, two one-pin
+// parts), 8 where the job has none.
+TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string path = root + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << path << " is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+    CLayerTable& design = *GetLayerTable();
+    const std::vector<Placed> reference = Record(design.GetPartBlocks());
+    ASSERT_FALSE(reference.empty());
+    design.DeleteAllPartBlocks();
+    ASSERT_TRUE(design.GetPartBlocks().empty());
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    for (const auto& fp : library.footprints)
+        fp->selected = 1;
+    CPartIdDlg settings;
+    settings.doNotPrompt = true;
+    const PartIdSummary summary = IdentifyPartsFromLibrary(design, settings);
+    EXPECT_FALSE(summary.failed);
+    const std::vector<Placed> found = Record(design.GetPartBlocks());
+    std::vector<bool> matched(found.size(), false);
+    std::string missed;
+    for (const Placed& r : reference) {
+        CFootPrint* fp = library.FindFootPrintById(static_cast<int>(r.footprint));
+        ASSERT_NE(fp, nullptr) << r.refDes;
+        const int tolerance = fp->tolerance;
+        const int symmetry = fp->GetSymmetryAngle();
+        bool hit = false;
+        for (size_t k = 0; k < found.size() && !hit; ++k) {
+            const Placed& f = found[k];
+            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
+            // The job may hold one copy of a land pattern per part: any copy with the same pins counts.
+            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
+            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > tolerance ||
+                std::abs(f.centre.y - r.centre.y) > tolerance || !SameAngle(f.angle, r.angle, symmetry))
+                continue;
+            matched[k] = hit = true;
+        }
+        if (!hit)
+            missed += r.refDes + " ";
+    }
+    size_t extra = 0;
+    for (bool m : matched)
+        extra += m ? 0 : 1;
+    EXPECT_EQ(missed, "");
+    RecordProperty("found", static_cast<int>(found.size()));
+    EXPECT_EQ(extra, 0u) << "parts found where the job has none";
+    EXPECT_EQ(found.size(), reference.size());
+}
+
+TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
+{
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(NewDocument(design));
+    GetDesignEnv().DesignLoaded = 1;
+    ASSERT_TRUE(design.GetApertureList()->SetShape(10, ApShapeRound, 50000, 50000, 0, 0));
+    CLayer* top = design.FindLayerByType(LT_TOP);
+    if (!top) {
+        top = design.GetLayer(0);
+        top->Type = LT_TOP;
+    }
+    CFootPrint* fp = GetFootPrintLibrary(design).NewFootPrint();
+    fp->name = "TP";
+    std::vector<CPin> pins(1);
+    pins[0].aperture = pins[0].placedAperture = 10;
+    fp->SetPins(std::move(pins));
+    fp->selected = 1;
+    top->AddFlash(TPt<int>(100000, 100000), 10, 0, 0, 0, false);
+    LastPartIdSettings().doNotPrompt = true;
+    struct Case {
+        const char* text;
+        size_t parts;
+    } cases[] = {{"Found 1 part instances.", 1}, {"Found no part instances.", 1}};
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        EXPECT_EQ(DispatchCommand(3110), 1);
+        const auto messages = HeadlessUiPort().Messages();
+        ASSERT_EQ(messages.size(), 1u) << c.text;
+        EXPECT_EQ(messages[0].request.caption, "Part Identification");
+        EXPECT_EQ(messages[0].request.text, c.text);
+        EXPECT_EQ(design.GetPartBlocks().size(), c.parts);
+    }
+}
+
+}  // namespace
