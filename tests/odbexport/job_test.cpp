@@ -332,6 +332,16 @@ TEST_F(OdbJobTest, LoneBottomMaskGetsBotAndTheDesignStaysAsItWas)
     EXPECT_STREQ(m_design->GetLayer(2)->GetName(), "silk bottom.gbr");
 }
 
+TEST_F(OdbJobTest, BottomCopperBeforeTopIsWrittenAfterIt)
+{
+    Layer(0, "B_Cu", LT_BOTTOM)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(1, "F_Cu", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options());
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    EXPECT_LT(matrix.find("NAME=f_cu"), matrix.find("NAME=b_cu")) << matrix;
+    EXPECT_EQ(m_design->GetLayer(0)->Type, LT_BOTTOM);
+}
+
 TEST_F(OdbJobTest, TwoLineTextLinesStepDownByTheHeight)
 {
     const struct {

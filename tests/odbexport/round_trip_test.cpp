@@ -64,6 +64,26 @@ std::string PackageName(std::string name)
     }
 }
 
+// A Gerber file's layer type by the words of its name; copper layers are inner ones until their
+// order makes the outer ones.
+int LayerTypeOfName(const std::string& name)
+{
+    const struct {
+        const char* word;
+        int type;
+    } kWords[] = {{"mask_prm", LT_MASK_TOP}, {"mask_sec", LT_MASK_BOT}, {"paste_prm", LT_PASTE_TOP},
+                  {"paste_sec", LT_PASTE_BOT}, {"silk_prm", LT_SILK_TOP}, {"silk_sec", LT_SILK_BOT},
+                  {"smt", LT_MASK_TOP}, {"smb", LT_MASK_BOT}, {"spt", LT_PASTE_TOP}, {"spb", LT_PASTE_BOT},
+                  {"sst", LT_SILK_TOP}, {"ssb", LT_SILK_BOT}, {"f_mask", LT_MASK_TOP}, {"b_mask", LT_MASK_BOT},
+                  {"f_paste", LT_PASTE_TOP}, {"b_paste", LT_PASTE_BOT}, {"f_silk", LT_SILK_TOP},
+                  {"b_silk", LT_SILK_BOT}, {"edge_cuts", LT_BORDER}, {"f_cu", LT_TOP}, {"b_cu", LT_BOTTOM}, {"lyr", LT_INNER},
+                  {"l1_", LT_INNER}, {"l2_", LT_INNER}, {"l3_", LT_INNER}, {"l4_", LT_INNER}};
+    for (const auto& w : kWords)
+        if (name.find(w.word) != std::string::npos)
+            return w.type;
+    return LT_DRAWING;
+}
+
 // A drawing layer is a DOCUMENT layer of the job, which reads back as a layer of no kind.
 int JobType(int type) { return type == LT_DRAWING ? LT_UNDEFINED : type; }
 
@@ -269,3 +289,91 @@ TEST_F(OdbRoundTripTest, BoardsReadBackAsTheyWere)
 }
 
 }  // namespace
+
+namespace {
+
+class OdbGerberRoundTripTest : public OdbRoundTripTest {};
+
+}  // namespace
+
+// Gerber jobs opened file by file with their drill files (the IPC-356 netlists are not files
+// File > Open reads).
+TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    const struct {
+        const char* board;
+        bool always;
+    } jobs[] = {
+        {"allegro172-adi-08_057494d", true},
+        {"allegro-minnowboard-max", false},
+    };
+    int done = 0;
+    for (const auto& job : jobs) {
+        SCOPED_TRACE(job.board);
+        const fs::path gerbers = Root() / "gerber" / job.board;
+        if (!fs::is_directory(gerbers) || (!job.always && !all))
+            continue;
+        SetSavePrompt(false);
+        ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+        // The Gerbers first, each a layer typed by its name, then the drills and the netlist.
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(gerbers))
+            if (e.is_regular_file() && e.path().extension() != ".log" && e.path().extension() != ".txt")
+                files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        int opened = 0;
+        for (const fs::path& f : files)
+            if (OpenDocumentFile(f.string(), *GetLayerTable()) == DocumentOpen::AddedLayer)
+                ++opened;
+        ASSERT_GT(opened, 0);
+        CLayerTable& design = *GetLayerTable();
+        std::vector<int> copper;
+        for (int n = 0; n < design.GetCount(); ++n) {
+            CLayer* l = design.GetLayer(n);
+            if (!l || l->IsEmpty(true))
+                continue;
+            const std::string name = Lower(l->GetName() ? l->GetName() : "");
+            l->Type = LayerTypeOfName(name);
+            if (l->Type == LT_INNER)
+                copper.push_back(n);
+        }
+        // The first and last copper layers are the outer ones.
+        if (!copper.empty()) {
+            design.GetLayer(copper.front())->Type = LT_TOP;
+            if (copper.size() > 1)
+                design.GetLayer(copper.back())->Type = LT_BOTTOM;
+        }
+        std::vector<fs::path> later;
+        if (fs::is_directory(Root() / "drill" / job.board))
+            for (const auto& e : fs::directory_iterator(Root() / "drill" / job.board))
+                if (e.path().extension() == ".drl")
+                    later.push_back(e.path());
+        std::sort(later.begin(), later.end());
+        for (const fs::path& f : later)
+            OpenDocumentFile(f.string(), design);
+        CODBExportOptions options;
+        options.jobName = "roundtrip";
+        options.eda = true;
+        options.saveTime = 1700000000;
+        options.saveUser = "tester";
+        CODBExporter exporter(options);
+        const std::string packed = Export("first", exporter);
+        const BoardFacts before = Facts(*GetLayerTable(), &exporter);
+        CODBExporter again(options);
+        Export("second", again);
+        EXPECT_TRUE(JobFiles(exporter.JobFolder()) == JobFiles(again.JobFolder())) << "two exports differ";
+        ResetLogList();
+        const DocumentOpen reopened = OpenDocumentFile(packed, *GetLayerTable());
+        EXPECT_EQ(reopened, DocumentOpen::Opened) << "the written job does not open\n" << Warnings();
+        if (reopened != DocumentOpen::Opened)
+            continue;
+        const BoardFacts after = Facts(*GetLayerTable(), nullptr);
+        ExpectSame(before, after, {});
+        fs::remove_all(Path("first"));
+        fs::remove_all(Path("second"));
+        ++done;
+    }
+    if (!done)
+        GTEST_SKIP() << "no Gerber job of the shared test data is here";
+}
