@@ -332,6 +332,16 @@ TEST_F(OdbJobTest, LoneBottomMaskGetsBotAndTheDesignStaysAsItWas)
     EXPECT_STREQ(m_design->GetLayer(2)->GetName(), "silk bottom.gbr");
 }
 
+TEST_F(OdbJobTest, BottomCopperBeforeTopIsWrittenAfterIt)
+{
+    Layer(0, "B_Cu", LT_BOTTOM)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(1, "F_Cu", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options());
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    EXPECT_LT(matrix.find("NAME=f_cu"), matrix.find("NAME=b_cu")) << matrix;
+    EXPECT_EQ(m_design->GetLayer(0)->Type, LT_BOTTOM);
+}
+
 TEST_F(OdbJobTest, TwoLineTextLinesStepDownByTheHeight)
 {
     const struct {
@@ -485,20 +495,34 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     m_apertures->SetShape(12, ApShapeOblong, 20 * kMil, 10 * kMil, ApTypeSMT, -1);
     fp->SetPins(std::move(pins));
     const int number = library.AddFootPrint(std::move(fp))->number;
-    // Rotation 90 turns to 270, -90 to 90; an unpopulated part ends with the attribute 0.
+    // A package of one pin: no pitch.
+    auto single = std::make_unique<CFootPrint>(&library);
+    single->name = "TP1";
+    std::vector<CPin> one(1);
+    one[0].name = StringId("1");
+    single->SetPins(std::move(one));
+    const int singleNumber = library.AddFootPrint(std::move(single))->number;
+    // A top part's rotation 90 turns to 270, -90 to 90; a bottom part's stays (it is clockwise
+    // seen from the top); an unpopulated part ends with the attribute 0.
     const struct {
         const char* angle;
         const char* populate;
+        bool top;
         const char* record;
-    } parts[] = {{"90000", "yes", "CMP 0 0.019685 0.019685 270.000000 N R1 R0805 ;\n"},
-                 {"-90000", "yes", "CMP 0 0.019685 0.019685 90.000000 N R2 R0805 ;\n"},
-                 {"0", "no", "CMP 0 0.019685 0.019685 0.000000 N R3 R0805 ;0\n"}};
+    } parts[] = {{"90000", "yes", true, "CMP 0 0.019685 0.019685 270.000000 N R1 R0805 ;\n"},
+                 {"-90000", "yes", true, "CMP 0 0.019685 0.019685 90.000000 N R2 R0805 ;\n"},
+                 {"0", "no", true, "CMP 0 0.019685 0.019685 0.000000 N R3 R0805 ;0\n"},
+                 {"90000", "yes", false, "CMP 0 0.019685 0.019685 90.000000 N R4 R0805 ;\n"},
+                 {"-90000", "yes", false, "CMP 0 0.019685 0.019685 270.000000 N R5 R0805 ;\n"},
+                 {"0", "yes", true, "CMP 1 0.019685 0.019685 0.000000 N R6 TP1 ;\n"}};
     int id = 1;
     for (const auto& p : parts) {
         auto* part = new CPartBlock(m_design.get());
-        std::vector<std::string> lines = {"Id " + std::to_string(id), "FootPrintId " + std::to_string(number),
+        std::vector<std::string> lines = {"Id " + std::to_string(id),
+                                          "FootPrintId " + std::to_string(id == 6 ? singleNumber : number),
                                           "RefDes R" + std::to_string(id), "Location C350 C350",
                                           "Unassociated N", std::string("Angle ") + p.angle,
+                                          std::string("Top ") + (p.top ? "Y" : "N"),
                                           std::string("Populate ") + p.populate, "$End"};
         ++id;
         std::size_t next = 0;
@@ -512,13 +536,15 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     }
     const fs::path job = Export(Options(true));
     const std::string components = ReadFile(job / "steps/board/layers/comp_+_top/components");
+    const std::string bottom = ReadFile(job / "steps/board/layers/comp_+_bot/components");
     for (const auto& p : parts)
-        EXPECT_NE(components.find(p.record), std::string::npos) << components;
+        EXPECT_NE((p.top ? components : bottom).find(p.record), std::string::npos) << (p.top ? components : bottom);
     EXPECT_EQ(components.rfind("@0 .no_pop\n", 0), 0u);
     EXPECT_NE(components.find("TOP 0 "), std::string::npos) << components;
     const std::string eda = ReadFile(job / "steps/board/eda/data");
     EXPECT_EQ(eda.rfind("HDR\nLYR top\n", 0), 0u) << eda;
     EXPECT_NE(eda.find("PKG R0805 0.004000 "), std::string::npos) << eda;
+    EXPECT_NE(eda.find("PKG TP1 0.000000 "), std::string::npos) << eda;
     EXPECT_NE(eda.find("PIN 1 "), std::string::npos) << eda;
     // A pin without a pad: a round of 0.01 inch; an oblong pad: its outline.
     EXPECT_NE(eda.find("CR -0.002000 0.000000 0.005000\n"), std::string::npos) << eda;

@@ -301,6 +301,9 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
                 const double d = std::hypot(double(pins[b].x) - pins[a].x, double(pins[b].y) - pins[a].y);
                 pitch = std::min<int64_t>(pitch, static_cast<int64_t>(d));
             }
+        // A package of fewer than two pins has no pitch; the readers refuse the unsearched maximum.
+        if (pins.size() < 2)
+            pitch = 0;
         const TRct<int> ext = fp->GetExtents();
         const int xmax = ext.IsEmpty() ? 0 : ext.x2;
         const int ymax = ext.IsEmpty() ? 0 : ext.y2;
@@ -366,9 +369,10 @@ void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool
         auto pkg = std::find(m_packages.begin(), m_packages.end(), fp);
         if (!fp || pkg == m_packages.end())
             continue;
-        // Every angle in [0, 360): the part's counter-clockwise angle as ODB++ turns clockwise.
+        // Every angle in [0, 360): a top part's counter-clockwise angle as ODB++ turns clockwise;
+        // a bottom part's, seen from below, is already clockwise seen from the top.
         const int angle = NormalisePartAngle(part->GetAngle());
-        double r = 360.0 - angle / 1000.0;
+        double r = top ? 360.0 - angle / 1000.0 : angle / 1000.0;
         while (r >= 360.0)
             r -= 360.0;
         std::string name = part->GetIPC2581PartName();

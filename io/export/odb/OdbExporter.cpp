@@ -420,7 +420,9 @@ std::vector<int> CODBExporter::ExportOrder(const CLayerTable& design) const
 
 void CODBExporter::PrepareSideLayers(CLayerTable& design)
 {
-    static const int kPairs[][2] = {{LT_MASK_TOP, LT_MASK_BOT}, {LT_PASTE_TOP, LT_PASTE_BOT}, {LT_SILK_TOP, LT_SILK_BOT}};
+    // The copper pair too: readers take the first signal layer of the matrix as the top one.
+    static const int kPairs[][2] = {{LT_TOP, LT_BOTTOM}, {LT_MASK_TOP, LT_MASK_BOT}, {LT_PASTE_TOP, LT_PASTE_BOT},
+                                    {LT_SILK_TOP, LT_SILK_BOT}};
     m_orderSwap.clear();
     m_nameOverride.clear();
     for (const auto& pair : kPairs) {
