@@ -157,15 +157,27 @@ TEST(OdbSymbolNames, StandardAndUserSymbols)
     EXPECT_EQ(OdbSymbolName(&rounded, 11, 0), "rect60.000x40.000xr5.000x1234");
     const CApRectangle plain(60 * kMil, 40 * kMil);
     EXPECT_EQ(OdbSymbolName(&plain, 12, 0), "rect60.000x40.000");
-    EXPECT_EQ(OdbCornerList(8 | 4), "14");
-    EXPECT_EQ(OdbCornerList(0), "");
-    CApRound turned(25400);
-    turned.SetRotation(90000);
-    if (turned.GetRotation() != 0) {
-        EXPECT_TRUE(NeedsOdbUserSymbol(&turned));
-        EXPECT_EQ(OdbSymbolName(&turned, 13, 100), "usersymb-113");
-    }
+    // A round keeps rotation 0 whatever it is turned by, so it stays the same standard round.
+    CApRound turnedRound(25400);
+    turnedRound.SetRotation(90000);
+    EXPECT_FALSE(NeedsOdbUserSymbol(&turnedRound));
+    EXPECT_EQ(OdbSymbolName(&turnedRound, 13, 100), "r10.000");
+    // A turned shape is a user symbol numbered by its D-code plus the offset.
+    CApRectangle turned(60 * kMil, 40 * kMil);
+    turned.SetRotation(30000);
+    ASSERT_EQ(turned.GetRotation(), 30000);
+    EXPECT_TRUE(NeedsOdbUserSymbol(&turned));
+    EXPECT_EQ(OdbSymbolName(&turned, 13, 100), "usersymb-113");
+    EXPECT_EQ(OdbSymbolName(&turned, 13, 0), "usersymb-13");
     EXPECT_EQ(OdbSymbolName(nullptr, 14, 0), "default");
+}
+
+TEST(OdbSymbolNames, CornerDigits)
+{
+    const std::pair<unsigned, const char*> cases[] = {{0, ""}, {8, "1"}, {2, "2"}, {1, "3"}, {4, "4"},
+                                                      {8 | 4, "14"}, {15, "1234"}, {16, ""}};
+    for (const auto& [flags, digits] : cases)
+        EXPECT_EQ(OdbCornerList(flags), digits) << flags;
 }
 
 TEST(OdbNames, LayerNamesAreBareSafeNames)

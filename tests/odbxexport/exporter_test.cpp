@@ -449,6 +449,35 @@ TEST_F(OdbxExportTest, PadAnglesStayInZeroTo360)
     }
 }
 
+TEST_F(OdbxExportTest, StandardShapesBeyondTheBasicOnesNeedNoUserSymbol)
+{
+    const struct {
+        CAperture* aperture;
+        int rotation;
+        const char* symbol;
+    } cases[] = {
+        {new CApOctagon(60 * kMil, 40 * kMil, 10 * kMil), 0, "oct60.000x40.000x10.000"},
+        {new CApDiamond(60 * kMil, 40 * kMil), 0, "di60.000x40.000"},
+        {new CApDonut(60 * kMil, 30 * kMil, ApShapeRound), 0, "donut_r60.000x30.000"},
+        {new CApDiamond(60 * kMil, 40 * kMil), 30000, "usersymb-14"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(m_apertures->SetAperture(14, c.aperture));
+        m_apertures->GetAperture(14)->SetRotationField(c.rotation);
+        if (Top()->IsEmpty(true))
+            Add(Top(), CDbFlash({0, 0}, 14));
+        const pxtest::OdbxDocument d = Collect();
+        const pxtest::OdbxLayer* l = d.Layer("L1_Top_Copper");
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->features.size(), 1u);
+        EXPECT_EQ(l->features[0].element["SYM"], c.symbol);
+        ASSERT_EQ(d.symbols.size(), c.rotation ? 1u : 0u) << c.symbol;
+        if (c.rotation) {
+            EXPECT_EQ(d.symbols[0].name, c.symbol);
+        }
+    }
+}
+
 TEST_F(OdbxExportTest, FullCircleArcPrimitiveIsARing)
 {
     auto* arc = new tagADARC;

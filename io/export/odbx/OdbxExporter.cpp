@@ -18,6 +18,7 @@
 #include "core/StringTable.h"
 #include "fab/PolyListItems.h"
 #include "geom/Polygon.h"
+#include "io/export/odb/OdbSymbolNames.h"
 #include "io/export/odbx/OdbxSymbolNames.h"
 #include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
@@ -503,7 +504,7 @@ void CODBXExporter::WriteSymbolList()
     CApertureList* list = m_design.GetApertureList();
     for (int d : m_symbolDCodes) {
         CAperture* ap = list ? list->GetAperture(d) : nullptr;
-        if (ap && OdbxHasStandardSymbol(d, list) && ap->GetRotation() == 0)
+        if (ap && !NeedsOdbUserSymbol(ap))
             continue;
 
         Begin("CAD_SYMBOL", {A("NAME", OdbxSymbolName(d, list))});
