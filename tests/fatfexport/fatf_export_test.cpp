@@ -510,7 +510,8 @@ TEST_F(FatfExportTest, PadSymbolsByShapeAndRotation)
     const std::string track = symbolOf(turned);
     EXPECT_EQ(track.substr(track.find(',')), ",TRACK (20,(-20,0),(20,0));") << "20 x 60 mil at 90 degrees";
     const std::string round = symbolOf(slanted);
-    EXPECT_EQ(round.substr(round.find(','), 9), ",P_ROUND ") << round;
+    // 20 x 60 mil at 45 degrees: the turned box is (20 + 60) / sqrt(2) = 56.6 mil across.
+    EXPECT_EQ(round.substr(round.find(',')), ",P_ROUND (57);") << round;
     // Part pads on copper are no LAYERS graphics; the silk flashes are.
     const auto& layers = file.records.at(":LAYERS");
     EXPECT_EQ(layers.size(), 3u) << ::testing::PrintToString(layers);

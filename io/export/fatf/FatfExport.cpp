@@ -1,6 +1,7 @@
 #include "io/export/fatf/FatfExport.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -725,7 +726,15 @@ std::string CFatfExporter::PadSymbolShape(int number, int dcode)
     auto roundOf = [&](int e) { return Fmt("%d,P_ROUND (%d);", number, std::max(1, Units(e))); };
     if (rotation % 90000 != 0) {
         const TRct<int>& g = ap->GetGraphicExtents();
-        return roundOf(std::max(g.x2 - g.x1, g.y2 - g.y1));
+        if (!g.IsEmpty())
+            return roundOf(static_cast<int>(std::min<long long>(
+                INT_MAX, std::max(static_cast<long long>(g.x2) - g.x1, static_cast<long long>(g.y2) - g.y1))));
+        // No drawn graphic to measure: the box of the turned width and height.
+        const double a = rotation / 1000.0 * 3.14159265358979323846 / 180.0;
+        const double w = ap->GetWidth(), h = ap->GetHeight();
+        const double side = std::max(std::abs(w * std::cos(a)) + std::abs(h * std::sin(a)),
+                                     std::abs(w * std::sin(a)) + std::abs(h * std::cos(a)));
+        return roundOf(static_cast<int>(std::min(side, static_cast<double>(INT_MAX))));
     }
     int e = ap->GetWidth(), d = ap->GetHeight();
     if (rotation == 90000 || rotation == 270000)
