@@ -18,6 +18,8 @@
 #include "io/import/eda/ImportOptions.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/Ipc2581Stackup.h"
+#include "io/export/ipc2581/Ipc2581Options.h"
+#include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
@@ -382,6 +384,49 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(m_table->GetPartBlocks().size(), 42u);
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
+}
+
+// The bill of an opened board, written by the IPC-2581 writer and read back: the same items,
+// designators, populate flags and characteristics.
+TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
+{
+    IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
+    const std::string source = m_folder / "testcase3-revc-full.xml";
+    std::filesystem::copy_file(path, source);
+    CImportOffspring importer(source, false);
+    ASSERT_TRUE(importer.Execute()) << Ipc2581LogText();
+    ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
+    const std::string opened = BomSummary(*m_table->GetBom());
+
+    // Revision A has no layer on a designator: the revisions that carry the whole bill.
+    for (int revision : {IPC2581_REV_C, IPC2581_REV_B, IPC2581_REV_B1}) {
+        SCOPED_TRACE(testing::Message() << "revision " << revision);
+        CIpc2581Options options;
+        options.metric = true;
+        options.revision = revision;
+        options.functionMode = IPC2581_MODE_FULL;
+        options.functionLevel = 1;
+        options.sections.fill(true);
+        const std::string written = m_folder / ("written" + std::to_string(revision) + ".xml");
+        COffspringExporter(options).Run(written, false, false);
+        std::string text;
+        {
+            std::ifstream in(written, std::ios::binary);
+            text.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
+        const std::size_t at = text.find("<Step name=\"");
+        ASSERT_NE(at, std::string::npos);
+        const std::string step = text.substr(at + 12, text.find('"', at + 12) - at - 12);
+        TList<pxdb::CPcbDomain*> domains;
+        ASSERT_TRUE(ParseOffspringFile(domains, written.c_str(), step.c_str(), false, false, nullptr));
+        pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
+        ASSERT_NE(domain, nullptr);
+        auto bom = domain->GetFirstBom();
+        ASSERT_TRUE(bom && *bom);
+        const std::string readBack = BomSummary(**bom);
+        DeleteDomains(domains);
+        EXPECT_EQ(readBack, opened);
+    }
 }
 
 // The design file an import writes, its lines without the writing time; the file is removed.

@@ -302,6 +302,30 @@ TEST_F(FatfExportTest, FiducialSectionOnlyWhenAsked)
     EXPECT_EQ(Read(Export()).sections.back(), ":FIDUCIALS");
 }
 
+// The section lists the design's fiducials: board ones first, top before bottom, each group by
+// natural order of names; a flash without a fiducial mark is not one.
+TEST_F(FatfExportTest, FiducialsAreWrittenFromTheDesignsList)
+{
+    TwoResistors();
+    CLayer* top = m_table->GetTopLayer();
+    CLayer* bottom = m_table->GetBottomLayer();
+    static_cast<CDbFlash*>(Flash(bottom, 254000, 0))->SetPartFiducial("P1");
+    static_cast<CDbFlash*>(Flash(top, 254000, 508000))->SetBoardFiducial("F10");
+    static_cast<CDbFlash*>(Flash(top, -2540, 2540))->SetBoardFiducial("F2");
+    static_cast<CDbFlash*>(Flash(bottom, 0, 254000))->SetBoardFiducial("F1");
+    static_cast<CDbFlash*>(Flash(top, 1270, 1270))->SetPartFiducial("P2");
+    Flash(top, 100000, 100000);
+    m_options.fiducials = true;
+    const std::vector<std::string> expected = {
+        "BOARD,\"F2\",-1,1,T;", "BOARD,\"F10\",100,200,T;", "BOARD,\"F1\",0,100,B;",
+        "PART,\"P2\",1,1,T;",   "PART,\"P1\",100,0,B;",
+    };
+    EXPECT_EQ(Read(Export()).records[":FIDUCIALS"], expected);
+    // Without the option there is no section, whatever fiducials the design has.
+    m_options.fiducials = false;
+    EXPECT_EQ(Read(Export()).records.count(":FIDUCIALS"), 0u);
+}
+
 TEST_F(FatfExportTest, ThroughHolePartsNeedADrillLayer)
 {
     CLayer* top = Layer(0, LT_TOP);

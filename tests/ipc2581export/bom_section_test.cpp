@@ -65,10 +65,11 @@ TEST_F(BomSectionTest, ModelBomAttributesByRevision)
         std::string refDes;
     };
     const Case cases[] = {
+        // C as the reader reads it: B1's attributes and the internal part number.
         {0,
-         "<BomItem quantity=\"3\" numberIO=\"8\" category=\"ELECTRICAL\" internalPartNumber=\"IPN1\" "
-         "description=\"Res &lt;1k&gt;\" packageRef=\"R0603\">",
-         "<RefDes name=\"R1\" populate=\"true\" />"},
+         "<BomItem OEMDesignNumberRef=\"OEM1\" quantity=\"3\" pinCount=\"8\" category=\"ELECTRICAL\" "
+         "internalPartNumber=\"IPN1\" description=\"Res &lt;1k&gt;\">",
+         "<RefDes name=\"R1\" packageRef=\"R0603\" populate=\"true\" layerRef=\"TOP\" />"},
         {1,
          "<BomItem OEMDesignNumberRef=\"OEM1\" quantity=\"3\" numberIO=\"8\" category=\"ELECTRICAL\" "
          "description=\"Res &lt;1k&gt;\" packageRef=\"R0603\">",

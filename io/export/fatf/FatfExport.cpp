@@ -15,6 +15,7 @@
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/FiducialList.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Quoting.h"
 #include "core/Session.h"
@@ -1404,8 +1405,13 @@ bool CFatfExporter::WriteFiducials()
 {
     if (!m_options.fiducials)
         return true;
-    // The design keeps no fiducial list of its own: the section stays empty.
     Keyword(*m_out, ":FIDUCIALS");
+    for (const tagFiducialEntry& f : DesignFiducials(m_design)) {
+        const char* name = f.flash->GetFiducialName();
+        const TPt<int> at = Units(f.flash->GetLocation());
+        Record(std::string(f.board ? "BOARD" : "PART") + "," + QuotedField(name ? name : "") +
+               Fmt(",%d,%d,%s;", at.x, at.y, f.top ? "T" : "B"));
+    }
     EndSection(*m_out);
     return true;
 }

@@ -9,6 +9,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "io/export/StepName.h"
+#include "io/export/ipc2581/Ipc2581Options.h"
 #include "io/export/ipc2581/Ipc2581Sections.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -112,21 +113,24 @@ void WriteCharacteristic(CIpc2581Context& c, pxdb::CBomItemCharacteristic& ch)
     }
 }
 
+// Revision A keeps the package and the pin count ("numberIO") on the item and has no layer on a
+// designator; B, B1 and C (which the reader reads by the B1 rules) name both on the designator.
+bool ItemHasPinCount(const CIpc2581Context& c) { return c.options.revision != IPC2581_REV_A; }
+
 // The attributes of a BomItem in file order, by revision.
 std::vector<CAttribute> BomItemAttributes(const CIpc2581Context& c, const std::string& oem, const std::string& quantity,
-                                          int numberIO, const std::string& category, const std::string& description,
-                                          const std::string& packageRef)
+                                          int numberIO, const std::string& category, const std::string& partNumber,
+                                          const std::string& description, const std::string& packageRef)
 {
     std::vector<CAttribute> a;
-    if (c.options.revision >= 1)
-        a.push_back(CIpc2581Context::Attr("OEMDesignNumberRef", oem));
+    a.push_back(CIpc2581Context::Attr("OEMDesignNumberRef", oem));
     a.push_back(CIpc2581Context::Attr("quantity", quantity));
-    a.push_back(CIpc2581Context::Attr(c.options.revision < 2 ? "numberIO" : "pinCount", numberIO));
+    a.push_back(CIpc2581Context::Attr(ItemHasPinCount(c) ? "pinCount" : "numberIO", numberIO));
     a.push_back(CIpc2581Context::Attr("category", category));
-    if (c.options.revision == 0)
-        a.push_back(CIpc2581Context::Attr("internalPartNumber", oem));
+    if (c.options.revision == IPC2581_REV_C)
+        a.push_back(CIpc2581Context::Attr("internalPartNumber", partNumber));
     a.push_back(CIpc2581Context::Attr("description", description));
-    if (c.options.revision <= 1)
+    if (!ItemHasPinCount(c))
         a.push_back(CIpc2581Context::Attr("packageRef", packageRef));
     return a;
 }
@@ -135,10 +139,10 @@ void WriteRefDes(CIpc2581Context& c, const std::string& name, const std::string&
                  const std::string* layerRef)
 {
     std::vector<CAttribute> a{CIpc2581Context::Attr("name", name)};
-    if (c.options.revision >= 2)
+    if (ItemHasPinCount(c))
         a.push_back(CIpc2581Context::Attr("packageRef", packageRef));
     a.push_back(CIpc2581Context::Attr("populate", populate ? "true" : "false"));
-    if (c.options.revision >= 2 && layerRef)
+    if (ItemHasPinCount(c) && layerRef)
         a.push_back(CIpc2581Context::Attr("layerRef", *layerRef));
     c.Empty("RefDes", a);
 }
@@ -218,18 +222,10 @@ void WriteModelBom(CIpc2581Context& c, pxdb::CBom& bom)
         pxdb::CBomItem* item = *it;
         if (!item)
             continue;
-        std::vector<CAttribute> a;
-        if (c.options.revision >= 1)
-            a.push_back(CIpc2581Context::Attr("OEMDesignNumberRef", StridText(item->GetOEMDesignNumberRef())));
-        a.push_back(CIpc2581Context::Attr("quantity", StridText(item->GetQuantity())));
-        a.push_back(CIpc2581Context::Attr(c.options.revision < 2 ? "numberIO" : "pinCount", item->GetNumberIO()));
-        a.push_back(CIpc2581Context::Attr("category", StridText(item->GetCategory())));
-        if (c.options.revision == 0)
-            a.push_back(CIpc2581Context::Attr("internalPartNumber", StridText(item->GetInternalPartNumber())));
-        a.push_back(CIpc2581Context::Attr("description", StridText(item->GetDescription())));
-        if (c.options.revision <= 1)
-            a.push_back(CIpc2581Context::Attr("packageRef", StridText(item->GetPackageRef())));
-        c.Begin("BomItem", a);
+        c.Begin("BomItem", BomItemAttributes(c, StridText(item->GetOEMDesignNumberRef()), StridText(item->GetQuantity()),
+                                             item->GetNumberIO(), StridText(item->GetCategory()),
+                                             StridText(item->GetInternalPartNumber()), StridText(item->GetDescription()),
+                                             StridText(item->GetPackageRef())));
         for (TIter<pxdb::CBomItemInstance*> r = item->GetFirstRefDes(); r; ++r) {
             if (!*r)
                 continue;
@@ -262,7 +258,7 @@ void WriteDeviceBomItem(CIpc2581Context& c, const CFootPrint& footprint, const C
     const std::string category = device.category ? StridText(device.category) : "ELECTRICAL";
     c.Begin("BomItem",
             BomItemAttributes(c, device.name, std::to_string(parts.size()), footprint.GetPinCount(), category,
-                              device.description, footprint.name),
+                              device.name, device.description, footprint.name),
             "");
     const CLayer* top = design.GetTopLayer();
     const CLayer* bottom = design.GetBottomLayer();
