@@ -24,8 +24,8 @@
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
 #include "native/DesignTableFixture.h"
-#include "parts/ImportHost.h"
 #include "netshared/NetList.h"
+#include "parts/ImportHost.h"
 #include "platform/UiPort.h"
 #include "support/FatfReader.h"
 
