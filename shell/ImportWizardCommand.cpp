@@ -1,14 +1,15 @@
 #include "shell/ImportWizardCommand.h"
 
-#include <filesystem>
+#include <optional>
+#include <string>
 
 #include "appsvc/ServicePorts.h"
 #include "io/import/eda/CadImports.h"
 #include "io/import/wizard/ImportWizard.h"
 #include "layers/LayerTable.h"
-#include "platform/UiPort.h"
 #include "shell/ConfigurationSheet.h"
 #include "shell/Document.h"
+#include "shell/FolderChoice.h"
 #include "shell/ShellOperations.h"
 #include "shell/WindowDialogs.h"
 
@@ -16,18 +17,7 @@ namespace {
 
 std::optional<std::string> BrowseImportFolder(const std::string& start)
 {
-    FileDialogRequest request;
-    request.title = CImportWizardPage1::kBrowseTitle;
-    request.folder = start;
-    request.acceptFolder = true;
-    const FileDialogReply reply = UiPort().FileDialogEx(request);
-    if (!reply.ok)
-        return std::nullopt;
-    if (!reply.acceptedFolder.empty())
-        return reply.acceptedFolder;
-    if (!reply.files.empty())
-        return std::filesystem::path(reply.files.front()).parent_path().string();
-    return std::nullopt;
+    return ChooseFolder(CImportWizardPage1::kBrowseTitle, start);
 }
 
 }  // namespace

@@ -19,13 +19,13 @@
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/OdbImport.h"
-#include "io/native/DesignFile.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
 #include "native/DesignTableFixture.h"
 #include "netshared/NetList.h"
+#include "parts/ImportHost.h"
 #include "platform/UiPort.h"
 #include "support/FatfReader.h"
 
@@ -38,23 +38,6 @@ fs::path Root()
     const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
     return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA);
 }
-
-class CFatfHost final : public IImportedDesignHost {
-public:
-    explicit CFatfHost(CLayerTable& table) : m_table(table) {}
-    bool OpenDesignFile(const std::string& path) override
-    {
-        CDesignFileContext ctx(&m_table);
-        if (ReadDesignFile(ctx, path) != 1)
-            return false;
-        GetDesignEnv().DesignName = path;
-        return true;
-    }
-    std::string UniqueDesignPath(const std::string& path) override { return path; }
-
-private:
-    CLayerTable& m_table;
-};
 
 // The export of an opened design with parts, read back.
 void CheckBoard(CLayerTable& table)
@@ -135,7 +118,7 @@ TEST_F(FatfTestdata, KiCadGenCADBoardsReadBackWithTheirPartsNetsAndPadStacks)
         SCOPED_TRACE(name);
         CLayerTable& table = NewTable();
         SetCurrentLayerTable(&table);
-        CFatfHost host(table);
+        partstest::CTableImportHost host(table);
         SetImportedDesignHost(&host);
         const std::string source = m_folder / name;
         fs::copy_file(folder / name, source, fs::copy_options::overwrite_existing);
@@ -171,7 +154,7 @@ TEST_F(FatfTestdata, OdbAndIpc2581BoardsReadBackWithTheirPartsNetsAndPadStacks)
             continue;
         CLayerTable& table = NewTable();
         SetCurrentLayerTable(&table);
-        CFatfHost host(table);
+        partstest::CTableImportHost host(table);
         SetImportedDesignHost(&host);
         const std::string source = m_folder / path.filename().string();
         fs::copy_file(path, source, fs::copy_options::overwrite_existing);

@@ -24,30 +24,12 @@
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/Ipc2581Import.h"
 #include "io/import/eda/OdbImport.h"
-#include "io/native/DesignContext.h"
-#include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "native/DesignTableFixture.h"
+#include "parts/ImportHost.h"
 
 namespace {
-
-class CReportHost final : public IImportedDesignHost {
-public:
-    explicit CReportHost(CLayerTable& table) : m_table(table) {}
-    bool OpenDesignFile(const std::string& path) override
-    {
-        CDesignFileContext ctx(&m_table);
-        if (ReadDesignFile(ctx, path) != 1)
-            return false;
-        GetDesignEnv().DesignName = path;
-        return true;
-    }
-    std::string UniqueDesignPath(const std::string& path) override { return path; }
-
-private:
-    CLayerTable& m_table;
-};
 
 std::string ReportLog()
 {
@@ -170,7 +152,7 @@ TEST_F(PartReportRealData, EveryPartIsListedOnceAndItsCentroidFileReadsBack)
         std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
         CLayerTable& design = NewTable();
         SetCurrentLayerTable(&design);
-        CReportHost host(design);
+        partstest::CTableImportHost host(design);
         SetImportedDesignHost(&host);
         FileProbe probe;
         probe.path = copy;

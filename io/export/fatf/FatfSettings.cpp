@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "io/export/ExportText.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -56,14 +57,7 @@ std::string FormatFatfThicknessMils(int thickness)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%.1f", thickness / kDbUnitsPerMil);
-    std::string s = text;
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
-    return s;
+    return CutFractionZeros(text);
 }
 
 int FatfUnitsFromStored(int stored)

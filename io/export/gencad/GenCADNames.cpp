@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <system_error>
 
+#include "io/export/ExportText.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -13,12 +14,7 @@ std::string FormatInch(long long v)
     const double inches = static_cast<double>(v) / 2540000.0;
     char buffer[64];
     const auto r = std::to_chars(buffer, buffer + sizeof buffer, inches, std::chars_format::fixed, 6);
-    std::string s(buffer, r.ec == std::errc() ? r.ptr : buffer);
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    while (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return s;
+    return CutFractionZeros(std::string(buffer, r.ec == std::errc() ? r.ptr : buffer));
 }
 
 std::string FormatInchPoint(long long x, long long y) { return FormatInch(x) + " " + FormatInch(y); }
@@ -32,9 +28,6 @@ std::string FormatG(double v)
 
 namespace {
 
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
-
 bool CountsAsInner(int type) { return type == LT_INNER || type == LT_PLANE_NEG || type == LT_PLANE_POS; }
 
 bool CountsAsOther(int type, bool boardFromBorder)
@@ -44,16 +37,7 @@ bool CountsAsOther(int type, bool boardFromBorder)
 
 }  // namespace
 
-std::string MakeGenCADName(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    for (char c : text)
-        out += IsAsciiLetter(c) || IsAsciiDigit(c) || c == '_' || c == '-' ? c : '_';
-    if (out.empty() || !IsAsciiLetter(out.front()))
-        out.insert(0, "N_");
-    return out;
-}
+std::string MakeGenCADName(std::string_view text) { return MakeLetterFirstName(text); }
 
 std::string GenCADLayerName(const CLayerTable& table, int n, bool boardFromBorder)
 {

@@ -6,6 +6,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "io/export/ExportText.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -72,13 +73,7 @@ std::string CIpc2581Context::FormatLength(int64_t units) const
         std::snprintf(buffer, sizeof buffer, "%0.5f", static_cast<double>(units) / 100000.0);
     else
         std::snprintf(buffer, sizeof buffer, "%0.7f", static_cast<double>(units) / 2540000.0);
-    std::string s(buffer);
-    if (s.find('.') != std::string::npos) {
-        while (!s.empty() && s.back() == '0')
-            s.pop_back();
-        if (!s.empty() && s.back() == '.')
-            s.pop_back();
-    }
+    std::string s = CutFractionZeros(buffer);
     if (s == "-0")
         s = "0";
     return s;

@@ -3,22 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
+#include "io/export/ExportText.h"
 #include "layers/Layer.h"
 
 namespace {
 
 constexpr double kUnitsPerMil = 2540.0;
-
-std::string CutZeros(std::string s)
-{
-    while (!s.empty() && s.back() == '0')
-        s.pop_back();
-    while (!s.empty() && s.back() == '.')
-        s.pop_back();
-    return s;
-}
-
-bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 }  // namespace
 
@@ -26,21 +16,12 @@ std::string FormatMils(int64_t units)
 {
     char text[64];
     std::snprintf(text, sizeof text, "%0.3f", static_cast<double>(units) / kUnitsPerMil);
-    return CutZeros(text);
+    return CutFractionZeros(text);
 }
 
 std::string FormatRoundSymbol(int64_t diameter) { return "r" + FormatMils(diameter); }
 
-std::string MakeODBXName(std::string_view text)
-{
-    std::string out;
-    out.reserve(text.size() + 2);
-    for (char c : text)
-        out += (IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == '_' || c == '-') ? c : '_';
-    if (out.empty() || !IsAsciiLetter(out.front()))
-        out.insert(0, "N_");
-    return out;
-}
+std::string MakeODBXName(std::string_view text) { return MakeLetterFirstName(text); }
 
 std::string LayerODBXName(const CLayer& layer)
 {
