@@ -16,6 +16,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -171,10 +172,17 @@ TEST_F(DocumentFrameTest, RootAndContentPerRevision)
 
 TEST_F(DocumentFrameTest, TwoExportsAreByteIdentical)
 {
+    // The history record carries the time: a fixed clock, or a second boundary between the two
+    // exports tells them apart.
+    CFixedClock clock(CFixedClock::MakeTime(2026, 3, 4, 5, 6, 7), 0);
+    SetClock(&clock);
     const CIpc2581Options o = Options("Revision B1", "USERDEF", 1);
     const std::string first = Export(o, "one.xml");
+    const std::string second = Export(o, "one.xml");
+    SetClock(nullptr);
     EXPECT_FALSE(first.empty());
-    EXPECT_EQ(Export(o, "one.xml"), first);
+    EXPECT_EQ(second, first);
+    EXPECT_NE(first.find("origination=\"2026-03-04T05:06:07\""), std::string::npos);
 }
 
 TEST_F(DocumentFrameTest, AFailedExportLeavesTheOldFile)
