@@ -310,7 +310,7 @@ bool CPrimitive::Do(DoAction a, PropId id, VARIABLE& v)
     case PropId::RectCornerStyle:
         return I32(a, v, m_rectCornerStyle);
     case PropId::RectCorners:
-        return I32(a, v, m_rectCorners, 0, 15);
+        return I32(a, v, m_rectCorners, 0, 9999);  // the corners code: digits 1 to 4 (1234 all four)
     case PropId::RectRadius:
         return I32(a, v, m_rectRadius, 0);
     case PropId::MirroredLayer:

@@ -56,16 +56,6 @@ int RingShapeCode(STRID w)
     return 0;
 }
 
-// The database's corner bits of a corners code (its digits 1 to 4).
-int CornerMask(int code)
-{
-    int mask = 0;
-    for (int d = std::abs(code); d > 0; d /= 10)
-        if (d % 10 >= 1 && d % 10 <= 4)
-            mask |= 1 << (d % 10 - 1);
-    return mask;
-}
-
 const double kCos22_5 = std::cos(22.5 * 3.14159265358979323846 / 180.0);
 const double kSin60 = std::sin(60.0 * 3.14159265358979323846 / 180.0);
 
@@ -333,9 +323,7 @@ CRectChamElementHandler::CRectChamElementHandler(const CHandlerContext& c) : CSt
     pxdb::CPrimitive* p = NewPrimitive(2, Length(N.a_width), Length(N.a_height));
     SetInt(p, 162, 3);
     SetInt(p, 164, std::max(0, Length(N.a_chamfer)));
-    SetInt(p, 163,
-           CornerMask(
-               CornersCode(Truth(N.a_upperRight), Truth(N.a_upperLeft), Truth(N.a_lowerLeft), Truth(N.a_lowerRight))));
+    SetInt(p, 163, CornersCode(Truth(N.a_upperRight), Truth(N.a_upperLeft), Truth(N.a_lowerLeft), Truth(N.a_lowerRight)));
     Register(1, p);
 }
 
@@ -351,7 +339,7 @@ CRectRoundElementHandler::CRectRoundElementHandler(const CHandlerContext& c) : C
     pxdb::CPrimitive* p = NewPrimitive(2, w, h);
     SetInt(p, 162, 2);
     SetInt(p, 164, std::max(0, r));
-    SetInt(p, 163, CornerMask(CornersCode(ur, ul, ll, lr)));
+    SetInt(p, 163, CornersCode(ur, ul, ll, lr));
     Register(1, p);
 }
 

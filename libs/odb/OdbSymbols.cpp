@@ -228,15 +228,6 @@ pxdb::CPolyCrn* Corner(COdbManager& m, const TPt<int>& p, bool arc = false, bool
 OdbCreateGraphicCallback GetCreateGraphicCallback() { return g_createGraphic; }
 OdbPolyOrderCallback GetPolyOrderCallback() { return g_polyOrder; }
 
-int CornerDigitsToMask(int digits)
-{
-    int mask = 0;
-    for (int d = std::abs(digits); d > 0; d /= 10)
-        if (d % 10 >= 1 && d % 10 <= 4)
-            mask |= 1 << (d % 10 - 1);
-    return mask;
-}
-
 bool MatchStandardSymbol(SymbolExpression& e)
 {
     e.type = 0;
@@ -375,7 +366,7 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
         set(72, P(2));
         set(164, P(3));
         set(162, e.type == 3 ? 2 : 3);
-        set(163, CornerDigitsToMask(n == 3 ? 1234 : Int(e.params[4])));
+        set(163, n == 3 ? 1234 : Int(e.params[4]));
         break;
     case 5:
         shape = 2;
@@ -419,7 +410,7 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
             set(162, 2);
         }
         if (n >= 4)
-            set(163, CornerDigitsToMask(Int(e.params[4])));
+            set(163, Int(e.params[4]));
         break;
     case 12:
     case 13:
@@ -434,7 +425,7 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
             set(162, 2);
         }
         if (e.type == 12 && n >= 5)
-            set(163, CornerDigitsToMask(Int(e.params[5])));
+            set(163, Int(e.params[5]));
         break;
     case 16:
     case 17:
@@ -476,9 +467,9 @@ bool BuildStandardSymbol(COdbFeatureParser& parser, const SymbolExpression& e, p
         if (n >= base) {
             set(164, P(base));
             set(162, 2);
-            set(163, CornerDigitsToMask(1234));
+            set(163, 1234);
             if (n >= base + 1)
-                set(163, CornerDigitsToMask(Int(e.params[base + 1])));
+                set(163, Int(e.params[base + 1]));
         }
         break;
     }

@@ -37,9 +37,6 @@ pxdb::CAperture* MakePlaceholderSymbol(COdbManager& manager, STRID name);
 // A round symbol of a diameter (database units), registered with the job.
 pxdb::CAperture* MakeRoundSymbol(COdbManager& manager, STRID name, int diameter);
 
-// Rectangle corners written as decimal digits (1234 = all four) as the database's corner bits.
-int CornerDigitsToMask(int digits);
-
 // The callbacks the front end set (null when none).
 OdbCreateGraphicCallback GetCreateGraphicCallback();
 OdbPolyOrderCallback GetPolyOrderCallback();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,13 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+bool SquareCorners(const CAperture& ap)
+{
+    int kind = AP_CORNER_PLAIN, size = 0;
+    uint32_t mask = 0;
+    return !ap.GetCorners(kind, mask, size) || kind == AP_CORNER_PLAIN || size == 0 || mask == 0;
+}
 
 fs::path Root()
 {
@@ -108,10 +116,11 @@ BoardFacts Facts(const CLayerTable& design, bool drawings)
                 if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH || !slot->item->GetNet() ||
                     slot->item->GetBlockId() != -1)
                     continue;
-                // A free pad of another shape is written as its outline, a plane.
+                // A free pad of another shape, or a rectangle with rounded or chamfered corners, is
+                // written as its outline, a plane.
                 const CAperture* ap = static_cast<const CDbFlash*>(slot->item)->GetItemAperture();
                 if (!ap || !(ap->GetShapeType() == ApShapeRound ||
-                             (IsSquareOrRect(ap->GetShapeType()) && ap->GetRotation() == 0)))
+                             (IsSquareOrRect(ap->GetShapeType()) && ap->GetRotation() == 0 && SquareCorners(*ap))))
                     continue;
                 const char* net = StringPtr(static_cast<STRID>(slot->item->GetNet()));
                 const TPt<int> at = slot->item->GetLocation();

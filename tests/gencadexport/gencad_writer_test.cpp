@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "GenCADFixture.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 
 namespace {
@@ -43,6 +44,40 @@ TEST_F(GenCADWriterTest, RoundAndSquarePadsOfHalfAnInch)
         "RECTANGLE -0.25 -0.25 0.5 0.5",
     };
     EXPECT_EQ(pads, want);
+}
+
+// A route has no rectangle with shaped corners: such a free pad goes out as its outline, a plane
+// whose arcs or cut corners are the pad's; a rectangle whose corners are left square stays one.
+TEST_F(GenCADWriterTest, AFreeRectanglePadIsARectangleOnlyWithSquareCorners)
+{
+    const struct {
+        const char* what;
+        int kind;
+        uint32_t mask;
+        int size;
+        int planes, arcs, lines;
+    } cases[] = {
+        {"plain", AP_CORNER_PLAIN, 0, 0, 0, 0, 0},
+        {"rounded, all four", AP_CORNER_ROUNDED, 15, kInch / 20, 1, 4, 4},
+        {"rounded, one", AP_CORNER_ROUNDED, 8, kInch / 20, 1, 1, 4},
+        {"chamfered, all four", AP_CORNER_CHAMFERED, 15, kInch / 20, 1, 0, 8},
+        {"rounded, no radius", AP_CORNER_ROUNDED, 15, 0, 0, 0, 0},
+        {"rounded, no corner", AP_CORNER_ROUNDED, 0, kInch / 20, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const CApRectangle rect(kInch / 2, kInch / 5, c.kind, c.mask, c.size);
+        const int d = Apertures().FindOrAddAperture(rect, true);
+        ASSERT_GE(d, 10);
+        Flash(kTop, kInch, kInch, d, Net("N1"));
+        const auto routes = Section(Lines(), "ROUTES");
+        EXPECT_EQ(Count(routes, "PLANE PAD_PLANE_"), c.planes);
+        EXPECT_EQ(Has(routes, "RECTANGLE 0.75 0.9 0.5 0.2"), c.planes == 0);
+        EXPECT_EQ(Count(routes, "ARC "), c.arcs);
+        EXPECT_EQ(Count(routes, "LINE "), c.lines);
+    }
 }
 
 TEST_F(GenCADWriterTest, MirroredPartsRotationAndMirrorWord)

@@ -237,7 +237,7 @@ TEST_F(Primitives, DonutsBulletsAndButterflies)
     EXPECT_EQ(rr->GetShape(), pxdb::CPrimitive::PS_RECTANGLE);
     EXPECT_EQ(rr->GetRectCornerStyle(), 2);
     EXPECT_EQ(rr->GetRectRadius(), 1000);
-    EXPECT_EQ(rr->GetRectCorners(), 1 | 2 | 8);  // upper right, upper left, lower right
+    EXPECT_EQ(rr->GetRectCorners(), 1204);  // upper right, upper left, lower right
     pxdb::CPrimitive* bf = PrimOf(p.h(), "bf");
     EXPECT_EQ(bf->GetWidth(), 3000);
     EXPECT_EQ(bf->GetInnerShape(), 1);

@@ -177,10 +177,10 @@ TEST_F(SymbolsTest, StandardSymbolProperties)
     pxdb::CPrimitive* r = Prim(Symbol("rect10x20xr2"));
     ASSERT_NE(r, nullptr);
     EXPECT_EQ(r->GetRectCornerStyle(), 2);
-    EXPECT_EQ(r->GetRectCorners(), CornerDigitsToMask(1234));
+    // The corners stay the file's digit list; the design's aperture reads them as corners.
+    EXPECT_EQ(r->GetRectCorners(), 1234);
     EXPECT_EQ(r->GetRectRadius(), 5080);
-    EXPECT_EQ(Prim(Symbol("rect10x20xr2x13"))->GetRectCorners(), CornerDigitsToMask(13));
-    EXPECT_EQ(CornerDigitsToMask(13), 5);
+    EXPECT_EQ(Prim(Symbol("rect10x20xr2x13"))->GetRectCorners(), 13);
     pxdb::CPrimitive* plain = Prim(Symbol("rect10x20"));
     EXPECT_EQ(plain->GetRectCornerStyle(), 1);
     EXPECT_EQ(plain->GetRectRadius(), 0);

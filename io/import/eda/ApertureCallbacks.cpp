@@ -102,18 +102,18 @@ std::unique_ptr<CAperture> ApertureOf(pxdb::CDbObj& p, int shape, int w, int h)
     case ApShapeThermal: {
         const int outer = n(128);
         if (outer == ApShapeRectangle || outer == ApShapeOblong)
-            return std::make_unique<CApThermal>(w, h, n(4), outer, n(5), n(178), n(179), n(181), (uint32_t)n(163),
+            return std::make_unique<CApThermal>(w, h, n(4), outer, n(5), n(178), n(179), n(181), CornerMask(n(163)),
                                                 n(164), ApTypeThermal, 0, false);
         const int ring = (int)std::lround((w - n(80)) / 2.0);
-        return std::make_unique<CApThermal>(w, ring, n(5), outer, n(79) != 0, n(178), n(179), n(181), (uint32_t)n(163),
+        return std::make_unique<CApThermal>(w, ring, n(5), outer, n(79) != 0, n(178), n(179), n(181), CornerMask(n(163)),
                                             n(164), ApTypeThermal, 0, false);
     }
     case ApShapeDonut: {
         const int outer = n(128);
         if (outer == ApShapeRectangle || outer == ApShapeOblong)
-            return std::make_unique<CApDonut>(w, h, n(80), outer, (uint32_t)n(163), n(164), ApTypeThruHole, 0, false);
+            return std::make_unique<CApDonut>(w, h, n(80), outer, CornerMask(n(163)), n(164), ApTypeThruHole, 0, false);
         if (outer == ApShapeSquare)
-            return std::make_unique<CApDonut>(w, n(80), n(79) == 0, (uint32_t)n(163), n(164), ApTypeThruHole, 0, false);
+            return std::make_unique<CApDonut>(w, n(80), n(79) == 0, CornerMask(n(163)), n(164), ApTypeThruHole, 0, false);
         return std::make_unique<CApDonut>(w, n(80), ApShapeRound);
     }
     case ApShapeDiamond:
