@@ -277,7 +277,8 @@ struct Board {
 };
 
 const Board kBoards[] = {
-    // The "fab" layer's 180 flashes come back clear.
+    // The "fab" layer's symbols come back as contours whose arcs the design writer flattens every
+    // five degrees: their rings lose and gain area along each chord.
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"fab"}},
     // FLEX_2, GOLD_HARD_FLEX_2 and INT_1 keep their item counts but not their copper.
     {"ipc2581",
