@@ -209,6 +209,9 @@ private:
 //   50 arc: the four integers as the record holds them, points[0..2];
 //   60 and 70 (text and what no record holds): kept, not drawn.
 struct PXDB_API tagADPRIM {
+    // In flags, never written: a cut-out of the dark polygon before it, clearing the graphic alone
+    // and nothing the flash lands on.
+    static constexpr std::uint32_t FLAG_HOLE = 0x80000000u;
     int kind = 0;
     int code = 0;  // kind 0: the macro primitive code (1 circle, 4 outline, 5 polygon, 20/21/22 lines ...)
     bool exposure = true;  // on (dark) or off (clear)

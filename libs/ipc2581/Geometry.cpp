@@ -222,11 +222,11 @@ void AddArc(pxdb::CGraphic& g, const TPt<int>& start, const TPt<int>& end, const
     g.AddElement(pxdb::CGraphic::EK_ARC, dark, 0, 0, pts, 3, ints);
 }
 
-bool AddPolygon(pxdb::CGraphic& g, const std::vector<TPt<int>>& points, bool dark)
+bool AddPolygon(pxdb::CGraphic& g, const std::vector<TPt<int>>& points, bool dark, std::uint32_t flags)
 {
     if (points.empty())
         return false;
-    return g.AddElement(pxdb::CGraphic::EK_POLYGON, dark, 0, 0, points.data(), (int)points.size()) != nullptr;
+    return g.AddElement(pxdb::CGraphic::EK_POLYGON, dark, flags, 0, points.data(), (int)points.size()) != nullptr;
 }
 
 bool AddStrokes(pxdb::CGraphic& g, const CVertexArray& corners, bool dark, int width, int rotation, bool mirror)
@@ -389,7 +389,7 @@ pxdb::CGraphic* CContourFeature::CreateGraphic(TRct<int>& extents) const
     for (const CVertexArray& cut : cutouts) {
         TRct<int> own;
         const std::vector<TPt<int>> c = FlattenCorners(cut, own, rotation, mirror);
-        if (AddPolygon(*g, c, false))
+        if (AddPolygon(*g, c, false, pxdb::tagADPRIM::FLAG_HOLE))
             extents.Union(own);
     }
     return g;

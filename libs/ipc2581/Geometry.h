@@ -1,6 +1,7 @@
 #pragma once
 // The geometry of the feature records: angles about a centre, arcs flattened into points, paths
 // stroked into aperture graphics, and the extents of arcs.
+#include <cstdint>
 #include <vector>
 
 #include "core/TPt.h"
@@ -34,8 +35,8 @@ void AddCircle(pxdb::CGraphic& g, const TPt<int>& centre, int diameter, bool dar
 void AddLine(pxdb::CGraphic& g, const TPt<int>& start, const TPt<int>& end, int width, bool dark);
 void AddArc(pxdb::CGraphic& g, const TPt<int>& start, const TPt<int>& end, const TPt<int>& centre, bool clockwise,
             bool dark, int width);
-// False when there are no points.
-bool AddPolygon(pxdb::CGraphic& g, const std::vector<TPt<int>>& points, bool dark);
+// False when there are no points. The flags go into the element's flags word.
+bool AddPolygon(pxdb::CGraphic& g, const std::vector<TPt<int>>& points, bool dark, std::uint32_t flags = 0);
 
 // The strokes of a path into the graphic: end circles for an open path, lines and arcs between;
 // false when the path is empty.

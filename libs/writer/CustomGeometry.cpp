@@ -335,13 +335,14 @@ bool ClearPartsOf(pxdb::CDbBase* obj, int depth)
             return !positive;
         if (const pxdb::CGraphic* g = p.GetGraphic())
             for (const pxdb::tagADPRIM* e = g->GetPrimitives(); e; e = e->next)
-                if (positive ? !e->exposure : e->exposure)
+                if ((positive ? !e->exposure : e->exposure) && !(e->flags & pxdb::tagADPRIM::FLAG_HOLE))
                     return true;
         return false;
     }
     case pxdb::DBC_POLYGON: {
+        // A cut-out is a hole of its own outline: it clears the shape, not what the flash lands on.
         auto& p = static_cast<pxdb::CPolygon&>(*obj);
-        return p.IsPositive() == p.IsCutout();
+        return !p.IsPositive() && !p.IsCutout();
     }
     case pxdb::DBC_TEXT:
         return !PositiveOf(*obj);

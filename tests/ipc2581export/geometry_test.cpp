@@ -4,9 +4,11 @@
 
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 #include <string>
 
+#include "apertures/ApShapes.h"
 #include "appsvc/LogList.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -74,6 +76,32 @@ TEST_F(GeometryTest, XformAttributes)
               "<Xform rotation=\"0\" mirror=\"false\" />");
     EXPECT_EQ(Written([](CIpc2581Context& cx) { WriteRotationXform(cx, -90000, true); }),
               "<Xform rotation=\"-90\" mirror=\"true\" />");
+}
+
+// The pad's turn of its aperture: a standing oblong is in the dictionary as the lying oval, so its
+// pads add the quarter turn; a lying one and a square keep theirs.
+TEST_F(GeometryTest, APadCarriesItsAperturesTurn)
+{
+    struct Case {
+        const char* what;
+        std::function<CAperture*()> make;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"oblong lying", [] { return new CApOblong(2 * kGeoMm, kGeoMm); }, ""},
+        {"oblong lying at 90", [] { return new CApOblong(2 * kGeoMm, kGeoMm, ApTypeSMT, 90000); },
+         "<Xform rotation=\"90.00\" />"},
+        {"oblong standing", [] { return new CApOblong(kGeoMm, 2 * kGeoMm); }, "<Xform rotation=\"90.00\" />"},
+        {"oblong standing at 90", [] { return new CApOblong(kGeoMm, 2 * kGeoMm, ApTypeSMT, 90000); },
+         "<Xform rotation=\"180.00\" />"},
+        {"oblong standing at 270", [] { return new CApOblong(kGeoMm, 2 * kGeoMm, ApTypeSMT, 270000); }, ""},
+        {"oblong round", [] { return new CApOblong(kGeoMm, kGeoMm); }, ""},
+        {"rectangle standing", [] { return new CApRectangle(kGeoMm, 2 * kGeoMm); }, ""},
+    };
+    for (const Case& c : cases) {
+        std::unique_ptr<CAperture> a(c.make());
+        EXPECT_EQ(Written([&](CIpc2581Context& cx) { WriteApertureXform(cx, *a); }), c.written) << c.what;
+    }
 }
 
 TEST_F(GeometryTest, PolygonFormsAndTheClosingSegment)

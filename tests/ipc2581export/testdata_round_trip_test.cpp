@@ -277,13 +277,10 @@ struct Board {
 };
 
 const Board kBoards[] = {
-    // The "fab" layer's 180 flashes come back clear.
+    // The "fab" layer's symbols come back as contours whose arcs the design writer flattens every
+    // five degrees: their rings lose and gain area along each chord.
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"fab"}},
-    // FLEX_2, GOLD_HARD_FLEX_2 and INT_1 keep their item counts but not their copper.
-    {"ipc2581",
-     "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml",
-     true,
-     {"FLEX_2", "GOLD_HARD_FLEX_2", "INT_1"}},
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},

@@ -242,19 +242,46 @@ TEST_F(WriterTest, ClearPartsAreFoundByClass)
     auto* dark = Poly(d, {{0, 0}, {1, 0}, {1, 1}});
     shape->AddChild(dark);
     EXPECT_FALSE(HasClearParts(shape));
+    // A cut-out is a hole of its own outline, dark or clear: it clears nothing under the flash.
     auto* hole = Poly(d, {{0, 0}, {1, 0}, {1, 1}});
     ASSERT_TRUE(hole->SetField(pxdb::PropId::Cutout, true));
-    EXPECT_TRUE(HasClearParts(hole));
+    EXPECT_FALSE(HasClearParts(hole));
+    auto* clearHole = Poly(d, {{0, 0}, {1, 0}, {1, 1}});
+    ASSERT_TRUE(clearHole->SetField(pxdb::PropId::Cutout, true));
+    clearHole->SetPositive(false);
+    EXPECT_FALSE(HasClearParts(clearHole));
+    auto* clear = Poly(d, {{0, 0}, {1, 0}, {1, 1}});
+    clear->SetPositive(false);
+    EXPECT_TRUE(HasClearParts(clear));
     EXPECT_FALSE(HasClearParts(Prim(d, pxdb::CPrimitive::PS_CIRCLE, 10, 10)));
     EXPECT_TRUE(HasClearParts(Prim(d, pxdb::CPrimitive::PS_CIRCLE, 10, 10, false)));
     shape->AddChild(hole);
+    EXPECT_FALSE(HasClearParts(shape));
+    shape->AddChild(clear);
     EXPECT_TRUE(HasClearParts(shape));
+    // So in a graphic: a clear polygon marked as the hole of the dark one before it is no clear
+    // part, and the mark is not written.
+    const TPt<int> outer[] = {{0, 0}, {10, 0}, {10, 10}, {0, 0}}, inner[] = {{2, 2}, {4, 2}, {4, 4}, {2, 2}};
+    for (const bool marked : {false, true}) {
+        SCOPED_TRACE(marked ? "hole" : "clear polygon");
+        pxdb::CGraphic g;
+        ASSERT_NE(g.AddElement(pxdb::CGraphic::EK_POLYGON, true, 0, 0, outer, 4), nullptr);
+        ASSERT_NE(g.AddElement(pxdb::CGraphic::EK_POLYGON, false, marked ? pxdb::tagADPRIM::FLAG_HOLE : 0, 0, inner, 4),
+                  nullptr);
+        pxdb::CPrimitive* p = Prim(d, pxdb::CPrimitive::PS_GRAPHIC, 0, 0);
+        p->SetGraphic(&g);
+        EXPECT_EQ(HasClearParts(p), !marked);
+        const Written w = Write(p);
+        EXPECT_NE(w.text.find("\n28 0 3 0\n"), std::string::npos) << w.text;
+        p->SetGraphic(nullptr);
+    }
 }
 
 namespace {
 
-// A domain of one layer with a shape of one dark square and one clear square flashed on it.
-pxdb::CShape* ShapeDomain(pxdb::CPcbDomain& d, int format, const char* name)
+// A domain of one layer with a shape of one dark square and a small square flashed on it: a hole
+// of the dark one, or a clear square of its own.
+pxdb::CShape* ShapeDomain(pxdb::CPcbDomain& d, int format, const char* name, bool clearSquare = false)
 {
     auto* host = new pxdb::CHostInfo;
     pxdb::VARIABLE v = pxdb::VARIABLE::Int(format);
@@ -273,7 +300,10 @@ pxdb::CShape* ShapeDomain(pxdb::CPcbDomain& d, int format, const char* name)
     EXPECT_TRUE(d.AddObject(shape));
     shape->AddChild(Poly(d, {{0, 0}, {1000, 0}, {1000, 500}, {0, 500}, {0, 0}}));
     auto* hole = Poly(d, {{100, 100}, {200, 100}, {200, 200}, {100, 100}});
-    EXPECT_TRUE(hole->SetField(pxdb::PropId::Cutout, true));
+    if (clearSquare)
+        hole->SetPositive(false);
+    else
+        EXPECT_TRUE(hole->SetField(pxdb::PropId::Cutout, true));
     shape->AddChild(hole);
     return shape;
 }
@@ -282,13 +312,22 @@ pxdb::CShape* ShapeDomain(pxdb::CPcbDomain& d, int format, const char* name)
 
 TEST_F(WriterTest, AShapeFlashIsACustomApertureTheNativeReaderTakesBack)
 {
+    // Only a clear square of its own scratches what the flash lands on; a hole clears the shape
+    // alone.
     struct Case {
         int format;
+        bool clearSquare;
         const char* head;
-    } cases[] = {{SF_ODB, "\t3e8\t1f4\t2\n2\n"}, {SF_GENCAD, "\t3e8\t1f4\n2\n"}};
+        const char* mode;
+    } cases[] = {{SF_ODB, false, "\t3e8\t1f4\t1\n2\n", "Transparent"},
+                 {SF_ODB, true, "\t3e8\t1f4\t2\n2\n", "Scratch"},
+                 {SF_GENCAD, false, "\t3e8\t1f4\n2\n", "Transparent"},
+                 {SF_GENCAD, true, "\t3e8\t1f4\n2\n", "Scratch"},
+                 {SF_IPC2581, false, "\t3e8\t1f4\n2\n", "Transparent"}};
     for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.format << (c.clearSquare ? " clear square" : " hole"));
         pxdb::CPcbDomain d;
-        pxdb::CShape* shape = ShapeDomain(d, c.format, "Pad one");
+        pxdb::CShape* shape = ShapeDomain(d, c.format, "Pad one", c.clearSquare);
         auto* outer = new pxdb::CShape(StringId("Orphan features"));
         outer->SetLayer(1);
         ASSERT_TRUE(d.AddObject(outer));
@@ -300,7 +339,8 @@ TEST_F(WriterTest, AShapeFlashIsACustomApertureTheNativeReaderTakesBack)
         // The name is one word as the aperture readers take it.
         const std::string head = std::string("$CustomApertureData\nPad_one") + c.head;
         EXPECT_NE(text.find(head), std::string::npos) << text;
-        EXPECT_NE(text.find("D10\tPad_one\t3e8\t1f4\tThruHole\t0\tN Scratch "), std::string::npos) << text;
+        EXPECT_NE(text.find(std::string("D10\tPad_one\t3e8\t1f4\tThruHole\t0\tN ") + c.mode + " "), std::string::npos)
+            << text;
         EXPECT_NE(text.find("A10\nD1\n1388 0\n"), std::string::npos) << text;
         CLayerTable& back = NewTable();
         CDesignFileContext& ctx = NewContext(back);

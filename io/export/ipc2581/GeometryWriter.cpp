@@ -36,7 +36,11 @@ void WriteXform(CIpc2581Context& cx, const CTransform& transform, bool withOffse
 
 void WriteApertureXform(CIpc2581Context& cx, const CAperture& aperture)
 {
-    WriteXform(cx, CTransform(0, 0, aperture.GetRotation(), aperture.IsMirrored()), false);
+    int rotation = aperture.GetRotation();
+    // A tall oblong is in the dictionary as the wide oval: the quarter turn goes on the pad.
+    if (aperture.GetShapeType() == ApShapeOblong && aperture.GetWidth() < aperture.GetHeight())
+        rotation = (rotation + 90000) % 360000;
+    WriteXform(cx, CTransform(0, 0, rotation, aperture.IsMirrored()), false);
 }
 
 void WriteRotationXform(CIpc2581Context& cx, int rotation, bool mirror)

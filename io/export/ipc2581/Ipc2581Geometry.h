@@ -13,7 +13,8 @@ class CZandroPoly;
 // "Xform" with offsets (when asked and not 0), rotation (when not 0) and mirror (when set);
 // nothing when none applies.
 void WriteXform(CIpc2581Context& cx, const CTransform& transform, bool withOffsets);
-// The aperture's rotation (plus its extra rotation when that is 90 degrees) and mirror.
+// The aperture's rotation (a quarter turn more for a tall oblong, written as the wide oval) and
+// mirror.
 void WriteApertureXform(CIpc2581Context& cx, const CAperture& aperture);
 // Always written: rotation "%g" degrees of the thousandths, mirror "true" or "false".
 void WriteRotationXform(CIpc2581Context& cx, int rotation, bool mirror);
