@@ -258,8 +258,9 @@ TEST_F(RoundTripTest, EveryRevisionInBothUnits)
             // One unit of the last decimal written: 10^-5 mm, 10^-7 inch.
             ExpectSameDesign(Read(path, name.c_str()), metric ? 1 : 0.254 + 1);
             ExpectSameCopper({m_top, m_inner, m_bottom}, path, name.c_str(), metric ? 1 : 0.254);
-            if (lint)
+            if (lint) {
                 EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+            }
         }
     }
 }

@@ -225,8 +225,9 @@ protected:
                     EXPECT_EQ(found->second, count) << log;
                 }
                 ExpectSameLayers(path, metric ? 1 : 0.254, log);
-                if (lint)
+                if (lint) {
                     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
+                }
             }
         }
     }
