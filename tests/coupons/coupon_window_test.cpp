@@ -75,7 +75,7 @@ protected:
             t.push_back(window->TabText(i));
         return t;
     }
-    std::vector<std::string> SpecNames()
+    std::vector<std::string> ReqSetNames()
     {
         std::vector<std::string> names;
         for (auto it = DesignReqSets().GetFirst(); it; ++it)
@@ -372,7 +372,7 @@ TEST_F(CouponWindowTest, OkWalkRewritesEveryCouponSpecAndCopiesTheDefinedLayers)
     ASSERT_TRUE(w.RenameTab(0));
     ASSERT_TRUE(w.Ok());
     EXPECT_TRUE(w.Closed());
-    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"Notes", "Chain", "D Coupon 1"}));
+    EXPECT_EQ(ReqSetNames(), (std::vector<std::string>{"Notes", "Chain", "D Coupon 1"}));
     // The layers the coupons needed are now defined on the board too.
     EXPECT_GE(board->GetCount(), boardLayersBefore);
     EXPECT_GE(FindNamed(*board, "CouponBorder"), 0);
@@ -387,7 +387,7 @@ TEST_F(CouponWindowTest, CancelWalkLeavesSpecsLayersAndStackupAsTheyWere)
 {
     StoreCoupons({kCouponD});
     const std::string before = StackupSectionsText();
-    const std::vector<std::string> specsBefore = SpecNames();
+    const std::vector<std::string> setsBefore = ReqSetNames();
     CCouponWindow& w = OpenWindow();
     w.AddCoupon(kCouponCitc);
     HeadlessUiPort().PushStringAnswer(std::string("Renamed"));
@@ -395,7 +395,7 @@ TEST_F(CouponWindowTest, CancelWalkLeavesSpecsLayersAndStackupAsTheyWere)
     // Something changes the stack-up's sets while the window is open.
     DesignReqSets().AddTail(new pxdb::CReqSet(StringId("Made Meanwhile")));
     ASSERT_TRUE(w.Cancel());
-    EXPECT_EQ(SpecNames(), specsBefore);
+    EXPECT_EQ(ReqSetNames(), setsBefore);
     EXPECT_EQ(StackupSectionsText(), before);
     EXPECT_LT(FindNamed(*board, "CouponBorder"), 0);
 }
@@ -415,7 +415,7 @@ TEST_F(CouponWindowTest, AStackupCopyThatDoesNotReadKeepsTheCurrentOne)
     DesignReqSets().AddTail(new pxdb::CReqSet(StringId("Made Meanwhile")));
     ASSERT_TRUE(w.Cancel());
     // Nothing was deleted for a copy that could not come back; the user is told.
-    EXPECT_EQ(SpecNames(), (std::vector<std::string>{"D Coupon 1", "Made Meanwhile"}));
+    EXPECT_EQ(ReqSetNames(), (std::vector<std::string>{"D Coupon 1", "Made Meanwhile"}));
     ASSERT_FALSE(Messages().empty());
     EXPECT_NE(Messages().back().find("stack-up could not be restored"), std::string::npos);
 }

@@ -1,5 +1,5 @@
 // The IPC-2581 sections around the steps: logistic header and history, CadHeader with its V-cut
-// specifications, Layer elements, the layer choice per section flag, and the step's profile.
+// requirement sets, Layer elements, the layer choice per section flag, and the step's profile.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -204,7 +204,7 @@ TEST_F(SectionsTest, TwoVCutDrawsOfOneTextShareOneSpec)
     EXPECT_TRUE(Has(t, "<Property value=\"0.2032\" unit=\"MM\" tolPlus=\"0.0508\" tolMinus=\"0.0508\" />")) << t;
     EXPECT_TRUE(Has(t, "<Layer name=\"VSCORE\" layerFunction=\"V_CUT\""));
 
-    // Revision A writes no specifications; the V-Score layer is documentation.
+    // Revision A writes no requirement sets; the V-Score layer is documentation.
     const std::string a = Export("Revision A");
     EXPECT_FALSE(Has(a, "VCut_1"));
     EXPECT_TRUE(Has(a, "<Layer name=\"VSCORE\" layerFunction=\"DOCUMENT\"")) << a;
@@ -282,7 +282,7 @@ TEST_F(SectionsTest, ABoardProfileRectangleIsTheProfile)
     EXPECT_EQ(CountLogLines(), logBefore) << LastLogLine();
 }
 
-// Every revision, with V-cut specs, a profile and a text that needs escaping, is well-formed XML
+// Every revision, with V-cut requirement sets, a profile and a text that needs escaping, is well-formed XML
 // (checked when xmllint is installed).
 TEST_F(SectionsTest, EveryRevisionIsWellFormed)
 {

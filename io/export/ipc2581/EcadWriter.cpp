@@ -140,11 +140,11 @@ void WriteMatDes(CIpc2581Context& cx, const pxdb::CStackupBase& element)
         cx.Empty("MatDes", {CIpc2581Context::Attr("name", element.matDes)});
 }
 
-void WriteSpecRefs(CIpc2581Context& cx, const pxdb::CStackupBase& element)
+void WriteRequirementRefs(CIpc2581Context& cx, const pxdb::CStackupBase& element)
 {
-    for (const pxdb::CReqSet* spec : element.reqSets)
-        if (spec)
-            cx.Empty("SpecRef", {CIpc2581Context::Attr("id", StridText(spec->name))});
+    for (const pxdb::CReqSet* reqSet : element.reqSets)
+        if (reqSet)
+            cx.Empty(kReqSetRefElement, {CIpc2581Context::Attr("id", StridText(reqSet->name))});
 }
 
 std::vector<CAttribute> StackupAttributes(CIpc2581Context& cx, const pxdb::CStackupBase& e)
@@ -175,7 +175,7 @@ void WriteStackup(CIpc2581Context& cx)
         a.push_back(CIpc2581Context::Attr("comment", stackup->comment));
     cx.Begin("Stackup", a);
     WriteMatDes(cx, *stackup);
-    WriteSpecRefs(cx, *stackup);
+    WriteRequirementRefs(cx, *stackup);
     for (const pxdb::CStackupGroup* group : stackup->groups) {
         if (!group)
             continue;
@@ -184,7 +184,7 @@ void WriteStackup(CIpc2581Context& cx)
             g.push_back(CIpc2581Context::Attr("comment", group->comment));
         cx.Begin("StackupGroup", g);
         WriteMatDes(cx, *group);
-        WriteSpecRefs(cx, *group);
+        WriteRequirementRefs(cx, *group);
         for (const std::string& name : group->cadLayerRefs)
             cx.Empty("CADDataLayerRef", {CIpc2581Context::Attr("name", name)});
         for (const pxdb::CStackupLayer* layer : group->layers) {
@@ -200,7 +200,7 @@ void WriteStackup(CIpc2581Context& cx)
                 l.push_back(CIpc2581Context::Attr("comment", layer->comment));
             cx.Begin("StackupLayer", l);
             WriteMatDes(cx, *layer);
-            WriteSpecRefs(cx, *layer);
+            WriteRequirementRefs(cx, *layer);
             cx.End();
         }
         cx.End();
@@ -230,7 +230,7 @@ void CollectVCuts(CIpc2581Context& cx)
                     cx.vcutIndex[item] = -1;
                     return;
                 }
-                int index = FindVCutSpec(cx, p->GetString(), ns);
+                int index = FindVCutRequirement(cx, p->GetString(), ns);
                 if (index < 0) {
                     index = static_cast<int>(cx.vcuts.size());
                     const std::string prefix = ns.empty() ? std::string() : ns + ":";
@@ -242,12 +242,12 @@ void CollectVCuts(CIpc2581Context& cx)
     }
 }
 
-void WriteVCutSpecs(CIpc2581Context& cx)
+void WriteVCutRequirements(CIpc2581Context& cx)
 {
     const char* unit = cx.options.metric ? "MM" : "INCH";
     for (const CIpc2581VCut& v : cx.vcuts) {
         const CVCutValues values = ParseVCutText(StridText(v.value));
-        cx.Begin("Spec", {CIpc2581Context::Attr("name", v.name)});
+        cx.Begin(kReqSetElement, {CIpc2581Context::Attr("name", v.name)});
         cx.Begin("V_Cut", {CIpc2581Context::Attr("type", "ANGLE")});
         cx.Empty("Property", {CIpc2581Context::Attr("value", FormatG(values.angle / 1000.0)),
                               CIpc2581Context::Attr("unit", "DEGREES"),
@@ -274,11 +274,11 @@ void WriteCadHeader(CIpc2581Context& cx)
     cx.vcutIndex.clear();
     cx.Begin("CadHeader", {CIpc2581Context::Attr("units", cx.options.metric ? "MILLIMETER" : "INCH")});
     if (cx.options.revision >= IPC2581_REV_B) {
-        for (pxdb::CReqSet* spec : DesignReqSets())
-            if (spec)
-                WriteSpec(spec, cx.xml, cx.options.revision == IPC2581_REV_B1);
+        for (pxdb::CReqSet* reqSet : DesignReqSets())
+            if (reqSet)
+                WriteSpec(reqSet, cx.xml, cx.options.revision == IPC2581_REV_B1);
         CollectVCuts(cx);
-        WriteVCutSpecs(cx);
+        WriteVCutRequirements(cx);
     }
     cx.End();
 }
@@ -314,7 +314,7 @@ void WriteLayer(CIpc2581Context& cx, CLayer& layer)
             }
         }
     }
-    // Layers carry no user properties here, so no layer has SpecRef elements of its own.
+    // Layers carry no user properties here, so no layer refers to a requirement set of its own.
     if (const CDrillLayerSet* set = FindDrillLayerSet(*cx.Design(), layer.GetNumber())) {
         const int low = LowestLayerNumber(*set), high = HighestLayerNumber(*set);
         CLayerTable* design = cx.Design();
@@ -346,7 +346,7 @@ CVCutValues ParseVCutText(std::string_view text)
     return v;
 }
 
-int FindVCutSpec(const CIpc2581Context& cx, STRID value, const std::string& nameSpace)
+int FindVCutRequirement(const CIpc2581Context& cx, STRID value, const std::string& nameSpace)
 {
     for (std::size_t i = 0; i < cx.vcuts.size(); ++i)
         if (cx.vcuts[i].value == value && cx.vcuts[i].nameSpace == nameSpace)

@@ -84,13 +84,13 @@ void BeginFeatureSet(CIpc2581Context& c, const CFeatureSetKey& key, const CPrope
     const bool sameAttributes = props ? c.SameSetAttributes(props) : c.setAttributes.empty();
     if (s.open && s.colourWritten && key.colour == s.colour && (!c.writeNets || key.net == s.net) &&
         key.dark == s.dark && sameAttributes && key.toolIdRef == s.toolIdRef && key.padUsage == s.padUsage &&
-        key.specIndex == s.specIndex && key.geometry == s.geometry)
+        key.vcutIndex == s.vcutIndex && key.geometry == s.geometry)
         return;
     s.net = key.net;
     s.dark = key.dark;
     s.toolIdRef = key.toolIdRef;
     s.padUsage = key.padUsage;
-    s.specIndex = key.specIndex;
+    s.vcutIndex = key.vcutIndex;
     s.geometry = key.geometry;
     c.TakeSetAttributes(props);
     if (s.open)
@@ -124,9 +124,9 @@ void BeginFeatureSet(CIpc2581Context& c, const CFeatureSetKey& key, const CPrope
                 {CIpc2581Context::Attr("r", key.colour & 0xFF), CIpc2581Context::Attr("g", (key.colour >> 8) & 0xFF),
                  CIpc2581Context::Attr("b", (key.colour >> 16) & 0xFF)});
     }
-    if (key.specIndex >= 0) {
-        const std::size_t i = static_cast<std::size_t>(key.specIndex);
-        c.Empty("SpecRef", {CIpc2581Context::Attr("id", i < c.vcuts.size() ? c.vcuts[i].name : std::string())});
+    if (key.vcutIndex >= 0) {
+        const std::size_t i = static_cast<std::size_t>(key.vcutIndex);
+        c.Empty(kReqSetRefElement, {CIpc2581Context::Attr("id", i < c.vcuts.size() ? c.vcuts[i].name : std::string())});
     }
 }
 
@@ -407,9 +407,9 @@ void WriteLayerFeatures(CIpc2581Context& c, CLayer& layer, const CIpc2581ItemWri
         }
         case ITEM_DRAW: {
             CFeatureSetKey key = ItemKey(c, *item, drawColour);
-            // A V-cut draw refers to its specification from revision B on.
+            // A V-cut draw refers to its requirement set from revision B on.
             if (c.options.revision >= IPC2581_REV_B && (item->GetFlags() & IF_VSCORE))
-                key.specIndex = c.VCutIndexOf(item);
+                key.vcutIndex = c.VCutIndexOf(item);
             BeginFeatureSet(c, key, props);
             const auto* draw = static_cast<const CDbDraw*>(item);
             int width = 0, shape = 0;

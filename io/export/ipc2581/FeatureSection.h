@@ -1,6 +1,6 @@
 #pragma once
 // The LayerFeature of one layer: its items as features, grouped into Sets that share colour, net,
-// polarity, set attributes, tool reference, pad usage, specification and geometry.
+// polarity, set attributes, tool reference, pad usage, V-cut requirement set and geometry.
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -24,7 +24,7 @@ struct CFeatureSetKey {
     bool dark = true;
     std::string toolIdRef;
     int padUsage = 0;
-    int specIndex = -1;
+    int vcutIndex = -1;
     STRID geometry = 0;
 };
 

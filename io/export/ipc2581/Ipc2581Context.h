@@ -1,7 +1,7 @@
 #pragma once
 // What every section writer of an IPC-2581 export gets: the XML writer, the options, the step
 // list with the step being written, the number and name formatting, and the state that sections
-// share (hole and slot numbers, V-cut specifications, the open feature set).
+// share (hole and slot numbers, V-cut requirement sets, the open feature set).
 #include <cstdint>
 #include <functional>
 #include <stdexcept>
@@ -13,6 +13,10 @@
 #include "core/StringTable.h"
 #include "io/export/ipc2581/Ipc2581Options.h"
 #include "libs/xmlwriter/XmlWriter.h"
+
+// The file's element names of a requirement set and of a reference to one.
+inline constexpr std::string_view kReqSetElement = "Spec";
+inline constexpr std::string_view kReqSetRefElement = "SpecRef";
 
 class CApertureList;
 class CAperture;
@@ -38,7 +42,7 @@ struct CIpc2581Step {
     CPanelBlock* block = nullptr;
 };
 
-// A V-cut specification: one per distinct "^VCUT" value of a step.
+// A V-cut requirement set: one per distinct "^VCUT" value of a step.
 struct CIpc2581VCut {
     std::string name;
     std::string nameSpace;
@@ -54,7 +58,7 @@ struct CIpc2581OpenSet {
     std::string net;
     std::string toolIdRef;
     int padUsage = 0;
-    int specIndex = -1;
+    int vcutIndex = -1;
     STRID geometry = 0;
 };
 
@@ -124,7 +128,7 @@ public:
     int nextHoleNumber = 1;
     int nextSlotNumber = 1;
     std::vector<CIpc2581VCut> vcuts;
-    // The V-cut specification index of each V-Score draw that carries user properties (-1: none).
+    // The V-cut requirement set index of each V-Score draw that carries user properties (-1: none).
     std::unordered_map<const CDbItem*, int> vcutIndex;
     int VCutIndexOf(const CDbItem* draw) const
     {

@@ -58,8 +58,8 @@ int MappedLayerNumber(const CIpc2581Context& cx, const CLayer* layer);
 std::string LayerName(const CIpc2581Context& cx, const CLayer* layer, bool mapped = false);
 // "NEGATIVE" for a Plane Neg layer, else "POSITIVE".
 const char* LayerPolarityName(const CLayer* layer);
-// The first V-cut specification of that "^VCUT" text in the namespace, -1 for none.
-int FindVCutSpec(const CIpc2581Context& cx, STRID value, const std::string& nameSpace);
+// The first V-cut requirement set of that "^VCUT" text in the namespace, -1 for none.
+int FindVCutRequirement(const CIpc2581Context& cx, STRID value, const std::string& nameSpace);
 // The smallest and the largest layer number of a set, -1 for an empty one.
 int LowestLayerNumber(const CLayerSet& set);
 int HighestLayerNumber(const CLayerSet& set);
