@@ -50,6 +50,7 @@
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/paste/StencilKindNames.h"
+#include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -154,6 +155,7 @@
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
+#include "shell/QuickConvertCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -692,6 +694,7 @@ void InstallAll()
     RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
+    RegisterQuickConvertCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -803,6 +806,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
+    SetQuickConvertWindow(ports.quickConvert);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
