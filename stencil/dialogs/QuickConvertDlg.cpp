@@ -1,6 +1,8 @@
 #include "stencil/dialogs/QuickConvertDlg.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -17,8 +19,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/dialogs/FootPrintPreview.h"
 
 namespace {
 
@@ -34,6 +39,17 @@ bool WithinEighthOfQuarter(int rotation)
 }
 
 int StoredPercent(double percent) { return static_cast<int>(std::lround(percent * 1000.0)); }
+
+// The box of an aperture's sizes turned by its rotation, about the origin.
+TRct<int> TurnedBox(const CAperture& ap)
+{
+    const double a = ap.GetRotation() / 1000.0 * 3.14159265358979323846 / 180.0;
+    const double c = std::fabs(std::cos(a)), s = std::fabs(std::sin(a));
+    const double w = ap.GetWidth(), h = ap.GetHeight();
+    const int hx = static_cast<int>(std::lround((w * c + h * s) / 2.0));
+    const int hy = static_cast<int>(std::lround((w * s + h * c) / 2.0));
+    return TRct<int>(-hx, -hy, hx, hy);
+}
 
 bool ParseWhole(const std::string& text, int& out)
 {
@@ -516,8 +532,47 @@ void CQuickConvertDlg::Refresh()
     } else {
         m_resultPreview->AddFlash(TPt<int>(0, 0), m_resultDCode, 0, 0, 0, false);
     }
+    m_sourcePreview->GetExtents(true);
+    m_resultPreview->GetExtents(true);
     UpdateAreaText();
     m_refreshing = false;
+}
+
+TRct<int> CQuickConvertDlg::PreviewWindow() const
+{
+    // the pads' outlines (both flashed at the origin): layer extents count locations only unless
+    // true-size extents are on
+    CApertureList* list = m_design.GetApertureList();
+    TRct<int> box = TRct<int>::Empty();
+    for (CLayer* layer : {m_sourcePreview.get(), m_resultPreview.get()}) {
+        if (!layer)
+            continue;
+        for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                continue;
+            const CDbItem* item = slot->item;
+            CAperture* ap = list ? list->GetAt(item->GetDCodeValue()) : nullptr;
+            if (!ap)
+                continue;
+            const TRct<int> e = TurnedBox(*ap);
+            box = box.IsEmptyValue() ? e : TRct<int>(std::min(box.x1, e.x1), std::min(box.y1, e.y1),
+                                                     std::max(box.x2, e.x2), std::max(box.y2, e.y2));
+        }
+    }
+    if (box.IsEmptyValue() || (box.x1 == box.x2 && box.y1 == box.y2))
+        return TRct<int>(-1000, -1000, 1000, 1000);
+    const long long w = std::max<long long>(1, static_cast<long long>(box.x2) - box.x1);
+    const long long h = std::max<long long>(1, static_cast<long long>(box.y2) - box.y1);
+    const auto clamp = [](long long v) { return static_cast<int>(std::clamp<long long>(v, INT32_MIN, INT32_MAX)); };
+    return TRct<int>(clamp(box.x1 - w / 20), clamp(box.y1 - h / 20), clamp(box.x2 + w / 20), clamp(box.y2 + h / 20));
+}
+
+bool CQuickConvertDlg::PaintPreview(CDrawPort& dc) const
+{
+    if (!m_open || !m_sourcePreview || !m_resultPreview)
+        return false;
+    return PaintPreviewLayers({m_sourcePreview.get(), m_resultPreview.get()}, dc, PreviewWindow(), 0, m_overlay);
 }
 
 void CQuickConvertDlg::UpdateAreaText()

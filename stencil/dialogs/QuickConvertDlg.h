@@ -6,9 +6,11 @@
 #include <memory>
 #include <string>
 
+#include "core/TRct.h"
 #include "stencil/StencilShape.h"
 
 class CAperture;
+class CDrawPort;
 class CDbItem;
 class CLayer;
 class CLayerTable;
@@ -119,6 +121,12 @@ public:
     // error marker).
     int ResultDCode() const { return m_resultDCode; }
     bool ResultFailed() const { return m_resultFailed; }
+    // The window the preview shows: both layers' extents grown by a twentieth of their width on
+    // the left and right and of their height at the bottom and top.
+    TRct<int> PreviewWindow() const;
+    // Source, then result, over the preview window, in overlay mode when the toggle is on; the
+    // view's own window and switches are given back. False before Open.
+    bool PaintPreview(CDrawPort& dc) const;
 
 private:
     void UpdateRows();
