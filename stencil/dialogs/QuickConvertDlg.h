@@ -107,6 +107,7 @@ public:
     bool DeleteOriginal() const { return m_deleteOriginal; }
     bool AnalysisInfo() const { return m_analysis; }
     int SourceLayer() const { return m_sourceLayer; }
+    CLayerTable& Design() const { return m_design; }
     int SourceHeight() const { return m_sourceHeight; }
     int SourceWidth() const { return m_sourceWidth; }
     const CAperture* SourceAperture() const { return m_source.get(); }
