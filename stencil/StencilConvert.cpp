@@ -29,7 +29,6 @@
 
 namespace {
 
-constexpr int kYes = 6;
 constexpr int kDefaultStencilTolerance = 1270;
 
 // The list being filled; a session reset (assigning the empty default) deletes it.
