@@ -66,7 +66,8 @@ bool RefuseQuickConvertAperture(CLayerTable& design, const CDbItem& flash)
 {
     const CApertureList* list = design.GetApertureList();
     const CAperture* ap = list ? list->GetAt(flash.GetDCodeValue()) : nullptr;
-    if (!ap || !list->IsDefined(flash.GetDCodeValue(), true)) {
+    // a flash of a code never defined holds the undefined aperture
+    if (!ap || !list->IsDefined(flash.GetDCodeValue(), true) || ap->GetShapeType() == ApShapeUndef) {
         Warn("Selected flash does not have a valid aperture.");
         return true;
     }
