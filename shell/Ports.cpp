@@ -175,6 +175,7 @@
 #include "shell/VertexEditCommand.h"
 #include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DeletePartsCommand.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -671,6 +672,7 @@ void InstallAll()
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();
     RegisterEraseCommands();
+    RegisterDeletePartsCommand();
     InstallDimensionPorts();
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
