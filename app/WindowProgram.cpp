@@ -19,6 +19,7 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
@@ -125,6 +126,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
+    CQtDeviceWindows deviceWindows(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -145,6 +147,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLoadConflict = &footprintLoadConflict;
+        ports.deviceInfo = &deviceWindows;
+        ports.deviceChoices = &deviceWindows;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

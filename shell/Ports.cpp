@@ -8,6 +8,8 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/devices/DeviceDialogs.h"
+#include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
@@ -805,6 +807,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
+    SetDeviceInfoWindow(ports.deviceInfo);
+    SetDeviceChoiceWindows(ports.deviceChoices);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
