@@ -20,7 +20,7 @@ constexpr int kColumnSource = 1;
 constexpr int kColumnColour = 2;
 constexpr int kSourceUser = 2;
 
-QColor QtColour(int index)
+QColor PartSettingsQtColour(int index)
 {
     const std::uint32_t c = ColorFromIndex(index);
     return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff));
@@ -40,19 +40,19 @@ public:
         }
         const tagPARTELEMENT& e = m_model.Row(index.row());
         if (e.Source != kSourceUser) {
-            painter->fillRect(option.rect.adjusted(1, 1, -1, -1), QtColour(0));
+            painter->fillRect(option.rect.adjusted(1, 1, -1, -1), PartSettingsQtColour(0));
             return;
         }
         const QRect r = option.rect.adjusted(2, 2, -2, -2);
         if (!CPartSettingsPageModel::ThreeColours(index.row())) {
-            painter->fillRect(r, QtColour(e.CustomColor));
+            painter->fillRect(r, PartSettingsQtColour(e.CustomColor));
             return;
         }
         const int third = r.width() / 3;
-        painter->fillRect(QRect(r.left(), r.top(), third, r.height()), QtColour(e.CustomColor));
-        painter->fillRect(QRect(r.left() + third, r.top(), third, r.height()), QtColour(e.PasteColor));
+        painter->fillRect(QRect(r.left(), r.top(), third, r.height()), PartSettingsQtColour(e.CustomColor));
+        painter->fillRect(QRect(r.left() + third, r.top(), third, r.height()), PartSettingsQtColour(e.PasteColor));
         painter->fillRect(QRect(r.left() + 2 * third, r.top(), r.width() - 2 * third, r.height()),
-                          QtColour(e.MaskColor));
+                          PartSettingsQtColour(e.MaskColor));
     }
 
 private:

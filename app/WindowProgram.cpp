@@ -21,6 +21,7 @@
 #include "app/ChooseStepWindow.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
+#include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -127,6 +128,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtDeviceWindows deviceWindows(&frame);
+    CQtPartInfoWindow partInfo(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -149,6 +151,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
+        ports.partInfo = &partInfo;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -11,6 +11,7 @@
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
@@ -809,6 +810,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
+    SetPartInfoWindow(ports.partInfo);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

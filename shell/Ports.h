@@ -29,6 +29,7 @@ class INavigatorUpdates;
 class IFootPrintLoadConflictWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
+class IPartInfoWindow;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -58,5 +59,6 @@ struct CWindowPorts {
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
+    IPartInfoWindow* partInfo = nullptr;  // "Part Information"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -16,10 +16,10 @@
 
 namespace {
 
-QString Text(const std::string& s) { return QString::fromStdString(s); }
-std::string Text(const QLineEdit& e) { return e.text().toStdString(); }
+QString DeviceText(const std::string& s) { return QString::fromStdString(s); }
+std::string DeviceText(const QLineEdit& e) { return e.text().toStdString(); }
 
-QColor QtColour(int index)
+QColor DeviceQtColour(int index)
 {
     const std::uint32_t c = ColorFromIndex(index);
     return QColor(static_cast<int>(c & 0xff), static_cast<int>((c >> 8) & 0xff), static_cast<int>((c >> 16) & 0xff));
@@ -84,7 +84,7 @@ void CDeviceColourButton::paintEvent(QPaintEvent*)
     p.setPen(QColor(130, 130, 130));
     p.drawLine(w - 3, 2, w - 3, h - 3);
     p.drawLine(2, h - 3, w - 3, h - 3);
-    p.fillRect(QRect(2, 2, w - 5, h - 5), QtColour(m_index));
+    p.fillRect(QRect(2, 2, w - 5, h - 5), DeviceQtColour(m_index));
 }
 
 CDeviceInfoWindow::CDeviceInfoWindow(CDeviceInfoDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
@@ -93,7 +93,7 @@ CDeviceInfoWindow::CDeviceInfoWindow(CDeviceInfoDlg& model, QWidget* parent) : Q
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     const auto edit = [this, form](const char* label, const std::string& value) {
-        auto* e = new QLineEdit(Text(value), this);
+        auto* e = new QLineEdit(DeviceText(value), this);
         form->addRow(QString::fromLatin1(label), e);
         return e;
     };
@@ -124,12 +124,12 @@ CDeviceInfoWindow::CDeviceInfoWindow(CDeviceInfoDlg& model, QWidget* parent) : Q
 
 void CDeviceInfoWindow::OnOK()
 {
-    m_model.name = Text(*m_name);
-    m_model.partNumber = Text(*m_number);
-    m_model.value = Text(*m_value);
-    m_model.tolerance = Text(*m_tolerance);
-    m_model.description = Text(*m_description);
-    m_model.prefix = Text(*m_prefix);
+    m_model.name = DeviceText(*m_name);
+    m_model.partNumber = DeviceText(*m_number);
+    m_model.value = DeviceText(*m_value);
+    m_model.tolerance = DeviceText(*m_tolerance);
+    m_model.description = DeviceText(*m_description);
+    m_model.prefix = DeviceText(*m_prefix);
     m_model.colour = m_colour->ColourIndex();
     if (!m_model.OnOK())
         return;
@@ -166,7 +166,7 @@ void CSelectDeviceWindow::Fill()
 {
     m_devices->clear();
     for (const std::string& name : m_model.Names())
-        m_devices->addItem(Text(name));
+        m_devices->addItem(DeviceText(name));
     m_devices->setCurrentIndex(m_model.selected);
 }
 
@@ -184,12 +184,12 @@ CDeviceReplacementWindow::CDeviceReplacementWindow(CDeviceReplacementDlg& model,
     setWindowTitle(QStringLiteral("Device Replacement"));
     auto* layout = new QVBoxLayout(this);
     auto* form = new QFormLayout;
-    m_current = new QLineEdit(Text(model.CurrentName()), this);
+    m_current = new QLineEdit(DeviceText(model.CurrentName()), this);
     m_current->setReadOnly(true);
     form->addRow(QStringLiteral("Current Device:"), m_current);
     m_devices = new QComboBox(this);
     for (const std::string& name : model.Names())
-        m_devices->addItem(Text(name));
+        m_devices->addItem(DeviceText(name));
     m_devices->setCurrentIndex(model.selected);
     form->addRow(QStringLiteral("Replacement Device:"), m_devices);
     layout->addLayout(form);
