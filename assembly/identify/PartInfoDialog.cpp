@@ -9,7 +9,9 @@
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/SideLayers.h"
 #include "assembly/parts/PartRecord.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -227,6 +229,10 @@ PartQuestion PartInfoQuestion(CLayerTable& design, bool offerDeviceChoice, bool 
         if (!device || !device->footprint)
             return PartAnswer::Ok;
         refDes = NextFreeRefDes(&design, device->refDesPrefix);
+        // Someone looks: the view turns to the side of the first pad's layer.
+        if (Window() && !flashes.empty() && flashes.front())
+            if (const CLayer* layer = flashes.front()->GetLayer())
+                ShowSideLayers(design, layer->Type);
         CPartInfoDlg dialog(design, *device->footprint, device, flashes, rotation, refDes, offerDeviceChoice,
                             offerSkip, tolerance);
         const PartInfoAnswer answer = RunPartInfoDialog(dialog);
