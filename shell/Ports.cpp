@@ -179,6 +179,7 @@
 #include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
 #include "shell/DeletePartsCommand.h"
+#include "shell/PartInfoPreviewPort.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -566,6 +567,7 @@ void InstallAll()
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
     SetPartCatalog(&PartsCatalog());
+    SetPartInfoPreview(&ProgramPartInfoPreview());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);

@@ -29,6 +29,12 @@ IPartInfoWindow*& Window()
     return window;
 }
 
+IPartInfoPreview*& Preview()
+{
+    static IPartInfoPreview* preview = nullptr;
+    return preview;
+}
+
 bool NameStartsWith(const std::string& name, const std::string& prefix)
 {
     return name.compare(0, prefix.size(), prefix) == 0;
@@ -147,6 +153,37 @@ bool CPartInfoDlg::CommitRefDes()
     return true;
 }
 
+void CPartInfoDlg::ShowPreview(bool centre)
+{
+    if (!Preview())
+        return;
+    TRct<int> box = TRct<int>::Empty();
+    for (const CDbFlash* pad : m_pads)
+        if (pad)
+            box.Union(pad->GetExtents());
+    if (centre && !box.IsEmpty())
+        Preview()->CentreOn(box);
+}
+
+void CPartInfoDlg::MoveView(PartInfoView step)
+{
+    if (!Preview())
+        return;
+    Preview()->Move(step);
+    ShowPreview(false);
+}
+
+bool CPartInfoDlg::Backside() const { return GetEnvironment().BacksideView; }
+
+void CPartInfoDlg::ToggleBackside()
+{
+    CEnvironment& env = GetEnvironment();
+    env.BacksideView = !env.BacksideView && !env.SqueegeeView;
+    if (Preview())
+        Preview()->Redraw();
+    ShowPreview(false);
+}
+
 std::array<std::array<int, 2>, 3> CPartInfoDlg::ThreeButtonPlaces(int w)
 {
     const int width = w / 4, gap = w / 16;
@@ -208,6 +245,8 @@ CDevice* CPartInfoDlg::FinalDevice() const
 }
 
 void SetPartInfoWindow(IPartInfoWindow* window) { Window() = window; }
+
+void SetPartInfoPreview(IPartInfoPreview* preview) { Preview() = preview; }
 
 PartInfoAnswer RunPartInfoDialog(CPartInfoDlg& dialog)
 {

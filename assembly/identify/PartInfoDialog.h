@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assembly/identify/PartIdentification.h"
+#include "core/TRct.h"
 
 class CDbFlash;
 class CDevice;
@@ -18,6 +19,20 @@ class CLayerTable;
 class CPartBlock;
 
 enum class PartInfoAnswer { Yes = 0, No = 1, Skip = 2, Cancel = 3 };
+
+// The "View Control" buttons: zoom by 2 about the view's centre, pan by a quarter of the view.
+enum class PartInfoView { ZoomIn, ZoomOut, PanUp, PanDown, PanLeft, PanRight };
+
+// The main view as the question moves it (installed by the composition root; without it the
+// view stays as it is).
+class IPartInfoPreview {
+public:
+    virtual ~IPartInfoPreview() = default;
+    virtual void CentreOn(const TRct<int>& box) = 0;
+    virtual void Move(PartInfoView step) = 0;
+    virtual void Redraw() = 0;
+};
+void SetPartInfoPreview(IPartInfoPreview* preview);
 
 class CPartInfoDlg {
 public:
@@ -58,6 +73,13 @@ public:
     // warning "The reference designator "%s" is already used!" and the edit shows the
     // candidate's name again. False for a refused name.
     bool CommitRefDes();
+
+    // The view centred on the pads (with centre) and the view buttons; "View Backside" turns the
+    // view over unless the squeegee view keeps the back side off.
+    void ShowPreview(bool centre);
+    void MoveView(PartInfoView step);
+    bool Backside() const;
+    void ToggleBackside();
 
     bool SkipShown() const { return m_offerSkip; }
     // Without Skip the three buttons spread over the client width: each w/4 wide at w/16,

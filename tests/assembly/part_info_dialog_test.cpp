@@ -10,6 +10,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -289,6 +290,51 @@ TEST_F(PartInfoDialogTest, TheQuestionOfARunProposesTheNextFreeNameAndAddsTheCho
     // Without a device there is nothing to ask about.
     CDevice* none = nullptr;
     EXPECT_EQ(ask(pads, rotation, none, refDes), PartAnswer::Ok);
+}
+
+}  // namespace
+
+namespace {
+
+struct RecordingPreview final : IPartInfoPreview {
+    void CentreOn(const TRct<int>& box) override { centred.push_back(box); }
+    void Move(PartInfoView step) override { moves.push_back(step); }
+    void Redraw() override { ++redraws; }
+    std::vector<TRct<int>> centred;
+    std::vector<PartInfoView> moves;
+    int redraws = 0;
+};
+
+TEST_F(PartInfoDialogTest, ThePreviewCentresOnThePadsAndTheViewButtonsMoveTheView)
+{
+    RecordingPreview preview;
+    SetPartInfoPreview(&preview);
+    const std::vector<CDbFlash*> pads = Pads(*m_chip, 0);
+    CPartInfoDlg dialog(*m_table, *m_chip, m_res, pads, 0, "R1", true, true, 2540);
+    dialog.ShowPreview(true);
+    ASSERT_EQ(preview.centred.size(), 1u);
+    // The union of the two pads, about the origin.
+    TRct<int> both = TRct<int>::Empty();
+    for (CDbFlash* pad : pads)
+        both.Union(pad->GetExtents());
+    EXPECT_EQ(preview.centred[0], both);
+    EXPECT_EQ(preview.centred[0].GetCenter(), TPt<int>(0, 0));
+    dialog.MoveView(PartInfoView::ZoomIn);
+    dialog.MoveView(PartInfoView::PanLeft);
+    EXPECT_EQ(preview.moves, (std::vector<PartInfoView>{PartInfoView::ZoomIn, PartInfoView::PanLeft}));
+    EXPECT_EQ(preview.centred.size(), 1u) << "only the opening centres";
+    // The back side turns over, unless the squeegee view keeps it off.
+    EXPECT_FALSE(dialog.Backside());
+    dialog.ToggleBackside();
+    EXPECT_TRUE(dialog.Backside());
+    dialog.ToggleBackside();
+    EXPECT_FALSE(dialog.Backside());
+    GetEnvironment().SqueegeeView = true;
+    dialog.ToggleBackside();
+    EXPECT_FALSE(dialog.Backside());
+    GetEnvironment().SqueegeeView = false;
+    EXPECT_EQ(preview.redraws, 3);
+    SetPartInfoPreview(nullptr);
 }
 
 }  // namespace

@@ -48,20 +48,29 @@ CPartInfoWindow::CPartInfoWindow(CPartInfoDlg& model, QWidget* parent) : QDialog
     form->addRow(QStringLiteral("Rotate Part:"), m_rotations);
     layout->addLayout(form);
 
-    // The view control waits for the preview of the candidate in the main view: shown, disabled.
+    // The view control moves the main view without leaving the question.
     auto* view = new QGroupBox(QStringLiteral("View Control"), this);
     auto* grid = new QGridLayout(view);
+    const auto button = [this, view, grid](const char* text, int row, int column, PartInfoView step) {
+        auto* b = new QPushButton(QString::fromLatin1(text), view);
+        grid->addWidget(b, row, column);
+        connect(b, &QPushButton::clicked, this, [this, step] { m_model.MoveView(step); });
+    };
     grid->addWidget(new QLabel(QStringLiteral("Zoom:"), view), 0, 0);
-    grid->addWidget(new QPushButton(QStringLiteral("+"), view), 0, 1);
-    grid->addWidget(new QPushButton(QStringLiteral("-"), view), 0, 2);
+    button("+", 0, 1, PartInfoView::ZoomIn);
+    button("-", 0, 2, PartInfoView::ZoomOut);
     grid->addWidget(new QLabel(QStringLiteral("Pan:"), view), 1, 0);
-    grid->addWidget(new QPushButton(QStringLiteral("^"), view), 1, 2);
-    grid->addWidget(new QPushButton(QStringLiteral("<"), view), 2, 1);
-    grid->addWidget(new QPushButton(QStringLiteral(">"), view), 2, 3);
-    grid->addWidget(new QPushButton(QStringLiteral("V"), view), 3, 2);
+    button("^", 1, 2, PartInfoView::PanUp);
+    button("<", 2, 1, PartInfoView::PanLeft);
+    button(">", 2, 3, PartInfoView::PanRight);
+    button("V", 3, 2, PartInfoView::PanDown);
     m_backside = new QCheckBox(QStringLiteral("View Backside"), view);
+    m_backside->setChecked(model.Backside());
     grid->addWidget(m_backside, 4, 0, 1, 4);
-    view->setEnabled(false);
+    connect(m_backside, &QCheckBox::clicked, this, [this] {
+        m_model.ToggleBackside();
+        m_backside->setChecked(m_model.Backside());
+    });
     layout->addWidget(view);
 
     m_buttonRow = new QWidget(this);
@@ -76,6 +85,7 @@ CPartInfoWindow::CPartInfoWindow(CPartInfoDlg& model, QWidget* parent) : QDialog
 
     m_devices->setCurrentIndex(model.SelectedDevice());
     Refresh();
+    model.ShowPreview(true);
     connect(m_devices, &QComboBox::currentIndexChanged, this, [this](int entry) {
         if (m_filling)
             return;
