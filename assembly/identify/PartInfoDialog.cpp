@@ -15,6 +15,7 @@
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
 
@@ -80,7 +81,19 @@ CPartInfoDlg::CPartInfoDlg(CLayerTable& design, CFootPrint& footprint, CDevice* 
     SetQuestion();
 }
 
-CPartInfoDlg::~CPartInfoDlg() = default;
+CPartInfoDlg::~CPartInfoDlg() { ReleaseHighlight(); }
+
+void CPartInfoDlg::ReleaseHighlight()
+{
+    if (m_highlightSlot < 0)
+        return;
+    IHighlights& table = Highlights();
+    if (table.IsHighlightProcData(m_highlightSlot, &m_highlighted)) {
+        table.CallHighlightProc(m_highlightSlot, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(m_highlightSlot);
+    }
+    m_highlightSlot = -1;
+}
 
 CDevice* CPartInfoDlg::DeviceOfEntry(int entry) const
 {
@@ -163,6 +176,15 @@ void CPartInfoDlg::ShowPreview(bool centre)
             box.Union(pad->GetExtents());
     if (centre && !box.IsEmpty())
         Preview()->CentreOn(box);
+    // The pads stay highlighted over every redraw while the question is open.
+    IHighlights& table = Highlights();
+    if (m_highlightSlot < 0) {
+        m_highlighted.assign(m_pads.begin(), m_pads.end());
+        m_highlightSlot =
+            table.AddHighlightProc(table.StandardProc(HighlightKind::ItemPtrList), &m_highlighted, &m_highlightColour);
+    }
+    if (m_highlightSlot >= 0)
+        table.CallHighlightProc(m_highlightSlot, kHighlightOwnColour, 1, kHighlightCopyRop);
 }
 
 void CPartInfoDlg::MoveView(PartInfoView step)
@@ -215,6 +237,7 @@ bool CPartInfoDlg::OnYes()
             GetDesignEnv().Modified = 1;
         }
     }
+    ReleaseHighlight();
     m_answer = PartInfoAnswer::Yes;
     return true;
 }
@@ -228,6 +251,7 @@ void CPartInfoDlg::ClearPadMarks()
 
 void CPartInfoDlg::OnClose(PartInfoAnswer answer)
 {
+    ReleaseHighlight();
     ClearPadMarks();
     m_answer = answer;
 }

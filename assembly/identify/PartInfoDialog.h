@@ -13,6 +13,7 @@
 #include "core/TRct.h"
 
 class CDbFlash;
+class CDbItem;
 class CDevice;
 class CFootPrint;
 class CLayerTable;
@@ -100,6 +101,7 @@ private:
     void SetQuestion();
     CDevice* DeviceOfEntry(int entry) const;
     void ClearPadMarks();
+    void ReleaseHighlight();
 
     CLayerTable& m_design;
     CFootPrint& m_footprint;
@@ -115,6 +117,10 @@ private:
     std::vector<std::string> m_rotations;
     std::string m_question = "???";
     PartInfoAnswer m_answer = PartInfoAnswer::Cancel;
+    // The pads drawn highlighted while the question is shown: their list, colour and slot.
+    std::vector<CDbItem*> m_highlighted;
+    int m_highlightColour = 13;
+    int m_highlightSlot = -1;
 };
 
 // The window that shows the dialog; it returns when the dialog closed (its answer in the model).

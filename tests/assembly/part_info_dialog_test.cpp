@@ -22,6 +22,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
+#include "model/Highlights.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -335,6 +336,64 @@ TEST_F(PartInfoDialogTest, ThePreviewCentresOnThePadsAndTheViewButtonsMoveTheVie
     GetEnvironment().SqueegeeView = false;
     EXPECT_EQ(preview.redraws, 3);
     SetPartInfoPreview(nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// A highlight table of one slot: what it holds and how often it was drawn.
+struct OneSlotHighlights final : CNullHighlights {
+    static void Proc(void*, int, int, int) {}
+    int AddHighlightProc(HighlightProc proc, void* d, int* c) override
+    {
+        if (!proc || !c)
+            return -1;
+        data = d;
+        colour = c;
+        return 0;
+    }
+    void RemoveHighlightProc(int) override { data = nullptr; }
+    bool IsHighlightProcData(int slot, const void* d) override { return slot == 0 && d && d == data; }
+    void CallHighlightProc(int, int c, int, int) override { calls.push_back(c); }
+    HighlightProc StandardProc(HighlightKind kind) override
+    {
+        return kind == HighlightKind::ItemPtrList ? &Proc : nullptr;
+    }
+    void* data = nullptr;
+    int* colour = nullptr;
+    std::vector<int> calls;
+};
+
+TEST_F(PartInfoDialogTest, ThePadsAreHighlightedWhileTheQuestionIsShownAndReleasedByItsAnswer)
+{
+    OneSlotHighlights table;
+    SetHighlights(&table);
+    RecordingPreview preview;
+    SetPartInfoPreview(&preview);
+    const std::vector<CDbFlash*> pads = Pads(*m_chip, 0);
+    {
+        CPartInfoDlg dialog(*m_table, *m_chip, m_res, pads, 0, "R1", true, true, 2540);
+        dialog.ShowPreview(true);
+        ASSERT_NE(table.data, nullptr);
+        const auto* items = static_cast<const std::vector<CDbItem*>*>(table.data);
+        EXPECT_EQ(items->size(), 2u);
+        EXPECT_EQ(*table.colour, 13);
+        dialog.MoveView(PartInfoView::PanUp);
+        EXPECT_EQ(table.calls, (std::vector<int>{kHighlightOwnColour, kHighlightOwnColour}));
+        dialog.OnClose(PartInfoAnswer::No);
+        EXPECT_EQ(table.data, nullptr) << "No releases the pads";
+        EXPECT_EQ(table.calls.back(), kHighlightItemColours);
+    }
+    {
+        // A dialog that goes without an answer releases them too.
+        CPartInfoDlg dialog(*m_table, *m_chip, m_res, Pads(*m_chip, 1000000), 0, "R1", true, true, 2540);
+        dialog.ShowPreview(true);
+        EXPECT_NE(table.data, nullptr);
+    }
+    EXPECT_EQ(table.data, nullptr);
+    SetPartInfoPreview(nullptr);
+    SetHighlights(nullptr);
 }
 
 }  // namespace
