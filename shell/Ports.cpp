@@ -8,7 +8,10 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/devices/DeviceDialogs.h"
+#include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
@@ -177,6 +180,8 @@
 #include "shell/VertexEditCommand.h"
 #include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DeletePartsCommand.h"
+#include "shell/PartInfoPreviewPort.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -564,6 +569,7 @@ void InstallAll()
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
     SetPartCatalog(&PartsCatalog());
+    SetPartInfoPreview(&ProgramPartInfoPreview());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
@@ -673,6 +679,7 @@ void InstallAll()
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();
     RegisterEraseCommands();
+    RegisterDeletePartsCommand();
     InstallDimensionPorts();
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
@@ -807,6 +814,9 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
+    SetDeviceInfoWindow(ports.deviceInfo);
+    SetDeviceChoiceWindows(ports.deviceChoices);
+    SetPartInfoWindow(ports.partInfo);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
