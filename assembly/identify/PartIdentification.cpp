@@ -9,11 +9,14 @@
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -344,6 +347,24 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
     CSideMirror side(fp, mirror);
     if (fp.GetPinCount() == 1)
         return IdentifyOnePin(fp, search);
+    if (fp.GetPinCount() == 2) {
+        CToleranceScope scope(fp, search.tolerance);
+        TwoPinPartQuestion ask;
+        if (search.ask && *search.ask)
+            ask = [&](CDbFlash* a, CDbFlash* b, int& rotation, std::string& refDes) {
+                CDevice* device = fp.devices.empty() ? nullptr : fp.devices.front().get();
+                switch ((*search.ask)({a, b}, rotation, device, refDes)) {
+                case PartAnswer::Ok:
+                    return 0;
+                case PartAnswer::Cancel:
+                    return 3;
+                default:
+                    return 1;
+                }
+            };
+        return IdentifyTwoPin(fp, search.index, search.design, search.tolerance, search.errors, search.doNotPrompt,
+                              ask);
+    }
     return IdentifyMultiPin(fp, search);
 }
 
@@ -352,7 +373,9 @@ void RememberPartCount(const CLayerTable& design) { RememberedPartCount() = Coun
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors)
 {
-    (void)errors;
+    // One-pin footprints the two-pin check put off, under their own tolerance.
+    ProcessDeferredOnePinFootprints(design, errors);
+    ClearTwoPinCandidates(TwoPinCandidates());
     PartIdSummary summary;
     summary.failed = failedOrCancelled;
     summary.found = CountPartBlocks(design) - RememberedPartCount();
@@ -378,6 +401,23 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     for (CFootPrint* fp : work)
         if (!fp->pins.empty() && fp->GetPinLocation(0) != TPt<int>(0, 0))
             fp->MoveOriginToPinOne(true);
+    ReleaseStalePartPads(design);
+    switch (AskUnassociatedParts(design)) {
+    case 1:
+        SetPrompt(nullptr, "Associating parts...");
+        AssociateParts(design);
+        break;
+    case 3:
+        AddLogLine("Part Identification: cancelled at the unassociated parts question; nothing was searched.",
+                   LOG_INFORMATION);
+        return PartIdSummary{0, false, true, std::string()};
+    default:
+        break;
+    }
+    TwoPinRunSwitches() = TwoPinSwitches{settings.doNotPrompt, settings.twoPinCheck,
+                                          settings.twoPinCheck && settings.silkCheck};
+    ClearTwoPinCandidates(TwoPinCandidates());
+    DeferredOnePinFootprints().clear();
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
     bool cancelled = false;
@@ -391,7 +431,16 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
                 if (!ComesBefore(*work[chosen], *work[k]))
                     chosen = k;
             CFootPrint& fp = *work[chosen];
+            if (settings.twoPinCheck && fp.GetPinCount() == 2) {
+                IdentifyTwoPinFootprintsPhase1(work, top ? &topIndex : nullptr, bottom ? &bottomIndex : nullptr, design,
+                                               settings.tolerance, &errors, cancelled);
+                continue;
+            }
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(chosen));
+            if (settings.twoPinCheck && fp.GetPinCount() == 1) {
+                DeferredOnePinFootprints().push_back(fp.number);
+                continue;
+            }
             fp.stopSearch = 0;
             const uint8_t defer = fp.deferTwoPin;
             fp.deferTwoPin = 0;
@@ -408,6 +457,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
             if (fp.stopSearch)
                 cancelled = true;
         }
+        if (!cancelled && !TwoPinCandidates().Empty())
+            TwoPinPhase3(TwoPinCandidates(), design, &errors);
     });
     EndAbortCheck();
     PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
