@@ -73,7 +73,7 @@ void JoinDrawLoops(std::vector<std::pair<TPt<int>, TPt<int>>> segs, std::vector<
             }
         }
         if (chain.size() >= 4 && Near(chain.front(), chain.back())) {
-            chain.pop_back();
+            chain.back() = chain.front();
             loops.push_back(std::move(chain));
         }
     }
@@ -133,6 +133,8 @@ CSilkIndex::CSilkIndex(const CLayer& silk)
                 Outline o;
                 for (const CPolyCrn& c : outline->GetCrns())
                     o.corners.push_back(c.Loc());
+                if (o.corners.front() != o.corners.back())
+                    o.corners.push_back(o.corners.front());
                 o.box = BoxOf(o.corners);
                 m_outlines.push_back(std::move(o));
             }
@@ -213,9 +215,9 @@ bool HasEnclosingSilkOutline(const CFlashIndex& pads, const CSilkIndex& index, c
     if (inside != 2)
         return false;
     const std::vector<TPt<int>>& c = best->corners;
-    for (size_t i = 0; i < c.size(); ++i) {
+    for (size_t i = 0; i + 1 < c.size(); ++i) {
         const TPt<int>& p = c[i];
-        const TPt<int>& q = c[(i + 1) % c.size()];
+        const TPt<int>& q = c[i + 1];
         if (SegmentMeetsBox(p, q, boxA) || SegmentMeetsBox(p, q, boxB))
             return false;
     }

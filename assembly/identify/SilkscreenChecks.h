@@ -28,7 +28,7 @@ public:
     CSilkIndex& operator=(const CSilkIndex&) = delete;
 
     struct Outline {
-        std::vector<TPt<int>> corners;
+        std::vector<TPt<int>> corners;  // closed: the last is the first again
         TRct<int> box;
     };
     // Outlines whose boxes meet the window, in order of making.
