@@ -4,8 +4,11 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <map>
 #include <numeric>
 #include <string>
+#include <tuple>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 
@@ -138,22 +141,87 @@ void KeepBestFootprint(CFP2Pins& c, std::vector<CFP2Pins>& gathered, const CLaye
     }
 }
 
-// The candidates of the list (taken in order) that become parts, a made one removing its rivals.
+std::uint64_t PadKey(const PadRef& r)
+{
+    return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.layer)) << 40) ^
+        static_cast<std::uint64_t>(r.index);
+}
+
+// The candidates of one list by their pads, each alive until taken or ruled out: who shares a pad
+// with whom is asked of the table, not of the whole list, so that resolving n candidates stays
+// near linear.
+class CListByPads {
+public:
+    explicit CListByPads(const std::vector<CFP2Pins>& list) : m_list(list), alive(list.size(), true)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            m_byPad[PadKey(list[i].padA)].push_back(i);
+            if (list[i].padB != list[i].padA)
+                m_byPad[PadKey(list[i].padB)].push_back(i);
+        }
+    }
+    bool SharesAlive(size_t i) const
+    {
+        for (const PadRef& r : {m_list[i].padA, m_list[i].padB}) {
+            const auto it = m_byPad.find(PadKey(r));
+            if (it == m_byPad.end())
+                continue;
+            for (size_t j : it->second)
+                if (j != i && alive[j])
+                    return true;
+        }
+        return false;
+    }
+    void KillSharing(size_t i)
+    {
+        for (const PadRef& r : {m_list[i].padA, m_list[i].padB}) {
+            const auto it = m_byPad.find(PadKey(r));
+            if (it != m_byPad.end())
+                for (size_t j : it->second)
+                    alive[j] = false;
+        }
+    }
+    std::vector<size_t> SamePadsAlive(size_t i) const
+    {
+        std::vector<size_t> out;
+        const auto it = m_byPad.find(PadKey(m_list[i].padA));
+        if (it != m_byPad.end())
+            for (size_t j : it->second)
+                if (j != i && alive[j] && m_list[j].SamePads(m_list[i]))
+                    out.push_back(j);
+        return out;
+    }
+
+private:
+    const std::vector<CFP2Pins>& m_list;
+    std::unordered_map<std::uint64_t, std::vector<size_t>> m_byPad;
+
+public:
+    std::vector<bool> alive;
+};
+
+// The candidates of the list, taken in order, that become parts, a made one ruling out its
+// rivals; the decision sees whether another candidate still open shares a pad. 3 empties the set;
+// the parts made come back, as -made - 1 after a 3.
 template <class Decide>
 int MakeFromList(CFP2PinsSet& set, bool topList, CLayerTable& design, CAnalysisErrorList* errors, Decide decide)
 {
-    int made = 0;
     std::vector<CFP2Pins>& list = topList ? set.top : set.bottom;
-    while (!list.empty()) {
-        const CFP2Pins c = list.front();
-        list.erase(list.begin());
-        const int verdict = decide(c, list);
+    const std::vector<CFP2Pins> work = std::move(list);
+    list.clear();
+    CListByPads pads(work);
+    int made = 0;
+    for (size_t i = 0; i < work.size(); ++i) {
+        if (!pads.alive[i])
+            continue;
+        pads.alive[i] = false;
+        const int verdict = decide(work[i], pads.SharesAlive(i));
         if (verdict == 3) {
             ClearTwoPinCandidates(set);
             return -made - 1;
         }
-        if (verdict == 0 && MakeTwoPinPart(c, design, errors)) {
-            RemoveConflictingCandidates(set, c);
+        if (verdict == 0 && MakeTwoPinPart(work[i], design, errors)) {
+            pads.KillSharing(i);
             ++made;
         }
     }
@@ -280,14 +348,18 @@ bool CandidateSharesPad(const std::vector<CFP2Pins>& list, const CFP2Pins& c)
 void RemoveDuplicateCandidates(CFP2PinsSet& set)
 {
     for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
+        // The last index of each pad pair (either order) of one footprint.
+        std::map<std::tuple<std::uint64_t, std::uint64_t, int>, size_t> last;
+        auto key = [](const CFP2Pins& c) {
+            const std::uint64_t a = PadKey(c.padA), b = PadKey(c.padB);
+            return std::make_tuple(std::min(a, b), std::max(a, b), c.footprint);
+        };
+        for (size_t i = 0; i < list->size(); ++i)
+            last[key((*list)[i])] = i;
         std::vector<CFP2Pins> kept;
-        for (size_t i = 0; i < list->size(); ++i) {
-            bool later = false;
-            for (size_t j = i + 1; j < list->size() && !later; ++j)
-                later = (*list)[j].SamePads((*list)[i]) && (*list)[j].footprint == (*list)[i].footprint;
-            if (!later)
+        for (size_t i = 0; i < list->size(); ++i)
+            if (last[key((*list)[i])] == i)
                 kept.push_back((*list)[i]);
-        }
         *list = std::move(kept);
     }
 }
@@ -422,7 +494,7 @@ bool MakeTwoPinPart(const CFP2Pins& c, CLayerTable& design, CAnalysisErrorList* 
 
 int ResolveTwoPinCandidates(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* errors)
 {
-    auto always = [](const CFP2Pins&, const std::vector<CFP2Pins>&) { return 0; };
+    auto always = [](const CFP2Pins&, bool) { return 0; };
     return MakeFromList(set, true, design, errors, always) + MakeFromList(set, false, design, errors, always);
 }
 
@@ -431,9 +503,10 @@ int MakeUnambiguousTwoPinParts(CFP2PinsSet& set, CLayerTable& design, CAnalysisE
     int made = 0;
     for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
         // Ambiguity is judged on the list as it stands before any is made.
+        const CListByPads pads(*list);
         std::vector<bool> lone(list->size());
         for (size_t i = 0; i < list->size(); ++i)
-            lone[i] = !CandidateSharesPad(*list, (*list)[i]);
+            lone[i] = !pads.SharesAlive(i);
         std::vector<CFP2Pins> kept;
         for (size_t i = 0; i < list->size(); ++i) {
             if (lone[i] && MakeTwoPinPart((*list)[i], design, errors))
@@ -455,26 +528,35 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         std::vector<CFP2Pins> confirmed, rest;
         for (const CFP2Pins& c : *list)
             (c.silkOutline ? confirmed : rest).push_back(c);
-        *list = std::move(rest);
+        std::unordered_set<std::uint64_t> taken;
         for (const CFP2Pins& c : confirmed)
             if (MakeTwoPinPart(c, design, errors)) {
-                RemoveConflictingCandidates(set, c);
+                taken.insert(PadKey(c.padA));
+                taken.insert(PadKey(c.padB));
                 ++made;
             }
+        // The rivals of the parts made go.
+        list->clear();
+        for (const CFP2Pins& c : rest)
+            if (!taken.count(PadKey(c.padA)) && !taken.count(PadKey(c.padB)))
+                list->push_back(c);
     }
     PushPrompt("Processing 2 pin Footprints (phase 2 of 3)");
     for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
         std::vector<CFP2Pins> result;
-        while (!list->empty()) {
-            CFP2Pins c = list->front();
-            list->erase(list->begin());
+        CListByPads pads(*list);
+        for (size_t i = 0; i < list->size(); ++i) {
+            if (!pads.alive[i])
+                continue;
+            pads.alive[i] = false;
+            CFP2Pins c = (*list)[i];
             std::vector<CFP2Pins> gathered;
-            auto same = [&](const CFP2Pins& o) { return o.SamePads(c); };
-            std::copy_if(list->begin(), list->end(), std::back_inserter(gathered), same);
-            if (!gathered.empty()) {
-                KeepBestFootprint(c, gathered, design);
-                list->erase(std::remove_if(list->begin(), list->end(), same), list->end());
+            for (size_t j : pads.SamePadsAlive(i)) {
+                gathered.push_back((*list)[j]);
+                pads.alive[j] = false;
             }
+            if (!gathered.empty())
+                KeepBestFootprint(c, gathered, design);
             result.push_back(c);
         }
         *list = std::move(result);
@@ -515,8 +597,8 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
     if (set.Empty())
         return 0;
     PushPrompt("Processing 2 pin Footprints (phase 3 of 3)");
-    auto decide = [&](const CFP2Pins& c, const std::vector<CFP2Pins>& list) {
-        const bool ambiguous = !c.silkOutline && CandidateSharesPad(list, c);
+    auto decide = [&](const CFP2Pins& c, bool shared) {
+        const bool ambiguous = !c.silkOutline && shared;
         if (!ambiguous)
             return 0;
         return ask ? ask(c, false) : AskIsPart(c, false);
