@@ -12,6 +12,7 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/PadPairFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
 #include "assembly/identify/TwoPinIdentification.h"
@@ -487,6 +488,66 @@ TEST_F(TwoPinTest, PairsAreFoundByWindowNotByEveryPair)
         m_fp->selected = 0;
         EXPECT_EQ(CollectOnTop(*round).top.size(), c.candidates) << c.step;
     }
+}
+
+TEST_F(TwoPinTest, TwoPadsPlaceTheFootprintAndFindItsOtherPins)
+{
+    // Three pins: pin 3 above the middle; placed at a quarter turn.
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto three = std::make_unique<CFootPrint>(&library);
+    three->name = "SOT";
+    std::vector<CPin> pins(3);
+    const TPt<int> at[] = {{0, 0}, {190000, 0}, {95000, 220000}};
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = at[i];
+        pins[i].aperture = pins[i].placedAperture = kRound;
+    }
+    three->SetPins(std::move(pins));
+    CFootPrint* fp = library.AddFootPrint(std::move(three));
+    const int j = fp->FarthestPinFromFirst();
+    ASSERT_GT(j, 0);
+    std::vector<CDbFlash*> placed;
+    for (const TPt<int>& p : at) {
+        TPt<int> q = p;
+        q.Rotate(90000);
+        placed.push_back(Flash(kTop, q + TPt<int>(1000000, 1000000), kRound));
+    }
+    CFlashIndex index(m_layers[kTop], true);
+    std::vector<CDbFlash*> out;
+    EXPECT_TRUE(FitsPadPair(*fp, index, *placed[0], *placed[static_cast<size_t>(j)], 2540, out));
+    EXPECT_EQ(out, placed);
+    // Pin 3's pad missing: no fit, nothing handed out.
+    placed[static_cast<size_t>(3 - j)]->SetLocation(TPt<int>(0, 0));
+    CFlashIndex moved(m_layers[kTop], true);
+    EXPECT_FALSE(FitsPadPair(*fp, moved, *placed[0], *placed[static_cast<size_t>(j)], 2540, out));
+    EXPECT_TRUE(out.empty());
+    // The library's footprint for a group of flashes; a group of another size leaves the order.
+    std::vector<CDbFlash*> group{placed[0], placed[static_cast<size_t>(j)]};
+    EXPECT_EQ(FindFootPrintForFlashes(library, group, 2540), nullptr);
+    std::vector<CDbItem*> items{placed[0], placed[1], placed[2]};
+    EXPECT_TRUE(AssignFlashes(*m_fp, items, 0));
+    EXPECT_EQ(items, (std::vector<CDbItem*>{placed[0], placed[1], placed[2]}));
+}
+
+TEST_F(TwoPinTest, TrueShapesOfPads)
+{
+    ASSERT_TRUE(m_apertures.SetShape(41, ApShapeRectangle, 60000 + 5000, 70000, 0, 0));
+    const CAperture& pad = *m_apertures.GetAt(kPad);
+    struct Case {
+        const char* what;
+        int other, angle, tolerance;
+        bool same;
+    } cases[] = {
+        {"itself", kPad, 0, 2540, true},
+        {"a quarter turned, compared at a quarter turn", kPadUp, 90000, 2540, true},
+        {"a quarter turned, compared straight", kPadUp, 0, 2540, false},
+        {"wider by more than the tolerance", 41, 0, 2540, false},
+        {"wider by no more than the tolerance", 41, 0, 5000, true},
+        {"a round pad", kRound, 0, 2540, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SameTrueShape(pad, *m_apertures.GetAt(c.other), c.angle, c.tolerance), c.same) << c.what;
 }
 
 }  // namespace twopin_test
