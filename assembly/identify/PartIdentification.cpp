@@ -1,6 +1,7 @@
 #include "assembly/identify/PartIdentification.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "analysis/AnalysisError.h"
@@ -15,6 +16,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/SilkscreenChecks.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/FlashIndex.h"
@@ -214,7 +216,7 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 if (!second || second == candidate)
                     continue;
                 std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, second, ref, anchor, angle);
-                if (group.empty())
+                if (group.empty() || (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
                     continue;
                 const int rotation =
                     NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) - baseAngle);
@@ -243,7 +245,7 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 !fp.pins[static_cast<size_t>(anchor)].MatchesFlashAperture(pinList, *pap, rotation, search.tolerance))
                 continue;
             std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, partner, ref, anchor, rotation);
-            if (group.empty())
+            if (group.empty() || (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
                 continue;
             if (!MakePart(fp, search, InPinOrder(group, ref, anchor, fp.GetPinCount()), NormalizeAngle(rotation), made))
                 return made;
@@ -425,6 +427,16 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.
         CFlashIndex topIndex(top, true), bottomIndex(bottom, true);
+        // The silk outlines are read once per side, from a copy: the silk layers stay as they are.
+        std::unique_ptr<CSilkIndex> topSilk, bottomSilk;
+        if (TwoPinRunSwitches().silkCheck) {
+            CLayer* st = top ? design.FindLayerByType(LT_SILK_TOP) : nullptr;
+            CLayer* sb = bottom ? design.FindLayerByType(LT_SILK_BOT) : nullptr;
+            if (st && !st->IsEmpty(true))
+                topSilk = std::make_unique<CSilkIndex>(*st);
+            if (sb && !sb->IsEmpty(true))
+                bottomSilk = std::make_unique<CSilkIndex>(*sb);
+        }
         while (!work.empty() && !cancelled) {
             size_t chosen = 0;
             for (size_t k = 1; k < work.size(); ++k)
@@ -446,11 +458,13 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
             fp.deferTwoPin = 0;
             CToleranceScope scope(fp, settings.tolerance);
             if (top) {
-                FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask,
+                                  topSilk.get()};
                 IdentifyOnLayer(fp, s);
             }
             if (bottom && !fp.stopSearch) {
-                FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask,
+                                  bottomSilk.get()};
                 IdentifyOnLayer(fp, s);
             }
             fp.deferTwoPin = defer;

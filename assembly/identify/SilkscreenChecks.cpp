@@ -6,8 +6,11 @@
 #include <memory>
 #include <utility>
 
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
+#include "core/Session.h"
 #include "geom/PointInPolygon.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
@@ -305,4 +308,37 @@ void FilterTwoPinCandidatesBySilk(CFP2PinsSet& set, const CLayerTable& design, i
         }
         list = std::move(kept);
     }
+}
+
+int& SilkScreenMaxPinCount()
+{
+    static CSessionValue<int> v(SessionTier::Domain, "assembly.silkScreenMaxPinCount", 24);
+    return *v;
+}
+
+bool PassesMultiPinSilkTest(CFootPrint& fp, const std::vector<CDbFlash*>& group, const CSilkIndex& index,
+                            int tolerance)
+{
+    if (group.size() < 2 || static_cast<int>(group.size()) > SilkScreenMaxPinCount())
+        return true;
+    TRct<int> box = FlashBox(*group.front());
+    std::vector<TRct<int>> pads;
+    for (const CDbFlash* f : group) {
+        pads.push_back(FlashBox(*f));
+        box.Cover(pads.back());
+    }
+    const std::vector<const CDbItem*> items = index.ItemsIn(box);
+    if (items.empty())
+        return true;
+    const long long pitch = fp.GetPitch();
+    for (size_t i = 0; i < group.size(); ++i)
+        for (size_t j = i + 1; j < group.size(); ++j) {
+            if (std::llabs(TruncatedDistance(group[i]->GetLocation(), group[j]->GetLocation()) - pitch) > tolerance)
+                continue;
+            const TRct<int> channel = ChannelBetween(pads[i], pads[j], tolerance);
+            for (const CDbItem* item : items)
+                if (ItemMeets(*item, channel) && !ItemMeets(*item, pads[i]) && !ItemMeets(*item, pads[j]))
+                    return false;
+        }
+    return true;
 }

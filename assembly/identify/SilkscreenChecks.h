@@ -14,6 +14,7 @@
 class CDbFlash;
 class CDbItem;
 class CFlashIndex;
+class CFootPrint;
 class CLayer;
 class CLayerTable;
 struct CFP2Pins;
@@ -63,3 +64,11 @@ bool PassesSilkTest(CFP2Pins& candidate, const CLayerTable& design, const CFlash
 // Drops the candidates of both lists that fail the test, each side against its own silk layer; a
 // missing or empty silk layer passes them all.
 void FilterTwoPinCandidatesBySilk(CFP2PinsSet& set, const CLayerTable& design, int tolerance);
+
+// Groups of more pins than this are not judged by the silkscreen ("SilkScreen Max Pin Count").
+int& SilkScreenMaxPinCount();
+// A multi-pin placement against the silk index of its side: silk that reaches into the gap between
+// two of its pads at the footprint's pitch (within the tolerance) and touches neither of them
+// rejects it. Groups of one pin or of more than the maximum pass without a look.
+bool PassesMultiPinSilkTest(CFootPrint& fp, const std::vector<CDbFlash*>& group, const CSilkIndex& index,
+                            int tolerance);

@@ -550,4 +550,45 @@ TEST_F(TwoPinTest, TrueShapesOfPads)
         EXPECT_EQ(SameTrueShape(pad, *m_apertures.GetAt(c.other), c.angle, c.tolerance), c.same) << c.what;
 }
 
+TEST_F(TwoPinTest, SilkAcrossTheGapOfAMultiPinPlacementRejectsIt)
+{
+    m_fp->selected = 0;
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto three = std::make_unique<CFootPrint>(&library);
+    three->name = "SOT";
+    std::vector<CPin> pins(3);
+    const TPt<int> at[] = {{0, 0}, {kPitch, 0}, {40000, 200000}};
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = at[i];
+        pins[i].aperture = pins[i].placedAperture = kRound;
+    }
+    three->SetPins(std::move(pins));
+    three->selected = 1;
+    library.AddFootPrint(std::move(three));
+    std::vector<CDbFlash*> group;
+    for (const TPt<int>& p : at)
+        group.push_back(Flash(kTop, p, kRound));
+    SilkLine({kPitch / 2, -20000}, {kPitch / 2, 20000});
+    struct Case {
+        const char* what;
+        bool silkCheck;
+        size_t parts;
+    } cases[] = {{"without the silk check", false, 1}, {"with it", true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (CDbFlash* f : group)
+            f->SetPartId(-1);
+        m_table->DeleteAllPartBlocks();
+        IdentifyPartsFromLibrary(*m_table, Settings(true, c.silkCheck));
+        EXPECT_EQ(Parts().size(), c.parts);
+    }
+    // More pads than the maximum: passed without a look at the silk.
+    const CSilkIndex index(*m_layers[kSilkTop]);
+    CFootPrint& fp = *library.FindFootPrintByName("SOT");
+    EXPECT_FALSE(PassesMultiPinSilkTest(fp, group, index, 2540));
+    SilkScreenMaxPinCount() = 2;
+    EXPECT_TRUE(PassesMultiPinSilkTest(fp, group, index, 2540));
+}
+
 }  // namespace twopin_test
