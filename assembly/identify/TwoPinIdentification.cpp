@@ -871,7 +871,8 @@ int AskUnassociatedParts(CLayerTable& design)
     request.buttons = MsgButtons::Custom;
     request.icon = MsgIcon::Question;
     request.customButtons = {"Associate", "Delete", "Ignore", "Cancel"};
-    request.defaultAnswer = 4;
+    // Nobody to answer (no window, nothing scripted): the parts are left as they are.
+    request.defaultAnswer = 2;
     switch (ShowMessage(request).answer) {
     case 6:
         return 1;

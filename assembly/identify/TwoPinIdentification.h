@@ -166,5 +166,6 @@ int ProcessDeferredOnePinFootprints(CLayerTable& design, CAnalysisErrorList* err
 // layers; the count freed (logged when not 0).
 int ReleaseStalePartPads(CLayerTable& design);
 // "There are %d unassociated parts, what should be done with them?": 1 associate, 2 go on
-// (Delete deletes them first, Ignore), 3 cancel; 2 without asking when there are none.
+// (Delete deletes them first, Ignore), 3 cancel; 2 without asking when there are none. Nobody to
+// answer is Ignore.
 int AskUnassociatedParts(CLayerTable& design);

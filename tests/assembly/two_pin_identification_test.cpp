@@ -591,4 +591,43 @@ TEST_F(TwoPinTest, SilkAcrossTheGapOfAMultiPinPlacementRejectsIt)
     EXPECT_TRUE(PassesMultiPinSilkTest(fp, group, index, 2540));
 }
 
+TEST_F(TwoPinTest, TheUnassociatedPartsQuestion)
+{
+    struct Case {
+        const char* what;
+        int answer;  // 0: nothing scripted
+        int result;
+        size_t unassociatedLeft;
+        bool searched;
+    } cases[] = {{"nobody answers", 0, 2, 1, true},
+                 {"Ignore", 2, 2, 1, true},
+                 {"Delete", IdNo, 2, 0, true},
+                 {"Cancel", 4, 3, 1, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        CDbFlash* a = Flash(kTop, {0, 0});
+        CDbFlash* b = Flash(kTop, {kPitch, 0});
+        CPartBlock* old = m_table->CreatePartBlock(m_fp, nullptr, {a, b}, 0, std::string(), nullptr);
+        ASSERT_NE(old, nullptr);
+        old->Unassociated = true;
+        a->SetPartId(-1);
+        b->SetPartId(-1);
+        Flash(kTop, {0, 500000});
+        Flash(kTop, {kPitch, 500000});
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer);
+        const PartIdSummary summary = IdentifyPartsFromLibrary(*m_table, Settings(false));
+        EXPECT_EQ(Answers("Unassociated Part Processing"), 1);
+        size_t unassociated = 0;
+        for (CPartBlock* part : Parts())
+            unassociated += part->Unassociated ? 1 : 0;
+        EXPECT_EQ(unassociated, c.unassociatedLeft);
+        EXPECT_EQ(summary.cancelled, !c.searched);
+        // The unassociated part holds no pads: the four are free for two parts.
+        EXPECT_EQ(Parts().size(), c.unassociatedLeft + (c.searched ? 2 : 0));
+    }
+}
+
 }  // namespace twopin_test
