@@ -141,6 +141,15 @@ void KeepBestFootprint(CFP2Pins& c, std::vector<CFP2Pins>& gathered, const CLaye
     }
 }
 
+struct TupleHash {
+    size_t operator()(const std::tuple<int, int, int>& t) const
+    {
+        const std::uint64_t a = static_cast<std::uint32_t>(std::get<0>(t));
+        const std::uint64_t b = static_cast<std::uint32_t>(std::get<1>(t));
+        return std::hash<std::uint64_t>()((a << 32) ^ b ^ (static_cast<std::uint64_t>(std::get<2>(t)) << 17));
+    }
+};
+
 std::uint64_t PadKey(const PadRef& r)
 {
     return (static_cast<std::uint64_t>(static_cast<std::uint32_t>(r.layer)) << 40) ^
@@ -386,7 +395,8 @@ bool IsPathBlocked(const CFlashIndex& index, const CDbFlash& a, const CDbFlash& 
     if (found.size() <= 2)
         return false;
     for (CDbFlash* f : found) {
-        if (f == &a || f == &b)
+        // A flash stacked on either pad is that pad again, not one in between.
+        if (f == &a || f == &b || f->GetLocation() == p || f->GetLocation() == q)
             continue;
         const CAperture* ap = FlashAperture(*f);
         if (!ap || ap->GetShapeType() == ApShapeRound)
@@ -429,6 +439,29 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
     const int pinAngle = DirectionAngle(p0, p1);
     const bool mirrored = fp.mirrored != 0;
     std::vector<CFP2Pins> local;
+    // A flash on the very spot of an earlier one with the same D-code adds no pad of its own; it is
+    // passed over (with a log line), so that stacks of coincident flashes cost no pair tests.
+    std::unordered_set<CDbFlash*> stacked;
+    {
+        std::unordered_set<std::tuple<int, int, int>, TupleHash> seen;
+        const int64_t n = layer->GetSlotCount();
+        for (int64_t i = 0; i < n; ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                continue;
+            auto* f = static_cast<CDbFlash*>(slot->item);
+            if (f->GetPartId() >= 0)
+                continue;
+            const TPt<int> at = f->GetLocation();
+            if (!seen.insert(std::make_tuple(at.x, at.y, f->GetDCode())).second)
+                stacked.insert(f);
+        }
+        if (!stacked.empty())
+            AddLogLine("Part Identification: " + std::to_string(stacked.size()) + " flashes of " + layer->GetLabel() +
+                           " lie on an earlier flash of the same D-code; footprint " + fp.name +
+                           " did not pair them.",
+                       LOG_WARNING);
+    }
     const int64_t count = layer->GetSlotCount();
     const long long reach = distance + tolerance;
     const int r = static_cast<int>(std::min<long long>(reach, INT32_MAX / 4));
@@ -440,11 +473,11 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
             continue;
         auto* a = static_cast<CDbFlash*>(slot->item);
         const CAperture* apA = FlashAperture(*a);
-        if (a->GetPartId() >= 0 || !apA || !fp.pins[0].ApertureMatches(pins, *apA, tolerance))
+        if (a->GetPartId() >= 0 || !apA || stacked.count(a) || !fp.pins[0].ApertureMatches(pins, *apA, tolerance))
             continue;
         const TPt<int> at = a->GetLocation();
         for (CDbFlash* b : index.Query(TRct<int>(at.x - r, at.y - r, at.x + r, at.y + r))) {
-            if (b == a || b->GetPartId() >= 0)
+            if (b == a || b->GetPartId() >= 0 || stacked.count(b))
                 continue;
             const CAperture* apB = FlashAperture(*b);
             if (!apB || !fp.pins[1].ApertureMatches(pins, *apB, tolerance))

@@ -94,7 +94,7 @@ void RemoveDuplicateCandidates(CFP2PinsSet& set);
 void RemoveConflictingCandidates(CFP2PinsSet& set, const CFP2Pins& c);
 
 // A third pad of the layer that is not round and that the segment between the two pads crosses
-// (its aperture box at its place) blocks the pair.
+// (its aperture box at its place) blocks the pair; flashes stacked on either pad do not.
 bool IsPathBlocked(const CFlashIndex& index, const CDbFlash& a, const CDbFlash& b);
 // The two-pin fit: the distance within the tolerance of the pin distance, both pins' shapes at the
 // angle (the direction from a to b less the pin angle), and no pad between them.

@@ -9,6 +9,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
@@ -628,6 +629,22 @@ TEST_F(TwoPinTest, TheUnassociatedPartsQuestion)
         // The unassociated part holds no pads: the four are free for two parts.
         EXPECT_EQ(Parts().size(), c.unassociatedLeft + (c.searched ? 2 : 0));
     }
+}
+
+TEST_F(TwoPinTest, CoincidentFlashesDoNotHang)
+{
+    // 10^5 flashes on one spot: one of them can be a pad; the others are passed over with a log line.
+    for (int i = 0; i < 100000; ++i)
+        ASSERT_TRUE(m_layers[kTop]->AddFlash(TPt<int>(0, 0), kPad, 0, 0, 0, false));
+    Flash(kTop, {kPitch, 0});
+    const PartIdSummary plain = IdentifyPartsFromLibrary(*m_table, Settings(false));
+    EXPECT_EQ(plain.found, 1);
+    bool logged = false;
+    for (const tagBXLOG& line : LogEntries())
+        logged = logged || line.text.find("99999 flashes") != std::string::npos;
+    EXPECT_TRUE(logged);
+    const PartIdSummary phases = IdentifyPartsFromLibrary(*m_table, Settings(true));
+    EXPECT_EQ(phases.found, 0);
 }
 
 }  // namespace twopin_test
