@@ -18,6 +18,7 @@
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/SilkscreenChecks.h"
 #include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/identify/TwoPinReview.h"
 #include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Session.h"
@@ -423,6 +424,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
     bool cancelled = false;
+    const SideLayerVisibility sides = SaveSideLayerVisibility(design);
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.
@@ -475,6 +477,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
             TwoPinPhase3(TwoPinCandidates(), design, &errors);
     });
     EndAbortCheck();
+    RestoreSideLayerVisibility(design, sides);
     PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
     summary.failed = !ok;
     summary.cancelled = cancelled;

@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <utility>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -600,7 +601,16 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
 
 int AskIsPart(const CFP2Pins& candidate, bool interactive)
 {
-    (void)candidate;
+    // The view on the pair, unless it fills 40 % of the view already.
+    const TRct<int> view = AnalysisView().GetViewRect();
+    const TRct<int>& e = candidate.extents;
+    const double viewArea = static_cast<double>(view.Width()) * view.Height();
+    const bool fills = viewArea > 0 && static_cast<double>(e.Width()) * e.Height() >= 0.4 * viewArea;
+    if (!e.IsEmpty() && !fills) {
+        TRct<int> around = e;
+        around.Inflate(10 * std::min(e.Width(), e.Height()));
+        AnalysisView().SetViewWindow(around);
+    }
     MessageRequest request;
     request.caption = "Ambiguous Part Orientation";
     request.text = "Are the selected pins a part instance?";

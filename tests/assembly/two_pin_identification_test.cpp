@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
@@ -17,6 +18,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
 #include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/identify/TwoPinReview.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
@@ -645,6 +647,121 @@ TEST_F(TwoPinTest, CoincidentFlashesDoNotHang)
     EXPECT_TRUE(logged);
     const PartIdSummary phases = IdentifyPartsFromLibrary(*m_table, Settings(true));
     EXPECT_EQ(phases.found, 0);
+}
+
+// What the review asks of the view.
+class RecordingView : public CNullAnalysisView {
+public:
+    TRct<int> GetViewRect() override { return view; }
+    void SetViewWindow(const TRct<int>& r) override
+    {
+        view = r;
+        windows.push_back(r);
+    }
+    int AddHighlightProc(const CDbSelectedList* items, int*) override
+    {
+        data = items;
+        return items ? 7 : -1;
+    }
+    bool IsHighlightProcData(int slot, const void* d) override { return slot == 7 && d == data && data; }
+    void CallHighlightProc(int, int, int, int) override { ++drawn; }
+    bool RemoveHighlightProc(int slot) override
+    {
+        const bool was = slot == 7 && data;
+        data = nullptr;
+        return was;
+    }
+    TRct<int> view{0, 0, 0, 0};
+    std::vector<TRct<int>> windows;
+    const void* data = nullptr;
+    int drawn = 0;
+};
+
+TEST_F(TwoPinTest, TheReviewShowsTheOpenCandidatesAndGivesEverythingBack)
+{
+    RecordingView view;
+    SetAnalysisView(&view);
+    for (int i = 0; i < 3; ++i)
+        Flash(kTop, {i * kPitch, 0});
+    Flash(kBottom, {0, 1000000});
+    Flash(kBottom, {kPitch, 1000000});
+    CFP2PinsSet set = CollectOnTop(*m_fp);
+    {
+        CFlashIndex bottom(m_layers[kBottom], true);
+        m_fp->MirrorPins(true);
+        CollectTwoPinCandidatesOnLayer(*m_fp, bottom, 2540, set, false);
+        m_fp->MirrorPins(false);
+    }
+    ASSERT_EQ(set.top.size(), 2u);
+    ASSERT_EQ(set.bottom.size(), 1u);
+    const int groups = NumberTwoPinGroups(set);
+    EXPECT_EQ(groups, 2);
+    struct Side {
+        int group;
+        bool top;
+    } sides[] = {{0, true}, {1, true}, {2, false}, {3, true}};
+    for (const Side& s : sides)
+        EXPECT_EQ(IsCandidateOnTop(set, s.group, groups), s.top) << s.group;
+    const int apertures = m_apertures.GetFirstDCode(true);
+    CTwoPinReview review(*m_table);
+    // Only the top side shows: its two outlines, the view to them (they fill none of an empty view).
+    m_layers[kBottom]->Visibility = 0;
+    ASSERT_TRUE(review.Begin(set));
+    EXPECT_EQ(review.OutlineCount(), 2);
+    TRct<int> expected = CandidateOutline(set.top[0]);
+    expected.Cover(CandidateOutline(set.top[1]));
+    EXPECT_EQ(review.Rect(), expected);
+    ASSERT_EQ(view.windows.size(), 1u);
+    TRct<int> around = expected;
+    around.Inflate(254000);
+    EXPECT_EQ(view.windows[0], around);
+    EXPECT_NE(view.data, nullptr);
+    EXPECT_GE(review.DCode(), 0);
+    // A second begin while shown changes nothing.
+    EXPECT_TRUE(review.Begin(set));
+    EXPECT_EQ(review.OutlineCount(), 2);
+    // Stepping to group 2 (the bottom pair) puts the view on it.
+    EXPECT_EQ(review.ShowCandidate(set, 2, true), 2);
+    TRct<int> pair = set.bottom[0].extents;
+    pair.Inflate(254000);
+    EXPECT_EQ(view.windows.back(), pair);
+    EXPECT_EQ(review.ShowCandidate(set, 2, true), 2);
+    m_layers[kTop]->Visibility = 0;
+    review.End();
+    EXPECT_FALSE(review.Shown());
+    EXPECT_EQ(view.data, nullptr);
+    EXPECT_EQ(review.DCode(), -1);
+    EXPECT_EQ(m_apertures.GetFirstDCode(true), apertures);
+    // The sides as Begin found them.
+    EXPECT_EQ(m_layers[kTop]->Visibility, 1);
+    EXPECT_EQ(m_layers[kBottom]->Visibility, 0);
+    // Only bottom candidates and no bottom layer shown: nothing drawn, nothing highlighted.
+    CFP2PinsSet bottomOnly;
+    bottomOnly.bottom = set.bottom;
+    CTwoPinReview nothing(*m_table);
+    EXPECT_FALSE(nothing.Begin(bottomOnly));
+    EXPECT_EQ(nothing.OutlineCount(), 0);
+    EXPECT_EQ(view.data, nullptr);
+    SetAnalysisView(nullptr);
+}
+
+TEST_F(TwoPinTest, SideLayerVisibilityIsKeptAndRestored)
+{
+    m_layers[kBottom]->Visibility = 0;
+    const SideLayerVisibility saved = SaveSideLayerVisibility(*m_table);
+    EXPECT_TRUE(saved.top[0]);
+    EXPECT_FALSE(saved.bottom[0]);
+    EXPECT_TRUE(saved.top[1]);
+    EXPECT_TRUE(saved.either[0]);
+    EXPECT_FALSE(saved.either[2]);  // no mask layers
+    EXPECT_FALSE(RestoreSideLayerVisibility(*m_table, saved));
+    m_layers[kTop]->Visibility = 0;
+    m_layers[kBottom]->Visibility = 1;
+    EXPECT_TRUE(RestoreSideLayerVisibility(*m_table, saved));
+    EXPECT_EQ(m_layers[kTop]->Visibility, 1);
+    EXPECT_EQ(m_layers[kBottom]->Visibility, 0);
+    EXPECT_TRUE(AnyTopSideLayerVisible(*m_table));
+    EXPECT_FALSE(AnyBottomSideLayerVisible(*m_table));
 }
 
 }  // namespace twopin_test
