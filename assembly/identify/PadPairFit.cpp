@@ -104,8 +104,10 @@ bool SameTrueShape(const CAperture& a, const CAperture& b, int angle, int tolera
             lb->Rotate(angle / 1000.0, true);
         const CZandroRect ba = la->BBox();
         CZandroRect bb = lb->BBox();
-        const long long wa = static_cast<long long>(ba.MaxX()) - ba.MinX(), ha = static_cast<long long>(ba.MaxY()) - ba.MinY();
-        const long long wb = static_cast<long long>(bb.MaxX()) - bb.MinX(), hb = static_cast<long long>(bb.MaxY()) - bb.MinY();
+        const long long wa = static_cast<long long>(ba.MaxX()) - ba.MinX(),
+                        ha = static_cast<long long>(ba.MaxY()) - ba.MinY();
+        const long long wb = static_cast<long long>(bb.MaxX()) - bb.MinX(),
+                        hb = static_cast<long long>(bb.MaxY()) - bb.MinY();
         if (std::llabs(wa - wb) > tolerance || std::llabs(ha - hb) > tolerance)
             return false;
         if (angle != 0) {

@@ -19,8 +19,8 @@
 #include "assembly/identify/SilkscreenChecks.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/identify/TwoPinReview.h"
-#include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartAssociation.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -217,7 +217,8 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 if (!second || second == candidate)
                     continue;
                 std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, second, ref, anchor, angle);
-                if (group.empty() || (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
+                if (group.empty() ||
+                    (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
                     continue;
                 const int rotation =
                     NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) - baseAngle);
@@ -417,8 +418,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     default:
         break;
     }
-    TwoPinRunSwitches() = TwoPinSwitches{settings.doNotPrompt, settings.twoPinCheck,
-                                          settings.twoPinCheck && settings.silkCheck};
+    TwoPinRunSwitches() =
+        TwoPinSwitches{settings.doNotPrompt, settings.twoPinCheck, settings.twoPinCheck && settings.silkCheck};
     ClearTwoPinCandidates(TwoPinCandidates());
     DeferredOnePinFootprints().clear();
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
@@ -460,13 +461,13 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
             fp.deferTwoPin = 0;
             CToleranceScope scope(fp, settings.tolerance);
             if (top) {
-                FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask,
-                                  topSilk.get()};
+                FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                s.silk = topSilk.get();
                 IdentifyOnLayer(fp, s);
             }
             if (bottom && !fp.stopSearch) {
-                FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask,
-                                  bottomSilk.get()};
+                FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                s.silk = bottomSilk.get();
                 IdentifyOnLayer(fp, s);
             }
             fp.deferTwoPin = defer;

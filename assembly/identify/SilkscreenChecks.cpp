@@ -231,8 +231,10 @@ bool HasEnclosingSilkOutline(const CFlashIndex& pads, const CSilkIndex& index, c
 TRct<int> ChannelBetween(const TRct<int>& a, const TRct<int>& b, int tolerance)
 {
     // Across x when the boxes are apart in x, else across y.
-    const long long gapX = std::max<long long>(static_cast<long long>(b.x1) - a.x2, static_cast<long long>(a.x1) - b.x2);
-    const long long gapY = std::max<long long>(static_cast<long long>(b.y1) - a.y2, static_cast<long long>(a.y1) - b.y2);
+    const long long gapX =
+        std::max<long long>(static_cast<long long>(b.x1) - a.x2, static_cast<long long>(a.x1) - b.x2);
+    const long long gapY =
+        std::max<long long>(static_cast<long long>(b.y1) - a.y2, static_cast<long long>(a.y1) - b.y2);
     TRct<int> r;
     if (gapX >= gapY) {
         r.x1 = std::min(a.x2, b.x2);
@@ -316,8 +318,7 @@ int& SilkScreenMaxPinCount()
     return *v;
 }
 
-bool PassesMultiPinSilkTest(CFootPrint& fp, const std::vector<CDbFlash*>& group, const CSilkIndex& index,
-                            int tolerance)
+bool PassesMultiPinSilkTest(CFootPrint& fp, const std::vector<CDbFlash*>& group, const CSilkIndex& index, int tolerance)
 {
     if (group.size() < 2 || static_cast<int>(group.size()) > SilkScreenMaxPinCount())
         return true;

@@ -19,6 +19,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/StatusServices.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
@@ -141,6 +142,27 @@ void KeepBestFootprint(CFP2Pins& c, std::vector<CFP2Pins>& gathered, const CLaye
         }
     }
 }
+
+// The prompt and a progress bar of one phase, both taken back on every way out.
+class CPhaseProgress {
+public:
+    explicit CPhaseProgress(const char* caption) : m_bar(BeginProgress(caption)) { PushPrompt(caption); }
+    ~CPhaseProgress()
+    {
+        EndProgress(m_bar);
+        PopPrompt();
+    }
+    CPhaseProgress(const CPhaseProgress&) = delete;
+    CPhaseProgress& operator=(const CPhaseProgress&) = delete;
+    void Set(long long done, long long total)
+    {
+        if (total > 0)
+            SetProgressPos(m_bar, static_cast<int>(std::min<long long>(100, 100 * done / total)));
+    }
+
+private:
+    ProgressHandle m_bar;
+};
 
 struct TupleHash {
     size_t operator()(const std::tuple<int, int, int>& t) const
@@ -290,8 +312,7 @@ CFP2Pins MakeTwoPinCandidate(const CFootPrint& fp, CDbFlash* a, CDbFlash* b, int
     c.footprint = fp.number;
     c.mirrored = mirrored;
     const CDbFlash* sideOf = a ? a : b;
-    c.top = GetEnvironment().SqueegeeView || !sideOf || !sideOf->GetLayer() ||
-        IsTopSideType(sideOf->GetLayer()->Type);
+    c.top = GetEnvironment().SqueegeeView || !sideOf || !sideOf->GetLayer() || IsTopSideType(sideOf->GetLayer()->Type);
     bool exchanged = false;
     if (a && b && fp.GetPinCount() == 2) {
         int rot = 0;
@@ -377,8 +398,7 @@ void RemoveDuplicateCandidates(CFP2PinsSet& set)
 void RemoveConflictingCandidates(CFP2PinsSet& set, const CFP2Pins& c)
 {
     std::vector<CFP2Pins>& list = set.ListOf(c);
-    list.erase(std::remove_if(list.begin(), list.end(), [&](const CFP2Pins& o) { return o.SharesPad(c); }),
-               list.end());
+    list.erase(std::remove_if(list.begin(), list.end(), [&](const CFP2Pins& o) { return o.SharesPad(c); }), list.end());
 }
 
 bool IsPathBlocked(const CFlashIndex& index, const CDbFlash& a, const CDbFlash& b)
@@ -459,8 +479,7 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
         }
         if (!stacked.empty())
             AddLogLine("Part Identification: " + std::to_string(stacked.size()) + " flashes of " + layer->GetLabel() +
-                           " lie on an earlier flash of the same D-code; footprint " + fp.name +
-                           " did not pair them.",
+                           " lie on an earlier flash of the same D-code; footprint " + fp.name + " did not pair them.",
                        LOG_WARNING);
     }
     const int64_t count = layer->GetSlotCount();
@@ -575,11 +594,14 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
             if (!taken.count(PadKey(c.padA)) && !taken.count(PadKey(c.padB)))
                 list->push_back(c);
     }
-    PushPrompt("Processing 2 pin Footprints (phase 2 of 3)");
+    CPhaseProgress progress("Processing 2 pin Footprints (phase 2 of 3)");
+    const long long total = static_cast<long long>(set.top.size() + set.bottom.size());
+    long long done = 0;
     for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
         std::vector<CFP2Pins> result;
         CListByPads pads(*list);
         for (size_t i = 0; i < list->size(); ++i) {
+            progress.Set(++done, total);
             if (!pads.alive[i])
                 continue;
             pads.alive[i] = false;
@@ -595,7 +617,6 @@ int TwoPinPhase2(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         }
         *list = std::move(result);
     }
-    PopPrompt();
     return made;
 }
 
@@ -639,8 +660,11 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
 {
     if (set.Empty())
         return 0;
-    PushPrompt("Processing 2 pin Footprints (phase 3 of 3)");
+    CPhaseProgress progress("Processing 2 pin Footprints (phase 3 of 3)");
+    const long long total = static_cast<long long>(set.top.size() + set.bottom.size());
+    long long done = 0;
     auto decide = [&](const CFP2Pins& c, bool shared) {
+        progress.Set(++done, total);
         const bool ambiguous = !c.silkOutline && shared;
         if (!ambiguous)
             return 0;
@@ -654,7 +678,6 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         const int bottom = MakeFromList(set, false, design, errors, decide);
         made = top + (bottom < 0 ? -bottom - 1 : bottom);
     }
-    PopPrompt();
     return made;
 }
 
@@ -718,7 +741,7 @@ bool PickTwoPinCandidate(CFP2PinsSet& set, const TPt<int>& point, CLayerTable& d
 {
     if (set.Empty())
         return false;
-    auto sideVisible = [&](const int (&types)[4]) {
+    auto sideVisible = [&](const int(&types)[4]) {
         for (int t : types) {
             const CLayer* l = design.FindLayerByType(t);
             if (l && l->Visibility != 0)
@@ -811,38 +834,40 @@ int IdentifyTwoPinFootprintsPhase1(std::vector<CFootPrint*>& work, const CFlashI
             twoPin.push_back(fp);
     work.erase(std::remove_if(work.begin(), work.end(), [](CFootPrint* fp) { return fp->GetPinCount() == 2; }),
                work.end());
-    PushPrompt("Processing 2 pin Footprints (phase 1 of 3)");
-    const bool silk = TwoPinRunSwitches().silkCheck;
     CFP2PinsSet& set = TwoPinCandidates();
-    for (CFootPrint* fp : twoPin) {
-        fp->stopSearch = 0;
-        const int old = fp->tolerance;
-        if (old != tolerance) {
-            fp->tolerance = tolerance;
-            fp->symmetryAngle = -1;
-        }
-        if (top)
-            CollectTwoPinCandidatesOnLayer(*fp, *top, tolerance, set, silk);
-        if (bottom && !fp->stopSearch) {
-            const bool mirror = !GetEnvironment().SqueegeeView;
-            if (mirror)
-                fp->MirrorPins(true);
-            CollectTwoPinCandidatesOnLayer(*fp, *bottom, tolerance, set, silk);
-            if (mirror)
-                fp->MirrorPins(false);
-        }
-        if (old != tolerance) {
-            fp->tolerance = old;
-            fp->symmetryAngle = -1;
-        }
-        if (fp->stopSearch) {
-            work.clear();
-            cancelled = true;
-            PopPrompt();
-            return 0;
+    const bool silk = TwoPinRunSwitches().silkCheck;
+    {
+        CPhaseProgress progress("Processing 2 pin Footprints (phase 1 of 3)");
+        long long begun = 0;
+        for (CFootPrint* fp : twoPin) {
+            progress.Set(begun++, static_cast<long long>(twoPin.size()));
+            fp->stopSearch = 0;
+            const int old = fp->tolerance;
+            if (old != tolerance) {
+                fp->tolerance = tolerance;
+                fp->symmetryAngle = -1;
+            }
+            if (top)
+                CollectTwoPinCandidatesOnLayer(*fp, *top, tolerance, set, silk);
+            if (bottom && !fp->stopSearch) {
+                const bool mirror = !GetEnvironment().SqueegeeView;
+                if (mirror)
+                    fp->MirrorPins(true);
+                CollectTwoPinCandidatesOnLayer(*fp, *bottom, tolerance, set, silk);
+                if (mirror)
+                    fp->MirrorPins(false);
+            }
+            if (old != tolerance) {
+                fp->tolerance = old;
+                fp->symmetryAngle = -1;
+            }
+            if (fp->stopSearch) {
+                work.clear();
+                cancelled = true;
+                return 0;
+            }
         }
     }
-    PopPrompt();
     return set.Empty() ? 0 : TwoPinPhase2(set, design, errors);
 }
 

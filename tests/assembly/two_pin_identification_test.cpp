@@ -186,9 +186,8 @@ TEST_F(TwoPinTest, TheRotationTurnsInItsVerticalRangesOnly)
     CDbFlash* b = Flash(kTop, {0, 0});  // left of a: the pair is exchanged
     struct Case {
         int given, expected;
-    } cases[] = {{44999, 44999},   {45000, 225000},  {90000, 270000},  {135000, 315000},
-                 {135001, 135001}, {224999, 224999}, {225000, 45000},  {315000, 135000},
-                 {315001, 315001}, {0, 0}};
+    } cases[] = {{44999, 44999},   {45000, 225000}, {90000, 270000},  {135000, 315000}, {135001, 135001},
+                 {224999, 224999}, {225000, 45000}, {315000, 135000}, {315001, 315001}, {0, 0}};
     for (const Case& c : cases)
         EXPECT_EQ(MakeTwoPinCandidate(*m_fp, a, b, c.given, false).rotation, c.expected) << c.given;
     // Not exchanged on the top side: left as given.
