@@ -275,6 +275,78 @@ TEST_F(TwoPinTest, TiedPinDistancesAreDecidedByPadSizes)
     EXPECT_EQ(set.top[0].footprint, exact->number);
 }
 
+TEST_F(TwoPinTest, OnAFullTieTheEarlierFootprintStays)
+{
+    m_fp->selected = 0;
+    CFootPrint* first = AddTwoPin("FIRST", kPitch);
+    CFootPrint* second = AddTwoPin("SECOND", kPitch);
+    Flash(kTop, {0, 0});
+    Flash(kTop, {kPitch, 0});
+    CFP2PinsSet set = CollectOnTop(*first);
+    const CFP2PinsSet more = CollectOnTop(*second);
+    set.top.insert(set.top.end(), more.top.begin(), more.top.end());
+    ASSERT_EQ(set.top.size(), 2u);
+    TwoPinPhase2(set, *m_table, nullptr);
+    ASSERT_EQ(set.top.size(), 1u);
+    EXPECT_EQ(set.top[0].footprint, first->number);
+}
+
+TEST_F(TwoPinTest, ASilkConfirmedPairWinsOverItsRival)
+{
+    // Pads 0, 1, 2 in a row, a silk outline round 1 and 2: phase 2 makes (1, 2) and drops (0, 1),
+    // so nothing is left to ask about.
+    CDbFlash* p[3];
+    for (int i = 0; i < 3; ++i)
+        p[i] = Flash(kTop, {i * kPitch, 0});
+    SilkBox(TRct<int>(kPitch - 60000, -60000, 2 * kPitch + 60000, 60000));
+    const PartIdSummary summary = IdentifyPartsFromLibrary(*m_table, Settings(true, true));
+    EXPECT_EQ(summary.found, 1);
+    EXPECT_EQ(Answers("Ambiguous Part Orientation"), 0);
+    ASSERT_EQ(Parts().size(), 1u);
+    EXPECT_LT(p[0]->GetPartId(), 0);
+    EXPECT_EQ(p[1]->GetPartId(), Parts()[0]->Id);
+    EXPECT_EQ(p[2]->GetPartId(), Parts()[0]->Id);
+    EXPECT_EQ(m_layers[kSilkTop]->GetSlotCount(), 1);
+}
+
+TEST_F(TwoPinTest, IdenticalRunsMakeIdenticalParts)
+{
+    struct Made {
+        std::string refDes;
+        int angle;
+        std::vector<TPt<int>> pads;
+        bool operator==(const Made& o) const { return refDes == o.refDes && angle == o.angle && pads == o.pads; }
+    };
+    auto run = [&](bool phases) {
+        TearDown();
+        SetUp();
+        // A row of five pads, a column of three and a lone pair: ambiguous and plain pairs mixed.
+        for (int i = 0; i < 5; ++i)
+            Flash(kTop, {i * kPitch, 0});
+        for (int i = 0; i < 3; ++i)
+            Flash(kTop, {2000000, i * kPitch}, kPadUp);
+        Flash(kTop, {0, 2000000});
+        Flash(kTop, {kPitch, 2000000});
+        for (int i = 0; i < 8; ++i)
+            HeadlessUiPort().PushAnswer(IdYes);
+        IdentifyPartsFromLibrary(*m_table, Settings(phases));
+        std::vector<Made> made;
+        for (CPartBlock* part : Parts()) {
+            Made m{part->RefDes, NormalisePartAngle(part->GetAngle()), {}};
+            for (int pin = 0; pin < 2; ++pin)
+                m.pads.push_back(PartPinItem(*part, pin)->GetLocation());
+            made.push_back(m);
+        }
+        return made;
+    };
+    for (bool phases : {false, true}) {
+        const std::vector<Made> once = run(phases), again = run(phases);
+        EXPECT_EQ(once.size(), 4u) << phases;
+        EXPECT_TRUE(once == again) << phases;
+    }
+}
+
+
 TEST_F(TwoPinTest, TheAmbiguityQuestionDecidesOnlyWhatItWasAsked)
 {
     // Pads 0, 1, 2 in a row: (0, 1) is asked about, (1, 2) follows.
