@@ -20,11 +20,13 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/StatusServices.h"
+#include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
+#include "assembly/identify/TwoPinReview.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Session.h"
 #include "layers/Layer.h"
@@ -640,7 +642,19 @@ int AskIsPart(const CFP2Pins& candidate, bool interactive)
     request.customButtons = interactive ? std::vector<std::string>{"Yes", "No", "Interactive", "Cancel"}
                                         : std::vector<std::string>{"Yes", "No", "Cancel"};
     request.defaultAnswer = 7;
-    const int answer = ShowMessage(request).answer;
+    // The box opens where it was last closed.
+    tagPLACEMENT placed;
+    if (ReadWindowPlacement("Part Identification", "TwoPinQuestion", placed))
+        request.placement = CRect(placed.left, placed.top, placed.right, placed.bottom);
+    const MessageReply reply = ShowMessage(request);
+    if (reply.placement.Width() > 0 && reply.placement.Height() > 0) {
+        placed.left = reply.placement.left;
+        placed.top = reply.placement.top;
+        placed.right = reply.placement.right;
+        placed.bottom = reply.placement.bottom;
+        WriteWindowPlacement("Part Identification", "TwoPinQuestion", placed);
+    }
+    const int answer = reply.answer;
     // Custom buttons answer 6, 7, 2, 4 by slot.
     if (answer == 6)
         return 0;
@@ -668,6 +682,9 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         const bool ambiguous = !c.silkOutline && shared;
         if (!ambiguous)
             return 0;
+        // The side of pad A is the one shown while the user decides.
+        const CDbFlash* a = ResolvePad(design, c.padA);
+        ShowBoardSide(design, !a || !a->GetLayer() || a->GetLayer()->Type == LT_TOP);
         return ask ? ask(c, false) : AskIsPart(c, false);
     };
     int made = 0;

@@ -8,6 +8,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Color.h"
+#include "appsvc/Env.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -78,6 +79,31 @@ bool AnyTopSideLayerVisible(const CLayerTable& design)
 bool AnyBottomSideLayerVisible(const CLayerTable& design)
 {
     return std::any_of(std::begin(kBottomKinds), std::end(kBottomKinds), [&](int t) { return Shows(design, t); });
+}
+
+bool ShowBoardSide(CLayerTable& design, bool top)
+{
+    bool changed = false;
+    for (int i = 0; i < 4; ++i) {
+        CLayer* t = design.FindLayerByType(kTopKinds[i]);
+        CLayer* b = design.FindLayerByType(kBottomKinds[i]);
+        if (!((t && t->Visibility != 0) || (b && b->Visibility != 0)))
+            continue;
+        if (t && (t->Visibility != 0) != top) {
+            t->SetVisible(top ? 1 : 0, false);
+            changed = true;
+        }
+        if (b && (b->Visibility != 0) == top) {
+            b->SetVisible(top ? 0 : 1, false);
+            changed = true;
+        }
+    }
+    tagDESIGNENV& env = GetDesignEnv();
+    if (changed && env.ViewTopParts && !env.ViewBottomParts) {
+        env.ViewTopParts = top ? 1 : 0;
+        env.ViewBottomParts = top ? 0 : 1;
+    }
+    return changed;
 }
 
 bool IsCandidateOnTop(const CFP2PinsSet& set, int group, int groups)

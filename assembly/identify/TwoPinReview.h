@@ -25,6 +25,10 @@ SideLayerVisibility SaveSideLayerVisibility(const CLayerTable& design);
 bool RestoreSideLayerVisibility(CLayerTable& design, const SideLayerVisibility& saved);
 bool AnyTopSideLayerVisible(const CLayerTable& design);
 bool AnyBottomSideLayerVisible(const CLayerTable& design);
+// Shows one board side: of each outer pair (copper, silk, mask, paste) with a layer visible, the
+// chosen side's layer is shown and the other hidden; when anything changed and only the top parts
+// were shown, the part display follows the side. True when anything changed.
+bool ShowBoardSide(CLayerTable& design, bool top);
 // The side of group n: true for a number outside 1..groups or not found.
 bool IsCandidateOnTop(const CFP2PinsSet& set, int group, int groups);
 

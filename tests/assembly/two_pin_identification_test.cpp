@@ -11,6 +11,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
@@ -345,7 +346,6 @@ TEST_F(TwoPinTest, IdenticalRunsMakeIdenticalParts)
         EXPECT_TRUE(once == again) << phases;
     }
 }
-
 
 TEST_F(TwoPinTest, TheAmbiguityQuestionDecidesOnlyWhatItWasAsked)
 {
@@ -833,6 +833,54 @@ TEST_F(TwoPinTest, SideLayerVisibilityIsKeptAndRestored)
     EXPECT_EQ(m_layers[kBottom]->Visibility, 0);
     EXPECT_TRUE(AnyTopSideLayerVisible(*m_table));
     EXPECT_FALSE(AnyBottomSideLayerVisible(*m_table));
+}
+
+TEST_F(TwoPinTest, ShowingABoardSide)
+{
+    struct Case {
+        const char* what;
+        bool topVisible, bottomVisible, silkVisible, showTop;
+        bool changed;
+        int top, bottom, silk;
+    } cases[] = {
+        {"bottom shown, top asked", false, true, false, true, true, 1, 0, 0},
+        {"top shown, top asked", true, false, false, true, false, 1, 0, 0},
+        {"both shown, bottom asked", true, true, true, false, true, 0, 1, 0},
+        {"nothing shown", false, false, false, true, false, 0, 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        m_layers[kTop]->Visibility = c.topVisible;
+        m_layers[kBottom]->Visibility = c.bottomVisible;
+        m_layers[kSilkTop]->Visibility = c.silkVisible;
+        EXPECT_EQ(ShowBoardSide(*m_table, c.showTop), c.changed);
+        EXPECT_EQ(m_layers[kTop]->Visibility, c.top);
+        EXPECT_EQ(m_layers[kBottom]->Visibility, c.bottom);
+        // No bottom silk layer: a shown top silk is hidden for the bottom side.
+        EXPECT_EQ(m_layers[kSilkTop]->Visibility, c.silk);
+    }
+}
+
+TEST_F(TwoPinTest, TheQuestionBoxOpensWhereItWasClosed)
+{
+    for (int i = 0; i < 3; ++i)
+        Flash(kTop, {i * kPitch, 0});
+    for (int i = 0; i < 3; ++i)
+        Flash(kTop, {i * kPitch, 1000000});
+    CFP2PinsSet set = CollectOnTop(*m_fp);
+    tagPLACEMENT closed;
+    closed.left = 100;
+    closed.top = 120;
+    closed.right = 500;
+    closed.bottom = 300;
+    ASSERT_TRUE(WriteWindowPlacement("Part Identification", "TwoPinQuestion", closed));
+    HeadlessUiPort().PushAnswer(IdNo);
+    HeadlessUiPort().PushAnswer(IdNo);
+    TwoPinPhase3(set, *m_table, nullptr);
+    const auto boxes = HeadlessUiPort().Messages();
+    ASSERT_EQ(boxes.size(), 2u);
+    for (const HeadlessMessageRecord& box : boxes)
+        EXPECT_EQ(box.request.placement, CRect(100, 120, 500, 300));
 }
 
 }  // namespace twopin_test
