@@ -149,10 +149,11 @@ bool CTwoPinReview::Begin(const CFP2PinsSet& set)
             continue;
         for (const CFP2Pins& c : side == 0 ? set.top : set.bottom) {
             const TRct<int> r = CandidateOutline(c);
-            auto* outline = new CDbPoly(r.x1, r.y1, r.x2, r.y2);
-            outline->SetRaster(false);
-            outline->SetDCode(m_dcode);
-            if (!m_layer->AddItem(outline, 0, false, false))
+            // The layer stores its own copy of the item.
+            CDbPoly outline(r.x1, r.y1, r.x2, r.y2);
+            outline.SetRaster(false);
+            outline.SetDCode(m_dcode);
+            if (!m_layer->AddItem(&outline, 0, false, false))
                 continue;
             m_outlines.push_back(CDbSelectedItem{0, m_layer->GetSlot(m_layer->GetSlotCount() - 1)});
             m_rect.Cover(r);

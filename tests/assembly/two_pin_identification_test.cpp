@@ -114,10 +114,10 @@ protected:
     void SilkBox(const TRct<int>& r)
     {
         // A stroked outline: a filled area is no outline.
-        auto* poly = new CDbPoly(r.x1, r.y1, r.x2, r.y2);
-        poly->SetRaster(false);
-        poly->SetDCode(kSilkLine);
-        EXPECT_TRUE(m_layers[kSilkTop]->AddItem(poly, 0, false, false));
+        CDbPoly poly(r.x1, r.y1, r.x2, r.y2);
+        poly.SetRaster(false);
+        poly.SetDCode(kSilkLine);
+        EXPECT_TRUE(m_layers[kSilkTop]->AddItem(&poly, 0, false, false));
     }
     std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     CFP2PinsSet CollectOnTop(CFootPrint& fp, int tolerance = 2540, bool silk = false)
