@@ -883,4 +883,51 @@ TEST_F(TwoPinTest, TheQuestionBoxOpensWhereItWasClosed)
         EXPECT_EQ(box.request.placement, CRect(100, 120, 500, 300));
 }
 
+TEST_F(TwoPinTest, PairsOnBothSidesTakeTheirTurnModuloTheHalfTurn)
+{
+    struct Case {
+        const char* what;
+        int layer;
+        bool upright;
+        int angle;  // modulo 180000: the two pins are alike
+    } cases[] = {{"top, across", kTop, false, 0},
+                 {"top, upright", kTop, true, 90000},
+                 {"bottom, across", kBottom, false, 0},
+                 {"bottom, upright", kBottom, true, 90000}};
+    for (bool phases : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (phases ? ", three phases" : ""));
+            TearDown();
+            SetUp();
+            Flash(c.layer, {500000, 500000}, c.upright ? kPadUp : kPad);
+            Flash(c.layer, c.upright ? TPt<int>(500000, 500000 + kPitch) : TPt<int>(500000 + kPitch, 500000),
+                  c.upright ? kPadUp : kPad);
+            IdentifyPartsFromLibrary(*m_table, Settings(phases));
+            const std::vector<CPartBlock*> parts = Parts();
+            ASSERT_EQ(parts.size(), 1u);
+            EXPECT_EQ(parts[0]->Top, c.layer == kTop);
+            EXPECT_EQ(NormalisePartAngle(parts[0]->GetAngle()) % 180000, c.angle);
+        }
+}
+
+TEST_F(TwoPinTest, WithPromptsEachPairIsAsked)
+{
+    // Two rows of three: the first question is answered Skip, then OK, then Cancel.
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 3; ++i)
+            Flash(kTop, {i * kPitch, row * 1000000});
+    std::vector<PartAnswer> answers{PartAnswer::Skip, PartAnswer::Ok, PartAnswer::Cancel};
+    size_t asked = 0;
+    CPartIdDlg settings = Settings(false);
+    settings.doNotPrompt = false;
+    const PartIdSummary summary = IdentifyPartsFromLibrary(
+        *m_table, settings, [&](const std::vector<CDbFlash*>& flashes, int&, CDevice*&, std::string&) {
+            EXPECT_EQ(flashes.size(), 2u);
+            return asked < answers.size() ? answers[asked++] : PartAnswer::Cancel;
+        });
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(Parts().size(), 1u);
+    EXPECT_TRUE(summary.cancelled);
+}
+
 }  // namespace twopin_test
