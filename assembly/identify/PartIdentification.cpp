@@ -424,6 +424,11 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     DeferredOnePinFootprints().clear();
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
+    if (settings.topLayers && !top)
+        AddLogLine("Part Identification: the design has no Top layer; the top side was not searched.", LOG_WARNING);
+    if (settings.bottomLayers && !bottom)
+        AddLogLine("Part Identification: the design has no Bottom layer; the bottom side was not searched.",
+                   LOG_WARNING);
     bool cancelled = false;
     const SideLayerVisibility sides = SaveSideLayerVisibility(design);
     BeginAbortCheck(true);

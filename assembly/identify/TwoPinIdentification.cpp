@@ -454,8 +454,13 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
                                    bool silkCheck)
 {
     CLayer* layer = index.GetLayer();
-    if (fp.GetPinCount() != 2 || !layer || tolerance < 0 || !PinPad(fp, 0) || !PinPad(fp, 1))
+    if (fp.GetPinCount() != 2 || !layer || tolerance < 0)
         return 0;
+    if (!PinPad(fp, 0) || !PinPad(fp, 1)) {
+        AddLogLine("Part Identification: footprint " + fp.name + " has a pin without a pad; it was not searched.",
+                   LOG_WARNING);
+        return 0;
+    }
     const CApertureList& pins = fp.GetApertures();
     const TPt<int> p0 = fp.GetPinLocation(0), p1 = fp.GetPinLocation(1);
     const long long distance = TruncatedDistance(p0, p1);

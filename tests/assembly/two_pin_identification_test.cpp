@@ -930,4 +930,24 @@ TEST_F(TwoPinTest, WithPromptsEachPairIsAsked)
     EXPECT_TRUE(summary.cancelled);
 }
 
+TEST_F(TwoPinTest, NothingToSearchLeavesALogLine)
+{
+    auto logged = [](const char* text) {
+        for (const tagBXLOG& line : LogEntries())
+            if (line.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    };
+    Flash(kTop, {0, 0});
+    Flash(kTop, {kPitch, 0});
+    // A pin without a pad.
+    m_fp->pins[1].aperture = m_fp->pins[1].placedAperture = -1;
+    EXPECT_EQ(IdentifyPartsFromLibrary(*m_table, Settings(false)).found, 0);
+    EXPECT_TRUE(logged("footprint R0603 has a pin without a pad"));
+    // No bottom layer.
+    m_layers[kBottom]->Type = LT_SILK_BOT;
+    IdentifyPartsFromLibrary(*m_table, Settings(true));
+    EXPECT_TRUE(logged("the design has no Bottom layer"));
+}
+
 }  // namespace twopin_test
