@@ -950,4 +950,39 @@ TEST_F(TwoPinTest, NothingToSearchLeavesALogLine)
     EXPECT_TRUE(logged("the design has no Bottom layer"));
 }
 
+TEST_F(TwoPinTest, APolarisedPairKeepsPinOneOnItsOwnPad)
+{
+    // Pin 1 a rectangle, pin 2 round: the part's pin 1 lies on the rectangle, on both sides, in
+    // every direction.
+    struct Case {
+        int layer;
+        TPt<int> towardsPin2;
+    } cases[] = {{kTop, {kPitch, 0}},    {kTop, {0, kPitch}},    {kTop, {-kPitch, 0}},    {kTop, {0, -kPitch}},
+                 {kBottom, {kPitch, 0}}, {kBottom, {0, kPitch}}, {kBottom, {-kPitch, 0}}, {kBottom, {0, -kPitch}}};
+    for (bool phases : {false, true})
+        for (const Case& c : cases) {
+            SCOPED_TRACE(testing::Message() << "layer " << c.layer << " towards (" << c.towardsPin2.x << ", "
+                                            << c.towardsPin2.y << ")" << (phases ? ", three phases" : ""));
+            TearDown();
+            SetUp();
+            m_fp->pins[1].aperture = m_fp->pins[1].placedAperture = kRound;
+            m_fp->pins[1].ClearExtents();
+            const bool across = c.towardsPin2.y == 0;
+            CDbFlash* one = Flash(c.layer, {500000, 500000}, across ? kPad : kPadUp);
+            CDbFlash* two = Flash(c.layer, TPt<int>(500000, 500000) + c.towardsPin2, kRound);
+            IdentifyPartsFromLibrary(*m_table, Settings(phases));
+            const std::vector<CPartBlock*> parts = Parts();
+            ASSERT_EQ(parts.size(), 1u);
+            EXPECT_EQ(PartPinItem(*parts[0], 0), one);
+            EXPECT_EQ(PartPinItem(*parts[0], 1), two);
+            // The footprint's pin 2 lies along +x: on the top the part turns by the direction to
+            // pin 2; on the bottom the turn is mirrored in x after it, so it is a half turn less
+            // that direction.
+            const int direction = DirectionAngle(one->GetLocation(), two->GetLocation());
+            const int expected = c.layer == kTop ? direction : (540000 - direction) % 360000;
+            EXPECT_EQ(NormalisePartAngle(parts[0]->GetAngle()), expected);
+            EXPECT_EQ(parts[0]->Placement.GetMirrorX(), c.layer == kBottom);
+        }
+}
+
 }  // namespace twopin_test
