@@ -19,6 +19,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintGeometry.h"
@@ -858,6 +859,8 @@ int IdentifyTwoPinFootprintsPhase1(std::vector<CFootPrint*>& work, const CFlashI
                work.end());
     CFP2PinsSet& set = TwoPinCandidates();
     const bool silk = TwoPinRunSwitches().silkCheck;
+    if (silk)
+        SetPromptText("Initializing for silk check...");
     {
         CPhaseProgress progress("Processing 2 pin Footprints (phase 1 of 3)");
         long long begun = 0;
