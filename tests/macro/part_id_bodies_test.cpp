@@ -3,6 +3,7 @@
 #include "MacroFixture.h"
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -17,6 +18,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
 #include "model/DesignLayers.h"
+#include "model/PartBlock.h"
 
 namespace {
 
@@ -72,6 +74,49 @@ TEST_F(PartIdBodiesTest, ANegativeToleranceStopsTheMacroBeforeAnyPart)
     Run(Block("-0.001"));
     EXPECT_NE(LastMacroError(), 0);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+// Pads 1.25 mm apart with 1.00 and 1.27 mm footprints, both within 0.3 mm: the plain run takes the
+// smaller pitch first, the two-pin check the nearer pin distance.
+TEST_F(PartIdBodiesTest, Run2PinDecidesBetweenFootprintsOfOnePadPair)
+{
+    struct Case {
+        const char* flag;
+        const char* footprint;
+    } cases[] = {{"$$NO", "C1000"}, {"$$YES", "C1270"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flag);
+        TearDown();
+        SetUp();
+        CLayerTable& design = *GetLayerTable();
+        ASSERT_TRUE(design.GetApertureList()->SetShape(11, ApShapeRectangle, 60000, 70000, 0, 0));
+        for (const auto& [name, distance] : {std::pair<const char*, int>{"C1000", 100000}, {"C1270", 127000}}) {
+            CFootPrint* fp = GetFootPrintLibrary(design).NewFootPrint();
+            fp->name = name;
+            std::vector<CPin> pins(2);
+            for (size_t i = 0; i < pins.size(); ++i) {
+                pins[i].name = StringId(std::to_string(i + 1));
+                pins[i].location = TPt<int>(static_cast<int>(i) * distance, 0);
+                pins[i].aperture = pins[i].placedAperture = 11;
+            }
+            fp->SetPins(std::move(pins));
+            fp->selected = 1;
+        }
+        design.GetLayer(0)->AddFlash(TPt<int>(0, 500000), 11, 0, 0, 0, false);
+        design.GetLayer(0)->AddFlash(TPt<int>(125000, 500000), 11, 0, 0, 0, false);
+        Run(Wrap(std::string("PARTIDBYLIB\nRUN2PIN ") + c.flag + "\nTOLERANCE 0.0118\nGO\nEND\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        const CFootPrint* expected = GetFootPrintLibrary(design).FindFootPrintByName(c.footprint);
+        ASSERT_NE(expected, nullptr);
+        const auto testPoint = static_cast<uint32_t>(GetFootPrintLibrary(design).FindFootPrintByName("TP")->number);
+        int onPair = 0;
+        for (const CPartBlock* part : design.GetPartBlocks())
+            if (part->FootPrintId != testPoint) {
+                ++onPair;
+                EXPECT_EQ(part->FootPrintId, static_cast<uint32_t>(expected->number));
+            }
+        EXPECT_EQ(onPair, 1);
+    }
 }
 
 }  // namespace
