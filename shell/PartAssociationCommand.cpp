@@ -5,6 +5,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/devices/DeviceCreation.h"
+#include "assembly/footprints/FootPrintConsolidation.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
@@ -56,10 +57,16 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));
     }
+    if (context.sourceFormat == kSourceGenCad) {
+        SetPrompt("Building parts", "Setting footprint outlines and centroids");
+        SetOutlinesAndCentroids(GetFootPrintLibrary(design));
+    }
     if (context.sourceFormat == kSourceOdb || context.sourceFormat == kSourceOdbX) {
-        // ODB++ parts carry their part numbers; the devices follow them.
+        // ODB++ jobs carry a package per component: one footprint per land pattern, and the
+        // devices follow the part numbers the parts carry.
         SetPrompt("Building parts", "Consolidating ODB footprints");
-        if (DevicesFromPartNumbers(GetFootPrintLibrary(design), design))
+        const ConsolidationCounts counts = ConsolidateImportedFootprints(GetFootPrintLibrary(design), design);
+        if (DevicesFromPartNumbers(GetFootPrintLibrary(design), design) || counts.merged > 0)
             SetDocumentModified(true);
     }
     SetPrompt(nullptr, nullptr);
