@@ -39,12 +39,14 @@ void AssociatePartsCommand(CLayerTable& design)
     ReportAssociateParts(text);
 }
 
-void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSource)
 {
     const CDesignFileContext& context = DocumentDesignContext(design);
     if (!cadJob && !context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
         context.sourceFormat != kSourceIpc2581)
         return;
+    // A CAD job's reader fills the design through a context of its own: its source is the reader's.
+    const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
     GetFootPrintLibrary(design).OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
@@ -53,15 +55,15 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
     const bool recording = UndoRecorder().SetUndoRecording(false);
     AssociateImportedParts(design);
     UndoRecorder().SetUndoRecording(recording);
-    if (context.sourceFormat == kSourcePadsAscii) {
+    if (source == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));
     }
-    if (context.sourceFormat == kSourceGenCad) {
+    if (source == kSourceGenCad) {
         SetPrompt("Building parts", "Setting footprint outlines and centroids");
         SetOutlinesAndCentroids(GetFootPrintLibrary(design));
     }
-    if (context.sourceFormat == kSourceOdb || context.sourceFormat == kSourceOdbX) {
+    if (source == kSourceOdb || source == kSourceOdbX) {
         // ODB++ jobs carry a package per component: one footprint per land pattern, and the
         // devices follow the part numbers the parts carry.
         SetPrompt("Building parts", "Consolidating ODB footprints");

@@ -54,12 +54,13 @@ bool SameAngle(int a, int b, int symmetry)
     return ((a - b) % period + period) % period == 0;
 }
 
-// Off until the job's library describes its pads: the import gives every part a footprint of its
-// own (0402_T9, 0402_T10, ...) whose pins carry a round 0.46 mm pad where the board has 0.50 x 0.46
-// mm rectangles, so the two-pin parts cannot be found on their pads, and through-hole pads found on
-// the top are found again on the bottom. Measured on this job: 20 parts made for 231, 12 of them
-// right (the BGA, the eight mezzanine connectors at all four angles, the socket, two one-pin
-// parts), 8 where the job has none.
+// Off until the job's library describes its pads. The open merges the job's package-per-part
+// footprints (0402_T9, 0402_T10, ...) into 12, but their pins carry a round 0.46 mm pad where the
+// board has 0.50 x 0.46 mm rectangles (the design writer gives a pin outside IPC-2581 a round pad
+// of its pad's smaller size), so the two-pin parts cannot be found on their pads, and through-hole
+// pads found on the top are found again on the bottom. Measured on this job: 20 parts made for
+// 231, 12 of them right (the BGA, the eight mezzanine connectors at all four angles, the socket,
+// two one-pin parts), 8 where the job has none.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
