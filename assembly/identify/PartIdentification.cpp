@@ -15,6 +15,7 @@
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -381,6 +382,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
     bool cancelled = false;
+    // The run only adds parts: the next free designators are counted on from the last one.
+    CRefDesScope numbering(design);
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.

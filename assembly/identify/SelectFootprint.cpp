@@ -295,6 +295,8 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
     }
     const bool macro = GetDesignEnv().MacroRunning != 0;
     CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    // The step only adds parts: the next free designators are counted on from the last one.
+    CRefDesScope numbering(design);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         const CLayer* layer = pads.front()->GetLayer();
         if (layer && !IsCopperType(layer->Type))
