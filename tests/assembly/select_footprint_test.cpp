@@ -33,6 +33,7 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
