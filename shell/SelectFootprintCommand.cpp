@@ -136,10 +136,20 @@ void PickAt(const TPt<int>& at)
     if (hit.empty())
         return;
     const FootprintPadRef ref = PadRefOf(*hit.front());
+    const size_t before = s.selection.size();
     if (const auto it = std::find(s.selection.begin(), s.selection.end(), ref); it != s.selection.end())
         s.selection.erase(it);
     else
         s.selection.push_back(ref);
+    if (before == 1 && s.selection.size() == 2) {
+        // Two corners of the part's pin rectangle: the rest of its pads are looked for.
+        std::vector<CDbFlash*> pads = SelectedFootprintPads();
+        if (pads.size() == 2 && CompletePinSet(pads, s.settings.tolerance) > 0) {
+            s.selection.clear();
+            for (const CDbFlash* f : pads)
+                s.selection.push_back(PadRefOf(*f));
+        }
+    }
     if (s.selection.size() >= 3)
         PinsPickedInOrder() = false;
     ShowSelectPrompt();

@@ -1,6 +1,7 @@
 #include "assembly/identify/SelectFootprint.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <limits>
 #include <memory>
@@ -375,6 +376,230 @@ int SelectWindowPads(CLayer& layer, const TPt<int>& first, const TPt<int>& secon
     });
     selection.insert(selection.end(), others.begin(), others.end());
     return static_cast<int>(others.size());
+}
+
+namespace {
+
+constexpr double kCompletionAngles[] = {0,      5.625,  11.25, 16.875, 22.5,   28.125, 30,     33.75,  39.375,
+                                        45,     50.625, 56.25, 60,     61.875, 67.5,   73.125, 78.75,  84.375};
+
+struct Vec {
+    double x = 0, y = 0;
+};
+Vec Of(const TPt<int>& p) { return {static_cast<double>(p.x), static_cast<double>(p.y)}; }
+Vec Sub(Vec a, Vec b) { return {a.x - b.x, a.y - b.y}; }
+Vec Add(Vec a, Vec b) { return {a.x + b.x, a.y + b.y}; }
+Vec Scale(Vec a, double k) { return {a.x * k, a.y * k}; }
+double Dot(Vec a, Vec b) { return a.x * b.x + a.y * b.y; }
+double Len(Vec a) { return std::sqrt(Dot(a, a)); }
+
+double SegmentDistance(Vec p, Vec a, Vec b)
+{
+    const Vec ab = Sub(b, a);
+    const double l2 = Dot(ab, ab);
+    double t = l2 > 0 ? Dot(Sub(p, a), ab) / l2 : 0;
+    t = std::clamp(t, 0.0, 1.0);
+    return Len(Sub(p, Add(a, Scale(ab, t))));
+}
+
+// Where the lines through a along u and through b along v meet; false for parallel lines.
+bool Meet(Vec a, Vec u, Vec b, Vec v, Vec& out)
+{
+    const double den = u.x * v.y - u.y * v.x;
+    if (std::fabs(den) < 1e-12)
+        return false;
+    const Vec d = Sub(b, a);
+    const double t = (d.x * v.y - d.y * v.x) / den;
+    out = Add(a, Scale(u, t));
+    return true;
+}
+
+class CPinCompletion {
+public:
+    CPinCompletion(CLayer& layer, int tolerance, std::vector<int> dcodes)
+        : m_index(&layer, false), m_tolerance(tolerance), m_dcodes(std::move(dcodes))
+    {
+    }
+    // The pads of the filter along the segment within the tolerance, from its start on.
+    std::vector<CDbFlash*> Along(Vec a, Vec b) const
+    {
+        const double t = m_tolerance;
+        const auto lo = [](double v) { return static_cast<int>(std::clamp(std::floor(v), -2147483647.0, 2147483647.0)); };
+        const TRct<int> box(lo(std::min(a.x, b.x) - t), lo(std::min(a.y, b.y) - t), lo(std::max(a.x, b.x) + t + 1),
+                            lo(std::max(a.y, b.y) + t + 1));
+        std::vector<std::pair<double, CDbFlash*>> found;
+        for (CDbFlash* f : m_index.Query(box)) {
+            if (!m_dcodes.empty() && std::find(m_dcodes.begin(), m_dcodes.end(), f->GetDCode()) == m_dcodes.end())
+                continue;
+            const Vec p = Of(f->GetLocation());
+            if (SegmentDistance(p, a, b) <= t)
+                found.emplace_back(Len(Sub(p, a)), f);
+        }
+        std::stable_sort(found.begin(), found.end(),
+                         [](const auto& l, const auto& r) { return l.first < r.first; });
+        std::vector<CDbFlash*> out;
+        for (const auto& [d, f] : found)
+            out.push_back(f);
+        return out;
+    }
+
+private:
+    CFlashIndex m_index;
+    int m_tolerance;
+    std::vector<int> m_dcodes;
+};
+
+using Side = std::vector<CDbFlash*>;
+
+int AppendNew(std::vector<CDbFlash*>& pads, const std::vector<const Side*>& sides)
+{
+    int added = 0;
+    for (const Side* side : sides)
+        for (CDbFlash* f : *side)
+            if (std::find(pads.begin(), pads.end(), f) == pads.end()) {
+                pads.push_back(f);
+                ++added;
+            }
+    return added;
+}
+
+// The two ends of a row: the first two pads, each further one replacing the end it is nearer to
+// when its distance to the other end exceeds the current span.
+bool RowEnds(const Side& row, Vec& first, Vec& second)
+{
+    if (row.size() < 2)
+        return false;
+    first = Of(row[0]->GetLocation());
+    second = Of(row[1]->GetLocation());
+    for (size_t i = 2; i < row.size(); ++i) {
+        const Vec p = Of(row[i]->GetLocation());
+        const double span = Len(Sub(first, second));
+        const double toFirst = Len(Sub(p, first)), toSecond = Len(Sub(p, second));
+        if (toFirst < toSecond) {
+            if (toSecond > span)
+                first = p;
+        } else if (toFirst > span) {
+            second = p;
+        }
+    }
+    return true;
+}
+
+// The rectangle two adjacent rows span: the corner where their lines meet, each row's far end
+// pushed out by its near end's distance to the corner, the fourth corner square to both.
+int CompleteFromRows(const CPinCompletion& c, const Side& rowA, const Side& rowB, std::vector<CDbFlash*>& pads)
+{
+    Vec a1, a2, b1, b2;
+    if (!RowEnds(rowA, a1, a2) || !RowEnds(rowB, b1, b2))
+        return 0;
+    const Vec ua = Sub(a2, a1), ub = Sub(b2, b1);
+    Vec corner;
+    if (!Meet(a1, ua, b1, ub, corner))
+        return 0;
+    const auto pushed = [&](Vec e1, Vec e2) {
+        const bool firstNear = Len(Sub(e1, corner)) <= Len(Sub(e2, corner));
+        const Vec nearEnd = firstNear ? e1 : e2, farEnd = firstNear ? e2 : e1;
+        const Vec dir = Sub(farEnd, corner);
+        const double l = Len(dir);
+        return l > 0 ? Add(farEnd, Scale(dir, Len(Sub(nearEnd, corner)) / l)) : farEnd;
+    };
+    const Vec pa = pushed(a1, a2), pb = pushed(b1, b2);
+    Vec fourth;
+    if (!Meet(pa, Vec{-ua.y, ua.x}, pb, Vec{-ub.y, ub.x}, fourth))
+        return 0;
+    const Side s1 = c.Along(corner, pa), s2 = c.Along(pa, fourth), s3 = c.Along(fourth, pb), s4 = c.Along(pb, corner);
+    if (s1.size() != s3.size() || s2.size() != s4.size())
+        return 0;
+    return AppendNew(pads, {&s1, &s2, &s3, &s4});
+}
+
+// Columns from each pad of one side to the nearest pad of the opposite side; each must hold four.
+int CompleteGrid(const CPinCompletion& c, const Side& from, const Side& to, std::vector<CDbFlash*>& pads)
+{
+    if (to.empty())
+        return 0;
+    std::vector<Side> columns;
+    for (CDbFlash* f : from) {
+        const Vec p = Of(f->GetLocation());
+        CDbFlash* nearest = nullptr;
+        double best = 0;
+        for (CDbFlash* g : to) {
+            const double d = Len(Sub(Of(g->GetLocation()), p));
+            if (!nearest || d < best) {
+                nearest = g;
+                best = d;
+            }
+        }
+        columns.push_back(c.Along(p, Of(nearest->GetLocation())));
+        if (columns.back().size() < 4)
+            return 0;
+    }
+    std::vector<const Side*> all;
+    for (const Side& col : columns)
+        all.push_back(&col);
+    return AppendNew(pads, all);
+}
+
+}  // namespace
+
+int CompletePinSet(std::vector<CDbFlash*>& pads, int tolerance)
+{
+    if (pads.size() != 2 || !pads[0] || !pads[1] || !pads[0]->GetLayer() || tolerance < 0)
+        return 0;
+    CLayer& layer = *pads[0]->GetLayer();
+    const TPt<int> p0 = pads[0]->GetLocation(), p1 = pads[1]->GetLocation();
+    const bool firstIsA = p0.x < p1.x || (p0.x == p1.x && p0.y <= p1.y);
+    const Vec A = Of(firstIsA ? p0 : p1), C = Of(firstIsA ? p1 : p0);
+    std::vector<int> dcodes{pads[0]->GetDCode()};
+    if (pads[1]->GetDCode() != dcodes.front())
+        dcodes.push_back(pads[1]->GetDCode());
+    for (int pass = 0; pass < 2; ++pass) {
+        const CPinCompletion c(layer, tolerance, pass == 0 ? dcodes : std::vector<int>{});
+        Side best[4];
+        size_t bestTotal = 0;
+        for (const double degrees : kCompletionAngles) {
+            const double r = degrees * std::acos(-1.0) / 180.0;
+            const Vec u{std::cos(r), std::sin(r)}, w{-std::sin(r), std::cos(r)};
+            const Vec v = Sub(C, A);
+            const Vec B = Add(A, Scale(u, Dot(v, u))), D = Add(A, Scale(w, Dot(v, w)));
+            Side s[4] = {c.Along(A, B), c.Along(B, C), c.Along(C, D), c.Along(D, A)};
+            const size_t total = s[0].size() + s[1].size() + s[2].size() + s[3].size();
+            if (total > bestTotal) {
+                bestTotal = total;
+                for (int k = 0; k < 4; ++k)
+                    best[k] = std::move(s[k]);
+            }
+        }
+        if (bestTotal <= 1)
+            continue;
+        const size_t c1 = best[0].size(), c2 = best[1].size(), c3 = best[2].size(), c4 = best[3].size();
+        int added = 0;
+        if (c1 == c3 && c2 == c4) {
+            if (c1 >= 2 && c2 == 2)
+                added = AppendNew(pads, {&best[0], &best[2]});
+            else if (c2 >= 2 && c1 == 2)
+                added = AppendNew(pads, {&best[1], &best[3]});
+            else if (c1 >= 2 && c2 >= 2) {
+                added = c1 >= c2 ? CompleteGrid(c, best[1], best[3], pads) : CompleteGrid(c, best[0], best[2], pads);
+                if (added == 0)
+                    added = AppendNew(pads, {&best[0], &best[1], &best[2], &best[3]});
+            }
+        }
+        if (added == 0 && c1 == 1 && c2 == 1 && c3 > 1 && c4 > 1)
+            added = CompleteFromRows(c, best[2], best[3], pads);
+        if (added == 0 && c2 == 1 && c3 == 1 && c4 > 1 && c1 >= 2)
+            added = CompleteFromRows(c, best[3], best[0], pads);
+        if (added == 0 && c3 == 1 && c4 == 1 && c1 >= 2 && c2 >= 2)
+            added = CompleteFromRows(c, best[0], best[1], pads);
+        if (added == 0 && c3 > 1 && c4 == 1 && c1 == 1 && c2 >= 2)
+            added = CompleteFromRows(c, best[1], best[2], pads);
+        if (added == 0 && c1 == c3 && c2 == c4)
+            added = AppendNew(pads, {&best[0], &best[1], &best[2], &best[3]});
+        // Nothing added with the two pads' D-codes: once more with every D-code.
+        if (added > 0)
+            return added;
+    }
+    return 0;
 }
 
 FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second)

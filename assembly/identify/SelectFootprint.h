@@ -74,6 +74,13 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
 int SelectWindowPads(CLayer& layer, const TPt<int>& first, const TPt<int>& second,
                      std::vector<CDbFlash*>& selection);
 
+// After the first two picks (opposite corners of the part's pin rectangle) the other pads of the
+// part are looked for: the rectangle of the two corners is tried with its sides at each completion
+// angle (multiples of 5.625 degrees below 90, with 30 and 60), the angle whose sides hold the most
+// pads of the two pads' D-codes (all D-codes when none) wins, and by the counts on its four sides
+// two rows, four rows or a grid are added. The number of pads added; 0 leaves the two picks alone.
+int CompletePinSet(std::vector<CDbFlash*>& pads, int tolerance);
+
 // The macro keyword FOOTPRINTID: the pads inside the window (on the top copper, else the bottom
 // copper) identified without prompts at the "Tolerance" of the part identification settings.
 // A window without pads changes nothing and says so in the log.

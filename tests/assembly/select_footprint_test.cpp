@@ -363,4 +363,77 @@ TEST_F(SelectFootprintTest, MacroFormIdentifiesThePadsInTheWindow)
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }
 
+TEST_F(SelectFootprintTest, TwoCornerPicksCompleteThePinSet)
+{
+    const int mm = 100000;
+    struct Case {
+        const char* what;
+        std::vector<TPt<int>> pads;
+        int first, second;  // the two picks
+        size_t selected;  // after the completion
+    };
+    std::vector<Case> cases;
+    {
+        // Two columns of four (1-4 down the left, 5-8 up the right): pin 1 and pin 5.
+        Case soic{"two columns", {}, 0, 4, 8};
+        for (int k = 0; k < 4; ++k)
+            soic.pads.emplace_back(-270000, 190500 - 127000 * k);
+        for (int k = 0; k < 4; ++k)
+            soic.pads.emplace_back(270000, -190500 + 127000 * k);
+        cases.push_back(soic);
+    }
+    {
+        // Four rows of three, no pad at the corners: the top pin of the left row and the right
+        // end of the bottom row.
+        Case qfp{"four rows", {}, 0, 5, 12};
+        for (int k = 0; k < 3; ++k)
+            qfp.pads.emplace_back(-3 * mm, mm - k * mm);
+        for (int k = 0; k < 3; ++k)
+            qfp.pads.emplace_back(-mm + k * mm, -3 * mm);
+        for (int k = 0; k < 3; ++k)
+            qfp.pads.emplace_back(3 * mm, -mm + k * mm);
+        for (int k = 0; k < 3; ++k)
+            qfp.pads.emplace_back(mm - k * mm, 3 * mm);
+        cases.push_back(qfp);
+    }
+    {
+        Case grid{"a grid of four by four", {}, 0, 15, 16};
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c)
+                grid.pads.emplace_back(c * mm, r * mm);
+        cases.push_back(grid);
+        // Rows of four between the short sides: the whole grid.
+        Case wide{"a grid of four by three", {}, 0, 11, 12};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 4; ++c)
+                wide.pads.emplace_back(c * mm, r * mm);
+        cases.push_back(wide);
+        // Columns of three: no grid, the outline's pads only.
+        Case low{"a grid of three by three", {}, 0, 8, 8};
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                low.pads.emplace_back(c * mm, r * mm);
+        cases.push_back(low);
+    }
+    cases.push_back(Case{"two lone pads", {{0, 0}, {7 * mm, 3 * mm}, {20 * mm, 20 * mm}}, 0, 1, 2});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        std::vector<CDbFlash*> flashes;
+        for (const TPt<int>& at : c.pads)
+            flashes.push_back(Flash(kTop, TPt<int>(at.x + 10 * mm, at.y + 10 * mm), kPadD));
+        // A pad of another D-code inside the rectangle is no pin of the part.
+        Flash(kTop, TPt<int>(10 * mm + 11, 10 * mm + 7), kPadTurnedD);
+        std::vector<CDbFlash*> picked = {flashes[static_cast<size_t>(c.first)], flashes[static_cast<size_t>(c.second)]};
+        const int added = CompletePinSet(picked, 2540);
+        EXPECT_EQ(picked.size(), c.selected);
+        EXPECT_EQ(added, static_cast<int>(c.selected) - 2);
+        EXPECT_EQ(picked[0], flashes[static_cast<size_t>(c.first)]) << "the picks stay first";
+        std::vector<CDbFlash*> unique = picked;
+        std::sort(unique.begin(), unique.end());
+        EXPECT_EQ(std::unique(unique.begin(), unique.end()), unique.end()) << "each pad once";
+    }
+}
+
 }  // namespace selectfp_test

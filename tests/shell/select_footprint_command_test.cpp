@@ -118,3 +118,23 @@ TEST_F(SelectFootprintCommandTest, WindowsOfTwoCorners)
     Key(kMsgKeyUp, kKeyEndFootprint);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
 }
+
+TEST_F(SelectFootprintCommandTest, TwoCornersOfTwoRowsSelectBothRows)
+{
+    // Two columns of four 3 mm away from the other pads: pin 1 and pin 5 are the picks.
+    std::vector<TPt<int>> soic;
+    for (int k = 0; k < 4; ++k)
+        soic.emplace_back(3000000 - 270000, 3000000 + 190500 - 127000 * k);
+    for (int k = 0; k < 4; ++k)
+        soic.emplace_back(3000000 + 270000, 3000000 - 190500 + 127000 * k);
+    for (const TPt<int>& at : soic)
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(at, kPad, 0, 0, 0, false));
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    Type(soic[0].x, soic[0].y);
+    EXPECT_TRUE(PinsPickedInOrder());
+    Type(soic[4].x, soic[4].y);
+    EXPECT_EQ(SelectedFootprintPads().size(), 8u);
+    EXPECT_FALSE(PinsPickedInOrder()) << "completed, not picked one by one";
+    Key(kMsgKeyUp, kKeyEndFootprint);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 1u);
+}
