@@ -6,6 +6,8 @@
 #include <limits>
 #include <memory>
 #include <string>
+#include <tuple>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -294,6 +296,24 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
                    LOG_WARNING);
         return result;
     }
+    // Two pads on one spot cannot be two pins of a part (and a window over a stack of them would
+    // make a footprint of thousands of pins on one point).
+    std::vector<std::pair<TPt<int>, const CLayer*>> places;
+    places.reserve(pads.size());
+    for (const CDbFlash* pad : pads)
+        places.emplace_back(pad->GetLocation(), pad->GetLayer());
+    std::sort(places.begin(), places.end(), [](const auto& a, const auto& b) {
+        return std::tie(a.first.x, a.first.y, a.second) < std::tie(b.first.x, b.first.y, b.second);
+    });
+    size_t stacked = 0;
+    for (size_t i = 1; i < places.size(); ++i)
+        stacked += places[i] == places[i - 1] ? 1 : 0;
+    if (stacked > 0) {
+        AddLogLine(std::string(kTitle) + ": " + std::to_string(stacked) + " of " + std::to_string(pads.size()) +
+                       " selected pads lie on another selected pad; no footprint is made.",
+                   LOG_WARNING);
+        return result;
+    }
     const bool macro = GetDesignEnv().MacroRunning != 0;
     CFootPrintLibrary& library = GetFootPrintLibrary(design);
     // The step only adds parts: the next free designators are counted on from the last one.
@@ -363,12 +383,13 @@ int SelectWindowPads(CLayer& layer, const TPt<int>& first, const TPt<int>& secon
     TRct<int> window(first.x, first.y, second.x, second.y);
     window.Normalize();
     const CFlashIndex index(&layer, false);
+    const std::unordered_set<const CDbFlash*> chosen(selection.begin(), selection.end());
     std::vector<CDbFlash*> selected, others;
     for (CDbFlash* f : index.Query(window))
-        (std::find(selection.begin(), selection.end(), f) != selection.end() ? selected : others).push_back(f);
+        (chosen.count(f) ? selected : others).push_back(f);
     if (others.size() < selected.size()) {
-        std::erase_if(selection,
-                      [&](CDbFlash* f) { return std::find(selected.begin(), selected.end(), f) != selected.end(); });
+        const std::unordered_set<const CDbFlash*> leaving(selected.begin(), selected.end());
+        std::erase_if(selection, [&](CDbFlash* f) { return leaving.count(f) != 0; });
         return -static_cast<int>(selected.size());
     }
     std::stable_sort(others.begin(), others.end(), [&](const CDbFlash* a, const CDbFlash* b) {

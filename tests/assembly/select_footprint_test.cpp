@@ -232,6 +232,20 @@ TEST_F(SelectFootprintTest, BadSelectionsMakeNothing)
     EXPECT_EQ(Library().GetCount(), 0u);
     EXPECT_TRUE(Parts().empty());
     EXPECT_EQ(undefined.size(), 2u) << "the selection stays";
+    // Pads stacked on one spot are no pins of one part; the macro's window over a stack of 10^5 of
+    // them ends at once with the same line.
+    std::vector<CDbFlash*> stacked = {Flash(kTop, TPt<int>(900000, 0), kPadD), Flash(kTop, TPt<int>(900000, 0), kPadD),
+                                      Flash(kTop, TPt<int>(1000000, 0), kPadD)};
+    IdentifyPartFromPins(*m_table, stacked, NoPrompts(), false, nullptr);
+    EXPECT_TRUE(Logged("Footprint Identification: 1 of 3 selected pads lie on another selected pad; no footprint is made."));
+    for (int k = 0; k < 100000; ++k)
+        m_layers[kBottom]->AddFlash(TPt<int>(5000000, 5000000), kPadD, 0, 0, 0, false);
+    const FromPinsResult r2 = IdentifyPartAtPointMacro(*m_table, TPt<int>(4900000, 4900000), TPt<int>(5100000, 5100000));
+    EXPECT_FALSE(r2.partMade);
+    EXPECT_TRUE(Logged("Footprint Identification: 99999 of 100000 selected pads lie on another selected pad; no "
+                       "footprint is made."));
+    EXPECT_EQ(Library().GetCount(), 0u);
+    EXPECT_TRUE(Parts().empty());
 }
 
 TEST_F(SelectFootprintTest, PastePicksBecomeTheCopperPadsUnder)
