@@ -107,7 +107,8 @@ struct Package {
 
 // Kept off until it reaches 100 %. Measured: 33 of the 37 entries right, no part where the file
 // has none; the four 1210 capacitors at 30, 120, 210 and 300 degrees (C9, C6, C3, C12) are not
-// found, while those at 0, 60, 90, 150, 180, 240 and 270 degrees are.
+// found, while those at 0, 60, 90, 150, 180, 240 and 270 degrees are: their pads are custom
+// apertures (the rectangle drawn turned), which the rectangular pin's pad does not match.
 TEST_F(ArtworkRecallTest, DISABLED_ArenaPartsFromItsPadsMatchThePositionFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
