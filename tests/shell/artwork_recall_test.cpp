@@ -189,4 +189,99 @@ TEST_F(ArtworkRecallTest, DISABLED_ArenaPartsFromItsPadsMatchThePositionFile)
     RecordProperty("parts", static_cast<int>(design.GetPartBlocks().size()));
 }
 
+// One row of a Protel pick-and-place file: quoted fields, lengths in mils.
+struct ProtelEntry {
+    std::string refDes, footprint;
+    TPt<int> mid, pad;
+    bool top = true;
+};
+
+std::vector<ProtelEntry> ReadProtelPlacements(const std::string& path)
+{
+    std::vector<ProtelEntry> out;
+    std::ifstream in(path);
+    std::string line;
+    const auto mils = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 2540)); };
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        for (size_t at = line.find('"'); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                break;
+            f.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        if (f.size() < 11 || f[0] == "Designator")
+            continue;
+        out.push_back({f[0], f[1], TPt<int>(mils(f[2]), mils(f[3])), TPt<int>(mils(f[6]), mils(f[7])), f[8] == "T"});
+    }
+    return out;
+}
+
+// Kept off until it reaches 100 %. Measured: 239 of the 282 entries right; for the footprints of 35
+// entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
+// is no corner of the pin rectangle), 8 more entries were not found (P101 P102 U101 X200 X102 T200
+// U203 X103), and 407 parts were made for the 239: through-hole parts are found again on the
+// bottom, and two-pin footprints take pad pairs of other parts.
+TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string folder = root + "/gerber/gerbv-examples/protel-pnp";
+    const std::string csv = root + "/bom-centroid/gerbv-examples/protel-pnp/Pick_Place_for_SE_SG_IF_V2.csv";
+    if (!std::filesystem::exists(folder) || !std::filesystem::exists(csv))
+        GTEST_SKIP() << "the protel board is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(folder + "/SE_SG_IF_V2.GTL", *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(folder + "/SE_SG_IF_V2.GBL", *GetLayerTable()), DocumentOpen::AddedLayer);
+    CLayerTable& design = *GetLayerTable();
+    CLayer* top = LayerOfFile(design, "SE_SG_IF_V2.GTL");
+    CLayer* bottom = LayerOfFile(design, "SE_SG_IF_V2.GBL");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l != top && l != bottom && IsCopperType(l->Type))
+            l->Type = LT_DRAWING;
+    top->Type = LT_TOP;
+    bottom->Type = LT_BOTTOM;
+    const std::vector<ProtelEntry> entries = ReadProtelPlacements(csv);
+    ASSERT_GT(entries.size(), 250u);
+    // The library: the first entry of each footprint, its window the box of its pin 1 mirrored
+    // about its middle (pin 1 is a corner of the pin rectangle).
+    std::map<std::string, bool> made;
+    for (const ProtelEntry& e : entries) {
+        if (made.count(e.footprint))
+            continue;
+        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        made[e.footprint] =
+            IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y), TPt<int>(e.mid.x + d.x, e.mid.y + d.y))
+                .partMade;
+    }
+    int right = 0, noLibrary = 0;
+    std::string missed;
+    std::vector<const CPartBlock*> used;
+    for (const ProtelEntry& e : entries) {
+        if (!made[e.footprint]) {
+            ++noLibrary;
+            continue;
+        }
+        const CPartBlock* hit = nullptr;
+        for (const CPartBlock* part : design.GetPartBlocks()) {
+            const TRct<int> box = PartPadsExtents(*part);
+            if (part->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 && e.mid.y <= box.y2)
+                hit = part;
+        }
+        if (!hit) {
+            missed += e.refDes + " ";
+            continue;
+        }
+        used.push_back(hit);
+        ++right;
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    EXPECT_EQ(right, static_cast<int>(entries.size())) << right << " right, " << noLibrary
+                                                       << " of footprints no window made; missed: " << missed;
+    EXPECT_EQ(design.GetPartBlocks().size(), used.size()) << "parts where the file has none";
+}
+
 }  // namespace
