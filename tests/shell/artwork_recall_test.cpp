@@ -218,6 +218,78 @@ std::vector<ProtelEntry> ReadProtelPlacements(const std::string& path)
     return out;
 }
 
+// The library made from the window of the first entry of each footprint (the box of its pin 1
+// mirrored about its middle: pin 1 is a corner of the pin rectangle), each entry then matched to
+// the part on its side whose pads' box holds its middle.
+struct ArtworkFigures {
+    int right = 0;
+    int noLibrary = 0;  // entries whose footprint's window made no part
+    std::string missed;
+    size_t parts = 0;
+    size_t used = 0;  // parts some entry matched
+};
+
+ArtworkFigures MeasureArtwork(CLayerTable& design, const std::vector<ProtelEntry>& entries)
+{
+    ArtworkFigures out;
+    std::map<std::string, bool> made;
+    for (const ProtelEntry& e : entries) {
+        if (made.count(e.footprint))
+            continue;
+        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        made[e.footprint] =
+            IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y), TPt<int>(e.mid.x + d.x, e.mid.y + d.y))
+                .partMade;
+    }
+    std::vector<const CPartBlock*> used;
+    const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+    std::vector<TRct<int>> boxes;
+    for (const CPartBlock* part : parts)
+        boxes.push_back(PartPadsExtents(*part));
+    for (const ProtelEntry& e : entries) {
+        if (!made[e.footprint]) {
+            ++out.noLibrary;
+            continue;
+        }
+        const CPartBlock* hit = nullptr;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const TRct<int>& box = boxes[k];
+            if (parts[k]->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 && e.mid.y <= box.y2)
+                hit = parts[k];
+        }
+        if (!hit) {
+            out.missed += e.refDes + " ";
+            continue;
+        }
+        used.push_back(hit);
+        ++out.right;
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    out.parts = parts.size();
+    out.used = used.size();
+    return out;
+}
+
+// The rows of an Altium pick-and-place text file: columns separated by spaces, lengths in mm.
+std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
+{
+    std::vector<ProtelEntry> out;
+    std::ifstream in(path);
+    std::string line;
+    const auto mm = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 100000)); };
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::vector<std::string> f;
+        for (std::string w; row >> w && f.size() < 10;)
+            f.push_back(w);
+        if (f.size() < 10 || f[0] == "Designator")
+            continue;
+        out.push_back({f[0], f[1], TPt<int>(mm(f[2]), mm(f[3])), TPt<int>(mm(f[6]), mm(f[7])), f[8] == "T"});
+    }
+    return out;
+}
+
 // Kept off until it reaches 100 %. Measured: 239 of the 282 entries right; for the footprints of 35
 // entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
 // is no corner of the pin rectangle), 8 more entries were not found (P101 P102 U101 X200 X102 T200
@@ -245,43 +317,41 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     bottom->Type = LT_BOTTOM;
     const std::vector<ProtelEntry> entries = ReadProtelPlacements(csv);
     ASSERT_GT(entries.size(), 250u);
-    // The library: the first entry of each footprint, its window the box of its pin 1 mirrored
-    // about its middle (pin 1 is a corner of the pin rectangle).
-    std::map<std::string, bool> made;
-    for (const ProtelEntry& e : entries) {
-        if (made.count(e.footprint))
-            continue;
-        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
-        made[e.footprint] =
-            IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y), TPt<int>(e.mid.x + d.x, e.mid.y + d.y))
-                .partMade;
-    }
-    int right = 0, noLibrary = 0;
-    std::string missed;
-    std::vector<const CPartBlock*> used;
-    for (const ProtelEntry& e : entries) {
-        if (!made[e.footprint]) {
-            ++noLibrary;
-            continue;
-        }
-        const CPartBlock* hit = nullptr;
-        for (const CPartBlock* part : design.GetPartBlocks()) {
-            const TRct<int> box = PartPadsExtents(*part);
-            if (part->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 && e.mid.y <= box.y2)
-                hit = part;
-        }
-        if (!hit) {
-            missed += e.refDes + " ";
-            continue;
-        }
-        used.push_back(hit);
-        ++right;
-    }
-    std::sort(used.begin(), used.end());
-    used.erase(std::unique(used.begin(), used.end()), used.end());
-    EXPECT_EQ(right, static_cast<int>(entries.size())) << right << " right, " << noLibrary
-                                                       << " of footprints no window made; missed: " << missed;
-    EXPECT_EQ(design.GetPartBlocks().size(), used.size()) << "parts where the file has none";
+    const ArtworkFigures f = MeasureArtwork(design, entries);
+    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
+        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed;
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
+}
+
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,159
+// of the 1,648 placements right, 12 whose footprint's window made no part, 1,763 parts made of
+// which 1,151 match a placement.
+TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string folder = root + "/gerber/altium-limesdr-mini-panel";
+    const std::string file = root + "/bom-centroid/altium-limesdr-mini-panel/Pick Place for LimeSDR_Mini_1v2_Rounded_panel.txt";
+    if (!std::filesystem::exists(folder) || !std::filesystem::exists(file))
+        GTEST_SKIP() << "the limesdr panel is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(folder + "/LimeSDR_Mini_1v2_Rounded_panel.GPT", *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(folder + "/LimeSDR_Mini_1v2_Rounded_panel.GPB", *GetLayerTable()), DocumentOpen::AddedLayer);
+    CLayerTable& design = *GetLayerTable();
+    CLayer* top = LayerOfFile(design, ".GPT");
+    CLayer* bottom = LayerOfFile(design, ".GPB");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l != top && l != bottom && IsCopperType(l->Type))
+            l->Type = LT_DRAWING;
+    top->Type = LT_TOP;
+    bottom->Type = LT_BOTTOM;
+    const std::vector<ProtelEntry> entries = ReadAltiumPlacements(file);
+    ASSERT_EQ(entries.size(), 1648u);
+    const ArtworkFigures f = MeasureArtwork(design, entries);
+    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
+        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed.substr(0, 400);
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
 }
 
 }  // namespace
