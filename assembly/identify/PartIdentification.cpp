@@ -15,6 +15,7 @@
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -382,8 +383,10 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
     bool cancelled = false;
-    // The run only adds parts: the next free designators are counted on from the last one.
+    // The run only adds parts: the next free designators are counted on from the last one, and the
+    // pads of the other layers are bound through one index per layer.
     CRefDesScope numbering(design);
+    const CPadBindingRun binding;
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.

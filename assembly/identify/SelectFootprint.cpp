@@ -25,6 +25,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -316,8 +317,10 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
     }
     const bool macro = GetDesignEnv().MacroRunning != 0;
     CFootPrintLibrary& library = GetFootPrintLibrary(design);
-    // The step only adds parts: the next free designators are counted on from the last one.
+    // The step only adds parts: the next free designators are counted on from the last one, and the
+    // pads of the other layers are bound through one index per layer.
     CRefDesScope numbering(design);
+    const CPadBindingRun binding;
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         const CLayer* layer = pads.front()->GetLayer();
         if (layer && !IsCopperType(layer->Type))

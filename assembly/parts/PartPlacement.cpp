@@ -63,7 +63,11 @@ const CPartBlock* ReferencePart(CLayerTable* design, const CDevice& device, cons
     int bestFound = -1;
     if (!design)
         return nullptr;
-    for (const CPartBlock* other : design->GetPartBlocks()) {
+    // The block list itself, not a copy of its parts: this runs for every new part.
+    for (const CBlock* block : design->GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PART)
+            continue;
+        const auto* other = static_cast<const CPartBlock*>(block);
         if (other == &self || other->DeviceId != static_cast<uint32_t>(device.number))
             continue;
         int found = 0, expected = 0;
