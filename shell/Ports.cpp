@@ -203,6 +203,7 @@
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/PartIdentificationCommand.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -749,6 +750,7 @@ void InstallAll()
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
+    RegisterSelectFootprintCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
