@@ -473,12 +473,12 @@ private:
     std::vector<int> m_dcodes;
 };
 
-using Side = std::vector<CDbFlash*>;
+using PadRun = std::vector<CDbFlash*>;
 
-int AppendNew(std::vector<CDbFlash*>& pads, const std::vector<const Side*>& sides)
+int AppendNew(std::vector<CDbFlash*>& pads, const std::vector<const PadRun*>& sides)
 {
     int added = 0;
-    for (const Side* side : sides)
+    for (const PadRun* side : sides)
         for (CDbFlash* f : *side)
             if (std::find(pads.begin(), pads.end(), f) == pads.end()) {
                 pads.push_back(f);
@@ -489,7 +489,7 @@ int AppendNew(std::vector<CDbFlash*>& pads, const std::vector<const Side*>& side
 
 // The two ends of a row: the first two pads, each further one replacing the end it is nearer to
 // when its distance to the other end exceeds the current span.
-bool RowEnds(const Side& row, Vec& first, Vec& second)
+bool RowEnds(const PadRun& row, Vec& first, Vec& second)
 {
     if (row.size() < 2)
         return false;
@@ -511,7 +511,7 @@ bool RowEnds(const Side& row, Vec& first, Vec& second)
 
 // The rectangle two adjacent rows span: the corner where their lines meet, each row's far end
 // pushed out by its near end's distance to the corner, the fourth corner square to both.
-int CompleteFromRows(const CPinCompletion& c, const Side& rowA, const Side& rowB, std::vector<CDbFlash*>& pads)
+int CompleteFromRows(const CPinCompletion& c, const PadRun& rowA, const PadRun& rowB, std::vector<CDbFlash*>& pads)
 {
     Vec a1, a2, b1, b2;
     if (!RowEnds(rowA, a1, a2) || !RowEnds(rowB, b1, b2))
@@ -531,18 +531,18 @@ int CompleteFromRows(const CPinCompletion& c, const Side& rowA, const Side& rowB
     Vec fourth;
     if (!Meet(pa, Vec{-ua.y, ua.x}, pb, Vec{-ub.y, ub.x}, fourth))
         return 0;
-    const Side s1 = c.Along(corner, pa), s2 = c.Along(pa, fourth), s3 = c.Along(fourth, pb), s4 = c.Along(pb, corner);
+    const PadRun s1 = c.Along(corner, pa), s2 = c.Along(pa, fourth), s3 = c.Along(fourth, pb), s4 = c.Along(pb, corner);
     if (s1.size() != s3.size() || s2.size() != s4.size())
         return 0;
     return AppendNew(pads, {&s1, &s2, &s3, &s4});
 }
 
 // Columns from each pad of one side to the nearest pad of the opposite side; each must hold four.
-int CompleteGrid(const CPinCompletion& c, const Side& from, const Side& to, std::vector<CDbFlash*>& pads)
+int CompleteGrid(const CPinCompletion& c, const PadRun& from, const PadRun& to, std::vector<CDbFlash*>& pads)
 {
     if (to.empty())
         return 0;
-    std::vector<Side> columns;
+    std::vector<PadRun> columns;
     for (CDbFlash* f : from) {
         const Vec p = Of(f->GetLocation());
         CDbFlash* nearest = nullptr;
@@ -558,8 +558,8 @@ int CompleteGrid(const CPinCompletion& c, const Side& from, const Side& to, std:
         if (columns.back().size() < 4)
             return 0;
     }
-    std::vector<const Side*> all;
-    for (const Side& col : columns)
+    std::vector<const PadRun*> all;
+    for (const PadRun& col : columns)
         all.push_back(&col);
     return AppendNew(pads, all);
 }
@@ -579,14 +579,14 @@ int CompletePinSet(std::vector<CDbFlash*>& pads, int tolerance)
         dcodes.push_back(pads[1]->GetDCode());
     for (int pass = 0; pass < 2; ++pass) {
         const CPinCompletion c(layer, tolerance, pass == 0 ? dcodes : std::vector<int>{});
-        Side best[4];
+        PadRun best[4];
         size_t bestTotal = 0;
         for (const double degrees : kCompletionAngles) {
             const double r = degrees * std::acos(-1.0) / 180.0;
             const Vec u{std::cos(r), std::sin(r)}, w{-std::sin(r), std::cos(r)};
             const Vec v = Sub(C, A);
             const Vec B = Add(A, Scale(u, Dot(v, u))), D = Add(A, Scale(w, Dot(v, w)));
-            Side s[4] = {c.Along(A, B), c.Along(B, C), c.Along(C, D), c.Along(D, A)};
+            PadRun s[4] = {c.Along(A, B), c.Along(B, C), c.Along(C, D), c.Along(D, A)};
             const size_t total = s[0].size() + s[1].size() + s[2].size() + s[3].size();
             if (total > bestTotal) {
                 bestTotal = total;

@@ -119,6 +119,8 @@ TEST_F(PartIdBodiesTest, Run2PinDecidesBetweenFootprintsOfOnePadPair)
             }
         EXPECT_EQ(onPair, 1);
     }
+}
+
 bool LoggedLine(const std::string& text)
 {
     for (const auto& e : LogEntries())
