@@ -54,7 +54,7 @@ constexpr LayerLook kLooks[kPreviewLayerCount] = {
     {"%s Preview Dim Color", "yellow"},         {"%s Preview Fixed Gap Color", "vga16cyan"},
 };
 
-std::string Key(const char* pattern, const std::string& prefix)
+std::string SettingKey(const char* pattern, const std::string& prefix)
 {
     std::string key(pattern);
     const size_t at = key.find("%s");
@@ -197,10 +197,10 @@ CFootPrintPreview::CFootPrintPreview(IFootPrintPreviewOwner& owner, CFootPrintLi
     CColorTable& colours = ProgramColors();
     for (int i = 0; i < kPreviewLayerCount; ++i) {
         const int fallback = colours.IndexFromName(kLooks[i].colour);
-        const int stored = AppSettings().GetInt(section, Key(kLooks[i].key, prefix), fallback);
+        const int stored = AppSettings().GetInt(section, SettingKey(kLooks[i].key, prefix), fallback);
         m_colours[static_cast<size_t>(i)] = stored >= 0 && stored < kColorCount ? stored : fallback;
     }
-    m_showStepArea = AppSettings().GetInt(section, Key("%s Preview Show Step Area", prefix), 1) != 0;
+    m_showStepArea = AppSettings().GetInt(section, SettingKey("%s Preview Show Step Area", prefix), 1) != 0;
     tagDESIGNENV& env = GetDesignEnv();
     m_keptViewComposites = env.ViewComposites;
     env.ViewComposites = 1;
@@ -211,8 +211,8 @@ CFootPrintPreview::~CFootPrintPreview()
     const std::string section = m_owner.GetSettingsSection(m_number);
     const std::string prefix = m_owner.GetSettingsPrefix(m_number);
     for (int i = 0; i < kPreviewLayerCount; ++i)
-        AppSettings().PutInt(section, Key(kLooks[i].key, prefix), m_colours[static_cast<size_t>(i)]);
-    AppSettings().PutInt(section, Key("%s Preview Show Step Area", prefix), m_showStepArea ? 1 : 0);
+        AppSettings().PutInt(section, SettingKey(kLooks[i].key, prefix), m_colours[static_cast<size_t>(i)]);
+    AppSettings().PutInt(section, SettingKey("%s Preview Show Step Area", prefix), m_showStepArea ? 1 : 0);
     GetDesignEnv().ViewComposites = m_keptViewComposites;
 }
 
@@ -419,6 +419,9 @@ void CFootPrintPreview::DrawPads(CFootPrint& footprint, bool refresh)
     }
     m_electrical.clear();
     m_highlights.clear();
+    // Drawing the pads ends a measure between picked flashes.
+    m_firstItem = m_secondItem = nullptr;
+    m_lineShown = false;
     CApertureList& apertures = footprint.GetApertures();
     for (int i = 0; i < footprint.GetPinCount(); ++i) {
         const CPin& pin = footprint.GetPin(i);
