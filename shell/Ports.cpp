@@ -49,6 +49,7 @@
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
@@ -153,6 +154,7 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
@@ -681,6 +683,7 @@ void InstallAll()
     RegisterCopperAreaCommand();
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
+    RegisterFootPrintWindowCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -802,6 +805,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     if (ports.logView)
         AttachLogView(ports.logView);

@@ -26,6 +26,7 @@ class IToolMapDialog;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
+class IFootPrintLibraryWindowView;
 class IFootPrintLoadConflictWindow;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
@@ -53,6 +54,7 @@ struct CWindowPorts {
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
+    IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
 };
 void InstallWindowPorts(const CWindowPorts& ports);
