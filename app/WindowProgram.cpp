@@ -20,6 +20,7 @@
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
+#include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -124,6 +125,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
@@ -144,6 +146,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
+        ports.footprintLibrary = &footprintLibrary;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.userInput = &userInput;
     }

@@ -1,0 +1,331 @@
+#include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/ScreenTypes.h"
+#include "view/ui/QImageDrawPort.h"
+
+namespace {
+
+QString Text(const std::string& s) { return QString::fromStdString(s); }
+
+CPoint Pixel(const QPoint& p) { return CPoint(p.x(), p.y()); }
+
+}  // namespace
+
+CFootPrintPreviewWidget::CFootPrintPreviewWidget(CFootPrintPreview& preview, QWidget* parent)
+    : QWidget(parent), m_preview(preview)
+{
+    setMinimumSize(240, 200);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+}
+
+QImage CFootPrintPreviewWidget::Picture() const
+{
+    CQImageDrawPort port(std::max(1, width()), std::max(1, height()), 0);
+    m_preview.Paint(port);
+    // The XOR feedback as an overlay over the finished picture.
+    m_preview.PaintFeedback(port);
+    return port.Image();
+}
+
+void CFootPrintPreviewWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_preview.IsBuilt())
+        painter.drawImage(0, 0, Picture());
+}
+
+TPt<int> CFootPrintPreviewWidget::DesignAt(const QPoint& p) const
+{
+    return PreviewToDesign(m_preview.View(), width(), height(), Pixel(p));
+}
+
+void CFootPrintPreviewWidget::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_preview.LeftDown(DesignAt(event->position().toPoint()), Pixel(event->position().toPoint()),
+                           QDateTime::currentMSecsSinceEpoch());
+        update();
+    }
+}
+
+void CFootPrintPreviewWidget::mouseMoveEvent(QMouseEvent* event)
+{
+    setFocus();
+    m_preview.MouseMove(DesignAt(event->position().toPoint()), Pixel(event->position().toPoint()));
+    update();
+}
+
+void CFootPrintPreviewWidget::mouseReleaseEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        m_preview.LeftUp(DesignAt(event->position().toPoint()), Pixel(event->position().toPoint()),
+                         QDateTime::currentMSecsSinceEpoch());
+        update();
+        if (parentWidget())
+            parentWidget()->update();
+    }
+}
+
+void CFootPrintPreviewWidget::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    m_preview.DoubleClick(DesignAt(event->position().toPoint()));
+    update();
+}
+
+void CFootPrintPreviewWidget::wheelEvent(QWheelEvent* event)
+{
+    const TPt<int> at = DesignAt(event->position().toPoint());
+    if (event->angleDelta().y() > 0)
+        m_preview.ZoomIn(at);
+    else if (event->angleDelta().y() < 0)
+        m_preview.ZoomOut(at);
+    update();
+}
+
+void CFootPrintPreviewWidget::keyPressEvent(QKeyEvent* event)
+{
+    const bool ctrl = (event->modifiers() & Qt::ControlModifier) != 0;
+    PreviewKey key = PreviewKey::Other;
+    switch (event->key()) {
+    case Qt::Key_Home:
+        key = PreviewKey::Home;
+        break;
+    case Qt::Key_A:
+        key = ctrl ? PreviewKey::SelectAll : PreviewKey::Other;
+        break;
+    case Qt::Key_N:
+        key = PreviewKey::Next;
+        break;
+    case Qt::Key_P:
+        key = PreviewKey::Previous;
+        break;
+    case Qt::Key_R:
+        key = ctrl ? PreviewKey::Fit : PreviewKey::Other;
+        break;
+    case Qt::Key_Plus:
+    case Qt::Key_Equal:
+        key = PreviewKey::ZoomIn;
+        break;
+    case Qt::Key_Minus:
+        key = PreviewKey::ZoomOut;
+        break;
+    default:
+        break;
+    }
+    const TPt<int> cursor = DesignAt(mapFromGlobal(QCursor::pos()));
+    if (key == PreviewKey::Other ||
+        !m_preview.Key(key, (event->modifiers() & Qt::ShiftModifier) != 0, cursor)) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    update();
+}
+
+CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow& model, QWidget* parent)
+    : QDialog(parent), m_model(model)
+{
+    setWindowTitle(Text(model.Caption()));
+    auto* root = new QHBoxLayout(this);
+    auto* left = new QVBoxLayout;
+    m_tabs = new QTabBar(this);
+    for (int page : model.Pages())
+        m_tabs->setTabData(m_tabs->addTab(Text(CFootPrintLibraryWindow::PageTitle(page))), page);
+    const auto& pages = model.Pages();
+    m_tabs->setCurrentIndex(static_cast<int>(std::find(pages.begin(), pages.end(), model.CurrentPage()) - pages.begin()));
+    left->addWidget(m_tabs);
+    m_tree = new QTreeWidget(this);
+    m_tree->setColumnCount(2);
+    m_tree->setHeaderLabels({QStringLiteral("Footprint"), QStringLiteral("Properties")});
+    m_tree->setMinimumWidth(320);
+    left->addWidget(m_tree, 1);
+    root->addLayout(left);
+
+    auto* right = new QVBoxLayout;
+    m_info = new QPlainTextEdit(this);
+    m_info->setReadOnly(true);
+    m_info->setMaximumHeight(72);
+    right->addWidget(m_info);
+    m_preview = new CFootPrintPreviewWidget(model.Preview(), this);
+    right->addWidget(m_preview, 1);
+    auto* buttons = new QHBoxLayout;
+    m_selectAll = new QPushButton(QStringLiteral("Select All"), this);
+    m_selectAll->setToolTip(QStringLiteral("Select/Unselect all pins"));
+    m_ok = new QPushButton(QStringLiteral("OK"), this);
+    m_cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    buttons->addWidget(m_selectAll);
+    buttons->addWidget(m_ok);
+    buttons->addWidget(m_cancel);
+    buttons->addStretch(1);
+    const char* faces[] = {"Ov", "An", "Dm", "Q", "M", "EE", "CC"};
+    const char* tips[] = {"Toggle overlay on/off",
+                          "Toggle annotation on/off",
+                          "Toggle dimensions on/off",
+                          "Toggle query command on/off",
+                          "Toggle measure point to point on/off",
+                          "Toggle measure edge to edge on/off",
+                          "Toggle measure center to center on/off"};
+    for (size_t i = 0; i < m_switches.size(); ++i) {
+        m_switches[i] = new QToolButton(this);
+        m_switches[i]->setText(QString::fromLatin1(faces[i]));
+        m_switches[i]->setToolTip(QString::fromLatin1(tips[i]));
+        m_switches[i]->setCheckable(true);
+        buttons->addWidget(m_switches[i]);
+    }
+    right->addLayout(buttons);
+    root->addLayout(right, 1);
+
+    connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
+        if (m_filling || index < 0)
+            return;
+        m_model.SelectPage(m_tabs->tabData(index).toInt());
+        FillTree();
+        Follow();
+    });
+    connect(m_tree, &QTreeWidget::currentItemChanged, this, [this](QTreeWidgetItem* item, QTreeWidgetItem*) {
+        if (m_filling || !item)
+            return;
+        m_model.SelectRow(item->data(0, Qt::UserRole).toInt());
+        Follow();
+    });
+    connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != 1)
+            return;
+        m_model.ApplyEdit(item->data(0, Qt::UserRole).toInt(), item->text(1).toStdString());
+        // The rows may have changed (a rename resorts): the tree is filled again once the
+        // edit's own signal has returned.
+        QTimer::singleShot(0, this, [this] {
+            FillTree();
+            Follow();
+        });
+    });
+    connect(m_selectAll, &QPushButton::clicked, this, [this] {
+        m_model.ClickSelectAll();
+        Follow();
+    });
+    connect(m_ok, &QPushButton::clicked, this, [this] { OnOk(); });
+    connect(m_cancel, &QPushButton::clicked, this, [this] { OnCancel(); });
+    connect(m_switches[0], &QToolButton::clicked, this, [this] {
+        m_model.ToggleOverlay();
+        Follow();
+    });
+    connect(m_switches[1], &QToolButton::clicked, this, [this] {
+        m_model.ToggleAnnotate();
+        Follow();
+    });
+    connect(m_switches[2], &QToolButton::clicked, this, [this] {
+        m_model.ToggleDimension();
+        Follow();
+    });
+    for (int mode = kToolQuery; mode <= kToolCentreToCentre; ++mode)
+        connect(m_switches[static_cast<size_t>(mode + 2)], &QToolButton::clicked, this, [this, mode] {
+            m_model.ToggleTool(mode);
+            Follow();
+        });
+    if (const std::optional<CRect> at = CFootPrintLibraryWindow::StoredPosition())
+        setGeometry(at->left, at->top, at->right - at->left, at->bottom - at->top);
+    else
+        resize(900, 560);
+    FillTree();
+    Follow();
+}
+
+void CFootPrintLibraryWindowView::FillTree()
+{
+    m_filling = true;
+    m_tree->clear();
+    std::vector<QTreeWidgetItem*> parents;
+    QTreeWidgetItem* current = nullptr;
+    const auto& rows = m_model.Rows();
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const FootPrintRow& r = rows[i];
+        parents.resize(static_cast<size_t>(std::max(0, r.depth)));
+        QTreeWidgetItem* item = r.depth == 0 || parents.size() < static_cast<size_t>(r.depth)
+                                    ? new QTreeWidgetItem(m_tree)
+                                    : new QTreeWidgetItem(parents[static_cast<size_t>(r.depth) - 1]);
+        item->setText(0, Text(r.label));
+        item->setText(1, Text(r.value));
+        item->setData(0, Qt::UserRole, static_cast<int>(i));
+        const bool editable = r.kind != kRowPinCount && r.kind != kRowCentroid && r.kind != kRowMountType &&
+                              r.kind != kRowDisplayColour;
+        if (editable)
+            item->setFlags(item->flags() | Qt::ItemIsEditable);
+        parents.push_back(item);
+        if (static_cast<int>(i) == m_model.SelectedRow())
+            current = item;
+    }
+    if (current) {
+        m_tree->setCurrentItem(current);
+        for (QTreeWidgetItem* p = current->parent(); p; p = p->parent())
+            p->setExpanded(true);
+    }
+    m_filling = false;
+}
+
+void CFootPrintLibraryWindowView::Follow()
+{
+    m_info->setPlainText(Text(m_model.InfoText()));
+    const SelectAllButton b = m_model.SelectAllState();
+    m_selectAll->setVisible(b.shown);
+    m_selectAll->setEnabled(b.enabled);
+    m_selectAll->setText(Text(b.text));
+    m_switches[0]->setChecked(m_model.Overlay());
+    m_switches[1]->setChecked(m_model.Annotate());
+    m_switches[2]->setChecked(m_model.Dimension());
+    for (int mode = kToolQuery; mode <= kToolCentreToCentre; ++mode)
+        m_switches[static_cast<size_t>(mode + 2)]->setChecked(m_model.ToolMode() == mode);
+    m_preview->update();
+}
+
+void CFootPrintLibraryWindowView::OnOk()
+{
+    const QRect g = geometry();
+    m_model.SetWindowRect(CRect(g.left(), g.top(), g.left() + g.width(), g.top() + g.height()));
+    if (m_model.Ok())
+        accept();
+}
+
+void CFootPrintLibraryWindowView::OnCancel()
+{
+    if (m_model.Cancel(false))
+        reject();
+    else
+        Follow();
+}
+
+void CFootPrintLibraryWindowView::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        // Escape steps a tool back and never closes the window.
+        m_model.Cancel(true);
+        Follow();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+bool CQtFootPrintLibraryWindow::Run(CFootPrintLibraryWindow& window)
+{
+    CFootPrintLibraryWindowView view(window, m_parent);
+    return view.exec() == QDialog::Accepted;
+}

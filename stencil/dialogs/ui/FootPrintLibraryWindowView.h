@@ -1,0 +1,86 @@
+// The "Footprint Library" window over its model (stencil/dialogs/FootPrintLibraryWindow.h): the
+// page tabs, the property tree, the preview, the information box, the switch and tool buttons,
+// Select All, OK and Cancel; and the program window's side that runs it.
+#pragma once
+
+#include <array>
+
+#include <QDialog>
+#include <QWidget>
+
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
+
+class QLabel;
+class QPlainTextEdit;
+class QPushButton;
+class QTabBar;
+class QToolButton;
+class QTreeWidget;
+class QTreeWidgetItem;
+
+// The preview's picture: the model paints its layers into an image of the widget's size, the
+// XOR feedback is repainted over it; mouse and keys go to the model as design points.
+class CFootPrintPreviewWidget final : public QWidget {
+public:
+    CFootPrintPreviewWidget(CFootPrintPreview& preview, QWidget* parent);
+    // The picture as painted last (for tests and screenshots).
+    QImage Picture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    TPt<int> DesignAt(const QPoint& p) const;
+    CFootPrintPreview& m_preview;
+};
+
+class CFootPrintLibraryWindowView final : public QDialog {
+public:
+    CFootPrintLibraryWindowView(CFootPrintLibraryWindow& model, QWidget* parent);
+
+    QTabBar& Tabs() { return *m_tabs; }
+    QTreeWidget& Tree() { return *m_tree; }
+    QPlainTextEdit& Info() { return *m_info; }
+    QPushButton& SelectAll() { return *m_selectAll; }
+    QPushButton& Ok() { return *m_ok; }
+    CFootPrintPreviewWidget& PreviewWidget() { return *m_preview; }
+    // 0 overlay, 1 annotate, 2 dimension, 3-6 the four tools.
+    QToolButton& Switch(int i) { return *m_switches[static_cast<size_t>(i)]; }
+
+    // The window follows the model: tree, information box, buttons, preview.
+    void Follow();
+    void OnOk();
+    void OnCancel();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void FillTree();
+
+    CFootPrintLibraryWindow& m_model;
+    QTabBar* m_tabs = nullptr;
+    QTreeWidget* m_tree = nullptr;
+    QPlainTextEdit* m_info = nullptr;
+    CFootPrintPreviewWidget* m_preview = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    QPushButton* m_ok = nullptr;
+    QPushButton* m_cancel = nullptr;
+    std::array<QToolButton*, 7> m_switches{};
+    bool m_filling = false;
+};
+
+class CQtFootPrintLibraryWindow final : public IFootPrintLibraryWindowView {
+public:
+    explicit CQtFootPrintLibraryWindow(QWidget* parent) : m_parent(parent) {}
+    bool Run(CFootPrintLibraryWindow& window) override;
+
+private:
+    QWidget* m_parent;
+};
