@@ -240,9 +240,17 @@ CFootPrintLibraryWindow::CFootPrintLibraryWindow(CLayerTable& design, int initia
     m_working->owner = &design;
     for (const auto& fp : m_working->footprints) {
         fp->deleted = 0;
-        for (const auto& d : fp->devices)
+        const CFootPrint* live = m_live->FindFootPrintById(fp->number);
+        for (const auto& d : fp->devices) {
             d->deleted = 0;
+            // The copy leaves category and class behind; the working copy is the same library.
+            if (const CDevice* same = live ? live->FindDeviceById(d->number) : nullptr) {
+                d->category = same->category;
+                d->deviceClass = same->deviceClass;
+            }
+        }
     }
+    m_uniqueIdAtOpen = GetEnvironment().NextUniqueId(true);
     m_stencilMode = initialPage == kPastePage || initialPage == kStepPage;
     m_pages = m_stencilMode ? std::vector<int>{kPastePage, kStepPage} : std::vector<int>{kFootPrintPage, kSetPinsPage};
     m_page = std::find(m_pages.begin(), m_pages.end(), initialPage) != m_pages.end() ? initialPage : m_pages.front();
@@ -1002,6 +1010,7 @@ void CFootPrintLibraryWindow::WriteBack()
     if (IFootPrintWindowDesign* port = FootPrintWindowDesign())
         port->RebuildPartsAndNets();
     if (list->GetCount() > 0) {
+        m_resultsAdded = true;
         list->stopTime = CurrentTime();
         AddAnalysisErrorList(AnalysisResults(), list.release());
         AddLogLine("SMD setting change created errors.", LOG_WARNING);
@@ -1095,6 +1104,11 @@ std::vector<int> CFootPrintLibraryWindow::Close()
             for (const CPackageMarking& mark : drawing->markings)
                 keep(mark.aperture);
     }
+    // The preview's scratch layers and items took identifiers of the design's counter; none of
+    // them outlives the window, so the counter goes back (a saved design stays as it was) unless
+    // OK handed results to the design.
+    if (!m_resultsAdded)
+        GetEnvironment().SetUniqueIdCounter(m_uniqueIdAtOpen);
     std::vector<int> deleted;
     for (int d = kDCodeCount - 1; d > 0; --d) {
         if (m_definedAtOpen[static_cast<size_t>(d)] || kept[static_cast<size_t>(d)] || !apertures.GetAt(d))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -239,6 +240,8 @@ private:
     CRect m_windowRect;
     std::vector<bool> m_definedAtOpen;
     bool m_closed = false;
+    std::uint32_t m_uniqueIdAtOpen = 0;
+    bool m_resultsAdded = false;
 };
 
 // The entry of commands 3100 and the part pop-up's pages: the window on the design's library at
