@@ -950,14 +950,18 @@ void CFootPrintLibraryWindow::WriteBack()
 {
     bool designChanged = false;
     const std::time_t now = CurrentTime();
-    for (size_t i = 0; i < m_working->footprints.size();) {
-        CFootPrint* f = m_working->footprints[i].get();
+    // Survivors move to a list of their own: a deleted footprint is dropped where it stands
+    // instead of being searched for and erased from the middle of the list.
+    std::vector<std::unique_ptr<CFootPrint>> kept;
+    kept.reserve(m_working->footprints.size());
+    for (std::unique_ptr<CFootPrint>& owned : m_working->footprints) {
+        CFootPrint* f = owned.get();
         CFootPrint* l = m_live->FindFootPrintById(f->number);
         if (f->deleted) {
             m_design.DeletePartBlocksOfFootprint(static_cast<uint32_t>(f->number));
             if (l)
                 designChanged = true;
-            m_working->RemoveFootPrint(f);
+            owned.reset();
             continue;
         }
         bool changed = false;
@@ -988,16 +992,16 @@ void CFootPrintLibraryWindow::WriteBack()
         }
         if (stamp)
             f->modifiedTime = static_cast<std::int64_t>(now);
-        ++i;
+        kept.push_back(std::move(owned));
     }
+    m_working->footprints.clear();
     m_live->Clear();
     SetPromptText("Updating Shape Sets...");
     CopyShapeSets(m_live->shapeSets, m_working->shapeSets);
     SetPromptText("Updating Footprints...");
-    while (!m_working->footprints.empty()) {
-        std::unique_ptr<CFootPrint> fp = m_working->DetachFootPrint(m_working->footprints.front().get());
-        if (!fp)
-            break;
+    // The footprint objects move, in the working copy's (name) order, so that each lands at the
+    // end of the live list.
+    for (std::unique_ptr<CFootPrint>& fp : kept) {
         fp->ResetPasteCaches();
         m_live->AddFootPrint(std::move(fp));
     }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -806,6 +807,7 @@ void CFootPrintPreview::DrawPairDimensions(CFootPrint& footprint)
         int shape = -1;
     };
     std::vector<Pair> pairs;
+    std::set<std::pair<int, int>> seen;  // (pad, shape) already dimensioned
     for (const CPinItem& e : m_electrical) {
         Pair p;
         p.elec = e.item;
@@ -816,9 +818,7 @@ void CFootPrintPreview::DrawPairDimensions(CFootPrint& footprint)
                 // The paste D-code stands for the shape: a shape on one pad keeps one D-code.
                 p.shape = paste->GetDCodeValue();
             }
-        const bool seen = std::any_of(pairs.begin(), pairs.end(),
-                                      [&](const Pair& q) { return q.pad == p.pad && q.shape == p.shape; });
-        if (!seen)
+        if (seen.insert({p.pad, p.shape}).second)
             pairs.push_back(p);
     }
     auto rotationOf = [&](CDbItem* item) {
