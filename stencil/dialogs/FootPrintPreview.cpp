@@ -358,6 +358,9 @@ void CFootPrintPreview::Rebuild(bool resetView)
     CFootPrint* footprint = m_owner.GetCurrentFootPrint(m_number);
     CDevice* device = m_owner.GetCurrentDevice(m_number);
     CreateLayers();
+    // Marks, outlines and dimensions are hairlines: a hidden round of one unit, which the view
+    // draws one pixel wide at any scale (a zero-size round is not drawn at all).
+    m_hairline = HiddenRound(1);
     m_electrical.clear();
     m_paste.clear();
     m_highlights.clear();
@@ -544,7 +547,7 @@ void CFootPrintPreview::AddText(int layer, const TPt<int>& at, int height, const
     if (!l || height <= 0 || text.empty())
         return;
     const int width = RoundHalfAway(0.666 * height);
-    const int stroke = hairline ? 0 : MadeRound(std::max(1, RoundHalfAway(0.1 * width)));
+    const int stroke = hairline ? m_hairline : MadeRound(std::max(1, RoundHalfAway(0.1 * width)));
     if (stroke < 0)
         return;
     std::vector<std::string> lines;
@@ -586,8 +589,8 @@ void CFootPrintPreview::DrawThroughHoleMark(CFootPrint& footprint, int pin, int 
     const TPt<int> at = footprint.GetPin(pin).location;
     if (d >= 0)
         l->AddFlash(at, d, IF_CLEAR, 0, 0, false);
-    l->AddDraw(TPt<int>(at.x - c / 2, at.y), TPt<int>(at.x + c / 2, at.y), 0, 0, 0, 0, false);
-    l->AddDraw(TPt<int>(at.x, at.y - c / 2), TPt<int>(at.x, at.y + c / 2), 0, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(at.x - c / 2, at.y), TPt<int>(at.x + c / 2, at.y), m_hairline, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(at.x, at.y - c / 2), TPt<int>(at.x, at.y + c / 2), m_hairline, 0, 0, 0, false);
 }
 
 void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
@@ -598,14 +601,14 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         const TPt<int> c = footprint.centroid;
         const int r = m_maxPinSize / 2;
         if (r > 0) {
-            l->AddArc(TPt<int>(c.x + r, c.y), c, TPt<int>(c.x - r, c.y), false, 0, 0, 0, 0, false);
-            l->AddArc(TPt<int>(c.x - r, c.y), c, TPt<int>(c.x + r, c.y), false, 0, 0, 0, 0, false);
+            l->AddArc(TPt<int>(c.x + r, c.y), c, TPt<int>(c.x - r, c.y), false, m_hairline, 0, 0, 0, false);
+            l->AddArc(TPt<int>(c.x - r, c.y), c, TPt<int>(c.x + r, c.y), false, m_hairline, 0, 0, 0, false);
         }
         auto plus = [&](const TPt<int>& p, int h) {
             if (h <= 0)
                 return;
-            l->AddDraw(TPt<int>(p.x - h, p.y), TPt<int>(p.x + h, p.y), 0, 0, 0, 0, false);
-            l->AddDraw(TPt<int>(p.x, p.y - h), TPt<int>(p.x, p.y + h), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(p.x - h, p.y), TPt<int>(p.x + h, p.y), m_hairline, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(p.x, p.y - h), TPt<int>(p.x, p.y + h), m_hairline, 0, 0, 0, false);
         };
         plus(c, m_maxPinSize / 2);
         if (footprint.GetPinCount() > 0)
@@ -613,9 +616,9 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         const TPt<int> ip = footprint.insertionPoint;
         const int q = m_maxPinSize / 4;
         if (q > 0)
-            l->AddDraw(TPt<int>(ip.x - q, ip.y - q), TPt<int>(ip.x + q, ip.y + q), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(ip.x - q, ip.y - q), TPt<int>(ip.x + q, ip.y + q), m_hairline, 0, 0, 0, false);
         if (q > 0)
-            l->AddDraw(TPt<int>(ip.x - q, ip.y + q), TPt<int>(ip.x + q, ip.y - q), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(ip.x - q, ip.y + q), TPt<int>(ip.x + q, ip.y - q), m_hairline, 0, 0, 0, false);
     }
     // The outline as hairline edges (a corner marked as arc is the centre of the arc from the
     // corner before it to the one after it).
@@ -628,9 +631,9 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         if (crns[next].IsArc()) {
             const size_t end = (next + 1) % n;
             if (!crns[end].IsArc())
-                l->AddArc(crns[i].Loc(), crns[next].Loc(), crns[end].Loc(), crns[next].IsCW(), 0, 0, 0, 0, false);
+                l->AddArc(crns[i].Loc(), crns[next].Loc(), crns[end].Loc(), crns[next].IsCW(), m_hairline, 0, 0, 0, false);
         } else if (crns[next].Loc() != crns[i].Loc()) {
-            l->AddDraw(crns[i].Loc(), crns[next].Loc(), 0, 0, 0, 0, false);
+            l->AddDraw(crns[i].Loc(), crns[next].Loc(), m_hairline, 0, 0, 0, false);
         }
     }
     CApertureList& apertures = footprint.GetApertures();
@@ -732,7 +735,7 @@ void CFootPrintPreview::AddArrow(const TPt<int>& tip, const TPt<int>& from, int 
     CPolygon polygon(corners, 3);
     polygon.SetFlagBits(POLY_CLOSED, true);
     CDbPoly item(polygon);
-    item.SetDCode(0);
+    item.SetDCode(m_hairline);
     Layer(kPreviewDimensions)->AddItem(&item, 0, false, false);
 }
 
@@ -752,8 +755,8 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
     const TPt<int> x2 = ToInt(p2.x + nx * (r2 + arrow), p2.y + ny * (r2 + arrow));
     const TPt<int> e1 = ToInt(p1.x + nx * (r1 + arrow / 2.0), p1.y + ny * (r1 + arrow / 2.0));
     const TPt<int> e2 = ToInt(p2.x + nx * (r2 + arrow / 2.0), p2.y + ny * (r2 + arrow / 2.0));
-    l->AddDraw(p1, x1, 0, 0, 0, 0, false);
-    l->AddDraw(p2, x2, 0, 0, 0, 0, false);
+    l->AddDraw(p1, x1, m_hairline, 0, 0, 0, false);
+    l->AddDraw(p2, x2, m_hairline, 0, 0, 0, false);
     // The size text along the line, kept readable, at the largest height the line passes through.
     const std::string text = FormatCoord(static_cast<int>(len + 0.5));
     int degrees = static_cast<int>(std::lround(std::atan2(e2.y - e1.y, e2.x - e1.x) * 180.0 / M_PI));
@@ -764,7 +767,7 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
     bool placed = false;
     double t0 = 0, t1 = 1;
     for (int h = arrow / 2; h >= 20; h /= 2) {
-        CDbText probe(0);
+        CDbText probe(m_hairline);
         probe.SetTextApertureList(&m_library.GetApertures());
         probe.SetHeight(h);
         probe.SetTextWidth(RoundHalfAway(0.666 * h));
@@ -787,10 +790,10 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
         }
     }
     if (placed) {
-        l->AddDraw(e1, ToInt(e1.x + (e2.x - e1.x) * t0, e1.y + (e2.y - e1.y) * t0), 0, 0, 0, 0, false);
-        l->AddDraw(ToInt(e1.x + (e2.x - e1.x) * t1, e1.y + (e2.y - e1.y) * t1), e2, 0, 0, 0, 0, false);
+        l->AddDraw(e1, ToInt(e1.x + (e2.x - e1.x) * t0, e1.y + (e2.y - e1.y) * t0), m_hairline, 0, 0, 0, false);
+        l->AddDraw(ToInt(e1.x + (e2.x - e1.x) * t1, e1.y + (e2.y - e1.y) * t1), e2, m_hairline, 0, 0, 0, false);
     } else {
-        l->AddDraw(e1, e2, 0, 0, 0, 0, false);
+        l->AddDraw(e1, e2, m_hairline, 0, 0, 0, false);
     }
     AddArrow(e1, e2, arrow);
     AddArrow(e2, e1, arrow);

@@ -271,6 +271,7 @@ private:
     std::vector<CPinItem> m_paste;
     std::vector<CDbItem*> m_highlights;  // copies on the highlight layer for picked items
     std::vector<int> m_madeDCodes;
+    int m_hairline = 0;
     std::vector<PreviewDimension> m_dimensions;
     int m_keptViewComposites = 0;
 
