@@ -99,17 +99,8 @@ bool ParseUserPoint(const std::string& text, TPt<int>& out)
     return true;
 }
 
-const char* MountName(CFootPrint& fp)
-{
-    switch (fp.GetMountType()) {
-    case PIN_MOUNT_SURFACE:
-        return "Surface";
-    case PIN_MOUNT_THROUGH:
-        return "Thru Hole";
-    default:
-        return "Mixed";
-    }
-}
+// "Surface", "Thru Hole" or "Mixed" by the footprint's mount class.
+const char* MountName(CFootPrint& fp) { return fp.GetMountTypeName(); }
 
 // Pin-order codes by pattern and choices.
 struct CodeEntry {
@@ -555,7 +546,7 @@ bool CFootPrintLibraryWindow::ChooseMountType(int row, bool surface)
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[static_cast<size_t>(row)].kind != kRowMountType)
         return false;
     CFootPrint* fp = m_rows[static_cast<size_t>(row)].footprint;
-    const bool isSurface = fp->GetMountType() == PIN_MOUNT_SURFACE;
+    const bool isSurface = fp->GetMountType() == 0;  // the class: 0 surface, 1 through, 2 mixed
     if (surface == isSurface)
         return false;
     bool changed = false;
