@@ -89,14 +89,10 @@ bool ParseUserNumber(const std::string& text, int& out)
 
 bool ParseUserPoint(const std::string& text, TPt<int>& out)
 {
-    const size_t comma = text.find(',');
-    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size())
-        return false;
-    double x = 0, y = 0;
-    if (!ParseNumber(text.substr(0, comma), x) || !ParseNumber(text.substr(comma + 1), y))
-        return false;
-    out = TPt<int>(ToDbUnitsByCode(x, GetDesignEnv().Units), ToDbUnitsByCode(y, GetDesignEnv().Units));
-    return true;
+    const std::optional<TPt<int>> p = ParseFootPrintPoint(text);
+    if (p)
+        out = *p;
+    return p.has_value();
 }
 
 // "Surface", "Thru Hole" or "Mixed" by the footprint's mount class.
@@ -166,6 +162,40 @@ bool SameChoice(const SetPinsRadios& a, const SetPinsRadios& b)
 }
 
 }  // namespace
+
+std::optional<TPt<int>> ParseFootPrintPoint(const std::string& text)
+{
+    const size_t comma = text.find(',');
+    if (comma == std::string::npos || comma == 0 || comma + 1 >= text.size())
+        return std::nullopt;
+    double x = 0, y = 0;
+    if (!ParseNumber(text.substr(0, comma), x) || !ParseNumber(text.substr(comma + 1), y))
+        return std::nullopt;
+    const int units = GetDesignEnv().Units;
+    int dx = 0, dy = 0;
+    if (!ToDbUnitsChecked(x, IsMetricUnits(units), units, dx) || !ToDbUnitsChecked(y, IsMetricUnits(units), units, dy))
+        return std::nullopt;
+    return TPt<int>(dx, dy);
+}
+
+std::optional<CRect> ParseWindowPosition(const std::string& text)
+{
+    if (text.empty())
+        return std::nullopt;
+    std::istringstream in(text);
+    in.imbue(std::locale::classic());
+    long long v[4];
+    for (long long& x : v)
+        if (!(in >> x) || x < INT32_MIN / 2 || x > INT32_MAX / 2)
+            return std::nullopt;
+    std::string rest;
+    if (in >> rest)
+        return std::nullopt;
+    if (v[2] <= 0 || v[3] <= 0)
+        return std::nullopt;
+    return CRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
+                 static_cast<int>(v[1] + v[3]));
+}
 
 void SetFootPrintWindowDesign(IFootPrintWindowDesign* design) { DesignPort() = design; }
 IFootPrintWindowDesign* FootPrintWindowDesign() { return DesignPort(); }
@@ -1118,22 +1148,7 @@ std::vector<int> CFootPrintLibraryWindow::Close()
 
 std::optional<CRect> CFootPrintLibraryWindow::StoredPosition()
 {
-    const std::string text = AppSettings().GetString(kSection, "FootPrintLibraryDialogPos", "");
-    if (text.empty())
-        return std::nullopt;
-    std::istringstream in(text);
-    in.imbue(std::locale::classic());
-    long long v[4];
-    for (long long& x : v)
-        if (!(in >> x) || x < INT32_MIN / 2 || x > INT32_MAX / 2)
-            return std::nullopt;
-    std::string rest;
-    if (in >> rest)
-        return std::nullopt;
-    if (v[2] <= 0 || v[3] <= 0)
-        return std::nullopt;
-    return CRect(static_cast<int>(v[0]), static_cast<int>(v[1]), static_cast<int>(v[0] + v[2]),
-                 static_cast<int>(v[1] + v[3]));
+    return ParseWindowPosition(AppSettings().GetString(kSection, "FootPrintLibraryDialogPos", ""));
 }
 
 bool OpenFootPrintLibraryWindow(CLayerTable& design, int page, int footprint, int device)

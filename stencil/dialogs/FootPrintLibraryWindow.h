@@ -81,6 +81,12 @@ int PinOrderCode(const SetPinsRadios& radios);
 // 6 reads as 2, 11 as 7.
 bool SetRadiosFromCode(int code, SetPinsRadios& radios);
 
+// The texts the window reads from the user and the settings. A point is two numbers in the
+// design's units joined by a comma with text on both sides ("1.5,2"); none otherwise. A window
+// position is "left top width height" in integers, width and height positive; none otherwise.
+std::optional<TPt<int>> ParseFootPrintPoint(const std::string& text);
+std::optional<CRect> ParseWindowPosition(const std::string& text);
+
 // The Select All button.
 struct SelectAllButton {
     bool shown = false;
