@@ -504,3 +504,84 @@ TEST_F(FootPrintWindowTest, OkStoresTheSwitchesAndCancelStoresNothing)
 }
 
 }  // namespace
+
+namespace {
+
+class FootPrintPageTest : public FootPrintWindowTest {};
+
+TEST_F(FootPrintPageTest, RotateAngleNeedsANonZeroNumber)
+{
+    CFootPrint* fp = LiveFootPrint("TWO", 2);
+    (void)fp;
+    CFootPrintLibraryWindow& w = Open();
+    CFootPrint* shown = w.GetCurrentFootPrint(0);
+    const TPt<int> before = shown->pins[1].location;
+    for (const char* text : {"0", "abc", ""}) {
+        HeadlessUiPort().PushStringAnswer(std::string(text));
+        EXPECT_FALSE(w.OnContextCommand(40009, nullptr)) << text;
+        EXPECT_EQ(shown->pins[1].location, before) << text;
+    }
+    HeadlessUiPort().PushStringAnswer(std::string("90"));
+    EXPECT_TRUE(w.OnContextCommand(40009, nullptr));
+    EXPECT_NE(shown->pins[1].location, before);
+}
+
+TEST_F(FootPrintPageTest, AddDeviceNeedsAFootPrintAndSelectsTheNewDevice)
+{
+    CFootPrintLibraryWindow& empty = Open();
+    EXPECT_FALSE(empty.AddDevice());
+    EXPECT_EQ(Questions().back(), "No footprint selected, select a footprint first.");
+    m_window.reset();
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    ASSERT_TRUE(w.AddDevice());
+    CDevice* added = w.GetCurrentDevice(0);
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->refDesPrefix, "RD");
+    EXPECT_EQ(w.GetCurrentFootPrint(0)->CountDevices(), 2);
+}
+
+TEST_F(FootPrintPageTest, AnEarlierReplacementFollowsTheNewOne)
+{
+    CFootPrint* fp = LiveFootPrint("F", 2);
+    CDevice* a = fp->devices[0].get();
+    CDevice* b = fp->NewDevice("b");
+    CDevice* c = fp->NewDevice("c");
+    const int an = a->number, bn = b->number, cn = c->number;
+    AddPart("U1", fp->number, an);
+    AddPart("U2", fp->number, bn);
+    CFootPrintLibraryWindow& w = Open();
+    // a deleted with b as its replacement, then b deleted with c: a now points to c.
+    ASSERT_TRUE(w.SelectDeviceById(an));
+    HeadlessUiPort().PushListAnswer(std::vector<int>{1});  // None, b, c
+    ASSERT_TRUE(w.DeleteSelected());
+    ASSERT_EQ(w.Working().FindDeviceById(an)->replacement, bn);
+    ASSERT_TRUE(w.SelectDeviceById(bn));
+    HeadlessUiPort().PushListAnswer(std::vector<int>{1});  // None, c
+    ASSERT_TRUE(w.DeleteSelected());
+    EXPECT_EQ(w.Working().FindDeviceById(bn)->replacement, cn);
+    EXPECT_EQ(w.Working().FindDeviceById(an)->replacement, cn);
+    // Cancel in the replacement dialog changes nothing.
+    ASSERT_TRUE(w.SelectDeviceById(cn));
+    w.Working().FindFootPrintById(fp->number)->NewDevice("d");
+    w.Refresh();
+    ASSERT_TRUE(w.SelectDeviceById(cn));
+    AddPart("U3", fp->number, cn);
+    HeadlessUiPort().PushListAnswer(std::nullopt);
+    EXPECT_FALSE(w.DeleteSelected());
+    EXPECT_FALSE(w.Working().FindDeviceById(cn)->deleted);
+}
+
+TEST_F(FootPrintPageTest, DeleteUnusedMarksOnlyFootPrintsWithoutParts)
+{
+    CFootPrint* used = LiveFootPrint("USED", 2);
+    LiveFootPrint("FREE", 2);
+    AddPart("U1", used->number, used->devices[0]->number);
+    CFootPrintLibraryWindow& w = Open();
+    w.DeleteUnusedFootPrints();
+    EXPECT_FALSE(w.Working().FindFootPrintById(used->number)->deleted);
+    EXPECT_EQ(w.Working().FindFootPrintByName("FREE"), nullptr) << "marked deleted: not found by name";
+    EXPECT_EQ(w.Rows().front().label, "USED");
+}
+
+}  // namespace
