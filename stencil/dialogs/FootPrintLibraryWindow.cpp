@@ -20,6 +20,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "assembly/footprints/PinNumbering.h"
 #include "assembly/parts/PinChecks.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
@@ -445,6 +446,7 @@ void CFootPrintLibraryWindow::SelectRow(int row)
     m_selectedRow = row;
     CFootPrint* now = GetCurrentFootPrint(0);
     if (m_page == kSetPinsPage && now && now != before) {
+        m_spinPin = 1;
         DeselectAllPins(*now);
         if (now->GetPinCount() > 0)
             now->pins[0].SetSelected(true);
@@ -729,7 +731,15 @@ void CFootPrintLibraryWindow::ClickSelectAll()
     m_preview->Rebuild(false);
 }
 
-void CFootPrintLibraryWindow::OnPinSelectionChanged(int) { SelectAllState(); }
+void CFootPrintLibraryWindow::OnPinSelectionChanged(int)
+{
+    SelectAllState();
+    if (m_page != kSetPinsPage)
+        return;
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    const int first = fp ? fp->FirstSelectedPin() : -1;
+    m_spinPin = first + 1;
+}
 
 bool CFootPrintLibraryWindow::AddDevice()
 {
@@ -965,6 +975,115 @@ bool CFootPrintLibraryWindow::NameEditEnabled()
 {
     CFootPrint* fp = GetCurrentFootPrint(0);
     return fp && fp->GetPinCount() >= 1;
+}
+
+bool CFootPrintLibraryWindow::GridAllowed()
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    const bool allowed = !fp || fp->IsGridPattern();
+    if (!allowed && m_radios.pattern == 3)
+        m_radios.pattern = 0;
+    return allowed;
+}
+
+void CFootPrintLibraryWindow::MarkOriginMoved(CFootPrint& fp)
+{
+    const CFootPrint* live = m_live->FindFootPrintById(fp.number);
+    if (!live)
+        return;
+    bool moved = live->GetPinCount() != fp.GetPinCount();
+    for (int i = 0; !moved && i < fp.GetPinCount(); ++i)
+        moved = live->GetPin(i).location != fp.GetPin(i).location;
+    fp.originMoved = moved ? 1 : 0;
+}
+
+bool CFootPrintLibraryWindow::ApplyPinOrder()
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp) {
+        Warn("A footprint must be selected.");
+        return false;
+    }
+    if (fp->GetPinCount() <= 2)
+        return false;
+    return MakePinOne(0);
+}
+
+bool CFootPrintLibraryWindow::MakePinOne(int pin)
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp || pin < 0 || pin >= fp->GetPinCount())
+        return false;
+    GridAllowed();
+    const std::vector<CPin> before = fp->pins;
+    ApplyNumberingScheme(*fp, PinOrderCode(m_radios), pin, m_bgaLetters);
+    bool changed = before.size() != fp->pins.size();
+    for (size_t i = 0; !changed && i < before.size(); ++i)
+        changed = before[i].location != fp->pins[i].location || before[i].name != fp->pins[i].name;
+    MarkOriginMoved(*fp);
+    m_preview->Rebuild(false);
+    return changed;
+}
+
+bool CFootPrintLibraryWindow::OrderPinsByName()
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp) {
+        Warn("A footprint must be selected.");
+        return false;
+    }
+    if (fp->GetPinCount() < 2)
+        return false;
+    ::OrderPinsByName(*fp);
+    m_preview->Rebuild(false);
+    return true;
+}
+
+bool CFootPrintLibraryWindow::ReversePins()
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp) {
+        Warn("A footprint must be selected.");
+        return false;
+    }
+    if (fp->GetPinCount() < 2)
+        return false;
+    fp->ReversePinOrder();
+    m_preview->Rebuild(false);
+    return true;
+}
+
+void CFootPrintLibraryWindow::SetSpinPin(int n)
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp || n < 1 || n > fp->GetPinCount())
+        return;
+    m_spinPin = n;
+    DeselectAllPins(*fp);
+    fp->pins[static_cast<size_t>(n - 1)].SetSelected(true);
+    m_preview->Rebuild(false);
+}
+
+std::string CFootPrintLibraryWindow::PinNameLabel() const { return "Set Pin " + std::to_string(m_spinPin) + "'s Name:"; }
+
+bool CFootPrintLibraryWindow::SetPinName(int n, const std::string& name)
+{
+    CFootPrint* fp = GetCurrentFootPrint(0);
+    if (!fp || fp->GetPinCount() == 0)
+        return false;
+    if (n < 1 || n > fp->GetPinCount()) {
+        Warn("Invalid pin number '" + std::to_string(n) + "', pin number must be in the range 1 to " +
+             std::to_string(fp->GetPinCount()) + ".");
+        return false;
+    }
+    CPin& pin = fp->pins[static_cast<size_t>(n - 1)];
+    const STRID id = StringId(name);
+    if (pin.name == id)
+        return false;
+    pin.name = id;
+    pin.nameKind = 5;
+    m_preview->Rebuild(false);
+    return true;
 }
 
 void CFootPrintLibraryWindow::WriteBack()

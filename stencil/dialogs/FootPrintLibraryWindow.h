@@ -179,6 +179,24 @@ public:
 
     // Set Pins page.
     SetPinsRadios& Radios() { return m_radios; }
+    const std::string& GridLetters() const { return m_bgaLetters; }
+    void SetGridLetters(const std::string& letters) { m_bgaLetters = letters; }
+    // The footprint's pins form a grid (or there is no footprint); a grid choice without a grid
+    // falls back to circular.
+    bool GridAllowed();
+    // Apply: the radios' code from the first pin; false without a footprint of more than two pins
+    // or when the numbering changed nothing. The origin-moved mark follows the live footprint.
+    bool ApplyPinOrder();
+    // The radios' code with that pin as pin 1 (the pop-up's "Make Pin 1").
+    bool MakePinOne(int pin);
+    bool OrderPinsByName();
+    bool ReversePins();
+    // The spin and the name edit: the pin shown (1-based) and its name; a number outside the pins
+    // warns and changes nothing.
+    int SpinPin() const { return m_spinPin; }
+    void SetSpinPin(int n);
+    std::string PinNameLabel() const;
+    bool SetPinName(int n, const std::string& name);
     bool ApplyEnabled();
     bool SpinEnabled();
     bool NameEditEnabled();
@@ -246,6 +264,8 @@ private:
     CRect m_windowRect;
     std::vector<bool> m_definedAtOpen;
     bool m_closed = false;
+    int m_spinPin = 1;
+    void MarkOriginMoved(CFootPrint& fp);
     std::uint32_t m_uniqueIdAtOpen = 0;
     bool m_resultsAdded = false;
 };

@@ -585,3 +585,72 @@ TEST_F(FootPrintPageTest, DeleteUnusedMarksOnlyFootPrintsWithoutParts)
 }
 
 }  // namespace
+
+namespace {
+
+class SetPinsPageTest : public FootPrintWindowTest {
+protected:
+    std::vector<std::string> Names()
+    {
+        std::vector<std::string> out;
+        for (int i = 0; i < m_window->GetCurrentFootPrint(0)->GetPinCount(); ++i)
+            out.push_back(m_window->GetCurrentFootPrint(0)->GetPinName(i));
+        return out;
+    }
+};
+
+TEST_F(SetPinsPageTest, ReverseAndByNameWorkFromTwoPinsApplyFromThree)
+{
+    LiveFootPrint("TWO", 2);
+    CFootPrintLibraryWindow& w = Open(kSetPinsPage);
+    EXPECT_FALSE(w.ApplyPinOrder()) << "two pins";
+    ASSERT_TRUE(w.ReversePins());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"2", "1"}));
+    ASSERT_TRUE(w.OrderPinsByName());
+    EXPECT_EQ(Names(), (std::vector<std::string>{"1", "2"}));
+    m_window.reset();
+    LiveFootPrint("ONE", 1);
+    CFootPrintLibraryWindow& v = Open(kSetPinsPage);
+    v.SelectFootPrintById(LiveLibrary().FindFootPrintByName("ONE")->number);
+    EXPECT_FALSE(v.ReversePins()) << "one pin";
+}
+
+TEST_F(SetPinsPageTest, PinNamesFromTheSpinAndTheirLimits)
+{
+    LiveFootPrint("THREE", 3);
+    CFootPrintLibraryWindow& w = Open(kSetPinsPage);
+    EXPECT_EQ(w.SpinPin(), 1);
+    w.SetSpinPin(2);
+    EXPECT_EQ(w.PinNameLabel(), "Set Pin 2's Name:");
+    EXPECT_EQ(w.GetCurrentFootPrint(0)->FirstSelectedPin(), 1) << "the spin's pin selected";
+    ASSERT_TRUE(w.SetPinName(2, "GND"));
+    EXPECT_EQ(w.GetCurrentFootPrint(0)->GetPinName(1), "GND");
+    EXPECT_FALSE(w.SetPinName(2, "GND")) << "unchanged";
+    EXPECT_FALSE(w.SetPinName(4, "X"));
+    EXPECT_EQ(Questions().back(), "Invalid pin number '4', pin number must be in the range 1 to 3.");
+    EXPECT_FALSE(w.SetPinName(0, "X"));
+}
+
+TEST_F(SetPinsPageTest, AGridChoiceFallsBackToCircularWithoutAGrid)
+{
+    LiveFootPrint("ROW", 3);
+    CFootPrintLibraryWindow& w = Open(kSetPinsPage);
+    w.Radios().pattern = 3;
+    EXPECT_FALSE(w.GridAllowed());
+    EXPECT_EQ(w.Radios().pattern, 0);
+    EXPECT_EQ(PinOrderCode(w.Radios()), w.Radios().circular);
+}
+
+TEST_F(SetPinsPageTest, OkStoresTheRadiosAsTheirCode)
+{
+    LiveFootPrint("A", 3);
+    CFootPrintLibraryWindow& w = Open(kSetPinsPage);
+    SetRadiosFromCode(19, w.Radios());
+    ASSERT_TRUE(w.Ok());
+    EXPECT_EQ(AppSettings().GetInt("Settings", "Pin Order", -1), 19);
+    m_window.reset();
+    CFootPrintLibraryWindow& v = Open(kSetPinsPage);
+    EXPECT_EQ(PinOrderCode(v.Radios()), 19) << "read back at the next opening";
+}
+
+}  // namespace
