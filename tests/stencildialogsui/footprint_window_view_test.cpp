@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabBar>
@@ -157,6 +159,27 @@ TEST_F(FootPrintWindowViewTest, ThePreviewShowsThePads)
         for (int x = 0; x < picture.width(); ++x)
             red += qRed(picture.pixel(x, y)) > 200 && qGreen(picture.pixel(x, y)) < 50 ? 1 : 0;
     EXPECT_GT(red, 0);
+}
+
+TEST_F(FootPrintWindowViewTest, PageButtonsFollowThePage)
+{
+    CFootPrintLibraryWindow& model = Model(kSetPinsPage);
+    CFootPrintLibraryWindowView view(model, nullptr);
+    EXPECT_TRUE(view.PageButton(5).isVisibleTo(&view)) << "Reverse";
+    EXPECT_FALSE(view.PageButton(0).isVisibleTo(&view)) << "Add Device";
+    view.PinSpin().setValue(3);
+    EXPECT_EQ(model.SpinPin(), 3);
+    EXPECT_EQ(model.GetCurrentFootPrint(0)->FirstSelectedPin(), 2);
+    view.PinName().setText(QStringLiteral("VCC"));
+    emit view.PinName().editingFinished();
+    EXPECT_EQ(model.GetCurrentFootPrint(0)->GetPinName(2), "VCC");
+    view.PageButton(5).click();
+    EXPECT_EQ(model.GetCurrentFootPrint(0)->GetPinName(7), "VCC") << "reversed";
+    view.Tabs().setCurrentIndex(0);
+    EXPECT_TRUE(view.PageButton(0).isVisibleTo(&view));
+    view.PageButton(0).click();  // Add Device on the selected footprint
+    EXPECT_EQ(model.GetCurrentFootPrint(0)->CountDevices(), 2);
+    EXPECT_EQ(view.PageButton(1).text().toStdString(), "Delete Device");
 }
 
 }  // namespace

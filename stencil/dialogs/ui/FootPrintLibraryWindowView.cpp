@@ -5,7 +5,14 @@
 #include <vector>
 
 #include <QDateTime>
+#include <QAction>
+#include <QContextMenuEvent>
 #include <QHBoxLayout>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSpinBox>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -30,8 +37,9 @@ CPoint Pixel(const QPoint& p) { return CPoint(p.x(), p.y()); }
 
 }  // namespace
 
-CFootPrintPreviewWidget::CFootPrintPreviewWidget(CFootPrintPreview& preview, QWidget* parent)
-    : QWidget(parent), m_preview(preview)
+CFootPrintPreviewWidget::CFootPrintPreviewWidget(CFootPrintPreview& preview, CFootPrintLibraryWindow& window,
+                                                 QWidget* parent)
+    : QWidget(parent), m_preview(preview), m_window(window)
 {
     setMinimumSize(240, 200);
     setFocusPolicy(Qt::StrongFocus);
@@ -142,6 +150,32 @@ void CFootPrintPreviewWidget::keyPressEvent(QKeyEvent* event)
     update();
 }
 
+void CFootPrintPreviewWidget::contextMenuEvent(QContextMenuEvent* event)
+{
+    // Only the Set Pins page has pin commands here (the Paste page's menu comes with that page).
+    CFootPrint* fp = m_window.GetCurrentFootPrint(0);
+    if (!fp || m_window.CurrentPage() != kSetPinsPage)
+        return;
+    const CPin* pin = fp->FindPinAtPoint(DesignAt(event->pos()));
+    if (!pin)
+        return;
+    const int index = fp->FindPinIndex(*pin);
+    QMenu menu(this);
+    QAction* name = menu.addAction(QStringLiteral("Set Pin Name..."));
+    QAction* one = menu.addAction(QStringLiteral("Make Pin 1"));
+    QAction* chosen = menu.exec(event->globalPos());
+    if (chosen == name) {
+        bool ok = false;
+        const QString text = QInputDialog::getText(this, QStringLiteral("Enter Pin Name"), QStringLiteral("Enter Pin Name"),
+                                                   QLineEdit::Normal, Text(fp->GetPinName(index)), &ok);
+        if (ok)
+            m_window.SetPinName(index + 1, text.left(255).toStdString());
+    } else if (chosen == one) {
+        m_window.MakePinOne(index);
+    }
+    update();
+}
+
 CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow& model, QWidget* parent)
     : QDialog(parent), m_model(model)
 {
@@ -159,6 +193,21 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_tree->setHeaderLabels({QStringLiteral("Footprint"), QStringLiteral("Properties")});
     m_tree->setMinimumWidth(320);
     left->addWidget(m_tree, 1);
+    auto* pageRow = new QHBoxLayout;
+    const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply", "By Name", "Reverse"};
+    for (size_t i = 0; i < m_pageButtons.size(); ++i) {
+        m_pageButtons[i] = new QPushButton(QString::fromLatin1(pageTexts[i]), this);
+        pageRow->addWidget(m_pageButtons[i]);
+    }
+    left->addLayout(pageRow);
+    auto* pinRow = new QHBoxLayout;
+    m_pinLabel = new QLabel(QStringLiteral("Set Pin Name:"), this);
+    m_pinSpin = new QSpinBox(this);
+    m_pinName = new QLineEdit(this);
+    pinRow->addWidget(m_pinLabel);
+    pinRow->addWidget(m_pinSpin);
+    pinRow->addWidget(m_pinName, 1);
+    left->addLayout(pinRow);
     root->addLayout(left);
 
     auto* right = new QVBoxLayout;
@@ -166,7 +215,7 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_info->setReadOnly(true);
     m_info->setMaximumHeight(72);
     right->addWidget(m_info);
-    m_preview = new CFootPrintPreviewWidget(model.Preview(), this);
+    m_preview = new CFootPrintPreviewWidget(model.Preview(), model, this);
     right->addWidget(m_preview, 1);
     auto* buttons = new QHBoxLayout;
     m_selectAll = new QPushButton(QStringLiteral("Select All"), this);
@@ -242,6 +291,31 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
             m_model.ToggleTool(mode);
             Follow();
         });
+    auto pageAction = [this](int i, auto action) {
+        connect(m_pageButtons[static_cast<size_t>(i)], &QPushButton::clicked, this, [this, action] {
+            action();
+            FillTree();
+            Follow();
+        });
+    };
+    pageAction(0, [this] { m_model.AddDevice(); });
+    pageAction(1, [this] { m_model.DeleteSelected(); });
+    pageAction(2, [this] { m_model.DeleteUnusedFootPrints(); });
+    pageAction(3, [this] { m_model.ApplyPinOrder(); });
+    pageAction(4, [this] { m_model.OrderPinsByName(); });
+    pageAction(5, [this] { m_model.ReversePins(); });
+    connect(m_pinSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) {
+        if (m_filling)
+            return;
+        m_model.SetSpinPin(n);
+        Follow();
+    });
+    connect(m_pinName, &QLineEdit::editingFinished, this, [this] {
+        if (m_filling)
+            return;
+        m_model.SetPinName(m_pinSpin->value(), m_pinName->text().toStdString());
+        Follow();
+    });
     if (const std::optional<CRect> at = CFootPrintLibraryWindow::StoredPosition())
         setGeometry(at->left, at->top, at->right - at->left, at->bottom - at->top);
     else
@@ -294,6 +368,33 @@ void CFootPrintLibraryWindowView::Follow()
     m_switches[2]->setChecked(m_model.Dimension());
     for (int mode = kToolQuery; mode <= kToolCentreToCentre; ++mode)
         m_switches[static_cast<size_t>(mode + 2)]->setChecked(m_model.ToolMode() == mode);
+    const bool setPins = m_model.CurrentPage() == kSetPinsPage;
+    CFootPrint* fp = m_model.GetCurrentFootPrint(0);
+    for (int i = 0; i < 3; ++i)
+        m_pageButtons[static_cast<size_t>(i)]->setVisible(!setPins);
+    for (int i = 3; i < 6; ++i)
+        m_pageButtons[static_cast<size_t>(i)]->setVisible(setPins);
+    m_pageButtons[0]->setEnabled(fp != nullptr);
+    m_pageButtons[1]->setEnabled(fp != nullptr);
+    m_pageButtons[1]->setText(m_model.GetCurrentDevice(0) && fp && fp->CountDevices() != 1
+                                  ? QStringLiteral("Delete Device")
+                                  : QStringLiteral("Delete Footprint"));
+    m_pageButtons[3]->setEnabled(m_model.ApplyEnabled());
+    m_filling = true;
+    m_pinLabel->setVisible(setPins);
+    m_pinSpin->setVisible(setPins);
+    m_pinName->setVisible(setPins);
+    m_pinSpin->setRange(1, std::max(1, fp ? fp->GetPinCount() : 1));
+    m_pinSpin->setEnabled(m_model.SpinEnabled());
+    m_pinName->setEnabled(m_model.NameEditEnabled());
+    if (fp && m_model.SpinPin() >= 1 && m_model.SpinPin() <= fp->GetPinCount()) {
+        m_pinSpin->setValue(m_model.SpinPin());
+        m_pinLabel->setText(Text(m_model.PinNameLabel()));
+        m_pinName->setText(Text(fp->GetPinName(m_model.SpinPin() - 1)));
+    } else {
+        m_pinName->setText(fp ? QString() : QStringLiteral("?"));
+    }
+    m_filling = false;
     m_preview->update();
 }
 

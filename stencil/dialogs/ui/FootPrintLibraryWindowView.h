@@ -11,7 +11,9 @@
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 
 class QLabel;
+class QLineEdit;
 class QPlainTextEdit;
+class QSpinBox;
 class QPushButton;
 class QTabBar;
 class QToolButton;
@@ -22,7 +24,8 @@ class QTreeWidgetItem;
 // XOR feedback is repainted over it; mouse and keys go to the model as design points.
 class CFootPrintPreviewWidget final : public QWidget {
 public:
-    CFootPrintPreviewWidget(CFootPrintPreview& preview, QWidget* parent);
+    // window: the model whose page offers the pop-up menu's pin commands.
+    CFootPrintPreviewWidget(CFootPrintPreview& preview, CFootPrintLibraryWindow& window, QWidget* parent);
     // The picture as painted last (for tests and screenshots).
     QImage Picture() const;
 
@@ -34,10 +37,12 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     TPt<int> DesignAt(const QPoint& p) const;
     CFootPrintPreview& m_preview;
+    CFootPrintLibraryWindow& m_window;
 };
 
 class CFootPrintLibraryWindowView final : public QDialog {
@@ -49,6 +54,11 @@ public:
     QPlainTextEdit& Info() { return *m_info; }
     QPushButton& SelectAll() { return *m_selectAll; }
     QPushButton& Ok() { return *m_ok; }
+    // The page buttons: Footprint page "Add Device", "Delete", "Delete Unused Footprints"; Set Pins
+    // page "Apply", "By Name", "Reverse" with the pin spin and its name.
+    QPushButton& PageButton(int i) { return *m_pageButtons[static_cast<size_t>(i)]; }
+    QSpinBox& PinSpin() { return *m_pinSpin; }
+    QLineEdit& PinName() { return *m_pinName; }
     CFootPrintPreviewWidget& PreviewWidget() { return *m_preview; }
     // 0 overlay, 1 annotate, 2 dimension, 3-6 the four tools.
     QToolButton& Switch(int i) { return *m_switches[static_cast<size_t>(i)]; }
@@ -73,6 +83,10 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     std::array<QToolButton*, 7> m_switches{};
+    std::array<QPushButton*, 6> m_pageButtons{};
+    QLabel* m_pinLabel = nullptr;
+    QSpinBox* m_pinSpin = nullptr;
+    QLineEdit* m_pinName = nullptr;
     bool m_filling = false;
 };
 
