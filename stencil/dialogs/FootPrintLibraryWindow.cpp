@@ -818,10 +818,26 @@ bool CFootPrintLibraryWindow::DeleteSelected(bool /*shiftHeld*/)
                         : "Delete footprint \"%s\"?";
     if (!AskYes(Replace(question, fp->name)))
         return false;
+    // The footprint shown next: the one after it unless that one is deleted, else the nearest
+    // one before it that is not.
+    CFootPrint* next = nullptr;
+    const auto& list = m_working->footprints;
+    for (size_t i = 0; i < list.size(); ++i) {
+        if (list[i].get() != fp)
+            continue;
+        if (i + 1 < list.size() && !list[i + 1]->deleted)
+            next = list[i + 1].get();
+        for (size_t k = i; !next && k > 0; --k)
+            if (!list[k - 1]->deleted)
+                next = list[k - 1].get();
+        break;
+    }
     fp->deleted = 1;
     for (const auto& d : fp->devices)
         d->deleted = 1;
     BuildRows();
+    if (next)
+        SelectFootPrintById(next->number);
     return true;
 }
 

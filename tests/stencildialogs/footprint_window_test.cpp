@@ -654,3 +654,37 @@ TEST_F(SetPinsPageTest, OkStoresTheRadiosAsTheirCode)
 }
 
 }  // namespace
+
+namespace {
+
+class FootPrintDeletionTest : public FootPrintWindowTest {};
+
+TEST_F(FootPrintDeletionTest, TheNextFootPrintShownAfterADeletion)
+{
+    for (const char* name : {"A", "B", "C"})
+        LiveFootPrint(name, 2);
+    struct Case {
+        const char* deleted;
+        const char* alsoDeleted;  // marked before, or null
+        const char* shown;
+    } cases[] = {{"B", nullptr, "C"}, {"C", nullptr, "B"}, {"C", "B", "A"}, {"B", "C", "A"}, {"A", "B", nullptr}};
+    for (const Case& c : cases) {
+        CFootPrintLibraryWindow& w = Open();
+        if (c.alsoDeleted) {
+            w.Working().FindFootPrintByName(c.alsoDeleted)->deleted = 1;
+            w.Refresh();
+        }
+        ASSERT_TRUE(w.SelectFootPrintById(w.Working().FindFootPrintByName(c.deleted)->number));
+        HeadlessUiPort().PushAnswer(IdYes);
+        ASSERT_TRUE(w.DeleteSelected()) << c.deleted;
+        if (!c.shown) {
+            EXPECT_EQ(w.GetCurrentFootPrint(0), nullptr) << "the next is deleted, none before";
+        } else {
+            ASSERT_NE(w.GetCurrentFootPrint(0), nullptr) << c.deleted;
+            EXPECT_EQ(w.GetCurrentFootPrint(0)->name, c.shown) << c.deleted;
+        }
+        m_window.reset();
+    }
+}
+
+}  // namespace
