@@ -1203,10 +1203,9 @@ bool CFootPrintLibraryWindow::Ok()
     s.PutInt(kSection, "Grid Alphabetic", m_radios.gridLettering);
     s.PutInt(kSection, "Grid Corner", m_radios.gridCorner);
     SetPromptText("Updating library...");
-    // The preview's layers point into the working copy: gone before the footprints move.
+    // The rows point into the working copy, whose footprints move now.
     m_rows.clear();
     m_selectedRow = -1;
-    m_preview = std::make_unique<CFootPrintPreview>(*this, *m_working, m_design);
     WriteBack();
     const CRect& r = m_windowRect;
     if (r.right > r.left && r.bottom > r.top)

@@ -487,6 +487,21 @@ TEST_F(FootPrintWindowTest, AStoredPositionThatDoesNotParseLeavesTheDefault)
     }
 }
 
+TEST_F(FootPrintWindowTest, TheViewCompositesSwitchIsOnOnlyWhileTheWindowIsOpen)
+{
+    LiveFootPrint("A", 2);
+    GetDesignEnv().ViewComposites = 0;
+    for (bool ok : {false, true}) {
+        CFootPrintLibraryWindow& w = Open();
+        EXPECT_EQ(GetDesignEnv().ViewComposites, 1);
+        ASSERT_TRUE(ok ? w.Ok() : w.Cancel(false));
+        w.Close();
+        EXPECT_EQ(GetDesignEnv().ViewComposites, 0) << (ok ? "OK" : "Cancel");
+        m_window.reset();
+        EXPECT_EQ(GetDesignEnv().ViewComposites, 0);
+    }
+}
+
 TEST_F(FootPrintWindowTest, OkStoresTheSwitchesAndCancelStoresNothing)
 {
     LiveFootPrint("A", 2);
