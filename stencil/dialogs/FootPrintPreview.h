@@ -129,6 +129,16 @@ constexpr int kPreviewDragDelay = 500;
 // The cursor moved this many pixels from the press shows the rubber rectangle.
 constexpr int kRubberStart = 2;
 
+// A scroll bar of the preview: its range, page and position in database units; a bar whose page
+// covers the whole range has the range 0-0.
+struct PreviewScrollBar {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+};
+enum class PreviewScroll { LineBack, LineForward, PageBack, PageForward, Thumb, Begin, End };
+
 // One dimension the preview drew: from, to and the length its text gives.
 struct PreviewDimension {
     TPt<int> from;
@@ -214,6 +224,10 @@ public:
     // Zoom about the point; false when the view cannot shrink in either direction.
     bool ZoomIn(const TPt<int>& about);
     void ZoomOut(const TPt<int>& about);
+    // The scroll bars over the extents, and a scroll message (thumb: the bar's position on
+    // release; vertical positions count from the top of the extents).
+    PreviewScrollBar ScrollBar(bool vertical) const;
+    void Scroll(bool vertical, PreviewScroll action, int thumb = 0);
     bool IsTracking() const { return m_tracking; }
     bool HasFirstPoint() const { return m_firstSet; }
     bool IsSecondPointFixed() const { return m_secondFixed; }

@@ -525,3 +525,68 @@ void CFootPrintPreview::PaintFeedback(CDrawPort& dc) const
         dc.Rectangle(CRect(std::min(p.x, q.x), std::min(p.y, q.y), std::max(p.x, q.x), std::max(p.y, q.y)));
     dc.SetRop(old);
 }
+
+PreviewScrollBar CFootPrintPreview::ScrollBar(bool vertical) const
+{
+    PreviewScrollBar bar;
+    const TRct<int>& e = m_extents;
+    const TRct<int>& v = m_view;
+    if (vertical) {
+        bar = {e.y1, e.y2, v.y2 - v.y1, static_cast<int>(static_cast<long long>(e.y1) + e.y2 - v.y2)};
+    } else {
+        bar = {e.x1, e.x2, v.x2 - v.x1, v.x1};
+    }
+    if (static_cast<long long>(bar.page) >= static_cast<long long>(bar.max) - bar.min)
+        bar.min = bar.max = 0;
+    return bar;
+}
+
+void CFootPrintPreview::Scroll(bool vertical, PreviewScroll action, int thumb)
+{
+    // The view's interval along the bar, in the bar's own direction (vertical: down from the top).
+    const long long e1 = vertical ? m_extents.y1 : m_extents.x1;
+    const long long e2 = vertical ? m_extents.y2 : m_extents.x2;
+    long long a = vertical ? static_cast<long long>(m_extents.y1) + m_extents.y2 - m_view.y2 : m_view.x1;
+    const long long size = vertical ? static_cast<long long>(m_view.y2) - m_view.y1
+                                    : static_cast<long long>(m_view.x2) - m_view.x1;
+    const long long line = size < 20 ? std::max<long long>(1, size) : std::max<long long>(1, size / 20);
+    const long long pageStep = std::max<long long>(1, size - line);
+    switch (action) {
+    case PreviewScroll::LineBack:
+    case PreviewScroll::PageBack:
+        a -= action == PreviewScroll::LineBack ? line : pageStep;
+        if (a < e1)
+            a = e1;  // not past the extents on the side it moved to
+        break;
+    case PreviewScroll::LineForward:
+    case PreviewScroll::PageForward:
+        a += action == PreviewScroll::LineForward ? line : pageStep;
+        if (a + size > e2)
+            a = e2 - size;
+        break;
+    case PreviewScroll::Thumb:
+        a = thumb;
+        if (a + size > e2)
+            a = e2 - size;
+        if (a < e1)
+            a = e1;
+        break;
+    case PreviewScroll::Begin:
+        a = e1;
+        break;
+    case PreviewScroll::End:
+        a = e2 - size;
+        break;
+    }
+    const auto clamp = [](long long x) { return static_cast<int>(std::clamp<long long>(x, INT32_MIN, INT32_MAX)); };
+    if (vertical) {
+        // a counts down from the top: the view's top is e1 + e2 - a.
+        const long long top = static_cast<long long>(m_extents.y1) + m_extents.y2 - a;
+        m_view.y2 = clamp(top);
+        m_view.y1 = clamp(top - size);
+    } else {
+        m_view.x1 = clamp(a);
+        m_view.x2 = clamp(a + size);
+    }
+    m_owner.ViewChanged(m_number);
+}

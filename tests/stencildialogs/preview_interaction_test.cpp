@@ -224,3 +224,47 @@ TEST_F(PreviewInputTest, TheXorFeedbackDrawnTwiceLeavesThePictureAsItWas)
 }
 
 }  // namespace
+
+namespace {
+
+class PreviewScrollTest : public PreviewInputTest {};
+
+// Extents 0-100,000 both ways; a view of 20,000 x 20,000 at (40,000, 40,000): a line is 1,000,
+// a page 19,000.
+TEST_F(PreviewScrollTest, BarsAndStepsStayInsideTheExtents)
+{
+    Four();
+    const TRct<int> e = Preview().Extents();
+    Preview().SetView(TRct<int>(e.x1 + 40000, e.y1 + 40000, e.x1 + 60000, e.y1 + 60000));
+    const PreviewScrollBar h = Preview().ScrollBar(false);
+    EXPECT_EQ(h.min, e.x1);
+    EXPECT_EQ(h.max, e.x2);
+    EXPECT_EQ(h.page, 20000);
+    EXPECT_EQ(h.pos, e.x1 + 40000);
+    EXPECT_EQ(Preview().ScrollBar(true).pos, e.y2 - 60000) << "counted from the top";
+    struct Case {
+        PreviewScroll action;
+        int thumb;
+        int x1;  // the view's left after it, from the extents' left
+    } cases[] = {
+        {PreviewScroll::LineForward, 0, 41000}, {PreviewScroll::PageForward, 0, 59000},
+        {PreviewScroll::LineBack, 0, 39000},    {PreviewScroll::PageBack, 0, 21000},
+        {PreviewScroll::Begin, 0, 0},           {PreviewScroll::End, 0, (e.x2 - e.x1) - 20000},
+        {PreviewScroll::Thumb, 5000, 5000},     {PreviewScroll::Thumb, -5000, 0},
+    };
+    for (const Case& c : cases) {
+        Preview().SetView(TRct<int>(e.x1 + 40000, e.y1 + 40000, e.x1 + 60000, e.y1 + 60000));
+        Preview().Scroll(false, c.action, e.x1 + c.thumb);
+        EXPECT_EQ(Preview().View().x1 - e.x1, c.x1) << static_cast<int>(c.action);
+        EXPECT_EQ(Preview().View().x2 - Preview().View().x1, 20000) << "the size kept";
+    }
+    // Near the end a page forward stops at the extents' end.
+    Preview().SetView(TRct<int>(e.x2 - 25000, e.y1, e.x2 - 5000, e.y1 + 20000));
+    Preview().Scroll(false, PreviewScroll::PageForward);
+    EXPECT_EQ(Preview().View().x2, e.x2);
+    // A view over the whole range: the bar's range is 0-0.
+    Preview().FitView();
+    EXPECT_EQ(Preview().ScrollBar(false).max, 0);
+}
+
+}  // namespace

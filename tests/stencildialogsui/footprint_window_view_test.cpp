@@ -13,6 +13,7 @@
 #include <QSpinBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -180,6 +181,21 @@ TEST_F(FootPrintWindowViewTest, PageButtonsFollowThePage)
     view.PageButton(0).click();  // Add Device on the selected footprint
     EXPECT_EQ(model.GetCurrentFootPrint(0)->CountDevices(), 2);
     EXPECT_EQ(view.PageButton(1).text().toStdString(), "Delete Device");
+}
+
+TEST_F(FootPrintWindowViewTest, ScrollBarsFollowTheZoomedView)
+{
+    CFootPrintLibraryWindow& model = Model();
+    CFootPrintLibraryWindowView view(model, nullptr);
+    view.Follow();
+    EXPECT_EQ(view.ScrollBar(false).maximum(), view.ScrollBar(false).minimum()) << "fitted: nothing to scroll";
+    const TRct<int> e = model.Preview().Extents();
+    model.Preview().SetView(TRct<int>(e.x1, e.y1, e.x1 + (e.x2 - e.x1) / 4, e.y2));
+    view.Follow();
+    EXPECT_EQ(view.ScrollBar(false).minimum(), e.x1);
+    EXPECT_EQ(view.ScrollBar(false).pageStep(), (e.x2 - e.x1) / 4);
+    view.ScrollBar(false).triggerAction(QAbstractSlider::SliderPageStepAdd);
+    EXPECT_GT(model.Preview().View().x1, e.x1);
 }
 
 }  // namespace

@@ -19,7 +19,10 @@
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
+#include <QGridLayout>
 #include <QTabBar>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -108,6 +111,8 @@ void CFootPrintPreviewWidget::wheelEvent(QWheelEvent* event)
         m_preview.ZoomIn(at);
     else if (event->angleDelta().y() < 0)
         m_preview.ZoomOut(at);
+    if (viewChanged)
+        viewChanged();
     update();
 }
 
@@ -147,6 +152,8 @@ void CFootPrintPreviewWidget::keyPressEvent(QKeyEvent* event)
         QWidget::keyPressEvent(event);
         return;
     }
+    if (viewChanged)
+        viewChanged();
     update();
 }
 
@@ -216,7 +223,48 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_info->setMaximumHeight(72);
     right->addWidget(m_info);
     m_preview = new CFootPrintPreviewWidget(model.Preview(), model, this);
-    right->addWidget(m_preview, 1);
+    m_horizontal = new QScrollBar(Qt::Horizontal, this);
+    m_vertical = new QScrollBar(Qt::Vertical, this);
+    auto* picture = new QGridLayout;
+    picture->setSpacing(0);
+    picture->addWidget(m_preview, 0, 0);
+    picture->addWidget(m_vertical, 0, 1);
+    picture->addWidget(m_horizontal, 1, 0);
+    right->addLayout(picture, 1);
+    m_preview->viewChanged = [this] { FollowBars(); };
+    for (bool vertical : {false, true}) {
+        QScrollBar* bar = vertical ? m_vertical : m_horizontal;
+        connect(bar, &QScrollBar::actionTriggered, this, [this, bar, vertical](int action) {
+            PreviewScroll step = PreviewScroll::LineForward;
+            switch (action) {
+            case QAbstractSlider::SliderSingleStepSub:
+                step = PreviewScroll::LineBack;
+                break;
+            case QAbstractSlider::SliderPageStepAdd:
+                step = PreviewScroll::PageForward;
+                break;
+            case QAbstractSlider::SliderPageStepSub:
+                step = PreviewScroll::PageBack;
+                break;
+            case QAbstractSlider::SliderToMinimum:
+                step = PreviewScroll::Begin;
+                break;
+            case QAbstractSlider::SliderToMaximum:
+                step = PreviewScroll::End;
+                break;
+            case QAbstractSlider::SliderMove:
+                return;  // the thumb counts on release
+            default:
+                break;
+            }
+            m_model.Preview().Scroll(vertical, step);
+            QTimer::singleShot(0, this, [this] { FollowBars(); });
+        });
+        connect(bar, &QScrollBar::sliderReleased, this, [this, bar, vertical] {
+            m_model.Preview().Scroll(vertical, PreviewScroll::Thumb, bar->sliderPosition());
+            FollowBars();
+        });
+    }
     auto* buttons = new QHBoxLayout;
     m_selectAll = new QPushButton(QStringLiteral("Select All"), this);
     m_selectAll->setToolTip(QStringLiteral("Select/Unselect all pins"));
@@ -395,6 +443,21 @@ void CFootPrintLibraryWindowView::Follow()
         m_pinName->setText(fp ? QString() : QStringLiteral("?"));
     }
     m_filling = false;
+    FollowBars();
+}
+
+void CFootPrintLibraryWindowView::FollowBars()
+{
+    for (bool vertical : {false, true}) {
+        QScrollBar* bar = vertical ? m_vertical : m_horizontal;
+        const PreviewScrollBar b = m_model.Preview().ScrollBar(vertical);
+        const QSignalBlocker quiet(bar);
+        // Qt's maximum is the last position, the range less the page.
+        bar->setRange(b.min, std::max(b.min, b.max - b.page));
+        bar->setPageStep(std::max(1, b.page));
+        bar->setSingleStep(std::max(1, b.page / 20));
+        bar->setValue(b.pos);
+    }
     m_preview->update();
 }
 

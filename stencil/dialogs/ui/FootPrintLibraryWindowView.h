@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include <QDialog>
 #include <QWidget>
@@ -15,6 +16,7 @@ class QLineEdit;
 class QPlainTextEdit;
 class QSpinBox;
 class QPushButton;
+class QScrollBar;
 class QTabBar;
 class QToolButton;
 class QTreeWidget;
@@ -28,6 +30,8 @@ public:
     CFootPrintPreviewWidget(CFootPrintPreview& preview, CFootPrintLibraryWindow& window, QWidget* parent);
     // The picture as painted last (for tests and screenshots).
     QImage Picture() const;
+    // Called after the view rectangle moved (zoom, fit), for the scroll bars.
+    std::function<void()> viewChanged;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +63,7 @@ public:
     QPushButton& PageButton(int i) { return *m_pageButtons[static_cast<size_t>(i)]; }
     QSpinBox& PinSpin() { return *m_pinSpin; }
     QLineEdit& PinName() { return *m_pinName; }
+    QScrollBar& ScrollBar(bool vertical) { return *(vertical ? m_vertical : m_horizontal); }
     CFootPrintPreviewWidget& PreviewWidget() { return *m_preview; }
     // 0 overlay, 1 annotate, 2 dimension, 3-6 the four tools.
     QToolButton& Switch(int i) { return *m_switches[static_cast<size_t>(i)]; }
@@ -87,6 +92,9 @@ private:
     QLabel* m_pinLabel = nullptr;
     QSpinBox* m_pinSpin = nullptr;
     QLineEdit* m_pinName = nullptr;
+    QScrollBar* m_horizontal = nullptr;
+    QScrollBar* m_vertical = nullptr;
+    void FollowBars();
     bool m_filling = false;
 };
 
