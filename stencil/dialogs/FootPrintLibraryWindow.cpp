@@ -30,6 +30,7 @@
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PinSelection.h"
+#include "view/ItemQuery.h"
 
 namespace {
 
@@ -699,6 +700,16 @@ void CFootPrintLibraryWindow::SetToolMode(int mode)
 
 void CFootPrintLibraryWindow::EndToolMode(int) { m_toolMode = 0; }
 
+void CFootPrintLibraryWindow::ShowItemQuery(int, const CDbItem& item)
+{
+    CPropertiesBarModel& bar = PropertiesBar();
+    bar.Clear(false);
+    for (const tagPROPERTYROW& row :
+         ItemPropertyRows(item, m_preview ? m_preview->Layer(kPreviewElectrical) : nullptr, false, -1, std::nullopt))
+        bar.AddRow(row.name, row.value);
+    bar.Show();
+}
+
 SelectAllButton CFootPrintLibraryWindow::SelectAllState()
 {
     SelectAllButton b;
@@ -1218,6 +1229,7 @@ bool CFootPrintLibraryWindow::Ok()
     if (m_stencilMode)
         s.PutInt(kSection, "FPL View Notes", m_viewNotes ? 1 : 0);
     ClearPrompt();
+    PropertiesBar().Clear(true);
     GetDesignEnv().Modified = 1;
     return true;
 }
@@ -1233,6 +1245,7 @@ bool CFootPrintLibraryWindow::Cancel(bool escapeKey)
     if (escapeKey)
         return false;
     ClearPrompt();
+    PropertiesBar().Clear(true);
     return true;
 }
 

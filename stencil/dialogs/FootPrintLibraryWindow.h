@@ -231,6 +231,8 @@ public:
     bool IsSelectAllAvailable(int) override { return m_page != kSetPinsPage; }
     void UpdateInfoText(int) override {}
     void EndToolMode(int) override;
+    // A queried flash's properties in the item query bar.
+    void ShowItemQuery(int preview, const CDbItem& item) override;
     void OnPinSelectionChanged(int) override;
 
 private:

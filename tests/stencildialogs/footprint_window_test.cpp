@@ -18,6 +18,7 @@
 #include "platform/UiPort.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PinSelection.h"
+#include "view/ItemQuery.h"
 
 namespace {
 
@@ -238,6 +239,19 @@ TEST_F(FootPrintWindowTest, SelectAllReadsDeselectAllOnceMoreThanHalfArePicked)
     // The Set Pins page has no such button.
     w.SelectPage(kSetPinsPage);
     EXPECT_FALSE(w.SelectAllState().shown);
+}
+
+TEST_F(FootPrintWindowTest, AQueriedFlashFillsTheItemQueryBarAndClosingEmptiesIt)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    w.ToggleTool(kToolQuery);
+    w.Preview().LeftDown(TPt<int>(50000, 0), CPoint(0, 0), 0);
+    EXPECT_FALSE(PropertiesBar().Rows().empty());
+    w.ToggleTool(kToolQuery);
+    ASSERT_TRUE(w.Cancel(false));
+    ASSERT_EQ(PropertiesBar().Rows().size(), 1u);
+    EXPECT_EQ(PropertiesBar().Rows()[0].value, "No item selected.");
 }
 
 TEST_F(FootPrintWindowTest, EscapeWhileMeasuringEndsTheToolAndTheWindowStays)
