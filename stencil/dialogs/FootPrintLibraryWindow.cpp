@@ -372,6 +372,14 @@ void CFootPrintLibraryWindow::Open()
         SelectRow(0);
     for (const auto& fp : m_working->footprints)
         fp->originMoved = 0;
+    m_rebuildPending = true;
+}
+
+void CFootPrintLibraryWindow::OnIdle()
+{
+    if (!m_rebuildPending || !m_preview)
+        return;
+    m_rebuildPending = false;
     m_preview->Rebuild(true);
 }
 

@@ -114,8 +114,12 @@ public:
     // Before Open: the footprint or device (by number) to show first.
     void SetInitialFootPrint(int number) { m_initialFootPrint = number; }
     void SetInitialDevice(int number) { m_initialDevice = number; }
-    // The window's initialisation: marks, pages, the initial selection, the first preview.
+    // The window's initialisation: marks, pages, the initial selection; the full preview rebuild
+    // waits for the first idle moment.
     void Open();
+    // Idle work (the window runs it from a zero-time timer): a pending preview rebuild.
+    void OnIdle();
+    bool RebuildPending() const { return m_rebuildPending; }
 
     bool IsStencilMode() const { return m_stencilMode; }
     std::string Caption() const;
@@ -267,6 +271,7 @@ private:
     std::vector<bool> m_definedAtOpen;
     bool m_closed = false;
     int m_spinPin = 1;
+    bool m_rebuildPending = false;
     void MarkOriginMoved(CFootPrint& fp);
     std::uint32_t m_uniqueIdAtOpen = 0;
     bool m_resultsAdded = false;

@@ -83,6 +83,7 @@ protected:
     {
         m_window = std::make_unique<CFootPrintLibraryWindow>(*m_table, page);
         m_window->Open();
+        m_window->OnIdle();
         return *m_window;
     }
     int RowOf(int kind, const std::string& label)
@@ -127,6 +128,17 @@ TEST_F(FootPrintWindowTest, TheInitialPageChoosesTheModeAndItsPages)
         m_window.reset();
     }
     EXPECT_EQ(CFootPrintLibraryWindow::PageTitle(kSetPinsPage), "Set Pins");
+}
+
+TEST_F(FootPrintWindowTest, TheFirstFullRebuildWaitsForTheIdleMoment)
+{
+    LiveFootPrint("A", 2);
+    m_window = std::make_unique<CFootPrintLibraryWindow>(*m_table, kFootPrintPage);
+    m_window->Open();
+    EXPECT_TRUE(m_window->RebuildPending());
+    m_window->OnIdle();
+    EXPECT_FALSE(m_window->RebuildPending());
+    EXPECT_TRUE(m_window->Preview().IsBuilt());
 }
 
 TEST_F(FootPrintWindowTest, TheWorkingCopyIsEditedAndTheLiveLibraryOnlyByOk)

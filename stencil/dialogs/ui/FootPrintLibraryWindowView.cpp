@@ -370,6 +370,11 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         resize(900, 560);
     FillTree();
     Follow();
+    // The first full rebuild of the preview at the first idle moment, as the window's idle work.
+    QTimer::singleShot(0, this, [this] {
+        m_model.OnIdle();
+        Follow();
+    });
 }
 
 void CFootPrintLibraryWindowView::FillTree()
