@@ -956,6 +956,12 @@ bool CFootPrintLibraryWindow::OnContextCommand(int command, const CPin* contextP
     case 40004:
         fp->InvertPinSelection();
         return true;
+    case 40005:
+    case 40006:
+        // Through and blind pins count as through-hole; unknown ones follow the footprint.
+        for (int i = 0; i < fp->GetPinCount(); ++i)
+            fp->pins[static_cast<size_t>(i)].SetSelected(fp->IsPinThroughHole(i) == (command == 40006));
+        return true;
     case 40009: {
         const std::optional<std::string> text = PromptForString("Enter rotation angle", "Enter rotation angle", "0", 31);
         double v = 0;

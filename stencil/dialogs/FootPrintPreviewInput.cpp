@@ -407,9 +407,24 @@ bool CFootPrintPreview::Key(PreviewKey key, bool shift, const TPt<int>& cursor)
             if (item) {
                 p = item->GetLocation();
                 if (shift) {
+                    // The nearest point of the flash's outline (its box): from inside, the nearest
+                    // edge.
                     const CTrueSizeScope sizes;
                     const TRct<int> r = item->GetExtents();
                     p = TPt<int>(std::clamp(cursor.x, r.x1, r.x2), std::clamp(cursor.y, r.y1, r.y2));
+                    if (p == cursor) {
+                        const long long left = static_cast<long long>(p.x) - r.x1, right = static_cast<long long>(r.x2) - p.x;
+                        const long long down = static_cast<long long>(p.y) - r.y1, up = static_cast<long long>(r.y2) - p.y;
+                        const long long best = std::min({left, right, down, up});
+                        if (best == left)
+                            p.x = r.x1;
+                        else if (best == right)
+                            p.x = r.x2;
+                        else if (best == down)
+                            p.y = r.y1;
+                        else
+                            p.y = r.y2;
+                    }
                 }
             }
             if (m_firstSet) {

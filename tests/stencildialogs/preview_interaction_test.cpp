@@ -268,3 +268,29 @@ TEST_F(PreviewScrollTest, BarsAndStepsStayInsideTheExtents)
 }
 
 }  // namespace
+
+namespace {
+
+class PreviewHomeKeyTest : public PreviewInputTest {};
+
+TEST_F(PreviewHomeKeyTest, HomeInMeasureModeTakesTheFlashUnderTheCursorElseFits)
+{
+    Four();
+    Preview().SetView(TRct<int>(0, 0, 1000, 1000));
+    ASSERT_TRUE(Preview().Key(PreviewKey::Home, false, TPt<int>(3000, 2000)));
+    EXPECT_EQ(Preview().View(), Preview().Extents()) << "no tool: fit";
+    m_mode = kToolMeasure;
+    // On a pad: its centre; with Shift the nearest point of its box; off the pads: the cursor.
+    ASSERT_TRUE(Preview().Key(PreviewKey::Home, false, TPt<int>(3000, 2000)));
+    EXPECT_EQ(Preview().FirstPoint(), TPt<int>(0, 0));
+    EXPECT_EQ(Preview().HighlightCount(), 1u);
+    ASSERT_TRUE(Preview().Key(PreviewKey::Home, false, TPt<int>(30000, 30000)));
+    EXPECT_TRUE(Preview().IsSecondPointFixed());
+    EXPECT_EQ(Preview().SecondPoint(), TPt<int>(30000, 30000));
+    Preview().ResetTool();
+    ASSERT_TRUE(Preview().Key(PreviewKey::Home, true, TPt<int>(50000 + 9000, 0)));
+    EXPECT_EQ(Preview().FirstPoint(), TPt<int>(60000, 0)) << "the nearest edge of the pad's box";
+    EXPECT_FALSE(Preview().Key(PreviewKey::Other, false, TPt<int>(0, 0)));
+}
+
+}  // namespace
