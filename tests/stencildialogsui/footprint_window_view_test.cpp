@@ -142,6 +142,15 @@ TEST_F(FootPrintWindowViewTest, ToolButtonsAndEscape)
     EXPECT_EQ(view.result(), 0) << "the window stays open";
     view.Switch(1).click();
     EXPECT_TRUE(model.Annotate());
+    // Cancel while a tool is on ends the tool and keeps the window; then it closes.
+    int closed = 0;
+    QObject::connect(&view, &QDialog::rejected, [&closed] { ++closed; });
+    view.Switch(3).click();
+    view.reject();
+    EXPECT_EQ(model.ToolMode(), 0);
+    EXPECT_EQ(closed, 0) << "the tool ended, the window stays";
+    view.reject();
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(FootPrintWindowViewTest, ThePreviewShowsThePads)

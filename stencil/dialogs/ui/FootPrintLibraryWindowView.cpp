@@ -474,10 +474,12 @@ void CFootPrintLibraryWindowView::OnOk()
         accept();
 }
 
-void CFootPrintLibraryWindowView::OnCancel()
+void CFootPrintLibraryWindowView::OnCancel() { reject(); }
+
+void CFootPrintLibraryWindowView::reject()
 {
     if (m_model.Cancel(false))
-        reject();
+        QDialog::reject();
     else
         Follow();
 }

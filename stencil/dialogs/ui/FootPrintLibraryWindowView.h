@@ -73,6 +73,9 @@ public:
     void OnOk();
     void OnCancel();
 
+    // Cancel and the close box: a tool ends first (the window stays), else the window closes.
+    void reject() override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
 
