@@ -582,6 +582,23 @@ EditResult CFootPrintLibraryWindow::ApplyEdit(int row, const std::string& text)
     }
 }
 
+bool CFootPrintLibraryWindow::PickDeviceColour(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[static_cast<size_t>(row)].kind != kRowDisplayColour)
+        return false;
+    CDevice* dev = m_rows[static_cast<size_t>(row)].device;
+    if (!dev)
+        return false;
+    ColorPickRequest request;
+    request.title = "Display Color";
+    request.current = dev->colour;
+    const std::optional<int> picked = UiPort().PickColor(request);
+    if (!picked)
+        return false;
+    dev->colour = *picked;
+    return true;
+}
+
 bool CFootPrintLibraryWindow::ChooseMountType(int row, bool surface)
 {
     if (row < 0 || row >= static_cast<int>(m_rows.size()) || m_rows[static_cast<size_t>(row)].kind != kRowMountType)

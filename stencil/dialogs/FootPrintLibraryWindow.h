@@ -142,6 +142,9 @@ public:
     bool SelectDeviceById(int number);
     // Applies the typed text to the row's value (the page rules); the tree shows the result.
     EditResult ApplyEdit(int row, const std::string& text);
+    // The colour pop-up of a "Display Color" row, preselecting the device's colour; true when a
+    // colour was picked.
+    bool PickDeviceColour(int row);
     // The mount-type menu of a kind-2 row: Yes (surface) or No. True when a pin changed.
     bool ChooseMountType(int row, bool surface);
 

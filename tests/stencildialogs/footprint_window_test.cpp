@@ -174,6 +174,26 @@ TEST_F(FootPrintWindowTest, RenamingFollowsTheUniqueNameRules)
     EXPECT_EQ(w.Rows()[static_cast<size_t>(a)].value, "C");
 }
 
+TEST_F(FootPrintWindowTest, TheDisplayColourRowPicksTheDevicesColour)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    const int row = RowOf(kRowDisplayColour, "Display Color");
+    ASSERT_GE(row, 0);
+    EXPECT_EQ(w.Rows()[static_cast<size_t>(row)].value, "<Click to Set>");
+    CDevice* dev = w.Rows()[static_cast<size_t>(row)].device;
+    dev->colour = 5;
+    HeadlessUiPort().PushColorAnswer(17);
+    ASSERT_TRUE(w.PickDeviceColour(row));
+    EXPECT_EQ(dev->colour, 17);
+    EXPECT_EQ(HeadlessUiPort().ColorPicks().back().current, 5) << "the old colour preselected";
+    HeadlessUiPort().PushColorAnswer(std::nullopt);
+    EXPECT_FALSE(w.PickDeviceColour(row));
+    EXPECT_EQ(dev->colour, 17);
+    EXPECT_FALSE(w.PickDeviceColour(RowOf(kRowTolerance, "Tolerance"))) << "another row";
+    EXPECT_EQ(w.ApplyEdit(row, "red"), EditResult::Beep);
+}
+
 TEST_F(FootPrintWindowTest, PointsNeedACommaWithTextOnBothSides)
 {
     LiveFootPrint("A", 2);

@@ -305,6 +305,34 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_model.SelectRow(item->data(0, Qt::UserRole).toInt());
         Follow();
     });
+    // The value column: the colour pop-up and the mount-type menu where the row has one.
+    connect(m_tree, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != 1 || !item)
+            return;
+        const int row = item->data(0, Qt::UserRole).toInt();
+        if (row < 0 || row >= static_cast<int>(m_model.Rows().size()))
+            return;
+        const int kind = m_model.Rows()[static_cast<size_t>(row)].kind;
+        if (kind == kRowDisplayColour) {
+            m_model.PickDeviceColour(row);
+        } else if (kind == kRowMountType) {
+            QMenu menu(this);
+            CFootPrint* fp = m_model.Rows()[static_cast<size_t>(row)].footprint;
+            const bool surface = fp && fp->GetMountType() == 0;
+            QAction* yes = menu.addAction(QStringLiteral("Yes"));
+            QAction* no = menu.addAction(QStringLiteral("No"));
+            yes->setCheckable(true);
+            no->setCheckable(true);
+            yes->setChecked(surface);
+            no->setChecked(!surface);
+            QAction* chosen = menu.exec(QCursor::pos());
+            if (chosen && m_model.ChooseMountType(row, chosen == yes))
+                QTimer::singleShot(0, this, [this] {
+                    FillTree();
+                    Follow();
+                });
+        }
+    });
     connect(m_tree, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
         if (m_filling || column != 1)
             return;
