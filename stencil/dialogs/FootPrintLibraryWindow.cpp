@@ -247,6 +247,42 @@ bool SetRadiosFromCode(int code, SetPinsRadios& radios)
     return false;
 }
 
+std::vector<int> PinOrderCodes()
+{
+    std::vector<int> codes;
+    for (const CodeEntry& e : CodeTable())
+        codes.push_back(e.code);
+    return codes;
+}
+
+std::string PinOrderText(int code)
+{
+    SetPinsRadios r;
+    if (!SetRadiosFromCode(code, r))
+        return {};
+    static const char* const circular[] = {"Clockwise", "Counter Clockwise"};
+    static const char* const rowVertical[] = {"Top", "Bottom"};
+    static const char* const rowHorizontal[] = {"Left to Right", "Right to Left", "Serpentine - Start:"};
+    static const char* const leftRight[] = {"Left", "Right"};
+    static const char* const columnVertical[] = {"Top to Bottom", "Bottom to Top", "Serpentine - Start:"};
+    static const char* const topBottom[] = {"Top", "Bottom"};
+    static const char* const lettering[] = {"Row", "Column"};
+    static const char* const corner[] = {"Upper Left", "Lower Left", "Lower Right", "Upper Right"};
+    switch (r.pattern) {
+    case 0:
+        return std::string("Circular: ") + circular[r.circular];
+    case 1:
+        return std::string("Row Major - From: ") + rowVertical[r.rowVertical] + ", " + rowHorizontal[r.rowHorizontal] +
+               (r.rowHorizontal == 2 ? std::string(" ") + leftRight[r.rowSerpentine] : std::string());
+    case 2:
+        return std::string("Column Major - From: ") + leftRight[r.columnHorizontal] + ", " +
+               columnVertical[r.columnVertical] +
+               (r.columnVertical == 2 ? std::string(" ") + topBottom[r.columnSerpentine] : std::string());
+    default:
+        return std::string("Grid - Alphabetic: ") + lettering[r.gridLettering] + ", " + corner[r.gridCorner];
+    }
+}
+
 std::vector<PreviewColourRow> PreviewColourRows(const FootPrintPreviewLegend& legend)
 {
     std::vector<PreviewColourRow> rows;

@@ -87,6 +87,11 @@ bool SetRadiosFromCode(int code, SetPinsRadios& radios);
 std::optional<TPt<int>> ParseFootPrintPoint(const std::string& text);
 std::optional<CRect> ParseWindowPosition(const std::string& text);
 
+// The pin-order codes of the table in order, and the radios' words for one ("Row Major - From:
+// Bottom, Serpentine - Start: Right"); empty for an unknown code.
+std::vector<int> PinOrderCodes();
+std::string PinOrderText(int code);
+
 // The Select All button.
 struct SelectAllButton {
     bool shown = false;

@@ -484,6 +484,16 @@ TEST_F(FootPrintWindowTest, PinOrderCodesAndTheirRadios)
     }
 }
 
+TEST_F(FootPrintWindowTest, PinOrderTextsNameTheRadios)
+{
+    EXPECT_EQ(PinOrderCodes().size(), 26u);
+    EXPECT_EQ(PinOrderText(19), "Row Major - From: Bottom, Serpentine - Start: Right");
+    EXPECT_EQ(PinOrderText(0), "Circular: Clockwise");
+    EXPECT_EQ(PinOrderText(6), PinOrderText(2));
+    EXPECT_EQ(PinOrderText(10), "Grid - Alphabetic: Column, Upper Right");
+    EXPECT_EQ(PinOrderText(99), "");
+}
+
 TEST_F(FootPrintWindowTest, SetPinsButtonsFollowThePinCount)
 {
     struct Case {

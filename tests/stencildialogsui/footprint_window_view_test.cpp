@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QSpinBox>
@@ -185,6 +186,9 @@ TEST_F(FootPrintWindowViewTest, PageButtonsFollowThePage)
     EXPECT_EQ(model.GetCurrentFootPrint(0)->GetPinName(2), "VCC");
     view.PageButton(5).click();
     EXPECT_EQ(model.GetCurrentFootPrint(0)->GetPinName(7), "VCC") << "reversed";
+    ASSERT_EQ(view.PinOrder().count(), 26);
+    view.PinOrder().setCurrentIndex(view.PinOrder().findData(19));
+    EXPECT_EQ(PinOrderCode(model.Radios()), 19);
     view.Tabs().setCurrentIndex(0);
     EXPECT_TRUE(view.PageButton(0).isVisibleTo(&view));
     view.PageButton(0).click();  // Add Device on the selected footprint

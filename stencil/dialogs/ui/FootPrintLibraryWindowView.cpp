@@ -6,6 +6,7 @@
 
 #include <QDateTime>
 #include <QAction>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -13,6 +14,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QSpinBox>
+#include <QStandardItemModel>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -215,6 +217,10 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     pinRow->addWidget(m_pinSpin);
     pinRow->addWidget(m_pinName, 1);
     left->addLayout(pinRow);
+    m_pinOrder = new QComboBox(this);
+    for (int code : PinOrderCodes())
+        m_pinOrder->addItem(Text(PinOrderText(code)), code);
+    left->addWidget(m_pinOrder);
     root->addLayout(left);
 
     auto* right = new QVBoxLayout;
@@ -386,6 +392,11 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_model.SetSpinPin(n);
         Follow();
     });
+    connect(m_pinOrder, qOverload<int>(&QComboBox::currentIndexChanged), this, [this](int index) {
+        if (m_filling || index < 0)
+            return;
+        SetRadiosFromCode(m_pinOrder->itemData(index).toInt(), m_model.Radios());
+    });
     connect(m_pinName, &QLineEdit::editingFinished, this, [this] {
         if (m_filling)
             return;
@@ -465,6 +476,18 @@ void CFootPrintLibraryWindowView::Follow()
     m_pinLabel->setVisible(setPins);
     m_pinSpin->setVisible(setPins);
     m_pinName->setVisible(setPins);
+    m_pinOrder->setVisible(setPins);
+    if (setPins) {
+        const bool grid = m_model.GridAllowed();
+        m_pinOrder->setCurrentIndex(m_pinOrder->findData(PinOrderCode(m_model.Radios())));
+        for (int i = 0; i < m_pinOrder->count(); ++i) {
+            SetPinsRadios r;
+            SetRadiosFromCode(m_pinOrder->itemData(i).toInt(), r);
+            if (auto* model = qobject_cast<QStandardItemModel*>(m_pinOrder->model()))
+                if (QStandardItem* item = model->item(i))
+                    item->setEnabled(grid || r.pattern != 3);
+        }
+    }
     m_pinSpin->setRange(1, std::max(1, fp ? fp->GetPinCount() : 1));
     m_pinSpin->setEnabled(m_model.SpinEnabled());
     m_pinName->setEnabled(m_model.NameEditEnabled());

@@ -11,6 +11,7 @@
 
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
@@ -63,6 +64,8 @@ public:
     QPushButton& PageButton(int i) { return *m_pageButtons[static_cast<size_t>(i)]; }
     QSpinBox& PinSpin() { return *m_pinSpin; }
     QLineEdit& PinName() { return *m_pinName; }
+    // The Set Pins page's numbering: one entry per pin-order code.
+    QComboBox& PinOrder() { return *m_pinOrder; }
     QScrollBar& ScrollBar(bool vertical) { return *(vertical ? m_vertical : m_horizontal); }
     CFootPrintPreviewWidget& PreviewWidget() { return *m_preview; }
     // 0 overlay, 1 annotate, 2 dimension, 3-6 the four tools.
@@ -95,6 +98,7 @@ private:
     QLabel* m_pinLabel = nullptr;
     QSpinBox* m_pinSpin = nullptr;
     QLineEdit* m_pinName = nullptr;
+    QComboBox* m_pinOrder = nullptr;
     QScrollBar* m_horizontal = nullptr;
     QScrollBar* m_vertical = nullptr;
     void FollowBars();
