@@ -1303,10 +1303,10 @@ bool CFootPrintLibraryWindow::Ok()
 
 bool CFootPrintLibraryWindow::Cancel(bool escapeKey)
 {
+    // A tool on: the preview leaves it (Escape in the preview itself steps it back instead).
     if (m_toolMode != 0) {
-        m_preview->CancelToolStep();
-        if (m_toolMode != 0)
-            return false;
+        m_toolMode = 0;
+        m_preview->ResetTool();
         return false;
     }
     if (escapeKey)

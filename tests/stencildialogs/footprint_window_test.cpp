@@ -296,6 +296,13 @@ TEST_F(FootPrintWindowTest, EscapeWhileMeasuringEndsTheToolAndTheWindowStays)
     EXPECT_FALSE(w.Cancel(true));
     EXPECT_EQ(w.ToolMode(), 0);
     EXPECT_FALSE(w.Cancel(true)) << "Escape never closes";
+    // Measuring with both points set: the window's Escape ends the tool at once.
+    w.ToggleTool(kToolMeasure);
+    w.Preview().LeftDown(TPt<int>(0, 0), CPoint(0, 0), 0);
+    w.Preview().LeftDown(TPt<int>(1000, 0), CPoint(1, 0), 0);
+    EXPECT_FALSE(w.Cancel(true));
+    EXPECT_EQ(w.ToolMode(), 0);
+    EXPECT_FALSE(w.Preview().HasFirstPoint());
     EXPECT_TRUE(w.Cancel(false));
     // A tool button pressed again ends its mode.
     w.ToggleTool(kToolMeasure);

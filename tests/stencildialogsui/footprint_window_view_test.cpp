@@ -154,6 +154,20 @@ TEST_F(FootPrintWindowViewTest, ToolButtonsAndEscape)
     EXPECT_EQ(closed, 1);
 }
 
+TEST_F(FootPrintWindowViewTest, EscapeInThePreviewStepsTheToolBack)
+{
+    CFootPrintLibraryWindow& model = Model();
+    CFootPrintLibraryWindowView view(model, nullptr);
+    view.Switch(4).click();
+    model.Preview().LeftDown(TPt<int>(0, 0), CPoint(0, 0), 0);
+    model.Preview().LeftDown(TPt<int>(1000, 0), CPoint(1, 0), 0);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(&view.PreviewWidget(), &escape);
+    EXPECT_EQ(model.ToolMode(), kToolMeasure) << "still measuring";
+    EXPECT_FALSE(model.Preview().IsSecondPointFixed());
+    EXPECT_TRUE(model.Preview().HasFirstPoint());
+}
+
 TEST_F(FootPrintWindowViewTest, ThePreviewShowsThePads)
 {
     CFootPrintLibraryWindow& model = Model();

@@ -145,6 +145,16 @@ void CFootPrintPreviewWidget::keyPressEvent(QKeyEvent* event)
     case Qt::Key_Minus:
         key = PreviewKey::ZoomOut;
         break;
+    case Qt::Key_Escape:
+        // In the preview Escape steps the tool back; without a tool the window has it.
+        if (m_window.ToolMode() != 0) {
+            m_preview.CancelToolStep();
+            update();
+            if (parentWidget())
+                parentWidget()->update();
+            return;
+        }
+        break;
     default:
         break;
     }
