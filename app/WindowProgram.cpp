@@ -23,6 +23,7 @@
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
+#include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -127,6 +128,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
@@ -150,6 +152,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
+        ports.footprintLibrary = &footprintLibrary;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;
         ports.deviceInfo = &deviceWindows;

@@ -52,6 +52,7 @@
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
@@ -157,6 +158,7 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/MirrorCommand.h"
@@ -691,6 +693,7 @@ void InstallAll()
     RegisterCopperAreaCommand();
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
+    RegisterFootPrintWindowCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -814,6 +817,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
     SetDeviceInfoWindow(ports.deviceInfo);
