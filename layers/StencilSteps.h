@@ -116,6 +116,8 @@ std::string GetStepThicknessName(const CST_Data* record);
 // A length in the stencil thickness units with their decimals (the environment's stencil
 // settings), trailing zeros and a last point removed when they ask for it.
 std::string ThicknessToText(int thickness);
+// The same with trailing zeros and a last point always removed (file names).
+std::string ThicknessToFileText(int thickness);
 // "Weld", "Inside", "Outside"; "<Unknown>" for anything else.
 const char* GetStepOutlineKindName(int kind);
 
