@@ -277,7 +277,7 @@ TRct<int> CStencilGenerationError::Highlight()
         if (slot >= 0)
             AnalysisView().CallHighlightProc(slot, -2, 13, RopCopyPen);
     }
-    return GetViewRect();
+    return AnalysisView().GetViewRect();
 }
 
 void CStencilGenerationError::Unhighlight()
