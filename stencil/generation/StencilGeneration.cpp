@@ -22,6 +22,7 @@
 #include "assembly/footprints/PasteShapes.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -41,7 +42,7 @@ using PinCode = CStencilGenerationError::PinCode;
 
 StencilGenerationRun& RunState()
 {
-    static StencilGenerationRun* const state = new StencilGenerationRun;
+    static CSessionValue<StencilGenerationRun> state(SessionTier::Domain, "stencilgen.lastRun");
     return *state;
 }
 

@@ -1,0 +1,158 @@
+#include "stencil/generation/NonPartPads.h"
+
+#include <cstdint>
+#include <ctime>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PartBlock.h"
+
+namespace {
+
+bool& Suppressed()
+{
+    static CSessionValue<bool> suppressed(SessionTier::Domain, "stencilgen.nonPartPadBoxSuppressed", false);
+    return *suppressed;
+}
+
+// A part that may claim flashes of the layer: its box, its match distance and its pins' places.
+struct Claimant {
+    TRct<int> box;
+    int64_t distance = 0;
+    std::vector<TPt<int>> pins;
+};
+
+std::vector<Claimant> Claimants(CLayerTable& design, bool topLayer)
+{
+    std::vector<Claimant> out;
+    for (CPartBlock* part : design.GetPartBlocks()) {
+        if (part->Unassociated)
+            continue;
+        if (part->Top != topLayer && PartIsNotThruHole(*part))
+            continue;
+        Claimant c;
+        if (!part->GetExtents(c.box))
+            continue;
+        const CFootPrint* footprint = PartFootprint(*part);
+        c.distance = footprint ? footprint->tolerance : 2540;
+        for (int pin = 0, n = PartPinCount(*part); pin < n; ++pin)
+            if (CDbItem* item = PartPinItem(*part, pin))
+                c.pins.push_back(PartItemCentre(*item));
+        out.push_back(std::move(c));
+    }
+    return out;
+}
+
+bool Meets(const TRct<int>& a, const TRct<int>& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
+
+bool Claimed(const std::vector<Claimant>& claimants, const TRct<int>& box, const TPt<int>& at)
+{
+    for (const Claimant& c : claimants) {
+        if (!Meets(c.box, box))
+            continue;
+        for (const TPt<int>& p : c.pins) {
+            const int64_t dx = int64_t{p.x} - at.x, dy = int64_t{p.y} - at.y;
+            // Compared squared: the whole-number distance at most the match distance.
+            if (dx * dx + dy * dy < (c.distance + 1) * (c.distance + 1))
+                return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+bool NonPartPadBoxSuppressed() { return Suppressed(); }
+void SetNonPartPadBoxSuppressed(bool on) { Suppressed() = on; }
+
+std::unique_ptr<CAnalysisErrorList> NewNonPartPadList()
+{
+    CAnalysisResults& results = AnalysisResults();
+    while (CAnalysisErrorList* old = FindErrorList(results, kNonPartPadListName)) {
+        for (CAnalysisError* e : old->Errors())
+            if (e)
+                e->Unhighlight();
+        RemoveErrorList(results, old);
+    }
+    auto list = std::make_unique<CAnalysisErrorList>();
+    list->name = StringId(kNonPartPadListName);
+    list->startTime = std::time(nullptr);
+    return list;
+}
+
+int FindNonPartPads(CLayerTable& design, CLayer* copper, CAnalysisErrorList& list)
+{
+    if (!copper)
+        return 0;
+    SetPromptText("Finding non-part pads");
+    SetBusy(true, false);
+    const std::vector<Claimant> claimants = Claimants(design, copper->Type != LT_BOTTOM);
+    int found = 0;
+    copper->ResetBrowser(false);
+    std::vector<CDbItem*> flashes;
+    for (CDbItem* item = copper->BrowseNext(); item; item = copper->BrowseNext())
+        if (item->GetType() == ITEM_FLASH && ItemPartMark(*item) == -1)
+            flashes.push_back(item);
+    for (CDbItem* flash : flashes) {
+        if (Claimed(claimants, flash->GetExtents(), flash->GetLocation()))
+            continue;
+        list.Append(new CPasteUnassociatedPadError(*flash));
+        ++found;
+    }
+    SetBusy(false, false);
+    return found;
+}
+
+std::string FinishNonPartPads(std::unique_ptr<CAnalysisErrorList>& list)
+{
+    if (!list)
+        return {};
+    std::string text;
+    if (const int count = list->GetCount(); count > 0) {
+        text = std::to_string(count) + " non-part pads were found.";
+        list->stopTime = std::time(nullptr);
+        AddAnalysisErrorList(AnalysisResults(), list.release());
+    } else {
+        text = "No non-part pads were found.";
+        list.reset();
+    }
+    AddLogLine(text, LOG_INFORMATION);
+    if (!GetDesignEnv().MacroRunning && (!Suppressed() || (GetModifierKeys() & kHotKeyShift) != 0)) {
+        CMessageBoxEx box("Part Identification", text, {"OK"}, true, Suppressed());
+        box.SetIcon(kBoxIconInformation);
+        box.DoModal();
+        Suppressed() = box.GetCheck();
+    }
+    return text;
+}
+
+std::string RunNonPartPadSearch(CLayerTable& design)
+{
+    SetPrompt("Paste Non-part Pads", nullptr);
+    std::unique_ptr<CAnalysisErrorList> list = NewNonPartPadList();
+    FindNonPartPads(design, design.FindLayerByType(LT_TOP), *list);
+    FindNonPartPads(design, design.FindLayerByType(LT_BOTTOM), *list);
+    std::string text = FinishNonPartPads(list);
+    SetPrompt(nullptr, nullptr);
+    return text;
+}
