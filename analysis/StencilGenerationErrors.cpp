@@ -1,11 +1,13 @@
 // The errors of stencil generation (a part's pins that got no paste opening) and of the non-part
 // pad search (a copper flash of no part): their records, texts and highlights.
 #include <algorithm>
+#include <charconv>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 #include "analysis/AnalysisItemRef.h"
@@ -182,8 +184,9 @@ std::string CStencilGenerationError::GetDescription(int)
 
 void CStencilGenerationError::ReadData(const char* text)
 {
-    int id = -1, count = 0;
-    if (!text || std::sscanf(text, "%d, %d", &id, &count) != 2) {
+    CDrcFieldReader in(text);
+    int32_t id = -1, count = 0;
+    if (!in.Next('d', id) || !in.Next('d', count)) {
         LogMessage(LOG_WARNING, "Stencil Generation Error: stored data \"" + std::string(text ? text : "") +
                                     "\" cannot be read.");
         return;
@@ -207,7 +210,8 @@ void CStencilGenerationError::ReadData(const char* text)
         const std::size_t comma = rest.find(',');
         const std::string piece = StencilTrimmed(rest.substr(0, comma));
         int code = 0;
-        if (std::sscanf(piece.c_str(), "%d", &code) == 1)
+        const char* end = piece.data() + piece.size();
+        if (std::from_chars(piece.data() + (!piece.empty() && piece[0] == '+'), end, code).ec == std::errc())
             padEntries[next] = code;
         ++next;
         if (comma == std::string_view::npos)
@@ -328,7 +332,7 @@ void CPasteUnassociatedPadError::ReadData(const char* text)
         return;
     layer.SetId(static_cast<uint32_t>(layerId));
     ResolveItemRef(item, static_cast<uint32_t>(layerId), static_cast<uint32_t>(uid));
-    m_extents = TRct<int>::Empty();
+    m_extents = TRct<int>(0, 0, 0, 0);
 }
 
 std::string CPasteUnassociatedPadError::FormatData(bool fileForm) const
