@@ -132,13 +132,30 @@ private:
     {
         m_referenceFlashes.clear();
         TRct<int> box;
-        if (!m_reference || !part.GetExtents(box))
+        if (!m_reference || !PartBox(part, box))
             return;
         for (CDbItem* flash : LayerFlashes(*m_reference)) {
             const int owner = ItemPartMark(*flash);
             if ((owner == -1 || owner == part.Id) && Touches(flash->GetExtents(), box))
                 m_referenceFlashes.push_back(flash);
         }
+    }
+
+    // The part's extents; without them (no geometry known) the box of its pads on this side.
+    static bool PartBox(const CPartBlock& part, TRct<int>& box)
+    {
+        if (part.GetExtents(box))
+            return true;
+        bool any = false;
+        for (int pin = 0; pin < part.GetPinRecordCount(); ++pin)
+            if (const CDbItem* pad = PartPinPad(part, pin, true)) {
+                const TRct<int> r = pad->GetExtents();
+                box = any ? TRct<int>(std::min(box.x1, r.x1), std::min(box.y1, r.y1), std::max(box.x2, r.x2),
+                                      std::max(box.y2, r.y2))
+                          : r;
+                any = true;
+            }
+        return any;
     }
 
     void DeleteReferenceFlashAt(const TPt<int>& at)

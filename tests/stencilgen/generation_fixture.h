@@ -66,6 +66,8 @@ protected:
         auto set = std::make_unique<CStencilShapeSet>("SetA");
         auto keep = std::make_unique<CStencilShape>();
         keep->SetKindDefaults(kShapeOriginal, true, true, true);
+        keep->modifiers[kModHeight].percent = 0;
+        keep->modifiers[kModWidth].percent = 0;
         keep->name = m_keep;
         set->shapes.push_back(std::move(keep));
         auto tri = std::make_unique<CStencilShape>();
