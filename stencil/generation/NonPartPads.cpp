@@ -1,5 +1,6 @@
 #include "stencil/generation/NonPartPads.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <ctime>
 #include <memory>
@@ -51,13 +52,28 @@ std::vector<Claimant> Claimants(CLayerTable& design, bool topLayer)
         if (part->Top != topLayer && PartIsNotThruHole(*part))
             continue;
         Claimant c;
-        if (!part->GetExtents(c.box))
-            continue;
         const CFootPrint* footprint = PartFootprint(*part);
         c.distance = footprint ? footprint->tolerance : 2540;
+        TRct<int> padBox;
+        bool anyPad = false;
         for (int pin = 0, n = PartPinCount(*part); pin < n; ++pin)
-            if (CDbItem* item = PartPinItem(*part, pin))
+            if (CDbItem* item = PartPinItem(*part, pin)) {
                 c.pins.push_back(PartItemCentre(*item));
+                const TRct<int> r = item->GetExtents();
+                padBox = anyPad ? TRct<int>(std::min(padBox.x1, r.x1), std::min(padBox.y1, r.y1),
+                                            std::max(padBox.x2, r.x2), std::max(padBox.y2, r.y2))
+                                : r;
+                anyPad = true;
+            }
+        // Without the part's geometry its pins' pads give its box.
+        if (!part->GetExtents(c.box)) {
+            if (!anyPad)
+                continue;
+            c.box = padBox;
+        }
+        // The flash's box is compared with the box grown by the match distance: a pin within it
+        // may lie just outside the part's own box.
+        c.box.Inflate(static_cast<int>(c.distance));
         out.push_back(std::move(c));
     }
     return out;
