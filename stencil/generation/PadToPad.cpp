@@ -8,7 +8,9 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisSetup.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "core/StringTable.h"
 #include "layers/LayerRanges.h"
 #include "layers/LayerTable.h"
@@ -76,4 +78,30 @@ int RunPadToPad(CLayerTable& design, const CPadToPadSettings& settings)
     if (results.runs.size() == before || !results.runs.back())
         return 0;
     return results.runs.back()->errorCount;
+}
+
+CAnalysisP2PDialog::CAnalysisP2PDialog()
+{
+    m_settings.Load();
+    spacing = FormatCoord(m_settings.spacing);
+    layers = m_settings.layers;
+    maxErrors = m_settings.maxErrors;
+}
+
+void CAnalysisP2PDialog::SetLayers(const std::vector<int>& list, int layerCount)
+{
+    layers = LayerIndexListToText(list, layerCount);
+}
+
+bool CAnalysisP2PDialog::OnOK()
+{
+    char* end = nullptr;
+    const double value = std::strtod(spacing.c_str(), &end);
+    int db = 0;
+    if (end != spacing.c_str() && value >= 0 && ToDbUnitsChecked(value, GetDesignEnv().ViewMetric != 0, GetDesignEnv().Units, db))
+        m_settings.spacing = db;
+    m_settings.layers = layers;
+    m_settings.maxErrors = maxErrors;
+    m_settings.Save();
+    return true;
 }

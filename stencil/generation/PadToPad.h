@@ -28,3 +28,21 @@ struct CPadToPadSettings {
 // text, the spacing. Runs it over the whole design; the number of errors found (-1 when no layer
 // was named).
 int RunPadToPad(CLayerTable& design, const CPadToPadSettings& settings);
+
+// "Pad to Pad Analysis" (630): spacing in display units, layer list and maximum errors as texts,
+// read from the settings; OK stores them (a spacing that is no length keeps the stored one).
+class CAnalysisP2PDialog {
+public:
+    static constexpr int kTemplate = 630;
+    static constexpr const char* kCaption = "Pad to Pad Analysis";
+    enum Control : int { kSpacing = 3393, kLayers = 1309, kLayerButton = 1315, kMaxErrors = 269 };
+    CAnalysisP2PDialog();
+    // The layer selection's choice (0-based layer numbers) as the layer text.
+    void SetLayers(const std::vector<int>& layers, int layerCount);
+    bool OnOK();
+    CPadToPadSettings Settings() const { return m_settings; }
+    std::string spacing, layers, maxErrors;
+
+private:
+    CPadToPadSettings m_settings;
+};

@@ -1,0 +1,130 @@
+// The stencil commands through the dispatcher with the program's wiring: Generate (3156), the
+// non-part pad search (3159) and Pad to Pad (1001), with their dialogs answered by the test.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
+#include "generation_fixture.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Ports.h"
+#include "shell/StencilGenerationCommands.h"
+#include "shell/WindowDialogs.h"
+#include "stencil/generation/NonPartPads.h"
+#include "stencil/generation/PadToPad.h"
+#include "stencil/generation/StencilGenerationDialog.h"
+
+namespace stencilgentest {
+namespace {
+
+struct StencilDialogs final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowStencilGeneration(CStencilGenerationDlg& dialog) override
+    {
+        ++generation;
+        dialog.OnInitDialog();
+        dialog.deleteReference = 0;
+        dialog.update = update;
+        return ok && dialog.OnOK();
+    }
+    bool ShowPadToPad(CAnalysisP2PDialog& dialog) override
+    {
+        ++padToPad;
+        spacingShown = dialog.spacing;
+        dialog.layers = "1";
+        return ok && dialog.OnOK();
+    }
+    void OpenFootPrintLibrary() override { ++library; }
+    bool ok = true;
+    int update = 1;
+    int generation = 0, padToPad = 0, library = 0;
+    std::string spacingShown;
+};
+
+class StencilCommandTest : public GenerationTest {
+protected:
+    void SetUp() override
+    {
+        GenerationTest::SetUp();
+        InstallProgramPorts();
+        GetDesignEnv().DesignLoaded = 1;
+        GetDesignEnv().MacroRunning = 0;
+        SetWindowDialogs(&dialogs);
+    }
+    void TearDown() override
+    {
+        SetWindowDialogs(nullptr);
+        GenerationTest::TearDown();
+    }
+    std::vector<HeadlessMessageRecord> Boxes() const { return HeadlessUiPort().Messages(); }
+    bool BoxSaid(const std::string& text) const
+    {
+        for (const HeadlessMessageRecord& r : Boxes())
+            if (r.request.text.find(text) != std::string::npos)
+                return true;
+        return false;
+    }
+    StencilDialogs dialogs;
+};
+
+TEST_F(StencilCommandTest, GenerateRunsTheDialogsChoiceAndReports)
+{
+    CFootPrint* fp = Footprint(m_keep);
+    Part(1, fp, 0, 0);
+    EXPECT_TRUE(CanDispatchCommand(kCmdGenerateStencils));
+    DispatchCommand(kCmdGenerateStencils);
+    EXPECT_EQ(dialogs.generation, 1);
+    EXPECT_EQ(Flashes(m_table->GetLayer(2)).size(), 2u);
+    EXPECT_TRUE(BoxSaid("Stencil generation completed successfully."));
+
+    dialogs.ok = false;
+    DispatchCommand(kCmdGenerateStencils);
+    EXPECT_EQ(dialogs.generation, 2);
+    EXPECT_EQ(Flashes(m_table->GetLayer(2)).size(), 2u) << "Cancel: nothing";
+}
+
+TEST_F(StencilCommandTest, GenerateWithoutShapeSetsOffersTheLibrary)
+{
+    GetFootPrintLibrary(*m_table).shapeSets.clear();
+    HeadlessUiPort().PushAnswer(IdCancel);
+    DispatchCommand(kCmdGenerateStencils);
+    EXPECT_TRUE(BoxSaid("Stencil Shape Sets must be defined before stencils can be generated."));
+    EXPECT_EQ(dialogs.library, 0);
+    EXPECT_EQ(dialogs.generation, 0);
+    HeadlessUiPort().PushAnswer(IdOk);
+    DispatchCommand(kCmdGenerateStencils);
+    EXPECT_EQ(dialogs.library, 1);
+    EXPECT_EQ(dialogs.generation, 0) << "still no shape set: stop";
+}
+
+TEST_F(StencilCommandTest, TheNonPartPadSearchRunsAsACommand)
+{
+    DispatchCommand(kCmdFindNonPartPads);
+    EXPECT_TRUE(BoxSaid("No non-part pads were found."));
+    FlashAt(m_table->GetTopLayer(), 0, 0);
+    HeadlessUiPort().PushAnswer(kBoxSlotIds[0], true);  // OK with "don't show again"
+    DispatchCommand(kCmdFindNonPartPads);
+    EXPECT_TRUE(BoxSaid("1 non-part pads were found."));
+    const std::size_t boxes = Boxes().size();
+    DispatchCommand(kCmdFindNonPartPads);
+    EXPECT_EQ(Boxes().size(), boxes) << "not shown again this run";
+    ASSERT_NE(FindErrorList(AnalysisResults(), kNonPartPadListName), nullptr);
+}
+
+TEST_F(StencilCommandTest, PadToPadShowsItsSettingsAndStoresThem)
+{
+    DispatchCommand(kCmdPadToPad);
+    EXPECT_EQ(dialogs.padToPad, 1);
+    EXPECT_FALSE(dialogs.spacingShown.empty()) << "the spacing in display units";
+    CPadToPadSettings s;
+    s.Load();
+    EXPECT_EQ(s.layers, "1");
+    EXPECT_EQ(s.spacing, 10160);
+}
+
+}  // namespace
+}  // namespace stencilgentest
