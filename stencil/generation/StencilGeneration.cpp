@@ -1,10 +1,12 @@
 #include "stencil/generation/StencilGeneration.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
@@ -101,6 +103,8 @@ public:
         m_reference = design.IsValidLayer(reference, false) ? design.GetLayer(reference) : nullptr;
         if (const CFootPrintLibrary* library = FindFootPrintLibrary(design))
             m_library = library;
+        if (m_reference)
+            IndexReferenceFlashes();
     }
 
     void Part(CPartBlock& part)
@@ -128,17 +132,63 @@ public:
 private:
     int PasteSlot() const { return m_top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT; }
 
+    // The reference layer's flashes in a grid of cells at least as large as the largest flash,
+    // made once per pass: a part looks only at the cells its box meets.
+    void IndexReferenceFlashes()
+    {
+        m_all = LayerFlashes(*m_reference);
+        int64_t largest = 1;
+        TRct<int> all;
+        bool any = false;
+        for (CDbItem* flash : m_all) {
+            const TRct<int> r = flash->GetExtents();
+            largest = std::max<int64_t>(largest, std::max<int64_t>(int64_t{r.x2} - r.x1, int64_t{r.y2} - r.y1));
+            all = any ? TRct<int>(std::min(all.x1, r.x1), std::min(all.y1, r.y1), std::max(all.x2, r.x2),
+                                  std::max(all.y2, r.y2))
+                      : r;
+            any = true;
+        }
+        if (!any)
+            return;
+        const int64_t span = std::max<int64_t>(int64_t{all.x2} - all.x1, int64_t{all.y2} - all.y1) + 1;
+        const int64_t perSide = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(m_all.size()))));
+        m_cell = std::max<int64_t>(largest + 1, span / perSide + 1);
+        for (std::size_t i = 0; i < m_all.size(); ++i)
+            ForCells(m_all[i]->GetExtents(), [&](int64_t key) { m_grid[key].push_back(i); });
+        m_seen.assign(m_all.size(), 0);
+    }
+
+    template <class Visit>
+    void ForCells(const TRct<int>& r, Visit visit) const
+    {
+        const auto cell = [&](int v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / m_cell)); };
+        for (int64_t cx = cell(r.x1); cx <= cell(r.x2); ++cx)
+            for (int64_t cy = cell(r.y1); cy <= cell(r.y2); ++cy)
+                visit((cx << 32) ^ (cy & 0xFFFFFFFF));
+    }
+
     void CollectReferenceFlashes(const CPartBlock& part)
     {
         m_referenceFlashes.clear();
         TRct<int> box;
-        if (!m_reference || !PartBox(part, box))
+        if (!m_reference || m_all.empty() || !PartBox(part, box))
             return;
-        for (CDbItem* flash : LayerFlashes(*m_reference)) {
-            const int owner = ItemPartMark(*flash);
-            if ((owner == -1 || owner == part.Id) && Touches(flash->GetExtents(), box))
-                m_referenceFlashes.push_back(flash);
-        }
+        ++m_stamp;
+        ForCells(box, [&](int64_t key) {
+            const auto it = m_grid.find(key);
+            if (it == m_grid.end())
+                return;
+            for (const std::size_t i : it->second) {
+                CDbItem* flash = m_all[i];
+                if (!flash || m_seen[i] == m_stamp)
+                    continue;
+                m_seen[i] = m_stamp;
+                const int owner = ItemPartMark(*flash);
+                if ((owner == -1 || owner == part.Id) && Touches(flash->GetExtents(), box))
+                    m_referenceFlashes.push_back(i);
+            }
+        });
+        std::sort(m_referenceFlashes.begin(), m_referenceFlashes.end());
     }
 
     // The part's extents; without them (no geometry known) the box of its pads on this side.
@@ -161,8 +211,10 @@ private:
     void DeleteReferenceFlashAt(const TPt<int>& at)
     {
         for (auto it = m_referenceFlashes.begin(); it != m_referenceFlashes.end();) {
-            if (Contains((*it)->GetExtents(), at)) {
-                m_reference->DeleteItem(*it, true, false, true);
+            CDbItem*& flash = m_all[*it];
+            if (flash && Contains(flash->GetExtents(), at)) {
+                m_reference->DeleteItem(flash, true, false, true);
+                flash = nullptr;
                 it = m_referenceFlashes.erase(it);
             } else {
                 ++it;
@@ -356,7 +408,13 @@ private:
     Progress& m_progress;
     CLayer* m_reference = nullptr;
     const CFootPrintLibrary* m_library = nullptr;
-    std::vector<CDbItem*> m_referenceFlashes;
+    // The reference layer's flashes (null once deleted), their grid and the part's collection.
+    std::vector<CDbItem*> m_all;
+    std::unordered_map<int64_t, std::vector<std::size_t>> m_grid;
+    std::vector<unsigned> m_seen;
+    unsigned m_stamp = 0;
+    int64_t m_cell = 1;
+    std::vector<std::size_t> m_referenceFlashes;
 };
 
 void GenerateSide(CLayerTable& design, const tagPASTEGENERATION& options, bool top, CLayer& destination,

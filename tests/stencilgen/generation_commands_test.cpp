@@ -49,8 +49,9 @@ class StencilCommandTest : public GenerationTest {
 protected:
     void SetUp() override
     {
-        GenerationTest::SetUp();
+        // Installed first, so that the fixture puts the program's wiring back when it ends.
         InstallProgramPorts();
+        GenerationTest::SetUp();
         GetDesignEnv().DesignLoaded = 1;
         GetDesignEnv().MacroRunning = 0;
         SetWindowDialogs(&dialogs);

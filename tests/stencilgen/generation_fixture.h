@@ -50,6 +50,9 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        // The program's wiring, installed once per process, comes back when the test ends.
+        m_previousLayers = &DesignLayers();
+        m_previousApertures = GetDesignApertureList();
         SetDesignLayers(&LayerTableDesignLayers());
         m_apertures.SetAperture(kPad, new CApRectangle(60000, 30000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 0, false));
         SetDesignApertureList(&m_apertures);
@@ -81,8 +84,8 @@ protected:
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
-        SetDesignApertureList(nullptr);
-        SetDesignLayers(nullptr);
+        SetDesignApertureList(m_previousApertures);
+        SetDesignLayers(m_previousLayers);
     }
     // Two pins at (-10000, 0) and (10000, 0) with the pad; every pin takes the shape (0: none).
     CFootPrint* Footprint(STRID shape, bool through = false)
@@ -166,6 +169,8 @@ protected:
     CAnalysisErrorList* List(const char* name) { return FindErrorList(AnalysisResults(), name); }
 
     pxtest::TempFolder m_folder{"stencilgen"};
+    IDesignLayers* m_previousLayers = nullptr;
+    CApertureList* m_previousApertures = nullptr;
     CApertureList m_apertures{true};
     std::unique_ptr<CLayerTable> m_table;
     const STRID m_set = StringId("SetA");
