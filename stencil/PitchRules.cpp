@@ -303,7 +303,7 @@ void ParsePitchRules(PitchRuleList& list, std::string_view text)
 
 std::string GetPitchRuleFilePath()
 {
-    return JoinPath(ToDiskPath(Options().paths.Text("AppDataFolder")), "PitchRuleTable.csv");
+    return JoinPath(Options().folders.appData, "PitchRuleTable.csv");
 }
 
 bool ReadPitchRules(PitchRuleList& list, const std::string& path)

@@ -208,7 +208,7 @@ bool SaveStepThicknessFile(const std::vector<CST_Data>& list)
 
 std::string DefaultStepThicknessPath()
 {
-    return JoinPath(JoinPath(ToDiskPath(Options().paths.Text("AppDataFolder")), "Stencils"), "DefaultSteps.sti");
+    return JoinPath(JoinPath(Options().folders.appData, "Stencils"), "DefaultSteps.sti");
 }
 
 bool LoadDefaultStepThickness(CLayerTable& table)
