@@ -198,3 +198,14 @@ TEST_F(StepFileTest, TheFileDialogsRememberTheirFoldersForTheSession)
     EXPECT_EQ(dialogs[1].title, "Load Step Thickness Information");
     EXPECT_EQ(dialogs[2].folder, m_folder.Path());
 }
+
+TEST_F(StepFileTest, FileNamesOfARecordAreBareNames)
+{
+    const auto r = ParseStepThicknessRecord(
+        "ThicknessData2 1 3b88 1 0 16 1 1 1 1 {Set/One} {../../etc/top.gbr} {C:\\cam\\bot.gbr} {ok.gbr} {}");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->TopStepName, "top.gbr");
+    EXPECT_EQ(r->BottomStepName, "bot.gbr");
+    EXPECT_EQ(r->TopCutName, "ok.gbr");
+    EXPECT_STREQ(StringPtr(r->ShapeSet), "Set/One");  // a shape set's name is no file
+}
