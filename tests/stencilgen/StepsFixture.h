@@ -11,7 +11,9 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/ServicePorts.h"
 #include "core/Session.h"
+#include "layers/AppDesignTables.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -32,6 +34,7 @@ protected:
     {
         pxtest::StartCleanSession(m_folder);
         SetDesignLayers(&LayerTableDesignLayers());
+        SetDesignTables(&m_designTables);
         m_apertures = std::make_unique<CApertureList>(false);
         m_table = std::make_unique<CLayerTable>(m_apertures.get());
         m_table->Reset(0);
@@ -51,6 +54,7 @@ protected:
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
+        SetDesignTables(nullptr);
         SetDesignLayers(nullptr);
     }
 
@@ -79,6 +83,7 @@ protected:
     }
     std::vector<CST_Data>& Steps() { return m_table->stepThicknesses; }
 
+    CAppDesignTables m_designTables;
     pxtest::TempFolder m_folder{"steps"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;
