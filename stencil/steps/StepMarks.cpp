@@ -201,7 +201,7 @@ void AssignStepShapeSetsToCopperPads(CLayerTable& table, STRID defaultShapeSet)
                 continue;
             for (const CDbPoly* area : AreasOf(*paste, r.Id))
                 flashes.Inside(*area, [&](CDbItem& flash) {
-                    if (flash.GetBlockId() >= 0 || flash.GetBlock())
+                    if (flash.InBlock())
                         flash.SetStepIndex(r.Id);
                 });
         }
