@@ -104,8 +104,17 @@ public:
     void DeletePartStepAreas(CLayer& layer, const CPartBlock& part)
     {
         TRct<int> box;
-        if (!part.GetExtents(box))
-            return;
+        if (!part.GetExtents(box)) {
+            // Without the parts' extents service: the part's pads on its side.
+            box = TRct<int>::Empty();
+            for (int pin = 0; pin < PartPinCount(part); ++pin) {
+                const TRct<int> r = PartPinExtents(part, pin, true);
+                if (!r.IsEmpty())
+                    box.Union(r);
+            }
+            if (box.IsEmpty())
+                return;
+        }
         std::vector<CDbItem*> doomed;
         for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
             CItemSlot* slot = layer.GetSlot(i);
@@ -146,6 +155,7 @@ std::string ResultText(int parts, int errors)
 PartStepResult GeneratePartSteps(CLayerTable& table, STRID shapeSet, bool top, bool bottom)
 {
     PartStepResult result;
+    result.text = ResultText(0, 0);
     if (!top && !bottom)
         return result;
     CLayer* topPaste = top ? PasteLayerOf(table, true) : nullptr;
