@@ -1,6 +1,8 @@
 #include "stencil/steps/StepMarks.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -28,28 +30,61 @@ bool MacroRuns() { return GetDesignEnv().MacroRunning != 0; }
 
 void Warn(std::string_view caption, std::string_view text) { UiPort().ShowMessage(MsgOk | MsgIconWarning, caption, text); }
 
-// The flashes of a layer sorted by x: a step area visits only those within its extents' x range,
-// so a pass costs (flashes + areas) times a logarithm plus the flashes near each area.
+// The flashes of a layer in a grid of buckets of about four flashes each: a step area visits only
+// the buckets its extents cover, so a pass costs the flashes plus those near each area.
 class CFlashIndex {
 public:
     explicit CFlashIndex(CLayer& layer)
     {
         for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
             CItemSlot* slot = layer.GetSlot(i);
-            if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH)
-                m_flashes.push_back({slot->item->GetLocation(), slot->item});
+            if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH) {
+                const TPt<int> at = slot->item->GetLocation();
+                if (m_flashes.empty())
+                    m_box = TRct<int>(at.x, at.y, at.x, at.y);
+                m_box.x1 = std::min(m_box.x1, at.x);
+                m_box.y1 = std::min(m_box.y1, at.y);
+                m_box.x2 = std::max(m_box.x2, at.x);
+                m_box.y2 = std::max(m_box.y2, at.y);
+                m_flashes.push_back({at, slot->item});
+            }
         }
-        std::sort(m_flashes.begin(), m_flashes.end(), [](const Entry& a, const Entry& b) { return a.at.x < b.at.x; });
+        if (m_flashes.empty())
+            return;
+        m_side = std::max<int64_t>(1, static_cast<int64_t>(std::sqrt(static_cast<double>(m_flashes.size()) / 4.0)));
+        m_cellW = std::max<int64_t>(1, (static_cast<int64_t>(m_box.x2) - m_box.x1) / m_side + 1);
+        m_cellH = std::max<int64_t>(1, (static_cast<int64_t>(m_box.y2) - m_box.y1) / m_side + 1);
+        // Counting sort into the buckets: their starts, then the flashes in bucket order.
+        m_start.assign(static_cast<std::size_t>(m_side * m_side + 1), 0);
+        for (const Entry& e : m_flashes)
+            ++m_start[static_cast<std::size_t>(Cell(e.at) + 1)];
+        for (std::size_t k = 1; k < m_start.size(); ++k)
+            m_start[k] += m_start[k - 1];
+        std::vector<Entry> sorted(m_flashes.size());
+        std::vector<std::size_t> fill(m_start.begin(), m_start.end() - 1);
+        for (const Entry& e : m_flashes)
+            sorted[fill[static_cast<std::size_t>(Cell(e.at))]++] = e;
+        m_flashes = std::move(sorted);
     }
     template <class Visit>
     void Inside(const CDbPoly& area, Visit visit) const
     {
+        if (m_flashes.empty())
+            return;
         const TRct<int> r = area.GetPolyExtents();
-        auto first = std::lower_bound(m_flashes.begin(), m_flashes.end(), r.x1,
-                                      [](const Entry& e, int x) { return e.at.x < x; });
-        for (auto it = first; it != m_flashes.end() && it->at.x <= r.x2; ++it)
-            if (it->at.y >= r.y1 && it->at.y <= r.y2 && area.ContainsPoint(it->at))
-                visit(*it->item);
+        if (r.IsEmpty() || r.x2 < m_box.x1 || r.x1 > m_box.x2 || r.y2 < m_box.y1 || r.y1 > m_box.y2)
+            return;
+        const int64_t cx1 = Column(std::max(r.x1, m_box.x1)), cx2 = Column(std::min(r.x2, m_box.x2));
+        const int64_t cy1 = Row(std::max(r.y1, m_box.y1)), cy2 = Row(std::min(r.y2, m_box.y2));
+        for (int64_t cy = cy1; cy <= cy2; ++cy)
+            for (int64_t cx = cx1; cx <= cx2; ++cx) {
+                const std::size_t cell = static_cast<std::size_t>(cy * m_side + cx);
+                for (std::size_t k = m_start[cell]; k < m_start[cell + 1]; ++k) {
+                    const Entry& e = m_flashes[k];
+                    if (r.Contains(e.at) && area.ContainsPoint(e.at))
+                        visit(*e.item);
+                }
+            }
     }
     void ClearMarks() const
     {
@@ -60,9 +95,16 @@ public:
 private:
     struct Entry {
         TPt<int> at;
-        CDbItem* item;
+        CDbItem* item = nullptr;
     };
+    int64_t Column(int x) const { return std::min(m_side - 1, (static_cast<int64_t>(x) - m_box.x1) / m_cellW); }
+    int64_t Row(int y) const { return std::min(m_side - 1, (static_cast<int64_t>(y) - m_box.y1) / m_cellH); }
+    int64_t Cell(const TPt<int>& p) const { return Row(p.y) * m_side + Column(p.x); }
+
     std::vector<Entry> m_flashes;
+    std::vector<std::size_t> m_start;
+    TRct<int> m_box = TRct<int>::Empty();
+    int64_t m_side = 1, m_cellW = 1, m_cellH = 1;
 };
 
 // The layer's polygons naming the identifier, in slot order.

@@ -186,3 +186,32 @@ TEST_F(StepsTest, StepOutlineSettingsAndTheirLogLines)
     again.Load();
     EXPECT_EQ(again.entries[1].Kind, 1);
 }
+
+TEST_F(StepsTest, EveryPadInsideAnAreaIsMarkedWhereverTheAreaLiesOnTheLayer)
+{
+    // A 40 x 40 grid of pads and areas at its corners, over its edge, around all of it and
+    // outside it: each pad's mark is what testing it against every area gives.
+    std::vector<CDbItem*> pads;
+    for (int y = 0; y < 40; ++y)
+        for (int x = 0; x < 40; ++x)
+            pads.push_back(Flash(kPasteTop, x * 1000 - 7000, y * 1000 + 3000));
+    struct Box {
+        int x1, y1, x2, y2;
+    } boxes[] = {{-7000, 3000, -7000, 3000}, {31500, 41500, 40000, 50000}, {-20000, 10000, -6500, 10200},
+                 {-50000, -50000, 50000, 50000}, {100000, 0, 110000, 10000}, {5000, 5000, 9000, 30000}};
+    for (const Box& b : boxes) {
+        Steps().push_back(NewStepThickness(12700 + static_cast<int>(Steps().size())));
+        Area(kPasteTop, b.x1, b.y1, b.x2, b.y2, Steps().back().Id);
+    }
+    AssignStepThicknessToPads(*m_table);
+    for (CDbItem* pad : pads) {
+        int expected = -1;
+        for (std::size_t i = 0; i < std::size(boxes); ++i) {
+            const Box& b = boxes[i];
+            CDbPoly poly(b.x1, b.y1, b.x2, b.y2);
+            if (poly.ContainsPoint(pad->GetLocation()))
+                expected = Steps()[i].Id;
+        }
+        ASSERT_EQ(pad->GetStepIndex(), expected) << pad->GetLocation().x << ", " << pad->GetLocation().y;
+    }
+}
