@@ -18,6 +18,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -150,6 +151,13 @@ std::optional<CST_Data> ParseStepThicknessRecord(std::string_view line)
             if (text->size() > kMaxStepText)
                 return std::nullopt;
         r.ShapeSet = shapeSet.empty() ? 0 : StringId(shapeSet.c_str());
+        // The export joins these names to its folder: a path in one is cut to its bare name.
+        for (std::string* name : {&r.TopStepName, &r.BottomStepName, &r.TopCutName, &r.BottomCutName})
+            if (!name->empty() && !IsSafeBareName(*name)) {
+                *name = SafeBareName(*name);
+                LogMessage(LOG_WARNING, "Step thickness " + std::to_string(r.Id) + ": a file name with a folder or "
+                                        "control characters was cut to \"" + *name + "\".");
+            }
         RaiseStepThicknessIdCounter(r.Id);
         return r;
     }

@@ -86,8 +86,7 @@ std::string BasePart(const std::string& base, const CLayerTable& table, std::str
         const CLayer* layer = number >= 0 ? table.GetLayer(number) : nullptr;
         if (!layer)
             return "unknown";
-        const char* name = layer->GetName();
-        const std::string_view trimmed = Trim(name ? name : "");
+        const std::string_view trimmed = Trim(layer->LyrName);
         if (trimmed.empty())
             return "Layer" + std::to_string(number + 1);
         const std::string title = FileTitle(trimmed);

@@ -17,6 +17,5 @@ struct PartStepResult {
 // One undo frame; the areas a part's earlier run placed are replaced. Areas this run placed for
 // a neighbour stay.
 PartStepResult GeneratePartSteps(CLayerTable& table, STRID shapeSet, bool top, bool bottom);
-// The menu command: the dialog through its hook (headless: the stored settings), then the
-// generation, the result in a box (unless a macro runs) and the log.
-void GeneratePartStepsCommand();
+// The result in a box captioned "Generate Part Step Areas" (unless a macro runs) and in the log.
+void ShowPartStepResult(const PartStepResult& result);

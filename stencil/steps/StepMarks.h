@@ -4,13 +4,21 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/StringTable.h"
+#include "layers/StencilSteps.h"
 
 class CDbItem;
 class CLayerTable;
+
+// The step thickness dialog edits the list; true on OK. Installed by the composition root; without
+// one the step table answers Cancel.
+void SetStepTableDialog(std::function<bool(std::vector<CST_Data>&)> dialog);
+// The Step Table command on the table's list.
+bool StepTableCommand(CLayerTable& table);
 
 // 0 bottom, 1 top, 2 both must exist; else a warning and false.
 bool RequirePasteLayers(const CLayerTable& table, int which);
