@@ -16,6 +16,7 @@
 #include "stencil/generation/PadToPad.h"
 #include "stencil/generation/StencilGeneration.h"
 #include "stencil/generation/StencilGenerationDialog.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
 
@@ -91,4 +92,8 @@ void RegisterStencilGenerationCommands()
     RegisterCommandOperation(kCmdGenerateStencils, [](int) { GenerateStencilsCommand(); });
     RegisterCommandOperation(kCmdFindNonPartPads, [](int) { FindNonPartPadsCommand(); });
     RegisterCommandOperation(kCmdPadToPad, [](int) { Pad2PadCommand(); });
+    RegisterCommandOperation(kCmdViewSteppedAreas, [](int) {
+        if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
+            ToggleStepAreaView(*design);
+    });
 }

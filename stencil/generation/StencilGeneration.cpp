@@ -37,6 +37,7 @@
 #include "platform/UiPort.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
 
@@ -502,6 +503,8 @@ bool GenerateStencils(CLayerTable& design, const tagPASTEGENERATION& options)
     }
     SetBusy(true, false);
     SetPrompt("Stencil Generation", nullptr);
+    // Pads under a step of another shape set take that step's record, which picks their set.
+    AssignStepShapeSetsToCopperPads(design, options.ShapeSet);
 
     Progress progress;
     for (CPartBlock* part : design.GetPartBlocks()) {
@@ -525,10 +528,7 @@ bool GenerateStencils(CLayerTable& design, const tagPASTEGENERATION& options)
         GenerateSide(design, options, top, *destination, progress);
     }
 
-    for (const bool top : {true, false})
-        if (CLayer* copper = design.FindLayerByType(top ? LT_TOP : LT_BOTTOM))
-            for (CDbItem* flash : LayerFlashes(*copper))
-                flash->SetStepIndex(-1);
+    ClearCopperStepMarks(design);
     if (CApertureList* apertures = design.GetApertureList())
         for (const int dcode : RunState().usedDCodes)
             if (CAperture* ap = apertures->GetAperture(dcode))

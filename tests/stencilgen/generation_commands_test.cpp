@@ -9,6 +9,9 @@
 #include "appsvc/LogList.h"
 #include "appsvc/MessageBoxEx.h"
 #include "generation_fixture.h"
+#include "layers/StencilSteps.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Ports.h"
@@ -125,6 +128,36 @@ TEST_F(StencilCommandTest, PadToPadShowsItsSettingsAndStoresThem)
     s.Load();
     EXPECT_EQ(s.layers, "1");
     EXPECT_EQ(s.spacing, 10160);
+}
+
+}  // namespace
+}  // namespace stencilgentest
+
+namespace stencilgentest {
+namespace {
+
+// View Stepped Areas through its number: a step area is hidden and shown again.
+TEST_F(StencilCommandTest, ViewSteppedAreasTwiceRestores)
+{
+    m_table->stepThicknesses = {NewStepThickness(15240)};
+    CDbPoly area(0, 0, 1000, 1000);
+    area.SetRaster(true);
+    area.SetStepIndex(m_table->stepThicknesses[0].Id);
+    CLayer* paste = m_table->GetLayer(2);
+    ASSERT_TRUE(paste->AddItem(&area, 0, false, false));
+    ASSERT_TRUE(CanDispatchCommand(kCmdViewSteppedAreas));
+    GetDesignEnv().ViewSteps = 1;  // stepped areas shown
+    const auto hidden = [&] {
+        for (int64_t i = 0; i < paste->GetSlotCount(); ++i)
+            if (paste->GetSlot(i)->item && paste->GetSlot(i)->item->GetStepIndex() != -1)
+                return (paste->GetSlot(i)->state & SLOT_HIDDEN) != 0;
+        return false;
+    };
+    const bool before = hidden();
+    DispatchCommand(kCmdViewSteppedAreas);
+    EXPECT_NE(hidden(), before);
+    DispatchCommand(kCmdViewSteppedAreas);
+    EXPECT_EQ(hidden(), before);
 }
 
 }  // namespace

@@ -8,7 +8,9 @@
 
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Options.h"
+#include "layers/StencilSteps.h"
 #include "generation_fixture.h"
+#include "model/PolyItem.h"
 #include "stencil/generation/StencilGeneration.h"
 
 namespace stencilgentest {
@@ -223,6 +225,35 @@ TEST_F(StencilRunTest, AFixedGapWithoutBothPastesIsCodeSix)
     auto* e = dynamic_cast<CStencilGenerationError*>(list->GetAt(0));
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->padEntries, (std::vector<int>{6, 0}));
+}
+
+// A pad under a step area whose record names another shape set takes that set's shape; the marks
+// are gone after the run.
+TEST_F(StencilRunTest, APadUnderAStepOfAnotherSetTakesThatSetsShape)
+{
+    auto fine = std::make_unique<CStencilShapeSet>("Fine");
+    auto tri = std::make_unique<CStencilShape>();
+    tri->SetKindDefaults(kShapeTriangle, true, true, true);
+    tri->name = m_tri;
+    fine->shapes.push_back(std::move(tri));
+    GetFootPrintLibrary(*m_table).shapeSets.push_back(std::move(fine));
+    CFootPrint* fp = Footprint(m_keep);
+    for (int k = 0; k < 2; ++k)
+        SetFootPrintPinShape(*fp, k, StringId("Fine"), m_tri);
+    Part(1, fp, 0, 0);
+    m_table->stepThicknesses = {NewStepThickness(15240, true, -1, -1, StringId("Fine"))};
+    CDbPoly area(-20000, -20000, -1000, 20000);  // over pin 1 only
+    area.SetRaster(true);
+    area.SetStepIndex(m_table->stepThicknesses[0].Id);
+    ASSERT_TRUE(PasteTop()->AddItem(&area, 0, false, false));
+
+    ASSERT_TRUE(GenerateStencils(*m_table, Options()));
+    std::vector<CDbItem*> paste = Flashes(PasteTop());
+    ASSERT_EQ(paste.size(), 2u);
+    EXPECT_NE(paste[0]->GetDCodeValue(), kPad) << "pin 1: the triangle of the step's set";
+    EXPECT_EQ(paste[1]->GetDCodeValue(), kPad) << "pin 2: the chosen set's unmodified shape";
+    for (CDbItem* pad : Flashes(m_table->GetTopLayer()))
+        EXPECT_EQ(pad->GetStepIndex(), -1) << "the copper marks are cleared";
 }
 
 TEST_F(StencilRunTest, AMissingPasteLayerIsMadeAndNamedAfterTheCopper)
