@@ -1,5 +1,6 @@
 #include "app/ConfigurationWindow.h"
 #include "app/NcSettingsPageView.h"
+#include "app/StencilSettingsPageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,6 +298,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_ncPage = new CNcSettingsPageView(sheet.nc, m_tabs);
     m_ncPage->setProperty("sheetPage", CConfigurationSheet::kNcSettingsPage);
     m_tabs->addTab(m_ncPage, QStringLiteral("NC (Drill/Mill)"));
+    m_stencilsPage = new CStencilSettingsPageView(sheet.stencils, m_tabs);
+    m_stencilsPage->setProperty("sheetPage", CConfigurationSheet::kStencilsPage);
+    m_tabs->addTab(m_stencilsPage, QString::fromLatin1(CCfgStencilSettingsPage::kCaption));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -338,6 +342,7 @@ void CConfigurationWindow::Ok()
     m_generalPage->Store();
     m_unitsPage->Store();
     m_ncPage->Store();
+    m_stencilsPage->Store();
     // The page shown is left as at a change of page; then the Display page checks its fields.
     if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
         return;

@@ -16,6 +16,7 @@ class QTreeWidget;
 class CGridModel;
 class CUnitsPageModel;
 class CNcSettingsPageView;
+class CStencilSettingsPageView;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -128,6 +129,7 @@ private:
     CHotKeysPage* m_hotKeysPage = nullptr;
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
+    CStencilSettingsPageView* m_stencilsPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

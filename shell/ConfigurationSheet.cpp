@@ -139,6 +139,8 @@ void CConfigurationSheet::Apply()
         apConv.Ok();
         SaveApConverterFiles();
     }
+    if (m_visited.count(kStencilsPage) != 0)
+        stencils.OnOK(IsDesignOpen() ? GetLayerTable() : nullptr);
 }
 
 void CConfigurationSheet::Cancel()
