@@ -119,6 +119,23 @@ TEST_F(StencilCommandTest, TheNonPartPadSearchRunsAsACommand)
     ASSERT_NE(FindErrorList(AnalysisResults(), kNonPartPadListName), nullptr);
 }
 
+TEST_F(StencilCommandTest, PadToPadRunsOnePadPadCheckUnderItsOwnName)
+{
+    // 0.6 mm pads: a pair 0.04 mm apart, closer than the 0.004 inch (0.1016 mm) spacing, and a
+    // pair 0.15 mm apart, farther.
+    FlashAt(m_table->GetTopLayer(), 0, 0);
+    FlashAt(m_table->GetTopLayer(), 64000, 0);
+    FlashAt(m_table->GetTopLayer(), 1000000, 0);
+    FlashAt(m_table->GetTopLayer(), 1075000, 0);
+    DispatchCommand(kCmdPadToPad);
+    CAnalysisResults& results = AnalysisResults();
+    ASSERT_FALSE(results.runs.empty());
+    EXPECT_STREQ(results.runs.back()->GetName(), "Pad2Pad");
+    EXPECT_EQ(results.runs.back()->errorCount, 1);
+    DispatchCommand(kCmdPadToPad);
+    EXPECT_STREQ(results.runs.back()->GetName(), "Pad2Pad(2)");
+}
+
 TEST_F(StencilCommandTest, PadToPadShowsItsSettingsAndStoresThem)
 {
     DispatchCommand(kCmdPadToPad);
