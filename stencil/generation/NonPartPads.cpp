@@ -1,10 +1,13 @@
 #include "stencil/generation/NonPartPads.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <ctime>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "analysis/AnalysisError.h"
@@ -81,20 +84,67 @@ std::vector<Claimant> Claimants(CLayerTable& design, bool topLayer)
 
 bool Meets(const TRct<int>& a, const TRct<int>& b) { return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2; }
 
-bool Claimed(const std::vector<Claimant>& claimants, const TRct<int>& box, const TPt<int>& at)
-{
-    for (const Claimant& c : claimants) {
-        if (!Meets(c.box, box))
-            continue;
-        for (const TPt<int>& p : c.pins) {
-            const int64_t dx = int64_t{p.x} - at.x, dy = int64_t{p.y} - at.y;
-            // Compared squared: the whole-number distance at most the match distance.
-            if (dx * dx + dy * dy < (c.distance + 1) * (c.distance + 1))
-                return true;
-        }
+// The claimants in a grid of cells at least as large as the largest of their boxes: a flash asks
+// only the claimants of the cells its box meets.
+class ClaimantGrid {
+public:
+    explicit ClaimantGrid(std::vector<Claimant> claimants) : m_claimants(std::move(claimants))
+    {
+        int64_t largest = 2540;
+        for (const Claimant& c : m_claimants)
+            largest = std::max<int64_t>(largest, std::max<int64_t>(int64_t{c.box.x2} - c.box.x1, int64_t{c.box.y2} - c.box.y1));
+        m_cell = largest + 1;
+        for (std::size_t i = 0; i < m_claimants.size(); ++i)
+            ForCells(m_claimants[i].box, [&](int64_t key) { m_cells[key].push_back(i); });
+        m_seen.assign(m_claimants.size(), 0);
     }
-    return false;
-}
+
+    bool Claimed(const TRct<int>& box, const TPt<int>& at)
+    {
+        ++m_stamp;
+        bool claimed = false;
+        ForCells(box, [&](int64_t key) {
+            if (claimed)
+                return;
+            const auto it = m_cells.find(key);
+            if (it == m_cells.end())
+                return;
+            for (const std::size_t i : it->second) {
+                if (m_seen[i] == m_stamp)
+                    continue;
+                m_seen[i] = m_stamp;
+                const Claimant& c = m_claimants[i];
+                if (!Meets(c.box, box))
+                    continue;
+                for (const TPt<int>& p : c.pins) {
+                    const int64_t dx = int64_t{p.x} - at.x, dy = int64_t{p.y} - at.y;
+                    // Compared squared: the whole-number distance at most the match distance.
+                    if (dx * dx + dy * dy < (c.distance + 1) * (c.distance + 1)) {
+                        claimed = true;
+                        return;
+                    }
+                }
+            }
+        });
+        return claimed;
+    }
+
+private:
+    template <class Visit>
+    void ForCells(const TRct<int>& r, Visit visit) const
+    {
+        const auto cell = [&](int v) { return static_cast<int64_t>(std::floor(static_cast<double>(v) / m_cell)); };
+        for (int64_t cx = cell(r.x1); cx <= cell(r.x2); ++cx)
+            for (int64_t cy = cell(r.y1); cy <= cell(r.y2); ++cy)
+                visit((cx << 32) ^ (cy & 0xFFFFFFFF));
+    }
+
+    std::vector<Claimant> m_claimants;
+    std::unordered_map<int64_t, std::vector<std::size_t>> m_cells;
+    std::vector<unsigned> m_seen;
+    unsigned m_stamp = 0;
+    int64_t m_cell = 1;
+};
 
 }  // namespace
 
@@ -122,7 +172,7 @@ int FindNonPartPads(CLayerTable& design, CLayer* copper, CAnalysisErrorList& lis
         return 0;
     SetPromptText("Finding non-part pads");
     SetBusy(true, false);
-    const std::vector<Claimant> claimants = Claimants(design, copper->Type != LT_BOTTOM);
+    ClaimantGrid claimants(Claimants(design, copper->Type != LT_BOTTOM));
     int found = 0;
     copper->ResetBrowser(false);
     std::vector<CDbItem*> flashes;
@@ -130,7 +180,7 @@ int FindNonPartPads(CLayerTable& design, CLayer* copper, CAnalysisErrorList& lis
         if (item->GetType() == ITEM_FLASH && ItemPartMark(*item) == -1)
             flashes.push_back(item);
     for (CDbItem* flash : flashes) {
-        if (Claimed(claimants, flash->GetExtents(), flash->GetLocation()))
+        if (claimants.Claimed(flash->GetExtents(), flash->GetLocation()))
             continue;
         list.Append(new CPasteUnassociatedPadError(*flash));
         ++found;
