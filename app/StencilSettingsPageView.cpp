@@ -55,6 +55,9 @@ CStencilSettingsPageView::CStencilSettingsPageView(CCfgStencilSettingsPage& mode
     grid->addWidget(new QLabel("Stencil Thickness:"), 0, 0);
     m_thickness = new QLineEdit(QString::fromStdString(model.FormatThickness()));
     grid->addWidget(m_thickness, 0, 1);
+    grid->addWidget(new QLabel("Draw Stepped Area Rectangle Corner Radius:"), 1, 0);
+    m_radius = new QLineEdit(QString::fromStdString(model.CornerRadiusText()));
+    grid->addWidget(m_radius, 1, 1);
     layout->addLayout(grid);
 
     auto* exportGroup = new QGroupBox("Stepped Export Settings");
@@ -99,6 +102,10 @@ CStencilSettingsPageView::CStencilSettingsPageView(CCfgStencilSettingsPage& mode
         m_model.noTrailingZeros = on;
         m_thickness->setText(QString::fromStdString(m_model.FormatThickness()));
     });
+    connect(m_radius, &QLineEdit::editingFinished, this, [this] {
+        m_model.ParseCornerRadius(m_radius->text().toStdString());
+        m_radius->setText(QString::fromStdString(m_model.CornerRadiusText()));
+    });
     connect(m_annotate, &QCheckBox::toggled, this, [this](bool on) { m_model.annotate = on; });
     connect(m_thickness, &QLineEdit::editingFinished, this, [this] {
         m_model.ParseThickness(m_thickness->text().toStdString());
@@ -123,6 +130,7 @@ void CStencilSettingsPageView::FillPrecision()
 void CStencilSettingsPageView::Store()
 {
     m_model.ParseThickness(m_thickness->text().toStdString());
+    m_model.ParseCornerRadius(m_radius->text().toStdString());
     m_model.exportSettings.BaseName = m_baseName->currentText().toStdString();
     for (int i = 0; i < 6; ++i)
         *ExportField(m_model.exportSettings, i) = m_fields[i]->text().toStdString();

@@ -30,6 +30,7 @@ private:
     QCheckBox* m_noZeros = nullptr;
     QCheckBox* m_annotate = nullptr;
     QLineEdit* m_thickness = nullptr;
+    QLineEdit* m_radius = nullptr;
     QComboBox* m_baseName = nullptr;
     QLineEdit* m_fields[6] = {};
     QCheckBox* m_separate = nullptr;

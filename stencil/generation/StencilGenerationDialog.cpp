@@ -9,12 +9,14 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
@@ -190,6 +192,7 @@ CCfgStencilSettingsPage::CCfgStencilSettingsPage()
     annotate = env.AnnotateStepAreas;
     LoadStepExportDefaults(exportSettings);
     thickness = exportSettings.BaseThickness < 0 ? 0 : exportSettings.BaseThickness;
+    cornerRadius = StepAreaSettings().CornerRadius;
     if (microns && places > 2)
         places = 2;
 }
@@ -240,6 +243,18 @@ void CCfgStencilSettingsPage::ParseThickness(const std::string& text)
         thickness = static_cast<int>(std::lround(db));
 }
 
+std::string CCfgStencilSettingsPage::CornerRadiusText() const { return FormatCoord(cornerRadius); }
+
+void CCfgStencilSettingsPage::ParseCornerRadius(const std::string& text)
+{
+    char* end = nullptr;
+    const double value = std::strtod(text.c_str(), &end);
+    int db = 0;
+    if (end != text.c_str() && value >= 0 &&
+        ToDbUnitsChecked(value, GetDesignEnv().ViewMetric != 0, GetDesignEnv().Units, db))
+        cornerRadius = db;
+}
+
 void CCfgStencilSettingsPage::OnOK(CLayerTable* design)
 {
     tagDESIGNENV& env = GetDesignEnv();
@@ -248,6 +263,8 @@ void CCfgStencilSettingsPage::OnOK(CLayerTable* design)
         env.StencilThicknessPrecision = places;
     env.StencilThicknessNoTrailZeros = noTrailingZeros;
     env.AnnotateStepAreas = annotate;
+    StepAreaSettings().CornerRadius = cornerRadius;
+    StepAreaSettings().Save();
     exportSettings.BaseThickness = thickness;
     SaveStepExportDefaults(exportSettings);
     if (design)

@@ -95,8 +95,13 @@ public:
     // Leaving the thickness edit: its leading number in the selected units, rounded to database
     // units.
     void ParseThickness(const std::string& text);
-    // The environment takes units, places, zero stripping and annotation; the export defaults the
-    // base thickness, saved and copied into the design's export settings.
+    // The step-area rectangle corner radius as coordinate text, and leaving its edit: a length in
+    // the design's units (a text that is no length keeps the radius).
+    std::string CornerRadiusText() const;
+    void ParseCornerRadius(const std::string& text);
+    // The environment takes units, places, zero stripping and annotation, the step areas the
+    // corner radius; the export defaults the base thickness, saved and copied into the design's
+    // export settings.
     void OnOK(CLayerTable* design);
 
     bool microns = false;
@@ -104,5 +109,6 @@ public:
     bool noTrailingZeros = false;
     bool annotate = true;
     int thickness = 0;  // database units
+    int cornerRadius = 0;  // database units
     CStepExportSettings exportSettings;
 };

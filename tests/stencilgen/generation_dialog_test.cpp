@@ -5,6 +5,8 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
+#include "appsvc/Units.h"
+#include "layers/StencilSteps.h"
 #include "generation_fixture.h"
 #include "stencil/generation/StencilGenerationDialog.h"
 
@@ -148,7 +150,15 @@ TEST_F(GenerationTest, StencilPagePrecisionRowsAndThicknessText)
     }
     page.ParseThickness("5.5 mils");
     EXPECT_EQ(page.thickness, 13970);
+    GetDesignEnv().ViewMetric = 0;
+    GetDesignEnv().Units = kUnitInch;
+    EXPECT_EQ(page.cornerRadius, 12700) << "the step areas' radius";
+    page.ParseCornerRadius("0.01");
+    EXPECT_EQ(page.cornerRadius, 25400);
+    page.ParseCornerRadius("none");
+    EXPECT_EQ(page.cornerRadius, 25400) << "no length: kept";
     page.OnOK(m_table.get());
+    EXPECT_EQ(StepAreaSettings().CornerRadius, 25400);
     EXPECT_EQ(GetDesignEnv().StencilThicknessUnits, 1);
     EXPECT_EQ(m_table->stepExport.BaseThickness, 13970);
 }
