@@ -2074,8 +2074,8 @@ public:
     // "Part ???\n" when the part is gone.
     std::string GetDescription(int) override;
     // "%d, %d" part id and pin count, then ", %d" per code (both forms). Reading takes a count
-    // from 0 to the pins a part holds; any other count reads no codes (logged). Pieces beyond the
-    // count are ignored, missing ones stay 0.
+    // from 0 to the pins a part holds (the part's own pins when it is in the design); any other
+    // count reads no codes (logged). Pieces beyond the count are ignored, missing ones stay 0.
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
     bool IsValid() override;

@@ -195,6 +195,12 @@ void CStencilGenerationError::ReadData(const char* text)
     padEntries.clear();
     if (!StencilCountInRange(count))
         return;
+    // A part of the design bounds the count by its own pins.
+    if (const CPartBlock* part = StencilPart(id); part && count > part->GetPinRecordCount()) {
+        LogMessage(LOG_WARNING, "Stencil Generation Error: a stored error names " + std::to_string(count) +
+                                    " pins, more than part " + part->GetName() + " has; its pin codes are not read.");
+        return;
+    }
     padEntries.assign(static_cast<std::size_t>(count), 0);
     if (count == 0)
         return;

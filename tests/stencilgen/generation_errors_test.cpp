@@ -45,6 +45,22 @@ TEST_F(GenerationTest, StencilErrorRecordsReadWithABoundedCount)
     }
 }
 
+TEST_F(GenerationTest, StencilErrorRecordOfAPartInTheDesignReadsAtMostItsPins)
+{
+    CFootPrint* fp = Footprint(0);
+    Part(12, fp, 0, 0);
+    struct Case {
+        const char* text;
+        std::vector<int> codes;
+    };
+    const Case cases[] = {{"12, 2, 1, 2", {1, 2}}, {"12, 3, 1, 2, 0", {}}, {"13, 3, 1, 2, 0", {1, 2, 0}}};
+    for (const Case& c : cases) {
+        CStencilGenerationError e;
+        e.ReadData(c.text);
+        EXPECT_EQ(e.padEntries, c.codes) << c.text;
+    }
+}
+
 TEST_F(GenerationTest, StencilErrorRecordWritesBackWhatItRead)
 {
     CStencilGenerationError e;
