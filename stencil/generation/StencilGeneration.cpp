@@ -529,10 +529,12 @@ bool GenerateStencils(CLayerTable& design, const tagPASTEGENERATION& options)
     }
 
     ClearCopperStepMarks(design);
-    if (CApertureList* apertures = design.GetApertureList())
+    if (CApertureList* apertures = design.GetApertureList()) {
         for (const int dcode : RunState().usedDCodes)
             if (CAperture* ap = apertures->GetAperture(dcode))
                 ap->ReleaseCaches();
+        apertures->CountUsage();
+    }
 
     EndProgress(progress.bar);
     SetBusy(false, false);
