@@ -12,7 +12,9 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
+#include "apertures/CustomAp.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -305,6 +307,22 @@ private:
         return found >= 10 ? found : dcode;
     }
 
+    // An opening of a custom aperture whose definition is a tool's hidden one gets a definition of
+    // its own (a unique name, not hidden), so that the paste layer writes and reads like any other.
+    void OwnDefinition(int dcode) const
+    {
+        CApertureList* apertures = m_design.GetApertureList();
+        auto* custom = apertures ? dynamic_cast<CApCustom*>(apertures->GetAperture(dcode)) : nullptr;
+        const CCustomAp* def = custom ? custom->GetCustomAp() : nullptr;
+        if (!def || !def->IsHidden() || !def->graphic)
+            return;
+        const int index = apertures->AddCustomAp(apertures->MakeUniqueCustomName(def->name), *def->graphic);
+        if (CCustomAp* own = apertures->GetCustomApAt(index)) {
+            own->flags &= ~static_cast<uint32_t>(CCustomAp::FLAG_HIDDEN);
+            custom->SetCustomAp(index);
+        }
+    }
+
     static bool IsUserDCode(const CApertureList* apertures, int dcode)
     {
         return dcode >= 10 && dcode <= 9999 && apertures && apertures->IsDefined(dcode);
@@ -365,6 +383,7 @@ private:
             return;
         }
         const int placed = PlacedDCode(part, dcode);
+        OwnDefinition(placed);
         AddOpening(part, pin, location(placed), placed);
     }
 

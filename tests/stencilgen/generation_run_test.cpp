@@ -7,6 +7,9 @@
 #include <vector>
 
 #include "analysis/ErrorClasses.h"
+#include "apertures/ApShapes.h"
+#include "apertures/CustomAp.h"
+#include "geom/Polygon.h"
 #include "appsvc/Options.h"
 #include "layers/StencilSteps.h"
 #include "generation_fixture.h"
@@ -211,6 +214,38 @@ TEST_F(StencilRunTest, ARotatedPartTurnsTheOpening)
     std::unique_ptr<CAperture> expected(a->Clone());
     expected->SetRotation((a->GetRotation() + 90000) % 360000);
     EXPECT_EQ(m_apertures.FindOrAddAperture(*expected, false), turned) << "the first equal user D-code";
+}
+
+// A paste aperture on a tool's hidden custom definition gets a definition of its own.
+TEST_F(StencilRunTest, AnOpeningOnAHiddenDefinitionGetsItsOwn)
+{
+    CFootPrint* fp = Footprint(m_tri);
+    CPolygon square;
+    for (TPt<int> c : {TPt<int>(-20000, -10000), TPt<int>(20000, -10000), TPt<int>(20000, 10000), TPt<int>(-20000, 10000)})
+        square.AddCrn(c);
+    std::unique_ptr<CAperture> made = MakePinCustomAperture(m_apertures, square);
+    ASSERT_NE(made, nullptr);
+    auto* hidden = dynamic_cast<CApCustom*>(made.get());
+    ASSERT_NE(hidden, nullptr);
+    ASSERT_TRUE(hidden->GetCustomAp() && hidden->GetCustomAp()->IsHidden());
+    const int hiddenDefinition = hidden->GetDefinitionIndex();
+    ASSERT_TRUE(m_apertures.SetAperture(20, made.release()));
+    for (CPin& pin : fp->pins) {
+        pin.pasteCacheSet = m_set;
+        pin.pasteCacheShape = m_tri;
+        pin.pasteCacheDCode = 20;
+    }
+    Part(1, fp, 0, 0);
+    ASSERT_TRUE(GenerateStencils(*m_table, Options()));
+    const std::vector<CDbItem*> paste = Flashes(PasteTop());
+    ASSERT_EQ(paste.size(), 2u);
+    EXPECT_EQ(paste[0]->GetDCodeValue(), 20);
+    const auto* custom = dynamic_cast<const CApCustom*>(m_apertures.GetAperture(20));
+    ASSERT_NE(custom, nullptr);
+    ASSERT_NE(custom->GetCustomAp(), nullptr);
+    EXPECT_FALSE(custom->GetCustomAp()->IsHidden());
+    EXPECT_NE(custom->GetDefinitionIndex(), hiddenDefinition);
+    EXPECT_NE(custom->GetCustomAp()->name, m_apertures.GetCustomApAt(hiddenDefinition)->name) << "a unique name";
 }
 
 TEST_F(StencilRunTest, AFixedGapWithoutBothPastesIsCodeSix)
