@@ -149,6 +149,26 @@ TEST_F(StencilRunTest, TheSummaryCountsPartsNotPins)
     EXPECT_EQ(text, "Stencil generation completed with 2 parts having error conditions.");
 }
 
+// Both sides on a design of top parts only: the bottom pass makes its paste layer, adds nothing
+// and makes no error list.
+TEST_F(StencilRunTest, ABottomPassWithoutBottomPartsOnlyMakesItsLayer)
+{
+    m_table->GetLayer(3)->Type = LT_UNDEFINED;
+    m_table->GetBottomLayer()->SetLyrName("BotCu");
+    CFootPrint* fp = Footprint(0);
+    Part(1, fp, 0, 0);
+    tagPASTEGENERATION o = Options(false);
+    o.PasteBot = true;
+    ASSERT_TRUE(GenerateStencils(*m_table, o));
+    CLayer* bottom = m_table->FindLayerByType(LT_PASTE_BOT);
+    ASSERT_NE(bottom, nullptr);
+    EXPECT_STREQ(bottom->GetName(), "Generated BotCu");
+    EXPECT_TRUE(Flashes(bottom).empty());
+    EXPECT_EQ(List("Bottom Stencil Generation"), nullptr);
+    EXPECT_NE(List("Top Stencil Generation"), nullptr);
+    EXPECT_EQ(LastStencilGeneration().errorParts, 1u);
+}
+
 TEST_F(StencilRunTest, UnpopulatedPartsOnlyWhenAsked)
 {
     CFootPrint* fp = Footprint(m_keep);
