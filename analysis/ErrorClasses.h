@@ -2068,6 +2068,8 @@ public:
     // For the part: its id and extents, a code per pin record (all the code when allPins is set,
     // else 0).
     CStencilGenerationError(const CPartBlock& part, bool allPins, int code);
+    // Its highlight taken off the view and its crosses deleted.
+    ~CStencilGenerationError() override;
     CAnalysisError* Clone() const override { return new CStencilGenerationError(*this); }
     std::string GetRuleText() const override { return "No Rules"; }
     // The heading naming the part and its side, then a line per problem code with its pins;

@@ -132,6 +132,18 @@ CStencilGenerationError::CStencilGenerationError(const CPartBlock& part, bool al
     padEntries.assign(static_cast<std::size_t>(part.GetPinRecordCount()), allPins ? code : 0);
 }
 
+CStencilGenerationError::~CStencilGenerationError()
+{
+    if (StencilRegistered(*this, m_marks))
+        AnalysisView().RemoveHighlightProc(GetHighlightSlot());
+    if (!m_marks.items.empty())
+        if (CLayer* layer = StencilMarkers().Get(false)) {
+            for (CDbItem* marker : m_marks.items)
+                layer->DeleteItem(marker, false, false, true);
+            StencilMarkers().DropIfEmpty();
+        }
+}
+
 const char* CStencilGenerationError::CodeLabel(int code)
 {
     static const char* const kLabels[] = {"",

@@ -108,6 +108,28 @@ TEST_F(GenerationTest, StencilErrorNamesThePinsOfEachCode)
     EXPECT_EQ(shown.x1, INT_MAX) << "a part that is gone shows the empty rectangle";
 }
 
+// Highlighting crosses out the faulty pins once; releasing takes the crosses away, and a copy
+// starts without them.
+TEST_F(GenerationTest, StencilErrorHighlightDrawsItsCrossesOnce)
+{
+    CFootPrint* fp = Footprint(0);
+    CPartBlock* r1 = Part(1, fp, 0, 0, true, "R1");
+    auto e = std::make_unique<CStencilGenerationError>(*r1, false, 0);
+    e->SetCode(1, CStencilGenerationError::kNoShape);
+    e->Highlight();
+    EXPECT_TRUE(e->IsHighlighted());
+    e->Unhighlight();
+    EXPECT_FALSE(e->IsHighlighted());
+    e->Highlight();
+    std::unique_ptr<CAnalysisError> copy(e->Clone());
+    e->ReleaseItems();
+    EXPECT_FALSE(e->IsHighlighted());
+    e->Highlight();
+    e.reset();  // its crosses go with it
+    copy->Highlight();
+    copy->ReleaseItems();
+}
+
 TEST_F(GenerationTest, StencilErrorLabelsEveryCode)
 {
     const char* labels[] = {"", "No shape defined", "No pin flash", "No pin aperture", "Invalid aperture",
