@@ -13,6 +13,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
+#include "shell/ConfigurationSheet.h"
 #include "shell/Dispatcher.h"
 #include "shell/Ports.h"
 #include "shell/StencilGenerationCommands.h"
@@ -175,6 +176,30 @@ TEST_F(StencilCommandTest, ViewSteppedAreasTwiceRestores)
     EXPECT_NE(hidden(), before);
     DispatchCommand(kCmdViewSteppedAreas);
     EXPECT_EQ(hidden(), before);
+}
+
+}  // namespace
+}  // namespace stencilgentest
+
+namespace stencilgentest {
+namespace {
+
+// The configuration sheet's Stencils page writes back only when it was shown.
+TEST_F(StencilCommandTest, TheStencilsPageJoinsTheConfigurationSheet)
+{
+    GetDesignEnv().StencilThicknessUnits = 1;
+    {
+        CConfigurationSheet sheet(CConfigurationSheet::kGeneralPage);
+        sheet.stencils.SetMicrons(true);
+        sheet.Apply();
+        EXPECT_EQ(GetDesignEnv().StencilThicknessUnits, 1) << "not shown: not written";
+    }
+    CConfigurationSheet sheet(CConfigurationSheet::kStencilsPage);
+    sheet.stencils.SetMicrons(true);
+    sheet.stencils.thickness = 12700;
+    sheet.Apply();
+    EXPECT_EQ(GetDesignEnv().StencilThicknessUnits, 4);
+    EXPECT_EQ(m_table->stepExport.BaseThickness, 12700) << "copied into the open design";
 }
 
 }  // namespace
