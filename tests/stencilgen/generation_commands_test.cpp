@@ -13,13 +13,16 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
+#include "appsvc/StatusServices.h"
 #include "shell/ConfigurationSheet.h"
+#include "support/StatusBarFakes.h"
 #include "shell/Dispatcher.h"
 #include "shell/Ports.h"
 #include "shell/StencilGenerationCommands.h"
 #include "shell/WindowDialogs.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/generation/PadToPad.h"
+#include "stencil/generation/StencilGeneration.h"
 #include "stencil/generation/StencilGenerationDialog.h"
 
 namespace stencilgentest {
@@ -200,6 +203,34 @@ TEST_F(StencilCommandTest, TheStencilsPageJoinsTheConfigurationSheet)
     sheet.Apply();
     EXPECT_EQ(GetDesignEnv().StencilThicknessUnits, 4);
     EXPECT_EQ(m_table->stepExport.BaseThickness, 12700) << "copied into the open design";
+}
+
+}  // namespace
+}  // namespace stencilgentest
+
+namespace stencilgentest {
+namespace {
+
+// The bar reaches 100 over the processed parts; with every part unpopulated (and skipped) the
+// total is 0 and the bar does not move.
+TEST_F(StencilCommandTest, TheProgressBarCountsTheProcessedParts)
+{
+    pxtest::ProgressRecorder bar;
+    SetStatusBar(&bar);
+    CFootPrint* fp = Footprint(m_keep);
+    CPartBlock* first = Part(1, fp, 0, 0);
+    CPartBlock* second = Part(2, fp, 100000, 0);
+    tagPASTEGENERATION o;
+    o.ShapeSet = m_set;
+    o.PasteBot = false;
+    ASSERT_TRUE(GenerateStencils(*m_table, o));
+    EXPECT_EQ(bar.labels, (std::vector<std::string>{"Generating..."}));
+    EXPECT_EQ(bar.positions, (std::vector<int>{50, 100}));
+    bar.positions.clear();
+    first->Populate = second->Populate = false;
+    ASSERT_TRUE(GenerateStencils(*m_table, o));
+    EXPECT_TRUE(bar.positions.empty());
+    SetStatusBar(nullptr);
 }
 
 }  // namespace
