@@ -16,6 +16,7 @@ class QTreeWidget;
 class CGridModel;
 class CUnitsPageModel;
 class CNcSettingsPageView;
+class CPartSettingsPageView;
 class CStencilSettingsPageView;
 class QButtonGroup;
 class QCheckBox;
@@ -112,6 +113,7 @@ public:
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
+    CPartSettingsPageView& PartsPage() { return *m_partsPage; }
 
 private:
     void Ok();
@@ -129,6 +131,7 @@ private:
     CHotKeysPage* m_hotKeysPage = nullptr;
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
+    CPartSettingsPageView* m_partsPage = nullptr;
     CStencilSettingsPageView* m_stencilsPage = nullptr;
 };
 

@@ -19,7 +19,10 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
+#include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -125,6 +128,9 @@ int RunWindowProgram(int argc, char** argv)
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
+    CQtQuickConvertWindow quickConvert(&frame);
+    CQtDeviceWindows deviceWindows(&frame);
+    CQtPartInfoWindow partInfo(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -145,6 +151,10 @@ int RunWindowProgram(int argc, char** argv)
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLoadConflict = &footprintLoadConflict;
+        ports.quickConvert = &quickConvert;
+        ports.deviceInfo = &deviceWindows;
+        ports.deviceChoices = &deviceWindows;
+        ports.partInfo = &partInfo;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

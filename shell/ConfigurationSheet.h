@@ -6,6 +6,7 @@
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/NcSettingsPage.h"
+#include "appsvc/PartSettingsPage.h"
 #include "io/convert/ApConvPage.h"
 #include "stencil/generation/StencilGenerationDialog.h"
 #include "view/DisplayPage.h"
@@ -47,7 +48,8 @@ public:
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
-    static constexpr int kStencilsPage = 10;
+    static constexpr int kPartSettingsPage = 10;
+    static constexpr int kStencilsPage = 11;
     static constexpr int kPageCount = 13;
 
     // The pages read their start values from the design environment.
@@ -60,6 +62,7 @@ public:
     CHotKeysPageModel hotKeys;
     CNcSettingsPageModel nc;
     CCfgApConvPage apConv;
+    CPartSettingsPageModel parts;
     CCfgStencilSettingsPage stencils;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);

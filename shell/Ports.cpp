@@ -8,7 +8,10 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/devices/DeviceDialogs.h"
+#include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
@@ -50,6 +53,7 @@
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/paste/StencilKindNames.h"
+#include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -154,6 +158,7 @@
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
 #include "shell/ChangeToolCommand.h"
+#include "shell/QuickConvertCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -176,6 +181,8 @@
 #include "shell/VertexEditCommand.h"
 #include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DeletePartsCommand.h"
+#include "shell/PartInfoPreviewPort.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -197,6 +204,7 @@
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/PartIdentificationCommand.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -563,6 +571,7 @@ void InstallAll()
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
     SetPartCatalog(&PartsCatalog());
+    SetPartInfoPreview(&ProgramPartInfoPreview());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
@@ -672,6 +681,7 @@ void InstallAll()
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();
     RegisterEraseCommands();
+    RegisterDeletePartsCommand();
     InstallDimensionPorts();
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
@@ -694,6 +704,7 @@ void InstallAll()
     RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
+    RegisterQuickConvertCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -741,6 +752,7 @@ void InstallAll()
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
+    RegisterSelectFootprintCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
@@ -805,6 +817,10 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
+    SetQuickConvertWindow(ports.quickConvert);
+    SetDeviceInfoWindow(ports.deviceInfo);
+    SetDeviceChoiceWindows(ports.deviceChoices);
+    SetPartInfoWindow(ports.partInfo);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -39,7 +39,7 @@ bool GenerateStencilsCommand()
                         "Stencil Shape Sets must be defined before stencils can be generated.\n\nDefine Shape Sets now?") !=
             IdOk)
             return false;
-        dialogs->OpenFootPrintLibrary();
+        dialogs->OpenFootPrintLibraryDialog();
         if (!HasShapeSets(*design))
             return false;
     }

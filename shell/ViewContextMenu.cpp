@@ -53,6 +53,7 @@
 #include "shell/PolygonCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
+#include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
@@ -71,7 +72,6 @@ constexpr int kMenuCmdCancel = -1;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
-constexpr int kMenuCmdQuickConvert = 2329;
 constexpr int kMenuCmdStepDefineSelect = 2252;
 constexpr int kMenuCmdStepOutlines = 2253;
 constexpr int kMenuCmdSetupNcTools = 2222;
@@ -455,7 +455,9 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             PolyOverUnderItem(*item);
         return;
     case kCtxQuickConvert:
-        DispatchCommand(kMenuCmdQuickConvert);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            QuickConvertPopupFlash(*item);
         return;
     case kCtxSetStepArea:
         SetStepAreaMenuItem(target.layer, target.index);

@@ -179,7 +179,7 @@ bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
 bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
-void IWindowDialogs::OpenFootPrintLibrary()
+void IWindowDialogs::OpenFootPrintLibraryDialog()
 {
     AddLogLine("The footprint library dialog is not available; no shape sets were defined.", LOG_WARNING);
 }

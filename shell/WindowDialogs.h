@@ -369,7 +369,7 @@ public:
     virtual bool ShowPadToPad(CAnalysisP2PDialog& dialog);
     // The footprint and shape library dialog, offered when stencils are to be generated without
     // shape sets. Until it exists the answer is Cancel (logged).
-    virtual void OpenFootPrintLibrary();
+    virtual void OpenFootPrintLibraryDialog();
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);

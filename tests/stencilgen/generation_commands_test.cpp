@@ -45,7 +45,7 @@ struct StencilDialogs final : IWindowDialogs {
         dialog.layers = "1";
         return ok && dialog.OnOK();
     }
-    void OpenFootPrintLibrary() override { ++library; }
+    void OpenFootPrintLibraryDialog() override { ++library; }
     bool ok = true;
     int update = 1;
     int generation = 0, padToPad = 0, library = 0;
