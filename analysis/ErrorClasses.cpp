@@ -2187,19 +2187,6 @@ std::string CSideError::GetDescription(int)
                                      : " is on the bottom,\nthe centroid file specifies it is on the top");
 }
 
-namespace {
-
-const char* SideName(const CPartBlock& part) { return part.Top ? "Top" : "Bottom"; }
-
-}  // namespace
-
-std::string CStencilGenerationError::GetDescription(int)
-{
-    const CPartBlock* part = PartById(partId);
-    if (!part)
-        return "Part ???\n";
-    return "Part " + part->RefDes + " stencil generation errors on the " + SideName(*part) + " layer:\n\n";
-}
 
 // ---------------------------------------------------------------------------------------
 // tab perforation errors

@@ -1616,14 +1616,34 @@ protected:
     static std::string FormatCoordText(int value);
 };
 
+// A flash on an outer copper layer that belongs to no part and lies under no pin of one.
 class CPasteUnassociatedPadError : public CItemValuesError {
 public:
     CPasteUnassociatedPadError() : CItemValuesError(149) {}
+    // The pad's reference, its layer and its box.
+    explicit CPasteUnassociatedPadError(CDbItem& pad);
     CAnalysisError* Clone() const override { return new CPasteUnassociatedPadError(*this); }
+    std::string GetRuleText() const override { return "No Rules"; }
+    std::string GetDescription(int) override { return "n/a"; }
+    // File "%x, %x": the layer's unique id and the pad's $$UID; display "%d, %d": the layer's
+    // unique id + 1 and the $$UID. A layer id that names no layer leaves number -1 and id 0; the
+    // extents are cleared. A text that does not read changes nothing.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The pad still resolves.
+    bool IsValid() override;
+    // The pad's layer switched on when hidden, then the pad highlighted as one item is (zoomed to
+    // with 0.1 inch around unless it fills the view; a beep when it is gone).
+    TRct<int> Highlight() override;
     int value = -1;
 
 protected:
-    CPasteUnassociatedPadError(const CPasteUnassociatedPadError& o) : CItemValuesError(o, RootCopy::TypeOnly) {}
+    CPasteUnassociatedPadError(const CPasteUnassociatedPadError& o) : CItemValuesError(o, RootCopy::TypeOnly)
+    {
+        layer = o.layer;
+        item = o.item;
+        m_extents = o.m_extents;
+    }
 };
 
 // --- parts, assembly and bills of materials: parts, footprints and pins by id, texts by value
@@ -2031,19 +2051,54 @@ protected:
     CAREAssociatePartError(const CAREAssociatePartError& o) = default;
 };
 
+// The pins of one part that stencil generation could not give a paste opening, a problem code
+// per pin (0 none, else a PinCode).
 class CStencilGenerationError : public CPartsError {
 public:
+    enum PinCode : int {
+        kPinOk = 0,
+        kNoShape = 1,
+        kNoPinFlash = 2,
+        kNoPinAperture = 3,
+        kInvalidAperture = 4,
+        kNoPadAperture = 5,
+        kFixedGap = 6
+    };
     CStencilGenerationError() : CPartsError(148) {}
+    // For the part: its id and extents, a code per pin record (all the code when allPins is set,
+    // else 0).
+    CStencilGenerationError(const CPartBlock& part, bool allPins, int code);
+    // Its highlight taken off the view and its crosses deleted.
+    ~CStencilGenerationError() override;
     CAnalysisError* Clone() const override { return new CStencilGenerationError(*this); }
     std::string GetRuleText() const override { return "No Rules"; }
-    // The heading naming the part and its side; "Part ???" when the part is gone.
+    // The heading naming the part and its side, then a line per problem code with its pins;
+    // "Part ???\n" when the part is gone.
     std::string GetDescription(int) override;
+    // "%d, %d" part id and pin count, then ", %d" per code (both forms). Reading takes a count
+    // from 0 to the pins a part holds (the part's own pins when it is in the design); any other
+    // count reads no codes (logged). Pieces beyond the count are ignored, missing ones stay 0.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    bool IsValid() override;
+    // Crosses over the faulty pins' pads on the family's marker layer, drawn once, registered.
+    int CreateHighlight() override;
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    // The highlight off and the crosses deleted (the marker layer goes with its last one).
+    void ReleaseItems() override;
+    // A code is stored only for a pin the record has.
+    void SetCode(int pin, int code);
+    int GetCode(int pin) const;
+    bool HasErrors() const;
+    static const char* CodeLabel(int code);
     int partId = -1;
-    std::vector<int> padEntries;
+    std::vector<int> padEntries;  // the code of each pin
     int value = -1;
 
 protected:
-    CStencilGenerationError(const CStencilGenerationError& o) = default;
+    CStencilGenerationError(const CStencilGenerationError& o) : CPartsError(o), partId(o.partId), padEntries(o.padEntries) {}
+    CPartErrorMarks m_marks;
 };
 
 // Two parts too close: their ids, the distance against the minimum, the two closest points.

@@ -2,6 +2,7 @@
 #include "app/NcSettingsPageView.h"
 #include "app/PartSettingsPageView.h"
 #include "appsvc/PartSettingsPage.h"
+#include "app/StencilSettingsPageView.h"
 
 #include <QAction>
 #include <QApplication>
@@ -302,6 +303,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_partsPage = new CPartSettingsPageView(sheet.parts, m_tabs);
     m_partsPage->setProperty("sheetPage", CConfigurationSheet::kPartSettingsPage);
     m_tabs->addTab(m_partsPage, QString::fromLatin1(CPartSettingsPageModel::kCaption));
+    m_stencilsPage = new CStencilSettingsPageView(sheet.stencils, m_tabs);
+    m_stencilsPage->setProperty("sheetPage", CConfigurationSheet::kStencilsPage);
+    m_tabs->addTab(m_stencilsPage, QString::fromLatin1(CCfgStencilSettingsPage::kCaption));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -344,6 +348,7 @@ void CConfigurationWindow::Ok()
     m_unitsPage->Store();
     m_ncPage->Store();
     m_partsPage->Store();
+    m_stencilsPage->Store();
     // The page shown is left as at a change of page; then the Display page checks its fields.
     if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
         return;

@@ -17,6 +17,7 @@ class CGridModel;
 class CUnitsPageModel;
 class CNcSettingsPageView;
 class CPartSettingsPageView;
+class CStencilSettingsPageView;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -131,6 +132,7 @@ private:
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
     CPartSettingsPageView* m_partsPage = nullptr;
+    CStencilSettingsPageView* m_stencilsPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

@@ -221,6 +221,9 @@ public:
     bool ShowPasteToPaste(CPasteToPasteDlg& dialog) override;
     // Tools > Paste Mask's Generate and Optimize (PasteMaskWindow.cpp).
     bool ShowPasteMask(CPasteMaskDlg& dialog) override;
+    // Assembly > Stencils > Generate... and Analysis > Pad to Pad... (StencilGenerationWindow.cpp).
+    bool ShowStencilGeneration(CStencilGenerationDlg& dialog) override;
+    bool ShowPadToPad(CAnalysisP2PDialog& dialog) override;
     // Analysis > DRC / MRC...'s "Analysis Setup" (DrcDialogWindow.cpp).
     bool ShowDrcDialog(CDrcDialogModel& dialog) override;
     // Analysis > Netlist Compare...'s "External Netlist Comparison" (NetlistCompareWindow.cpp).

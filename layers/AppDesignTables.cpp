@@ -67,7 +67,11 @@ bool CAppDesignTables::MillTabExists(std::int64_t id) const
     return table && id > 0 && table->FindMillTab(static_cast<STRID>(id)) != nullptr;
 }
 
-bool CAppDesignTables::StencilStepExists(int) const { return false; }
+bool CAppDesignTables::StencilStepExists(int id) const
+{
+    const CLayerTable* table = GetLayerTable();
+    return table && FindStepThickness(table->stepThicknesses, id) != nullptr;
+}
 
 int CAppDesignTables::LayerCount() const
 {

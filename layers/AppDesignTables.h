@@ -14,7 +14,7 @@ public:
     std::vector<int> LayerTools(int layer) const override;
     bool IsDefinedDcode(int dcode) const override;
     bool MillTabExists(std::int64_t id) const override;
-    // The table holds no stencil steps yet: no identifier exists.
+    // A record of the current design's step thickness list has the identifier.
     bool StencilStepExists(int id) const override;
     int LayerCount() const override;
     bool HasNcLayer() const override;

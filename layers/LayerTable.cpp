@@ -201,6 +201,7 @@ void CLayerTable::Reset(int start)
         m_extra.clear();
         m_millTabs.clear();
         stepThicknesses.clear();
+        LoadStepExportDefaults(stepExport);
         m_bom.reset();
         implicitMirrorBottom = false;
         netsOutOfDate = 1;

@@ -19,6 +19,7 @@
 #include "layers/Layer.h"
 #include "layers/NcTools.h"
 #include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
 #include "model/UserProp.h"
 
 class CAnalysisErrorList;
@@ -363,6 +364,8 @@ public:
     bool ContainsParts() const;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.
     std::vector<CST_Data> stepThicknesses;
+    // The names of the stepped-stencil export files ("$StepExport").
+    CStepExportSettings stepExport;
     // Bottom parts' footprints are mirrored in x before their placement (header "ImplicitMirrorBottom").
     bool implicitMirrorBottom = false;
     // What the native design file reader keeps for the next save of parts no library reads yet.

@@ -21,6 +21,7 @@ enum : uint32_t {
     SLOT_DIMENSION = 0x40,
     SLOT_CLEAR = 0x80,
     SLOT_UNLINKED = 0x200,
+    SLOT_HIDDEN = 0x400,  // kept but not drawn (step areas while stepped areas are not viewed)
     SLOT_STATE_MASK = 0xFFF,
     SLOT_TYPE_SHIFT = 22,
     SLOT_TYPE_MASK = 0xFFu << 22,

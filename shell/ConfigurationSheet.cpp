@@ -143,6 +143,8 @@ void CConfigurationSheet::Apply()
     }
     if (m_visited.count(kPartSettingsPage) != 0)
         parts.Apply(CommandSettingsRecords().Parts);
+    if (m_visited.count(kStencilsPage) != 0)
+        stencils.OnOK(IsDesignOpen() ? GetLayerTable() : nullptr);
 }
 
 void CConfigurationSheet::Cancel()

@@ -8,6 +8,7 @@
 #include "appsvc/NcSettingsPage.h"
 #include "appsvc/PartSettingsPage.h"
 #include "io/convert/ApConvPage.h"
+#include "stencil/generation/StencilGenerationDialog.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -48,6 +49,7 @@ public:
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
     static constexpr int kPartSettingsPage = 10;
+    static constexpr int kStencilsPage = 11;
     static constexpr int kPageCount = 13;
 
     // The pages read their start values from the design environment.
@@ -61,6 +63,7 @@ public:
     CNcSettingsPageModel nc;
     CCfgApConvPage apConv;
     CPartSettingsPageModel parts;
+    CCfgStencilSettingsPage stencils;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }

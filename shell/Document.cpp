@@ -35,6 +35,7 @@
 #include "layers/NavigatorUpdates.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "stencil/steps/StepThicknessFile.h"
 #include "view/ItemQuery.h"
 #include "view/ViewTabs.h"
 
@@ -681,6 +682,8 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
     }
     CheckLayerExtents(design);
     ResetRefDesCounter(&design);
+    // A design without step thicknesses starts with the site's table (before the macros run).
+    LoadDefaultStepThickness(design);
     ReloadNavigator();
     // The bars show another design now: their rows are made again, not patched where the old
     // design's layers gained or lost items.

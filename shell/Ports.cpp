@@ -171,6 +171,7 @@
 #include "shell/CleanupCommands.h"
 #include "shell/FixSilkScreenCommand.h"
 #include "shell/PadToolsCommands.h"
+#include "shell/StencilStepCommands.h"
 #include "shell/TeardropCommand.h"
 #include "shell/ConstructionLineCommands.h"
 #include "shell/CouponCommands.h"
@@ -699,6 +700,7 @@ void InstallAll()
     RegisterFixSilkScreenCommand();
     RegisterTeardropCommand();
     RegisterPadToolsCommands();
+    RegisterStencilStepCommands();
     RegisterConstructionLineCommands();
     RegisterHoleChartCommands();
     RegisterCouponCommands();

@@ -1,6 +1,7 @@
 #include "shell/ViewContextMenu.h"
 #include "shell/MillTabCommands.h"
 #include "shell/NcOpMsgCommands.h"
+#include "shell/StencilStepCommands.h"
 
 #include <algorithm>
 #include <cmath>
@@ -461,6 +462,7 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             QuickConvertPopupFlash(*item);
         return;
     case kCtxSetStepArea:
+        SetStepAreaMenuItem(target.layer, target.index);
         DispatchCommand(kMenuCmdStepDefineSelect);
         return;
     case kCtxCreateStepOutlines:

@@ -1,6 +1,7 @@
 #include "shell/WindowDialogs.h"
 #include "io/export/odb/OdbExportRun.h"
 
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "assembly/parts/PartReport.h"
 #include "shell/NcToolSetup.h"
@@ -25,6 +26,7 @@
 #include "shell/CompositeToLayerCommand.h"
 #include "shell/PasteCheckCommands.h"
 #include "shell/PasteMaskCommands.h"
+#include "shell/StencilGenerationCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
 #include "shell/GerberCommands.h"
@@ -175,6 +177,12 @@ bool IWindowDialogs::ShowPasteOnDrill(CPasteOnDrillDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
+bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
+bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
+void IWindowDialogs::OpenFootPrintLibraryDialog()
+{
+    AddLogLine("The footprint library dialog is not available; no shape sets were defined.", LOG_WARNING);
+}
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }
@@ -286,6 +294,7 @@ void RegisterWindowDialogCommands()
     RegisterSolderMaskCommands();
     RegisterPasteCheckCommands();
     RegisterPasteMaskCommands();
+    RegisterStencilGenerationCommands();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterAssemblyAnalysisCommand();

@@ -83,6 +83,8 @@ class CPasteOnDrillDlg;
 class CPasteToMaskDlg;
 class CPasteToPasteDlg;
 class CPasteMaskDlg;
+class CStencilGenerationDlg;
+class CAnalysisP2PDialog;
 class CExportGerberModel;
 class CGridModel;
 class CExportNCDlg;
@@ -361,6 +363,13 @@ public:
     virtual bool ShowPasteToPaste(CPasteToPasteDlg& dialog);
     // Tools > Paste Mask > Generate... and Optimize...'s dialog; true for OK (OnOK has run).
     virtual bool ShowPasteMask(CPasteMaskDlg& dialog);
+    // Assembly > Stencils > Generate...'s dialog; true for OK (OnOK has run and stored it).
+    virtual bool ShowStencilGeneration(CStencilGenerationDlg& dialog);
+    // Analysis > Pad to Pad...'s dialog; true for OK (OnOK has stored its settings).
+    virtual bool ShowPadToPad(CAnalysisP2PDialog& dialog);
+    // The footprint and shape library dialog, offered when stencils are to be generated without
+    // shape sets. Until it exists the answer is Cancel (logged).
+    virtual void OpenFootPrintLibraryDialog();
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).
     virtual bool ShowDrcDialog(CDrcDialogModel& dialog);

@@ -271,7 +271,7 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
                     if (const CDbItem* ahead = slots[k + kDrawPrefetchAhead].item)
                         __builtin_prefetch(ahead);
                 const CItemSlot* slot = &slots[k];
-                if (!slot->HasLiveItem())
+                if (!slot->HasLiveItem() || (slot->state & SLOT_HIDDEN))
                     continue;
                 const CDbItem& item = *slot->item;
                 if (args.abortable && ++counter % kDrawBreakEvery == 0 && CheckUserBreak(true, false)) {

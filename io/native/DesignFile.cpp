@@ -354,6 +354,8 @@ public:
             progress.Update();
             table.InitAllLayers(true);
             TakeHeaderLayerIds(table, m_ctx.headerLayers);
+            // A design without the section names its export files as the user's defaults do.
+            LoadStepExportDefaults(table.stepExport);
             if (m_earlier)
                 ReadEarlierSections(progress);
             else
@@ -629,6 +631,8 @@ private:
             } else if (ReadToolSection(name)) {
             } else if (name == "$StencilStepData") {
                 ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
+            } else if (name == "$StepExport") {
+                ReadStepExportDesignSection(m_reader, m_ctx.Table().stepExport);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -702,7 +706,7 @@ private:
             progress.Update();
         }
         if (!FindNextSection(m_reader, {"$StepExport"}, &line).empty()) {
-            Keep("$StepExport", CaptureDesignSection(m_reader, line, false));
+            ReadStepExportDesignSection(m_reader, m_ctx.Table().stepExport);
             if (EndedInside("$StepExport"))
                 return;
             progress.Update();
@@ -827,6 +831,8 @@ private:
             if (ReadToolSection(name)) {
             } else if (name == "$StencilStepData") {
                 ReadStencilStepSection(m_reader, m_ctx.Table().stepThicknesses);
+            } else if (name == "$StepExport") {
+                ReadStepExportDesignSection(m_reader, m_ctx.Table().stepExport);
             } else if (name == "$CustomApertureData") {
                 CApTextFile file(CaptureDesignSection(m_reader, line, false));
                 if (CApertureList* list = m_ctx.Apertures())
@@ -1317,6 +1323,8 @@ void StencilStepSection(std::string& out, const CLayerTable& table)
 {
     if (!table.stepThicknesses.empty())
         out += "$StencilStepData\n" + WriteStepThicknessSection(table.stepThicknesses) + "$End\n";
+    // Always, also when the settings came from this design: a save never loses them.
+    out += WriteStepExportSection(table.stepExport);
 }
 
 // "$PanelData", the record's body when the design has one, "$End". A record as the empty
@@ -1595,7 +1603,6 @@ std::string DesignClipboardText(CDesignFileContext& ctx, uint32_t mask)
     MakeWrittenLayersToolTables(table);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
     StencilStepSection(out, table);
-    Section(out, kept, "$StepExport", false);
     CApertureList& list = *ctx.Apertures();
     out += "$CustomApertureData\n";
     std::string customs;
@@ -1652,7 +1659,7 @@ std::string DesignFileText(CDesignFileContext& ctx)
     MakeWrittenLayersToolTables(table);
     out += MemoryFile([&table](std::FILE* f) { return table.WriteNCToolTables(f); }, ok);
     StencilStepSection(out, table);
-    for (const char* name : {"$StepExport", "$MillToolData", "$TestPointToolData"})
+    for (const char* name : {"$MillToolData", "$TestPointToolData"})
         Section(out, kept, name, false);
     if (CApertureList* list = ctx.Apertures()) {
         out += "$CustomApertureData\n";

@@ -3,6 +3,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/AsciiText.h"
+#include "core/Log.h"
 #include "io/native/DesignRecords.h"
 
 CDesignReader::~CDesignReader() { Close(); }
@@ -235,4 +236,24 @@ bool ReadStencilStepSection(CDesignReader& reader, std::vector<CST_Data>& list)
         }
         return true;
     });
+}
+
+bool ReadStepExportDesignSection(CDesignReader& reader, CStepExportSettings& settings)
+{
+    bool stopped = false;
+    const bool ended = ReadStepExportSection(settings, [&reader, &stopped](std::string& line) {
+        if (stopped || !reader.ReadLine(line))
+            return false;
+        const std::string_view t = designtext::Trim(line);
+        if (!t.empty() && t.front() == '$' && t.substr(0, 4) != "$End") {
+            reader.PushBackLine(line);
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    if (!ended)
+        LogMessage(LOG_WARNING, "The design's stepped stencil export settings end before their \"$End\"; "
+                                "what was read of them is kept.");
+    return ended;
 }

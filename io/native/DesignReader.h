@@ -14,6 +14,7 @@
 #include "apertures/CustomAp.h"
 #include "io/native/HeaderToken.h"
 #include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
 
 // A line longer than this is cut there (and the cut logged); the rest of it is dropped, never read
 // as a record of its own.
@@ -123,3 +124,6 @@ std::string CaptureDesignSection(CDesignReader& reader, const std::string& first
 // The step thickness records of a "$StencilStepData" section (its first line already read) onto
 // the list's end. A section line other than "$End" ends it and is read again by what follows.
 bool ReadStencilStepSection(CDesignReader& reader, std::vector<CST_Data>& list);
+// The stepped-stencil export settings of a "$StepExport" section (its first line already read);
+// false when a section line or the file's end comes before its "$End".
+bool ReadStepExportDesignSection(CDesignReader& reader, CStepExportSettings& settings);

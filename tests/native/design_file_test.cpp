@@ -675,6 +675,33 @@ TEST_F(DesignFileTest, StepThicknessesAreReadIntoTheDesignAndWrittenFromIt)
     EXPECT_EQ(DesignFileText(NewContext(fresh)).find("$StencilStepData"), std::string::npos);
 }
 
+TEST_F(DesignFileTest, StepExportSettingsAreReadIntoTheDesignAndWrittenOnEverySave)
+{
+    const std::string head = "$Header\n$Program\tPradelix\n\tVersion\t16.9\n$End\n$EndHeader\n";
+    const std::string text = head + "$StepExport\n\tBaseName\tjob\n\tSuffix\t_s_\n\tThickness\t3b88\n$End\n" + kPanelRecord;
+    CLayerTable& t = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(t), text), 1);
+    EXPECT_TRUE(t.stepExport.ReadFromDesign);
+    EXPECT_EQ(t.stepExport.BaseName, "job");
+    EXPECT_EQ(t.stepExport.CutExtension, "_s_");
+    EXPECT_EQ(t.stepExport.BaseThickness, 15240);
+    EXPECT_EQ(t.stepExport.StepSuffix, "_Step_");  // not in the section: the default
+    // Settings read from the design are written again, and the file saves the same after a reopen.
+    const std::string written = DesignFileText(NewContext(t));
+    EXPECT_NE(written.find("$StepExport\n\tBaseName\tjob\n"), std::string::npos) << written;
+    EXPECT_NE(written.find("\tThickness\t3b88\n"), std::string::npos) << written;
+    CLayerTable& again = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(again), written), 1);
+    EXPECT_EQ(DesignFileText(NewContext(again)), written);
+
+    // A design without the section gets the user's defaults and writes them.
+    CLayerTable& fresh = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(fresh), head + kPanelRecord), 1);
+    EXPECT_EQ(fresh.stepExport.BaseName, "<Design Name>");
+    EXPECT_FALSE(fresh.stepExport.ReadFromDesign);
+    EXPECT_NE(DesignFileText(NewContext(fresh)).find("$StepExport\n\tBaseName\t<Design Name>\n"), std::string::npos);
+}
+
 // A header block the header's end cuts short is written closed, so that its "$End" is not taken
 // from the block after it when the file is read again.
 TEST_F(DesignFileTest, AHeaderBlockCutShortByTheHeaderEndIsWrittenClosed)
