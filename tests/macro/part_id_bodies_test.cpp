@@ -17,6 +17,8 @@
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
 #include "model/DesignLayers.h"
+#include "platform/Paths.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -72,6 +74,23 @@ TEST_F(PartIdBodiesTest, ANegativeToleranceStopsTheMacroBeforeAnyPart)
     Run(Block("-0.001"));
     EXPECT_NE(LastMacroError(), 0);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+// The shipped definitions find a pair of 0603 pads; the round pads of the fixture are no chip.
+TEST_F(PartIdBodiesTest, ByPackageGoUsesThePackageDefinitions)
+{
+    pxtest::TempFolder own("partidbypackage");
+    SetApplicationDataFolder(own.Path());
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(design.GetApertureList()->SetShape(11, ApShapeRectangle, 35 * 2540, 32 * 2540, 0, 0));
+    design.GetLayer(0)->AddFlash(TPt<int>(500000, 500000), 11, 0, 0, 0, false);
+    design.GetLayer(0)->AddFlash(TPt<int>(500000, 500000 + 62 * 2540), 11, 0, 0, 0, false);
+    Run(Wrap("SETGLOBAL $st = -1\nPARTIDBYPACKAGE\nRUN2PIN $$NO\nTOLERANCE 0.001\nGO\nEND\nSET $st = $$STATUS\n"));
+    SetApplicationDataFolder({});
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(design.GetPartBlocks().size(), 1u);
+    EXPECT_TRUE(LastPartIdSettings().doNotPrompt);
 }
 
 }  // namespace
