@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "assembly/identify/PackageSearch.h"
 #include "assembly/identify/PartIdentification.h"
@@ -33,6 +34,10 @@ struct PackageIdResult {
 // "processing %d of %d packages" (two-pin ones set aside when the two-pin check is on) and the
 // abort check after each. The number of definitions searched comes back.
 int RunPackageDefinitions(PackageDefinitionSet& set, CPackageSearch& search, std::vector<const CPackageDef*>& twoPin);
+
+// With the two-pin check: neighbouring square or rectangular flashes at 0 or 90 degrees that a two-pin
+// definition fits give footprints, which are then placed on both sides by the footprint search.
+void IdentifyTwoPinFootprints(const std::vector<const CPackageDef*>& defs, CPackageSearch& search);
 
 // The whole command. Nothing comes back when the file could not be read (its warning shown), held
 // no definition, or the window was cancelled.

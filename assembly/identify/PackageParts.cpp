@@ -88,7 +88,9 @@ CFootPrint* FindOrCreateFootPrintForPads(const CPackageDef& def, std::vector<CDb
         createdDevice = fp->devices.empty() ? fp->NewDevice() : fp->devices.front().get();
     }
     created = true;
-    search.NoteCreated(*fp);
+    // Two-pin footprints may have been made for pairs the finish leaves without a part.
+    if (def.GetConfiguration() == kPkg2Pin)
+        search.NoteCreated(*fp);
     std::vector<CDbFlash*> order = pads;
     CPkgMirror side(*fp, below);
     if (FitsFlashes(*fp, order, t))

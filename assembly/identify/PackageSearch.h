@@ -58,7 +58,7 @@ public:
     // Every flash of the layer in layer order (free or not), collected once.
     const std::vector<CDbFlash*>& Flashes(CLayer& layer);
 
-    // Footprints this run made, in the order made.
+    // Footprints this run made for two-pin definitions, in the order made.
     const std::vector<int>& CreatedFootprints() const { return m_created; }
     // Parts made from the groups found (not counting the footprints' other instances).
     int PartsMade() const { return m_partsMade; }

@@ -381,4 +381,45 @@ TEST_F(PackageSearchTest, NoDefinitionBuiltStillFinishes)
     EXPECT_TRUE(Logged("Package Identification : Found no part instances."));
 }
 
+TEST_F(PackageSearchTest, TwoPinCheckPlacesPairsThroughTheFootprints)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    for (int k = 0; k < 3; ++k) {
+        Flash(kTop, {1000000 * k, 0}, pad);
+        Flash(kTop, {1000000 * k, 62 * kMil}, pad);
+    }
+    LastPartIdSettings().twoPinCheck = true;
+    const auto result = Run(k0603);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->searched, 0);
+    EXPECT_EQ(Parts().size(), 3u);
+    EXPECT_EQ(GetFootPrintLibrary(*m_table).footprints.size(), 1u);
+}
+
+TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    Flash(kTop, {0, 0}, pad);
+    Flash(kTop, {0, 62 * kMil}, pad);
+    // A footprint of the library stays even though no part uses it.
+    CFootPrint* kept = GetFootPrintLibrary(*m_table).NewFootPrint();
+    kept->name = "KEPT";
+    LastPartIdSettings().twoPinCheck = true;
+    LastPartIdSettings().doNotPrompt = false;
+    PackageIdPorts ports;
+    int asked = 0;
+    ports.footprintInfo = [](CFootPrint&) { return true; };
+    ports.ask = [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) {
+        ++asked;
+        return PartAnswer::Cancel;
+    };
+    const auto result = Run(k0603, ports);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Parts().empty());
+    const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+    ASSERT_EQ(footprints.size(), 1u);
+    EXPECT_EQ(footprints.front()->name, "KEPT");
+}
+
 }  // namespace pkgsearch_test
