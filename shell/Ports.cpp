@@ -195,6 +195,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
+#include "shell/PackageIdentificationCommand.h"
 #include "shell/PartIdentificationCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
@@ -739,6 +740,7 @@ void InstallAll()
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
+    RegisterPackageIdentificationCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

@@ -93,7 +93,7 @@ CPartIdDialogModel::CPartIdDialogModel(PartIdMode mode, CLayerTable& design, std
     : m_mode(mode), m_design(design), m_lines(lines)
 {
     for (int i = 0; i < kPartIdSlotCount; ++i)
-        slots[static_cast<size_t>(i)].roleType = kRoleTypes[i];
+        layerSlots[static_cast<size_t>(i)].roleType = kRoleTypes[i];
 }
 
 std::string CPartIdDialogModel::Caption() const
@@ -130,8 +130,8 @@ void CPartIdDialogModel::Open()
     if (m_mode == PartIdMode::Select) {
         top = bottom = true;
     } else {
-        top = slots[kSlotTop].layer >= 0;
-        bottom = slots[kSlotBottom].layer >= 0;
+        top = layerSlots[kSlotTop].layer >= 0;
+        bottom = layerSlots[kSlotBottom].layer >= 0;
     }
     if (m_mode != PartIdMode::Library) {
         const CLayer* nc = m_design.FindLayerByType(LT_NC);
@@ -141,7 +141,7 @@ void CPartIdDialogModel::Open()
 
 void CPartIdDialogModel::InitSlot(int slot)
 {
-    PartIdLayerSlot& s = slots[static_cast<size_t>(slot)];
+    PartIdLayerSlot& s = layerSlots[static_cast<size_t>(slot)];
     const CLayer* layer = m_design.FindLayerByType(s.roleType);
     if (layer) {
         s.layer = layer->GetNumber();
@@ -156,7 +156,7 @@ void CPartIdDialogModel::InitSlot(int slot)
 
 void CPartIdDialogModel::SetSlotLayer(int slot, int n)
 {
-    PartIdLayerSlot& s = slots[static_cast<size_t>(slot)];
+    PartIdLayerSlot& s = layerSlots[static_cast<size_t>(slot)];
     const CLayer* layer = n >= 0 && m_design.IsValidLayer(n, false) ? m_design.GetLayer(n) : nullptr;
     if (layer) {
         s.layer = n;
@@ -184,7 +184,7 @@ int CPartIdDialogModel::ParseSlotText(std::string_view text) const
 
 bool CPartIdDialogModel::SlotEnabled(int slot) const
 {
-    const PartIdLayerSlot& s = slots[static_cast<size_t>(slot)];
+    const PartIdLayerSlot& s = layerSlots[static_cast<size_t>(slot)];
     switch (slot) {
     case kSlotTop:
     case kSlotTopPaste:
@@ -240,11 +240,11 @@ std::vector<int> CPartIdDialogModel::PickChoices(int slot) const
 
 void CPartIdDialogModel::ClearDuplicates(int slot)
 {
-    const std::string& text = slots[static_cast<size_t>(slot)].text;
+    const std::string& text = layerSlots[static_cast<size_t>(slot)].text;
     if (text == "None" || text == "New")
         return;
     for (int i = 0; i < kPartIdSlotCount; ++i)
-        if (i != slot && slots[static_cast<size_t>(i)].text == text)
+        if (i != slot && layerSlots[static_cast<size_t>(i)].text == text)
             SetSlotLayer(i, -1);
 }
 
@@ -277,7 +277,7 @@ std::optional<std::string> CPartIdDialogModel::TypeSlot(int slot, std::string_vi
 
 std::optional<std::string> CPartIdDialogModel::Ok()
 {
-    const bool topLayer = slots[kSlotTop].layer >= 0, bottomLayer = slots[kSlotBottom].layer >= 0;
+    const bool topLayer = layerSlots[kSlotTop].layer >= 0, bottomLayer = layerSlots[kSlotBottom].layer >= 0;
     if (!(top && topLayer) && !(bottom && bottomLayer))
         return WithLabel("At least one %s layer must be selected.");
     if (m_mode != PartIdMode::Select) {
@@ -287,8 +287,8 @@ std::optional<std::string> CPartIdDialogModel::Ok()
             return WithLabel("Processing bottom layers is selected but no bottom %s layer is specified.");
     }
     if (twoPin && silk) {
-        const bool lookedTop = top && topLayer && slots[kSlotSilkTop].layer >= 0;
-        const bool lookedBottom = bottom && bottomLayer && slots[kSlotSilkBottom].layer >= 0;
+        const bool lookedTop = top && topLayer && layerSlots[kSlotSilkTop].layer >= 0;
+        const bool lookedBottom = bottom && bottomLayer && layerSlots[kSlotSilkBottom].layer >= 0;
         if (!lookedTop && !lookedBottom)
             return std::string(
                 "Checking silk layers for 2 pin part orientation is selected but no silk layers are specified.");
@@ -304,7 +304,7 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     if (tolerance <= 0)
         return std::string("The tolerance must be greater than zero.");
     for (int i = 0; i < kPartIdSlotCount; ++i) {
-        PartIdLayerSlot& s = slots[static_cast<size_t>(i)];
+        PartIdLayerSlot& s = layerSlots[static_cast<size_t>(i)];
         if (s.fixed || s.layer < 0)
             continue;
         CLayer* layer = m_design.GetLayer(s.layer);

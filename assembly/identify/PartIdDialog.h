@@ -1,5 +1,5 @@
 // The part identification window without its widgets: which sides are processed on which layers
-// (seven layer slots, "Other" layers retyped to their role at OK), the two-pin checks, the
+// (seven layer layerSlots, "Other" layers retyped to their role at OK), the two-pin checks, the
 // tolerance and the switches, the refusals of OK, and the settings each mode keeps. The package
 // selection window is a model of its own over the definition file's lines. The Qt views in
 // assembly/identify/ui bind to these; a run without a window drives them directly.
@@ -56,7 +56,7 @@ class CPartIdDialogModel {
 public:
     CPartIdDialogModel(PartIdMode mode, CLayerTable& design, std::vector<PackageDefFileLine>* packageLines = nullptr);
 
-    // The opening steps: caption, the mode's record, slots from the layers' types, sides.
+    // The opening steps: caption, the mode's record, layerSlots from the layers' types, sides.
     void Open();
     std::string Caption() const;
     PartIdMode Mode() const { return m_mode; }
@@ -68,7 +68,7 @@ public:
     bool apiTop = true, apiBottom = true;  // Select mode
     bool generatePaste = false;  // Library mode; off while paste generation is not built
     std::string toleranceText;
-    std::array<PartIdLayerSlot, kPartIdSlotCount> slots;
+    std::array<PartIdLayerSlot, kPartIdSlotCount> layerSlots;
 
     bool TwoPinForced() const { return m_forced2Pin; }
     bool SilkCheckEnabled() const { return twoPin; }
@@ -85,7 +85,7 @@ public:
     void SetSilk(bool on);
     // A slot's pick list: the layers offered (-1 is the "None" or "New" row, last).
     std::vector<int> PickChoices(int slot) const;
-    // The pick list's choice (-1: none); duplicates of it in other slots go to none.
+    // The pick list's choice (-1: none); duplicates of it in other layerSlots go to none.
     void PickSlot(int slot, int layer);
     // A layer typed into a slot, checked as the edit loses the focus: the refusal text, if any (the
     // slot is then none).
@@ -97,7 +97,7 @@ public:
     // The run settings the window leaves (valid after an accepted OK).
     const CPartIdDlg& RunSettings() const { return m_run; }
     // The drill layer of slot 6 (-1: none).
-    int DrillLayer() const { return slots[kSlotDrill].layer; }
+    int DrillLayer() const { return layerSlots[kSlotDrill].layer; }
 
     // Slot services, public for the view's edits.
     void SetSlotLayer(int slot, int layer);

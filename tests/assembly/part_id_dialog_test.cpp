@@ -1,4 +1,4 @@
-// The part identification window without widgets: slots from the layers' types, the refusals of
+// The part identification window without widgets: layerSlots from the layers' types, the refusals of
 // OK, Other layers retyped at OK, the tolerance kept for the run only, the bounded headless loop,
 // and the package selection window.
 #include <gtest/gtest.h>
@@ -69,12 +69,12 @@ TEST_F(PartIdDialogTest, TypedCopperLayersFixTheirSlots)
     EXPECT_EQ(model.Caption(), "Part Identification (Package Definitions)");
     EXPECT_TRUE(model.top);
     EXPECT_TRUE(model.bottom);
-    EXPECT_EQ(model.slots[kSlotTop].text, "1");
-    EXPECT_TRUE(model.slots[kSlotTop].fixed);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "1");
+    EXPECT_TRUE(model.layerSlots[kSlotTop].fixed);
     EXPECT_FALSE(model.SlotEnabled(kSlotTop));
-    EXPECT_EQ(model.slots[kSlotBottom].text, "2");
+    EXPECT_EQ(model.layerSlots[kSlotBottom].text, "2");
     EXPECT_FALSE(model.SlotEnabled(kSlotBottom));
-    EXPECT_EQ(model.slots[kSlotTopPaste].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "None");
     EXPECT_TRUE(model.SlotEnabled(kSlotTopPaste));
     EXPECT_TRUE(model.SelectPackagesShown());
     EXPECT_TRUE(model.DrillRowShown());
@@ -142,17 +142,17 @@ TEST_F(PartIdDialogTest, OtherLayersAreRetypedAtOk)
     model.Open();
     EXPECT_FALSE(model.top);
     EXPECT_FALSE(model.bottom);
-    EXPECT_EQ(model.slots[kSlotTop].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
     EXPECT_EQ(model.Ok(), std::optional<std::string>("At least one Electrical layer must be selected."));
-    // The same layer in two slots stays in the one chosen last.
+    // The same layer in two layerSlots stays in the one chosen last.
     EXPECT_EQ(model.TypeSlot(kSlotTop, "3"), std::nullopt);
     EXPECT_EQ(model.TypeSlot(kSlotBottom, "3"), std::nullopt);
-    EXPECT_EQ(model.slots[kSlotTop].text, "None");
-    EXPECT_EQ(model.slots[kSlotBottom].text, "3");
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotBottom].text, "3");
     model.PickSlot(kSlotTop, 3);
-    EXPECT_EQ(model.slots[kSlotTop].text, "4");
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "4");
     model.PickSlot(kSlotBottom, 3);
-    EXPECT_EQ(model.slots[kSlotTop].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
     model.PickSlot(kSlotTop, 2);
     model.top = model.bottom = true;
     ASSERT_EQ(model.Ok(), std::nullopt);
@@ -160,8 +160,8 @@ TEST_F(PartIdDialogTest, OtherLayersAreRetypedAtOk)
     EXPECT_EQ(m_table->GetLayer(3)->Type, LT_BOTTOM);
     CPartIdDialogModel again(PartIdMode::Package, *m_table);
     again.Open();
-    EXPECT_TRUE(again.slots[kSlotTop].fixed);
-    EXPECT_EQ(again.slots[kSlotTop].text, "3");
+    EXPECT_TRUE(again.layerSlots[kSlotTop].fixed);
+    EXPECT_EQ(again.layerSlots[kSlotTop].text, "3");
 }
 
 TEST_F(PartIdDialogTest, TypedLayersAreChecked)
@@ -186,7 +186,7 @@ TEST_F(PartIdDialogTest, TypedLayersAreChecked)
     };
     for (const Case& c : cases) {
         EXPECT_EQ(model.TypeSlot(c.slot, c.text), c.refusal) << c.text;
-        EXPECT_EQ(model.slots[static_cast<size_t>(c.slot)].text, c.shown) << c.text;
+        EXPECT_EQ(model.layerSlots[static_cast<size_t>(c.slot)].text, c.shown) << c.text;
     }
     const std::vector<int> choices = model.PickChoices(kSlotTop);
     EXPECT_EQ(choices, (std::vector<int>{2, -1}));
