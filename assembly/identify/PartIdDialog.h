@@ -96,6 +96,9 @@ public:
     std::optional<std::string> Ok();
     // The run settings the window leaves (valid after an accepted OK).
     const CPartIdDlg& RunSettings() const { return m_run; }
+    // The definition lines the "Select Packages" window works on (Package mode), else null.
+    std::vector<PackageDefFileLine>* PackageLines() const { return m_lines; }
+    CLayerTable& Design() const { return m_design; }
     // The drill layer of slot 6 (-1: none).
     int DrillLayer() const { return layerSlots[kSlotDrill].layer; }
 
