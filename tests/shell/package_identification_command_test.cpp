@@ -10,7 +10,9 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
@@ -48,8 +50,10 @@ protected:
         shelltest::ProgramTest::SetUp();
         if (HasFatalFailure())
             return;
+        // The user's folder is the test's own, so that no copy of the machine's user is read.
         SetApplicationDataFolder(Path(""));
-        std::ofstream(Path("PackageDefs.csv"), std::ios::binary) << "C0603,1,2,,,62,32,35\n";
+        Options().paths.SetText("AppDataFolder", Path(""));
+        std::ofstream(Path("PackageDefs.csv"), std::ios::binary) << "MINE,1,2,,,62,32,35\n";
         CLayerTable& design = *GetLayerTable();
         ASSERT_TRUE(NewDocument(design));
         GetDesignEnv().DesignLoaded = 1;
@@ -114,6 +118,8 @@ TEST_F(PackageIdentificationCommandTest, SummaryBoxUntilItsCheckBoxIsTicked)
     EXPECT_EQ(windows.shown, 2);
     EXPECT_EQ(windows.caption, "Part Identification (Package Definitions)");
     EXPECT_EQ(design.GetPartBlocks().size(), 2u);
+    // The user's own definitions were read: the footprint is named after theirs.
+    EXPECT_NE(GetFootPrintLibrary(design).FindFootPrintByName("MINE"), nullptr);
 }
 
 TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)
