@@ -119,7 +119,10 @@ TEST_F(PackageIdentificationCommandTest, SummaryBoxUntilItsCheckBoxIsTicked)
     EXPECT_EQ(windows.caption, "Part Identification (Package Definitions)");
     EXPECT_EQ(design.GetPartBlocks().size(), 2u);
     // The user's own definitions were read: the footprint is named after theirs.
-    EXPECT_NE(GetFootPrintLibrary(design).FindFootPrintByName("MINE"), nullptr);
+    std::string names;
+    for (const auto& fp : GetFootPrintLibrary(design).footprints)
+        names += fp->name + " ";
+    EXPECT_EQ(names.rfind("MINE", 0), 0u) << names;
 }
 
 TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)
