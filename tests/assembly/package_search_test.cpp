@@ -156,8 +156,15 @@ TEST_F(PackageSearchTest, PairsInBothDirections)
     EXPECT_EQ(Parts().size(), 3u);
     EXPECT_EQ(result->summary.text, "Found 3 part instances.");
     EXPECT_TRUE(Logged("Package Identification : Found 3 part instances."));
-    for (const CPartBlock* part : Parts())
+    // Without prompts no device is chosen; the part's construction gives each part one.
+    for (const CPartBlock* part : Parts()) {
         EXPECT_EQ(part->GetPinRecordCount(), 2);
+        EXPECT_NE(part->DeviceId, 0xFFFFFFFFu);
+    }
+    // The footprint made is named after the definition.
+    const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+    ASSERT_EQ(footprints.size(), 1u);
+    EXPECT_EQ(footprints.front()->name.rfind("C0603", 0), 0u) << footprints.front()->name;
 }
 
 TEST_F(PackageSearchTest, PairWithASquarePadBetweenIsRefused)
