@@ -14,6 +14,7 @@
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
+#include "stencil/StencilShapeSet.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -108,6 +109,15 @@ bool CreatePartFromPads(const CPackageDef& def, std::vector<CDbFlash*> pads, CLa
     if (!fp) {
         search.AskCancel();
         return false;
+    }
+    // The definition's paste shape goes into the run's shape set, and the footprint's pins take it.
+    if (def.stencilShapeName != 0) {
+        const STRID setName = search.PackageDefinitionShapeSet();
+        if (CStencilShapeSet* set = FindShapeSet(GetFootPrintLibrary(search.Design()).shapeSets, setName)) {
+            set->AddOrUpdateShape(def.stencilShape, true);
+            for (int pin = 0; pin < fp->GetPinCount(); ++pin)
+                fp->pasteShapes.SetShape(pin, setName, def.stencilShapeName);
+        }
     }
     CDevice* device = nullptr;
     if (!settings.doNotPrompt) {

@@ -18,9 +18,12 @@
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/Exceptions.h"
+#include "core/StringTable.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
 #include "layers/Layer.h"
+#include "platform/Settings.h"
+#include "stencil/StencilShapeSet.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -1111,6 +1114,33 @@ void CPackageSearch::AskCancel()
 }
 
 void CPackageSearch::NoteCreated(const CFootPrint& fp) { m_created.push_back(fp.number); }
+
+// The set named under "Settings", "Stencil Shape Set:" when the library has it (or has no set at
+// all: then it is made); else the library's first set, made as "PkgDefShapeSet" when there is none,
+// and its name written back. The choice holds for the rest of the run.
+STRID CPackageSearch::PackageDefinitionShapeSet()
+{
+    if (m_shapeSet != 0)
+        return m_shapeSet;
+    StencilShapeSets& sets = GetFootPrintLibrary(m_design).shapeSets;
+    const std::string wanted = AppSettings().GetString("Settings", "Stencil Shape Set:");
+    if (!wanted.empty()) {
+        if (FindShapeSet(sets, StringId(wanted))) {
+            m_shapeSet = StringId(wanted);
+            return m_shapeSet;
+        }
+        if (sets.empty()) {
+            sets.push_back(std::make_unique<CStencilShapeSet>(wanted));
+            m_shapeSet = StringId(wanted);
+            return m_shapeSet;
+        }
+    } else if (sets.empty()) {
+        sets.push_back(std::make_unique<CStencilShapeSet>(std::string("PkgDefShapeSet")));
+    }
+    m_shapeSet = StringId(sets.front()->name);
+    AppSettings().PutString("Settings", "Stencil Shape Set:", sets.front()->name);
+    return m_shapeSet;
+}
 
 void IdentifyPackage(const CPackageDef& def, CLayer& layer, CPackageSearch& search)
 {

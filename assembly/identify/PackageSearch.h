@@ -63,6 +63,9 @@ public:
     // Parts made from the groups found (not counting the footprints' other instances).
     int PartsMade() const { return m_partsMade; }
 
+    // The shape set that takes the definitions' stencil shapes, chosen once a run (see the source).
+    STRID PackageDefinitionShapeSet();
+
     // Yes/No "Cancel package definition processing?"; Yes raises the run's abort.
     void AskCancel();
     void NoteCreated(const CFootPrint& fp);
@@ -74,6 +77,7 @@ private:
     CAnalysisErrorList* m_errors;
     std::map<const CLayer*, std::unique_ptr<CFlashIndex>> m_indexes;
     std::map<const CLayer*, std::vector<CDbFlash*>> m_flashes;
+    STRID m_shapeSet = 0;
     std::vector<int> m_created;  // footprint numbers, not pointers: the library may delete them
     int m_partsMade = 0;
 };

@@ -34,7 +34,12 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/StencilFile.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
+#include "core/StringTable.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
@@ -427,6 +432,43 @@ TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)
     const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
     ASSERT_EQ(footprints.size(), 1u);
     EXPECT_EQ(footprints.front()->name, "KEPT");
+}
+
+TEST_F(PackageSearchTest, DefinitionsStencilShapeGoesIntoTheRunsShapeSet)
+{
+    CStencilShape oblong;
+    oblong.kind = kShapeOblong;
+    const std::string defs = std::string("C0603,1,2,,,62,32,35,,,,Paste ") + FormatShapeRecord(oblong) + "\n";
+    struct Case {
+        const char* what;
+        const char* stored;  // "Stencil Shape Set:" before the run
+        const char* set;  // the set that takes the shape
+        const char* after;  // "Stencil Shape Set:" after the run
+    };
+    const Case cases[] = {{"nothing stored: a set of its own", "", "PkgDefShapeSet", "PkgDefShapeSet"},
+                          {"a stored name and no set: made under it", "Mine", "Mine", "Mine"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (*c.stored)
+            AppSettings().PutString("Settings", "Stencil Shape Set:", c.stored);
+        const int pad = Rect(35 * kMil, 32 * kMil);
+        Flash(kTop, {0, 0}, pad);
+        Flash(kTop, {0, 62 * kMil}, pad);
+        Run(defs);
+        ASSERT_EQ(Parts().size(), 1u);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        CStencilShapeSet* set = FindShapeSet(library.shapeSets, StringId(c.set));
+        ASSERT_NE(set, nullptr);
+        const CStencilShape* shape = set->FindShape(StringId("Paste"));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->kind, kShapeOblong);
+        const CFootPrint& fp = *library.footprints.front();
+        for (int pin = 0; pin < fp.GetPinCount(); ++pin)
+            EXPECT_EQ(fp.pasteShapes.GetShape(pin, StringId(c.set)), StringId("Paste"));
+        EXPECT_EQ(AppSettings().GetString("Settings", "Stencil Shape Set:"), c.after);
+    }
 }
 
 }  // namespace pkgsearch_test
