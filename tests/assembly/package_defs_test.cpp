@@ -536,14 +536,17 @@ TEST_F(PackageDefsTest, ShippedFileReadsWithoutAWarning)
             names.push_back(line.fields[0]);
     for (const char* name : {"0201", "0402", "0603", "0805", "1206", "SOT-23", "SOIC", "TSSOP", "QFP-0.5"})
         EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
-    // The two-pin pitches do not overlap, so a pair is one size only.
-    std::vector<PkgRange> pitches;
+    // No pair of pads fits two two-pin sizes: the pitches, or else the pad sizes, keep apart.
+    std::vector<const CPackageDef*> chips;
     for (const auto& d : set.defs)
         if (d->GetConfiguration() == kPkg2Pin)
-            pitches.push_back(d->pitch);
-    for (size_t i = 0; i < pitches.size(); ++i)
-        for (size_t j = i + 1; j < pitches.size(); ++j)
-            EXPECT_TRUE(pitches[i].max < pitches[j].min || pitches[j].max < pitches[i].min) << i << " " << j;
+            chips.push_back(d.get());
+    auto apart = [](const PkgRange& a, const PkgRange& b) { return a.max < b.min || b.max < a.min; };
+    for (size_t i = 0; i < chips.size(); ++i)
+        for (size_t j = i + 1; j < chips.size(); ++j)
+            EXPECT_TRUE(apart(chips[i]->pitch, chips[j]->pitch) || apart(chips[i]->padPitchDim, chips[j]->padPitchDim) ||
+                        apart(chips[i]->padSpanDim, chips[j]->padSpanDim))
+                << StringPtr(chips[i]->name) << " " << StringPtr(chips[j]->name);
     const size_t before = set.defs.size();
     SortPackageDefinitions(set);
     EXPECT_EQ(set.defs.size(), before);

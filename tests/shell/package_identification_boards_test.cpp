@@ -29,6 +29,10 @@
 #include "model/PartBlock.h"
 #include "platform/Paths.h"
 #include "support/GerberLayerFile.h"
+#include "platform/archive/Archive.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "model/GerberItems.h"
 
 namespace {
 
@@ -100,6 +104,7 @@ struct Board {
     // The packages the definitions describe: entries in the file, entries found.
     std::map<std::string, std::pair<int, int>> listed;
     size_t extra;  // parts where the file has none
+    const char* zip = nullptr;  // the layers' archive in the folder, unpacked first
 };
 
 class PackageIdentificationBoardsTest : public shelltest::ProgramTest {
@@ -123,10 +128,18 @@ protected:
     {
         SCOPED_TRACE(board.name);
         const fs::path root = fs::path(PRADELIX_SHARED_TESTDATA);
-        const fs::path gerber = root / board.gerberFolder;
+        fs::path gerber = root / board.gerberFolder;
         const fs::path places = root / board.placements;
         if (!fs::exists(gerber) || !fs::exists(places))
             GTEST_SKIP() << board.name << " is not in the shared test data";
+        if (board.zip) {
+            const std::string folder = Path("unpacked");
+            fs::create_directories(folder);
+            const auto unpacked = pxarchive::ExtractArchive((gerber / board.zip).string(), pxarchive::ArchiveKind::Zip,
+                                                            pxarchive::TarFilter::None, folder);
+            ASSERT_TRUE(unpacked.ok) << unpacked.reason;
+            gerber = folder;
+        }
         CLayerTable& design = *GetLayerTable();
         design.GetLayer(0)->Type = LT_TOP;
         design.GetLayer(1)->Type = LT_BOTTOM;
@@ -195,6 +208,53 @@ TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
            44});
 }
 
+// KiCad's position file: designator, mid x, mid y (mm), rotation, side; the footprints come from
+// the bill of materials beside it (its quoted designator lists, then the footprint).
+std::vector<BoardEntry> ReadKicadPositions(const fs::path& file)
+{
+    std::map<std::string, std::string> footprints;
+    std::ifstream bom(file.parent_path() / "bom.csv");
+    std::string line;
+    while (std::getline(bom, line)) {
+        std::string refs, rest;
+        if (!line.empty() && line[0] == '"') {
+            const size_t end = line.find('"', 1);
+            if (end == std::string::npos)
+                continue;
+            refs = line.substr(1, end - 1);
+            rest = line.substr(end + 2);
+        } else {
+            const size_t comma = line.find(',');
+            if (comma == std::string::npos)
+                continue;
+            refs = line.substr(0, comma);
+            rest = line.substr(comma + 1);
+        }
+        const std::string footprint = rest.substr(0, rest.find(','));
+        std::stringstream list(refs);
+        std::string ref;
+        while (std::getline(list, ref, ','))
+            footprints[ref.substr(ref.find_first_not_of(' '))] = footprint;
+    }
+    std::vector<BoardEntry> out;
+    std::ifstream in(file);
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream fields(line);
+        std::string field;
+        while (std::getline(fields, field, ','))
+            f.push_back(field);
+        if (f.size() < 5)
+            continue;
+        out.push_back({f[0], footprints[f[0]],
+                       {static_cast<int>(std::lround(std::stod(f[1]) * 100000)),
+                        static_cast<int>(std::lround(std::stod(f[2]) * 100000))},
+                       static_cast<int>(std::lround(std::stod(f[3]) * 1000)) % 360000, f[4].rfind("top", 0) == 0});
+    }
+    return out;
+}
+
 TEST_F(PackageIdentificationBoardsTest, ProtelPickAndPlaceBoard)
 {
     // The SOT-23 centres of the file are the bodies', a tenth of a millimetre off the pads'. Miss:
@@ -218,6 +278,24 @@ TEST_F(PackageIdentificationBoardsTest, ProtelPickAndPlaceBoard)
             {"SOT-23_MOS", {3, 3}},
             {"SOT-23_MOS_REFL", {1, 1}}},
            0});
+}
+
+TEST_F(PackageIdentificationBoardsTest, KicadArenaPastes)
+{
+    // The round board's parts stand at every 30 degrees; the file flashes the pads of those not at
+    // a quarter turn as custom outlines at rotation 0, which no pad test can tell from others (4 of
+    // the 1210 and 4 of the electrolytics are at quarter turns). The barrel jack and the headers
+    // are no package of the file.
+    Check({"arena",
+           "gerber/kicad9-g4-arena-top-zip",
+           "arena_top_12-12-F_Paste.gtp",
+           "arena_top_12-12-B_Paste.gbp",
+           "bom-centroid/kicad9-g4-arena-top/positions.csv",
+           ReadKicadPositions,
+           5000,
+           {{"1210", {12, 4}}, {"CP_Elec_6.3x7.7", {12, 4}}},
+           0,
+           "G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"});
 }
 
 }  // namespace
