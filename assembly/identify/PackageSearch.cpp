@@ -1075,6 +1075,87 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
                 break;
         }
     }
+    // Angled pass: a turned run is the main row, the alternate pads are looked for on the
+    // perpendicular through its middle, in the same distance window.
+    CPkgPass main(search, list, def, layer, kPkgAnyAngle, false);
+    CPkgPass alt(search, list, def, layer, kPkgAnyAngle, true);
+    while (main.Alive() >= n && alt.Alive() >= altMin) {
+        int dir = 0, g = -1;
+        std::vector<int> row = main.FindAngledRun(n, def.pitch, dir, g);
+        if (row.empty())
+            break;
+        const double ux = std::cos(dir * std::numbers::pi / 180000.0), uy = std::sin(dir * std::numbers::pi / 180000.0);
+        TPt<int> lo = main.pads[row.front()].at, hi = lo;
+        double loT = 0, hiT = 0;
+        const TPt<int> origin = main.pads[row.front()].at;
+        for (int i : row) {
+            const double t = (double(main.pads[i].at.x) - origin.x) * ux + (double(main.pads[i].at.y) - origin.y) * uy;
+            if (t < loT)
+                loT = t, lo = main.pads[i].at;
+            if (t > hiT)
+                hiT = t, hi = main.pads[i].at;
+        }
+        const double mx = (double(lo.x) + hi.x) / 2, my = (double(lo.y) + hi.y) / 2;
+        const int d = PkgExtent(list, main.pads[row.back()].dcode, dir, true);
+        const double wMin = double(def.span.min) + d / 2, wMax = double(def.span.max) + d / 2 + def.altPadSpanDim.max;
+        const double halfLength = (hiT - loT) / 2 + t;
+        const std::vector<CDbFlash*> rowFlashes = PkgFlashes(main, row);
+        const std::unordered_set<const CDbFlash*> own(rowFlashes.begin(), rowFlashes.end());
+        std::vector<CDbFlash*> chosen;
+        double chosenDistance = std::numeric_limits<double>::max();
+        for (int side : {1, -1}) {
+            std::vector<std::pair<double, int>> band;  // distance from the bisector, pad
+            for (size_t i = 0; i < alt.pads.size(); ++i) {
+                if (!alt.Live(static_cast<int>(i)) || own.count(alt.pads[i].flash))
+                    continue;
+                const double dx = alt.pads[i].at.x - mx, dy = alt.pads[i].at.y - my;
+                const double along = dx * ux + dy * uy, off = (-dx * uy + dy * ux) * side;
+                if (altMin == 2) {
+                    if (off < wMin || off > wMax || std::fabs(along) > halfLength + (wMax - wMin))
+                        continue;
+                } else if (off < wMin - t || off > wMax + t || std::fabs(along) > t) {
+                    continue;
+                }
+                band.emplace_back(altMin == 2 ? std::fabs(along) : off, static_cast<int>(i));
+            }
+            if (band.empty())
+                continue;
+            std::sort(band.begin(), band.end());
+            std::vector<CDbFlash*> pick;
+            if (altMin == 2) {
+                CDbFlash* before = nullptr;
+                CDbFlash* after = nullptr;
+                for (const auto& [dist, i] : band) {
+                    if (dist - band.front().first > t && before && after)
+                        break;
+                    CDbFlash* f = alt.pads[static_cast<size_t>(i)].flash;
+                    const double along = (f->GetLocation().x - mx) * ux + (f->GetLocation().y - my) * uy;
+                    CDbFlash*& slot = along < 0 ? before : after;
+                    if (!slot || f->GetArea() > slot->GetArea())
+                        slot = f;
+                }
+                if (!before || !after)
+                    continue;
+                pick = {before, after};
+            } else {
+                pick = {alt.pads[static_cast<size_t>(band.front().second)].flash};
+            }
+            const double distance = std::fabs(-(pick[0]->GetLocation().x - mx) * uy + (pick[0]->GetLocation().y - my) * ux);
+            if (distance < chosenDistance) {
+                chosenDistance = distance;
+                chosen = pick;
+            }
+        }
+        std::vector<CDbFlash*> group = rowFlashes;
+        group.insert(group.end(), chosen.begin(), chosen.end());
+        if (chosen.empty() || !PassesAngledForeignCheck(search, layer, group)) {
+            main.Drop(row.front());
+            continue;
+        }
+        CreatePartFromPads(def, group, layer, search);
+        if (!main.DropPartPins(row))
+            main.Drop(row.front());
+    }
 }
 
 }  // namespace

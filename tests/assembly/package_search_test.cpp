@@ -266,14 +266,21 @@ TEST_F(PackageSearchTest, QuadWithCentrePad)
 
 TEST_F(PackageSearchTest, SotGroup)
 {
-    const int pad = Rect(100000, 60000);
-    Flash(kTop, {-110000, -95000}, pad);
-    Flash(kTop, {-110000, 95000}, pad);
-    Flash(kTop, {110000, 0}, pad);
-    Run(std::string("SOT-23,7,3,2,1,70-80,20-42,25-52,,,35-70\n") + k0603);
-    const std::vector<CPartBlock*> parts = Parts();
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(parts[0]->GetPinRecordCount(), 3);
+    for (int angle : {0, 90000, 45000}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        const int pad = angle == 90000 ? Rect(60000, 100000) : Rect(100000, 60000, angle);
+        std::vector<CDbFlash*> pads;
+        for (const TPt<int>& p : {TPt<int>(-110000, -95000), TPt<int>(-110000, 95000), TPt<int>(110000, 0)})
+            pads.push_back(Flash(kTop, Turned(p, angle, {500000, 500000}), pad));
+        Run(std::string("SOT-23,7,3,2,1,70-80,20-42,25-52,,,35-70\n") + k0603);
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), 3);
+        for (CDbFlash* f : pads)
+            EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+    }
 }
 
 TEST_F(PackageSearchTest, LongRowGivesItsFirstPadsToTheSmallerRow)
