@@ -222,6 +222,44 @@ TEST_F(PackageSearchTest, FacingRowsUprightTurnedAndOnTheBottom)
     }
 }
 
+TEST_F(PackageSearchTest, PinOneOfAnotherShapeCompletesItsRow)
+{
+    const int pad = Rect(60 * kMil, 24 * kMil);
+    // Pin 1 (the first pad of the right row here) is a longer rectangle.
+    const int pinOne = Rect(70 * kMil, 24 * kMil);
+    std::vector<CDbFlash*> pads;
+    for (int side : {-1, 1})
+        for (int i = 0; i < 4; ++i)
+            pads.push_back(Flash(kTop, {side * 270000, (2 * i - 3) * 50 * kMil / 2}, side > 0 && i == 0 ? pinOne : pad));
+    Run("SOIC,2,8,4,,50,24,60-70,,,100-200\n");
+    const std::vector<CPartBlock*> parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetPinRecordCount(), 8);
+    for (CDbFlash* f : pads)
+        EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+}
+
+TEST_F(PackageSearchTest, CentrePadDefinitionAndItsCompanion)
+{
+    struct Case {
+        const char* what;
+        bool centre;
+        int pins;
+    };
+    for (const Case& c : {Case{"with its centre pad", true, 9}, Case{"without: the companion", false, 8}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Dip(kTop, {0, 0}, 4, 50 * kMil, 540000, Rect(60 * kMil, 24 * kMil));
+        if (c.centre)
+            Flash(kTop, {0, 0}, Rect(100 * kMil, 120 * kMil));
+        Run("SOIC-EP,2,9,4,,50,24,60,120,100,100-200\n");
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), c.pins);
+    }
+}
+
 TEST_F(PackageSearchTest, ForeignPadBetweenRows)
 {
     struct Case {
