@@ -762,6 +762,80 @@ bool FindRowPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CP
     }
 }
 
+// A turned pair of rows: the run, its direction and frame (along from the run's first pad, across
+// to its left), and the facing row on the nearer side that holds n pads (empty when none).
+struct PkgAngledPair {
+    std::vector<int> first, second;
+    int dir = 0;
+    int group = -1;
+    double ux = 1, uy = 0;
+    TPt<int> origin;
+    double lo = 0, hi = 0;  // the run's extent along
+    double distance = 0;  // to the facing row, signed across
+    double Along(const TPt<int>& p) const { return (double(p.x) - origin.x) * ux + (double(p.y) - origin.y) * uy; }
+    double Across(const TPt<int>& p) const { return -(double(p.x) - origin.x) * uy + (double(p.y) - origin.y) * ux; }
+    TPt<int> Point(double along, double across) const
+    {
+        return {static_cast<int>(std::llround(origin.x + along * ux - across * uy)),
+                static_cast<int>(std::llround(origin.y + along * uy + across * ux))};
+    }
+};
+
+PkgWindow DipWindow(const CPackageDef& def, int64_t length, int e);
+PkgWindow QuadWindow(const CPackageDef& def, int64_t length, int rowPads, int e1, int e2, int t);
+
+// False when no turned run is left; a run without a facing row comes back with `second` empty.
+bool FindAngledRowPair(CPackageSearch& search, CPkgPass& angled, const CPackageDef& def, bool quad, PkgAngledPair& out)
+{
+    const CApertureList& list = *search.Design().GetApertureList();
+    const int n = def.pinCount;
+    out = PkgAngledPair();
+    out.first = angled.FindAngledRun(n, def.pitch, out.dir, out.group);
+    if (out.first.empty())
+        return false;
+    out.ux = std::cos(out.dir * std::numbers::pi / 180000.0);
+    out.uy = std::sin(out.dir * std::numbers::pi / 180000.0);
+    out.origin = angled.pads[out.first.front()].at;
+    for (int i : out.first) {
+        out.lo = std::min(out.lo, out.Along(angled.pads[i].at));
+        out.hi = std::max(out.hi, out.Along(angled.pads[i].at));
+    }
+    const int e = PkgExtent(list, angled.pads[out.first.front()].dcode, out.dir, true);
+    const int e2 = PkgExtent(list, angled.pads[out.first.front()].dcode, out.dir, false);
+    const int t = search.Settings().tolerance;
+    const int64_t length = static_cast<int64_t>(out.hi - out.lo);
+    const PkgWindow window = quad ? QuadWindow(def, length, n, e, e2, t) : DipWindow(def, length, e);
+    const std::unordered_set<int> own(out.first.begin(), out.first.end());
+    double best = std::numeric_limits<double>::max();
+    for (int side : {1, -1}) {
+        std::vector<int> band;
+        double nearest = std::numeric_limits<double>::max();
+        for (int i : angled.groups[static_cast<size_t>(out.group)]) {
+            if (!angled.Live(i) || own.count(i))
+                continue;
+            const double a = out.Along(angled.pads[i].at), c = out.Across(angled.pads[i].at) * side;
+            if (c < window.min || c > window.max || a < out.lo - t || a > out.hi + t)
+                continue;
+            band.push_back(i);
+            nearest = std::min(nearest, c);
+        }
+        if (band.empty())
+            continue;
+        std::vector<int> crossed;
+        for (int i : band) {
+            const double c = out.Across(angled.pads[i].at) * side;
+            if (std::fabs(c - nearest) <= PkgExtent(list, angled.pads[i].dcode, out.dir, true) / 2.0)
+                crossed.push_back(i);
+        }
+        if (static_cast<int>(crossed.size()) == n && nearest < best) {
+            best = nearest;
+            out.second = crossed;
+            out.distance = nearest * side;
+        }
+    }
+    return true;
+}
+
 void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, const CApertureList& list)
 {
     const int n = def.pinCount;
@@ -796,76 +870,33 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
     // Angled rows: the second row in a band beside the first, on the nearer side that holds n pads.
     CPkgPass angled(search, list, def, layer, kPkgAnyAngle, false);
     while (angled.Alive() >= n) {
-        int dir = 0, g = -1;
-        std::vector<int> row = angled.FindAngledRun(n, def.pitch, dir, g);
-        if (row.empty())
+        PkgAngledPair pair;
+        if (!FindAngledRowPair(search, angled, def, false, pair))
             break;
-        const double ux = std::cos(dir * std::numbers::pi / 180000.0), uy = std::sin(dir * std::numbers::pi / 180000.0);
-        const TPt<int> origin = angled.pads[row.front()].at;
-        auto alongOf = [&](const TPt<int>& p) { return (double(p.x) - origin.x) * ux + (double(p.y) - origin.y) * uy; };
-        auto acrossOf = [&](const TPt<int>& p) { return -(double(p.x) - origin.x) * uy + (double(p.y) - origin.y) * ux; };
-        double lo = 0, hi = 0;
-        for (int i : row) {
-            lo = std::min(lo, alongOf(angled.pads[i].at));
-            hi = std::max(hi, alongOf(angled.pads[i].at));
-        }
-        const int e = PkgExtent(list, angled.pads[row.front()].dcode, dir, true);
-        const PkgWindow window = DipWindow(def, static_cast<int64_t>(hi - lo), e);
-        const int t = search.Settings().tolerance;
-        const std::unordered_set<int> own(row.begin(), row.end());
-        std::vector<int> bestSide;
-        double bestDistance = std::numeric_limits<double>::max();
-        for (int side : {1, -1}) {
-            std::vector<int> band;
-            double nearest = std::numeric_limits<double>::max();
-            for (int i : angled.groups[static_cast<size_t>(g)]) {
-                if (!angled.Live(i) || own.count(i))
-                    continue;
-                const double a = alongOf(angled.pads[i].at), c = acrossOf(angled.pads[i].at) * side;
-                if (c < window.min || c > window.max || a < lo - t || a > hi + t)
-                    continue;
-                band.push_back(i);
-                nearest = std::min(nearest, c);
-            }
-            if (band.empty())
-                continue;
-            std::vector<int> crossed;
-            for (int i : band) {
-                const double c = acrossOf(angled.pads[i].at) * side;
-                if (std::fabs(c - nearest) <= PkgExtent(list, angled.pads[i].dcode, dir, true) / 2.0)
-                    crossed.push_back(i);
-            }
-            if (static_cast<int>(crossed.size()) == n && nearest < bestDistance) {
-                bestDistance = nearest;
-                bestSide = crossed;
-            }
-        }
-        if (bestSide.empty()) {
-            angled.DropAll(row);
+        if (pair.second.empty()) {
+            angled.DropAll(pair.first);
             continue;
         }
-        std::vector<CDbFlash*> group = PkgFlashes(angled, row);
-        for (int i : bestSide)
+        std::vector<CDbFlash*> group = PkgFlashes(angled, pair.first);
+        for (int i : pair.second)
             group.push_back(angled.pads[i].flash);
         if (centre) {
-            const double mid = (lo + hi) / 2, across = bestDistance / 2 * (acrossOf(angled.pads[bestSide[0]].at) > 0 ? 1 : -1);
-            const TPt<int> at(static_cast<int>(std::llround(origin.x + mid * ux - across * uy)),
-                              static_cast<int>(std::llround(origin.y + mid * uy + across * ux)));
-            CDbFlash* c = FindCentrePad(search, layer, def, at, dir, false, true);
+            CDbFlash* c = FindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
+                                        pair.dir, false, true);
             if (!c) {
-                angled.DropAll(row);
+                angled.DropAll(pair.first);
                 continue;
             }
             group.push_back(c);
         }
         if (!PassesAngledForeignCheck(search, layer, group)) {
-            angled.DropAll(row);
+            angled.DropAll(pair.first);
             continue;
         }
         CreatePartFromPads(def, group, layer, search);
-        angled.DropPartPins(row);
-        angled.DropAll(row);
-        angled.DropAll(bestSide);
+        angled.DropPartPins(pair.first);
+        angled.DropAll(pair.first);
+        angled.DropAll(pair.second);
     }
 }
 
@@ -896,6 +927,9 @@ bool SpacingsIn(std::vector<CDbFlash*>& pads, bool byX, const PkgWindow& pitch)
     }
     return true;
 }
+
+void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer& layer, CPackageSearch& search,
+                        const CApertureList& list);
 
 void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search, const CApertureList& list)
 {
@@ -982,6 +1016,112 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
             if (!pass.DropPartPins(pair.first))
                 pass.DropAll(pair.first);
         }
+    }
+    IdentifyAngledQuad(def, *rows, layer, search, list);
+}
+
+// The pads of one turned quad side: free candidates of any other angle whose centres lie beyond
+// the rows' end at a distance (along) in the window and between the rows (across).
+std::vector<std::pair<double, CDbFlash*>> AngledSidePads(CPackageSearch& search, CLayer& layer, const CPackageDef& def,
+                                                         const PkgAngledPair& pair, double from, double to)
+{
+    const CApertureList& list = *search.Design().GetApertureList();
+    const double c1 = std::min(0.0, pair.distance), c2 = std::max(0.0, pair.distance);
+    std::vector<TPt<int>> corners{pair.Point(from, c1), pair.Point(from, c2), pair.Point(to, c1), pair.Point(to, c2)};
+    std::vector<std::pair<double, CDbFlash*>> out;  // distance along from the row ends' line, pad
+    for (CDbFlash* f : search.Index(layer).Query(PkgSpanned(corners))) {
+        if (f->GetPartId() >= 0 || !IsPadCandidate(list, def, f->GetDCodeValue(), kPkgAnyAngle, false))
+            continue;
+        const double a = pair.Along(f->GetLocation()), c = pair.Across(f->GetLocation());
+        if (a < std::min(from, to) || a > std::max(from, to) || c < c1 || c > c2)
+            continue;
+        out.emplace_back(a, f);
+    }
+    return out;
+}
+
+bool AngledSpacingsIn(std::vector<CDbFlash*>& pads, const PkgWindow& pitch)
+{
+    std::sort(pads.begin(), pads.end(), [](CDbFlash* a, CDbFlash* b) {
+        const TPt<int> p = a->GetLocation(), q = b->GetLocation();
+        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    });
+    for (size_t i = 1; i < pads.size(); ++i)
+        if (!pitch.Contains(PkgLength(pads[i - 1]->GetLocation(), pads[i]->GetLocation())))
+            return false;
+    return true;
+}
+
+void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer& layer, CPackageSearch& search,
+                        const CApertureList& list)
+{
+    const int n = def.pinCount;
+    const int t = search.Settings().tolerance;
+    CPkgPass angled(search, list, rows, layer, kPkgAnyAngle, false);
+    while (angled.Alive() >= n) {
+        PkgAngledPair pair;
+        if (!FindAngledRowPair(search, angled, rows, true, pair))
+            break;
+        bool ok = !pair.second.empty();
+        std::vector<CDbFlash*> side1, side2;
+        if (ok) {
+            std::vector<CDbFlash*> firstRow = PkgFlashes(angled, pair.first);
+            std::sort(firstRow.begin(), firstRow.end(), [](CDbFlash* a, CDbFlash* b) {
+                const TPt<int> p = a->GetLocation(), q = b->GetLocation();
+                return p.x != q.x ? p.x < q.x : p.y < q.y;
+            });
+            double sum = 0;
+            for (size_t i = 1; i < firstRow.size(); ++i)
+                sum += double(PkgLength(firstRow[i - 1]->GetLocation(), firstRow[i]->GetLocation()));
+            const int64_t a = firstRow.size() > 1 ? std::llround(sum / double(firstRow.size() - 1)) : 0;
+            const PkgWindow sidePitch{a - t, a + t};
+            const TPt<int> s0 = PkgSize(list, angled.pads[pair.first.front()].dcode);
+            const double e = (s0.x + s0.y) / 2;
+            const double nearD = double(def.span.min) + e - 20, farD = double(def.span.max) + e + 20;
+            auto found = AngledSidePads(search, layer, def, pair, pair.hi + nearD, pair.hi + farD);
+            ok = static_cast<int>(found.size()) >= def.altPinCount.min && !found.empty();
+            double d1 = 0;
+            if (ok) {
+                double nearest = std::numeric_limits<double>::max();
+                for (const auto& [along, f] : found)
+                    nearest = std::min(nearest, along);
+                for (const auto& [along, f] : found)
+                    if (along - nearest <= 2 * t)
+                        side1.push_back(f);
+                d1 = nearest - pair.hi;
+                ok = def.altPinCount.Contains(static_cast<int64_t>(side1.size())) && AngledSpacingsIn(side1, sidePitch);
+            }
+            if (ok) {
+                for (const auto& [along, f] : AngledSidePads(search, layer, def, pair, pair.lo - d1 - t, pair.lo - d1 + t))
+                    side2.push_back(f);
+                ok = side2.size() == side1.size() && AngledSpacingsIn(side2, sidePitch);
+            }
+        }
+        std::vector<CDbFlash*> group;
+        if (ok) {
+            group = PkgFlashes(angled, pair.first);
+            for (int i : pair.second)
+                group.push_back(angled.pads[i].flash);
+            group.insert(group.end(), side1.begin(), side1.end());
+            group.insert(group.end(), side2.begin(), side2.end());
+            if (!def.altPadPitchDim.Empty()) {
+                CDbFlash* c = FindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
+                                            pair.dir, false, true);
+                ok = c != nullptr;
+                if (c)
+                    group.push_back(c);
+            }
+        }
+        if (ok)
+            ok = PassesAngledForeignCheck(search, layer, group);
+        if (!ok) {
+            angled.DropAll(pair.first);
+            continue;
+        }
+        CreatePartFromPads(def, group, layer, search);
+        angled.DropPartPins(pair.first);
+        angled.DropAll(pair.first);
+        angled.DropAll(pair.second);
     }
 }
 

@@ -283,23 +283,30 @@ TEST_F(PackageSearchTest, ForeignPadBetweenRows)
 
 TEST_F(PackageSearchTest, QuadWithCentrePad)
 {
-    // 11 pads a side at 0.8 mm, rows 11.7 mm apart, a 5 mm centre pad.
-    const int row = Rect(150000, 45000), side = Rect(45000, 150000), centre = Rect(500000, 500000);
-    const int c = 585000, p = 80000;
-    std::vector<CDbFlash*> pads;
-    for (int i = -5; i <= 5; ++i) {
-        pads.push_back(Flash(kTop, {-c, i * p}, row));
-        pads.push_back(Flash(kTop, {c, i * p}, row));
-        pads.push_back(Flash(kTop, {i * p, c}, side));
-        pads.push_back(Flash(kTop, {i * p, -c}, side));
+    // 11 pads a side at 0.8 mm, rows 11.7 mm apart, a 5 mm centre pad; upright and turned.
+    for (int angle : {0, 30000}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        const int row = Rect(150000, 45000, angle), side = Rect(45000, 150000, angle);
+        const int centre = Rect(500000, 500000, angle);
+        const int c = 585000, p = 80000;
+        const TPt<int> at(2000000, 2000000);
+        std::vector<CDbFlash*> pads;
+        for (int i = -5; i <= 5; ++i) {
+            pads.push_back(Flash(kTop, Turned({-c, i * p}, angle, at), row));
+            pads.push_back(Flash(kTop, Turned({c, i * p}, angle, at), row));
+            pads.push_back(Flash(kTop, Turned({i * p, c}, angle, at), side));
+            pads.push_back(Flash(kTop, Turned({i * p, -c}, angle, at), side));
+        }
+        pads.push_back(Flash(kTop, at, centre));
+        Run("QFP,3,44,11,,31.5,15-20,55-65,190-200,190-200,20-40\n");
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), 45);
+        for (CDbFlash* f : pads)
+            EXPECT_EQ(f->GetPartId(), parts[0]->Id);
     }
-    pads.push_back(Flash(kTop, {0, 0}, centre));
-    Run("QFP,3,44,11,,31.5,15-20,55-65,190-200,190-200,20-40\n");
-    const std::vector<CPartBlock*> parts = Parts();
-    ASSERT_EQ(parts.size(), 1u);
-    EXPECT_EQ(parts[0]->GetPinRecordCount(), 45);
-    for (CDbFlash* f : pads)
-        EXPECT_EQ(f->GetPartId(), parts[0]->Id);
 }
 
 TEST_F(PackageSearchTest, SotGroup)
