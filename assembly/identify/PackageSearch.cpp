@@ -100,32 +100,32 @@ int PkgExtent(const CApertureList& list, int dcode, int theta, bool across)
     return static_cast<int>(std::llround(2 * d));
 }
 
-bool IsRoundDCode(const CApertureList& list, int dcode)
+bool PkgIsRoundDCode(const CApertureList& list, int dcode)
 {
     const CAperture* ap = PkgAperture(list, dcode);
     return ap && ap->GetShapeType() == ApShapeRound;
 }
 
 // The coordinate along the rows of a pass and across them.
-int Along(const TPt<int>& p, bool rowsAlongY) { return rowsAlongY ? p.y : p.x; }
-int Cross(const TPt<int>& p, bool rowsAlongY) { return rowsAlongY ? p.x : p.y; }
+int PkgAlong(const TPt<int>& p, bool rowsAlongY) { return rowsAlongY ? p.y : p.x; }
+int PkgCross(const TPt<int>& p, bool rowsAlongY) { return rowsAlongY ? p.x : p.y; }
 
 // Column order (rows along y) or row order: pads whose cross coordinates lie within T of the first of
 // their band go by the coordinate along the rows.
-void SortForPass(std::vector<int>& order, const std::vector<PkgPad>& pads, bool rowsAlongY, int t)
+void PkgSortForPass(std::vector<int>& order, const std::vector<PkgPad>& pads, bool rowsAlongY, int t)
 {
     std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
-        return Cross(pads[a].at, rowsAlongY) < Cross(pads[b].at, rowsAlongY);
+        return PkgCross(pads[a].at, rowsAlongY) < PkgCross(pads[b].at, rowsAlongY);
     });
     size_t start = 0;
     while (start < order.size()) {
-        const int first = Cross(pads[order[start]].at, rowsAlongY);
+        const int first = PkgCross(pads[order[start]].at, rowsAlongY);
         size_t end = start + 1;
-        while (end < order.size() && Cross(pads[order[end]].at, rowsAlongY) - first <= t)
+        while (end < order.size() && PkgCross(pads[order[end]].at, rowsAlongY) - first <= t)
             ++end;
         std::stable_sort(order.begin() + static_cast<std::ptrdiff_t>(start),
                          order.begin() + static_cast<std::ptrdiff_t>(end), [&](int a, int b) {
-                             return Along(pads[a].at, rowsAlongY) < Along(pads[b].at, rowsAlongY);
+                             return PkgAlong(pads[a].at, rowsAlongY) < PkgAlong(pads[b].at, rowsAlongY);
                          });
         start = end;
     }
@@ -173,7 +173,7 @@ public:
         }
         if (angle == kPkgRowsAlongY || angle == kPkgRowsAlongX)
             for (auto& g : groups)
-                SortForPass(g, pads, angle == kPkgRowsAlongY, m_t);
+                PkgSortForPass(g, pads, angle == kPkgRowsAlongY, m_t);
     }
 
     int Alive() const
@@ -225,7 +225,7 @@ public:
                 if (p >= G.size())
                     break;
                 const size_t lineStart = p;
-                const int firstCross = Cross(pads[G[p]].at, alongY);
+                const int firstCross = PkgCross(pads[G[p]].at, alongY);
                 std::vector<int> run{G[p]};
                 int prev = G[p];
                 ++p;
@@ -238,9 +238,9 @@ public:
                     const int q = G[p];
                     if (!Live(q))
                         continue;
-                    if (std::abs(int64_t(Cross(pads[q].at, alongY)) - firstCross) > m_t)
+                    if (std::abs(int64_t(PkgCross(pads[q].at, alongY)) - firstCross) > m_t)
                         break;
-                    const int64_t d = int64_t(Along(pads[q].at, alongY)) - Along(pads[prev].at, alongY);
+                    const int64_t d = int64_t(PkgAlong(pads[q].at, alongY)) - PkgAlong(pads[prev].at, alongY);
                     if (pitch.Contains(d))
                         run.push_back(q);
                     else
@@ -405,17 +405,17 @@ std::vector<TPt<int>> PkgCentres(const std::vector<CDbFlash*>& flashes)
 }
 
 // No flash of another kind than round inside or crossing the rectangle the group's centres span.
-bool PassesForeignCheck(CPackageSearch& search, CLayer& layer, const std::vector<CDbFlash*>& group)
+bool PkgPassesForeignCheck(CPackageSearch& search, CLayer& layer, const std::vector<CDbFlash*>& group)
 {
     const CApertureList* list = search.Design().GetApertureList();
     const std::unordered_set<const CDbFlash*> own(group.begin(), group.end());
     for (CDbFlash* f : search.Index(layer).Query(PkgSpanned(PkgCentres(group))))
-        if (!own.count(f) && !(list && IsRoundDCode(*list, f->GetDCodeValue())))
+        if (!own.count(f) && !(list && PkgIsRoundDCode(*list, f->GetDCodeValue())))
             return false;
     return true;
 }
 
-bool InsideConvex(const std::vector<TPt<int>>& poly, const TPt<int>& p)
+bool PkgInsideConvex(const std::vector<TPt<int>>& poly, const TPt<int>& p)
 {
     int sign = 0;
     for (size_t i = 0; i < poly.size(); ++i) {
@@ -434,7 +434,7 @@ bool InsideConvex(const std::vector<TPt<int>>& poly, const TPt<int>& p)
 }
 
 // Angled groups: no non-round flash with its centre inside the quadrilateral of the extreme centres.
-bool PassesAngledForeignCheck(CPackageSearch& search, CLayer& layer, const std::vector<CDbFlash*>& group)
+bool PkgPassesAngledForeignCheck(CPackageSearch& search, CLayer& layer, const std::vector<CDbFlash*>& group)
 {
     const std::vector<TPt<int>> c = PkgCentres(group);
     size_t minX = 0, minY = 0, maxX = 0, maxY = 0;
@@ -452,16 +452,16 @@ bool PassesAngledForeignCheck(CPackageSearch& search, CLayer& layer, const std::
     const CApertureList* list = search.Design().GetApertureList();
     const std::unordered_set<const CDbFlash*> own(group.begin(), group.end());
     for (CDbFlash* f : search.Index(layer).Query(PkgSpanned(quad))) {
-        if (own.count(f) || (list && IsRoundDCode(*list, f->GetDCodeValue())))
+        if (own.count(f) || (list && PkgIsRoundDCode(*list, f->GetDCodeValue())))
             continue;
-        if (InsideConvex(quad, f->GetLocation()))
+        if (PkgInsideConvex(quad, f->GetLocation()))
             return false;
     }
     return true;
 }
 
 // The free flash within T/2 of the point whose size fits the centre-pad dimensions.
-CDbFlash* FindCentrePad(CPackageSearch& search, CLayer& layer, const CPackageDef& def, const TPt<int>& at,
+CDbFlash* PkgFindCentrePad(CPackageSearch& search, CLayer& layer, const CPackageDef& def, const TPt<int>& at,
                         int theta, bool orthogonalAlongY, bool angled)
 {
     const int h = search.Settings().tolerance / 2;
@@ -504,19 +504,19 @@ std::vector<CDbFlash*> PkgFlashes(const CPkgPass& pass, const std::vector<int>& 
 // ---- two-pin pairs
 
 // A pair with a non-round flash between its pads is refused.
-bool PairIsClear(CPackageSearch& search, CLayer& layer, CDbFlash* a, CDbFlash* b)
+bool PkgPairIsClear(CPackageSearch& search, CLayer& layer, CDbFlash* a, CDbFlash* b)
 {
-    return PassesForeignCheck(search, layer, {a, b});
+    return PkgPassesForeignCheck(search, layer, {a, b});
 }
 
-std::vector<int> NextPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const PkgRange& pitch)
+std::vector<int> PkgNextPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const PkgRange& pitch)
 {
     for (;;) {
         int g = -1;
         std::vector<int> run = pass.FindRun(2, pitch, g);
         if (run.empty())
             return run;
-        if (PairIsClear(search, layer, pass.pads[run[0]].flash, pass.pads[run[1]].flash))
+        if (PkgPairIsClear(search, layer, pass.pads[run[0]].flash, pass.pads[run[1]].flash))
             return run;
         pass.Drop(run[0]);
     }
@@ -530,10 +530,10 @@ void Identify2Pin(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
     for (;;) {
         vertical.Rewind();
         horizontal.Rewind();
-        std::vector<int> v = NextPair(search, layer, vertical, def.pitch);
+        std::vector<int> v = PkgNextPair(search, layer, vertical, def.pitch);
         std::vector<int> h;
         if (v.empty() || horizontalMade)
-            h = NextPair(search, layer, horizontal, def.pitch);
+            h = PkgNextPair(search, layer, horizontal, def.pitch);
         if (v.empty() && h.empty())
             break;
         bool takeVertical = !v.empty();
@@ -608,7 +608,7 @@ struct PkgWindow {
 };
 
 // The second row facing the first (orthogonal), found among the lines of the first pad's group.
-bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CPackageDef& def,
+bool PkgFindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CPackageDef& def,
                    const std::vector<int>& first, const PkgWindow& window, bool alongY, PkgRowPair& out)
 {
     const CApertureList& list = *search.Design().GetApertureList();
@@ -618,9 +618,9 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
     if (g < 0)
         return false;
     const std::unordered_set<int> own(first.begin(), first.end());
-    const int crossFirst = Cross(pass.pads[first.front()].at, alongY);
-    const int64_t alongLo = int64_t(Along(pass.pads[first.front()].at, alongY)) - t;
-    const int64_t alongHi = int64_t(Along(pass.pads[first.back()].at, alongY)) + t;
+    const int crossFirst = PkgCross(pass.pads[first.front()].at, alongY);
+    const int64_t alongLo = int64_t(PkgAlong(pass.pads[first.front()].at, alongY)) - t;
+    const int64_t alongHi = int64_t(PkgAlong(pass.pads[first.back()].at, alongY)) + t;
     const int extentFirst = PkgExtent(list, pass.pads[first.front()].dcode, alongY ? kPkgQuarter : 0, true);
     const std::vector<int>& G = pass.groups[static_cast<size_t>(g)];
     std::vector<int> best;
@@ -631,13 +631,13 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
             ++p;
         if (p >= G.size())
             break;
-        const int lineCross = Cross(pass.pads[G[p]].at, alongY);
+        const int lineCross = PkgCross(pass.pads[G[p]].at, alongY);
         std::vector<int> line;
         for (; p < G.size(); ++p) {
             const int q = G[p];
             if (!pass.Live(q) || own.count(q))
                 continue;
-            if (std::abs(int64_t(Cross(pass.pads[q].at, alongY)) - lineCross) > t)
+            if (std::abs(int64_t(PkgCross(pass.pads[q].at, alongY)) - lineCross) > t)
                 break;
             line.push_back(q);
         }
@@ -646,7 +646,7 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
             continue;
         std::vector<int> kept;
         for (int q : line) {
-            const int64_t a = Along(pass.pads[q].at, alongY);
+            const int64_t a = PkgAlong(pass.pads[q].at, alongY);
             if (a >= alongLo && a <= alongHi)
                 kept.push_back(q);
         }
@@ -661,7 +661,7 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
         }
         bool spaced = true;
         for (size_t i = 1; i + 1 < kept.size(); ++i) {
-            const int64_t d = int64_t(Along(pass.pads[kept[i]].at, alongY)) - Along(pass.pads[kept[i - 1]].at, alongY);
+            const int64_t d = int64_t(PkgAlong(pass.pads[kept[i]].at, alongY)) - PkgAlong(pass.pads[kept[i - 1]].at, alongY);
             if (!def.pitch.Contains(d))
                 spaced = false;
         }
@@ -680,15 +680,15 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
         out.second.push_back(pass.pads[q].flash);
     if (static_cast<int>(best.size()) == n - 1) {
         // The pad of another shape (pin 1, often) completes the row where the rows disagree.
-        int64_t missing = Along(pass.pads[first.back()].at, alongY);
+        int64_t missing = PkgAlong(pass.pads[first.back()].at, alongY);
         for (int i = 0; i < n; ++i) {
-            const int64_t a = Along(pass.pads[first[i]].at, alongY);
-            if (i >= static_cast<int>(best.size()) || std::abs(a - Along(pass.pads[best[i]].at, alongY)) > t) {
+            const int64_t a = PkgAlong(pass.pads[first[i]].at, alongY);
+            if (i >= static_cast<int>(best.size()) || std::abs(a - PkgAlong(pass.pads[best[i]].at, alongY)) > t) {
                 missing = a;
                 break;
             }
         }
-        const int lineCross = Cross(pass.pads[best.front()].at, alongY);
+        const int lineCross = PkgCross(pass.pads[best.front()].at, alongY);
         const TPt<int> at = alongY ? TPt<int>(lineCross, static_cast<int>(missing))
                                    : TPt<int>(static_cast<int>(missing), lineCross);
         const int h = t / 2;
@@ -711,7 +711,7 @@ bool FindSecondRow(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const 
     return true;
 }
 
-PkgWindow DipWindow(const CPackageDef& def, int64_t length, int e)
+PkgWindow PkgDipWindow(const CPackageDef& def, int64_t length, int e)
 {
     PkgWindow w{int64_t(def.span.min) + e, int64_t(def.span.max) + e};
     if (def.span.min == def.span.max)
@@ -719,19 +719,19 @@ PkgWindow DipWindow(const CPackageDef& def, int64_t length, int e)
     return w;
 }
 
-int64_t RoundHalfAway(double v) { return static_cast<int64_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
+int64_t PkgRoundHalfAway(double v) { return static_cast<int64_t>(v < 0 ? std::ceil(v - 0.5) : std::floor(v + 0.5)); }
 
-PkgWindow QuadWindow(const CPackageDef& def, int64_t length, int rowPads, int e1, int e2, int t)
+PkgWindow PkgQuadWindow(const CPackageDef& def, int64_t length, int rowPads, int e1, int e2, int t)
 {
     const double p = rowPads > 1 ? double(length) / (rowPads - 1) : 0.0;
-    PkgWindow w{e1 + 2 * int64_t(def.span.min) + e2 + RoundHalfAway((def.altPinCount.min - 1) * p),
-                e1 + 2 * int64_t(def.span.max) + e2 + RoundHalfAway((def.altPinCount.max - 1) * p)};
+    PkgWindow w{e1 + 2 * int64_t(def.span.min) + e2 + PkgRoundHalfAway((def.altPinCount.min - 1) * p),
+                e1 + 2 * int64_t(def.span.max) + e2 + PkgRoundHalfAway((def.altPinCount.max - 1) * p)};
     if (def.span.min == def.span.max)
         w.max += 2 * t;
     return w;
 }
 
-std::vector<CDbFlash*> PairFlashes(const CPkgPass& pass, const PkgRowPair& pair)
+std::vector<CDbFlash*> PkgPairFlashes(const CPkgPass& pass, const PkgRowPair& pair)
 {
     std::vector<CDbFlash*> all = PkgFlashes(pass, pair.first);
     all.insert(all.end(), pair.second.begin(), pair.second.end());
@@ -740,7 +740,7 @@ std::vector<CDbFlash*> PairFlashes(const CPkgPass& pass, const PkgRowPair& pair)
 
 // Two facing rows of a pass: the first row as a run, the second facing it; the window from the
 // DIP rule or the quad's. Rows without a partner leave the working array.
-bool FindRowPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CPackageDef& def, bool alongY,
+bool PkgFindRowPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CPackageDef& def, bool alongY,
                  bool quad, PkgRowPair& out)
 {
     const CApertureList& list = *search.Design().GetApertureList();
@@ -749,14 +749,14 @@ bool FindRowPair(CPackageSearch& search, CLayer& layer, CPkgPass& pass, const CP
         std::vector<int> first = pass.FindRun(def.pinCount, def.pitch, g);
         if (first.empty())
             return false;
-        const int64_t length = std::abs(int64_t(Along(pass.pads[first.back()].at, alongY)) -
-                                        Along(pass.pads[first.front()].at, alongY));
+        const int64_t length = std::abs(int64_t(PkgAlong(pass.pads[first.back()].at, alongY)) -
+                                        PkgAlong(pass.pads[first.front()].at, alongY));
         const int rowAngle = alongY ? kPkgQuarter : 0;
         const int e1 = PkgExtent(list, pass.pads[first.front()].dcode, rowAngle, true);
         const int e2 = PkgExtent(list, pass.pads[first.front()].dcode, rowAngle, false);
-        const PkgWindow window = quad ? QuadWindow(def, length, def.pinCount, e1, e2, search.Settings().tolerance)
-                                      : DipWindow(def, length, e1);
-        if (FindSecondRow(search, layer, pass, def, first, window, alongY, out))
+        const PkgWindow window = quad ? PkgQuadWindow(def, length, def.pinCount, e1, e2, search.Settings().tolerance)
+                                      : PkgDipWindow(def, length, e1);
+        if (PkgFindSecondRow(search, layer, pass, def, first, window, alongY, out))
             return true;
         pass.DropAll(first);
     }
@@ -781,11 +781,11 @@ struct PkgAngledPair {
     }
 };
 
-PkgWindow DipWindow(const CPackageDef& def, int64_t length, int e);
-PkgWindow QuadWindow(const CPackageDef& def, int64_t length, int rowPads, int e1, int e2, int t);
+PkgWindow PkgDipWindow(const CPackageDef& def, int64_t length, int e);
+PkgWindow PkgQuadWindow(const CPackageDef& def, int64_t length, int rowPads, int e1, int e2, int t);
 
 // False when no turned run is left; a run without a facing row comes back with `second` empty.
-bool FindAngledRowPair(CPackageSearch& search, CPkgPass& angled, const CPackageDef& def, bool quad, PkgAngledPair& out)
+bool PkgFindAngledRowPair(CPackageSearch& search, CPkgPass& angled, const CPackageDef& def, bool quad, PkgAngledPair& out)
 {
     const CApertureList& list = *search.Design().GetApertureList();
     const int n = def.pinCount;
@@ -804,7 +804,7 @@ bool FindAngledRowPair(CPackageSearch& search, CPkgPass& angled, const CPackageD
     const int e2 = PkgExtent(list, angled.pads[out.first.front()].dcode, out.dir, false);
     const int t = search.Settings().tolerance;
     const int64_t length = static_cast<int64_t>(out.hi - out.lo);
-    const PkgWindow window = quad ? QuadWindow(def, length, n, e, e2, t) : DipWindow(def, length, e);
+    const PkgWindow window = quad ? PkgQuadWindow(def, length, n, e, e2, t) : PkgDipWindow(def, length, e);
     const std::unordered_set<int> own(out.first.begin(), out.first.end());
     double best = std::numeric_limits<double>::max();
     for (int side : {1, -1}) {
@@ -846,19 +846,19 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
         while (pass.Alive() > n) {
             pass.Rewind();
             PkgRowPair pair;
-            if (!FindRowPair(search, layer, pass, def, alongY, false, pair))
+            if (!PkgFindRowPair(search, layer, pass, def, alongY, false, pair))
                 break;
-            std::vector<CDbFlash*> group = PairFlashes(pass, pair);
+            std::vector<CDbFlash*> group = PkgPairFlashes(pass, pair);
             if (centre) {
                 const TPt<int> mid((pair.spanned.x1 + pair.spanned.x2) / 2, (pair.spanned.y1 + pair.spanned.y2) / 2);
-                CDbFlash* c = FindCentrePad(search, layer, def, mid, 0, alongY, false);
+                CDbFlash* c = PkgFindCentrePad(search, layer, def, mid, 0, alongY, false);
                 if (!c) {
                     pass.DropAll(pair.first);
                     continue;
                 }
                 group.push_back(c);
             }
-            if (!PassesForeignCheck(search, layer, group)) {
+            if (!PkgPassesForeignCheck(search, layer, group)) {
                 pass.DropAll(pair.first);
                 continue;
             }
@@ -871,7 +871,7 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
     CPkgPass angled(search, list, def, layer, kPkgAnyAngle, false);
     while (angled.Alive() >= n) {
         PkgAngledPair pair;
-        if (!FindAngledRowPair(search, angled, def, false, pair))
+        if (!PkgFindAngledRowPair(search, angled, def, false, pair))
             break;
         if (pair.second.empty()) {
             angled.DropAll(pair.first);
@@ -881,7 +881,7 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
         for (int i : pair.second)
             group.push_back(angled.pads[i].flash);
         if (centre) {
-            CDbFlash* c = FindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
+            CDbFlash* c = PkgFindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
                                         pair.dir, false, true);
             if (!c) {
                 angled.DropAll(pair.first);
@@ -889,7 +889,7 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
             }
             group.push_back(c);
         }
-        if (!PassesAngledForeignCheck(search, layer, group)) {
+        if (!PkgPassesAngledForeignCheck(search, layer, group)) {
             angled.DropAll(pair.first);
             continue;
         }
@@ -903,7 +903,7 @@ void IdentifyDip(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
 // ---- quads
 
 // The side pads beyond one edge of the rows' rectangle: free candidates of the side's own rows.
-std::vector<CDbFlash*> SidePads(CPackageSearch& search, CLayer& layer, const CPackageDef& def, const TRct<int>& window,
+std::vector<CDbFlash*> PkgSidePads(CPackageSearch& search, CLayer& layer, const CPackageDef& def, const TRct<int>& window,
                                 int sideAngle)
 {
     const CApertureList& list = *search.Design().GetApertureList();
@@ -914,7 +914,7 @@ std::vector<CDbFlash*> SidePads(CPackageSearch& search, CLayer& layer, const CPa
     return out;
 }
 
-bool SpacingsIn(std::vector<CDbFlash*>& pads, bool byX, const PkgWindow& pitch)
+bool PkgSpacingsIn(std::vector<CDbFlash*>& pads, bool byX, const PkgWindow& pitch)
 {
     std::sort(pads.begin(), pads.end(), [byX](CDbFlash* a, CDbFlash* b) {
         return byX ? a->GetLocation().x < b->GetLocation().x : a->GetLocation().y < b->GetLocation().y;
@@ -947,7 +947,7 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
         while (pass.Alive() >= 2 * n - 3) {
             pass.Rewind();
             PkgRowPair pair;
-            if (!FindRowPair(search, layer, pass, *rows, alongY, true, pair))
+            if (!PkgFindRowPair(search, layer, pass, *rows, alongY, true, pair))
                 break;
             const TRct<int> r = pair.spanned;
             const int64_t extentAlong = alongY ? int64_t(r.y2) - r.y1 : int64_t(r.x2) - r.x1;
@@ -960,7 +960,7 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
             const int sideAngle = alongY ? kPkgRowsAlongX : kPkgRowsAlongY;
             const TRct<int> w1 = alongY ? TRct<int>(r.x1, static_cast<int>(r.y2 + near), r.x2, static_cast<int>(r.y2 + far))
                                         : TRct<int>(static_cast<int>(r.x1 - far), r.y1, static_cast<int>(r.x1 - near), r.y2);
-            std::vector<CDbFlash*> side1 = SidePads(search, layer, def, w1, sideAngle);
+            std::vector<CDbFlash*> side1 = PkgSidePads(search, layer, def, w1, sideAngle);
             bool ok = def.altPinCount.Contains(static_cast<int64_t>(side1.size())) && !side1.empty();
             std::vector<CDbFlash*> kept;
             if (ok) {
@@ -975,7 +975,7 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
                 for (CDbFlash* f : side1)
                     if (inner(f) - innermost <= 2 * t)
                         kept.push_back(f);
-                ok = def.altPinCount.Contains(static_cast<int64_t>(kept.size())) && SpacingsIn(kept, alongY, sidePitch);
+                ok = def.altPinCount.Contains(static_cast<int64_t>(kept.size())) && PkgSpacingsIn(kept, alongY, sidePitch);
             }
             std::vector<CDbFlash*> side2;
             if (ok) {
@@ -991,23 +991,23 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
                                                         static_cast<int>(cy2 - k.y1 + 20))
                                             : TRct<int>(static_cast<int>(cx2 - k.x2 - 20), r.y1,
                                                         static_cast<int>(cx2 - k.x1 + 20), r.y2);
-                side2 = SidePads(search, layer, def, w2, sideAngle);
-                ok = side2.size() == kept.size() && SpacingsIn(side2, alongY, sidePitch);
+                side2 = PkgSidePads(search, layer, def, w2, sideAngle);
+                ok = side2.size() == kept.size() && PkgSpacingsIn(side2, alongY, sidePitch);
             }
-            std::vector<CDbFlash*> group = PairFlashes(pass, pair);
+            std::vector<CDbFlash*> group = PkgPairFlashes(pass, pair);
             if (ok) {
                 group.insert(group.end(), kept.begin(), kept.end());
                 group.insert(group.end(), side2.begin(), side2.end());
                 if (!def.altPadPitchDim.Empty()) {
                     const TPt<int> mid((r.x1 + r.x2) / 2, (r.y1 + r.y2) / 2);
-                    CDbFlash* c = FindCentrePad(search, layer, def, mid, 0, alongY, false);
+                    CDbFlash* c = PkgFindCentrePad(search, layer, def, mid, 0, alongY, false);
                     ok = c != nullptr;
                     if (c)
                         group.push_back(c);
                 }
             }
             if (ok)
-                ok = PassesForeignCheck(search, layer, group);
+                ok = PkgPassesForeignCheck(search, layer, group);
             if (!ok) {
                 pass.DropAll(pair.first);
                 continue;
@@ -1022,7 +1022,7 @@ void IdentifyQuad(const CPackageDef& def, CLayer& layer, CPackageSearch& search,
 
 // The pads of one turned quad side: free candidates of any other angle whose centres lie beyond
 // the rows' end at a distance (along) in the window and between the rows (across).
-std::vector<std::pair<double, CDbFlash*>> AngledSidePads(CPackageSearch& search, CLayer& layer, const CPackageDef& def,
+std::vector<std::pair<double, CDbFlash*>> PkgAngledSidePads(CPackageSearch& search, CLayer& layer, const CPackageDef& def,
                                                          const PkgAngledPair& pair, double from, double to)
 {
     const CApertureList& list = *search.Design().GetApertureList();
@@ -1040,7 +1040,7 @@ std::vector<std::pair<double, CDbFlash*>> AngledSidePads(CPackageSearch& search,
     return out;
 }
 
-bool AngledSpacingsIn(std::vector<CDbFlash*>& pads, const PkgWindow& pitch)
+bool PkgAngledSpacingsIn(std::vector<CDbFlash*>& pads, const PkgWindow& pitch)
 {
     std::sort(pads.begin(), pads.end(), [](CDbFlash* a, CDbFlash* b) {
         const TPt<int> p = a->GetLocation(), q = b->GetLocation();
@@ -1060,7 +1060,7 @@ void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer&
     CPkgPass angled(search, list, rows, layer, kPkgAnyAngle, false);
     while (angled.Alive() >= n) {
         PkgAngledPair pair;
-        if (!FindAngledRowPair(search, angled, rows, true, pair))
+        if (!PkgFindAngledRowPair(search, angled, rows, true, pair))
             break;
         bool ok = !pair.second.empty();
         std::vector<CDbFlash*> side1, side2;
@@ -1078,7 +1078,7 @@ void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer&
             const TPt<int> s0 = PkgSize(list, angled.pads[pair.first.front()].dcode);
             const double e = (s0.x + s0.y) / 2;
             const double nearD = double(def.span.min) + e - 20, farD = double(def.span.max) + e + 20;
-            auto found = AngledSidePads(search, layer, def, pair, pair.hi + nearD, pair.hi + farD);
+            auto found = PkgAngledSidePads(search, layer, def, pair, pair.hi + nearD, pair.hi + farD);
             ok = static_cast<int>(found.size()) >= def.altPinCount.min && !found.empty();
             double d1 = 0;
             if (ok) {
@@ -1089,12 +1089,12 @@ void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer&
                     if (along - nearest <= 2 * t)
                         side1.push_back(f);
                 d1 = nearest - pair.hi;
-                ok = def.altPinCount.Contains(static_cast<int64_t>(side1.size())) && AngledSpacingsIn(side1, sidePitch);
+                ok = def.altPinCount.Contains(static_cast<int64_t>(side1.size())) && PkgAngledSpacingsIn(side1, sidePitch);
             }
             if (ok) {
-                for (const auto& [along, f] : AngledSidePads(search, layer, def, pair, pair.lo - d1 - t, pair.lo - d1 + t))
+                for (const auto& [along, f] : PkgAngledSidePads(search, layer, def, pair, pair.lo - d1 - t, pair.lo - d1 + t))
                     side2.push_back(f);
-                ok = side2.size() == side1.size() && AngledSpacingsIn(side2, sidePitch);
+                ok = side2.size() == side1.size() && PkgAngledSpacingsIn(side2, sidePitch);
             }
         }
         std::vector<CDbFlash*> group;
@@ -1105,7 +1105,7 @@ void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer&
             group.insert(group.end(), side1.begin(), side1.end());
             group.insert(group.end(), side2.begin(), side2.end());
             if (!def.altPadPitchDim.Empty()) {
-                CDbFlash* c = FindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
+                CDbFlash* c = PkgFindCentrePad(search, layer, def, pair.Point((pair.lo + pair.hi) / 2, pair.distance / 2),
                                             pair.dir, false, true);
                 ok = c != nullptr;
                 if (c)
@@ -1113,7 +1113,7 @@ void IdentifyAngledQuad(const CPackageDef& def, const CPackageDef& rows, CLayer&
             }
         }
         if (ok)
-            ok = PassesAngledForeignCheck(search, layer, group);
+            ok = PkgPassesAngledForeignCheck(search, layer, group);
         if (!ok) {
             angled.DropAll(pair.first);
             continue;
@@ -1147,9 +1147,9 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
             const int d = PkgExtent(list, main.pads[row.front()].dcode, alongY ? kPkgQuarter : 0, true);
             const int64_t wMin = int64_t(def.span.min) + d / 2;
             const int64_t wMax = int64_t(def.span.max) + d / 2 + def.altPadSpanDim.max;
-            const int64_t rowCross = Cross(a, alongY);
-            const int64_t mid = (int64_t(Along(a, alongY)) + Along(b, alongY)) / 2;
-            const int64_t halfLength = std::abs(int64_t(Along(b, alongY)) - Along(a, alongY)) / 2 + t;
+            const int64_t rowCross = PkgCross(a, alongY);
+            const int64_t mid = (int64_t(PkgAlong(a, alongY)) + PkgAlong(b, alongY)) / 2;
+            const int64_t halfLength = std::abs(int64_t(PkgAlong(b, alongY)) - PkgAlong(a, alongY)) / 2 + t;
             std::vector<CDbFlash*> chosen;
             int64_t chosenDistance = std::numeric_limits<int64_t>::max();
             const std::vector<CDbFlash*> rowFlashes = PkgFlashes(main, row);
@@ -1160,8 +1160,8 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
                     if (!alt.Live(static_cast<int>(i)) || own.count(alt.pads[i].flash))
                         continue;
                     const TPt<int> p = alt.pads[i].at;
-                    const int64_t off = (int64_t(Cross(p, alongY)) - rowCross) * side;
-                    const int64_t along = int64_t(Along(p, alongY)) - mid;
+                    const int64_t off = (int64_t(PkgCross(p, alongY)) - rowCross) * side;
+                    const int64_t along = int64_t(PkgAlong(p, alongY)) - mid;
                     if (altMin == 2) {
                         if (off < wMin || off > wMax || std::abs(along) > halfLength + (wMax - wMin))
                             continue;
@@ -1184,18 +1184,18 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
                         if (dist - nearest > t && below && above)
                             break;
                         CDbFlash* f = alt.pads[static_cast<size_t>(i)].flash;
-                        CDbFlash*& slot = int64_t(Along(f->GetLocation(), alongY)) < mid ? below : above;
+                        CDbFlash*& slot = int64_t(PkgAlong(f->GetLocation(), alongY)) < mid ? below : above;
                         if (!slot || f->GetArea() > slot->GetArea())
                             slot = f;
                     }
                     if (!below || !above)
                         continue;
                     pick = {below, above};
-                    distance = std::abs(int64_t(Cross(below->GetLocation(), alongY)) - rowCross);
+                    distance = std::abs(int64_t(PkgCross(below->GetLocation(), alongY)) - rowCross);
                 } else {
                     CDbFlash* f = alt.pads[static_cast<size_t>(band.front().second)].flash;
                     pick = {f};
-                    distance = std::abs(int64_t(Cross(f->GetLocation(), alongY)) - rowCross);
+                    distance = std::abs(int64_t(PkgCross(f->GetLocation(), alongY)) - rowCross);
                 }
                 if (distance < chosenDistance) {
                     chosenDistance = distance;
@@ -1204,7 +1204,7 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
             }
             std::vector<CDbFlash*> group = PkgFlashes(main, row);
             group.insert(group.end(), chosen.begin(), chosen.end());
-            if (chosen.empty() || !PassesForeignCheck(search, layer, group)) {
+            if (chosen.empty() || !PkgPassesForeignCheck(search, layer, group)) {
                 main.Drop(row.front());
                 continue;
             }
@@ -1288,7 +1288,7 @@ void IdentifySot(const CPackageDef& def, CLayer& layer, CPackageSearch& search, 
         }
         std::vector<CDbFlash*> group = rowFlashes;
         group.insert(group.end(), chosen.begin(), chosen.end());
-        if (chosen.empty() || !PassesAngledForeignCheck(search, layer, group)) {
+        if (chosen.empty() || !PkgPassesAngledForeignCheck(search, layer, group)) {
             main.Drop(row.front());
             continue;
         }

@@ -30,9 +30,9 @@ std::array<PartIdModeRecord, 3>& PartIdRecords()
 
 std::string PartIdKey(PartIdMode mode, const char* name) { return std::string(PartIdModePrefix(mode)) + " " + name; }
 
-bool IsPasteSlot(int slot) { return slot == kSlotTopPaste || slot == kSlotBottomPaste; }
+bool PartIdIsPasteSlot(int slot) { return slot == kSlotTopPaste || slot == kSlotBottomPaste; }
 
-void LoadModeRecord(PartIdMode mode)
+void PartIdLoadModeRecord(PartIdMode mode)
 {
     PartIdModeRecord& r = PartIdRecord(mode);
     const CSettingsFile& s = AppSettings();
@@ -50,7 +50,7 @@ void LoadModeRecord(PartIdMode mode)
     r.checkSilk = s.GetInt(kPartIdSection, PartIdKey(mode, "Check Silk"), 0) != 0;
 }
 
-void SaveModeRecord(PartIdMode mode)
+void PartIdSaveModeRecord(PartIdMode mode)
 {
     CSettingsFile& s = AppSettings();
     if (s.GetInt(kPartIdSection, PartIdKey(mode, "Save To Registry"), 1) == 0)
@@ -66,7 +66,7 @@ void SaveModeRecord(PartIdMode mode)
     s.PutInt(kPartIdSection, PartIdKey(mode, "Check Silk"), r.checkSilk);
 }
 
-std::string WithLabel(const char* format)
+std::string PartIdWithLabel(const char* format)
 {
     char text[160];
     std::snprintf(text, sizeof text, format, kPartIdColumnLabel);
@@ -114,7 +114,7 @@ void CPartIdDialogModel::Open()
         for (const auto& fp : GetFootPrintLibrary(m_design).footprints)
             if (fp)
                 fp->selected = 1;
-    LoadModeRecord(m_mode);
+    PartIdLoadModeRecord(m_mode);
     const PartIdModeRecord& r = PartIdRecord(m_mode);
     reportPads = r.findNonPartPads;
     generatePaste = false;  // no paste generation to run yet
@@ -150,7 +150,7 @@ void CPartIdDialogModel::InitSlot(int slot)
     } else {
         s.layer = -1;
         s.fixed = false;
-        s.text = IsPasteSlot(slot) && generatePaste ? "New" : "None";
+        s.text = PartIdIsPasteSlot(slot) && generatePaste ? "New" : "None";
     }
 }
 
@@ -165,7 +165,7 @@ void CPartIdDialogModel::SetSlotLayer(int slot, int n)
     } else {
         s.layer = -1;
         s.fixed = false;
-        s.text = IsPasteSlot(slot) && generatePaste ? "New" : "None";
+        s.text = PartIdIsPasteSlot(slot) && generatePaste ? "New" : "None";
     }
 }
 
@@ -230,7 +230,7 @@ std::vector<int> CPartIdDialogModel::PickChoices(int slot) const
         if (slot == kSlotDrill) {
             if (layer->Type == LT_NC && LayerHasData(n))
                 out.push_back(n);
-        } else if (layer->Type == LT_UNDEFINED && (IsPasteSlot(slot) || LayerHasData(n))) {
+        } else if (layer->Type == LT_UNDEFINED && (PartIdIsPasteSlot(slot) || LayerHasData(n))) {
             out.push_back(n);
         }
     }
@@ -262,7 +262,7 @@ std::optional<std::string> CPartIdDialogModel::TypeSlot(int slot, std::string_vi
         return std::nullopt;
     }
     const CLayer* layer = m_design.GetLayer(n);
-    if (!IsPasteSlot(slot) && !LayerHasData(n)) {
+    if (!PartIdIsPasteSlot(slot) && !LayerHasData(n)) {
         SetSlotLayer(slot, -1);
         return std::string("Specified layer must have data.");
     }
@@ -279,12 +279,12 @@ std::optional<std::string> CPartIdDialogModel::Ok()
 {
     const bool topLayer = layerSlots[kSlotTop].layer >= 0, bottomLayer = layerSlots[kSlotBottom].layer >= 0;
     if (!(top && topLayer) && !(bottom && bottomLayer))
-        return WithLabel("At least one %s layer must be selected.");
+        return PartIdWithLabel("At least one %s layer must be selected.");
     if (m_mode != PartIdMode::Select) {
         if (top && !topLayer)
-            return WithLabel("Processing top layers is selected but no top %s layer is specified.");
+            return PartIdWithLabel("Processing top layers is selected but no top %s layer is specified.");
         if (bottom && !bottomLayer)
-            return WithLabel("Processing bottom layers is selected but no bottom %s layer is specified.");
+            return PartIdWithLabel("Processing bottom layers is selected but no bottom %s layer is specified.");
     }
     if (twoPin && silk) {
         const bool lookedTop = top && topLayer && layerSlots[kSlotSilkTop].layer >= 0;
@@ -322,7 +322,7 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     r.noPrompts = noPrompts;
     r.run2Pin = twoPin;
     r.checkSilk = silk;
-    SaveModeRecord(m_mode);
+    PartIdSaveModeRecord(m_mode);
     m_run = CPartIdDlg();
     m_run.tolerance = tolerance;
     m_run.topLayers = top && topLayer;
