@@ -19,7 +19,7 @@
 #include "stencil/StencilFile.h"
 #include "support/ShownTexts.h"
 
-namespace {
+namespace pkgdefs_test {
 
 constexpr int kMil = 2540;
 
@@ -559,4 +559,4 @@ TEST_F(PackageDefsTest, UsersCopyComesFirst)
     EXPECT_EQ(PackageDefinitionFilePath(), own);
 }
 
-}  // namespace
+}  // namespace pkgdefs_test

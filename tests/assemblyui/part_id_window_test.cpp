@@ -28,7 +28,7 @@
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
-namespace {
+namespace partidwindow_test {
 
 struct PartIdUiApp {
     PartIdUiApp()
@@ -150,4 +150,4 @@ TEST_F(PartIdWindowTest, PackageListChecksReachTheLines)
     EXPECT_TRUE(set.lines[2].selected);
 }
 
-}  // namespace
+}  // namespace partidwindow_test

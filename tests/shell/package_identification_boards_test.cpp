@@ -34,7 +34,7 @@
 #include "apertures/ApertureList.h"
 #include "model/GerberItems.h"
 
-namespace {
+namespace pkgboards_test {
 
 namespace fs = std::filesystem;
 
@@ -298,4 +298,4 @@ TEST_F(PackageIdentificationBoardsTest, KicadArenaPastes)
            "G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"});
 }
 
-}  // namespace
+}  // namespace pkgboards_test

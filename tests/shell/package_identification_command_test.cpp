@@ -26,7 +26,7 @@
 #include "shell/Document.h"
 #include "shell/WindowDialogs.h"
 
-namespace {
+namespace pkgcommand_test {
 
 // The window side: counts the windows and answers as told, the model's OK deciding for OK.
 struct PartIdWindowRecorder final : IWindowDialogs {
@@ -138,4 +138,4 @@ TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
 }
 
-}  // namespace
+}  // namespace pkgcommand_test
