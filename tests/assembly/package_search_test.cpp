@@ -14,6 +14,7 @@
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
@@ -410,6 +411,41 @@ TEST_F(PackageSearchTest, PromptCountsOnlyTheDefinitionsSearched)
         EXPECT_NE(last.find(twoPin ? "processing 7 of 10 packages" : "processing 10 of 10 packages"),
                   std::string::npos)
             << last;
+    }
+}
+
+TEST_F(PackageSearchTest, EscapeConfirmedEndsTheRunAfterTheDefinition)
+{
+    // Two sizes of pair; Escape while the first definition makes its part is taken after it.
+    struct Case {
+        const char* what;
+        bool confirm;
+        size_t parts;
+        bool stopped;
+    };
+    for (const Case& c : {Case{"Abort? answered Yes", true, 1, true}, Case{"Abort? answered No", false, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const int small = Rect(35 * kMil, 32 * kMil), large = Rect(60 * kMil, 50 * kMil);
+        Flash(kTop, {0, 0}, small);
+        Flash(kTop, {0, 62 * kMil}, small);
+        Flash(kTop, {1000000, 0}, large);
+        Flash(kTop, {1000000, 120 * kMil}, large);
+        SetBatchConfirmsAbort(c.confirm);
+        LastPartIdSettings().doNotPrompt = false;
+        PackageIdPorts ports;
+        int shown = 0;
+        ports.footprintInfo = [&](CFootPrint&) {
+            if (++shown == 1)
+                PressEscape(), AbortPollOnce();
+            return true;
+        };
+        const auto result = Run(std::string(k0603) + "BIG,1,2,,,120,50,60\n", ports);
+        SetBatchConfirmsAbort(false);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stoppedEarly, c.stopped);
+        EXPECT_EQ(Parts().size(), c.parts);
     }
 }
 
