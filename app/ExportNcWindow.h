@@ -317,6 +317,8 @@ public:
     bool ShowJoin(CJoinDialog& dialog) override;
     // "Layer Compare" (LayerCompareWindows.cpp).
     bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog) override;
+    // "Part Identification" (PartIdWindows.cpp).
+    bool ShowPartIdentification(CPartIdDialogModel& dialog) override;
     // "Create Mill Path From" (CreateMillingWindow.cpp).
     bool ShowCreateMilling(CCreateMillingDialog& dialog) override;
     // "Create Mill Paths from Tabs" (MillFromTabsWindow.cpp).

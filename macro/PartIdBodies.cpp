@@ -1,13 +1,15 @@
 // PARTIDBYLIB: RUN2PIN, USESILKSCREEN, TOLERANCE (inches) and REPORTUNIDENTIFIEDPADS fill the run
 // settings, GO identifies the parts of the footprint library on both sides. A macro has nobody to
-// answer the component question, so the run makes every part it finds. FOOTPRINTID identifies the
-// pads inside a window as one part and finds its other instances.
+// answer the component question, so the run makes every part it finds. PARTIDBYPACKAGE takes the
+// same lines; its GO identifies the parts of the package definitions file instead. FOOTPRINTID
+// identifies the pads inside a window as one part and finds its other instances.
 #include <cmath>
 #include <string>
 #include <string_view>
 
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
+#include "assembly/identify/PackageIdRun.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "core/TPt.h"
@@ -21,6 +23,7 @@ namespace partidbodies {
 namespace {
 
 constexpr int kPartIdByLibBlock = 0xB01D;
+constexpr int kPartIdByPackageBlock = 0xB01E;
 
 struct Request {
     CPartIdDlg settings;
@@ -102,6 +105,21 @@ bool FootprintId(const tagMACKEYWORD&, std::string_view args)
     return true;
 }
 
+bool GoByPackage(const tagMACKEYWORD&, std::string_view)
+{
+    SetMacroStatus(0);
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        AddLogLine("PARTIDBYPACKAGE: no design is open.", LOG_ERROR);
+        return true;
+    }
+    Pending().settings.silkCheck = Pending().settings.silkCheck && Pending().settings.twoPinCheck;
+    LastPartIdSettings() = Pending().settings;
+    const auto result = IdentifyPartsByPackageDefinitions(*design, PackageIdPorts{});
+    SetMacroStatus(result && !result->stoppedEarly ? 1 : 0);
+    return true;
+}
+
 }  // namespace
 }  // namespace partidbodies
 
@@ -115,4 +133,10 @@ void RegisterPartIdBodies()
     AddBlockBody(kPartIdByLibBlock, "TOLERANCE", Tolerance);
     AddBlockBody(kPartIdByLibBlock, "REPORTUNIDENTIFIEDPADS", ReportPads);
     AddBlockBody(kPartIdByLibBlock, "GO", Go);
+    AddMacroBody("PARTIDBYPACKAGE", OpenByLibrary);
+    AddBlockBody(kPartIdByPackageBlock, "RUN2PIN", Run2Pin);
+    AddBlockBody(kPartIdByPackageBlock, "USESILKSCREEN", UseSilk);
+    AddBlockBody(kPartIdByPackageBlock, "TOLERANCE", Tolerance);
+    AddBlockBody(kPartIdByPackageBlock, "REPORTUNIDENTIFIEDPADS", ReportPads);
+    AddBlockBody(kPartIdByPackageBlock, "GO", GoByPackage);
 }

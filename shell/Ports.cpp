@@ -205,6 +205,7 @@
 #include "shell/PlotCommands.h"
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
+#include "shell/PackageIdentificationCommand.h"
 #include "shell/PartIdentificationCommand.h"
 #include "shell/SelectFootprintCommand.h"
 #include "shell/QueryNetCommand.h"
@@ -756,6 +757,7 @@ void InstallAll()
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
     RegisterSelectFootprintCommand();
+    RegisterPackageIdentificationCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the

@@ -3,6 +3,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/parts/PartReport.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
@@ -57,6 +58,10 @@ IWindowDialogs::~IWindowDialogs() = default;
 
 // A window without these dialogs answers Cancel.
 bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
+bool IWindowDialogs::ShowPartIdentification(CPartIdDialogModel& dialog)
+{
+    return RunPartIdDialog(dialog, [](CPartIdDialogModel&) { return true; }, 1);
+}
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }
 bool IWindowDialogs::ShowExportIpc2581(CExport2581Dlg&) { return false; }

@@ -116,6 +116,7 @@ class CPolyOverUnderDlg;
 class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryPartDialog;
+class CPartIdDialogModel;
 class CEPQueryDialog;
 class CEPReportDialog;
 class CQueryUserDataDialog;
@@ -473,6 +474,10 @@ public:
     virtual bool ShowJoin(CJoinDialog& dialog);
     // The "Layer Compare" list dialog; true for Run (the model has kept its entries and options).
     virtual bool ShowLayerCompare(CCompareMultipleLayersDialog& dialog);
+    // Assembly > Parts > Identify Using > Package Definitions: the "Part Identification" window
+    // over the model (its "Select Packages" over the model's definition lines), until its OK passes
+    // or Cancel; true for OK. Without a window: the model's OK as it stands.
+    virtual bool ShowPartIdentification(CPartIdDialogModel& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);

@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #160 The part identification framework
-    {"PARTIDBYPACKAGE", 160},
     // #163 The macro developer window and forms
     {"ADDBUTTONCONTROL", 163}, {"ADDCHECKBOXCONTROL", 163}, {"ADDDROPLISTCONTROL", 163},
     {"ADDEDITCONTROL", 163}, {"ADDFILEBROWSECONTROL", 163}, {"ADDLISTCONTROL", 163},

@@ -21,6 +21,8 @@
 #include "layers/PartCatalog.h"
 #include "model/DesignLayers.h"
 #include "model/PartBlock.h"
+#include "platform/Paths.h"
+#include "support/TempFolder.h"
 
 namespace {
 
@@ -162,6 +164,23 @@ TEST_F(PartIdBodiesTest, FootprintIdMakesThePartOfThePadsInTheWindow)
     for (const auto& fp : library.footprints)
         twoPins += fp->GetPinCount() == 2 ? 1 : 0;
     EXPECT_EQ(twoPins, 1);
+}
+
+// The shipped definitions find a pair of 0603 pads; the round pads of the fixture are no chip.
+TEST_F(PartIdBodiesTest, ByPackageGoUsesThePackageDefinitions)
+{
+    pxtest::TempFolder own("partidbypackage");
+    SetApplicationDataFolder(own.Path());
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(design.GetApertureList()->SetShape(11, ApShapeRectangle, 35 * 2540, 32 * 2540, 0, 0));
+    design.GetLayer(0)->AddFlash(TPt<int>(500000, 500000), 11, 0, 0, 0, false);
+    design.GetLayer(0)->AddFlash(TPt<int>(500000, 500000 + 62 * 2540), 11, 0, 0, 0, false);
+    Run(Wrap("SETGLOBAL $st = -1\nPARTIDBYPACKAGE\nRUN2PIN $$NO\nTOLERANCE 0.001\nGO\nEND\nSET $st = $$STATUS\n"));
+    SetApplicationDataFolder({});
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(Number("st"), 1);
+    ASSERT_EQ(design.GetPartBlocks().size(), 1u);
+    EXPECT_TRUE(LastPartIdSettings().doNotPrompt);
 }
 
 }  // namespace

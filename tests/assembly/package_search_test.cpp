@@ -1,0 +1,562 @@
+// Parts found by package definitions on bare pads: pairs, rows, facing rows upright and turned,
+// quads with a centre pad, SOT groups; the foreign-pad rule; the order that lets larger packages
+// claim their pads first; the cancel question; the prompt's count and the run's summary.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <memory>
+#include <numbers>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PackageDefs.h"
+#include "assembly/identify/PackageIdRun.h"
+#include "assembly/identify/PackageSearch.h"
+#include "assembly/identify/PartIdentification.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/Session.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/PartCatalog.h"
+#include "model/Block.h"
+#include "model/DesignLayers.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "stencil/StencilFile.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
+#include "core/StringTable.h"
+#include "support/CleanSession.h"
+#include "support/ShownTexts.h"
+#include "support/TempFolder.h"
+
+namespace pkgsearch_test {
+
+constexpr int kMil = 2540;
+constexpr int kTop = 0, kBottom = 1;
+
+class PackageSearchTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        ResetPartIdCounter();
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        SetPartGeometry(&m_geometry);
+        SetPartCatalog(&FootPrintCatalog());
+        const int types[] = {LT_TOP, LT_BOTTOM};
+        for (int i = 0; i < 2; ++i) {
+            m_layers[i] = m_table->GetLayer(i);
+            m_layers[i]->Type = types[i];
+        }
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = true;
+    }
+    void TearDown() override
+    {
+        SetPartCatalog(nullptr);
+        SetPartGeometry(nullptr);
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+        SetDesignLayers(nullptr);
+        ResetPartIdCounter();
+    }
+    int Rect(int w, int h, int rotation = 0)
+    {
+        return m_apertures.AddAperture(new CApRectangle(w, h, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, rotation));
+    }
+    int Round(int d) { return m_apertures.AddAperture(new CApRound(d)); }
+    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode)
+    {
+        CLayer* l = m_layers[layer];
+        EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
+        return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
+    }
+    // A point turned about the origin by the angle (thousandths of a degree) and moved.
+    static TPt<int> Turned(const TPt<int>& p, int angle, const TPt<int>& at)
+    {
+        const double a = angle * std::numbers::pi / 180000.0;
+        return {static_cast<int>(std::lround(at.x + p.x * std::cos(a) - p.y * std::sin(a))),
+                static_cast<int>(std::lround(at.y + p.x * std::sin(a) + p.y * std::cos(a)))};
+    }
+    // Two rows of n pads along y, pitch and centre distance given, turned about their centre.
+    std::vector<CDbFlash*> Dip(int layer, const TPt<int>& at, int n, int pitch, int centres, int dcode, int angle = 0)
+    {
+        std::vector<CDbFlash*> out;
+        for (int side : {-1, 1})
+            for (int i = 0; i < n; ++i) {
+                const TPt<int> p(side * centres / 2, (2 * i - (n - 1)) * pitch / 2);
+                out.push_back(Flash(layer, Turned(p, angle, at), dcode));
+            }
+        return out;
+    }
+    std::vector<CPartBlock*> Parts() const
+    {
+        std::vector<CPartBlock*> parts;
+        for (CBlock* b : m_table->GetBlocks())
+            if (b && b->GetKind() == BLOCK_PART)
+                parts.push_back(static_cast<CPartBlock*>(b));
+        return parts;
+    }
+    std::string Definitions(const std::string& text)
+    {
+        const std::string path = m_folder.Path() + "/PackageDefs.csv";
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::optional<PackageIdResult> Run(const std::string& defs, const PackageIdPorts& ports = {})
+    {
+        return IdentifyPartsByPackageDefinitions(*m_table, ports, Definitions(defs));
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const auto& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
+
+    pxtest::TempFolder m_folder{"package_search"};
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_table;
+    CLayer* m_layers[2] = {};
+    CPartGeometryProvider m_geometry;
+};
+
+// 0603 pads: 35 mils across the pair, 32 along it, 62 mils apart.
+constexpr const char* k0603 = "C0603,1,2,,,62,32,35\n";
+constexpr const char* kSoic = "SOIC,2,8,4,,50,24,60,,,100-200\n";
+
+TEST_F(PackageSearchTest, PairsInBothDirections)
+{
+    const int upright = Rect(35 * kMil, 32 * kMil);
+    const int lying = Rect(32 * kMil, 35 * kMil);
+    for (int k = 0; k < 2; ++k) {
+        Flash(kTop, {1000000 * k, 0}, upright);
+        Flash(kTop, {1000000 * k, 62 * kMil}, upright);
+    }
+    Flash(kTop, {0, 1000000}, lying);
+    Flash(kTop, {62 * kMil, 1000000}, lying);
+    const auto result = Run(k0603);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(Parts().size(), 3u);
+    EXPECT_EQ(result->summary.text, "Found 3 part instances.");
+    EXPECT_TRUE(Logged("Package Identification : Found 3 part instances."));
+    // Without prompts no device is chosen; the part's construction gives each part one.
+    for (const CPartBlock* part : Parts()) {
+        EXPECT_EQ(part->GetPinRecordCount(), 2);
+        EXPECT_NE(part->DeviceId, 0xFFFFFFFFu);
+    }
+    // The footprint made is named after the definition.
+    const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+    ASSERT_EQ(footprints.size(), 1u);
+    EXPECT_EQ(footprints.front()->name.rfind("C0603", 0), 0u) << footprints.front()->name;
+}
+
+TEST_F(PackageSearchTest, PairWithASquarePadBetweenIsRefused)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    struct Case {
+        const char* what;
+        bool round;
+        size_t parts;
+    };
+    for (const Case& c : {Case{"square between", false, 0}, Case{"round via between", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Flash(kTop, {0, 0}, pad);
+        Flash(kTop, {0, 62 * kMil}, pad);
+        Flash(kTop, {0, 31 * kMil}, c.round ? Round(10 * kMil) : Rect(10 * kMil, 10 * kMil));
+        Run(k0603);
+        EXPECT_EQ(Parts().size(), c.parts);
+    }
+}
+
+TEST_F(PackageSearchTest, FacingRowsUprightTurnedAndOnTheBottom)
+{
+    const int pad = Rect(60 * kMil, 24 * kMil);
+    struct Case {
+        const char* what;
+        int layer;
+        int angle;
+    };
+    const Case cases[] = {{"upright", kTop, 0}, {"a quarter turned", kTop, 90000}, {"at 45 degrees", kTop, 45000},
+                          {"on the bottom", kBottom, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        int dcode = pad;
+        if (c.angle == 90000)
+            dcode = Rect(24 * kMil, 60 * kMil);
+        else if (c.angle != 0)
+            dcode = Rect(60 * kMil, 24 * kMil, c.angle);
+        const std::vector<CDbFlash*> pads = Dip(c.layer, {500000, 500000}, 4, 50 * kMil, 540000, dcode, c.angle);
+        const auto result = Run(kSoic);
+        ASSERT_TRUE(result);
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), 8);
+        for (CDbFlash* f : pads)
+            EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+    }
+}
+
+TEST_F(PackageSearchTest, PinOneOfAnotherShapeCompletesItsRow)
+{
+    const int pad = Rect(60 * kMil, 24 * kMil);
+    // Pin 1 (the first pad of the right row here) is a longer rectangle.
+    const int pinOne = Rect(70 * kMil, 24 * kMil);
+    std::vector<CDbFlash*> pads;
+    for (int side : {-1, 1})
+        for (int i = 0; i < 4; ++i)
+            pads.push_back(Flash(kTop, {side * 270000, (2 * i - 3) * 50 * kMil / 2}, side > 0 && i == 0 ? pinOne : pad));
+    Run("SOIC,2,8,4,,50,24,60-70,,,100-200\n");
+    const std::vector<CPartBlock*> parts = Parts();
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0]->GetPinRecordCount(), 8);
+    for (CDbFlash* f : pads)
+        EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+}
+
+TEST_F(PackageSearchTest, CentrePadDefinitionAndItsCompanion)
+{
+    struct Case {
+        const char* what;
+        bool centre;
+        int pins;
+    };
+    for (const Case& c : {Case{"with its centre pad", true, 9}, Case{"without: the companion", false, 8}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Dip(kTop, {0, 0}, 4, 50 * kMil, 540000, Rect(60 * kMil, 24 * kMil));
+        if (c.centre)
+            Flash(kTop, {0, 0}, Rect(100 * kMil, 120 * kMil));
+        Run("SOIC-EP,2,9,4,,50,24,60,120,100,100-200\n");
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), c.pins);
+    }
+}
+
+TEST_F(PackageSearchTest, ForeignPadBetweenRows)
+{
+    struct Case {
+        const char* what;
+        bool round;
+        size_t parts;
+    };
+    for (const Case& c : {Case{"square pad between the rows", false, 0}, Case{"round via between them", true, 1}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Dip(kTop, {0, 0}, 4, 50 * kMil, 540000, Rect(60 * kMil, 24 * kMil));
+        Flash(kTop, {0, 0}, c.round ? Round(20 * kMil) : Rect(20 * kMil, 20 * kMil));
+        const auto result = Run(kSoic);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(Parts().size(), c.parts);
+        if (c.parts == 0)
+            EXPECT_TRUE(Logged("Package Identification : Found no part instances."));
+    }
+}
+
+TEST_F(PackageSearchTest, QuadWithCentrePad)
+{
+    // 11 pads a side at 0.8 mm, rows 11.7 mm apart, a 5 mm centre pad; upright and turned.
+    for (int angle : {0, 30000}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        const int row = Rect(150000, 45000, angle), side = Rect(45000, 150000, angle);
+        const int centre = Rect(500000, 500000, angle);
+        const int c = 585000, p = 80000;
+        const TPt<int> at(2000000, 2000000);
+        std::vector<CDbFlash*> pads;
+        for (int i = -5; i <= 5; ++i) {
+            pads.push_back(Flash(kTop, Turned({-c, i * p}, angle, at), row));
+            pads.push_back(Flash(kTop, Turned({c, i * p}, angle, at), row));
+            pads.push_back(Flash(kTop, Turned({i * p, c}, angle, at), side));
+            pads.push_back(Flash(kTop, Turned({i * p, -c}, angle, at), side));
+        }
+        pads.push_back(Flash(kTop, at, centre));
+        Run("QFP,3,44,11,,31.5,15-20,55-65,190-200,190-200,20-40\n");
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), 45);
+        for (CDbFlash* f : pads)
+            EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+    }
+}
+
+TEST_F(PackageSearchTest, SotGroup)
+{
+    for (int angle : {0, 90000, 45000}) {
+        SCOPED_TRACE(angle);
+        TearDown();
+        SetUp();
+        const int pad = angle == 90000 ? Rect(60000, 100000) : Rect(100000, 60000, angle);
+        std::vector<CDbFlash*> pads;
+        for (const TPt<int>& p : {TPt<int>(-110000, -95000), TPt<int>(-110000, 95000), TPt<int>(110000, 0)})
+            pads.push_back(Flash(kTop, Turned(p, angle, {500000, 500000}), pad));
+        Run(std::string("SOT-23,7,3,2,1,70-80,20-42,25-52,,,35-70\n") + k0603);
+        const std::vector<CPartBlock*> parts = Parts();
+        ASSERT_EQ(parts.size(), 1u);
+        EXPECT_EQ(parts[0]->GetPinRecordCount(), 3);
+        for (CDbFlash* f : pads)
+            EXPECT_EQ(f->GetPartId(), parts[0]->Id);
+    }
+}
+
+TEST_F(PackageSearchTest, LongRowGivesItsFirstPadsToTheSmallerRow)
+{
+    const int pad = Rect(60 * kMil, 30 * kMil);
+    std::vector<CDbFlash*> pads;
+    for (int i = 0; i < 20; ++i)
+        pads.push_back(Flash(kTop, {0, i * 100 * kMil}, pad));
+    // The 10-a-row DIP has more pins and is tried first; it finds no second row.
+    const auto result = Run("SIP8,6,8,8,,100,30,60\nDIP20,2,20,10,,100,30,60\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->definitions, 2);
+    const std::vector<CPartBlock*> parts = Parts();
+    ASSERT_EQ(parts.size(), 2u);
+    for (int i = 0; i < 20; ++i) {
+        const int expected = i < 8 ? parts[0]->Id : i < 16 ? parts[1]->Id : -1;
+        EXPECT_EQ(pads[static_cast<size_t>(i)]->GetPartId(), expected) << i;
+    }
+}
+
+TEST_F(PackageSearchTest, CancelQuestion)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    for (int k = 0; k < 2; ++k) {
+        Flash(kTop, {1000000 * k, 0}, pad);
+        Flash(kTop, {1000000 * k, 62 * kMil}, pad);
+    }
+    LastPartIdSettings().doNotPrompt = false;
+    int windows = 0;
+    PackageIdPorts ports;
+    ports.footprintInfo = [&](CFootPrint&) {
+        ++windows;
+        return false;
+    };
+    struct Case {
+        const char* what;
+        int answer;
+        int windows;
+        bool stopped;
+    };
+    for (const Case& c : {Case{"Yes ends the run", 6, 1, true}, Case{"No skips the pair", 7, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        windows = 0;
+        ResetLogList();
+        pxtest::TakeShownTexts();
+        HeadlessUiPort().PushAnswer(c.answer);
+        HeadlessUiPort().PushAnswer(c.answer);
+        const auto result = Run(k0603, ports);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(windows, c.windows);
+        EXPECT_EQ(result->stoppedEarly, c.stopped);
+        EXPECT_TRUE(Parts().empty());
+        // Only the question is shown; the canceled run is logged, not boxed.
+        const auto boxes = pxtest::ShownBoxes();
+        ASSERT_EQ(boxes.size(), static_cast<size_t>(c.windows == 1 ? 1 : 2));
+        for (const std::string& b : boxes)
+            EXPECT_EQ(b, "Package Identification: Cancel package definition processing?");
+        EXPECT_EQ(Logged(kPackageIdCanceled), c.stopped);
+        EXPECT_TRUE(Logged("Package Identification : Found no part instances."));
+    }
+}
+
+TEST_F(PackageSearchTest, PromptCountsOnlyTheDefinitionsSearched)
+{
+    std::string defs;
+    for (int i = 0; i < 3; ++i)
+        defs += "P" + std::to_string(i) + ",1,2,,," + std::to_string(20 + 10 * i) + ",10,10\n";
+    for (int i = 0; i < 7; ++i)
+        defs += "S" + std::to_string(i) + ",6,," + std::to_string(3 + i) + ",,50,20,60\n";
+    for (bool twoPin : {false, true}) {
+        SCOPED_TRACE(twoPin);
+        LastPartIdSettings().twoPinCheck = twoPin;
+        HeadlessUiPort().Clear();
+        const auto result = Run(defs);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->definitions, 10);
+        EXPECT_EQ(result->searched, twoPin ? 7 : 10);
+        std::string last;
+        for (const std::string& p : HeadlessUiPort().PromptHistory())
+            if (p.find("processing") != std::string::npos)
+                last = p;
+        EXPECT_NE(last.find(twoPin ? "processing 7 of 10 packages" : "processing 10 of 10 packages"),
+                  std::string::npos)
+            << last;
+    }
+}
+
+TEST_F(PackageSearchTest, EscapeConfirmedEndsTheRunAfterTheDefinition)
+{
+    // Two sizes of pair; Escape while the first definition makes its part is taken after it.
+    struct Case {
+        const char* what;
+        bool confirm;
+        size_t parts;
+        bool stopped;
+    };
+    for (const Case& c : {Case{"Abort? answered Yes", true, 1, true}, Case{"Abort? answered No", false, 2, false}}) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        const int small = Rect(35 * kMil, 32 * kMil), large = Rect(60 * kMil, 50 * kMil);
+        Flash(kTop, {0, 0}, small);
+        Flash(kTop, {0, 62 * kMil}, small);
+        Flash(kTop, {1000000, 0}, large);
+        Flash(kTop, {1000000, 120 * kMil}, large);
+        SetBatchConfirmsAbort(c.confirm);
+        LastPartIdSettings().doNotPrompt = false;
+        PackageIdPorts ports;
+        int shown = 0;
+        ports.footprintInfo = [&](CFootPrint&) {
+            if (++shown == 1)
+                PressEscape(), AbortPollOnce();
+            return true;
+        };
+        const auto result = Run(std::string(k0603) + "BIG,1,2,,,120,50,60\n", ports);
+        SetBatchConfirmsAbort(false);
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stoppedEarly, c.stopped);
+        EXPECT_EQ(Parts().size(), c.parts);
+    }
+}
+
+TEST_F(PackageSearchTest, NothingToReadOrCancelledEndsWithoutAResult)
+{
+    pxtest::TakeShownTexts();
+    EXPECT_FALSE(IdentifyPartsByPackageDefinitions(*m_table, {}, m_folder.Path() + "/missing.csv"));
+    EXPECT_EQ(pxtest::TakeShownTexts().size(), 1u);
+    EXPECT_FALSE(Run("# nothing\n"));
+    PackageIdPorts ports;
+    int shown = 0;
+    ports.dialog = [&](PackageDefinitionSet& set, CPartIdDlg&) {
+        ++shown;
+        EXPECT_EQ(set.lines.size(), 1u);
+        return false;
+    };
+    EXPECT_FALSE(Run(k0603, ports));
+    EXPECT_EQ(shown, 1);
+    // A macro run takes the settings as they stand without the window.
+    GetDesignEnv().MacroRunning = 1;
+    EXPECT_TRUE(Run(k0603, ports));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(shown, 1);
+}
+
+TEST_F(PackageSearchTest, NoDefinitionBuiltStillFinishes)
+{
+    ResetLogList();
+    const auto result = Run("A,1,,,,,10\n");
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->definitions, 0);
+    EXPECT_TRUE(Logged("Invalid pitch line 1"));
+    EXPECT_TRUE(Logged("Package Identification : Found no part instances."));
+}
+
+TEST_F(PackageSearchTest, TwoPinCheckPlacesPairsThroughTheFootprints)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    for (int k = 0; k < 3; ++k) {
+        Flash(kTop, {1000000 * k, 0}, pad);
+        Flash(kTop, {1000000 * k, 62 * kMil}, pad);
+    }
+    LastPartIdSettings().twoPinCheck = true;
+    const auto result = Run(k0603);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->searched, 0);
+    EXPECT_EQ(Parts().size(), 3u);
+    EXPECT_EQ(GetFootPrintLibrary(*m_table).footprints.size(), 1u);
+}
+
+TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    Flash(kTop, {0, 0}, pad);
+    Flash(kTop, {0, 62 * kMil}, pad);
+    // A footprint of the library stays even though no part uses it.
+    CFootPrint* kept = GetFootPrintLibrary(*m_table).NewFootPrint();
+    kept->name = "KEPT";
+    LastPartIdSettings().twoPinCheck = true;
+    LastPartIdSettings().doNotPrompt = false;
+    PackageIdPorts ports;
+    int asked = 0;
+    ports.footprintInfo = [](CFootPrint&) { return true; };
+    ports.ask = [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) {
+        ++asked;
+        return PartAnswer::Cancel;
+    };
+    const auto result = Run(k0603, ports);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(asked, 1);
+    EXPECT_TRUE(Parts().empty());
+    const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+    ASSERT_EQ(footprints.size(), 1u);
+    EXPECT_EQ(footprints.front()->name, "KEPT");
+}
+
+TEST_F(PackageSearchTest, DefinitionsStencilShapeGoesIntoTheRunsShapeSet)
+{
+    CStencilShape oblong;
+    oblong.kind = kShapeOblong;
+    const std::string defs = std::string("C0603,1,2,,,62,32,35,,,,Paste ") + FormatShapeRecord(oblong) + "\n";
+    struct Case {
+        const char* what;
+        const char* stored;  // "Stencil Shape Set:" before the run
+        const char* set;  // the set that takes the shape
+        const char* after;  // "Stencil Shape Set:" after the run
+    };
+    const Case cases[] = {{"nothing stored: a set of its own", "", "PkgDefShapeSet", "PkgDefShapeSet"},
+                          {"a stored name and no set: made under it", "Mine", "Mine", "Mine"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        if (*c.stored)
+            AppSettings().PutString("Settings", "Stencil Shape Set:", c.stored);
+        const int pad = Rect(35 * kMil, 32 * kMil);
+        Flash(kTop, {0, 0}, pad);
+        Flash(kTop, {0, 62 * kMil}, pad);
+        Run(defs);
+        ASSERT_EQ(Parts().size(), 1u);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        CStencilShapeSet* set = FindShapeSet(library.shapeSets, StringId(c.set));
+        ASSERT_NE(set, nullptr);
+        const CStencilShape* shape = set->FindShape(StringId("Paste"));
+        ASSERT_NE(shape, nullptr);
+        EXPECT_EQ(shape->kind, kShapeOblong);
+        const CFootPrint& fp = *library.footprints.front();
+        for (int pin = 0; pin < fp.GetPinCount(); ++pin)
+            EXPECT_EQ(fp.pasteShapes.GetShape(pin, StringId(c.set)), StringId("Paste"));
+        EXPECT_EQ(AppSettings().GetString("Settings", "Stencil Shape Set:"), c.after);
+    }
+}
+
+}  // namespace pkgsearch_test

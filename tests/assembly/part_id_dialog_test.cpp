@@ -1,0 +1,313 @@
+// The part identification window without widgets: layerSlots from the layers' types, the refusals of
+// OK, Other layers retyped at OK, the tolerance kept for the run only, the bounded headless loop,
+// and the package selection window.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PackageDefs.h"
+#include "assembly/identify/PartIdDialog.h"
+#include "core/Session.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/DesignLayers.h"
+#include "platform/Settings.h"
+#include "platform/UiPort.h"
+#include "support/CleanSession.h"
+#include "support/ShownTexts.h"
+#include "support/TempFolder.h"
+
+namespace partiddlg_test {
+
+class PartIdDialogTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::StartCleanSession(m_folder);
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_apertures.SetShape(10, 1, 10000, 10000, 0, 0);
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        SetCurrentLayerTable(m_table.get());
+        for (int i = 0; i < 6; ++i)
+            m_table->GetLayer(i)->Type = LT_UNDEFINED;
+    }
+    void TearDown() override
+    {
+        SetCurrentLayerTable(nullptr);
+        m_table.reset();
+        ResetSession();
+        SetDesignLayers(nullptr);
+    }
+    void Data(int layer) { m_table->GetLayer(layer)->AddFlash(TPt<int>(1000, 1000), 10, 0, 0, 0, false); }
+    void Typed(int layer, int type)
+    {
+        m_table->GetLayer(layer)->Type = type;
+        Data(layer);
+    }
+
+    pxtest::TempFolder m_folder{"part_id_dialog"};
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_table;
+};
+
+TEST_F(PartIdDialogTest, TypedCopperLayersFixTheirSlots)
+{
+    Typed(0, LT_TOP);
+    Typed(1, LT_BOTTOM);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    EXPECT_EQ(model.Caption(), "Part Identification (Package Definitions)");
+    EXPECT_TRUE(model.top);
+    EXPECT_TRUE(model.bottom);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "1");
+    EXPECT_TRUE(model.layerSlots[kSlotTop].fixed);
+    EXPECT_FALSE(model.SlotEnabled(kSlotTop));
+    EXPECT_EQ(model.layerSlots[kSlotBottom].text, "2");
+    EXPECT_FALSE(model.SlotEnabled(kSlotBottom));
+    EXPECT_EQ(model.layerSlots[kSlotTopPaste].text, "None");
+    EXPECT_TRUE(model.SlotEnabled(kSlotTopPaste));
+    EXPECT_TRUE(model.SelectPackagesShown());
+    EXPECT_TRUE(model.DrillRowShown());
+    EXPECT_FALSE(model.LibraryButtonsShown());
+    EXPECT_FALSE(model.GeneratePasteEnabled());
+    EXPECT_EQ(model.Ok(), std::nullopt);
+    EXPECT_TRUE(model.RunSettings().topLayers);
+    EXPECT_TRUE(model.RunSettings().bottomLayers);
+}
+
+TEST_F(PartIdDialogTest, Refusals)
+{
+    struct Case {
+        const char* what;
+        bool top, bottom, twoPin, silk;
+        const char* tolerance;
+        PartIdMode mode;
+        const char* refusal;
+    };
+    const Case cases[] = {
+        {"no side", false, false, false, false, "0.001", PartIdMode::Package, "At least one Electrical layer must be selected."},
+        {"top without its layer", true, true, false, false, "0.001", PartIdMode::Package,
+         "Processing top layers is selected but no top Electrical layer is specified."},
+        {"silk without its layers", false, true, true, true, "0.001", PartIdMode::Package,
+         "Checking silk layers for 2 pin part orientation is selected but no silk layers are specified."},
+        {"empty library", false, true, false, false, "0.001", PartIdMode::Library,
+         "A Footprint library must be loaded before parts can be identified."},
+        {"zero tolerance", false, true, false, false, "0", PartIdMode::Package, "The tolerance must be greater than zero."},
+        {"negative tolerance", false, true, false, false, "-0.001", PartIdMode::Package,
+         "The tolerance must be greater than zero."},
+        {"letters", false, true, false, false, "abc", PartIdMode::Package, "The tolerance must be greater than zero."},
+        {"smallest tolerance", false, true, false, false, "0.000001", PartIdMode::Package, nullptr},
+    };
+    Typed(1, LT_BOTTOM);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        CPartIdDialogModel model(c.mode, *m_table);
+        model.Open();
+        model.top = c.top;
+        model.bottom = c.bottom;
+        model.SetTwoPin(c.twoPin);
+        model.SetSilk(c.silk);
+        model.toleranceText = c.tolerance;
+        const auto refusal = model.Ok();
+        if (c.refusal)
+            EXPECT_EQ(refusal, std::optional<std::string>(c.refusal));
+        else
+            EXPECT_EQ(refusal, std::nullopt);
+    }
+    // The bottom side without a layer of its own.
+    m_table->GetLayer(1)->Type = LT_UNDEFINED;
+    Typed(0, LT_TOP);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    model.bottom = true;
+    EXPECT_EQ(model.Ok(), std::optional<std::string>(
+                              "Processing bottom layers is selected but no bottom Electrical layer is specified."));
+}
+
+TEST_F(PartIdDialogTest, OtherLayersAreRetypedAtOk)
+{
+    Data(2);
+    Data(3);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    EXPECT_FALSE(model.top);
+    EXPECT_FALSE(model.bottom);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
+    EXPECT_EQ(model.Ok(), std::optional<std::string>("At least one Electrical layer must be selected."));
+    // The same layer in two layerSlots stays in the one chosen last.
+    EXPECT_EQ(model.TypeSlot(kSlotTop, "3"), std::nullopt);
+    EXPECT_EQ(model.TypeSlot(kSlotBottom, "3"), std::nullopt);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
+    EXPECT_EQ(model.layerSlots[kSlotBottom].text, "3");
+    model.PickSlot(kSlotTop, 3);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "4");
+    model.PickSlot(kSlotBottom, 3);
+    EXPECT_EQ(model.layerSlots[kSlotTop].text, "None");
+    model.PickSlot(kSlotTop, 2);
+    model.top = model.bottom = true;
+    ASSERT_EQ(model.Ok(), std::nullopt);
+    EXPECT_EQ(m_table->GetLayer(2)->Type, LT_TOP);
+    EXPECT_EQ(m_table->GetLayer(3)->Type, LT_BOTTOM);
+    CPartIdDialogModel again(PartIdMode::Package, *m_table);
+    again.Open();
+    EXPECT_TRUE(again.layerSlots[kSlotTop].fixed);
+    EXPECT_EQ(again.layerSlots[kSlotTop].text, "3");
+}
+
+TEST_F(PartIdDialogTest, TypedLayersAreChecked)
+{
+    Data(2);
+    Typed(3, LT_SILK_TOP);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    struct Case {
+        int slot;
+        const char* text;
+        std::optional<std::string> refusal;
+        const char* shown;
+    };
+    const Case cases[] = {
+        {kSlotTop, "5", std::string("Specified layer must have data."), "None"},
+        {kSlotTop, "4", std::string("Specified layer must be of type 'Other'."), "None"},
+        {kSlotTop, "0", std::nullopt, "None"},
+        {kSlotTop, "x", std::nullopt, "None"},
+        {kSlotTop, "3", std::nullopt, "3"},
+        {kSlotTopPaste, "5", std::nullopt, "5"},  // a paste slot takes an empty layer
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(model.TypeSlot(c.slot, c.text), c.refusal) << c.text;
+        EXPECT_EQ(model.layerSlots[static_cast<size_t>(c.slot)].text, c.shown) << c.text;
+    }
+    const std::vector<int> choices = model.PickChoices(kSlotTop);
+    EXPECT_EQ(choices, (std::vector<int>{2, -1}));
+    EXPECT_EQ(model.PickChoices(kSlotTopPaste).front(), 0);  // empty Other layers too
+}
+
+TEST_F(PartIdDialogTest, TwoPinControls)
+{
+    Typed(0, LT_TOP);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    EXPECT_FALSE(model.SilkCheckEnabled());
+    model.SetSilk(true);
+    EXPECT_FALSE(model.silk);
+    model.SetTwoPin(true);
+    model.SetSilk(true);
+    EXPECT_TRUE(model.silk);
+    EXPECT_TRUE(model.SlotEnabled(kSlotSilkTop));
+    model.SetTwoPin(false);
+    EXPECT_FALSE(model.silk);
+    EXPECT_FALSE(model.SlotEnabled(kSlotSilkTop));
+    AppSettings().PutInt(kPartIdSection, "Force 2 Pin Check", 1);
+    CPartIdDialogModel forced(PartIdMode::Package, *m_table);
+    forced.Open();
+    EXPECT_TRUE(forced.twoPin);
+    forced.SetTwoPin(false);
+    EXPECT_TRUE(forced.twoPin);
+}
+
+TEST_F(PartIdDialogTest, TypedToleranceLastsForTheRunOnly)
+{
+    Typed(0, LT_TOP);
+    {
+        CPartIdDialogModel model(PartIdMode::Package, *m_table);
+        model.Open();
+        EXPECT_EQ(model.toleranceText, "0.001000");
+        model.toleranceText = "0.002";
+        model.noPrompts = true;
+        ASSERT_EQ(model.Ok(), std::nullopt);
+        EXPECT_EQ(model.RunSettings().tolerance, 5080);
+    }
+    EXPECT_FALSE(AppSettings().HasEntry(kPartIdSection, "Package Tolerance"));
+    EXPECT_EQ(AppSettings().GetInt(kPartIdSection, "Package No Prompts", 0), 1);
+    CPartIdDialogModel again(PartIdMode::Package, *m_table);
+    again.Open();
+    EXPECT_EQ(again.toleranceText, "0.002000");
+    EXPECT_TRUE(again.noPrompts);
+    ResetSession();
+    CPartIdDialogModel fresh(PartIdMode::Package, *m_table);
+    fresh.Open();
+    EXPECT_EQ(fresh.toleranceText, "0.001000");
+}
+
+TEST_F(PartIdDialogTest, SaveToRegistryZeroWritesNothing)
+{
+    Typed(0, LT_TOP);
+    AppSettings().PutInt(kPartIdSection, "Package Save To Registry", 0);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    model.noPrompts = true;
+    ASSERT_EQ(model.Ok(), std::nullopt);
+    EXPECT_FALSE(AppSettings().HasEntry(kPartIdSection, "Package No Prompts"));
+    EXPECT_TRUE(PartIdRecord(PartIdMode::Package).noPrompts);
+}
+
+TEST_F(PartIdDialogTest, HeadlessLoopEndsOnCancelAfterItsRounds)
+{
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    pxtest::TakeShownTexts();
+    int rounds = 0;
+    EXPECT_FALSE(RunPartIdDialog(model, [&](CPartIdDialogModel&) {
+        ++rounds;
+        return true;
+    }, 3));
+    EXPECT_EQ(rounds, 3);
+    const auto boxes = pxtest::ShownBoxes();
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0], "Warning: At least one Electrical layer must be selected.");
+    // An answer that fixes the window passes on the next round.
+    Data(4);
+    rounds = 0;
+    EXPECT_TRUE(RunPartIdDialog(model, [&](CPartIdDialogModel& m) {
+        if (++rounds == 2) {
+            m.TypeSlot(kSlotTop, "5");
+            m.top = true;
+        }
+        return true;
+    }));
+    EXPECT_EQ(rounds, 2);
+}
+
+TEST_F(PartIdDialogTest, PackageSelection)
+{
+    PackageDefinitionSet set;
+    ReadPackageDefinitionText(set, "# head\nQFP-10,3,40,10,,20,12,50\nQFP-9,3,36,9,,20,12,50\nBGA,4\nbad,9\n");
+    CSelectPackageDefsModel model(set.lines);
+    ASSERT_EQ(model.RowCount(), 3);
+    EXPECT_EQ(model.Text(0, 0), "QFP-10");
+    EXPECT_EQ(model.Text(0, 1), "3 (Quad)");
+    EXPECT_EQ(model.Text(0, 2), "40");
+    EXPECT_EQ(model.Text(0, 7), "50");
+    EXPECT_EQ(model.Text(2, 1), "4 (BGA)");
+    EXPECT_EQ(model.ButtonText(), "Un-Select All");
+    model.PressButton();
+    EXPECT_EQ(model.ButtonText(), "Select All");
+    EXPECT_EQ(model.Ok(), std::optional<std::string>("At least one package must be selected."));
+    EXPECT_TRUE(set.lines[1].selected);  // a refused OK changes nothing
+    model.SortBy(0);
+    EXPECT_EQ(model.Text(0, 0), "BGA");
+    EXPECT_EQ(model.Text(1, 0), "QFP-9");
+    EXPECT_EQ(model.Text(2, 0), "QFP-10");
+    model.SortBy(0);
+    EXPECT_EQ(model.Text(0, 0), "QFP-10");
+    model.Toggle(0);
+    ASSERT_EQ(model.Ok({10, 20, 300, 200}, std::vector<int>(11, 50)), std::nullopt);
+    EXPECT_TRUE(set.lines[1].selected);
+    EXPECT_FALSE(set.lines[2].selected);
+    EXPECT_FALSE(set.lines[3].selected);
+    EXPECT_EQ(CSelectPackageDefsModel::StoredPlacement(), (std::optional<std::array<int, 4>>{{10, 20, 300, 200}}));
+    EXPECT_EQ(AppSettings().GetInt(kPartIdSection, "PackDefSelColumnWidth 11", 0), 50);
+}
+
+}  // namespace partiddlg_test

@@ -1,0 +1,141 @@
+// Assembly > Parts > Identify Using > Package Definitions (3115) through the dispatcher: the window
+// side's answer, the run on the user's definitions, and the summary box that waits for Shift once
+// its check box was ticked.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <string>
+
+#include "ProgramFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "appsvc/Options.h"
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/PartIdDialog.h"
+#include "assembly/identify/PartIdentification.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "platform/Paths.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/WindowDialogs.h"
+
+namespace pkgcommand_test {
+
+// The window side: counts the windows and answers as told, the model's OK deciding for OK.
+struct PartIdWindowRecorder final : IWindowDialogs {
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPartIdentification(CPartIdDialogModel& model) override
+    {
+        ++shown;
+        caption = model.Caption();
+        return answer && !model.Ok();
+    }
+    int shown = 0;
+    bool answer = true;
+    std::string caption;
+};
+
+class PackageIdentificationCommandTest : public shelltest::ProgramTest {
+protected:
+    PackageIdentificationCommandTest() : shelltest::ProgramTest("pkgidcommand") {}
+    void SetUp() override
+    {
+        shelltest::ProgramTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The user's folder is the test's own, so that no copy of the machine's user is read.
+        SetApplicationDataFolder(Path(""));
+        Options().paths.SetText("AppDataFolder", Path(""));
+        std::ofstream(Path("PackageDefs.csv"), std::ios::binary) << "MINE,1,2,,,62,32,35\n";
+        CLayerTable& design = *GetLayerTable();
+        ASSERT_TRUE(NewDocument(design));
+        GetDesignEnv().DesignLoaded = 1;
+        ASSERT_TRUE(design.GetApertureList()->SetShape(11, ApShapeRectangle, 35 * 2540, 32 * 2540, 0, 0));
+        CLayer* top = design.FindLayerByType(LT_TOP);
+        if (!top) {
+            top = design.GetLayer(0);
+            top->Type = LT_TOP;
+        }
+        m_top = top;
+        LastPartIdSettings().doNotPrompt = true;
+    }
+    void TearDown() override
+    {
+        SetWindowDialogs(nullptr);
+        SetApplicationDataFolder({});
+        shelltest::ProgramTest::TearDown();
+    }
+    void Pair(int x)
+    {
+        m_top->AddFlash(TPt<int>(x, 0), 11, 0, 0, 0, false);
+        m_top->AddFlash(TPt<int>(x, 62 * 2540), 11, 0, 0, 0, false);
+    }
+    CLayer* m_top = nullptr;
+};
+
+TEST_F(PackageIdentificationCommandTest, SummaryBoxUntilItsCheckBoxIsTicked)
+{
+    PartIdWindowRecorder windows;
+    SetWindowDialogs(&windows);
+    CLayerTable& design = *GetLayerTable();
+    struct Case {
+        const char* what;
+        bool tick;
+        size_t boxes;
+        const char* text;
+    } cases[] = {
+        {"first run, the box ticked", true, 1, "Found 1 part instances."},
+        {"second run only logs", false, 0, "Found 1 part instances."},
+    };
+    PartIdSummaryOnlyWithShift() = false;
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Pair(x);
+        x += 1000000;
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        HeadlessUiPort().PushAnswer(6, c.tick);
+        EXPECT_EQ(DispatchCommand(3115), 1);
+        const auto messages = HeadlessUiPort().Messages();
+        ASSERT_EQ(messages.size(), c.boxes);
+        if (c.boxes) {
+            EXPECT_EQ(messages[0].request.caption, "Package Identification");
+            EXPECT_EQ(messages[0].request.text, c.text);
+        }
+        bool logged = false;
+        for (const auto& e : LogEntries())
+            logged = logged || e.text == std::string("Package Identification : ") + c.text;
+        EXPECT_TRUE(logged);
+    }
+    EXPECT_EQ(windows.shown, 2);
+    EXPECT_EQ(windows.caption, "Part Identification (Package Definitions)");
+    EXPECT_EQ(design.GetPartBlocks().size(), 2u);
+    // The user's own definitions were read: the footprint is named after theirs.
+    std::string names;
+    for (const auto& fp : GetFootPrintLibrary(design).footprints)
+        names += fp->name + " ";
+    EXPECT_EQ(names.rfind("MINE", 0), 0u) << names;
+}
+
+TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)
+{
+    PartIdWindowRecorder windows;
+    windows.answer = false;
+    SetWindowDialogs(&windows);
+    Pair(0);
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(DispatchCommand(3115), 1);
+    EXPECT_EQ(windows.shown, 1);
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+    EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+}  // namespace pkgcommand_test
