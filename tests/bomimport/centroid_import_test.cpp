@@ -3,12 +3,15 @@
 // loaders.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "assembly/bom/BomRecords.h"
 #include "assembly/bom/CentroidRecords.h"
@@ -109,6 +112,71 @@ TEST_F(CentroidImportTest, ConversionsLeaveNoTemporaryFiles)
         EXPECT_EQ(why, c.reason);
         EXPECT_TRUE(AcrTempFiles().empty()) << c.converter;
     }
+}
+
+// The dialog opens with the last list and converter; Edit only for a converter the editor can
+// load; New and Edit refuse without a list or converter; OK takes no converter too.
+TEST_F(CentroidImportTest, TheDialogProposesTheLastChoicesAndRefusesWhatIsMissing)
+{
+    Write(m_folder / "conv" + "/other.acr", "NAME other\nVERSION 2\n");
+    ScanCentroidConverters();
+    GetDesignEnv().Centroid.Text1 = m_folder / "list.txt";
+    GetDesignEnv().Centroid.Text2 = "other 2";
+    CUseCentroidFileModel model;
+    ASSERT_EQ(model.converters.size(), 2u);
+    EXPECT_EQ(model.ConverterName(), "other 2");
+    EXPECT_EQ(model.ConverterFile(), "other.acr");
+    EXPECT_EQ(model.listFile, m_folder / "list.txt");
+    EXPECT_EQ(model.BrowseStartFolder(), m_folder.Path());
+
+    EXPECT_FALSE(model.EditEnabled());
+    model.editable = [](const std::string& path) { return path.ends_with("/spaced.acr"); };
+    EXPECT_FALSE(model.EditEnabled());
+    model.selected = model.converters[0] == "spaced.acr 1.0" ? 0 : 1;
+    EXPECT_TRUE(model.EditEnabled());
+    EXPECT_EQ(model.EditRefusal(), "");
+    EXPECT_EQ(model.NewRefusal(), "");
+
+    model.selected = -1;
+    EXPECT_EQ(model.EditRefusal(), "Please specify a centroid converter.");
+    EXPECT_EQ(GetDesignEnv().Centroid.Text2, "");
+    model.listFile.clear();
+    EXPECT_EQ(model.NewRefusal(), "Please specify a centroid list.");
+
+    model.listFile = "elsewhere.txt";
+    model.Ok();
+    EXPECT_EQ(GetDesignEnv().Centroid.Text1, "elsewhere.txt");
+    EXPECT_EQ(GetDesignEnv().Centroid.Text2, "");
+
+    // A converter the editor saved joins the list under its file name and is selected.
+    CentroidConverterList().push_back({"made.acr", "made.acr", 1});
+    model.Refill("made.acr");
+    EXPECT_EQ(model.ConverterName(), "made.acr");
+    EXPECT_EQ(model.ConverterFile(), "made.acr");
+}
+
+// Headless, the command converts the remembered list with the remembered converter; the list is
+// scanned only while empty.
+TEST_F(CentroidImportTest, TheCommandConvertsTheRememberedChoice)
+{
+    Write(m_folder / "list.txt", "U1 10.5 -2 90 T\n");
+    GetDesignEnv().Centroid.Text1 = m_folder / "list.txt";
+    GetDesignEnv().Centroid.Text2 = "spaced.acr 1.0";
+    std::vector<CCentroidPart> parts;
+    ASSERT_TRUE(UseCentroidFile(parts));
+    ASSERT_EQ(parts.size(), 1u);
+    EXPECT_EQ(parts[0].refDes, "U1");
+
+    Write(m_folder / "conv" + "/late.acr", "NAME late\nVERSION 1\n");
+    ASSERT_TRUE(UseCentroidFile(parts));
+    EXPECT_EQ(CentroidConverterList().size(), 1u);
+
+    GetDesignEnv().Centroid.Text2 = "not there";
+    ResetLogList();
+    ASSERT_TRUE(UseCentroidFile(parts));
+    EXPECT_TRUE(parts.empty());
+    ASSERT_FALSE(LogEntries().empty());
+    EXPECT_EQ(LogEntries().back().text, "Use Centroid File: no centroid converter was chosen; no parts were read.");
 }
 
 // ---- The shared lists ------------------------------------------------------------------------
