@@ -140,7 +140,9 @@ TEST_F(AssemblyRecordsTest, ModalFixedWidthLinesFillDownFromTheLineAbove)
                                   "DEFAULT_UNITS $$INCH\n\nHEADER 0\nMODAL_FORMAT 1\n\n"
                                   "FORMAT_TOP:$refdes{4}$devname{6}$value{4}\n";
     ASSERT_FALSE(ConvertText(converter, "R1  RES   10k \nR2\n", kAcrBomList).empty());
-    ASSERT_NE(AcrState().settings.modalFormat, 0);
+    // Copied out: the engine's settings record is packed.
+    const int modal = AcrState().settings.modalFormat;
+    ASSERT_NE(modal, 0);
     std::vector<CBOMPart> entries;
     ASSERT_EQ(LoadBomRecords(entries, Map(), true), 2);
     EXPECT_EQ(entries[1], (CBOMPart{"R2", "RES", "", "", "10k", ""}));
