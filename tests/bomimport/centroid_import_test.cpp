@@ -243,6 +243,15 @@ TEST_F(CentroidImportTest, EverySharedListConvertsWithoutFailing)
         EXPECT_TRUE(AcrTempFiles().empty()) << list;
     }
     EXPECT_GT(lists, 0u);
+
+    // A Gerber print is no list of either kind.
+    const std::string gerber = SharedLists() + "/../gerber/geda-pcb-stepper-lights/driver.bottommask.gbr";
+    if (std::filesystem::exists(gerber)) {
+        std::vector<CCentroidPart> parts;
+        EXPECT_EQ(ConvertCentroidList(gerber, "spaced.acr", parts), 0);
+        EXPECT_EQ(ConvertCentroidList(gerber, "commas.acr", parts), 0);
+        EXPECT_TRUE(AcrTempFiles().empty());
+    }
 }
 
 }  // namespace centroidimport
