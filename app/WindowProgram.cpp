@@ -1,4 +1,5 @@
 #include "app/BomImportWindows.h"
+#include "app/CentroidImportWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -126,6 +127,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtToolMapDialog toolMap(&frame);
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtBomImportDialogs bomImportDialogs(&frame);
+    CQtCentroidImportDialogs centroidImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
@@ -150,6 +152,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.toolMap = &toolMap;
         ports.netlistDialogs = &netlistDialogs;
         ports.bomImportDialogs = &bomImportDialogs;
+        ports.centroidImportDialogs = &centroidImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;

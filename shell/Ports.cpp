@@ -122,6 +122,7 @@
 #include "netlist/external/NlcErrors.h"
 #include "netlist/extract/NetlistDialogs.h"
 #include "io/import/bom/BomImport.h"
+#include "io/import/bom/CentroidImport.h"
 #include "netlist/ipc356/IpcExportOptions.h"
 #include "netshared/NetList.h"
 #include "netshared/Redline.h"
@@ -817,6 +818,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetToolMapDialog(ports.toolMap);
     SetNetlistDialogs(ports.netlistDialogs);
     SetBomImportDialogs(ports.bomImportDialogs);
+    SetCentroidImportDialogs(ports.centroidImportDialogs);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

@@ -18,6 +18,7 @@ class IFrameToolbars;
 class ILineListEditorView;
 class INetlistDialogs;
 class IBomImportDialogs;
+class ICentroidImportDialogs;
 class IIpcExportDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
@@ -54,6 +55,7 @@ struct CWindowPorts {
     IToolMapDialog* toolMap = nullptr;  // "NC Tool Mapping"
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IBomImportDialogs* bomImportDialogs = nullptr;  // "Import BOM File" and "Import BOM Results"
+    ICentroidImportDialogs* centroidImportDialogs = nullptr;  // "Use Centroid File"
     IIpcExportDialogs* ipcExportDialogs = nullptr;  // IPC-D-356 export options
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

@@ -20,8 +20,9 @@ int HexDigitValue(char c)
     return -1;
 }
 
-// False for an odd length or a character that is no hexadecimal digit.
-bool DecodeHexField(std::string_view hex, std::string& text)
+}  // namespace
+
+bool DecodeRecordField(std::string_view hex, std::string& text)
 {
     text.clear();
     if (hex.size() % 2 != 0)
@@ -38,6 +39,8 @@ bool DecodeHexField(std::string_view hex, std::string& text)
     return true;
 }
 
+namespace {
+
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Six fields; missing ones are not set. False when a field does not decode.
@@ -51,7 +54,7 @@ bool ReadRecord(std::string_view line, CBOMPart& entry)
         std::size_t end = 0;
         while (end < line.size() && !IsBlank(line[end]))
             ++end;
-        if (!DecodeHexField(line.substr(0, end), *field))
+        if (!DecodeRecordField(line.substr(0, end), *field))
             return false;
         line.remove_prefix(end);
     }

@@ -4,6 +4,7 @@
 // the list did not give).
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // One BOM entry.
@@ -17,6 +18,10 @@ struct CBOMPart {
 
     bool operator==(const CBOMPart&) const = default;
 };
+
+// A record field: hexadecimal digit pairs, one a byte; "$NOT_SET$" gives "". False for an odd
+// length or a character that is no hexadecimal digit (text is then undefined).
+bool DecodeRecordField(std::string_view hex, std::string& text);
 
 // The engine never writes a record as long as this; a longer line is refused.
 inline constexpr std::size_t kBomRecordMaxLine = 1000;

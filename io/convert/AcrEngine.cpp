@@ -265,6 +265,16 @@ bool AcrReadLine(std::FILE* file, std::string& line, size_t maxChars)
         line += static_cast<char>(c);
         if (c == '\n')
             break;
+        // A carriage return alone ends a line too (lists written with CR line ends); CR LF stays
+        // one end.
+        if (c == '\r') {
+            const int next = std::getc(file);
+            if (next == '\n')
+                line += '\n';
+            else if (next != EOF)
+                std::ungetc(next, file);
+            break;
+        }
     }
     return !line.empty();
 }
@@ -422,7 +432,7 @@ int LoadConverterDescription(std::FILE* file, int kind)
     std::string line;
     bool dropRest = false;
     while (AcrReadLine(file, line, kAcrMaxLine)) {
-        const bool cut = line.size() == kAcrMaxLine && line.back() != '\n';
+        const bool cut = line.size() == kAcrMaxLine && line.back() != '\n' && line.back() != '\r';
         if (dropRest) {
             dropRest = cut;
             continue;

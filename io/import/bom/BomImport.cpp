@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <memory>
+#include <string_view>
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -183,13 +185,12 @@ std::string BomConverterFolder()
     return JoinPath(ApplicationDataFolder(), "BOMConv");
 }
 
-std::size_t ScanBomConverters()
+std::size_t ScanConverterFolder(const std::string& folder, std::vector<BomConverterEntry>& list,
+                                std::string_view kind, std::string_view caption)
 {
-    std::vector<BomConverterEntry>& list = BomConverterList();
     list.clear();
-    const std::string folder = BomConverterFolder();
     if (folder.empty() || !FolderExists(folder)) {
-        ShowMessage(48, "Warning", "Cannot find BOM list converter folder '" + folder + "'.");
+        ShowMessage(48, caption, "Cannot find " + std::string(kind) + " list converter folder '" + folder + "'.");
         return 0;
     }
     std::size_t skipped = 0;
@@ -204,11 +205,14 @@ std::size_t ScanBomConverters()
         list.push_back({ConverterDisplayName(in), name, -1});
     }
     if (skipped)
-        AddLogLine("The BOM converter folder '" + folder + "' holds more than " + std::to_string(kMaxBomConverters) +
-                       " files: " + std::to_string(skipped) + " of them are not in the list.",
+        AddLogLine("The " + std::string(kind) + " converter folder '" + folder + "' holds more than " +
+                       std::to_string(kMaxBomConverters) + " files: " + std::to_string(skipped) +
+                       " of them are not in the list.",
                    LOG_WARNING);
     return list.size();
 }
+
+std::size_t ScanBomConverters() { return ScanConverterFolder(BomConverterFolder(), BomConverterList(), "BOM", "Warning"); }
 
 std::string FindBomConverterFile(const std::string& display)
 {
@@ -218,34 +222,40 @@ std::string FindBomConverterFile(const std::string& display)
     return {};
 }
 
-int ConvertBomFile(const std::string& listFile, const std::string& converterFile, std::vector<CBOMPart>& entries,
-                   std::string* why)
+int RunListConverter(const std::string& listFile, const std::string& folder, const std::string& converterFile,
+                     int kind, const std::function<int(const std::string& records)>& load, std::string* why)
 {
-    entries.clear();
     auto fail = [why](std::string reason) {
         if (why)
             *why = std::move(reason);
         return 0;
     };
+    const char* what = kind == kAcrBomList ? "BOM" : "centroid";
     if (!IsSafeBareName(converterFile))
-        return fail("the BOM converter '" + converterFile + "' is not a file of the BOM converter folder");
-    const std::string logPath = SessionTempPath("$ACRTemp$.log");
-    const std::string mapPath = SessionTempPath("$ACRTemp$.map");
-    if (logPath.empty() || mapPath.empty())
+        return fail("the " + std::string(what) + " converter '" + converterFile + "' is not a file of the " + what +
+                    " converter folder");
+    // Fresh names for each conversion, so that two runs never share their files.
+    const std::string session = SessionFolder();
+    const std::string logPath = session.empty() ? std::string() : MakeTempFile(session, "$ACRTemp$", ".log");
+    const std::string mapPath = session.empty() ? std::string() : MakeTempFile(session, "$ACRTemp$", ".map");
+    if (logPath.empty() || mapPath.empty()) {
+        if (!logPath.empty())
+            std::remove(logPath.c_str());
+        if (!mapPath.empty())
+            std::remove(mapPath.c_str());
         return fail("no temporary files could be had in the session folder");
-    std::remove(mapPath.c_str());
+    }
     int count = 0;
     std::string reason;
-    const std::string description = JoinPath(BomConverterFolder(), converterFile);
-    if (AcrLoadConverter(description, logPath, 1, kAcrBomList) <= 0) {
-        reason = "the BOM converter '" + converterFile + "' could not be loaded";
-    } else if (AcrConvertFile(listFile, mapPath, "", logPath, 0, 1, kAcrBomList) <= 0) {
+    const std::string description = JoinPath(folder, converterFile);
+    if (AcrLoadConverter(description, logPath, 1, kind) <= 0) {
+        reason = "the " + std::string(what) + " converter '" + converterFile + "' could not be loaded";
+    } else if (AcrConvertFile(listFile, mapPath, "", logPath, 0, 1, kind) <= 0) {
         reason = "the converter converted no line of '" + listFile + "'";
     } else {
-        const bool fillDown = AcrState().settings.modalFormat != 0;
-        count = LoadBomRecords(entries, mapPath, fillDown);
+        count = load(mapPath);
         if (count == 0)
-            reason = "the converted list holds no BOM entry";
+            reason = "the converted list holds no " + std::string(kind == kAcrBomList ? "BOM entry" : "centroid part");
     }
     AcrShutdown();
     std::remove(logPath.c_str());
@@ -253,6 +263,18 @@ int ConvertBomFile(const std::string& listFile, const std::string& converterFile
     if (count == 0)
         return fail(reason);
     return count;
+}
+
+int ConvertBomFile(const std::string& listFile, const std::string& converterFile, std::vector<CBOMPart>& entries,
+                   std::string* why)
+{
+    entries.clear();
+    return RunListConverter(
+        listFile, BomConverterFolder(), converterFile, kAcrBomList,
+        [&entries](const std::string& records) {
+            return LoadBomRecords(entries, records, AcrState().settings.modalFormat != 0);
+        },
+        why);
 }
 
 // ---- Matching ------------------------------------------------------------------------------------

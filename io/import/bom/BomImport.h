@@ -5,7 +5,9 @@
 // and the populated flags may follow the list.
 #include <cstddef>
 #include <ctime>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "assembly/bom/BomRecords.h"
@@ -32,12 +34,21 @@ std::string BomConverterFolder();
 // ("-unnamed-" without a name). No folder: "Cannot find BOM list converter folder '%s'." (box);
 // files past the 180th are left out with a log line that counts them. The number of entries.
 std::size_t ScanBomConverters();
+// The scan of a converter folder as both list imports make it; kind ("BOM", "centroid") names the
+// folder in the box (its caption) and the log line.
+std::size_t ScanConverterFolder(const std::string& folder, std::vector<BomConverterEntry>& list,
+                                std::string_view kind, std::string_view caption);
 // The file of the first entry of that display name; "" when none has it.
 std::string FindBomConverterFile(const std::string& display);
 
 // Runs the converter (a bare file name in the converter folder) over the list file; the
 // entries read. Both temporary files are in the session folder and gone afterwards. A failure
 // gives no entries and the reason in *why.
+// One conversion of a list import: the converter (a bare file name in the folder) of that list kind
+// loaded, run over the list file into a record file, and load given the record file; its count.
+// The log and record files are fresh names in the session folder, gone afterwards.
+int RunListConverter(const std::string& listFile, const std::string& folder, const std::string& converterFile,
+                     int kind, const std::function<int(const std::string& records)>& load, std::string* why);
 int ConvertBomFile(const std::string& listFile, const std::string& converterFile, std::vector<CBOMPart>& entries,
                    std::string* why = nullptr);
 

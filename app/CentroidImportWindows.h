@@ -1,0 +1,38 @@
+// Use Centroid File: the centroid list and its converter over the headless model.
+#pragma once
+
+#include <QDialog>
+
+#include "io/import/bom/CentroidImport.h"
+
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+class CUseCentroidFileWindow final : public QDialog {
+public:
+    CUseCentroidFileWindow(CUseCentroidFileModel& model, QWidget* parent);
+    void accept() override;
+    QLineEdit& ListBox() { return *m_list; }
+    QComboBox& ConverterBox() { return *m_converter; }
+    QPushButton& EditButton() { return *m_edit; }
+    QPushButton& NewButton() { return *m_new; }
+
+private:
+    void Refused(const std::string& text);
+
+    CUseCentroidFileModel& m_model;
+    QLineEdit* m_list = nullptr;
+    QComboBox* m_converter = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_edit = nullptr;
+};
+
+class CQtCentroidImportDialogs final : public ICentroidImportDialogs {
+public:
+    explicit CQtCentroidImportDialogs(QWidget* parent) : m_parent(parent) {}
+    bool ShowUseCentroidFile(CUseCentroidFileModel& model) override;
+
+private:
+    QWidget* m_parent;
+};
