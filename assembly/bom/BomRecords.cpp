@@ -6,21 +6,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
-
-namespace {
-
-int HexDigitValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
-
-}  // namespace
+#include "core/AsciiText.h"
 
 bool DecodeRecordField(std::string_view hex, std::string& text)
 {
@@ -41,7 +27,6 @@ bool DecodeRecordField(std::string_view hex, std::string& text)
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
 // Six fields; missing ones are not set. False when a field does not decode.
 bool ReadRecord(std::string_view line, CBOMPart& entry)
@@ -49,10 +34,10 @@ bool ReadRecord(std::string_view line, CBOMPart& entry)
     std::array<std::string*, 6> fields = {&entry.refDes,      &entry.deviceName, &entry.partNumber,
                                           &entry.description, &entry.value,      &entry.tolerance};
     for (std::string* field : fields) {
-        while (!line.empty() && IsBlank(line.front()))
+        while (!line.empty() && IsSpaceOrTab(line.front()))
             line.remove_prefix(1);
         std::size_t end = 0;
-        while (end < line.size() && !IsBlank(line[end]))
+        while (end < line.size() && !IsSpaceOrTab(line[end]))
             ++end;
         if (!DecodeRecordField(line.substr(0, end), *field))
             return false;
