@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
 #include "shell/ProgramFixture.h"
 #include "shell/ShellOperations.h"
 #include "shell/StencilStepCommands.h"
@@ -56,4 +59,23 @@ TEST_F(StepCommandsTest, GeneratePartStepsWithoutShapeSetsAsksToDefineThem)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].request.text,
               "Stencil Shape Sets must be defined before part steps can be generated.\n\nDefine Shape Sets now?");
+}
+
+class StepDefaultTableTest : public shelltest::ProgramTest {
+protected:
+    StepDefaultTableTest() : ProgramTest("step-default-table") {}
+};
+
+TEST_F(StepDefaultTableTest, FileNewGivesTheNewDesignTheDefaultStepTable)
+{
+    Options().folders.appData = m_folder / "appdata";
+    MakeFolders(JoinPath(Options().folders.appData, "Stencils"));
+    File("appdata/Stencils/DefaultSteps.sti",
+         "Stencil Step Thickness Information\tVersion 1.0\r\n$StencilStepData\r\n"
+         "\tThicknessData2 7 3b88 1 0 16 1 1 1 1 {} {} {} {} {}\r\n$End\r\n");
+    ASSERT_EQ(DispatchCommand(1870), 1);
+    CLayerTable* design = GetLayerTable();
+    ASSERT_NE(design, nullptr);
+    ASSERT_EQ(design->stepThicknesses.size(), 1u);
+    EXPECT_EQ(design->stepThicknesses[0].Thickness, 15240);
 }
