@@ -14,7 +14,9 @@
 #include "appsvc/ServicePorts.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
@@ -561,6 +563,11 @@ int ItemColour(const CDbItem& item, const tagLAYERCOLOURS& c, bool& clear, int& 
     }
     if (c.colourOverride < 0 && item.IsNC())
         colour = ToolColour(&item, c.layer);
+    // A step area of a record with its own colours draws in them.
+    if (c.colourOverride < 0 && !clear && type == ITEM_POLY && item.GetStepIndex() >= 0 && c.layer &&
+        c.layer->GetOwner() && item.IsRasterPoly())
+        if (const CST_Data* r = FindStepThickness(c.layer->GetOwner()->stepThicknesses, item.GetStepIndex()))
+            colour = GetStepDrawColour(*r, *c.layer, colour);
     return colour;
 }
 
