@@ -237,6 +237,9 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
     // Settings and colours hold for the whole walk: looked up here, not for each item.
     const tagLAYERCOLOURS colours = LayerColours(layer, args.colour, bitmaps, defaultRop);
     const bool bitmapNetlist = ViewStateRecord().bitmapNetlist;
+    // Step area labels on the paste layers while step areas and their labels are shown.
+    const bool stepLabels = !args.transform && env.ViewSteps && env.AnnotateStepAreas &&
+        (layer->Type == LT_PASTE_TOP || layer->Type == LT_PASTE_BOT);
     tagITEMDRAW d;
     d.dc = &dc;
     d.layer = layer;
@@ -292,6 +295,8 @@ bool DrawLayer(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
                 SetRasterOp(dc, d.rop);
                 d.offset = rep.offset;
                 DrawItemKind(item, d);
+                if (stepLabels && item.GetStepIndex() >= 0 && rep.offset == TPt<int>(0, 0))
+                    DrawStepAreaLabelOf(dc, item, *layer);
             }
         }
         if (nc && !stopped) {

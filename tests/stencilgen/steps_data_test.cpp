@@ -10,6 +10,7 @@
 #include "appsvc/Options.h"
 #include "layers/StencilSteps.h"
 #include "view/ItemDraw.h"
+#include "view/RecordingDrawPort.h"
 
 TEST_F(StepsTest, NewRecordsTakeTheNextIdentifierAndPaletteColoursForMinusOne)
 {
@@ -257,4 +258,37 @@ TEST_F(StepsTest, TheViewDrawsAStepAreaInItsRecordsColours)
     EXPECT_EQ(ItemColourOnLayer(*area, Layer(kPasteTop), 3, false, clear, rop, 0), 3);  // an override wins
     Steps()[0].UseOwnColours = false;
     EXPECT_EQ(ItemColourOnLayer(*area, Layer(kPasteTop), -1, false, clear, rop, 0), 9);
+}
+
+TEST_F(StepsTest, TheLabelIsDrawnCentredInWhiteOnlyWhereItFits)
+{
+    // The recording port measures 8 pixels a character and 15 a line: "Step" over "0.127" needs
+    // 40 by 30 pixels.
+    struct Case {
+        CRect onScreen;
+        bool drawn;
+    } cases[] = {
+        {CRect(0, 0, 41, 31), true},
+        {CRect(0, 0, 40, 31), false},
+        {CRect(0, 0, 41, 30), false},
+        {CRect(100, 100, 300, 200), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onScreen.right);
+        CRecordingDrawPort dc(400, 400);
+        dc.SetTextColor(0x123456);
+        EXPECT_EQ(DrawStepAreaLabel(dc, "Step\n0.127", c.onScreen), c.drawn);
+        EXPECT_EQ(dc.GetTextColor(), 0x123456u);
+        EXPECT_FALSE(dc.GetTransparentText());
+        std::vector<std::string> texts;
+        for (const DrawCall& call : dc.Calls())
+            if (call.kind == DrawCallKind::Text) {
+                texts.push_back(call.text);
+                EXPECT_EQ(call.state.textColor, 0xFFFFFFu);
+                EXPECT_EQ(call.points[0].x, (c.onScreen.left + c.onScreen.right) / 2);
+            }
+        const std::vector<std::string> expected =
+            c.drawn ? std::vector<std::string>{"Step", "0.127"} : std::vector<std::string>{};
+        EXPECT_EQ(texts, expected);
+    }
 }
