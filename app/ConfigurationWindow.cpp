@@ -1,5 +1,7 @@
 #include "app/ConfigurationWindow.h"
 #include "app/NcSettingsPageView.h"
+#include "app/PartSettingsPageView.h"
+#include "appsvc/PartSettingsPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -297,6 +299,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_ncPage = new CNcSettingsPageView(sheet.nc, m_tabs);
     m_ncPage->setProperty("sheetPage", CConfigurationSheet::kNcSettingsPage);
     m_tabs->addTab(m_ncPage, QStringLiteral("NC (Drill/Mill)"));
+    m_partsPage = new CPartSettingsPageView(sheet.parts, m_tabs);
+    m_partsPage->setProperty("sheetPage", CConfigurationSheet::kPartSettingsPage);
+    m_tabs->addTab(m_partsPage, QString::fromLatin1(CPartSettingsPageModel::kCaption));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -338,6 +343,7 @@ void CConfigurationWindow::Ok()
     m_generalPage->Store();
     m_unitsPage->Store();
     m_ncPage->Store();
+    m_partsPage->Store();
     // The page shown is left as at a change of page; then the Display page checks its fields.
     if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
         return;

@@ -16,6 +16,7 @@ class QTreeWidget;
 class CGridModel;
 class CUnitsPageModel;
 class CNcSettingsPageView;
+class CPartSettingsPageView;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -111,6 +112,7 @@ public:
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
+    CPartSettingsPageView& PartsPage() { return *m_partsPage; }
 
 private:
     void Ok();
@@ -128,6 +130,7 @@ private:
     CHotKeysPage* m_hotKeysPage = nullptr;
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
+    CPartSettingsPageView* m_partsPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

@@ -19,7 +19,11 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
+#include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "assembly/identify/ui/PartInfoWindow.h"
+#include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -124,7 +128,11 @@ int RunWindowProgram(int argc, char** argv)
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
+    CQtQuickConvertWindow quickConvert(&frame);
+    CQtDeviceWindows deviceWindows(&frame);
+    CQtPartInfoWindow partInfo(&frame);
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -144,7 +152,12 @@ int RunWindowProgram(int argc, char** argv)
         ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
+        ports.footprintLibrary = &footprintLibrary;
         ports.footprintLoadConflict = &footprintLoadConflict;
+        ports.quickConvert = &quickConvert;
+        ports.deviceInfo = &deviceWindows;
+        ports.deviceChoices = &deviceWindows;
+        ports.partInfo = &partInfo;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -465,6 +465,7 @@ void RegisterAll()
         RegisterBreakTabBodies();
         RegisterFootPrintLibraryBodies();
         RegisterPartIdBodies();
+        RegisterPartDataBodies();
         RegisterItemWalkBodies();
         RegisterCommandRunnerBodies();
         RegisterLayerQueryBodies();

@@ -37,6 +37,8 @@ void RegisterBreakTabBodies();
 // LOADFOOTPRINTLIBRARY, SAVEFOOTPRINTLIBRARY (macro/FootPrintLibraryBodies.cpp).
 void RegisterFootPrintLibraryBodies();
 void RegisterPartIdBodies();
+// GENERATESILKSCREENFROMPARTS, GENERATEPARTINFOLAYER (macro/PartDataBodies.cpp).
+void RegisterPartDataBodies();
 void RegisterItemWalkBodies();
 void RegisterCommandRunnerBodies();
 void RegisterLayerQueryBodies();

@@ -9,6 +9,7 @@
 #include "layers/PartCatalog.h"
 #include "model/PartBlock.h"
 #include "parts/PartHighlight.h"
+#include "parts/PartProperties.h"
 #include "view/ZoomPan.h"
 
 namespace {
@@ -125,6 +126,7 @@ int CQueryPartDialog::Find(std::string_view text)
         if (CPartBlock* before = m_shownPart >= 0 ? table->FindPartBlock(m_shownPart) : nullptr)
             PartHighlights().Unhighlight(*before, true);
         m_shownPart = found[0]->Id;
+        ShowPartProperties(*found[0]);
         PartHighlights().ShowInView(*found[0], true, ZoomToFound());
         return 1;
     }

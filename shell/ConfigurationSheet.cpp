@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
@@ -110,7 +111,8 @@ void CGeneralPageModel::Apply() const
 }
 
 CConfigurationSheet::CConfigurationSheet(int startPage)
-    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv()), nc(GetDesignEnv()), m_visited{page}
+    : page(ValidPage(startPage)), units(GetDesignEnv()), hotKeys(ProgramHotKeys(), GetDesignEnv()), nc(GetDesignEnv()),
+      parts(CommandSettingsRecords().Parts), m_visited{page}
 {}
 
 void CConfigurationSheet::Visit(int shown) { m_visited.insert(ValidPage(shown)); }
@@ -139,6 +141,8 @@ void CConfigurationSheet::Apply()
         apConv.Ok();
         SaveApConverterFiles();
     }
+    if (m_visited.count(kPartSettingsPage) != 0)
+        parts.Apply(CommandSettingsRecords().Parts);
 }
 
 void CConfigurationSheet::Cancel()

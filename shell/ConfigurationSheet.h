@@ -6,6 +6,7 @@
 #include "appsvc/ConfigurationPages.h"
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/NcSettingsPage.h"
+#include "appsvc/PartSettingsPage.h"
 #include "io/convert/ApConvPage.h"
 #include "view/DisplayPage.h"
 
@@ -46,6 +47,7 @@ public:
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
+    static constexpr int kPartSettingsPage = 10;
     static constexpr int kPageCount = 13;
 
     // The pages read their start values from the design environment.
@@ -58,6 +60,7 @@ public:
     CHotKeysPageModel hotKeys;
     CNcSettingsPageModel nc;
     CCfgApConvPage apConv;
+    CPartSettingsPageModel parts;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }

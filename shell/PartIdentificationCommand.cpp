@@ -4,6 +4,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/identify/PartIdentification.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "layers/LayerTable.h"
 #include "layers/NavigatorUpdates.h"
 #include "shell/CommandState.h"
@@ -13,7 +14,11 @@
 void IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
 {
     SetPrompt(nullptr, "Initializing...");
-    const PartIdSummary summary = IdentifyPartsFromLibrary(design, LastPartIdSettings());
+    const CPartIdDlg& settings = LastPartIdSettings();
+    // Each part found is asked about in "Part Information" unless the user said not to.
+    const PartQuestion ask =
+        settings.doNotPrompt ? PartQuestion() : PartInfoQuestion(design, true, true, settings.tolerance);
+    const PartIdSummary summary = IdentifyPartsFromLibrary(design, settings, ask);
     if (summary.found > 0) {
         ReloadNavigator();
         AutoRedraw();

@@ -8,7 +8,10 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/devices/DeviceDialogs.h"
+#include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
@@ -49,7 +52,9 @@
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/paste/StencilKindNames.h"
+#include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -153,7 +158,9 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
+#include "shell/QuickConvertCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -176,6 +183,8 @@
 #include "shell/VertexEditCommand.h"
 #include "shell/AddSlotCommand.h"
 #include "shell/EraseCommands.h"
+#include "shell/DeletePartsCommand.h"
+#include "shell/PartInfoPreviewPort.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -197,6 +206,7 @@
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/PartIdentificationCommand.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -563,6 +573,7 @@ void InstallAll()
     SetBlockDrawing(&partDrawing);
     // Analysis errors name footprints and their pins through the design's footprint library.
     SetPartCatalog(&PartsCatalog());
+    SetPartInfoPreview(&ProgramPartInfoPreview());
     SetViewState(&ViewDrawLimits());
     static CDesignViewTabFiles viewTabFiles;
     SetDesignViewTabs(&viewTabFiles);
@@ -672,6 +683,7 @@ void InstallAll()
     SetInstanceStart(&ProgramInstanceStart());
     RegisterDesignCompareCommand();
     RegisterEraseCommands();
+    RegisterDeletePartsCommand();
     InstallDimensionPorts();
     RegisterRedlineCommands();
     // Rotate, scale, segment arcs, transcode, polarity, origin, array, delete vertex and segment.
@@ -682,6 +694,7 @@ void InstallAll()
     RegisterCopperAreaCommand();
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
+    RegisterFootPrintWindowCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -694,6 +707,7 @@ void InstallAll()
     RegisterNoteBalloonCommands();
     RegisterTransferCommands();
     RegisterChangeToolCommand();
+    RegisterQuickConvertCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -741,6 +755,7 @@ void InstallAll()
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
+    RegisterSelectFootprintCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
@@ -804,7 +819,12 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
+    SetQuickConvertWindow(ports.quickConvert);
+    SetDeviceInfoWindow(ports.deviceInfo);
+    SetDeviceChoiceWindows(ports.deviceChoices);
+    SetPartInfoWindow(ports.partInfo);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

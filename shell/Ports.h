@@ -26,7 +26,12 @@ class IToolMapDialog;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
+class IFootPrintLibraryWindowView;
 class IFootPrintLoadConflictWindow;
+class IQuickConvertWindow;
+class IDeviceInfoWindow;
+class IDeviceChoiceWindows;
+class IPartInfoWindow;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -53,6 +58,11 @@ struct CWindowPorts {
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
+    IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
+    IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
+    IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
+    IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
+    IPartInfoWindow* partInfo = nullptr;  // "Part Information"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

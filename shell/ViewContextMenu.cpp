@@ -49,11 +49,14 @@
 #include "shell/NcPropertyCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/PolygonCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
+#include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
@@ -71,7 +74,6 @@ constexpr int kMenuCmdCancel = -1;
 constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
-constexpr int kMenuCmdQuickConvert = 2329;
 constexpr int kMenuCmdStepDefineSelect = 2252;
 constexpr int kMenuCmdStepOutlines = 2253;
 constexpr int kMenuCmdSetupNcTools = 2222;
@@ -455,7 +457,9 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             PolyOverUnderItem(*item);
         return;
     case kCtxQuickConvert:
-        DispatchCommand(kMenuCmdQuickConvert);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            QuickConvertPopupFlash(*item);
         return;
     case kCtxSetStepArea:
         SetStepAreaMenuItem(target.layer, target.index);
@@ -639,13 +643,15 @@ void RunPartChoice(int choice, const tagMENUTARGET& target)
             ShowInstance(*other);
         return;
     case kCtxOpenFootprintPage:
-        LogNotAvailable("Open Footprint Page...");
+        if (OpenFootPrintWindow(kFootPrintPage, instance))
+            PartChanged(nullptr);
         return;
     case kCtxOpenLibraryPage:
         LogNotAvailable("Open Footprint/Shape Library...");
         return;
     case kCtxOpenSetPinsPage:
-        LogNotAvailable("Open Set Pins Page...");
+        if (OpenFootPrintWindow(kSetPinsPage, instance))
+            PartChanged(nullptr);
         return;
     default:
         break;

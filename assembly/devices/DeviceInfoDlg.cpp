@@ -50,7 +50,7 @@ bool CDeviceInfoDlg::OnOK()
     const std::string refusal = Refusal();
     if (refusal.empty())
         return true;
-    ShowMessage(48, "Device Information", refusal);
+    ShowMessage(48, "Warning", refusal);
     return false;
 }
 

@@ -1,6 +1,7 @@
 #include "assembly/identify/PartIdentification.h"
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "analysis/AnalysisError.h"
@@ -9,12 +10,19 @@
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/SilkscreenChecks.h"
+#include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/identify/TwoPinReview.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -211,7 +219,8 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 if (!second || second == candidate)
                     continue;
                 std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, second, ref, anchor, angle);
-                if (group.empty())
+                if (group.empty() ||
+                    (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
                     continue;
                 const int rotation =
                     NormalizeAngle(DirectionAngle(candidate->GetLocation(), second->GetLocation()) - baseAngle);
@@ -240,7 +249,7 @@ int SearchFromPair(CFootPrint& fp, FootprintSearch& search, int ref, int anchor,
                 !fp.pins[static_cast<size_t>(anchor)].MatchesFlashAperture(pinList, *pap, rotation, search.tolerance))
                 continue;
             std::vector<CDbFlash*> group = CompleteGroup(fp, search, candidate, partner, ref, anchor, rotation);
-            if (group.empty())
+            if (group.empty() || (search.silk && !PassesMultiPinSilkTest(fp, group, *search.silk, search.tolerance)))
                 continue;
             if (!MakePart(fp, search, InPinOrder(group, ref, anchor, fp.GetPinCount()), NormalizeAngle(rotation), made))
                 return made;
@@ -344,6 +353,24 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
     CSideMirror side(fp, mirror);
     if (fp.GetPinCount() == 1)
         return IdentifyOnePin(fp, search);
+    if (fp.GetPinCount() == 2) {
+        CToleranceScope scope(fp, search.tolerance);
+        TwoPinPartQuestion ask;
+        if (search.ask && *search.ask)
+            ask = [&](CDbFlash* a, CDbFlash* b, int& rotation, std::string& refDes) {
+                CDevice* device = fp.devices.empty() ? nullptr : fp.devices.front().get();
+                switch ((*search.ask)({a, b}, rotation, device, refDes)) {
+                case PartAnswer::Ok:
+                    return 0;
+                case PartAnswer::Cancel:
+                    return 3;
+                default:
+                    return 1;
+                }
+            };
+        return IdentifyTwoPin(fp, search.index, search.design, search.tolerance, search.errors, search.doNotPrompt,
+                              ask);
+    }
     return IdentifyMultiPin(fp, search);
 }
 
@@ -352,7 +379,9 @@ void RememberPartCount(const CLayerTable& design) { RememberedPartCount() = Coun
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors)
 {
-    (void)errors;
+    // One-pin footprints the two-pin check put off, under their own tolerance.
+    ProcessDeferredOnePinFootprints(design, errors);
+    ClearTwoPinCandidates(TwoPinCandidates());
     PartIdSummary summary;
     summary.failed = failedOrCancelled;
     summary.found = CountPartBlocks(design) - RememberedPartCount();
@@ -378,38 +407,89 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     for (CFootPrint* fp : work)
         if (!fp->pins.empty() && fp->GetPinLocation(0) != TPt<int>(0, 0))
             fp->MoveOriginToPinOne(true);
+    ReleaseStalePartPads(design);
+    switch (AskUnassociatedParts(design)) {
+    case 1:
+        SetPrompt(nullptr, "Associating parts...");
+        AssociateParts(design);
+        break;
+    case 3:
+        AddLogLine("Part Identification: cancelled at the unassociated parts question; nothing was searched.",
+                   LOG_INFORMATION);
+        return PartIdSummary{0, false, true, std::string()};
+    default:
+        break;
+    }
+    TwoPinRunSwitches() =
+        TwoPinSwitches{settings.doNotPrompt, settings.twoPinCheck, settings.twoPinCheck && settings.silkCheck};
+    ClearTwoPinCandidates(TwoPinCandidates());
+    DeferredOnePinFootprints().clear();
     CLayer* top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     CLayer* bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
+    if (settings.topLayers && !top)
+        AddLogLine("Part Identification: the design has no Top layer; the top side was not searched.", LOG_WARNING);
+    if (settings.bottomLayers && !bottom)
+        AddLogLine("Part Identification: the design has no Bottom layer; the bottom side was not searched.",
+                   LOG_WARNING);
     bool cancelled = false;
+    const SideLayerVisibility sides = SaveSideLayerVisibility(design);
+    // The run only adds parts: the next free designators are counted on from the last one, and the
+    // pads of the other layers are bound through one index per layer.
+    CRefDesScope numbering(design);
+    const CPadBindingRun binding;
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.
         CFlashIndex topIndex(top, true), bottomIndex(bottom, true);
+        // The silk outlines are read once per side, from a copy: the silk layers stay as they are.
+        std::unique_ptr<CSilkIndex> topSilk, bottomSilk;
+        if (TwoPinRunSwitches().silkCheck) {
+            CLayer* st = top ? design.FindLayerByType(LT_SILK_TOP) : nullptr;
+            CLayer* sb = bottom ? design.FindLayerByType(LT_SILK_BOT) : nullptr;
+            if (st && !st->IsEmpty(true))
+                topSilk = std::make_unique<CSilkIndex>(*st);
+            if (sb && !sb->IsEmpty(true))
+                bottomSilk = std::make_unique<CSilkIndex>(*sb);
+        }
         while (!work.empty() && !cancelled) {
             size_t chosen = 0;
             for (size_t k = 1; k < work.size(); ++k)
                 if (!ComesBefore(*work[chosen], *work[k]))
                     chosen = k;
             CFootPrint& fp = *work[chosen];
+            if (settings.twoPinCheck && fp.GetPinCount() == 2) {
+                IdentifyTwoPinFootprintsPhase1(work, top ? &topIndex : nullptr, bottom ? &bottomIndex : nullptr, design,
+                                               settings.tolerance, &errors, cancelled);
+                continue;
+            }
             work.erase(work.begin() + static_cast<std::ptrdiff_t>(chosen));
+            if (settings.twoPinCheck && fp.GetPinCount() == 1) {
+                DeferredOnePinFootprints().push_back(fp.number);
+                continue;
+            }
             fp.stopSearch = 0;
             const uint8_t defer = fp.deferTwoPin;
             fp.deferTwoPin = 0;
             CToleranceScope scope(fp, settings.tolerance);
             if (top) {
                 FootprintSearch s{design, topIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                s.silk = topSilk.get();
                 IdentifyOnLayer(fp, s);
             }
             if (bottom && !fp.stopSearch) {
                 FootprintSearch s{design, bottomIndex, settings.tolerance, &errors, settings.doNotPrompt, &ask};
+                s.silk = bottomSilk.get();
                 IdentifyOnLayer(fp, s);
             }
             fp.deferTwoPin = defer;
             if (fp.stopSearch)
                 cancelled = true;
         }
+        if (!cancelled && !TwoPinCandidates().Empty())
+            TwoPinPhase3(TwoPinCandidates(), design, &errors);
     });
     EndAbortCheck();
+    RestoreSideLayerVisibility(design, sides);
     PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
     summary.failed = !ok;
     summary.cancelled = cancelled;

@@ -15,6 +15,7 @@ class CFlashIndex;
 class CFootPrint;
 class CLayer;
 class CLayerTable;
+class CSilkIndex;
 
 // The run settings of the part identification dialog, as the run reads them.
 struct CPartIdDlg {
@@ -53,6 +54,9 @@ struct FootprintSearch {
     CAnalysisErrorList* errors = nullptr;
     bool doNotPrompt = true;
     const PartQuestion* ask = nullptr;
+    // With the silk check: the silk outlines of the side, against which multi-pin placements are
+    // judged; null: not judged.
+    const CSilkIndex* silk = nullptr;
 };
 
 // Pin-count dispatch on one pad layer (the footprint mirrored for bottom-side layers unless the

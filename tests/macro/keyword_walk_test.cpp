@@ -22,10 +22,8 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #159 The footprint identification engine
-    {"FOOTPRINTID", 159},
     // #160 The part identification framework
-    {"GENERATEPARTINFOLAYER", 160}, {"GENERATESILKSCREENFROMPARTS", 160}, {"PARTIDBYPACKAGE", 160},
+    {"PARTIDBYPACKAGE", 160},
     // #163 The macro developer window and forms
     {"ADDBUTTONCONTROL", 163}, {"ADDCHECKBOXCONTROL", 163}, {"ADDDROPLISTCONTROL", 163},
     {"ADDEDITCONTROL", 163}, {"ADDFILEBROWSECONTROL", 163}, {"ADDLISTCONTROL", 163},

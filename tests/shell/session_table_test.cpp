@@ -64,12 +64,14 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/CouponCommands.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CommandState.h"
@@ -324,6 +326,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "macro.selectionOperation",
                                   "macro.partIdRequest",
                                   "shell.copperAreaPick",
+                                  "shell.twoPinSelection",
                                   "fabtools.davaziFailedPads",
                                   "shell.exportFailed",
                                   "assembly.checkCustomsVsIntrinsics",
@@ -335,11 +338,19 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.partIdRememberedCount",
+                                  "assembly.pinsPickedInOrder",
+                                  "assembly.keepPinsInSelectedOrder",
+                                  "assembly.refDesScope",
+                                  "shell.selectFootprint",
                                   "assembly.partIdSettings",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
                                   "assembly.samePrefixShiftOnly",
+                                  "assembly.silkScreenMaxPinCount",
+                                  "assembly.twoPinCandidates",
+                                  "assembly.twoPinSwitches",
+                                  "assembly.deferredOnePinFootprints",
                                   "parts.indexes",
                                   "parts.queryPartKey",
                                   "parts.queryPartZoom",
@@ -724,6 +735,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return FootPrintLibraryFolder().empty(); }},
         {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
+        {"assembly.pinsPickedInOrder", [] { PinsPickedInOrder() = KeepPinsInSelectedOrderChoice() = true; },
+         [] { return !PinsPickedInOrder() && !KeepPinsInSelectedOrderChoice() && !KeepPinsInSelectedOrder(); }},
+        {"shell.selectFootprint", [] { SetSelectFootprintWindowMode(true); },
+         [] { return SelectedFootprintPads().empty(); }},
     };
     for (const Row& r : rows) {
         ResetSession();
