@@ -9,6 +9,7 @@
 #include <limits>
 #include <string>
 
+#include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "core/Log.h"
@@ -320,8 +321,10 @@ CST_Data NewStepThickness(int thickness, bool useOwnColours, int topColour, int 
     r.Id = StepIdCounter();
     r.Thickness = thickness;
     r.UseOwnColours = useOwnColours;
-    r.TopColour = topColour == -1 ? r.Id % kPaletteHalf : topColour;
-    r.BottomColour = bottomColour == -1 ? kPaletteHalf + r.Id % kPaletteHalf : bottomColour;
+    // The colour palette's entries, as colour-table indices.
+    r.TopColour = topColour == -1 ? std::max(0, GetPaletteColor(r.Id % kPaletteHalf, true)) : topColour;
+    r.BottomColour = bottomColour == -1 ? std::max(0, GetPaletteColor(kPaletteHalf + r.Id % kPaletteHalf, true))
+                                        : bottomColour;
     r.ShapeSet = shapeSet;
     return r;
 }
@@ -413,13 +416,13 @@ void MergeDuplicateThicknesses(CLayerTable& table)
     table.stepThicknesses = std::move(kept);
 }
 
-int GetStepDrawColour(const CST_Data& record, const CLayer& layer)
+int GetStepDrawColour(const CST_Data& record, const CLayer& layer, int layerColour)
 {
     if (record.UseOwnColours && layer.Type == LT_PASTE_TOP)
         return record.TopColour;
     if (record.UseOwnColours && layer.Type == LT_PASTE_BOT)
         return record.BottomColour;
-    return static_cast<int>(layer.FlashColor);
+    return layerColour;
 }
 
 std::string StepAreaLabelText(const CST_Data* record)

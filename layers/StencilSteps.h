@@ -74,8 +74,9 @@ void ReplaceStepThickness(CLayerTable& table, int oldId, int newId);
 // One record per thickness value, in the order of first appearance: of two, the lower identifier
 // survives unless only the higher is used; step polygons of a dropped used record are re-pointed.
 void MergeDuplicateThicknesses(CLayerTable& table);
-// The colour index the view draws a step area of the record on the layer in.
-int GetStepDrawColour(const CST_Data& record, const CLayer& layer);
+// The colour index the view draws a step area of the record on the layer in: the record's own
+// on its paste layer, else the layer's colour for the item.
+int GetStepDrawColour(const CST_Data& record, const CLayer& layer, int layerColour);
 // "Step\n" and the thickness text; empty without a record.
 std::string StepAreaLabelText(const CST_Data* record);
 // The label is drawn only when it is smaller than the area's extents on screen both ways.

@@ -281,8 +281,14 @@ std::string WriteStepExportSection(const CStepExportSettings& s)
         // What is written reads back the same: one line, trimmed, within the read's bound.
         std::string v;
         for (char c : Trim(value))
-            if (c != '\r' && c != '\n' && v.size() < kMaxStepExportText)
+            if (c != '\r' && c != '\n')
                 v += c;
+        if (v.size() > kMaxStepExportText) {
+            LogMessage(LOG_WARNING, "Stepped stencil export setting " + std::string(key) + " was cut to " +
+                                        std::to_string(kMaxStepExportText) + " of its " + std::to_string(v.size()) +
+                                        " characters.");
+            v.resize(kMaxStepExportText);
+        }
         out += Trim(v);
         out += "\n";
     };

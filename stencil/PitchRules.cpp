@@ -229,7 +229,8 @@ std::string FormatPitchRules(const PitchRuleList& list)
     std::string out = "* Pradelix Stencils Pitch Table: Version 2.0\nUnits: MM\n";
     out += "* Thickness,Pitch,Min Ap Width, Max Ap Width, Paste Width, Maximum Reduction\n";
     for (const CPitchRule& r : list) {
-        char reduction[64];
+        // Room for any double in fixed notation: a file may hold a reduction far out of range.
+        char reduction[400];
         std::snprintf(reduction, sizeof reduction, "%0.2f", r.MaxReduction);
         out += MmText(r.Thickness) + "," + MmText(r.Pitch) + "," + MmText(r.MinWidth) + "," + MmText(r.MaxWidth) +
             "," + MmText(r.PasteWidth) + "," + reduction + "\n";

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
+#include <string>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -14,7 +15,9 @@
 #include "appsvc/ServicePorts.h"
 #include "geom/Polygon.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/ArcItem.h"
 #include "model/Block.h"
 #include "model/DrillItems.h"
@@ -29,6 +32,7 @@
 #include "view/NcDraw.h"
 #include "view/PassiveMarkers.h"
 #include "view/ViewSession.h"
+#include "view/ViewWindow.h"
 
 namespace {
 
@@ -524,6 +528,54 @@ void DrawFilledPolygon(const CDbPoly& item, CDrawPort& dc, int colour, int backg
     }
 }
 
+bool DrawStepAreaLabel(CDrawPort& dc, const std::string& text, const CRect& onScreen)
+{
+    std::vector<std::string> lines;
+    for (std::size_t at = 0; at <= text.size();) {
+        const std::size_t end = text.find('\n', at);
+        lines.push_back(text.substr(at, end == std::string::npos ? std::string::npos : end - at));
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    int width = 0, lineHeight = 0;
+    for (const std::string& line : lines) {
+        const CPoint size = dc.TextSize(line);
+        width = std::max(width, size.x);
+        lineHeight = std::max(lineHeight, size.y);
+    }
+    const int height = lineHeight * static_cast<int>(lines.size());
+    if (!StepAreaLabelFits(width, height, onScreen.right - onScreen.left, onScreen.bottom - onScreen.top))
+        return false;
+    const COLORREF oldColour = dc.GetTextColor();
+    const bool oldTransparent = dc.GetTransparentText();
+    dc.SetTextColor(0xFFFFFF);
+    dc.SetTransparentText(true);
+    const int cx = (onScreen.left + onScreen.right) / 2;
+    int y = (onScreen.top + onScreen.bottom) / 2 - height / 2;
+    for (const std::string& line : lines) {
+        dc.Text(CPoint(cx, y), line, TextCenter);
+        y += lineHeight;
+    }
+    dc.SetTextColor(oldColour);
+    dc.SetTransparentText(oldTransparent);
+    return true;
+}
+
+void DrawStepAreaLabelOf(CDrawPort& dc, const CDbItem& item, const CLayer& layer)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (!env.ViewSteps || !env.AnnotateStepAreas || !layer.GetOwner())
+        return;
+    const CST_Data* record = FindStepThickness(layer.GetOwner()->stepThicknesses, item.GetStepIndex());
+    if (!record || !IsStepArea(item, layer.GetOwner()->stepThicknesses))
+        return;
+    const TRct<int> box = item.GetExtents();
+    const CPoint a = WorldToPixel(TPt<int>(box.x1, box.y1)), b = WorldToPixel(TPt<int>(box.x2, box.y2));
+    const CRect onScreen(std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y));
+    DrawStepAreaLabel(dc, StepAreaLabelText(record), onScreen);
+}
+
 tagLAYERCOLOURS LayerColours(CLayer* layer, int colourOverride, bool useBitmaps, int defaultRop)
 {
     const tagDESIGNENV& env = GetDesignEnv();
@@ -561,6 +613,11 @@ int ItemColour(const CDbItem& item, const tagLAYERCOLOURS& c, bool& clear, int& 
     }
     if (c.colourOverride < 0 && item.IsNC())
         colour = ToolColour(&item, c.layer);
+    // A step area of a record with its own colours draws in them.
+    if (c.colourOverride < 0 && !clear && type == ITEM_POLY && item.GetStepIndex() >= 0 && c.layer &&
+        c.layer->GetOwner() && item.IsRasterPoly())
+        if (const CST_Data* r = FindStepThickness(c.layer->GetOwner()->stepThicknesses, item.GetStepIndex()))
+            colour = GetStepDrawColour(*r, *c.layer, colour);
     return colour;
 }
 

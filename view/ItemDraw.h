@@ -5,6 +5,7 @@
 // clipped against the draw limits in doubles and only then turned into pixels.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "core/TPt.h"
@@ -86,6 +87,13 @@ void DrawItemKind(const CDbItem& item, const tagITEMDRAW& d);
 int ItemColourOnLayer(const CDbItem& item, CLayer* layer, int colourOverride, bool useBitmaps, bool& clear, int& rop,
                       int defaultRop);
 // What the colour of every item of a layer depends on, looked up once before its items draw.
+// A step area's label ("Step" and the thickness, one line each) centred in white on the area's
+// extents on screen, drawn only when it is smaller than them both ways; the port's text colour
+// and mode are restored. False when it did not fit.
+bool DrawStepAreaLabel(CDrawPort& dc, const std::string& text, const CRect& onScreen);
+// The same for a step area of the layer while step areas and their labels are shown.
+void DrawStepAreaLabelOf(CDrawPort& dc, const CDbItem& item, const CLayer& layer);
+
 struct tagLAYERCOLOURS {
     CLayer* layer = nullptr;
     int colourOverride = -1;

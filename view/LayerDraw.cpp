@@ -105,8 +105,35 @@ struct tagSURFACESTAND {
     tagSURFACESTAND& operator=(const tagSURFACESTAND&) = delete;
 };
 
-// A layer drawn through an overlay surface the size of the client, then copied onto the target.
+// The labels of a paste layer's shown step areas, on the target itself (not through the overlay,
+// which would mix them with the layer's colour).
+void DrawLayerStepLabels(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args)
+{
+    const tagDESIGNENV& env = GetDesignEnv();
+    if (!layer || !layer->HasStorage() || args.transform || args.offset || !env.ViewSteps || !env.AnnotateStepAreas ||
+        (layer->Type != LT_PASTE_TOP && layer->Type != LT_PASTE_BOT))
+        return;
+    for (int64_t i = 0, n = layer->GetSlotCount(); i < n; ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (slot && slot->HasLiveItem() && !(slot->state & SLOT_HIDDEN) && slot->item->GetType() == ITEM_POLY &&
+            slot->item->GetStepIndex() >= 0)
+            DrawStepAreaLabelOf(dc, *slot->item, *layer);
+    }
+}
+
+bool DrawThroughOverlaySurface(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args, int overlayBackground);
+
+// A layer drawn through an overlay surface the size of the client, then copied onto the target;
+// its step area labels after it.
 bool DrawThroughOverlay(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args, int overlayBackground)
+{
+    const bool stopped = DrawThroughOverlaySurface(layer, dc, args, overlayBackground);
+    if (!stopped && !PrintState().printing)
+        DrawLayerStepLabels(layer, dc, args);
+    return stopped;
+}
+
+bool DrawThroughOverlaySurface(CLayer* layer, CDrawPort& dc, const tagDRAWLAYERARGS& args, int overlayBackground)
 {
     if (PrintState().printing)
         return DrawLayer(layer, dc, args);

@@ -111,6 +111,7 @@ private:
     std::string m_path;
     CDesignReader m_reader;
     std::unique_ptr<CLayerTable> m_incoming;
+    std::unordered_map<int, int> m_stepIds;  // incoming step thickness id -> the merged record's
     std::vector<int> m_dcodes;  // incoming D-code -> D-code of the design
     std::unordered_map<uint32_t, uint32_t> m_uids;  // incoming item id -> the merged item's
     bool m_partsRefused = false;
@@ -206,7 +207,11 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
         if (!FindNextSection({"$StencilStepData"}).empty()) {
             std::vector<CST_Data>& steps = design.stepThicknesses;
             const std::size_t held = steps.size();
-            ReadStencilStepSection(m_reader, steps);
+            std::vector<CST_Data> incoming;
+            ReadStencilStepSection(m_reader, incoming);
+            // An incoming id the design holds already takes a fresh one; its polygons follow.
+            for (const auto& [from, to] : AppendStepThicknesses(steps, std::move(incoming)))
+                m_stepIds.emplace(from, to);
             for (std::size_t i = held; i < steps.size(); ++i)
                 UndoRecorder().AddStepThicknessUndoRecord(static_cast<int>(i), steps[i]);
         }
@@ -429,6 +434,7 @@ void CDesignMerger::MergeLayerData(const TPt<int>& offset)
     merge.incoming = m_incoming.get();
     merge.offset = offset;
     merge.dcodes = &m_dcodes;
+    merge.stepIds = m_stepIds;
     merge.mapLayer = [this](int index) { return MapMergeLayer(m_ctx, index, *m_incoming); };
     // Inside the layer data the bar moves every (file length / 200) lines.
     merge.progress = [this] { UpdateProgress(); };

@@ -1186,6 +1186,9 @@ private:
         if (name == "^VIA" || name == "^STEPAREA" || name == "^STEPOUTLINETYPE") {
             if (item)
                 SpecialProperty(*item, name, kind, value);
+            if (item && name != "^VIA")
+                if (auto to = m_merge->stepIds.find(item->GetStepIndex()); to != m_merge->stepIds.end())
+                    item->SetStepIndex(to->second);
             return;
         }
         CPropertyList* list = item ? static_cast<CPropertyManager*>(item)->EnsurePropertyList()

@@ -100,6 +100,9 @@ struct tagLAYERMERGE {
     // Each merged item that brought an id takes a fresh one (a design merged into itself would
     // hold every id twice); the incoming id maps to it here, for the parts' pin records.
     std::unordered_map<uint32_t, uint32_t> uids;
+    // Incoming step thickness ids that a record of the design held already, and the fresh ids
+    // their merged records took: the step polygons follow them.
+    std::unordered_map<int, int> stepIds;
 };
 
 // Reads the records after a "$LayerData" line into the context's design, merged. False when an

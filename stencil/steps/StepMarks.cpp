@@ -126,7 +126,26 @@ std::function<bool(std::vector<CST_Data>&)>& StepTableHook()
     return hook;
 }
 
+std::function<bool(CStepAreaSettings&)>& StepAreaSettingsHook()
+{
+    static std::function<bool(CStepAreaSettings&)> hook;
+    return hook;
+}
+
 }  // namespace
+
+void SetStepAreaSettingsDialog(std::function<bool(CStepAreaSettings&)> dialog)
+{
+    StepAreaSettingsHook() = std::move(dialog);
+}
+
+bool EditStepAreaSettings(CStepAreaSettings& settings)
+{
+    settings.Load();
+    if (!StepAreaSettingsHook() || !StepAreaSettingsHook()(settings))
+        return false;
+    return settings.Save();
+}
 
 void SetStepTableDialog(std::function<bool(std::vector<CST_Data>&)> dialog) { StepTableHook() = std::move(dialog); }
 

@@ -20,6 +20,12 @@ void SetStepTableDialog(std::function<bool(std::vector<CST_Data>&)> dialog);
 // The Step Table command on the table's list.
 bool StepTableCommand(CLayerTable& table);
 
+// The step area definition dialog edits the settings; true on OK. Installed by the composition
+// root; without one it answers Cancel.
+void SetStepAreaSettingsDialog(std::function<bool(CStepAreaSettings&)> dialog);
+// Loads the settings, runs the dialog; OK saves them and gives true, Cancel leaves the stored ones.
+bool EditStepAreaSettings(CStepAreaSettings& settings);
+
 // 0 bottom, 1 top, 2 both must exist; else a warning and false.
 bool RequirePasteLayers(const CLayerTable& table, int which);
 // The active layer is a paste layer, after asking to switch to one.

@@ -98,8 +98,20 @@ std::string FormatStepThicknessFile(const std::vector<CST_Data>& list)
     std::string out = std::string(kMagic) + "\tVersion 1.0\r\n";
     out += "# Created by\tPradelix\tVersion\t16.9\r\n";
     out += "$StencilStepData\r\n";
-    for (const CST_Data& r : list)
-        out += "\t" + r.FormatRecord() + "\r\n";
+    int tooLong = 0;
+    for (const CST_Data& r : list) {
+        const std::string line = "\t" + r.FormatRecord();
+        // A reader takes at most this much as one line: a longer record would not read back.
+        if (line.size() > kMaxStepFileLine) {
+            ++tooLong;
+            continue;
+        }
+        out += line + "\r\n";
+    }
+    if (tooLong > 0)
+        LogMessage(LOG_WARNING, "Step thickness file: " + std::to_string(tooLong) + " of " +
+                                    std::to_string(list.size()) + " record(s) left out, their names make a line over " +
+                                    std::to_string(kMaxStepFileLine) + " characters.");
     return out + "$End\r\n";
 }
 

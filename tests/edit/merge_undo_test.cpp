@@ -29,6 +29,7 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -109,7 +110,8 @@ protected:
 
     // The incoming design: a custom pad on D10, a round aperture on D11, a flash of each, and the
     // step thicknesses given.
-    std::string IncomingFile(const std::vector<CST_Data>& steps = {})
+    // With areaStep 0 or more, a filled polygon naming that step thickness too.
+    std::string IncomingFile(const std::vector<CST_Data>& steps = {}, int areaStep = -1)
     {
         CApertureList apertures(false);
         CLayerTable in(&apertures);
@@ -121,6 +123,12 @@ protected:
         EXPECT_TRUE(apertures.SetAperture(11, apertures.CreateAperture(ApShapeRound, 30000, 30000, 0, -1)));
         EXPECT_TRUE(in.GetLayer(0)->AddFlash({0, 0}, 10, 0, 0, 0, false));
         EXPECT_TRUE(in.GetLayer(0)->AddFlash({50000, 0}, 11, 0, 0, 0, false));
+        if (areaStep >= 0) {
+            CDbPoly area(-10000, -10000, 10000, 10000);
+            area.SetRaster(true);
+            area.SetStepIndex(areaStep);
+            EXPECT_TRUE(in.GetLayer(0)->AddItem(&area, 0, false, false));
+        }
         in.RefreshAllLayers(true);
         in.stepThicknesses = steps;
         CDesignFileContext ctx(&in);
@@ -235,6 +243,34 @@ TEST_F(MergeUndoTest, UndoTakesBackTheMergedStepThicknessesAndRedoAddsThemAgain)
     ASSERT_EQ(design.stepThicknesses.size(), 2u);
     EXPECT_EQ(design.stepThicknesses[1].Thickness, 25400);
     EXPECT_EQ(design.stepThicknesses[0].FormatRecord(), held.FormatRecord());
+}
+
+TEST_F(MergeUndoTest, AMergedRecordWhoseIdTheDesignHoldsTakesAFreshOneAndItsAreasFollow)
+{
+    CST_Data held, incoming;
+    held.Id = 1;
+    held.Thickness = 10160;
+    incoming.Id = 1;  // the same id, another thickness
+    incoming.Thickness = 20320;
+    const std::string path = IncomingFile({incoming}, 1);
+    CLayerTable& design = Design();
+    design.stepThicknesses.push_back(held);
+    CDesignFileContext ctx(&design);
+    TRct<int> extents;
+    ASSERT_TRUE(PrepareMergeDesign(ctx, path, false, extents));
+    ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
+    ASSERT_EQ(design.stepThicknesses.size(), 2u);
+    const int fresh = design.stepThicknesses[1].Id;
+    EXPECT_NE(fresh, 1);
+    EXPECT_EQ(design.stepThicknesses[1].Thickness, 20320);
+    int areas = 0;
+    CLayer* top = design.GetLayer(0);
+    for (int64_t i = 0; i < top->GetSlotCount(); ++i)
+        if (CItemSlot* s = top->GetSlot(i); s->HasLiveItem() && s->item->GetType() == ITEM_POLY) {
+            EXPECT_EQ(s->item->GetStepIndex(), fresh);
+            ++areas;
+        }
+    EXPECT_EQ(areas, 1);
 }
 
 // Stands a round aperture for a custom graphic of one circle.

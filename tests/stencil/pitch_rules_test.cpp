@@ -213,3 +213,14 @@ TEST_F(PitchRulesTest, ThePitchToleranceIsReadOncePerSession)
     ResetSession();
     EXPECT_EQ(GetPitchTolerance(), 2000);
 }
+
+TEST_F(PitchRulesTest, AReductionFarOutOfRangeIsWrittenWholeAndReadsBack)
+{
+    PitchRuleList list = {Rule(12700, 50000, 25000, 30000, 27500)};
+    list[0].MaxReduction = 1e300;
+    const std::string text = FormatPitchRules(list);
+    const PitchRuleList back = Parse(text);
+    ASSERT_EQ(back.size(), 1u);
+    EXPECT_EQ(back[0].MaxReduction, 1e300);
+    EXPECT_EQ(FormatPitchRules(back), text);
+}

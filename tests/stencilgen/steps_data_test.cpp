@@ -6,19 +6,28 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Color.h"
 #include "appsvc/Options.h"
 #include "layers/StencilSteps.h"
+#include "view/ItemDraw.h"
+#include "view/RecordingDrawPort.h"
 
 TEST_F(StepsTest, NewRecordsTakeTheNextIdentifierAndPaletteColoursForMinusOne)
 {
+    for (int slot = 0; slot < 32; ++slot)
+        ProgramColors().palette[static_cast<std::size_t>(slot)] = 100 + slot;
     std::vector<CST_Data> made;
     for (int i = 0; i < 17; ++i)
         made.push_back(NewStepThickness(12700));
     EXPECT_EQ(made.front().Id, 1);
     const CST_Data& r17 = made.back();
     EXPECT_EQ(r17.Id, 17);
-    EXPECT_EQ(r17.TopColour, 1);
-    EXPECT_EQ(r17.BottomColour, 17);
+    EXPECT_EQ(r17.TopColour, 101);  // palette entries 1 and 17
+    EXPECT_EQ(r17.BottomColour, 117);
+    EXPECT_EQ(made.front().TopColour, 101);
+    EXPECT_EQ(made.front().BottomColour, 117);
+    EXPECT_EQ(made[14].TopColour, 115);
+    EXPECT_EQ(made[15].TopColour, 100);
     const CST_Data given = NewStepThickness(15240, false, 3, 4, StringId("Fine"));
     EXPECT_EQ(given.Id, 18);
     EXPECT_EQ(given.TopColour, 3);
@@ -150,13 +159,11 @@ TEST_F(StepsTest, HasStepAreasOnlyOnPasteLayersAndOnlyForUndeletedAreasOfARecord
 TEST_F(StepsTest, DrawColourIsTheRecordsOnItsPasteLayerElseTheLayers)
 {
     CST_Data r = NewStepThickness(12700, true, 5, 21);
-    Layer(kTop)->FlashColor = 9;
-    Layer(kPasteTop)->FlashColor = 10;
-    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteTop)), 5);
-    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteBot)), 21);
-    EXPECT_EQ(GetStepDrawColour(r, *Layer(kTop)), 9);
+    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteTop), 10), 5);
+    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteBot), 10), 21);
+    EXPECT_EQ(GetStepDrawColour(r, *Layer(kTop), 9), 9);
     r.UseOwnColours = false;
-    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteTop)), 10);
+    EXPECT_EQ(GetStepDrawColour(r, *Layer(kPasteTop), 10), 10);
 }
 
 TEST_F(StepsTest, TheLabelIsTheThicknessAndIsDrawnOnlyWhenSmallerThanTheAreaBothWays)
@@ -236,4 +243,52 @@ TEST_F(StepsTest, ReportThicknessIsTheStoredPositiveValue)
     EXPECT_EQ(GetReportThickness(), 15240);
     SetReportThickness(0);  // refused
     EXPECT_EQ(GetReportThickness(), 15240);
+}
+
+TEST_F(StepsTest, TheViewDrawsAStepAreaInItsRecordsColours)
+{
+    Steps() = {NewStepThickness(12700, true, 5, 21)};
+    Layer(kPasteTop)->DrawColor = 9;
+    CDbItem* area = Area(kPasteTop, 0, 0, 10, 10, Steps()[0].Id);
+    CDbItem* plain = Area(kPasteTop, 0, 0, 10, 10, -1);
+    bool clear = false;
+    int rop = 0;
+    EXPECT_EQ(ItemColourOnLayer(*area, Layer(kPasteTop), -1, false, clear, rop, 0), 5);
+    EXPECT_EQ(ItemColourOnLayer(*plain, Layer(kPasteTop), -1, false, clear, rop, 0), 9);
+    EXPECT_EQ(ItemColourOnLayer(*area, Layer(kPasteTop), 3, false, clear, rop, 0), 3);  // an override wins
+    Steps()[0].UseOwnColours = false;
+    EXPECT_EQ(ItemColourOnLayer(*area, Layer(kPasteTop), -1, false, clear, rop, 0), 9);
+}
+
+TEST_F(StepsTest, TheLabelIsDrawnCentredInWhiteOnlyWhereItFits)
+{
+    // The recording port measures 8 pixels a character and 15 a line: "Step" over "0.127" needs
+    // 40 by 30 pixels.
+    struct Case {
+        CRect onScreen;
+        bool drawn;
+    } cases[] = {
+        {CRect(0, 0, 41, 31), true},
+        {CRect(0, 0, 40, 31), false},
+        {CRect(0, 0, 41, 30), false},
+        {CRect(100, 100, 300, 200), true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.onScreen.right);
+        CRecordingDrawPort dc(400, 400);
+        dc.SetTextColor(0x123456);
+        EXPECT_EQ(DrawStepAreaLabel(dc, "Step\n0.127", c.onScreen), c.drawn);
+        EXPECT_EQ(dc.GetTextColor(), 0x123456u);
+        EXPECT_FALSE(dc.GetTransparentText());
+        std::vector<std::string> texts;
+        for (const DrawCall& call : dc.Calls())
+            if (call.kind == DrawCallKind::Text) {
+                texts.push_back(call.text);
+                EXPECT_EQ(call.state.textColor, 0xFFFFFFu);
+                EXPECT_EQ(call.points[0].x, (c.onScreen.left + c.onScreen.right) / 2);
+            }
+        const std::vector<std::string> expected =
+            c.drawn ? std::vector<std::string>{"Step", "0.127"} : std::vector<std::string>{};
+        EXPECT_EQ(texts, expected);
+    }
 }

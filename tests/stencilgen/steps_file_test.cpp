@@ -209,3 +209,25 @@ TEST_F(StepFileTest, FileNamesOfARecordAreBareNames)
     EXPECT_EQ(r->TopCutName, "ok.gbr");
     EXPECT_STREQ(StringPtr(r->ShapeSet), "Set/One");  // a shape set's name is no file
 }
+
+TEST_F(StepFileTest, ARecordWhoseLineWouldNotReadBackIsLeftOutOfTheFile)
+{
+    struct Case {
+        std::size_t line;
+        bool written;
+    } cases[] = {{1023, true}, {1024, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        CST_Data r = NewStepThickness(12700);
+        const std::size_t base = 1 + r.FormatRecord().size();  // the tab and the record
+        // A shape set's name is no file name: it keeps its length.
+        const std::string name(c.line - base, 'n');
+        r.ShapeSet = StringId(name.c_str());
+        ASSERT_EQ(1 + r.FormatRecord().size(), c.line);
+        std::vector<CST_Data> back;
+        ASSERT_TRUE(ReadStepThicknessText(back, FormatStepThicknessFile({r}), StepFileLoad::Silent));
+        ASSERT_EQ(back.size(), c.written ? 1u : 0u);
+        if (c.written)
+            EXPECT_EQ(back[0].ShapeSet, r.ShapeSet);
+    }
+}

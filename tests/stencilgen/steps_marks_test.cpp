@@ -215,3 +215,22 @@ TEST_F(StepsTest, EveryPadInsideAnAreaIsMarkedWhereverTheAreaLiesOnTheLayer)
         ASSERT_EQ(pad->GetStepIndex(), expected) << pad->GetLocation().x << ", " << pad->GetLocation().y;
     }
 }
+
+TEST_F(StepsTest, EditingStepAreaSettingsSavesOnlyOnOk)
+{
+    CStepAreaSettings s;
+    EXPECT_FALSE(EditStepAreaSettings(s));  // no dialog: Cancel
+    SetStepAreaSettingsDialog([](CStepAreaSettings& edited) {
+        edited.CornerRadius = 5000;
+        return false;
+    });
+    EXPECT_FALSE(EditStepAreaSettings(s));
+    EXPECT_EQ(ProfileGetInt("Step Area Thickness", "Corner Radius", -1), -1);
+    SetStepAreaSettingsDialog([](CStepAreaSettings& edited) {
+        edited.CornerRadius = 5000;
+        return true;
+    });
+    EXPECT_TRUE(EditStepAreaSettings(s));
+    SetStepAreaSettingsDialog(nullptr);
+    EXPECT_EQ(ProfileGetInt("Step Area Thickness", "Corner Radius", -1), 5000);
+}

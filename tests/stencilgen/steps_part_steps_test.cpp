@@ -17,6 +17,7 @@
 #include "stencil/StencilShapeSet.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/PartSteps.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
 
@@ -194,4 +195,30 @@ TEST_F(PartStepsTest, WithoutShapeSetsTheCommandAsksAndEnds)
     EXPECT_EQ(pxtest::TakeShownTexts(),
               (std::vector<std::string>{"Stencil Shape Sets must be defined before part steps can be generated.\n\n"
                                         "Define Shape Sets now?"}));
+}
+
+TEST_F(PartStepsTest, CopperPadsOfPartsUnderAStepOfAnotherShapeSetTakeItsRecord)
+{
+    Steps().push_back(NewStepThickness(10160, true, -1, -1, StringId("Fine")));
+    Steps().push_back(NewStepThickness(20000, true, -1, -1, StringId("Base")));
+    const int fine = Steps()[1].Id, base = Steps()[2].Id;
+    Part(1, 20000, true);  // pads at (15000, 0) and (25000, 0)
+    CDbItem* loose = Flash(kTop, 15000, 3000);
+    Area(kPasteTop, 14000, -1000, 16000, 4000, fine);
+    Area(kPasteTop, 24000, -1000, 26000, 1000, base);
+    auto padAt = [&](int x) -> CDbItem* {
+        for (int64_t i = 0; i < Layer(kTop)->GetSlotCount(); ++i)
+            if (CItemSlot* s = Layer(kTop)->GetSlot(i);
+                s->HasLiveItem() && s->item != loose && s->item->GetLocation() == TPt<int>(x, 0))
+                return s->item;
+        return nullptr;
+    };
+    ASSERT_NE(padAt(15000), nullptr);
+    loose->SetStepIndex(fine);  // an old mark goes
+    AssignStepShapeSetsToCopperPads(*m_table, StringId("Base"));
+    EXPECT_EQ(padAt(15000)->GetStepIndex(), fine);
+    EXPECT_EQ(padAt(25000)->GetStepIndex(), -1);  // the default shape set's step
+    EXPECT_EQ(loose->GetStepIndex(), -1);  // no part's pad
+    ClearCopperStepMarks(*m_table);
+    EXPECT_EQ(padAt(15000)->GetStepIndex(), -1);
 }

@@ -3,6 +3,10 @@
 #include "appsvc/AbortCheck.h"
 #include "model/DbItem.h"
 #include "model/PolyItem.h"
+#include "model/ItemStore.h"
+#include "layers/StencilSteps.h"
+#include "layers/LayerTypes.h"
+#include "view/RecordingDrawPort.h"
 #include "view/LayerDraw.h"
 
 using namespace viewtest;
@@ -178,4 +182,36 @@ TEST_F(LayerDrawTest, FilledPolygonsShowTheBackgroundThroughTheirVoids)
         EXPECT_EQ(At(32, 31), kBlack) << c.overlay << ": the void";
         EXPECT_EQ(At(5, 5), kBlack) << c.overlay;
     }
+}
+
+// A step area on a paste layer: a hidden slot (stepped areas not viewed) draws nothing; shown, it
+// carries its thickness label while step labels are on.
+TEST_F(LayerDrawTest, AHiddenStepAreaIsNotDrawnAndAShownOneIsLabelled)
+{
+    CLayer* paste = Layer(1, kIndexRed);
+    paste->Type = LT_PASTE_TOP;
+    m_table->stepThicknesses = {NewStepThickness(12700, false)};
+    CDbPoly poly(2000, 2000, 62000, 62000);
+    poly.SetRaster(true);
+    poly.SetStepIndex(m_table->stepThicknesses[0].Id);
+    ASSERT_TRUE(paste->AddItem(&poly, 0, false, false));
+    paste->GetExtents(true);
+    GetDesignEnv().ActiveLayer = 5;
+    GetDesignEnv().ViewSteps = 1;
+    GetDesignEnv().AnnotateStepAreas = true;
+    auto labels = [this] {
+        int n = 0;
+        for (const DrawCall& call : Port().Calls())
+            n += call.kind == DrawCallKind::Text && call.text == "Step" ? 1 : 0;
+        return n;
+    };
+    Paint();
+    EXPECT_EQ(At(32, 40), kRed);
+    EXPECT_EQ(labels(), 1);
+    GetDesignEnv().AnnotateStepAreas = false;
+    Paint();
+    EXPECT_EQ(labels(), 0);
+    paste->GetSlot(paste->GetSlotCount() - 1)->state |= SLOT_HIDDEN;
+    Paint();
+    EXPECT_EQ(At(32, 40), kBlack);
 }

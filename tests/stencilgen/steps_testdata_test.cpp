@@ -1,0 +1,144 @@
+// A real board's paste layers (skipped when the shared test data is absent): two thicknesses with
+// step areas over some of the pads, the design saved, reopened and saved again the same, and the
+// thickness table through a step thickness file and back.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "apertures/ApertureList.h"
+#include "io/gerber/BlockReader.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "native/DesignTableFixture.h"
+#include "stencil/steps/StepMarks.h"
+#include "stencil/steps/StepThicknessFile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path ArenaRoot()
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber" / "kicad8-g4-arena-top";
+}
+
+}  // namespace
+
+class StepsTestdataTest : public DesignTableFixture {
+protected:
+    StepsTestdataTest() : DesignTableFixture("steps-testdata") {}
+    void ReadInto(CLayerTable& table, int layer, const fs::path& path, int type)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        const std::string bytes = text.str();
+        CLayer* l = table.GetLayer(layer);
+        auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+        format->formatFlags |= kFmtOwnCopy;
+        l->importFormat = format;
+        l->SetFile(path.string().c_str());
+        CMemoryByteSource source(bytes);
+        CGerberReader reader;
+        reader.Read(source, l, nullptr, false, 0, l->File);
+        l->Type = type;
+    }
+    static std::vector<CDbItem*> Flashes(CLayer& layer)
+    {
+        std::vector<CDbItem*> out;
+        for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+            if (CItemSlot* s = layer.GetSlot(i); s->HasLiveItem() && s->item->GetType() == ITEM_FLASH)
+                out.push_back(s->item);
+        return out;
+    }
+    static int StepAreas(const CLayerTable& t, int layer)
+    {
+        int n = 0;
+        const CLayer* l = t.GetLayer(layer);
+        for (int64_t i = 0; i < l->GetSlotCount(); ++i)
+            if (const CItemSlot* s = l->GetSlot(i); s->HasLiveItem() && IsStepArea(*s->item, t.stepThicknesses))
+                ++n;
+        return n;
+    }
+};
+
+TEST_F(StepsTestdataTest, ArenaPastesWithTwoThicknessesSaveReopenAndExchangeTheSame)
+{
+    const fs::path top = ArenaRoot() / "arena_top_12-12-F_Paste.gtp";
+    const fs::path bottom = ArenaRoot() / "arena_top_12-12-B_Paste.gbp";
+    if (!fs::exists(top) || !fs::exists(bottom))
+        GTEST_SKIP() << "shared test data not present";
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    ReadInto(t, 0, top, LT_PASTE_TOP);
+    ReadInto(t, 1, bottom, LT_PASTE_BOT);
+    const std::vector<CDbItem*> pads = Flashes(*t.GetLayer(0));
+    ASSERT_GT(pads.size(), 4u);
+    t.stepThicknesses = {NewStepThickness(10160, true, -1, -1, StringId("Fine")), NewStepThickness(15240)};
+    // A step area of each thickness around one pad of the top paste, and one on the bottom.
+    const std::vector<int> ids = {t.stepThicknesses[0].Id, t.stepThicknesses[1].Id};
+    for (std::size_t k = 0; k < 2; ++k) {
+        const TPt<int> at = pads[k * pads.size() / 2]->GetLocation();
+        CDbPoly area(at.x - 50000, at.y - 50000, at.x + 50000, at.y + 50000);
+        area.SetRaster(true);
+        area.SetStepIndex(ids[k]);
+        ASSERT_TRUE(t.GetLayer(0)->AddItem(&area, 0, false, false));
+    }
+    if (const std::vector<CDbItem*> under = Flashes(*t.GetLayer(1)); !under.empty()) {
+        const TPt<int> at = under.front()->GetLocation();
+        CDbPoly area(at.x - 50000, at.y - 50000, at.x + 50000, at.y + 50000);
+        area.SetRaster(true);
+        area.SetStepIndex(ids[1]);
+        ASSERT_TRUE(t.GetLayer(1)->AddItem(&area, 0, false, false));
+    }
+    AssignStepThicknessToPads(t);
+    int marked = 0;
+    for (CDbItem* pad : pads)
+        marked += pad->GetStepIndex() >= 0 ? 1 : 0;
+    EXPECT_GE(marked, 2);
+    ClearPasteStepMarks(t);
+
+    const std::string saved = DesignFileText(NewContext(t));
+    CLayerTable& reopened = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(reopened), saved), 1);
+    ASSERT_EQ(reopened.stepThicknesses.size(), 2u);
+    for (std::size_t k = 0; k < 2; ++k)
+        EXPECT_EQ(reopened.stepThicknesses[k].FormatRecord(), t.stepThicknesses[k].FormatRecord());
+    EXPECT_EQ(StepAreas(reopened, 0), StepAreas(t, 0));
+    EXPECT_EQ(StepAreas(reopened, 1), StepAreas(t, 1));
+    // The step sections come back as they were written; the design saves the same from then on
+    // (its first save from Gerber layers records the custom apertures as brought up to date).
+    const std::string again = DesignFileText(NewContext(reopened));
+    auto steps = [](const std::string& text) {
+        const std::size_t from = text.find("$StencilStepData\n");
+        return from == std::string::npos ? std::string() : text.substr(from, text.find("$CustomApertureData") - from);
+    };
+    EXPECT_FALSE(steps(saved).empty());
+    EXPECT_EQ(steps(again), steps(saved));
+    CLayerTable& third = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(third), again), 1);
+    EXPECT_EQ(DesignFileText(NewContext(third)), again);
+
+    const std::string sti = m_folder / "arena.sti";
+    ASSERT_TRUE(WriteStepThicknessFile(reopened.stepThicknesses, sti));
+    std::vector<CST_Data> back;
+    ASSERT_TRUE(LoadStepThicknessFile(back, sti, StepFileLoad::Silent));
+    EXPECT_EQ(FormatStepThicknessFile(back), FormatStepThicknessFile(t.stepThicknesses));
+    SetCurrentLayerTable(nullptr);
+}
