@@ -16,17 +16,17 @@
 
 namespace {
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+bool IsRecordBlank(char c) { return c == ' ' || c == '\t'; }
 
 std::vector<std::string_view> Tokens(std::string_view line)
 {
     std::vector<std::string_view> tokens;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && IsBlank(line[i]))
+        while (i < line.size() && IsRecordBlank(line[i]))
             ++i;
         std::size_t end = i;
-        while (end < line.size() && !IsBlank(line[end]))
+        while (end < line.size() && !IsRecordBlank(line[end]))
             ++end;
         if (end > i)
             tokens.push_back(line.substr(i, end - i));
