@@ -223,9 +223,19 @@ TEST_F(TwoPinTest, ANonRoundPadOnTheWayBlocksThePair)
 {
     struct Case {
         const char* what;
-        int middle;  // 0: none
+        int third;  // 0: none
+        TPt<int> at;
         size_t candidates;
-    } cases[] = {{"nothing between", 0, 1}, {"a round pad between", kRound, 1}, {"a rectangle between", kPadUp, 0}};
+    } cases[] = {
+        {"nothing between", 0, {}, 1},
+        {"a round pad between", kRound, {200000, 0}, 1},
+        {"a rectangle between", kPadUp, {200000, 0}, 0},
+        // The same pad flashed twice is still one pad.
+        {"a rectangle stacked on an end", kPad, {400000, 0}, 1},
+        // Two alternative footprints sharing a land: a pad of the other, 50 um off an end, is no
+        // stacked copy of it and crosses the segment.
+        {"a rectangle overlapping an end", kPad, {395000, 0}, 0},
+    };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TearDown();
@@ -235,8 +245,8 @@ TEST_F(TwoPinTest, ANonRoundPadOnTheWayBlocksThePair)
         m_fp->selected = 0;
         Flash(kTop, {0, 0});
         Flash(kTop, {400000, 0});
-        if (c.middle)
-            Flash(kTop, {200000, 0}, c.middle);
+        if (c.third)
+            Flash(kTop, c.at, c.third);
         EXPECT_EQ(CollectOnTop(*wide).top.size(), c.candidates);
     }
 }

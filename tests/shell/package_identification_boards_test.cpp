@@ -188,8 +188,11 @@ TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
 {
     // Misses: the chips at 45 and 135 degrees (20 CAP0201, 8 RES0402), whose pads the file flashes
     // as custom outlines at rotation 0 that no pad test can tell from a square; the four SOT23-3,
-    // whose group rectangle a neighbouring 0402 pad crosses (the foreign-pad rule). Extras: pairs of
-    // the pads of the SKY13411 switches and the ESD7016 diodes, which no definition describes.
+    // whose group rectangle a neighbouring 0402 pad crosses (the foreign-pad rule); R59 and R62 of
+    // each of the four boards (8 RES0402), two alternative 0 ohm links on the bottom whose second
+    // pads overlap 14 um apart: each pair's segment crosses the other link's pad, so the two-pin
+    // search takes neither. Extras: pairs of the pads of the SKY13411 switches and the ESD7016
+    // diodes, which no definition describes.
     Check({"limesdr panel",
            "gerber/altium-limesdr-mini-panel",
            "LimeSDR_Mini_1v2_Rounded_panel.GPT",
@@ -200,7 +203,7 @@ TEST_F(PackageIdentificationBoardsTest, LimeSdrPanelPadMasters)
            {{"CAP0201", {404, 384}},
             {"RES0201", {164, 164}},
             {"CAP0402", {356, 356}},
-            {"RES0402", {400, 392}},
+            {"RES0402", {400, 384}},
             {"CAP0603", {60, 60}},
             {"RES0805", {16, 16}},
             {"RES0805_0603", {8, 8}},
