@@ -615,6 +615,9 @@ void CMacroDeveloperWindow::closeEvent(QCloseEvent* event)
         return;
     }
     EndMacroRecordCommand();
+    // A macro waiting at a line ends with the window.
+    if (m_pause)
+        m_pause->exit(1);
     const QRect r = normalGeometry().isValid() ? normalGeometry() : geometry();
     tagPLACEMENT p;
     p.flags = 0;

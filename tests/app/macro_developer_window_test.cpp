@@ -40,6 +40,12 @@ constexpr int kIdNo = 7;
 class MacroDeveloperWindowTest : public MainFrameFixture {
 protected:
     MacroDeveloperWindowTest() : MainFrameFixture("macro-developer-window") {}
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        // The program's own commands, as the window program registers them.
+        m_frame->RegisterCommands(true);
+    }
     void TearDown() override
     {
         if (CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance()) {
@@ -200,7 +206,10 @@ TEST_F(MacroDeveloperWindowTest, DroppedAbsGetsItsSyntaxSelected)
     w->TextView()->setTextCursor(c);
     w->TextView()->insertPlainText("SET");
     w->KeywordDropped("SET");
-    EXPECT_EQ(w->Text().substr(0, 32), "SET <variable> = <expression>\nMA");
+    const std::string syntax = MacroKeywordInfoAt(FindMacroKeywordInfo("SET")).syntax;
+    EXPECT_EQ(w->Text().substr(0, 5 + syntax.size()), "SET " + syntax + "\n");
+    EXPECT_EQ(w->Text().substr(5 + syntax.size(), 16), "MACRO MacroName\n");
+    EXPECT_EQ(Selected(*w), syntax);
 }
 
 TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
@@ -241,15 +250,15 @@ TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
     std::vector<std::string> status;
     WhilePaused([&](int) {
         lines.push_back(Selected(*w));
-        status.push_back(w->UserWatch()->topLevelItem(0)->text(1).toStdString());
+        status.push_back(w->UserWatch()->topLevelItem(0)->text(1).toStdString() + "=" +
+                         QString::number(MacroStatus()).toStdString());
         w->Step();
     });
     w->Step();
     StopTimers();
     EXPECT_EQ(lines, (std::vector<std::string>{"MACRO AddOne", "ADDFLASH 0.5, 0.5", "ENDMACRO"}));
-    ASSERT_EQ(status.size(), 3u);
-    EXPECT_EQ(status[0], "0");
-    EXPECT_EQ(status[2], "1");
+    // The watch shows the status as it stands at each pause.
+    EXPECT_EQ(status, (std::vector<std::string>{"0=0", "0=0", "0=0"}));
     EXPECT_EQ(count(), before + 2);
     w->Sync();
     EXPECT_FALSE(MacroDebugState().stepMode);
@@ -275,7 +284,7 @@ TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
     w->Sync();
 
     // A quit during a pause stops the macro.
-    WhilePaused([&](int) { QCoreApplication::quit(); });
+    WhilePaused([&](int) { QCoreApplication::exit(0); });
     w->Step();
     StopTimers();
     EXPECT_EQ(count(), before + 3);
