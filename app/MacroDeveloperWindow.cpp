@@ -138,7 +138,6 @@ CMacroDeveloperWindow::CMacroDeveloperWindow(QWidget* parent) : QMainWindow(pare
     idle->start(100);
 
     g_window = this;
-    InstallMacroDebugPause(this);
     SetText(kMacroOpenTemplate, false);
     QTextCursor c = m_text->textCursor();
     c.movePosition(QTextCursor::Start);
@@ -154,7 +153,6 @@ CMacroDeveloperWindow::~CMacroDeveloperWindow()
         m_pause->exit(1);
     if (g_window == this) {
         g_window = nullptr;
-        InstallMacroDebugPause(nullptr);
         if (MacroRecorderState().recording)
             SetMacroRecording(false);
     }
@@ -629,6 +627,12 @@ void CMacroDeveloperWindow::closeEvent(QCloseEvent* event)
     p.bottom = r.top() + r.height();
     WriteWindowPlacement("Settings", "MacroDeveloperPos", p);
     event->accept();
+}
+
+bool CMacroDeveloperPause::PauseAtLine(int zeroBasedLine)
+{
+    CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance();
+    return w ? w->PauseAtLine(zeroBasedLine) : true;
 }
 
 CMacroDeveloperWindow* OpenMacroDeveloper(QWidget* parent)

@@ -94,5 +94,12 @@ private:
     bool m_showingRows = false;
 };
 
+// The run loop's debug pause as the program installs it: the open developer waits, else the
+// macro goes on.
+class CMacroDeveloperPause final : public IMacroDebugPause {
+public:
+    bool PauseAtLine(int zeroBasedLine) override;
+};
+
 // Command 2010: the window shown (restored when it is open, else made with the open template).
 CMacroDeveloperWindow* OpenMacroDeveloper(QWidget* parent = nullptr);

@@ -227,6 +227,7 @@ CWindowPorts CMainFrame::Ports()
     ports.viewTabFrame = this;
     ports.frameToolbars = this;
     ports.navigator = m_navigator.get();
+    ports.macroDebugPause = &m_macroPause;
     return ports;
 }
 

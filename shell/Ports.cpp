@@ -100,6 +100,7 @@
 #include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "macro/MacroDeveloper.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
@@ -807,6 +808,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
+    InstallMacroDebugPause(ports.macroDebugPause);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -28,6 +28,7 @@ class IUserInput;
 class INavigatorUpdates;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
+class IMacroDebugPause;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -56,5 +57,6 @@ struct CWindowPorts {
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
+    IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
 };
 void InstallWindowPorts(const CWindowPorts& ports);
