@@ -569,7 +569,9 @@ void CMacroDeveloperWindow::KeywordDropped(const std::string& keyword)
     const tagDESIGNENV saved = GetDesignEnv();
     tagMACROEDIT e = Edit();
     PlaceDroppedKeyword(e, keyword.size());
-    const bool runner = info.runner != KeywordInfoRunner::None && m_model.parameterDialogs;
+    // A row whose command number is not assigned has no dialog to show: it gets its syntax.
+    const bool runner =
+        m_model.parameterDialogs && info.runner == KeywordInfoRunner::Dispatcher && info.commandId != 0;
     auto runCommand = [&](auto record) {
         const size_t recorded = MacroRecorderState().text.size();
         SetMacroParametersOnly(true);

@@ -212,6 +212,27 @@ TEST_F(MacroDeveloperWindowTest, DroppedAbsGetsItsSyntaxSelected)
     EXPECT_EQ(Selected(*w), syntax);
 }
 
+TEST_F(MacroDeveloperWindowTest, DroppedCommandBlockWithParameterDialogs)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int row = FindMacroKeywordInfo("EXPORTGERBER");
+    ASSERT_GE(row, 0);
+    ASSERT_NE(MacroKeywordInfoAt(row).commandId, 0);
+    const tagDESIGNENV before = GetDesignEnv();
+    w->TextView()->insertPlainText("EXPORTGERBER");
+    w->KeywordDropped("EXPORTGERBER");
+    // The keyword's block replaces the dropped word: its line, the settings, END.
+    const std::string text = w->Text();
+    EXPECT_EQ(text.rfind("MACRO MacroName\nEXPORTGERBER\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nEND\n", 28), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 10), "\nENDMACRO\n");
+    // Nothing was exported and the design's record is as it was.
+    EXPECT_EQ(GetDesignEnv().DesignName, before.DesignName);
+    EXPECT_EQ(GetDesignEnv().Modified, before.Modified);
+    EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
 TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
 {
     ASSERT_TRUE(InitializeProgram());
