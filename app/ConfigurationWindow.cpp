@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -271,6 +272,57 @@ void CHotKeysPage::Enable()
         action->setEnabled(m_model.popupMenu);
 }
 
+// --- Macro Files
+
+CMacroFilesPage::CMacroFilesPage(CMacroFilesPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setObjectName("macroFileList");
+    layout->addWidget(m_list);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Source Folder:"), this));
+    m_folder = new QLineEdit(QString::fromStdString(model.Folder()), this);
+    m_folder->setMaxLength(static_cast<int>(CMacroFilesPageModel::kFolderMax));
+    row->addWidget(m_folder, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    Fill();
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_filling)
+            m_model.SetChecked(static_cast<size_t>(m_list->row(item)), item->checkState() == Qt::Checked);
+    });
+    // Every keystroke takes effect: the list follows the folder typed.
+    connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.SetFolder(text.toStdString());
+        Fill();
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        if (const auto folder = RunFileDialog("Select Macro Folder", m_model.Folder(), "", "", "",
+                                              kFileDialogOpen | kFileDialogAcceptFolder))
+            m_folder->setText(QString::fromStdString(*folder));
+    });
+}
+
+void CMacroFilesPage::Fill()
+{
+    m_filling = true;
+    m_list->clear();
+    for (size_t i = 0; i < m_model.Rows().size(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromStdString(m_model.RowText(i)), m_list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_model.Rows()[i].ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+void CMacroFilesPage::Activate()
+{
+    if (const auto message = m_model.TakeActivationMessage())
+        ReportError(*message, -2);
+}
+
 // --- The sheet
 
 CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent)
@@ -288,6 +340,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_apConvPage = new CApConvPageView(sheet.apConv, m_tabs);
     m_apConvPage->setProperty("sheetPage", CConfigurationSheet::kApConvPage);
     m_tabs->addTab(m_apConvPage, QString::fromLatin1(CCfgApConvPage::kCaption));
+    m_macroFilesPage = new CMacroFilesPage(sheet.macroFiles, m_tabs);
+    m_macroFilesPage->setProperty("sheetPage", CConfigurationSheet::kMacroFilesPage);
+    m_tabs->addTab(m_macroFilesPage, QString::fromLatin1(CMacroFilesPageModel::kCaption));
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
     m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
@@ -307,6 +362,8 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_shownTab = m_tabs->currentIndex();
     if (m_tabs->currentWidget() == m_apConvPage)
         m_apConvPage->Activate();
+    if (m_tabs->currentWidget() == m_macroFilesPage)
+        QTimer::singleShot(0, m_macroFilesPage, [page = m_macroFilesPage] { page->Activate(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigurationWindow::TabChanged);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -328,6 +385,8 @@ void CConfigurationWindow::TabChanged(int index)
         m_sheet.Visit(shown->property("sheetPage").toInt());
     if (m_tabs->widget(index) == m_apConvPage)
         m_apConvPage->Activate();
+    if (m_tabs->widget(index) == m_macroFilesPage)
+        m_macroFilesPage->Activate();
 }
 
 void CConfigurationWindow::Ok()

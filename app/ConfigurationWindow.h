@@ -101,6 +101,24 @@ private:
     bool m_filling = false;
 };
 
+// "Macro Files": the start-up macro files as rows with check boxes, and the macro folder.
+class CMacroFilesPageModel;
+class CMacroFilesPage final : public QWidget {
+public:
+    CMacroFilesPage(CMacroFilesPageModel& model, QWidget* parent);
+    QListWidget& List() { return *m_list; }
+    QLineEdit& Folder() { return *m_folder; }
+    // Turning to the page shows the last rebuild's fault once.
+    void Activate();
+
+private:
+    void Fill();
+    CMacroFilesPageModel& m_model;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_folder = nullptr;
+    bool m_filling = false;
+};
+
 class CConfigurationWindow final : public QDialog {
 public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
@@ -111,6 +129,7 @@ public:
     CHotKeysPage& HotKeysPage() { return *m_hotKeysPage; }
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
+    CMacroFilesPage& MacroFilesPage() { return *m_macroFilesPage; }
 
 private:
     void Ok();
@@ -128,6 +147,7 @@ private:
     CHotKeysPage* m_hotKeysPage = nullptr;
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
+    CMacroFilesPage* m_macroFilesPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

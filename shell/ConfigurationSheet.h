@@ -7,6 +7,7 @@
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/NcSettingsPage.h"
 #include "io/convert/ApConvPage.h"
+#include "shell/MacroFilesPage.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -43,6 +44,7 @@ public:
     static constexpr int kGeneralPage = 0;
     static constexpr int kDisplayPage = 1;
     static constexpr int kApConvPage = 3;
+    static constexpr int kMacroFilesPage = 6;
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
@@ -58,6 +60,7 @@ public:
     CHotKeysPageModel hotKeys;
     CNcSettingsPageModel nc;
     CCfgApConvPage apConv;
+    CMacroFilesPageModel macroFiles;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }
