@@ -323,6 +323,96 @@ void CMacroFilesPage::Activate()
         ReportError(*message, -2);
 }
 
+// --- User Menu
+
+CUserMenuPage::CUserMenuPage(CUserMenuPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Menu Label"), QStringLiteral("Command/Macro")});
+    layout->addWidget(m_list);
+    auto* form = new QFormLayout;
+    m_label = new QLineEdit(this);
+    m_label->setMaxLength(static_cast<int>(CUserMenuPageModel::kLabelMax));
+    form->addRow(QStringLiteral("Label"), m_label);
+    m_commands = new QComboBox(this);
+    for (const std::string& c : model.Choices())
+        m_commands->addItem(QString::fromStdString(c));
+    m_commands->setCurrentIndex(-1);
+    form->addRow(QStringLiteral("Command"), m_commands);
+    layout->addLayout(form);
+    auto* row = new QHBoxLayout;
+    auto button = [this, row](const char* name, const char* text, auto action) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(name);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, action);
+    };
+    auto read = [this] {
+        m_model.label = m_label->text().toStdString();
+        m_model.choice = m_commands->currentIndex();
+    };
+    button("add", "&Add", [this, read] {
+        read();
+        if (const auto refusal = m_model.Add())
+            ShowMessage(MsgOk | MsgIconInformation, "Warning:", *refusal);
+        else
+            Fill();
+    });
+    button("remove", "&Remove", [this] {
+        if (!m_model.Remove())
+            QApplication::beep();
+        Fill();
+    });
+    button("up", "Move Up", [this] {
+        if (!m_model.MoveUp())
+            QApplication::beep();
+        Fill();
+    });
+    button("down", "Move Down", [this] {
+        if (!m_model.MoveDown())
+            QApplication::beep();
+        Fill();
+    });
+    layout->addLayout(row);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        m_model.Select(m_list->indexOfTopLevelItem(item));
+        ShowSelection();
+    });
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != 0)
+            return;
+        m_model.Rename(m_list->indexOfTopLevelItem(item), item->text(0).toStdString());
+        Fill();
+    });
+    Fill();
+}
+
+QPushButton& CUserMenuPage::Button(const char* name) const { return *findChild<QPushButton*>(name); }
+
+void CUserMenuPage::Fill()
+{
+    m_filling = true;
+    m_list->clear();
+    for (const UserMenuEntry& e : m_model.Rows()) {
+        auto* item = new QTreeWidgetItem(m_list, {QString::fromStdString(e.name), QString::fromStdString(e.command)});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    m_filling = false;
+    ShowSelection();
+}
+
+void CUserMenuPage::ShowSelection()
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(m_model.Selected())) {
+        m_list->setCurrentItem(item);
+        m_list->scrollToItem(item);
+        m_label->setText(QString::fromStdString(m_model.label));
+        m_commands->setCurrentIndex(m_model.choice);
+    }
+}
+
 // --- The sheet
 
 CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent)
@@ -340,6 +430,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_apConvPage = new CApConvPageView(sheet.apConv, m_tabs);
     m_apConvPage->setProperty("sheetPage", CConfigurationSheet::kApConvPage);
     m_tabs->addTab(m_apConvPage, QString::fromLatin1(CCfgApConvPage::kCaption));
+    m_userMenuPage = new CUserMenuPage(sheet.userMenu, m_tabs);
+    m_userMenuPage->setProperty("sheetPage", CConfigurationSheet::kUserMenuPage);
+    m_tabs->addTab(m_userMenuPage, QString::fromLatin1(CUserMenuPageModel::kCaption));
     m_macroFilesPage = new CMacroFilesPage(sheet.macroFiles, m_tabs);
     m_macroFilesPage->setProperty("sheetPage", CConfigurationSheet::kMacroFilesPage);
     m_tabs->addTab(m_macroFilesPage, QString::fromLatin1(CMacroFilesPageModel::kCaption));

@@ -119,6 +119,27 @@ private:
     bool m_filling = false;
 };
 
+// "User Menu": the User menu's items as rows, a label field, the command choices and the buttons
+// that add, remove and move rows.
+class CUserMenuPageModel;
+class CUserMenuPage final : public QWidget {
+public:
+    CUserMenuPage(CUserMenuPageModel& model, QWidget* parent);
+    QTreeWidget& List() { return *m_list; }
+    QLineEdit& Label() { return *m_label; }
+    QComboBox& Commands() { return *m_commands; }
+    QPushButton& Button(const char* name) const;
+
+private:
+    void Fill();
+    void ShowSelection();
+    CUserMenuPageModel& m_model;
+    QTreeWidget* m_list = nullptr;
+    QLineEdit* m_label = nullptr;
+    QComboBox* m_commands = nullptr;
+    bool m_filling = false;
+};
+
 class CConfigurationWindow final : public QDialog {
 public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
@@ -130,6 +151,7 @@ public:
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
     CMacroFilesPage& MacroFilesPage() { return *m_macroFilesPage; }
+    CUserMenuPage& UserMenuPage() { return *m_userMenuPage; }
 
 private:
     void Ok();
@@ -148,6 +170,7 @@ private:
     CNcSettingsPageView* m_ncPage = nullptr;
     CApConvPageView* m_apConvPage = nullptr;
     CMacroFilesPage* m_macroFilesPage = nullptr;
+    CUserMenuPage* m_userMenuPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

@@ -137,6 +137,8 @@ void CConfigurationSheet::Apply()
         nc.Apply(GetDesignEnv());
     if (m_visited.count(kMacroFilesPage) != 0)
         macroFiles.Ok();
+    if (m_visited.count(kUserMenuPage) != 0)
+        userMenu.Ok();
     if (m_visited.count(kApConvPage) != 0) {
         apConv.Ok();
         SaveApConverterFiles();

@@ -8,6 +8,7 @@
 #include "appsvc/NcSettingsPage.h"
 #include "io/convert/ApConvPage.h"
 #include "shell/MacroFilesPage.h"
+#include "shell/UserMenuPage.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -44,6 +45,7 @@ public:
     static constexpr int kGeneralPage = 0;
     static constexpr int kDisplayPage = 1;
     static constexpr int kApConvPage = 3;
+    static constexpr int kUserMenuPage = 5;
     static constexpr int kMacroFilesPage = 6;
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
@@ -61,6 +63,7 @@ public:
     CNcSettingsPageModel nc;
     CCfgApConvPage apConv;
     CMacroFilesPageModel macroFiles;
+    CUserMenuPageModel userMenu;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }
