@@ -5,6 +5,7 @@
 #include <QCloseEvent>
 #include <QDrag>
 #include <QEventLoop>
+#include <QFontMetricsF>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenuBar>
@@ -78,6 +79,7 @@ CMacroDeveloperWindow::CMacroDeveloperWindow(QWidget* parent) : QMainWindow(pare
     m_text = new QPlainTextEdit(m_top);
     m_text->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_text->setFont(QFont("monospace"));
+    m_text->setTabStopDistance(4 * QFontMetricsF(m_text->font()).horizontalAdvance(QLatin1Char(' ')));
     m_keywords = new QTreeWidget(m_top);
     m_keywords->setRootIsDecorated(false);
     m_keywords->setHeaderLabels({"Macro Keyword", "Description"});
@@ -120,9 +122,11 @@ CMacroDeveloperWindow::CMacroDeveloperWindow(QWidget* parent) : QMainWindow(pare
     resize(screen.width() * 5 / 6, screen.height() * 3 / 4);
     if (tagPLACEMENT p; ReadWindowPlacement("Settings", "MacroDeveloperPos", p) && p.right > p.left && p.bottom > p.top)
         setGeometry(p.left, p.top, p.right - p.left, p.bottom - p.top);
-    m_rows->setSizes({66, 34});
-    m_top->setSizes({66, 34});
-    m_bottom->setSizes({66, 34});
+    // The first row and the first column take two thirds.
+    const int w = width(), h = height();
+    m_rows->setSizes({h * 66 / 100, h - h * 66 / 100});
+    m_top->setSizes({w * 66 / 100, w - w * 66 / 100});
+    m_bottom->setSizes({w * 66 / 100, w - w * 66 / 100});
 
     connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         const QTextCursor c = m_text->textCursor();
@@ -160,7 +164,7 @@ CMacroDeveloperWindow::~CMacroDeveloperWindow()
 
 void CMacroDeveloperWindow::BuildMenus()
 {
-    auto add = [this](QMenu* menu, const char* name, const char* text, auto slot, QKeySequence key = {}) {
+    auto add = [this](QMenu* menu, const char* name, const char* text, auto slot, QKeySequence key = QKeySequence()) {
         QAction* a = menu->addAction(text);
         a->setObjectName(name);
         if (!key.isEmpty())
@@ -177,9 +181,9 @@ void CMacroDeveloperWindow::BuildMenus()
     add(file, "exit", "E&xit", [this] { close(); });
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(edit, "undo", "&Undo", [this] { m_text->undo(); });
-    add(edit, "cut", "Cu&t\tCtrl+X", [this] { m_text->cut(); });
-    add(edit, "copy", "&Copy\tCtrl+C", [this] { m_text->copy(); });
-    add(edit, "paste", "&Paste\tCtrl+V", [this] { m_text->paste(); });
+    add(edit, "cut", "Cu&t", [this] { m_text->cut(); }, QKeySequence::Cut);
+    add(edit, "copy", "&Copy", [this] { m_text->copy(); }, QKeySequence::Copy);
+    add(edit, "paste", "&Paste", [this] { m_text->paste(); }, QKeySequence::Paste);
     add(edit, "goTo", "&Go To...", [this] {
         const std::optional<std::string> typed = PromptForString(kGoToLine.caption, kGoToLine.label, "1");
         if (typed)

@@ -1,5 +1,5 @@
-// The manual's picture of "Pradelix Macro Developer": a short macro after Beautify, stepped to its
-// second line with two user watches, grabbed into a PNG. scripts/make-screenshots runs it on a
+// The manual's picture of "Pradelix Macro Developer": a short macro after Beautify and two user
+// watches, grabbed into a PNG. scripts/make-screenshots runs it on a
 // virtual X screen.
 //   macro_developer_shot <out.png>
 #include <QApplication>
