@@ -142,6 +142,7 @@ CMacroDeveloperWindow::CMacroDeveloperWindow(QWidget* parent) : QMainWindow(pare
     idle->start(100);
 
     g_window = this;
+    m_recordedShown = MacroRecorderState().text.size();
     SetText(kMacroOpenTemplate, false);
     QTextCursor c = m_text->textCursor();
     c.movePosition(QTextCursor::Start);
@@ -453,6 +454,15 @@ void CMacroDeveloperWindow::Sync()
     } else if (MacroDebugState().fromDeveloper) {
         m_text->setReadOnly(true);
     }
+    // What the recorder typed since the last pass goes on at the end of the text.
+    const std::string& recorded = MacroRecorderState().text;
+    if (recorded.size() > m_recordedShown && MacroRecorderState().recording) {
+        QTextCursor end(m_text->document());
+        end.movePosition(QTextCursor::End);
+        end.insertText(Q(recorded.substr(m_recordedShown)));
+        m_text->setTextCursor(end);
+    }
+    m_recordedShown = recorded.size();
     if (m_model.userWatchChanged) {
         m_model.userWatchChanged = false;
         RefreshWatchRows(m_userRows);
@@ -608,6 +618,7 @@ void CMacroDeveloperWindow::KeywordDropped(const std::string& keyword)
         InsertKeywordSyntax(e, info.syntax);
     }
     Apply(e);
+    m_recordedShown = MacroRecorderState().text.size();
     GetDesignEnv() = saved;
     m_text->setFocus();
 }

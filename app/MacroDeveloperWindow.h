@@ -92,6 +92,7 @@ private:
     std::vector<tagMACROWATCHROW> m_systemRows;
     int m_lastNamedRow = 0;
     bool m_showingRows = false;
+    size_t m_recordedShown = 0;  // how much of the recorder's text the view holds
 };
 
 // The run loop's debug pause as the program installs it: the open developer waits, else the

@@ -26,6 +26,7 @@
 #include "macro/KeywordInfo.h"
 #include "macro/Macro.h"
 #include "macro/MacroDeveloper.h"
+#include "macro/MacroRecorder.h"
 #include "model/DbItem.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
@@ -231,6 +232,26 @@ TEST_F(MacroDeveloperWindowTest, DroppedCommandBlockWithParameterDialogs)
     EXPECT_EQ(GetDesignEnv().DesignName, before.DesignName);
     EXPECT_EQ(GetDesignEnv().Modified, before.Modified);
     EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
+TEST_F(MacroDeveloperWindowTest, RecordingShowsInTheTitleAndTheText)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->SetText("", false);
+    SetMacroRecording(true);
+    MacroRecorderState().text += "ZOOMALL\n";
+    w->Sync();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer (Recording)");
+    EXPECT_EQ(w->Text(), "ZOOMALL\n");
+    // Run, Step and Beautify wait until recording ends.
+    EXPECT_FALSE(w->Action("run")->isEnabled());
+    EXPECT_FALSE(w->Action("step")->isEnabled());
+    EXPECT_FALSE(w->Action("beautify")->isEnabled());
+    SetMacroRecording(false);
+    w->Sync();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer");
+    EXPECT_TRUE(w->Action("run")->isEnabled());
 }
 
 TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
