@@ -22,6 +22,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/GoToDialogs.h"
+#include "appsvc/HelpLinks.h"
 #include "appsvc/Messages.h"
 #include "appsvc/WindowPlacement.h"
 #include "macro/KeywordInfo.h"
@@ -29,6 +30,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroRecorder.h"
 #include "platform/AtomicFile.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
@@ -203,6 +205,14 @@ void CMacroDeveloperWindow::BuildMenus()
     add(debug, "updateWatch", "&Update Watch", [this] { UpdateWatch(); });
     QMenu* tools = menuBar()->addMenu("&Tools");
     add(tools, "beautify", "&Beautify", [this] { Beautify(); });
+    QMenu* help = menuBar()->addMenu("&Help");
+    add(help, "helpTopics", "&Help Topics", [] {
+        // The manual's macro page, beside its first page.
+        std::vector<std::string> places;
+        for (const std::string& index : ManualIndexPlaces())
+            places.push_back(JoinPath(FolderOf(index), "macros.md"));
+        OpenManual(places);
+    });
 
     QToolBar* bar = addToolBar("Macro Developer");
     for (const char* name : {"new", "open", "save", "", "cut", "copy", "paste", "", "run", "stop", "", "updateWatch",
