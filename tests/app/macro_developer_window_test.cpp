@@ -234,6 +234,26 @@ TEST_F(MacroDeveloperWindowTest, DroppedCommandBlockWithParameterDialogs)
     EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
 }
 
+TEST_F(MacroDeveloperWindowTest, GoToMovesTheCaretToAnExistingLine)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    HeadlessUiPort().PushStringAnswer(std::string("3"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    EXPECT_EQ(w->TextView()->textCursor().positionInBlock(), 0);
+    // A line past the end, and a number out of the dialog's range, leave the caret.
+    HeadlessUiPort().PushStringAnswer(std::string("9"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    HeadlessUiPort().PushStringAnswer(std::string("0"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    HeadlessUiPort().PushStringAnswer(std::string("1"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 0);
+}
+
 TEST_F(MacroDeveloperWindowTest, RecordingShowsInTheTitleAndTheText)
 {
     CMacroDeveloperWindow* w = Open();
