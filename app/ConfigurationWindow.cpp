@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -274,6 +275,147 @@ void CHotKeysPage::Enable()
         action->setEnabled(m_model.popupMenu);
 }
 
+// --- Macro Files
+
+CMacroFilesPage::CMacroFilesPage(CMacroFilesPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_list->setObjectName("macroFileList");
+    layout->addWidget(m_list);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel(QStringLiteral("Source Folder:"), this));
+    m_folder = new QLineEdit(QString::fromStdString(model.Folder()), this);
+    m_folder->setMaxLength(static_cast<int>(CMacroFilesPageModel::kFolderMax));
+    row->addWidget(m_folder, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    row->addWidget(browse);
+    layout->addLayout(row);
+    Fill();
+    connect(m_list, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
+        if (!m_filling)
+            m_model.SetChecked(static_cast<size_t>(m_list->row(item)), item->checkState() == Qt::Checked);
+    });
+    // Every keystroke takes effect: the list follows the folder typed.
+    connect(m_folder, &QLineEdit::textChanged, this, [this](const QString& text) {
+        m_model.SetFolder(text.toStdString());
+        Fill();
+    });
+    connect(browse, &QPushButton::clicked, this, [this] {
+        if (const auto folder = RunFileDialog("Select Macro Folder", m_model.Folder(), "", "", "",
+                                              kFileDialogOpen | kFileDialogAcceptFolder))
+            m_folder->setText(QString::fromStdString(*folder));
+    });
+}
+
+void CMacroFilesPage::Fill()
+{
+    m_filling = true;
+    m_list->clear();
+    for (size_t i = 0; i < m_model.Rows().size(); ++i) {
+        auto* item = new QListWidgetItem(QString::fromStdString(m_model.RowText(i)), m_list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(m_model.Rows()[i].ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    m_filling = false;
+}
+
+void CMacroFilesPage::Activate()
+{
+    if (const auto message = m_model.TakeActivationMessage())
+        ReportError(*message, -2);
+}
+
+// --- User Menu
+
+CUserMenuPage::CUserMenuPage(CUserMenuPageModel& model, QWidget* parent) : QWidget(parent), m_model(model)
+{
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QTreeWidget(this);
+    m_list->setRootIsDecorated(false);
+    m_list->setHeaderLabels({QStringLiteral("Menu Label"), QStringLiteral("Command/Macro")});
+    layout->addWidget(m_list);
+    auto* form = new QFormLayout;
+    m_label = new QLineEdit(this);
+    m_label->setMaxLength(static_cast<int>(CUserMenuPageModel::kLabelMax));
+    form->addRow(QStringLiteral("Label"), m_label);
+    m_commands = new QComboBox(this);
+    for (const std::string& c : model.Choices())
+        m_commands->addItem(QString::fromStdString(c));
+    m_commands->setCurrentIndex(-1);
+    form->addRow(QStringLiteral("Command"), m_commands);
+    layout->addLayout(form);
+    auto* row = new QHBoxLayout;
+    auto button = [this, row](const char* name, const char* text, auto action) {
+        auto* b = new QPushButton(QString::fromLatin1(text), this);
+        b->setObjectName(name);
+        row->addWidget(b);
+        connect(b, &QPushButton::clicked, this, action);
+    };
+    auto read = [this] {
+        m_model.label = m_label->text().toStdString();
+        m_model.choice = m_commands->currentIndex();
+    };
+    button("add", "&Add", [this, read] {
+        read();
+        if (const auto refusal = m_model.Add())
+            ShowMessage(MsgOk | MsgIconInformation, "Warning:", *refusal);
+        else
+            Fill();
+    });
+    button("remove", "&Remove", [this] {
+        if (!m_model.Remove())
+            QApplication::beep();
+        Fill();
+    });
+    button("up", "Move Up", [this] {
+        if (!m_model.MoveUp())
+            QApplication::beep();
+        Fill();
+    });
+    button("down", "Move Down", [this] {
+        if (!m_model.MoveDown())
+            QApplication::beep();
+        Fill();
+    });
+    layout->addLayout(row);
+    connect(m_list, &QTreeWidget::itemClicked, this, [this](QTreeWidgetItem* item, int) {
+        m_model.Select(m_list->indexOfTopLevelItem(item));
+        ShowSelection();
+    });
+    connect(m_list, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem* item, int column) {
+        if (m_filling || column != 0)
+            return;
+        m_model.Rename(m_list->indexOfTopLevelItem(item), item->text(0).toStdString());
+        Fill();
+    });
+    Fill();
+}
+
+QPushButton& CUserMenuPage::Button(const char* name) const { return *findChild<QPushButton*>(name); }
+
+void CUserMenuPage::Fill()
+{
+    m_filling = true;
+    m_list->clear();
+    for (const UserMenuEntry& e : m_model.Rows()) {
+        auto* item = new QTreeWidgetItem(m_list, {QString::fromStdString(e.name), QString::fromStdString(e.command)});
+        item->setFlags(item->flags() | Qt::ItemIsEditable);
+    }
+    m_filling = false;
+    ShowSelection();
+}
+
+void CUserMenuPage::ShowSelection()
+{
+    if (QTreeWidgetItem* item = m_list->topLevelItem(m_model.Selected())) {
+        m_list->setCurrentItem(item);
+        m_list->scrollToItem(item);
+        m_label->setText(QString::fromStdString(m_model.label));
+        m_commands->setCurrentIndex(m_model.choice);
+    }
+}
+
 // --- The sheet
 
 CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent)
@@ -291,6 +433,12 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_apConvPage = new CApConvPageView(sheet.apConv, m_tabs);
     m_apConvPage->setProperty("sheetPage", CConfigurationSheet::kApConvPage);
     m_tabs->addTab(m_apConvPage, QString::fromLatin1(CCfgApConvPage::kCaption));
+    m_userMenuPage = new CUserMenuPage(sheet.userMenu, m_tabs);
+    m_userMenuPage->setProperty("sheetPage", CConfigurationSheet::kUserMenuPage);
+    m_tabs->addTab(m_userMenuPage, QString::fromLatin1(CUserMenuPageModel::kCaption));
+    m_macroFilesPage = new CMacroFilesPage(sheet.macroFiles, m_tabs);
+    m_macroFilesPage->setProperty("sheetPage", CConfigurationSheet::kMacroFilesPage);
+    m_tabs->addTab(m_macroFilesPage, QString::fromLatin1(CMacroFilesPageModel::kCaption));
     m_unitsPage = new CUnitsPage(sheet.units, m_tabs);
     m_unitsPage->setProperty("sheetPage", CConfigurationSheet::kUnitsPage);
     m_tabs->addTab(m_unitsPage, QStringLiteral("Units and Precision"));
@@ -316,6 +464,8 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_shownTab = m_tabs->currentIndex();
     if (m_tabs->currentWidget() == m_apConvPage)
         m_apConvPage->Activate();
+    if (m_tabs->currentWidget() == m_macroFilesPage)
+        QTimer::singleShot(0, m_macroFilesPage, [page = m_macroFilesPage] { page->Activate(); });
     connect(m_tabs, &QTabWidget::currentChanged, this, &CConfigurationWindow::TabChanged);
     connect(buttons, &QDialogButtonBox::accepted, this, &CConfigurationWindow::Ok);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -337,6 +487,8 @@ void CConfigurationWindow::TabChanged(int index)
         m_sheet.Visit(shown->property("sheetPage").toInt());
     if (m_tabs->widget(index) == m_apConvPage)
         m_apConvPage->Activate();
+    if (m_tabs->widget(index) == m_macroFilesPage)
+        m_macroFilesPage->Activate();
 }
 
 void CConfigurationWindow::Ok()

@@ -103,6 +103,45 @@ private:
     bool m_filling = false;
 };
 
+// "Macro Files": the start-up macro files as rows with check boxes, and the macro folder.
+class CMacroFilesPageModel;
+class CMacroFilesPage final : public QWidget {
+public:
+    CMacroFilesPage(CMacroFilesPageModel& model, QWidget* parent);
+    QListWidget& List() { return *m_list; }
+    QLineEdit& Folder() { return *m_folder; }
+    // Turning to the page shows the last rebuild's fault once.
+    void Activate();
+
+private:
+    void Fill();
+    CMacroFilesPageModel& m_model;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_folder = nullptr;
+    bool m_filling = false;
+};
+
+// "User Menu": the User menu's items as rows, a label field, the command choices and the buttons
+// that add, remove and move rows.
+class CUserMenuPageModel;
+class CUserMenuPage final : public QWidget {
+public:
+    CUserMenuPage(CUserMenuPageModel& model, QWidget* parent);
+    QTreeWidget& List() { return *m_list; }
+    QLineEdit& Label() { return *m_label; }
+    QComboBox& Commands() { return *m_commands; }
+    QPushButton& Button(const char* name) const;
+
+private:
+    void Fill();
+    void ShowSelection();
+    CUserMenuPageModel& m_model;
+    QTreeWidget* m_list = nullptr;
+    QLineEdit* m_label = nullptr;
+    QComboBox* m_commands = nullptr;
+    bool m_filling = false;
+};
+
 class CConfigurationWindow final : public QDialog {
 public:
     CConfigurationWindow(CConfigurationSheet& sheet, QWidget* parent);
@@ -114,6 +153,8 @@ public:
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
     CPartSettingsPageView& PartsPage() { return *m_partsPage; }
+    CMacroFilesPage& MacroFilesPage() { return *m_macroFilesPage; }
+    CUserMenuPage& UserMenuPage() { return *m_userMenuPage; }
 
 private:
     void Ok();
@@ -133,6 +174,8 @@ private:
     CApConvPageView* m_apConvPage = nullptr;
     CPartSettingsPageView* m_partsPage = nullptr;
     CStencilSettingsPageView* m_stencilsPage = nullptr;
+    CMacroFilesPage* m_macroFilesPage = nullptr;
+    CUserMenuPage* m_userMenuPage = nullptr;
 };
 
 class CGridWindow final : public QDialog {

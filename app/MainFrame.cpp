@@ -61,6 +61,7 @@
 #include "app/AboutDialog.h"
 #include "app/FrameStatusBar.h"
 #include "app/LogView.h"
+#include "app/MacroDeveloperWindow.h"
 #include "app/MainMenu.h"
 #include "app/Splash.h"
 #include "app/TipDialog.h"
@@ -100,6 +101,7 @@ const char* const kMainTabName = kMainViewTabName;
 // The view-tab commands and the whole-design fit.
 constexpr int kCmdViewAddTab = 2675;
 constexpr int kCmdViewDeleteTab = 2705;
+constexpr int kCmdMacroDeveloper = 2010;
 constexpr int kCmdViewAll = 2680;
 constexpr int kCmdViewToolbars = 502;
 constexpr int kCmdCustomizeToolbars = 503;
@@ -225,6 +227,7 @@ CWindowPorts CMainFrame::Ports()
     ports.viewTabFrame = this;
     ports.frameToolbars = this;
     ports.navigator = m_navigator.get();
+    ports.macroDebugPause = &m_macroPause;
     return ports;
 }
 
@@ -1004,6 +1007,8 @@ void CMainFrame::RegisterCommands(bool on)
     RegisterCommandOperation(kCmdCustomizeToolbars,
                              on ? CommandOperation([this](int) { RunCustomizeToolbars(); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewAddTab, on ? CommandOperation([this](int) { NewViewTab(); }) : CommandOperation());
+    RegisterCommandOperation(kCmdMacroDeveloper,
+                             on ? CommandOperation([this](int) { OpenMacroDeveloper(this); }) : CommandOperation());
     RegisterCommandOperation(kCmdViewDeleteTab,
                              on ? CommandOperation([this](int) { DeleteViewTab(); }) : CommandOperation());
 }
@@ -1136,6 +1141,11 @@ void CMainFrame::closeEvent(QCloseEvent* event)
     CLayerTable* design = GetLayerTable();
     if (m_askToSave && design && GetDesignEnv().DesignLoaded &&
         SaveModifiedDocument(*design) == DocumentSave::Cancelled) {
+        event->ignore();
+        return;
+    }
+    // The macro developer asks about its own text; Cancel keeps both windows open.
+    if (CMacroDeveloperWindow* developer = CMacroDeveloperWindow::Instance(); developer && !developer->close()) {
         event->ignore();
         return;
     }

@@ -17,6 +17,7 @@
 #include "shell/Idle.h"
 #include "shell/Ports.h"
 #include "shell/ViewSwitches.h"
+#include "app/MacroDeveloperWindow.h"
 #include "app/ToolBars.h"
 #include "view/ViewTabs.h"
 
@@ -169,6 +170,7 @@ private:
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;
+    CMacroDeveloperPause m_macroPause;
     struct ToolAction {
         QAction* action;
         int menuId;

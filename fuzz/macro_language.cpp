@@ -1,8 +1,8 @@
 // The macro language's readers of outside text: macro files (the loader and its block check),
 // expressions and argument lists, and the formats of the formatted reads and writes.
-// Mode (first byte) % 3: 0 a macro file; 1 each line an argument list, an expression and a GO
-// line's coordinate list (written back and read again); 2 the first line a read and write
-// format, the rest the text read with it.
+// Mode (first byte) % 3: 0 a macro file (loaded, and formatted as the developer does); 1 each
+// line an argument list, an expression and a GO line's coordinate list (written back and read
+// again); 2 the first line a read and write format, the rest the text read with it.
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,12 +12,17 @@
 #include "core/Exceptions.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
+#include "macro/MacroDeveloper.h"
 #include "macro/MacroFormat.h"
 
 namespace {
 
 void Loader(std::string_view text)
 {
+    // The developer's formatting: every line ends with a line feed and formatting again changes nothing.
+    const std::string formatted = BeautifyMacroFile(text);
+    pxfuzz::Require(formatted.empty() || formatted.back() == '\n', "formatted line end");
+    pxfuzz::Require(BeautifyMacroFile(formatted) == formatted, "formatting is stable");
     LoadMacroText(text, "fuzz.mac");
     for (int i = 0; i < MacroCount(); ++i) {
         const tagMACRO* m = MacroAt(i);

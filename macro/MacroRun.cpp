@@ -12,9 +12,10 @@
 #include "appsvc/Messages.h"
 #include "core/Exceptions.h"
 #include "core/Port.h"
-#include "macro/Macro.h"
 #include "macro/ItemWalk.h"
+#include "macro/Macro.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroDeveloper.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
 #include "model/UndoRecorder.h"
@@ -509,6 +510,16 @@ void RunMacro(tagMACRO& macro)
             if (run.stopRequest) {
                 run.stopRequest = false;
                 MacroError(kMacroUserStopped);
+            }
+            if (MacroDebugState().stepMode && run.outermost && macro.path == run.outermost->path) {
+                // A quit during the pause ends the macro quietly so that the application can go.
+                if (!MacroDebugLineHook(line.lineNumber - 1))
+                    MacroError(kMacroStopped);
+                // Stop pressed during the pause: the line shown is not run.
+                if (run.stopRequest) {
+                    run.stopRequest = false;
+                    MacroError(kMacroUserStopped);
+                }
             }
             PollAbort(run);
             RefreshLineVariables();

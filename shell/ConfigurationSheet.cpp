@@ -137,6 +137,10 @@ void CConfigurationSheet::Apply()
         hotKeys.Ok(GetDesignEnv());
     if (m_visited.count(kNcSettingsPage) != 0)
         nc.Apply(GetDesignEnv());
+    if (m_visited.count(kMacroFilesPage) != 0)
+        macroFiles.Ok();
+    if (m_visited.count(kUserMenuPage) != 0)
+        userMenu.Ok();
     if (m_visited.count(kApConvPage) != 0) {
         apConv.Ok();
         SaveApConverterFiles();
@@ -151,6 +155,8 @@ void CConfigurationSheet::Cancel()
 {
     hotKeys.Cancel();
     apConv.Cancel();
+    // The folder took effect as it was typed: the one the sheet opened with comes back.
+    macroFiles.Cancel();
 }
 
 int ConfigurationHelpContext(int page) { return kPageHelp[static_cast<size_t>(ValidPage(page))]; }

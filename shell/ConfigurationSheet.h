@@ -9,6 +9,8 @@
 #include "appsvc/PartSettingsPage.h"
 #include "io/convert/ApConvPage.h"
 #include "stencil/generation/StencilGenerationDialog.h"
+#include "shell/MacroFilesPage.h"
+#include "shell/UserMenuPage.h"
 #include "view/DisplayPage.h"
 
 #include <optional>
@@ -45,6 +47,8 @@ public:
     static constexpr int kGeneralPage = 0;
     static constexpr int kDisplayPage = 1;
     static constexpr int kApConvPage = 3;
+    static constexpr int kUserMenuPage = 5;
+    static constexpr int kMacroFilesPage = 6;
     static constexpr int kUnitsPage = 7;
     static constexpr int kHotKeysPage = 8;
     static constexpr int kNcSettingsPage = 9;
@@ -64,6 +68,8 @@ public:
     CCfgApConvPage apConv;
     CPartSettingsPageModel parts;
     CCfgStencilSettingsPage stencils;
+    CMacroFilesPageModel macroFiles;
+    CUserMenuPageModel userMenu;
     // A page the user turned to; only the pages shown write back on OK.
     void Visit(int shown);
     bool Visited(int shown) const { return shown == page || m_visited.count(shown) != 0; }

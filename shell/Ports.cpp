@@ -104,6 +104,7 @@
 #include "io/nc/NcPatternLibrary.h"
 #include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "macro/MacroDeveloper.h"
 #include "macro/MacroLibrary.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
@@ -829,6 +830,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
+    InstallMacroDebugPause(ports.macroDebugPause);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

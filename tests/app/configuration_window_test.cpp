@@ -1,7 +1,10 @@
 // The Configuration sheet's Units and Precision page and the Grid dialog on the offscreen
 // platform: the rows each unit offers, a click choosing a row, the sheet's page at OK, the presets
-// and the sizes' fallbacks.
+// and the sizes' fallbacks; the Macro Files page following its folder; the User Menu page.
 #include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include <QAbstractButton>
 #include <QButtonGroup>
@@ -21,6 +24,7 @@
 #include "app/ConfigurationWindow.h"
 #include "app/NcSettingsPageView.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
@@ -288,3 +292,78 @@ TEST_F(ConfigurationWindowTest, NcPageFollowsItsCheckBoxesAndStoresOnOk)
     EXPECT_EQ(env.DisplayNC.CrossHairX, 15);
     EXPECT_EQ(env.DisplayNC.CrossHairVisible, 0);
 }
+
+namespace {
+
+TEST_F(ConfigurationWindowTest, MacroFilesPageFollowsTheFolderAndOkKeepsTheCheckedRows)
+{
+    const std::string macros = m_folder / "macros";
+    std::filesystem::create_directories(macros);
+    std::ofstream(macros + "/a.mac") << "MACRO A\nENDMACRO\n";
+    std::ofstream(macros + "/b.mac") << "MACRO B\nENDMACRO\n";
+    Options().paths.SetText("Macros", macros);
+    Options().macroFiles = {macros + "/gone.mac"};
+    CConfigurationSheet sheet(CConfigurationSheet::kMacroFilesPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), QStringLiteral("Macro Files"));
+    // The missing start-up file is reported once the page is up.
+    QTRY_COMPARE(static_cast<int>(HeadlessUiPort().Messages().size()), 1);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "One or more Macro files not found.");
+    CMacroFilesPage& page = window.MacroFilesPage();
+    EXPECT_EQ(Rows(page.List()), (QStringList{"a.mac", "b.mac"}));
+    // A folder that does not exist empties the list; typing the old one back refills it.
+    page.Folder().setText(QString::fromStdString(m_folder / "nowhere"));
+    EXPECT_EQ(page.List().count(), 0);
+    page.Folder().setText(QString::fromStdString(macros));
+    ASSERT_EQ(page.List().count(), 2);
+    page.List().item(1)->setCheckState(Qt::Checked);
+    Press(window, QDialogButtonBox::Ok);
+    sheet.Apply();
+    EXPECT_EQ(Options().macroFiles, (std::vector<std::string>{macros + "/b.mac"}));
+    Options().macroFiles.clear();
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(ConfigurationWindowTest, UserMenuPageAddsAndMovesRowsAndOkKeepsThem)
+{
+    Options().userMenu = {{"First", "MacroRun"}};
+    CConfigurationSheet sheet(CConfigurationSheet::kUserMenuPage);
+    CConfigurationWindow window(sheet, nullptr);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    CUserMenuPage& page = window.UserMenuPage();
+    EXPECT_EQ(window.Tabs().tabText(window.Tabs().currentIndex()), QStringLiteral("User Menu"));
+    ASSERT_EQ(page.List().topLevelItemCount(), 1);
+    EXPECT_EQ(page.Label().text(), QStringLiteral("First"));
+    EXPECT_EQ(page.Commands().currentText(), QStringLiteral("MacroRun"));
+    EXPECT_EQ(page.Label().maxLength(), 31);
+    // No command chosen: refused with a message.
+    page.Commands().setCurrentIndex(-1);
+    page.Label().setText(QStringLiteral("Second"));
+    page.Button("add").click();
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.caption, "Warning:");
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text, "Please select a command.");
+    EXPECT_EQ(page.List().topLevelItemCount(), 1);
+    page.Commands().setCurrentIndex(page.Commands().findText(QStringLiteral("MacroRun")));
+    page.Button("add").click();
+    ASSERT_EQ(page.List().topLevelItemCount(), 2);
+    // The first row selected cannot move up; it moves down.
+    page.Button("up").click();
+    EXPECT_EQ(page.List().topLevelItem(0)->text(0), QStringLiteral("First"));
+    page.Button("down").click();
+    EXPECT_EQ(page.List().topLevelItem(0)->text(0), QStringLiteral("Second"));
+    Press(window, QDialogButtonBox::Ok);
+    sheet.Apply();
+    ASSERT_EQ(Options().userMenu.size(), 2u);
+    EXPECT_EQ(Options().userMenu[0].name, "Second");
+    EXPECT_EQ(Options().userMenu[1].name, "First");
+    Options().userMenu.clear();
+}
+
+}  // namespace

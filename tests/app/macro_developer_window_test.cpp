@@ -1,0 +1,357 @@
+// The macro developer window on the offscreen platform: its panes and texts, saving and its
+// refusals, the debugger stepping through a macro, the watches and a dropped keyword, and a macro
+// written, saved and run against the demo design.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QSplitter>
+#include <QTextBlock>
+#include <QTimer>
+#include <QTreeWidget>
+
+#include "MainFrameFixture.h"
+#include "app/MacroDeveloperWindow.h"
+#include "appsvc/Env.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "macro/KeywordInfo.h"
+#include "macro/Macro.h"
+#include "macro/MacroDeveloper.h"
+#include "macro/MacroRecorder.h"
+#include "model/DbItem.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/Document.h"
+#include "shell/Startup.h"
+
+namespace {
+
+constexpr int kIdCancel = 2;
+constexpr int kIdNo = 7;
+
+class MacroDeveloperWindowTest : public MainFrameFixture {
+protected:
+    MacroDeveloperWindowTest() : MainFrameFixture("macro-developer-window") {}
+    void SetUp() override
+    {
+        MainFrameFixture::SetUp();
+        // The program's own commands, as the window program registers them.
+        m_frame->RegisterCommands(true);
+    }
+    void TearDown() override
+    {
+        if (CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance()) {
+            w->TextView()->document()->setModified(false);
+            delete w;
+        }
+        MainFrameFixture::TearDown();
+    }
+    CMacroDeveloperWindow* Open()
+    {
+        DispatchCommand(2010);
+        CMacroDeveloperWindow* w = CMacroDeveloperWindow::Instance();
+        EXPECT_NE(w, nullptr);
+        return w;
+    }
+    static std::string Selected(const CMacroDeveloperWindow& w)
+    {
+        return w.TextView()->textCursor().selectedText().toStdString();
+    }
+    static std::vector<std::string> Boxes()
+    {
+        std::vector<std::string> texts;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            texts.push_back(m.request.caption + "|" + m.request.text);
+        return texts;
+    }
+    // At every pause: look, then act; the presses run from the nested loop as a click would.
+    static void WhilePaused(std::function<void(int pause)> act)
+    {
+        auto* timer = new QTimer(qApp);
+        auto count = std::make_shared<int>(0);
+        QObject::connect(timer, &QTimer::timeout, timer, [act, count] {
+            if (MacroDebugState().paused && !MacroDebugState().continuePressed && !MacroDebugState().stepPressed &&
+                !MacroDebugState().stopPressed)
+                act((*count)++);
+        });
+        timer->start(5);
+        s_timers.push_back(timer);
+    }
+    static void StopTimers()
+    {
+        for (QTimer* t : s_timers)
+            delete t;
+        s_timers.clear();
+    }
+    static inline std::vector<QTimer*> s_timers;
+};
+
+TEST_F(MacroDeveloperWindowTest, OpensWithItsPanesAndTemplate)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer");
+    EXPECT_EQ(w->Text(), "MACRO MacroName\n\nENDMACRO\n");
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 1);
+    EXPECT_FALSE(w->TextView()->document()->isModified());
+    EXPECT_EQ(w->TextView()->lineWrapMode(), QPlainTextEdit::NoWrap);
+    // Two rows of two panes each.
+    ASSERT_EQ(w->Splitter()->count(), 2);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(qobject_cast<QSplitter*>(w->Splitter()->widget(i))->count(), 2);
+    EXPECT_EQ(w->KeywordList()->topLevelItemCount(), MacroKeywordInfoCount());
+    EXPECT_EQ(w->KeywordList()->headerItem()->text(0).toStdString(), "Macro Keyword");
+    EXPECT_EQ(w->UserWatch()->topLevelItemCount(), 4);
+    ASSERT_GT(w->SystemWatch()->topLevelItemCount(), 5);
+    for (int i = 0; i < w->SystemWatch()->topLevelItemCount(); ++i)
+        EXPECT_EQ(w->SystemWatch()->topLevelItem(i)->text(1).toStdString(), "(not set)");
+    // A second open shows the same window.
+    DispatchCommand(2010);
+    EXPECT_EQ(CMacroDeveloperWindow::Instance(), w);
+}
+
+TEST_F(MacroDeveloperWindowTest, NewSelectsThePlaceholderAndAsksAboutChanges)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->New();
+    EXPECT_EQ(w->Text(), "MACRO (Put macro name here)\n\nENDMACRO\n");
+    EXPECT_EQ(Selected(*w), "(Put macro name here)");
+    EXPECT_EQ(w->StatusPane()->text().toStdString(), "Ln 1, Col 28");
+    // Typing replaces it.
+    w->TextView()->insertPlainText("Flash");
+    EXPECT_EQ(w->Text(), "MACRO Flash\n\nENDMACRO\n");
+    // A modified untitled text: Cancel keeps it, No drops it.
+    HeadlessUiPort().PushAnswer(kIdCancel);
+    w->New();
+    EXPECT_EQ(w->Text(), "MACRO Flash\n\nENDMACRO\n");
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0], "Pradelix Macro Developer|Save changes to '(Untitled)'?");
+    HeadlessUiPort().PushAnswer(kIdNo);
+    w->New();
+    EXPECT_EQ(w->Text(), "MACRO (Put macro name here)\n\nENDMACRO\n");
+}
+
+TEST_F(MacroDeveloperWindowTest, SavingAndItsRefusals)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    // Run on an untitled text whose Save dialog is cancelled.
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    w->Run();
+    ASSERT_FALSE(Boxes().empty());
+    EXPECT_EQ(Boxes().back(), "Pradelix Macro Developer|Macro file not saved--not running macro");
+
+    // Save into the test folder takes the path into the title.
+    const std::string path = m_folder / "a.mac";
+    HeadlessUiPort().PushFileAnswer(path);
+    EXPECT_TRUE(w->Save());
+    EXPECT_EQ(w->windowTitle().toStdString(), path + " - Pradelix Macro Developer");
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "MACRO MacroName\n\nENDMACRO\n");
+
+    // A read-only file is not written.
+    std::filesystem::permissions(path, std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+    w->TextView()->insertPlainText("x");
+    EXPECT_FALSE(w->Save());
+    EXPECT_FALSE(w->Model().saveSucceeded);
+    const std::string box = Boxes().back();
+    EXPECT_EQ(box.rfind("Macro Developer|Could not save macro file:  ", 0), 0u) << box;
+    EXPECT_GT(box.size(), std::string("Macro Developer|Could not save macro file:  \n").size());
+    std::ifstream again(path, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(again), {}), "MACRO MacroName\n\nENDMACRO\n");
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+}
+
+TEST_F(MacroDeveloperWindowTest, BeautifyAndLoad)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    const std::string path = m_folder / "b.mac";
+    std::ofstream(path, std::ios::binary) << "MACRO B\nIF 1\nSET $a = 1\nELSE\nSET $a = 2\nEND\nENDMACRO\n";
+    ASSERT_TRUE(w->LoadFile(path));
+    EXPECT_EQ(w->TextView()->textCursor().position(), 0);
+    w->Beautify();
+    EXPECT_EQ(w->Text(), "MACRO B\n\tIF 1\n\t\tSET $a = 1\n\tELSE\n\t\tSET $a = 2\n\tEND\nENDMACRO\n");
+    EXPECT_FALSE(w->TextView()->document()->isModified());
+    // A file that cannot be read keeps the text and the path.
+    EXPECT_FALSE(w->LoadFile(m_folder / "none.mac"));
+    EXPECT_EQ(w->Model().path, path);
+    // An empty file gives an empty text.
+    std::ofstream(m_folder / "empty.mac", std::ios::binary);
+    ASSERT_TRUE(w->LoadFile(m_folder / "empty.mac"));
+    EXPECT_EQ(w->Text(), "");
+}
+
+TEST_F(MacroDeveloperWindowTest, DroppedAbsGetsItsSyntaxSelected)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    // The text view took the keyword at the caret on the empty middle line.
+    w->TextView()->insertPlainText("ABS");
+    w->KeywordDropped("ABS");
+    EXPECT_EQ(w->Text(), "MACRO MacroName\nABS <numeric variable> = <expression>\nENDMACRO\n");
+    EXPECT_EQ(Selected(*w), "<numeric variable> = <expression>");
+    // Dropped inside a line: onto a new line above it.
+    QTextCursor c = w->TextView()->textCursor();
+    c.setPosition(9);  // "MACRO Mac|roName"
+    w->TextView()->setTextCursor(c);
+    w->TextView()->insertPlainText("SET");
+    w->KeywordDropped("SET");
+    const std::string syntax = MacroKeywordInfoAt(FindMacroKeywordInfo("SET")).syntax;
+    EXPECT_EQ(w->Text().substr(0, 5 + syntax.size()), "SET " + syntax + "\n");
+    EXPECT_EQ(w->Text().substr(5 + syntax.size(), 16), "MACRO MacroName\n");
+    EXPECT_EQ(Selected(*w), syntax);
+}
+
+TEST_F(MacroDeveloperWindowTest, DroppedCommandBlockWithParameterDialogs)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    const int row = FindMacroKeywordInfo("EXPORTGERBER");
+    ASSERT_GE(row, 0);
+    ASSERT_NE(MacroKeywordInfoAt(row).commandId, 0);
+    const tagDESIGNENV before = GetDesignEnv();
+    w->TextView()->insertPlainText("EXPORTGERBER");
+    w->KeywordDropped("EXPORTGERBER");
+    // The keyword's block replaces the dropped word: its line, the settings, END.
+    const std::string text = w->Text();
+    EXPECT_EQ(text.rfind("MACRO MacroName\nEXPORTGERBER\n", 0), 0u) << text;
+    EXPECT_NE(text.find("\nEND\n", 28), std::string::npos) << text;
+    EXPECT_EQ(text.substr(text.size() - 10), "\nENDMACRO\n");
+    // Nothing was exported and the design's record is as it was.
+    EXPECT_EQ(GetDesignEnv().DesignName, before.DesignName);
+    EXPECT_EQ(GetDesignEnv().Modified, before.Modified);
+    EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
+TEST_F(MacroDeveloperWindowTest, GoToMovesTheCaretToAnExistingLine)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    HeadlessUiPort().PushStringAnswer(std::string("3"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    EXPECT_EQ(w->TextView()->textCursor().positionInBlock(), 0);
+    // A line past the end, and a number out of the dialog's range, leave the caret.
+    HeadlessUiPort().PushStringAnswer(std::string("9"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    HeadlessUiPort().PushStringAnswer(std::string("0"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 2);
+    HeadlessUiPort().PushStringAnswer(std::string("1"));
+    w->Action("goTo")->trigger();
+    EXPECT_EQ(w->TextView()->textCursor().blockNumber(), 0);
+}
+
+TEST_F(MacroDeveloperWindowTest, RecordingShowsInTheTitleAndTheText)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->SetText("", false);
+    SetMacroRecording(true);
+    MacroRecorderState().text += "ZOOMALL\n";
+    w->Sync();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer (Recording)");
+    EXPECT_EQ(w->Text(), "ZOOMALL\n");
+    // Run, Step and Beautify wait until recording ends.
+    EXPECT_FALSE(w->Action("run")->isEnabled());
+    EXPECT_FALSE(w->Action("step")->isEnabled());
+    EXPECT_FALSE(w->Action("beautify")->isEnabled());
+    SetMacroRecording(false);
+    w->Sync();
+    EXPECT_EQ(w->windowTitle().toStdString(), "Pradelix Macro Developer");
+    EXPECT_TRUE(w->Action("run")->isEnabled());
+}
+
+TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
+{
+    ASSERT_TRUE(InitializeProgram());
+    const std::string demo = std::string(PRADELIX_RESOURCE_DIR) + "/demo/arena_top_12-12-F_Mask.gts";
+    ASSERT_EQ(OpenDocument(demo, *GetLayerTable()), DocumentOpen::Opened);
+    CLayer* layer = GetLayerTable()->GetLayer(GetDesignEnv().ActiveLayer);
+    ASSERT_NE(layer, nullptr);
+    auto count = [layer] {
+        int n = 0;
+        layer->ResetBrowser(false);
+        for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext())
+            n += item->GetType() == ITEM_FLASH;
+        return n;
+    };
+    const int before = count();
+
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->SetText("MACRO AddOne\nADDFLASH 0.5, 0.5\nENDMACRO\n", true);
+    const std::string path = m_folder / "flash.mac";
+    HeadlessUiPort().PushFileAnswer(path);
+    w->Run();
+    EXPECT_EQ(count(), before + 1);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    w->Sync();
+    EXPECT_FALSE(w->TextView()->isReadOnly());
+
+    // A watch on $STATUS typed into the first user row (the edit gets its "$").
+    w->UserWatch()->topLevelItem(0)->setText(0, "$$STATUS");
+    w->Sync();
+    EXPECT_EQ(w->UserWatch()->topLevelItem(0)->text(0).toStdString(), "$$STATUS");
+    EXPECT_EQ(w->UserWatch()->topLevelItemCount(), 4);
+
+    // Step: every line paused at with it selected, the watch showing the status so far.
+    std::vector<std::string> lines;
+    std::vector<std::string> status;
+    WhilePaused([&](int) {
+        lines.push_back(Selected(*w));
+        status.push_back(w->UserWatch()->topLevelItem(0)->text(1).toStdString() + "=" +
+                         QString::number(MacroStatus()).toStdString());
+        w->Step();
+    });
+    w->Step();
+    StopTimers();
+    EXPECT_EQ(lines, (std::vector<std::string>{"MACRO AddOne", "ADDFLASH 0.5, 0.5", "ENDMACRO"}));
+    // The watch shows the status as it stands at each pause.
+    EXPECT_EQ(status, (std::vector<std::string>{"0=0", "0=0", "0=0"}));
+    EXPECT_EQ(count(), before + 2);
+    w->Sync();
+    EXPECT_FALSE(MacroDebugState().stepMode);
+
+    // Run while paused: the rest runs without stopping.
+    WhilePaused([&](int) { w->Run(); });
+    w->Step();
+    StopTimers();
+    EXPECT_EQ(count(), before + 3);
+    w->Sync();
+
+    // Stop while paused before ADDFLASH: no flash.
+    WhilePaused([&](int pause) {
+        if (pause == 0)
+            w->Step();
+        else
+            w->Stop();
+    });
+    w->Step();
+    StopTimers();
+    EXPECT_EQ(count(), before + 3);
+    EXPECT_EQ(LastMacroError(), kMacroUserStopped);
+    w->Sync();
+
+    // A quit during a pause stops the macro.
+    WhilePaused([&](int) { QCoreApplication::exit(0); });
+    w->Step();
+    StopTimers();
+    EXPECT_EQ(count(), before + 3);
+    EXPECT_EQ(LastMacroError(), kMacroStopped);
+    EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
+}  // namespace
