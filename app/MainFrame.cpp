@@ -306,7 +306,9 @@ void CMainFrame::BuildMenus()
         connect(a, &QAction::triggered, this, [this, id] { RunMenuCommand(id); });
         m_menuActions.emplace_back(a, id);
     }
-    BuildUserMenu(*menus["User"]);
+    QMenu* user = menus["User"];
+    BuildUserMenu(*user);
+    connect(user, &QMenu::aboutToShow, this, [this, user] { BuildUserMenu(*user); });
     // The recent files sit above Exit and follow the list each time the menu opens.
     QMenu* file = menus["File"];
     m_recentSeparator = file->insertSeparator(MenuAction(kMenuFileExit));
@@ -355,6 +357,17 @@ void CMainFrame::OpenRecentFile(const std::string& path)
 
 void CMainFrame::BuildUserMenu(QMenu& menu)
 {
+    // Built again each time the menu opens: the User Menu page may have changed the entries.
+    for (auto it = m_menuActions.begin(); it != m_menuActions.end();) {
+        const int id = it->second;
+        if (id == kUserMenuEmpty || (id >= kFirstUserMenuItem && id < kFirstUserMenuItem + kUserMenuItems)) {
+            menu.removeAction(it->first);
+            it->first->deleteLater();
+            it = m_menuActions.erase(it);
+        } else {
+            ++it;
+        }
+    }
     const auto& entries = Options().userMenu;
     if (entries.empty()) {
         // Nothing answers it, so it stays disabled.

@@ -214,6 +214,20 @@ TEST_F(MainFrameTest, TheMenuBarRunsItsItemsAndKeepsWhatIsNotBuiltDisabled)
     ASSERT_NE(empty, nullptr);
     EXPECT_EQ(empty->text(), "empty");
     EXPECT_FALSE(empty->isEnabled());
+
+    // Entries the User Menu page stored show the next time the menu opens, "empty" gone.
+    Options().userMenu = {{"Drill report", "DrillReport"}, {"Panel", "Panelize"}};
+    auto* user = m_frame->menuBar()->findChild<QMenu*>("User");
+    ASSERT_NE(user, nullptr);
+    emit user->aboutToShow();
+    EXPECT_EQ(m_frame->MenuAction(kUserMenuEmpty), nullptr);
+    ASSERT_NE(m_frame->MenuAction(kFirstUserMenuItem + 1), nullptr);
+    EXPECT_EQ(m_frame->MenuAction(kFirstUserMenuItem + 1)->text(), "Panel");
+    EXPECT_EQ(m_frame->MenuAction(kFirstUserMenuItem + 2), nullptr);
+    Options().userMenu.clear();
+    emit user->aboutToShow();
+    EXPECT_NE(m_frame->MenuAction(kUserMenuEmpty), nullptr);
+    EXPECT_EQ(m_frame->MenuAction(kFirstUserMenuItem), nullptr);
 }
 
 TEST_F(MainFrameTest, RecentFilesAreListedMostRecentFirstAndAGoneFileLeavesTheList)
