@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -56,6 +57,16 @@ std::vector<int> IntegerArray(const tagMACPARAM& p, const char* name)
         if (std::trunc(GetNumericVariable(p.variable + i)) != 0)
             out.push_back(i);
     return out;
+}
+
+// Up to 24 parameters of any kind after the given ones, so that a wrong count gets the keyword's
+// own message.
+tagMACPARAMLIST CountedArgs(std::initializer_list<int> masks)
+{
+    tagMACPARAMLIST list = MacroArgs(25, masks);
+    for (size_t i = masks.size(); i < kMaxMacroArguments; ++i)
+        list.params[i].kind = kArgAnyValue;
+    return list;
 }
 
 // One control keyword's names and its parameter range (sub-keyword numbering).
@@ -299,8 +310,7 @@ bool DefineForm(const tagMACKEYWORD&, std::string_view)
 
 bool FormId(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {});
-    list.params[0].kind = kVarReal | kVarInteger | kArgExpression | kArgQuoted;
+    tagMACPARAMLIST list = CountedArgs({kVarReal | kVarInteger | kArgExpression | kArgQuoted});
     if (ParseMacroArguments(list, args) != 1)
         Stop("DefineForm - FormId has an invalid parameter list");
     if (list.params[0].variable < 0)
@@ -313,8 +323,7 @@ bool FormId(const tagMACKEYWORD&, std::string_view args)
 bool FormProperty(const tagMACKEYWORD& keyword, std::string_view args)
 {
     const bool title = std::strcmp(keyword.keyword, "TITLE") == 0;
-    tagMACPARAMLIST list = MacroArgs(25, {});
-    list.params[0].kind = title ? kArgText : kArgNumber;
+    tagMACPARAMLIST list = CountedArgs({title ? kArgText : kArgNumber});
     if (ParseMacroArguments(list, args) != 1) {
         std::string name = keyword.keyword;
         for (size_t i = 1; i < name.size(); ++i)
@@ -336,7 +345,7 @@ bool FormProperty(const tagMACKEYWORD& keyword, std::string_view args)
 
 bool DeleteControl(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber});
+    tagMACPARAMLIST list = CountedArgs({kArgNumber, kArgNumber});
     if (ParseMacroArguments(list, args) != 2)
         Stop("DeleteControl - invalid parameter list");
     if (CMacroForm* f = FindMacroForm(ToInt(list.params[0].number)))
@@ -346,7 +355,7 @@ bool DeleteControl(const tagMACKEYWORD&, std::string_view args)
 
 bool HideControl(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber, kArgNumber, kArgNumber});
+    tagMACPARAMLIST list = CountedArgs({kArgNumber, kArgNumber, kArgNumber});
     if (ParseMacroArguments(list, args) != 3)
         Stop("HideControl - invalid parameter list");
     HideFormControl(ToInt(list.params[0].number), ToInt(list.params[1].number), Truth(list.params[2].number));
@@ -367,7 +376,7 @@ int ElementCount(int index) { return MacroVariableAt(index).array ? MacroVariabl
 
 bool OpenForm(const tagMACKEYWORD&, std::string_view args)
 {
-    tagMACPARAMLIST list = MacroArgs(25, {kArgNumber});
+    tagMACPARAMLIST list = CountedArgs({kArgNumber});
     if (ParseMacroArguments(list, args) != 1)
         Stop("OpenForm - invalid parameter list");
     const int formId = ToInt(list.params[0].number);
