@@ -23,6 +23,7 @@
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
+#include "app/MacroFormWindow.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -131,6 +132,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
+    CQtMacroFormWindow macroForms(&frame);
+    SetMacroFormScreenDpi(frame.logicalDpiX(), frame.logicalDpiY());
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -155,6 +158,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;
+        ports.macroForms = &macroForms;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

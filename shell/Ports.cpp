@@ -104,6 +104,7 @@
 #include "io/nc/NcPatterns.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroForms.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
 #include "model/MillRout.h"
@@ -817,6 +818,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
+    InstallMacroFormPort(ports.macroForms);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

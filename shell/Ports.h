@@ -31,6 +31,7 @@ class IQuickConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
+class IMacroFormPort;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -62,5 +63,6 @@ struct CWindowPorts {
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
+    IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
 };
 void InstallWindowPorts(const CWindowPorts& ports);
