@@ -25,6 +25,8 @@ constexpr int kImageNewBranch = 1;
 constexpr int kImageItem = 3;
 // A line longer than any label and name together is no My Commands line.
 constexpr size_t kMaxCommandsLine = 1024;
+// What an item runs: a command's or a macro's name.
+constexpr size_t kMaxCommandName = 260;
 
 std::unique_ptr<tagCMDNODE> Node(std::string label, bool branch, CommandsRoot root, int image)
 {
@@ -271,6 +273,14 @@ bool CCommandsTree::LoadMyCommands(std::string_view text)
             name.remove_prefix(std::min(name.size(), name.find_first_not_of(" \t")));
             while (!name.empty() && (name.back() == ' ' || name.back() == '\t'))
                 name.remove_suffix(1);
+            if (depth + 1 > kMaxCommandDepth) {
+                fault(number, "items nested deeper than " + std::to_string(kMaxCommandDepth), kept);
+                return true;
+            }
+            if (name.size() > kMaxCommandName) {
+                fault(number, "a name longer than " + std::to_string(kMaxCommandName) + " characters", kept);
+                return true;
+            }
             tagCMDNODE* item =
                 Append(*current, Node(Bounded(label, kMaxCommandLabel, number), false, CommandsRoot::Mine, kImageItem));
             Resolve(*item, name);

@@ -137,6 +137,9 @@ TEST_F(CommandsTreeTest, ABrokenFileKeepsWhatPrecedesTheFault)
         {"Branch \"r\"\n\t\"a\" addarc\n" + deep17 + "End\n", 1, "more than 16 tabs"},
         {nested16, 1, nullptr},
         {nested17, 1, "nested deeper than 16"},
+        {nested16 + "\"x\" addarc\n", 1, "items nested deeper than 16"},
+        {"Branch \"r\"\n\t\"a\" " + std::string(260, 'n') + "\n\t\"b\" " + std::string(261, 'n') + "\n", 1,
+         "a name longer than 260"},
         {"Branch \"r\"\n\tBranch \"open\n\t\"a\" addarc\nEnd\n", 0, "without its closing quote"},
         {"Branch \"r\"\n\t\"a\" addarc\n\t\"" + std::string(2000, 'x') + "\" addarc\n", 1, "longer than"},
     };
