@@ -7,6 +7,7 @@
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,8 @@
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/MacroFormWindow.h"
+#include "app/CommandsTreeHost.h"
+#include "navigator/ui/CommandsTreeView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -133,6 +136,14 @@ int RunWindowProgram(int argc, char** argv)
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtMacroFormWindow macroForms(&frame);
+    // The Commands tab: the menu bar as System Commands, the user's file, the loaded macros.
+    CWindowCommandsTreeHost commandsHost;
+    const CMenuModel menuModel = MainMenuModel();
+    frame.Navigator().FillCommandsTree(&menuModel, &commandsHost);
+    // The view has no meta-object of its own: found among the tree widgets by its C++ type.
+    for (QTreeWidget* tree : frame.findChildren<QTreeWidget*>())
+        if (auto* commandsView = dynamic_cast<CCommandsTreeView*>(tree))
+            commandsView->Rebuild();
     SetMacroFormScreenDpi(frame.logicalDpiX(), frame.logicalDpiY());
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });

@@ -14,12 +14,6 @@
 
 namespace {
 
-ICommandsTreeHost*& Host()
-{
-    static ICommandsTreeHost* host = nullptr;
-    return host;
-}
-
 constexpr int kImageBranch = 0;
 constexpr int kImageNewBranch = 1;
 constexpr int kImageItem = 3;
@@ -80,13 +74,13 @@ bool Within(const tagCMDNODE* node, const tagCMDNODE* ancestor)
     return false;
 }
 
-void WriteBranch(const tagCMDNODE& branch, int level, std::string& out)
+void WriteBranch(ICommandsTreeHost* host, const tagCMDNODE& branch, int level, std::string& out)
 {
     const std::string tabs(static_cast<size_t>(level), '\t');
     out += tabs + "Branch \"" + branch.label.substr(0, kMaxCommandBranchLabel) + "\"\r\n";
     for (const auto& c : branch.children) {
         if (!c->children.empty()) {
-            WriteBranch(*c, level + 1, out);
+            WriteBranch(host, *c, level + 1, out);
             continue;
         }
         std::string name;
@@ -94,8 +88,8 @@ void WriteBranch(const tagCMDNODE& branch, int level, std::string& out)
             name = c->macro;
         else if (!c->unresolved.empty())
             name = c->unresolved;
-        else if (c->command >= 0 && Host())
-            name = Host()->CommandName(c->command);
+        else if (c->command >= 0 && host)
+            name = host->CommandName(c->command);
         if (name.empty())
             name = kNotAssigned;
         out += tabs + "\t\"" + c->label.substr(0, kMaxCommandLabel) + "\" " + name + "\r\n";
@@ -107,8 +101,6 @@ void WriteBranch(const tagCMDNODE& branch, int level, std::string& out)
 
 ICommandsTreeHost::~ICommandsTreeHost() = default;
 
-void SetCommandsTreeHost(ICommandsTreeHost* host) { Host() = host; }
-
 int tagCMDNODE::Depth() const
 {
     int d = 0;
@@ -117,8 +109,9 @@ int tagCMDNODE::Depth() const
     return d;
 }
 
-CCommandsTree::CCommandsTree()
-    : m_mine(Node("My Commands", true, CommandsRoot::Mine, kImageBranch)),
+CCommandsTree::CCommandsTree(ICommandsTreeHost* host)
+    : m_host(host),
+      m_mine(Node("My Commands", true, CommandsRoot::Mine, kImageBranch)),
       m_system(Node("System Commands", true, CommandsRoot::System, kImageBranch)),
       m_macros(Node("Macros", true, CommandsRoot::Macros, kImageBranch))
 {
@@ -137,7 +130,7 @@ void CCommandsTree::FillSystemCommands(const CMenuModel* menu)
     if (!menu)
         return;
     struct Walk {
-        static void Items(const CMenuModel& m, tagCMDNODE& parent, int level)
+        static void Items(ICommandsTreeHost* host, const CMenuModel& m, tagCMDNODE& parent, int level)
         {
             // A menu that nests past the depth that a tree shows is cut there.
             if (level > kMaxCommandDepth)
@@ -154,10 +147,10 @@ void CCommandsTree::FillSystemCommands(const CMenuModel* menu)
                     continue;
                 if (item.sub) {
                     tagCMDNODE* sub = Append(parent, Node(text, true, CommandsRoot::System, kImageBranch));
-                    Items(*item.sub, *sub, level + 1);
+                    Items(host, *item.sub, *sub, level + 1);
                     continue;
                 }
-                const int command = Host() ? Host()->MenuCommand(item.id) : -1;
+                const int command = host ? host->MenuCommand(item.id) : -1;
                 if (command < 0)
                     continue;
                 tagCMDNODE* n = Append(parent, Node(text, false, CommandsRoot::System, kImageItem));
@@ -165,15 +158,15 @@ void CCommandsTree::FillSystemCommands(const CMenuModel* menu)
             }
         }
     };
-    Walk::Items(*menu, *m_system, 1);
+    Walk::Items(m_host, *menu, *m_system, 1);
 }
 
 void CCommandsTree::RefreshMacros()
 {
     m_macros->children.clear();
-    if (!Host())
+    if (!m_host)
         return;
-    for (const std::string& name : Host()->MacroNames()) {
+    for (const std::string& name : m_host->MacroNames()) {
         tagCMDNODE* n = Append(*m_macros, Node(name, false, CommandsRoot::Macros, kImageItem));
         n->macro = name;
     }
@@ -186,13 +179,13 @@ void CCommandsTree::Resolve(tagCMDNODE& item, std::string_view name)
     item.unresolved.clear();
     if (name.empty() || name == kNotAssigned)
         return;
-    if (Host()) {
-        const int command = Host()->FindCommand(name);
+    if (m_host) {
+        const int command = m_host->FindCommand(name);
         if (command >= 0) {
             item.command = command;
             return;
         }
-        for (const std::string& m : Host()->MacroNames()) {
+        for (const std::string& m : m_host->MacroNames()) {
             if (m.size() == name.size() &&
                 std::equal(m.begin(), m.end(), name.begin(), [](char a, char b) {
                     return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
@@ -317,7 +310,7 @@ bool CCommandsTree::LoadMyCommandsFile()
 std::string CCommandsTree::MyCommandsText() const
 {
     std::string out;
-    WriteBranch(*m_mine, 0, out);
+    WriteBranch(m_host, *m_mine, 0, out);
     return out;
 }
 
@@ -334,7 +327,7 @@ bool CCommandsTree::SaveMyCommands() const
 
 bool CCommandsTree::Run(const tagCMDNODE& node)
 {
-    ICommandsTreeHost* host = Host();
+    ICommandsTreeHost* host = m_host;
     if (!host || node.branch)
         return false;
     std::string macro = node.macro;

@@ -12,7 +12,7 @@
 struct CMenuModel;
 
 // What the tree needs from the program: the named commands, where a menu identifier goes, running
-// a command or a macro, and the macros loaded. The composition root installs it; without one
+// a command or a macro, and the macros loaded. The main window hands it to the tree; without one
 // nothing resolves and nothing runs.
 class ICommandsTreeHost {
 public:
@@ -28,7 +28,6 @@ public:
     virtual void RunMacro(const std::string& name) = 0;
     virtual std::vector<std::string> MacroNames() = 0;
 };
-void SetCommandsTreeHost(ICommandsTreeHost* host);
 
 constexpr size_t kMaxCommandLabel = 99;  // an item's label
 constexpr size_t kMaxCommandBranchLabel = 259;  // a branch's label
@@ -59,7 +58,8 @@ struct tagCMDNODE {
 
 class CCommandsTree {
 public:
-    CCommandsTree();
+    explicit CCommandsTree(ICommandsTreeHost* host = nullptr);
+    void SetHost(ICommandsTreeHost* host) { m_host = host; }
 
     // The three roots, each filled: the menu's items, the store's macros, the My Commands file of
     // the data folder.
@@ -95,5 +95,6 @@ public:
 
 private:
     void Resolve(tagCMDNODE& item, std::string_view name);
+    ICommandsTreeHost* m_host = nullptr;
     std::unique_ptr<tagCMDNODE> m_mine, m_system, m_macros;
 };

@@ -59,11 +59,9 @@ protected:
         pxtest::StartCleanSession(m_folder);
         SetApplicationDataFolder(m_folder / "data");
         std::filesystem::create_directories(m_folder / "data");
-        SetCommandsTreeHost(&host);
     }
     void TearDown() override
     {
-        SetCommandsTreeHost(nullptr);
         SetApplicationDataFolder({});
         ResetSession();
     }
@@ -85,7 +83,7 @@ protected:
 
 TEST_F(CommandsTreeTest, AThreeLineFileGivesOneItemThatRunsItsCommand)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     ASSERT_TRUE(tree.LoadMyCommands("Branch \"My Commands\"\n\t\"Arc\" AddArc\nEnd\n"));
     ASSERT_EQ(tree.Mine().children.size(), 1u);
     const tagCMDNODE& item = *tree.Mine().children[0];
@@ -105,7 +103,7 @@ TEST_F(CommandsTreeTest, WhatIsReadIsWrittenBackTheSame)
                              "\tEnd\r\n"
                              "\t\"Empty\" <NotAssigned>\r\n"
                              "End\r\n";
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     ASSERT_TRUE(tree.LoadMyCommands(text));
     EXPECT_EQ(tree.MyCommandsText(), text);
     const tagCMDNODE& later = *tree.Mine().children[1]->children[1];
@@ -145,7 +143,7 @@ TEST_F(CommandsTreeTest, ABrokenFileKeepsWhatPrecedesTheFault)
     };
     for (const Case& c : cases) {
         ResetSession();
-        CCommandsTree tree;
+        CCommandsTree tree(&host);
         EXPECT_TRUE(tree.LoadMyCommands(c.text));
         EXPECT_EQ(tree.Mine().children.size(), c.items) << c.text.substr(0, 80);
         if (c.logged)
@@ -153,7 +151,7 @@ TEST_F(CommandsTreeTest, ABrokenFileKeepsWhatPrecedesTheFault)
         else
             EXPECT_FALSE(LoggedContaining("MyCommands.txt line")) << c.text.substr(0, 80);
     }
-    CCommandsTree none;
+    CCommandsTree none(&host);
     EXPECT_FALSE(none.LoadMyCommands("\"a\" addarc\nEnd\n"));
     EXPECT_TRUE(none.Mine().children.empty());
 }
@@ -161,7 +159,7 @@ TEST_F(CommandsTreeTest, ABrokenFileKeepsWhatPrecedesTheFault)
 TEST_F(CommandsTreeTest, LabelsAreBounded)
 {
     for (const size_t length : {kMaxCommandLabel, kMaxCommandLabel + 1}) {
-        CCommandsTree tree;
+        CCommandsTree tree(&host);
         tree.LoadMyCommands("Branch \"r\"\n\t\"" + std::string(length, 'a') + "\" addarc\n\tBranch \"" +
                             std::string(length + 160, 'b') + "\"\n\t\t\"x\" addarc\n\tEnd\nEnd\n");
         EXPECT_EQ(tree.Mine().children[0]->label.size(), kMaxCommandLabel) << length;
@@ -182,7 +180,7 @@ TEST_F(CommandsTreeTest, SystemCommandsWalkTheMenu)
     menu.items.push_back({"&Add", 0, false, add});
     menu.items.push_back({"&View", 0, false, view});
     menu.items.push_back({"&Help", 0, false, std::make_shared<CMenuModel>()});
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.FillSystemCommands(&menu);
     ASSERT_EQ(tree.System().children.size(), 2u);
     EXPECT_EQ(tree.System().children[0]->label, "Add");
@@ -196,7 +194,7 @@ TEST_F(CommandsTreeTest, SystemCommandsWalkTheMenu)
 
 TEST_F(CommandsTreeTest, AMacroDroppedOnTheRootIsAppendedAndStaysInMacros)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.Fill(nullptr);
     ASSERT_EQ(tree.Macros().children.size(), 2u);
     const tagCMDNODE* placed = tree.Drop(*tree.Macros().children[0], tree.Mine());
@@ -210,7 +208,7 @@ TEST_F(CommandsTreeTest, AMacroDroppedOnTheRootIsAppendedAndStaysInMacros)
 
 TEST_F(CommandsTreeTest, AMyCommandsItemMovesAfterTheItemItIsDroppedOn)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.LoadMyCommands("Branch \"r\"\n\t\"a\" addarc\n\t\"b\" zoomall\n\t\"c\" Report\nEnd\n");
     tagCMDNODE& c = *tree.Mine().children[2];
     ASSERT_NE(tree.Drop(c, *tree.Mine().children[0]), nullptr);
@@ -228,7 +226,7 @@ TEST_F(CommandsTreeTest, AMyCommandsItemMovesAfterTheItemItIsDroppedOn)
 
 TEST_F(CommandsTreeTest, DeleteSparesTheRootsAndSaves)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.Fill(nullptr);
     tree.LoadMyCommands("Branch \"r\"\n\t\"a\" addarc\nEnd\n");
     EXPECT_FALSE(tree.Delete(tree.Mine()));
@@ -242,14 +240,14 @@ TEST_F(CommandsTreeTest, DeleteSparesTheRootsAndSaves)
 
 TEST_F(CommandsTreeTest, RenameAndAddBranchSave)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.LoadMyCommands("Branch \"r\"\n\t\"a\" addarc\nEnd\n");
     EXPECT_TRUE(tree.Rename(*tree.Mine().children[0], "Arc \"quoted\"\r\n"));
     EXPECT_EQ(Saved(), "Branch \"My Commands\"\r\n\t\"Arc quoted\" addarc\r\nEnd\r\n");
     ASSERT_NE(tree.AddBranch(tree.Mine()), nullptr);
     // An empty branch is written as an item and comes back as one that runs nothing.
     EXPECT_EQ(Saved(), "Branch \"My Commands\"\r\n\t\"Arc quoted\" addarc\r\n\t\"New Branch\" <NotAssigned>\r\nEnd\r\n");
-    CCommandsTree again;
+    CCommandsTree again(&host);
     ASSERT_TRUE(again.LoadMyCommandsFile());
     ASSERT_EQ(again.Mine().children.size(), 2u);
     EXPECT_FALSE(again.Mine().children[1]->branch);
@@ -259,7 +257,7 @@ TEST_F(CommandsTreeTest, RenameAndAddBranchSave)
 
 TEST_F(CommandsTreeTest, BranchesStopAtTheDepthTheFileHolds)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tagCMDNODE* b = &tree.Mine();
     for (int i = 0; i < kMaxCommandDepth; ++i) {
         b = tree.AddBranch(*b);
@@ -270,7 +268,7 @@ TEST_F(CommandsTreeTest, BranchesStopAtTheDepthTheFileHolds)
 
 TEST_F(CommandsTreeTest, AFailedSaveKeepsTheOldFile)
 {
-    CCommandsTree tree;
+    CCommandsTree tree(&host);
     tree.LoadMyCommands("Branch \"r\"\n\t\"a\" addarc\nEnd\n");
     ASSERT_TRUE(tree.SaveMyCommands());
     const std::string before = Saved();
