@@ -162,8 +162,9 @@ public:
 };
 void InstallMacroFormPort(IMacroFormPort* port);
 
-// Headless showing: scripted answers in order, each OK with window texts by window id and the
-// button clicked (0: Enter), or Cancel; without an answer a form is cancelled.
+// Headless showing: scripted answers in order, each OK with texts by control id (as
+// ReadBackFormText reads them; a file browser's "; "-separated names, or its folder in folder
+// mode) and the button clicked (0: Enter), or Cancel; without an answer a form is cancelled.
 struct tagFORMANSWER {
     bool ok = true;
     std::vector<std::pair<int, std::string>> texts;

@@ -149,6 +149,35 @@ TEST_F(FormBodiesTest, MultipleFilesFillTheArrayAndTheFolder)
     EXPECT_EQ(Text("dir"), "/data");
 }
 
+TEST_F(FormBodiesTest, AListPositionPastTheArrayWritesNoOtherVariable)
+{
+    ScriptMacroFormAnswer({true, {{12000, "1,3"}}, 0});
+    Run(Wrap("SETGLOBAL $a1 = -1\nSETGLOBAL $a2 = -1\nSETGLOBAL $after = -1\nSTRARRAY $items(4)\nARRAY $lv(2)\n"
+             "SET $next = 7\nDEFINEFORM\nFORMID $f\nLISTCONTROL $c,1,1,2,1,$items,$lv\nEND\nOPENFORM $f\n"
+             "SET $a1 = $lv(1)\nSET $a2 = $lv(2)\nSET $after = $next\n"));
+    EXPECT_EQ(LastMacroErrorMessage(), "");
+    EXPECT_EQ(Number("a1"), 0);
+    EXPECT_EQ(Number("a2"), 1);
+    EXPECT_EQ(Number("after"), 7);
+}
+
+TEST_F(FormBodiesTest, TheManualsExampleRuns)
+{
+    ScriptMacroFormAnswer({true, {{10000, "Left"}, {11000, "3"}, {18000, "1"}}, 0});
+    Run(Wrap("STRSETGLOBAL $n, \"\"\nSETGLOBAL $s = 0\nSETGLOBAL $r = 0\nSETGLOBAL $o = 0\n"
+             "STRSET $name, \"\"\nSET $size = 2\nSET $side = 1\nSET $ok = 0\nSTRARRAY $sizes(4)\n"
+             "STRARRAY $choices(3)\nDEFINEFORM\n\tFORMID $form\n\tTITLE \"Panel\"\n\tMARGIN 0.25\n"
+             "\tEDITCONTROL $c, 1, 1, 3, 0.3, $name\n\tDROPLISTCONTROL $c, 1, 1.5, 3, 0.3, $sizes, $size\n"
+             "\tRADIOBUTTONCONTROLS $c, 1, 2, 4, 1, 3, $choices, $side, 0, 1\n"
+             "\tBUTTONCONTROL $c, 1, 3.5, 1, 0.3, \"OK\", $ok\nEND\nOPENFORM $form\n"
+             "STRSET $n, $name\nSET $s = $size\nSET $r = $side\nSET $o = $ok\n"));
+    EXPECT_EQ(LastMacroErrorMessage(), "");
+    EXPECT_EQ(Text("n"), "Left");
+    EXPECT_EQ(Number("s"), 4);
+    EXPECT_EQ(Number("r"), 2);
+    EXPECT_EQ(Number("o"), 1);
+}
+
 TEST_F(FormBodiesTest, DeleteAndHideControls)
 {
     Run(Wrap("SETGLOBAL $a = 0\nSETGLOBAL $b = 0\nSTRSET $s, \"\"\nDEFINEFORM\nFORMID $f\n"
