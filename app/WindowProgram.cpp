@@ -27,6 +27,7 @@
 #include "app/MacroFormWindow.h"
 #include "app/CommandsTreeHost.h"
 #include "navigator/ui/CommandsTreeView.h"
+#include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -131,6 +132,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
+    CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
@@ -164,6 +166,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.bomImportDialogs = &bomImportDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
+        ports.footprintLibrary = &footprintLibrary;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;
         ports.deviceInfo = &deviceWindows;

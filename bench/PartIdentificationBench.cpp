@@ -1,5 +1,6 @@
 // Parts identified from the footprint library on a board of n placements of one three-pin
-// footprint at four angles (3n pads, n from 1,000 to 10,000), without prompts: time per run and
+// footprint at four angles (3n pads, n from 1,000 to 10,000; once more with a paste pad on every
+// pad), without prompts: time per run and
 // the parts found, to show that the search through the flash index grows no faster than n log n.
 // The two-pin case: n 0402 pads in pairs, upright and across, on a dense grid (n from 1,000 to
 // 30,000), found greedily and by the three-phase run: the pairing asks the index for a window per
@@ -38,7 +39,7 @@ struct Board {
     std::unique_ptr<CLayerTable> table;
     CPartGeometryProvider geometry;
 
-    explicit Board(int placements)
+    explicit Board(int placements, bool paste = false)
     {
         ResetSession();
         ResetPartIdCounter();
@@ -53,6 +54,9 @@ struct Board {
         apertures.SetShape(12, ApShapeRectangle, 70000, 60000, 0, 0);
         CLayer* top = table->GetLayer(0);
         top->Type = LT_TOP;
+        CLayer* pasteLayer = paste ? table->GetLayer(1) : nullptr;
+        if (pasteLayer)
+            pasteLayer->Type = LT_PASTE_TOP;
         CFootPrintLibrary& library = GetFootPrintLibrary(*table);
         auto fp = std::make_unique<CFootPrint>(&library);
         fp->name = "SOT23A";
@@ -75,6 +79,8 @@ struct Board {
                 TPt<int> p = pin;
                 place.Transform(p);
                 top->AddFlash(p, angle % 180000 == 0 ? 11 : 12, 0, 0, 0, false);
+                if (pasteLayer)
+                    pasteLayer->AddFlash(p, angle % 180000 == 0 ? 11 : 12, 0, 0, 0, false);
             }
         }
     }
@@ -89,13 +95,13 @@ struct Board {
     }
 };
 
-void BM_IdentifyFromLibrary(benchmark::State& state)
+void IdentifyFromLibrary(benchmark::State& state, bool paste)
 {
     const int n = static_cast<int>(state.range(0));
     int found = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto board = std::make_unique<Board>(n);
+        auto board = std::make_unique<Board>(n, paste);
         CPartIdDlg settings;
         settings.doNotPrompt = true;
         settings.bottomLayers = false;
@@ -188,6 +194,10 @@ void BM_IdentifyTwoPin(benchmark::State& state)
     state.counters["pads"] = n;
     state.SetComplexityN(n);
 }
+void BM_IdentifyFromLibrary(benchmark::State& state) { IdentifyFromLibrary(state, false); }
+// The same board with a paste pad on every copper pad: each new part's device fit then looks for
+// a reference part of its device.
+void BM_IdentifyFromLibraryWithPaste(benchmark::State& state) { IdentifyFromLibrary(state, true); }
 
 }  // namespace
 
@@ -197,6 +207,14 @@ BENCHMARK(BM_IdentifyTwoPin)
     ->Iterations(1);
 
 BENCHMARK(BM_IdentifyFromLibrary)
+    ->Arg(1000)
+    ->Arg(3000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Complexity(benchmark::oNLogN);
+
+BENCHMARK(BM_IdentifyFromLibraryWithPaste)
     ->Arg(1000)
     ->Arg(3000)
     ->Arg(10000)

@@ -1,6 +1,7 @@
 // PARTIDBYLIB: RUN2PIN, USESILKSCREEN, TOLERANCE (inches) and REPORTUNIDENTIFIEDPADS fill the run
 // settings, GO identifies the parts of the footprint library on both sides. A macro has nobody to
-// answer the component question, so the run makes every part it finds.
+// answer the component question, so the run makes every part it finds. FOOTPRINTID identifies the
+// pads inside a window as one part and finds its other instances.
 #include <cmath>
 #include <string>
 #include <string_view>
@@ -8,9 +9,12 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "assembly/identify/PartIdentification.h"
+#include "assembly/identify/SelectFootprint.h"
+#include "core/TPt.h"
 #include "core/Session.h"
 #include "layers/LayerTable.h"
 #include "macro/Macro.h"
+#include "macro/CoordinateList.h"
 #include "macro/MacroBodies.h"
 
 namespace partidbodies {
@@ -79,6 +83,25 @@ bool Go(const tagMACKEYWORD&, std::string_view)
     return true;
 }
 
+// FOOTPRINTID x1, y1, x2, y2 (inches): the pads in the window become a part and its instances.
+bool FootprintId(const tagMACKEYWORD&, std::string_view args)
+{
+    SetMacroStatus(0);
+    int v[4];
+    if (!ReadMacroFourValues(args, v)) {
+        AddLogLine("FOOTPRINTID: a window needs four values (x1, y1, x2, y2); nothing is identified.", LOG_WARNING);
+        return true;
+    }
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        AddLogLine("FOOTPRINTID: no design is open.", LOG_ERROR);
+        return true;
+    }
+    const FromPinsResult result = IdentifyPartAtPointMacro(*design, TPt<int>(v[0], v[1]), TPt<int>(v[2], v[3]));
+    SetMacroStatus(result.partMade && !result.failed ? 1 : 0);
+    return true;
+}
+
 }  // namespace
 }  // namespace partidbodies
 
@@ -86,6 +109,7 @@ void RegisterPartIdBodies()
 {
     using namespace partidbodies;  // names prefixed: unity batches share scopes
     AddMacroBody("PARTIDBYLIB", OpenByLibrary);
+    AddMacroBody("FOOTPRINTID", FootprintId);
     AddBlockBody(kPartIdByLibBlock, "RUN2PIN", Run2Pin);
     AddBlockBody(kPartIdByLibBlock, "USESILKSCREEN", UseSilk);
     AddBlockBody(kPartIdByLibBlock, "TOLERANCE", Tolerance);

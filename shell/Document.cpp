@@ -122,6 +122,22 @@ bool IsCadJobReader(std::string_view name)
     return name == "ODB++" || name == "ODB++(X)" || name == "IPC-2581" || name == "GenCAD" || name == "PADS ASCII";
 }
 
+// The design-header source code of a CAD job's reader; none for any other reader.
+int CadJobSource(std::string_view name)
+{
+    if (name == "ODB++")
+        return kSourceOdb;
+    if (name == "ODB++(X)")
+        return kSourceOdbX;
+    if (name == "IPC-2581")
+        return kSourceIpc2581;
+    if (name == "GenCAD")
+        return kSourceGenCad;
+    if (name == "PADS ASCII")
+        return kSourcePadsAscii;
+    return kSourceNone;
+}
+
 // The first layer of the design read from the file; -1 when none was.
 int LayerReadFrom(const CLayerTable& design, const std::string& path)
 {
@@ -181,7 +197,8 @@ DocumentOpen OpenDocumentFile(const std::string& path, CLayerTable& design)
         if (const unsigned set = ClaimPanelImages())
             DocumentDesignContext(design).panelImageSet = set;
         AddToRecentFileList(path);
-        AssociatePartsAfterImport(design, reader && IsCadJobReader(reader->Name()));
+        AssociatePartsAfterImport(design, reader && IsCadJobReader(reader->Name()),
+                                  reader ? CadJobSource(reader->Name()) : kSourceNone);
         // What a chart lists may have come with the imported data.
         if (&design == GetLayerTable())
             RefreshDesignHoleCharts();

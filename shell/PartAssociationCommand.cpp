@@ -5,6 +5,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/devices/DeviceCreation.h"
+#include "assembly/footprints/FootPrintConsolidation.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
@@ -38,12 +39,14 @@ void AssociatePartsCommand(CLayerTable& design)
     ReportAssociateParts(text);
 }
 
-void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSource)
 {
     const CDesignFileContext& context = DocumentDesignContext(design);
     if (!cadJob && !context.IsImported() && context.sourceFormat != kSourceGenCad && context.sourceFormat != kSourcePadsAscii &&
         context.sourceFormat != kSourceIpc2581)
         return;
+    // A CAD job's reader fills the design through a context of its own: its source is the reader's.
+    const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
     GetFootPrintLibrary(design).OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
@@ -52,14 +55,20 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob)
     const bool recording = UndoRecorder().SetUndoRecording(false);
     AssociateImportedParts(design);
     UndoRecorder().SetUndoRecording(recording);
-    if (context.sourceFormat == kSourcePadsAscii) {
+    if (source == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));
     }
-    if (context.sourceFormat == kSourceOdb || context.sourceFormat == kSourceOdbX) {
-        // ODB++ parts carry their part numbers; the devices follow them.
+    if (source == kSourceGenCad) {
+        SetPrompt("Building parts", "Setting footprint outlines and centroids");
+        SetOutlinesAndCentroids(GetFootPrintLibrary(design));
+    }
+    if (source == kSourceOdb || source == kSourceOdbX) {
+        // ODB++ jobs carry a package per component: one footprint per land pattern, and the
+        // devices follow the part numbers the parts carry.
         SetPrompt("Building parts", "Consolidating ODB footprints");
-        if (DevicesFromPartNumbers(GetFootPrintLibrary(design), design))
+        const ConsolidationCounts counts = ConsolidateImportedFootprints(GetFootPrintLibrary(design), design);
+        if (DevicesFromPartNumbers(GetFootPrintLibrary(design), design) || counts.merged > 0)
             SetDocumentModified(true);
     }
     SetPrompt(nullptr, nullptr);

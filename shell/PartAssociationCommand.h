@@ -15,6 +15,9 @@ void ReportAssociateParts(const std::string& text);
 void AssociatePartsCommand(CLayerTable& design);
 // The open of a design read from an imported job (a CAD job's reader, or a design file whose
 // header names an import) ends by associating its parts: the prompt line shows "Building parts"
-// and "Associating parts". Nothing for any other design.
-void AssociatePartsAfterImport(CLayerTable& design, bool cadJob);
+// and "Associating parts", then by source: PADS ASCII validates the outlines, GenCAD sets outlines
+// and centroids from the pins, ODB++ consolidates its footprints and turns part numbers into
+// devices. The source is the design's own, else the reader's (a SourceFormat code). Nothing for any
+// other design.
+void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSource = 0);
 void RegisterPartAssociationCommands();

@@ -52,6 +52,7 @@
 #include "fab/PolyItemConvert.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
@@ -158,6 +159,7 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/MirrorCommand.h"
@@ -204,6 +206,7 @@
 #include "shell/QueryItemCommand.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/PartIdentificationCommand.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/QueryNetCommand.h"
 #include "shell/QueryPartCommand.h"
 #include "analysis/passives/PassiveHighlights.h"
@@ -691,6 +694,7 @@ void InstallAll()
     RegisterCopperAreaCommand();
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
+    RegisterFootPrintWindowCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -750,6 +754,7 @@ void InstallAll()
     RegisterPartAssociationCommands();
     RegisterBomImportCommands();
     RegisterPartIdentificationCommands();
+    RegisterSelectFootprintCommand();
     RegisterSelectFilterBarCommand();
 
     // The macro language: the store behind start-up, the Run Macro dialog, the user menu and the
@@ -813,6 +818,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
+    SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
     SetDeviceInfoWindow(ports.deviceInfo);

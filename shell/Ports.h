@@ -26,6 +26,7 @@ class IToolMapDialog;
 class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
+class IFootPrintLibraryWindowView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
 class IDeviceInfoWindow;
@@ -58,6 +59,7 @@ struct CWindowPorts {
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
+    IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"

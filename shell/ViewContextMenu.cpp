@@ -48,12 +48,14 @@
 #include "shell/NcPropertyCommands.h"
 #include "shell/TransferCommands.h"
 #include "shell/EditItemCommand.h"
+#include "shell/FootPrintWindowCommand.h"
 #include "shell/HotKeyActions.h"
 #include "shell/PolygonCommands.h"
 #include "shell/ShellOperations.h"
 #include "shell/TextCommands.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
@@ -639,13 +641,15 @@ void RunPartChoice(int choice, const tagMENUTARGET& target)
             ShowInstance(*other);
         return;
     case kCtxOpenFootprintPage:
-        LogNotAvailable("Open Footprint Page...");
+        if (OpenFootPrintWindow(kFootPrintPage, instance))
+            PartChanged(nullptr);
         return;
     case kCtxOpenLibraryPage:
         LogNotAvailable("Open Footprint/Shape Library...");
         return;
     case kCtxOpenSetPinsPage:
-        LogNotAvailable("Open Set Pins Page...");
+        if (OpenFootPrintWindow(kSetPinsPage, instance))
+            PartChanged(nullptr);
         return;
     default:
         break;

@@ -21,6 +21,8 @@
 #include "assembly/identify/TwoPinReview.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
@@ -431,6 +433,10 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
                    LOG_WARNING);
     bool cancelled = false;
     const SideLayerVisibility sides = SaveSideLayerVisibility(design);
+    // The run only adds parts: the next free designators are counted on from the last one, and the
+    // pads of the other layers are bound through one index per layer.
+    CRefDesScope numbering(design);
+    const CPadBindingRun binding;
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -12,6 +14,8 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
+#include "core/Session.h"
+#include "model/Block.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -59,7 +63,11 @@ const CPartBlock* ReferencePart(CLayerTable* design, const CDevice& device, cons
     int bestFound = -1;
     if (!design)
         return nullptr;
-    for (const CPartBlock* other : design->GetPartBlocks()) {
+    // The block list itself, not a copy of its parts: this runs for every new part.
+    for (const CBlock* block : design->GetBlocks()) {
+        if (!block || block->GetKind() != BLOCK_PART)
+            continue;
+        const auto* other = static_cast<const CPartBlock*>(block);
         if (other == &self || other->DeviceId != static_cast<uint32_t>(device.number))
             continue;
         int found = 0, expected = 0;
@@ -77,6 +85,9 @@ const CPartBlock* ReferencePart(CLayerTable* design, const CDevice& device, cons
 // The device's parts have the paste pads this part has, on its own side and, through-hole, on both.
 bool DeviceFits(CLayerTable* design, const CDevice& device, const CPartBlock& part)
 {
+    // Without a paste layer on the part's side any device fits: no other part need be looked at.
+    if (!LayerOfSlot(design, 0, part.Top ? PIN_SLOT_PASTE_TOP : PIN_SLOT_PASTE_BOT))
+        return true;
     const CPartBlock* reference = ReferencePart(design, device, part);
     if (!reference)
         return true;
@@ -211,8 +222,73 @@ bool RotatePartQuarter(CPartBlock& part, int angle)
 
 // --- numbering
 
+namespace {
+
+// What the open numbering scope has read of its design's block list.
+struct tagREFDESCOUNT {
+    CLayerTable* design = nullptr;
+    size_t seen = 0;
+    const CBlock* last = nullptr;
+    std::map<std::string, long long> highest;
+};
+
+tagREFDESCOUNT& RefDesCount()
+{
+    static CSessionValue<tagREFDESCOUNT> v(SessionTier::Domain, "assembly.refDesScope");
+    return *v;
+}
+
+// The number a designator carries after the prefix, by the model's rule; 0 when it carries none.
+long long RefDesNumber(const std::string& prefix, const std::string& name)
+{
+    if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0)
+        return 0;
+    const std::string_view rest = std::string_view(name).substr(prefix.size());
+    if (rest.size() > 9 || !std::all_of(rest.begin(), rest.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return 0;
+    return std::atoll(std::string(rest).c_str());
+}
+
+long long HighestOver(const std::vector<CBlock*>& blocks, size_t from, const std::string& prefix, long long highest)
+{
+    for (size_t i = from; i < blocks.size(); ++i)
+        if (blocks[i] && blocks[i]->GetKind() == BLOCK_PART)
+            highest = std::max(highest, RefDesNumber(prefix, static_cast<const CPartBlock*>(blocks[i])->RefDes));
+    return highest;
+}
+
+}  // namespace
+
+CRefDesScope::CRefDesScope(CLayerTable& design) : m_previous(RefDesCount().design)
+{
+    RefDesCount() = tagREFDESCOUNT{};
+    RefDesCount().design = &design;
+}
+
+CRefDesScope::~CRefDesScope()
+{
+    RefDesCount() = tagREFDESCOUNT{};
+    RefDesCount().design = m_previous;
+}
+
 std::string NextFreeRefDes(CLayerTable* design, const std::string& prefix)
 {
+    tagREFDESCOUNT& count = RefDesCount();
+    if (design && count.design == design) {
+        const std::vector<CBlock*>& blocks = design->GetBlocks();
+        if (blocks.size() < count.seen || (count.seen > 0 && blocks[count.seen - 1] != count.last)) {
+            count.highest.clear();
+            count.seen = 0;
+        }
+        for (auto& [known, highest] : count.highest)
+            highest = HighestOver(blocks, count.seen, known, highest);
+        count.seen = blocks.size();
+        count.last = blocks.empty() ? nullptr : blocks.back();
+        auto it = count.highest.find(prefix);
+        if (it == count.highest.end())
+            it = count.highest.emplace(prefix, HighestOver(blocks, 0, prefix, 0)).first;
+        return prefix + std::to_string(it->second + 1);
+    }
     std::vector<std::string> names;
     if (design)
         for (const CPartBlock* part : design->GetPartBlocks())

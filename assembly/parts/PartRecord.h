@@ -163,6 +163,21 @@ TRct<int> PartOutlineExtents(const CPartBlock& part);
 
 // Over the design's part blocks (see the model's NextFreeRefDes).
 std::string NextFreeRefDes(CLayerTable* design, const std::string& prefix);
+// While one is alive for a design, NextFreeRefDes keeps the highest number of each prefix asked
+// for and reads only the blocks added since its last call: a run that only adds parts gets the
+// names a walk of every part would give, without that walk for each new part. A block list that
+// shrank or changed before its end is read again from the start; parts renamed in place under it
+// are not seen, so only runs that add parts open one.
+class CRefDesScope {
+public:
+    explicit CRefDesScope(CLayerTable& design);
+    ~CRefDesScope();
+    CRefDesScope(const CRefDesScope&) = delete;
+    CRefDesScope& operator=(const CRefDesScope&) = delete;
+
+private:
+    CLayerTable* m_previous;
+};
 // Parts from a merge or paste (every part of the design whose number is at least firstMerged in
 // the block list order, from index firstIndex on) take fresh numbers; their pads' and drills'
 // marks follow. Answers how many were renumbered.

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,7 +55,7 @@ constexpr LayerLook kLooks[kPreviewLayerCount] = {
     {"%s Preview Dim Color", "yellow"},         {"%s Preview Fixed Gap Color", "vga16cyan"},
 };
 
-std::string Key(const char* pattern, const std::string& prefix)
+std::string SettingKey(const char* pattern, const std::string& prefix)
 {
     std::string key(pattern);
     const size_t at = key.find("%s");
@@ -197,10 +198,10 @@ CFootPrintPreview::CFootPrintPreview(IFootPrintPreviewOwner& owner, CFootPrintLi
     CColorTable& colours = ProgramColors();
     for (int i = 0; i < kPreviewLayerCount; ++i) {
         const int fallback = colours.IndexFromName(kLooks[i].colour);
-        const int stored = AppSettings().GetInt(section, Key(kLooks[i].key, prefix), fallback);
+        const int stored = AppSettings().GetInt(section, SettingKey(kLooks[i].key, prefix), fallback);
         m_colours[static_cast<size_t>(i)] = stored >= 0 && stored < kColorCount ? stored : fallback;
     }
-    m_showStepArea = AppSettings().GetInt(section, Key("%s Preview Show Step Area", prefix), 1) != 0;
+    m_showStepArea = AppSettings().GetInt(section, SettingKey("%s Preview Show Step Area", prefix), 1) != 0;
     tagDESIGNENV& env = GetDesignEnv();
     m_keptViewComposites = env.ViewComposites;
     env.ViewComposites = 1;
@@ -211,8 +212,8 @@ CFootPrintPreview::~CFootPrintPreview()
     const std::string section = m_owner.GetSettingsSection(m_number);
     const std::string prefix = m_owner.GetSettingsPrefix(m_number);
     for (int i = 0; i < kPreviewLayerCount; ++i)
-        AppSettings().PutInt(section, Key(kLooks[i].key, prefix), m_colours[static_cast<size_t>(i)]);
-    AppSettings().PutInt(section, Key("%s Preview Show Step Area", prefix), m_showStepArea ? 1 : 0);
+        AppSettings().PutInt(section, SettingKey(kLooks[i].key, prefix), m_colours[static_cast<size_t>(i)]);
+    AppSettings().PutInt(section, SettingKey("%s Preview Show Step Area", prefix), m_showStepArea ? 1 : 0);
     GetDesignEnv().ViewComposites = m_keptViewComposites;
 }
 
@@ -357,6 +358,9 @@ void CFootPrintPreview::Rebuild(bool resetView)
     CFootPrint* footprint = m_owner.GetCurrentFootPrint(m_number);
     CDevice* device = m_owner.GetCurrentDevice(m_number);
     CreateLayers();
+    // Marks, outlines and dimensions are hairlines: a hidden round of one unit, which the view
+    // draws one pixel wide at any scale (a zero-size round is not drawn at all).
+    m_hairline = HiddenRound(1);
     m_electrical.clear();
     m_paste.clear();
     m_highlights.clear();
@@ -419,6 +423,9 @@ void CFootPrintPreview::DrawPads(CFootPrint& footprint, bool refresh)
     }
     m_electrical.clear();
     m_highlights.clear();
+    // Drawing the pads ends a measure between picked flashes.
+    m_firstItem = m_secondItem = nullptr;
+    m_lineShown = false;
     CApertureList& apertures = footprint.GetApertures();
     for (int i = 0; i < footprint.GetPinCount(); ++i) {
         const CPin& pin = footprint.GetPin(i);
@@ -540,7 +547,7 @@ void CFootPrintPreview::AddText(int layer, const TPt<int>& at, int height, const
     if (!l || height <= 0 || text.empty())
         return;
     const int width = RoundHalfAway(0.666 * height);
-    const int stroke = hairline ? 0 : MadeRound(std::max(1, RoundHalfAway(0.1 * width)));
+    const int stroke = hairline ? m_hairline : MadeRound(std::max(1, RoundHalfAway(0.1 * width)));
     if (stroke < 0)
         return;
     std::vector<std::string> lines;
@@ -582,8 +589,8 @@ void CFootPrintPreview::DrawThroughHoleMark(CFootPrint& footprint, int pin, int 
     const TPt<int> at = footprint.GetPin(pin).location;
     if (d >= 0)
         l->AddFlash(at, d, IF_CLEAR, 0, 0, false);
-    l->AddDraw(TPt<int>(at.x - c / 2, at.y), TPt<int>(at.x + c / 2, at.y), 0, 0, 0, 0, false);
-    l->AddDraw(TPt<int>(at.x, at.y - c / 2), TPt<int>(at.x, at.y + c / 2), 0, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(at.x - c / 2, at.y), TPt<int>(at.x + c / 2, at.y), m_hairline, 0, 0, 0, false);
+    l->AddDraw(TPt<int>(at.x, at.y - c / 2), TPt<int>(at.x, at.y + c / 2), m_hairline, 0, 0, 0, false);
 }
 
 void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
@@ -594,14 +601,14 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         const TPt<int> c = footprint.centroid;
         const int r = m_maxPinSize / 2;
         if (r > 0) {
-            l->AddArc(TPt<int>(c.x + r, c.y), c, TPt<int>(c.x - r, c.y), false, 0, 0, 0, 0, false);
-            l->AddArc(TPt<int>(c.x - r, c.y), c, TPt<int>(c.x + r, c.y), false, 0, 0, 0, 0, false);
+            l->AddArc(TPt<int>(c.x + r, c.y), c, TPt<int>(c.x - r, c.y), false, m_hairline, 0, 0, 0, false);
+            l->AddArc(TPt<int>(c.x - r, c.y), c, TPt<int>(c.x + r, c.y), false, m_hairline, 0, 0, 0, false);
         }
         auto plus = [&](const TPt<int>& p, int h) {
             if (h <= 0)
                 return;
-            l->AddDraw(TPt<int>(p.x - h, p.y), TPt<int>(p.x + h, p.y), 0, 0, 0, 0, false);
-            l->AddDraw(TPt<int>(p.x, p.y - h), TPt<int>(p.x, p.y + h), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(p.x - h, p.y), TPt<int>(p.x + h, p.y), m_hairline, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(p.x, p.y - h), TPt<int>(p.x, p.y + h), m_hairline, 0, 0, 0, false);
         };
         plus(c, m_maxPinSize / 2);
         if (footprint.GetPinCount() > 0)
@@ -609,9 +616,9 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         const TPt<int> ip = footprint.insertionPoint;
         const int q = m_maxPinSize / 4;
         if (q > 0)
-            l->AddDraw(TPt<int>(ip.x - q, ip.y - q), TPt<int>(ip.x + q, ip.y + q), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(ip.x - q, ip.y - q), TPt<int>(ip.x + q, ip.y + q), m_hairline, 0, 0, 0, false);
         if (q > 0)
-            l->AddDraw(TPt<int>(ip.x - q, ip.y + q), TPt<int>(ip.x + q, ip.y - q), 0, 0, 0, 0, false);
+            l->AddDraw(TPt<int>(ip.x - q, ip.y + q), TPt<int>(ip.x + q, ip.y - q), m_hairline, 0, 0, 0, false);
     }
     // The outline as hairline edges (a corner marked as arc is the centre of the arc from the
     // corner before it to the one after it).
@@ -624,9 +631,9 @@ void CFootPrintPreview::DrawAnnotation(CFootPrint& footprint, CDevice* device)
         if (crns[next].IsArc()) {
             const size_t end = (next + 1) % n;
             if (!crns[end].IsArc())
-                l->AddArc(crns[i].Loc(), crns[next].Loc(), crns[end].Loc(), crns[next].IsCW(), 0, 0, 0, 0, false);
+                l->AddArc(crns[i].Loc(), crns[next].Loc(), crns[end].Loc(), crns[next].IsCW(), m_hairline, 0, 0, 0, false);
         } else if (crns[next].Loc() != crns[i].Loc()) {
-            l->AddDraw(crns[i].Loc(), crns[next].Loc(), 0, 0, 0, 0, false);
+            l->AddDraw(crns[i].Loc(), crns[next].Loc(), m_hairline, 0, 0, 0, false);
         }
     }
     CApertureList& apertures = footprint.GetApertures();
@@ -728,7 +735,7 @@ void CFootPrintPreview::AddArrow(const TPt<int>& tip, const TPt<int>& from, int 
     CPolygon polygon(corners, 3);
     polygon.SetFlagBits(POLY_CLOSED, true);
     CDbPoly item(polygon);
-    item.SetDCode(0);
+    item.SetDCode(m_hairline);
     Layer(kPreviewDimensions)->AddItem(&item, 0, false, false);
 }
 
@@ -748,8 +755,8 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
     const TPt<int> x2 = ToInt(p2.x + nx * (r2 + arrow), p2.y + ny * (r2 + arrow));
     const TPt<int> e1 = ToInt(p1.x + nx * (r1 + arrow / 2.0), p1.y + ny * (r1 + arrow / 2.0));
     const TPt<int> e2 = ToInt(p2.x + nx * (r2 + arrow / 2.0), p2.y + ny * (r2 + arrow / 2.0));
-    l->AddDraw(p1, x1, 0, 0, 0, 0, false);
-    l->AddDraw(p2, x2, 0, 0, 0, 0, false);
+    l->AddDraw(p1, x1, m_hairline, 0, 0, 0, false);
+    l->AddDraw(p2, x2, m_hairline, 0, 0, 0, false);
     // The size text along the line, kept readable, at the largest height the line passes through.
     const std::string text = FormatCoord(static_cast<int>(len + 0.5));
     int degrees = static_cast<int>(std::lround(std::atan2(e2.y - e1.y, e2.x - e1.x) * 180.0 / M_PI));
@@ -760,7 +767,7 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
     bool placed = false;
     double t0 = 0, t1 = 1;
     for (int h = arrow / 2; h >= 20; h /= 2) {
-        CDbText probe(0);
+        CDbText probe(m_hairline);
         probe.SetTextApertureList(&m_library.GetApertures());
         probe.SetHeight(h);
         probe.SetTextWidth(RoundHalfAway(0.666 * h));
@@ -783,10 +790,10 @@ void CFootPrintPreview::AddDimension(const TPt<int>& p1, const TPt<int>& p2, con
         }
     }
     if (placed) {
-        l->AddDraw(e1, ToInt(e1.x + (e2.x - e1.x) * t0, e1.y + (e2.y - e1.y) * t0), 0, 0, 0, 0, false);
-        l->AddDraw(ToInt(e1.x + (e2.x - e1.x) * t1, e1.y + (e2.y - e1.y) * t1), e2, 0, 0, 0, 0, false);
+        l->AddDraw(e1, ToInt(e1.x + (e2.x - e1.x) * t0, e1.y + (e2.y - e1.y) * t0), m_hairline, 0, 0, 0, false);
+        l->AddDraw(ToInt(e1.x + (e2.x - e1.x) * t1, e1.y + (e2.y - e1.y) * t1), e2, m_hairline, 0, 0, 0, false);
     } else {
-        l->AddDraw(e1, e2, 0, 0, 0, 0, false);
+        l->AddDraw(e1, e2, m_hairline, 0, 0, 0, false);
     }
     AddArrow(e1, e2, arrow);
     AddArrow(e2, e1, arrow);
@@ -803,6 +810,7 @@ void CFootPrintPreview::DrawPairDimensions(CFootPrint& footprint)
         int shape = -1;
     };
     std::vector<Pair> pairs;
+    std::set<std::pair<int, int>> seen;  // (pad, shape) already dimensioned
     for (const CPinItem& e : m_electrical) {
         Pair p;
         p.elec = e.item;
@@ -813,9 +821,7 @@ void CFootPrintPreview::DrawPairDimensions(CFootPrint& footprint)
                 // The paste D-code stands for the shape: a shape on one pad keeps one D-code.
                 p.shape = paste->GetDCodeValue();
             }
-        const bool seen = std::any_of(pairs.begin(), pairs.end(),
-                                      [&](const Pair& q) { return q.pad == p.pad && q.shape == p.shape; });
-        if (!seen)
+        if (seen.insert({p.pad, p.shape}).second)
             pairs.push_back(p);
     }
     auto rotationOf = [&](CDbItem* item) {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,6 +75,12 @@ public:
     virtual void UpdateInfoText(int /*preview*/) {}
     virtual void EndToolMode(int /*preview*/) {}
     virtual void OnPinSelectionChanged(int /*preview*/) {}
+    // Several items under a pick: the index of the one chosen, -1 for none (the pick dialog).
+    virtual int ChoosePick(int /*preview*/, const std::vector<CDbItem*>& /*candidates*/) { return 0; }
+    // A queried flash: its properties for the item query bar.
+    virtual void ShowItemQuery(int /*preview*/, const CDbItem& /*item*/) {}
+    // The view moved or zoomed: repaint (and move the scroll bars).
+    virtual void ViewChanged(int /*preview*/) {}
     virtual std::string GetSettingsSection(int /*preview*/) { return "Settings"; }
     virtual std::string GetSettingsPrefix(int /*preview*/) { return "FPL"; }
 };
@@ -96,6 +103,41 @@ TRct<int> PreviewLayersExtents(const std::vector<CLayer*>& layers, int zoomLimit
 // when no layer was drawn.
 bool PaintPreviewLayers(const std::vector<CLayer*>& layers, CDrawPort& dc, const TRct<int>& view,
                         int backgroundColour, bool overlay);
+
+// A position of the port's pixels and the design point under it, for a port of that size showing
+// the view rectangle as the preview paints it (no grid snap).
+CPoint PreviewToPixel(const TRct<int>& view, int width, int height, const TPt<int>& point);
+TPt<int> PreviewToDesign(const TRct<int>& view, int width, int height, const CPoint& pixel);
+
+// Keys of the preview (the window maps its toolkit's keys onto these).
+enum class PreviewKey {
+    Home,  // in measure mode: the flash under the cursor as a point; else fit
+    SelectAll,  // Ctrl+A
+    Next,  // N
+    Previous,  // P
+    Fit,  // Ctrl+R
+    ZoomIn,  // numeric-pad plus, "="
+    ZoomOut,  // numeric-pad minus, "-"
+    Other,
+};
+
+// Tool modes of the owner.
+enum : int { kToolNone = 0, kToolQuery = 1, kToolMeasure = 2, kToolEdgeToEdge = 3, kToolCentreToCentre = 4 };
+
+// A press and release closer together than this (milliseconds) is a click, not a window.
+constexpr int kPreviewDragDelay = 500;
+// The cursor moved this many pixels from the press shows the rubber rectangle.
+constexpr int kRubberStart = 2;
+
+// A scroll bar of the preview: its range, page and position in database units; a bar whose page
+// covers the whole range has the range 0-0.
+struct PreviewScrollBar {
+    int min = 0;
+    int max = 0;
+    int page = 0;
+    int pos = 0;
+};
+enum class PreviewScroll { LineBack, LineForward, PageBack, PageForward, Thumb, Begin, End };
 
 // One dimension the preview drew: from, to and the length its text gives.
 struct PreviewDimension {
@@ -160,6 +202,46 @@ public:
     // The dimensions of the last rebuild, in the order drawn.
     const std::vector<PreviewDimension>& Dimensions() const { return m_dimensions; }
 
+    // --- interaction (points in database units; the window converts its pixels)
+    void SetPickLayers(bool electrical, bool paste);
+    // The candidates under the point (electrical flashes first, then paste); the owner chooses
+    // among several.
+    CDbItem* PickAt(const TPt<int>& at);
+    // Forgets picked items and points, drops the highlights and the feedback.
+    void ResetTool();
+    // Escape: one step of the tool back (the owner's mode ends after the last).
+    void CancelToolStep();
+    // The information text of the owner's tool mode, ending in "\r\n\r\n"; empty without one.
+    std::string GetToolText();
+    void LeftDown(const TPt<int>& at, const CPoint& pixel, long long timeMs);
+    void MouseMove(const TPt<int>& at, const CPoint& pixel);
+    // dragDelay: kPreviewDragDelay, or 0 while a macro runs.
+    void LeftUp(const TPt<int>& at, const CPoint& pixel, long long timeMs, int dragDelay = kPreviewDragDelay);
+    void DoubleClick(const TPt<int>& at);
+    // True when the key was the preview's.
+    bool Key(PreviewKey key, bool shift, const TPt<int>& cursor);
+    void CaptureLost();
+    // Zoom about the point; false when the view cannot shrink in either direction.
+    bool ZoomIn(const TPt<int>& about);
+    void ZoomOut(const TPt<int>& about);
+    // The scroll bars over the extents, and a scroll message (thumb: the bar's position on
+    // release; vertical positions count from the top of the extents).
+    PreviewScrollBar ScrollBar(bool vertical) const;
+    void Scroll(bool vertical, PreviewScroll action, int thumb = 0);
+    bool IsTracking() const { return m_tracking; }
+    bool HasFirstPoint() const { return m_firstSet; }
+    bool IsSecondPointFixed() const { return m_secondFixed; }
+    const TPt<int>& FirstPoint() const { return m_first; }
+    const TPt<int>& SecondPoint() const { return m_second; }
+    CDbItem* FirstItem() const { return m_firstItem; }
+    CDbItem* SecondItem() const { return m_secondItem; }
+    size_t HighlightCount() const { return m_highlights.size(); }
+    // The XOR feedback over the painted picture: the measuring line (design points) and the
+    // rubber rectangle (pixels). The window repaints them as an overlay after every paint.
+    bool MeasuringLine(TPt<int>& from, TPt<int>& to) const;
+    bool RubberRect(CPoint& from, CPoint& to) const;
+    void PaintFeedback(CDrawPort& dc) const;
+
     // The largest pin size and height of the shown footprint, noted at the rebuild.
     int LargestPinSize() const { return m_maxPinSize; }
     int LargestPinHeight() const { return m_maxPinHeight; }
@@ -203,6 +285,29 @@ private:
     std::vector<CPinItem> m_paste;
     std::vector<CDbItem*> m_highlights;  // copies on the highlight layer for picked items
     std::vector<int> m_madeDCodes;
+    int m_hairline = 0;
     std::vector<PreviewDimension> m_dimensions;
     int m_keptViewComposites = 0;
+
+    void ClickPin(const TPt<int>& at);
+    void ToolClick(const TPt<int>& at);
+    void Highlight(CDbItem* item);
+    void Unhighlight(CDbItem* item);
+    void ClearHighlights();
+    void TakeItemPoints();
+    void EndLine() { m_lineShown = false; }
+    bool m_pickElectrical = true;
+    bool m_pickPaste = true;
+    TPt<int> m_first, m_second;
+    bool m_firstSet = false;
+    bool m_secondFixed = false;
+    CDbItem* m_firstItem = nullptr;
+    CDbItem* m_secondItem = nullptr;
+    bool m_lineShown = false;
+    bool m_rubberShown = false;
+    bool m_tracking = false;
+    long long m_pressTime = 0;
+    CPoint m_pressPixel;
+    CPoint m_rubberEnd;
+    TPt<int> m_pressPoint;
 };

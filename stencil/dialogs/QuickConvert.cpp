@@ -24,7 +24,7 @@ namespace {
 
 std::atomic<IQuickConvertWindow*> installed{nullptr};
 
-void Warn(const std::string& text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
+void WarnConversion(const std::string& text) { ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 
 class CQuickConvertUndoFrame {
 public:
@@ -68,11 +68,11 @@ bool RefuseQuickConvertAperture(CLayerTable& design, const CDbItem& flash)
     const CAperture* ap = list ? list->GetAt(flash.GetDCodeValue()) : nullptr;
     // a flash of a code never defined holds the undefined aperture
     if (!ap || !list->IsDefined(flash.GetDCodeValue(), true) || ap->GetShapeType() == ApShapeUndef) {
-        Warn("Selected flash does not have a valid aperture.");
+        WarnConversion("Selected flash does not have a valid aperture.");
         return true;
     }
     if (!IsQuickConvertible(ap)) {
-        Warn("The aperture of the selected flash can not be converted,\nonly Round, Square, Rectangle, Oblong, "
+        WarnConversion("The aperture of the selected flash can not be converted,\nonly Round, Square, Rectangle, Oblong, "
              "Bullet, Ellipse and Custom apertures can be converted.");
         return true;
     }
@@ -136,7 +136,7 @@ bool QuickConvertItem(CLayerTable& design, CDbItem* item)
     const int dcode = shape.MakeDCode(width, height, ap, rotation, ap->IsMirrored(), error);
     if (dcode < 0 || !list.IsDefined(dcode, true)) {
         const std::string text = shape.GetErrorText(error, ap);
-        Warn(text.empty() ? "Unable to determine replacement aperture." : text);
+        WarnConversion(text.empty() ? "Unable to determine replacement aperture." : text);
         SetPromptText(nullptr);
         return false;
     }

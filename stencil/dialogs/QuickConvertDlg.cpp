@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr const char* kSection = "QuickConvert";
+constexpr const char* kQuickConvertSection = "QuickConvert";
 
 // Angle in thousandths of a degree strictly less than 45 degrees from 90 or 270.
 bool WithinEighthOfQuarter(int rotation)
@@ -68,11 +68,11 @@ bool ParseWhole(const std::string& text, int& out)
 void ReadModifier(tagSHAPEMODIFIER& m, const char* modeKey, const char* sizeKey, const char* percentKey,
                   int defaultPercent, bool sizeIsAbsolute, int absolute)
 {
-    const int mode = AppSettings().GetInt(kSection, modeKey, kModPercent);
+    const int mode = AppSettings().GetInt(kQuickConvertSection, modeKey, kModPercent);
     m.method = mode >= kModAbsolute && mode <= kModAmount ? mode : kModPercent;
     m.previousMethod = m.method;
-    const int size = AppSettings().GetInt(kSection, sizeKey, 0);
-    m.percent = AppSettings().GetInt(kSection, percentKey, defaultPercent) / 1000.0;
+    const int size = AppSettings().GetInt(kQuickConvertSection, sizeKey, 0);
+    m.percent = AppSettings().GetInt(kQuickConvertSection, percentKey, defaultPercent) / 1000.0;
     if (sizeIsAbsolute) {
         m.absolute = size;
         m.amount = size;
@@ -85,9 +85,9 @@ void ReadModifier(tagSHAPEMODIFIER& m, const char* modeKey, const char* sizeKey,
 void WriteModifier(const tagSHAPEMODIFIER& m, const char* modeKey, const char* sizeKey, const char* percentKey,
                    bool sizeIsAbsolute)
 {
-    AppSettings().PutInt(kSection, modeKey, m.method);
-    AppSettings().PutInt(kSection, sizeKey, sizeIsAbsolute && m.method == kModAbsolute ? m.absolute : m.amount);
-    AppSettings().PutInt(kSection, percentKey, StoredPercent(m.percent));
+    AppSettings().PutInt(kQuickConvertSection, modeKey, m.method);
+    AppSettings().PutInt(kQuickConvertSection, sizeKey, sizeIsAbsolute && m.method == kModAbsolute ? m.absolute : m.amount);
+    AppSettings().PutInt(kQuickConvertSection, percentKey, StoredPercent(m.percent));
 }
 
 }  // namespace
@@ -123,8 +123,8 @@ void CQuickConvertDlg::LoadSettings()
     const CSettingsFile& s = AppSettings();
     m_shape.kind = kShapeOriginal;
     m_shape.name = StringId("QuickConvert");
-    m_shape.useAreaPercentage = s.GetInt(kSection, "UseAreaPercentage", 0) != 0;
-    m_shape.areaPercentage = s.GetInt(kSection, "AreaPercentage", 75);
+    m_shape.useAreaPercentage = s.GetInt(kQuickConvertSection, "UseAreaPercentage", 0) != 0;
+    m_shape.areaPercentage = s.GetInt(kQuickConvertSection, "AreaPercentage", 75);
     ReadModifier(m_shape.Mod(kModHeight), "SetHeightBy", "HeightOffset", "HeightPercentage", 0, false,
                  m_sourceHeight);
     ReadModifier(m_shape.Mod(kModWidth), "SetWidthBy", "WidthOffset", "WidthPercentage", 0, false, m_sourceWidth);
@@ -133,20 +133,20 @@ void CQuickConvertDlg::LoadSettings()
     ReadModifier(m_shape.Mod(kModInset), "SetDotMinSpaceBy", "DotMinSpaceSize", "DotMinSpacePercentage", 10000, true,
                  0);
     ReadModifier(m_shape.Mod(kModPaneGap), "SetGapSizeBy", "GapSize", "GapSizePercentage", 0, true, 0);
-    m_shape.horizontalGaps = s.GetInt(kSection, "Number of Horizontal Gaps", 1);
-    m_shape.verticalGaps = s.GetInt(kSection, "Number of Vertical Gaps", 1);
-    m_windowPane = s.GetInt(kSection, "WindowPane", 0) != 0;
-    m_dotGrid = s.GetInt(kSection, "DotGrid", 0) != 0;
+    m_shape.horizontalGaps = s.GetInt(kQuickConvertSection, "Number of Horizontal Gaps", 1);
+    m_shape.verticalGaps = s.GetInt(kQuickConvertSection, "Number of Vertical Gaps", 1);
+    m_windowPane = s.GetInt(kQuickConvertSection, "WindowPane", 0) != 0;
+    m_dotGrid = s.GetInt(kQuickConvertSection, "DotGrid", 0) != 0;
     if (m_dotGrid)
         m_windowPane = false;
-    m_shape.rows = std::max(1, s.GetInt(kSection, "DotsPerCol", 2));
-    m_shape.columns = std::max(1, s.GetInt(kSection, "DotsPerRow", 2));
-    m_shape.row1Stagger = s.GetInt(kSection, "Dot Row 1 Stagger", 0) != 0;
-    m_shape.row2Stagger = !m_shape.row1Stagger && s.GetInt(kSection, "Dot Row 2 Stagger", 0) != 0;
-    m_destination = s.GetInt(kSection, "DestinationLayerNumber", m_sourceLayer);
-    m_deleteOriginal = s.GetInt(kSection, "DeleteOriginalData", 1) != 0;
-    m_analysis = s.GetInt(kSection, "Generate Analysis Info", 1) != 0;
-    m_overlay = s.GetInt(kSection, "Overlay", 0) != 0;
+    m_shape.rows = std::max(1, s.GetInt(kQuickConvertSection, "DotsPerCol", 2));
+    m_shape.columns = std::max(1, s.GetInt(kQuickConvertSection, "DotsPerRow", 2));
+    m_shape.row1Stagger = s.GetInt(kQuickConvertSection, "Dot Row 1 Stagger", 0) != 0;
+    m_shape.row2Stagger = !m_shape.row1Stagger && s.GetInt(kQuickConvertSection, "Dot Row 2 Stagger", 0) != 0;
+    m_destination = s.GetInt(kQuickConvertSection, "DestinationLayerNumber", m_sourceLayer);
+    m_deleteOriginal = s.GetInt(kQuickConvertSection, "DeleteOriginalData", 1) != 0;
+    m_analysis = s.GetInt(kQuickConvertSection, "Generate Analysis Info", 1) != 0;
+    m_overlay = s.GetInt(kQuickConvertSection, "Overlay", 0) != 0;
     m_shape.kind = m_dotGrid ? kShapeArray : kShapeOriginal;
     m_shape.windowPane = m_windowPane;
     // Normalising a plain opening clears the dot space it does not use; kept for a switch to dots.
@@ -162,29 +162,29 @@ void CQuickConvertDlg::SaveSettings() const
 {
     CSettingsFile& s = AppSettings();
     s.BeginBatch();
-    s.PutInt(kSection, "UseAreaPercentage", m_shape.useAreaPercentage ? 1 : 0);
-    s.PutInt(kSection, "AreaPercentage", m_shape.areaPercentage);
+    s.PutInt(kQuickConvertSection, "UseAreaPercentage", m_shape.useAreaPercentage ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "AreaPercentage", m_shape.areaPercentage);
     WriteModifier(m_shape.Mod(kModHeight), "SetHeightBy", "HeightOffset", "HeightPercentage", false);
     WriteModifier(m_shape.Mod(kModWidth), "SetWidthBy", "WidthOffset", "WidthPercentage", false);
     WriteModifier(m_shape.Mod(kModCornerRadius), "SetCornerRadiusBy", "CornerRadiusOffset", "CornerRadiusPercentage",
                   true);
     WriteModifier(m_shape.Mod(kModInset), "SetDotMinSpaceBy", "DotMinSpaceSize", "DotMinSpacePercentage", true);
     WriteModifier(m_shape.Mod(kModPaneGap), "SetGapSizeBy", "GapSize", "GapSizePercentage", true);
-    s.PutInt(kSection, "Number of Horizontal Gaps", m_shape.horizontalGaps);
-    s.PutInt(kSection, "Number of Vertical Gaps", m_shape.verticalGaps);
-    s.PutInt(kSection, "WindowPane", m_windowPane ? 1 : 0);
-    s.PutInt(kSection, "DotGrid", m_dotGrid ? 1 : 0);
-    s.PutInt(kSection, "DotsPerCol", m_shape.rows);
-    s.PutInt(kSection, "DotsPerRow", m_shape.columns);
-    s.PutInt(kSection, "Dot Row 1 Stagger", m_shape.row1Stagger ? 1 : 0);
-    s.PutInt(kSection, "Dot Row 2 Stagger", m_shape.row2Stagger ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "Number of Horizontal Gaps", m_shape.horizontalGaps);
+    s.PutInt(kQuickConvertSection, "Number of Vertical Gaps", m_shape.verticalGaps);
+    s.PutInt(kQuickConvertSection, "WindowPane", m_windowPane ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "DotGrid", m_dotGrid ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "DotsPerCol", m_shape.rows);
+    s.PutInt(kQuickConvertSection, "DotsPerRow", m_shape.columns);
+    s.PutInt(kQuickConvertSection, "Dot Row 1 Stagger", m_shape.row1Stagger ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "Dot Row 2 Stagger", m_shape.row2Stagger ? 1 : 0);
     // item mode fixes these three: the user's own choices stay stored
     if (!itemMode) {
-        s.PutInt(kSection, "DestinationLayerNumber", m_destination);
-        s.PutInt(kSection, "DeleteOriginalData", m_deleteOriginal ? 1 : 0);
-        s.PutInt(kSection, "Generate Analysis Info", m_analysis ? 1 : 0);
+        s.PutInt(kQuickConvertSection, "DestinationLayerNumber", m_destination);
+        s.PutInt(kQuickConvertSection, "DeleteOriginalData", m_deleteOriginal ? 1 : 0);
+        s.PutInt(kQuickConvertSection, "Generate Analysis Info", m_analysis ? 1 : 0);
     }
-    s.PutInt(kSection, "Overlay", m_overlay ? 1 : 0);
+    s.PutInt(kQuickConvertSection, "Overlay", m_overlay ? 1 : 0);
     s.EndBatch();
 }
 

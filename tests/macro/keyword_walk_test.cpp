@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #159 The footprint identification engine
-    {"FOOTPRINTID", 159},
     // #160 The part identification framework
     {"PARTIDBYPACKAGE", 160},
     // #166 Footprint merge, stepped export, stencil conversion and fiducials

@@ -1,5 +1,6 @@
 // PARTIDBYLIB: the block's lines fill the run settings, GO identifies the parts of the design's
 // footprint library without prompts and sets $$STATUS; a bad tolerance stops the macro.
+// FOOTPRINTID: the pads in a window become a part; a short list or an empty window makes nothing.
 #include "MacroFixture.h"
 
 #include <string>
@@ -12,6 +13,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
+#include "appsvc/LogList.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -117,6 +119,49 @@ TEST_F(PartIdBodiesTest, Run2PinDecidesBetweenFootprintsOfOnePadPair)
             }
         EXPECT_EQ(onPair, 1);
     }
+}
+
+bool LoggedLine(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text == text)
+            return true;
+    return false;
+}
+
+TEST_F(PartIdBodiesTest, FootprintIdMakesThePartOfThePadsInTheWindow)
+{
+    struct Case {
+        const char* window;
+        int status;
+        size_t parts;
+        const char* logged;
+    } cases[] = {
+        {"0.03, 0.03, 0.09, 0.05", 1, 1, nullptr},
+        {"0.03, 0.03, 0.09", 0, 0, "FOOTPRINTID: a window needs four values (x1, y1, x2, y2); nothing is identified."},
+        {"1, 1, 2, 2", 0, 0, "FOOTPRINTID: no pads of the top or bottom copper in the window; nothing is identified."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.window);
+        TearDown();
+        SetUp();
+        Run(Wrap(std::string("SETGLOBAL $st = -1\nFOOTPRINTID ") + c.window + "\nSET $st = $$STATUS\n"));
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(Number("st"), c.status);
+        EXPECT_EQ(GetLayerTable()->GetPartBlocks().size(), c.parts);
+        if (c.logged)
+            EXPECT_TRUE(LoggedLine(c.logged));
+    }
+    // The pads of the window (two 0.5 mm rounds 1 mm apart) made a footprint of their own.
+    TearDown();
+    SetUp();
+    Run(Wrap("FOOTPRINTID 0.03, 0.03, 0.09, 0.05\n"));
+    const CFootPrintLibrary& library = GetFootPrintLibrary(*GetLayerTable());
+    ASSERT_EQ(library.GetCount(), 2u);
+    int twoPins = 0;
+    for (const auto& fp : library.footprints)
+        twoPins += fp->GetPinCount() == 2 ? 1 : 0;
+    EXPECT_EQ(twoPins, 1);
 }
 
 }  // namespace

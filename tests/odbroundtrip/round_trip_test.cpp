@@ -64,6 +64,17 @@ std::string PackageName(std::string name)
     }
 }
 
+// The open of an ODB++ job merges its package-per-part footprints under their base names; a kept
+// footprint whose base name another one already has takes a "_<n>" more.
+bool SamePackage(const std::string& reread, const std::string& written)
+{
+    if (reread == written)
+        return true;
+    const std::size_t cut = reread.rfind('_');
+    return cut != std::string::npos && cut + 1 < reread.size() &&
+           reread.find_first_not_of("0123456789", cut + 1) == std::string::npos && reread.substr(0, cut) == written;
+}
+
 // A Gerber file's layer type by the words of its name; copper layers are inner ones until their
 // order makes the outer ones.
 int LayerTypeOfName(const std::string& name)
@@ -210,7 +221,7 @@ protected:
             }
             const PartPlace& p = it->second;
             if ((p.top != place.top || p.angle != place.angle || std::abs(p.at.x - place.at.x) > 3 ||
-                 std::abs(p.at.y - place.at.y) > 3 || p.package != place.package) &&
+                 std::abs(p.at.y - place.at.y) > 3 || !SamePackage(p.package, place.package)) &&
                 ++wrong <= 10)
                 ADD_FAILURE() << name << ": side " << p.top << "/" << place.top << " angle " << p.angle << "/"
                               << place.angle << " at " << p.at.x << "," << p.at.y << "/" << place.at.x << ","

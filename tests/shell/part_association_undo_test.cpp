@@ -124,23 +124,26 @@ TEST_F(PartAssociationUndoTest, OpenMakesNoUndoStepTheCommandMakesOne)
     EXPECT_EQ(PasteFlashes(), 4);
 }
 
-// The open after an import orders the pins by their names (pin 1 on the origin) and, for PADS ASCII
-// alone, gives a footprint without an outline the default one.
+// The open after an import orders the pins by their names (pin 1 on the origin); PADS ASCII gives a
+// footprint without an outline the default one, GenCAD sets every footprint's outline and centroid
+// from its pins, IPC-2581 leaves the outline alone.
 TEST_F(PartAssociationUndoTest, OpenOrdersPinsAndMendsPadsOutlines)
 {
     CLayerTable& design = *GetLayerTable();
     CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(m_footprint);
     ASSERT_NE(fp, nullptr);
     std::swap(fp->pins[0], fp->pins[1]);  // "2" first
-    fp->ClearOutline();
     CDesignFileContext& context = DocumentDesignContext(design);
-    for (const int source : {kSourceGenCad, kSourcePadsAscii}) {
+    for (const int source : {kSourceGenCad, kSourcePadsAscii, kSourceIpc2581}) {
+        fp->ClearOutline();
+        fp->centroid = TPt<int>(-7, -7);
         context.sourceFormat = source;
         AssociatePartsAfterImport(design, false);
         EXPECT_EQ(fp->GetPinName(0), "1") << source;
         EXPECT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0)) << source;
         EXPECT_EQ(fp->pins[1].location, TPt<int>(10000, 0)) << source;
-        EXPECT_EQ(fp->outline.IsEmpty(), source != kSourcePadsAscii) << source;
+        EXPECT_EQ(fp->outline.IsEmpty(), source == kSourceIpc2581) << source;
+        EXPECT_EQ(fp->centroid == TPt<int>(-7, -7), source == kSourceIpc2581) << source;
     }
 }
 

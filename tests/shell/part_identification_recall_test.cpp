@@ -54,12 +54,13 @@ bool SameAngle(int a, int b, int symmetry)
     return ((a - b) % period + period) % period == 0;
 }
 
-// Off until the job's library describes its pads: the import gives every part a footprint of its
-// own (0402_T9, 0402_T10, ...) whose pins carry a round 0.46 mm pad where the board has 0.50 x 0.46
-// mm rectangles, so the two-pin parts cannot be found on their pads, and through-hole pads found on
-// the top are found again on the bottom. Measured on this job: 20 parts made for 231, 12 of them
-// right (the BGA, the eight mezzanine connectors at all four angles, the socket, two one-pin
-// parts), 8 where the job has none.
+// Off until the job's library describes its pads. The open merges the job's package-per-part
+// footprints (0402_T9, 0402_T10, ...) into 12, but their pins carry a round 0.46 mm pad where the
+// board has 0.50 x 0.46 mm rectangles (the design writer gives a pin outside IPC-2581 a round pad
+// of its pad's smaller size), so the two-pin parts cannot be found on their pads, and through-hole
+// pads found on the top are found again on the bottom. Measured on this job: 20 parts made for
+// 231, 12 of them right (the BGA, the eight mezzanine connectors at all four angles, the socket,
+// two one-pin parts), 8 where the job has none.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -109,6 +110,82 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
     RecordProperty("found", static_cast<int>(found.size()));
     EXPECT_EQ(extra, 0u) << "parts found where the job has none";
     EXPECT_EQ(found.size(), reference.size());
+}
+
+// Recall and precision of a run on a CAD job: its own parts are the reference, deleted, found
+// again from the pads by the library the job brought, on both sides, without prompts.
+struct RecallFigures {
+    size_t reference = 0;
+    size_t found = 0;
+    size_t right = 0;
+    std::vector<std::string> missed;
+};
+
+RecallFigures MeasureRecall(CLayerTable& design)
+{
+    RecallFigures out;
+    const std::vector<Placed> reference = Record(design.GetPartBlocks());
+    out.reference = reference.size();
+    design.DeleteAllPartBlocks();
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    for (const auto& fp : library.footprints)
+        fp->selected = 1;
+    CPartIdDlg settings;
+    settings.doNotPrompt = true;
+    IdentifyPartsFromLibrary(design, settings);
+    const std::vector<Placed> found = Record(design.GetPartBlocks());
+    out.found = found.size();
+    std::vector<bool> matched(found.size(), false);
+    for (const Placed& r : reference) {
+        CFootPrint* fp = library.FindFootPrintById(static_cast<int>(r.footprint));
+        bool hit = false;
+        for (size_t k = 0; fp && k < found.size() && !hit; ++k) {
+            const Placed& f = found[k];
+            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
+            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
+            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > fp->tolerance ||
+                std::abs(f.centre.y - r.centre.y) > fp->tolerance || !SameAngle(f.angle, r.angle, fp->GetSymmetryAngle()))
+                continue;
+            matched[k] = hit = true;
+        }
+        if (hit)
+            ++out.right;
+        else
+            out.missed.push_back(r.refDes);
+    }
+    return out;
+}
+
+// The CAD sets of the shared test data; off until their figures reach 100 %. Measured with the
+// footprints consolidated (right of reference, parts made): meta carrier 31 of 468, 260 made;
+// testcase3 1 of 42, 15 made; each GenCAD file 0 of 4, none made. The CAD jobs' pins come with the
+// round pad of their pad's smaller size (as the design writer gives every pin outside IPC-2581), so
+// rectangular pads are not found, and two-pin parts still take the multi-pin search.
+TEST_F(PartIdentificationRecallTest, DISABLED_CadSetsAreFoundAgain)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const char* jobs[] = {
+        "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
+        "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml",
+        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
+    };
+    for (const char* job : jobs) {
+        SCOPED_TRACE(job);
+        const std::string path = root + "/" + job;
+        if (!std::filesystem::exists(path))
+            continue;
+        SetSavePrompt(false);
+        ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+        const RecallFigures f = MeasureRecall(*GetLayerTable());
+        std::string missed;
+        for (const std::string& m : f.missed)
+            missed += m + " ";
+        EXPECT_EQ(f.right, f.reference) << "right " << f.right << " of " << f.reference << ", found " << f.found
+                                        << "; missed: " << missed;
+        EXPECT_EQ(f.found, f.right) << "parts found where the job has none";
+    }
 }
 
 TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)

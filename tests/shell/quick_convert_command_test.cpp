@@ -28,7 +28,7 @@ namespace {
 
 using namespace shelltest;
 
-constexpr int kMil = 2540;
+constexpr int kQuickMil = 2540;
 
 // The window as the user answers it: counted, its caption kept, an edit made, OK or Cancel.
 struct ScriptedQuickConvert final : IQuickConvertWindow {
@@ -54,7 +54,7 @@ protected:
         SetDesignApertureList(m_apertures.get());
         top = m_table->GetLayer(0);
         top->Visibility = 1;
-        rect = m_apertures->FindOrAddShape(ApShapeRectangle, 40 * kMil, 20 * kMil, 0, 0, true);
+        rect = m_apertures->FindOrAddShape(ApShapeRectangle, 40 * kQuickMil, 20 * kQuickMil, 0, 0, true);
         SetViewWindowRect(TRct<int>(-1000000, -1000000, 1000000, 1000000));
         GetDesignEnv().Grid.GridX = GetDesignEnv().Grid.GridY = 1000;
         ASSERT_TRUE(SetUndoEnabled(true));
@@ -116,8 +116,8 @@ TEST_F(QuickConvertCommandTest, PopUpConvertsTheOneFlashTurnedUprightAndUndoBrin
     ASSERT_NE(ap, nullptr);
     // 40 x 20 built as 20 wide and 40 high, turned by 90 degrees: the same opening in place
     EXPECT_EQ(ap->GetShapeType(), ApShapeRectangle);
-    EXPECT_EQ(ap->GetWidth(), 20 * kMil);
-    EXPECT_EQ(ap->GetHeight(), 40 * kMil);
+    EXPECT_EQ(ap->GetWidth(), 20 * kQuickMil);
+    EXPECT_EQ(ap->GetHeight(), 40 * kQuickMil);
     EXPECT_EQ(ap->GetRotation(), 90000);
     EXPECT_EQ(LiveAt(300000)->GetDCodeValue(), rect);
     EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Quick Convert Flash");
@@ -141,8 +141,8 @@ TEST_F(QuickConvertCommandTest, CancelInItemModeChangesNothing)
 
 TEST_F(QuickConvertCommandTest, ThermalAndDonutFlashesAreRefusedAndTheCommandWaitsOn)
 {
-    const int thermal = m_apertures->FindOrAddShape(ApShapeThermal, 60 * kMil, 40 * kMil, 0, 0, true);
-    const int donut = m_apertures->FindOrAddShape(ApShapeDonut, 60 * kMil, 40 * kMil, 0, 0, true);
+    const int thermal = m_apertures->FindOrAddShape(ApShapeThermal, 60 * kQuickMil, 40 * kQuickMil, 0, 0, true);
+    const int donut = m_apertures->FindOrAddShape(ApShapeDonut, 60 * kQuickMil, 40 * kQuickMil, 0, 0, true);
     FlashAt(0, thermal);
     FlashAt(300000, donut);
     StartCommand();

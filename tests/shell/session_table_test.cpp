@@ -65,12 +65,14 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
 #include "parts/QueryPartDialog.h"
 #include "platform/Clock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/SelectFootprintCommand.h"
 #include "shell/CouponCommands.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CommandState.h"
@@ -338,6 +340,10 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.partIdRememberedCount",
+                                  "assembly.pinsPickedInOrder",
+                                  "assembly.keepPinsInSelectedOrder",
+                                  "assembly.refDesScope",
+                                  "shell.selectFootprint",
                                   "assembly.partIdSettings",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
@@ -733,6 +739,10 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
         // Macro forms go with the session; the next session's first form is 1 again.
         {"macro.forms", [] { CreateMacroForm(); }, [] { return GetLastMacroForm() == nullptr && CreateMacroForm() == 1; }},
+        {"assembly.pinsPickedInOrder", [] { PinsPickedInOrder() = KeepPinsInSelectedOrderChoice() = true; },
+         [] { return !PinsPickedInOrder() && !KeepPinsInSelectedOrderChoice() && !KeepPinsInSelectedOrder(); }},
+        {"shell.selectFootprint", [] { SetSelectFootprintWindowMode(true); },
+         [] { return SelectedFootprintPads().empty(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -44,6 +44,13 @@ protected:
     STRID GetCurrentShapeSetName(int) override { return m_set; }
     bool DrawsPasteShapes(int) override { return m_pasteHighlight; }
     void OnPinSelectionChanged(int) override { ++m_selectionChanges; }
+    int GetToolMode(int) override { return m_mode; }
+    bool IsSelectAllAvailable(int) override { return m_selectAll; }
+    void EndToolMode(int) override
+    {
+        m_mode = 0;
+        ++m_toolEnds;
+    }
 
     CFootPrintPreview& Preview()
     {
@@ -82,4 +89,7 @@ protected:
     STRID m_set = 0;
     bool m_pasteHighlight = false;
     int m_selectionChanges = 0;
+    int m_mode = 0;
+    bool m_selectAll = false;
+    int m_toolEnds = 0;
 };

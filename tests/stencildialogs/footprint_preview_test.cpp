@@ -8,6 +8,10 @@
 #include <vector>
 
 #include "PreviewFixture.h"
+#include "assembly/footprints/PasteShapes.h"
+#include "model/GerberItems.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
 #include "appsvc/Units.h"
 #include "layers/Layer.h"
 #include "model/DbItem.h"
@@ -15,6 +19,18 @@
 #include "view/RecordingDrawPort.h"
 
 namespace {
+
+// Flashes measured with their apertures.
+class CTrueSizeGuard {
+public:
+    CTrueSizeGuard() : m_was(GetTrueSizeExtents()) { SetTrueSizeExtents(true); }
+    ~CTrueSizeGuard() { SetTrueSizeExtents(m_was); }
+    CTrueSizeGuard(const CTrueSizeGuard&) = delete;
+    CTrueSizeGuard& operator=(const CTrueSizeGuard&) = delete;
+
+private:
+    bool m_was;
+};
 
 class FootPrintPreviewTest : public PreviewTest {};
 
@@ -194,6 +210,73 @@ TEST_F(FootPrintPreviewTest, LegendNamesTheEntriesOfEachPageKind)
     Preview().ApplyLegendColours(legend);
     EXPECT_EQ(Preview().Colour(3), before);
     EXPECT_EQ(Preview().Colour(6), viewtest::kIndexBlue);
+}
+
+}  // namespace
+
+namespace {
+
+class PastePreviewTest : public PreviewTest {
+protected:
+    void SetUp() override
+    {
+        PreviewTest::SetUp();
+        auto set = std::make_unique<CStencilShapeSet>("SetA");
+        auto shape = std::make_unique<CStencilShape>();
+        shape->SetKindDefaults(kShapeRectangle, true, true, true);
+        shape->name = StringId("Rect");
+        set->shapes.push_back(std::move(shape));
+        m_library->shapeSets.push_back(std::move(set));
+        m_set = StringId("SetA");
+    }
+    CFootPrint* WithPaste(std::vector<CPin> pins)
+    {
+        CFootPrint* fp = Show(std::move(pins));
+        for (int i = 0; i < fp->GetPinCount(); ++i)
+            SetFootPrintPinShape(*fp, i, m_set, StringId("Rect"));
+        return fp;
+    }
+};
+
+TEST_F(PastePreviewTest, PinsOfOnePadAndShapeAreDimensionedOnceForPadAndPaste)
+{
+    const int pad = Pad(20000, 10000);
+    WithPaste({PinAt(0, 0, pad), PinAt(50000, 0, pad), PinAt(100000, 0, pad)});
+    Preview().Rebuild(true);
+    ASSERT_EQ(Preview().PasteItems().size(), 3u);
+    ASSERT_EQ(Preview().Dimensions().size(), 4u) << "pad width and height, paste width and height";
+    EXPECT_EQ(Preview().Dimensions()[0].length, 20000);
+}
+
+TEST_F(PastePreviewTest, TwoPinsGetAGapDimensionForThePadsAndOneForThePaste)
+{
+    const int pad = Pad(20000, 10000);
+    WithPaste({PinAt(0, 0, pad), PinAt(21000, 0, pad)});
+    Preview().Rebuild(true);
+    const auto& dims = Preview().Dimensions();
+    ASSERT_EQ(dims.size(), 6u);
+    EXPECT_EQ(dims[4].length, 1000) << "the pads 1000 apart edge to edge";
+    // The paste gap from edge to edge of the two openings, drawn the other way round.
+    const CTrueSizeGuard sizes;
+    const TRct<int> a = Preview().PasteItems()[0].item->GetExtents();
+    const TRct<int> b = Preview().PasteItems()[1].item->GetExtents();
+    EXPECT_EQ(dims[5].length, b.x1 - a.x2);
+    EXPECT_GT(dims[5].from.x, dims[5].to.x) << "opposite to the pads' dimension";
+}
+
+TEST_F(PastePreviewTest, SelectedPinsPasteGoesToTheHighlightLayerWhenAsked)
+{
+    const int pad = Pad(20000, 10000);
+    CFootPrint* fp = WithPaste({PinAt(0, 0, pad), PinAt(50000, 0, pad), PinAt(100000, 0, pad)});
+    fp->pins[1].SetSelected(true);
+    m_pasteHighlight = true;
+    Preview().Rebuild(true);
+    EXPECT_EQ(Preview().Layer(kPreviewHighlight)->CountItems(true, ITEM_FLASH), 1);
+    EXPECT_EQ(Preview().Layer(kPreviewPaste)->CountItems(true, ITEM_FLASH), 2);
+    // Without a set every set is drawn; none shown at all when the owner uses no stencil data.
+    m_set = 0;
+    Preview().Rebuild(true);
+    EXPECT_EQ(Preview().PasteItems().size(), 3u);
 }
 
 }  // namespace

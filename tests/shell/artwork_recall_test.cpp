@@ -1,0 +1,357 @@
+// Parts found on artwork alone, against the board's position file: the library is made on the
+// board from the pads of the first listed part of each package (as FOOTPRINTID makes it), every
+// further instance is searched on the pad layers, and each entry of the position file is matched
+// to the part whose pads' box holds its point, its rotation off the file's by one constant per
+// package.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "ProgramFixture.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/SelectFootprint.h"
+#include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartRecord.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "platform/archive/Archive.h"
+#include "shell/Document.h"
+
+namespace {
+
+class ArtworkRecallTest : public shelltest::ProgramTest {
+protected:
+    ArtworkRecallTest() : shelltest::ProgramTest("artworkrecall") {}
+};
+
+struct Entry {
+    std::string refDes;
+    TPt<int> at;
+    int rotation = 0;  // thousandths of a degree
+    bool bottom = false;
+};
+
+std::vector<Entry> ReadPositions(const std::string& path)
+{
+    std::vector<Entry> out;
+    std::ifstream in(path);
+    std::string line;
+    std::getline(in, line);  // the header
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        std::stringstream row(line);
+        for (std::string cell; std::getline(row, cell, ',');)
+            f.push_back(cell);
+        if (f.size() < 5)
+            continue;
+        Entry e;
+        e.refDes = f[0];
+        e.at = TPt<int>(static_cast<int>(std::lround(std::stod(f[1]) * 100000)),
+                        static_cast<int>(std::lround(std::stod(f[2]) * 100000)));
+        e.rotation = static_cast<int>(std::lround(std::stod(f[3]) * 1000)) % 360000;
+        e.bottom = f[4].find("bottom") != std::string::npos;
+        out.push_back(e);
+    }
+    return out;
+}
+
+CLayer* LayerOfFile(CLayerTable& design, const std::string& ending)
+{
+    for (int i = 0; i < design.GetCount(); ++i) {
+        CLayer* l = design.GetLayer(i);
+        if (l && l->File.size() >= ending.size() && l->File.compare(l->File.size() - ending.size(), ending.size(), ending) == 0)
+            return l;
+    }
+    return nullptr;
+}
+
+// The pin-count nearest free flashes of the layer to the point.
+std::vector<CDbFlash*> NearestPads(CLayer& layer, const TPt<int>& at, size_t count)
+{
+    std::vector<std::pair<double, CDbFlash*>> all;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+        CItemSlot* s = layer.GetSlot(i);
+        if (!s || !s->HasLiveItem() || s->item->GetType() != ITEM_FLASH)
+            continue;
+        auto* f = static_cast<CDbFlash*>(s->item);
+        if (f->GetPartId() >= 0)
+            continue;
+        const double dx = static_cast<double>(f->GetLocation().x) - at.x, dy = static_cast<double>(f->GetLocation().y) - at.y;
+        all.emplace_back(dx * dx + dy * dy, f);
+    }
+    std::stable_sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<CDbFlash*> out;
+    for (size_t i = 0; i < all.size() && i < count; ++i)
+        out.push_back(all[i].second);
+    return out;
+}
+
+struct Package {
+    const char* first;  // the first listed part of the package
+    size_t pins;
+    const char* prefix;  // the parts of the package: this prefix and a number in [from, to]
+    int from, to;
+};
+
+// Kept off until it reaches 100 %. Measured: 33 of the 37 entries right, no part where the file
+// has none; the four 1210 capacitors at 30, 120, 210 and 300 degrees (C9, C6, C3, C12) are not
+// found, while those at 0, 60, 90, 150, 180, 240 and 270 degrees are: their pads are custom
+// apertures (the rectangle drawn turned), which the rectangular pin's pad does not match.
+TEST_F(ArtworkRecallTest, DISABLED_ArenaPartsFromItsPadsMatchThePositionFile)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string zip = root + "/gerber/kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip";
+    const std::string csv = root + "/bom-centroid/kicad9-g4-arena-top/positions.csv";
+    if (!std::filesystem::exists(zip) || !std::filesystem::exists(csv))
+        GTEST_SKIP() << "the arena board is not in the shared test data";
+    SetSavePrompt(false);
+    const std::string folder = (std::filesystem::path(m_folder.Path()) / "arena").string();
+    std::filesystem::create_directories(folder);
+    ASSERT_TRUE(pxarchive::ExtractArchive(zip, pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None, folder).ok);
+    ASSERT_EQ(OpenDocumentFile(folder + "/arena_top_12-12-B_Cu.gbl", *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(folder + "/arena_top_12-12-B_Paste.gbp", *GetLayerTable()), DocumentOpen::AddedLayer);
+    CLayerTable& design = *GetLayerTable();
+    CLayer* copper = LayerOfFile(design, "B_Cu.gbl");
+    CLayer* paste = LayerOfFile(design, "B_Paste.gbp");
+    ASSERT_NE(copper, nullptr);
+    ASSERT_NE(paste, nullptr);
+    // Only the bottom pads are the electrical layers of this run.
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l != copper && l != paste && IsCopperType(l->Type))
+            l->Type = LT_DRAWING;
+    copper->Type = LT_BOTTOM;
+    paste->Type = LT_PASTE_BOT;
+    const std::vector<Entry> entries = ReadPositions(csv);
+    ASSERT_EQ(entries.size(), 37u);
+    const Package packages[] = {{"C1", 2, "C", 1, 12}, {"C13", 2, "C", 13, 24}, {"J4", 3, "J", 4, 4},
+                                {"P1", 15, "P", 1, 12}};
+    SelectFootprintSettings settings;
+    for (const Package& p : packages) {
+        const auto it = std::find_if(entries.begin(), entries.end(), [&](const Entry& e) { return e.refDes == p.first; });
+        ASSERT_NE(it, entries.end()) << p.first;
+        std::vector<CDbFlash*> pads = NearestPads(*copper, it->at, p.pins);
+        const FromPinsResult r = IdentifyPartFromPins(design, pads, settings, false, nullptr);
+        EXPECT_TRUE(r.partMade) << p.first;
+    }
+    // Each entry to the part whose pads' box holds its point.
+    std::map<std::string, int> offset;  // package's first designator: rotation difference
+    int right = 0;
+    std::string missed;
+    std::vector<const CPartBlock*> used;
+    for (const Entry& e : entries) {
+        const CPartBlock* hit = nullptr;
+        for (const CPartBlock* part : design.GetPartBlocks()) {
+            const TRct<int> box = PartPadsExtents(*part);
+            if (e.at.x >= box.x1 && e.at.x <= box.x2 && e.at.y >= box.y1 && e.at.y <= box.y2)
+                hit = part;
+        }
+        const Package* package = nullptr;
+        for (const Package& p : packages) {
+            const std::string prefix = p.prefix;
+            if (e.refDes.compare(0, prefix.size(), prefix) == 0) {
+                const int n = std::atoi(e.refDes.c_str() + prefix.size());
+                if (n >= p.from && n <= p.to)
+                    package = &p;
+            }
+        }
+        if (!hit || !package || hit->Top == e.bottom) {
+            missed += e.refDes + " ";
+            continue;
+        }
+        used.push_back(hit);
+        const int difference = ((NormalisePartAngle(hit->GetAngle()) - e.rotation) % 360000 + 360000) % 360000;
+        const auto [known, fresh] = offset.emplace(package->first, difference);
+        const int symmetry = const_cast<CFootPrint*>(PartFootprint(*hit)) ? const_cast<CFootPrint*>(PartFootprint(*hit))->GetSymmetryAngle() : 0;
+        const int period = symmetry > 0 ? symmetry : 360000;
+        if (!fresh && (known->second - difference) % period != 0) {
+            missed += e.refDes + "(angle) ";
+            continue;
+        }
+        ++right;
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    EXPECT_EQ(right, static_cast<int>(entries.size())) << "missed: " << missed;
+    EXPECT_EQ(design.GetPartBlocks().size(), used.size()) << "parts where the file has none";
+    RecordProperty("right", right);
+    RecordProperty("parts", static_cast<int>(design.GetPartBlocks().size()));
+}
+
+// One row of a Protel pick-and-place file: quoted fields, lengths in mils.
+struct ProtelEntry {
+    std::string refDes, footprint;
+    TPt<int> mid, pad;
+    bool top = true;
+};
+
+std::vector<ProtelEntry> ReadProtelPlacements(const std::string& path)
+{
+    std::vector<ProtelEntry> out;
+    std::ifstream in(path);
+    std::string line;
+    const auto mils = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 2540)); };
+    while (std::getline(in, line)) {
+        std::vector<std::string> f;
+        for (size_t at = line.find('"'); at != std::string::npos;) {
+            const size_t end = line.find('"', at + 1);
+            if (end == std::string::npos)
+                break;
+            f.push_back(line.substr(at + 1, end - at - 1));
+            at = line.find('"', end + 1);
+        }
+        if (f.size() < 11 || f[0] == "Designator")
+            continue;
+        out.push_back({f[0], f[1], TPt<int>(mils(f[2]), mils(f[3])), TPt<int>(mils(f[6]), mils(f[7])), f[8] == "T"});
+    }
+    return out;
+}
+
+// The library made from the window of the first entry of each footprint (the box of its pin 1
+// mirrored about its middle: pin 1 is a corner of the pin rectangle), each entry then matched to
+// the part on its side whose pads' box holds its middle.
+struct ArtworkFigures {
+    int right = 0;
+    int noLibrary = 0;  // entries whose footprint's window made no part
+    std::string missed;
+    size_t parts = 0;
+    size_t used = 0;  // parts some entry matched
+};
+
+ArtworkFigures MeasureArtwork(CLayerTable& design, const std::vector<ProtelEntry>& entries)
+{
+    ArtworkFigures out;
+    std::map<std::string, bool> made;
+    for (const ProtelEntry& e : entries) {
+        if (made.count(e.footprint))
+            continue;
+        const TPt<int> d(std::abs(e.pad.x - e.mid.x), std::abs(e.pad.y - e.mid.y));
+        made[e.footprint] =
+            IdentifyPartAtPointMacro(design, TPt<int>(e.mid.x - d.x, e.mid.y - d.y), TPt<int>(e.mid.x + d.x, e.mid.y + d.y))
+                .partMade;
+    }
+    std::vector<const CPartBlock*> used;
+    const std::vector<CPartBlock*> parts = design.GetPartBlocks();
+    std::vector<TRct<int>> boxes;
+    for (const CPartBlock* part : parts)
+        boxes.push_back(PartPadsExtents(*part));
+    for (const ProtelEntry& e : entries) {
+        if (!made[e.footprint]) {
+            ++out.noLibrary;
+            continue;
+        }
+        const CPartBlock* hit = nullptr;
+        for (size_t k = 0; k < parts.size(); ++k) {
+            const TRct<int>& box = boxes[k];
+            if (parts[k]->Top == e.top && e.mid.x >= box.x1 && e.mid.x <= box.x2 && e.mid.y >= box.y1 && e.mid.y <= box.y2)
+                hit = parts[k];
+        }
+        if (!hit) {
+            out.missed += e.refDes + " ";
+            continue;
+        }
+        used.push_back(hit);
+        ++out.right;
+    }
+    std::sort(used.begin(), used.end());
+    used.erase(std::unique(used.begin(), used.end()), used.end());
+    out.parts = parts.size();
+    out.used = used.size();
+    return out;
+}
+
+// The rows of an Altium pick-and-place text file: columns separated by spaces, lengths in mm.
+std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
+{
+    std::vector<ProtelEntry> out;
+    std::ifstream in(path);
+    std::string line;
+    const auto mm = [](const std::string& text) { return static_cast<int>(std::lround(std::atof(text.c_str()) * 100000)); };
+    while (std::getline(in, line)) {
+        std::stringstream row(line);
+        std::vector<std::string> f;
+        for (std::string w; row >> w && f.size() < 10;)
+            f.push_back(w);
+        if (f.size() < 10 || f[0] == "Designator")
+            continue;
+        out.push_back({f[0], f[1], TPt<int>(mm(f[2]), mm(f[3])), TPt<int>(mm(f[6]), mm(f[7])), f[8] == "T"});
+    }
+    return out;
+}
+
+// Kept off until it reaches 100 %. Measured: 239 of the 282 entries right; for the footprints of 35
+// entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
+// is no corner of the pin rectangle), 8 more entries were not found (P101 P102 U101 X200 X102 T200
+// U203 X103), and 407 parts were made for the 239: through-hole parts are found again on the
+// bottom, and two-pin footprints take pad pairs of other parts.
+TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string folder = root + "/gerber/gerbv-examples/protel-pnp";
+    const std::string csv = root + "/bom-centroid/gerbv-examples/protel-pnp/Pick_Place_for_SE_SG_IF_V2.csv";
+    if (!std::filesystem::exists(folder) || !std::filesystem::exists(csv))
+        GTEST_SKIP() << "the protel board is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(folder + "/SE_SG_IF_V2.GTL", *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(folder + "/SE_SG_IF_V2.GBL", *GetLayerTable()), DocumentOpen::AddedLayer);
+    CLayerTable& design = *GetLayerTable();
+    CLayer* top = LayerOfFile(design, "SE_SG_IF_V2.GTL");
+    CLayer* bottom = LayerOfFile(design, "SE_SG_IF_V2.GBL");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l != top && l != bottom && IsCopperType(l->Type))
+            l->Type = LT_DRAWING;
+    top->Type = LT_TOP;
+    bottom->Type = LT_BOTTOM;
+    const std::vector<ProtelEntry> entries = ReadProtelPlacements(csv);
+    ASSERT_GT(entries.size(), 250u);
+    const ArtworkFigures f = MeasureArtwork(design, entries);
+    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
+        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed;
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
+}
+
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,159
+// of the 1,648 placements right, 12 whose footprint's window made no part, 1,763 parts made of
+// which 1,151 match a placement.
+TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string folder = root + "/gerber/altium-limesdr-mini-panel";
+    const std::string file = root + "/bom-centroid/altium-limesdr-mini-panel/Pick Place for LimeSDR_Mini_1v2_Rounded_panel.txt";
+    if (!std::filesystem::exists(folder) || !std::filesystem::exists(file))
+        GTEST_SKIP() << "the limesdr panel is not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(folder + "/LimeSDR_Mini_1v2_Rounded_panel.GPT", *GetLayerTable()), DocumentOpen::Opened);
+    ASSERT_EQ(OpenDocumentFile(folder + "/LimeSDR_Mini_1v2_Rounded_panel.GPB", *GetLayerTable()), DocumentOpen::AddedLayer);
+    CLayerTable& design = *GetLayerTable();
+    CLayer* top = LayerOfFile(design, ".GPT");
+    CLayer* bottom = LayerOfFile(design, ".GPB");
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(bottom, nullptr);
+    for (int i = 0; i < design.GetCount(); ++i)
+        if (CLayer* l = design.GetLayer(i); l && l != top && l != bottom && IsCopperType(l->Type))
+            l->Type = LT_DRAWING;
+    top->Type = LT_TOP;
+    bottom->Type = LT_BOTTOM;
+    const std::vector<ProtelEntry> entries = ReadAltiumPlacements(file);
+    ASSERT_EQ(entries.size(), 1648u);
+    const ArtworkFigures f = MeasureArtwork(design, entries);
+    EXPECT_EQ(f.right, static_cast<int>(entries.size()))
+        << f.right << " right, " << f.noLibrary << " of footprints no window made; missed: " << f.missed.substr(0, 400);
+    EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
+}
+
+}  // namespace

@@ -1,0 +1,131 @@
+// The footprint window on real designs: every footprint of the imported library previewed on the
+// recording canvas, and OK without an edit leaving the saved design as it was, byte for byte.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "io/FormatReader.h"
+#include "io/import/eda/Ipc2581Import.h"
+#include "io/import/eda/OdbImport.h"
+#include "io/native/DesignContext.h"
+#include "io/native/DesignFile.h"
+#include "layers/LayerTable.h"
+#include "parts/ImportHost.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/dialogs/FootPrintPreview.h"
+#include "view/RecordingDrawPort.h"
+
+namespace {
+
+struct RealDesign {
+    const char* path;  // under the shared test data
+    std::function<std::unique_ptr<IFormatReader>()> reader;
+};
+
+const RealDesign kDesigns[] = {
+    {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", MakeOdbFormatReader},
+    {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", MakeIpc2581FormatReader},
+};
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Shows one footprint after the other.
+class CShowOne final : public IFootPrintPreviewOwner {
+public:
+    CFootPrint* GetCurrentFootPrint(int) override { return shown; }
+    CFootPrint* shown = nullptr;
+};
+
+class FootPrintWindowRealTest : public partstest::CadImportTest {
+protected:
+    FootPrintWindowRealTest() : CadImportTest("footprint-window-real") {}
+    // False when the file is not there (the shared data is optional).
+    bool Import(const RealDesign& d)
+    {
+        const std::string source = std::string(PRADELIX_SHARED_TESTDATA) + "/" + d.path;
+        if (!std::filesystem::exists(source))
+            return false;
+        const std::string copy = m_folder / std::filesystem::path(source).filename().string();
+        std::filesystem::copy_file(source, copy, std::filesystem::copy_options::overwrite_existing);
+        FileProbe probe;
+        probe.path = copy;
+        EXPECT_TRUE(d.reader()->Read(probe, *m_table));
+        return true;
+    }
+};
+
+TEST_F(FootPrintWindowRealTest, EveryFootPrintIsPreviewedWithoutFault)
+{
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        ASSERT_GT(library.GetCount(), 0u);
+        CShowOne owner;
+        CFootPrintPreview preview(owner, library, *m_table);
+        CRecordingDrawPort port(160, 120, 0);
+        size_t drawn = 0;
+        for (const auto& fp : library.footprints) {
+            owner.shown = fp.get();
+            preview.Rebuild(true);
+            EXPECT_EQ(preview.ElectricalItems().size(), static_cast<size_t>(fp->GetPinCount())) << fp->name;
+            const TRct<int> e = preview.Extents();
+            EXPECT_LT(e.x1, e.x2) << fp->name;
+            EXPECT_LT(e.y1, e.y2) << fp->name;
+            EXPECT_TRUE(preview.Paint(port)) << fp->name;
+            drawn += port.CountOtherPixels(0) > 0 ? 1 : 0;
+        }
+        EXPECT_GT(drawn, 0u);
+        // The window model opens on each footprint as well.
+        CFootPrintLibraryWindow window(*m_table, kFootPrintPage);
+        window.Open();
+        for (const auto& fp : library.footprints)
+            EXPECT_TRUE(window.SelectFootPrintById(fp->number)) << fp->name;
+        EXPECT_TRUE(window.Cancel(false));
+        window.Close();
+    }
+}
+
+TEST_F(FootPrintWindowRealTest, OkWithoutAnEditLeavesTheSavedDesignByteIdentical)
+{
+    int compared = 0;
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        const std::string before = m_folder / "before.prdx";
+        const std::string after = m_folder / "after.prdx";
+        ASSERT_TRUE(SaveDesignFile(NewContext(*m_table), before));
+        {
+            CFootPrintLibraryWindow window(*m_table, kFootPrintPage);
+            window.Open();
+            ASSERT_TRUE(window.Ok());
+            window.Close();
+        }
+        ASSERT_TRUE(SaveDesignFile(NewContext(*m_table), after));
+        const std::string a = ReadAll(before), b = ReadAll(after);
+        ASSERT_FALSE(a.empty());
+        EXPECT_TRUE(a == b) << "the saved designs differ";
+        ++compared;
+    }
+    EXPECT_GT(compared, 0);
+}
+
+}  // namespace
