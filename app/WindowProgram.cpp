@@ -8,6 +8,7 @@
 #include <QSocketNotifier>
 #include <QTabWidget>
 #include <QTimer>
+#include <QTreeWidget>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -24,6 +25,9 @@
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
+#include "app/MacroFormWindow.h"
+#include "app/CommandsTreeHost.h"
+#include "navigator/ui/CommandsTreeView.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
@@ -135,6 +139,16 @@ int RunWindowProgram(int argc, char** argv)
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
+    CQtMacroFormWindow macroForms(&frame);
+    // The Commands tab: the menu bar as System Commands, the user's file, the loaded macros.
+    CWindowCommandsTreeHost commandsHost;
+    const CMenuModel menuModel = MainMenuModel();
+    frame.Navigator().FillCommandsTree(&menuModel, &commandsHost);
+    // The view has no meta-object of its own: found among the tree widgets by its C++ type.
+    for (QTreeWidget* tree : frame.findChildren<QTreeWidget*>())
+        if (auto* commandsView = dynamic_cast<CCommandsTreeView*>(tree))
+            commandsView->Rebuild();
+    SetMacroFormScreenDpi(frame.logicalDpiX(), frame.logicalDpiY());
     // The local message loops wait in the window's event loop; idle, the frame follows the state.
     CQtUserInput userInput(&frame, [&frame] { frame.UpdateFrame(); });
     if (QDockWidget* bar = frame.Pane(59414))
@@ -161,6 +175,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;
+        ports.macroForms = &macroForms;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -509,6 +509,7 @@ void RegisterAll()
         RegisterDisplaySettingBodies();
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
+        RegisterFormBodies();
         return true;
     }();
     (void)done;

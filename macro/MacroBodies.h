@@ -101,6 +101,8 @@ void RegisterHpglImportBodies();
 void RegisterEditBlockBodies();
 void RegisterLayerConversionBodies();
 void RegisterPsPlotBodies();
+// DEFINEFORM and the form keywords (macro/FormBodies.cpp).
+void RegisterFormBodies();
 // The EXPORTIPC2581 block's unit: true for millimetres.
 bool MacroIpc2581ExportMetric();
 void AddMacroBody(const char* keyword, MacroBody body);

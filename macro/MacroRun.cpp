@@ -1,5 +1,6 @@
 // The line parser, the run loop and called macros.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -201,9 +202,11 @@ bool CallMacro(tagMACRUN& run, const std::string& argumentText)
     run.files.assign(kMaxOpenMacroFiles, tagMACFILE());
     run.frames.push_back(std::move(frame));
 
+    const std::uint64_t callerLevel = run.levelSerial;
     RunMacro(callee);
     if (run.callDepth < 0)
         return false;
+    run.levelSerial = callerLevel;
 
     std::unique_ptr<tagMACFRAME> back = std::move(run.frames.back());
     run.frames.pop_back();
@@ -467,6 +470,7 @@ void RunMacro(tagMACRO& macro)
     tagMACRUN& run = MacroRun();
     tagDESIGNENV& env = GetDesignEnv();
     ++run.callDepth;
+    run.levelSerial = ++run.levelSerials;
     macro.running = true;
     run.variables.resize(std::min(run.variables.size(), run.globalBase));
     if (run.callDepth == 0) {

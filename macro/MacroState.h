@@ -2,6 +2,7 @@
 // The interpreter's run-long state: the variable table, the store and the running levels.
 
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -44,6 +45,10 @@ struct tagMACRUN {
     std::vector<tagMACCONTEXT> stack;
     std::vector<tagMACFILE> files;  // 32 slots of the running level
     int callDepth = -1;
+    // Each level (outermost run or called macro) gets a serial of its own, so that what holds a
+    // local variable's index can tell whether its level is still the running one.
+    std::uint64_t levelSerial = 0;
+    std::uint64_t levelSerials = 0;
     bool stopRequest = false;
     std::FILE* trace = nullptr;
     std::string tracePath;

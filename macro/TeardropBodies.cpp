@@ -129,7 +129,7 @@ bool Go(const tagMACKEYWORD&, std::string_view args)
 void RegisterTeardropBodies()
 {
     using namespace teardropbodies;
-    AddMacroBody("TEARDROPS", Open);
+    AddMacroBody("TEARDROPS", teardropbodies::Open);
     AddBlockBody(kTeardropBlock, "REPFILE", RepFile);
     AddBlockBody(kTeardropBlock, "PAD2TRACE", Length<&tagTEARDROP::PadToTrace>);
     AddBlockBody(kTeardropBlock, "TRACE2TRACE", Length<&tagTEARDROP::TraceToTrace>);
@@ -140,5 +140,5 @@ void RegisterTeardropBodies()
     AddBlockBody(kTeardropBlock, "DCODE", Dcode);
     AddBlockBody(kTeardropBlock, "WINDOWMODE", WindowMode);
     AddBlockBody(kTeardropBlock, "DELETEEXISTING", DeleteExisting);
-    AddBlockBody(kTeardropBlock, "GO", Go);
+    AddBlockBody(kTeardropBlock, "GO", teardropbodies::Go);
 }

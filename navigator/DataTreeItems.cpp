@@ -26,9 +26,9 @@
 #include "view/NetQuery.h"
 #include "view/QueryDialogs.h"
 #include "netshared/TestAccess.h"
+#include "appsvc/Options.h"
 
 namespace {
-const char* YesNoText(bool on) { return on ? "Yes" : "No"; }
 
 // "Width", "Height" and "Extents" of a rectangle.
 void ShowExtentsRows(CPropertiesBarModel& bar, const TRct<int>& r)

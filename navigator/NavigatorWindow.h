@@ -12,6 +12,7 @@
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
 #include "navigator/StackupTree.h"
+#include "navigator/CommandsTree.h"
 
 class CAnalysisResults;
 
@@ -46,8 +47,15 @@ public:
     CNavDataTree& DataTree() { return m_data; }
     CNavItemTree& DataItems() { return m_dataItems; }
     CNavStackupTree& StackupTree() { return m_stackup; }
+    CCommandsTree& CommandsTree() { return m_commands; }
+    // The Commands tab filled once the window exists: its menu, its commands and macros.
+    void FillCommandsTree(const CMenuModel* menu, ICommandsTreeHost* host)
+    {
+        m_commands.SetHost(host);
+        m_commands.Fill(menu);
+    }
 
-    // The update operations. The Commands tree has nothing to show yet: its update leaves it empty.
+    // The update operations.
     void Reload() override;
     void UpdateLayers() override { m_data.LoadLayers(); }
     void UpdateApertures() override { m_data.LoadApertures(); }
@@ -91,6 +99,7 @@ private:
     CNavItemTree m_dataItems;
     CNavDataTree m_data{m_dataItems};
     CNavStackupTree m_stackup;
+    CCommandsTree m_commands;
     std::optional<tagBOMROW> m_bom;
     int m_currentTab = kTabData;
     uint64_t m_revision = 0;

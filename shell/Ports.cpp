@@ -106,6 +106,7 @@
 #include "libs/ipc2581/Mivvet.h"
 #include "macro/MacroDeveloper.h"
 #include "macro/MacroLibrary.h"
+#include "macro/MacroForms.h"
 #include "model/DesignLayers.h"
 #include "model/ItemDrawing.h"
 #include "model/MillRout.h"
@@ -831,6 +832,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
     InstallMacroDebugPause(ports.macroDebugPause);
+    InstallMacroFormPort(ports.macroForms);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

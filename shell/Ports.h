@@ -34,6 +34,7 @@ class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
 class IMacroDebugPause;
+class IMacroFormPort;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -68,5 +69,6 @@ struct CWindowPorts {
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
+    IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
 };
 void InstallWindowPorts(const CWindowPorts& ports);

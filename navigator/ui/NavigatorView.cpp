@@ -1,5 +1,7 @@
 #include "navigator/ui/NavigatorView.h"
 
+#include "navigator/ui/CommandsTreeView.h"
+
 #include <QApplication>
 #include <QContextMenuEvent>
 #include <QPainter>
@@ -318,6 +320,8 @@ CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTab
             page = m_dataView = new CDataTreeView(navigator.DataTree(), navigator.DataItems(), this);
         else if (i == CNavigatorWnd::kTabStackup)
             page = m_stackupView = new CStackupTreeView(navigator.StackupTree(), this);
+        else if (i == CNavigatorWnd::kTabCommands)
+            page = m_commandsView = new CCommandsTreeView(navigator.CommandsTree(), this);
         else
             page = NewPlainTree(this, i == CNavigatorWnd::kTabBom);
         page->setObjectName(QString::number(tab.controlId));

@@ -49,6 +49,8 @@ private:
     bool m_mouseSelecting = false;
 };
 
+class CCommandsTreeView;
+
 class CNavigatorView : public QTabWidget {
 public:
     CNavigatorView(CNavigatorWnd& navigator, QWidget* parent = nullptr);
@@ -57,6 +59,7 @@ public:
     CAnalysisTreeView& AnalysisView() { return *m_analysis; }
     CDataTreeView& DataView() { return *m_dataView; }
     CStackupTreeView& StackupView() { return *m_stackupView; }
+    CCommandsTreeView& CommandsView() { return *m_commandsView; }
     QTreeWidget* TreeOf(int tab) const;
     // The "Analysis Properties" window, made once the tree first asked for its sheet; null before.
     CAnalysisSheetView* SheetView() const { return m_sheet; }
@@ -71,6 +74,7 @@ private:
     CAnalysisTreeView* m_analysis = nullptr;
     CDataTreeView* m_dataView = nullptr;
     CStackupTreeView* m_stackupView = nullptr;
+    CCommandsTreeView* m_commandsView = nullptr;
     // A window of the main window: whichever of the two goes first takes it along.
     QPointer<CAnalysisSheetView> m_sheet;
     QTimer m_sync;

@@ -22,11 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #163 The macro developer window and forms
-    {"ADDBUTTONCONTROL", 163}, {"ADDCHECKBOXCONTROL", 163}, {"ADDDROPLISTCONTROL", 163},
-    {"ADDEDITCONTROL", 163}, {"ADDFILEBROWSECONTROL", 163}, {"ADDLISTCONTROL", 163},
-    {"ADDMULTILINEEDITCONTROL", 163}, {"ADDRADIOBUTTONCONTROLS", 163}, {"ADDSTATICTEXT", 163},
-    {"DEFINEFORM", 163}, {"DELETECONTROL", 163}, {"HIDECONTROL", 163}, {"OPENFORM", 163},
     // #166 Footprint merge, stepped export, stencil conversion and fiducials
     {"CONVERTSTENCILS", 166},
     // #169 Drawn pads and drawn text

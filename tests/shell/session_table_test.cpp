@@ -50,6 +50,7 @@
 #include "io/gerber/GerberToNC.h"
 #include "io/nc/NcImport.h"
 #include "layers/LayerTable.h"
+#include "macro/MacroForms.h"
 #include "layers/SUEValue.h"
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
@@ -185,6 +186,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.runMacroFile",
                                   "macro.interpreter",
                                   "macro.debugState",
+                                  "macro.forms",
                                   "shell.currentCommand",
                                   "shell.lastCommand",
                                   "shell.recordingOnly",
@@ -736,6 +738,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return FootPrintLibraryFolder().empty(); }},
         {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
+        // Macro forms go with the session; the next session's first form is 1 again.
+        {"macro.forms", [] { CreateMacroForm(); }, [] { return GetLastMacroForm() == nullptr && CreateMacroForm() == 1; }},
         {"assembly.pinsPickedInOrder", [] { PinsPickedInOrder() = KeepPinsInSelectedOrderChoice() = true; },
          [] { return !PinsPickedInOrder() && !KeepPinsInSelectedOrderChoice() && !KeepPinsInSelectedOrder(); }},
         {"shell.selectFootprint", [] { SetSelectFootprintWindowMode(true); },
