@@ -197,8 +197,9 @@ TEST_F(TwoPinCommandTest, TheTickedSummaryShowsOnlyWithShift)
             boxes += m.request.caption == "Part Identification";
         EXPECT_EQ(boxes, c.boxes);
         EXPECT_TRUE(Logged("Part Identification : Found 1 part instances."));
-        if (c.boxes)
+        if (c.boxes) {
             EXPECT_EQ(PartIdSummaryOnlyWithShift(), c.tick);
+        }
         y += 1000000;
     }
     EXPECT_EQ(GetLayerTable()->GetPartBlocks().size(), std::size(cases));
@@ -263,8 +264,9 @@ TEST_F(TwoPinCommandTest, TheAmbiguityQuestionIsAnsweredFromTheScript)
         EXPECT_EQ(messages[0].request.caption, "Ambiguous Part Orientation");
         EXPECT_EQ(messages[0].request.text, "Are the selected pins a part instance?");
         EXPECT_EQ(messages[0].request.ButtonTexts(), c.macro ? withoutInteractive : withInteractive);
-        if (!c.macro)
+        if (!c.macro) {
             EXPECT_EQ(messages[1].request.text, "Found 1 part instances.");
+        }
         const std::vector<CPartBlock*> parts = design.GetPartBlocks();
         ASSERT_EQ(parts.size(), before + 1);
         EXPECT_EQ(pads[static_cast<size_t>(c.leftPad)]->GetPartId(), parts.back()->Id);
