@@ -3,6 +3,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "layers/LayerTable.h"
@@ -10,23 +11,36 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/TwoPinSelectionCommand.h"
 
-void IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
+namespace {
+constexpr const char* kPartIdTitle = "Part Identification";
+}  // namespace
+
+bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
 {
     SetPrompt(nullptr, "Initializing...");
     const CPartIdDlg& settings = LastPartIdSettings();
     // Each part found is asked about in "Part Information" unless the user said not to.
     const PartQuestion ask =
         settings.doNotPrompt ? PartQuestion() : PartInfoQuestion(design, true, true, settings.tolerance);
-    const PartIdSummary summary = IdentifyPartsFromLibrary(design, settings, ask);
+    // Nobody picks while a macro runs: the two-pin question offers Interactive only to the user.
+    const bool interactive = !GetDesignEnv().MacroRunning;
+    PartIdSummary summary = IdentifyPartsFromLibrary(design, settings, ask, interactive);
     if (summary.found > 0) {
         ReloadNavigator();
         AutoRedraw();
         SetDocumentModified(true);
     }
+    // The pick finishes the run and shows the summary when it ends.
+    if (summary.interactivePending) {
+        if (StartTwoPinSelection(design))
+            return true;
+        summary = FinishPartIdentification(design, kPartIdTitle, false, nullptr);
+    }
     SetPrompt(nullptr, nullptr);
-    if (!GetDesignEnv().MacroRunning)
-        ShowMessage(64, "Part Identification", summary.text);
+    ShowPartIdSummaryBox(kPartIdTitle, summary.text);
+    return false;
 }
 
 void RegisterPartIdentificationCommands()
@@ -36,7 +50,8 @@ void RegisterPartIdentificationCommands()
         if (!design || !IsDesignOpen())
             return;
         SetCurrentCommand(kCmdIdentifyUsingFootprintLibrary);
-        IdentifyUsingFootprintLibraryCommand(*design);
-        SetCurrentCommand(-1);
+        // A pick that goes on owns the current command until it ends.
+        if (!IdentifyUsingFootprintLibraryCommand(*design))
+            SetCurrentCommand(-1);
     });
 }

@@ -10,6 +10,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/identify/TwoPinReview.h"
@@ -82,8 +83,7 @@ void Finish(bool dropRest)
     AutoRedraw();
     if (summary.found > 0)
         SetDocumentModified(true);
-    if (!GetDesignEnv().MacroRunning)
-        ShowMessage(64, kSelectTitle, summary.text);
+    ShowPartIdSummaryBox(kSelectTitle, summary.text);
 }
 
 void EndTwoPinSelection(std::intptr_t)

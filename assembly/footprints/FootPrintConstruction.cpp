@@ -81,8 +81,19 @@ void CopyDevices(const CFootPrint& source, CFootPrint& copy, bool newNumbers)
         if (!device)
             continue;
         auto d = std::make_unique<CDevice>(&copy, *device);
-        if (newNumbers)
+        if (newNumbers) {
             d->number = NextDeviceNumber();
+        } else {
+            // An exact copy is the same device: everything but the owner carries over.
+            d->kind = device->kind;
+            d->deleted = device->deleted;
+            d->replacement = device->replacement;
+            d->mergeMark = device->mergeMark;
+            d->currentRow = device->currentRow;
+            d->expandedRow = device->expandedRow;
+            d->category = device->category;
+            d->deviceClass = device->deviceClass;
+        }
         copy.AddDevice(std::move(d));
     }
 }

@@ -509,7 +509,8 @@ CDevice::CDevice(CFootPrint* fp) : footprint(fp)
 }
 
 CDevice::CDevice(const CDevice& source)
-    : number(source.number),
+    : kind(source.kind),
+      number(source.number),
       footprint(source.footprint),
       name(source.name),
       partNumber(source.partNumber),

@@ -383,7 +383,7 @@ public:
     // --- construction and ownership
     // A copy with a new number and new device numbers.
     static std::unique_ptr<CFootPrint> CopyAsNew(const CFootPrint& source);
-    // A copy that keeps every number, for the library.
+    // A copy that keeps every number and every device field, for the library.
     static std::unique_ptr<CFootPrint> CopyExact(const CFootPrint& source, CFootPrintLibrary* library);
     // Builders (their own sources).
     static std::unique_ptr<CFootPrint> FromStencilMatch(const CStencilMatchCriteria& match, STRID shapeSet,

@@ -391,7 +391,8 @@ PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, b
     return summary;
 }
 
-PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask)
+PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask,
+                                       bool offerInteractive)
 {
     const char* title = "Part Identification";
     RememberPartCount(design);
@@ -432,6 +433,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
         AddLogLine("Part Identification: the design has no Bottom layer; the bottom side was not searched.",
                    LOG_WARNING);
     bool cancelled = false;
+    bool interactive = false;
     const SideLayerVisibility sides = SaveSideLayerVisibility(design);
     // The run only adds parts: the next free designators are counted on from the last one, and the
     // pads of the other layers are bound through one index per layer.
@@ -486,10 +488,17 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
                 cancelled = true;
         }
         if (!cancelled && !TwoPinCandidates().Empty())
-            TwoPinPhase3(TwoPinCandidates(), design, &errors);
+            TwoPinPhase3(TwoPinCandidates(), design, &errors, {}, offerInteractive, &interactive);
     });
     EndAbortCheck();
     RestoreSideLayerVisibility(design, sides);
+    if (ok && interactive) {
+        // The pick finishes the run; the one-pin footprints put off wait for it as well.
+        PartIdSummary pending;
+        pending.found = CountPartBlocks(design) - RememberedPartCount();
+        pending.interactivePending = true;
+        return pending;
+    }
     PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
     summary.failed = !ok;
     summary.cancelled = cancelled;

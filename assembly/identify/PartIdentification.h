@@ -78,10 +78,15 @@ struct PartIdSummary {
     bool failed = false;
     bool cancelled = false;
     std::string text;
+    // The user answered Interactive: the candidates left wait in the set for the pick, and the
+    // finish (text, log line) comes when the pick ends.
+    bool interactivePending = false;
 };
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors);
 
 // The whole run over the selected footprints of the design's library. Footprints go by pin count
 // (more first), then the smaller pitch, then the larger extents; a full tie takes the later one.
-PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask = {});
+// With offerInteractive the ambiguous two-pin question offers Interactive (not in a macro).
+PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& settings, const PartQuestion& ask = {},
+                                       bool offerInteractive = false);

@@ -239,7 +239,8 @@ public:
 // rivals; the decision sees whether another candidate still open shares a pad. 3 empties the set;
 // the parts made come back, as -made - 1 after a 3.
 template <class Decide>
-int MakeFromList(CFP2PinsSet& set, bool topList, CLayerTable& design, CAnalysisErrorList* errors, Decide decide)
+int MakeFromList(CFP2PinsSet& set, bool topList, CLayerTable& design, CAnalysisErrorList* errors, Decide decide,
+                 bool* interrupted = nullptr)
 {
     std::vector<CFP2Pins>& list = topList ? set.top : set.bottom;
     const std::vector<CFP2Pins> work = std::move(list);
@@ -254,6 +255,16 @@ int MakeFromList(CFP2PinsSet& set, bool topList, CLayerTable& design, CAnalysisE
         if (verdict == 3) {
             ClearTwoPinCandidates(set);
             return -made - 1;
+        }
+        if (verdict == 2) {
+            // The user takes over: this candidate and those not yet decided stay for the pick.
+            pads.alive[i] = true;
+            for (size_t j = i; j < work.size(); ++j)
+                if (pads.alive[j])
+                    list.push_back(work[j]);
+            if (interrupted)
+                *interrupted = true;
+            return made;
         }
         if (verdict == 0 && MakeTwoPinPart(work[i], design, errors)) {
             pads.KillSharing(i);
@@ -676,8 +687,11 @@ int AskIsPart(const CFP2Pins& candidate, bool interactive)
     return 1;
 }
 
-int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* errors, const TwoPinQuestion& ask)
+int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* errors, const TwoPinQuestion& ask,
+                 bool offerInteractive, bool* wentInteractive)
 {
+    if (wentInteractive)
+        *wentInteractive = false;
     if (set.Empty())
         return 0;
     CPhaseProgress progress("Processing 2 pin Footprints (phase 3 of 3)");
@@ -691,16 +705,23 @@ int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* erro
         // The side of pad A is the one shown while the user decides.
         const CDbFlash* a = ResolvePad(design, c.padA);
         ShowBoardSide(design, !a || !a->GetLayer() || a->GetLayer()->Type == LT_TOP);
-        return ask ? ask(c, false) : AskIsPart(c, false);
+        const int answer = ask ? ask(c, offerInteractive) : AskIsPart(c, offerInteractive);
+        // Interactive is an answer only where it was offered.
+        return answer == 2 && !offerInteractive ? 1 : answer;
     };
+    bool interrupted = false;
     int made = 0;
-    const int top = MakeFromList(set, true, design, errors, decide);
+    const int top = MakeFromList(set, true, design, errors, decide, &interrupted);
     if (top < 0) {
         made = -top - 1;
+    } else if (interrupted) {
+        made = top;
     } else {
-        const int bottom = MakeFromList(set, false, design, errors, decide);
+        const int bottom = MakeFromList(set, false, design, errors, decide, &interrupted);
         made = top + (bottom < 0 ? -bottom - 1 : bottom);
     }
+    if (wentInteractive)
+        *wentInteractive = interrupted;
     return made;
 }
 

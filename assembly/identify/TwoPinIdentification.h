@@ -124,8 +124,11 @@ using TwoPinQuestion = std::function<int(const CFP2Pins& candidate, bool interac
 // the message port; closing the box without a button answers No.
 int AskIsPart(const CFP2Pins& candidate, bool interactive);
 // The rest become parts; an ambiguous one (no silk outline, a pad shared) only when the question
-// answers 0; 3 empties the set. Without a question installed, AskIsPart asks.
-int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* errors, const TwoPinQuestion& ask = {});
+// answers 0; 3 empties the set. Without a question installed, AskIsPart asks. With offerInteractive
+// the question offers Interactive: answer 2 stops there, that candidate and every one not yet
+// decided stay in the set for the interactive pick, and wentInteractive is set.
+int TwoPinPhase3(CFP2PinsSet& set, CLayerTable& design, CAnalysisErrorList* errors, const TwoPinQuestion& ask = {},
+                 bool offerInteractive = false, bool* wentInteractive = nullptr);
 
 // Numbers the groups of pad-sharing candidates (directly or through others) from 1, top list
 // first; the count of groups.

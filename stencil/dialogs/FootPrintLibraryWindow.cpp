@@ -299,15 +299,8 @@ CFootPrintLibraryWindow::CFootPrintLibraryWindow(CLayerTable& design, int initia
     m_working->owner = &design;
     for (const auto& fp : m_working->footprints) {
         fp->deleted = 0;
-        const CFootPrint* live = m_live->FindFootPrintById(fp->number);
-        for (const auto& d : fp->devices) {
+        for (const auto& d : fp->devices)
             d->deleted = 0;
-            // The copy leaves category and class behind; the working copy is the same library.
-            if (const CDevice* same = live ? live->FindDeviceById(d->number) : nullptr) {
-                d->category = same->category;
-                d->deviceClass = same->deviceClass;
-            }
-        }
     }
     m_uniqueIdAtOpen = GetEnvironment().NextUniqueId(true);
     m_stencilMode = initialPage == kPastePage || initialPage == kStepPage;

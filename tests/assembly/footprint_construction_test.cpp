@@ -92,6 +92,74 @@ TEST_F(FootPrintConstructionTest, LibraryCopyKeepsEveryNumberAndTheOrder)
     EXPECT_EQ(target.GetAt(0)->devices.size() + target.GetAt(1)->devices.size(), 1u);
 }
 
+// The library copy is the working copy of the library window: a device must come out of it as it
+// went in, or the window's OK without an edit changes the design.
+TEST_F(FootPrintConstructionTest, LibraryCopyCarriesEveryDeviceField)
+{
+    CFootPrintLibrary library;
+    CFootPrint* fp = library.NewFootPrint();
+    fp->name = "SO8";
+    fp->SetPins({Pin(0, 0, -1), Pin(1000, 0, -1)});
+    CDevice* plain = fp->NewDevice("PLAIN");
+    CDevice* full = fp->NewDevice("FULL");
+    full->kind = FP_KIND_FOOTPRINT;
+    full->partNumber = "PN-1";
+    full->refDesPrefix = "U";
+    full->value = "10k";
+    full->tolerance = "1%";
+    full->description = "a resistor array";
+    full->colour = 7;
+    full->deleted = 1;
+    full->replacement = plain->number;
+    full->mergeMark = 0x1234;
+    full->pasteShapes.SetShape(0, StringId("Set"), StringId("Shape"));
+    full->currentRow = 3;
+    full->expandedRow = 1;
+    full->stepData.push_back(std::make_unique<CStepData>(StringId("Set")));
+    full->category = StringId("Passive");
+    full->deviceClass = StringId("Resistor");
+
+    auto same = [](const CDevice& a, const CDevice& b) {
+        EXPECT_EQ(a.kind, b.kind);
+        EXPECT_EQ(a.number, b.number);
+        EXPECT_EQ(a.name, b.name);
+        EXPECT_EQ(a.partNumber, b.partNumber);
+        EXPECT_EQ(a.refDesPrefix, b.refDesPrefix);
+        EXPECT_EQ(a.value, b.value);
+        EXPECT_EQ(a.tolerance, b.tolerance);
+        EXPECT_EQ(a.description, b.description);
+        EXPECT_EQ(a.colour, b.colour);
+        EXPECT_EQ(a.deleted, b.deleted);
+        EXPECT_EQ(a.replacement, b.replacement);
+        EXPECT_EQ(a.mergeMark, b.mergeMark);
+        EXPECT_TRUE(a.pasteShapes.Equals(b.pasteShapes));
+        EXPECT_EQ(a.currentRow, b.currentRow);
+        EXPECT_EQ(a.expandedRow, b.expandedRow);
+        EXPECT_TRUE(CompareStepLists(a.stepData, b.stepData));
+        EXPECT_EQ(a.category, b.category);
+        EXPECT_EQ(a.deviceClass, b.deviceClass);
+        EXPECT_TRUE(a.ContentEquals(b));
+    };
+    const CFootPrintLibrary copy(library);
+    CFootPrintLibrary assigned;
+    assigned.NewFootPrint();
+    assigned.Assign(library);
+    const CDevice whole(*full);
+    same(*full, whole);
+    const CFootPrintLibrary* const targets[] = {&copy, &assigned};
+    for (const CFootPrintLibrary* target : targets) {
+        ASSERT_EQ(target->GetCount(), 1u);
+        const CFootPrint& c = *target->GetAt(0);
+        ASSERT_EQ(c.devices.size(), 2u);
+        for (size_t i = 0; i < 2; ++i) {
+            SCOPED_TRACE(fp->devices[i]->name);
+            same(*fp->devices[i], *c.devices[i]);
+            EXPECT_EQ(c.devices[i]->footprint, &c);
+            EXPECT_EQ(c.devices[i]->pasteShapes.parent, &c.pasteShapes);
+        }
+    }
+}
+
 TEST_F(FootPrintConstructionTest, AssignTakesTheSourcesPinsAndDevices)
 {
     CFootPrintLibrary library;

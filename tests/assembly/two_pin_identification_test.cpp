@@ -387,6 +387,41 @@ TEST_F(TwoPinTest, TheAmbiguityQuestionDecidesOnlyWhatItWasAsked)
     }
 }
 
+TEST_F(TwoPinTest, InteractiveLeavesTheUndecidedCandidatesForThePick)
+{
+    // A row of three pads (asked about) and a lone pair after it in list order. Interactive is an
+    // answer only where it was offered; elsewhere it counts as No.
+    struct Case {
+        const char* what;
+        bool offer;
+        bool wentInteractive;
+        int parts;
+        size_t left;  // candidates left in the set
+    } cases[] = {{"offered", true, true, 0, 3}, {"not offered", false, false, 2, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        for (int i = 0; i < 3; ++i)
+            Flash(kTop, {i * kPitch, 0});
+        Flash(kTop, {0, 1000000});
+        Flash(kTop, {kPitch, 1000000});
+        CFP2PinsSet set = CollectOnTop(*m_fp);
+        ASSERT_EQ(set.top.size(), 3u);
+        std::vector<bool> offered;
+        const TwoPinQuestion ask = [&](const CFP2Pins&, bool interactive) {
+            offered.push_back(interactive);
+            return 2;
+        };
+        bool went = !c.wentInteractive;
+        EXPECT_EQ(TwoPinPhase3(set, *m_table, nullptr, ask, c.offer, &went), c.parts);
+        EXPECT_EQ(went, c.wentInteractive);
+        EXPECT_EQ(offered, std::vector<bool>{c.offer});
+        EXPECT_EQ(set.top.size(), c.left);
+        EXPECT_EQ(Parts().size(), static_cast<size_t>(c.parts));
+    }
+}
+
 TEST_F(TwoPinTest, GroupsOfSharedPadsAndTheirNavigation)
 {
     for (int i = 0; i < 3; ++i)

@@ -65,6 +65,7 @@
 #include "netshared/Redline.h"
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
+#include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
@@ -341,6 +342,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
                                   "assembly.partIdRememberedCount",
+                                  "assembly.partIdSummaryShiftOnly",
                                   "assembly.pinsPickedInOrder",
                                   "assembly.keepPinsInSelectedOrder",
                                   "assembly.refDesScope",
@@ -744,6 +746,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return !PinsPickedInOrder() && !KeepPinsInSelectedOrderChoice() && !KeepPinsInSelectedOrder(); }},
         {"shell.selectFootprint", [] { SetSelectFootprintWindowMode(true); },
          [] { return SelectedFootprintPads().empty(); }},
+        {"assembly.partIdSummaryShiftOnly", [] { PartIdSummaryOnlyWithShift() = true; },
+         [] { return !PartIdSummaryOnlyWithShift(); }},
     };
     for (const Row& r : rows) {
         ResetSession();

@@ -9,6 +9,10 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
+#include "appsvc/ServicePorts.h"
+#include "assembly/identify/PartIdCompletion.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/TwoPinIdentification.h"
@@ -32,16 +36,190 @@ namespace {
 class TwoPinCommandTest : public shelltest::ProgramTest {
 protected:
     TwoPinCommandTest() : shelltest::ProgramTest("twopincommand") {}
+
+    static constexpr int kPitch = 150000;
+
+    // A new design with a 0603-like two-pin footprint selected for the run, its top layer visible
+    // and the run set to the two-pin check without part prompts.
+    CLayer* TwoPinBoard()
+    {
+        CLayerTable& design = *GetLayerTable();
+        EXPECT_TRUE(NewDocument(design));
+        GetDesignEnv().DesignLoaded = 1;
+        EXPECT_TRUE(design.GetApertureList()->SetShape(10, ApShapeRectangle, 60000, 70000, 0, 0));
+        CLayer* top = design.FindLayerByType(LT_TOP);
+        if (!top) {
+            top = design.GetLayer(0);
+            top->Type = LT_TOP;
+        }
+        top->Visibility = 1;
+        CFootPrint* fp = GetFootPrintLibrary(design).NewFootPrint();
+        fp->name = "R0603";
+        std::vector<CPin> pins(2);
+        for (size_t i = 0; i < pins.size(); ++i) {
+            pins[i].name = StringId(std::to_string(i + 1));
+            pins[i].location = TPt<int>(static_cast<int>(i) * kPitch, 0);
+            pins[i].aperture = pins[i].placedAperture = 10;
+        }
+        fp->SetPins(std::move(pins));
+        fp->selected = 1;
+        LastPartIdSettings() = CPartIdDlg{};
+        LastPartIdSettings().doNotPrompt = true;
+        LastPartIdSettings().twoPinCheck = true;
+        ClearTwoPinCandidates(TwoPinCandidates());
+        return top;
+    }
+    static CDbFlash* AddPad(CLayer& layer, int x, int y)
+    {
+        EXPECT_TRUE(layer.AddFlash(TPt<int>(x, y), 10, 0, 0, 0, false));
+        return static_cast<CDbFlash*>(layer.GetSlot(layer.GetSlotCount() - 1)->item);
+    }
+    static bool Logged(const std::string& text)
+    {
+        for (const auto& e : LogEntries())
+            if (e.text == text)
+                return true;
+        return false;
+    }
 };
+
+struct HeldKeys final : IUserInput {
+    HeldKeys() { SetUserInput(this); }
+    ~HeldKeys() override { SetUserInput(nullptr); }
+    unsigned held = 0;
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return held; }
+};
+
+// Interactive hands the candidates not yet decided to the pick; the run's summary waits for the
+// pick's end and counts every part of the run.
+TEST_F(TwoPinCommandTest, InteractiveStartsThePickAndTheSummaryFollowsIt)
+{
+    CLayer* top = TwoPinBoard();
+    ASSERT_NE(top, nullptr);
+    CLayerTable& design = *GetLayerTable();
+    // A row of three pads (two candidates sharing the middle one), then a lone pair below it.
+    std::vector<CDbFlash*> row;
+    for (int i = 0; i < 3; ++i)
+        row.push_back(AddPad(*top, i * kPitch, 0));
+    CDbFlash* lone[] = {AddPad(*top, 0, 1000000), AddPad(*top, kPitch, 1000000)};
+    PartIdSummaryOnlyWithShift() = false;
+    HeadlessUiPort().Clear();
+    ResetLogList();
+    HeadlessUiPort().PushAnswer(2);  // the Interactive slot
+    EXPECT_EQ(DispatchCommand(3110), 1);
+    {
+        const auto messages = HeadlessUiPort().Messages();
+        ASSERT_EQ(messages.size(), 1u);
+        EXPECT_EQ(messages[0].request.caption, "Ambiguous Part Orientation");
+        EXPECT_EQ(messages[0].request.ButtonTexts(),
+                  (std::vector<std::string>{"Yes", "No", "Interactive", "Cancel"}));
+    }
+    // The pick runs; the run is not finished yet: no summary shown or logged.
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_FALSE(Logged("Part Identification : Found 2 part instances."));
+    EXPECT_TRUE(design.GetPartBlocks().empty());
+    ASSERT_EQ(TwoPinCandidates().top.size(), 3u);
+    // A click on the first pad takes the left candidate of the row; its rival goes.
+    GetDesignEnv().AbsCoords.x = 0;
+    GetDesignEnv().AbsCoords.y = 0;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    ASSERT_EQ(design.GetPartBlocks().size(), 1u);
+    EXPECT_EQ(row[0]->GetPartId(), row[1]->GetPartId());
+    EXPECT_LT(row[2]->GetPartId(), 0);
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    // End: the lone pair becomes a part, then the summary of the whole run.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x23, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(TwoPinCandidates().Empty());
+    ASSERT_EQ(design.GetPartBlocks().size(), 2u);
+    EXPECT_GE(lone[0]->GetPartId(), 0);
+    EXPECT_EQ(lone[0]->GetPartId(), lone[1]->GetPartId());
+    const auto messages = HeadlessUiPort().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].request.caption, "Part Identification");
+    EXPECT_EQ(messages[1].request.text, "Found 2 part instances.");
+    EXPECT_TRUE(Logged("Part Identification : Found 2 part instances."));
+}
+
+// Once the summary's check box was ticked, later runs only log their summary unless Shift is held
+// when they finish; the pick's summary follows the same rule.
+TEST_F(TwoPinCommandTest, TheTickedSummaryShowsOnlyWithShift)
+{
+    CLayer* top = TwoPinBoard();
+    ASSERT_NE(top, nullptr);
+    HeldKeys keys;
+    struct Case {
+        const char* what;
+        bool tick;  // the check box as the user leaves it
+        unsigned held;
+        bool interactive;  // a row of three pads answered Interactive and picked
+        size_t boxes;  // summary boxes shown
+    } cases[] = {
+        {"shown, ticked", true, 0, false, 1},
+        {"ticked: only logged", true, 0, false, 0},
+        {"Shift held: shown, unticked", false, kHotKeyShift, false, 1},
+        {"unticked: shown again, ticked", true, 0, false, 1},
+        {"after a pick: only logged", true, 0, true, 0},
+        {"after a pick with Shift: shown", true, kHotKeyShift, true, 1},
+    };
+    PartIdSummaryOnlyWithShift() = false;
+    int y = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // Each run finds its own new pair (or the row's left pair).
+        AddPad(*top, 0, y);
+        AddPad(*top, kPitch, y);
+        if (c.interactive)
+            AddPad(*top, 2 * kPitch, y);
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        keys.held = c.held;
+        if (c.interactive)
+            HeadlessUiPort().PushAnswer(2);
+        HeadlessUiPort().PushAnswer(IdYes, c.tick);  // "OK", the first slot
+        EXPECT_EQ(DispatchCommand(3110), 1);
+        if (c.interactive) {
+            ASSERT_TRUE(IsCommandActive());
+            GetDesignEnv().AbsCoords.x = 0;
+            GetDesignEnv().AbsCoords.y = y;
+            CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        }
+        EXPECT_FALSE(IsCommandActive());
+        size_t boxes = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            boxes += m.request.caption == "Part Identification";
+        EXPECT_EQ(boxes, c.boxes);
+        EXPECT_TRUE(Logged("Part Identification : Found 1 part instances."));
+        if (c.boxes) {
+            EXPECT_EQ(PartIdSummaryOnlyWithShift(), c.tick);
+        }
+        y += 1000000;
+    }
+    EXPECT_EQ(GetLayerTable()->GetPartBlocks().size(), std::size(cases));
+    PartIdSummaryOnlyWithShift() = false;
+}
 
 TEST_F(TwoPinCommandTest, TheAmbiguityQuestionIsAnsweredFromTheScript)
 {
     constexpr int kPitch = 150000;
+    const std::vector<std::string> withInteractive{"Yes", "No", "Interactive", "Cancel"};
+    const std::vector<std::string> withoutInteractive{"Yes", "No", "Cancel"};
     struct Case {
         const char* what;
         int answer;  // 0: the box closed without a button
         int leftPad;  // the first of the two pads of the part made
-    } cases[] = {{"Yes", IdYes, 0}, {"No", IdNo, 1}, {"closed", 0, 1}};
+        bool macro;  // nobody picks in a macro: no Interactive, no summary box
+    } cases[] = {{"Yes", IdYes, 0, false},
+                 {"No", IdNo, 1, false},
+                 {"closed", 0, 1, false},
+                 {"Yes in a macro", IdYes, 0, true}};
     CLayerTable& design = *GetLayerTable();
     ASSERT_TRUE(NewDocument(design));
     GetDesignEnv().DesignLoaded = 1;
@@ -77,13 +255,18 @@ TEST_F(TwoPinCommandTest, TheAmbiguityQuestionIsAnsweredFromTheScript)
         const size_t before = design.GetPartBlocks().size();
         HeadlessUiPort().Clear();
         HeadlessUiPort().PushAnswer(c.answer);
+        GetDesignEnv().MacroRunning = c.macro;
         EXPECT_EQ(DispatchCommand(3110), 1);
+        GetDesignEnv().MacroRunning = false;
+        EXPECT_FALSE(IsCommandActive());
         const auto messages = HeadlessUiPort().Messages();
-        ASSERT_EQ(messages.size(), 2u);
+        ASSERT_EQ(messages.size(), c.macro ? 1u : 2u);
         EXPECT_EQ(messages[0].request.caption, "Ambiguous Part Orientation");
         EXPECT_EQ(messages[0].request.text, "Are the selected pins a part instance?");
-        EXPECT_EQ(messages[0].request.ButtonTexts(), (std::vector<std::string>{"Yes", "No", "Cancel"}));
-        EXPECT_EQ(messages[1].request.text, "Found 1 part instances.");
+        EXPECT_EQ(messages[0].request.ButtonTexts(), c.macro ? withoutInteractive : withInteractive);
+        if (!c.macro) {
+            EXPECT_EQ(messages[1].request.text, "Found 1 part instances.");
+        }
         const std::vector<CPartBlock*> parts = design.GetPartBlocks();
         ASSERT_EQ(parts.size(), before + 1);
         EXPECT_EQ(pads[static_cast<size_t>(c.leftPad)]->GetPartId(), parts.back()->Id);
