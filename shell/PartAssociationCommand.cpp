@@ -9,6 +9,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PartFit.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"
@@ -48,12 +49,16 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSourc
     // A CAD job's reader fills the design through a context of its own: its source is the reader's.
     const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
-    GetFootPrintLibrary(design).OrderAllPins();
+    // The ordering moves footprint origins; the parts move with them so that association finds
+    // their pins on their pads without shifting pins away from the centroid.
+    OrderAllPinsKeepingParts(design);
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.
     const bool recording = UndoRecorder().SetUndoRecording(false);
-    AssociateImportedParts(design);
+    // The design writer gives every pin outside IPC-2581 a round pad of its pad's smaller size, which
+    // no rectangular pad of the board matches: the pins take the pads their parts sit on.
+    AssociateImportedParts(design, nullptr, source != kSourceIpc2581);
     UndoRecorder().SetUndoRecording(recording);
     if (source == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -260,7 +261,28 @@ CFootPrint* FootprintWithPins(const CFootPrintLibrary& library, const CFootPrint
 
 }  // namespace
 
-bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes)
+void OrderAllPinsKeepingParts(CLayerTable& design)
+{
+    CFootPrintLibrary& library = GetFootPrintLibrary(design);
+    // The origin moves by the offset the centroid moves by; a part keeps its centroid on the board.
+    std::unordered_map<const CFootPrint*, TPt<int>> before;
+    for (const auto& fp : library.footprints)
+        if (fp)
+            before.emplace(fp.get(), fp->centroid);
+    library.OrderAllPins();
+    for (CPartBlock* part : design.GetPartBlocks()) {
+        const CFootPrint* fp = PartFootprint(*part);
+        const auto was = fp ? before.find(fp) : before.end();
+        if (was == before.end() || was->second == fp->centroid)
+            continue;
+        const TPt<int> old = PlaceFootprintPoint(*part, was->second);
+        const TPt<int> now = PlaceFootprintPoint(*part, fp->centroid);
+        part->Location = TPt<int>(part->Location.x + old.x - now.x, part->Location.y + old.y - now.y);
+        part->DropCaches();
+    }
+}
+
+bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes, bool takePads)
 {
     CFootPrint* fp = PartFootprintForEdit(part);
     if (!fp || fp->GetPinCount() == 0 || static_cast<int>(flashes.size()) != fp->GetPinCount())
@@ -296,7 +318,7 @@ bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flash
             work[i] = std::move(best);
         }
         if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr)
-            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), false, mirrored, pinList);
+            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), takePads, mirrored, pinList);
         // The pin takes over a pin reference naming this part and pin; the flash loses it.
         work[i].TakeUserPinData(*flashes[i], part.RefDes);
     }
