@@ -3,6 +3,7 @@
 // the dispatcher with its summary box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,15 +38,42 @@ struct Placed {
     bool top = true;
     TPt<int> centre;
     int angle = 0;
+    bool throughHole = false;
+    std::vector<TPt<int>> pins;  // placed, in order of x then y
 };
 
 std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
 {
     std::vector<Placed> out;
-    for (const CPartBlock* part : parts)
-        out.push_back(
-            {part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())});
+    for (const CPartBlock* part : parts) {
+        Placed p{part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())};
+        if (const CFootPrint* fp = PartFootprint(*part)) {
+            p.throughHole = !fp->pins.empty();
+            for (int i = 0; i < fp->GetPinCount(); ++i) {
+                p.throughHole = p.throughHole && fp->pins[static_cast<size_t>(i)].drillSize > 0;
+                p.pins.push_back(PlaceFootprintPoint(*part, fp->GetPinLocation(i)));
+            }
+            std::sort(p.pins.begin(), p.pins.end(),
+                      [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        }
+        out.push_back(std::move(p));
+    }
     return out;
+}
+
+// Through-hole pads are on both sides: a through-hole part whose pins land on the same holes either
+// way up cannot be told from its copper, and is right on either side.
+bool SameSide(const Placed& reference, const Placed& found, int tolerance)
+{
+    if (reference.top == found.top)
+        return true;
+    if (!reference.throughHole || !found.throughHole || reference.pins.size() != found.pins.size())
+        return false;
+    for (size_t i = 0; i < reference.pins.size(); ++i)
+        if (std::abs(reference.pins[i].x - found.pins[i].x) > tolerance ||
+            std::abs(reference.pins[i].y - found.pins[i].y) > tolerance)
+            return false;
+    return true;
 }
 
 bool SameAngle(int a, int b, int symmetry)
@@ -95,7 +123,7 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
             const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
             // The job may hold one copy of a land pattern per part: any copy with the same pins counts.
             const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > tolerance ||
+            if (matched[k] || !same || !SameSide(r, f, tolerance) || std::abs(f.centre.x - r.centre.x) > tolerance ||
                 std::abs(f.centre.y - r.centre.y) > tolerance || !SameAngle(f.angle, r.angle, symmetry))
                 continue;
             matched[k] = hit = true;
@@ -143,7 +171,7 @@ RecallFigures MeasureRecall(CLayerTable& design)
             const Placed& f = found[k];
             const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
             const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > fp->tolerance ||
+            if (matched[k] || !same || !SameSide(r, f, fp->tolerance) || std::abs(f.centre.x - r.centre.x) > fp->tolerance ||
                 std::abs(f.centre.y - r.centre.y) > fp->tolerance || !SameAngle(f.angle, r.angle, fp->GetSymmetryAngle()))
                 continue;
             matched[k] = hit = true;
@@ -156,22 +184,11 @@ RecallFigures MeasureRecall(CLayerTable& design)
     return out;
 }
 
-// The CAD sets of the shared test data; off until their figures reach 100 %. Measured with the
-// footprints consolidated (right of reference, parts made): meta carrier 31 of 468, 260 made;
-// testcase3 1 of 42, 15 made; each GenCAD file 0 of 4, none made. The CAD jobs' pins come with the
-// round pad of their pad's smaller size (as the design writer gives every pin outside IPC-2581), so
-// rectangular pads are not found, and two-pin parts still take the multi-pin search.
-TEST_F(PartIdentificationRecallTest, DISABLED_CadSetsAreFoundAgain)
+// Opens each job of the shared test data and finds its parts again; a job not in the data is passed over.
+void ExpectFoundAgain(const std::vector<std::string>& jobs)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
-    const char* jobs[] = {
-        "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
-        "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml",
-        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
-    };
-    for (const char* job : jobs) {
+    for (const std::string& job : jobs) {
         SCOPED_TRACE(job);
         const std::string path = root + "/" + job;
         if (!std::filesystem::exists(path))
@@ -186,6 +203,27 @@ TEST_F(PartIdentificationRecallTest, DISABLED_CadSetsAreFoundAgain)
                                         << "; missed: " << missed;
         EXPECT_EQ(f.found, f.right) << "parts found where the job has none";
     }
+}
+
+TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
+{
+    ExpectFoundAgain({
+        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
+    });
+}
+
+// FIGURES_PLACEHOLDER
+TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
+{
+    ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
+}
+
+// IPC_PLACEHOLDER
+TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
+{
+    ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
 }
 
 TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
