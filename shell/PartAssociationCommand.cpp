@@ -49,9 +49,13 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSourc
     // A CAD job's reader fills the design through a context of its own: its source is the reader's.
     const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
-    // The ordering moves footprint origins; the parts move with them so that association finds
-    // their pins on their pads without shifting pins away from the centroid.
-    OrderAllPinsKeepingParts(design);
+    // The ordering would put each footprint's origin on its pin 1 while the parts stay at the origins
+    // the job gave; association would then shift the pins back onto their pads and leave the centroid
+    // and outline behind. IPC-2581 pins carry their own transforms and keep the fit of each pin.
+    if (source == kSourceIpc2581)
+        GetFootPrintLibrary(design).OrderAllPins();
+    else
+        OrderImportedPins(GetFootPrintLibrary(design));
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.

@@ -1,5 +1,6 @@
 #include "assembly/parts/PartFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "model/GerberItems.h"
@@ -261,24 +263,47 @@ CFootPrint* FootprintWithPins(const CFootPrintLibrary& library, const CFootPrint
 
 }  // namespace
 
-void OrderAllPinsKeepingParts(CLayerTable& design)
+namespace {
+
+std::vector<TPt<int>> SortedPinPoints(const CFootPrint& fp, const TPt<int>& shift)
 {
-    CFootPrintLibrary& library = GetFootPrintLibrary(design);
-    // The origin moves by the offset the centroid moves by; a part keeps its centroid on the board.
-    std::unordered_map<const CFootPrint*, TPt<int>> before;
+    std::vector<TPt<int>> points;
+    points.reserve(fp.pins.size());
+    for (const CPin& pin : fp.pins) {
+        const TPt<int> p = pin.GetLocation(true);
+        points.emplace_back(p.x + shift.x, p.y + shift.y);
+    }
+    std::sort(points.begin(), points.end(),
+              [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return points;
+}
+
+}  // namespace
+
+void OrderImportedPins(CFootPrintLibrary& library)
+{
+    struct Before {
+        TPt<int> centroid, insertion, refDes;
+        std::vector<TPt<int>> pins;
+    };
+    std::unordered_map<const CFootPrint*, Before> before;
     for (const auto& fp : library.footprints)
         if (fp)
-            before.emplace(fp.get(), fp->centroid);
+            before.emplace(fp.get(),
+                           Before{fp->centroid, fp->insertionPoint, fp->refDesLocation, SortedPinPoints(*fp, TPt<int>(0, 0))});
     library.OrderAllPins();
-    for (CPartBlock* part : design.GetPartBlocks()) {
-        const CFootPrint* fp = PartFootprint(*part);
-        const auto was = fp ? before.find(fp) : before.end();
-        if (was == before.end() || was->second == fp->centroid)
+    for (const auto& fp : library.footprints) {
+        const auto was = fp ? before.find(fp.get()) : before.end();
+        if (was == before.end())
             continue;
-        const TPt<int> old = PlaceFootprintPoint(*part, was->second);
-        const TPt<int> now = PlaceFootprintPoint(*part, fp->centroid);
-        part->Location = TPt<int>(part->Location.x + old.x - now.x, part->Location.y + old.y - now.y);
-        part->DropCaches();
+        // The origin moved by the offset the centroid moved by; a pattern whose pins only moved
+        // (none turned) goes back whole. A turned one is left to association, pin by pin.
+        const TPt<int> back(was->second.centroid.x - fp->centroid.x, was->second.centroid.y - fp->centroid.y);
+        if ((back.x == 0 && back.y == 0) || !(SortedPinPoints(*fp, back) == was->second.pins))
+            continue;
+        TranslateFootprint(*fp, back);
+        fp->insertionPoint = was->second.insertion;
+        fp->refDesLocation = was->second.refDes;
     }
 }
 
@@ -317,8 +342,12 @@ bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flash
             }
             work[i] = std::move(best);
         }
-        if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr)
-            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), takePads, mirrored, pinList);
+        if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr) {
+            // A pad that already matches its flash stays: taking it again would only add rounding.
+            int rotation = 0;
+            const bool replace = takePads && !work[i].MatchAperture(pinList, ap, fp->tolerance, &rotation, false);
+            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), replace, mirrored, pinList);
+        }
         // The pin takes over a pin reference naming this part and pin; the flash loses it.
         work[i].TakeUserPinData(*flashes[i], part.RefDes);
     }

@@ -21,18 +21,18 @@ bool TryRotations(CPartBlock& part, CFootPrint& fp, const std::vector<CDbItem*>&
 bool FitPlacement(CPartBlock& part);
 
 class CDbFlash;
-class CLayerTable;
+class CFootPrintLibrary;
 
-// Orders every footprint's pins (CFootPrintLibrary::OrderAllPins), which moves each footprint's
-// origin to its pin 1, and moves the design's parts by the same amount so that their pins, centroid
-// and outline stay where they were on the board.
-void OrderAllPinsKeepingParts(CLayerTable& design);
+// Orders every footprint's pins (CFootPrintLibrary::OrderAllPins) for an imported job, whose parts
+// are placed by the origins the job gave: a footprint whose pins the ordering only moved to put pin 1
+// at the origin is moved back whole, so that its pins, centroid and outline stay on its parts' pads.
+void OrderImportedPins(CFootPrintLibrary& library);
 
 // Association fits the footprint to the flashes its pins were matched to (one per pin, null or
 // D-code 0 for none): each pin takes the offset that puts it on its flash's centre and, when it
 // has no pad, the flash's aperture. When that changes the footprint and other associated parts
 // use it, the part moves to an equal footprint of the library or to a new copy (its device
 // following by place); else the footprint itself changes. True when the part's footprint changed
-// or it moved to another. With takePads every pin takes its flash's aperture even when it has one:
+// or it moved to another. With takePads a pin whose pad does not match its flash's takes the flash's:
 // a CAD job's library may describe its pads only roughly (a round pad of the smaller size).
 bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes, bool takePads = false);

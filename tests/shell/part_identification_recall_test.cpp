@@ -61,13 +61,15 @@ std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
     return out;
 }
 
-// Through-hole pads are on both sides: a through-hole part whose pins land on the same holes either
-// way up cannot be told from its copper, and is right on either side.
-bool SameSide(const Placed& reference, const Placed& found, int tolerance)
+bool SameAngle(int a, int b, int symmetry)
 {
-    if (reference.top == found.top)
-        return true;
-    if (!reference.throughHole || !found.throughHole || reference.pins.size() != found.pins.size())
+    const int period = symmetry > 0 ? symmetry : 360000;
+    return ((a - b) % period + period) % period == 0;
+}
+
+bool SamePads(const Placed& reference, const Placed& found, int tolerance)
+{
+    if (reference.pins.size() != found.pins.size())
         return false;
     for (size_t i = 0; i < reference.pins.size(); ++i)
         if (std::abs(reference.pins[i].x - found.pins[i].x) > tolerance ||
@@ -76,11 +78,31 @@ bool SameSide(const Placed& reference, const Placed& found, int tolerance)
     return true;
 }
 
-bool SameAngle(int a, int b, int symmetry)
+// The job may hold one copy of a land pattern per part, some of them turned: a copy with the same
+// pins counts at the same angle, a turned copy when it sits on the same pads at the angle its turn
+// gives.
+bool SamePattern(const CFootPrintLibrary& library, CFootPrint& fp, const Placed& r, const Placed& f)
 {
-    const int period = symmetry > 0 ? symmetry : 360000;
-    return ((a - b) % period + period) % period == 0;
+    const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
+    const int symmetry = fp.GetSymmetryAngle();
+    if (f.footprint == r.footprint || (other && fp.PinsEqual(*other)))
+        return SameAngle(f.angle, r.angle, symmetry);
+    int turn = 0;
+    std::string why;
+    if (!other || !fp.Compare(*other, turn, true, why) || !SamePads(r, f, fp.tolerance))
+        return false;
+    return SameAngle(f.angle + turn, r.angle, symmetry) || SameAngle(f.angle - turn, r.angle, symmetry);
 }
+
+// Through-hole pads are on both sides: a through-hole part whose pins land on the same holes either
+// way up cannot be told from its copper, and is right on either side.
+bool SameSide(const Placed& reference, const Placed& found, int tolerance)
+{
+    if (reference.top == found.top)
+        return true;
+    return reference.throughHole && found.throughHole && SamePads(reference, found, tolerance);
+}
+
 
 // Off until the job's library describes its pads. The open merges the job's package-per-part
 // footprints (0402_T9, 0402_T10, ...) into 12, but their pins carry a round 0.46 mm pad where the
@@ -116,15 +138,11 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
         CFootPrint* fp = library.FindFootPrintById(static_cast<int>(r.footprint));
         ASSERT_NE(fp, nullptr) << r.refDes;
         const int tolerance = fp->tolerance;
-        const int symmetry = fp->GetSymmetryAngle();
         bool hit = false;
         for (size_t k = 0; k < found.size() && !hit; ++k) {
             const Placed& f = found[k];
-            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
-            // The job may hold one copy of a land pattern per part: any copy with the same pins counts.
-            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || !SameSide(r, f, tolerance) || std::abs(f.centre.x - r.centre.x) > tolerance ||
-                std::abs(f.centre.y - r.centre.y) > tolerance || !SameAngle(f.angle, r.angle, symmetry))
+            if (matched[k] || !SamePattern(library, *fp, r, f) || !SameSide(r, f, tolerance) ||
+                std::abs(f.centre.x - r.centre.x) > tolerance || std::abs(f.centre.y - r.centre.y) > tolerance)
                 continue;
             matched[k] = hit = true;
         }
@@ -169,17 +187,21 @@ RecallFigures MeasureRecall(CLayerTable& design)
         bool hit = false;
         for (size_t k = 0; fp && k < found.size() && !hit; ++k) {
             const Placed& f = found[k];
-            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
-            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || !SameSide(r, f, fp->tolerance) || std::abs(f.centre.x - r.centre.x) > fp->tolerance ||
-                std::abs(f.centre.y - r.centre.y) > fp->tolerance || !SameAngle(f.angle, r.angle, fp->GetSymmetryAngle()))
+            if (matched[k] || !SamePattern(library, *fp, r, f) || !SameSide(r, f, fp->tolerance) ||
+                std::abs(f.centre.x - r.centre.x) > fp->tolerance || std::abs(f.centre.y - r.centre.y) > fp->tolerance)
                 continue;
             matched[k] = hit = true;
         }
         if (hit)
             ++out.right;
-        else
+        else {
             out.missed.push_back(r.refDes);
+            for (const Placed& f : found) if (std::abs(f.centre.x - r.centre.x) < 5000 && std::abs(f.centre.y - r.centre.y) < 5000 && f.pins.size() == r.pins.size()) {
+                long long dev = 0; for (size_t i = 0; i < f.pins.size(); ++i) dev = std::max<long long>(dev, std::abs(f.pins[i].x - r.pins[i].x) + std::abs(f.pins[i].y - r.pins[i].y));
+                const CFootPrint* o = library.FindFootPrintById(static_cast<int>(f.footprint));
+                std::cout << "MISS " << r.refDes << " " << (fp ? fp->name : "?") << " a " << r.angle << " found " << (o ? o->name : "?") << " a " << f.angle << " top " << r.top << "/" << f.top << " pindev " << dev << " tol " << (fp ? fp->tolerance : 0) << " sym " << (fp ? fp->GetSymmetryAngle() : -2) << "\n";
+            }
+        }
     }
     return out;
 }
