@@ -104,13 +104,11 @@ bool SameSide(const Placed& reference, const Placed& found, int tolerance)
 }
 
 
-// Off until the job's library describes its pads. The open merges the job's package-per-part
-// footprints (0402_T9, 0402_T10, ...) into 12, but their pins carry a round 0.46 mm pad where the
-// board has 0.50 x 0.46 mm rectangles (the design writer gives a pin outside IPC-2581 a round pad
-// of its pad's smaller size), so the two-pin parts cannot be found on their pads, and through-hole
-// pads found on the top are found again on the bottom. Measured on this job: 20 parts made for
-// 231, 12 of them right (the BGA, the eight mezzanine connectors at all four angles, the socket,
-// two one-pin parts), 8 where the job has none.
+// Off until it reaches 100 %. Measured: 231 parts made for 231, 228 right, none where the job has
+// none. The three misses (no_refdes+1 to +3, one-pin parts on the bottom) are found on their pads
+// with NO_BODY+1_1, the job's other one-pin footprint with the board's 1.016 mm round pad, while
+// the reference's NO_BODY+1 kept the 0.254 mm pad the design writer gives a pin without a pad:
+// right by their pads, wrong by the reference's footprint.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -236,13 +234,21 @@ TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
     });
 }
 
-// FIGURES_PLACEHOLDER
+// Off until it reaches 100 %. Measured: 468 parts made for 468, 462 right. The six others sit on
+// their own pads with their footprint but at another angle: four mezzanine connectors on the
+// bottom (J6, J15, J8, J14) turned by 180 degrees and two bottom QFNs (U7, U10) by 90; their pads
+// coincide at either angle, while the footprints' symmetry angle (0 and 180 degrees) says the
+// pin 1 can be told. Cause not settled: bottom-side fits of near-symmetric footprints.
 TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
 {
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
 }
 
-// IPC_PLACEHOLDER
+// Off until it reaches 100 %. Measured: 1 of 42 right, 14 parts made. Not found: the 12 PLCC28
+// (placed at angles such as 35.096 and 82.601 degrees, off the search's quarter and 22.5 degree
+// steps), 17 of the 1206T on the top (7 made where the job has none), 5 SIP9 (5 made off their
+// centres), the SOIC8, SOIC14, SOIC16 and the shield. Cause not settled: the pins here carry
+// their own transforms and pads (IPC-2581), unlike the other CAD sets.
 TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
 {
     ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
