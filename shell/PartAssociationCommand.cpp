@@ -49,13 +49,10 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSourc
     // A CAD job's reader fills the design through a context of its own: its source is the reader's.
     const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
-    // The ordering would put each footprint's origin on its pin 1 while the parts stay at the origins
-    // the job gave; association would then shift the pins back onto their pads and leave the centroid
-    // and outline behind. IPC-2581 pins carry their own transforms and keep the fit of each pin.
-    if (source == kSourceIpc2581)
-        GetFootPrintLibrary(design).OrderAllPins();
-    else
-        OrderImportedPins(GetFootPrintLibrary(design));
+    // The ordering moves each footprint's origin onto pin 1 with its centroid and outline, while
+    // association puts the pins back onto the job's pads by offsets: the rest follows them back.
+    const ImportedFrames frames = RecordImportedFrames(GetFootPrintLibrary(design));
+    GetFootPrintLibrary(design).OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.
@@ -64,6 +61,8 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSourc
     // no rectangular pad of the board matches: the pins take the pads their parts sit on.
     AssociateImportedParts(design, nullptr, source != kSourceIpc2581);
     UndoRecorder().SetUndoRecording(recording);
+    if (source != kSourceIpc2581)
+        RestoreImportedFrames(GetFootPrintLibrary(design), frames);
     if (source == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));

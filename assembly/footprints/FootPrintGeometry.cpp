@@ -434,14 +434,10 @@ void CPin::Rotate(CFootPrint& footprint, int angle)
 // ---------------------------------------------------------------------------------------
 // footprints
 
-void TranslateFootprint(CFootPrint& footprint, const TPt<int>& d)
+void TranslateFootprintDrawing(CFootPrint& footprint, const TPt<int>& d)
 {
     if (d.x == 0 && d.y == 0)
         return;
-    for (CPin& pin : footprint.pins) {
-        pin.location += d;
-        pin.ClearExtents();
-    }
     footprint.centroid += d;
     const TPt<int> unset(0, 0);
     if (footprint.insertionPoint != unset)
@@ -451,7 +447,6 @@ void TranslateFootprint(CFootPrint& footprint, const TPt<int>& d)
     footprint.outline.Offset(d);
     GeoOffsetDrawing(footprint.assembly, d);
     GeoOffsetDrawing(footprint.silkscreen, d);
-    footprint.symmetryAngle = -1;
 }
 
 TPt<int> CFootPrint::MoveOriginToPinOne(bool moveAll)

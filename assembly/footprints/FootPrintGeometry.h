@@ -52,6 +52,6 @@ int RotatePinsToLeft(CFootPrint& footprint, CPin* pins, int count);
 // second on a tie.
 CFootPrint* PreferFootPrint(CFootPrint& footprint, CFootPrint& other);
 
-// Moves the whole land pattern by d in its own frame: pins, centroid, the insertion and
+// Moves all of a land pattern but its pins by d in its own frame: centroid, the insertion and
 // reference-designator points when set, the outline and both drawings.
-void TranslateFootprint(CFootPrint& footprint, const TPt<int>& d);
+void TranslateFootprintDrawing(CFootPrint& footprint, const TPt<int>& d);

@@ -280,28 +280,27 @@ std::vector<TPt<int>> SortedPinPoints(const CFootPrint& fp, const TPt<int>& shif
 
 }  // namespace
 
-void OrderImportedPins(CFootPrintLibrary& library)
+ImportedFrames RecordImportedFrames(const CFootPrintLibrary& library)
 {
-    struct Before {
-        TPt<int> centroid, insertion, refDes;
-        std::vector<TPt<int>> pins;
-    };
-    std::unordered_map<const CFootPrint*, Before> before;
+    ImportedFrames frames;
     for (const auto& fp : library.footprints)
         if (fp)
-            before.emplace(fp.get(),
-                           Before{fp->centroid, fp->insertionPoint, fp->refDesLocation, SortedPinPoints(*fp, TPt<int>(0, 0))});
-    library.OrderAllPins();
+            frames.emplace(fp.get(), ImportedFrame{fp->centroid, fp->insertionPoint, fp->refDesLocation,
+                                                   SortedPinPoints(*fp, TPt<int>(0, 0))});
+    return frames;
+}
+
+void RestoreImportedFrames(CFootPrintLibrary& library, const ImportedFrames& frames)
+{
     for (const auto& fp : library.footprints) {
-        const auto was = fp ? before.find(fp.get()) : before.end();
-        if (was == before.end())
+        const auto was = fp ? frames.find(fp.get()) : frames.end();
+        if (was == frames.end())
             continue;
-        // The origin moved by the offset the centroid moved by; a pattern whose pins only moved
-        // (none turned) goes back whole. A turned one is left to association, pin by pin.
         const TPt<int> back(was->second.centroid.x - fp->centroid.x, was->second.centroid.y - fp->centroid.y);
-        if ((back.x == 0 && back.y == 0) || !(SortedPinPoints(*fp, back) == was->second.pins))
+        // Pins moved differently (turned, or fitted to pads elsewhere) leave no one frame to go back to.
+        if ((back.x == 0 && back.y == 0) || !(SortedPinPoints(*fp, TPt<int>(0, 0)) == was->second.pins))
             continue;
-        TranslateFootprint(*fp, back);
+        TranslateFootprintDrawing(*fp, back);
         fp->insertionPoint = was->second.insertion;
         fp->refDesLocation = was->second.refDes;
     }

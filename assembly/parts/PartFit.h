@@ -2,7 +2,10 @@
 // from pads knows which pads are its own but not how its footprint lies on them.
 #pragma once
 
+#include <unordered_map>
 #include <vector>
+
+#include "core/TPt.h"
 
 class CDbItem;
 class CFootPrint;
@@ -22,11 +25,21 @@ bool FitPlacement(CPartBlock& part);
 
 class CDbFlash;
 class CFootPrintLibrary;
+class CFootPrint;
 
-// Orders every footprint's pins (CFootPrintLibrary::OrderAllPins) for an imported job, whose parts
-// are placed by the origins the job gave: a footprint whose pins the ordering only moved to put pin 1
-// at the origin is moved back whole, so that its pins, centroid and outline stay on its parts' pads.
-void OrderImportedPins(CFootPrintLibrary& library);
+// An imported job's footprints as the job gave them: centroid, insertion and reference points and
+// the pins' placed points, kept across the pin ordering (which moves each origin onto pin 1).
+struct ImportedFrame {
+    TPt<int> centroid, insertion, refDes;
+    std::vector<TPt<int>> pins;  // with their transforms, in order of x then y
+};
+using ImportedFrames = std::unordered_map<const CFootPrint*, ImportedFrame>;
+ImportedFrames RecordImportedFrames(const CFootPrintLibrary& library);
+
+// After association has put the ordered pins back onto their pads by offsets in their transforms,
+// a footprint whose pins are again where the job had them gets its centroid, reference points,
+// outline and drawings back into that frame too; the ordering had moved them with the origin.
+void RestoreImportedFrames(CFootPrintLibrary& library, const ImportedFrames& frames);
 
 // Association fits the footprint to the flashes its pins were matched to (one per pin, null or
 // D-code 0 for none): each pin takes the offset that puts it on its flash's centre and, when it

@@ -384,38 +384,38 @@ TEST_F(PartFitTest, ImportedPinsTakeThePadsTheyLandOnUnlessTheirOwnMatches)
     }
 }
 
-// Ordering puts a footprint's origin on pin 1; an imported job's parts stay at the origins the job
-// gave, so the ordered footprint goes back whole and association finds the pins on their pads with
-// the centroid still between them. The plain ordering moves the origin and the centroid with it.
-TEST_F(PartFitTest, OrderedImportedFootprintKeepsItsOriginAndCentroid)
+// Ordering puts a footprint's origin on pin 1 and moves its centroid with it; association puts
+// the pins back onto the job's pads by offsets in their transforms, and the recorded frame brings
+// the centroid back between them. Without the restore the centroid stays on the moved origin.
+TEST_F(PartFitTest, ImportedFootprintCentroidFollowsItsPinsBackOntoThePads)
 {
-    CLayer* top = Layer(0, LT_TOP);
-    FlashOf(top, 45000, 50000, kPad);
-    FlashOf(top, 55000, 50000, kPad);
-    CFootPrint* fp = Footprint();
-    fp->centroid = TPt<int>(0, 0);
-    CFootPrint* plain = FootprintOf({{-5000, 0}, {5000, 0}});
-    plain->centroid = TPt<int>(0, 0);
-    GetFootPrintLibrary(*m_table).OrderAllPins();
-    EXPECT_EQ(plain->pins[0].GetLocation(true), TPt<int>(0, 0));
-    EXPECT_EQ(std::abs(plain->centroid.x), 5000);
-
-    for (CFootPrint* f : {fp, plain}) {
-        f->pins[0].location = TPt<int>(-5000, 0);
-        f->pins[1].location = TPt<int>(5000, 0);
-        f->centroid = TPt<int>(0, 0);
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored" : "not restored");
+        if (restore) {
+            TearDown();
+            SetUp();
+        }
+        CLayer* top = Layer(0, LT_TOP);
+        FlashOf(top, 45000, 50000, kPad);
+        FlashOf(top, 55000, 50000, kPad);
+        CFootPrint* fp = Footprint();
+        fp->centroid = TPt<int>(0, 0);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        const ImportedFrames frames = RecordImportedFrames(library);
+        library.OrderAllPins();
+        EXPECT_EQ(fp->pins[0].location, TPt<int>(0, 0));
+        EXPECT_EQ(std::abs(fp->centroid.x), 5000);
+        CPartBlock* part = Part(1, fp->number);
+        ASSERT_EQ(AssociateImportedParts(*m_table), 1);
+        if (restore)
+            RestoreImportedFrames(library, frames);
+        const int x0 = PlaceFootprintPoint(*part, fp->pins[0].GetLocation(true)).x;
+        const int x1 = PlaceFootprintPoint(*part, fp->pins[1].GetLocation(true)).x;
+        EXPECT_EQ(std::min(x0, x1), 45000);
+        EXPECT_EQ(std::max(x0, x1), 55000);
+        EXPECT_EQ(fp->pins[0].location, TPt<int>(0, 0));
+        EXPECT_EQ(PartCentroid(*part) == TPt<int>(50000, 50000), restore);
     }
-    OrderImportedPins(GetFootPrintLibrary(*m_table));
-    EXPECT_EQ(fp->pins[0].GetLocation(true).x + fp->pins[1].GetLocation(true).x, 0);
-    EXPECT_EQ(std::abs(fp->pins[0].GetLocation(true).x), 5000);
-    EXPECT_EQ(fp->centroid, TPt<int>(0, 0));
-    CPartBlock* part = Part(1, fp->number);
-    ASSERT_EQ(AssociateImportedParts(*m_table), 1);
-    const int x0 = PlaceFootprintPoint(*part, fp->pins[0].GetLocation(true)).x;
-    const int x1 = PlaceFootprintPoint(*part, fp->pins[1].GetLocation(true)).x;
-    EXPECT_EQ(std::min(x0, x1), 45000);
-    EXPECT_EQ(std::max(x0, x1), 55000);
-    EXPECT_EQ(PartCentroid(*part), TPt<int>(50000, 50000));
 }
 
 // --- pin checks
