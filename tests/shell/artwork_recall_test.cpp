@@ -290,10 +290,10 @@ std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
     return out;
 }
 
-// Kept off until it reaches 100 %. Measured: 239 of the 282 entries right; for the footprints of 35
+// Kept off until it reaches 100 %. Measured: 238 of the 282 entries right; for the footprints of 35
 // entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
-// is no corner of the pin rectangle), 8 more entries were not found (P101 P102 U101 X200 X102 T200
-// U203 X103), and 407 parts were made for the 239: through-hole parts are found again on the
+// is no corner of the pin rectangle), 9 more entries were not found (P101 P102 U101 X102 T200 U203
+// X202 X203 X103), and 421 parts were made for the 238: through-hole parts are found again on the
 // bottom, and two-pin footprints take pad pairs of other parts.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
