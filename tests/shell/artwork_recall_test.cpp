@@ -323,9 +323,9 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
 }
 
-// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,159
-// of the 1,648 placements right, 12 whose footprint's window made no part, 1,763 parts made of
-// which 1,151 match a placement.
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,167
+// of the 1,648 placements right, 12 whose footprint's window made no part, 1,755 parts made of
+// which 1,159 match a placement.
 TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;

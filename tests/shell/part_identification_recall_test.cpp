@@ -107,8 +107,9 @@ bool SameSide(const Placed& reference, const Placed& found, int tolerance)
 // Off until it reaches 100 %. Measured: 231 parts made for 231, 228 right, none where the job has
 // none. The three misses (no_refdes+1 to +3, one-pin parts on the bottom) are found on their pads
 // with NO_BODY+1_1, the job's other one-pin footprint with the board's 1.016 mm round pad, while
-// the reference's NO_BODY+1 kept the 0.254 mm pad the design writer gives a pin without a pad:
-// right by their pads, wrong by the reference's footprint.
+// the reference's NO_BODY+1 kept the 0.254 mm pad the design writer gives a pin without a pad (the
+// import logs "Missing pin feature for no_refdes+1, pin 0": the job's pin names no pad, though the
+// pad is on the bottom copper): right by their pads, wrong by the reference's footprint.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
