@@ -9,6 +9,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintOutlines.h"
 #include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PartFit.h"
 #include "io/native/DesignContext.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerTable.h"
@@ -48,13 +49,20 @@ void AssociatePartsAfterImport(CLayerTable& design, bool cadJob, int readerSourc
     // A CAD job's reader fills the design through a context of its own: its source is the reader's.
     const int source = context.sourceFormat != kSourceNone ? context.sourceFormat : readerSource;
     SetPrompt("Building parts", "Ordering footprint pins");
+    // The ordering moves each footprint's origin onto pin 1 with its centroid and outline, while
+    // association puts the pins back onto the job's pads by offsets: the rest follows them back.
+    const ImportedFrames frames = RecordImportedFrames(GetFootPrintLibrary(design));
     GetFootPrintLibrary(design).OrderAllPins();
     SetPrompt("Building parts", "Associating parts");
     // Part of the open, as the import's own items are: nothing of it (compound paste flashes) is
     // an undo step.
     const bool recording = UndoRecorder().SetUndoRecording(false);
-    AssociateImportedParts(design);
+    // The design writer gives every pin outside IPC-2581 a round pad of its pad's smaller size, which
+    // no rectangular pad of the board matches: the pins take the pads their parts sit on.
+    AssociateImportedParts(design, nullptr, source != kSourceIpc2581);
     UndoRecorder().SetUndoRecording(recording);
+    if (source != kSourceIpc2581)
+        RestoreImportedFrames(GetFootPrintLibrary(design), frames);
     if (source == kSourcePadsAscii) {
         SetPrompt("Building parts", "Validating footprint outlines");
         ValidateOutlines(GetFootPrintLibrary(design));

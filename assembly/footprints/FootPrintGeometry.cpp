@@ -434,6 +434,21 @@ void CPin::Rotate(CFootPrint& footprint, int angle)
 // ---------------------------------------------------------------------------------------
 // footprints
 
+void TranslateFootprintDrawing(CFootPrint& footprint, const TPt<int>& d)
+{
+    if (d.x == 0 && d.y == 0)
+        return;
+    footprint.centroid += d;
+    const TPt<int> unset(0, 0);
+    if (footprint.insertionPoint != unset)
+        footprint.insertionPoint += d;
+    if (footprint.refDesLocation != unset)
+        footprint.refDesLocation += d;
+    footprint.outline.Offset(d);
+    GeoOffsetDrawing(footprint.assembly, d);
+    GeoOffsetDrawing(footprint.silkscreen, d);
+}
+
 TPt<int> CFootPrint::MoveOriginToPinOne(bool moveAll)
 {
     if (pins.empty())

@@ -51,3 +51,7 @@ int RotatePinsToLeft(CFootPrint& footprint, CPin* pins, int count);
 // The footprint to try first: more pins, then the smaller pitch, then the larger extents; the
 // second on a tie.
 CFootPrint* PreferFootPrint(CFootPrint& footprint, CFootPrint& other);
+
+// Moves all of a land pattern but its pins by d in its own frame: centroid, the insertion and
+// reference-designator points when set, the outline and both drawings.
+void TranslateFootprintDrawing(CFootPrint& footprint, const TPt<int>& d);

@@ -313,7 +313,8 @@ void CPin::TakeFlashAperture(const CAperture& flashAperture, int partRotation, c
     if (defined && !force)
         return;
     std::unique_ptr<CAperture> copy(flashAperture.Clone());
-    if (!defined && mirrored) {
+    // A forced take replaces the pad whole: the flash's aperture is read as for a pin without one.
+    if ((!defined || force) && mirrored) {
         if (IsMirrorSensitive(*copy))
             copy->SetRotation(MirrorAngle(copy->GetRotation()));
         copy->ToggleMirror();

@@ -81,9 +81,9 @@ TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
 
 // Pin i takes flash i; the markers (D-code 0) and the pins without a flash stay free.
 bool BindMatchedPins(CPartBlock& part, const CFootPrint& fp, const std::vector<CDbFlash*>& flashes,
-                     CAnalysisErrorList* errors)
+                     CAnalysisErrorList* errors, bool takePads)
 {
-    FitFootprintToFlashes(part, flashes);
+    FitFootprintToFlashes(part, flashes, takePads);
     BindPinsToFlashes(part, fp, flashes);
     part.Unassociated = false;
     BindPads(part);
@@ -202,7 +202,7 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
     return AssociatePartsReportText(associated, failed, additional);
 }
 
-int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
+int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool takePads)
 {
     struct Work {
         CPartBlock* part;
@@ -246,7 +246,7 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
         if (w.failed) {
             AddAssociateError(list, *w.part, w.missing);
         } else if (!w.flashes.empty()) {
-            if (AssociatePart(*w.part, w.flashes, &list))
+            if (AssociatePart(*w.part, w.flashes, &list, takePads))
                 ++associated;
         } else if (w.part->Unassociated && w.part->GetPins().empty()) {
             w.part->Unassociated = false;
@@ -258,7 +258,8 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given)
     return associated;
 }
 
-bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* errors)
+bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* errors,
+                   bool takePads)
 {
     if (!part.Unassociated)
         return false;
@@ -272,5 +273,5 @@ bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAna
     }
     if (static_cast<int>(flashes.size()) != fp->GetPinCount())
         return false;
-    return BindMatchedPins(part, *fp, flashes, errors);
+    return BindMatchedPins(part, *fp, flashes, errors, takePads);
 }

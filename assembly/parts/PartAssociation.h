@@ -42,8 +42,9 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out = nullptr
 
 // After an import: every unassociated part, no message box; the log says how many could not be
 // associated. With a list both sides use it; without, the two side lists are made and handed to
-// the results when they hold errors. The number of parts associated.
-int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr);
+// the results when they hold errors. With takePads the footprints' pins take the apertures of the
+// pads they land on (FitFootprintToFlashes). The number of parts associated.
+int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr, bool takePads = false);
 
 // The square around a pad within which its drill hit and opposite pad are looked for.
 inline constexpr int kThroughHoleTolerance = 2540;
@@ -51,4 +52,5 @@ inline constexpr int kThroughHoleTolerance = 2540;
 // Binds the pins to the flashes (one per pin; null leaves the pin unbound) and marks the part
 // associated. False when the part is associated already, has no footprint, or the list does not
 // have one entry per footprint pin.
-bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* errors);
+bool AssociatePart(CPartBlock& part, const std::vector<CDbFlash*>& flashes, CAnalysisErrorList* errors,
+                   bool takePads = false);

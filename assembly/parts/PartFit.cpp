@@ -1,15 +1,18 @@
 #include "assembly/parts/PartFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "model/GerberItems.h"
@@ -260,7 +263,50 @@ CFootPrint* FootprintWithPins(const CFootPrintLibrary& library, const CFootPrint
 
 }  // namespace
 
-bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes)
+namespace {
+
+std::vector<TPt<int>> SortedPinPoints(const CFootPrint& fp, const TPt<int>& shift)
+{
+    std::vector<TPt<int>> points;
+    points.reserve(fp.pins.size());
+    for (const CPin& pin : fp.pins) {
+        const TPt<int> p = pin.GetLocation(true);
+        points.emplace_back(p.x + shift.x, p.y + shift.y);
+    }
+    std::sort(points.begin(), points.end(),
+              [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    return points;
+}
+
+}  // namespace
+
+ImportedFrames RecordImportedFrames(const CFootPrintLibrary& library)
+{
+    ImportedFrames frames;
+    for (const auto& fp : library.footprints)
+        if (fp)
+            frames.emplace(fp.get(), ImportedFrame{fp->centroid, fp->insertionPoint, fp->refDesLocation,
+                                                   SortedPinPoints(*fp, TPt<int>(0, 0))});
+    return frames;
+}
+
+void RestoreImportedFrames(CFootPrintLibrary& library, const ImportedFrames& frames)
+{
+    for (const auto& fp : library.footprints) {
+        const auto was = fp ? frames.find(fp.get()) : frames.end();
+        if (was == frames.end())
+            continue;
+        const TPt<int> back(was->second.centroid.x - fp->centroid.x, was->second.centroid.y - fp->centroid.y);
+        // Pins moved differently (turned, or fitted to pads elsewhere) leave no one frame to go back to.
+        if ((back.x == 0 && back.y == 0) || !(SortedPinPoints(*fp, TPt<int>(0, 0)) == was->second.pins))
+            continue;
+        TranslateFootprintDrawing(*fp, back);
+        fp->insertionPoint = was->second.insertion;
+        fp->refDesLocation = was->second.refDes;
+    }
+}
+
+bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flashes, bool takePads)
 {
     CFootPrint* fp = PartFootprintForEdit(part);
     if (!fp || fp->GetPinCount() == 0 || static_cast<int>(flashes.size()) != fp->GetPinCount())
@@ -295,8 +341,12 @@ bool FitFootprintToFlashes(CPartBlock& part, const std::vector<CDbFlash*>& flash
             }
             work[i] = std::move(best);
         }
-        if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr)
-            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), false, mirrored, pinList);
+        if (const CAperture* ap = flashList ? flashList->GetAperture(flash->GetDCode()) : nullptr) {
+            // A pad that already matches its flash stays: taking it again would only add rounding.
+            int rotation = 0;
+            const bool replace = takePads && !work[i].MatchAperture(pinList, ap, fp->tolerance, &rotation, false);
+            work[i].TakeFlashAperture(*ap, angle, TPt<int>(0, 0), replace, mirrored, pinList);
+        }
         // The pin takes over a pin reference naming this part and pin; the flash loses it.
         work[i].TakeUserPinData(*flashes[i], part.RefDes);
     }

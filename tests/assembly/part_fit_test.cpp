@@ -3,7 +3,9 @@
 // and opposite pads bound or let go when a pin's surface or through-hole kind changes.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdlib>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -332,6 +334,87 @@ TEST_F(PartFitTest, FootprintOfOnePartTakesItsPadsOffsetsAndApertures)
         const CAperture* pad = m_apertures.GetAt(pin.aperture);
         ASSERT_NE(pad, nullptr);
         EXPECT_EQ(pad->GetWidth(), 1000);
+    }
+}
+
+// A CAD job's library may give a pin a round pad of its pad's smaller size: with takePads the pin
+// takes the rectangle it lands on, a pin whose pad already matches keeps its own, and without
+// takePads every defined pad stays.
+TEST_F(PartFitTest, ImportedPinsTakeThePadsTheyLandOnUnlessTheirOwnMatches)
+{
+    constexpr int kRound = 14;  // 2,000 round: the rectangle's smaller size
+    m_apertures.SetShape(kRound, ApShapeRound, 2000, 2000, ApTypeSMT, -1);
+    struct Case {
+        const char* name;
+        int pinPad;
+        bool takePads;
+        int width, height;  // of the pin's pad after association
+        bool sameDCode;
+    } cases[] = {
+        {"round placeholder taken over", kRound, true, 6000, 2000, false},
+        {"round placeholder kept without takePads", kRound, false, 2000, 2000, true},
+        {"matching pad kept", kPad, true, 6000, 2000, true},
+    };
+    bool first = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        if (!first) {
+            TearDown();
+            SetUp();
+            m_apertures.SetShape(kRound, ApShapeRound, 2000, 2000, ApTypeSMT, -1);
+        }
+        first = false;
+        CLayer* top = Layer(0, LT_TOP);
+        FlashOf(top, 45000, 50000, kPad);
+        FlashOf(top, 55000, 50000, kPad);
+        CFootPrint* fp = Footprint();
+        for (CPin& pin : fp->pins) {
+            pin.aperture = c.pinPad;
+            pin.SetPlacedAperture(fp->GetApertures());
+        }
+        Part(1, fp->number);
+        ASSERT_EQ(AssociateImportedParts(*m_table, nullptr, c.takePads), 1);
+        for (const CPin& pin : fp->pins) {
+            const CAperture* pad = fp->GetApertures().GetAt(pin.aperture);
+            ASSERT_NE(pad, nullptr);
+            EXPECT_EQ(pad->GetWidth(), c.width);
+            EXPECT_EQ(pad->GetHeight(), c.height);
+            EXPECT_EQ(pin.aperture == c.pinPad, c.sameDCode);
+        }
+    }
+}
+
+// Ordering puts a footprint's origin on pin 1 and moves its centroid with it; association puts
+// the pins back onto the job's pads by offsets in their transforms, and the recorded frame brings
+// the centroid back between them. Without the restore the centroid stays on the moved origin.
+TEST_F(PartFitTest, ImportedFootprintCentroidFollowsItsPinsBackOntoThePads)
+{
+    for (const bool restore : {false, true}) {
+        SCOPED_TRACE(restore ? "restored" : "not restored");
+        if (restore) {
+            TearDown();
+            SetUp();
+        }
+        CLayer* top = Layer(0, LT_TOP);
+        FlashOf(top, 45000, 50000, kPad);
+        FlashOf(top, 55000, 50000, kPad);
+        CFootPrint* fp = Footprint();
+        fp->centroid = TPt<int>(0, 0);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        const ImportedFrames frames = RecordImportedFrames(library);
+        library.OrderAllPins();
+        EXPECT_EQ(fp->pins[0].location, TPt<int>(0, 0));
+        EXPECT_EQ(std::abs(fp->centroid.x), 5000);
+        CPartBlock* part = Part(1, fp->number);
+        ASSERT_EQ(AssociateImportedParts(*m_table), 1);
+        if (restore)
+            RestoreImportedFrames(library, frames);
+        const int x0 = PlaceFootprintPoint(*part, fp->pins[0].GetLocation(true)).x;
+        const int x1 = PlaceFootprintPoint(*part, fp->pins[1].GetLocation(true)).x;
+        EXPECT_EQ(std::min(x0, x1), 45000);
+        EXPECT_EQ(std::max(x0, x1), 55000);
+        EXPECT_EQ(fp->pins[0].location, TPt<int>(0, 0));
+        EXPECT_EQ(PartCentroid(*part) == TPt<int>(50000, 50000), restore);
     }
 }
 

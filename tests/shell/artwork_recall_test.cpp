@@ -290,10 +290,10 @@ std::vector<ProtelEntry> ReadAltiumPlacements(const std::string& path)
     return out;
 }
 
-// Kept off until it reaches 100 %. Measured: 239 of the 282 entries right; for the footprints of 35
+// Kept off until it reaches 100 %. Measured: 238 of the 282 entries right; for the footprints of 35
 // entries the window of the first one made no part (mounting holes without pads, parts whose pin 1
-// is no corner of the pin rectangle), 8 more entries were not found (P101 P102 U101 X200 X102 T200
-// U203 X103), and 407 parts were made for the 239: through-hole parts are found again on the
+// is no corner of the pin rectangle), 9 more entries were not found (P101 P102 U101 X102 T200 U203
+// X202 X203 X103), and 421 parts were made for the 238: through-hole parts are found again on the
 // bottom, and two-pin footprints take pad pairs of other parts.
 TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPlaceFile)
 {
@@ -323,9 +323,9 @@ TEST_F(ArtworkRecallTest, DISABLED_ProtelBoardPartsFromItsPadsMatchThePickAndPla
     EXPECT_EQ(f.parts, f.used) << "parts where the file has none";
 }
 
-// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,159
-// of the 1,648 placements right, 12 whose footprint's window made no part, 1,763 parts made of
-// which 1,151 match a placement.
+// Kept off until it reaches 100 %: the panel's pad masters as the electrical layers. Measured: 1,167
+// of the 1,648 placements right, 12 whose footprint's window made no part, 1,755 parts made of
+// which 1,159 match a placement.
 TEST_F(ArtworkRecallTest, DISABLED_LimesdrPanelPartsFromItsPadsMatchThePickAndPlaceFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;

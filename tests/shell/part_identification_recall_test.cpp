@@ -3,6 +3,7 @@
 // the dispatcher with its summary box.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -37,14 +38,26 @@ struct Placed {
     bool top = true;
     TPt<int> centre;
     int angle = 0;
+    bool throughHole = false;
+    std::vector<TPt<int>> pins;  // placed, in order of x then y
 };
 
 std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
 {
     std::vector<Placed> out;
-    for (const CPartBlock* part : parts)
-        out.push_back(
-            {part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())});
+    for (const CPartBlock* part : parts) {
+        Placed p{part->RefDes, part->FootPrintId, part->Top, PartCentroid(*part), NormalisePartAngle(part->GetAngle())};
+        if (const CFootPrint* fp = PartFootprint(*part)) {
+            p.throughHole = !fp->pins.empty();
+            for (int i = 0; i < fp->GetPinCount(); ++i) {
+                p.throughHole = p.throughHole && fp->pins[static_cast<size_t>(i)].drillSize > 0;
+                p.pins.push_back(PlaceFootprintPoint(*part, fp->GetPinLocation(i)));
+            }
+            std::sort(p.pins.begin(), p.pins.end(),
+                      [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+        }
+        out.push_back(std::move(p));
+    }
     return out;
 }
 
@@ -54,13 +67,49 @@ bool SameAngle(int a, int b, int symmetry)
     return ((a - b) % period + period) % period == 0;
 }
 
-// Off until the job's library describes its pads. The open merges the job's package-per-part
-// footprints (0402_T9, 0402_T10, ...) into 12, but their pins carry a round 0.46 mm pad where the
-// board has 0.50 x 0.46 mm rectangles (the design writer gives a pin outside IPC-2581 a round pad
-// of its pad's smaller size), so the two-pin parts cannot be found on their pads, and through-hole
-// pads found on the top are found again on the bottom. Measured on this job: 20 parts made for
-// 231, 12 of them right (the BGA, the eight mezzanine connectors at all four angles, the socket,
-// two one-pin parts), 8 where the job has none.
+bool SamePads(const Placed& reference, const Placed& found, int tolerance)
+{
+    if (reference.pins.size() != found.pins.size())
+        return false;
+    for (size_t i = 0; i < reference.pins.size(); ++i)
+        if (std::abs(reference.pins[i].x - found.pins[i].x) > tolerance ||
+            std::abs(reference.pins[i].y - found.pins[i].y) > tolerance)
+            return false;
+    return true;
+}
+
+// The job may hold one copy of a land pattern per part, some of them turned: a copy with the same
+// pins counts at the same angle, a turned copy when it sits on the same pads at the angle its turn
+// gives.
+bool SamePattern(const CFootPrintLibrary& library, CFootPrint& fp, const Placed& r, const Placed& f)
+{
+    const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
+    const int symmetry = fp.GetSymmetryAngle();
+    if (f.footprint == r.footprint || (other && fp.PinsEqual(*other)))
+        return SameAngle(f.angle, r.angle, symmetry);
+    int turn = 0;
+    std::string why;
+    if (!other || !fp.Compare(*other, turn, true, why) || !SamePads(r, f, fp.tolerance))
+        return false;
+    return SameAngle(f.angle + turn, r.angle, symmetry) || SameAngle(f.angle - turn, r.angle, symmetry);
+}
+
+// Through-hole pads are on both sides: a through-hole part whose pins land on the same holes either
+// way up cannot be told from its copper, and is right on either side.
+bool SameSide(const Placed& reference, const Placed& found, int tolerance)
+{
+    if (reference.top == found.top)
+        return true;
+    return reference.throughHole && found.throughHole && SamePads(reference, found, tolerance);
+}
+
+
+// Off until it reaches 100 %. Measured: 231 parts made for 231, 228 right, none where the job has
+// none. The three misses (no_refdes+1 to +3, one-pin parts on the bottom) are found on their pads
+// with NO_BODY+1_1, the job's other one-pin footprint with the board's 1.016 mm round pad, while
+// the reference's NO_BODY+1 kept the 0.254 mm pad the design writer gives a pin without a pad (the
+// import logs "Missing pin feature for no_refdes+1, pin 0": the job's pin names no pad, though the
+// pad is on the bottom copper): right by their pads, wrong by the reference's footprint.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -88,15 +137,11 @@ TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNo
         CFootPrint* fp = library.FindFootPrintById(static_cast<int>(r.footprint));
         ASSERT_NE(fp, nullptr) << r.refDes;
         const int tolerance = fp->tolerance;
-        const int symmetry = fp->GetSymmetryAngle();
         bool hit = false;
         for (size_t k = 0; k < found.size() && !hit; ++k) {
             const Placed& f = found[k];
-            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
-            // The job may hold one copy of a land pattern per part: any copy with the same pins counts.
-            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > tolerance ||
-                std::abs(f.centre.y - r.centre.y) > tolerance || !SameAngle(f.angle, r.angle, symmetry))
+            if (matched[k] || !SamePattern(library, *fp, r, f) || !SameSide(r, f, tolerance) ||
+                std::abs(f.centre.x - r.centre.x) > tolerance || std::abs(f.centre.y - r.centre.y) > tolerance)
                 continue;
             matched[k] = hit = true;
         }
@@ -141,37 +186,30 @@ RecallFigures MeasureRecall(CLayerTable& design)
         bool hit = false;
         for (size_t k = 0; fp && k < found.size() && !hit; ++k) {
             const Placed& f = found[k];
-            const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
-            const bool same = f.footprint == r.footprint || (other && fp->PinsEqual(*other));
-            if (matched[k] || !same || f.top != r.top || std::abs(f.centre.x - r.centre.x) > fp->tolerance ||
-                std::abs(f.centre.y - r.centre.y) > fp->tolerance || !SameAngle(f.angle, r.angle, fp->GetSymmetryAngle()))
+            if (matched[k] || !SamePattern(library, *fp, r, f) || !SameSide(r, f, fp->tolerance) ||
+                std::abs(f.centre.x - r.centre.x) > fp->tolerance || std::abs(f.centre.y - r.centre.y) > fp->tolerance)
                 continue;
             matched[k] = hit = true;
         }
         if (hit)
             ++out.right;
-        else
+        else {
             out.missed.push_back(r.refDes);
+            for (const Placed& f : found) if (std::abs(f.centre.x - r.centre.x) < 5000 && std::abs(f.centre.y - r.centre.y) < 5000 && f.pins.size() == r.pins.size()) {
+                long long dev = 0; for (size_t i = 0; i < f.pins.size(); ++i) dev = std::max<long long>(dev, std::abs(f.pins[i].x - r.pins[i].x) + std::abs(f.pins[i].y - r.pins[i].y));
+                const CFootPrint* o = library.FindFootPrintById(static_cast<int>(f.footprint));
+                std::cout << "MISS " << r.refDes << " " << (fp ? fp->name : "?") << " a " << r.angle << " found " << (o ? o->name : "?") << " a " << f.angle << " top " << r.top << "/" << f.top << " pindev " << dev << " tol " << (fp ? fp->tolerance : 0) << " sym " << (fp ? fp->GetSymmetryAngle() : -2) << "\n";
+            }
+        }
     }
     return out;
 }
 
-// The CAD sets of the shared test data; off until their figures reach 100 %. Measured with the
-// footprints consolidated (right of reference, parts made): meta carrier 31 of 468, 260 made;
-// testcase3 1 of 42, 15 made; each GenCAD file 0 of 4, none made. The CAD jobs' pins come with the
-// round pad of their pad's smaller size (as the design writer gives every pin outside IPC-2581), so
-// rectangular pads are not found, and two-pin parts still take the multi-pin search.
-TEST_F(PartIdentificationRecallTest, DISABLED_CadSetsAreFoundAgain)
+// Opens each job of the shared test data and finds its parts again; a job not in the data is passed over.
+void ExpectFoundAgain(const std::vector<std::string>& jobs)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
-    const char* jobs[] = {
-        "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
-        "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml",
-        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
-        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
-    };
-    for (const char* job : jobs) {
+    for (const std::string& job : jobs) {
         SCOPED_TRACE(job);
         const std::string path = root + "/" + job;
         if (!std::filesystem::exists(path))
@@ -186,6 +224,35 @@ TEST_F(PartIdentificationRecallTest, DISABLED_CadSetsAreFoundAgain)
                                         << "; missed: " << missed;
         EXPECT_EQ(f.found, f.right) << "parts found where the job has none";
     }
+}
+
+TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
+{
+    ExpectFoundAgain({
+        "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad",
+        "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad",
+    });
+}
+
+// Off until it reaches 100 %. Measured: 468 parts made for 468, 462 right. The six others sit on
+// their own pads with their footprint but at another angle: four mezzanine connectors on the
+// bottom (J6, J15, J8, J14) turned by 180 degrees and two bottom QFNs (U7, U10) by 90; their pads
+// coincide at either angle, while the footprints' symmetry angle (0 and 180 degrees) says the
+// pin 1 can be told. Cause not settled: bottom-side fits of near-symmetric footprints.
+TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
+{
+    ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
+}
+
+// Off until it reaches 100 %. Measured: 1 of 42 right, 14 parts made. Not found: the 12 PLCC28
+// (placed at angles such as 35.096 and 82.601 degrees, off the search's quarter and 22.5 degree
+// steps), 17 of the 1206T on the top (7 made where the job has none), 5 SIP9 (5 made off their
+// centres), the SOIC8, SOIC14, SOIC16 and the shield. Cause not settled: the pins here carry
+// their own transforms and pads (IPC-2581), unlike the other CAD sets.
+TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
+{
+    ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
 }
 
 TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
