@@ -237,6 +237,7 @@ TEST_F(FootPrintWindowViewTest, LoadAndSaveButtonsOfTheFootPrintPage)
     EXPECT_TRUE(view.PageButton(6).isVisibleTo(&view));
     EXPECT_EQ(view.PageButton(6).text().toStdString(), "Load...");
     EXPECT_EQ(view.PageButton(7).text().toStdString(), "Save...");
+    EXPECT_EQ(view.minimumSize(), view.sizeHint()) << "no smaller than laid out";
     const std::string path = m_folder.Path() + "/saved.fpl";
     HeadlessUiPort().PushFileAnswer(path);
     view.PageButton(7).click();
@@ -261,6 +262,9 @@ TEST_F(FootPrintWindowViewTest, TheColourWindowShowsNamedRowsAndPicksIntoTheEntr
     CPreviewColourWindow window(model, nullptr);
     ASSERT_EQ(window.Table().rowCount(), 2);
     EXPECT_EQ(window.Table().item(1, 0)->text().toStdString(), "HighLight");
+    EXPECT_EQ(window.Table().horizontalHeaderItem(0)->text().toStdString(), "Description");
+    EXPECT_EQ(window.Table().horizontalHeaderItem(1)->text().toStdString(), "Color");
+    EXPECT_EQ(window.minimumSize(), window.sizeHint()) << "no smaller than it opens";
     HeadlessUiPort().PushColorAnswer(7);
     window.PickRow(1);
     EXPECT_EQ(legend[4].colour, 7);
@@ -275,6 +279,8 @@ TEST_F(FootPrintWindowViewTest, TheNotesWindowHandsItsLinesToTheFootPrint)
     CFootPrintNotesDialog model(*fp);
     CFootPrintNotesWindow window(model, nullptr);
     EXPECT_TRUE(window.Notes().toPlainText().isEmpty());
+    EXPECT_EQ(window.windowTitle().toStdString(), "FootPrint Notes");
+    EXPECT_EQ(window.minimumSize(), window.sizeHint());
     window.Notes().setPlainText(QStringLiteral("first\nsecond"));
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);

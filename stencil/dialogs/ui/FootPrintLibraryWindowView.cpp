@@ -435,6 +435,8 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_model.SetPinName(m_pinSpin->value(), m_pinName->text().toStdString());
         Follow();
     });
+    // The size as laid out is the smallest the window may be made, whatever position is stored.
+    setMinimumSize(sizeHint());
     if (const std::optional<CRect> at = CFootPrintLibraryWindow::StoredPosition())
         setGeometry(at->left, at->top, at->right - at->left, at->bottom - at->top);
     else

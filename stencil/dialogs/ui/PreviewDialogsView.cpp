@@ -39,7 +39,7 @@ CPreviewColourWindow::CPreviewColourWindow(CPreviewColourDialog& model, QWidget*
     auto* layout = new QVBoxLayout(this);
     const int rows = static_cast<int>(model.Rows().size());
     m_table = new QTableWidget(rows, 2, this);
-    m_table->setHorizontalHeaderLabels({QStringLiteral("Layer"), QStringLiteral("Color")});
+    m_table->setHorizontalHeaderLabels({QStringLiteral("Description"), QStringLiteral("Color")});
     m_table->verticalHeader()->hide();
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionMode(QAbstractItemView::NoSelection);
@@ -53,8 +53,11 @@ CPreviewColourWindow::CPreviewColourWindow(CPreviewColourDialog& model, QWidget*
         if (column == 1)
             PickRow(row);
     });
+    m_table->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
     layout->addWidget(m_table);
     layout->addWidget(OkCancel(this));
+    // The window never gets smaller than it opens.
+    setMinimumSize(sizeHint());
 }
 
 void CPreviewColourWindow::PickRow(int row)
@@ -82,7 +85,10 @@ CFootPrintNotesWindow::CFootPrintNotesWindow(CFootPrintNotesDialog& model, QWidg
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     m_notes->setPlainText(text);
     layout->addWidget(m_notes);
-    layout->addWidget(OkCancel(this));
+    QDialogButtonBox* buttons = OkCancel(this);
+    buttons->setCenterButtons(true);
+    layout->addWidget(buttons);
+    setMinimumSize(sizeHint());
 }
 
 void CFootPrintNotesWindow::accept()
