@@ -29,6 +29,7 @@
 #include "app/CommandsTreeHost.h"
 #include "navigator/ui/CommandsTreeView.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
 #include "app/LogView.h"
@@ -135,6 +136,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
+    CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
@@ -170,6 +172,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;
+        ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;
         ports.deviceInfo = &deviceWindows;

@@ -53,6 +53,7 @@
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
 #include "io/FormatRegistry.h"
@@ -826,6 +827,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLibraryWindowView(ports.footprintLibrary);
+    SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
     SetDeviceInfoWindow(ports.deviceInfo);

@@ -19,6 +19,9 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLoadConflict.h"
+#include "assembly/footprints/FootPrintMerge.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "assembly/footprints/PinNumbering.h"
 #include "assembly/parts/PinChecks.h"
@@ -26,10 +29,12 @@
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 #include "platform/Clock.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PinSelection.h"
+#include "stencil/dialogs/PreviewDialogs.h"
 #include "view/ItemQuery.h"
 
 namespace {
@@ -929,6 +934,84 @@ void CFootPrintLibraryWindow::OnTreeChanged()
         }
 }
 
+bool CFootPrintLibraryWindow::LoadLibrary()
+{
+    std::string chosenFolder;
+    const std::optional<std::string> path =
+        RunFileDialog("Open Footprint Library File", m_libraryFolder.empty() ? CurrentFolder() : m_libraryFolder,
+                      BuildFileFilter("Footprint Library Files", "fpl"), "", ".fpl", kFileDialogOpen, &chosenFolder);
+    if (!path)
+        return false;
+    if (!chosenFolder.empty())
+        m_libraryFolder = chosenFolder;
+    CFootPrintLibrary incoming(&m_design);
+    FootPrintFileVersion version;
+    std::string message;
+    if (!LoadFootPrintLibraryFile(incoming, *path, version, message)) {
+        ShowMessage(48, "Warning", message.substr(0, message.find('\n')));
+        if (message.find('\n') != std::string::npos)
+            AddLogLine(message, LOG_WARNING);
+        return false;
+    }
+    bool overwrite = false;
+    int deviceMode = DEVICE_OVERWRITE_EXISTING;
+    if (m_working->GetCount() > 0) {
+        CFootPrintLoadConflictModel model(!m_design.GetPartBlocks().empty(), LibrariesConflict(*m_working, incoming));
+        if (!RunFootPrintLoadConflictDialog(model))
+            return false;
+        // The working copy never deletes parts: replaced footprints are only marked deleted, and
+        // OK asks first when a used one is among them.
+        if (!model.Merge())
+            for (const auto& fp : m_working->footprints)
+                fp->SetDeleted(true);
+        overwrite = model.FootPrintConflict() == 0;
+        deviceMode = model.DeviceConflict();
+    }
+    if (version.IsBeforeRoundedPanes())
+        WriteAlteredPasteShapeReport(incoming, *path);
+    m_working->ClearMergedFlags();
+    std::string error;
+    const bool merged = MergeFootPrintLibrary(*m_working, incoming, overwrite, deviceMode, error);
+    if (!merged) {
+        // What was merged before the clash stays; the page shows it.
+        ShowMessage(48, "Warning", error);
+        AddLogLine("Footprint library load stopped: " + error, LOG_WARNING);
+    }
+    for (const auto& fp : m_working->footprints) {
+        fp->expanded = 0;
+        fp->selected = 0;
+        fp->used = IsUsed(*fp) ? 1 : 0;
+        for (const auto& d : fp->devices) {
+            d->currentRow = 0;
+            d->expandedRow = 0;
+        }
+        for (size_t i = 0; i < fp->pins.size(); ++i)
+            fp->pins[i].orderIndex = static_cast<int32_t>(i);
+    }
+    m_selectedRow = -1;
+    OnTreeChanged();
+    m_rebuildPending = true;
+    return merged;
+}
+
+bool CFootPrintLibraryWindow::SaveLibrary()
+{
+    std::string chosenFolder;
+    const std::optional<std::string> path =
+        RunFileDialog("Save Footprint Library File", m_libraryFolder.empty() ? CurrentFolder() : m_libraryFolder,
+                      BuildFileFilter("Footprint Library Files", "fpl"), "", ".fpl", kFileDialogSave, &chosenFolder);
+    if (!path)
+        return false;
+    if (!chosenFolder.empty())
+        m_libraryFolder = chosenFolder;
+    std::string error;
+    if (!WriteFootPrintLibraryFile(*m_working, *path, &error)) {
+        ShowMessage(48, "Warning", "Unable to save footprint library " + *path + (error.empty() ? "" : ": " + error));
+        return false;
+    }
+    return true;
+}
+
 std::optional<int> CFootPrintLibraryWindow::TwoPinRotation(bool horizontal, const CPin* contextPin)
 {
     CFootPrint* fp = GetCurrentFootPrint(0);
@@ -1033,6 +1116,40 @@ bool CFootPrintLibraryWindow::OnContextCommand(int command, const CPin* contextP
         return true;
     case 40029:
         return m_preview->ToggleShowStepArea();
+    case 40030: {
+        IPreviewDialogsView* view = PreviewDialogsView();
+        FootPrintPreviewLegend legend;
+        if (!view || !m_preview->GetLegend(m_page, legend))
+            return false;
+        CPreviewColourDialog dialog(legend);
+        if (!view->RunColours(dialog))
+            return false;
+        m_preview->ApplyLegendColours(legend);
+        return true;
+    }
+    case 40031: {
+        MessageRequest r;
+        r.caption = "Set Data Selection Layers";
+        r.text = "For commands referencing data, select data from the specified layers:";
+        r.buttons = MsgButtons::Custom;
+        r.customButtons = {"Electric/Paste", "Electric", "Paste", "Cancel"};
+        const int answer = UiPort().MessageBox(r).answer;
+        const std::vector<int> answers = r.Answers();
+        if (answer == answers[0])
+            m_preview->SetPickLayers(true, true);
+        else if (answer == answers[1])
+            m_preview->SetPickLayers(true, false);
+        else if (answer == answers[2])
+            m_preview->SetPickLayers(false, true);
+        return false;
+    }
+    case 40036: {
+        IPreviewDialogsView* view = PreviewDialogsView();
+        if (!view)
+            return false;
+        CFootPrintNotesDialog dialog(*fp);
+        return view->RunNotes(dialog);
+    }
     case 40032:
         return setMount(PIN_MOUNT_SURFACE);
     case 40033:

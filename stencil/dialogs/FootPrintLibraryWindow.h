@@ -182,6 +182,14 @@ public:
     // After a load into the working copy: every page refreshed; a used footprint marked deleted
     // makes OK ask first.
     void OnTreeChanged();
+    // Load...: a footprint library file (asked for) merged into the working copy, or replacing it
+    // (its footprints marked deleted) after the conflict answers; the marks cleared, the pins
+    // ordered as they lie, OnTreeChanged. False and the page as it was when cancelled or refused
+    // (the reason shown).
+    bool LoadLibrary();
+    // Save...: the working copy written to a file asked for, whole or not at all. False when
+    // cancelled or failed (the reason shown).
+    bool SaveLibrary();
 
     // A command of the preview's pop-up menu (40002-40036) on the current footprint.
     bool OnContextCommand(int command, const CPin* contextPin);
@@ -283,6 +291,7 @@ private:
     void MarkOriginMoved(CFootPrint& fp);
     std::uint32_t m_uniqueIdAtOpen = 0;
     bool m_resultsAdded = false;
+    std::string m_libraryFolder;  // where Load... and Save... start, the last one chosen
 };
 
 // The entry of commands 3100 and the part pop-up's pages: the window on the design's library at

@@ -204,6 +204,8 @@ public:
 
     // --- interaction (points in database units; the window converts its pixels)
     void SetPickLayers(bool electrical, bool paste);
+    bool PicksElectrical() const { return m_pickElectrical; }
+    bool PicksPaste() const { return m_pickPaste; }
     // The candidates under the point (electrical flashes first, then paste); the owner chooses
     // among several.
     CDbItem* PickAt(const TPt<int>& at);

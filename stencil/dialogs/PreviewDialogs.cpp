@@ -1,7 +1,18 @@
 #include "stencil/dialogs/PreviewDialogs.h"
 
+#include <optional>
+#include <string>
+
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintNaming.h"
+#include "platform/UiPort.h"
+
+namespace {
+IPreviewDialogsView* g_view = nullptr;
+}  // namespace
+
+void SetPreviewDialogsView(IPreviewDialogsView* view) { g_view = view; }
+IPreviewDialogsView* PreviewDialogsView() { return g_view; }
 
 CPreviewColourDialog::CPreviewColourDialog(FootPrintPreviewLegend& entries) : m_entries(entries)
 {
@@ -15,6 +26,34 @@ void CPreviewColourDialog::PickColour(int row, int colour)
     if (row < 0 || row >= static_cast<int>(m_rows.size()))
         return;
     m_entries[static_cast<size_t>(m_rows[static_cast<size_t>(row)])].colour = colour;
+}
+
+bool CPreviewColourDialog::PickRow(int row)
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return false;
+    ColorPickRequest request;
+    request.title = RowName(row);
+    request.current = RowColour(row);
+    const std::optional<int> picked = UiPort().PickColor(request);
+    if (!picked)
+        return false;
+    PickColour(row, *picked);
+    return true;
+}
+
+std::string CPreviewColourDialog::RowName(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return {};
+    return m_entries[static_cast<size_t>(m_rows[static_cast<size_t>(row)])].name;
+}
+
+int CPreviewColourDialog::RowColour(int row) const
+{
+    if (row < 0 || row >= static_cast<int>(m_rows.size()))
+        return 0;
+    return m_entries[static_cast<size_t>(m_rows[static_cast<size_t>(row)])].colour;
 }
 
 CFootPrintNotesDialog::CFootPrintNotesDialog(CFootPrint& footprint) : text(GetNotesText(footprint)), m_footprint(footprint)

@@ -19,6 +19,10 @@ public:
     static int VisibleRows(int rows) { return rows < 20 ? rows : 20; }
     // A colour picked for a row's colour cell.
     void PickColour(int row, int colour);
+    // The row's colour cell clicked: the colour picker on the row's colour; true when one was picked.
+    bool PickRow(int row);
+    std::string RowName(int row) const;
+    int RowColour(int row) const;
 
 private:
     FootPrintPreviewLegend& m_entries;
@@ -36,3 +40,16 @@ public:
 private:
     CFootPrint& m_footprint;
 };
+
+// The windows of the two dialogs, installed by the composition root. Without one the pop-up's
+// entries do nothing.
+class IPreviewDialogsView {
+public:
+    virtual ~IPreviewDialogsView() = default;
+    // Modal; true for OK.
+    virtual bool RunColours(CPreviewColourDialog& dialog) = 0;
+    // Modal; OK closes only when the dialog's Ok accepts the text. True for OK.
+    virtual bool RunNotes(CFootPrintNotesDialog& dialog) = 0;
+};
+void SetPreviewDialogsView(IPreviewDialogsView* view);
+IPreviewDialogsView* PreviewDialogsView();

@@ -2,7 +2,11 @@
 // the information lines, the Select All button, the tools and Escape, deletions, OK's write-back
 // into the design and the D-codes left after the close.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <optional>
 #include <string>
@@ -11,6 +15,8 @@
 #include "PreviewFixture.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLoadConflict.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"
@@ -18,6 +24,7 @@
 #include "platform/UiPort.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PinSelection.h"
+#include "stencil/dialogs/PreviewDialogs.h"
 #include "view/ItemQuery.h"
 
 namespace {
@@ -763,6 +770,263 @@ TEST_F(FootPrintDeletionTest, TheNextFootPrintShownAfterADeletion)
         }
         m_window.reset();
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The Footprint page's Load... and Save... and the preview pop-up's colour, data-layer and notes
+// entries.
+class FootPrintPageFilesTest : public FootPrintWindowTest, public IFootPrintLoadConflictWindow,
+                               public IPreviewDialogsView {
+protected:
+    void SetUp() override
+    {
+        FootPrintWindowTest::SetUp();
+        m_dir = std::filesystem::temp_directory_path() /
+                ("fpwindow-files-" + std::to_string(::getpid()) + "-" +
+                 ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_dir);
+        SetFootPrintLoadConflictWindow(this);
+        SetPreviewDialogsView(this);
+    }
+    void TearDown() override
+    {
+        SetFootPrintLoadConflictWindow(nullptr);
+        SetPreviewDialogsView(nullptr);
+        std::filesystem::remove_all(m_dir);
+        FootPrintWindowTest::TearDown();
+    }
+    std::string PathOf(const char* name) const { return (m_dir / name).string(); }
+    // A library file of its own holding one footprint of n pins.
+    std::string LibraryFile(const char* file, const std::string& name, int pins)
+    {
+        CFootPrintLibrary other(m_table.get());
+        CFootPrint* fp = other.NewFootPrint();
+        std::vector<CPin> list;
+        for (int i = 0; i < pins; ++i)
+            list.push_back(PinAt(i * 40000, 0, m_pad));
+        fp->SetPins(std::move(list));
+        fp->Rename(name);
+        other.Resort(fp);
+        fp->NewDevice(name + "-D1");
+        const std::string path = PathOf(file);
+        std::string error;
+        EXPECT_TRUE(WriteFootPrintLibraryFile(other, path, &error)) << error;
+        return path;
+    }
+    std::vector<std::string> WorkingNames(bool withDeleted)
+    {
+        std::vector<std::string> out;
+        for (const auto& fp : m_window->Working().footprints)
+            if (withDeleted || !fp->deleted)
+                out.push_back(fp->name);
+        return out;
+    }
+    bool ShowLoadConflict(CFootPrintLoadConflictModel& model) override
+    {
+        ++m_conflictShown;
+        if (!m_conflictOk)
+            return false;
+        if (m_merge)
+            model.ChooseMerge();
+        else
+            model.ChooseDelete();
+        return true;
+    }
+    bool RunColours(CPreviewColourDialog& dialog) override
+    {
+        if (m_pickColour >= 0)
+            dialog.PickColour(0, m_pickColour);
+        return m_dialogOk;
+    }
+    bool RunNotes(CFootPrintNotesDialog& dialog) override
+    {
+        dialog.text = m_notes;
+        return m_dialogOk && dialog.Ok();
+    }
+
+    std::filesystem::path m_dir;
+    int m_conflictShown = 0;
+    bool m_conflictOk = true;
+    bool m_merge = true;
+    int m_pickColour = -1;
+    bool m_dialogOk = true;
+    std::string m_notes;
+};
+
+TEST_F(FootPrintPageFilesTest, LoadMergesIntoTheWorkingCopyOnly)
+{
+    LiveFootPrint("A", 2);
+    const std::string path = LibraryFile("c.fpl", "C", 3);
+    CFootPrintLibraryWindow& w = Open();
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(w.LoadLibrary());
+    EXPECT_EQ(m_conflictShown, 1);
+    EXPECT_EQ(WorkingNames(false), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(LiveLibrary().GetCount(), 1);  // the design's library waits for OK
+    EXPECT_NE(RowOf(kRowFootPrintName, "C"), -1);
+    for (const auto& fp : w.Working().footprints) {
+        EXPECT_EQ(fp->expanded, 0);
+        for (size_t i = 0; i < fp->pins.size(); ++i)
+            EXPECT_EQ(fp->pins[i].orderIndex, static_cast<int32_t>(i));
+    }
+    EXPECT_FALSE(w.UsedFootPrintsDeleted());
+}
+
+TEST_F(FootPrintPageFilesTest, AnEmptyWorkingCopyLoadsWithoutTheConflictQuestion)
+{
+    const std::string path = LibraryFile("c.fpl", "C", 3);
+    CFootPrintLibraryWindow& w = Open();
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(w.LoadLibrary());
+    EXPECT_EQ(m_conflictShown, 0);
+    EXPECT_EQ(WorkingNames(false), (std::vector<std::string>{"C"}));
+}
+
+TEST_F(FootPrintPageFilesTest, ReplacingMarksTheOldFootPrintsDeletedAndAUsedOneMakesOkAsk)
+{
+    CFootPrint* a = LiveFootPrint("A", 2);
+    AddPart("U1", a->number, a->devices.front()->number);
+    const std::string path = LibraryFile("c.fpl", "C", 3);
+    m_merge = false;
+    CFootPrintLibraryWindow& w = Open();
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(w.LoadLibrary());
+    EXPECT_EQ(WorkingNames(true), (std::vector<std::string>{"A", "C"}));
+    EXPECT_EQ(WorkingNames(false), (std::vector<std::string>{"C"}));
+    EXPECT_TRUE(w.UsedFootPrintsDeleted());
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 1u);  // parts go only with OK
+}
+
+TEST_F(FootPrintPageFilesTest, ACancelledOrRefusedLoadLeavesThePageAsItWas)
+{
+    LiveFootPrint("A", 2);
+    const std::string garbage = PathOf("garbage.fpl");
+    {
+        std::ofstream out(garbage);
+        out << "this is no library\n";
+    }
+    const std::string good = LibraryFile("c.fpl", "C", 3);
+    CFootPrintLibraryWindow& w = Open();
+    const std::vector<FootPrintRow> rowsBefore = w.Rows();
+    struct Case {
+        const char* what;
+        std::optional<std::string> file;
+        bool conflictOk;
+        bool warns;
+    } cases[] = {
+        {"file dialog cancelled", std::nullopt, true, false},
+        {"not a library", garbage, true, true},
+        {"missing file", PathOf("missing.fpl"), true, true},
+        {"conflict question cancelled", good, false, false},
+    };
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        m_conflictOk = c.conflictOk;
+        HeadlessUiPort().PushFileAnswer(c.file);
+        EXPECT_FALSE(w.LoadLibrary()) << c.what;
+        EXPECT_EQ(WorkingNames(true), (std::vector<std::string>{"A"})) << c.what;
+        EXPECT_EQ(w.Rows().size(), rowsBefore.size()) << c.what;
+        EXPECT_EQ(!Questions().empty(), c.warns) << c.what;
+    }
+}
+
+TEST_F(FootPrintPageFilesTest, SaveWritesTheWorkingCopyThatReadsBackTheSame)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    ASSERT_EQ(w.ApplyEdit(RowOf(kRowFootPrintName, "A"), "A2"), EditResult::Applied);
+    const std::string path = PathOf("saved.fpl");
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(w.SaveLibrary());
+    CFootPrintLibrary back(m_table.get());
+    std::string error;
+    ASSERT_TRUE(ReadFootPrintLibraryFile(back, path, &error)) << error;
+    ASSERT_EQ(back.GetCount(), 1);
+    EXPECT_EQ(back.footprints.front()->name, "A2");
+    // The file is the working copy as written, whole (the header's time aside).
+    auto withoutTime = [](std::string text) {
+        const size_t at = text.find("Created\t");
+        if (at != std::string::npos)
+            text.erase(at, text.find('\n', at) - at);
+        return text;
+    };
+    std::string expected;
+    WriteFootPrintLibrary(w.Working(), expected, true);
+    std::ifstream in(path, std::ios::binary);
+    const std::string file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(withoutTime(file), withoutTime(expected));
+}
+
+TEST_F(FootPrintPageFilesTest, ACancelledOrFailedSaveWritesNothing)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    HeadlessUiPort().PushFileAnswer(std::nullopt);
+    EXPECT_FALSE(w.SaveLibrary());
+    EXPECT_TRUE(Questions().empty());
+    const std::string blocked = PathOf("no-such-folder/saved.fpl");
+    HeadlessUiPort().PushFileAnswer(blocked);
+    EXPECT_FALSE(w.SaveLibrary());
+    EXPECT_FALSE(std::filesystem::exists(blocked));
+    ASSERT_EQ(Questions().size(), 1u);
+    EXPECT_NE(Questions()[0].find("Unable to save footprint library"), std::string::npos);
+}
+
+TEST_F(FootPrintPageFilesTest, SetColorsHandsTheEditedColoursToThePreviewOnlyAfterOk)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    // The first row of the Footprint page is the electrical layer (1).
+    const int before = w.Preview().Colour(1);
+    const int other = before == viewtest::kIndexBlue ? viewtest::kIndexRed : viewtest::kIndexBlue;
+    m_pickColour = other;
+    m_dialogOk = false;
+    EXPECT_FALSE(w.OnContextCommand(40030, nullptr));
+    EXPECT_EQ(w.Preview().Colour(1), before);
+    m_dialogOk = true;
+    EXPECT_TRUE(w.OnContextCommand(40030, nullptr));
+    EXPECT_EQ(w.Preview().Colour(1), other);
+    SetPreviewDialogsView(nullptr);
+    EXPECT_FALSE(w.OnContextCommand(40030, nullptr));
+}
+
+TEST_F(FootPrintPageFilesTest, DataSelectionLayersFollowTheAnswer)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    struct Case {
+        int button;  // 0-3 of the box
+        bool electrical, paste;
+    } cases[] = {{1, true, false}, {3, true, false}, {2, false, true}, {0, true, true}};
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        MessageRequest probe;
+        probe.buttons = MsgButtons::Custom;
+        probe.customButtons = {"Electric/Paste", "Electric", "Paste", "Cancel"};
+        HeadlessUiPort().PushAnswer(probe.Answers()[static_cast<size_t>(c.button)]);
+        EXPECT_FALSE(w.OnContextCommand(40031, nullptr));
+        EXPECT_EQ(w.Preview().PicksElectrical(), c.electrical) << c.button;
+        EXPECT_EQ(w.Preview().PicksPaste(), c.paste) << c.button;
+        ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+        EXPECT_EQ(HeadlessUiPort().Messages()[0].request.caption, "Set Data Selection Layers");
+    }
+}
+
+TEST_F(FootPrintPageFilesTest, EditNotesChangesTheFootPrintOnlyAfterOk)
+{
+    LiveFootPrint("A", 2);
+    CFootPrintLibraryWindow& w = Open();
+    CFootPrint* fp = w.GetCurrentFootPrint(0);
+    m_notes = "one\r\ntwo";
+    m_dialogOk = false;
+    EXPECT_FALSE(w.OnContextCommand(40036, nullptr));
+    EXPECT_EQ(CFootPrintNotesDialog(*fp).text, "");
+    m_dialogOk = true;
+    EXPECT_TRUE(w.OnContextCommand(40036, nullptr));
+    EXPECT_EQ(CFootPrintNotesDialog(*fp).text, "one\r\ntwo");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <QScrollBar>
 #include <QTabBar>
 #include <QToolButton>
+#include <QTableWidget>
 #include <QTreeWidget>
 
 #include "apertures/ApShapes.h"
@@ -28,7 +29,11 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "platform/UiPort.h"
+#include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -223,6 +228,66 @@ TEST_F(FootPrintWindowViewTest, ScrollBarsFollowTheZoomedView)
     EXPECT_EQ(view.ScrollBar(false).pageStep(), (e.x2 - e.x1) / 4);
     view.ScrollBar(false).triggerAction(QAbstractSlider::SliderPageStepAdd);
     EXPECT_GT(model.Preview().View().x1, e.x1);
+}
+
+TEST_F(FootPrintWindowViewTest, LoadAndSaveButtonsOfTheFootPrintPage)
+{
+    CFootPrintLibraryWindow& model = Model();
+    CFootPrintLibraryWindowView view(model, nullptr);
+    EXPECT_TRUE(view.PageButton(6).isVisibleTo(&view));
+    EXPECT_EQ(view.PageButton(6).text().toStdString(), "Load...");
+    EXPECT_EQ(view.PageButton(7).text().toStdString(), "Save...");
+    EXPECT_EQ(view.minimumSize(), view.sizeHint()) << "no smaller than laid out";
+    const std::string path = m_folder.Path() + "/saved.fpl";
+    HeadlessUiPort().PushFileAnswer(path);
+    view.PageButton(7).click();
+    CFootPrintLibrary back(m_table.get());
+    ASSERT_TRUE(ReadFootPrintLibraryFile(back, path));
+    ASSERT_NE(back.FindFootPrintByName("SOIC10"), nullptr);
+    // Loading it back merges the same footprint: still one top-level row.
+    HeadlessUiPort().PushFileAnswer(path);
+    view.PageButton(6).click();
+    EXPECT_EQ(view.Tree().topLevelItemCount(), 1);
+    view.Tabs().setCurrentIndex(1);
+    EXPECT_FALSE(view.PageButton(6).isVisibleTo(&view)) << "not on Set Pins";
+    EXPECT_FALSE(view.PageButton(7).isVisibleTo(&view));
+}
+
+TEST_F(FootPrintWindowViewTest, TheColourWindowShowsNamedRowsAndPicksIntoTheEntries)
+{
+    FootPrintPreviewLegend legend{};
+    legend[1] = {std::string("Electrical"), 3};
+    legend[4] = {std::string("HighLight"), 5};
+    CPreviewColourDialog model(legend);
+    CPreviewColourWindow window(model, nullptr);
+    ASSERT_EQ(window.Table().rowCount(), 2);
+    EXPECT_EQ(window.Table().item(1, 0)->text().toStdString(), "HighLight");
+    EXPECT_EQ(window.Table().horizontalHeaderItem(0)->text().toStdString(), "Description");
+    EXPECT_EQ(window.Table().horizontalHeaderItem(1)->text().toStdString(), "Color");
+    EXPECT_EQ(window.minimumSize(), window.sizeHint()) << "no smaller than it opens";
+    HeadlessUiPort().PushColorAnswer(7);
+    window.PickRow(1);
+    EXPECT_EQ(legend[4].colour, 7);
+    HeadlessUiPort().PushColorAnswer(std::nullopt);  // the picker cancelled
+    window.PickRow(0);
+    EXPECT_EQ(legend[1].colour, 3);
+}
+
+TEST_F(FootPrintWindowViewTest, TheNotesWindowHandsItsLinesToTheFootPrint)
+{
+    CFootPrint* fp = GetFootPrintLibrary(*m_table).footprints.front().get();
+    CFootPrintNotesDialog model(*fp);
+    CFootPrintNotesWindow window(model, nullptr);
+    EXPECT_TRUE(window.Notes().toPlainText().isEmpty());
+    EXPECT_EQ(window.windowTitle().toStdString(), "FootPrint Notes");
+    EXPECT_EQ(window.minimumSize(), window.sizeHint());
+    window.Notes().setPlainText(QStringLiteral("first\nsecond"));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(CFootPrintNotesDialog(*fp).text, "first\r\nsecond");
+    CFootPrintNotesDialog again(*fp);
+    CFootPrintNotesWindow reopened(again, nullptr);
+    EXPECT_EQ(reopened.Notes().toPlainText().toStdString(), "first\nsecond");
 }
 
 }  // namespace

@@ -171,18 +171,30 @@ void CFootPrintPreviewWidget::keyPressEvent(QKeyEvent* event)
 
 void CFootPrintPreviewWidget::contextMenuEvent(QContextMenuEvent* event)
 {
-    // Only the Set Pins page has pin commands here (the Paste page's menu comes with that page).
     CFootPrint* fp = m_window.GetCurrentFootPrint(0);
-    if (!fp || m_window.CurrentPage() != kSetPinsPage)
+    if (!fp)
         return;
-    const CPin* pin = fp->FindPinAtPoint(DesignAt(event->pos()));
-    if (!pin)
-        return;
-    const int index = fp->FindPinIndex(*pin);
+    // Pin commands only on the Set Pins page and over a pin (the Paste page's come with that page).
+    const CPin* pin = m_window.CurrentPage() == kSetPinsPage ? fp->FindPinAtPoint(DesignAt(event->pos())) : nullptr;
+    const int index = pin ? fp->FindPinIndex(*pin) : -1;
     QMenu menu(this);
-    QAction* name = menu.addAction(QStringLiteral("Set Pin Name..."));
-    QAction* one = menu.addAction(QStringLiteral("Make Pin 1"));
+    QAction* name = nullptr;
+    QAction* one = nullptr;
+    if (pin) {
+        name = menu.addAction(QStringLiteral("Set Pin Name..."));
+        one = menu.addAction(QStringLiteral("Make Pin 1"));
+        menu.addSeparator();
+    }
+    struct Entry {
+        const char* text;
+        int command;
+    };
+    for (const Entry& e : {Entry{"Set Colors...", 40030}, Entry{"Set Data Selection Layers...", 40031},
+                           Entry{"Edit Notes...", 40036}})
+        menu.addAction(QString::fromLatin1(e.text))->setData(e.command);
     QAction* chosen = menu.exec(event->globalPos());
+    if (!chosen)
+        return;
     if (chosen == name) {
         bool ok = false;
         const QString text = QInputDialog::getText(this, QStringLiteral("Enter Pin Name"), QStringLiteral("Enter Pin Name"),
@@ -191,8 +203,12 @@ void CFootPrintPreviewWidget::contextMenuEvent(QContextMenuEvent* event)
             m_window.SetPinName(index + 1, text.left(255).toStdString());
     } else if (chosen == one) {
         m_window.MakePinOne(index);
+    } else if (chosen->data().isValid()) {
+        m_window.OnContextCommand(chosen->data().toInt(), pin);
     }
     update();
+    if (parentWidget())
+        parentWidget()->update();
 }
 
 CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow& model, QWidget* parent)
@@ -213,7 +229,8 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_tree->setMinimumWidth(320);
     left->addWidget(m_tree, 1);
     auto* pageRow = new QHBoxLayout;
-    const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply", "By Name", "Reverse"};
+    const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply",
+                               "By Name",    "Reverse",          "Load...",                  "Save..."};
     for (size_t i = 0; i < m_pageButtons.size(); ++i) {
         m_pageButtons[i] = new QPushButton(QString::fromLatin1(pageTexts[i]), this);
         pageRow->addWidget(m_pageButtons[i]);
@@ -396,6 +413,11 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     pageAction(3, [this] { m_model.ApplyPinOrder(); });
     pageAction(4, [this] { m_model.OrderPinsByName(); });
     pageAction(5, [this] { m_model.ReversePins(); });
+    pageAction(6, [this] {
+        if (m_model.LoadLibrary())
+            m_model.OnIdle();
+    });
+    pageAction(7, [this] { m_model.SaveLibrary(); });
     connect(m_pinSpin, qOverload<int>(&QSpinBox::valueChanged), this, [this](int n) {
         if (m_filling)
             return;
@@ -413,6 +435,8 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_model.SetPinName(m_pinSpin->value(), m_pinName->text().toStdString());
         Follow();
     });
+    // The size as laid out is the smallest the window may be made, whatever position is stored.
+    setMinimumSize(sizeHint());
     if (const std::optional<CRect> at = CFootPrintLibraryWindow::StoredPosition())
         setGeometry(at->left, at->top, at->right - at->left, at->bottom - at->top);
     else
@@ -476,6 +500,8 @@ void CFootPrintLibraryWindowView::Follow()
         m_pageButtons[static_cast<size_t>(i)]->setVisible(!setPins);
     for (int i = 3; i < 6; ++i)
         m_pageButtons[static_cast<size_t>(i)]->setVisible(setPins);
+    for (int i = 6; i < 8; ++i)
+        m_pageButtons[static_cast<size_t>(i)]->setVisible(!setPins);
     m_pageButtons[0]->setEnabled(fp != nullptr);
     m_pageButtons[1]->setEnabled(fp != nullptr);
     m_pageButtons[1]->setText(m_model.GetCurrentDevice(0) && fp && fp->CountDevices() != 1

@@ -60,7 +60,8 @@ public:
     QPushButton& SelectAll() { return *m_selectAll; }
     QPushButton& Ok() { return *m_ok; }
     // The page buttons: Footprint page "Add Device", "Delete", "Delete Unused Footprints"; Set Pins
-    // page "Apply", "By Name", "Reverse" with the pin spin and its name.
+    // page "Apply", "By Name", "Reverse" with the pin spin and its name; Footprint page "Load...",
+    // "Save..." (6, 7).
     QPushButton& PageButton(int i) { return *m_pageButtons[static_cast<size_t>(i)]; }
     QSpinBox& PinSpin() { return *m_pinSpin; }
     QLineEdit& PinName() { return *m_pinName; }
@@ -94,7 +95,7 @@ private:
     QPushButton* m_ok = nullptr;
     QPushButton* m_cancel = nullptr;
     std::array<QToolButton*, 7> m_switches{};
-    std::array<QPushButton*, 6> m_pageButtons{};
+    std::array<QPushButton*, 8> m_pageButtons{};
     QLabel* m_pinLabel = nullptr;
     QSpinBox* m_pinSpin = nullptr;
     QLineEdit* m_pinName = nullptr;
