@@ -55,6 +55,7 @@
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/steps/PartStepDialog.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -833,6 +834,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPartInfoWindow(ports.partInfo);
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
+    SetPartStepDialog(ports.partStepDialog);
     if (ports.logView)
         AttachLogView(ports.logView);
     else
