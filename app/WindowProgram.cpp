@@ -21,6 +21,7 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "app/PartStepWindow.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
@@ -179,6 +180,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;
         ports.macroForms = &macroForms;
+        ports.partStepDialog = &RunPartStepWindow;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -56,6 +56,7 @@
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/steps/PartStepDialog.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -835,6 +836,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPartInfoWindow(ports.partInfo);
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
+    SetPartStepDialog(ports.partStepDialog);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -36,6 +36,8 @@ class IDeviceChoiceWindows;
 class IPartInfoWindow;
 class IMacroDebugPause;
 class IMacroFormPort;
+class CLayerTable;
+struct CPartStepDialogModel;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -72,5 +74,6 @@ struct CWindowPorts {
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
     IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
+    bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -553,6 +553,8 @@ bool GenerateStencils(CLayerTable& design, const tagPASTEGENERATION& options)
             if (CAperture* ap = apertures->GetAperture(dcode))
                 ap->ReleaseCaches();
         apertures->CountUsage();
+        // The run made and re-pointed D-codes: the definitions' use counts follow.
+        apertures->CountCustomAps(true);
     }
 
     EndProgress(progress.bar);

@@ -20,6 +20,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
 #include "model/DbItem.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
@@ -329,7 +330,17 @@ bool ChooseStepThicknessForItem(CLayerTable& table, CDbItem& item)
         e.checked = static_cast<int>(i) == c.ticked;
         menu.entries.push_back(std::move(e));
     }
+    // The item stays highlighted while the menu is up, so the user sees which area is set.
+    IHighlights& highlights = Highlights();
+    const int slot = highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::Item), &item,
+                                                 &QueryHighlightColor());
+    if (slot >= 0)
+        highlights.CallHighlightProc(slot, kHighlightOwnColour, 1, kHighlightCopyRop);
     const int chosen = UiPort().PopupMenu(menu);
+    if (slot >= 0) {
+        highlights.CallHighlightProc(slot, kHighlightItemColours, 1, kHighlightCopyRop);
+        highlights.RemoveHighlightProc(slot);
+    }
     if (chosen <= 0 || chosen > static_cast<int>(c.ids.size()))
         return false;
     const int id = c.ids[static_cast<std::size_t>(chosen - 1)];

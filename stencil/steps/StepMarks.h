@@ -53,8 +53,8 @@ struct StepThicknessChoice {
     int ticked = -1;
 };
 StepThicknessChoice StepThicknessChoices(const CLayerTable& table, const CDbItem& item);
-// "Set Step Area": the pop-up menu through the UI port; the chosen record's identifier is set on
-// the item. False when nothing changed.
+// "Set Step Area": the pop-up menu through the UI port, the item highlighted while it is up; the
+// chosen record's identifier is set on the item. False when nothing changed.
 bool ChooseStepThicknessForItem(CLayerTable& table, CDbItem& item);
 
 // Step outline settings ("Stencil Step Outline"): weld, inside, outside.

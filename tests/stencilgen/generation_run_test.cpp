@@ -266,6 +266,9 @@ TEST_F(StencilRunTest, AnOpeningOnAHiddenDefinitionGetsItsOwn)
     EXPECT_FALSE(custom->GetCustomAp()->IsHidden());
     EXPECT_NE(custom->GetDefinitionIndex(), hiddenDefinition);
     EXPECT_NE(custom->GetCustomAp()->name, m_apertures.GetCustomApAt(hiddenDefinition)->name) << "a unique name";
+    // The run ends with the definitions' use recounted: the new one serves D20, the hidden one none.
+    EXPECT_EQ(m_apertures.GetCustomApAt(custom->GetDefinitionIndex())->useCount, 1u);
+    EXPECT_EQ(m_apertures.GetCustomApAt(hiddenDefinition)->useCount, 0u);
 }
 
 TEST_F(StencilRunTest, AFixedGapWithoutBothPastesIsCodeSix)

@@ -1,12 +1,16 @@
 // Step marks on pads, the paste layer checks and the small step area commands.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
 #include "StepsFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "model/Highlights.h"
 #include "stencil/steps/StepMarks.h"
 
 TEST_F(StepsTest, PadsInsideAStepAreaTakeItsIdentifierAndALaterRecordWinsWhereTwoOverlap)
@@ -158,6 +162,75 @@ TEST_F(StepsTest, SetStepAreaListsTheThicknessesTicksTheCurrentAndSetsTheChosen)
     EXPECT_TRUE(menus[0].entries[0].checked);
     HeadlessUiPort().PushMenuAnswer("0.152");
     EXPECT_FALSE(ChooseStepThicknessForItem(*m_table, *area));  // already that one
+}
+
+namespace {
+
+// What the highlight table was asked, with how many pop-up menus had been shown at each call.
+class CMenuHighlightsFake final : public CNullHighlights {
+public:
+    struct Call {
+        std::string what;
+        const void* data;
+        int colour;
+        std::size_t menusShown;
+    };
+    int AddHighlightProc(HighlightProc, void* data, int* colour) override
+    {
+        calls.push_back({"add", data, colour ? *colour : -100, Menus()});
+        return 4;
+    }
+    void CallHighlightProc(int slot, int colour, int, int) override
+    {
+        calls.push_back({"call", reinterpret_cast<const void*>(static_cast<intptr_t>(slot)), colour, Menus()});
+    }
+    void RemoveHighlightProc(int slot) override
+    {
+        calls.push_back({"remove", reinterpret_cast<const void*>(static_cast<intptr_t>(slot)), 0, Menus()});
+    }
+    HighlightProc StandardProc(HighlightKind) override { return [](void*, int, int, int) {}; }
+    std::vector<Call> calls;
+
+private:
+    static std::size_t Menus() { return HeadlessUiPort().PopupMenus().size(); }
+};
+
+}  // namespace
+
+TEST_F(StepsTest, SetStepAreaHighlightsTheItemOnlyWhileTheMenuIsUp)
+{
+    GetDesignEnv().StencilThicknessUnits = 3;
+    GetDesignEnv().StencilThicknessPrecision = 3;
+    Steps() = {NewStepThickness(12700), NewStepThickness(15240)};
+    CDbItem* area = Area(kPasteTop, 0, 0, 10, 10, Steps()[0].Id);
+    CMenuHighlightsFake highlights;
+    SetHighlights(&highlights);
+    struct Case {
+        const char* answer;  // "" cancels the menu
+        bool changed;
+    };
+    for (const Case& c : {Case{"0.152", true}, Case{"", false}, Case{"0.152", false}}) {
+        SCOPED_TRACE(c.answer);
+        highlights.calls.clear();
+        const std::size_t before = HeadlessUiPort().PopupMenus().size();
+        HeadlessUiPort().PushMenuAnswer(c.answer);
+        EXPECT_EQ(ChooseStepThicknessForItem(*m_table, *area), c.changed);
+        ASSERT_EQ(highlights.calls.size(), 4u);
+        EXPECT_EQ(highlights.calls[0].what, "add");
+        EXPECT_EQ(highlights.calls[0].data, area);
+        EXPECT_EQ(highlights.calls[0].colour, QueryHighlightColor());
+        // Drawn before the menu, erased and freed after it.
+        EXPECT_EQ(highlights.calls[1].what, "call");
+        EXPECT_EQ(highlights.calls[1].colour, kHighlightOwnColour);
+        EXPECT_EQ(highlights.calls[1].menusShown, before);
+        EXPECT_EQ(highlights.calls[2].what, "call");
+        EXPECT_EQ(highlights.calls[2].colour, kHighlightItemColours);
+        EXPECT_EQ(highlights.calls[2].menusShown, before + 1);
+        EXPECT_EQ(highlights.calls[3].what, "remove");
+        EXPECT_EQ(highlights.calls[3].data, reinterpret_cast<const void*>(intptr_t{4}));
+    }
+    EXPECT_EQ(area->GetStepIndex(), Steps()[1].Id);
+    SetHighlights(nullptr);
 }
 
 TEST_F(StepsTest, StepOutlineSettingsAndTheirLogLines)
