@@ -414,10 +414,7 @@ void CMainFrame::RunMenuCommand(int id)
         close();
         return;
     } else if (id == kMenuHelpAbout) {
-        CAboutDialog about(windowTitle().toStdString(),
-                           GetTitleText() + "\nCAM for printed-circuit-board fabrication and assembly data.",
-                           WebAddress("Web Site"), this);
-        about.exec();
+        ShowAboutBox(windowTitle().toStdString(), this);
         return;
     } else if (id == kMenuEditPaste) {
         PasteDesignFromClipboard();

@@ -335,6 +335,31 @@ bool CReportPrinter::PrintTextFile(QWidget* parent, const std::string& path)
     return End();
 }
 
+bool CReportPrinter::PrintText(QWidget* parent, const std::string& text, int tabColumns)
+{
+    if (!SetupPrinter(parent) || !Begin())
+        return false;
+    const size_t stop = static_cast<size_t>(std::max(1, tabColumns));
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line;
+        for (size_t i = start; i < end; ++i) {
+            if (text[i] == '\t')
+                line.append(stop - line.size() % stop, ' ');
+            else
+                line += text[i];
+        }
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        TextLine(line);
+        start = end + 1;
+    }
+    return End();
+}
+
 bool CReportPrinter::PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path)
 {
     CReportPrinter printer(reportName);

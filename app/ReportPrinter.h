@@ -52,6 +52,9 @@ public:
     // A text file printed line by line as one job (printer set-up, Begin, End); false when the
     // set-up was cancelled or the job failed.
     bool PrintTextFile(QWidget* parent, const std::string& path);
+    // The same for a text held in memory (lines end at line feeds, a carriage return before one
+    // dropped); tabs go to every tabColumns-th column, since the painter draws none.
+    bool PrintText(QWidget* parent, const std::string& text, int tabColumns = 8);
     // A report window's text file printed under the report's name in a monospaced face, so that its
     // columns line up as on screen.
     static bool PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path);
