@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/TRct.h"
@@ -22,6 +23,9 @@ class CDesignPicture;
 class CLayerTable;
 class CPartBlock;
 class QWidget;
+
+// A line with its tabs turned into blanks up to the next multiple of tabColumns (at least 1).
+std::string ExpandReportTabs(std::string_view line, int tabColumns);
 
 class CReportPrinter : public IReportPages, public ITextMeasure {
 public:
