@@ -17,6 +17,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
@@ -487,6 +488,32 @@ TEST_F(MacroDeveloperWindowTest, FindAndReplaceBoxes)
     box->FindEdit()->clear();
     EXPECT_FALSE(box->FindNextButton()->isEnabled());
     EXPECT_FALSE(box->ReplaceAllButton()->isEnabled());
+}
+
+TEST_F(MacroDeveloperWindowTest, CtrlFAndCtrlHInTheTextOpenTheBox)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    w->TextView()->setFocus();
+    QApplication::processEvents();
+    w->SetText("abc", false);
+    QTest::keyClick(w->TextView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w->FindDialog(), nullptr);
+    EXPECT_TRUE(w->FindDialog()->isVisible());
+    EXPECT_EQ(w->FindDialog()->windowTitle().toStdString(), "Find");
+    w->FindDialog()->hide();
+    w->TextView()->setFocus();
+    QTest::keyClick(w->TextView(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(w->FindDialog()->isVisible());
+    EXPECT_EQ(w->FindDialog()->windowTitle().toStdString(), "Replace");
+    // Backspace without Ctrl stays an edit of the text.
+    w->FindDialog()->hide();
+    w->TextView()->setFocus();
+    w->TextView()->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->TextView(), Qt::Key_Backspace);
+    EXPECT_EQ(w->Text(), "ab");
 }
 
 TEST_F(MacroDeveloperWindowTest, AboutShowsTheProgramsBox)
