@@ -4,7 +4,10 @@
 #include <QDialogButtonBox>
 #include <QMouseEvent>
 #include <QVBoxLayout>
+#include <memory>
 
+#include "appsvc/HelpLinks.h"
+#include "appsvc/Messages.h"
 #include "platform/Process.h"
 
 namespace {
@@ -70,3 +73,12 @@ CAboutDialog::CAboutDialog(const std::string& frameTitle, const std::string& ver
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     layout->addWidget(buttons);
 }
+
+std::unique_ptr<CAboutDialog> MakeAboutBox(const std::string& frameTitle, QWidget* parent)
+{
+    return std::make_unique<CAboutDialog>(
+        frameTitle, GetTitleText() + "\nCAM for printed-circuit-board fabrication and assembly data.",
+        WebAddress("Web Site"), parent);
+}
+
+void ShowAboutBox(const std::string& frameTitle, QWidget* parent) { MakeAboutBox(frameTitle, parent)->exec(); }

@@ -4,6 +4,7 @@
 
 #include <QDialog>
 #include <QLabel>
+#include <memory>
 #include <string>
 
 // A text that opens its target (its own text when no target is set) with the desktop's program
@@ -41,3 +42,8 @@ private:
     QLabel* m_version = nullptr;
     CStaticLink* m_link = nullptr;
 };
+
+// The program's About box (version text and web site) over a frame of that title; Show runs it
+// modally.
+std::unique_ptr<CAboutDialog> MakeAboutBox(const std::string& frameTitle, QWidget* parent);
+void ShowAboutBox(const std::string& frameTitle, QWidget* parent);

@@ -33,6 +33,8 @@ std::vector<std::string> CWindowCommandsTreeHost::MacroNames()
     return names;
 }
 
+unsigned CWindowCommandsTreeHost::MacroLoads() { return MacroStoreLoads(); }
+
 CMenuModel MainMenuModel()
 {
     CMenuModel bar;

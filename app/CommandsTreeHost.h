@@ -13,6 +13,7 @@ public:
     void RunCommand(int command) override;
     void RunMacro(const std::string& name) override;
     std::vector<std::string> MacroNames() override;
+    unsigned MacroLoads() override;
 };
 
 // The main window's menu bar (without the User menu, which the settings build) as a menu model.

@@ -2,24 +2,33 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
+#include <QDialogButtonBox>
 #include <QDrag>
 #include <QEventLoop>
 #include <QFontMetricsF>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTextBlock>
+#include <QTextDocument>
 #include <QTimer>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QtEndian>
 
+#include "app/AboutDialog.h"
+#include "app/ReportPrinter.h"
 #include "appsvc/Env.h"
 #include "appsvc/GoToDialogs.h"
 #include "appsvc/HelpLinks.h"
@@ -52,7 +61,7 @@ constexpr int kIdNo = 7;
 constexpr int kCmdRunMacro = 2030;
 constexpr const char* kMacroFilter = "Macro Files(*.mac)|*.mac||";
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString ToQ(const std::string& s) { return QString::fromStdString(s); }
 
 // Keywords whose commands record themselves when their dialog closes.
 bool RecordsItself(std::string_view k)
@@ -132,7 +141,7 @@ CMacroDeveloperWindow::CMacroDeveloperWindow(QWidget* parent) : QMainWindow(pare
 
     connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
         const QTextCursor c = m_text->textCursor();
-        m_status->setText(Q(MacroDeveloperStatus(c.blockNumber() + 1, c.positionInBlock() + 1)));
+        m_status->setText(ToQ(MacroDeveloperStatus(c.blockNumber() + 1, c.positionInBlock() + 1)));
     });
     connect(m_text, &QPlainTextEdit::modificationChanged, this, [this](bool on) { m_model.modified = on; });
     connect(m_keywords, &QTreeWidget::itemPressed, this, [this](QTreeWidgetItem* item, int) {
@@ -181,12 +190,16 @@ void CMacroDeveloperWindow::BuildMenus()
     add(file, "save", "&Save", [this] { Save(); }, QKeySequence::Save);
     add(file, "saveAs", "Save &As...", [this] { SaveAs(); });
     file->addSeparator();
+    add(file, "print", "&Print...", [this] { Print(); }, QKeySequence::Print);
+    file->addSeparator();
     add(file, "exit", "E&xit", [this] { close(); });
     QMenu* edit = menuBar()->addMenu("&Edit");
     add(edit, "undo", "&Undo", [this] { m_text->undo(); });
     add(edit, "cut", "Cu&t", [this] { m_text->cut(); }, QKeySequence::Cut);
     add(edit, "copy", "&Copy", [this] { m_text->copy(); }, QKeySequence::Copy);
     add(edit, "paste", "&Paste", [this] { m_text->paste(); }, QKeySequence::Paste);
+    add(edit, "find", "&Find...", [this] { ShowFind(false); }, QKeySequence(Qt::CTRL | Qt::Key_F));
+    add(edit, "replace", "R&eplace", [this] { ShowFind(true); }, QKeySequence(Qt::CTRL | Qt::Key_H));
     add(edit, "goTo", "&Go To...", [this] {
         const std::optional<std::string> typed = PromptForString(kGoToLine.caption, kGoToLine.label, "1");
         if (typed)
@@ -213,15 +226,182 @@ void CMacroDeveloperWindow::BuildMenus()
             places.push_back(JoinPath(FolderOf(index), "macros.md"));
         OpenManual(places);
     });
+    add(help, "about", "&About", [this] { About(); });
 
     QToolBar* bar = addToolBar("Macro Developer");
-    for (const char* name : {"new", "open", "save", "", "cut", "copy", "paste", "", "run", "stop", "", "updateWatch",
-                             "beautify", "", "step"}) {
+    for (const char* name : {"new", "open", "save", "", "cut", "copy", "paste", "", "print", "about", "", "run", "stop",
+                             "", "updateWatch", "beautify", "", "step"}) {
         if (!*name)
             bar->addSeparator();
         else
             bar->addAction(Action(name));
     }
+}
+
+bool CMacroDeveloperWindow::Print(const std::string& pdfPath)
+{
+    CReportPrinter printer("Macro Developer");
+    printer.fontFace = "DejaVu Sans Mono";
+    printer.pdfPath = pdfPath;
+    const bool printed = printer.PrintText(this, Text(), 4);
+    m_text->setFocus();
+    return printed;
+}
+
+void CMacroDeveloperWindow::About() { ShowAboutBox(kMacroDeveloperName, this); }
+
+namespace {
+
+QTextDocument::FindFlags MacroFindFlags(const tagMACROFIND& find)
+{
+    QTextDocument::FindFlags flags;
+    if (find.matchCase)
+        flags |= QTextDocument::FindCaseSensitively;
+    if (find.wholeWord)
+        flags |= QTextDocument::FindWholeWords;
+    return flags;
+}
+
+bool IsMacroFindMatch(const QTextCursor& c, const tagMACROFIND& find)
+{
+    if (!c.hasSelection())
+        return false;
+    // The selection is a match when searching from its start finds it exactly.
+    QTextCursor from(c.document());
+    from.setPosition(c.selectionStart());
+    const QTextCursor hit = c.document()->find(ToQ(find.what), from, MacroFindFlags(find));
+    return !hit.isNull() && hit.selectionStart() == c.selectionStart() && hit.selectionEnd() == c.selectionEnd();
+}
+
+}  // namespace
+
+bool CMacroDeveloperWindow::FindNext(const tagMACROFIND& find)
+{
+    if (find.what.empty())
+        return false;
+    QTextDocument* doc = m_text->document();
+    QTextCursor hit = doc->find(ToQ(find.what), m_text->textCursor(), MacroFindFlags(find));
+    if (hit.isNull())
+        hit = doc->find(ToQ(find.what), QTextCursor(doc), MacroFindFlags(find));
+    if (hit.isNull()) {
+        QApplication::beep();
+        return false;
+    }
+    m_text->setTextCursor(hit);
+    return true;
+}
+
+bool CMacroDeveloperWindow::ReplaceNext(const tagMACROFIND& find, const std::string& with)
+{
+    if (find.what.empty() || m_text->isReadOnly())
+        return false;
+    QTextCursor c = m_text->textCursor();
+    if (IsMacroFindMatch(c, find)) {
+        c.insertText(ToQ(with));
+        m_text->setTextCursor(c);
+    }
+    return FindNext(find);
+}
+
+int CMacroDeveloperWindow::ReplaceAll(const tagMACROFIND& find, const std::string& with)
+{
+    if (find.what.empty() || m_text->isReadOnly())
+        return 0;
+    QTextDocument* doc = m_text->document();
+    QTextCursor edit(doc);
+    edit.beginEditBlock();
+    int count = 0;
+    QTextCursor at(doc);
+    for (;;) {
+        QTextCursor hit = doc->find(ToQ(find.what), at, MacroFindFlags(find));
+        if (hit.isNull())
+            break;
+        hit.insertText(ToQ(with));
+        at = hit;  // after the replacement, so a text that holds what it replaces ends
+        ++count;
+    }
+    edit.endEditBlock();
+    if (count == 0)
+        QApplication::beep();
+    return count;
+}
+
+void CMacroDeveloperWindow::ShowFind(bool replace)
+{
+    if (!m_findDialog)
+        m_findDialog = new CMacroFindDialog(*this);
+    m_findDialog->ShowFor(replace, m_text->textCursor().selectedText().toStdString());
+}
+
+CMacroFindDialog::CMacroFindDialog(CMacroDeveloperWindow& owner) : QDialog(&owner), m_owner(owner)
+{
+    auto* grid = new QGridLayout(this);
+    m_find = new QLineEdit(this);
+    m_replace = new QLineEdit(this);
+    m_case = new QCheckBox("Match &case", this);
+    m_word = new QCheckBox("Match &whole word only", this);
+    auto* findLabel = new QLabel("Fi&nd what:", this);
+    findLabel->setBuddy(m_find);
+    m_replaceRow = new QWidget(this);
+    auto* row = new QHBoxLayout(m_replaceRow);
+    row->setContentsMargins(0, 0, 0, 0);
+    auto* replaceLabel = new QLabel("Re&place with:", m_replaceRow);
+    replaceLabel->setBuddy(m_replace);
+    row->addWidget(replaceLabel);
+    row->addWidget(m_replace);
+    grid->addWidget(findLabel, 0, 0);
+    grid->addWidget(m_find, 0, 1);
+    grid->addWidget(m_replaceRow, 1, 0, 1, 2);
+    grid->addWidget(m_word, 2, 0, 1, 2);
+    grid->addWidget(m_case, 3, 0, 1, 2);
+    auto* buttons = new QDialogButtonBox(Qt::Vertical, this);
+    m_next = buttons->addButton("&Find Next", QDialogButtonBox::ActionRole);
+    m_replaceOne = buttons->addButton("&Replace", QDialogButtonBox::ActionRole);
+    m_replaceAll = buttons->addButton("Replace &All", QDialogButtonBox::ActionRole);
+    buttons->addButton(QDialogButtonBox::Cancel);
+    m_next->setDefault(true);
+    grid->addWidget(buttons, 0, 2, 4, 1);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::hide);
+    connect(m_next, &QPushButton::clicked, this, [this] { m_owner.FindNext(Find()); });
+    connect(m_replaceOne, &QPushButton::clicked, this,
+            [this] { m_owner.ReplaceNext(Find(), m_replace->text().toStdString()); });
+    connect(m_replaceAll, &QPushButton::clicked, this,
+            [this] { m_owner.ReplaceAll(Find(), m_replace->text().toStdString()); });
+    connect(m_find, &QLineEdit::textChanged, this, [this] { Refresh(); });
+}
+
+void CMacroFindDialog::ShowFor(bool replace, const std::string& selected)
+{
+    setWindowTitle(replace ? "Replace" : "Find");
+    m_replaceRow->setVisible(replace);
+    m_replaceOne->setVisible(replace);
+    m_replaceAll->setVisible(replace);
+    // A selection within one line is what to look for; a longer one is left alone.
+    if (!selected.empty() && selected.find("\xE2\x80\xA9") == std::string::npos)
+        m_find->setText(ToQ(selected));
+    Refresh();
+    show();
+    raise();
+    activateWindow();
+    m_find->setFocus();
+    m_find->selectAll();
+}
+
+tagMACROFIND CMacroFindDialog::Find() const
+{
+    tagMACROFIND find;
+    find.what = m_find->text().toStdString();
+    find.matchCase = m_case->isChecked();
+    find.wholeWord = m_word->isChecked();
+    return find;
+}
+
+void CMacroFindDialog::Refresh()
+{
+    const bool any = !m_find->text().isEmpty();
+    m_next->setEnabled(any);
+    m_replaceOne->setEnabled(any);
+    m_replaceAll->setEnabled(any);
 }
 
 QAction* CMacroDeveloperWindow::Action(const char* name) const { return findChild<QAction*>(name); }
@@ -230,14 +410,14 @@ std::string CMacroDeveloperWindow::Text() const { return m_text->toPlainText().t
 
 void CMacroDeveloperWindow::SetText(const std::string& text, bool modified)
 {
-    m_text->setPlainText(Q(text));
+    m_text->setPlainText(ToQ(text));
     m_text->document()->setModified(modified);
     m_model.modified = modified;
 }
 
 void CMacroDeveloperWindow::RefreshTitle()
 {
-    setWindowTitle(Q(MacroDeveloperTitle(m_model.path, MacroRecorderState().recording)));
+    setWindowTitle(ToQ(MacroDeveloperTitle(m_model.path, MacroRecorderState().recording)));
 }
 
 void CMacroDeveloperWindow::RefreshEnabling()
@@ -351,7 +531,7 @@ void CMacroDeveloperWindow::Beautify()
     // Formatted in memory: nothing is written to a shared folder.
     QTextCursor c = m_text->textCursor();
     c.select(QTextCursor::Document);
-    c.insertText(Q(BeautifyMacroFile(Text())));
+    c.insertText(ToQ(BeautifyMacroFile(Text())));
     c.movePosition(QTextCursor::Start);
     m_text->setTextCursor(c);
     m_text->document()->setModified(false);
@@ -469,7 +649,7 @@ void CMacroDeveloperWindow::Sync()
     if (recorded.size() > m_recordedShown && MacroRecorderState().recording) {
         QTextCursor end(m_text->document());
         end.movePosition(QTextCursor::End);
-        end.insertText(Q(recorded.substr(m_recordedShown)));
+        end.insertText(ToQ(recorded.substr(m_recordedShown)));
         m_text->setTextCursor(end);
     }
     m_recordedShown = recorded.size();
@@ -503,9 +683,9 @@ void CMacroDeveloperWindow::ShowRows(QTreeWidget* view, const std::vector<tagMAC
             if (view == m_userWatch)
                 item->setFlags(item->flags() | Qt::ItemIsEditable);
         }
-        item->setText(0, Q(rows[i].name));
-        item->setText(1, Q(rows[i].value));
-        item->setText(2, Q(rows[i].length));
+        item->setText(0, ToQ(rows[i].name));
+        item->setText(1, ToQ(rows[i].value));
+        item->setText(2, ToQ(rows[i].length));
         item->setData(0, Qt::UserRole, rows[i].image);
     }
     m_showingRows = false;
@@ -534,7 +714,7 @@ tagMACROEDIT CMacroDeveloperWindow::Edit() const
 void CMacroDeveloperWindow::Apply(const tagMACROEDIT& e)
 {
     const QString before = m_text->toPlainText();
-    const QString after = Q(e.text);
+    const QString after = ToQ(e.text);
     QTextCursor c = m_text->textCursor();
     if (before != after) {
         c.beginEditBlock();
@@ -568,7 +748,7 @@ void CMacroDeveloperWindow::DragKeywordRow(int row)
     const quint32 item = qToLittleEndian<quint32>(26300);
     std::memcpy(block.data() + keyword.size() + description.size() + 2, &item, 4);
     auto* data = new QMimeData;
-    data->setText(Q(keyword));
+    data->setText(ToQ(keyword));
     data->setData(kMacroDragMimeType, block);
     const QString before = m_text->toPlainText();
     auto* drag = new QDrag(m_keywords);

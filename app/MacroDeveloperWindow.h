@@ -3,6 +3,7 @@
 // At most one exists; while it does it is the run loop's debug pause.
 #pragma once
 
+#include <QDialog>
 #include <QMainWindow>
 #include <string>
 #include <vector>
@@ -10,11 +11,50 @@
 #include "macro/MacroDeveloper.h"
 
 class QAction;
+class QCheckBox;
+class QLineEdit;
+class QPushButton;
 class QEventLoop;
 class QLabel;
 class QPlainTextEdit;
 class QSplitter;
 class QTreeWidget;
+
+// What Find and Replace look for.
+struct tagMACROFIND {
+    std::string what;
+    bool matchCase = false;
+    bool wholeWord = false;
+};
+
+class CMacroDeveloperWindow;
+
+// Edit > Find and Replace: one modeless box over the text, its replace row shown for Replace.
+class CMacroFindDialog final : public QDialog {
+public:
+    explicit CMacroFindDialog(CMacroDeveloperWindow& owner);
+    void ShowFor(bool replace, const std::string& selected);
+    tagMACROFIND Find() const;
+    QLineEdit* FindEdit() const { return m_find; }
+    QLineEdit* ReplaceEdit() const { return m_replace; }
+    QCheckBox* MatchCase() const { return m_case; }
+    QCheckBox* WholeWord() const { return m_word; }
+    QPushButton* FindNextButton() const { return m_next; }
+    QPushButton* ReplaceButton() const { return m_replaceOne; }
+    QPushButton* ReplaceAllButton() const { return m_replaceAll; }
+
+private:
+    void Refresh();
+    CMacroDeveloperWindow& m_owner;
+    QLineEdit* m_find = nullptr;
+    QLineEdit* m_replace = nullptr;
+    QCheckBox* m_case = nullptr;
+    QCheckBox* m_word = nullptr;
+    QPushButton* m_next = nullptr;
+    QPushButton* m_replaceOne = nullptr;
+    QPushButton* m_replaceAll = nullptr;
+    QWidget* m_replaceRow = nullptr;
+};
 
 class CMacroDeveloperWindow final : public QMainWindow, public IMacroDebugPause {
 public:
@@ -33,6 +73,20 @@ public:
     void UpdateWatch();
     void GoToLine(int zeroBasedLine);
     void SetParameterDialogs(bool on);
+    // The text on the report printer (a PDF file at pdfPath without a display, else beside the
+    // report's name); false when cancelled or the job failed.
+    bool Print(const std::string& pdfPath = {});
+    void About();
+    // Opens the Find (or Replace) box with the selection as what to look for.
+    void ShowFind(bool replace);
+    // The next match after the selection, wrapping once to the start, selected; false (a beep)
+    // when there is none.
+    bool FindNext(const tagMACROFIND& find);
+    // A selection that is the match becomes `with`; then the next match is selected.
+    bool ReplaceNext(const tagMACROFIND& find, const std::string& with);
+    // Every match from the start replaced as one undo step; how many.
+    int ReplaceAll(const tagMACROFIND& find, const std::string& with);
+    CMacroFindDialog* FindDialog() const { return m_findDialog; }
     // Loads the file; false (silently) when it cannot be read.
     bool LoadFile(const std::string& path);
     // Asks to save a modified text: false when the user cancels.
@@ -88,6 +142,7 @@ private:
     QSplitter* m_bottom = nullptr;
     QLabel* m_status = nullptr;
     QEventLoop* m_pause = nullptr;
+    CMacroFindDialog* m_findDialog = nullptr;
     std::vector<tagMACROWATCHROW> m_userRows;
     std::vector<tagMACROWATCHROW> m_systemRows;
     int m_lastNamedRow = 0;

@@ -47,6 +47,7 @@
 #include "commands/add/CoordEntryDialog.h"
 #include "commands/edit/ui/SelectFilterBar.h"
 #include "analysis/AnalysisResults.h"
+#include "navigator/ui/CommandsTreeView.h"
 #include "navigator/ui/NavigatorView.h"
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
@@ -414,10 +415,7 @@ void CMainFrame::RunMenuCommand(int id)
         close();
         return;
     } else if (id == kMenuHelpAbout) {
-        CAboutDialog about(windowTitle().toStdString(),
-                           GetTitleText() + "\nCAM for printed-circuit-board fabrication and assembly data.",
-                           WebAddress("Web Site"), this);
-        about.exec();
+        ShowAboutBox(windowTitle().toStdString(), this);
         return;
     } else if (id == kMenuEditPaste) {
         PasteDesignFromClipboard();
@@ -1088,6 +1086,10 @@ void CMainFrame::RefreshBars()
     if (QDockWidget* pane = Pane(59402))
         if (auto* colors = dynamic_cast<CColorBarView*>(pane->widget()))
             colors->IdleRefresh();
+    // The Commands tab's Macros branch follows the macro files loaded.
+    if (QDockWidget* pane = Pane(59412))
+        if (auto* navigator = dynamic_cast<CNavigatorView*>(pane->widget()); navigator && navigator->HasCommandsView())
+            navigator->CommandsView().SyncMacros();
     // The Properties pane follows what was queried last, and comes up when a query shows it.
     if (QDockWidget* pane = Pane(59413))
         if (auto* view = dynamic_cast<CPropertiesBarView*>(pane->widget()); view && view->Refresh()) {

@@ -335,6 +335,37 @@ bool CReportPrinter::PrintTextFile(QWidget* parent, const std::string& path)
     return End();
 }
 
+std::string ExpandReportTabs(std::string_view line, int tabColumns)
+{
+    const size_t stop = static_cast<size_t>(std::max(1, tabColumns));
+    std::string out;
+    for (const char c : line) {
+        if (c == '\t')
+            out.append(stop - out.size() % stop, ' ');
+        else
+            out += c;
+    }
+    return out;
+}
+
+bool CReportPrinter::PrintText(QWidget* parent, const std::string& text, int tabColumns)
+{
+    if (!SetupPrinter(parent) || !Begin())
+        return false;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string line = ExpandReportTabs(std::string_view(text).substr(start, end - start), tabColumns);
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        TextLine(line);
+        start = end + 1;
+    }
+    return End();
+}
+
 bool CReportPrinter::PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path)
 {
     CReportPrinter printer(reportName);

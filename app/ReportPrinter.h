@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/TRct.h"
@@ -22,6 +23,9 @@ class CDesignPicture;
 class CLayerTable;
 class CPartBlock;
 class QWidget;
+
+// A line with its tabs turned into blanks up to the next multiple of tabColumns (at least 1).
+std::string ExpandReportTabs(std::string_view line, int tabColumns);
 
 class CReportPrinter : public IReportPages, public ITextMeasure {
 public:
@@ -52,6 +56,9 @@ public:
     // A text file printed line by line as one job (printer set-up, Begin, End); false when the
     // set-up was cancelled or the job failed.
     bool PrintTextFile(QWidget* parent, const std::string& path);
+    // The same for a text held in memory (lines end at line feeds, a carriage return before one
+    // dropped); tabs go to every tabColumns-th column, since the painter draws none.
+    bool PrintText(QWidget* parent, const std::string& text, int tabColumns = 8);
     // A report window's text file printed under the report's name in a monospaced face, so that its
     // columns line up as on screen.
     static bool PrintTextReport(QWidget* parent, const std::string& reportName, const std::string& path);

@@ -151,6 +151,9 @@ struct tagMACRO {
 void LoadMacroFile(const std::string& path, std::string_view name = {});
 // Loads macros from a text (the path is what errors and the store show).
 void LoadMacroText(std::string_view text, const std::string& path, std::string_view name = {});
+// How many loads the store has taken since the program started; a view of the stored macros
+// compares it with what it showed last.
+unsigned MacroStoreLoads();
 // The slot of the name (case ignored); with add a new or freed slot; -1 when full or absent,
 // -2 when that macro is running.
 int FindOrAddMacro(std::string_view name, bool add, const std::string& path);

@@ -1,5 +1,6 @@
 // The macro store and the reader of macro files.
 #include <algorithm>
+#include <atomic>
 #include <fstream>
 #include <sstream>
 
@@ -199,9 +200,16 @@ int FindOrAddMacro(std::string_view name, bool add, const std::string& path)
     return static_cast<int>(store.size()) - 1;
 }
 
+namespace {
+std::atomic<unsigned> g_macroStoreLoads{0};
+}  // namespace
+
+unsigned MacroStoreLoads() { return g_macroStoreLoads.load(); }
+
 void LoadMacroText(std::string_view text, const std::string& path, std::string_view filter)
 {
     SetMacroStatus(0);
+    ++g_macroStoreLoads;
     const std::vector<std::string> lines = SplitPhysicalLines(text);
     const size_t n = lines.size();
     for (size_t i = 0; i < n; ++i) {

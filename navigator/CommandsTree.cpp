@@ -166,10 +166,19 @@ void CCommandsTree::RefreshMacros()
     m_macros->children.clear();
     if (!m_host)
         return;
+    m_macroLoads = m_host->MacroLoads();
     for (const std::string& name : m_host->MacroNames()) {
         tagCMDNODE* n = Append(*m_macros, Node(name, false, CommandsRoot::Macros, kImageItem));
         n->macro = name;
     }
+}
+
+bool CCommandsTree::RefreshMacrosAfterLoad()
+{
+    if (!m_host || m_host->MacroLoads() == m_macroLoads)
+        return false;
+    RefreshMacros();
+    return true;
 }
 
 void CCommandsTree::Resolve(tagCMDNODE& item, std::string_view name)

@@ -27,6 +27,8 @@ public:
     // Ends the interactive command in progress and runs the stored macro of that name.
     virtual void RunMacro(const std::string& name) = 0;
     virtual std::vector<std::string> MacroNames() = 0;
+    // Changes whenever the store has loaded a macro file (or text); 0 for a store that never does.
+    virtual unsigned MacroLoads() { return 0; }
 };
 
 constexpr size_t kMaxCommandLabel = 99;  // an item's label
@@ -66,6 +68,8 @@ public:
     void Fill(const CMenuModel* menu);
     void FillSystemCommands(const CMenuModel* menu);
     void RefreshMacros();
+    // The Macros branch rebuilt when the store has loaded since it was last filled; true then.
+    bool RefreshMacrosAfterLoad();
     // Reads the My Commands text under the root: what precedes a fault is kept and the fault is
     // logged. False when the text is no My Commands file (its first line no Branch line).
     bool LoadMyCommands(std::string_view text);
@@ -97,4 +101,5 @@ private:
     void Resolve(tagCMDNODE& item, std::string_view name);
     ICommandsTreeHost* m_host = nullptr;
     std::unique_ptr<tagCMDNODE> m_mine, m_system, m_macros;
+    unsigned m_macroLoads = 0;  // the store's loads the Macros branch shows
 };

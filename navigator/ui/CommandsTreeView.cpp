@@ -71,6 +71,15 @@ void CCommandsTreeView::Rebuild()
     m_building = false;
 }
 
+bool CCommandsTreeView::SyncMacros()
+{
+    // Not while a label is edited: the item may not go under its editor.
+    if (state() == QAbstractItemView::EditingState || !m_tree.RefreshMacrosAfterLoad())
+        return false;
+    Rebuild();
+    return true;
+}
+
 QTreeWidgetItem* CCommandsTreeView::ItemOf(const tagCMDNODE* node) const
 {
     for (QTreeWidgetItemIterator it(const_cast<CCommandsTreeView*>(this)); *it; ++it)

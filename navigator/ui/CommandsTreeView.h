@@ -12,6 +12,8 @@ public:
     CCommandsTreeView(CCommandsTree& tree, QWidget* parent = nullptr);
     // Shows the model as it is now.
     void Rebuild();
+    // At every idle pass: rebuilt when a macro file has loaded since; true then.
+    bool SyncMacros();
     // The item of a node, or null.
     QTreeWidgetItem* ItemOf(const tagCMDNODE* node) const;
     static tagCMDNODE* NodeOf(const QTreeWidgetItem* item);

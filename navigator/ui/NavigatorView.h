@@ -60,6 +60,7 @@ public:
     CDataTreeView& DataView() { return *m_dataView; }
     CStackupTreeView& StackupView() { return *m_stackupView; }
     CCommandsTreeView& CommandsView() { return *m_commandsView; }
+    bool HasCommandsView() const { return m_commandsView != nullptr; }
     QTreeWidget* TreeOf(int tab) const;
     // The "Analysis Properties" window, made once the tree first asked for its sheet; null before.
     CAnalysisSheetView* SheetView() const { return m_sheet; }

@@ -11,16 +11,22 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QSplitter>
+#include <QTest>
 #include <QTextBlock>
 #include <QTimer>
 #include <QTreeWidget>
 
 #include "MainFrameFixture.h"
+#include "app/AboutDialog.h"
 #include "app/MacroDeveloperWindow.h"
 #include "appsvc/Env.h"
+#include "appsvc/Messages.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "macro/KeywordInfo.h"
@@ -352,6 +358,174 @@ TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
     EXPECT_EQ(count(), before + 3);
     EXPECT_EQ(LastMacroError(), kMacroStopped);
     EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+}
+
+TEST_F(MacroDeveloperWindowTest, PrintsTheTextIntoAPdfFile)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->SetText("MACRO Tabs\n\tIF 1\n\t\tABS $a = 1\n\tEND\nENDMACRO\n", false);
+    const std::string pdf = m_folder / "macro.pdf";
+    EXPECT_TRUE(w->Print(pdf));
+    std::ifstream in(pdf, std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    // The text and its modified flag are left as they were.
+    EXPECT_EQ(w->Text(), "MACRO Tabs\n\tIF 1\n\t\tABS $a = 1\n\tEND\nENDMACRO\n");
+    EXPECT_FALSE(w->TextView()->document()->isModified());
+
+    // A folder that is not there: no file, false.
+    const std::string nowhere = m_folder / "missing/macro.pdf";
+    EXPECT_FALSE(w->Print(nowhere));
+    EXPECT_FALSE(std::filesystem::exists(nowhere));
+    ASSERT_NE(w->Action("print"), nullptr);
+    EXPECT_TRUE(w->Action("print")->isEnabled());
+}
+
+TEST_F(MacroDeveloperWindowTest, FindNextSelectsMatchesAndWraps)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    // 0 abc, 4 ABC, 8 abcd, 13 abc (line two)
+    const std::string text = "abc ABC abcd\nabc";
+    struct Case {
+        const char* name;
+        tagMACROFIND find;
+        std::vector<int> starts;  // the selection's start after each Find Next; -1 none found
+    };
+    const std::vector<Case> cases = {
+        {"any case, any word", {"abc", false, false}, {0, 4, 8, 13, 0}},
+        {"case", {"abc", true, false}, {0, 8, 13, 0}},
+        {"case, whole words", {"abc", true, true}, {0, 13, 0}},
+        {"upper, whole words", {"ABC", true, true}, {4, 4}},
+        {"nowhere", {"xyz", false, false}, {-1}},
+        {"nothing to find", {"", false, false}, {-1}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        w->SetText(text, false);
+        QTextCursor start = w->TextView()->textCursor();
+        start.setPosition(0);
+        w->TextView()->setTextCursor(start);
+        for (const int expected : c.starts) {
+            EXPECT_EQ(w->FindNext(c.find), expected >= 0);
+            const QTextCursor at = w->TextView()->textCursor();
+            if (expected >= 0) {
+                EXPECT_EQ(at.selectionStart(), expected);
+                EXPECT_EQ(at.selectedText().toStdString().size(), c.find.what.size());
+            } else {
+                EXPECT_FALSE(at.hasSelection());
+                EXPECT_EQ(at.position(), 0);
+            }
+        }
+        EXPECT_EQ(w->Text(), text);
+    }
+}
+
+TEST_F(MacroDeveloperWindowTest, ReplaceOneAndAll)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    const tagMACROFIND find{"abc", true, true};
+
+    // Replace with a selection that is no match only finds; on a match it replaces and goes on.
+    w->SetText("abc abcd abc", false);
+    QTextCursor c = w->TextView()->textCursor();
+    c.setPosition(0);
+    w->TextView()->setTextCursor(c);
+    EXPECT_TRUE(w->ReplaceNext(find, "x"));
+    EXPECT_EQ(w->Text(), "abc abcd abc");
+    EXPECT_EQ(w->TextView()->textCursor().selectionStart(), 0);
+    EXPECT_TRUE(w->ReplaceNext(find, "x"));
+    EXPECT_EQ(w->Text(), "x abcd abc");
+    EXPECT_EQ(w->TextView()->textCursor().selectionStart(), 7);
+
+    // Replace All: a replacement that holds what it replaces ends; one undo puts everything back.
+    w->SetText("abc abcd\nabc", false);
+    EXPECT_EQ(w->ReplaceAll(find, "abc abc"), 2);
+    EXPECT_EQ(w->Text(), "abc abc abcd\nabc abc");
+    EXPECT_TRUE(w->TextView()->document()->isModified());
+    w->TextView()->undo();
+    EXPECT_EQ(w->Text(), "abc abcd\nabc");
+    EXPECT_EQ(w->ReplaceAll({"zzz", false, false}, "y"), 0);
+    EXPECT_EQ(w->Text(), "abc abcd\nabc");
+}
+
+TEST_F(MacroDeveloperWindowTest, FindAndReplaceBoxes)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->SetText("ABS $a = 1\nABS $b = 2\n", false);
+    QTextCursor c = w->TextView()->textCursor();
+    c.setPosition(0);
+    c.setPosition(3, QTextCursor::KeepAnchor);
+    w->TextView()->setTextCursor(c);
+
+    // Ctrl+F: the Find box, what is selected to look for, no replace row.
+    ASSERT_NE(w->Action("find"), nullptr);
+    EXPECT_EQ(w->Action("find")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_F));
+    EXPECT_EQ(w->Action("replace")->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+    w->Action("find")->trigger();
+    CMacroFindDialog* box = w->FindDialog();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->windowTitle().toStdString(), "Find");
+    EXPECT_EQ(box->FindEdit()->text().toStdString(), "ABS");
+    EXPECT_TRUE(box->isVisible());
+    EXPECT_FALSE(box->ReplaceEdit()->isVisible());
+    EXPECT_FALSE(box->ReplaceAllButton()->isVisible());
+    box->FindNextButton()->click();
+    EXPECT_EQ(w->TextView()->textCursor().selectionStart(), 11);
+
+    // Ctrl+H: the same box with the replace row; an empty text disables its buttons.
+    w->Action("replace")->trigger();
+    EXPECT_EQ(w->FindDialog(), box);
+    EXPECT_EQ(box->windowTitle().toStdString(), "Replace");
+    EXPECT_TRUE(box->ReplaceEdit()->isVisible());
+    box->FindEdit()->setText("$");
+    box->ReplaceEdit()->setText("$$");
+    box->ReplaceAllButton()->click();
+    EXPECT_EQ(w->Text(), "ABS $$a = 1\nABS $$b = 2\n");
+    box->FindEdit()->clear();
+    EXPECT_FALSE(box->FindNextButton()->isEnabled());
+    EXPECT_FALSE(box->ReplaceAllButton()->isEnabled());
+}
+
+TEST_F(MacroDeveloperWindowTest, CtrlFAndCtrlHInTheTextOpenTheBox)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->show();
+    w->activateWindow();
+    w->TextView()->setFocus();
+    QApplication::processEvents();
+    w->SetText("abc", false);
+    QTest::keyClick(w->TextView(), Qt::Key_F, Qt::ControlModifier);
+    ASSERT_NE(w->FindDialog(), nullptr);
+    EXPECT_TRUE(w->FindDialog()->isVisible());
+    EXPECT_EQ(w->FindDialog()->windowTitle().toStdString(), "Find");
+    w->FindDialog()->hide();
+    w->TextView()->setFocus();
+    QTest::keyClick(w->TextView(), Qt::Key_H, Qt::ControlModifier);
+    EXPECT_TRUE(w->FindDialog()->isVisible());
+    EXPECT_EQ(w->FindDialog()->windowTitle().toStdString(), "Replace");
+    // Backspace without Ctrl stays an edit of the text.
+    w->FindDialog()->hide();
+    w->TextView()->setFocus();
+    w->TextView()->moveCursor(QTextCursor::End);
+    QTest::keyClick(w->TextView(), Qt::Key_Backspace);
+    EXPECT_EQ(w->Text(), "ab");
+}
+
+TEST_F(MacroDeveloperWindowTest, AboutShowsTheProgramsBox)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    ASSERT_NE(w->Action("about"), nullptr);
+    EXPECT_TRUE(w->Action("about")->isEnabled());
+    // The program's own box, titled after the developer and with the program's version text.
+    const std::unique_ptr<CAboutDialog> box = MakeAboutBox(kMacroDeveloperName, w);
+    EXPECT_EQ(box->windowTitle().toStdString(), "About Pradelix Macro Developer");
+    EXPECT_EQ(box->VersionLabel()->text().toStdString().rfind(GetTitleText() + "\n", 0), 0u);
 }
 
 }  // namespace

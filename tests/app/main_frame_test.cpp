@@ -38,6 +38,9 @@
 #include "app/LogView.h"
 #include "app/MainFrame.h"
 #include "app/MainMenu.h"
+#include "app/CommandsTreeHost.h"
+#include "macro/Macro.h"
+#include "navigator/ui/CommandsTreeView.h"
 #include "app/UpdateFetch.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -674,6 +677,32 @@ TEST_F(MainFrameTest, NavigatorBarShowsTheTabsAndItsAnalysisTreeFollowsTheResult
     EXPECT_EQ(view->AnalysisView().topLevelItem(0)->text(0), "Checks (1)");
     ReloadNavigator();
     EXPECT_EQ(m_frame->Navigator().AnalysisTree().Roots().size(), 1u);
+}
+
+TEST_F(MainFrameTest, AMacroFileLoadedShowsInTheCommandsTabAtTheNextIdlePass)
+{
+    CWindowCommandsTreeHost host;
+    m_frame->Navigator().FillCommandsTree(nullptr, &host);
+    QDockWidget* pane = m_frame->Pane(59412);
+    ASSERT_NE(pane, nullptr);
+    auto* navigator = dynamic_cast<CNavigatorView*>(pane->widget());
+    ASSERT_NE(navigator, nullptr);
+    ASSERT_TRUE(navigator->HasCommandsView());
+    CCommandsTreeView& view = navigator->CommandsView();
+    view.Rebuild();
+    auto shown = [&](const std::string& name) {
+        for (const auto& n : m_frame->Navigator().CommandsTree().Macros().children)
+            if (n->macro == name)
+                return view.ItemOf(n.get()) != nullptr;
+        return false;
+    };
+    EXPECT_FALSE(shown("FreshlyLoaded"));
+    const std::string path = m_folder / "fresh.mac";
+    std::ofstream(path, std::ios::binary) << "MACRO FreshlyLoaded\nENDMACRO\n";
+    LoadMacroFile(path);
+    m_frame->UpdateFrame();
+    EXPECT_TRUE(shown("FreshlyLoaded"));
+    m_frame->Navigator().CommandsTree().SetHost(nullptr);
 }
 
 }  // namespace

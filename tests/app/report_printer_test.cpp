@@ -116,6 +116,43 @@ TEST_F(ReportPrinterTest, AFailedJobKeepsTheOldFile)
     EXPECT_FALSE(nowhere.Begin());
 }
 
+TEST(ReportTextTest, TabsGoToTheNextStop)
+{
+    struct Case {
+        const char* line;
+        int columns;
+        const char* expanded;
+    };
+    const Case cases[] = {
+        {"\tIF 1", 4, "    IF 1"},
+        {"\t\tABS", 4, "        ABS"},
+        {"ab\tc", 4, "ab  c"},
+        {"abc\td", 4, "abc d"},
+        {"abcd\te", 4, "abcd    e"},  // a tab on a stop goes a whole stop on
+        {"a\tb", 8, "a       b"},
+        {"a\tb", 0, "a b"},  // below one column: every tab one blank
+        {"no tabs", 4, "no tabs"},
+        {"", 4, ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ExpandReportTabs(c.line, c.columns), c.expanded) << c.line << " / " << c.columns;
+}
+
+TEST_F(ReportPrinterTest, ATextInMemoryIntoItsPdfFile)
+{
+    CReportPrinter report("Text");
+    report.pdfPath = Out("text.pdf");
+    std::string text;
+    for (int i = 0; i < 200; ++i)
+        text += "\tline " + std::to_string(i) + "\r\n";
+    ASSERT_TRUE(report.PrintText(nullptr, text, 4));
+    std::ifstream in(Out("text.pdf"), std::ios::binary);
+    const std::string bytes(std::istreambuf_iterator<char>(in), {});
+    EXPECT_EQ(bytes.rfind("%PDF", 0), 0u);
+    // 200 lines go on over more than one page.
+    EXPECT_GT(PdfPageCount(Out("text.pdf")), 1);
+}
+
 TEST_F(ReportPrinterTest, LayerPagesForTheListedLayersWithItems)
 {
     CApertureList apertures(false);

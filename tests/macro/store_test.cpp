@@ -92,6 +92,18 @@ TEST_F(MacroTest, ReloadingReplacesAndLogsBothPaths)
     EXPECT_TRUE(Logged("Macro \"/two/b.mac:TEST\" overwrites existing macro \"/one/a.mac:Test\""));
 }
 
+TEST_F(MacroTest, EveryLoadCountsSoViewsOfTheStoreFollow)
+{
+    const unsigned before = MacroStoreLoads();
+    LoadMacroText("MACRO One\nENDMACRO\n", "a.mac");
+    EXPECT_EQ(MacroStoreLoads(), before + 1);
+    // A file that is not there changes nothing in the store.
+    LoadMacroFile("/nonexistent/macro.mac");
+    EXPECT_EQ(MacroStoreLoads(), before + 1);
+    LoadMacroText("", "empty.mac");
+    EXPECT_EQ(MacroStoreLoads(), before + 2);
+}
+
 TEST_F(MacroTest, TheStoreHoldsAtMost256Macros)
 {
     std::string text;

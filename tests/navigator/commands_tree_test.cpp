@@ -45,11 +45,13 @@ public:
     void RunCommand(int command) override { ran.push_back(std::to_string(command)); }
     void RunMacro(const std::string& name) override { ran.push_back("macro " + name); }
     std::vector<std::string> MacroNames() override { return macros; }
+    unsigned MacroLoads() override { return loads; }
 
     std::map<std::string, int> commands = {{"addarc", 1250}, {"zoomall", 1540}};
     std::map<int, int> menu = {{32817, 1250}, {32801, 1540}};
     std::vector<std::string> macros = {"Panelize", "Report"};
     std::vector<std::string> ran;
+    unsigned loads = 0;
 };
 
 class CommandsTreeTest : public ::testing::Test {
@@ -277,6 +279,23 @@ TEST_F(CommandsTreeTest, AFailedSaveKeepsTheOldFile)
     EXPECT_TRUE(LoggedContaining("Could not save"));
     SetApplicationDataFolder(m_folder / "data");
     EXPECT_EQ(Saved(), before);
+}
+
+TEST_F(CommandsTreeTest, TheMacrosBranchFollowsALoadOnly)
+{
+    CCommandsTree tree(&host);
+    tree.Fill(nullptr);
+    ASSERT_EQ(tree.Macros().children.size(), 2u);
+    // No load since: nothing is rebuilt, even when the names would differ.
+    host.macros.push_back("Late");
+    EXPECT_FALSE(tree.RefreshMacrosAfterLoad());
+    EXPECT_EQ(tree.Macros().children.size(), 2u);
+    // After a load the new macro is there, once.
+    ++host.loads;
+    EXPECT_TRUE(tree.RefreshMacrosAfterLoad());
+    ASSERT_EQ(tree.Macros().children.size(), 3u);
+    EXPECT_EQ(tree.Macros().children[2]->macro, "Late");
+    EXPECT_FALSE(tree.RefreshMacrosAfterLoad());
 }
 
 }  // namespace
