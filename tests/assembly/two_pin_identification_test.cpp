@@ -15,6 +15,7 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PadPairFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
@@ -647,6 +648,90 @@ TEST_F(TwoPinTest, TwoPadsPlaceTheFootprintAndFindItsOtherPins)
     std::vector<CDbItem*> items{placed[0], placed[1], placed[2]};
     EXPECT_TRUE(AssignFlashes(*m_fp, items, 0));
     EXPECT_EQ(items, (std::vector<CDbItem*>{placed[0], placed[1], placed[2]}));
+}
+
+// A package's placed pins carry a footprint by pin names, the pin-1-to-farthest distance within
+// the tolerance, the other pins turned back by the pair's angle, and a pad of each pin's aperture.
+TEST_F(TwoPinTest, APackagesPlacedPinsCarryTheFootprint)
+{
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto made = std::make_unique<CFootPrint>(&library);
+    made->name = "SOT";
+    const TPt<int> at[] = {{0, 0}, {200000, 0}, {100000, 50000}};
+    std::vector<CPin> pins(3);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = at[i];
+        pins[i].aperture = pins[i].placedAperture = kRound;
+    }
+    made->SetPins(std::move(pins));
+    CFootPrint* fp = library.AddFootPrint(std::move(made));
+    ASSERT_EQ(fp->FarthestPinFromFirst(), 1);
+
+    // The package turned a quarter, its far pin moved along the pair by some units, pin 3 moved
+    // sideways, one pad of another aperture, a name changed or a pin dropped.
+    struct Case {
+        const char* what;
+        int farShift;
+        int thirdShift;
+        int thirdPad;
+        const char* thirdName;
+        bool dropThird;
+        bool fits;
+    } const cases[] = {
+        {"in place", 0, 0, kRound, "3", false, true},
+        {"far pin at the tolerance", 100, 0, kRound, "3", false, true},
+        {"far pin past it", 101, 0, kRound, "3", false, false},
+        {"third pin at the tolerance", 0, 100, kRound, "3", false, true},
+        {"third pin past it", 0, 101, kRound, "3", false, false},
+        {"another aperture", 0, 0, kPad, "3", false, false},
+        {"a name the footprint lacks", 0, 0, kRound, "7", false, false},
+        {"a pin fewer", 0, 0, kRound, "3", true, false},
+    };
+    int place = 0;
+    for (const Case& c : cases) {
+        const TPt<int> origin(3000000 + 1000000 * place++, 3000000);  // each case on its own pads
+        CSOTPackage package;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2 && c.dropThird)
+                continue;
+            TPt<int> p = at[i];
+            p.Rotate(90000);
+            p = p + origin;
+            if (i == 1)
+                p.y += c.farShift;
+            if (i == 2)
+                p.y += c.thirdShift;
+            PackagePin pin;
+            pin.name = i == 2 ? c.thirdName : std::to_string(i + 1);
+            pin.position = p;
+            pin.pad = Flash(kTop, p, i == 2 ? c.thirdPad : kRound);
+            package.pins.push_back(pin);
+        }
+        EXPECT_EQ(FitsPackage(*fp, package, 100), c.fits) << c.what;
+        EXPECT_EQ(FindFootPrintForPackage(library, package, 100), c.fits ? fp : nullptr) << c.what;
+    }
+
+    // A pin without its pad does not carry; a package without pins carries nothing.
+    CSOTPackage bare;
+    for (int i = 0; i < 3; ++i)
+        bare.pins.push_back(PackagePin{std::to_string(i + 1), at[i], false, nullptr});
+    EXPECT_FALSE(FitsPackage(*fp, bare, 100));
+    EXPECT_FALSE(FitsPackage(*fp, CSOTPackage(), 100));
+}
+
+// The library's first fitting footprint is taken, a deleted one too.
+TEST_F(TwoPinTest, TheFirstFootprintAPackageCarriesDeletedOnesIncluded)
+{
+    m_fp->deleted = 1;
+    CFootPrint* second = AddTwoPin("R0603_B", kPitch);
+    C2PinPackage package;
+    for (int i = 0; i < 2; ++i) {
+        const TPt<int> p(500000 + i * kPitch, 500000);
+        package.pins.push_back(PackagePin{std::to_string(i + 1), p, false, Flash(kTop, p)});
+    }
+    EXPECT_EQ(FindFootPrintForPackage(GetFootPrintLibrary(*m_table), package, 2540), m_fp);
+    EXPECT_TRUE(FitsPackage(*second, package, 2540));
 }
 
 TEST_F(TwoPinTest, TrueShapesOfPads)
