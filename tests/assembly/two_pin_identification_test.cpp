@@ -946,6 +946,46 @@ TEST_F(TwoPinTest, TheReviewShowsTheOpenCandidatesAndGivesEverythingBack)
     SetAnalysisView(nullptr);
 }
 
+// A pick takes the part's outline and its rivals' off the review; the others stay highlighted.
+TEST_F(TwoPinTest, APickTakesItsOutlinesOffTheReview)
+{
+    RecordingView view;
+    SetAnalysisView(&view);
+    for (int i = 0; i < 3; ++i)
+        Flash(kTop, {i * kPitch, 0});
+    Flash(kTop, {0, 1000000});
+    Flash(kTop, {kPitch, 1000000});
+    CFP2PinsSet set = CollectOnTop(*m_fp);
+    ASSERT_EQ(set.top.size(), 3u);
+    CTwoPinReview review(*m_table);
+    ASSERT_TRUE(review.Begin(set));
+    ASSERT_EQ(review.OutlineCount(), 3);
+    const auto liveOutlines = [&] {
+        int n = 0;
+        for (int64_t i = 0; i < review.Layer()->GetSlotCount(); ++i)
+            n += !review.Layer()->GetSlot(i)->IsDeleted();
+        return n;
+    };
+    EXPECT_EQ(review.RemoveStaleHighlights(set), 0) << "every candidate is still open";
+    // The shared middle pad: the first offered is taken, its rival goes with it.
+    ASSERT_TRUE(PickTwoPinCandidate(set, {kPitch, 0}, *m_table, nullptr,
+                                    [](const std::vector<const CFP2Pins*>&) { return 0; }));
+    ASSERT_EQ(set.top.size(), 1u);
+    EXPECT_EQ(review.RemoveStaleHighlights(set), 2);
+    EXPECT_EQ(review.OutlineCount(), 1);
+    EXPECT_EQ(liveOutlines(), 1);
+    EXPECT_NE(view.data, nullptr) << "the remaining outline stays highlighted";
+    // A candidate without an outline is left alone; the last one's outline goes on its own.
+    CFP2Pins other = set.top[0];
+    other.footprint += 1;
+    EXPECT_FALSE(review.RemoveCandidateHighlight(other));
+    EXPECT_TRUE(review.RemoveCandidateHighlight(set.top[0]));
+    EXPECT_EQ(review.OutlineCount(), 0);
+    EXPECT_EQ(liveOutlines(), 0);
+    review.End();
+    SetAnalysisView(nullptr);
+}
+
 TEST_F(TwoPinTest, SideLayerVisibilityIsKeptAndRestored)
 {
     m_layers[kBottom]->Visibility = 0;
