@@ -21,9 +21,11 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "assembly/devices/DeviceCreation.h"
+#include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
@@ -254,6 +256,23 @@ bool MapPadsToCopper(CLayerTable& design, std::vector<CDbFlash*>& pads, int tole
     return true;
 }
 
+namespace {
+
+// The device of a footprint the pads fit: its first one while "Select Device" shows only with
+// Shift, else the dialog's choice; null for a cancel.
+CDevice* ChooseFoundFootprintDevice(CFootPrint& fp)
+{
+    if (SelectDeviceShiftOnly())
+        return fp.devices.empty() ? nullptr : fp.devices.front().get();
+    CDeviceSelectDlg dialog(&fp, SelectDeviceShiftOnly());
+    if (!RunSelectDevice(dialog))
+        return nullptr;
+    SelectDeviceShiftOnly() = dialog.shiftOnly;
+    return dialog.Chosen();
+}
+
+}  // namespace
+
 CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<CDbFlash*>& pads, CDevice*& device,
                                  int drillLayer, int tolerance, bool silent, bool prefixOnly,
                                  const std::string& proposedName)
@@ -270,6 +289,20 @@ CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<C
     fp->name = proposedName.empty() ? fp->GetDefaultName()
                                     : (library.FindFootPrintByName(proposedName) ? library.UniqueFootPrintName(proposedName)
                                                                                  : proposedName);
+    // Shift is never seen held here, as for the device dialogs: a kept shift-only choice skips.
+    if (!silent && !FootprintInfoShiftOnly()) {
+        CFootPrintInfoDlg info(&library, fp->name, PinsPickedInOrder(), KeepPinsInSelectedOrderChoice(),
+                               FootprintInfoShiftOnly());
+        if (!RunFootprintInfoDialog(info))
+            return nullptr;
+        fp->name = info.name;
+        if (info.mount == FootprintMount::ThruHole)
+            for (CPin& pin : fp->pins)
+                pin.mountType = PIN_MOUNT_THROUGH;
+        if (PinsPickedInOrder())
+            KeepPinsInSelectedOrderChoice() = info.keepOrder;
+        FootprintInfoShiftOnly() = info.shiftOnly;
+    }
     if (prefixOnly)
         device = DeviceFromPrefix(*fp);
     else
@@ -333,8 +366,8 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
                 fp->tolerance = settings.tolerance;
                 fp->symmetryAngle = -1;
             }
-            if (!settings.noPrompts && !fp->devices.empty())
-                device = fp->devices.front().get();
+            if (!settings.noPrompts)
+                device = ChooseFoundFootprintDevice(*fp);
         } else {
             fp = NewFootprintFromPins(library, pads, device, settings.drillLayer, settings.tolerance, settings.noPrompts,
                                       prefixOnly, std::string());
