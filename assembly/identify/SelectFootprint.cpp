@@ -271,6 +271,31 @@ CDevice* ChooseFoundFootprintDevice(CFootPrint& fp)
     return dialog.Chosen();
 }
 
+// The pins numbered in the order their pads were picked, pin 1 at the origin; left as built when a
+// pin's pad is not among the picks.
+void PutPinsInPickedOrder(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
+{
+    std::vector<std::pair<size_t, size_t>> order;  // (place among the picks, pin index)
+    for (size_t i = 0; i < fp.pins.size(); ++i) {
+        const auto at = std::find(pads.begin(), pads.end(), fp.pins[i].item);
+        if (at == pads.end())
+            return;
+        order.emplace_back(static_cast<size_t>(at - pads.begin()), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<CPin> pins;
+    pins.reserve(order.size());
+    for (const auto& [place, index] : order)
+        pins.push_back(std::move(fp.pins[index]));
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].orderIndex = static_cast<int32_t>(i);
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].nameKind = 5;
+    }
+    fp.SetPins(std::move(pins));
+    fp.MoveOriginToPinOne(true);
+}
+
 }  // namespace
 
 CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<CDbFlash*>& pads, CDevice*& device,
@@ -303,6 +328,8 @@ CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<C
             KeepPinsInSelectedOrderChoice() = info.keepOrder;
         FootprintInfoShiftOnly() = info.shiftOnly;
     }
+    if (KeepPinsInSelectedOrder())
+        PutPinsInPickedOrder(*fp, pads);
     if (prefixOnly)
         device = DeviceFromPrefix(*fp);
     else

@@ -476,6 +476,39 @@ TEST_F(SelectFootprintTest, PromptsAskTheDeviceOfAFootprintThatFits)
     SetDeviceChoiceWindows(nullptr);
 }
 
+// Pins picked one by one keep the picked order when the choice says so: pin 1 on the first pick,
+// at the origin; otherwise the pattern's order stands.
+TEST_F(SelectFootprintTest, PinsPickedInOrderKeepThatOrderWhenAsked)
+{
+    struct Case {
+        bool pickedInOrder;
+        bool keep;
+        bool reordered;
+    } const cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pickedInOrder << c.keep);
+        TearDown();
+        SetUp();
+        const std::vector<CDbFlash*> pattern = Place(kTop, TPt<int>(500000, 500000), 0, false);
+        std::vector<CDbFlash*> pads(pattern.rbegin(), pattern.rend());
+        const std::vector<CDbFlash*> picked = pads;
+        PinsPickedInOrder() = c.pickedInOrder;
+        KeepPinsInSelectedOrderChoice() = c.keep;
+        SelectFootprintSettings s = NoPrompts();
+        s.findOnTop = s.findOnBottom = false;
+        const FromPinsResult r = IdentifyPartFromPins(*m_table, pads, s, false, nullptr);
+        EXPECT_TRUE(r.partMade);
+        ASSERT_EQ(Library().GetCount(), 1u);
+        const CFootPrint& fp = *Library().footprints.front();
+        ASSERT_EQ(fp.pins.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(fp.pins[i].item, c.reordered ? picked[i] : pattern[i]) << "pin " << i;
+        EXPECT_EQ(fp.pins[0].GetLocation(true), TPt<int>(0, 0));
+        if (c.reordered)
+            EXPECT_EQ(fp.pins[2].GetName(), "3");
+    }
+}
+
 TEST_F(SelectFootprintTest, AnExceptionBeforeThePartLeavesNoNewFootprint)
 {
     struct Case {
