@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -732,6 +733,51 @@ TEST_F(TwoPinTest, TheFirstFootprintAPackageCarriesDeletedOnesIncluded)
     }
     EXPECT_EQ(FindFootPrintForPackage(GetFootPrintLibrary(*m_table), package, 2540), m_fp);
     EXPECT_TRUE(FitsPackage(*second, package, 2540));
+}
+
+// Candidates are handed out top list first, each from its head, until none is left.
+TEST_F(TwoPinTest, TheNextCandidateComesFromTheTopListFirst)
+{
+    CFP2PinsSet set;
+    const auto candidate = [](int layer, int index, bool top) {
+        CFP2Pins c;
+        c.padA = PadRef{layer, index};
+        c.padB = PadRef{layer, index + 1};
+        c.top = top;
+        return c;
+    };
+    set.bottom = {candidate(kBottom, 0, false), candidate(kBottom, 2, false)};
+    set.top = {candidate(kTop, 4, true)};
+    const int expected[] = {4, 0, 2};
+    for (const int index : expected) {
+        const std::optional<CFP2Pins> c = TakeNextCandidate(set);
+        ASSERT_TRUE(c.has_value());
+        EXPECT_EQ(c->padA.index, index);
+    }
+    EXPECT_TRUE(set.Empty());
+    EXPECT_FALSE(TakeNextCandidate(set).has_value());
+}
+
+// A free flash by store index: there, not deleted, a flash and of no part.
+TEST_F(TwoPinTest, AFreeFlashByItsIndex)
+{
+    CDbFlash* free = Flash(kTop, {0, 0});
+    CDbFlash* taken = Flash(kTop, {kPitch, 0});
+    taken->SetPartId(7);
+    CDbFlash* gone = Flash(kTop, {2 * kPitch, 0});
+    ASSERT_TRUE(m_layers[kTop]->DeleteItem(gone, false, true, true));
+    ASSERT_TRUE(m_layers[kTop]->AddDraw({0, 100000}, {kPitch, 100000}, kRound, 0, 0, 0, false));
+    struct Case {
+        int64_t index;
+        CDbFlash* flash;
+    } const cases[] = {{0, free}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        CDbFlash* flash = nullptr;
+        const CAperture* aperture = nullptr;
+        EXPECT_EQ(GetFreeFlash(*m_layers[kTop], c.index, flash, aperture), c.flash != nullptr) << c.index;
+        EXPECT_EQ(flash, c.flash) << c.index;
+        EXPECT_EQ(aperture != nullptr, c.flash != nullptr) << c.index;
+    }
 }
 
 TEST_F(TwoPinTest, TrueShapesOfPads)
