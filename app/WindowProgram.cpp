@@ -25,6 +25,7 @@
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "assembly/identify/ui/FootprintInfoWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/MacroFormWindow.h"
 #include "app/CommandsTreeHost.h"
@@ -142,6 +143,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtQuickConvertWindow quickConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
+    CQtFootprintInfoWindow footprintInfo(&frame);
     CQtMacroFormWindow macroForms(&frame);
     // The Commands tab: the menu bar as System Commands, the user's file, the loaded macros.
     CWindowCommandsTreeHost commandsHost;
@@ -179,6 +181,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;
+        ports.footprintInfo = &footprintInfo;
         ports.macroForms = &macroForms;
         ports.partStepDialog = &RunPartStepWindow;
         ports.userInput = &userInput;

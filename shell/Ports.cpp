@@ -11,6 +11,7 @@
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
@@ -834,6 +835,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
+    SetFootprintInfoWindow(ports.footprintInfo);
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);

@@ -34,6 +34,7 @@ class IQuickConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
+class IFootprintInfoWindow;
 class IMacroDebugPause;
 class IMacroFormPort;
 class CLayerTable;
@@ -72,6 +73,7 @@ struct CWindowPorts {
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
+    IFootprintInfoWindow* footprintInfo = nullptr;  // "Footprint Information"
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
     IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
     bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"

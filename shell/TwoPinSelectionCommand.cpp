@@ -133,6 +133,8 @@ int TwoPinSelectionViewProc(const tagVIEWEVENT& event)
                 Finish(false);
                 return 0;
             }
+            // The part and its rivals' outlines go; the others stay for the next pick.
+            s.review->RemoveStaleHighlights(set);
             Redraw(*design);
             AutoRedraw();
         }

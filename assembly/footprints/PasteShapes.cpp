@@ -158,6 +158,15 @@ STRID GetDevicePinShape(const CDevice& device, int pin, STRID shapeSet)
     return LookupPinShape(device.footprint->pasteShapes, pin, shapeSet);
 }
 
+bool PinHasNoPaste(const CFootPrint& footprint, int pin, STRID shapeSet, const CDevice* device)
+{
+    if (!PinHasPad(&footprint, pin))
+        return true;
+    const STRID shape = device ? GetDevicePinShape(*device, pin, shapeSet)
+                               : LookupPinShape(footprint.pasteShapes, pin, shapeSet);
+    return shape == NoPasteShapeId();
+}
+
 bool IsPinShapeInherited(const CDevice& device, int pin, STRID shapeSet)
 {
     if (!PinHasPad(device.footprint, pin))

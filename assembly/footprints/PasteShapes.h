@@ -37,6 +37,10 @@ int CountPinsWithoutShape(const CPasteShapeTable& table, const CFootPrint& footp
 
 // "NoPaste" for a pin without pad; else the device's own shape or its footprint's.
 STRID GetDevicePinShape(const CDevice& device, int pin, STRID shapeSet);
+// The pin gets no paste: it has no pad (an index outside the pins counts as a pin without one), or
+// its shape in the set is "NoPaste" (the device's assignment when a device is given, else the
+// footprint's).
+bool PinHasNoPaste(const CFootPrint& footprint, int pin, STRID shapeSet, const CDevice* device);
 // The device has no own entry for the pin but its footprint has one (never for a pin without
 // pad).
 bool IsPinShapeInherited(const CDevice& device, int pin, STRID shapeSet);

@@ -14,6 +14,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -178,6 +179,23 @@ const CAperture* FlashAperture(const CDbFlash& flash)
 {
     const CApertureList* list = FlashApertures(flash);
     return list ? list->GetAperture(flash.GetDCode()) : nullptr;
+}
+
+bool GetFreeFlash(const CLayer& layer, int64_t index, CDbFlash*& flash, const CAperture*& aperture)
+{
+    flash = nullptr;
+    aperture = nullptr;
+    if (index < 0 || index >= layer.GetSlotCount())
+        return false;
+    const CItemSlot* slot = layer.GetSlot(index);
+    if (!slot || slot->IsDeleted() || !slot->item || slot->item->GetType() != ITEM_FLASH)
+        return false;
+    auto* f = static_cast<CDbFlash*>(slot->item);
+    if (!FlashIsFree(*f))
+        return false;
+    flash = f;
+    aperture = FlashAperture(*f);
+    return true;
 }
 
 bool IsBottomSideLayer(const CLayer* layer)

@@ -4,6 +4,7 @@
 // layer's flashes for a window; nothing walks the layer per candidate.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "core/TPt.h"
@@ -20,6 +21,9 @@ class CPin;
 const CApertureList* FlashApertures(const CDbFlash& flash);
 // The flash's aperture; null when undefined.
 const class CAperture* FlashAperture(const CDbFlash& flash);
+// The flash at the layer's store index when it is there, not deleted, a flash, and of no part; its
+// aperture comes with it (null when undefined). False otherwise, the outputs null.
+bool GetFreeFlash(const CLayer& layer, int64_t index, CDbFlash*& flash, const class CAperture*& aperture);
 // Layers seen from below: bottom copper, mask and paste.
 bool IsBottomSideLayer(const CLayer* layer);
 

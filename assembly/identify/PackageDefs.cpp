@@ -455,6 +455,14 @@ CPackageDef::~CPackageDef() = default;
 
 bool CPackageDef::AcceptsRoundPads() const { return false; }
 
+const PackagePin* CPackageDef::FindPin(std::string_view pinName) const
+{
+    for (const PackagePin& pin : pins)
+        if (pin.name == pinName)
+            return &pin;
+    return nullptr;
+}
+
 bool CPackageDef::IsDuplicateOf(const CPackageDef& o) const
 {
     if (GetConfiguration() != o.GetConfiguration() || name != o.name || pinCount != o.pinCount ||

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "core/StringTable.h"
+#include "core/TPt.h"
 #include "stencil/StencilShape.h"
 
 class CApertureList;
+class CDbFlash;
 
 // Configuration numbers as the file writes them.
 enum PackageConfiguration : int {
@@ -61,6 +63,16 @@ struct PackageDefFileLine {
     std::array<std::string, kPkgFieldCount> fields;
 };
 
+// A pin of a package a CAD import placed: its name, where it lies, whether it is drilled, and the
+// pad it was found on (on the outer copper layer of the package's side, looked up once; null when
+// none). The pad is the design's, not owned.
+struct PackagePin {
+    std::string name;
+    TPt<int> position;
+    bool hole = false;
+    CDbFlash* pad = nullptr;
+};
+
 // The column headers of fields 0 to 10 in the selection dialog.
 extern const std::array<const char*, 11> kPackageDefColumnNames;
 
@@ -76,6 +88,10 @@ public:
     virtual std::unique_ptr<CPackageDef> Clone() const = 0;
 
     bool IsDuplicateOf(const CPackageDef& other) const;
+    // The placed pins of a package from a CAD import; empty for a definition of the file.
+    int GetPlacedPinCount() const { return static_cast<int>(pins.size()); }
+    // The placed pin of that name (exact); null when none.
+    const PackagePin* FindPin(std::string_view pinName) const;
 
     STRID name = 0;
     int pinCount = 0;
@@ -89,6 +105,7 @@ public:
     PkgRange altPadSpanDim;
     STRID stencilShapeName = 0;  // 0: the definition brings no paste shape
     CStencilShape stencilShape;
+    std::vector<PackagePin> pins;
 };
 
 class C2PinPackage final : public CPackageDef {

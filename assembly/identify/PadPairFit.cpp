@@ -1,6 +1,7 @@
 #include "assembly/identify/PadPairFit.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <new>
@@ -12,6 +13,7 @@
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/PackageDefs.h"
 #include "assembly/parts/FlashIndex.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
@@ -90,6 +92,77 @@ CFootPrint* FindFootPrintForFlashes(CFootPrintLibrary& library, const std::vecto
         if (FitsFlashes(*fp, trial, tolerance))
             return fp.get();
     }
+    return nullptr;
+}
+
+namespace {
+
+// The package pin named like the footprint's pin, with the pin's aperture on its pad; null when
+// either is missing or the apertures differ.
+const PackagePin* PackagePinOnPad(const CFootPrint& fp, const CPackageDef& package, int pin, int tolerance)
+{
+    const CPin& p = fp.pins[static_cast<size_t>(pin)];
+    const PackagePin* placed = package.FindPin(p.GetName());
+    if (!placed || !placed->pad)
+        return nullptr;
+    const CAperture* ap = FlashAperture(*placed->pad);
+    int rotation = 0;
+    if (!ap || !p.MatchAperture(fp.GetApertures(), ap, tolerance, &rotation, false))
+        return nullptr;
+    return placed;
+}
+
+int RoundedToTenthDegree(int angle)
+{
+    int r = static_cast<int>(std::lround(angle / 100.0)) * 100;
+    r %= 360000;
+    return r < 0 ? r + 360000 : r;
+}
+
+}  // namespace
+
+bool FitsPackage(const CFootPrint& fp, const CPackageDef& package, int tolerance)
+{
+    const int count = fp.GetPinCount();
+    if (count == 0 || package.GetPlacedPinCount() != count)
+        return false;
+    const PackagePin* first = PackagePinOnPad(fp, package, 0, tolerance);
+    if (!first)
+        return false;
+    if (count == 1)
+        return true;
+    const int j = fp.FarthestPinFromFirst();
+    if (j <= 0 || j >= count)
+        return false;
+    const PackagePin* far = PackagePinOnPad(fp, package, j, tolerance);
+    if (!far)
+        return false;
+    const TPt<int> pinJ = fp.GetPinLocation(j);
+    const long long placedDistance = TruncatedDistance(first->position, far->position);
+    const long long pinDistance = TruncatedDistance(TPt<int>(0, 0), pinJ);
+    if (std::llabs(placedDistance - pinDistance) > tolerance)
+        return false;
+    const int w = RoundedToTenthDegree(DirectionAngle(first->position, far->position) -
+                                       DirectionAngle(TPt<int>(0, 0), pinJ));
+    for (int i = 1; i < count; ++i) {
+        if (i == j)
+            continue;
+        const PackagePin* placed = PackagePinOnPad(fp, package, i, tolerance);
+        if (!placed)
+            return false;
+        TPt<int> offset = placed->position - first->position;
+        offset.Rotate((360000 - w) % 360000);
+        if (TruncatedDistance(offset, fp.GetPinLocation(i)) > tolerance)
+            return false;
+    }
+    return true;
+}
+
+CFootPrint* FindFootPrintForPackage(CFootPrintLibrary& library, const CPackageDef& package, int tolerance)
+{
+    for (const auto& fp : library.footprints)
+        if (fp && FitsPackage(*fp, package, tolerance))
+            return fp.get();
     return nullptr;
 }
 

@@ -21,9 +21,11 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/StandardCatch.h"
 #include "assembly/devices/DeviceCreation.h"
+#include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
@@ -254,6 +256,48 @@ bool MapPadsToCopper(CLayerTable& design, std::vector<CDbFlash*>& pads, int tole
     return true;
 }
 
+namespace {
+
+// The device of a footprint the pads fit: its first one while "Select Device" shows only with
+// Shift, else the dialog's choice; null for a cancel.
+CDevice* ChooseFoundFootprintDevice(CFootPrint& fp)
+{
+    if (SelectDeviceShiftOnly())
+        return fp.devices.empty() ? nullptr : fp.devices.front().get();
+    CDeviceSelectDlg dialog(&fp, SelectDeviceShiftOnly());
+    if (!RunSelectDevice(dialog))
+        return nullptr;
+    SelectDeviceShiftOnly() = dialog.shiftOnly;
+    return dialog.Chosen();
+}
+
+// The pins numbered in the order their pads were picked, pin 1 at the origin; left as built when a
+// pin's pad is not among the picks.
+void PutPinsInPickedOrder(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
+{
+    std::vector<std::pair<size_t, size_t>> order;  // (place among the picks, pin index)
+    for (size_t i = 0; i < fp.pins.size(); ++i) {
+        const auto at = std::find(pads.begin(), pads.end(), fp.pins[i].item);
+        if (at == pads.end())
+            return;
+        order.emplace_back(static_cast<size_t>(at - pads.begin()), i);
+    }
+    std::sort(order.begin(), order.end());
+    std::vector<CPin> pins;
+    pins.reserve(order.size());
+    for (const auto& [place, index] : order)
+        pins.push_back(std::move(fp.pins[index]));
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].orderIndex = static_cast<int32_t>(i);
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].nameKind = 5;
+    }
+    fp.SetPins(std::move(pins));
+    fp.MoveOriginToPinOne(true);
+}
+
+}  // namespace
+
 CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<CDbFlash*>& pads, CDevice*& device,
                                  int drillLayer, int tolerance, bool silent, bool prefixOnly,
                                  const std::string& proposedName)
@@ -270,6 +314,22 @@ CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<C
     fp->name = proposedName.empty() ? fp->GetDefaultName()
                                     : (library.FindFootPrintByName(proposedName) ? library.UniqueFootPrintName(proposedName)
                                                                                  : proposedName);
+    // Shift is never seen held here, as for the device dialogs: a kept shift-only choice skips.
+    if (!silent && !FootprintInfoShiftOnly()) {
+        CFootPrintInfoDlg info(&library, fp->name, PinsPickedInOrder(), KeepPinsInSelectedOrderChoice(),
+                               FootprintInfoShiftOnly());
+        if (!RunFootprintInfoDialog(info))
+            return nullptr;
+        fp->name = info.name;
+        if (info.mount == FootprintMount::ThruHole)
+            for (CPin& pin : fp->pins)
+                pin.mountType = PIN_MOUNT_THROUGH;
+        if (PinsPickedInOrder())
+            KeepPinsInSelectedOrderChoice() = info.keepOrder;
+        FootprintInfoShiftOnly() = info.shiftOnly;
+    }
+    if (KeepPinsInSelectedOrder())
+        PutPinsInPickedOrder(*fp, pads);
     if (prefixOnly)
         device = DeviceFromPrefix(*fp);
     else
@@ -333,8 +393,8 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
                 fp->tolerance = settings.tolerance;
                 fp->symmetryAngle = -1;
             }
-            if (!settings.noPrompts && !fp->devices.empty())
-                device = fp->devices.front().get();
+            if (!settings.noPrompts)
+                device = ChooseFoundFootprintDevice(*fp);
         } else {
             fp = NewFootprintFromPins(library, pads, device, settings.drillLayer, settings.tolerance, settings.noPrompts,
                                       prefixOnly, std::string());

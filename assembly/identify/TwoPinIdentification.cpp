@@ -1,6 +1,7 @@
 #include "assembly/identify/TwoPinIdentification.h"
 
 #include <algorithm>
+#include <optional>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -301,6 +302,18 @@ CFP2PinsSet& TwoPinCandidates()
 {
     static CSessionValue<CFP2PinsSet> v(SessionTier::Domain, "assembly.twoPinCandidates");
     return *v;
+}
+
+std::optional<CFP2Pins> TakeNextCandidate(CFP2PinsSet& set)
+{
+    for (std::vector<CFP2Pins>* list : {&set.top, &set.bottom}) {
+        if (list->empty())
+            continue;
+        CFP2Pins first = list->front();
+        list->erase(list->begin());
+        return first;
+    }
+    return std::nullopt;
 }
 
 void ClearTwoPinCandidates(CFP2PinsSet& set)

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,8 @@ struct CFP2PinsSet {
     std::vector<CFP2Pins>& ListOf(const CFP2Pins& c) { return c.top ? top : bottom; }
 };
 CFP2PinsSet& TwoPinCandidates();
+// Takes the first candidate of the top list, else of the bottom list; none when both are empty.
+std::optional<CFP2Pins> TakeNextCandidate(CFP2PinsSet& set);
 void ClearTwoPinCandidates(CFP2PinsSet& set);
 
 // The run's switches the two-pin search reads (do not prompt, two-pin check, silk check); a

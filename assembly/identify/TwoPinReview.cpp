@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <vector>
 
 #include "analysis/AnalysisView.h"
@@ -13,6 +14,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 
@@ -127,6 +129,7 @@ bool CTwoPinReview::Begin(const CFP2PinsSet& set)
         return true;
     m_saved = SaveSideLayerVisibility(m_design);
     m_outlines.clear();
+    m_outlined.clear();
     m_rect = TRct<int>::Empty();
     if (!m_layer) {
         m_table = std::make_unique<CLayerTable>();
@@ -156,6 +159,7 @@ bool CTwoPinReview::Begin(const CFP2PinsSet& set)
             if (!m_layer->AddItem(&outline, 0, false, false))
                 continue;
             m_outlines.push_back(CDbSelectedItem{0, m_layer->GetSlot(m_layer->GetSlotCount() - 1)});
+            m_outlined.push_back(c);
             m_rect.Cover(r);
         }
     }
@@ -175,6 +179,7 @@ void CTwoPinReview::End()
         AnalysisView().RemoveHighlightProc(m_slot);
     m_slot = -1;
     m_outlines.clear();
+    m_outlined.clear();
     const bool wasShown = m_layer != nullptr;
     m_layer.reset();
     m_table.reset();
@@ -187,6 +192,43 @@ void CTwoPinReview::End()
         RestoreSideLayerVisibility(m_design, m_saved);
         AnalysisView().AutoRedraw();
     }
+}
+
+namespace {
+
+bool SameCandidate(const CFP2Pins& a, const CFP2Pins& b)
+{
+    return a.top == b.top && a.footprint == b.footprint && a.SamePads(b);
+}
+
+}  // namespace
+
+bool CTwoPinReview::RemoveCandidateHighlight(const CFP2Pins& c)
+{
+    for (size_t i = 0; i < m_outlined.size(); ++i) {
+        if (!SameCandidate(m_outlined[i], c))
+            continue;
+        if (CDbItem* item = m_outlines[i].GetItem(); item && m_layer)
+            m_layer->DeleteItem(item, false, true, true);
+        m_outlines.erase(m_outlines.begin() + static_cast<std::ptrdiff_t>(i));
+        m_outlined.erase(m_outlined.begin() + static_cast<std::ptrdiff_t>(i));
+        return true;
+    }
+    return false;
+}
+
+int CTwoPinReview::RemoveStaleHighlights(const CFP2PinsSet& set)
+{
+    std::vector<CFP2Pins> stale;
+    for (const CFP2Pins& shown : m_outlined) {
+        const std::vector<CFP2Pins>& list = shown.top ? set.top : set.bottom;
+        if (std::none_of(list.begin(), list.end(), [&](const CFP2Pins& c) { return SameCandidate(c, shown); }))
+            stale.push_back(shown);
+    }
+    int removed = 0;
+    for (const CFP2Pins& c : stale)
+        removed += RemoveCandidateHighlight(c) ? 1 : 0;
+    return removed;
 }
 
 int CTwoPinReview::ShowCandidate(const CFP2PinsSet& set, int n, bool forward)

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/TRct.h"
 #include "model/Browse.h"
@@ -50,6 +51,13 @@ public:
     // wrapping); the number shown, n when the set is empty.
     int ShowCandidate(const CFP2PinsSet& set, int n, bool forward);
 
+    // Takes the candidate's outline off the review layer and out of the highlight; false when it
+    // has none.
+    bool RemoveCandidateHighlight(const CFP2Pins& c);
+    // Takes off the outlines of candidates that left the set (made into parts, or dropped as
+    // rivals of one); the count taken off.
+    int RemoveStaleHighlights(const CFP2PinsSet& set);
+
     bool Shown() const { return m_layer != nullptr; }
     int OutlineCount() const { return static_cast<int>(m_outlines.size()); }
     const TRct<int>& Rect() const { return m_rect; }
@@ -62,6 +70,7 @@ private:
     std::unique_ptr<CLayerTable> m_table;
     std::unique_ptr<CLayer> m_layer;
     CDbSelectedList m_outlines;
+    std::vector<CFP2Pins> m_outlined;  // the candidate of each outline, in the same order
     TRct<int> m_rect;
     int m_dcode = -1;
     int m_slot = -1;

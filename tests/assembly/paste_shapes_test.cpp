@@ -122,6 +122,39 @@ TEST_F(PasteShapesTest, DevicePinWithoutOwnEntryUsesTheFootPrintsShape)
     EXPECT_EQ(FindPinShape(dev->pasteShapes, 2, m_set, &inherited), nullptr);
 }
 
+// No paste for a pin without pad, an index outside the pins, or the "NoPaste" shape of the device
+// when one is given, else of the footprint.
+TEST_F(PasteShapesTest, PinHasNoPasteAsksTheDeviceElseTheFootPrint)
+{
+    CFootPrint* fp = Row(4, {3});
+    CDevice* dev = fp->NewDevice("D");
+    ASSERT_TRUE(fp->pasteShapes.SetShape(0, m_set, NoPasteShapeId()));
+    ASSERT_TRUE(fp->pasteShapes.SetShape(1, m_set, m_s));
+    ASSERT_TRUE(dev->pasteShapes.SetShape(1, m_set, NoPasteShapeId()));
+    ASSERT_TRUE(dev->pasteShapes.SetShape(0, m_set, m_t));
+    struct Case {
+        int pin;
+        bool withDevice;
+        STRID set;
+        bool noPaste;
+    } const cases[] = {
+        {0, false, m_set, true},    // the footprint's "NoPaste"
+        {0, true, m_set, false},    // the device overrides it
+        {1, false, m_set, false},   // the footprint's own shape
+        {1, true, m_set, true},     // the device's "NoPaste"
+        {2, false, m_set, false},   // no shape at all is still paste
+        {2, true, m_set, false},
+        {0, false, m_other, false}, // another set has no entries
+        {3, false, m_set, true},    // no pad
+        {3, true, m_other, true},
+        {4, false, m_set, true},    // past the last pin
+        {-1, true, m_set, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PinHasNoPaste(*fp, c.pin, c.set, c.withDevice ? dev : nullptr), c.noPaste)
+            << "pin " << c.pin << (c.withDevice ? " with the device" : " of the footprint");
+}
+
 // A table with lists ends the search at an index beyond its count, even when the parent holds
 // the pin; a table without lists passes the question on.
 TEST_F(PasteShapesTest, IndexBeyondATableGivesNoShape)

@@ -19,7 +19,9 @@
 #include "core/Exceptions.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
+#include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/parts/PartRecord.h"
@@ -305,6 +307,205 @@ TEST_F(SelectFootprintTest, InsertAsksOnlyForThePrefixAndCancelDiscardsTheFootpr
         EXPECT_EQ(pads.size(), c.parts ? 0u : picked) << "a cancel leaves the pads selected";
         if (c.parts)
             EXPECT_EQ(Parts()[0]->RefDes, "Q1");
+    }
+}
+
+// "Footprint Information": an empty name and one the library has are refused with their warnings,
+// the keep-order box counts only for pins picked in order.
+TEST_F(SelectFootprintTest, TheFootprintInformationAnswersAreChecked)
+{
+    Library().NewFootPrint()->name = "TAKEN";
+    struct Case {
+        const char* name;
+        bool pickedInOrder;
+        bool ok;
+        const char* warning;
+    } const cases[] = {
+        {"", true, false, "Footprint name must be specified."},
+        {"TAKEN", true, false, "Footprint name already exists, the name must be unique."},
+        {"taken", false, true, nullptr},
+        {"NEW", true, true, nullptr},
+    };
+    for (const Case& c : cases) {
+        HeadlessUiPort().Clear();
+        CFootPrintInfoDlg dialog(&Library(), c.name, c.pickedInOrder, true, false);
+        EXPECT_EQ(dialog.KeepOrderEnabled(), c.pickedInOrder) << c.name;
+        EXPECT_EQ(dialog.keepOrder, c.pickedInOrder) << "unticked when disabled";
+        dialog.keepOrder = true;
+        EXPECT_EQ(dialog.OnOK(), c.ok) << c.name;
+        if (c.ok)
+            EXPECT_EQ(dialog.keepOrder, c.pickedInOrder) << c.name;
+        EXPECT_EQ(MessageTexts(), c.warning ? std::vector<std::string>{std::string("Warning: ") + c.warning}
+                                            : std::vector<std::string>{})
+            << c.name;
+    }
+}
+
+namespace {
+
+// A window that answers as told and records what it was shown.
+struct ScriptedInfoWindow final : IFootprintInfoWindow {
+    bool answer = true;
+    std::string name;
+    FootprintMount mount = FootprintMount::SurfaceMount;
+    bool shiftOnly = false;
+    std::vector<std::string> shown;
+    bool ShowFootprintInfo(CFootPrintInfoDlg& dialog) override
+    {
+        shown.push_back(dialog.name);
+        if (!answer)
+            return false;
+        dialog.name = name;
+        dialog.mount = mount;
+        dialog.shiftOnly = shiftOnly;
+        return dialog.OnOK();
+    }
+};
+
+struct ScriptedDeviceWindows final : IDeviceChoiceWindows {
+    int pick = -1;  // -1: Cancel
+    int shown = 0;
+    bool ShowSelectDevice(CDeviceSelectDlg& dialog) override
+    {
+        ++shown;
+        if (pick < 0)
+            return false;
+        dialog.selected = pick;
+        dialog.OnOK();
+        return true;
+    }
+    bool ShowDeviceReplacement(CDeviceReplacementDlg&) override { return false; }
+};
+
+}  // namespace
+
+// With prompts a new footprint is named and typed in "Footprint Information"; Cancel there
+// makes nothing; its shift-only choice, once kept, skips it.
+TEST_F(SelectFootprintTest, PromptsAskTheNewFootprintsNameAndMount)
+{
+    ScriptedInfoWindow window;
+    SetFootprintInfoWindow(&window);
+    SelectFootprintSettings s;
+    s.noPrompts = false;
+    s.findOnTop = s.findOnBottom = false;
+    const PartQuestion ok = [](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) { return PartAnswer::Ok; };
+
+    window.answer = false;
+    HeadlessUiPort().PushStringAnswer(std::string("U"));
+    std::vector<CDbFlash*> pads = Place(kTop, TPt<int>(500000, 500000), 0, false);
+    FromPinsResult r = IdentifyPartFromPins(*m_table, pads, s, true, nullptr, ok);
+    EXPECT_FALSE(r.partMade);
+    EXPECT_EQ(window.shown, (std::vector<std::string>{"SMD3_1"})) << "the generated name proposed";
+    EXPECT_EQ(Library().GetCount(), 0u);
+    EXPECT_EQ(pads.size(), 3u);
+
+    window.answer = true;
+    window.name = "SOT3";
+    window.mount = FootprintMount::ThruHole;
+    window.shiftOnly = true;
+    HeadlessUiPort().PushStringAnswer(std::string("U"));
+    r = IdentifyPartFromPins(*m_table, pads, s, true, nullptr, ok);
+    EXPECT_TRUE(r.partMade);
+    ASSERT_EQ(Library().GetCount(), 1u);
+    const CFootPrint& fp = *Library().footprints.front();
+    EXPECT_EQ(fp.name, "SOT3");
+    for (const CPin& pin : fp.pins)
+        EXPECT_EQ(pin.mountType, PIN_MOUNT_THROUGH);
+    EXPECT_TRUE(FootprintInfoShiftOnly());
+
+    // Kept shift-only: the next new footprint is not asked about and keeps its generated name.
+    m_apertures.SetShape(kPadD + 10, ApShapeRectangle, 20000, 20000, 0, 0);
+    std::vector<CDbFlash*> other = {Flash(kTop, TPt<int>(3000000, 0), kPadD + 10),
+                                    Flash(kTop, TPt<int>(3100000, 0), kPadD + 10)};
+    HeadlessUiPort().PushStringAnswer(std::string("R"));
+    r = IdentifyPartFromPins(*m_table, other, s, true, nullptr, ok);
+    EXPECT_TRUE(r.partMade);
+    EXPECT_EQ(window.shown.size(), 2u);
+    EXPECT_EQ(Library().GetCount(), 2u);
+    SetFootprintInfoWindow(nullptr);
+}
+
+// With prompts a footprint the pads fit asks "Select Device": the chosen device makes the part,
+// Cancel makes none; its shift-only choice, once kept, takes the first device without asking.
+TEST_F(SelectFootprintTest, PromptsAskTheDeviceOfAFootprintThatFits)
+{
+    std::vector<CDbFlash*> pads = Place(kTop, TPt<int>(500000, 500000), 0, false);
+    SelectFootprintSettings once = NoPrompts();
+    once.findOnTop = once.findOnBottom = false;
+    IdentifyPartFromPins(*m_table, pads, once, false, nullptr);
+    ASSERT_EQ(Library().GetCount(), 1u);
+    CFootPrint& fp = *Library().footprints.front();
+    CDevice* second = fp.NewDevice("SECOND", "PN2", "Q");
+    ASSERT_EQ(fp.devices.size(), 2u);
+
+    ScriptedDeviceWindows windows;
+    SetDeviceChoiceWindows(&windows);
+    SelectFootprintSettings s;
+    s.noPrompts = false;
+    s.findOnTop = s.findOnBottom = false;
+    CDevice* asked = nullptr;
+    const PartQuestion ok = [&](const std::vector<CDbFlash*>&, int&, CDevice*& device, std::string&) {
+        asked = device;
+        return PartAnswer::Ok;
+    };
+    struct Case {
+        int pick;
+        bool shiftOnly;
+        int shownAfter;
+        CDevice* device;
+    } const cases[] = {
+        {-1, false, 1, nullptr},
+        {1, false, 2, second},
+        {1, true, 2, fp.devices.front().get()},
+    };
+    int at = 1500000;
+    for (const Case& c : cases) {
+        windows.pick = c.pick;
+        SelectDeviceShiftOnly() = c.shiftOnly;
+        asked = nullptr;
+        pads = Place(kTop, TPt<int>(at, 500000), 0, false);
+        at += 1000000;
+        const size_t before = Parts().size();
+        const FromPinsResult r = IdentifyPartFromPins(*m_table, pads, s, false, nullptr, ok);
+        EXPECT_EQ(windows.shown, c.shownAfter);
+        EXPECT_EQ(asked, c.device);
+        EXPECT_EQ(r.partMade, c.device != nullptr);
+        EXPECT_EQ(Parts().size(), before + (c.device ? 1u : 0u));
+        EXPECT_EQ(Library().GetCount(), 1u);
+    }
+    SetDeviceChoiceWindows(nullptr);
+}
+
+// Pins picked one by one keep the picked order when the choice says so: pin 1 on the first pick,
+// at the origin; otherwise the pattern's order stands.
+TEST_F(SelectFootprintTest, PinsPickedInOrderKeepThatOrderWhenAsked)
+{
+    struct Case {
+        bool pickedInOrder;
+        bool keep;
+        bool reordered;
+    } const cases[] = {{true, true, true}, {true, false, false}, {false, true, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.pickedInOrder << c.keep);
+        TearDown();
+        SetUp();
+        const std::vector<CDbFlash*> pattern = Place(kTop, TPt<int>(500000, 500000), 0, false);
+        std::vector<CDbFlash*> pads(pattern.rbegin(), pattern.rend());
+        const std::vector<CDbFlash*> picked = pads;
+        PinsPickedInOrder() = c.pickedInOrder;
+        KeepPinsInSelectedOrderChoice() = c.keep;
+        SelectFootprintSettings s = NoPrompts();
+        s.findOnTop = s.findOnBottom = false;
+        const FromPinsResult r = IdentifyPartFromPins(*m_table, pads, s, false, nullptr);
+        EXPECT_TRUE(r.partMade);
+        ASSERT_EQ(Library().GetCount(), 1u);
+        const CFootPrint& fp = *Library().footprints.front();
+        ASSERT_EQ(fp.pins.size(), 3u);
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ(fp.pins[i].item, c.reordered ? picked[i] : pattern[i]) << "pin " << i;
+        EXPECT_EQ(fp.pins[0].GetLocation(true), TPt<int>(0, 0));
+        if (c.reordered)
+            EXPECT_EQ(fp.pins[2].GetName(), "3");
     }
 }
 

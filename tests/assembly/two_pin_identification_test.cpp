@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,6 +16,7 @@
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PadPairFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
@@ -649,6 +651,135 @@ TEST_F(TwoPinTest, TwoPadsPlaceTheFootprintAndFindItsOtherPins)
     EXPECT_EQ(items, (std::vector<CDbItem*>{placed[0], placed[1], placed[2]}));
 }
 
+// A package's placed pins carry a footprint by pin names, the pin-1-to-farthest distance within
+// the tolerance, the other pins turned back by the pair's angle, and a pad of each pin's aperture.
+TEST_F(TwoPinTest, APackagesPlacedPinsCarryTheFootprint)
+{
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto made = std::make_unique<CFootPrint>(&library);
+    made->name = "SOT";
+    const TPt<int> at[] = {{0, 0}, {200000, 0}, {100000, 50000}};
+    std::vector<CPin> pins(3);
+    for (size_t i = 0; i < pins.size(); ++i) {
+        pins[i].name = StringId(std::to_string(i + 1));
+        pins[i].location = at[i];
+        pins[i].aperture = pins[i].placedAperture = kRound;
+    }
+    made->SetPins(std::move(pins));
+    CFootPrint* fp = library.AddFootPrint(std::move(made));
+    ASSERT_EQ(fp->FarthestPinFromFirst(), 1);
+
+    // The package turned a quarter, its far pin moved along the pair by some units, pin 3 moved
+    // sideways, one pad of another aperture, a name changed or a pin dropped.
+    struct Case {
+        const char* what;
+        int farShift;
+        int thirdShift;
+        int thirdPad;
+        const char* thirdName;
+        bool dropThird;
+        bool fits;
+    } const cases[] = {
+        {"in place", 0, 0, kRound, "3", false, true},
+        {"far pin at the tolerance", 100, 0, kRound, "3", false, true},
+        {"far pin past it", 101, 0, kRound, "3", false, false},
+        {"third pin at the tolerance", 0, 100, kRound, "3", false, true},
+        {"third pin past it", 0, 101, kRound, "3", false, false},
+        {"another aperture", 0, 0, kPad, "3", false, false},
+        {"a name the footprint lacks", 0, 0, kRound, "7", false, false},
+        {"a pin fewer", 0, 0, kRound, "3", true, false},
+    };
+    int place = 0;
+    for (const Case& c : cases) {
+        const TPt<int> origin(3000000 + 1000000 * place++, 3000000);  // each case on its own pads
+        CSOTPackage package;
+        for (int i = 0; i < 3; ++i) {
+            if (i == 2 && c.dropThird)
+                continue;
+            TPt<int> p = at[i];
+            p.Rotate(90000);
+            p = p + origin;
+            if (i == 1)
+                p.y += c.farShift;
+            if (i == 2)
+                p.y += c.thirdShift;
+            PackagePin pin;
+            pin.name = i == 2 ? c.thirdName : std::to_string(i + 1);
+            pin.position = p;
+            pin.pad = Flash(kTop, p, i == 2 ? c.thirdPad : kRound);
+            package.pins.push_back(pin);
+        }
+        EXPECT_EQ(FitsPackage(*fp, package, 100), c.fits) << c.what;
+        EXPECT_EQ(FindFootPrintForPackage(library, package, 100), c.fits ? fp : nullptr) << c.what;
+    }
+
+    // A pin without its pad does not carry; a package without pins carries nothing.
+    CSOTPackage bare;
+    for (int i = 0; i < 3; ++i)
+        bare.pins.push_back(PackagePin{std::to_string(i + 1), at[i], false, nullptr});
+    EXPECT_FALSE(FitsPackage(*fp, bare, 100));
+    EXPECT_FALSE(FitsPackage(*fp, CSOTPackage(), 100));
+}
+
+// The library's first fitting footprint is taken, a deleted one too.
+TEST_F(TwoPinTest, TheFirstFootprintAPackageCarriesDeletedOnesIncluded)
+{
+    m_fp->deleted = 1;
+    CFootPrint* second = AddTwoPin("R0603_B", kPitch);
+    C2PinPackage package;
+    for (int i = 0; i < 2; ++i) {
+        const TPt<int> p(500000 + i * kPitch, 500000);
+        package.pins.push_back(PackagePin{std::to_string(i + 1), p, false, Flash(kTop, p)});
+    }
+    EXPECT_EQ(FindFootPrintForPackage(GetFootPrintLibrary(*m_table), package, 2540), m_fp);
+    EXPECT_TRUE(FitsPackage(*second, package, 2540));
+}
+
+// Candidates are handed out top list first, each from its head, until none is left.
+TEST_F(TwoPinTest, TheNextCandidateComesFromTheTopListFirst)
+{
+    CFP2PinsSet set;
+    const auto candidate = [](int layer, int index, bool top) {
+        CFP2Pins c;
+        c.padA = PadRef{layer, index};
+        c.padB = PadRef{layer, index + 1};
+        c.top = top;
+        return c;
+    };
+    set.bottom = {candidate(kBottom, 0, false), candidate(kBottom, 2, false)};
+    set.top = {candidate(kTop, 4, true)};
+    const int expected[] = {4, 0, 2};
+    for (const int index : expected) {
+        const std::optional<CFP2Pins> c = TakeNextCandidate(set);
+        ASSERT_TRUE(c.has_value());
+        EXPECT_EQ(c->padA.index, index);
+    }
+    EXPECT_TRUE(set.Empty());
+    EXPECT_FALSE(TakeNextCandidate(set).has_value());
+}
+
+// A free flash by store index: there, not deleted, a flash and of no part.
+TEST_F(TwoPinTest, AFreeFlashByItsIndex)
+{
+    CDbFlash* free = Flash(kTop, {0, 0});
+    CDbFlash* taken = Flash(kTop, {kPitch, 0});
+    taken->SetPartId(7);
+    CDbFlash* gone = Flash(kTop, {2 * kPitch, 0});
+    ASSERT_TRUE(m_layers[kTop]->DeleteItem(gone, false, true, true));
+    ASSERT_TRUE(m_layers[kTop]->AddDraw({0, 100000}, {kPitch, 100000}, kRound, 0, 0, 0, false));
+    struct Case {
+        int64_t index;
+        CDbFlash* flash;
+    } const cases[] = {{0, free}, {1, nullptr}, {2, nullptr}, {3, nullptr}, {4, nullptr}, {-1, nullptr}};
+    for (const Case& c : cases) {
+        CDbFlash* flash = nullptr;
+        const CAperture* aperture = nullptr;
+        EXPECT_EQ(GetFreeFlash(*m_layers[kTop], c.index, flash, aperture), c.flash != nullptr) << c.index;
+        EXPECT_EQ(flash, c.flash) << c.index;
+        EXPECT_EQ(aperture != nullptr, c.flash != nullptr) << c.index;
+    }
+}
+
 TEST_F(TwoPinTest, TrueShapesOfPads)
 {
     ASSERT_TRUE(m_apertures.SetShape(41, ApShapeRectangle, 60000 + 5000, 70000, 0, 0));
@@ -858,6 +989,46 @@ TEST_F(TwoPinTest, TheReviewShowsTheOpenCandidatesAndGivesEverythingBack)
     EXPECT_FALSE(nothing.Begin(bottomOnly));
     EXPECT_EQ(nothing.OutlineCount(), 0);
     EXPECT_EQ(view.data, nullptr);
+    SetAnalysisView(nullptr);
+}
+
+// A pick takes the part's outline and its rivals' off the review; the others stay highlighted.
+TEST_F(TwoPinTest, APickTakesItsOutlinesOffTheReview)
+{
+    RecordingView view;
+    SetAnalysisView(&view);
+    for (int i = 0; i < 3; ++i)
+        Flash(kTop, {i * kPitch, 0});
+    Flash(kTop, {0, 1000000});
+    Flash(kTop, {kPitch, 1000000});
+    CFP2PinsSet set = CollectOnTop(*m_fp);
+    ASSERT_EQ(set.top.size(), 3u);
+    CTwoPinReview review(*m_table);
+    ASSERT_TRUE(review.Begin(set));
+    ASSERT_EQ(review.OutlineCount(), 3);
+    const auto liveOutlines = [&] {
+        int n = 0;
+        for (int64_t i = 0; i < review.Layer()->GetSlotCount(); ++i)
+            n += !review.Layer()->GetSlot(i)->IsDeleted();
+        return n;
+    };
+    EXPECT_EQ(review.RemoveStaleHighlights(set), 0) << "every candidate is still open";
+    // The shared middle pad: the first offered is taken, its rival goes with it.
+    ASSERT_TRUE(PickTwoPinCandidate(set, {kPitch, 0}, *m_table, nullptr,
+                                    [](const std::vector<const CFP2Pins*>&) { return 0; }));
+    ASSERT_EQ(set.top.size(), 1u);
+    EXPECT_EQ(review.RemoveStaleHighlights(set), 2);
+    EXPECT_EQ(review.OutlineCount(), 1);
+    EXPECT_EQ(liveOutlines(), 1);
+    EXPECT_NE(view.data, nullptr) << "the remaining outline stays highlighted";
+    // A candidate without an outline is left alone; the last one's outline goes on its own.
+    CFP2Pins other = set.top[0];
+    other.footprint += 1;
+    EXPECT_FALSE(review.RemoveCandidateHighlight(other));
+    EXPECT_TRUE(review.RemoveCandidateHighlight(set.top[0]));
+    EXPECT_EQ(review.OutlineCount(), 0);
+    EXPECT_EQ(liveOutlines(), 0);
+    review.End();
     SetAnalysisView(nullptr);
 }
 
