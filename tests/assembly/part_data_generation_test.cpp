@@ -24,8 +24,7 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
+#include "PartDesignFixture.h"
 
 namespace {
 
@@ -167,25 +166,14 @@ TEST(PartInfoTextSize, TheTextFitsTheFootprintOutline)
     }
 }
 
-class PartDataGenerationTest : public ::testing::Test {
+class PartDataGenerationTest : public assemblytest::PartDesignTest {
 protected:
+    PartDataGenerationTest() : PartDesignTest("part_data_generation", {.catalog = false, .designApertures = true}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetDesignApertureList(&m_apertures);
-        SetPartGeometry(&m_geometry);
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRectangle, 4000, 3000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM};
-        for (int i = 0; i < 2; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
+        TypeLayers({LT_TOP, LT_BOTTOM});
         CApTextFile file(kGenerationLibrary);
         const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), file);
         ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
@@ -194,16 +182,6 @@ protected:
         for (const TPt<int>& p : {TPt<int>(-500000, -100000), TPt<int>(500000, -100000), TPt<int>(500000, 100000),
                                   TPt<int>(-500000, 100000)})
             fp->outline.AddCrn(p);
-    }
-    void TearDown() override
-    {
-        SetPartGeometry(nullptr);
-        SetDesignApertureList(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
     }
     CFootPrint* Footprint()
     {
@@ -215,11 +193,8 @@ protected:
     // A part of footprint 3 on the side at the point; its pins bound to two flashes there.
     CPartBlock* Part(const char* name, bool top, const TPt<int>& at)
     {
-        CLayer* copper = m_layers[top ? 0 : 1];
-        EXPECT_TRUE(copper->AddFlash(TPt<int>(at.x - 6000, at.y), 10, 0, 0, 0, false));
-        CDbItem* one = copper->GetSlot(copper->GetSlotCount() - 1)->item;
-        EXPECT_TRUE(copper->AddFlash(TPt<int>(at.x + 6000, at.y), 10, 0, 0, 0, false));
-        CDbItem* two = copper->GetSlot(copper->GetSlotCount() - 1)->item;
+        CDbItem* one = Flash(top ? 0 : 1, TPt<int>(at.x - 6000, at.y), 10);
+        CDbItem* two = Flash(top ? 0 : 1, TPt<int>(at.x + 6000, at.y), 10);
         auto part = std::make_unique<CPartBlock>(m_table.get());
         part->Id = TakeNextPartId();
         part->FootPrintId = 3;
@@ -231,11 +206,7 @@ protected:
         BindPinSlotAs(pins[0], *one, top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM, part->Id);
         BindPinSlotAs(pins[1], *two, top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM, part->Id);
         part->SetPins(pins);
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
+        return Keep(std::move(part));
     }
     static std::vector<const CDbItem*> Items(const CLayer& layer, int type)
     {
@@ -253,11 +224,6 @@ protected:
         return nullptr;
     }
 
-    pxtest::TempFolder m_folder{"part_data_generation"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[2] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 TEST_F(PartDataGenerationTest, WithoutSilkscreenLayersBothAreMadeAndEachPartGetsOutlineTextAndPinOneMarker)

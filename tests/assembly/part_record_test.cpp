@@ -22,8 +22,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
+#include "PartDesignFixture.h"
 
 namespace {
 
@@ -87,58 +86,23 @@ bool ReadRecordSection(CPartBlock& part, const std::string& text)
     });
 }
 
-class PartRecordTest : public ::testing::Test {
+class PartRecordTest : public assemblytest::PartDesignTest {
 protected:
+    PartRecordTest() : PartDesignTest("part_record", {.catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeSquare, 4000, 4000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (int i = 0; i < 4; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
-        CApTextFile file(std::string(kLibrary).substr(std::string(kLibrary).find('\n') + 1));
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), file);
-        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT});
+        ReadLibrary(kLibrary);
     }
-    void TearDown() override
-    {
-        SetNoBottomMirroring(false);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CDbItem* Flash(int layer, int x, int y)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(TPt<int>(x, y), 10, 0, 0, 0, false));
-        return l->GetSlot(l->GetSlotCount() - 1)->item;
-    }
+    CDbItem* Flash(int layer, int x, int y) { return PartDesignTest::Flash(layer, TPt<int>(x, y), 10); }
     CFootPrint* Footprint(int number)
     {
         for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
             if (fp && fp->number == number)
                 return fp.get();
         return nullptr;
-    }
-    CPartBlock* Keep(std::unique_ptr<CPartBlock> part)
-    {
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
     }
     CPartBlock* ReadPart(const std::string& lines)
     {
@@ -160,11 +124,6 @@ protected:
         return Keep(std::move(part));
     }
 
-    pxtest::TempFolder m_folder{"part_record"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[4] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 }  // namespace
