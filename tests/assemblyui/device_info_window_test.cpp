@@ -15,25 +15,13 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
+#include "AssemblyUiApp.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-struct DeviceUiApp {
-    DeviceUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class DeviceInfoWindowTest : public DeviceUiApp, public ::testing::Test {
+class DeviceInfoWindowTest : public assemblyuitest::AssemblyUiApp, public ::testing::Test {
 protected:
     void SetUp() override
     {

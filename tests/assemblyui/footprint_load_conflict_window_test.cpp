@@ -12,25 +12,13 @@
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
+#include "AssemblyUiApp.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
 namespace {
 
-struct AssemblyUiApp {
-    AssemblyUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class FootPrintLoadConflictWindowTest : public AssemblyUiApp, public ::testing::Test {
+class FootPrintLoadConflictWindowTest : public assemblyuitest::AssemblyUiApp, public ::testing::Test {
 protected:
     void SetUp() override { pxtest::StartCleanSession(m_folder); }
     void TearDown() override

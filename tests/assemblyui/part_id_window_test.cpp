@@ -24,26 +24,14 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
+#include "AssemblyUiApp.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
 namespace partidwindow_test {
 
-struct PartIdUiApp {
-    PartIdUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class PartIdWindowTest : public PartIdUiApp, public ::testing::Test {
+class PartIdWindowTest : public assemblyuitest::AssemblyUiApp, public ::testing::Test {
 protected:
     void SetUp() override
     {
