@@ -1,6 +1,5 @@
 // A clean design for the tests that find, build and edit parts: its own aperture list and layer
-// table made current, the part geometry (and, unless asked not to, the footprint catalog)
-// installed, layers typed in index order, flashes, footprints and parts made in a line.
+// table made current, the part geometry and the footprint catalog installed (unless asked not to), layers typed in index order, flashes, footprints and parts made in a line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -36,6 +35,7 @@ namespace assemblytest {
 
 // What a test's design has besides its table and the part geometry.
 struct PartDesignSetup {
+    bool geometry = true;  // the part geometry installed
     bool catalog = true;  // the footprint catalog installed
     bool designApertures = false;  // the aperture list installed as the design's
     bool intrinsics = false;  // the aperture list made with its intrinsic apertures
@@ -58,7 +58,8 @@ protected:
         m_table->Reset(0);
         m_table->InitAllLayers(false);
         SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
+        if (m_setup.geometry)
+            SetPartGeometry(&m_geometry);
         if (m_setup.catalog)
             SetPartCatalog(&FootPrintCatalog());
     }
