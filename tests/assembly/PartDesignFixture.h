@@ -33,6 +33,19 @@
 
 namespace assemblytest {
 
+// A footprint section of a design's library: footprint id named name, its pins "1" at (-6,000, 0)
+// and "2" at (6,000, 0) with 4,000 square pads, centroid at the origin; its device 5, named
+// name + "_Device".
+inline std::string TwoPadFootprintSection(const std::string& id, const std::string& name)
+{
+    std::string pins;
+    for (const char* pin : {"\t\t$Pin\t\"1\"\n\t\t\tLocation\tffffe890 0\n", "\t\t$Pin\t\"2\"\n\t\t\tLocation\t1770 0\n"})
+        pins += std::string(pin) + "\t\t\tDrillSize\t0\n\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
+                                   "\t\t\tMountType\tSURFACE\n\t\t$End\n";
+    return "\t$FootPrint\n\t\tId\t" + id + "\n\t\tName\t\"" + name + "\"\n\t\tCentroid\t0 0\n" + pins +
+           "\t\t$Device\n\t\t\tId\t5\n\t\t\tName\t\"" + name + "_Device\"\n\t\t$End\n\t$End\n";
+}
+
 // What a test's design has besides its table and the part geometry.
 struct PartDesignSetup {
     bool geometry = true;  // the part geometry installed

@@ -29,28 +29,8 @@
 namespace {
 
 // Footprint 3 "R2": pins "1" at (-6,000, 0) and "2" at (6,000, 0), 4,000 square pads, device 5.
-const char* const kGenerationLibrary = "\t$FootPrint\n"
-                             "\t\tId\t3\n"
-                             "\t\tName\t\"R2\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "$End\n";
+const std::string kGenerationLibrary =
+    "$FootPrintLibrary\n" + assemblytest::TwoPadFootprintSection("3", "R2") + "$End\n";
 
 tagGENSILKFROMPARTS ValidSilk()
 {
@@ -174,9 +154,7 @@ protected:
         PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRectangle, 4000, 3000, 0, 0));
         TypeLayers({LT_TOP, LT_BOTTOM});
-        CApTextFile file(kGenerationLibrary);
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), file);
-        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
+        ReadLibrary(kGenerationLibrary);
         // A 10 mm x 2 mm outline about the origin (left open: it is drawn closed).
         CFootPrint* fp = Footprint();
         for (const TPt<int>& p : {TPt<int>(-500000, -100000), TPt<int>(500000, -100000), TPt<int>(500000, 100000),

@@ -28,50 +28,8 @@ namespace {
 
 // Footprint 3 "R2": pins "1" at (-6,000, 0) and "2" at (6,000, 0), 4,000 square pads, its device
 // 5. Footprint 8 "R2B": the same pins, its device also numbered 5 (as a design writer may give).
-const char* const kLibrary = "$FootPrintLibrary\n"
-                             "\t$FootPrint\n"
-                             "\t\tId\t3\n"
-                             "\t\tName\t\"R2\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "\t$FootPrint\n"
-                             "\t\tId\t8\n"
-                             "\t\tName\t\"R2B\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2B_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "$End\n";
+const std::string kLibrary = "$FootPrintLibrary\n" + assemblytest::TwoPadFootprintSection("3", "R2") +
+                             assemblytest::TwoPadFootprintSection("8", "R2B") + "$End\n";
 
 bool ReadRecordSection(CPartBlock& part, const std::string& text)
 {
