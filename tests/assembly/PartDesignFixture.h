@@ -21,6 +21,7 @@
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "core/TPt.h"
+#include "core/Transform.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
@@ -105,6 +106,21 @@ protected:
         EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
         return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
     }
+    // Pads at the points placed at the angle (mirrored in x first) around the point, in their
+    // order: the upright D-code on half turns, the turned one on quarter turns.
+    std::vector<CDbFlash*> PlacePads(int layer, const std::vector<TPt<int>>& points, const TPt<int>& at, int angle,
+                                     bool mirror, int upright, int turned)
+    {
+        const CTransform place(at, angle, mirror, false);
+        const int dcode = angle % 180000 == 0 ? upright : turned;
+        std::vector<CDbFlash*> flashes;
+        for (TPt<int> p : points) {
+            place.Transform(p);
+            flashes.push_back(Flash(layer, p, dcode));
+        }
+        return flashes;
+    }
+    std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     // A footprint in the design's library whose pins "1", "2", ... lie at the points, pin i with
     // the D-code dcodes[i] (the last one repeated for the pins past the list).
     CFootPrint* AddFootprint(const std::string& name, const std::vector<TPt<int>>& at,

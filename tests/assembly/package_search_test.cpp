@@ -82,14 +82,6 @@ protected:
             }
         return out;
     }
-    std::vector<CPartBlock*> Parts() const
-    {
-        std::vector<CPartBlock*> parts;
-        for (CBlock* b : m_table->GetBlocks())
-            if (b && b->GetKind() == BLOCK_PART)
-                parts.push_back(static_cast<CPartBlock*>(b));
-        return parts;
-    }
     std::string Definitions(const std::string& text)
     {
         const std::string path = m_folder.Path() + "/PackageDefs.csv";

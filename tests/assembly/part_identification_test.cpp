@@ -54,23 +54,7 @@ protected:
     // The footprint's pads placed at the angle (mirrored in x first) around the point, in pin order.
     std::vector<CDbFlash*> Place(int layer, const TPt<int>& at, int angle, bool mirror)
     {
-        const CTransform place(at, angle, mirror, false);
-        const int dcode = angle % 180000 == 0 ? kPadD : kPadTurnedD;
-        std::vector<CDbFlash*> flashes;
-        for (const TPt<int>& pin : kPins) {
-            TPt<int> p = pin;
-            place.Transform(p);
-            flashes.push_back(Flash(layer, p, dcode));
-        }
-        return flashes;
-    }
-    std::vector<CPartBlock*> Parts() const
-    {
-        std::vector<CPartBlock*> parts;
-        for (CBlock* b : m_table->GetBlocks())
-            if (b && b->GetKind() == BLOCK_PART)
-                parts.push_back(static_cast<CPartBlock*>(b));
-        return parts;
+        return PlacePads(layer, {std::begin(kPins), std::end(kPins)}, at, angle, mirror, kPadD, kPadTurnedD);
     }
     std::vector<TPt<int>> PinPlaces() const
     {

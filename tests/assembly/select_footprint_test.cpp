@@ -76,17 +76,8 @@ protected:
     // The pattern's pads placed at the angle (mirrored in x first) around the point, in pin order.
     std::vector<CDbFlash*> Place(int layer, const TPt<int>& at, int angle, bool mirror)
     {
-        const CTransform place(at, angle, mirror, false);
-        const int dcode = angle % 180000 == 0 ? kPadD : kPadTurnedD;
-        std::vector<CDbFlash*> flashes;
-        for (const TPt<int>& pin : kPins) {
-            TPt<int> p = pin;
-            place.Transform(p);
-            flashes.push_back(Flash(layer, p, dcode));
-        }
-        return flashes;
+        return PlacePads(layer, {std::begin(kPins), std::end(kPins)}, at, angle, mirror, kPadD, kPadTurnedD);
     }
-    std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     CFootPrintLibrary& Library() { return GetFootPrintLibrary(*m_table); }
     std::vector<std::string> MessageTexts() const
     {

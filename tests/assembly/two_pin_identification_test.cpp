@@ -86,7 +86,6 @@ protected:
         poly.SetDCode(kSilkLine);
         EXPECT_TRUE(m_layers[kSilkTop]->AddItem(&poly, 0, false, false));
     }
-    std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     CFP2PinsSet CollectOnTop(CFootPrint& fp, int tolerance = 2540, bool silk = false)
     {
         CFP2PinsSet set;
