@@ -50,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char rotation[32];
         // Half a thousandth over the value, so that reading it back cuts to the same thousandth.
         std::snprintf(rotation, sizeof rotation, "%.4f", (p.rotation + 0.5) / 1000.0);
-        again += std::string(side) + " " + pxfuzz::HexRecordField(p.refDes) + " " + pxfuzz::HexRecordField(p.deviceName) + " " +
-                 pxfuzz::HexRecordField(p.partNumber) + " " + Millimetres(p.location.x) + " " + Millimetres(p.location.y) + " " +
-                 rotation + "\r\n";
+        again += std::string(side) + " " + pxfuzz::HexRecordField(p.refDes) + " " +
+            pxfuzz::HexRecordField(p.deviceName) + " " + pxfuzz::HexRecordField(p.partNumber) + " " +
+            Millimetres(p.location.x) + " " + Millimetres(p.location.y) + " " + rotation + "\r\n";
         for (const CCentroidPartPin& pin : p.pins)
             again += "PIN " + pxfuzz::HexRecordField(pin.name) + " " + Millimetres(pin.location.x) + " " +
-                     Millimetres(pin.location.y) + "\r\n";
+                Millimetres(pin.location.y) + "\r\n";
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << again;
     AppSettings().PutString("Centroids", "Rotation", "CCW");

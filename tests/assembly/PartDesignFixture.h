@@ -1,5 +1,6 @@
 // A clean design for the tests that find, build and edit parts: its own aperture list and layer
-// table made current, the part geometry and the footprint catalog installed (unless asked not to), layers typed in index order, flashes, footprints and parts made in a line.
+// table made current, the part geometry and the footprint catalog installed (unless asked not
+// to), layers typed in index order, flashes, footprints and parts made in a line.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -40,11 +41,13 @@ namespace assemblytest {
 inline std::string TwoPadFootprintSection(const std::string& id, const std::string& name)
 {
     std::string pins;
-    for (const char* pin : {"\t\t$Pin\t\"1\"\n\t\t\tLocation\tffffe890 0\n", "\t\t$Pin\t\"2\"\n\t\t\tLocation\t1770 0\n"})
-        pins += std::string(pin) + "\t\t\tDrillSize\t0\n\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                                   "\t\t\tMountType\tSURFACE\n\t\t$End\n";
+    for (const char* pin :
+         {"\t\t$Pin\t\"1\"\n\t\t\tLocation\tffffe890 0\n", "\t\t$Pin\t\"2\"\n\t\t\tLocation\t1770 0\n"})
+        pins += std::string(pin) +
+            "\t\t\tDrillSize\t0\n\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
+            "\t\t\tMountType\tSURFACE\n\t\t$End\n";
     return "\t$FootPrint\n\t\tId\t" + id + "\n\t\tName\t\"" + name + "\"\n\t\tCentroid\t0 0\n" + pins +
-           "\t\t$Device\n\t\t\tId\t5\n\t\t\tName\t\"" + name + "_Device\"\n\t\t$End\n\t$End\n";
+        "\t\t$Device\n\t\t\tId\t5\n\t\t\tName\t\"" + name + "_Device\"\n\t\t$End\n\t$End\n";
 }
 
 // What a test's design has besides its table and the part geometry.
@@ -59,8 +62,7 @@ class PartDesignTest : public ::testing::Test {
 protected:
     explicit PartDesignTest(const char* folder, PartDesignSetup setup = {})
         : m_folder(folder), m_apertures(setup.intrinsics), m_setup(setup)
-    {
-    }
+    {}
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
@@ -123,8 +125,8 @@ protected:
     std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     // A footprint in the design's library whose pins "1", "2", ... lie at the points, pin i with
     // the D-code dcodes[i] (the last one repeated for the pins past the list).
-    CFootPrint* AddFootprint(const std::string& name, const std::vector<TPt<int>>& at,
-                             const std::vector<int>& dcodes, bool selected = false)
+    CFootPrint* AddFootprint(const std::string& name, const std::vector<TPt<int>>& at, const std::vector<int>& dcodes,
+                             bool selected = false)
     {
         CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
         auto fp = std::make_unique<CFootPrint>(&library);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -25,6 +26,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -40,9 +42,7 @@
 #include "stencil/StencilFile.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
-#include "core/StringTable.h"
 #include "support/ShownTexts.h"
-#include "PartDesignFixture.h"
 
 namespace pkgsearch_test {
 
@@ -99,7 +99,6 @@ protected:
                 return true;
         return false;
     }
-
 };
 
 // 0603 pads: 35 mils across the pair, 32 along it, 62 mils apart.

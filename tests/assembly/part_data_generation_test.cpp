@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
@@ -24,7 +25,6 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
-#include "PartDesignFixture.h"
 
 namespace {
 
@@ -201,7 +201,6 @@ protected:
                 return l;
         return nullptr;
     }
-
 };
 
 TEST_F(PartDataGenerationTest, WithoutSilkscreenLayersBothAreMadeAndEachPartGetsOutlineTextAndPinOneMarker)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -21,7 +22,6 @@
 #include "model/DesignLayers.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "PartDesignFixture.h"
 #include "support/ShownTexts.h"
 
 namespace partiddlg_test {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -30,7 +31,6 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "PartDesignFixture.h"
 
 namespace partid_test {
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -22,13 +23,12 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
-#include "model/Highlights.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "PartDesignFixture.h"
 
 namespace {
 

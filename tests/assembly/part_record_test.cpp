@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
@@ -22,14 +23,13 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "PartDesignFixture.h"
 
 namespace {
 
 // Footprint 3 "R2": pins "1" at (-6,000, 0) and "2" at (6,000, 0), 4,000 square pads, its device
 // 5. Footprint 8 "R2B": the same pins, its device also numbered 5 (as a design writer may give).
 const std::string kLibrary = "$FootPrintLibrary\n" + assemblytest::TwoPadFootprintSection("3", "R2") +
-                             assemblytest::TwoPadFootprintSection("8", "R2B") + "$End\n";
+    assemblytest::TwoPadFootprintSection("8", "R2B") + "$End\n";
 
 bool ReadRecordSection(CPartBlock& part, const std::string& text)
 {
@@ -81,7 +81,6 @@ protected:
         part->SetPins(pins);
         return Keep(std::move(part));
     }
-
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -25,7 +26,6 @@
 #include "model/PartBlock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "PartDesignFixture.h"
 #include "support/ShownTexts.h"
 
 namespace {

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -28,7 +29,6 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "PartDesignFixture.h"
 
 namespace {
 

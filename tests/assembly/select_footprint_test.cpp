@@ -12,17 +12,18 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "analysis/AnalysisError.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
-#include "core/Exceptions.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/parts/PartRecord.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/TPt.h"
 #include "core/Transform.h"
@@ -36,7 +37,6 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "PartDesignFixture.h"
 
 namespace selectfp_test {
 
@@ -86,7 +86,6 @@ protected:
             texts.push_back(m.request.caption + ": " + m.request.text);
         return texts;
     }
-
 };
 
 SelectFootprintSettings NoPrompts()

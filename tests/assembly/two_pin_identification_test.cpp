@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -37,7 +38,6 @@
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
-#include "PartDesignFixture.h"
 
 namespace twopin_test {
 

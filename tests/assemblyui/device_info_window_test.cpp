@@ -9,13 +9,13 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AssemblyUiApp.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
-#include "AssemblyUiApp.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

@@ -8,11 +8,11 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "AssemblyUiApp.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "core/Session.h"
 #include "platform/Settings.h"
-#include "AssemblyUiApp.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 

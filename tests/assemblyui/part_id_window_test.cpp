@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "AssemblyUiApp.h"
 #include "apertures/ApertureList.h"
+#include "assembly/PartDesignFixture.h"
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/ui/PartIdWindow.h"
@@ -24,8 +26,6 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
-#include "AssemblyUiApp.h"
-#include "assembly/PartDesignFixture.h"
 #include "support/ShownTexts.h"
 
 namespace partidwindow_test {

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AssemblyUiApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/PartDesignFixture.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartInfoDialog.h"
@@ -31,8 +33,6 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "AssemblyUiApp.h"
-#include "assembly/PartDesignFixture.h"
 
 namespace {
 
