@@ -123,4 +123,16 @@ std::string InputFile(const std::string& name, std::string_view bytes)
     return path;
 }
 
+std::string HexRecordField(const std::string& text)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    const std::string& value = text.empty() ? std::string("$NOT_SET$") : text;
+    std::string out;
+    for (unsigned char c : value) {
+        out += digits[c >> 4];
+        out += digits[c & 15];
+    }
+    return out;
+}
+
 }  // namespace pxfuzz

@@ -59,4 +59,8 @@ std::string Written(const std::function<bool(std::FILE*)>& write, std::string_vi
 // Writes the bytes to a file of the work folder and returns its path; the run fails when it cannot.
 std::string InputFile(const std::string& name, std::string_view bytes);
 
+// A field of the converter's record lines: the text's bytes as upper-case hex pairs, an empty
+// text as the hex of "$NOT_SET$".
+std::string HexRecordField(const std::string& text);
+
 }  // namespace pxfuzz

@@ -7,29 +7,13 @@
 #include "FuzzSupport.h"
 #include "assembly/bom/BomRecords.h"
 
-namespace {
-
-std::string HexField(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    std::string out;
-    for (unsigned char c : text) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;
-    const std::string path = pxfuzz::WorkFolder() + "/records.map";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string path = pxfuzz::InputFile("records.map", pxfuzz::AsText(data, size));
     std::vector<CBOMPart> entries;
     const int count = LoadBomRecords(entries, path, (mode & 1) != 0);
     pxfuzz::Require(count == static_cast<int>(entries.size()), "the count is the entries'");
@@ -37,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const CBOMPart& e : entries) {
         std::string line;
         for (const std::string* f : {&e.refDes, &e.deviceName, &e.partNumber, &e.description, &e.value, &e.tolerance})
-            line += (line.empty() ? "" : " ") + HexField(f->empty() ? std::string("$NOT_SET$") : *f);
+            line += (line.empty() ? "" : " ") + pxfuzz::HexRecordField(*f);
         again += line + "\r\n";
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << again;

@@ -12,18 +12,6 @@
 
 namespace {
 
-std::string HexField(const std::string& text)
-{
-    static const char digits[] = "0123456789ABCDEF";
-    const std::string& value = text.empty() ? std::string("$NOT_SET$") : text;
-    std::string out;
-    for (unsigned char c : value) {
-        out += digits[c >> 4];
-        out += digits[c & 15];
-    }
-    return out;
-}
-
 std::string Millimetres(int units)
 {
     char buffer[64];
@@ -50,8 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     uint8_t mode = 0;
     if (!pxfuzz::TakeMode(data, size, mode))
         return 0;
-    const std::string path = pxfuzz::WorkFolder() + "/records.map";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
+    const std::string path = pxfuzz::InputFile("records.map", pxfuzz::AsText(data, size));
     AppSettings().PutString("Centroids", "Rotation", (mode & 1) ? "CW" : "CCW");
     std::vector<CCentroidPart> parts;
     const int count = LoadCentroidRecords(parts, path);
@@ -63,12 +50,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         char rotation[32];
         // Half a thousandth over the value, so that reading it back cuts to the same thousandth.
         std::snprintf(rotation, sizeof rotation, "%.4f", (p.rotation + 0.5) / 1000.0);
-        again += std::string(side) + " " + HexField(p.refDes) + " " + HexField(p.deviceName) + " " +
-                 HexField(p.partNumber) + " " + Millimetres(p.location.x) + " " + Millimetres(p.location.y) + " " +
-                 rotation + "\r\n";
+        again += std::string(side) + " " + pxfuzz::HexRecordField(p.refDes) + " " +
+            pxfuzz::HexRecordField(p.deviceName) + " " + pxfuzz::HexRecordField(p.partNumber) + " " +
+            Millimetres(p.location.x) + " " + Millimetres(p.location.y) + " " + rotation + "\r\n";
         for (const CCentroidPartPin& pin : p.pins)
-            again += "PIN " + HexField(pin.name) + " " + Millimetres(pin.location.x) + " " +
-                     Millimetres(pin.location.y) + "\r\n";
+            again += "PIN " + pxfuzz::HexRecordField(pin.name) + " " + Millimetres(pin.location.x) + " " +
+                Millimetres(pin.location.y) + "\r\n";
     }
     std::ofstream(path, std::ios::binary | std::ios::trunc) << again;
     AppSettings().PutString("Centroids", "Rotation", "CCW");

@@ -263,6 +263,12 @@ bool CSelectFilter::HasLayers() const
     return std::any_of(layers.begin(), layers.end(), [](int v) { return v != 0; });
 }
 
+void CSelectFilter::TakeLayerWhenNone(int layer)
+{
+    if (!HasLayers() && layer >= 0 && static_cast<size_t>(layer) < layers.size())
+        layers[static_cast<size_t>(layer)] = 1;
+}
+
 bool CSelectFilter::SetReferenceItem(int layerNumber, int64_t index)
 {
     reference = CDbSelectedItem();

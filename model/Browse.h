@@ -75,6 +75,8 @@ public:
     const std::string& GetDCodeText();
     const std::string& GetToolText();
     bool HasLayers() const;
+    // A filter without layers would find nothing: it then takes this one (when the filter has it).
+    void TakeLayerWhenNone(int layer);
     bool SetReferenceItem(int layerNumber, int64_t index);
 
     // --- fields

@@ -292,11 +292,7 @@ void StartChangeNCTool()
     if (!GetLayerTable() || !IsDesignOpen())
         return;
     CSelectFilter& f = CurrentSelectFilter();
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     if (f.mode & kSelectGroup)
         f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
     if (!ShowSelectFilter(f, "Change NC Tool", kSelectItem | kSelectWindowXing | kSelectWindow | kSelectGroup | kSelectLayer,

@@ -449,11 +449,7 @@ void RotateCommand()
     if (!ShowRotateDialog(dlg))
         return;
     CSelectFilter& f = CurrentSelectFilter();
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     if (f.mode & kSelectGroup)
         f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindowXing;
     if (!ShowFilter("Rotate", kSelectWindow | kSelectWindowXing | kSelectGroup, EditKinds(true)))

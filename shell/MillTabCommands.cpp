@@ -377,12 +377,7 @@ void AddMillTabCommand()
     SetCurrentCommand(kCmdAddNcMillTab);
     CSelectFilter& f = CurrentSelectFilter();
     f.SetKinds({ITEM_MILL_PATH, ITEM_MILL_CIRCLE});
-    // A filter without layers takes the active one.
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     const std::vector<int> allowed = CSelectFilter::MakeKindArray({ITEM_MILL_PATH, ITEM_MILL_CIRCLE});
     const bool recording = IsRecordingOnly();
     if (!ShowSelectFilter(f, "Add NC Mill Tab", kSelectItem, allowed, LFM_VISIBLE | LFM_NON_EMPTY | LFM_NC, recording, false) || recording) {

@@ -591,11 +591,7 @@ bool TabEditFilter(TabEditKind kind)
         return false;
     CSelectFilter& f = CurrentSelectFilter();
     f.SetKinds({ITEM_MILL_PATH});
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     const std::uint32_t modes =
         kind == TabEditKind::Move ? kSelectItem : kSelectItem | kSelectWindow | kSelectWindowXing | kSelectGroup;
     const char* caption = kind == TabEditKind::Change   ? "Change NC Mill Tab"

@@ -335,11 +335,7 @@ void MirrorCommand()
     if (!MirrorShowDialog(dlg))
         return;
     CSelectFilter& f = CurrentSelectFilter();
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     if (f.mode & kSelectGroup)
         f.mode = (f.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
     if (!ShowSelectFilter(f, "Mirror", kSelectWindow | kSelectWindowXing | kSelectGroup, MirrorMirrorKinds(),

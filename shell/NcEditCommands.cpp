@@ -583,11 +583,7 @@ bool NcSelectFilter(const char* caption, std::uint32_t modes, std::initializer_l
     if (!GetLayerTable() || !IsDesignOpen())
         return false;
     CSelectFilter& f = CurrentSelectFilter();
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     const std::vector<int> allowed = CSelectFilter::MakeKindArray(kinds);
     return ShowSelectFilter(f, caption, modes, allowed, mask, IsRecordingOnly(), false);
 }

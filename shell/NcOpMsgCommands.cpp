@@ -318,11 +318,7 @@ bool OpFilter(const char* caption, bool deleting)
     const std::initializer_list<int> kinds = {ITEM_DRILL, ITEM_SLOT, ITEM_DRILLED_CIRCLE, ITEM_DRILLED_TEXT,
                                               ITEM_MILL_PATH, ITEM_MILL_CIRCLE};
     f.SetKinds(kinds);
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     if (!deleting)
         return true;
     const bool recording = IsRecordingOnly();

@@ -113,12 +113,7 @@ void QuickConvertCommand()
     if (!GetLayerTable() || !IsDesignOpen())
         return;
     CSelectFilter& f = CurrentSelectFilter();
-    // a filter without a layer would find nothing: the active layer then
-    if (std::none_of(f.layers.begin(), f.layers.end(), [](auto v) { return v != 0; })) {
-        const int active = GetDesignEnv().ActiveLayer;
-        if (active >= 0 && static_cast<size_t>(active) < f.layers.size())
-            f.layers[static_cast<size_t>(active)] = 1;
-    }
+    f.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
     if (!ShowSelectFilter(f, kTitle, kSelectItem, FlashKinds(), kFlashLayerMask, IsRecordingOnly(), false))
         return;
     StartQuickConvert(0);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -25,6 +26,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -40,58 +42,28 @@
 #include "stencil/StencilFile.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
-#include "core/StringTable.h"
-#include "support/CleanSession.h"
 #include "support/ShownTexts.h"
-#include "support/TempFolder.h"
 
 namespace pkgsearch_test {
 
 constexpr int kMil = 2540;
 constexpr int kTop = 0, kBottom = 1;
 
-class PackageSearchTest : public ::testing::Test {
+class PackageSearchTest : public assemblytest::PartDesignTest {
 protected:
+    PackageSearchTest() : PartDesignTest("package_search") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
-        const int types[] = {LT_TOP, LT_BOTTOM};
-        for (int i = 0; i < 2; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
+        PartDesignTest::SetUp();
+        TypeLayers({LT_TOP, LT_BOTTOM});
         LastPartIdSettings() = CPartIdDlg();
         LastPartIdSettings().doNotPrompt = true;
-    }
-    void TearDown() override
-    {
-        SetPartCatalog(nullptr);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
     }
     int Rect(int w, int h, int rotation = 0)
     {
         return m_apertures.AddAperture(new CApRectangle(w, h, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, rotation));
     }
     int Round(int d) { return m_apertures.AddAperture(new CApRound(d)); }
-    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
-        return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
-    }
     // A point turned about the origin by the angle (thousandths of a degree) and moved.
     static TPt<int> Turned(const TPt<int>& p, int angle, const TPt<int>& at)
     {
@@ -110,14 +82,6 @@ protected:
             }
         return out;
     }
-    std::vector<CPartBlock*> Parts() const
-    {
-        std::vector<CPartBlock*> parts;
-        for (CBlock* b : m_table->GetBlocks())
-            if (b && b->GetKind() == BLOCK_PART)
-                parts.push_back(static_cast<CPartBlock*>(b));
-        return parts;
-    }
     std::string Definitions(const std::string& text)
     {
         const std::string path = m_folder.Path() + "/PackageDefs.csv";
@@ -135,12 +99,6 @@ protected:
                 return true;
         return false;
     }
-
-    pxtest::TempFolder m_folder{"package_search"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[2] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 // 0603 pads: 35 mils across the pair, 32 along it, 62 mils apart.

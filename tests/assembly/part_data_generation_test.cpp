@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
@@ -24,34 +25,12 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
 // Footprint 3 "R2": pins "1" at (-6,000, 0) and "2" at (6,000, 0), 4,000 square pads, device 5.
-const char* const kGenerationLibrary = "\t$FootPrint\n"
-                             "\t\tId\t3\n"
-                             "\t\tName\t\"R2\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "$End\n";
+const std::string kGenerationLibrary =
+    "$FootPrintLibrary\n" + assemblytest::TwoPadFootprintSection("3", "R2") + "$End\n";
 
 tagGENSILKFROMPARTS ValidSilk()
 {
@@ -167,43 +146,20 @@ TEST(PartInfoTextSize, TheTextFitsTheFootprintOutline)
     }
 }
 
-class PartDataGenerationTest : public ::testing::Test {
+class PartDataGenerationTest : public assemblytest::PartDesignTest {
 protected:
+    PartDataGenerationTest() : PartDesignTest("part_data_generation", {.catalog = false, .designApertures = true}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetDesignApertureList(&m_apertures);
-        SetPartGeometry(&m_geometry);
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRectangle, 4000, 3000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM};
-        for (int i = 0; i < 2; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
-        CApTextFile file(kGenerationLibrary);
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), file);
-        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
+        TypeLayers({LT_TOP, LT_BOTTOM});
+        ReadLibrary(kGenerationLibrary);
         // A 10 mm x 2 mm outline about the origin (left open: it is drawn closed).
         CFootPrint* fp = Footprint();
         for (const TPt<int>& p : {TPt<int>(-500000, -100000), TPt<int>(500000, -100000), TPt<int>(500000, 100000),
                                   TPt<int>(-500000, 100000)})
             fp->outline.AddCrn(p);
-    }
-    void TearDown() override
-    {
-        SetPartGeometry(nullptr);
-        SetDesignApertureList(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
     }
     CFootPrint* Footprint()
     {
@@ -215,11 +171,8 @@ protected:
     // A part of footprint 3 on the side at the point; its pins bound to two flashes there.
     CPartBlock* Part(const char* name, bool top, const TPt<int>& at)
     {
-        CLayer* copper = m_layers[top ? 0 : 1];
-        EXPECT_TRUE(copper->AddFlash(TPt<int>(at.x - 6000, at.y), 10, 0, 0, 0, false));
-        CDbItem* one = copper->GetSlot(copper->GetSlotCount() - 1)->item;
-        EXPECT_TRUE(copper->AddFlash(TPt<int>(at.x + 6000, at.y), 10, 0, 0, 0, false));
-        CDbItem* two = copper->GetSlot(copper->GetSlotCount() - 1)->item;
+        CDbItem* one = Flash(top ? 0 : 1, TPt<int>(at.x - 6000, at.y), 10);
+        CDbItem* two = Flash(top ? 0 : 1, TPt<int>(at.x + 6000, at.y), 10);
         auto part = std::make_unique<CPartBlock>(m_table.get());
         part->Id = TakeNextPartId();
         part->FootPrintId = 3;
@@ -231,11 +184,7 @@ protected:
         BindPinSlotAs(pins[0], *one, top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM, part->Id);
         BindPinSlotAs(pins[1], *two, top ? PIN_SLOT_TOP : PIN_SLOT_BOTTOM, part->Id);
         part->SetPins(pins);
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
+        return Keep(std::move(part));
     }
     static std::vector<const CDbItem*> Items(const CLayer& layer, int type)
     {
@@ -252,12 +201,6 @@ protected:
                 return l;
         return nullptr;
     }
-
-    pxtest::TempFolder m_folder{"part_data_generation"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[2] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 TEST_F(PartDataGenerationTest, WithoutSilkscreenLayersBothAreMadeAndEachPartGetsOutlineTextAndPinOneMarker)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -21,32 +22,19 @@
 #include "model/DesignLayers.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
 #include "support/ShownTexts.h"
-#include "support/TempFolder.h"
 
 namespace partiddlg_test {
 
-class PartIdDialogTest : public ::testing::Test {
+class PartIdDialogTest : public assemblytest::PartDesignTest {
 protected:
+    PartIdDialogTest() : PartDesignTest("part_id_dialog", {.geometry = false, .catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
+        PartDesignTest::SetUp();
         m_apertures.SetShape(10, 1, 10000, 10000, 0, 0);
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
         for (int i = 0; i < 6; ++i)
             m_table->GetLayer(i)->Type = LT_UNDEFINED;
-    }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
     }
     void Data(int layer) { m_table->GetLayer(layer)->AddFlash(TPt<int>(1000, 1000), 10, 0, 0, 0, false); }
     void Typed(int layer, int type)
@@ -54,10 +42,6 @@ protected:
         m_table->GetLayer(layer)->Type = type;
         Data(layer);
     }
-
-    pxtest::TempFolder m_folder{"part_id_dialog"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
 };
 
 TEST_F(PartIdDialogTest, TypedCopperLayersFixTheirSlots)

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -30,8 +31,6 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace partid_test {
 
@@ -41,76 +40,21 @@ constexpr int kPadD = 11;  // 0.6 x 0.7 mm
 constexpr int kPadTurnedD = 12;  // the same pad a quarter turned
 constexpr int kTop = 0, kBottom = 1;
 
-class PartIdentificationTest : public ::testing::Test {
+class PartIdentificationTest : public assemblytest::PartDesignTest {
 protected:
+    PartIdentificationTest() : PartDesignTest("part_identification") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(kPadD, ApShapeRectangle, 60000, 70000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kPadTurnedD, ApShapeRectangle, 70000, 60000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (int i = 0; i < 4; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
-        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = "SOT23A";
-        std::vector<CPin> pins(3);
-        for (size_t i = 0; i < pins.size(); ++i) {
-            pins[i].name = StringId(std::to_string(i + 1));
-            pins[i].location = kPins[i];
-            pins[i].aperture = pins[i].placedAperture = kPadD;
-        }
-        fp->SetPins(std::move(pins));
-        fp->selected = 1;
-        m_fp = library.AddFootPrint(std::move(fp));
-    }
-    void TearDown() override
-    {
-        SetPartCatalog(nullptr);
-        SetNoBottomMirroring(false);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
-        return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT});
+        m_fp = AddFootprint("SOT23A", {std::begin(kPins), std::end(kPins)}, {kPadD}, true);
     }
     // The footprint's pads placed at the angle (mirrored in x first) around the point, in pin order.
     std::vector<CDbFlash*> Place(int layer, const TPt<int>& at, int angle, bool mirror)
     {
-        const CTransform place(at, angle, mirror, false);
-        const int dcode = angle % 180000 == 0 ? kPadD : kPadTurnedD;
-        std::vector<CDbFlash*> flashes;
-        for (const TPt<int>& pin : kPins) {
-            TPt<int> p = pin;
-            place.Transform(p);
-            flashes.push_back(Flash(layer, p, dcode));
-        }
-        return flashes;
-    }
-    std::vector<CPartBlock*> Parts() const
-    {
-        std::vector<CPartBlock*> parts;
-        for (CBlock* b : m_table->GetBlocks())
-            if (b && b->GetKind() == BLOCK_PART)
-                parts.push_back(static_cast<CPartBlock*>(b));
-        return parts;
+        return PlacePads(layer, {std::begin(kPins), std::end(kPins)}, at, angle, mirror, kPadD, kPadTurnedD);
     }
     std::vector<TPt<int>> PinPlaces() const
     {
@@ -120,11 +64,6 @@ protected:
         return places;
     }
 
-    pxtest::TempFolder m_folder{"part_identification"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[4] = {};
-    CPartGeometryProvider m_geometry;
     CFootPrint* m_fp = nullptr;
 };
 

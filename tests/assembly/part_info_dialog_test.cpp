@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -22,38 +23,29 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
-#include "model/Highlights.h"
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
 constexpr int kPadD = 11;  // 0.6 x 0.7 mm
 constexpr int kWidePadD = 12;  // 0.8 x 0.7 mm
 
-class PartInfoDialogTest : public ::testing::Test {
+class PartInfoDialogTest : public assemblytest::PartDesignTest {
 protected:
+    PartInfoDialogTest() : PartDesignTest("part_info_dialog") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(kPadD, ApShapeRectangle, 60000, 70000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kWidePadD, ApShapeRectangle, 80000, 70000, 0, 0));
         m_table->GetLayer(0)->Type = LT_TOP;
-        m_chip = AddFootprint("CHIP", kPadD, kPadD);
-        m_odd = AddFootprint("ODD", kPadD, kWidePadD);
+        m_chip = AddFootprint("CHIP", {{-100000, 0}, {100000, 0}}, {kPadD, kPadD});
+        m_odd = AddFootprint("ODD", {{-100000, 0}, {100000, 0}}, {kPadD, kWidePadD});
         m_res = m_chip->NewDevice("RES", "", "R");
         m_cap = m_chip->NewDevice("CAP", "", "C");
         HeadlessUiPort().Clear();
@@ -62,28 +54,7 @@ protected:
     {
         SetDeviceInfoWindow(nullptr);
         SetPartInfoWindow(nullptr);
-        SetPartCatalog(nullptr);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CFootPrint* AddFootprint(const char* name, int first, int second)
-    {
-        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = name;
-        std::vector<CPin> pins(2);
-        const int dcodes[] = {first, second};
-        for (size_t i = 0; i < 2; ++i) {
-            pins[i].name = StringId(std::to_string(i + 1));
-            pins[i].location = TPt<int>(i == 0 ? -100000 : 100000, 0);
-            pins[i].aperture = pins[i].placedAperture = dcodes[i];
-        }
-        fp->SetPins(std::move(pins));
-        return library.AddFootPrint(std::move(fp));
+        PartDesignTest::TearDown();
     }
     std::vector<CDbFlash*> Pads(const CFootPrint& fp, int x)
     {
@@ -110,10 +81,6 @@ protected:
         return out;
     }
 
-    pxtest::TempFolder m_folder{"part_info_dialog"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CPartGeometryProvider m_geometry;
     CFootPrint* m_chip = nullptr;
     CFootPrint* m_odd = nullptr;
     CDevice* m_res = nullptr;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "apertures/CustomAp.h"
@@ -22,57 +23,13 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
 // Footprint 3 "R2": pins "1" at (-6,000, 0) and "2" at (6,000, 0), 4,000 square pads, its device
 // 5. Footprint 8 "R2B": the same pins, its device also numbered 5 (as a design writer may give).
-const char* const kLibrary = "$FootPrintLibrary\n"
-                             "\t$FootPrint\n"
-                             "\t\tId\t3\n"
-                             "\t\tName\t\"R2\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "\t$FootPrint\n"
-                             "\t\tId\t8\n"
-                             "\t\tName\t\"R2B\"\n"
-                             "\t\tCentroid\t0 0\n"
-                             "\t\t$Pin\t\"1\"\n"
-                             "\t\t\tLocation\tffffe890 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Pin\t\"2\"\n"
-                             "\t\t\tLocation\t1770 0\n"
-                             "\t\t\tDrillSize\t0\n"
-                             "\t\t\tAperture\tRectangle\tfa0 fa0\tSMT\t0\tfa0 fa0\n"
-                             "\t\t\tMountType\tSURFACE\n"
-                             "\t\t$End\n"
-                             "\t\t$Device\n"
-                             "\t\t\tId\t5\n"
-                             "\t\t\tName\t\"R2B_Device\"\n"
-                             "\t\t$End\n"
-                             "\t$End\n"
-                             "$End\n";
+const std::string kLibrary = "$FootPrintLibrary\n" + assemblytest::TwoPadFootprintSection("3", "R2") +
+    assemblytest::TwoPadFootprintSection("8", "R2B") + "$End\n";
 
 bool ReadRecordSection(CPartBlock& part, const std::string& text)
 {
@@ -87,58 +44,23 @@ bool ReadRecordSection(CPartBlock& part, const std::string& text)
     });
 }
 
-class PartRecordTest : public ::testing::Test {
+class PartRecordTest : public assemblytest::PartDesignTest {
 protected:
+    PartRecordTest() : PartDesignTest("part_record", {.catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeSquare, 4000, 4000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (int i = 0; i < 4; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
-        CApTextFile file(std::string(kLibrary).substr(std::string(kLibrary).find('\n') + 1));
-        const tagFPREADRESULT read = ReadFootPrintLibrarySection(GetFootPrintLibrary(*m_table), file);
-        ASSERT_TRUE(read.ok) << read.line << ": " << read.why;
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT});
+        ReadLibrary(kLibrary);
     }
-    void TearDown() override
-    {
-        SetNoBottomMirroring(false);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CDbItem* Flash(int layer, int x, int y)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(TPt<int>(x, y), 10, 0, 0, 0, false));
-        return l->GetSlot(l->GetSlotCount() - 1)->item;
-    }
+    CDbItem* Flash(int layer, int x, int y) { return PartDesignTest::Flash(layer, TPt<int>(x, y), 10); }
     CFootPrint* Footprint(int number)
     {
         for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
             if (fp && fp->number == number)
                 return fp.get();
         return nullptr;
-    }
-    CPartBlock* Keep(std::unique_ptr<CPartBlock> part)
-    {
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
     }
     CPartBlock* ReadPart(const std::string& lines)
     {
@@ -159,12 +81,6 @@ protected:
         part->SetPins(pins);
         return Keep(std::move(part));
     }
-
-    pxtest::TempFolder m_folder{"part_record"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[4] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -25,9 +26,7 @@
 #include "model/PartBlock.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
-#include "support/CleanSession.h"
 #include "support/ShownTexts.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -48,20 +47,13 @@ std::string FileText(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-class PartReportTest : public ::testing::Test {
+class PartReportTest : public assemblytest::PartDesignTest {
 protected:
+    PartReportTest() : PartDesignTest("part_report", {.geometry = false, .catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        m_table->GetLayer(0)->Type = LT_TOP;
-        m_table->GetLayer(1)->Type = LT_BOTTOM;
-        m_table->GetLayer(2)->Type = LT_INNER;
-        SetCurrentLayerTable(m_table.get());
+        PartDesignTest::SetUp();
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_INNER});
         CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
         CFootPrint* r = library.NewFootPrint();
         r->name = "R0603";
@@ -77,14 +69,6 @@ protected:
         m_soic = u->number;
         m_opamp = u->NewDevice("OPAMP", "PN-8")->number;
     }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
     CPartBlock* AddPart(const std::string& refDes, int footprint, int device, bool top = true,
                         int mount = PART_MOUNT_SMT)
     {
@@ -95,11 +79,7 @@ protected:
         part->DeviceId = static_cast<uint32_t>(device);
         part->Top = top;
         part->MountType = mount;
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
+        return Keep(std::move(part));
     }
     std::vector<std::string> Column(const CPartReportModel& m, int column)
     {
@@ -109,9 +89,6 @@ protected:
         return out;
     }
 
-    pxtest::TempFolder m_folder{"part_report"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
     int m_resistor = 0, m_res10k = 0, m_res22k = 0, m_capacitor = 0, m_cap = 0, m_soic = 0, m_opamp = 0;
 };
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -28,8 +29,6 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
@@ -39,53 +38,17 @@ constexpr int kTop = 0, kBottom = 1;
 // Where the pads lie: the footprint placed at the angle (mirrored in x first) around (50000, 40000).
 const TPt<int> kAt(50000, 40000);
 
-class PinOrderTest : public ::testing::Test {
+class PinOrderTest : public assemblytest::PartDesignTest {
 protected:
+    PinOrderTest() : PartDesignTest("pin_order", {.catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(10, ApShapeRound, 1000, 1000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (int i = 0; i < 4; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
-        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = "L4";
-        std::vector<CPin> pins(4);
-        for (size_t i = 0; i < pins.size(); ++i) {
-            pins[i].name = StringId(std::to_string(i + 1));
-            pins[i].location = kPins[i];
-            pins[i].aperture = pins[i].placedAperture = 10;
-        }
-        fp->SetPins(std::move(pins));
-        m_fp = library.AddFootPrint(std::move(fp));
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT});
+        m_fp = AddFootprint("L4", {std::begin(kPins), std::end(kPins)}, {10});
     }
-    void TearDown() override
-    {
-        SetPartCatalog(nullptr);
-        SetNoBottomMirroring(false);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CDbItem* Flash(int layer, const TPt<int>& at)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(at, 10, 0, 0, 0, false));
-        return l->GetSlot(l->GetSlotCount() - 1)->item;
-    }
+    CDbItem* Flash(int layer, const TPt<int>& at) { return PartDesignTest::Flash(layer, at, 10); }
     // Flash k lies under pin k of the placed footprint.
     std::vector<CDbItem*> PlacedFlashes(int layer, int angle, bool mirror)
     {
@@ -98,20 +61,7 @@ protected:
         }
         return flashes;
     }
-    CPartBlock* Keep(std::unique_ptr<CPartBlock> part)
-    {
-        CPartBlock* kept = part.release();
-        m_table->RegisterBlock(kept);
-        CDbInstance instance(kept);
-        m_table->AddInstanceItem(kept, instance);
-        return kept;
-    }
 
-    pxtest::TempFolder m_folder{"pin_order"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[4] = {};
-    CPartGeometryProvider m_geometry;
     CFootPrint* m_fp = nullptr;
 };
 

@@ -12,11 +12,11 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "analysis/AnalysisError.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
-#include "core/Exceptions.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/devices/DeviceDialogs.h"
@@ -25,6 +25,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/parts/PartRecord.h"
+#include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/TPt.h"
 #include "core/Transform.h"
@@ -38,8 +39,6 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace selectfp_test {
 
@@ -59,62 +58,28 @@ bool Logged(const std::string& text)
     return false;
 }
 
-class SelectFootprintTest : public ::testing::Test {
+class SelectFootprintTest : public assemblytest::PartDesignTest {
 protected:
+    SelectFootprintTest() : PartDesignTest("select_footprint", {.designApertures = true, .intrinsics = true}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
+        PartDesignTest::SetUp();
         HeadlessUiPort().Clear();
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        SetDesignApertureList(&m_apertures);
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
         ASSERT_TRUE(m_apertures.SetShape(kPadD, ApShapeRectangle, 60000, 70000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kPadTurnedD, ApShapeRectangle, 70000, 60000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT};
-        for (int i = 0; i < 4; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-        }
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_PASTE_TOP, LT_PASTE_BOT});
     }
     void TearDown() override
     {
         GetDesignEnv().MacroRunning = 0;
-        SetPartCatalog(nullptr);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        SetDesignApertureList(nullptr);
         HeadlessUiPort().Clear();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
-    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
-        return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
+        PartDesignTest::TearDown();
     }
     // The pattern's pads placed at the angle (mirrored in x first) around the point, in pin order.
     std::vector<CDbFlash*> Place(int layer, const TPt<int>& at, int angle, bool mirror)
     {
-        const CTransform place(at, angle, mirror, false);
-        const int dcode = angle % 180000 == 0 ? kPadD : kPadTurnedD;
-        std::vector<CDbFlash*> flashes;
-        for (const TPt<int>& pin : kPins) {
-            TPt<int> p = pin;
-            place.Transform(p);
-            flashes.push_back(Flash(layer, p, dcode));
-        }
-        return flashes;
+        return PlacePads(layer, {std::begin(kPins), std::end(kPins)}, at, angle, mirror, kPadD, kPadTurnedD);
     }
-    std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     CFootPrintLibrary& Library() { return GetFootPrintLibrary(*m_table); }
     std::vector<std::string> MessageTexts() const
     {
@@ -123,12 +88,6 @@ protected:
             texts.push_back(m.request.caption + ": " + m.request.text);
         return texts;
     }
-
-    pxtest::TempFolder m_folder{"select_footprint"};
-    CApertureList m_apertures{true};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[4] = {};
-    CPartGeometryProvider m_geometry;
 };
 
 SelectFootprintSettings NoPrompts()

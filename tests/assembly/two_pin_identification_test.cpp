@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "PartDesignFixture.h"
 #include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -39,8 +40,6 @@
 #include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace twopin_test {
 
@@ -51,64 +50,32 @@ constexpr int kSilkLine = 24;  // round 0.1 mm
 constexpr int kTop = 0, kBottom = 1, kSilkTop = 2;
 constexpr int kPitch = 150000;
 
-class TwoPinTest : public ::testing::Test {
+class TwoPinTest : public assemblytest::PartDesignTest {
 protected:
+    TwoPinTest() : PartDesignTest("two_pin_identification") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
+        PartDesignTest::SetUp();
         HeadlessUiPort().Clear();
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
         ASSERT_TRUE(m_apertures.SetShape(kPad, ApShapeRectangle, 60000, 70000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kPadUp, ApShapeRectangle, 70000, 60000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kRound, ApShapeRound, 30000, 30000, 0, 0));
         ASSERT_TRUE(m_apertures.SetShape(kSilkLine, ApShapeRound, 10000, 10000, 0, 0));
-        const int types[] = {LT_TOP, LT_BOTTOM, LT_SILK_TOP};
-        for (int i = 0; i < 3; ++i) {
-            m_layers[i] = m_table->GetLayer(i);
-            m_layers[i]->Type = types[i];
-            m_layers[i]->Visibility = 1;
-        }
+        TypeLayers({LT_TOP, LT_BOTTOM, LT_SILK_TOP});
+        for (CLayer* layer : m_layers)
+            layer->Visibility = 1;
         m_fp = AddTwoPin("R0603", kPitch);
     }
     void TearDown() override
     {
         HeadlessUiPort().Clear();
-        SetPartCatalog(nullptr);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
+        PartDesignTest::TearDown();
     }
     CFootPrint* AddTwoPin(const char* name, int distance, int dcode = kPad)
     {
-        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = name;
-        std::vector<CPin> pins(2);
-        for (size_t i = 0; i < pins.size(); ++i) {
-            pins[i].name = StringId(std::to_string(i + 1));
-            pins[i].location = TPt<int>(static_cast<int>(i) * distance, 0);
-            pins[i].aperture = pins[i].placedAperture = dcode;
-        }
-        fp->SetPins(std::move(pins));
-        fp->selected = 1;
-        return library.AddFootPrint(std::move(fp));
+        return AddFootprint(name, {{0, 0}, {distance, 0}}, {dcode}, true);
     }
-    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode = kPad)
-    {
-        CLayer* l = m_layers[layer];
-        EXPECT_TRUE(l->AddFlash(at, dcode, 0, 0, 0, false));
-        return static_cast<CDbFlash*>(l->GetSlot(l->GetSlotCount() - 1)->item);
-    }
+    CDbFlash* Flash(int layer, const TPt<int>& at, int dcode = kPad) { return PartDesignTest::Flash(layer, at, dcode); }
     void SilkLine(const TPt<int>& a, const TPt<int>& b)
     {
         EXPECT_TRUE(m_layers[kSilkTop]->AddDraw(a, b, kSilkLine, 0, 0, 0, false));
@@ -121,7 +88,6 @@ protected:
         poly.SetDCode(kSilkLine);
         EXPECT_TRUE(m_layers[kSilkTop]->AddItem(&poly, 0, false, false));
     }
-    std::vector<CPartBlock*> Parts() const { return m_table->GetPartBlocks(); }
     CFP2PinsSet CollectOnTop(CFootPrint& fp, int tolerance = 2540, bool silk = false)
     {
         CFP2PinsSet set;
@@ -137,11 +103,6 @@ protected:
         return n;
     }
 
-    pxtest::TempFolder m_folder{"two_pin_identification"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CLayer* m_layers[3] = {};
-    CPartGeometryProvider m_geometry;
     CFootPrint* m_fp = nullptr;
 };
 

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AssemblyUiApp.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
@@ -20,20 +21,7 @@
 
 namespace {
 
-struct DeviceUiApp {
-    DeviceUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class DeviceInfoWindowTest : public DeviceUiApp, public ::testing::Test {
+class DeviceInfoWindowTest : public assemblyuitest::AssemblyUiApp, public ::testing::Test {
 protected:
     void SetUp() override
     {

@@ -8,6 +8,7 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include "AssemblyUiApp.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "core/Session.h"
@@ -17,20 +18,7 @@
 
 namespace {
 
-struct AssemblyUiApp {
-    AssemblyUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class FootPrintLoadConflictWindowTest : public AssemblyUiApp, public ::testing::Test {
+class FootPrintLoadConflictWindowTest : public assemblyuitest::AssemblyUiApp, public ::testing::Test {
 protected:
     void SetUp() override { pxtest::StartCleanSession(m_folder); }
     void TearDown() override

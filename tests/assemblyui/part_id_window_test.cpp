@@ -12,7 +12,9 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include "AssemblyUiApp.h"
 #include "apertures/ApertureList.h"
+#include "assembly/PartDesignFixture.h"
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/ui/PartIdWindow.h"
@@ -24,52 +26,23 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
 #include "support/ShownTexts.h"
-#include "support/TempFolder.h"
 
 namespace partidwindow_test {
 
-struct PartIdUiApp {
-    PartIdUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
-class PartIdWindowTest : public PartIdUiApp, public ::testing::Test {
+class PartIdWindowTest : public assemblyuitest::AssemblyUiApp, public assemblytest::PartDesignTest {
 protected:
+    PartIdWindowTest() : PartDesignTest("part_id_window", {.geometry = false, .catalog = false}) {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        SetDesignLayers(&LayerTableDesignLayers());
+        PartDesignTest::SetUp();
         m_apertures.SetShape(10, 1, 10000, 10000, 0, 0);
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
         for (int i = 0; i < 6; ++i)
             m_table->GetLayer(i)->Type = LT_UNDEFINED;
         m_table->GetLayer(0)->Type = LT_TOP;
         for (int i : {0, 2})
             m_table->GetLayer(i)->AddFlash(TPt<int>(1000, 1000), 10, 0, 0, 0, false);
     }
-    void TearDown() override
-    {
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-    }
-    pxtest::TempFolder m_folder{"part_id_window"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
 };
 
 TEST_F(PartIdWindowTest, WidgetsFollowTheModelAndOkIsRefusedUntilItPasses)

@@ -13,8 +13,10 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include "AssemblyUiApp.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/PartDesignFixture.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartInfoDialog.h"
@@ -31,54 +33,22 @@
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "platform/UiPort.h"
-#include "support/CleanSession.h"
-#include "support/TempFolder.h"
 
 namespace {
 
-struct PartInfoUiApp {
-    PartInfoUiApp()
-    {
-        static int argc = 1;
-        static char name[] = "assemblyui_tests";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance()) {
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-            new QApplication(argc, argv);
-        }
-    }
-};
-
 constexpr int kChipPadD = 11;
 
-class PartInfoWindowTest : public PartInfoUiApp, public ::testing::Test {
+class PartInfoWindowTest : public assemblyuitest::AssemblyUiApp, public assemblytest::PartDesignTest {
 protected:
+    PartInfoWindowTest() : PartDesignTest("part-info-window") {}
     void SetUp() override
     {
-        pxtest::StartCleanSession(m_folder);
-        ResetPartIdCounter();
-        SetDesignLayers(&LayerTableDesignLayers());
-        m_table = std::make_unique<CLayerTable>(&m_apertures);
-        m_table->Reset(0);
-        m_table->InitAllLayers(false);
-        SetCurrentLayerTable(m_table.get());
-        SetPartGeometry(&m_geometry);
-        SetPartCatalog(&FootPrintCatalog());
+        PartDesignTest::SetUp();
         ASSERT_TRUE(m_apertures.SetShape(kChipPadD, ApShapeRectangle, 60000, 70000, 0, 0));
-        m_table->GetLayer(0)->Type = LT_TOP;
-        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
-        auto fp = std::make_unique<CFootPrint>(&library);
-        fp->name = "CHIP";
-        std::vector<CPin> pins(2);
-        for (size_t i = 0; i < 2; ++i) {
-            pins[i].name = StringId(std::to_string(i + 1));
-            pins[i].location = TPt<int>(i == 0 ? -100000 : 100000, 0);
-            pins[i].aperture = pins[i].placedAperture = kChipPadD;
-            EXPECT_TRUE(m_table->GetLayer(0)->AddFlash(pins[i].location, kChipPadD, 0, 0, 0, false));
-            m_pads.push_back(static_cast<CDbFlash*>(m_table->GetLayer(0)->GetSlot(static_cast<int64_t>(i))->item));
-        }
-        fp->SetPins(std::move(pins));
-        m_fp = library.AddFootPrint(std::move(fp));
+        TypeLayers({LT_TOP});
+        m_fp = AddFootprint("CHIP", {{-100000, 0}, {100000, 0}}, {kChipPadD});
+        for (const CPin& pin : m_fp->pins)
+            m_pads.push_back(Flash(0, pin.location, kChipPadD));
         m_device = m_fp->NewDevice("RES", "", "R");
         auto* other = new CPartBlock(m_table.get());
         other->Id = TakeNextPartId();
@@ -86,21 +56,7 @@ protected:
         m_table->RegisterBlock(other);
         HeadlessUiPort().Clear();
     }
-    void TearDown() override
-    {
-        SetPartCatalog(nullptr);
-        SetPartGeometry(nullptr);
-        SetCurrentLayerTable(nullptr);
-        m_table.reset();
-        ResetSession();
-        SetDesignLayers(nullptr);
-        ResetPartIdCounter();
-    }
 
-    pxtest::TempFolder m_folder{"part-info-window"};
-    CApertureList m_apertures{false};
-    std::unique_ptr<CLayerTable> m_table;
-    CPartGeometryProvider m_geometry;
     CFootPrint* m_fp = nullptr;
     CDevice* m_device = nullptr;
     std::vector<CDbFlash*> m_pads;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "FakeDesign.h"
 #include "apertures/Aperture.h"
 #include "appsvc/PromptLine.h"
@@ -99,6 +101,29 @@ TEST_F(BrowseTest, SetKinds)
     EXPECT_EQ(Wanted(f.kinds), (std::vector<int>{3}));
     f.SetKinds({-1});
     EXPECT_EQ(Wanted(f.kinds).size(), 12u);
+}
+
+TEST_F(BrowseTest, AFilterWithoutLayersTakesTheGivenOneWhenItHasIt)
+{
+    struct Case {
+        const char* what;
+        std::vector<int> layers;
+        int take;
+        std::vector<int> expected;
+    } cases[] = {
+        {"none: taken", {0, 0, 0, 0}, 2, {0, 0, 1, 0}},
+        {"none: the first", {0, 0, 0, 0}, 0, {1, 0, 0, 0}},
+        {"none: the last", {0, 0, 0, 0}, 3, {0, 0, 0, 1}},
+        {"none: one past the last", {0, 0, 0, 0}, 4, {0, 0, 0, 0}},
+        {"none: no layer", {0, 0, 0, 0}, -1, {0, 0, 0, 0}},
+        {"one already", {0, 1, 0, 0}, 2, {0, 1, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        CSelectFilter f;
+        f.layers = c.layers;
+        f.TakeLayerWhenNone(c.take);
+        EXPECT_EQ(f.layers, c.expected) << c.what;
+    }
 }
 
 TEST_F(BrowseTest, TextSetters)
