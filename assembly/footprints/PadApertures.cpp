@@ -1,7 +1,9 @@
 #include "assembly/footprints/PadApertures.h"
 
 #include <cstdlib>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -325,14 +327,44 @@ bool SizesAgreeAt(const CAperture& pin, const CAperture& flash, int angle, int t
            std::abs(static_cast<long long>(pin.GetHeight()) - fh) < tolerance;
 }
 
+// The apertures by address, checked against their shape, size and turn so that an aperture
+// changed in place is not answered from an old result.
+using ShapeMatchKey = std::tuple<const CAperture*, const CAperture*, int, int, int, int, int, int, int, int, int, int>;
+std::map<ShapeMatchKey, bool>* g_shapeMatches = nullptr;
+
+ShapeMatchKey MakeShapeMatchKey(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
+{
+    return {&pin,
+            &flash,
+            angle,
+            tolerance,
+            static_cast<int>(pin.GetShapeType()),
+            pin.GetWidth(),
+            pin.GetHeight(),
+            pin.GetRotation(),
+            static_cast<int>(flash.GetShapeType()),
+            flash.GetWidth(),
+            flash.GetHeight(),
+            flash.GetRotation()};
+}
+
 // The true shape test: the flash turned back by the angle lies on the pin's pad.
 bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
 {
+    ShapeMatchKey key;
+    if (g_shapeMatches) {
+        key = MakeShapeMatchKey(pin, flash, angle, tolerance);
+        if (auto it = g_shapeMatches->find(key); it != g_shapeMatches->end())
+            return it->second;
+    }
     std::unique_ptr<CAperture> turned(flash.Clone());
     if (!turned)
         return false;
     turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
-    return OutlinesMatch(pin, *turned, tolerance);
+    const bool matches = OutlinesMatch(pin, *turned, tolerance);
+    if (g_shapeMatches)
+        g_shapeMatches->emplace(key, matches);
+    return matches;
 }
 
 }  // namespace
@@ -473,4 +505,15 @@ TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle)
     turned->SetRotation(ReduceTurn(static_cast<long long>(ap->GetRotation()) + angle));
     const TRct<int> box = turned->GetOutlineExtents();
     return TPt<int>(box.Width(), box.Height());
+}
+
+CShapeMatchRun::CShapeMatchRun() : m_previous(g_shapeMatches), m_results(new std::map<ShapeMatchKey, bool>)
+{
+    g_shapeMatches = static_cast<std::map<ShapeMatchKey, bool>*>(m_results);
+}
+
+CShapeMatchRun::~CShapeMatchRun()
+{
+    delete static_cast<std::map<ShapeMatchKey, bool>*>(m_results);
+    g_shapeMatches = static_cast<std::map<ShapeMatchKey, bool>*>(m_previous);
 }

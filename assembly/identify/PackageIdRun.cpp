@@ -23,6 +23,7 @@
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PadApertures.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
@@ -202,6 +203,7 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
         // pads of the other layers are bound through one index per layer.
         CRefDesScope numbering(design);
         const CPadBindingRun binding;
+        const CShapeMatchRun shapes;
         if (BuildPackageDefinitions(set, settings.tolerance)) {
             std::vector<const CPackageDef*> twoPin;
             result.searched = RunPackageDefinitions(set, search, twoPin);
