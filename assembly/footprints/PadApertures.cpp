@@ -1,6 +1,7 @@
 #include "assembly/footprints/PadApertures.h"
 
 #include <cstdlib>
+#include <limits>
 #include <map>
 #include <memory>
 #include <tuple>
@@ -348,23 +349,33 @@ ShapeMatchKey MakeShapeMatchKey(const CAperture& pin, const CAperture& flash, in
             flash.GetRotation()};
 }
 
+// The answer of test for the pair, from the run's results when a run is open.
+template <class Test>
+bool RememberedShapeMatch(const CAperture& pin, const CAperture& flash, int angle, int tolerance, Test test)
+{
+    if (!g_shapeMatches)
+        return test();
+    const ShapeMatchKey key = MakeShapeMatchKey(pin, flash, angle, tolerance);
+    if (auto it = g_shapeMatches->find(key); it != g_shapeMatches->end())
+        return it->second;
+    const bool matches = test();
+    g_shapeMatches->emplace(key, matches);
+    return matches;
+}
+
+// Outside any turn: the untouched outlines compared.
+constexpr int kOutlinesAsTheyAre = std::numeric_limits<int>::min();
+
 // The true shape test: the flash turned back by the angle lies on the pin's pad.
 bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
 {
-    ShapeMatchKey key;
-    if (g_shapeMatches) {
-        key = MakeShapeMatchKey(pin, flash, angle, tolerance);
-        if (auto it = g_shapeMatches->find(key); it != g_shapeMatches->end())
-            return it->second;
-    }
-    std::unique_ptr<CAperture> turned(flash.Clone());
-    if (!turned)
-        return false;
-    turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
-    const bool matches = OutlinesMatch(pin, *turned, tolerance);
-    if (g_shapeMatches)
-        g_shapeMatches->emplace(key, matches);
-    return matches;
+    return RememberedShapeMatch(pin, flash, angle, tolerance, [&] {
+        std::unique_ptr<CAperture> turned(flash.Clone());
+        if (!turned)
+            return false;
+        turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
+        return OutlinesMatch(pin, *turned, tolerance);
+    });
 }
 
 }  // namespace
@@ -398,7 +409,9 @@ bool CPin::ApertureMatches(const CApertureList& apertures, const CAperture& flas
     if (p->IsCustom() || flash.IsCustom()) {
         if (!GetCheckCustomsVsIntrinsics() && !(p->IsCustom() && flash.IsCustom()))
             return false;
-        return p->IsCustom() ? OutlinesMatch(*p, flash, tolerance) : OutlinesMatch(flash, *p, tolerance);
+        return RememberedShapeMatch(*p, flash, kOutlinesAsTheyAre, tolerance, [&] {
+            return p->IsCustom() ? OutlinesMatch(*p, flash, tolerance) : OutlinesMatch(flash, *p, tolerance);
+        });
     }
     int pk = 0, fk = 0, ps = 0, fs = 0;
     std::uint32_t pm = 0, fm = 0;
