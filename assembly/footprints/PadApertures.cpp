@@ -1,7 +1,10 @@
 #include "assembly/footprints/PadApertures.h"
 
 #include <cstdlib>
+#include <limits>
+#include <map>
 #include <memory>
+#include <tuple>
 
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
@@ -325,14 +328,54 @@ bool SizesAgreeAt(const CAperture& pin, const CAperture& flash, int angle, int t
            std::abs(static_cast<long long>(pin.GetHeight()) - fh) < tolerance;
 }
 
+// The apertures by address, checked against their shape, size and turn so that an aperture
+// changed in place is not answered from an old result.
+using ShapeMatchKey = std::tuple<const CAperture*, const CAperture*, int, int, int, int, int, int, int, int, int, int>;
+std::map<ShapeMatchKey, bool>* g_shapeMatches = nullptr;
+
+ShapeMatchKey MakeShapeMatchKey(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
+{
+    return {&pin,
+            &flash,
+            angle,
+            tolerance,
+            static_cast<int>(pin.GetShapeType()),
+            pin.GetWidth(),
+            pin.GetHeight(),
+            pin.GetRotation(),
+            static_cast<int>(flash.GetShapeType()),
+            flash.GetWidth(),
+            flash.GetHeight(),
+            flash.GetRotation()};
+}
+
+// The answer of test for the pair, from the run's results when a run is open.
+template <class Test>
+bool RememberedShapeMatch(const CAperture& pin, const CAperture& flash, int angle, int tolerance, Test test)
+{
+    if (!g_shapeMatches)
+        return test();
+    const ShapeMatchKey key = MakeShapeMatchKey(pin, flash, angle, tolerance);
+    if (auto it = g_shapeMatches->find(key); it != g_shapeMatches->end())
+        return it->second;
+    const bool matches = test();
+    g_shapeMatches->emplace(key, matches);
+    return matches;
+}
+
+// Outside any turn: the untouched outlines compared.
+constexpr int kOutlinesAsTheyAre = std::numeric_limits<int>::min();
+
 // The true shape test: the flash turned back by the angle lies on the pin's pad.
 bool TrueShapeMatches(const CAperture& pin, const CAperture& flash, int angle, int tolerance)
 {
-    std::unique_ptr<CAperture> turned(flash.Clone());
-    if (!turned)
-        return false;
-    turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
-    return OutlinesMatch(pin, *turned, tolerance);
+    return RememberedShapeMatch(pin, flash, angle, tolerance, [&] {
+        std::unique_ptr<CAperture> turned(flash.Clone());
+        if (!turned)
+            return false;
+        turned->SetRotation(ReduceTurn(static_cast<long long>(flash.GetRotation()) - angle));
+        return OutlinesMatch(pin, *turned, tolerance);
+    });
 }
 
 }  // namespace
@@ -366,7 +409,9 @@ bool CPin::ApertureMatches(const CApertureList& apertures, const CAperture& flas
     if (p->IsCustom() || flash.IsCustom()) {
         if (!GetCheckCustomsVsIntrinsics() && !(p->IsCustom() && flash.IsCustom()))
             return false;
-        return p->IsCustom() ? OutlinesMatch(*p, flash, tolerance) : OutlinesMatch(flash, *p, tolerance);
+        return RememberedShapeMatch(*p, flash, kOutlinesAsTheyAre, tolerance, [&] {
+            return p->IsCustom() ? OutlinesMatch(*p, flash, tolerance) : OutlinesMatch(flash, *p, tolerance);
+        });
     }
     int pk = 0, fk = 0, ps = 0, fs = 0;
     std::uint32_t pm = 0, fm = 0;
@@ -473,4 +518,15 @@ TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle)
     turned->SetRotation(ReduceTurn(static_cast<long long>(ap->GetRotation()) + angle));
     const TRct<int> box = turned->GetOutlineExtents();
     return TPt<int>(box.Width(), box.Height());
+}
+
+CShapeMatchRun::CShapeMatchRun() : m_previous(g_shapeMatches), m_results(new std::map<ShapeMatchKey, bool>)
+{
+    g_shapeMatches = static_cast<std::map<ShapeMatchKey, bool>*>(m_results);
+}
+
+CShapeMatchRun::~CShapeMatchRun()
+{
+    delete static_cast<std::map<ShapeMatchKey, bool>*>(m_results);
+    g_shapeMatches = static_cast<std::map<ShapeMatchKey, bool>*>(m_previous);
 }

@@ -41,3 +41,18 @@ bool PointsMatch(const TPt<int>& a, const TPt<int>& b, bool swapped);
 // Width and height of a flash turned by the angle: its aperture's sizes when neither is turned,
 // else the box of its outline turned; 0 x 0 without an aperture.
 TPt<int> GetFlashSizeAt(const CDbItem& flash, int angle);
+
+// While one lives (an identification run), the true shape test of a pin's pad against a flash's
+// aperture at an angle is answered once per pair of apertures: the polygon comparison behind it
+// is the same for every pad of a D-code. The apertures must not be deleted meanwhile.
+class CShapeMatchRun {
+public:
+    CShapeMatchRun();
+    ~CShapeMatchRun();
+    CShapeMatchRun(const CShapeMatchRun&) = delete;
+    CShapeMatchRun& operator=(const CShapeMatchRun&) = delete;
+
+private:
+    void* m_previous;
+    void* m_results;
+};

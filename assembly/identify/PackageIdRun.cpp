@@ -23,7 +23,10 @@
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PadApertures.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PadBinding.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
@@ -196,6 +199,11 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
     RememberPartCount(design);
     BeginAbortCheck(true);
     try {
+        // The run only adds parts: designators are counted on from the last one given, and the
+        // pads of the other layers are bound through one index per layer.
+        CRefDesScope numbering(design);
+        const CPadBindingRun binding;
+        const CShapeMatchRun shapes;
         if (BuildPackageDefinitions(set, settings.tolerance)) {
             std::vector<const CPackageDef*> twoPin;
             result.searched = RunPackageDefinitions(set, search, twoPin);

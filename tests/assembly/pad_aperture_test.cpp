@@ -442,3 +442,35 @@ TEST_F(PadApertureTest, FlashSizeAtAnAngle)
 }
 
 }  // namespace
+
+// An identification run remembers the true shape test per pair of apertures: each answer inside
+// the run is the one given outside it, whatever order the pairs come in, and an aperture resized
+// in place is tested again.
+TEST_F(PadApertureTest, RememberedShapeTestsAnswerAsFreshOnes)
+{
+    const CPin pin = PinWith(CApRectangle(kPadMm, 2 * kPadMm));
+    CApRectangle flash(kPadMm, 2 * kPadMm);
+    CApRectangle wider(kPadMm + 20000, 2 * kPadMm);
+    struct Case {
+        const CAperture* flash;
+        int angle;
+        int tolerance;
+        bool match;
+    };
+    const Case cases[] = {
+        {&flash, 0, 2540, true},        {&flash, 90000, 2540, false}, {&flash, 180000, 2540, true},
+        {&wider, 0, 2540, false},       {&wider, 0, 25400, true},     {&flash, 0, 2540, true},
+        {&wider, 0, 2540, false},       {&flash, 90000, 2540, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(pin.CanMatchFlashAperture(m_apertures, *c.flash, c.angle, c.tolerance), c.match)
+            << "outside a run, angle " << c.angle << " tolerance " << c.tolerance;
+    {
+        const CShapeMatchRun run;
+        for (const Case& c : cases)
+            EXPECT_EQ(pin.CanMatchFlashAperture(m_apertures, *c.flash, c.angle, c.tolerance), c.match)
+                << "inside a run, angle " << c.angle << " tolerance " << c.tolerance;
+        flash.SetSize(2 * kPadMm, 2 * kPadMm);
+        EXPECT_FALSE(pin.CanMatchFlashAperture(m_apertures, flash, 0, 2540)) << "resized in place";
+    }
+}
