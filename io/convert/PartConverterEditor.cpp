@@ -363,6 +363,34 @@ void CPartConverterEditor::ParseStatement(const std::string& statement, const st
     }
 }
 
+void CPartConverterEditor::LoadSampleFile(const std::string& path)
+{
+    lines.clear();
+    colours.clear();
+    const auto dot = path.find_last_of('.');
+    const auto slash = path.find_last_of('/');
+    sampleExtension = dot != std::string::npos && (slash == std::string::npos || dot > slash) ? path.substr(dot + 1) : "";
+    std::ifstream in(path, std::ios::binary);
+    if (path.empty() || !in)
+        return;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (kind == PartConverterKind::Bom)
+            std::erase(line, '\f');
+        else if (line.size() > 298)
+            line.resize(298);
+        for (char& c : line)
+            if (static_cast<unsigned char>(c) < ' ')
+                c = ' ';
+        while (!line.empty() && line.back() == ' ')
+            line.pop_back();
+        lines.push_back(std::move(line));
+        colours.push_back(0);
+    }
+}
+
 bool CPartConverterEditor::GetColumnText(const std::string& line, int column, const CPartLineFormat& format,
                                          std::string& text) const
 {

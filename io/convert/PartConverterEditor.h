@@ -71,6 +71,11 @@ public:
     // Opens the file; "Could not open converter file '<path>'" when it does not.
     void ReadConverterFile(const std::string& path);
 
+    // The sample list's lines (form feeds dropped in a BOM list; a centroid list's lines cut at
+    // 298 characters), other control characters as blanks, trailing blanks gone. A file that
+    // does not open gives none.
+    void LoadSampleFile(const std::string& path);
+
     bool GetColumnText(const std::string& line, int column, const CPartLineFormat& format, std::string& text) const;
     bool MatchLine(const CPartLineFormat& format, const std::string& line, int& side, int& sideText) const;
     void ConvertSample();

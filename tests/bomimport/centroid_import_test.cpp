@@ -255,3 +255,52 @@ TEST_F(CentroidImportTest, EverySharedListConvertsWithoutFailing)
 }
 
 }  // namespace centroidimport
+
+namespace {
+
+TEST(SavedConverterRegistration, ReplacesOrAppendsWhileThereIsRoom)
+{
+    struct Case {
+        std::size_t before;
+        bool present;
+        std::size_t after;
+        int index;
+    };
+    // 179 entries take one more, 180 none; an entry of the same name is replaced in its place.
+    const Case cases[] = {{0, false, 1, 0}, {179, false, 180, 179}, {180, false, 180, -1}, {180, true, 180, 3}};
+    for (const Case& c : cases) {
+        std::vector<BomConverterEntry> list;
+        for (std::size_t i = 0; i < c.before; ++i)
+            list.push_back({"conv " + std::to_string(i), "c" + std::to_string(i) + ".acr", -1});
+        if (c.present)
+            list[3] = {"new.acr", "old.acr", -1};
+        EXPECT_EQ(RegisterSavedConverter(list, "new.acr"), c.index) << c.before;
+        EXPECT_EQ(list.size(), c.after) << c.before;
+        if (c.index >= 0) {
+            EXPECT_EQ(list[static_cast<std::size_t>(c.index)].file, "new.acr");
+            EXPECT_EQ(list[static_cast<std::size_t>(c.index)].flag, 1);
+        }
+    }
+}
+
+}  // namespace
+
+// The editor's verdict on the converters of the folder, by bare file name.
+namespace centroidimport {
+TEST_F(CentroidImportTest, ConvertersTheEditorCanRead)
+{
+    Write(m_folder / "conv" + "/mixed.acr", "FORMAT_TOP:$refdes{8}T$rot\n");
+    EXPECT_TRUE(IsCentroidConverterEditable("spaced.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable("mixed.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable("absent.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable(""));
+    EXPECT_FALSE(IsBomConverterEditable(""));
+    ScanCentroidConverters();
+    CUseCentroidFileModel model;
+    model.selected = -1;
+    for (std::size_t i = 0; i < model.converters.size(); ++i)
+        if (model.converters[i] == "spaced.acr 1.0")
+            model.selected = static_cast<int>(i);
+    EXPECT_TRUE(model.EditEnabled());
+}
+}  // namespace centroidimport
