@@ -17,7 +17,7 @@
 
 namespace {
 
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString FormQ(const std::string& s) { return QString::fromStdString(s); }
 
 void Place(QWidget* w, const tagFORMRECT& r) { w->setGeometry(r.left, r.top, r.Width(), r.Height()); }
 
@@ -26,7 +26,7 @@ void Place(QWidget* w, const tagFORMRECT& r) { w->setGeometry(r.left, r.top, r.W
 CMacroFormDialog::CMacroFormDialog(CMacroForm& form, QWidget* parent) : QDialog(parent), m_form(form)
 {
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    setWindowTitle(Q(form.title));
+    setWindowTitle(FormQ(form.title));
     Build();
 }
 
@@ -48,7 +48,7 @@ void CMacroFormDialog::Build()
         std::vector<QWidget*> windows;
         switch (c.kind) {
         case kFormEdit: {
-            auto* e = new QLineEdit(Q(c.text), this);
+            auto* e = new QLineEdit(FormQ(c.text), this);
             windows.push_back(e);
             break;
         }
@@ -56,14 +56,14 @@ void CMacroFormDialog::Build()
             std::string joined;
             for (size_t i = 0; i < c.lines.size(); ++i)
                 joined += (i ? "\n" : "") + c.lines[i];
-            auto* e = new QPlainTextEdit(Q(joined), this);
+            auto* e = new QPlainTextEdit(FormQ(joined), this);
             windows.push_back(e);
             break;
         }
         case kFormDropList: {
             auto* b = new QComboBox(this);
             for (const auto& item : c.lines)
-                b->addItem(Q(item));
+                b->addItem(FormQ(item));
             b->setCurrentIndex(c.selected);
             windows.push_back(b);
             break;
@@ -73,7 +73,7 @@ void CMacroFormDialog::Build()
             l->setSelectionMode(c.singleSelection ? QAbstractItemView::SingleSelection
                                                   : QAbstractItemView::MultiSelection);
             for (const auto& item : c.lines)
-                l->addItem(Q(item));
+                l->addItem(FormQ(item));
             for (int p : c.selectedPositions) {
                 if (p >= 0 && p < l->count())
                     l->item(p)->setSelected(true);
@@ -84,7 +84,7 @@ void CMacroFormDialog::Build()
             break;
         }
         case kFormButton: {
-            auto* b = new QPushButton(Q(c.text), this);
+            auto* b = new QPushButton(FormQ(c.text), this);
             b->setDefault(c.isDefault);
             b->setAutoDefault(false);
             connect(b, &QPushButton::clicked, this, [this, &c] {
@@ -95,13 +95,13 @@ void CMacroFormDialog::Build()
             break;
         }
         case kFormStatic: {
-            auto* l = new QLabel(Q(c.text), this);
+            auto* l = new QLabel(FormQ(c.text), this);
             l->setAlignment((c.rightAligned ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignTop);
             windows.push_back(l);
             break;
         }
         case kFormFileBrowser: {
-            auto* e = new QLineEdit(Q(c.DisplayText()), this);
+            auto* e = new QLineEdit(FormQ(c.DisplayText()), this);
             e->setReadOnly(true);
             e->setFocusPolicy(Qt::NoFocus);
             auto* b = new QPushButton(QStringLiteral("..."), this);
@@ -112,7 +112,7 @@ void CMacroFormDialog::Build()
             break;
         }
         case kFormCheckBox: {
-            auto* b = new QCheckBox(Q(c.text), this);
+            auto* b = new QCheckBox(FormQ(c.text), this);
             b->setChecked(c.checked);
             b->setLayoutDirection(c.textLeft ? Qt::RightToLeft : Qt::LeftToRight);
             windows.push_back(b);
@@ -122,7 +122,7 @@ void CMacroFormDialog::Build()
             auto* group = new QButtonGroup(this);
             for (int i = 0; i < c.buttonCount; ++i) {
                 const std::string label = static_cast<size_t>(i) < c.lines.size() ? c.lines[static_cast<size_t>(i)] : "";
-                auto* r = new QRadioButton(Q(label), this);
+                auto* r = new QRadioButton(FormQ(label), this);
                 r->setLayoutDirection(c.textLeft ? Qt::RightToLeft : Qt::LeftToRight);
                 group->addButton(r, i);
                 r->setChecked(i == c.selected);
@@ -185,7 +185,7 @@ void CMacroFormDialog::Browse(CFormControl& c)
         }
     }
     if (auto* field = qobject_cast<QLineEdit*>(Window(c.id)))
-        field->setText(Q(c.DisplayText()));
+        field->setText(FormQ(c.DisplayText()));
 }
 
 void CMacroFormDialog::ReadBack()

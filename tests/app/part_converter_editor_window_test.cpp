@@ -1,0 +1,106 @@
+// The BOM and centroid converter editors' window on the offscreen platform: the settings reach
+// the model and the preview, a failed save keeps the window open, and Use Centroid File opens it.
+#include <gtest/gtest.h>
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTableWidget>
+
+#include <filesystem>
+#include <fstream>
+
+#include "QtWidgetsApp.h"
+#include "app/CentroidImportWindows.h"
+#include "app/PartConverterEditorWindow.h"
+#include "appsvc/Options.h"
+#include "core/Session.h"
+#include "io/import/bom/CentroidImport.h"
+#include "support/CleanSession.h"
+#include "support/ShownTexts.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class PartConverterEditorWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"part-converter-editor-window"};
+};
+
+TEST_F(PartConverterEditorWindowTest, SettingsReachThePreview)
+{
+    CPartConverterEditor model(PartConverterKind::Centroid);
+    model.lines = {"C1,CAP,P1,90,T,1,2", "R1 RES P2 0 B 3 4"};
+    model.colours.assign(2, 0);
+    CPartConverterEditorWindow window(model, m_folder.Path(), "", nullptr);
+    EXPECT_EQ(window.windowTitle().toStdString(), "Create Centroid File Converter");
+    EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched centroids:  1");
+    EXPECT_EQ(window.Preview().item(0, 0)->text().toStdString(), "R1");
+    window.Delimiters().button(1)->click();
+    EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched centroids:  1");
+    EXPECT_EQ(window.Preview().item(0, 0)->text().toStdString(), "C1");
+    EXPECT_EQ(window.Samples().columnCount(), 7);
+    window.HeaderLines().setValue(1);
+    EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched centroids:  0");
+}
+
+TEST_F(PartConverterEditorWindowTest, AFailedSaveIsToldAndTheWindowStays)
+{
+    CPartConverterEditor model(PartConverterKind::Bom);
+    CPartConverterEditorWindow window(model, m_folder.Path(), "", nullptr);
+    EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched BOM Entries:  0");
+    pxtest::TakeShownTexts();
+    const std::string bad = m_folder / "missing/b.acr";
+    EXPECT_FALSE(window.SaveTo(bad));
+    EXPECT_EQ(pxtest::TakeShownTexts(), std::vector<std::string>{"Could not write converter file '" + bad + "'"});
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_TRUE(window.SavedFileName().empty());
+    EXPECT_TRUE(window.SaveTo(m_folder / "b.acr"));
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(window.SavedFileName(), "b.acr");
+}
+
+TEST_F(PartConverterEditorWindowTest, UseCentroidFileOpensTheEditorAndSelectsWhatItSaved)
+{
+    std::filesystem::create_directories(m_folder / "conv");
+    Options().paths.SetText("Centroid Converters", m_folder / "conv");
+    const std::string list = m_folder / "board.csv";
+    std::ofstream(list) << "C1,CAP,P1,90,T,1,2\n";
+    CentroidConverterList().clear();
+    CUseCentroidFileModel model;
+    CUseCentroidFileWindow window(model, nullptr);
+    window.ListBox().setText(QString::fromStdString(list));
+    bool shown = false;
+    window.SetEditorShown([&](CPartConverterEditorWindow& editor) {
+        shown = true;
+        editor.Delimiters().button(1)->click();
+        EXPECT_EQ(editor.MatchedLabel().text().toStdString(), "Matched centroids:  1");
+        EXPECT_TRUE(editor.SaveTo(m_folder / "conv/made.acr"));
+    });
+    window.NewButton().click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window.ConverterBox().currentText().toStdString(), "made.acr");
+    EXPECT_TRUE(IsCentroidConverterEditable("made.acr"));
+
+    // Edit reads the saved converter back.
+    shown = false;
+    window.SetEditorShown([&](CPartConverterEditorWindow& editor) {
+        shown = true;
+        EXPECT_EQ(editor.windowTitle().toStdString(), "Edit Centroid File Converter");
+        EXPECT_EQ(editor.MatchedLabel().text().toStdString(), "Matched centroids:  1");
+    });
+    window.EditButton().click();
+    EXPECT_TRUE(shown);
+}
+
+}  // namespace
