@@ -11,7 +11,6 @@
 
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
-#include "platform/Paths.h"
 
 namespace {
 
@@ -84,24 +83,12 @@ CUseCentroidFileWindow::CUseCentroidFileWindow(CUseCentroidFileModel& model, QWi
 
 void CUseCentroidFileWindow::OpenEditor(const std::string& converterFile)
 {
-    CPartConverterEditor editor(PartConverterKind::Centroid);
-    try {
-        if (!converterFile.empty())
-            editor.ReadConverterFile(JoinPath(CentroidConverterFolder(), converterFile));
-    } catch (const CConverterFormatError& e) {
-        ShowMessage(48, "Warning", e.what());
+    const std::string saved = RunPartConverterEditor(PartConverterKind::Centroid, CentroidConverterFolder(),
+                                                     converterFile, m_model.listFile, this, m_editorShown);
+    if (saved.empty())
         return;
-    }
-    editor.LoadSampleFile(m_model.listFile);
-    CPartConverterEditorWindow window(editor, CentroidConverterFolder(), converterFile, this);
-    if (m_editorShown)
-        m_editorShown(window);
-    else
-        window.exec();
-    if (window.SavedFileName().empty())
-        return;
-    RegisterSavedConverter(CentroidConverterList(), window.SavedFileName());
-    m_model.Refill(window.SavedFileName());
+    RegisterSavedConverter(CentroidConverterList(), saved);
+    m_model.Refill(saved);
     m_converter->clear();
     for (const std::string& c : m_model.converters)
         m_converter->addItem(CentroidQ(c));

@@ -19,6 +19,7 @@
 #include <algorithm>
 
 #include "appsvc/Messages.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -190,4 +191,25 @@ bool CPartConverterEditorWindow::SaveTo(const std::string& path)
     m_saved = slash == std::string::npos ? path : path.substr(slash + 1);
     accept();
     return true;
+}
+
+std::string RunPartConverterEditor(PartConverterKind kind, const std::string& folder, const std::string& converterFile,
+                                   const std::string& sampleFile, QWidget* parent,
+                                   const std::function<void(CPartConverterEditorWindow&)>& shown)
+{
+    CPartConverterEditor editor(kind);
+    try {
+        if (!converterFile.empty())
+            editor.ReadConverterFile(JoinPath(folder, converterFile));
+    } catch (const CConverterFormatError& e) {
+        ShowMessage(48, "Warning", e.what());
+        return {};
+    }
+    editor.LoadSampleFile(sampleFile);
+    CPartConverterEditorWindow window(editor, folder, converterFile, parent);
+    if (shown)
+        shown(window);
+    else
+        window.exec();
+    return window.SavedFileName();
 }

@@ -3,6 +3,7 @@
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 
 #include "io/convert/PartConverterEditor.h"
@@ -49,3 +50,10 @@ private:
     QCheckBox* m_modal = nullptr;
     QSpinBox* m_header = nullptr;
 };
+
+// The editor on a converter of the folder (none: a new one) over the sample file: a converter it
+// cannot read is told in a "Warning" box and the editor does not open. The name saved, or "".
+// Shown runs the window in place of its modal loop (tests drive it there).
+std::string RunPartConverterEditor(PartConverterKind kind, const std::string& folder, const std::string& converterFile,
+                                   const std::string& sampleFile, QWidget* parent,
+                                   const std::function<void(CPartConverterEditorWindow&)>& shown = {});

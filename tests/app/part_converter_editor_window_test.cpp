@@ -15,6 +15,7 @@
 #include <fstream>
 
 #include "QtWidgetsApp.h"
+#include "app/BomImportWindows.h"
 #include "app/CentroidImportWindows.h"
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Options.h"
@@ -101,6 +102,31 @@ TEST_F(PartConverterEditorWindowTest, UseCentroidFileOpensTheEditorAndSelectsWha
     });
     window.EditButton().click();
     EXPECT_TRUE(shown);
+}
+
+TEST_F(PartConverterEditorWindowTest, ImportBomOpensTheEditorAndSelectsWhatItSaved)
+{
+    std::filesystem::create_directories(m_folder / "bomconv");
+    Options().paths.SetText("BOM Converters", m_folder / "bomconv");
+    const std::string list = m_folder / "board.bom";
+    std::ofstream(list) << "R1 DEV P1 DESC 10K 5% X\n";
+    BomConverterList().clear();
+    CImportBomFileModel model;
+    CImportBomFileWindow window(model, nullptr);
+    window.ListBox().setText(QString::fromStdString(list));
+    EXPECT_FALSE(window.EditButton().isEnabled());
+    bool shown = false;
+    window.SetEditorShown([&](CPartConverterEditorWindow& editor) {
+        shown = true;
+        EXPECT_EQ(editor.windowTitle().toStdString(), "Create BOM File Converter");
+        editor.FixedWidth().setChecked(false);
+        EXPECT_EQ(editor.MatchedLabel().text().toStdString(), "Matched BOM Entries:  1");
+        EXPECT_TRUE(editor.SaveTo(m_folder / "bomconv/made.acr"));
+    });
+    window.NewButton().click();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(window.ConverterBox().currentText().toStdString(), "made.acr");
+    EXPECT_TRUE(window.EditButton().isEnabled());
 }
 
 }  // namespace
