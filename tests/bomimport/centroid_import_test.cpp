@@ -16,6 +16,7 @@
 #include "assembly/bom/BomRecords.h"
 #include "assembly/bom/CentroidRecords.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "io/convert/PartConverterEditor.h"
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "platform/Paths.h"
@@ -302,5 +303,36 @@ TEST_F(CentroidImportTest, ConvertersTheEditorCanRead)
         if (model.converters[i] == "spaced.acr 1.0")
             model.selected = static_cast<int>(i);
     EXPECT_TRUE(model.EditEnabled());
+}
+
+// A converter made in the editor from the KiCad position file itself converts all of it.
+TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheKiCadPositions)
+{
+    const std::string list = SharedLists() + "/kicad9-g4-arena-top/positions.csv";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    CPartConverterEditor editor(PartConverterKind::Centroid);
+    editor.LoadSampleFile(list);
+    editor.settings.delimiter = 1;
+    editor.settings.units = 2;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 5, 6, 3, 4};
+    editor.formats[0].widths.assign(5, 0);
+    editor.AssignSideText("bottom", 1);
+    editor.ConvertSample();
+    ASSERT_EQ(editor.converted.size(), 37u);
+    ASSERT_EQ(editor.Save(m_folder / "conv" + "/kicad.acr"), "");
+    ASSERT_TRUE(IsCentroidConverterEditable("kicad.acr"));
+
+    std::vector<CCentroidPart> parts;
+    std::string why;
+    ASSERT_EQ(ConvertCentroidList(list, "kicad.acr", parts, &why), 37) << why;
+    const auto c1 = std::find_if(parts.begin(), parts.end(), [](const CCentroidPart& p) { return p.refDes == "C1"; });
+    ASSERT_NE(c1, parts.end());
+    EXPECT_EQ(c1->location.x, 27207820);
+    EXPECT_EQ(c1->location.y, -16126280);
+    EXPECT_EQ(c1->rotation, 270000);
+    for (const CCentroidPart& p : parts)
+        EXPECT_EQ(p.side, 2) << p.refDes;
 }
 }  // namespace centroidimport
