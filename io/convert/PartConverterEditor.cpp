@@ -540,6 +540,86 @@ void CPartConverterEditor::ConvertSample()
     }
 }
 
+std::vector<std::pair<std::string, int>> CPartConverterEditor::AddableColumns() const
+{
+    static const char* const bomMenu[] = {"Add Reference Designator Column", "Add Device Name Column",
+                                          "Add Part Number Column", "Add Description Column", "Add Value Column",
+                                          "Add Tolerance Column"};
+    static const char* const centroidMenu[] = {"Add Reference Designator Column", "Add Device Name Column",
+                                               "Add Part Number Column", "Add Rotation Column", "Add Side Column",
+                                               "Add Centroid X Column", "Add Centroid Y Column", "Add Pin Name Column",
+                                               "Add Pin X Column", "Add Pin Y Column"};
+    std::vector<std::pair<std::string, int>> out;
+    if (current < 0 || current >= static_cast<int>(formats.size()))
+        return out;
+    const CPartLineFormat& f = formats[static_cast<std::size_t>(current)];
+    const bool pin = f.kind == kPinKind;
+    for (const tagPARTCONVCOLUMN& c : Columns()) {
+        if (!c.data)
+            continue;
+        if (kind == PartConverterKind::Centroid && (c.type >= 7) != pin)
+            continue;
+        if (std::find(f.columns.begin(), f.columns.end(), c.type) != f.columns.end())
+            continue;
+        out.emplace_back(kind == PartConverterKind::Bom ? bomMenu[c.type] : centroidMenu[c.type], c.type);
+    }
+    out.emplace_back("Add Skip Column", SkipType());
+    return out;
+}
+
+void CPartConverterEditor::AddColumn(int type, int position)
+{
+    if (current < 0 || current >= static_cast<int>(formats.size()))
+        return;
+    auto& f = formats[static_cast<std::size_t>(current)];
+    const auto at = static_cast<std::size_t>(std::clamp(position, 0, static_cast<int>(f.columns.size())));
+    f.columns.insert(f.columns.begin() + static_cast<std::ptrdiff_t>(at), type);
+    f.widths.insert(f.widths.begin() + static_cast<std::ptrdiff_t>(at), 0);
+}
+
+void CPartConverterEditor::DeleteColumn(int position)
+{
+    if (current < 0 || current >= static_cast<int>(formats.size()))
+        return;
+    auto& f = formats[static_cast<std::size_t>(current)];
+    if (position < 0 || position >= static_cast<int>(f.columns.size()))
+        return;
+    f.columns.erase(f.columns.begin() + position);
+    f.widths.erase(f.widths.begin() + position);
+}
+
+void CPartConverterEditor::SyncColumnOrder(const std::vector<int>& visual)
+{
+    if (current < 0 || current >= static_cast<int>(formats.size()))
+        return;
+    auto& f = formats[static_cast<std::size_t>(current)];
+    if (visual.size() != f.columns.size())
+        return;
+    std::vector<int> columns, widths;
+    for (int v : visual) {
+        if (v < 0 || v >= static_cast<int>(f.columns.size()))
+            return;
+        columns.push_back(f.columns[static_cast<std::size_t>(v)]);
+        widths.push_back(f.widths[static_cast<std::size_t>(v)]);
+    }
+    f.columns = std::move(columns);
+    f.widths = std::move(widths);
+}
+
+void CPartConverterEditor::AddFormat(bool pin)
+{
+    formats.push_back(pin && kind == PartConverterKind::Centroid ? NewPinFormat() : NewFormat());
+    current = static_cast<int>(formats.size()) - 1;
+}
+
+void CPartConverterEditor::DeleteFormat(int index)
+{
+    if (formats.size() < 2 || index < 0 || index >= static_cast<int>(formats.size()))
+        return;
+    formats.erase(formats.begin() + index);
+    current = 0;
+}
+
 void CPartConverterEditor::AssignSideText(const std::string& text, int side)
 {
     if (text.empty() || current < 0 || current >= static_cast<int>(formats.size()))

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <istream>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -79,6 +80,18 @@ public:
     bool GetColumnText(const std::string& line, int column, const CPartLineFormat& format, std::string& text) const;
     bool MatchLine(const CPartLineFormat& format, const std::string& line, int& side, int& sideText) const;
     void ConvertSample();
+    // The current format's column menu: {title, type} of each column type it may add (each data
+    // type once; Skip always).
+    std::vector<std::pair<std::string, int>> AddableColumns() const;
+    // Inserts a column of that type at the position (past the end: appended); width 0.
+    void AddColumn(int type, int position);
+    void DeleteColumn(int position);
+    // The current format's columns rearranged (visual[i] is the column shown at i).
+    void SyncColumnOrder(const std::vector<int>& visual);
+    // Adds a format (or, for a centroid converter, a pin format) and makes it current.
+    void AddFormat(bool pin);
+    // Only while two or more formats exist; the first becomes current.
+    void DeleteFormat(int index);
     // Puts a text in front of a side's texts (taking it from the others).
     void AssignSideText(const std::string& text, int side);
 

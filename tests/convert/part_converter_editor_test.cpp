@@ -208,4 +208,36 @@ TEST(PartConverterEditor, Editable)
     EXPECT_TRUE(IsPartConverterEditable(PartConverterKind::Bom, path));
 }
 
+TEST(PartConverterEditor, ColumnAndFormatEditing)
+{
+    CPartConverterEditor editor(PartConverterKind::Centroid);
+    auto titles = [&] {
+        std::vector<std::string> out;
+        for (const auto& [title, type] : editor.AddableColumns())
+            out.push_back(title);
+        return out;
+    };
+    EXPECT_EQ(titles(), std::vector<std::string>{"Add Skip Column"});
+    editor.DeleteColumn(1);
+    EXPECT_EQ(titles(), (std::vector<std::string>{"Add Device Name Column", "Add Skip Column"}));
+    editor.AddColumn(1, 99);
+    EXPECT_EQ(editor.formats[0].columns, (std::vector<int>{0, 2, 3, 4, 5, 6, 1}));
+    EXPECT_EQ(editor.formats[0].widths.size(), 7u);
+    editor.SyncColumnOrder({6, 0, 1, 2, 3, 4, 5});
+    EXPECT_EQ(editor.formats[0].columns, (std::vector<int>{1, 0, 2, 3, 4, 5, 6}));
+
+    editor.DeleteFormat(0);  // the only one stays
+    EXPECT_EQ(editor.formats.size(), 1u);
+    editor.AddFormat(true);
+    EXPECT_EQ(editor.current, 1);
+    EXPECT_EQ(titles(), std::vector<std::string>{"Add Skip Column"});
+    editor.DeleteFormat(0);
+    EXPECT_EQ(editor.formats.size(), 1u);
+    EXPECT_EQ(editor.formats[0].kind, CPartConverterEditor::kPinKind);
+
+    CPartConverterEditor bom(PartConverterKind::Bom);
+    bom.DeleteColumn(0);
+    EXPECT_EQ(bom.AddableColumns().front().first, "Add Reference Designator Column");
+}
+
 }  // namespace
