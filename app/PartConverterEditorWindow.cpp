@@ -9,8 +9,10 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QSpinBox>
 #include <QTabBar>
 #include <QTableWidget>
@@ -112,6 +114,48 @@ CPartConverterEditorWindow::CPartConverterEditorWindow(CPartConverterEditor& mod
         m_model.current = tab;
         Refresh();
     });
+    // Column menu on the sample list's header, side menu on a Side cell, format menu on the tabs.
+    m_samples->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_samples->horizontalHeader()->setSectionsMovable(true);
+    connect(m_samples->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        const int column = m_samples->horizontalHeader()->logicalIndexAt(at);
+        RunColumnMenu(column < 0 ? m_samples->columnCount() : m_samples->horizontalHeader()->visualIndex(column),
+                      m_samples->horizontalHeader()->mapToGlobal(at));
+    });
+    connect(m_samples->horizontalHeader(), &QHeaderView::sectionMoved, this, [this] {
+        std::vector<int> visual;
+        for (int i = 0; i < m_samples->columnCount(); ++i)
+            visual.push_back(m_samples->horizontalHeader()->logicalIndex(i));
+        m_model.SyncColumnOrder(visual);
+        QMetaObject::invokeMethod(this, [this] { Refresh(); }, Qt::QueuedConnection);
+    });
+    connect(m_samples->horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column, int, int size) {
+        auto& f = m_model.formats[static_cast<std::size_t>(std::max(0, m_model.current))];
+        if (m_model.fixedWidth && column < static_cast<int>(f.widths.size()))
+            f.widths[static_cast<std::size_t>(column)] = size / 8;
+    });
+    m_samples->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_samples, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        if (const QTableWidgetItem* item = m_samples->itemAt(at))
+            RunSideMenu(item->row(), item->column(), m_samples->viewport()->mapToGlobal(at));
+    });
+    m_tabs->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(m_tabs, &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
+        QMenu menu;
+        const bool bom = m_model.kind == PartConverterKind::Bom;
+        QAction* add = menu.addAction(bom ? QStringLiteral("Add Format") : QStringLiteral("Add Centroid Format"));
+        QAction* pin = bom ? nullptr : menu.addAction(QStringLiteral("Add Pin Format"));
+        QAction* del = menu.addAction(QStringLiteral("Delete Format"));
+        const QAction* chosen = menu.exec(m_tabs->mapToGlobal(at));
+        if (chosen == add || (pin && chosen == pin)) {
+            m_model.AddFormat(chosen == pin);
+            m_tabs->addTab(m_tabs->tabText(0).section(QLatin1Char(' '), 0, -2) + QStringLiteral(" %1").arg(m_tabs->count() + 1));
+        } else if (chosen == del && m_model.formats.size() > 1 && m_tabs->tabAt(at) >= 0) {
+            m_model.DeleteFormat(m_tabs->tabAt(at));
+            m_tabs->removeTab(m_tabs->count() - 1);
+        }
+        Refresh();
+    });
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(save, &QPushButton::clicked, this, [this] {
         const auto filter = BuildFileFilter(
@@ -146,8 +190,17 @@ void CPartConverterEditorWindow::Refresh()
         QStringList titles;
         for (int type : format.columns)
             titles << QString::fromUtf8(m_model.Columns()[static_cast<std::size_t>(type)].title);
+        // The rebuild is no user's resize or drag: the natural order again, fixed widths shown.
+        QHeaderView* header = m_samples->horizontalHeader();
+        const QSignalBlocker quiet(header);
         m_samples->setColumnCount(static_cast<int>(titles.size()));
         m_samples->setHorizontalHeaderLabels(titles);
+        for (int i = 0; i < header->count(); ++i)
+            header->moveSection(header->visualIndex(i), i);
+        if (m_model.fixedWidth)
+            for (std::size_t col = 0; col < format.widths.size(); ++col)
+                if (format.widths[col] > 0)
+                    header->resizeSection(static_cast<int>(col), format.widths[col] * 8);
         m_samples->setRowCount(static_cast<int>(m_model.lines.size()));
         for (std::size_t row = 0; row < m_model.lines.size(); ++row) {
             const QColor colour(static_cast<QRgb>(m_model.colours[row]));
@@ -177,6 +230,47 @@ void CPartConverterEditorWindow::Refresh()
     m_matched->setText(m_model.kind == PartConverterKind::Bom
                            ? QStringLiteral("Matched BOM Entries:  %1").arg(m_model.converted.size())
                            : QStringLiteral("Matched centroids:  %1").arg(m_model.converted.size()));
+}
+
+void CPartConverterEditorWindow::RunColumnMenu(int position, const QPoint& at)
+{
+    QMenu menu;
+    for (const auto& [title, type] : m_model.AddableColumns())
+        menu.addAction(ConvQ(title))->setData(type);
+    menu.addAction(QStringLiteral("Delete Column"))->setData(-1);
+    const QAction* chosen = menu.exec(at);
+    if (!chosen)
+        return;
+    if (chosen->data().toInt() < 0)
+        m_model.DeleteColumn(position);
+    else
+        m_model.AddColumn(chosen->data().toInt(), position);
+    Refresh();
+}
+
+void CPartConverterEditorWindow::RunSideMenu(int row, int column, const QPoint& at)
+{
+    if (m_model.current < 0 || m_model.current >= static_cast<int>(m_model.formats.size()))
+        return;
+    const CPartLineFormat& f = m_model.formats[static_cast<std::size_t>(m_model.current)];
+    if (column < 0 || column >= static_cast<int>(f.columns.size()) || f.columns[static_cast<std::size_t>(column)] != m_model.SideType())
+        return;
+    const std::string text = m_samples->item(row, column)->text().trimmed().toStdString();
+    if (text.empty())
+        return;
+    QMenu menu;
+    for (std::size_t s = 0; s < f.sides.size(); ++s) {
+        if (f.sides[s].keyword == "FORMAT_UNDEFINED_SIDE")
+            continue;
+        QAction* a = menu.addAction(ConvQ(f.sides[s].name));
+        a->setData(static_cast<int>(s));
+        a->setCheckable(true);
+        a->setChecked(std::find(f.sides[s].texts.begin(), f.sides[s].texts.end(), text) != f.sides[s].texts.end());
+    }
+    if (const QAction* chosen = menu.exec(at)) {
+        m_model.AssignSideText(text, chosen->data().toInt());
+        Refresh();
+    }
 }
 
 bool CPartConverterEditorWindow::SaveTo(const std::string& path)

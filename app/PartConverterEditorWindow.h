@@ -11,6 +11,7 @@
 class QButtonGroup;
 class QCheckBox;
 class QLabel;
+class QPoint;
 class QLineEdit;
 class QSpinBox;
 class QTabBar;
@@ -33,6 +34,8 @@ public:
 
 private:
     void Refresh();
+    void RunColumnMenu(int position, const QPoint& at);
+    void RunSideMenu(int row, int column, const QPoint& at);
 
     CPartConverterEditor& m_model;
     std::string m_folder;

@@ -5,6 +5,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include <QTableWidget>
 
 #include <filesystem>
+#include <sstream>
 #include <fstream>
 
 #include "QtWidgetsApp.h"
@@ -53,6 +55,25 @@ TEST_F(PartConverterEditorWindowTest, SettingsReachThePreview)
     EXPECT_EQ(window.Samples().columnCount(), 7);
     window.HeaderLines().setValue(1);
     EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched centroids:  0");
+}
+
+// A fixed-width converter keeps its widths through the rebuilds; a header drag reorders the
+// format's columns.
+TEST_F(PartConverterEditorWindowTest, FixedWidthsAndColumnOrderFollowTheHeader)
+{
+    CPartConverterEditor model(PartConverterKind::Bom);
+    std::istringstream in("FORMAT_TOP:$refdes{4}$value{6}\n");
+    model.ReadConverter(in);
+    model.lines = {"R1  10K   "};
+    model.colours.assign(1, 0);
+    CPartConverterEditorWindow window(model, m_folder.Path(), "b.acr", nullptr);
+    EXPECT_EQ(window.MatchedLabel().text().toStdString(), "Matched BOM Entries:  1");
+    EXPECT_EQ(model.formats[0].widths, (std::vector<int>{4, 6}));
+    EXPECT_EQ(window.Samples().horizontalHeader()->sectionSize(1), 48);
+    window.Samples().horizontalHeader()->resizeSection(0, 24);
+    EXPECT_EQ(model.formats[0].widths, (std::vector<int>{3, 6}));
+    window.Samples().horizontalHeader()->moveSection(1, 0);
+    EXPECT_EQ(model.formats[0].columns, (std::vector<int>{4, 0}));
 }
 
 TEST_F(PartConverterEditorWindowTest, AFailedSaveIsToldAndTheWindowStays)
