@@ -300,6 +300,7 @@ std::string RunPartConverterEditor(PartConverterKind kind, const std::string& fo
         return {};
     }
     editor.LoadSampleFile(sampleFile);
+    editor.FitWidthsToFirstLine();
     CPartConverterEditorWindow window(editor, folder, converterFile, parent);
     if (shown)
         shown(window);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "io/convert/ConverterEditorModel.h"
 #include "platform/AtomicFile.h"
 
 namespace {
@@ -388,6 +389,20 @@ void CPartConverterEditor::LoadSampleFile(const std::string& path)
             line.pop_back();
         lines.push_back(std::move(line));
         colours.push_back(0);
+    }
+}
+
+void CPartConverterEditor::FitWidthsToFirstLine()
+{
+    if (!fixedWidth || lines.empty())
+        return;
+    for (CPartLineFormat& f : formats) {
+        if (f.widths.empty() || std::any_of(f.widths.begin(), f.widths.end(), [](int w) { return w > 0; }))
+            continue;
+        std::vector<int> pixels(f.widths.size(), CConverterEditorModel::kCharWidth);
+        FitWidthsToLine(lines.front(), pixels);
+        for (std::size_t k = 0; k < pixels.size(); ++k)
+            f.widths[k] = std::max(1, pixels[k] / CConverterEditorModel::kCharWidth - (k + 1 == pixels.size() ? 50 : 0));
     }
 }
 

@@ -77,6 +77,10 @@ public:
     // does not open gives none.
     void LoadSampleFile(const std::string& path);
 
+    // Fixed width: the columns of every format without widths fitted to the first sample line,
+    // each a word and the blanks after it.
+    void FitWidthsToFirstLine();
+
     bool GetColumnText(const std::string& line, int column, const CPartLineFormat& format, std::string& text) const;
     bool MatchLine(const CPartLineFormat& format, const std::string& line, int& side, int& sideText) const;
     void ConvertSample();

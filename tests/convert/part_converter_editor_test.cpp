@@ -208,6 +208,21 @@ TEST(PartConverterEditor, Editable)
     EXPECT_TRUE(IsPartConverterEditable(PartConverterKind::Bom, path));
 }
 
+// A new fixed-width BOM converter takes its widths from the first line and recognises it.
+TEST(PartConverterEditor, NewFixedWidthsFitTheFirstLine)
+{
+    CPartConverterEditor editor(PartConverterKind::Bom);
+    editor.lines = {"R1  DEV P1 D 10K 5% X"};
+    editor.FitWidthsToFirstLine();
+    EXPECT_EQ(editor.formats[0].widths, (std::vector<int>{4, 4, 3, 2, 4, 3, 1}));
+    editor.ConvertSample();
+    ASSERT_EQ(editor.converted.size(), 1u);
+    EXPECT_EQ(editor.converted[0][4], "10K");
+    const auto back = Read(PartConverterKind::Bom, editor.WriteConverter("b.acr"));
+    EXPECT_EQ(back.formats[0].widths, editor.formats[0].widths);
+    EXPECT_TRUE(back.modal);
+}
+
 TEST(PartConverterEditor, ColumnAndFormatEditing)
 {
     CPartConverterEditor editor(PartConverterKind::Centroid);
