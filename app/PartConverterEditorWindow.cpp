@@ -19,13 +19,23 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdio>
+#include <utility>
 
 #include "appsvc/Messages.h"
 #include "platform/Paths.h"
+#include "platform/Settings.h"
 
 namespace {
 
 QString ConvQ(const std::string& text) { return QString::fromStdString(text); }
+
+// Where each editor keeps its window's place ("left top width height").
+std::pair<const char*, const char*> PlaceSetting(PartConverterKind kind)
+{
+    return kind == PartConverterKind::Bom ? std::pair{"Settings", "BOMConvDialogPos"}
+                                          : std::pair{"Centroids", "CentroidConverterDlgPos"};
+}
 
 }  // namespace
 
@@ -164,6 +174,15 @@ CPartConverterEditorWindow::CPartConverterEditorWindow(CPartConverterEditor& mod
             SaveTo(*chosen);
     });
     Refresh();
+
+    // The stored place when it gives at least a position; a missing or zero size keeps ours.
+    const auto [section, key] = PlaceSetting(model.kind);
+    int left = 0, top = 0, width = 0, height = 0;
+    const std::string place = AppSettings().GetString(section, key);
+    if (std::sscanf(place.c_str(), "%d %d %d %d", &left, &top, &width, &height) >= 2) {
+        const QSize own = sizeHint();
+        setGeometry(left, top, width > 0 ? width : own.width(), height > 0 ? height : own.height());
+    }
 }
 
 void CPartConverterEditorWindow::Refresh()
@@ -283,6 +302,11 @@ bool CPartConverterEditorWindow::SaveTo(const std::string& path)
     }
     const auto slash = path.find_last_of('/');
     m_saved = slash == std::string::npos ? path : path.substr(slash + 1);
+    const auto [section, key] = PlaceSetting(m_model.kind);
+    const QRect place = geometry();
+    AppSettings().PutString(section, key,
+                            std::to_string(place.x()) + " " + std::to_string(place.y()) + " " +
+                                std::to_string(place.width()) + " " + std::to_string(place.height()));
     accept();
     return true;
 }

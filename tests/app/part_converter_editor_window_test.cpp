@@ -22,6 +22,7 @@
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
+#include "platform/Settings.h"
 #include "io/import/bom/CentroidImport.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
@@ -87,9 +88,33 @@ TEST_F(PartConverterEditorWindowTest, AFailedSaveIsToldAndTheWindowStays)
     EXPECT_EQ(pxtest::TakeShownTexts(), std::vector<std::string>{"Could not write converter file '" + bad + "'"});
     EXPECT_NE(window.result(), QDialog::Accepted);
     EXPECT_TRUE(window.SavedFileName().empty());
+    EXPECT_TRUE(AppSettings().GetString("Settings", "BOMConvDialogPos").empty());
+    window.setGeometry(30, 40, 700, 500);
     EXPECT_TRUE(window.SaveTo(m_folder / "b.acr"));
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(window.SavedFileName(), "b.acr");
+    EXPECT_EQ(AppSettings().GetString("Settings", "BOMConvDialogPos"), "30 40 700 500");
+}
+
+// The centroid editor's stored place: two numbers are enough, a zero size keeps its own.
+TEST_F(PartConverterEditorWindowTest, TheStoredPlaceIsTakenWhenItGivesAPosition)
+{
+    struct Case {
+        const char* stored;
+        bool moved;
+        int width;
+    };
+    const Case cases[] = {{"15", false, 0}, {"15 25", true, 0}, {"15 25 640 480", true, 640}, {"15 25 0 0", true, 0}};
+    for (const Case& c : cases) {
+        AppSettings().PutString("Centroids", "CentroidConverterDlgPos", c.stored);
+        CPartConverterEditor model(PartConverterKind::Centroid);
+        CPartConverterEditorWindow window(model, m_folder.Path(), "", nullptr);
+        EXPECT_EQ(window.geometry().x() == 15 && window.geometry().y() == 25, c.moved) << c.stored;
+        if (c.width > 0)
+            EXPECT_EQ(window.geometry().width(), c.width) << c.stored;
+        else if (c.moved)
+            EXPECT_EQ(window.geometry().width(), window.sizeHint().width()) << c.stored;
+    }
 }
 
 TEST_F(PartConverterEditorWindowTest, UseCentroidFileOpensTheEditorAndSelectsWhatItSaved)
