@@ -635,7 +635,7 @@ void CPartConverterEditor::DeleteFormat(int index)
     current = 0;
 }
 
-void CPartConverterEditor::AssignSideText(const std::string& text, int side)
+void CPartConverterEditor::AssignSideText(std::string text, int side)
 {
     if (text.empty() || current < 0 || current >= static_cast<int>(formats.size()))
         return;

@@ -96,8 +96,9 @@ public:
     void AddFormat(bool pin);
     // Only while two or more formats exist; the first becomes current.
     void DeleteFormat(int index);
-    // Puts a text in front of a side's texts (taking it from the others).
-    void AssignSideText(const std::string& text, int side);
+    // Puts a text in front of a side's texts (taking it from the others); by value, as it may be
+    // one of those texts.
+    void AssignSideText(std::string text, int side);
 
     std::string WriteConverter(const std::string& fileName) const;
     // Through a temporary file renamed over the target: "" after a save, else what failed (the
