@@ -335,4 +335,32 @@ TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheKiCadPositions)
     for (const CCentroidPart& p : parts)
         EXPECT_EQ(p.side, 2) << p.refDes;
 }
+
+// The Allegro list in microns, without a side column: a converter made in the editor reads what
+// its preview lists.
+TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheAllegroMicrons)
+{
+    const std::string list = SharedLists() + "/allegro-parallella-parasdr/parasdr_pickplace.txt";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    CPartConverterEditor editor(PartConverterKind::Centroid);
+    editor.LoadSampleFile(list);
+    editor.settings.units = 3;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 5, 6, 3, 2};
+    editor.formats[0].widths.assign(5, 0);
+    editor.ConvertSample();
+    ASSERT_FALSE(editor.converted.empty());
+    EXPECT_EQ(editor.converted[0][0], "V1");
+    EXPECT_EQ(editor.converted[0][5], "75000.0");
+    ASSERT_EQ(editor.Save(m_folder / "conv" + "/allegro.acr"), "");
+
+    std::vector<CCentroidPart> parts;
+    std::string why;
+    ASSERT_EQ(ConvertCentroidList(list, "allegro.acr", parts, &why), static_cast<int>(editor.converted.size())) << why;
+    ASSERT_EQ(parts.front().refDes, "V1");
+    EXPECT_EQ(parts.front().location.x, 7500000);
+    EXPECT_EQ(parts.front().location.y, 850000);
+    EXPECT_EQ(parts.front().side, 0);
+}
 }  // namespace centroidimport
