@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 
 #include "io/convert/ConverterEditorModel.h"
@@ -374,10 +375,13 @@ void CPartConverterEditor::LoadSampleFile(const std::string& path)
     std::ifstream in(path, std::ios::binary);
     if (path.empty() || !in)
         return;
-    std::string line;
-    while (std::getline(in, line)) {
-        if (!line.empty() && line.back() == '\r')
-            line.pop_back();
+    // Lines end in LF, CR LF or a lone CR (some CAD systems write those).
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
+        std::string line = text.substr(at, end - at);
+        at = end + (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n' ? 2 : 1);
         if (kind == PartConverterKind::Bom)
             std::erase(line, '\f');
         else if (line.size() > 298)

@@ -363,4 +363,41 @@ TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheAllegroMicrons)
     EXPECT_EQ(parts.front().location.y, 850000);
     EXPECT_EQ(parts.front().side, 0);
 }
+
+// The DipTrace BOM ends its lines in a lone CR: the editor's sample has one line an entry, and
+// the converter made from it gives D1 and R1.
+TEST_F(CentroidImportTest, ABomConverterMadeInTheEditorReadsCarriageReturnLines)
+{
+    const std::string list = SharedLists() + "/diptrace30-minnow-fishfood-lure/fish_feed_lure_BOM.csv";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    std::filesystem::create_directories(m_folder / "bomconv");
+    Options().paths.SetText("BOM Converters", m_folder / "bomconv");
+    CPartConverterEditor editor(PartConverterKind::Bom);
+    editor.LoadSampleFile(list);
+    ASSERT_GT(editor.lines.size(), 3u);
+    EXPECT_EQ(editor.lines[0].substr(0, 13), "RefDes,Value,");
+    editor.fixedWidth = false;
+    editor.modal = false;
+    editor.settings.delimiter = 1;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 6};
+    editor.formats[0].widths.assign(2, 0);
+    editor.ConvertSample();
+    std::vector<std::string> shown;
+    for (const auto& entry : editor.converted)
+        shown.push_back(entry[0]);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "D1"), shown.end());
+    ASSERT_EQ(editor.Save(m_folder / "bomconv" + "/diptrace.acr"), "");
+    EXPECT_TRUE(IsBomConverterEditable("diptrace.acr"));
+
+    std::vector<CBOMPart> entries;
+    std::string why;
+    ASSERT_GT(ConvertBomFile(list, "diptrace.acr", entries, &why), 0) << why;
+    std::vector<std::string> refDes;
+    for (const CBOMPart& e : entries)
+        refDes.push_back(e.refDes);
+    EXPECT_NE(std::find(refDes.begin(), refDes.end(), "D1"), refDes.end());
+    EXPECT_NE(std::find(refDes.begin(), refDes.end(), "R1"), refDes.end());
+}
 }  // namespace centroidimport

@@ -223,6 +223,35 @@ TEST(PartConverterEditor, NewFixedWidthsFitTheFirstLine)
     EXPECT_TRUE(back.modal);
 }
 
+TEST(PartConverterEditor, SampleLinesEndInAnyLineBreak)
+{
+    pxtest::TempFolder folder;
+    const std::string path = folder / "s.csv";
+    struct Case {
+        PartConverterKind kind;
+        std::string bytes;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {PartConverterKind::Bom, "a\nb\n", {"a", "b"}},
+        {PartConverterKind::Bom, "a\r\nb", {"a", "b"}},
+        {PartConverterKind::Bom, "a\rb\r\rc  ", {"a", "b", "", "c"}},
+        {PartConverterKind::Bom, "x\fy\tz\n", {"xy z"}},
+        {PartConverterKind::Centroid, "x\fy\n", {"x y"}},
+        {PartConverterKind::Centroid, std::string(298, 'a') + "b\n", {std::string(298, 'a')}},
+    };
+    for (const Case& c : cases) {
+        std::ofstream(path, std::ios::binary) << c.bytes;
+        CPartConverterEditor editor(c.kind);
+        editor.LoadSampleFile(path);
+        EXPECT_EQ(editor.lines, c.lines) << c.bytes;
+        EXPECT_EQ(editor.sampleExtension, "csv");
+    }
+    CPartConverterEditor none(PartConverterKind::Bom);
+    none.LoadSampleFile(folder / "absent.txt");
+    EXPECT_TRUE(none.lines.empty());
+}
+
 TEST(PartConverterEditor, ColumnAndFormatEditing)
 {
     CPartConverterEditor editor(PartConverterKind::Centroid);
