@@ -13,7 +13,9 @@
 
 #include <string>
 
+#include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
+#include "io/import/bom/CentroidImport.h"
 
 namespace {
 
@@ -37,11 +39,10 @@ CImportBomFileWindow::CImportBomFileWindow(CImportBomFileModel& model, QWidget* 
         m_converter->addItem(BomQ(c));
     m_converter->setCurrentIndex(model.selected);
     grid->addWidget(m_converter, 1, 1, 1, 2);
-    // Making and editing converters comes with the BOM converter editor.
     auto* make = new QPushButton(QStringLiteral("&New Converter..."), this);
     auto* edit = new QPushButton(QStringLiteral("&Edit Converter..."), this);
-    make->setEnabled(false);
-    edit->setEnabled(false);
+    m_new = make;
+    m_edit = edit;
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(make);
     buttons->addWidget(edit);
@@ -52,6 +53,17 @@ CImportBomFileWindow::CImportBomFileWindow(CImportBomFileModel& model, QWidget* 
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     grid->addLayout(buttons, 2, 0, 1, 3);
+    auto selectionChanged = [this] {
+        m_model.selected = m_converter->currentIndex();
+        m_edit->setEnabled(IsBomConverterEditable(m_model.ConverterFile()));
+    };
+    selectionChanged();
+    connect(m_converter, &QComboBox::currentIndexChanged, this, selectionChanged);
+    connect(make, &QPushButton::clicked, this, [this] { OpenEditor({}); });
+    connect(edit, &QPushButton::clicked, this, [this] {
+        m_model.selected = m_converter->currentIndex();
+        OpenEditor(m_model.ConverterFile());
+    });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -59,6 +71,24 @@ CImportBomFileWindow::CImportBomFileWindow(CImportBomFileModel& model, QWidget* 
                                         m_list->text().toStdString(), "bom", kFileDialogOpen))
             m_list->setText(BomQ(*chosen));
     });
+}
+
+void CImportBomFileWindow::OpenEditor(const std::string& converterFile)
+{
+    m_model.listFile = m_list->text().toStdString();
+    const std::string saved = RunPartConverterEditor(PartConverterKind::Bom, BomConverterFolder(), converterFile,
+                                                     m_model.listFile, this, m_editorShown);
+    if (saved.empty())
+        return;
+    const int index = RegisterSavedConverter(BomConverterList(), saved);
+    m_model.converters.clear();
+    for (const BomConverterEntry& e : BomConverterList())
+        m_model.converters.push_back(e.display);
+    m_model.selected = index;
+    m_converter->clear();
+    for (const std::string& c : m_model.converters)
+        m_converter->addItem(BomQ(c));
+    m_converter->setCurrentIndex(index);
 }
 
 void CImportBomFileWindow::accept()

@@ -4,12 +4,17 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 #include "io/import/bom/BomImport.h"
 
+class CPartConverterEditorWindow;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPlainTextEdit;
+class QPushButton;
 
 class CImportBomFileWindow final : public QDialog {
 public:
@@ -17,11 +22,20 @@ public:
     void accept() override;
     QLineEdit& ListBox() { return *m_list; }
     QComboBox& ConverterBox() { return *m_converter; }
+    QPushButton& NewButton() { return *m_new; }
+    QPushButton& EditButton() { return *m_edit; }
+    // Runs the converter editor's window instead of its modal loop (tests drive it from here).
+    void SetEditorShown(std::function<void(CPartConverterEditorWindow&)> shown) { m_editorShown = std::move(shown); }
 
 private:
+    void OpenEditor(const std::string& converterFile);
+
     CImportBomFileModel& m_model;
     QLineEdit* m_list = nullptr;
     QComboBox* m_converter = nullptr;
+    QPushButton* m_new = nullptr;
+    QPushButton* m_edit = nullptr;
+    std::function<void(CPartConverterEditorWindow&)> m_editorShown;
 };
 
 class CImportBomResultsWindow final : public QDialog {

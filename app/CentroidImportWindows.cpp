@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
 
 namespace {
@@ -52,15 +53,22 @@ CUseCentroidFileWindow::CUseCentroidFileWindow(CUseCentroidFileModel& model, QWi
     };
     selectionChanged();
     connect(m_converter, &QComboBox::currentIndexChanged, this, selectionChanged);
-    // The centroid converter editor is not part of the program yet: the buttons only tell what
-    // is missing.
     connect(m_new, &QPushButton::clicked, this, [this] {
         m_model.listFile = m_list->text().toStdString();
-        Refused(m_model.NewRefusal());
+        const std::string refusal = m_model.NewRefusal();
+        if (!refusal.empty())
+            Refused(refusal);
+        else
+            OpenEditor({});
     });
     connect(m_edit, &QPushButton::clicked, this, [this] {
+        m_model.listFile = m_list->text().toStdString();
         m_model.selected = m_converter->currentIndex();
-        Refused(m_model.EditRefusal());
+        const std::string refusal = m_model.EditRefusal();
+        if (!refusal.empty())
+            Refused(refusal);
+        else
+            OpenEditor(m_model.ConverterFile());
     });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -71,6 +79,20 @@ CUseCentroidFileWindow::CUseCentroidFileWindow(CUseCentroidFileModel& model, QWi
                                         kFileDialogOpen))
             m_list->setText(CentroidQ(*chosen));
     });
+}
+
+void CUseCentroidFileWindow::OpenEditor(const std::string& converterFile)
+{
+    const std::string saved = RunPartConverterEditor(PartConverterKind::Centroid, CentroidConverterFolder(),
+                                                     converterFile, m_model.listFile, this, m_editorShown);
+    if (saved.empty())
+        return;
+    RegisterSavedConverter(CentroidConverterList(), saved);
+    m_model.Refill(saved);
+    m_converter->clear();
+    for (const std::string& c : m_model.converters)
+        m_converter->addItem(CentroidQ(c));
+    m_converter->setCurrentIndex(m_model.selected);
 }
 
 void CUseCentroidFileWindow::Refused(const std::string& text)

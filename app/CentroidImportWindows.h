@@ -3,8 +3,12 @@
 
 #include <QDialog>
 
+#include <functional>
+#include <string>
+
 #include "io/import/bom/CentroidImport.h"
 
+class CPartConverterEditorWindow;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -17,15 +21,19 @@ public:
     QComboBox& ConverterBox() { return *m_converter; }
     QPushButton& EditButton() { return *m_edit; }
     QPushButton& NewButton() { return *m_new; }
+    // Runs the converter editor's window instead of its modal loop (tests drive it from here).
+    void SetEditorShown(std::function<void(CPartConverterEditorWindow&)> shown) { m_editorShown = std::move(shown); }
 
 private:
     void Refused(const std::string& text);
+    void OpenEditor(const std::string& converterFile);
 
     CUseCentroidFileModel& m_model;
     QLineEdit* m_list = nullptr;
     QComboBox* m_converter = nullptr;
     QPushButton* m_new = nullptr;
     QPushButton* m_edit = nullptr;
+    std::function<void(CPartConverterEditorWindow&)> m_editorShown;
 };
 
 class CQtCentroidImportDialogs final : public ICentroidImportDialogs {

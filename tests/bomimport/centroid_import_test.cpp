@@ -16,6 +16,7 @@
 #include "assembly/bom/BomRecords.h"
 #include "assembly/bom/CentroidRecords.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "io/convert/PartConverterEditor.h"
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "platform/Paths.h"
@@ -254,4 +255,149 @@ TEST_F(CentroidImportTest, EverySharedListConvertsWithoutFailing)
     }
 }
 
+}  // namespace centroidimport
+
+namespace {
+
+TEST(SavedConverterRegistration, ReplacesOrAppendsWhileThereIsRoom)
+{
+    struct Case {
+        std::size_t before;
+        bool present;
+        std::size_t after;
+        int index;
+    };
+    // 179 entries take one more, 180 none; an entry of the same name is replaced in its place.
+    const Case cases[] = {{0, false, 1, 0}, {179, false, 180, 179}, {180, false, 180, -1}, {180, true, 180, 3}};
+    for (const Case& c : cases) {
+        std::vector<BomConverterEntry> list;
+        for (std::size_t i = 0; i < c.before; ++i)
+            list.push_back({"conv " + std::to_string(i), "c" + std::to_string(i) + ".acr", -1});
+        if (c.present)
+            list[3] = {"new.acr", "old.acr", -1};
+        EXPECT_EQ(RegisterSavedConverter(list, "new.acr"), c.index) << c.before;
+        EXPECT_EQ(list.size(), c.after) << c.before;
+        if (c.index >= 0) {
+            EXPECT_EQ(list[static_cast<std::size_t>(c.index)].file, "new.acr");
+            EXPECT_EQ(list[static_cast<std::size_t>(c.index)].flag, 1);
+        }
+    }
+}
+
+}  // namespace
+
+// The editor's verdict on the converters of the folder, by bare file name.
+namespace centroidimport {
+TEST_F(CentroidImportTest, ConvertersTheEditorCanRead)
+{
+    Write(m_folder / "conv" + "/mixed.acr", "FORMAT_TOP:$refdes{8}T$rot\n");
+    EXPECT_TRUE(IsCentroidConverterEditable("spaced.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable("mixed.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable("absent.acr"));
+    EXPECT_FALSE(IsCentroidConverterEditable(""));
+    EXPECT_FALSE(IsBomConverterEditable(""));
+    ScanCentroidConverters();
+    CUseCentroidFileModel model;
+    model.selected = -1;
+    for (std::size_t i = 0; i < model.converters.size(); ++i)
+        if (model.converters[i] == "spaced.acr 1.0")
+            model.selected = static_cast<int>(i);
+    EXPECT_TRUE(model.EditEnabled());
+}
+
+// A converter made in the editor from the KiCad position file itself converts all of it.
+TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheKiCadPositions)
+{
+    const std::string list = SharedLists() + "/kicad9-g4-arena-top/positions.csv";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    CPartConverterEditor editor(PartConverterKind::Centroid);
+    editor.LoadSampleFile(list);
+    editor.settings.delimiter = 1;
+    editor.settings.units = 2;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 5, 6, 3, 4};
+    editor.formats[0].widths.assign(5, 0);
+    editor.AssignSideText("bottom", 1);
+    editor.ConvertSample();
+    ASSERT_EQ(editor.converted.size(), 37u);
+    ASSERT_EQ(editor.Save(m_folder / "conv" + "/kicad.acr"), "");
+    ASSERT_TRUE(IsCentroidConverterEditable("kicad.acr"));
+
+    std::vector<CCentroidPart> parts;
+    std::string why;
+    ASSERT_EQ(ConvertCentroidList(list, "kicad.acr", parts, &why), 37) << why;
+    const auto c1 = std::find_if(parts.begin(), parts.end(), [](const CCentroidPart& p) { return p.refDes == "C1"; });
+    ASSERT_NE(c1, parts.end());
+    EXPECT_EQ(c1->location.x, 27207820);
+    EXPECT_EQ(c1->location.y, -16126280);
+    EXPECT_EQ(c1->rotation, 270000);
+    for (const CCentroidPart& p : parts)
+        EXPECT_EQ(p.side, 2) << p.refDes;
+}
+
+// The Allegro list in microns, without a side column: a converter made in the editor reads what
+// its preview lists.
+TEST_F(CentroidImportTest, AConverterMadeInTheEditorReadsTheAllegroMicrons)
+{
+    const std::string list = SharedLists() + "/allegro-parallella-parasdr/parasdr_pickplace.txt";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    CPartConverterEditor editor(PartConverterKind::Centroid);
+    editor.LoadSampleFile(list);
+    editor.settings.units = 3;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 5, 6, 3, 2};
+    editor.formats[0].widths.assign(5, 0);
+    editor.ConvertSample();
+    ASSERT_FALSE(editor.converted.empty());
+    EXPECT_EQ(editor.converted[0][0], "V1");
+    EXPECT_EQ(editor.converted[0][5], "75000.0");
+    ASSERT_EQ(editor.Save(m_folder / "conv" + "/allegro.acr"), "");
+
+    std::vector<CCentroidPart> parts;
+    std::string why;
+    ASSERT_EQ(ConvertCentroidList(list, "allegro.acr", parts, &why), static_cast<int>(editor.converted.size())) << why;
+    ASSERT_EQ(parts.front().refDes, "V1");
+    EXPECT_EQ(parts.front().location.x, 7500000);
+    EXPECT_EQ(parts.front().location.y, 850000);
+    EXPECT_EQ(parts.front().side, 0);
+}
+
+// The DipTrace BOM ends its lines in a lone CR: the editor's sample has one line an entry, and
+// the converter made from it gives D1 and R1.
+TEST_F(CentroidImportTest, ABomConverterMadeInTheEditorReadsCarriageReturnLines)
+{
+    const std::string list = SharedLists() + "/diptrace30-minnow-fishfood-lure/fish_feed_lure_BOM.csv";
+    if (!std::filesystem::exists(list))
+        GTEST_SKIP() << "no test data";
+    std::filesystem::create_directories(m_folder / "bomconv");
+    Options().paths.SetText("BOM Converters", m_folder / "bomconv");
+    CPartConverterEditor editor(PartConverterKind::Bom);
+    editor.LoadSampleFile(list);
+    ASSERT_GT(editor.lines.size(), 3u);
+    EXPECT_EQ(editor.lines[0].substr(0, 13), "RefDes,Value,");
+    editor.fixedWidth = false;
+    editor.modal = false;
+    editor.settings.delimiter = 1;
+    editor.settings.initialLines = 1;
+    editor.formats[0].columns = {0, 6};
+    editor.formats[0].widths.assign(2, 0);
+    editor.ConvertSample();
+    std::vector<std::string> shown;
+    for (const auto& entry : editor.converted)
+        shown.push_back(entry[0]);
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "D1"), shown.end());
+    ASSERT_EQ(editor.Save(m_folder / "bomconv" + "/diptrace.acr"), "");
+    EXPECT_TRUE(IsBomConverterEditable("diptrace.acr"));
+
+    std::vector<CBOMPart> entries;
+    std::string why;
+    ASSERT_GT(ConvertBomFile(list, "diptrace.acr", entries, &why), 0) << why;
+    std::vector<std::string> refDes;
+    for (const CBOMPart& e : entries)
+        refDes.push_back(e.refDes);
+    EXPECT_NE(std::find(refDes.begin(), refDes.end(), "D1"), refDes.end());
+    EXPECT_NE(std::find(refDes.begin(), refDes.end(), "R1"), refDes.end());
+}
 }  // namespace centroidimport

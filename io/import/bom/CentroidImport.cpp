@@ -1,11 +1,14 @@
 #include "io/import/bom/CentroidImport.h"
 
+#include <algorithm>
+
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "assembly/bom/CentroidRecords.h"
 #include "core/Session.h"
 #include "io/convert/AcrFrontEnd.h"
+#include "io/convert/PartConverterEditor.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 
@@ -84,6 +87,37 @@ CUseCentroidFileModel::CUseCentroidFileModel()
                 selected = static_cast<int>(i);
                 break;
             }
+}
+
+bool IsBomConverterEditable(const std::string& converterFile)
+{
+    return !converterFile.empty() &&
+           IsPartConverterEditable(PartConverterKind::Bom, JoinPath(BomConverterFolder(), converterFile));
+}
+
+bool IsCentroidConverterEditable(const std::string& converterFile)
+{
+    return !converterFile.empty() &&
+           IsPartConverterEditable(PartConverterKind::Centroid, JoinPath(CentroidConverterFolder(), converterFile));
+}
+
+int RegisterSavedConverter(std::vector<BomConverterEntry>& list, const std::string& savedFile)
+{
+    const BomConverterEntry entry{savedFile, savedFile, 1};
+    auto same = std::find_if(list.begin(), list.end(), [&](const BomConverterEntry& e) { return e.display == savedFile; });
+    if (same != list.end())
+        *same = entry;
+    else if (list.size() < kMaxBomConverters)
+        list.push_back(entry);
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].file == savedFile)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool CUseCentroidFileModel::DefaultEditable(const std::string& path)
+{
+    return IsPartConverterEditable(PartConverterKind::Centroid, path);
 }
 
 bool CUseCentroidFileModel::EditEnabled() const

@@ -19,6 +19,13 @@ std::size_t ScanCentroidConverters();
 // The file of the first entry of that display name; "" when none has it.
 std::string FindCentroidConverterFile(const std::string& display);
 
+// The converter editors can read that converter (a bare file name in its folder); false for "".
+bool IsBomConverterEditable(const std::string& converterFile);
+bool IsCentroidConverterEditable(const std::string& converterFile);
+// After an editor saved a converter: the entry of that display text replaced in its place, else
+// one appended while the list has fewer than 180; the index of the first entry of that file.
+int RegisterSavedConverter(std::vector<BomConverterEntry>& list, const std::string& savedFile);
+
 // Runs the converter (a bare file name in the converter folder) over the list file; the parts
 // read, 0 on any failure with the reason in *why.
 int ConvertCentroidList(const std::string& listFile, const std::string& converterFile,
@@ -34,7 +41,8 @@ public:
     int selected = -1;  // index into converters, -1 none
     // Whether the converter editor can load a converter file (its path); none: nothing is
     // editable.
-    bool (*editable)(const std::string& path) = nullptr;
+    bool (*editable)(const std::string& path) = DefaultEditable;
+    static bool DefaultEditable(const std::string& path);
 
     // "&Edit Converter..." only for a selected converter with a file the editor can load.
     bool EditEnabled() const;
