@@ -3,6 +3,9 @@
 #include <string>
 #include <utility>
 
+#include "layers/LayerTable.h"
+#include "model/PartBlock.h"
+
 namespace {
 
 constexpr int kFullTurn = 360000;
@@ -111,6 +114,16 @@ CentroidQueue BuildCentroidQueue(const std::vector<CCentroidPart>& list, const C
         out.parts.push_back(part);
     }
     return out;
+}
+
+CentroidQueueInput CentroidQueueInputFor(const CLayerTable& design, bool keepExisting) {
+    CentroidQueueInput in;
+    in.hasTop = design.GetTopLayer() != nullptr;
+    in.hasBottom = design.GetBottomLayer() != nullptr;
+    in.keepExisting = keepExisting;
+    for (const CPartBlock* part : design.GetPartBlocks())
+        if (part) in.existingRefDes.insert(part->GetRefDes());
+    return in;
 }
 
 bool AcceptCentroidTolerance(int value, int& tolerance, std::string& warning) {

@@ -10,6 +10,8 @@
 
 #include "assembly/bom/CentroidPart.h"
 
+class CLayerTable;
+
 inline constexpr int kCentroidDefaultTolerance = 2540;
 
 // The fitted rotation f unless the picking fixed the orientation or the listed rotation c (turned
@@ -56,6 +58,8 @@ struct CentroidQueue {
 // Every side is checked before anything is decided, so that a list naming a missing side leaves
 // the design's parts in place even when the user chose to delete them.
 CentroidQueue BuildCentroidQueue(const std::vector<CCentroidPart>& list, const CentroidQueueInput& in);
+// The design's side layers (of types Top and Bottom) and the designators of its parts.
+CentroidQueueInput CentroidQueueInputFor(const CLayerTable& design, bool keepExisting);
 
 // The tolerance as typed: a negative value is refused with the warning and the old value stays; 0
 // is accepted.

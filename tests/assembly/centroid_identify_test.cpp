@@ -3,13 +3,19 @@
 // any part is deleted), the further instances of a defined part and the texts the run shows.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "assembly/bom/CentroidPart.h"
 #include "assembly/identify/CentroidIdentify.h"
+#include "PartDesignFixture.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
 
-namespace {
+namespace centroidid_test {
 
 CCentroidPart Part(std::string refDes, std::string device, std::string number, int side, int rotation = 0) {
     CCentroidPart p;
@@ -27,7 +33,6 @@ std::vector<std::string> RefDes(const std::vector<CCentroidPart>& parts) {
     return out;
 }
 
-}  // namespace
 
 TEST(CentroidRotation, ListedRotationWinsOnlyThroughSymmetry) {
     struct Case {
@@ -163,3 +168,34 @@ TEST(CentroidTolerance, NegativeRefusedZeroAccepted) {
     EXPECT_TRUE(AcceptCentroidTolerance(5080, tolerance, warning));
     EXPECT_EQ(tolerance, 5080);
 }
+
+class CentroidQueueDesignTest : public assemblytest::PartDesignTest {
+protected:
+    CentroidQueueDesignTest() : PartDesignTest("centroid_queue_design", {.geometry = false, .catalog = false}) {}
+    void AddPart(const char* refDes)
+    {
+        auto part = std::make_unique<CPartBlock>(m_table.get());
+        part->Id = TakeNextPartId();
+        part->RefDes = refDes;
+        Keep(std::move(part));
+    }
+};
+
+TEST_F(CentroidQueueDesignTest, SideLayersAndNamedPartsComeFromTheDesign)
+{
+    TypeLayers({LT_TOP, LT_SILK_TOP});
+    AddPart("R1");
+    CentroidQueueInput in = CentroidQueueInputFor(*m_table, true);
+    EXPECT_TRUE(in.hasTop);
+    EXPECT_FALSE(in.hasBottom);
+    EXPECT_TRUE(in.keepExisting);
+    EXPECT_EQ(in.existingRefDes, (std::set<std::string>{"R1"}));
+    // A bottom part refuses the whole list: nothing queued, so nothing may be deleted either.
+    CentroidQueue q = BuildCentroidQueue({Part("R1", "R", "", CENTROID_SIDE_TOP), Part("C3", "C", "", CENTROID_SIDE_BOTTOM)},
+                                         CentroidQueueInputFor(*m_table, false));
+    EXPECT_NE(q.warning, "");
+    EXPECT_TRUE(q.parts.empty());
+    EXPECT_EQ(Parts().size(), 1u);
+}
+
+}  // namespace centroidid_test
