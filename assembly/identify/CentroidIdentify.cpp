@@ -3,6 +3,8 @@
 #include <string>
 #include <utility>
 
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintFit.h"
 #include "layers/LayerTable.h"
 #include "model/PartBlock.h"
 
@@ -45,6 +47,15 @@ int ChooseCentroidRotation(int fitted, bool orientationFixed, const CCentroidPar
         if (Normalized(f + 180000) == c) return c;
     }
     return f;
+}
+
+bool ChooseCentroidRotationOn(CFootPrint& fp, const std::vector<CDbFlash*>& pins, int tolerance,
+                              bool orientationFixed, const CCentroidPart& part, int& rotation) {
+    bool found = false;
+    const int fitted = GetInstanceRotation(fp, pins, tolerance, found);
+    if (!found) return false;
+    rotation = ChooseCentroidRotation(fitted, orientationFixed, part, fp.GetSymmetryAngle());
+    return true;
 }
 
 CentroidKey GetCentroidKey(const CCentroidPart& part) {

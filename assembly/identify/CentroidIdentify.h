@@ -10,6 +10,8 @@
 
 #include "assembly/bom/CentroidPart.h"
 
+class CDbFlash;
+class CFootPrint;
 class CLayerTable;
 
 inline constexpr int kCentroidDefaultTolerance = 2540;
@@ -18,6 +20,10 @@ inline constexpr int kCentroidDefaultTolerance = 2540;
 // by 180000 for a bottom part) is one of f's symmetric turns: with a symmetry of 90000 the turns
 // f+90000, f+270000, f+180000 are tried in that order, with 180000 only f+180000.
 int ChooseCentroidRotation(int fitted, bool orientationFixed, const CCentroidPart& part, int symmetry);
+// The same with the fitted rotation and the symmetry taken from the footprint on the picked pins;
+// false when the pins are not one instance of it (the rotation is left then).
+bool ChooseCentroidRotationOn(CFootPrint& fp, const std::vector<CDbFlash*>& pins, int tolerance,
+                              bool orientationFixed, const CCentroidPart& part, int& rotation);
 
 // Further instances are found by the device name, else the part number, else the designator's
 // leading letters; None when all are empty.

@@ -11,6 +11,10 @@
 #include "assembly/bom/CentroidPart.h"
 #include "assembly/identify/CentroidIdentify.h"
 #include "PartDesignFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "core/TPt.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
@@ -196,6 +200,30 @@ TEST_F(CentroidQueueDesignTest, SideLayersAndNamedPartsComeFromTheDesign)
     EXPECT_NE(q.warning, "");
     EXPECT_TRUE(q.parts.empty());
     EXPECT_EQ(Parts().size(), 1u);
+}
+
+TEST_F(CentroidQueueDesignTest, FootprintGivesFittedRotationAndSymmetry)
+{
+    constexpr int kSquareD = 11;
+    ASSERT_TRUE(m_apertures.SetShape(kSquareD, ApShapeRectangle, 60000, 60000, 0, 0));
+    TypeLayers({LT_TOP, LT_BOTTOM});
+    // Two equal pads: a half turn maps the footprint onto itself.
+    const std::vector<TPt<int>> twoPins = {{-50000, 0}, {50000, 0}};
+    CFootPrint* pair = AddFootprint("PAIR", twoPins, {kSquareD});
+    ASSERT_EQ(pair->GetSymmetryAngle(), 180000);
+    std::vector<CDbFlash*> pads = PlacePads(0, twoPins, TPt<int>(500000, 500000), 0, false, kSquareD, kSquareD);
+    int rotation = -1;
+    ASSERT_TRUE(ChooseCentroidRotationOn(*pair, pads, 2540, false, Part("R1", "R", "", CENTROID_SIDE_TOP, 180000),
+                                         rotation));
+    EXPECT_EQ(rotation, 180000);
+    ASSERT_TRUE(ChooseCentroidRotationOn(*pair, pads, 2540, false, Part("R1", "R", "", CENTROID_SIDE_TOP, 90000),
+                                         rotation));
+    EXPECT_EQ(rotation, 0);
+    // Pins that are no instance leave the rotation.
+    rotation = 12345;
+    EXPECT_FALSE(ChooseCentroidRotationOn(*pair, {pads[0]}, 2540, false, Part("R1", "R", "", CENTROID_SIDE_TOP),
+                                          rotation));
+    EXPECT_EQ(rotation, 12345);
 }
 
 }  // namespace centroidid_test
