@@ -1,0 +1,87 @@
+// The Paste page's list of footprints and devices: the rows a fill gives under the filters, the
+// cell and header texts, the sort with its header-click rule, the deletion question a selection
+// asks and the in-place rename. Headless; the Qt view only shows the rows.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+class CDevice;
+class CFootPrint;
+class CFootPrintLibrary;
+
+enum PasteListColumn : int {
+    kPasteColFootPrint = 0,
+    kPasteColDevice = 1,
+    kPasteColPins = 2,
+    kPasteColCreated = 3,
+    kPasteColModified = 4,
+    kPasteColPitch = 5,
+    kPasteColumnCount = 6,
+};
+
+struct PasteListRow {
+    CFootPrint* footprint = nullptr;
+    CDevice* device = nullptr;  // set on a device row only
+    bool IsDeviceRow() const { return device != nullptr; }
+};
+
+// What deleting a selection would do: the footprints (all their devices selected counts as the
+// footprint) and the devices left over, and the question that goes first.
+struct PasteDeletion {
+    std::vector<CFootPrint*> footprints;
+    std::vector<CDevice*> devices;
+    std::string question;
+};
+
+class CPasteFootPrintList {
+public:
+    explicit CPasteFootPrintList(CFootPrintLibrary& library);
+
+    // The sort column and direction are shared by every list of the run; a fresh start is
+    // column Footprint, ascending.
+    static int SortColumn();
+    static bool SortDescending();
+    static void ResetSort();
+
+    // The Footprint column always shows.
+    void SetColumnHidden(int kind, bool hidden);
+    bool IsColumnHidden(int kind) const { return m_hidden[static_cast<size_t>(kind)]; }
+    // 0 all footprints, 1 those parts of the design use, 2 the others.
+    void SetShowMode(int mode) { m_showMode = mode; }
+
+    // Empties and fills the rows from the library, sorted.
+    void Fill();
+    const std::vector<PasteListRow>& Rows() const { return m_rows; }
+    std::string Cell(size_t row, int kind) const;
+    // Header texts with the counts of the last fill.
+    std::string Header(int kind) const;
+    bool ReportEnabled() const { return !m_rows.empty(); }
+
+    // A header click: the same column ascending flips to descending, anything else ascending.
+    void ClickHeader(int kind);
+
+    PasteDeletion PlanDeletion(const std::vector<size_t>& selectedRows) const;
+
+    // A rename to a name another footprint (device) has is refused with the conflict text and
+    // the old name stays; true when the name was taken.
+    bool RenameFootPrint(CFootPrint& footprint, const std::string& text, std::string& conflict);
+    bool RenameDevice(CDevice& device, const std::string& text, std::string& conflict);
+
+private:
+    bool Admits(const CFootPrint& footprint) const;
+    void Sort();
+
+    CFootPrintLibrary& m_library;
+    std::array<bool, kPasteColumnCount> m_hidden{};
+    int m_showMode = 0;
+    std::vector<PasteListRow> m_rows;
+    int m_footPrintTotal = 0;
+    int m_deviceTotal = 0;
+};
+
+// The question for deleting f footprints and d devices; the single ones are named.
+std::string PasteDeletionQuestion(int footprints, int devices, const std::string& footprintName,
+                                  const std::string& deviceName);

@@ -1,0 +1,220 @@
+// The Paste page's footprint list: rows, cells, header counts, sorting, deletion questions and
+// renames on small libraries.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "stencil/dialogs/PasteFootPrintList.h"
+
+namespace {
+
+class PasteFootPrintListTest : public ::testing::Test {
+protected:
+    void SetUp() override { CPasteFootPrintList::ResetSort(); }
+    void TearDown() override { CPasteFootPrintList::ResetSort(); }
+
+    CFootPrint* Add(const std::string& name, int pins, std::vector<std::string> devices)
+    {
+        CFootPrint* fp = m_library.NewFootPrint();
+        std::vector<CPin> list(static_cast<size_t>(pins));
+        for (int i = 0; i < pins; ++i)
+            list[static_cast<size_t>(i)].location = TPt<int>(i * 50000, 0);
+        fp->SetPins(std::move(list));
+        fp->Rename(name);
+        m_library.Resort(fp);
+        for (const std::string& d : devices)
+            fp->NewDevice(d);
+        return fp;
+    }
+    // Each row as "footprint" or "footprint/device".
+    std::vector<std::string> Order(const CPasteFootPrintList& list) const
+    {
+        std::vector<std::string> out;
+        for (const PasteListRow& r : list.Rows())
+            out.push_back(r.IsDeviceRow() ? r.footprint->name + "/" + r.device->name : r.footprint->name);
+        return out;
+    }
+
+    CFootPrintLibrary m_library;
+};
+
+TEST_F(PasteFootPrintListTest, AnEmptyLibraryGivesAnEmptyListWithZeroCountsAndNoReport)
+{
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    EXPECT_TRUE(list.Rows().empty());
+    EXPECT_EQ(list.Header(kPasteColFootPrint), "Footprint (0/0)");
+    EXPECT_EQ(list.Header(kPasteColDevice), "Device (0/0)");
+    EXPECT_FALSE(list.ReportEnabled());
+}
+
+TEST_F(PasteFootPrintListTest, CellsShowTheSingleDeviceOrTheDeviceCount)
+{
+    Add("ONE", 2, {"ONE-D"});
+    Add("THREE", 1, {"T1", "T2", "T3"});
+    Add("NONE", 0, {});
+    struct Case {
+        bool deviceHidden;
+        std::vector<std::string> rows;
+        std::vector<std::string> footprintCells;
+        std::vector<std::string> deviceCells;
+    };
+    const Case cases[] = {
+        {false,
+         {"NONE", "ONE", "THREE", "THREE/T1", "THREE/T2", "THREE/T3"},
+         {"NONE", "ONE", "THREE", "THREE", "THREE", "THREE"},
+         {"<Footprint>", "ONE-D", "<Footprint>", "T1", "T2", "T3"}},
+        {true, {"NONE", "ONE", "THREE"}, {"NONE", "ONE", "THREE (3)"}, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.deviceHidden);
+        CPasteFootPrintList list(m_library);
+        list.SetColumnHidden(kPasteColDevice, c.deviceHidden);
+        list.Fill();
+        EXPECT_EQ(Order(list), c.rows);
+        for (size_t i = 0; i < c.footprintCells.size(); ++i)
+            EXPECT_EQ(list.Cell(i, kPasteColFootPrint), c.footprintCells[i]) << i;
+        for (size_t i = 0; i < c.deviceCells.size(); ++i)
+            EXPECT_EQ(list.Cell(i, kPasteColDevice), c.deviceCells[i]) << i;
+        EXPECT_EQ(list.Header(kPasteColDevice), "Device (" + std::to_string(c.rows.size()) + "/4)");
+        EXPECT_EQ(list.Header(kPasteColFootPrint), "Footprint (" + std::to_string(c.rows.size()) + "/3)");
+        EXPECT_TRUE(list.ReportEnabled());
+    }
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    EXPECT_EQ(list.Cell(0, kPasteColPitch), "N/A");  // no pins
+    EXPECT_EQ(list.Cell(0, kPasteColPins), "0");
+    EXPECT_EQ(list.Cell(1, kPasteColPins), "2");
+}
+
+TEST_F(PasteFootPrintListTest, TheFootPrintColumnAloneCannotBeHidden)
+{
+    Add("A", 1, {});
+    CPasteFootPrintList list(m_library);
+    list.SetColumnHidden(kPasteColFootPrint, true);
+    list.SetColumnHidden(kPasteColPitch, true);
+    EXPECT_FALSE(list.IsColumnHidden(kPasteColFootPrint));
+    EXPECT_TRUE(list.IsColumnHidden(kPasteColPitch));
+}
+
+TEST_F(PasteFootPrintListTest, HeaderClicksFollowTheThreeClickRuleAndKeepFootPrintsAboveDevices)
+{
+    Add("R10", 3, {"Rb", "Ra"});
+    Add("R2", 1, {"Rc", "Rd"});
+    Add("C1", 2, {});
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"C1", "R2", "R2/Rc", "R2/Rd", "R10", "R10/Ra", "R10/Rb"}));
+
+    // The first click on Footprint at a fresh start turns it around, the footprint rows first.
+    list.ClickHeader(kPasteColFootPrint);
+    EXPECT_TRUE(CPasteFootPrintList::SortDescending());
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"R10", "R10/Rb", "R10/Ra", "R2", "R2/Rd", "R2/Rc", "C1"}));
+
+    struct Click {
+        bool descending;
+        std::vector<std::string> rows;
+    };
+    const Click pins[] = {
+        {false, {"R2", "R2/Rc", "R2/Rd", "C1", "R10", "R10/Ra", "R10/Rb"}},
+        {true, {"R10", "R10/Rb", "R10/Ra", "C1", "R2", "R2/Rd", "R2/Rc"}},
+        {false, {"R2", "R2/Rc", "R2/Rd", "C1", "R10", "R10/Ra", "R10/Rb"}},
+    };
+    for (const Click& c : pins) {
+        list.ClickHeader(kPasteColPins);
+        EXPECT_EQ(CPasteFootPrintList::SortColumn(), kPasteColPins);
+        EXPECT_EQ(CPasteFootPrintList::SortDescending(), c.descending);
+        EXPECT_EQ(Order(list), c.rows);
+    }
+    // The sort is shared: a new list of the run sorts the same way.
+    CPasteFootPrintList other(m_library);
+    other.Fill();
+    EXPECT_EQ(Order(other), pins[2].rows);
+}
+
+TEST_F(PasteFootPrintListTest, TheDeviceColumnSortsDeviceRowsAsAGroup)
+{
+    Add("F1", 1, {"Z", "Y"});
+    Add("F2", 1, {});
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    list.ClickHeader(kPasteColDevice);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"F1/Y", "F1/Z", "F1", "F2"}));
+    list.ClickHeader(kPasteColDevice);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"F2", "F1", "F1/Z", "F1/Y"}));
+}
+
+TEST_F(PasteFootPrintListTest, EachMixOfFootPrintsAndDevicesAsksItsOwnQuestion)
+{
+    struct Case {
+        int footprints;
+        int devices;
+        const char* question;
+    };
+    const Case cases[] = {
+        {0, 1, "Delete device \"D\"?"},
+        {0, 2, "Delete selected devices?"},
+        {1, 0, "Delete footprint \"F\"?"},
+        {2, 0, "Delete selected footprints?"},
+        {1, 1, "Delete selected footprint and device?"},
+        {1, 3, "Delete selected footprint and devices?"},
+        {2, 1, "Delete selected footprints and device?"},
+        {2, 2, "Delete selected footprints and devices?"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PasteDeletionQuestion(c.footprints, c.devices, "F", "D"), c.question)
+            << c.footprints << " " << c.devices;
+}
+
+TEST_F(PasteFootPrintListTest, SelectedRowsBecomeTheDeletionPlan)
+{
+    Add("A", 1, {"A1", "A2"});
+    Add("B", 1, {"B1", "B2", "B3"});
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    // Rows: A, A/A1, A/A2, B, B/B1, B/B2, B/B3.
+    struct Case {
+        std::vector<size_t> rows;
+        size_t footprints;
+        size_t devices;
+        const char* question;
+    };
+    const Case cases[] = {
+        {{1, 2}, 1, 0, "Delete footprint \"A\"?"},  // every device of A
+        {{1}, 0, 1, "Delete device \"A1\"?"},
+        {{0, 1}, 1, 0, "Delete footprint \"A\"?"},  // the device goes with its footprint
+        {{1, 4, 5}, 0, 3, "Delete selected devices?"},
+        {{0, 4}, 1, 1, "Delete selected footprint and device?"},
+        {{1, 2, 4, 5, 6}, 2, 0, "Delete selected footprints?"},
+        {{0, 4, 5}, 1, 2, "Delete selected footprint and devices?"},
+    };
+    for (const Case& c : cases) {
+        const PasteDeletion plan = list.PlanDeletion(c.rows);
+        EXPECT_EQ(plan.footprints.size(), c.footprints) << c.question;
+        EXPECT_EQ(plan.devices.size(), c.devices) << c.question;
+        EXPECT_EQ(plan.question, c.question);
+    }
+}
+
+TEST_F(PasteFootPrintListTest, RenamesToATakenNameKeepTheOldName)
+{
+    CFootPrint* a = Add("A", 1, {"DA"});
+    Add("B", 1, {"DB"});
+    CPasteFootPrintList list(m_library);
+    std::string conflict;
+    EXPECT_FALSE(list.RenameFootPrint(*a, "B", conflict));
+    EXPECT_EQ(a->name, "A");
+    EXPECT_EQ(conflict, "Footprint names must be unique, a footprint with the name \"B\" already exists.");
+    EXPECT_FALSE(list.RenameDevice(*a->devices.front(), "DB", conflict));
+    EXPECT_EQ(a->devices.front()->name, "DA");
+    EXPECT_EQ(conflict, "Device names must be unique, a device with the name \"DB\" already exists.");
+    EXPECT_TRUE(list.RenameFootPrint(*a, "C", conflict));
+    EXPECT_EQ(a->name, "C");
+    EXPECT_TRUE(conflict.empty());
+    EXPECT_TRUE(list.RenameDevice(*a->devices.front(), "DC", conflict));
+    EXPECT_EQ(a->devices.front()->name, "DC");
+}
+
+}  // namespace
