@@ -217,4 +217,48 @@ TEST_F(PasteFootPrintListTest, RenamesToATakenNameKeepTheOldName)
     EXPECT_EQ(a->devices.front()->name, "DC");
 }
 
+TEST_F(PasteFootPrintListTest, TheShowModeAndDeletedRecordsDecideTheRows)
+{
+    CFootPrint* used = Add("USED", 1, {"U1", "U2"});
+    used->used = 1;
+    Add("FREE", 1, {});
+    CFootPrint* gone = Add("GONE", 1, {"G1"});
+    gone->SetDeleted(true);
+    used->devices.back()->deleted = 1;  // U2
+    struct Case {
+        int mode;
+        std::vector<std::string> rows;
+    };
+    // U1 is USED's only device left, so it gets no row of its own.
+    const Case cases[] = {{0, {"FREE", "USED"}}, {1, {"USED"}}, {2, {"FREE"}}};
+    for (const Case& c : cases) {
+        CPasteFootPrintList list(m_library);
+        list.SetShowMode(c.mode);
+        list.Fill();
+        EXPECT_EQ(Order(list), c.rows) << c.mode;
+        // The totals count what is not deleted, whatever the filter.
+        EXPECT_EQ(list.Header(kPasteColFootPrint), "Footprint (" + std::to_string(c.rows.size()) + "/2)");
+        EXPECT_EQ(list.Header(kPasteColDevice), "Device (" + std::to_string(c.rows.size()) + "/1)");
+    }
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    EXPECT_EQ(list.Cell(1, kPasteColDevice), "U1");
+}
+
+TEST_F(PasteFootPrintListTest, AFootPrintWithoutPitchSortsAsTheLargest)
+{
+    Add("WIDE", 2, {});
+    Add("SINGLE", 1, {});
+    Add("NARROW", 3, {});
+    CFootPrintLibrary& lib = m_library;
+    lib.FindFootPrintByName("WIDE")->pins[1].location = TPt<int>(90000, 0);
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    list.ClickHeader(kPasteColPitch);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"NARROW", "WIDE", "SINGLE"}));
+    EXPECT_EQ(list.Cell(2, kPasteColPitch), "N/A");
+    list.ClickHeader(kPasteColPitch);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"SINGLE", "WIDE", "NARROW"}));
+}
+
 }  // namespace
