@@ -9,11 +9,13 @@
 
 #include "appsvc/Messages.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "platform/UiPort.h"
 
 namespace {
 
 int g_sortColumn = kPasteColFootPrint;
 bool g_sortDescending = false;
+bool g_deleteSelectedQuiet = false;
 
 const char* const kHeaders[kPasteColumnCount] = {"Footprint", "Device", "Pins", "Created", "Modified", "Pitch"};
 
@@ -310,5 +312,42 @@ bool CPasteFootPrintList::RenameDevice(CDevice& device, const std::string& text,
         return false;
     }
     device.name = text;
+    return true;
+}
+
+void CPasteFootPrintList::ResetQuestions() { g_deleteSelectedQuiet = false; }
+
+bool CPasteFootPrintList::DeleteSelected(const std::vector<size_t>& selectedRows, bool shiftHeld)
+{
+    const PasteDeletion plan = PlanDeletion(selectedRows);
+    if (plan.footprints.empty() && plan.devices.empty())
+        return false;
+    if (!g_deleteSelectedQuiet || shiftHeld) {
+        MessageRequest request;
+        request.caption = "Confirm";
+        request.text = plan.question;
+        request.buttons = MsgButtons::YesNo;
+        request.icon = MsgIcon::Question;
+        request.showCheckBox = true;
+        request.checkState = g_deleteSelectedQuiet;
+        const MessageReply reply = UiPort().MessageBox(request);
+        g_deleteSelectedQuiet = reply.checkState;
+        if (reply.answer != IdYes)
+            return false;
+    }
+    for (CFootPrint* fp : plan.footprints)
+        fp->SetDeleted(true);
+    for (CDevice* device : plan.devices) {
+        int replacement = -1;
+        for (const auto& other : device->footprint->devices) {
+            if (other->deleted || std::find(plan.devices.begin(), plan.devices.end(), other.get()) != plan.devices.end())
+                continue;
+            replacement = other->number;
+            break;
+        }
+        device->deleted = 1;
+        device->replacement = replacement;
+    }
+    Fill();
     return true;
 }

@@ -64,6 +64,13 @@ public:
     void ClickHeader(int kind);
 
     PasteDeletion PlanDeletion(const std::vector<size_t>& selectedRows) const;
+    // "Delete Selected Items...": the plan's question (unless its do-not-ask-again state is set
+    // and Shift is not held), then the footprints and devices marked deleted, a device's
+    // replacement the first device of its footprint that stays; the rows filled again. False when
+    // nothing was selected or the answer was not Yes.
+    bool DeleteSelected(const std::vector<size_t>& selectedRows, bool shiftHeld = false);
+    // The do-not-ask-again state lasts for the rest of the run.
+    static void ResetQuestions();
 
     // A rename to a name another footprint (device) has is refused with the conflict text and
     // the old name stays; true when the name was taken.

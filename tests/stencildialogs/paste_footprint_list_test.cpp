@@ -6,14 +6,25 @@
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "platform/UiPort.h"
 #include "stencil/dialogs/PasteFootPrintList.h"
 
 namespace {
 
 class PasteFootPrintListTest : public ::testing::Test {
 protected:
-    void SetUp() override { CPasteFootPrintList::ResetSort(); }
-    void TearDown() override { CPasteFootPrintList::ResetSort(); }
+    void SetUp() override
+    {
+        CPasteFootPrintList::ResetSort();
+        CPasteFootPrintList::ResetQuestions();
+        HeadlessUiPort().Clear();
+    }
+    void TearDown() override
+    {
+        CPasteFootPrintList::ResetSort();
+        CPasteFootPrintList::ResetQuestions();
+        HeadlessUiPort().Clear();
+    }
 
     CFootPrint* Add(const std::string& name, int pins, std::vector<std::string> devices)
     {
@@ -259,6 +270,39 @@ TEST_F(PasteFootPrintListTest, AFootPrintWithoutPitchSortsAsTheLargest)
     EXPECT_EQ(list.Cell(2, kPasteColPitch), "N/A");
     list.ClickHeader(kPasteColPitch);
     EXPECT_EQ(Order(list), (std::vector<std::string>{"SINGLE", "WIDE", "NARROW"}));
+}
+
+TEST_F(PasteFootPrintListTest, DeletingAsksOnceUntilTheBoxIsTickedAndKeepsAReplacement)
+{
+    Add("A", 1, {"A1", "A2", "A3"});
+    Add("B", 1, {});
+    Add("C", 1, {});
+    CPasteFootPrintList list(m_library);
+    list.Fill();
+    // Rows: A, A/A1, A/A2, A/A3, B, C.
+    HeadlessUiPort().PushAnswer(IdNo);
+    EXPECT_FALSE(list.DeleteSelected({1}));
+    EXPECT_EQ(Order(list).size(), 6u);
+
+    HeadlessUiPort().PushAnswer(IdYes, true);
+    EXPECT_TRUE(list.DeleteSelected({1, 2}));
+    const CFootPrint* a = m_library.FindFootPrintByName("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_TRUE(a->devices[0]->deleted && a->devices[1]->deleted);
+    EXPECT_EQ(a->devices[0]->replacement, a->devices[2]->number);
+    EXPECT_EQ(a->devices[1]->replacement, a->devices[2]->number);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"A", "B", "C"}));
+
+    // Ticked: no question now, unless Shift is held.
+    const size_t asked = HeadlessUiPort().Messages().size();
+    EXPECT_TRUE(list.DeleteSelected({1}));
+    EXPECT_EQ(HeadlessUiPort().Messages().size(), asked);
+    EXPECT_EQ(Order(list), (std::vector<std::string>{"A", "C"}));
+    HeadlessUiPort().PushAnswer(IdNo, true);
+    EXPECT_FALSE(list.DeleteSelected({1}, true));
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), asked + 1);
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Delete footprint \"C\"?");
+    EXPECT_TRUE(list.DeleteSelected({}) == false);
 }
 
 }  // namespace
