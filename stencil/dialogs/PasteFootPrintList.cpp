@@ -351,3 +351,25 @@ bool CPasteFootPrintList::DeleteSelected(const std::vector<size_t>& selectedRows
     Fill();
     return true;
 }
+
+std::string CPasteFootPrintList::ColumnStatusText() const
+{
+    std::string text;
+    for (bool hidden : m_hidden)
+        text += hidden ? "1 " : "0 ";
+    return text;
+}
+
+void CPasteFootPrintList::ReadColumnStatus(const std::string& text)
+{
+    int kind = 0;
+    size_t at = 0;
+    while (kind < kPasteColumnCount && at <= text.size()) {
+        const size_t end = std::min(text.find_first_of(" ,", at), text.size());
+        const std::string word = text.substr(at, end - at);
+        if (word == "0" || word == "1")
+            SetColumnHidden(kind, word == "1");
+        ++kind;
+        at = end + 1;
+    }
+}

@@ -49,6 +49,11 @@ public:
     // The Footprint column always shows.
     void SetColumnHidden(int kind, bool hidden);
     bool IsColumnHidden(int kind) const { return m_hidden[static_cast<size_t>(kind)]; }
+    // The hidden flags as the settings keep them: six "%d " words; reading cuts at blanks and
+    // commas, and an empty or unreadable word leaves that column as it was. The Footprint column
+    // stays shown whatever the text says.
+    std::string ColumnStatusText() const;
+    void ReadColumnStatus(const std::string& text);
     // 0 all footprints, 1 those parts of the design use, 2 the others.
     void SetShowMode(int mode) { m_showMode = mode; }
 

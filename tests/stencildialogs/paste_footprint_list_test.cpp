@@ -305,4 +305,28 @@ TEST_F(PasteFootPrintListTest, DeletingAsksOnceUntilTheBoxIsTickedAndKeepsARepla
     EXPECT_TRUE(list.DeleteSelected({}) == false);
 }
 
+TEST_F(PasteFootPrintListTest, TheColumnStatusTextReadsBackTheSame)
+{
+    struct Case {
+        const char* text;
+        const char* after;
+    };
+    const Case cases[] = {
+        {"", "0 0 0 0 0 0 "},
+        {"0 1 0 1 0 1 ", "0 1 0 1 0 1 "},
+        {"1,1,1,1,1,1", "0 1 1 1 1 1 "},  // the Footprint column stays
+        {"0,,1", "0 0 1 0 0 0 "},  // an empty word keeps the default
+        {"0 x 1", "0 0 1 0 0 0 "},
+        {"0 0 0 0 0 1 1 1", "0 0 0 0 0 1 "},
+    };
+    for (const Case& c : cases) {
+        CPasteFootPrintList list(m_library);
+        list.ReadColumnStatus(c.text);
+        EXPECT_EQ(list.ColumnStatusText(), c.after) << c.text;
+        CPasteFootPrintList again(m_library);
+        again.ReadColumnStatus(list.ColumnStatusText());
+        EXPECT_EQ(again.ColumnStatusText(), c.after) << c.text;
+    }
+}
+
 }  // namespace
