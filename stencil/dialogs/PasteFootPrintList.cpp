@@ -373,3 +373,75 @@ void CPasteFootPrintList::ReadColumnStatus(const std::string& text)
         at = end + 1;
     }
 }
+
+std::vector<size_t> PasteListSelection::SelectedRows() const
+{
+    std::vector<size_t> rows;
+    for (size_t i = 0; i < m_selected.size(); ++i)
+        if (m_selected[i])
+            rows.push_back(i);
+    return rows;
+}
+
+PasteClick PasteListSelection::Click(size_t row, int column, bool ctrl, bool shift, bool rowHasDevice)
+{
+    if (row >= m_selected.size())
+        return PasteClick::Nothing;
+    const std::vector<size_t> selected = SelectedRows();
+    if (ctrl) {
+        if (!(selected.size() == 1 && selected.front() == row))
+            m_selected[row] = !m_selected[row];
+        return PasteClick::Selected;
+    }
+    if (shift) {
+        size_t from = row;
+        size_t to = row;
+        if (!selected.empty()) {
+            const size_t first = selected.front();
+            const size_t last = selected.back();
+            if (first < row && row < last)
+                from = first;
+            else if (first < row)
+                from = last;
+            else
+                to = first;
+        }
+        const size_t lo = std::min(from, to);
+        const size_t hi = std::max(from, to);
+        for (size_t i = 0; i < m_selected.size(); ++i)
+            m_selected[i] = i >= lo && i <= hi;
+        return PasteClick::Selected;
+    }
+    if (selected.size() == 1 && selected.front() == row) {
+        if (column == kPasteColFootPrint)
+            return PasteClick::RenameFootPrint;
+        if (column == kPasteColDevice && rowHasDevice)
+            return PasteClick::RenameDevice;
+        return PasteClick::Nothing;
+    }
+    m_selected.assign(m_selected.size(), false);
+    m_selected[row] = true;
+    return PasteClick::Selected;
+}
+
+void PasteListSelection::Key(bool down, bool ctrl)
+{
+    if (m_selected.empty())
+        return;
+    const std::vector<size_t> selected = SelectedRows();
+    size_t target = 0;
+    if (selected.empty()) {
+        target = down ? 0 : m_selected.size() - 1;
+    } else if (down) {
+        if (selected.back() + 1 >= m_selected.size())
+            return;
+        target = selected.back() + 1;
+    } else {
+        if (selected.front() == 0)
+            return;
+        target = selected.front() - 1;
+    }
+    if (!ctrl)
+        m_selected.assign(m_selected.size(), false);
+    m_selected[target] = true;
+}

@@ -94,6 +94,28 @@ private:
     int m_deviceTotal = 0;
 };
 
+// A click on the list: what it did to the selection, or which rename it starts.
+enum class PasteClick { Selected, RenameFootPrint, RenameDevice, Nothing };
+
+// The list's own selection rules, on one flag per row.
+class PasteListSelection {
+public:
+    void Resize(size_t rows) { m_selected.assign(rows, false); }
+    const std::vector<bool>& Selected() const { return m_selected; }
+    std::vector<size_t> SelectedRows() const;
+    // Ctrl toggles the row (the only selected row stays); Shift selects the run from the
+    // selection's far end to the row; a plain click selects the row alone, or, on the only
+    // selected row, starts renaming in the Footprint or Device cell (the device when the row has
+    // one).
+    PasteClick Click(size_t row, int column, bool ctrl, bool shift, bool rowHasDevice);
+    // Up and Down: the row before the first or after the last selected one; the others
+    // deselected without Ctrl; with nothing selected Up takes the last row, Down the first.
+    void Key(bool down, bool ctrl);
+
+private:
+    std::vector<bool> m_selected;
+};
+
 // The question for deleting f footprints and d devices; the single ones are named.
 std::string PasteDeletionQuestion(int footprints, int devices, const std::string& footprintName,
                                   const std::string& deviceName);

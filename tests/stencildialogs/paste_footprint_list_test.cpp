@@ -329,4 +329,66 @@ TEST_F(PasteFootPrintListTest, TheColumnStatusTextReadsBackTheSame)
     }
 }
 
+TEST(PasteListSelectionTest, ClicksFollowTheListsOwnRules)
+{
+    struct Case {
+        const char* what;
+        std::vector<size_t> before;
+        size_t row;
+        int column;
+        bool ctrl;
+        bool shift;
+        bool hasDevice;
+        PasteClick result;
+        std::vector<size_t> after;
+    };
+    const Case cases[] = {
+        {"plain", {1, 3}, 2, 2, false, false, false, PasteClick::Selected, {2}},
+        {"ctrl adds", {1}, 3, 2, true, false, false, PasteClick::Selected, {1, 3}},
+        {"ctrl removes", {1, 3}, 3, 2, true, false, false, PasteClick::Selected, {1}},
+        {"ctrl keeps the only row", {1}, 1, 2, true, false, false, PasteClick::Selected, {1}},
+        {"shift inside", {1, 5}, 3, 0, false, true, false, PasteClick::Selected, {1, 2, 3}},
+        {"shift past the end", {1, 3}, 5, 0, false, true, false, PasteClick::Selected, {3, 4, 5}},
+        {"shift before", {3, 5}, 1, 0, false, true, false, PasteClick::Selected, {1, 2, 3}},
+        {"shift on the first", {3, 5}, 3, 0, false, true, false, PasteClick::Selected, {3}},
+        {"shift alone", {}, 4, 0, false, true, false, PasteClick::Selected, {4}},
+        {"rename footprint", {2}, 2, 0, false, false, false, PasteClick::RenameFootPrint, {2}},
+        {"rename device", {2}, 2, 1, false, false, true, PasteClick::RenameDevice, {2}},
+        {"no device to rename", {2}, 2, 1, false, false, false, PasteClick::Nothing, {2}},
+        {"other cell", {2}, 2, 3, false, false, true, PasteClick::Nothing, {2}},
+        {"outside", {2}, 9, 0, false, false, false, PasteClick::Nothing, {2}},
+    };
+    for (const Case& c : cases) {
+        PasteListSelection selection;
+        selection.Resize(6);
+        for (size_t r : c.before)
+            selection.Click(r, 2, true, false, false);
+        EXPECT_EQ(selection.Click(c.row, c.column, c.ctrl, c.shift, c.hasDevice), c.result) << c.what;
+        EXPECT_EQ(selection.SelectedRows(), c.after) << c.what;
+    }
+}
+
+TEST(PasteListSelectionTest, ArrowKeysMoveFromTheSelectionsEnds)
+{
+    struct Case {
+        std::vector<size_t> before;
+        bool down;
+        bool ctrl;
+        std::vector<size_t> after;
+    };
+    const Case cases[] = {
+        {{}, true, false, {0}},          {{}, false, false, {3}},       {{1, 2}, true, false, {3}},
+        {{1, 2}, false, false, {0}},     {{1, 2}, true, true, {1, 2, 3}}, {{3}, true, false, {3}},
+        {{0}, false, false, {0}},
+    };
+    for (const Case& c : cases) {
+        PasteListSelection selection;
+        selection.Resize(4);
+        for (size_t r : c.before)
+            selection.Click(r, 2, true, false, false);
+        selection.Key(c.down, c.ctrl);
+        EXPECT_EQ(selection.SelectedRows(), c.after);
+    }
+}
+
 }  // namespace
