@@ -344,3 +344,57 @@ const std::vector<PasteReportRow*>& PasteReportRows::OrderAll(int maxPitch)
     Order(m_all, maxPitch);
     return m_all;
 }
+
+namespace {
+
+constexpr int kMarkerMargin = 1000;
+constexpr int kZoomMargin = 254000;
+
+int Grow(int v, int by)
+{
+    const long long r = static_cast<long long>(v) + by;
+    return r > INT_MAX ? INT_MAX : r < INT_MIN ? INT_MIN : int(r);
+}
+
+ReportBox Grown(const ReportBox& b, int by)
+{
+    return {Grow(b.Left, -by), Grow(b.Bottom, -by), Grow(b.Right, by), Grow(b.Top, by)};
+}
+
+}  // namespace
+
+bool AddRowMarkers(const PasteReportRow& row, const std::vector<ReportPad>& layerPads, bool layerHidden,
+                   std::vector<ReportBox>& markers)
+{
+    bool added = false;
+    for (const ReportPad& p : layerPads) {
+        if (p.Link != &row)
+            continue;
+        const ReportBox e = p.Extents.Empty() ? ReportBox{p.X, p.Y, p.X, p.Y} : p.Extents;
+        markers.push_back(Grown(e, kMarkerMargin));
+        added = true;
+    }
+    return added && layerHidden;
+}
+
+ReportBox MarkerExtents(const std::vector<ReportBox>& markers)
+{
+    ReportBox r;
+    for (const ReportBox& m : markers) {
+        if (r.Empty()) {
+            r = m;
+            continue;
+        }
+        r.Left = std::min(r.Left, m.Left);
+        r.Bottom = std::min(r.Bottom, m.Bottom);
+        r.Right = std::max(r.Right, m.Right);
+        r.Top = std::max(r.Top, m.Top);
+    }
+    return r;
+}
+
+ReportBox RowZoomWindow(const std::vector<ReportBox>& markers)
+{
+    const ReportBox r = MarkerExtents(markers);
+    return r.Empty() ? r : Grown(r, kZoomMargin);
+}

@@ -16,6 +16,14 @@
 
 class PasteReportRow;
 
+struct ReportBox {
+    int Left = 0;
+    int Bottom = 0;
+    int Right = -1;  // Right < Left: empty
+    int Top = -1;
+    bool Empty() const { return Right < Left || Top < Bottom; }
+};
+
 struct ReportPad {
     int DCode = 0;
     int X = 0;  // centre, database units
@@ -25,6 +33,7 @@ struct ReportPad {
     int Rotation = 0;  // part rotation, thousandths of a degree
     int Pin = -1;  // 0-based pin of the device's footprint, -1 when not found
     int PinCount = 0;  // pins of the device's footprint
+    ReportBox Extents;  // the flash's extents
     PasteReportRow* Link = nullptr;  // row the pad was counted in
 };
 
@@ -104,3 +113,12 @@ private:
     std::vector<std::vector<PasteReportRow*>> m_layers;
     std::vector<std::vector<ReportPad>*> m_layerPads;
 };
+
+// Highlighting a row: one marker per pad of the layer linked to the row, its extents grown
+// by 1,000 on every side. Returns whether markers were added on a hidden layer, which the
+// caller then shows.
+bool AddRowMarkers(const PasteReportRow& row, const std::vector<ReportPad>& layerPads, bool layerHidden,
+                   std::vector<ReportBox>& markers);
+ReportBox MarkerExtents(const std::vector<ReportBox>& markers);
+// The view window that brings a highlighted row into view: its markers with 2.54 mm around.
+ReportBox RowZoomWindow(const std::vector<ReportBox>& markers);

@@ -244,3 +244,47 @@ TEST(PasteReportRows, RuleStatuses)
     fp.SetPitchAndWidth(0, 0);
     EXPECT_EQ(fp.CheckPitchRule(rules, 12700, kTol), RuleNoPitch);
 }
+
+TEST(PasteReportRows, MarkersAndZoomOfARow)
+{
+    ReportPad a = Loose(10, 0, 0);
+    a.Extents = {-12500, -12500, 12500, 12500};
+    ReportPad b = Loose(10, 50000, 0);
+    b.Extents = {37500, -12500, 62500, 12500};
+    ReportPad c = Loose(30, 900000, 0);
+    c.Extents = {890000, -10000, 910000, 10000};
+    std::vector<ReportPad> pads{a, b, c};
+    PasteReportRows rows(1, kTol);
+    const auto& list = rows.BuildLayer(0, pads, kMaxPitch, FixedWidth);
+    ASSERT_EQ(list.size(), 2u);
+    const PasteReportRow* pair = list[0]->DCode() == 10 ? list[0] : list[1];
+    const PasteReportRow* single = list[0]->DCode() == 30 ? list[0] : list[1];
+
+    std::vector<ReportBox> markers;
+    EXPECT_FALSE(AddRowMarkers(*pair, pads, false, markers));
+    ASSERT_EQ(markers.size(), 2u);
+    EXPECT_EQ(markers[0].Left, -13500);
+    EXPECT_EQ(markers[0].Top, 13500);
+    EXPECT_EQ(markers[1].Right, 63500);
+    const ReportBox ext = MarkerExtents(markers);
+    EXPECT_EQ(ext.Left, -13500);
+    EXPECT_EQ(ext.Right, 63500);
+
+    // One pad: its marker with 254,000 around it.
+    std::vector<ReportBox> one;
+    EXPECT_FALSE(AddRowMarkers(*single, pads, false, one));
+    const ReportBox zoom = RowZoomWindow(one);
+    EXPECT_EQ(zoom.Left, 890000 - 1000 - 254000);
+    EXPECT_EQ(zoom.Bottom, -10000 - 1000 - 254000);
+    EXPECT_EQ(zoom.Right, 910000 + 1000 + 254000);
+    EXPECT_EQ(zoom.Top, 10000 + 1000 + 254000);
+
+    // A row on a hidden layer asks for the layer to be shown, only when it has pads there.
+    std::vector<ReportBox> hidden;
+    EXPECT_TRUE(AddRowMarkers(*single, pads, true, hidden));
+    std::vector<ReportPad> otherLayer{Loose(30, 0, 0)};
+    std::vector<ReportBox> none;
+    EXPECT_FALSE(AddRowMarkers(*single, otherLayer, true, none));
+    EXPECT_TRUE(none.empty());
+    EXPECT_TRUE(RowZoomWindow(none).Empty());
+}
