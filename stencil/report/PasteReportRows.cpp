@@ -31,13 +31,15 @@ int PairWidth(const ReportPad& a, const ReportPad& b, const PadWidthFn& width)
 }  // namespace
 
 PasteReportRow::PasteReportRow(int dcode, int pitch, int width, const ReportPad* first)
-    : m_dcode(dcode), m_stepId(first ? first->StepId : -1), m_pitch(pitch), m_width(width)
+    : m_dcode(dcode), m_stepId(first ? first->StepId : -1), m_pitch(pitch), m_width(width), m_hasFirst(first),
+      m_firstX(first ? first->X : 0), m_firstY(first ? first->Y : 0)
 {
 }
 
 PasteReportRow::PasteReportRow(int dcode, int device, int rotation, int pinCount, const ReportPad* first)
     : m_dcode(dcode), m_device(device), m_rotation(rotation), m_stepId(first ? first->StepId : -1), m_pitch(-1),
-      m_width(-1), m_pins(std::size_t(std::max(pinCount, 0)), 0)
+      m_width(-1), m_hasFirst(first), m_firstX(first ? first->X : 0), m_firstY(first ? first->Y : 0),
+      m_pins(std::size_t(std::max(pinCount, 0)), 0)
 {
 }
 
@@ -397,4 +399,77 @@ ReportBox RowZoomWindow(const std::vector<ReportBox>& markers)
 {
     const ReportBox r = MarkerExtents(markers);
     return r.Empty() ? r : Grown(r, kZoomMargin);
+}
+
+FootprintPitch FindFootprintPitch(const std::vector<FootprintPin>& pins, const std::vector<std::uint8_t>& used)
+{
+    FootprintPitch out;
+    const std::size_t n = std::min(pins.size(), used.size());
+    std::size_t best = n;
+    double bestD = 0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (!used[i])
+            continue;
+        double nearest = -1;
+        for (std::size_t j = 0; j < pins.size(); ++j) {
+            if (j == i)
+                continue;
+            const double dx = double(pins[i].X) - pins[j].X;
+            const double dy = double(pins[i].Y) - pins[j].Y;
+            const double d = std::sqrt(dx * dx + dy * dy);
+            if (nearest < 0 || d < nearest)
+                nearest = d;
+        }
+        if (nearest >= 0 && (best == n || nearest < bestD)) {
+            best = i;
+            bestD = nearest;
+        }
+    }
+    if (best == n)
+        return out;
+    const FootprintPin& p = pins[best];
+    long long px = INT_MAX;
+    long long py = INT_MAX;
+    for (std::size_t j = 0; j < pins.size(); ++j) {
+        if (j == best)
+            continue;
+        const FootprintPin& q = pins[j];
+        const long long dx = std::llabs(static_cast<long long>(q.X) - p.X);
+        const long long dy = std::llabs(static_cast<long long>(q.Y) - p.Y);
+        if (dy <= p.HalfH && dy <= q.HalfH && dx > 0)
+            px = std::min(px, dx);
+        if (dx <= p.HalfW && dx <= q.HalfW && dy > 0)
+            py = std::min(py, dy);
+    }
+    if (px < py)
+        out = {int(px), 100000, 0};
+    else
+        out = {int(py), 0, 100000};
+    return out;
+}
+
+void PasteReportRow::ComputePitchAndWidth(const std::vector<FootprintPin>* pins, const WidthTowardsFn& width)
+{
+    m_pitch = 0;
+    m_width = 0;
+    if (m_device < 0 || m_pins.empty() || !m_hasFirst || !pins || pins->empty())
+        return;
+    const FootprintPitch fp = FindFootprintPitch(*pins, m_pins);
+    if (fp.DirX == 0 && fp.DirY == 0)
+        return;
+    m_pitch = fp.Pitch;
+    // Quarter turns are exact; other angles round to the nearest unit.
+    const double a = double(m_rotation) / 1000.0 * 3.14159265358979323846 / 180.0;
+    int dx = fp.DirX, dy = fp.DirY;
+    if (m_rotation % 90000 == 0) {
+        for (int q = ((m_rotation / 90000) % 4 + 4) % 4; q > 0; --q) {
+            const int t = dx;
+            dx = -dy;
+            dy = t;
+        }
+    } else {
+        dx = int(std::lround(fp.DirX * std::cos(a) - fp.DirY * std::sin(a)));
+        dy = int(std::lround(fp.DirX * std::sin(a) + fp.DirY * std::cos(a)));
+    }
+    m_width = width ? width(m_firstX + dx, m_firstY + dy) : -1;
 }

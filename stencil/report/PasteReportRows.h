@@ -37,6 +37,27 @@ struct ReportPad {
     PasteReportRow* Link = nullptr;  // row the pad was counted in
 };
 
+// A footprint pin: centre and half the pad's extent in x and y, footprint coordinates.
+struct FootprintPin {
+    int X = 0;
+    int Y = 0;
+    int HalfW = 0;
+    int HalfH = 0;
+};
+
+// Pitch of a footprint row: at the used pin closest to any other pin, the smaller of the
+// spacings along its row (x) and its column (y), and the direction it runs in (100,000 long).
+// INT_MAX when no pin shares its row or column; 0 with no used pin.
+struct FootprintPitch {
+    int Pitch = 0;
+    int DirX = 0;
+    int DirY = 0;
+};
+FootprintPitch FindFootprintPitch(const std::vector<FootprintPin>& pins, const std::vector<std::uint8_t>& used);
+
+// Width of the row's first pad's aperture measured towards a point.
+using WidthTowardsFn = std::function<int(int x, int y)>;
+
 // Width of pad a's aperture measured towards the centre of pad b; -1 when it has no outline.
 using PadWidthFn = std::function<int(const ReportPad& a, const ReportPad& b)>;
 
@@ -59,6 +80,8 @@ public:
     void SetSeveralPitches(bool on) { m_severalPitches = on; }
     // Footprint rows learn theirs from the footprint; 0 and 0 when the part or footprint is gone.
     void SetPitchAndWidth(int pitch, int width) { m_pitch = pitch; m_width = width; }
+    // Footprint rows, once: pins null when the part or its footprint is gone.
+    void ComputePitchAndWidth(const std::vector<FootprintPin>* pins, const WidthTowardsFn& width);
 
     void AddUsage(int layer, int count);
     int GetUsage(int layer) const;  // -1: every layer
@@ -76,6 +99,9 @@ private:
     int m_stepId;
     int m_pitch;
     int m_width;
+    bool m_hasFirst;
+    int m_firstX;
+    int m_firstY;
     bool m_severalPitches = false;
     std::vector<std::pair<int, int>> m_usage;  // layer, count
     std::vector<std::uint8_t> m_pins;

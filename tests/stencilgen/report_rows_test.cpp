@@ -288,3 +288,52 @@ TEST(PasteReportRows, MarkersAndZoomOfARow)
     EXPECT_TRUE(none.empty());
     EXPECT_TRUE(RowZoomWindow(none).Empty());
 }
+
+TEST(PasteReportRows, FootprintPitchAndWidth)
+{
+    // Two rows of four pins, 1.27 mm along x, rows 5 mm apart; pads 0.6 x 2 mm.
+    std::vector<FootprintPin> soic;
+    for (int row = 0; row < 2; ++row)
+        for (int i = 0; i < 4; ++i)
+            soic.push_back({i * 127000, row * 500000, 30000, 100000});
+    std::vector<std::uint8_t> used(8, 0);
+    used[5] = 1;
+    FootprintPitch fp = FindFootprintPitch(soic, used);
+    EXPECT_EQ(fp.Pitch, 127000);
+    EXPECT_EQ(fp.DirX, 100000);
+    EXPECT_EQ(fp.DirY, 0);
+    EXPECT_EQ(FindFootprintPitch(soic, std::vector<std::uint8_t>(8, 0)).Pitch, 0);
+
+    // A 2-pin chip side by side along x with nothing in its columns: x pitch.
+    // Two pins diagonal to each other share neither row nor column: INT_MAX.
+    EXPECT_EQ(FindFootprintPitch({{0, 0, 10000, 10000}, {0, 80000, 10000, 10000}}, {1, 1}).DirY, 100000);
+    EXPECT_EQ(FindFootprintPitch({{0, 0, 10000, 10000}, {50000, 50000, 10000, 10000}}, {1, 0}).Pitch, INT_MAX);
+
+    // Width measured from the first pad towards the pitch direction turned with the part.
+    for (int rotation : {0, 90000, 180000, 270000}) {
+        ReportPad first = OnPin(20, 5, rotation, 5, 8, 1000000, 2000000);
+        PasteReportRow row(20, 5, rotation, 8, &first);
+        row.MarkPin(5);
+        int seenX = 0, seenY = 0;
+        row.ComputePitchAndWidth(&soic, [&](int x, int y) {
+            seenX = x;
+            seenY = y;
+            return 30000;
+        });
+        EXPECT_EQ(row.Pitch(), 127000) << rotation;
+        EXPECT_EQ(row.Width(), 30000) << rotation;
+        const int ex = rotation == 0 ? 100000 : rotation == 180000 ? -100000 : 0;
+        const int ey = rotation == 90000 ? 100000 : rotation == 270000 ? -100000 : 0;
+        EXPECT_EQ(seenX - 1000000, ex) << rotation;
+        EXPECT_EQ(seenY - 2000000, ey) << rotation;
+    }
+
+    // The part or its footprint gone: pitch and width 0, and the rule check says no pitch.
+    ReportPad first = OnPin(20, 5, 0, 5, 8, 0, 0);
+    PasteReportRow gone(20, 5, 0, 8, &first);
+    gone.MarkPin(5);
+    gone.ComputePitchAndWidth(nullptr, nullptr);
+    EXPECT_EQ(gone.Pitch(), 0);
+    EXPECT_EQ(gone.Width(), 0);
+    EXPECT_EQ(gone.CheckPitchRule({Rule(12700, 127000, 20000, 40000)}, 12700, kTol), RuleNoPitch);
+}
