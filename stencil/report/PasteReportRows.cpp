@@ -1,5 +1,7 @@
 #include "stencil/report/PasteReportRows.h"
 
+#include "stencil/StencilShape.h"
+
 #include <algorithm>
 #include <climits>
 #include <cmath>
@@ -472,4 +474,50 @@ void PasteReportRow::ComputePitchAndWidth(const std::vector<FootprintPin>* pins,
         dy = int(std::lround(fp.DirX * std::sin(a) + fp.DirY * std::cos(a)));
     }
     m_width = width ? width(m_firstX + dx, m_firstY + dy) : -1;
+}
+
+int RowThickness(const PasteReportRow& row, int reportThickness, const std::function<int(int stepId)>& stepThickness)
+{
+    if (row.StepId() >= 0 && stepThickness) {
+        const int t = stepThickness(row.StepId());
+        if (t >= 0)
+            return t;
+    }
+    return reportThickness;
+}
+
+PasteMetrics PasteMetrics::FromApertures()
+{
+    PasteMetrics m;
+    m.AreaRatio = [](int d, int t) { return GetPasteAreaRatio(d, t); };
+    m.AspectRatio = [](int d, int t) { return GetPasteAspectRatio(d, t); };
+    m.Volume = [](int d, int t) { return GetPasteVolume(d, t); };
+    return m;
+}
+
+RowFigures FigureRow(const PasteReportRow& row, const std::vector<int>& layers, int thickness, const PasteMetrics& metrics,
+                     double areaLimit, double aspectLimit)
+{
+    RowFigures f;
+    f.Thickness = thickness;
+    if (metrics.AreaRatio)
+        f.AreaRatio = metrics.AreaRatio(row.DCode(), thickness);
+    if (metrics.AspectRatio)
+        f.AspectRatio = metrics.AspectRatio(row.DCode(), thickness);
+    if (metrics.Volume)
+        f.Volume = metrics.Volume(row.DCode(), thickness);
+    for (int layer : layers)
+        f.Quantity += row.GetUsage(layer);
+    f.Passes = f.AreaRatio >= areaLimit && f.AspectRatio >= aspectLimit;
+    return f;
+}
+
+ReportTotals SumRows(const std::vector<RowFigures>& rows)
+{
+    ReportTotals t;
+    for (const RowFigures& f : rows) {
+        t.Quantity += f.Quantity;
+        t.Volume += double(f.Quantity) * f.Volume;
+    }
+    return t;
 }

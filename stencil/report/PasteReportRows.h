@@ -148,3 +148,35 @@ bool AddRowMarkers(const PasteReportRow& row, const std::vector<ReportPad>& laye
 ReportBox MarkerExtents(const std::vector<ReportBox>& markers);
 // The view window that brings a highlighted row into view: its markers with 2.54 mm around.
 ReportBox RowZoomWindow(const std::vector<ReportBox>& markers);
+
+// The stencil thickness a row's openings print with: its step's, else the report's.
+// stepThickness gives -1 when the design has no step record of that id.
+int RowThickness(const PasteReportRow& row, int reportThickness, const std::function<int(int stepId)>& stepThickness);
+
+// Paste metrics of a D-code at a thickness; the aperture list's by default.
+struct PasteMetrics {
+    std::function<double(int dcode, int thickness)> AreaRatio;
+    std::function<double(int dcode, int thickness)> AspectRatio;
+    std::function<double(int dcode, int thickness)> Volume;
+    static PasteMetrics FromApertures();
+};
+
+constexpr double kDefaultAreaRatioLimit = 0.66;
+constexpr double kDefaultAspectRatioLimit = 1.50;
+
+struct RowFigures {
+    int Thickness = 0;
+    double AreaRatio = 0;
+    double AspectRatio = 0;
+    double Volume = 0;  // one opening, display units cubed
+    int Quantity = 0;  // over the given layers
+    bool Passes = false;  // both ratios at least their limits
+};
+RowFigures FigureRow(const PasteReportRow& row, const std::vector<int>& layers, int thickness, const PasteMetrics& metrics,
+                     double areaLimit = kDefaultAreaRatioLimit, double aspectLimit = kDefaultAspectRatioLimit);
+
+struct ReportTotals {
+    long long Quantity = 0;
+    double Volume = 0;  // quantity times volume, summed
+};
+ReportTotals SumRows(const std::vector<RowFigures>& rows);

@@ -337,3 +337,44 @@ TEST(PasteReportRows, FootprintPitchAndWidth)
     EXPECT_EQ(gone.Width(), 0);
     EXPECT_EQ(gone.CheckPitchRule({Rule(12700, 127000, 20000, 40000)}, 12700, kTol), RuleNoPitch);
 }
+
+TEST(PasteReportRows, FiguresOfARow)
+{
+    ReportPad stepped = Loose(10, 0, 0, 4);
+    PasteReportRow inStep(10, 50000, 25000, &stepped);
+    PasteReportRow plain(11, 50000, 25000, nullptr);
+    auto steps = [](int id) { return id == 4 ? 10000 : -1; };
+    EXPECT_EQ(RowThickness(inStep, 12700, steps), 10000);
+    EXPECT_EQ(RowThickness(plain, 12700, steps), 12700);
+    ReportPad unknown = Loose(10, 0, 0, 9);  // a step id without a record
+    EXPECT_EQ(RowThickness(PasteReportRow(10, 50000, 25000, &unknown), 12700, steps), 12700);
+
+    // The limits are inclusive: exactly at them passes, just below fails.
+    struct Case {
+        double area;
+        double aspect;
+        bool passes;
+    } cases[] = {{0.66, 1.50, true}, {0.6599, 1.50, false}, {0.66, 1.4999, false}, {1.2, 3.0, true}};
+    for (const Case& c : cases) {
+        PasteMetrics m;
+        m.AreaRatio = [&](int, int) { return c.area; };
+        m.AspectRatio = [&](int, int) { return c.aspect; };
+        m.Volume = [](int, int) { return 2.0; };
+        PasteReportRow row(10, 50000, 25000, nullptr);
+        row.AddUsage(0, 3);
+        row.AddUsage(1, 2);
+        const RowFigures f = FigureRow(row, {0, 1}, 12700, m);
+        EXPECT_EQ(f.Passes, c.passes) << c.area << " " << c.aspect;
+        EXPECT_EQ(f.Quantity, 5);
+        EXPECT_EQ(FigureRow(row, {1}, 12700, m).Quantity, 2);
+    }
+
+    RowFigures a, b;
+    a.Quantity = 3;
+    a.Volume = 2.0;
+    b.Quantity = 4;
+    b.Volume = 0.5;
+    const ReportTotals t = SumRows({a, b});
+    EXPECT_EQ(t.Quantity, 7);
+    EXPECT_DOUBLE_EQ(t.Volume, 8.0);
+}
