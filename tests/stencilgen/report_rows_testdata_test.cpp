@@ -1,5 +1,5 @@
-// Paste report rows over real paste layers: every flash of both layers is counted exactly once.
-// Skipped when the shared test data is absent.
+// Paste report rows over real paste layers (MinnowBoard, LimeSDR mini panel): every flash of both
+// layers is counted exactly once. Skipped when the shared test data is absent.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -36,7 +36,18 @@ fs::path GerberData()
     return fs::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
 }
 
-class ReportRowsTestData : public ::testing::Test {
+struct PastePair {
+    const char* top;
+    const char* bottom;
+};
+
+const PastePair kBoards[] = {
+    {"allegro-minnowboard-max/MinnowMax_spc.art", "allegro-minnowboard-max/MinnowMax_sps.art"},
+    {"altium-limesdr-mini-panel/LimeSDR_Mini_1v2_Rounded_panel.GTP",
+     "altium-limesdr-mini-panel/LimeSDR_Mini_1v2_Rounded_panel.GBP"},
+};
+
+class ReportRowsTestData : public ::testing::TestWithParam<PastePair> {
 protected:
     void SetUp() override
     {
@@ -93,10 +104,10 @@ protected:
 
 }  // namespace
 
-TEST_F(ReportRowsTestData, AllPasteCountsEveryFlashOnce)
+TEST_P(ReportRowsTestData, AllPasteCountsEveryFlashOnce)
 {
-    const fs::path top = GerberData() / "allegro-minnowboard-max/MinnowMax_spc.art";
-    const fs::path bottom = GerberData() / "allegro-minnowboard-max/MinnowMax_sps.art";
+    const fs::path top = GerberData() / GetParam().top;
+    const fs::path bottom = GerberData() / GetParam().bottom;
     if (!fs::exists(top) || !fs::exists(bottom))
         GTEST_SKIP() << top << " or " << bottom << " is absent";
     std::vector<ReportPad> topPads = ReadPads(0, top);
@@ -136,3 +147,8 @@ TEST_F(ReportRowsTestData, AllPasteCountsEveryFlashOnce)
     }
     EXPECT_EQ(markers, topPads.size() + bottomPads.size());
 }
+
+INSTANTIATE_TEST_SUITE_P(Boards, ReportRowsTestData, ::testing::ValuesIn(kBoards),
+                         [](const ::testing::TestParamInfo<PastePair>& info) {
+                             return info.index == 0 ? std::string("MinnowBoard") : std::string("LimeSDRPanel");
+                         });
