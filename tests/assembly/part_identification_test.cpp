@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "PartDesignFixture.h"
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -398,6 +401,30 @@ TEST_F(PartIdentificationTest, TheUnidentifiedPadsReportRunsOnlyWhenAskedAndNotC
             EXPECT_EQ(sawBottom, c.bottom);
             EXPECT_EQ(partsAtReport, 1u);
         }
+    }
+}
+
+// A run's list of part errors joins the analysis results only when it holds errors, as a copy.
+TEST_F(PartIdentificationTest, TheFinishFilesAPartErrorListOnlyWhenItHoldsErrors)
+{
+    for (const int count : {0, 1}) {
+        SCOPED_TRACE(count);
+        ClearResults(AnalysisResults());
+        CAnalysisErrorList errors;
+        errors.name = StringId("Footprint Id Part Errors");
+        for (int k = 0; k < count; ++k)
+            errors.Append(new CAREMissingPadDrlError());
+        RememberPartCount(*m_table);
+        FinishPartIdentification(*m_table, "Part Identification", false, &errors, PartIdFinish{});
+        CAnalysisErrorList* filed = FindErrorList(AnalysisResults(), "Footprint Id Part Errors");
+        if (count == 0) {
+            EXPECT_EQ(filed, nullptr);
+            continue;
+        }
+        ASSERT_NE(filed, nullptr);
+        EXPECT_NE(filed, &errors);
+        EXPECT_EQ(filed->GetCount(), count);
+        EXPECT_EQ(errors.GetCount(), count) << "the run keeps its own list";
     }
 }
 
