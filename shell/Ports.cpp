@@ -12,6 +12,7 @@
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/identify/FootprintInfoDialog.h"
+#include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "parts/PartHighlight.h"
@@ -54,6 +55,7 @@
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
@@ -436,6 +438,9 @@ void InstallAll()
     SetDesignTables(&appDesignTables);
     AddNewDesignListener(&appDesignTables);
     InstallCtrlCAsEscape();
+    // Part identification ends with the non-part pad search, which lives in the stencil library.
+    InstallUnidentifiedPadsReport(
+        [](CLayerTable& design, bool top, bool bottom) { ReportUnidentifiedPads(design, top, bottom); });
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);

@@ -27,6 +27,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "stencil/generation/NonPartPads.h"
 #include "view/ViewWindow.h"
 
 bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
@@ -258,8 +259,8 @@ void EndSelectFootprint(std::intptr_t)
         s.errors.reset();
     }
     if (s.settings.reportUnidentifiedPads)
-        AddLogLine(std::string(kSelectFootprintTitle) + ": the report of unidentified pads is not part of this command yet.",
-                   LOG_INFORMATION);
+        if (CLayerTable* design = GetLayerTable())
+            ReportUnidentifiedPads(*design, s.settings.topProcessing, s.settings.bottomProcessing);
     RestoreDrawingWndProc();
     DisablePointEntry();
     GetEnvironment().ShowPickBox(false);

@@ -230,7 +230,9 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
     EndAbortCheck();
     RemoveUnusedFootPrints(design, search.CreatedFootprints());
     result.definitions = static_cast<int>(set.defs.size());
-    result.summary = FinishPartIdentification(design, kPkgRunTitle, result.stoppedEarly, &errors);
+    result.summary = FinishPartIdentification(
+        design, kPkgRunTitle, result.stoppedEarly, &errors,
+        PartIdFinish{settings.reportUnidentifiedPads, searchSettings.top != nullptr, searchSettings.bottom != nullptr});
     result.summary.cancelled = result.stoppedEarly;
     return result;
 }

@@ -1,10 +1,13 @@
 #include "assembly/identify/PartIdentification.h"
 
 #include <cmath>
+#include <ctime>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -376,6 +379,38 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
 
 void RememberPartCount(const CLayerTable& design) { RememberedPartCount() = CountPartBlocks(design); }
 
+namespace {
+
+UnidentifiedPadsReport& PadsReport()
+{
+    static UnidentifiedPadsReport report;
+    return report;
+}
+
+}  // namespace
+
+void InstallUnidentifiedPadsReport(UnidentifiedPadsReport report) { PadsReport() = std::move(report); }
+
+PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
+                                       CAnalysisErrorList* errors, const PartIdFinish& finish)
+{
+    PartIdSummary summary = FinishPartIdentification(design, title, failedOrCancelled, errors);
+    if (errors && errors->GetCount() > 0) {
+        errors->stopTime = std::time(nullptr);
+        // The results own a copy: the run's list goes with the run.
+        AddCopyOfErrorList(AnalysisResults(), *errors);
+    }
+    if (finish.reportUnidentified && !failedOrCancelled) {
+        if (PadsReport())
+            PadsReport()(design, finish.top, finish.bottom);
+        else
+            AddLogLine(std::string(title ? title : "Part Identification") +
+                           ": no report of unidentified pads is available; none was made.",
+                       LOG_WARNING);
+    }
+    return summary;
+}
+
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors)
 {
@@ -400,6 +435,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
         return FinishPartIdentification(design, title, true, nullptr);
     CAnalysisErrorList errors;
     errors.name = StringId("Footprint Id Part Errors");
+    errors.startTime = std::time(nullptr);
     CFootPrintLibrary& library = GetFootPrintLibrary(design);
     std::vector<CFootPrint*> work;
     for (const auto& fp : library.footprints)
@@ -499,7 +535,9 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
         pending.interactivePending = true;
         return pending;
     }
-    PartIdSummary summary = FinishPartIdentification(design, title, !ok || cancelled, &errors);
+    PartIdSummary summary = FinishPartIdentification(
+        design, title, !ok || cancelled, &errors,
+        PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr});
     summary.failed = !ok;
     summary.cancelled = cancelled;
     return summary;

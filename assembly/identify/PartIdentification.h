@@ -84,6 +84,24 @@ struct PartIdSummary {
 };
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors);
+// What a run asks of its finish beyond the count: whether the pads left free are reported, and for
+// which sides.
+struct PartIdFinish {
+    bool reportUnidentified = false;
+    bool top = true;
+    bool bottom = true;
+};
+// As above; a list of errors that holds any is also filed with the analysis results (a copy, the
+// caller keeps its own), and the unidentified-pads report runs when asked and the run neither
+// failed nor was cancelled.
+PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
+                                       CAnalysisErrorList* errors, const PartIdFinish& finish);
+
+// The report of the pads no part took, which lives above this library: given the design and the
+// sides to search. Installed by the composition root; without it a requested report is logged as
+// not available.
+using UnidentifiedPadsReport = std::function<void(CLayerTable& design, bool top, bool bottom)>;
+void InstallUnidentifiedPadsReport(UnidentifiedPadsReport report);
 
 // The whole run over the selected footprints of the design's library. Footprints go by pin count
 // (more first), then the smaller pitch, then the larger extents; a full tie takes the later one.

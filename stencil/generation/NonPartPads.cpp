@@ -222,3 +222,24 @@ std::string RunNonPartPadSearch(CLayerTable& design)
     SetPrompt(nullptr, nullptr);
     return text;
 }
+
+std::string ReportUnidentifiedPads(CLayerTable& design, bool top, bool bottom)
+{
+    const auto sideLayer = [&design](int copper, int paste, int mask) {
+        CLayer* layer = design.FindLayerByType(copper);
+        if (!layer)
+            layer = design.FindLayerByType(paste);
+        if (!layer)
+            layer = design.FindLayerByType(mask);
+        return layer;
+    };
+    SetPrompt("Paste Non-part Pads", nullptr);
+    std::unique_ptr<CAnalysisErrorList> list = NewNonPartPadList();
+    if (top)
+        FindNonPartPads(design, sideLayer(LT_TOP, LT_PASTE_TOP, LT_MASK_TOP), *list);
+    if (bottom)
+        FindNonPartPads(design, sideLayer(LT_BOTTOM, LT_PASTE_BOT, LT_MASK_BOT), *list);
+    std::string text = FinishNonPartPads(list);
+    SetPrompt(nullptr, nullptr);
+    return text;
+}

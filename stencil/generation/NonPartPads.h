@@ -25,6 +25,9 @@ int FindNonPartPads(CLayerTable& design, CLayer* copper, CAnalysisErrorList& lis
 std::string FinishNonPartPads(std::unique_ptr<CAnalysisErrorList>& list);
 // The whole search over the first Top and first Bottom layers.
 std::string RunNonPartPadSearch(CLayerTable& design);
+// The report a part identification run ends with: each side asked for is searched on its first
+// copper layer, else its first paste layer, else its first mask layer. Returns the text.
+std::string ReportUnidentifiedPads(CLayerTable& design, bool top, bool bottom);
 
 // The "don't show again" choice of the result box: a session value.
 bool NonPartPadBoxSuppressed();

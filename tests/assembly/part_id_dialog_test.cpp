@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PartDesignFixture.h"
@@ -222,6 +223,32 @@ TEST_F(PartIdDialogTest, TypedToleranceLastsForTheRunOnly)
     CPartIdDialogModel fresh(PartIdMode::Package, *m_table);
     fresh.Open();
     EXPECT_EQ(fresh.toleranceText, "0.001000");
+}
+
+// "Report unidentified pads" reaches the run and is kept per mode under "<mode> Find Non-Part Pads".
+TEST_F(PartIdDialogTest, ReportUnidentifiedPadsReachesTheRunAndIsKeptPerMode)
+{
+    Typed(0, LT_TOP);
+    GetFootPrintLibrary(*m_table).NewFootPrint();  // the library run needs one
+    const std::pair<PartIdMode, const char*> modes[] = {
+        {PartIdMode::Library, "Library Find Non-Part Pads"},
+        {PartIdMode::Package, "Package Find Non-Part Pads"},
+        {PartIdMode::Select, "Select Find Non-Part Pads"},
+    };
+    for (const auto& [mode, key] : modes) {
+        for (const bool on : {true, false}) {
+            SCOPED_TRACE(testing::Message() << key << " " << on);
+            CPartIdDialogModel model(mode, *m_table);
+            model.Open();
+            model.reportPads = on;
+            ASSERT_EQ(model.Ok(), std::nullopt);
+            EXPECT_EQ(model.RunSettings().reportUnidentifiedPads, on);
+            EXPECT_EQ(AppSettings().GetInt(kPartIdSection, key, -1), on ? 1 : 0);
+            CPartIdDialogModel again(mode, *m_table);
+            again.Open();
+            EXPECT_EQ(again.reportPads, on);
+        }
+    }
 }
 
 TEST_F(PartIdDialogTest, SaveToRegistryZeroWritesNothing)

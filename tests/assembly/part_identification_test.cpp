@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "PartDesignFixture.h"
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -352,6 +355,77 @@ TEST_F(PartIdentificationTest, ATwoPinPadPairBecomesOnePartWhicheverPadComesFirs
     }
     EXPECT_EQ(IdentifyPartsFromLibrary(*m_table, NoPrompt()).found, 3);
     EXPECT_EQ(Parts().size(), 3u);
+}
+
+// The report of the pads left free runs once at the end of a run that asked for it, after the parts
+// are made, for the sides searched; a run cancelled or not asking makes none.
+TEST_F(PartIdentificationTest, TheUnidentifiedPadsReportRunsOnlyWhenAskedAndNotCancelled)
+{
+    struct Case {
+        const char* what;
+        bool report;
+        bool bottomLayers;
+        PartAnswer answer;
+        int calls;
+        bool bottom;
+    } cases[] = {
+        {"not asked", false, true, PartAnswer::Ok, 0, false},
+        {"asked, both sides", true, true, PartAnswer::Ok, 1, true},
+        {"asked, top side only", true, false, PartAnswer::Ok, 1, false},
+        {"asked, cancelled at the part question", true, true, PartAnswer::Cancel, 0, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        Place(kTop, TPt<int>(500000, 500000), 0, false);
+        PlacePads(kTop, {TPt<int>(0, 0)}, TPt<int>(3000000, 3000000), 0, false, kPadD, kPadTurnedD);
+        int calls = 0;
+        bool sawTop = false, sawBottom = false;
+        size_t partsAtReport = 0;
+        InstallUnidentifiedPadsReport([&](CLayerTable& design, bool top, bool bottom) {
+            ++calls;
+            EXPECT_EQ(&design, m_table.get());
+            sawTop = top, sawBottom = bottom;
+            partsAtReport = Parts().size();
+        });
+        CPartIdDlg settings;
+        settings.reportUnidentifiedPads = c.report;
+        settings.bottomLayers = c.bottomLayers;
+        IdentifyPartsFromLibrary(*m_table, settings,
+                                 [&](const std::vector<CDbFlash*>&, int&, CDevice*&, std::string&) { return c.answer; });
+        InstallUnidentifiedPadsReport({});
+        EXPECT_EQ(calls, c.calls);
+        if (calls == 1) {
+            EXPECT_TRUE(sawTop);
+            EXPECT_EQ(sawBottom, c.bottom);
+            EXPECT_EQ(partsAtReport, 1u);
+        }
+    }
+}
+
+// A run's list of part errors joins the analysis results only when it holds errors, as a copy.
+TEST_F(PartIdentificationTest, TheFinishFilesAPartErrorListOnlyWhenItHoldsErrors)
+{
+    for (const int count : {0, 1}) {
+        SCOPED_TRACE(count);
+        ClearResults(AnalysisResults());
+        CAnalysisErrorList errors;
+        errors.name = StringId("Footprint Id Part Errors");
+        for (int k = 0; k < count; ++k)
+            errors.Append(new CAREMissingPadDrlError());
+        RememberPartCount(*m_table);
+        FinishPartIdentification(*m_table, "Part Identification", false, &errors, PartIdFinish{});
+        CAnalysisErrorList* filed = FindErrorList(AnalysisResults(), "Footprint Id Part Errors");
+        if (count == 0) {
+            EXPECT_EQ(filed, nullptr);
+            continue;
+        }
+        ASSERT_NE(filed, nullptr);
+        EXPECT_NE(filed, &errors);
+        EXPECT_EQ(filed->GetCount(), count);
+        EXPECT_EQ(errors.GetCount(), count) << "the run keeps its own list";
+    }
 }
 
 }  // namespace partid_test

@@ -73,6 +73,22 @@ TEST_F(PartIdBodiesTest, GoMakesThePartsAndTakesTheTolerance)
     EXPECT_TRUE(LastPartIdSettings().doNotPrompt);
 }
 
+TEST_F(PartIdBodiesTest, ReportUnidentifiedPadsDecidesWhetherGoEndsWithTheReport)
+{
+    const std::pair<const char*, int> cases[] = {{"$$NO", 0}, {"$$YES", 1}};
+    for (const auto& [value, calls] : cases) {
+        SCOPED_TRACE(value);
+        int made = 0;
+        InstallUnidentifiedPadsReport([&](CLayerTable&, bool, bool) { ++made; });
+        Run(Wrap(std::string("SETGLOBAL $st = -1\nPARTIDBYLIB\nRUN2PIN $$NO\nTOLERANCE 0.001\nREPORTUNIDENTIFIEDPADS ") +
+                 value + "\nGO\nEND\nSET $st = $$STATUS\n"));
+        InstallUnidentifiedPadsReport({});
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(made, calls);
+        EXPECT_EQ(LastPartIdSettings().reportUnidentifiedPads, calls == 1);
+    }
+}
+
 TEST_F(PartIdBodiesTest, ANegativeToleranceStopsTheMacroBeforeAnyPart)
 {
     Run(Block("-0.001"));

@@ -10,6 +10,9 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "generation_fixture.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/generation/PadToPad.h"
 
@@ -91,6 +94,41 @@ TEST_F(NonPartPadTest, TheSearchReportsAndReplacesItsEarlierList)
     CAnalysisErrorList* list = FindErrorList(AnalysisResults(), kNonPartPadListName);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetAt(0)->GetType(), 149);
+}
+
+TEST_F(NonPartPadTest, TheIdentificationReportSearchesTheSidesAskedFor)
+{
+    struct Case {
+        const char* what;
+        bool top;
+        bool bottom;
+        bool topCopper;  // false: the first Top layer is silkscreen, the paste layer stands in
+        const char* text;
+    } cases[] = {
+        {"both sides", true, true, true, "2 non-part pads were found."},
+        {"top only", true, false, true, "1 non-part pads were found."},
+        {"bottom only", false, true, true, "1 non-part pads were found."},
+        {"neither", false, false, true, "No non-part pads were found."},
+        {"top without copper: its paste layer", true, false, false, "1 non-part pads were found."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TearDown();
+        SetUp();
+        GetDesignEnv().MacroRunning = 1;
+        CFootPrint* fp = Footprint(0);
+        Part(1, fp, 0, 0);
+        // A pad of the part lies under its pin: never listed; the loose ones far away are.
+        FlashAt(m_table->GetTopLayer(), -10000, 0);
+        CLayer* topPads = m_table->GetTopLayer();
+        if (!c.topCopper) {
+            m_table->GetLayer(0)->Type = LT_SILK_TOP;
+            topPads = m_table->FindLayerByType(LT_PASTE_TOP);
+        }
+        FlashAt(topPads, 3000000, 3000000);
+        FlashAt(m_table->GetBottomLayer(), 3000000, 3000000);
+        EXPECT_EQ(ReportUnidentifiedPads(*m_table, c.top, c.bottom), c.text);
+    }
 }
 
 TEST_F(NonPartPadTest, PadToPadRunsTakeTheFirstFreeName)
