@@ -237,9 +237,13 @@ TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
 
 // Off until it reaches 100 %. Measured: 468 parts made for 468, 462 right. The six others sit on
 // their own pads with their footprint but at another angle: four mezzanine connectors on the
-// bottom (J6, J15, J8, J14) turned by 180 degrees and two bottom QFNs (U7, U10) by 90; their pads
-// coincide at either angle, while the footprints' symmetry angle (0 and 180 degrees) says the
-// pin 1 can be told. Cause not settled: bottom-side fits of near-symmetric footprints.
+// bottom (J6, J15, J8, J14) turned by 180 degrees and two bottom QFNs (U7, U10) by 90. Each uses
+// the same library footprint as its reference and its placed pins sort onto the reference's. The
+// symmetry angles (0 and 180 degrees) hold about the centroid: two round pins of each footprint
+// (the connectors' 241 and 242, the QFN's 74 and 75) land 2 to 2.8 mm off any pin under the turn.
+// The two placements differ by a half turn about half the centroid (J6: the origin moves by the
+// centroid turned), not about the centroid. Cause not settled: the bottom-side placement's use
+// of the footprint centroid against its origin is the next place to look.
 TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
 {
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
