@@ -2,6 +2,8 @@
 // the unselected clearance, and the refusals.
 #include <gtest/gtest.h>
 
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
