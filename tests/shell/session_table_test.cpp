@@ -84,6 +84,7 @@
 #include "shell/Ports.h"
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
+#include "stencil/dialogs/QuickConvert.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/Highlights.h"
@@ -448,10 +449,13 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.polyOverUnderWindow",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
+                                  "stencil.conversionInfo",
                                   "stencil.conversionSettings",
                                   "stencil.macroFile",
                                   "stencil.shapeId",
                                   "stencil.shapeSetConflict",
+                                  "stencildialogs.lastQuickConvertShape",
+                                  "stencildialogs.quickConvertTotal",
                                   "view.queryItemCallback"};
 
 struct Row {
@@ -748,6 +752,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return SelectedFootprintPads().empty(); }},
         {"assembly.partIdSummaryShiftOnly", [] { PartIdSummaryOnlyWithShift() = true; },
          [] { return !PartIdSummaryOnlyWithShift(); }},
+        // The quick conversion's count for the macro status starts again with the session.
+        {"stencildialogs.quickConvertTotal", [] { QuickConvertTotal() = 5; }, [] { return QuickConvertTotal() == 0; }},
     };
     for (const Row& r : rows) {
         ResetSession();
