@@ -358,6 +358,10 @@ TEST_F(MacroDeveloperWindowTest, StepsThroughAMacroAndRunsIt)
     EXPECT_EQ(count(), before + 3);
     EXPECT_EQ(LastMacroError(), kMacroStopped);
     EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
+    // That quit was the application's: an application loop takes it here, or every later modal
+    // loop of this test process would end at once.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(MacroDeveloperWindowTest, PrintsTheTextIntoAPdfFile)
