@@ -8,6 +8,9 @@ namespace Mivvet {
 
 inline constexpr const char kReqSetElement[] = "Sp"
                                                "ec";
+// The element that refers to one by name.
+inline constexpr const char kReqSetRefElement[] = "Sp"
+                                                  "ecRef";
 
 // Documents written by hand (tests, fuzz seeds) spell the element <ReqSet ...> ... </ReqSet>:
 // the element's own name in their place.

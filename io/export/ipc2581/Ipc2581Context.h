@@ -12,11 +12,12 @@
 
 #include "core/StringTable.h"
 #include "io/export/ipc2581/Ipc2581Options.h"
+#include "libs/ipc2581/ReqSetElement.h"
 #include "libs/xmlwriter/XmlWriter.h"
 
-// The file's element names of a requirement set and of a reference to one.
-inline constexpr std::string_view kReqSetElement = "Spec";
-inline constexpr std::string_view kReqSetRefElement = "SpecRef";
+// The file's element names of a requirement set and of a reference to one, as the reader knows them.
+inline constexpr std::string_view kReqSetElement = Mivvet::kReqSetElement;
+inline constexpr std::string_view kReqSetRefElement = Mivvet::kReqSetRefElement;
 
 class CApertureList;
 class CAperture;
