@@ -6,6 +6,10 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
+#include <set>
+#include <unordered_map>
+#include <utility>
 
 namespace {
 
@@ -30,7 +34,133 @@ int PairWidth(const ReportPad& a, const ReportPad& b, const PadWidthFn& width)
     return std::min(w1, 0);
 }
 
+// Pads of one D-code hashed into square cells, so that a pad's neighbours within a
+// distance are found in the 3 x 3 cells around it rather than by a scan of the layer.
+class PadCells {
+public:
+    explicit PadCells(long long cell) : m_cell(std::max(cell, 1LL)) {}
+    using Key = std::pair<long long, long long>;
+    Key KeyOf(const ReportPad& p) const { return {FloorDiv(p.X), FloorDiv(p.Y)}; }
+    void Add(const ReportPad& p, std::size_t value) { m_cells[KeyOf(p)].push_back(value); }
+    // Calls f(value) for every value in the cells around p, cell by cell.
+    template <class F>
+    void ForAround(const ReportPad& p, F&& f) const
+    {
+        const Key k = KeyOf(p);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                if (auto it = m_cells.find({k.first + dx, k.second + dy}); it != m_cells.end())
+                    for (std::size_t v : it->second)
+                        f(v);
+    }
+
+private:
+    long long FloorDiv(long long v) const { return v >= 0 ? v / m_cell : -((-v + m_cell - 1) / m_cell); }
+    long long m_cell;
+    struct KeyHash {
+        std::size_t operator()(const Key& k) const
+        {
+            return std::hash<long long>()(k.first * 0x9E3779B97F4A7C15LL ^ k.second);
+        }
+    };
+    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> m_cells;
+};
+
 }  // namespace
+
+ClosestPair FindClosestPair(const std::vector<ReportPad*>& g)
+{
+    ClosestPair out;
+    if (g.size() < 2)
+        return out;
+    // The smallest distance by a sweep in x, the window held by y.
+    std::vector<std::size_t> byX(g.size());
+    for (std::size_t i = 0; i < g.size(); ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return g[a]->X < g[b]->X; });
+    std::set<std::pair<int, std::size_t>> window;
+    int best = INT_MAX;
+    std::size_t left = 0;
+    for (std::size_t i : byX) {
+        const long long reach = (long long)best + 1;
+        while (left < byX.size() && (long long)g[i]->X - g[byX[left]]->X > reach) {
+            window.erase({g[byX[left]]->Y, byX[left]});
+            ++left;
+        }
+        const long long low = std::max<long long>((long long)g[i]->Y - reach, INT_MIN);
+        for (auto it = window.lower_bound({int(low), 0}); it != window.end() && (long long)it->first - g[i]->Y <= reach;
+             ++it)
+            best = std::min(best, PadDistance(*g[i], *g[it->second]));
+        window.insert({g[i]->Y, i});
+    }
+    out.Distance = best;
+    if (best == INT_MAX)
+        return out;  // every pair that far apart: the first two, as a scan of the pairs gives
+    // Of the pairs at that distance the first in list order: the lowest first pad, then second.
+    PadCells cells((long long)best + 1);
+    for (std::size_t i = 0; i < g.size(); ++i)
+        cells.Add(*g[i], i);
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        std::size_t second = g.size();
+        cells.ForAround(*g[i], [&](std::size_t j) {
+            if (j > i && j < second && PadDistance(*g[i], *g[j]) == best)
+                second = j;
+        });
+        if (second < g.size()) {
+            out.First = i;
+            out.Second = second;
+            return out;
+        }
+    }
+    return out;
+}
+
+std::vector<ReportPad*> GatherAtPitch(std::vector<ReportPad*> g, std::vector<ReportPad*>& group, int pitch, int h)
+{
+    // Walking the pads in order: one near a pad set aside earlier joins the group with the
+    // first such pad; one near a member joins alone; any other is set aside for the next round.
+    auto near = [&](const ReportPad* a, const ReportPad* b) {
+        const int d = PadDistance(*a, *b);
+        return d >= pitch - h && d <= pitch + h;
+    };
+    const long long cell = (long long)pitch + h + 1;
+    PadCells members(cell);
+    PadCells asideCells(cell);
+    for (std::size_t k = 0; k < group.size(); ++k)
+        members.Add(*group[k], k);
+    std::vector<ReportPad*> aside;
+    std::vector<bool> taken;
+    for (ReportPad* p : g) {
+        std::size_t first = aside.size();
+        asideCells.ForAround(*p, [&](std::size_t a) {
+            if (a < first && !taken[a] && near(p, aside[a]))
+                first = a;
+        });
+        if (first < aside.size()) {
+            taken[first] = true;
+            group.push_back(aside[first]);
+            members.Add(*aside[first], group.size() - 1);
+            group.push_back(p);
+            members.Add(*p, group.size() - 1);
+            continue;
+        }
+        bool joins = false;
+        members.ForAround(*p, [&](std::size_t k) { joins = joins || near(p, group[k]); });
+        if (joins) {
+            group.push_back(p);
+            members.Add(*p, group.size() - 1);
+        } else {
+            asideCells.Add(*p, aside.size());
+            aside.push_back(p);
+            taken.push_back(false);
+        }
+    }
+    std::vector<ReportPad*> rest;
+    for (std::size_t a = 0; a < aside.size(); ++a)
+        if (!taken[a])
+            rest.push_back(aside[a]);
+    return rest;
+}
 
 PasteReportRow::PasteReportRow(int dcode, int pitch, int width, const ReportPad* first)
     : m_dcode(dcode), m_stepId(first ? first->StepId : -1), m_pitch(pitch), m_width(width), m_hasFirst(first),
@@ -234,10 +364,6 @@ void PasteReportRows::BuildDCodeRows(int layer, std::vector<ReportPad*> loose, i
 {
     auto& list = m_layers[std::size_t(layer)];
     const int h = std::max(m_tolerance / 2, 1);
-    auto near = [&](const ReportPad* a, const ReportPad* b, int pitch) {
-        const int d = PadDistance(*a, *b);
-        return d >= pitch - h && d <= pitch + h;
-    };
     while (!loose.empty()) {
         const int dcode = loose.front()->DCode;
         std::vector<ReportPad*> g;
@@ -253,39 +379,19 @@ void PasteReportRows::BuildDCodeRows(int layer, std::vector<ReportPad*> loose, i
                 group = g;
                 g.clear();
             } else {
-                std::size_t bi = 0, bj = 1;
-                int best = INT_MAX;
-                for (std::size_t i = 0; i < g.size(); ++i)
-                    for (std::size_t j = i + 1; j < g.size(); ++j)
-                        if (const int d = PadDistance(*g[i], *g[j]); d < best) {
-                            best = d;
-                            bi = i;
-                            bj = j;
-                        }
-                w = PairWidth(*g[bi], *g[bj], width);
-                group = {g[bi], g[bj]};
-                g.erase(g.begin() + std::ptrdiff_t(bj));
-                g.erase(g.begin() + std::ptrdiff_t(bi));
+                const ClosestPair cp = FindClosestPair(g);
+                const int best = cp.Distance;
+                w = PairWidth(*g[cp.First], *g[cp.Second], width);
+                group = {g[cp.First], g[cp.Second]};
+                g.erase(g.begin() + std::ptrdiff_t(cp.Second));
+                g.erase(g.begin() + std::ptrdiff_t(cp.First));
                 pitch = SnapPitch(best, m_tolerance);
                 if (pitch > maxPitch) {
                     group.insert(group.end(), g.begin(), g.end());
                     g.clear();
                     pitch = -1;
                 } else {
-                    std::vector<ReportPad*> aside;
-                    for (ReportPad* p : g) {
-                        auto it = std::find_if(aside.begin(), aside.end(), [&](ReportPad* a) { return near(p, a, pitch); });
-                        if (it != aside.end()) {
-                            group.push_back(*it);
-                            aside.erase(it);
-                            group.push_back(p);
-                        } else if (std::any_of(group.begin(), group.end(), [&](ReportPad* q) { return near(p, q, pitch); })) {
-                            group.push_back(p);
-                        } else {
-                            aside.push_back(p);
-                        }
-                    }
-                    g = std::move(aside);
+                    g = GatherAtPitch(std::move(g), group, pitch, h);
                 }
             }
             const ReportPad* first = group.front();
