@@ -1,5 +1,5 @@
 // The paste report's grouping of loose pads (pads without a part, as on a Gerber-only job) into
-// rows by pitch, on generated paste layers of 10^3 to 10^5 pads of one D-code: 0402-like pad
+// rows by pitch, on generated paste layers of 10^3 to 10^6 pads of one D-code: 0402-like pad
 // pairs 1 mm apart in 3 mm cells, and a fine-pitch array in every tenth cell. The pads are made
 // outside the timing; Google Benchmark fits the growth in pads.
 #include <benchmark/benchmark.h>
@@ -57,6 +57,7 @@ BENCHMARK(BM_LoosePadRows)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNLogN);
 

@@ -5,10 +5,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
-#include <functional>
 #include <set>
-#include <unordered_map>
 #include <utility>
 
 namespace {
@@ -34,36 +33,78 @@ int PairWidth(const ReportPad& a, const ReportPad& b, const PadWidthFn& width)
     return std::min(w1, 0);
 }
 
-// Pads of one D-code hashed into square cells, so that a pad's neighbours within a
-// distance are found in the 3 x 3 cells around it rather than by a scan of the layer.
+// A list's pads sorted into square cells once, so that a pad's neighbours within a cell's
+// width are found in the 3 x 3 cells around it rather than by a scan of the list. The pads
+// of a cell lie together, in list order; the cells are found through an open-addressed table.
 class PadCells {
 public:
-    explicit PadCells(long long cell) : m_cell(std::max(cell, 1LL)) {}
-    using Key = std::pair<long long, long long>;
-    Key KeyOf(const ReportPad& p) const { return {FloorDiv(p.X), FloorDiv(p.Y)}; }
-    void Add(const ReportPad& p, std::size_t value) { m_cells[KeyOf(p)].push_back(value); }
-    // Calls f(value) for every value in the cells around p, cell by cell.
+    PadCells(const std::vector<ReportPad*>& pads, long long cell) : m_cell(std::max(cell, 1LL))
+    {
+        std::vector<std::pair<Key, std::uint32_t>> keyed(pads.size());
+        for (std::size_t i = 0; i < pads.size(); ++i)
+            keyed[i] = {KeyOf(*pads[i]), std::uint32_t(i)};
+        std::sort(keyed.begin(), keyed.end());
+        std::size_t slots = 16;
+        while (slots < 2 * pads.size())
+            slots *= 2;
+        m_slots.assign(slots, Slot{});
+        m_order.resize(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            m_order[i] = keyed[i].second;
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                Slot& slot = Probe(keyed[i].first);
+                slot.key = keyed[i].first;
+                slot.used = true;
+                slot.begin = std::uint32_t(i);
+            }
+            Probe(keyed[i].first).end = std::uint32_t(i + 1);
+        }
+    }
+    // Calls f(index in the list) for every pad in the cells around p.
     template <class F>
     void ForAround(const ReportPad& p, F&& f) const
     {
         const Key k = KeyOf(p);
         for (long long dx = -1; dx <= 1; ++dx)
-            for (long long dy = -1; dy <= 1; ++dy)
-                if (auto it = m_cells.find({k.first + dx, k.second + dy}); it != m_cells.end())
-                    for (std::size_t v : it->second)
-                        f(v);
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const Slot& slot = Probe({k.first + dx, k.second + dy});
+                if (slot.used)
+                    for (std::uint32_t i = slot.begin; i < slot.end; ++i)
+                        f(std::size_t(m_order[i]));
+            }
     }
 
 private:
-    long long FloorDiv(long long v) const { return v >= 0 ? v / m_cell : -((-v + m_cell - 1) / m_cell); }
-    long long m_cell;
-    struct KeyHash {
-        std::size_t operator()(const Key& k) const
-        {
-            return std::hash<long long>()(k.first * 0x9E3779B97F4A7C15LL ^ k.second);
-        }
+    using Key = std::pair<long long, long long>;
+    struct Slot {
+        Key key{};
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        bool used = false;
     };
-    std::unordered_map<Key, std::vector<std::size_t>, KeyHash> m_cells;
+    Key KeyOf(const ReportPad& p) const { return {FloorDiv(p.X), FloorDiv(p.Y)}; }
+    long long FloorDiv(long long v) const { return v >= 0 ? v / m_cell : -((-v + m_cell - 1) / m_cell); }
+    static std::size_t Hash(const Key& k)
+    {
+        // splitmix64 of the two coordinates: neighbouring cells spread over the table
+        unsigned long long z = (unsigned long long)k.first * 0x9E3779B97F4A7C15ULL + (unsigned long long)k.second;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return std::size_t(z ^ (z >> 31));
+    }
+    // The slot holding k, else the empty slot where it would go (the table is never full).
+    const Slot& Probe(const Key& k) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = Hash(k) & mask;; at = (at + 1) & mask)
+            if (!m_slots[at].used || m_slots[at].key == k)
+                return m_slots[at];
+    }
+    Slot& Probe(const Key& k) { return const_cast<Slot&>(static_cast<const PadCells*>(this)->Probe(k)); }
+
+    long long m_cell;
+    std::vector<std::uint32_t> m_order;
+    std::vector<Slot> m_slots;
 };
 
 }  // namespace
@@ -97,9 +138,7 @@ ClosestPair FindClosestPair(const std::vector<ReportPad*>& g)
     if (best == INT_MAX)
         return out;  // every pair that far apart: the first two, as a scan of the pairs gives
     // Of the pairs at that distance the first in list order: the lowest first pad, then second.
-    PadCells cells((long long)best + 1);
-    for (std::size_t i = 0; i < g.size(); ++i)
-        cells.Add(*g[i], i);
+    const PadCells cells(g, (long long)best + 1);
     for (std::size_t i = 0; i < g.size(); ++i) {
         std::size_t second = g.size();
         cells.ForAround(*g[i], [&](std::size_t j) {
@@ -123,42 +162,36 @@ std::vector<ReportPad*> GatherAtPitch(std::vector<ReportPad*> g, std::vector<Rep
         const int d = PadDistance(*a, *b);
         return d >= pitch - h && d <= pitch + h;
     };
-    const long long cell = (long long)pitch + h + 1;
-    PadCells members(cell);
-    PadCells asideCells(cell);
-    for (std::size_t k = 0; k < group.size(); ++k)
-        members.Add(*group[k], k);
-    std::vector<ReportPad*> aside;
-    std::vector<bool> taken;
-    for (ReportPad* p : g) {
-        std::size_t first = aside.size();
-        asideCells.ForAround(*p, [&](std::size_t a) {
-            if (a < first && !taken[a] && near(p, aside[a]))
+    enum : std::uint8_t { Unseen, Aside, Member };
+    std::vector<std::uint8_t> state(g.size(), Unseen);
+    const std::vector<ReportPad*> seed = group;
+    const PadCells cells(g, (long long)pitch + h + 1);
+    for (std::size_t t = 0; t < g.size(); ++t) {
+        ReportPad* p = g[t];
+        std::size_t first = g.size();
+        bool nearMember = false;
+        cells.ForAround(*p, [&](std::size_t a) {
+            if (state[a] == Aside && a < first && near(p, g[a]))
                 first = a;
+            else if (state[a] == Member && !nearMember)
+                nearMember = near(p, g[a]);
         });
-        if (first < aside.size()) {
-            taken[first] = true;
-            group.push_back(aside[first]);
-            members.Add(*aside[first], group.size() - 1);
+        if (first < g.size()) {
+            state[first] = Member;
+            state[t] = Member;
+            group.push_back(g[first]);
             group.push_back(p);
-            members.Add(*p, group.size() - 1);
-            continue;
-        }
-        bool joins = false;
-        members.ForAround(*p, [&](std::size_t k) { joins = joins || near(p, group[k]); });
-        if (joins) {
+        } else if (nearMember || std::any_of(seed.begin(), seed.end(), [&](ReportPad* q) { return near(p, q); })) {
+            state[t] = Member;
             group.push_back(p);
-            members.Add(*p, group.size() - 1);
         } else {
-            asideCells.Add(*p, aside.size());
-            aside.push_back(p);
-            taken.push_back(false);
+            state[t] = Aside;
         }
     }
     std::vector<ReportPad*> rest;
-    for (std::size_t a = 0; a < aside.size(); ++a)
-        if (!taken[a])
-            rest.push_back(aside[a]);
+    for (std::size_t t = 0; t < g.size(); ++t)
+        if (state[t] == Aside)
+            rest.push_back(g[t]);
     return rest;
 }
 
