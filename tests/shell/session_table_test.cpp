@@ -456,6 +456,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "stencil.shapeSetConflict",
                                   "stencildialogs.lastQuickConvertShape",
                                   "stencildialogs.quickConvertTotal",
+                                  "stencilgen.pitchListSort",
                                   "view.queryItemCallback"};
 
 struct Row {
