@@ -9,6 +9,7 @@
 
 #include "apertures/ApShapes.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "generation_fixture.h"
