@@ -278,9 +278,9 @@ struct Board {
 };
 
 const Board kBoards[] = {
-    // The "fab" layer's symbols come back as contours whose arcs the design writer flattens every
-    // five degrees: their rings lose and gain area along each chord.
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"fab"}},
+    // The "fab" layer's ring symbols come back as contours with arcs: flattened within the chord
+    // error, their rings keep their area.
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
