@@ -359,6 +359,8 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     EXPECT_STREQ(StringPtr(m_table->GetBom()->GetName()), "BOM_test-3_r2.-17_4");
     EXPECT_NE(readBom.find("\n  refdes "), std::string::npos) << readBom;
+    // The file's designators carry their package (a revision C file, read by the B1 rules).
+    EXPECT_NE(readBom.find("\n  refdes J1 package=ELECTROMECH populate=1 layer=TOP\n"), std::string::npos) << readBom;
     EXPECT_NE(readBom.find("\n  char "), std::string::npos) << readBom;
     EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
     // What the importer took from the reader went to the design.
