@@ -12,6 +12,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,6 +40,8 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "shell/Document.h"
 #include "shell/ProgramFixture.h"
 
@@ -120,6 +123,8 @@ struct BoardFacts {
     std::map<std::string, int> layers;  // lower-cased job layer name: type
     std::map<std::string, std::shared_ptr<CZandroPolyList>> shapes;
     std::map<std::string, std::vector<std::pair<TRct<int>, std::string>>> items;  // diagnosis only
+    // Net-carrying copper flashes outside parts (vias, test points, fiducials): layer, place, net.
+    std::set<std::tuple<std::string, int, int, std::string>> flashes;
 };
 
 std::string ItemText(CLayer& layer, CDbItem& item)
@@ -214,10 +219,41 @@ BoardFacts Facts(CLayerTable& design, CODBExporter* names)
             continue;
         std::string name = Lower(names ? names->GetLayerName(design, n) : std::string(l->GetName() ? l->GetName() : ""));
         f.layers[name] = l->Type;
+        if (const char* near = std::getenv("PRADELIX_ODB_RT_NEAR"); near && l->HasStorage()) {
+            const TPt<int> at(std::atoi(near), std::atoi(std::strchr(near, ',') ? std::strchr(near, ',') + 1 : near));
+            auto show = [&](const CPolygon& poly, const char* what) {
+                const TRct<int> e = poly.GetExtents();
+                if (e.x1 > at.x || e.x2 < at.x || e.y1 > at.y || e.y2 < at.y || e.x2 - e.x1 > 2000000)
+                    return;
+                std::cerr << "NEAR " << name << " " << what;
+                for (int i = 0; i < poly.GetCount(); ++i)
+                    std::cerr << " " << (poly.GetCrn(i).IsArc() ? (poly.GetCrn(i).IsCW() ? "cw" : "ccw") : "") << poly.GetCrn(i).Loc().x
+                              << "," << poly.GetCrn(i).Loc().y;
+                std::cerr << "\n";
+            };
+            for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
+                if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive() && slot->item->GetType() == ITEM_POLY) {
+                    const auto& poly = static_cast<const CDbPoly&>(*slot->item);
+                    if (poly.GetOutline())
+                        show(*poly.GetOutline(), poly.IsRaster() ? "filled" : "drawn");
+                    if (const auto* voids = poly.GetVoids())
+                        for (const auto& v : *voids)
+                            show(*v, "void");
+                }
+        }
         if (std::getenv("PRADELIX_ODB_RT_DIAG") && l->HasStorage())
             for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
                 if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive())
                     f.items[name].push_back({slot->item->GetExtents(), ItemText(*l, *slot->item)});
+        if (l->IsCopperLayer() && l->HasStorage())
+            for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
+                if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive() &&
+                                                           slot->item->GetType() == ITEM_FLASH &&
+                                                           slot->item->GetNet() && slot->item->GetBlockId() < 0) {
+                    const char* net = StringPtr(static_cast<STRID>(slot->item->GetNet()));
+                    const TPt<int> at = slot->item->GetLocation();
+                    f.flashes.insert({name, at.x, at.y, net ? net : ""});
+                }
         if (l->IsCopperLayer() || (l->Type >= LT_SILK_TOP && l->Type <= LT_PASTE_BOT))
             f.shapes[name] = std::shared_ptr<CZandroPolyList>(MakePolyList(*l, PolyListMode{}, true, 0).release());
     }
@@ -315,7 +351,7 @@ protected:
                             int shown = 0;
                             for (const auto& [ext, text] : items->second)
                                 if (ext.x1 <= r.maxX && ext.x2 >= r.minX && ext.y1 <= r.maxY && ext.y2 >= r.minY &&
-                                    ++shown <= 4)
+                                    double(ext.x2) - ext.x1 < 40.0 * (double(r.maxX) - r.minX + 1000) && ++shown <= 8)
                                     std::cerr << (facts == &before ? "    B " : "    A ") << text << " ext " << ext.x1
                                               << "," << ext.y1 << " " << ext.x2 << "," << ext.y2 << "\n";
                         }
@@ -353,6 +389,27 @@ protected:
                 lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
         EXPECT_EQ(missing, 0) << "of " << before.pins.size() << "\n" << lost.str();
         EXPECT_EQ(after.pins.size(), before.pins.size());
+        std::ostringstream strayed;
+        int stray = 0;
+        // Places match within 3 units (six inch decimals).
+        std::map<std::pair<std::string, std::string>, std::vector<TPt<int>>> read;
+        for (const auto& [layer, x, y, net] : after.flashes)
+            read[{layer, net}].push_back({x, y});
+        auto found = [&](const std::string& layer, int x, int y, const std::string& net) {
+            const auto it = read.find({layer, net});
+            if (it == read.end())
+                return false;
+            auto from = std::lower_bound(it->second.begin(), it->second.end(), TPt<int>(x - 3, y - 3),
+                                         [](const TPt<int>& a, const TPt<int>& b) { return a.x < b.x; });
+            for (; from != it->second.end() && from->x <= x + 3; ++from)
+                if (std::abs(from->y - y) <= 3)
+                    return true;
+            return false;
+        };
+        for (const auto& f : before.flashes)
+            if (!found(std::get<0>(f), std::get<1>(f), std::get<2>(f), std::get<3>(f)) && ++stray <= 10)
+                strayed << std::get<0>(f) << " " << std::get<1>(f) << "," << std::get<2>(f) << " " << std::get<3>(f) << "\n";
+        EXPECT_EQ(stray, 0) << "flashes off their net of " << before.flashes.size() << "\n" << strayed.str();
     }
 };
 
@@ -371,15 +428,15 @@ TEST_F(OdbRoundTripTest, BoardsReadBackAsTheyWere)
         {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true, {}},
         {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", true, {}},
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false,
-         {"gnd_l2", "gnd_l4", "signal_l6", "pwr_l7", "pwr_l8", "signal_l9", "gnd_l11", "gnd_l13", "sst"}},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false, {"top", "bottom", "spb", "ssb", "sst"}},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {}},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false, {}},
     };
     int done = 0;
     for (const auto& [job, always, notDrawnAlike] : boards) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
-        if (!fs::exists(source) || (!always && !all))
+        const char* only = std::getenv("PRADELIX_ODB_RT_ONLY");  // diagnosis: one board
+        if (!fs::exists(source) || (!always && !all) || (only && std::string(job).find(only) == std::string::npos))
             continue;
         SetSavePrompt(false);
         // Only the boards that open are written (the fab3000 job's archive is refused).
@@ -402,6 +459,8 @@ TEST_F(OdbRoundTripTest, BoardsReadBackAsTheyWere)
         EXPECT_EQ(reopened, DocumentOpen::Opened) << "the written job does not open\n" << Warnings();
         if (reopened != DocumentOpen::Opened)
             continue;
+        if (std::getenv("PRADELIX_ODB_RT_DIAG"))
+            std::cerr << "REOPEN LOG\n" << Warnings().substr(0, 4000) << "\n";
         const BoardFacts after = Facts(*GetLayerTable(), nullptr);
         ExpectSame(before, after, notDrawnAlike);
         if (const char* keep = std::getenv("PRADELIX_ODB_RT_KEEP"))
