@@ -248,17 +248,39 @@ TEST(OdbContour, CounterClockwiseSquareIsWrittenClockwiseFromItsLastCorner)
 
 TEST(OdbContour, ArcCornersTurnWithTheDirection)
 {
+    CPolygon half;  // a half circle about (1, 0), counter-clockwise, closed by its diameter
+    half.AddCrn(TPt<int>(0, 0));
+    half.AddCrn(TPt<int>(kInch, 0), true, false);
+    half.AddCrn(TPt<int>(2 * kInch, 0));
+    EXPECT_EQ(CODBExporter::Contour(half, false, false),
+              "OB 0.000000 0.000000 I\nOC 2.000000 0.000000 1.000000 0.000000 N\nOS 0.000000 0.000000\nOE\n");
+    EXPECT_EQ(CODBExporter::Contour(half, true, true),
+              "OB 2.000000 0.000000 H\nOC 0.000000 0.000000 1.000000 0.000000 Y\nOS 2.000000 0.000000\nOE\n");
+}
+
+TEST(OdbContour, TwoHalfCirclesAreOneFullArc)
+{
+    // A reader fits a half arc's centre to its rounded ends; a full arc has one end.
     CPolygon disc;  // two half circles about (1, 0), counter-clockwise
     disc.AddCrn(TPt<int>(0, 0));
     disc.AddCrn(TPt<int>(kInch, 0), true, false);
     disc.AddCrn(TPt<int>(2 * kInch, 0));
     disc.AddCrn(TPt<int>(kInch, 0), true, false);
     EXPECT_EQ(CODBExporter::Contour(disc, false, false),
-              "OB 0.000000 0.000000 I\nOC 2.000000 0.000000 1.000000 0.000000 N\n"
-              "OC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
+              "OB 0.000000 0.000000 I\nOC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
     EXPECT_EQ(CODBExporter::Contour(disc, true, true),
-              "OB 2.000000 0.000000 H\nOC 0.000000 0.000000 1.000000 0.000000 Y\n"
-              "OC 2.000000 0.000000 1.000000 0.000000 Y\nOE\n");
+              "OB 2.000000 0.000000 H\nOC 2.000000 0.000000 1.000000 0.000000 Y\nOE\n");
+    // Closed by its start again, the same.
+    disc.AddCrn(TPt<int>(0, 0));
+    EXPECT_EQ(CODBExporter::Contour(disc, false, false),
+              "OB 0.000000 0.000000 I\nOC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
+    // Two half arcs about different centres stay two.
+    CPolygon lens;
+    lens.AddCrn(TPt<int>(0, 0));
+    lens.AddCrn(TPt<int>(kInch, 0), true, false);
+    lens.AddCrn(TPt<int>(2 * kInch, 0));
+    lens.AddCrn(TPt<int>(kInch, kInch), true, false);
+    EXPECT_NE(CODBExporter::Contour(lens, false, false).find("OC 2.000000 0.000000"), std::string::npos);
 }
 
 TEST(OdbNets, SortIsATotalOrderAndGroupsPlacesWithinTheTolerance)
