@@ -205,7 +205,7 @@ BoardFacts Facts(CLayerTable& design, CODBExporter* names)
                 for (int i = 0; fp && i < static_cast<int>(fp->pins.size()) && i < 3; ++i) {
                     const TPt<int> at = fp->pins[i].GetLocation(true);
                     const TPt<int> placed = PlaceFootprintPoint(*part, at);
-                    std::cerr << "  fp pin " << i << " " << at.x << "," << at.y << " placed " << placed.x << ","
+                    std::cerr << "  fp " << fp->name << " pin " << i << " " << (StringPtr(fp->pins[i].name) ? StringPtr(fp->pins[i].name) : "?") << " " << at.x << "," << at.y << " placed " << placed.x << ","
                               << placed.y << "\n";
                 }
                 for (int i = 0; i < PartPinCount(*part) && i < 3; ++i)
@@ -372,7 +372,11 @@ protected:
                 continue;
             }
             const PartPlace& p = it->second;
-            if ((p.top != place.top || !SameAngle(p.angle, place.angle) || !SamePins(p, place) ||
+            // Two placed pins of their names fix the turn. The open merges footprints of one base
+            // name that are the same land pattern turned, so a symmetric footprint may come back
+            // turned by 180 degrees with the part turned back: the same pins, another angle.
+            const bool turnByPins = place.pins.size() >= 2;
+            if ((p.top != place.top || (!turnByPins && !SameAngle(p.angle, place.angle)) || !SamePins(p, place) ||
                  std::abs(p.at.x - place.at.x) > 3 ||
                  std::abs(p.at.y - place.at.y) > 3 || !SamePackage(p.package, place.package)) &&
                 ++wrong <= 10)
