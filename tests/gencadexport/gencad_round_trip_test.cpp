@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,6 +34,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "shell/Document.h"
 #include "shell/ProgramFixture.h"
 
@@ -181,8 +184,8 @@ protected:
 
 TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
 {
-    // The drawings of the layers are compared where they come back alike; on the ODB++ and IPC-2581
-    // boards the planes that clear items cut and the large filled areas do not yet.
+    // The drawings of the layers are compared where they come back alike; on buddy and the two
+    // IPC-2581 cases some pads do not yet.
     const struct {
         std::string path;
         bool drawings;
@@ -191,7 +194,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", true},
         {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", false},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", false},
     };
@@ -296,6 +299,63 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
     }
     if (!done)
         GTEST_SKIP() << "no board of the shared test data is here";
+}
+
+
+// A plane of a route is a filled area when read back, with its voids cut out of it: a square
+// void, a round one (two half arcs), none.
+TEST_F(GenCADRoundTripTest, ARoutesPlaneReadsBackAsAFilledArea)
+{
+    const std::string head =
+        "$HEADER\nGENCAD 1.4\nUSER \"t\"\nDRAWING \"t\"\nREVISION \"0\"\nUNITS INCH\nORIGIN 0 0\n"
+        "INTERTRACK 0\n$ENDHEADER\n$BOARD\n$ENDBOARD\n$PADS\n$ENDPADS\n$PADSTACKS\n$ENDPADSTACKS\n"
+        "$ARTWORKS\n$ENDARTWORKS\n$SHAPES\n$ENDSHAPES\n$COMPONENTS\n$ENDCOMPONENTS\n$DEVICES\n"
+        "$ENDDEVICES\n$SIGNALS\nSIGNAL GND\n$ENDSIGNALS\n$TRACKS\nTRACK D0_Track 0.000001\n$ENDTRACKS\n"
+        "$LAYERS\nDEFINE TOP \"Top\"\n$ENDLAYERS\n$ROUTES\nROUTE GND\nTRACK D0_Track\nLAYER TOP\n"
+        "PLANE POLY_1\nLINE 0 0 2 0\nLINE 2 0 2 1\nLINE 2 1 0 1\nLINE 0 1 0 0\n";
+    const std::string tail = "TRACK D0_Track\nROUTE N_NONE\n$ENDROUTES\n$MECH\n$ENDMECH\n";
+    constexpr double kSquareInch = 2540000.0 * 2540000.0;
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* what;
+        std::string voids;
+        double area;  // square inches
+    } cases[] = {
+        {"no void", "", 2.0},
+        {"a square void",
+         "PLANE POLY_1_Void_1\nLINE 0.5 0.25 0.75 0.25\nLINE 0.75 0.25 0.75 0.5\nLINE 0.75 0.5 0.5 0.5\n"
+         "LINE 0.5 0.5 0.5 0.25\n",
+         2.0 - 0.0625},
+        {"a round void", "PLANE POLY_1_Void_1\nARC 1 0.4 1 0.6 1 0.5\nARC 1 0.6 1 0.4 1 0.5\n", 2.0 - pi * 0.01},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("plane" + std::to_string(++k) + ".cad");
+        {
+            std::ofstream o(path, std::ios::binary);
+            o << head << c.voids << tail;
+        }
+        ResetLogList();
+        ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+        EXPECT_EQ(Warnings(), "");
+        CLayer* top = GetLayerTable()->GetTopLayer();
+        ASSERT_NE(top, nullptr);
+        int polygons = 0;
+        for (int64_t i = 0; i < top->GetSlotCount(); ++i) {
+            const CItemSlot* slot = top->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY)
+                continue;
+            ++polygons;
+            const auto* p = static_cast<const CDbPoly*>(slot->item);
+            EXPECT_TRUE(p->IsRaster()) << "filled";
+            EXPECT_EQ(p->GetVoids() ? p->GetVoids()->size() : 0u, c.voids.empty() ? 0u : 1u);
+        }
+        EXPECT_EQ(polygons, 1);
+        const auto drawn = MakePolyList(*top, PolyListMode{}, true, 0);
+        ASSERT_TRUE(drawn);
+        EXPECT_NEAR(drawn->Area() / kSquareInch, c.area, 0.001);
+    }
 }
 
 }  // namespace
