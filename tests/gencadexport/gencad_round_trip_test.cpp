@@ -184,29 +184,34 @@ protected:
 
 TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
 {
-    // The drawings of the layers are compared where they come back alike; on buddy and the two
-    // IPC-2581 cases some pads do not yet.
+    // Each layer's drawing is compared but on the layers listed with their cause.
+    const std::set<std::string> planes = {"GND_L2",   "GND_L4",    "SIGNAL_L6", "PWR_L7",
+                                          "PWR_L8",   "SIGNAL_L9", "GND_L11",   "GND_L13"};
     const struct {
         std::string path;
-        bool drawings;
+        std::set<std::string> drawnApart;
     } jobs[] = {
-        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", true},
-        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", false},
-        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", false},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
+        // Thin rims along the voids of the planes (7,577 pieces on GND_L2, 1.1e11 of 2.6e14
+        // units²): not found yet.
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", planes},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
+        // The mechanical pins have no copper in the design; a GenCAD pin names a pad, so the file
+        // gives them their footprint's pad, which reads back as copper.
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {"TOP"}},
+        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {"TOP"}},
     };
     int done = 0;
-    for (const auto& [job, drawings] : jobs) {
+    for (const auto& [job, drawnApart] : jobs) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
         if (!fs::exists(source))
             continue;
         SetSavePrompt(false);
         ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
-        const BoardFacts before = Facts(*GetLayerTable(), drawings);
+        const BoardFacts before = Facts(*GetLayerTable(), true);
         const std::string out = Path(source.stem().string() + ".cad");
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
         // A second export of the same design is the same bytes.
@@ -223,7 +228,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         ResetLogList();
         ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
         EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
-        const BoardFacts after = Facts(*GetLayerTable(), drawings);
+        const BoardFacts after = Facts(*GetLayerTable(), true);
         EXPECT_EQ(after.parts.size(), before.parts.size());
         for (const auto& [name, place] : before.parts) {
             const auto it = after.parts.find(name);
@@ -264,7 +269,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         // units (six inch decimals) along the outlines.
         for (const auto& [name, shape] : before.shapes) {
             const auto it = after.shapes.find(name);
-            if (it == after.shapes.end() || !shape || !it->second)
+            if (it == after.shapes.end() || !shape || !it->second || drawnApart.count(name))
                 continue;
             const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
             const double area = diff ? diff->Area() : 0.0;
