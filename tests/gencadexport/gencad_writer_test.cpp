@@ -210,6 +210,19 @@ TEST_F(GenCADWriterTest, APatternDrillIsAHoleForEachCircleOfThePattern)
     EXPECT_EQ(mech, (std::vector<std::string>{"HOLE 0 0 0.01", "HOLE 2 1 0.02", "HOLE 3 1 0.01", "HOLE 2 1.5 0.005"}));
 }
 
+// A drill a little off its pads (a drill file's coarser grid): the via lies where its pads are,
+// the hole where the drill is.
+TEST_F(GenCADWriterTest, AViaLiesAtItsPadsAndItsHoleAtItsDrill)
+{
+    const int d = Round(60000);
+    Flash(kTop, kInch, kInch, d, Net("SIG"));
+    Flash(kBottom, kInch, kInch, d, Net("SIG"));
+    Drill(kInch + 254, kInch, 30000);
+    const auto lines = Lines();
+    EXPECT_TRUE(Has(Section(lines, "ROUTES"), "VIA PADSTACK1 1 1 TOP 0.011811 VIA1"));
+    EXPECT_EQ(Section(lines, "MECH"), std::vector<std::string>{"HOLE 1.0001 1 0.011811"});
+}
+
 TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)
 {
     const int d = Round(25400);

@@ -1167,7 +1167,9 @@ void CGenCADExporter::GatherPadstacks()
         }
         int& counter = GenCADViaCounter();
         via.name = "VIA" + std::to_string(counter++);
-        via.at = hit->pt;
+        // At its pads' place: the drill file's coarser grid may put the hit a little off them,
+        // and the hit keeps its own place in the holes of the MECH section.
+        via.at = first->GetLocation();
         via.drill = hit->size;
         m_vias.push_back(std::move(via));
         for (CDbItem* item : group)
