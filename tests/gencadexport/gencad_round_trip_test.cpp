@@ -232,7 +232,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), again));
         EXPECT_TRUE(Read(out) == Read(again)) << "two exports of one design differ";
 
-        // The import names its devices after the shapes; the file names each part's own.
+        // The file names each part's own device.
         const std::map<std::string, std::string> devices = ComponentDevices(Read(out));
         for (const auto& [name, place] : before.parts) {
             const auto it = devices.find(name);
@@ -254,6 +254,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
             EXPECT_LE(std::abs(it->second.at.x - place.at.x), 2) << name;
             EXPECT_LE(std::abs(it->second.at.y - place.at.y), 2) << name;
             EXPECT_EQ(it->second.shapePins, place.shapePins) << name;
+            EXPECT_EQ(it->second.device, place.device) << name;
         }
         std::ostringstream lost;
         int missing = 0;
