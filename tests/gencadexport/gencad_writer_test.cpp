@@ -223,6 +223,24 @@ TEST_F(GenCADWriterTest, AViaLiesAtItsPadsAndItsHoleAtItsDrill)
     EXPECT_EQ(Section(lines, "MECH"), std::vector<std::string>{"HOLE 1.0001 1 0.011811"});
 }
 
+// Two pads of a via on one layer: the layer keeps the larger, in every export of the design
+// (each export puts the aperture list back as it found it).
+TEST_F(GenCADWriterTest, AViasLayerKeepsItsLargerPadInEveryExport)
+{
+    const int small = Round(20000), large = Round(38100);
+    Flash(kTop, kInch, kInch, small, Net("SIG"));
+    Flash(kTop, kInch, kInch, large, Net("SIG"));
+    Flash(kBottom, kInch, kInch, small, Net("SIG"));
+    Drill(kInch, kInch, 10000);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto e = Gathered();
+        ASSERT_EQ(e->Padstacks().size(), 1u);
+        const std::vector<tagGENCADPADSTACKENTRY> expected = {{large, kTop}, {small, kBottom}};
+        EXPECT_EQ(e->Padstacks()[0].entries, expected);
+    }
+}
+
 TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)
 {
     const int d = Round(25400);

@@ -1095,6 +1095,10 @@ bool KeepExistingPad(CApertureList* list, int oldD, int newD)
     CAperture* b = list ? list->GetAt(newD) : nullptr;
     if (!a || !b)
         return a != nullptr;
+    // The extents are the graphic's: built here when the aperture has none yet (a list put back
+    // from its backup holds copies without them).
+    a->GetGraphic();
+    b->GetGraphic();
     const TRct<int> o = a->GetGraphicExtents(), n = b->GetGraphicExtents();
     if (o == n)
         return ShapeRank(a) >= ShapeRank(b);
