@@ -3,6 +3,7 @@
 // windows, the CAD side's probes acted on, and the environment reset stopping the poll.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <functional>
@@ -15,6 +16,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/CrossProbeLayerMapDialog.h"
 #include "assembly/parts/CrossProbeLink.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
@@ -310,6 +312,102 @@ TEST_F(CrossProbeLinkTest, StartOnOpenNeedsAMap)
     CrossProbeStartOnOpen(*m_table);
     EXPECT_TRUE(CrossProbeActive());
     EXPECT_TRUE(CrossProbeLinkPoll().Running());
+}
+
+}  // namespace
+
+namespace {
+
+class CrossProbeMapDialogTest : public CrossProbeLinkTest {
+protected:
+    // The CAD side answers each query after its key.
+    void Answer(const std::string& layers, const std::string& films)
+    {
+        m_view.onWait = [layers, films] {
+            const std::string request = Read(CrossProbeExchange().RequestPath());
+            const bool isLayers = request.find("GetLayers") != std::string::npos;
+            if (!(isLayers ? layers : films).empty())
+                Write(CrossProbeExchange().ReplyPath(), isLayers ? layers : films);
+            std::remove(CrossProbeExchange().RequestPath().c_str());
+        };
+    }
+    static std::vector<std::string> Names(const CCrossProbeLayerMapDialog& d, int cam)
+    {
+        return d.CamTree()[static_cast<std::size_t>(cam)].cadLayers;
+    }
+};
+
+TEST_F(CrossProbeMapDialogTest, TheTreesShowTheCadSidesLayersAndTheMap)
+{
+    Answer("(\"TOP\" \"ETCH\") (\"BOTTOM\" \"ETCH\") (\"TOP\" \"PIN\") (\"GND\" \"ETCH\")\n", "");
+    MapTop();
+    CCrossProbeLayerMapDialog d(*m_table);
+    ASSERT_EQ(d.CadTree().size(), 3u);  // a class that comes back gets a second item
+    EXPECT_EQ(d.CadTree()[0].name, "ETCH");
+    EXPECT_EQ(d.CadTree()[0].subclasses, (std::vector<std::string>{"TOP", "BOTTOM"}));
+    EXPECT_EQ(d.CadTree()[1].name, "PIN");
+    EXPECT_EQ(d.CadTree()[2].subclasses, (std::vector<std::string>{"GND"}));
+    ASSERT_EQ(d.CamTree().size(), 1u);  // the map's entries, not every layer
+    EXPECT_EQ(d.CamTree()[0].name, "TOP");
+    EXPECT_TRUE(d.IsMapped("PIN/TOP"));
+    EXPECT_FALSE(d.IsMapped("ETCH/BOTTOM"));
+}
+
+TEST_F(CrossProbeMapDialogTest, DropsAndOkMakeTheMap)
+{
+    Answer("(\"TOP\" \"ETCH\") (\"BOTTOM\" \"PIN\")\n", "");
+    CCrossProbeLayerMapDialog d(*m_table);
+    ASSERT_EQ(d.CamTree().size(), 2u);  // an empty map starts with every layer in use
+    // Twice onto one layer maps it twice; a drop on a mapped name goes before it.
+    EXPECT_TRUE(d.DropOnCam("ETCH/TOP", 0));
+    EXPECT_TRUE(d.DropOnCam("ETCH/TOP", 0));
+    EXPECT_TRUE(d.DropOnCam("PIN/BOTTOM", 0, 1));
+    EXPECT_EQ(Names(d, 0), (std::vector<std::string>{"ETCH/TOP", "PIN/BOTTOM", "ETCH/TOP"}));
+    EXPECT_FALSE(d.DropOnCam("ETCH/TOP", 2));
+    // Dragged back: unmapped.
+    EXPECT_TRUE(d.DropOnCad(0, 1));
+    EXPECT_FALSE(d.DropOnCad(1, 0));
+    d.Ok(10, 20, 300, 400);
+    ASSERT_EQ(DesignCrossProbeMap().size(), 2u);
+    EXPECT_EQ(DesignCrossProbeMap()[0].cadLayers, (std::vector<std::string>{"ETCH/TOP", "ETCH/TOP"}));
+    EXPECT_EQ(CCrossProbeLayerMapDialog::StoredPlace(), (std::array<int, 4>{10, 20, 300, 400}));
+    EXPECT_NE(WriteCrossProbeLayerMap(DesignCrossProbeMap(), *m_table).find("\t\t\"ETCH/TOP\"\n\t\t\"ETCH/TOP\"\n"),
+              std::string::npos);
+}
+
+TEST_F(CrossProbeMapDialogTest, CancelPutsTheMapBack)
+{
+    MapTop();
+    const CrossProbeLayerMap before = DesignCrossProbeMap();
+    Answer("(\"BOTTOM\" \"ETCH\")\n", "");
+    CCrossProbeLayerMapDialog d(*m_table);
+    d.Clear();
+    EXPECT_TRUE(DesignCrossProbeMap()[0].cadLayers.empty());
+    d.DropOnCam("ETCH/BOTTOM", 1);
+    d.Defaults();
+    EXPECT_FALSE(d.Cancel(true));  // a drag holds the mouse
+    EXPECT_TRUE(d.Cancel(false));
+    EXPECT_EQ(DesignCrossProbeMap(), before);
+}
+
+TEST_F(CrossProbeMapDialogTest, TheButtonsRebuildTheMap)
+{
+    // Nobody answers: the film map has an entry without names per layer and is empty.
+    CCrossProbeLayerMapDialog quiet(*m_table);
+    EXPECT_TRUE(LogHas("Allegro system not responding."));
+    quiet.MapToArtwork();
+    ASSERT_EQ(DesignCrossProbeMap().size(), 2u);
+    EXPECT_TRUE(CrossProbeLayerMapIsEmpty(DesignCrossProbeMap(), *m_table));
+    // Defaults from the layer types, only names the CAD side listed.
+    Answer("(\"TOP\" \"ETCH\") (\"BOTTOM\" \"PIN\") (\"TOP\" \"VIA CLASS\")\n",
+           "\"TOP_FILM\" \"ETCH/TOP\" \"PIN/TOP\"\n");
+    CCrossProbeLayerMapDialog d(*m_table);
+    d.Defaults();
+    EXPECT_EQ(Names(d, 0), (std::vector<std::string>{"ETCH/TOP", "VIA CLASS/TOP"}));
+    EXPECT_EQ(Names(d, 1), (std::vector<std::string>{"PIN/BOTTOM"}));
+    d.MapToArtwork();
+    EXPECT_EQ(Names(d, 0), (std::vector<std::string>{"ETCH/TOP", "PIN/TOP"}));
+    EXPECT_TRUE(Names(d, 1).empty());
 }
 
 }  // namespace
