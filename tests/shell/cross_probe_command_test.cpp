@@ -3,6 +3,7 @@
 // Part, the start when a design was opened, and a new design stopping the poll.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -16,9 +17,12 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
+#include "shell/CommandTable.h"
 #include "shell/CrossProbeCommands.h"
+#include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewContextMenu.h"
+#include "view/NetQuery.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
@@ -44,6 +48,7 @@ protected:
         ASSERT_TRUE(top->AddFlash({0, 0}, 10, 0, StringId("GND"), 0, false));
         SetViewWindowRect(TRct<int>(-100000, -100000, 100000, 100000));
         DesignCrossProbeMap() = {{static_cast<uint32_t>(top->ID), false, {"ETCH/TOP"}}};
+        std::remove(CrossProbeExchange().RequestPath().c_str());
     }
     void TearDown() override
     {
@@ -77,6 +82,26 @@ TEST_F(CrossProbeCommandTest, TheCommandAndTheHotKeySwitchTheLink)
     RunHotKeyOperation(8);
     EXPECT_FALSE(CrossProbeActive());
     EXPECT_EQ(m_window.stops, 1);
+}
+
+TEST_F(CrossProbeCommandTest, TheMacroKeywordNamesTheCommand)
+{
+    ASSERT_EQ(FindNamedCommand("ViewCrossProbeEnable"), 2701);
+    DispatchCommand(FindNamedCommand("ViewCrossProbeEnable"));
+    EXPECT_TRUE(CrossProbeActive());
+}
+
+TEST_F(CrossProbeCommandTest, ANetHighlightedByNameGoesToTheCadSide)
+{
+    QueryNetByName("GND");
+    EXPECT_FALSE(std::ifstream(CrossProbeExchange().RequestPath()).good());  // the link is off
+    RunCommandOperation(2701, 0);
+    ASSERT_EQ(QueryNetByName("GND"), 1);
+    // The window as the highlight left the view.
+    const TRct<int> w = NormalizedRect(ViewWindow());
+    char line[96];
+    std::snprintf(line, sizeof line, "(%d %d) (%d %d)\n", w.x1, w.y1, w.x2, w.y2);
+    EXPECT_EQ(Request(), std::string("(\"ETCH/TOP\" \"Yes\") \n") + line + "\"NET\" \"GND\"\n");
 }
 
 TEST_F(CrossProbeCommandTest, TheViewOperationSendsTheViewsWindow)
