@@ -1,5 +1,6 @@
 #include "app/BomImportWindows.h"
 #include "app/CentroidImportWindows.h"
+#include "app/CrossProbeWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -160,6 +161,9 @@ int RunWindowProgram(int argc, char** argv)
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
     const bool someoneCanAnswer = !RunsWithoutScreen();
+    // The poll's timer runs without a screen too; only the map dialog needs someone.
+    CQtCrossProbeWindow crossProbe(&frame, someoneCanAnswer);
+    ports.crossProbe = &crossProbe;
     if (someoneCanAnswer) {
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;

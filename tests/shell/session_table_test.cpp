@@ -66,6 +66,7 @@
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/parts/CrossProbeLink.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
@@ -229,6 +230,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.results",
                                   "assemblycheck.setup",
                                   "assembly.crossProbeMap",
+                                  "assembly.crossProbeLink",
                                   "analysis.setup",
                                   "view.highlights",
                                   "edit.selectFilterBar",
@@ -743,6 +745,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          }},
         {"shell.footprintLibraryFolder", [] { FootPrintLibraryFolder() = "/boards/libraries"; },
          [] { return FootPrintLibraryFolder().empty(); }},
+        // The cross-probe link's lists and poll start again with the session.
+        {"assembly.crossProbeLink",
+         [] {
+             CrossProbeCadLayers() = {"ETCH/TOP"};
+             CrossProbeFilmRecords() = {{"TOP", {"ETCH/TOP"}}};
+             CrossProbeLinkPoll().Start();
+         },
+         [] { return CrossProbeCadLayers().empty() && CrossProbeFilmRecords().empty() && !CrossProbeLinkPoll().Running(); }},
         {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
         // Macro forms go with the session; the next session's first form is 1 again.
