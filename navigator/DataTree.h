@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -557,6 +558,8 @@ public:
     void SetHost(IAnalysisTreeHost* host) { m_host = host; }
     // Opens the item and every item below it that has children.
     void ExpandBranch(TreeItem item);
+    // A part's populate flag changed from its row (the BOM tab follows; none: nothing).
+    std::function<void(const std::string& refDes, bool populate)> populateChanged;
     // The custom-aperture handler whose editor link is up (one at a time; null for none).
     CCustomApEventHandler* EditingHandler() const { return m_editing; }
     void SetEditingHandler(CCustomApEventHandler* handler) { m_editing = handler; }

@@ -16,6 +16,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "core/TRct.h"
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
@@ -23,6 +24,7 @@
 #include "navigator/DataTree.h"
 #include "navigator/PartGroups.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
@@ -371,6 +373,13 @@ std::string WithName(const std::string& question, const std::string& name)
     return out;
 }
 
+bool BomRefDesIs(const pxdb::CBomItemInstance& instance, const std::string& name)
+{
+    const STRID id = instance.GetRefDes();
+    const char* text = id ? StringPtr(id) : nullptr;
+    return text && name == text;
+}
+
 // The footprint's symmetry, 0 without a footprint.
 int PartSymmetry(const CPartBlock& part)
 {
@@ -525,6 +534,16 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         part->Populate = command == kPopulatedTrue;
         tree.SetTextOf(item, part->Populate ? "true" : "false");
         GetDesignEnv().Modified = 1;
+        // The bill's entries of the designator take the flag too, and the BOM tab shows it.
+        if (pxdb::CBom* bom = table->GetBom()) {
+            for (auto i = bom->GetFirstBomItem(); i; ++i)
+                if (*i)
+                    for (auto r = (*i)->GetFirstRefDes(); r; ++r)
+                        if (*r && BomRefDesIs(**r, part->GetRefDes()))
+                            (*r)->SetPopulate(part->Populate);
+            if (owner.populateChanged)
+                owner.populateChanged(part->GetRefDes(), part->Populate);
+        }
         return;
     }
     switch (command) {
