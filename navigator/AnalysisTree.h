@@ -125,6 +125,8 @@ public:
     // The cross-probe link is on; sending gives it the current view window.
     virtual bool CrossProbeActive() { return false; }
     virtual void CrossProbeSendWindow() {}
+    // The part's properties in the main frame's properties bar (nothing without the program).
+    virtual void ShowPartProperties(int32_t /*partId*/) {}
 };
 
 class CNavAnalysisTree {

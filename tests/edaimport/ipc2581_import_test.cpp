@@ -21,6 +21,7 @@
 #include "io/export/ipc2581/Ipc2581Options.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/writer/Kelvane.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
@@ -767,6 +768,29 @@ TEST_F(Ipc2581Import, ShiftOnlyOptionShowsTheDialogOnlyWithShift)
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(ImportIpc2581(&file, show, [] { return true; }));
     EXPECT_EQ(shown, 1);
+}
+
+// The bill callback lives only while the IPC-2581 import writes its design: a design written later
+// (another format's import) carries no bill section, however the import ended.
+TEST_F(Ipc2581Import, TheBillCallbackEndsWithTheImport)
+{
+    pxdb::CPcbDomain domain;
+    domain.AddBom(new pxdb::CBom(StringId("b")));
+    const std::string later = m_folder / "later.prdx";
+    const auto laterHasBill = [&] {
+        EXPECT_TRUE(EmitBXD(&domain, later.c_str(), nullptr));
+        std::ifstream in(later, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("$EmbeddedXML") != std::string::npos;
+    };
+    const std::string file = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "qfn", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    EXPECT_FALSE(laterHasBill());
+    CImportOffspring failing(Write("bad.xml", "<IPC-2581 revision=\"C\"><<<"), false);
+    EXPECT_FALSE(failing.Execute());
+    EXPECT_FALSE(laterHasBill());
 }
 
 TEST_F(Ipc2581Import, AFailedImportLogsImportFailedAndOpensNothing)
