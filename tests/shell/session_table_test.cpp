@@ -66,6 +66,7 @@
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
@@ -85,6 +86,7 @@
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/generation/NonPartPads.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/Highlights.h"
@@ -349,6 +351,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.refDesScope",
                                   "shell.selectFootprint",
                                   "assembly.partIdSettings",
+                                  "assembly.partIdRecords",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
@@ -450,6 +453,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
                                   "stencil.conversionInfo",
+                                  "stencilgen.nonPartPadBoxSuppressed",
                                   "stencil.conversionSettings",
                                   "stencil.macroFile",
                                   "stencil.shapeId",
@@ -752,6 +756,11 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return SelectedFootprintPads().empty(); }},
         {"assembly.partIdSummaryShiftOnly", [] { PartIdSummaryOnlyWithShift() = true; },
          [] { return !PartIdSummaryOnlyWithShift(); }},
+        // The identification window's values per kind last for the program's run only.
+        {"assembly.partIdRecords", [] { PartIdRecord(PartIdMode::Select).noPrompts = true; },
+         [] { return !PartIdRecord(PartIdMode::Select).noPrompts; }},
+        {"stencilgen.nonPartPadBoxSuppressed", [] { SetNonPartPadBoxSuppressed(true); },
+         [] { return !NonPartPadBoxSuppressed(); }},
         // The quick conversion's count for the macro status starts again with the session.
         {"stencildialogs.quickConvertTotal", [] { QuickConvertTotal() = 5; }, [] { return QuickConvertTotal() == 0; }},
     };
