@@ -352,6 +352,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.selectFootprint",
                                   "assembly.partIdSettings",
                                   "assembly.partIdRecords",
+                                  "assembly.partIdPendingFinish",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
@@ -759,6 +760,9 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The identification window's values per kind last for the program's run only.
         {"assembly.partIdRecords", [] { PartIdRecord(PartIdMode::Select).noPrompts = true; },
          [] { return !PartIdRecord(PartIdMode::Select).noPrompts; }},
+        // A run waiting for the two-pin pick does not outlive the session.
+        {"assembly.partIdPendingFinish", [] { PendingPartIdentification().pending = true; },
+         [] { return !PendingPartIdentification().pending && !PendingPartIdentification().errors; }},
         {"stencilgen.nonPartPadBoxSuppressed", [] { SetNonPartPadBoxSuppressed(true); },
          [] { return !NonPartPadBoxSuppressed(); }},
         // The quick conversion's count for the macro status starts again with the session.
