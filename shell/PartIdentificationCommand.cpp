@@ -36,7 +36,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
     if (summary.interactivePending) {
         if (StartTwoPinSelection(design))
             return true;
-        summary = FinishPartIdentification(design, kPartIdTitle, false, nullptr);
+        summary = FinishPendingPartIdentification(design, kPartIdTitle, false);
     }
     SetPrompt(nullptr, nullptr);
     ShowPartIdSummaryBox(kPartIdTitle, summary.text);

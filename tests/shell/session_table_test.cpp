@@ -67,6 +67,7 @@
 #include "analysis/passives/PassiveQuery.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/parts/CrossProbeLink.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
@@ -86,6 +87,7 @@
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/generation/NonPartPads.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/Highlights.h"
@@ -351,6 +353,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.refDesScope",
                                   "shell.selectFootprint",
                                   "assembly.partIdSettings",
+                                  "assembly.partIdRecords",
+                                  "assembly.partIdPendingFinish",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
@@ -454,6 +458,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
                                   "stencil.conversionInfo",
+                                  "stencilgen.nonPartPadBoxSuppressed",
                                   "stencil.conversionSettings",
                                   "stencil.macroFile",
                                   "stencil.shapeId",
@@ -765,6 +770,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return SelectedFootprintPads().empty(); }},
         {"assembly.partIdSummaryShiftOnly", [] { PartIdSummaryOnlyWithShift() = true; },
          [] { return !PartIdSummaryOnlyWithShift(); }},
+        // The identification window's values per kind last for the program's run only.
+        {"assembly.partIdRecords", [] { PartIdRecord(PartIdMode::Select).noPrompts = true; },
+         [] { return !PartIdRecord(PartIdMode::Select).noPrompts; }},
+        // A run waiting for the two-pin pick does not outlive the session.
+        {"assembly.partIdPendingFinish", [] { PendingPartIdentification().pending = true; },
+         [] { return !PendingPartIdentification().pending && !PendingPartIdentification().errors; }},
+        {"stencilgen.nonPartPadBoxSuppressed", [] { SetNonPartPadBoxSuppressed(true); },
+         [] { return !NonPartPadBoxSuppressed(); }},
         // The quick conversion's count for the macro status starts again with the session.
         {"stencildialogs.quickConvertTotal", [] { QuickConvertTotal() = 5; }, [] { return QuickConvertTotal() == 0; }},
     };
