@@ -133,10 +133,8 @@ void CPartIdDialogModel::Open()
         top = layerSlots[kSlotTop].layer >= 0;
         bottom = layerSlots[kSlotBottom].layer >= 0;
     }
-    if (m_mode != PartIdMode::Library) {
-        const CLayer* nc = m_design.FindLayerByType(LT_NC);
-        SetSlotLayer(kSlotDrill, nc ? nc->GetNumber() : -1);
-    }
+    if (m_mode != PartIdMode::Library)
+        SetSlotLayer(kSlotDrill, DefaultPartIdDrillLayer(m_design));
 }
 
 void CPartIdDialogModel::InitSlot(int slot)
@@ -332,7 +330,20 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     m_run.silkCheck = twoPin && silk;
     m_run.reportUnidentifiedPads = reportPads;
     m_run.generatePaste = false;
+    // The footprint-library run builds no footprints from pads: its window has no drill row.
+    m_run.drillLayer = m_mode != PartIdMode::Library ? DrillLayer() : -1;
     return std::nullopt;
+}
+
+int DefaultPartIdDrillLayer(const CLayerTable& design)
+{
+    // The design's active layer stands for the current NC layer.
+    const int current = GetDesignEnv().ActiveLayer;
+    if (current >= 0 && design.IsValidLayer(current, false) && design.GetLayer(current) &&
+        design.GetLayer(current)->Type == LT_NC)
+        return current;
+    const CLayer* nc = design.FindLayerByType(LT_NC);
+    return nc ? nc->GetNumber() : -1;
 }
 
 bool RunPartIdDialog(CPartIdDialogModel& model, const std::function<bool(CPartIdDialogModel&)>& answer, int rounds)

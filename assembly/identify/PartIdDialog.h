@@ -118,6 +118,10 @@ private:
     CPartIdDlg m_run;
 };
 
+// The thru-hole drill layer a window opens with: the active layer when it is an NC layer, else the
+// design's first NC layer, else -1. A macro run without the window takes the same.
+int DefaultPartIdDrillLayer(const CLayerTable& design);
+
 // Drives the window headless until it passes: each round the answer function may change the model
 // (as the user would) and says whether OK (true) or Cancel (false) is pressed; a refusal is shown
 // as the "Warning" box and the window stays. After `rounds` refusals the window ends as Cancel.

@@ -34,6 +34,7 @@
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
@@ -104,6 +105,49 @@ protected:
 // 0603 pads: 35 mils across the pair, 32 along it, 62 mils apart.
 constexpr const char* k0603 = "C0603,1,2,,,62,32,35\n";
 constexpr const char* kSoic = "SOIC,2,8,4,,50,24,60,,,100-200\n";
+
+TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
+{
+    // A 0603 pair with a drill hit near each pad on layer 3 (NC); the run's drill layer decides.
+    m_table->GetLayer(2)->Type = LT_NC;
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    const int tool = Round(12 * kMil);
+    struct Case {
+        const char* name;
+        int drillLayer;
+        int offset;  // of each hit from its pad's centre
+        bool drilled;
+        const char* logged;
+    } cases[] = {
+        {"the NC layer, hits 2540 off", 2, 2540, true, nullptr},
+        {"the NC layer, hits 2541 off", 2, 2541, false, nullptr},
+        {"no drill layer", -1, 0, false, nullptr},
+        {"a copper layer", 1, 0, false,
+         "Package Identification: layer 2 is not an NC layer; new footprints take no holes from drills."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        m_table->GetLayer(2)->Clear(false);
+        for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(0, 62 * kMil)}) {
+            Flash(kTop, at, pad);
+            CDbDrill hit(at + TPt<int>(c.offset, 0), tool);
+            ASSERT_TRUE(m_table->GetLayer(2)->AddItem(&hit, 0, false, false));
+        }
+        LastPartIdSettings().drillLayer = c.drillLayer;
+        ASSERT_TRUE(Run(k0603));
+        const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+        ASSERT_EQ(footprints.size(), 1u);
+        ASSERT_EQ(footprints.front()->GetPinCount(), 2);
+        for (const CPin& pin : footprints.front()->pins)
+            EXPECT_EQ(pin.drillSize > 0, c.drilled);
+        if (c.logged)
+            EXPECT_TRUE(Logged(c.logged));
+    }
+}
 
 TEST_F(PackageSearchTest, PairsInBothDirections)
 {

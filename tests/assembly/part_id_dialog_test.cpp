@@ -70,6 +70,39 @@ TEST_F(PartIdDialogTest, TypedCopperLayersFixTheirSlots)
     EXPECT_TRUE(model.RunSettings().bottomLayers);
 }
 
+TEST_F(PartIdDialogTest, DrillSlotReachesTheRun)
+{
+    // Layers 1 top, 3 and 4 NC with data; the active layer picks the NC layer when it is one.
+    Typed(0, LT_TOP);
+    Typed(2, LT_NC);
+    Typed(3, LT_NC);
+    struct Case {
+        const char* name;
+        PartIdMode mode;
+        int active;
+        int picked;  // a pick of slot 6 before OK, -2 none
+        int expected;
+    } cases[] = {
+        {"first NC layer", PartIdMode::Package, 0, -2, 2},
+        {"the active NC layer", PartIdMode::Package, 3, -2, 3},
+        {"picked None", PartIdMode::Package, 3, -1, -1},
+        {"select mode", PartIdMode::Select, 0, 3, 3},
+        {"library mode has no drill row", PartIdMode::Library, 3, -2, -1},
+    };
+    GetFootPrintLibrary(*m_table).footprints.push_back(std::make_unique<CFootPrint>(&GetFootPrintLibrary(*m_table)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetDesignEnv().ActiveLayer = c.active;
+        CPartIdDialogModel model(c.mode, *m_table);
+        model.Open();
+        if (c.picked != -2)
+            model.PickSlot(kSlotDrill, c.picked);
+        ASSERT_EQ(model.Ok(), std::nullopt);
+        EXPECT_EQ(model.RunSettings().drillLayer, c.expected);
+    }
+    EXPECT_EQ(DefaultPartIdDrillLayer(*m_table), 3);
+}
+
 TEST_F(PartIdDialogTest, Refusals)
 {
     struct Case {
