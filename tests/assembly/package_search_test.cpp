@@ -349,6 +349,63 @@ TEST_F(PackageSearchTest, LongRowGivesItsFirstPadsToTheSmallerRow)
     }
 }
 
+// The report of the pads left free runs once at the end of a package run that asked for it, after
+// its parts are made, for the sides searched; a run stopped by Yes to the cancel question makes none.
+TEST_F(PackageSearchTest, TheUnidentifiedPadsReportRunsOnlyWhenAskedAndNotStopped)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    struct Case {
+        const char* what;
+        bool report;
+        bool bottomLayers;
+        bool cancelled;  // prompts on, the footprint window refused, Yes to the cancel question
+        int calls;
+    } cases[] = {
+        {"not asked", false, true, false, 0},
+        {"asked, both sides", true, true, false, 1},
+        {"asked, top side only", true, false, false, 1},
+        {"asked, stopped at the cancel question", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        // One 0603 pair and a lone pad no definition takes.
+        Flash(kTop, {0, 0}, pad);
+        Flash(kTop, {0, 62 * kMil}, pad);
+        Flash(kTop, {2000000, 0}, pad);
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = !c.cancelled;
+        LastPartIdSettings().reportUnidentifiedPads = c.report;
+        LastPartIdSettings().bottomLayers = c.bottomLayers;
+        PackageIdPorts ports;
+        ports.footprintInfo = [](CFootPrint&) { return false; };
+        if (c.cancelled)
+            HeadlessUiPort().PushAnswer(IdYes);
+        int calls = 0;
+        bool sawTop = false, sawBottom = false;
+        size_t partsAtReport = 0;
+        InstallUnidentifiedPadsReport([&](CLayerTable& design, bool top, bool bottom) {
+            ++calls;
+            EXPECT_EQ(&design, m_table.get());
+            sawTop = top, sawBottom = bottom;
+            partsAtReport = Parts().size();
+        });
+        const auto result = Run(k0603, ports);
+        InstallUnidentifiedPadsReport({});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stoppedEarly, c.cancelled);
+        EXPECT_EQ(calls, c.calls);
+        if (calls == 1) {
+            EXPECT_TRUE(sawTop);
+            EXPECT_EQ(sawBottom, c.bottomLayers);
+            EXPECT_EQ(partsAtReport, 1u);
+        }
+    }
+}
+
 TEST_F(PackageSearchTest, CancelQuestion)
 {
     const int pad = Rect(35 * kMil, 32 * kMil);
