@@ -491,6 +491,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     // pads of the other layers are bound through one index per layer.
     CRefDesScope numbering(design);
     const CPadBindingRun binding;
+    // Each pair of apertures is shape-tested once for the whole run, as in the package run.
+    const CShapeMatchRun shapes;
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.

@@ -28,6 +28,7 @@ struct CPartIdDlg {
     bool silkCheck = false;  // only together with the two-pin check
     bool reportUnidentifiedPads = false;
     bool generatePaste = false;
+    int drillLayer = -1;  // thru-hole drill layer (0-based NC layer, -1 none): holes of new footprints
     // False when the settings cannot be used (a negative tolerance); the reason is logged.
     bool Validate() const;
 };

@@ -1107,6 +1107,44 @@ TEST_F(TwoPinTest, WithPromptsEachPairIsAsked)
     EXPECT_TRUE(summary.cancelled);
 }
 
+TEST_F(TwoPinTest, OnlyStacksOfAPadShapeAreCounted)
+{
+    // The pair (0, 0)-(kPitch, 0) with extra flashes on its pads: copies of the pad's D-code are
+    // passed over and counted; a round of another D-code no pin can be is neither.
+    struct Extra {
+        TPt<int> at;
+        int dcode;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Extra> extras;
+        const char* logged;  // the count in the log line, or null for none
+    } cases[] = {
+        {"a copy of the first pad", {{{0, 0}, kPad}}, "1 flashes"},
+        {"a copy of each pad", {{{0, 0}, kPad}, {{kPitch, 0}, kPad}}, "2 flashes"},
+        {"a round on the first pad", {{{0, 0}, kRound}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layers[kTop]->Clear(false);
+        const size_t logged = LogEntryCount();
+        Flash(kTop, {0, 0});
+        Flash(kTop, {kPitch, 0});
+        for (const Extra& e : c.extras)
+            Flash(kTop, e.at, e.dcode);
+        EXPECT_EQ(CollectOnTop(*m_fp).top.size(), 1u);
+        bool stackLine = false, counted = false;
+        const std::vector<tagBXLOG> lines = LogEntries();
+        for (size_t i = logged; i < lines.size(); ++i)
+            if (const std::string& text = lines[i].text; text.find("lie on an earlier flash") != std::string::npos) {
+                stackLine = true;
+                counted = c.logged && text.find(c.logged) != std::string::npos;
+            }
+        EXPECT_EQ(stackLine, c.logged != nullptr);
+        EXPECT_EQ(counted, c.logged != nullptr);
+    }
+}
+
 TEST_F(TwoPinTest, NothingToSearchLeavesALogLine)
 {
     auto logged = [](const char* text) {
