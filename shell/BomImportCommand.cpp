@@ -8,6 +8,7 @@
 #include "assembly/bom/BomRecords.h"
 #include "assembly/bom/CentroidPart.h"
 #include "assembly/bom/PartCompare.h"
+#include "assembly/identify/IpcIdentify.h"
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
@@ -17,6 +18,7 @@
 
 namespace {
 
+constexpr int kCmdIpcIdentification = 3120;
 constexpr int kCmdImportBom = 3190;
 constexpr int kCmdCentroidComparison = 3197;
 constexpr int kCmdBomComparison = 3198;
@@ -57,6 +59,13 @@ void RegisterBomImportCommands()
         if (!design || !IsDesignOpen())
             return;
         if (ImportBomList(*design))
+            AutoRedraw();
+    });
+    RegisterCommandOperation(kCmdIpcIdentification, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        if (IdentifyPartsFromIPC(*design).built > 0)
             AutoRedraw();
     });
     RegisterCommandOperation(kCmdBomComparison, [](int) {

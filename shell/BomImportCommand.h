@@ -1,4 +1,4 @@
 #pragma once
-// Assembly > Import BOM... and the two comparisons of Assembly > Analysis on the current design.
-// Import BOM (3190), BOM Comparison (3198) and Centroid Comparison (3197).
+// The assembly data brought in, on the current design: Import BOM (3190), parts identified from
+// the IPC-D-356 netlist (3120), BOM Comparison (3198) and Centroid Comparison (3197).
 void RegisterBomImportCommands();
