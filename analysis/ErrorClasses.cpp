@@ -10,6 +10,8 @@
 #include <functional>
 #include <initializer_list>
 #include <memory>
+#include <string_view>
+#include <system_error>
 
 #include "analysis/AnalysisData.h"
 #include "analysis/AnalysisView.h"
@@ -2168,6 +2170,84 @@ constexpr uint32_t kNoDevice = 0xFFFFFFFFu;
 
 }  // namespace
 
+namespace {
+
+// The ids or pin indexes of a data text: "(" the numbers each followed by a blank, the last
+// blank dropped, ")"; hex in the file form.
+std::string IndexListText(const std::vector<int>& values, bool fileForm)
+{
+    std::string out = "(";
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        if (i)
+            out += ' ';
+        out += fileForm ? Printed("%x", static_cast<unsigned>(values[i])) : std::to_string(values[i]);
+    }
+    return out + ")";
+}
+
+// The blank-separated hex numbers after the first "(" of the text, up to its ")" (or the end).
+std::vector<int> ReadIndexList(std::string_view text)
+{
+    std::vector<int> out;
+    const std::size_t open = text.find('(');
+    if (open == std::string_view::npos)
+        return out;
+    text.remove_prefix(open + 1);
+    if (const std::size_t close = text.find(')'); close != std::string_view::npos)
+        text = text.substr(0, close);
+    while (!text.empty()) {
+        while (!text.empty() && IsSpaceOrTab(text.front()))
+            text.remove_prefix(1);
+        unsigned v = 0;
+        const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), v, 16);
+        if (ec != std::errc() || end == text.data())
+            break;
+        out.push_back(static_cast<int>(v));
+        text.remove_prefix(static_cast<std::size_t>(end - text.data()));
+    }
+    return out;
+}
+
+std::string TrimmedText(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    return std::string(text);
+}
+
+TRct<int> PartBox(const CPartBlock& part)
+{
+    TRct<int> box = TRct<int>::Empty();
+    if (!part.GetExtents(box))
+        return TRct<int>(0, 0, 0, 0);
+    return box;
+}
+
+}  // namespace
+
+void CPartError::TakePart(const CPartBlock& part)
+{
+    partId = part.Id;
+    SetExtents(PartBox(part));
+}
+
+void CPartError::ReadData(const char* text)
+{
+    unsigned id = 0;
+    if (text && std::sscanf(text, "%x", &id) == 1)
+        partId = static_cast<int>(id);
+}
+
+std::string CPartError::FormatData(bool fileForm) const
+{
+    return fileForm ? Printed("%x", static_cast<unsigned>(partId)) : std::to_string(partId);
+}
+
+bool CPartError::IsValid() { return PartById(partId) != nullptr; }
+
 std::string CNoDataError::GetDescription(int)
 {
     const CPartBlock* part = PartById(partId);
@@ -2187,6 +2267,229 @@ std::string CSideError::GetDescription(int)
                                      : " is on the bottom,\nthe centroid file specifies it is on the top");
 }
 
+void CLocationError::ReadData(const char* text)
+{
+    unsigned id = 0, x = 0, y = 0;
+    if (!text || std::sscanf(text, "%x %x %x", &id, &x, &y) != 3)
+        return;
+    partId = static_cast<int>(id);
+    location = TPt<int>(static_cast<int>(x), static_cast<int>(y));
+}
+
+std::string CLocationError::FormatData(bool fileForm) const
+{
+    if (fileForm)
+        return Printed("%x %x %x", static_cast<unsigned>(partId), static_cast<unsigned>(location.x),
+                       static_cast<unsigned>(location.y));
+    return std::to_string(partId) + " " + FormatCoord(location.x) + " " + FormatCoord(location.y);
+}
+
+std::string CLocationError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Missing part.";
+    const TRct<int> box = PartBox(*part);
+    return part->RefDes + " centroid file location at:\n     (" + FormatCoord(location.x) + "," +
+           FormatCoord(location.y) + ")\n\nis outside the bounds of the part:\n     (X: " + FormatCoord(box.x1) +
+           " -> " + FormatCoord(box.x2) + ", Y: " + FormatCoord(box.y1) + " -> " + FormatCoord(box.y2) + ")";
+}
+
+void CPinError::ReadData(const char* text)
+{
+    namesDiffer.clear();
+    locationsDiffer.clear();
+    if (!text)
+        return;
+    CPartError::ReadData(text);
+    const std::string_view all(text);
+    const std::size_t names = all.find("NamePinNums");
+    const std::size_t locations = all.find("LocPinNums");
+    if (names != std::string_view::npos) {
+        const std::size_t from = names + std::strlen("NamePinNums");
+        const std::size_t to = locations != std::string_view::npos && locations > from ? locations : all.size();
+        namesDiffer = ReadIndexList(all.substr(from, to - from));
+    }
+    if (locations != std::string_view::npos)
+        locationsDiffer = ReadIndexList(all.substr(locations + std::strlen("LocPinNums")));
+}
+
+std::string CPinError::FormatData(bool fileForm) const
+{
+    return CPartError::FormatData(fileForm) + " NamePinNums" + IndexListText(namesDiffer, fileForm) + " LocPinNums" +
+           IndexListText(locationsDiffer, fileForm);
+}
+
+std::string CPinError::GetDescription(int)
+{
+    const CPartBlock* part = PartById(partId);
+    if (!part)
+        return "Missing part.";
+    std::string out = part->RefDes + " has the following pin errors:\n";
+    if (!namesDiffer.empty()) {
+        out += "    Pin names are not the same for pins:\n";
+        for (const int i : namesDiffer)
+            out += "        " + std::to_string(i) + "\n";
+    }
+    if (!locationsDiffer.empty()) {
+        // The doubled "s" is the message as users know it.
+        out += "    Pin locationss are not the same for pins:\n";
+        for (const int i : locationsDiffer)
+            out += "        " + std::to_string(i) + "\n";
+    }
+    return out;
+}
+
+bool CPinError::IsValid() { return CPartError::IsValid() && (!namesDiffer.empty() || !locationsDiffer.empty()); }
+
+void CDeviceError::ReadData(const char* text)
+{
+    if (!text)
+        return;
+    const std::string_view all(text);
+    const std::size_t at = all.find("PartIds");
+    if (at == std::string_view::npos)
+        return;
+    fileValue = TrimmedText(all.substr(0, at));
+    partIds = ReadIndexList(all.substr(at + std::strlen("PartIds")));
+    SetExtents(TRct<int>::Empty());
+}
+
+std::string CDeviceError::FormatData(bool fileForm) const
+{
+    return fileValue + " PartIds" + IndexListText(partIds, fileForm);
+}
+
+std::string CDeviceError::DeviceValue(const tagCATALOGDEVICE& device) const
+{
+    switch (GetType()) {
+    case 154:
+        return device.number;
+    case 155:
+        return device.name;
+    case 160:
+        return device.description;
+    case 161:
+        return device.value;
+    default:
+        return device.tolerance;
+    }
+}
+
+std::string CDeviceError::GetDescription(int)
+{
+    std::string parts;
+    const CPartBlock* first = nullptr;
+    tagCATALOGDEVICE device;
+    for (const int id : partIds) {
+        const CPartBlock* part = PartById(id);
+        if (!part)
+            continue;
+        parts += "\n     " + part->RefDes;
+        if (!first && PartCatalog().GetDeviceFields(*part, device))
+            first = part;
+    }
+    if (parts.empty())
+        return "No parts";
+    if (!first)
+        return "No device";
+    const char* format = "Tolerance in the device is \"%s\",\nin the BOM file it is \"%s\" for parts:";
+    switch (GetType()) {
+    case 154:
+        format = "Part number in the device is \"%s\",\nin the file it is \"%s\" for parts:";
+        break;
+    case 155:
+        format = "Device name in the device is \"%s\",\nin the file it is \"%s\" for parts:";
+        break;
+    case 160:
+        format = "Description in the device is \"%s\",\nin the BOM file it is \"%s\" for parts:";
+        break;
+    case 161:
+        format = "Value in the device is \"%s\",\nin the BOM file it is \"%s\" for parts:";
+        break;
+    default:
+        break;
+    }
+    return Printed(format, DeviceValue(device).c_str(), fileValue.c_str()) + parts;
+}
+
+bool CDeviceError::IsValid()
+{
+    return std::any_of(partIds.begin(), partIds.end(), [](int id) { return PartById(id) != nullptr; });
+}
+
+void CDeviceError::AddPart(const CPartBlock& part)
+{
+    if (std::find(partIds.begin(), partIds.end(), part.Id) == partIds.end())
+        AppendPart(part);
+}
+
+void CDeviceError::AppendPart(const CPartBlock& part)
+{
+    partIds.push_back(part.Id);
+    TRct<int> box = StoredExtents();
+    box.Union(PartBox(part));
+    SetExtents(box);
+}
+
+std::unique_ptr<CDeviceError> MakeDeviceError(int type, const std::string& fileValue, const CPartBlock& part)
+{
+    std::unique_ptr<CDeviceError> error;
+    switch (type) {
+    case 154:
+        error = std::make_unique<CPartNumberError>();
+        break;
+    case 155:
+        error = std::make_unique<CDeviceNameError>();
+        break;
+    case 160:
+        error = std::make_unique<CBOMDescriptionError>();
+        break;
+    case 161:
+        error = std::make_unique<CBOMValueError>();
+        break;
+    case 162:
+        error = std::make_unique<CBOMToleranceError>();
+        break;
+    default:
+        return nullptr;
+    }
+    error->fileValue = fileValue;
+    error->partIds.push_back(part.Id);
+    error->SetExtents(PartBox(part));
+    return error;
+}
+
+CDeviceError* AddDeviceError(CAnalysisErrorList& list, int type, const std::string& fileValue, const CPartBlock& part)
+{
+    for (CAnalysisError* e : list.Errors())
+        if (e->GetType() == type)
+            if (auto* device = dynamic_cast<CDeviceError*>(e); device && device->fileValue == fileValue) {
+                device->AddPart(part);
+                return device;
+            }
+    std::unique_ptr<CDeviceError> error = MakeDeviceError(type, fileValue, part);
+    if (!error)
+        return nullptr;
+    CDeviceError* kept = error.get();
+    list.Append(error.release());
+    return kept;
+}
+
+CMissingPartError::CMissingPartError(const tagCENTROIDPART& entry) : CPartsError(159), part(entry)
+{
+    SetExtents(CentroidPartExtents(entry));
+}
+
+void CMissingPartError::ReadData(const char* text)
+{
+    ReadCentroidPartText(text ? text : "", part);
+    SetExtents(TRct<int>::Empty());
+}
+
+std::string CMissingPartError::FormatData(bool) const { return CentroidPartText(part, false); }
+
+void CBOMMissingPartError::ReadData(const char* text) { partName = TrimmedText(text ? text : ""); }
 
 // ---------------------------------------------------------------------------------------
 // tab perforation errors

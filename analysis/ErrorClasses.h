@@ -16,6 +16,7 @@
 #include "analysis/PartRecordText.h"
 #include "apertures/Aperture.h"
 #include "core/TPt.h"
+#include "layers/PartCatalog.h"
 #include "model/Browse.h"
 
 class CDbItem;
@@ -2132,6 +2133,13 @@ PX_AA_ERROR(CAAO2OError, 152)
 class CPartError : public CPartsError {
 public:
     std::string GetRuleText() const override { return m_rule; }
+    // The part's id: "%x" in the file form, "%d" readable.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The part still exists.
+    bool IsValid() override;
+    // The extents are the part's when the part is given (the part's id taken).
+    void TakePart(const CPartBlock& part);
     int partId = -1;
     int value = -1;
 
@@ -2156,6 +2164,12 @@ class CLocationError : public CPartError {
 public:
     CLocationError() : CPartError(156, "No rule for Location Error") {}
     CAnalysisError* Clone() const override { return new CLocationError(*this); }
+    // Part id, x and y: "%x %x %x" in the file form; readable the id and the two coordinates in
+    // the design's units.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The file's location against the part's extents as they are now.
+    std::string GetDescription(int) override;
     TPt<int> location;  // from the centroid file
 
 protected:
@@ -2175,16 +2189,37 @@ class CPinError : public CPartError {
 public:
     CPinError() : CPartError(158, "No rule for Pin Error") {}
     CAnalysisError* Clone() const override { return new CPinError(*this); }
-    std::vector<int> namesDiffer, locationsDiffer;
+    // "<id> NamePinNums(<indexes>) LocPinNums(<indexes>)", hex in the file form.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    std::string GetDescription(int) override;
+    // The part exists and at least one pin differs.
+    bool IsValid() override;
+    std::vector<int> namesDiffer, locationsDiffer;  // pin indexes, 0 the first pin
 
 protected:
     CPinError(const CPinError& o) = default;
 };
 
-// A device value that differs from the file's, and the parts of the device.
+// A device field of parts that differs from the value a file gives; one error gathers every part
+// with the same wrong file value, whatever their devices.
 class CDeviceError : public CPartsError {
 public:
     std::string GetRuleText() const override { return m_rule; }
+    // "<file text> PartIds(<ids>)": the ids hex in the file form, decimal readable.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    // The class's sentence with the device's value and the file's, then a line per part still
+    // there; "No parts" or "No device" when those are gone.
+    std::string GetDescription(int) override;
+    // At least one of the parts still exists.
+    bool IsValid() override;
+    // The device field this class compares, from the catalogue's answer.
+    std::string DeviceValue(const tagCATALOGDEVICE& device) const;
+    // The part's id once, the extents grown by the part's.
+    void AddPart(const CPartBlock& part);
+    // The same for a part the caller knows is not listed yet.
+    void AppendPart(const CPartBlock& part);
     std::vector<int> partIds;
     std::string fileValue;
 
@@ -2211,12 +2246,23 @@ PX_DEVICE_ERROR(CBOMValueError, 161, "No rule for Value Error")
 PX_DEVICE_ERROR(CBOMToleranceError, 162, "No rule for Tolerance Error")
 #undef PX_DEVICE_ERROR
 
+// A new device error of the type (154, 155, 160, 161 or 162; null for any other) for one part.
+std::unique_ptr<CDeviceError> MakeDeviceError(int type, const std::string& fileValue, const CPartBlock& part);
+// The part joins the list's device error of that type and file text (exact, with case), else a new
+// one is appended. The error that holds the part; null for a type that is no device error.
+CDeviceError* AddDeviceError(CAnalysisErrorList& list, int type, const std::string& fileValue, const CPartBlock& part);
+
 class CMissingPartError : public CPartsError {
 public:
     CMissingPartError() : CPartsError(159) {}
+    // A copy of the file's entry; its extents are the entry's.
+    explicit CMissingPartError(const tagCENTROIDPART& entry);
     CAnalysisError* Clone() const override { return new CMissingPartError(*this); }
     std::string GetDescription(int) override { return part.refDes + " is not defined"; }
     std::string GetRuleText() const override { return "No rule for Missing Part Error"; }
+    // The entry's text form without line breaks.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
     tagCENTROIDPART part;
     int value = -1;
 
@@ -2227,9 +2273,13 @@ protected:
 class CBOMMissingPartError : public CPartsError {
 public:
     CBOMMissingPartError() : CPartsError(163) {}
+    explicit CBOMMissingPartError(std::string refDes) : CPartsError(163), partName(std::move(refDes)) {}
     CAnalysisError* Clone() const override { return new CBOMMissingPartError(*this); }
     std::string GetDescription(int) override { return partName + " is not defined"; }
     std::string GetRuleText() const override { return "No rule for BOM Missing Part Error"; }
+    // The reference designator (read trimmed).
+    void ReadData(const char* text) override;
+    std::string FormatData(bool) const override { return partName; }
     std::string partName;
 
 protected:

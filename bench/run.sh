@@ -113,6 +113,16 @@ if [ "${1:-}" = parts ]; then
   done
   exit 0
 fi
+if [ "${1:-}" = assembly-data ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target assembly_data_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  for n in 1000 10000 100000; do
+    for run in 1 2 3; do
+      build-bench/bin/assembly_data_bench "$n" 2>/dev/null
+    done
+  done
+  exit 0
+fi
 if [ "${1:-}" = package-id ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target package_id_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }

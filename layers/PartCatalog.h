@@ -31,11 +31,18 @@ struct tagCATALOGPIN {
     bool through = false;
 };
 
+// The texts of a part's device that files give too (BOM and centroid lists).
+struct tagCATALOGDEVICE {
+    std::string name, number, description, value, tolerance;
+};
+
 class IPartCatalog {
 public:
     virtual ~IPartCatalog();
     // False when the part has no device.
     virtual bool GetDevice(const CPartBlock& part, std::string& name, std::string& number) = 0;
+    // False when the part has no device (or without a provider).
+    virtual bool GetDeviceFields(const CPartBlock& /*part*/, tagCATALOGDEVICE& /*device*/) { return false; }
     // False when the part has no footprint.
     virtual bool GetFootprint(const CPartBlock& part, std::string& name) = 0;
     // -1 when every pin of the footprint has a shape in the current stencil shape set, else the

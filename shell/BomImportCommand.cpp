@@ -1,13 +1,54 @@
 #include "shell/BomImportCommand.h"
 
+#include <string>
+#include <vector>
+
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "assembly/bom/BomRecords.h"
+#include "assembly/bom/CentroidPart.h"
+#include "assembly/bom/PartCompare.h"
+#include "assembly/identify/IpcIdentify.h"
 #include "io/import/bom/BomImport.h"
+#include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
+#include "shell/Dispatcher.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
 
 namespace {
 
+constexpr int kCmdIpcIdentification = 3120;
 constexpr int kCmdImportBom = 3190;
+constexpr int kCmdCentroidComparison = 3197;
+constexpr int kCmdBomComparison = 3198;
+
+// The BOM file and converter chosen, its entries read; false when cancelled or nothing was read
+// (the box says why).
+bool LoadBomForComparison(std::vector<CBOMPart>& entries)
+{
+    if (BomConverterList().empty())
+        ScanBomConverters();
+    CImportBomFileModel file;
+    if (!BomImportDialogs().ShowImportFile(file))
+        return false;
+    std::string why;
+    if (ConvertBomFile(file.listFile, file.ConverterFile(), entries, &why) == 0) {
+        ShowMessage(48, "BOM Comparison", "No BOM entry was read from \"" + file.listFile + "\": " + why + ".");
+        AddLogLine("BOM Comparison: no entry read from \"" + file.listFile + "\" (" + why + ").", LOG_WARNING);
+        return false;
+    }
+    return true;
+}
+
+// The command's number is current while it runs, none afterwards.
+class CCommandNumber {
+public:
+    explicit CCommandNumber(int number) { SetCurrentCommand(number); }
+    ~CCommandNumber() { SetCurrentCommand(-1); }
+    CCommandNumber(const CCommandNumber&) = delete;
+    CCommandNumber& operator=(const CCommandNumber&) = delete;
+};
 
 }  // namespace
 
@@ -19,5 +60,41 @@ void RegisterBomImportCommands()
             return;
         if (ImportBomList(*design))
             AutoRedraw();
+    });
+    RegisterCommandOperation(kCmdIpcIdentification, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        if (IdentifyPartsFromIPC(*design).built > 0)
+            AutoRedraw();
+    });
+    RegisterCommandOperation(kCmdBomComparison, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        // Refused before the file is asked for, as the comparison itself would refuse it.
+        if (!design->ContainsPartBlocks()) {
+            CompareBom(*design, {});
+            return;
+        }
+        std::vector<CBOMPart> entries;
+        if (!LoadBomForComparison(entries))
+            return;
+        const CCommandNumber current(kCmdBomComparison);
+        CompareBom(*design, entries);
+    });
+    RegisterCommandOperation(kCmdCentroidComparison, [](int) {
+        CLayerTable* design = GetLayerTable();
+        if (!design || !IsDesignOpen())
+            return;
+        if (!design->ContainsPartBlocks()) {
+            CompareCentroids(*design, {});
+            return;
+        }
+        std::vector<CCentroidPart> entries;
+        if (!UseCentroidFile(entries))
+            return;
+        const CCommandNumber current(kCmdCentroidComparison);
+        CompareCentroids(*design, entries);
     });
 }

@@ -1,3 +1,4 @@
 #pragma once
-// Assembly > Import BOM... on the current design.
+// The assembly data brought in, on the current design: Import BOM (3190), parts identified from
+// the IPC-D-356 netlist (3120), BOM Comparison (3198) and Centroid Comparison (3197).
 void RegisterBomImportCommands();

@@ -34,6 +34,8 @@ tagCENTROIDPART CentroidRecordOf(const CCentroidPart& part)
 
 }  // namespace
 
+tagCENTROIDPART CentroidPartRecord(const CCentroidPart& part) { return CentroidRecordOf(part); }
+
 CCentroidPart::CCentroidPart() : m_marks(std::make_unique<CCentroidMarks>()) {}
 
 CCentroidPart::CCentroidPart(const CCentroidPart& o)

@@ -84,5 +84,9 @@ private:
     std::unique_ptr<CCentroidMarks> m_marks;
 };
 
+// The part as the centroid errors keep it (a copy of every field).
+struct tagCENTROIDPART;
+tagCENTROIDPART CentroidPartRecord(const CCentroidPart& part);
+
 // The leading letters of a reference designator: R12 gives R, U1A gives U, 12 gives "".
 std::string GetRefDesPrefix(std::string_view refDes);

@@ -68,6 +68,19 @@ bool CFootPrintCatalog::GetDevice(const CPartBlock& part, std::string& name, std
     return true;
 }
 
+bool CFootPrintCatalog::GetDeviceFields(const CPartBlock& part, tagCATALOGDEVICE& fields)
+{
+    const CDevice* device = PartDevice(part);
+    if (!device)
+        return false;
+    fields.name = device->name;
+    fields.number = device->partNumber;
+    fields.description = device->description;
+    fields.value = device->value;
+    fields.tolerance = device->tolerance;
+    return true;
+}
+
 CFootPrintCatalog& FootPrintCatalog()
 {
     static CFootPrintCatalog* const catalog = new CFootPrintCatalog;

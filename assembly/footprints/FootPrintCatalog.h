@@ -24,6 +24,7 @@ public:
     // footprint's first), as the part records find them.
     bool GetFootprint(const CPartBlock& part, std::string& name) override;
     bool GetDevice(const CPartBlock& part, std::string& name, std::string& number) override;
+    bool GetDeviceFields(const CPartBlock& part, tagCATALOGDEVICE& device) override;
     // Deleted footprints are not found; a design without a library has none.
     bool GetFootprintName(const CLayerTable& design, int footprint, std::string& name) override;
     bool GetFootprintPinName(const CLayerTable& design, int footprint, int pin, std::string& name) override;

@@ -172,6 +172,8 @@ void CIPCComponent::SetPinSides(bool onTop)
         pin.top = onTop;
 }
 
+tagIPCCOMPONENT CIPCComponent::Record() const { return IpcRecordOf(*this); }
+
 TRct<int> CIPCComponent::GetExtents() const { return IpcComponentExtents(IpcRecordOf(*this).pins); }
 
 int CIPCComponent::GetMinPinSpacing() const { return IpcMinPinSpacing(IpcRecordOf(*this).pins); }

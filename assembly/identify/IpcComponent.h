@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "analysis/PartRecordText.h"
 #include "core/TPt.h"
 #include "core/TRct.h"
 
@@ -68,6 +69,8 @@ public:
     std::string GetText(bool fileForm) const;
     // Reads what GetText writes; numbers missing read as 0.
     void Read(std::string_view text);
+    // The copy the identification errors keep.
+    tagIPCCOMPONENT Record() const;
 
     std::string name;
     bool top = true;

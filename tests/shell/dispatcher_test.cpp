@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {3198, "Command 3198 \"AssemblyAnalysisBOMComparison\" (DXF, HPGL, DPF and IDF import) is not available."},
+        {3155, "Command 3155 \"AssemblyFiducialReport\" (footprint library) is not available."},
         {3158, "Command 3158 \"AssemblyPasteLayerReport\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},

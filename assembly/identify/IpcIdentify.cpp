@@ -1,0 +1,393 @@
+#include "assembly/identify/IpcIdentify.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <utility>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "appsvc/Env.h"
+#include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
+#include "appsvc/StatusServices.h"
+#include "assembly/footprints/FootPrintGeometry.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/TwoPinIdentification.h"
+#include "core/Exceptions.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/NavigatorUpdates.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
+#include "model/PartBlock.h"
+#include "netlist/external/ExternalNets.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+
+namespace {
+
+constexpr const char* kTitle = "IPC Part Identification";
+constexpr int kMatchTolerance = 2540;
+
+// A progress bar only for long runs, taken back on every way out.
+class CPhaseBar {
+public:
+    CPhaseBar(const char* caption, bool shown) : m_bar(shown ? BeginProgress(caption) : kNoProgressBar), m_shown(shown)
+    {}
+    ~CPhaseBar()
+    {
+        if (m_shown)
+            EndProgress(m_bar);
+    }
+    CPhaseBar(const CPhaseBar&) = delete;
+    CPhaseBar& operator=(const CPhaseBar&) = delete;
+    void Set(std::size_t done, std::size_t total)
+    {
+        if (m_shown && total > 0)
+            SetProgressPos(m_bar, static_cast<int>(100 * done / total));
+    }
+
+private:
+    ProgressHandle m_bar;
+    bool m_shown;
+};
+
+template <class Error>
+void AddComponentError(CAnalysisErrorList& list, const CIPCComponent& component)
+{
+    auto* e = new Error();
+    e->component = component.Record();
+    e->TakeComponentExtents();
+    list.Append(e);
+}
+
+CDbFlash* AsFlash(CDbItem* item)
+{
+    return item && item->GetType() == ITEM_FLASH ? static_cast<CDbFlash*>(item) : nullptr;
+}
+
+// The first footprint of the library with the pads' count that fits them in any turn; the pads
+// are then in its pin order.
+CFootPrint* FittingFootprint(CFootPrintLibrary& library, std::vector<CDbFlash*>& pads)
+{
+    for (const auto& fp : library.footprints) {
+        if (!fp || fp->deleted || fp->GetPinCount() != static_cast<int>(pads.size()))
+            continue;
+        std::vector<CDbFlash*> ordered = pads;
+        if (FitsFlashes(*fp, ordered, kMatchTolerance)) {
+            pads = std::move(ordered);
+            return fp.get();
+        }
+    }
+    return nullptr;
+}
+
+// The placement angle of the pads in the footprint's order; a bottom part's fit is made on the
+// mirror image, whose angle is turned back for the part.
+int PadsRotation(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
+{
+    bool found = false;
+    int rotation = GetInstanceRotation(fp, pads, kMatchTolerance, found);
+    if (found && IsBottomSideLayer(pads.front()->GetLayer()) && !GetEnvironment().SqueegeeView && fp.GetPinCount() > 1)
+        rotation = NormalizeAngle(MirrorAngle(NormalizeAngle(rotation - 180000)));
+    return found ? rotation : 0;
+}
+
+bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
+
+// Every pin has a pad on the layer.
+bool AllPinsOn(const CIPCComponent& component, CLayer* layer)
+{
+    return layer && std::all_of(component.pins.begin(), component.pins.end(),
+                                [layer](const CIPCPin& pin) { return pin.FindPad(layer) != nullptr; });
+}
+
+}  // namespace
+
+std::string IpcRefDesPrefix(std::string_view name)
+{
+    std::size_t n = 0;
+    while (n < name.size() && std::isalpha(static_cast<unsigned char>(name[n])))
+        ++n;
+    return n < name.size() ? std::string(name.substr(0, n)) : std::string();
+}
+
+CIPCPartBuilder::CIPCPartBuilder(CLayerTable& design) : m_design(design) {}
+
+CIPCPartBuilder::~CIPCPartBuilder()
+{
+    if (m_errors && m_errors->GetCount() > 0) {
+        m_errors->stopTime = CurrentTime();
+        AddAnalysisErrorList(AnalysisResults(), m_errors.release());
+    }
+}
+
+CAnalysisErrorList& CIPCPartBuilder::GetErrorList()
+{
+    if (!m_errors) {
+        m_errors = std::make_unique<CAnalysisErrorList>();
+        m_errors->name = StringId("IPC Part Id Errors");
+        m_errors->startTime = CurrentTime();
+    }
+    return *m_errors;
+}
+
+void CIPCPartBuilder::AddNetPoint(const std::string& refDes, const std::string& pin, const TPt<int>& at, int side)
+{
+    if (refDes.empty() || pin.empty())
+        return;
+    auto [it, added] = m_byName.emplace(refDes, m_components.size());
+    if (added) {
+        m_components.emplace_back();
+        m_components.back().name = refDes;
+    }
+    m_components[it->second].pins.emplace_back(pin, at, side);
+}
+
+void CIPCPartBuilder::ExtractParts(const CExternalNets& nets)
+{
+    const int all = nets.CountPoints();
+    CPhaseBar bar("Extracting Part Information", all > 1000);
+    std::size_t done = 0;
+    for (const auto& net : nets.Nets()) {
+        for (const auto& pt : net->points) {
+            const std::string ref = pt->reference ? std::string(StringPtr(pt->reference)) : std::string();
+            const std::string pin = pt->pin ? std::string(StringPtr(pt->pin)) : std::string();
+            AddNetPoint(ref, pin, pt->location, pt->side);
+        }
+        done += net->points.size();
+        bar.Set(done, static_cast<std::size_t>(all));
+    }
+}
+
+void CIPCPartBuilder::ValidateParts(bool ignoreExisting)
+{
+    const std::size_t total = m_components.size();
+    CPhaseBar bar("Validating Parts", total > 100);
+    std::unordered_map<std::string, bool> existing;
+    if (ignoreExisting)
+        for (const CPartBlock* part : m_design.GetPartBlocks())
+            existing.emplace(part->RefDes, true);
+    std::vector<CIPCComponent> kept;
+    kept.reserve(total);
+    for (std::size_t i = 0; i < total; ++i) {
+        CIPCComponent& c = m_components[i];
+        if (!ignoreExisting || !existing.count(c.name)) {
+            Validate(c);
+            kept.push_back(std::move(c));
+        }
+        bar.Set(i + 1, total);
+    }
+    m_components = std::move(kept);
+    m_byName.clear();
+    for (std::size_t i = 0; i < m_components.size(); ++i)
+        m_byName.emplace(m_components[i].name, i);
+}
+
+void CIPCPartBuilder::Validate(CIPCComponent& c)
+{
+    if (c.HasDuplicatePinNames()) {
+        c.state = IPC_COMPONENT_DUPLICATE_PINS;
+        AddComponentError<CPIIPCDupPinName>(GetErrorList(), c);
+    }
+    int t = 0, h = 0, b = 0;
+    for (const CIPCPin& pin : c.pins) {
+        t += pin.top ? 1 : 0;
+        h += pin.through ? 1 : 0;
+        b += pin.top ? 0 : 1;
+    }
+    if (t > 0 && b > 0) {
+        c.state = IPC_COMPONENT_BOTH_SIDES;
+        AddComponentError<CPIIPCPinSide>(GetErrorList(), c);
+    }
+    c.top = t > 0;
+    c.surfaceMount = h == 0;
+    if (!ResolveSide(c)) {
+        c.state = IPC_COMPONENT_PADS_MISSING;
+        AddComponentError<CPIIPCMissingPad>(GetErrorList(), c);
+    }
+}
+
+bool CIPCPartBuilder::ResolveSide(CIPCComponent& c)
+{
+    if (!c.surfaceMount) {
+        if (!MacroRunning() && !askNoMore) {
+            MessageRequest request;
+            request.caption = "ThruHole Part";
+            request.text = "Which side is part " + c.name + " on?";
+            request.buttons = MsgButtons::Custom;
+            request.icon = MsgIcon::Question;
+            request.customButtons = {"Top", "Bottom"};
+            request.showCheckBox = true;
+            request.checkState = askNoMore;
+            request.defaultAnswer = 6;
+            const MessageReply reply = ShowMessage(request);
+            askNoMore = reply.checkState;
+            rememberedTop = reply.answer == 6;
+        }
+        c.top = rememberedTop;
+    }
+    CLayer* own = c.top ? m_design.GetTopLayer() : m_design.GetBottomLayer();
+    if (own) {
+        if (AllPinsOn(c, own)) {
+            c.SetPinSides(c.top);
+            return true;
+        }
+        if (c.surfaceMount)
+            return false;
+    }
+    CLayer* other = c.top ? m_design.GetBottomLayer() : m_design.GetTopLayer();
+    if (!AllPinsOn(c, other))
+        return false;
+    c.top = !c.top;
+    c.SetPinSides(c.top);
+    return true;
+}
+
+bool CIPCPartBuilder::BuildPart(CIPCComponent& c, bool& made)
+{
+    made = false;
+    CFootPrintLibrary& library = GetFootPrintLibrary(m_design);
+    std::vector<CDbFlash*> pads;
+    CFootPrint* fp = library.FindForComponent(c, kMatchTolerance);
+    if (fp) {
+        for (int i = 0, n = fp->GetPinCount(); i < n; ++i) {
+            CIPCPin* pin = c.FindPin(fp->GetPinName(i));
+            if (!pin) {
+                // No part, and the component is not counted as one.
+                c.state = IPC_COMPONENT_FOOTPRINT_PIN_MISSING;
+                AddComponentError<CPIIPCFPPinMissing>(GetErrorList(), c);
+                return true;
+            }
+            pads.push_back(AsFlash(pin->GetPad(&m_design)));
+        }
+    } else {
+        for (CIPCPin& pin : c.pins)
+            pads.push_back(AsFlash(pin.GetPad(&m_design)));
+        if (std::find(pads.begin(), pads.end(), nullptr) != pads.end())
+            return false;
+        // A footprint of the library that fits the pads at another angle is the same land
+        // pattern: a footprint built from pads is kept in its own pin order, not the netlist's.
+        fp = FittingFootprint(library, pads);
+        if (!fp) {
+            const std::vector<CDbItem*> items(pads.begin(), pads.end());
+            std::unique_ptr<CFootPrint> built = CFootPrint::FromItems(
+                library.MakeFootPrintName("", c.surfaceMount, static_cast<int>(c.pins.size())), items, nullptr,
+                kMatchTolerance, &library);
+            pads.clear();
+            // The pins take the names the netlist gives them, by the pad each was made from.
+            for (CPin& pin : built->pins) {
+                pads.push_back(AsFlash(pin.item));
+                for (CIPCPin& source : c.pins)
+                    if (source.GetPad(&m_design) == pin.item) {
+                        pin.name = StringId(source.name);
+                        break;
+                    }
+            }
+            fp = library.AddFootPrint(std::move(built));
+            if (!fp)
+                return false;
+        }
+    }
+    if (pads.empty() || std::find(pads.begin(), pads.end(), nullptr) != pads.end())
+        return false;
+    const std::string prefix = IpcRefDesPrefix(c.name);
+    // An empty prefix finds no device: a name of letters only gets a device of its own.
+    CDevice* device = fp->FindDeviceByPrefix(prefix);
+    if (!device) {
+        const int number = HighestDeviceNumber() + 1;
+        const std::string name = prefix.empty() ? "Device_" + std::to_string(number)
+                                                : prefix + "_" + std::to_string(number);
+        device = fp->NewDevice(name, "", prefix.empty() ? "RD" : prefix);
+        if (!device)
+            return false;
+    }
+    const int rotation = PadsRotation(*fp, pads);
+    const std::vector<CDbItem*> items(pads.begin(), pads.end());
+    if (!m_design.CreatePartBlock(fp, device, items, rotation, c.name, &GetErrorList()))
+        return false;
+    made = true;
+    return true;
+}
+
+int CIPCPartBuilder::BuildParts()
+{
+    const std::size_t total = m_components.size();
+    CPhaseBar bar("Building Parts", total > 100);
+    int count = 0;
+    for (std::size_t i = 0; i < total; ++i) {
+        CIPCComponent& c = m_components[i];
+        if (c.state == IPC_COMPONENT_FIT) {
+            bool made = false;
+            if (!BuildPart(c, made))
+                break;
+            count += made ? 1 : 0;
+        }
+        bar.Set(i + 1, total);
+    }
+    return count;
+}
+
+IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
+{
+    IpcIdentifyResult result;
+    const CExternalNets* nets = GetExternalNets();
+    if (!nets || nets->Nets().empty()) {
+        if (!MacroRunning())
+            ReportError("No External Net data; cannot construct parts.\n"
+                        "Import IPC-D-356(A) data and perform netlist compare first.",
+                        -3);
+        return result;
+    }
+    if (!MacroRunning() && !GetEnvironment().NetCompareOk &&
+        ShowMessage(MSGICON_EXCLAMATION | 4, "Warning",
+                    "Netlist compare has not been run or was not successful.\nConstruct parts anyway?.") != IdYes)
+        return result;
+    bool ignoreExisting = false;
+    if (design.ContainsPartBlocks()) {
+        // Asked in macros too: a script answers through the UI port; nobody answering is Cancel.
+        MessageRequest request;
+        request.caption = kTitle;
+        request.text = "Parts already exist, ignore IPC part definitions with the same reference designator or "
+                       "delete existing parts?";
+        request.buttons = MsgButtons::Custom;
+        request.icon = MsgIcon::Question;
+        request.customButtons = {"Ignore", "Delete", "Cancel"};
+        request.defaultAnswer = 2;
+        const int answer = ShowMessage(request).answer;
+        if (answer == 6)
+            ignoreExisting = true;
+        else if (answer == 7)
+            design.DeleteAllPartBlocks();
+        else
+            return result;
+    }
+    result.ran = true;
+    SetBusy(true, false);
+    {
+        CIPCPartBuilder builder(design);
+        builder.ExtractParts(*nets);
+        builder.ValidateParts(ignoreExisting);
+        ReleaseStalePartPads(design);
+        result.total = static_cast<int>(builder.Components().size());
+        result.built = builder.BuildParts();
+    }
+    if (result.built < result.total) {
+        result.message = std::to_string(result.built) + " of " + std::to_string(result.total) +
+            " parts were identified using IPC data.";
+        ShowMessage(MSGICON_EXCLAMATION, "Warning", result.message);
+    } else {
+        result.message = std::to_string(result.built) + " parts were identified using IPC data.";
+        ShowMessage(0, "Note", result.message);
+    }
+    AddLogLine(result.message, LOG_INFORMATION);
+    if (result.built > 0)
+        UpdateNavigatorPartsAndNets();
+    SetBusy(false, false);
+    ClearPromptMessage();
+    return result;
+}
