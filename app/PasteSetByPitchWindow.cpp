@@ -4,11 +4,9 @@
 #include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
-#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,6 +15,7 @@
 
 #include <vector>
 
+#include "app/PitchRuleGrid.h"
 #include "layers/StencilSteps.h"
 #include "stencil/report/SetByPitch.h"
 
@@ -24,37 +23,6 @@ namespace {
 
 // A stored 0x00BBGGRR colour.
 QColor SbpColour(int stored) { return QColor(stored & 0xFF, (stored >> 8) & 0xFF, (stored >> 16) & 0xFF); }
-
-// Escape in the rule edit box closes only the box; Enter and leaving it store.
-class SbpEditFilter final : public QObject {
-public:
-    SbpEditFilter(CPasteSetByPitchWindow& window, CPasteSetByPitchDlg& model)
-        : QObject(&window), m_window(window), m_model(model)
-    {
-    }
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::KeyPress) {
-            const int key = static_cast<QKeyEvent*>(event)->key();
-            if (key == Qt::Key_Escape) {
-                m_model.Rules().CancelEdit();
-                m_window.FinishRuleEdit();
-                return true;
-            }
-            if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-                m_window.FinishRuleEdit();
-                return true;
-            }
-        } else if (event->type() == QEvent::FocusOut) {
-            m_window.FinishRuleEdit();
-        }
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    CPasteSetByPitchWindow& m_window;
-    CPasteSetByPitchDlg& m_model;
-};
 
 QTableWidget* SbpTable(int columns, const char* const* titles, QWidget* parent)
 {
@@ -77,9 +45,9 @@ CPasteSetByPitchWindow::CPasteSetByPitchWindow(CPasteSetByPitchDlg& model, QWidg
 {
     setWindowTitle(QStringLiteral("Set Paste Shape by Pitch"));
     auto* layout = new QVBoxLayout(this);
-    m_rules = SbpTable(CPastePitchListCtrl::kColumnCount, CPastePitchListCtrl::kTitles.data(), this);
-    m_rules->setSelectionMode(QAbstractItemView::SingleSelection);
-    layout->addWidget(m_rules, 1);
+    m_grid = new CPitchRuleGrid(m_model.Rules(), this);
+    m_grid->afterChange = [this] { Refill(); };
+    layout->addWidget(&m_grid->Table(), 1);
     auto* ruleRow = new QHBoxLayout;
     auto* add = new QPushButton(QStringLiteral("Add Rule..."), this);
     auto* remove = new QPushButton(QStringLiteral("Delete Rule"), this);
@@ -113,13 +81,9 @@ CPasteSetByPitchWindow::CPasteSetByPitchWindow(CPasteSetByPitchDlg& model, QWidg
     buttons->addStretch(1);
     layout->addLayout(buttons);
 
-    m_edit = new QLineEdit(m_rules->viewport());
-    m_edit->hide();
-    m_edit->installEventFilter(new SbpEditFilter(*this, m_model));
-
     m_model.OnInitDialog(536 * 2, 536 * 2);
     for (int c = 0; c < CPastePitchListCtrl::kColumnCount; ++c)
-        m_rules->setColumnWidth(c, m_model.Rules().ColumnWidths()[std::size_t(c)]);
+        m_grid->Table().setColumnWidth(c, m_model.Rules().ColumnWidths()[std::size_t(c)]);
     for (int c = 0; c < CPasteSetByPitchDlg::kColumnCount; ++c)
         m_proposals->setColumnWidth(c, m_model.ColumnWidths()[std::size_t(c)]);
     if (const auto& place = m_model.StoredPlace()) {
@@ -129,23 +93,6 @@ CPasteSetByPitchWindow::CPasteSetByPitchWindow(CPasteSetByPitchDlg& model, QWidg
     }
     Refill();
 
-    connect(m_rules, &QTableWidget::cellClicked, this, [this](int row, int column) {
-        m_model.Rules().Select(row);
-        EditRuleCell(row, column);
-    });
-    connect(m_rules->horizontalHeader(), &QHeaderView::sectionClicked, this, [this](int column) {
-        FinishRuleEdit();
-        m_model.Rules().SortBy(column);
-        FillRules();
-    });
-    connect(m_rules->horizontalHeader(), &QHeaderView::sectionResized, this,
-            [this](int column, int, int width) { m_model.Rules().SetColumnWidth(column, width); });
-    m_rules->horizontalHeader()->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(m_rules->horizontalHeader(), &QWidget::customContextMenuRequested, this, [this](const QPoint& at) {
-        FinishRuleEdit();
-        m_model.Rules().HeaderRightClick(m_rules->horizontalHeader()->logicalIndexAt(at));
-        Refill();
-    });
     connect(m_proposals, &QTableWidget::cellClicked, this, [this](int row, int) {
         std::vector<int> selected;
         for (const QModelIndex& index : m_proposals->selectionModel()->selectedRows())
@@ -180,12 +127,12 @@ CPasteSetByPitchWindow::CPasteSetByPitchWindow(CPasteSetByPitchDlg& model, QWidg
         Refill();
     });
     connect(add, &QPushButton::clicked, this, [this] {
-        FinishRuleEdit();
+        m_grid->FinishEdit();
         m_model.OnAddRule();
         Refill();
     });
     connect(remove, &QPushButton::clicked, this, [this] {
-        FinishRuleEdit();
+        m_grid->FinishEdit();
         m_model.OnDeleteRule();
         Refill();
     });
@@ -207,24 +154,8 @@ void CPasteSetByPitchWindow::Refill()
     m_tolerance->setText(QString::fromStdString(m_model.ToleranceText()));
     m_selectAll->setText(QString::fromStdString(m_model.SelectAllCaption()));
     m_filling = false;
-    FillRules();
+    m_grid->Fill();
     FillProposals();
-}
-
-void CPasteSetByPitchWindow::FillRules()
-{
-    CPastePitchListCtrl& list = m_model.Rules();
-    m_rules->setRowCount(list.RowCount());
-    for (int r = 0; r < list.RowCount(); ++r)
-        for (int c = 0; c < CPastePitchListCtrl::kColumnCount; ++c) {
-            auto* item = new QTableWidgetItem(QString::fromStdString(list.CellText(r, c)));
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            item->setForeground(list.IsCellRed(r, c) ? QColor(255, 0, 0) : QColor(0, 0, 0));
-            m_rules->setItem(r, c, item);
-        }
-    m_rules->clearSelection();
-    if (list.SelectedRow() >= 0)
-        m_rules->selectRow(list.SelectedRow());
 }
 
 void CPasteSetByPitchWindow::FillProposals()
@@ -244,36 +175,16 @@ void CPasteSetByPitchWindow::FillProposals()
     }
 }
 
-void CPasteSetByPitchWindow::EditRuleCell(int row, int column)
-{
-    FinishRuleEdit();
-    if (!m_model.Rules().BeginEdit(row, column))
-        return;
-    m_edit->setGeometry(m_rules->visualItemRect(m_rules->item(row, column)));
-    m_edit->setText(QString::fromStdString(m_model.Rules().editText));
-    m_edit->show();
-    m_edit->setFocus();
-    m_edit->selectAll();
-}
+void CPasteSetByPitchWindow::EditRuleCell(int row, int column) { m_grid->EditCell(row, column); }
 
-void CPasteSetByPitchWindow::FinishRuleEdit()
-{
-    if (m_finishing)
-        return;
-    m_finishing = true;
-    if (m_model.Rules().IsEditing()) {
-        m_model.Rules().editText = m_edit->text().toStdString();
-        m_model.Rules().EndEdit();
-    }
-    m_edit->hide();
-    m_finishing = false;
-    Refill();
-}
+QTableWidget& CPasteSetByPitchWindow::RuleTable() { return m_grid->Table(); }
+
+QLineEdit* CPasteSetByPitchWindow::RuleEditBox() { return m_grid->EditBox(); }
 
 void CPasteSetByPitchWindow::accept()
 {
     if (m_model.Rules().IsEditing()) {
-        FinishRuleEdit();
+        m_grid->FinishEdit();
         return;
     }
     const QRect frame = geometry();
@@ -286,8 +197,7 @@ void CPasteSetByPitchWindow::accept()
 void CPasteSetByPitchWindow::reject()
 {
     if (m_model.Rules().IsEditing()) {
-        m_model.Rules().CancelEdit();
-        FinishRuleEdit();
+        m_grid->CancelEdit();
         return;
     }
     if (m_model.OnCancel())

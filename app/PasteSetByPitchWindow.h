@@ -7,6 +7,7 @@
 #include <QDialog>
 
 class CPasteSetByPitchDlg;
+class CPitchRuleGrid;
 class QCheckBox;
 class QComboBox;
 class QLineEdit;
@@ -17,33 +18,29 @@ class CPasteSetByPitchWindow final : public QDialog {
 public:
     CPasteSetByPitchWindow(CPasteSetByPitchDlg& model, QWidget* parent);
 
-    QTableWidget& RuleTable() { return *m_rules; }
+    QTableWidget& RuleTable();
     QTableWidget& Proposals() { return *m_proposals; }
     QComboBox& ThicknessBox() { return *m_thickness; }
     QCheckBox& ShowAllBox() { return *m_showAll; }
     QLineEdit& ToleranceBox() { return *m_tolerance; }
     QPushButton& SelectAllButton() { return *m_selectAll; }
-    QLineEdit* RuleEditBox() { return m_edit; }
+    QLineEdit* RuleEditBox();
     // The model shown anew: the thickness list, the rules and the proposals.
     void Refill();
     void EditRuleCell(int row, int column);
-    void FinishRuleEdit();
 
     void accept() override;
     void reject() override;
 
 private:
-    void FillRules();
     void FillProposals();
 
     CPasteSetByPitchDlg& m_model;
-    QTableWidget* m_rules = nullptr;
+    CPitchRuleGrid* m_grid = nullptr;
     QTableWidget* m_proposals = nullptr;
     QComboBox* m_thickness = nullptr;
     QCheckBox* m_showAll = nullptr;
     QLineEdit* m_tolerance = nullptr;
     QPushButton* m_selectAll = nullptr;
-    QLineEdit* m_edit = nullptr;
     bool m_filling = false;
-    bool m_finishing = false;
 };

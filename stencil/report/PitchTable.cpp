@@ -270,6 +270,36 @@ void CPastePitchListCtrl::Changed()
         onRuleChanged();
 }
 
+bool ConfirmPitchRuleCleanUp(PitchRuleList& working)
+{
+    const int invalid = CountInvalidPitchRules(working);
+    if (invalid > 0) {
+        char text[160];
+        if (invalid == 1)
+            std::snprintf(text, sizeof text, "There is 1 invalid rule in the table, the invalid rule will be deleted.");
+        else
+            std::snprintf(text, sizeof text,
+                          "There are %d invalid rules in the table, invalid rules will be deleted.", invalid);
+        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
+            return false;
+    }
+    const int duplicates = CountDuplicatePitchRules(working);
+    if (duplicates > 0) {
+        char text[160];
+        if (duplicates == 1)
+            std::snprintf(text, sizeof text,
+                          "There is a duplicate rule in the table, the duplicate rule will be deleted.");
+        else
+            std::snprintf(text, sizeof text,
+                          "There are %d duplicate rules in the table, duplicate rules will be deleted.", duplicates);
+        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
+            return false;
+    }
+    if (invalid > 0 || duplicates > 0)
+        RemoveInvalidAndDuplicateRules(working);
+    return true;
+}
+
 std::optional<PitchTablePlace> ParsePitchTablePlace(std::string_view text)
 {
     int v[4] = {0, 0, 0, 0};
@@ -328,31 +358,8 @@ bool CPastePitchTableDlg::OnOK(const PitchTablePlace& place)
 {
     if (m_list.CommitEdit())
         return false;
-    const int invalid = CountInvalidPitchRules(m_working);
-    if (invalid > 0) {
-        char text[160];
-        if (invalid == 1)
-            std::snprintf(text, sizeof text, "There is 1 invalid rule in the table, the invalid rule will be deleted.");
-        else
-            std::snprintf(text, sizeof text,
-                          "There are %d invalid rules in the table, invalid rules will be deleted.", invalid);
-        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
-            return false;
-    }
-    const int duplicates = CountDuplicatePitchRules(m_working);
-    if (duplicates > 0) {
-        char text[160];
-        if (duplicates == 1)
-            std::snprintf(text, sizeof text,
-                          "There is a duplicate rule in the table, the duplicate rule will be deleted.");
-        else
-            std::snprintf(text, sizeof text,
-                          "There are %d duplicate rules in the table, duplicate rules will be deleted.", duplicates);
-        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
-            return false;
-    }
-    if (invalid > 0 || duplicates > 0)
-        RemoveInvalidAndDuplicateRules(m_working);
+    if (!ConfirmPitchRuleCleanUp(m_working))
+        return false;
     m_owner = m_working;
     WritePitchRules(m_owner);
     ProfilePutString(kSection, kPlaceKey, FormatPitchTablePlace(place));

@@ -90,6 +90,11 @@ private:
     std::string m_oldText;
 };
 
+// OK's clean-up of a working rule list: the invalid rules, then the later duplicates, each after
+// an OK/Cancel question naming how many; false when either question was cancelled (nothing
+// removed then).
+bool ConfirmPitchRuleCleanUp(PitchRuleList& working);
+
 // A window's place and size as "Pitch Table Dlg Pos" keeps it.
 struct PitchTablePlace {
     int Left = 0;

@@ -595,31 +595,8 @@ bool CPasteSetByPitchDlg::OnOK(const PitchTablePlace& place)
 {
     if (m_rules.CommitEdit())
         return false;
-    const int invalid = CountInvalidPitchRules(m_working);
-    if (invalid > 0) {
-        char text[160];
-        if (invalid == 1)
-            std::snprintf(text, sizeof text, "There is 1 invalid rule in the table, the invalid rule will be deleted.");
-        else
-            std::snprintf(text, sizeof text,
-                          "There are %d invalid rules in the table, invalid rules will be deleted.", invalid);
-        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
-            return false;
-    }
-    const int duplicates = CountDuplicatePitchRules(m_working);
-    if (duplicates > 0) {
-        char text[160];
-        if (duplicates == 1)
-            std::snprintf(text, sizeof text,
-                          "There is a duplicate rule in the table, the duplicate rule will be deleted.");
-        else
-            std::snprintf(text, sizeof text,
-                          "There are %d duplicate rules in the table, duplicate rules will be deleted.", duplicates);
-        if (ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) != IdOk)
-            return false;
-    }
-    if (invalid > 0 || duplicates > 0)
-        RemoveInvalidAndDuplicateRules(m_working);
+    if (!ConfirmPitchRuleCleanUp(m_working))
+        return false;
     m_owner = m_working;
     SetReportThickness(m_thickness);
     ProfilePutInt(kSection, "Show All", m_showAll ? 1 : 0);
