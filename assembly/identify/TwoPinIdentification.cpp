@@ -25,6 +25,7 @@
 #include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/IdentificationSettings.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
@@ -475,6 +476,23 @@ bool MatchesPadPair(const CFootPrint& fp, const CFlashIndex& index, CDbFlash& a,
     return true;
 }
 
+namespace {
+
+// The first test of a flash for a pin, before any pair gives an angle. With "Check Customs Vs
+// Intrinsics" set, a pad drawn as a custom shape (a rounded rectangle written turned by 30
+// degrees, say), which has no turn of its own to compare at, is left to the shape test at the
+// pair's angle. Without it customs keep the plain test: nearly square pads written turned by 45
+// degrees fit pairs across two parts as well as their own.
+bool MayBePinPad(const CFootPrint& fp, int pin, const CAperture& flash, int tolerance)
+{
+    const CAperture* pad = PinPad(fp, pin);
+    if (pad && (pad->IsCustom() || flash.IsCustom()) && GetCheckCustomsVsIntrinsics() != 0)
+        return true;
+    return fp.pins[static_cast<size_t>(pin)].ApertureMatches(fp.GetApertures(), flash, tolerance);
+}
+
+}  // namespace
+
 int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int tolerance, CFP2PinsSet& set,
                                    bool silkCheck)
 {
@@ -486,7 +504,6 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
                    LOG_WARNING);
         return 0;
     }
-    const CApertureList& pins = fp.GetApertures();
     const TPt<int> p0 = fp.GetPinLocation(0), p1 = fp.GetPinLocation(1);
     const long long distance = TruncatedDistance(p0, p1);
     const int pinAngle = DirectionAngle(p0, p1);
@@ -503,8 +520,8 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
         const CAperture* ap = apertures ? apertures->GetAperture(dcode) : nullptr;
         if (!ap)
             continue;
-        const bool first = fp.pins[0].ApertureMatches(pins, *ap, tolerance);
-        if (!first && !fp.pins[1].ApertureMatches(pins, *ap, tolerance))
+        const bool first = MayBePinPad(fp, 0, *ap, tolerance);
+        if (!first && !MayBePinPad(fp, 1, *ap, tolerance))
             continue;
         std::unordered_set<std::tuple<int, int, int>, TupleHash> seen;
         for (int position : positions) {
@@ -537,7 +554,7 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
             if (b == a || b->GetPartId() >= 0 || stacked.count(b))
                 continue;
             const CAperture* apB = FlashAperture(*b);
-            if (!apB || !fp.pins[1].ApertureMatches(pins, *apB, tolerance))
+            if (!apB || !MayBePinPad(fp, 1, *apB, tolerance))
                 continue;
             int angle = 0;
             if (MatchesPadPair(fp, index, *a, *b, distance, pinAngle, tolerance, angle))

@@ -15,6 +15,7 @@
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -30,6 +31,7 @@
 #include "model/GerberItems.h"
 #include "platform/Settings.h"
 #include "shell/AnalysisViewPort.h"
+#include "shell/CommandKeys.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/SelectFootprintCommand.h"
@@ -346,4 +348,23 @@ TEST_F(SelectFootprintCommandTest, TheEndReportsThePadsLeftWhenAsked)
         }
         m_table->DeleteAllPartBlocks();
     }
+}
+
+TEST_F(SelectFootprintCommandTest, ThePopUpMenuOffersTheEnd)
+{
+    StartPicking();
+    const std::vector<PopupMenuEntry> keys = CommandKeyMenuEntries(ProgramHotKeys());
+    ASSERT_EQ(keys.size(), 2u);  // a separator, then the one key
+    EXPECT_EQ(keys[1].text, "Footprint Identification Complete\tEnd");
+    // It sends End as released, which makes the part and its other instance.
+    const CHotKeyMap entry = ProgramHotKeys().Entries().back();
+    EXPECT_EQ(entry.value2, kMsgKeyUp);
+    EXPECT_EQ(entry.key, kKeyEndFootprint);
+    for (int k = 0; k < 3; ++k)
+        Pin(k);
+    Key(entry.value2, entry.key);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+    EXPECT_TRUE(IsCommandActive());
+    EndActiveCommand();
+    EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
 }
