@@ -207,8 +207,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
-        // Thin rims along the voids of the planes (7,577 pieces on GND_L2, 1.1e11 of 2.6e14
-        // units²): not found yet.
+        // Thin crescents along the round voids of the planes (7,577 pieces on GND_L2, 1.1e11 of
+        // 2.6e14 units²), each on the side of the void's second arc: not found yet.
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", planes},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design; a GenCAD pin names a pad, so the file
