@@ -207,8 +207,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
-        // Thin rims along the voids of the planes (7,577 pieces on GND_L2, 1.1e11 of 2.6e14
-        // units²): not found yet.
+        // Thin crescents along the round voids of the planes (7,577 pieces on GND_L2, 1.1e11 of
+        // 2.6e14 units²), each on the side of the void's second arc: not found yet.
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", planes},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design; a GenCAD pin names a pad, so the file
@@ -408,8 +408,8 @@ const GerberJob kGerberJobs[] = {
      0,
      nullptr,
      true,
-     // Oblong pads of the outer layers come back cleared on the inner planes, and a silkscreen
-     // dot once more: not found yet.
+     // Clear (negative) flashes on every copper layer and the bottom silkscreen: a GenCAD route has
+     // no polarity, so they are written (the export says how many), and read back, as copper.
      {"l1_primary", "l2_gnd", "l3_vcc", "l4_secondary", "silk_sec"}},
     {"kicad9-g4-arena-top",
      {{"arena_top_12-12-F_Cu.gtl", LT_TOP}, {"arena_top_12-12-B_Cu.gbl", LT_BOTTOM}},
@@ -420,7 +420,9 @@ const GerberJob kGerberJobs[] = {
      1,
      "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
      true,
-     // 24 pads of the bottom copper lost: not found yet.
+     // 24 pads of the bottom copper lost: each is a plane (a turned rounded rectangle) of the GND
+     // route that lies within the GND plane, and the reader nests every plane that lies within a
+     // larger one of its route as a hole of it.
      {"arena_top_12-12-B_Cu"}},
     {"allegro-minnowboard-max",
      {{"MinnowMax_lyr1_GAF.art", LT_TOP},

@@ -241,6 +241,18 @@ TEST_F(GenCADWriterTest, AViasLayerKeepsItsLargerPadInEveryExport)
     }
 }
 
+// A route has no polarity: clear items are written as copper, and the log says how many.
+TEST_F(GenCADWriterTest, ClearItemsAreWrittenAsCopperAndCounted)
+{
+    const int d = Round(25400);
+    Flash(kTop, 0, 0, d);
+    ASSERT_TRUE(Layer(kTop).AddFlash({kInch, 0}, d, IF_CLEAR, 0, 0, false));
+    ASSERT_TRUE(Layer(kTop).AddFlash({2 * kInch, 0}, d, IF_CLEAR, 0, 0, false));
+    const auto routes = Section(Lines(), "ROUTES");
+    EXPECT_TRUE(Has(routes, "CIRCLE 1 0 0.005"));
+    EXPECT_TRUE(LogHas("Export GenCAD: 2 clear (negative) items have no GenCAD polarity and were written as copper."));
+}
+
 TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)
 {
     const int d = Round(25400);

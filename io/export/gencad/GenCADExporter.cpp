@@ -176,6 +176,7 @@ struct CGenCADExporter::Writer {
     bool millArtwork = false;
     bool routeHasTrack = false;
     long long skippedMillPaths = 0;
+    long long clearItems = 0;  // clear (negative) items: a route has no polarity
 
     explicit Writer(CGenCADExporter& e) : x(e) {}
 
@@ -345,6 +346,8 @@ struct CGenCADExporter::Writer {
     }
     void WriteGerberItem(CDbItem* item)
     {
+        if (item->IsClear())
+            ++clearItems;
         switch (item->GetType()) {
         case ITEM_FLASH: WriteFlash(item); break;
         case ITEM_DRAW: {
@@ -1257,6 +1260,10 @@ std::string CGenCADExporter::WriteSections()
     if (w.skippedMillPaths)
         AddLogLine("Export GenCAD: " + std::to_string(w.skippedMillPaths) +
                        " mill paths have no GenCAD form and were not written.",
+                   LOG_WARNING);
+    if (w.clearItems)
+        AddLogLine("Export GenCAD: " + std::to_string(w.clearItems) +
+                       " clear (negative) items have no GenCAD polarity and were written as copper.",
                    LOG_WARNING);
     return std::move(w.out);
 }
