@@ -43,6 +43,10 @@
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
 #include "shell/Document.h"
+#include "edaimport/OdbSteps.h"
+#include "model/PanelBlock.h"
+#include "model/Block.h"
+#include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -576,4 +580,91 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
     }
     if (!done)
         GTEST_SKIP() << "no Gerber job of the shared test data is here";
+}
+
+namespace {
+
+class OdbPanelRoundTripTest : public OdbRoundTripTest {};
+
+}  // namespace
+
+// A panel of two copies of a saved board: the panel's step repeats the board's step, which holds
+// the board with its parts and nets and reads back as the board was.
+TEST_F(OdbPanelRoundTripTest, PanelOfALoadedImageDesignWritesTheImageAsItsOwnStep)
+{
+    const fs::path source = Root() / "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "no board of the shared test data is here";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+    const std::string imagePath = Path("board" + DesignExtension());
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), imagePath), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    ASSERT_TRUE(NewDocument(*GetLayerTable()));
+
+    CLayerTable& panel = *GetLayerTable();
+    auto* block = new CPanelBlock(&panel);
+    panel.RegisterBlock(block);
+    ASSERT_TRUE(block->LoadDesign(imagePath));
+    CPanelImage& image = block->GetImage();
+    image.FileName = imagePath;
+    image.Created = block->DesignCreated();
+    image.Anchor = ANCHOR_LOWER_LEFT;
+    CLayerTable& board = *block->GetImageDesign();
+    for (int n = 0; n < board.GetCount() && n < panel.GetCount(); ++n) {
+        CLayer* l = board.GetLayer(n);
+        if (!l || l->IsEmpty(true))
+            continue;
+        CImageLyr entry;
+        entry.number = n;
+        entry.type = l->Type;
+        entry.name = l->GetName() ? l->GetName() : "";
+        entry.extents = l->GetExtents(false);
+        image.LayerMap.Add(entry);
+        panel.GetLayer(n)->Type = l->Type;
+        panel.GetLayer(n)->LyrName = entry.name;
+        panel.GetLayer(n)->Init(false);  // its id, which the map keeps
+        image.LayerMap.MapLayer(&panel, n, n);
+        ASSERT_EQ(block->ImageLayerOf(n), n) << entry.name;
+    }
+    image.UpdateExtents();
+    block->SetAnchorOffset(image.Anchor);
+    const int pitch = 2 * std::max(1, image.Extents.Width());
+    for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(pitch, 0)}) {
+        CDbInstance instance(block, CTransform::Translation(at.x, at.y), at);
+        ASSERT_NE(panel.AddInstanceItem(block, instance), nullptr);
+    }
+    image.Layout.SetFromInstances(*block);
+
+    CODBExportOptions options;
+    options.jobName = "panel";
+    options.eda = true;
+    options.saveTime = 1700000000;
+    options.saveUser = "tester";
+    CODBExporter exporter(options);
+    const std::string packed = Export("first", exporter);
+    const BoardFacts before = Facts(board, &exporter);
+    ASSERT_FALSE(before.parts.empty());
+
+    // Two steps: the panel's, repeating the board's twice, without EDA data; the board's with it.
+    std::vector<fs::path> steps;
+    for (const auto& e : fs::directory_iterator(fs::path(exporter.JobFolder()) / "steps"))
+        steps.push_back(e.path());
+    ASSERT_EQ(steps.size(), 2u);
+    std::string panelStep, boardStep;
+    for (const fs::path& s : steps)
+        (fs::exists(s / "eda/data") ? boardStep : panelStep) = s.filename().string();
+    ASSERT_FALSE(boardStep.empty());
+    ASSERT_FALSE(panelStep.empty());
+    const std::string header = Whole(fs::path(exporter.JobFolder()) / "steps" / panelStep / "stephdr");
+    EXPECT_NE(header.find("STEP-REPEAT {\n    NAME=" + boardStep + "\n"), std::string::npos) << header;
+    EXPECT_TRUE(header.find("NX=2") != std::string::npos || header.find("NY=2") != std::string::npos) << header;
+
+    ResetLogList();
+    const int entry = OdbStepEntry(packed, boardStep);
+    ASSERT_GE(entry, 0);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
+    ASSERT_EQ(OpenDocumentFile(packed, *GetLayerTable()), DocumentOpen::Opened) << Warnings();
+    const BoardFacts after = Facts(*GetLayerTable(), nullptr);
+    ExpectSame(before, after, {});
 }
