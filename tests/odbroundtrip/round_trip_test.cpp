@@ -499,17 +499,30 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
     // The arena board's file names carry its name "arena_top": the open takes a mask, paste or
     // silk layer's side from a side word of its name before its place in the matrix, so its bottom
     // mask and silk come back as top layers; its front silk loses drawings, not yet explained.
-    const struct {
-        const char* board;
+    struct GerberJob {
+        std::string board;
         bool always;
         std::set<std::string> notDrawnAlike;
         std::set<std::string> sideByName;
-    } jobs[] = {
+        bool listed = true;
+    };
+    std::vector<GerberJob> jobs = {
         {"allegro172-adi-08_057494d", true, {}, {}},
         {"allegro-minnowboard-max", false, {}, {}},
         {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
          {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
     };
+    // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
+    if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
+        std::vector<std::string> more;
+        for (const auto& e : fs::directory_iterator(Root() / "gerber"))
+            if (e.is_directory() && std::none_of(jobs.begin(), jobs.end(), [&](const GerberJob& j) { return j.board == e.path().filename(); }) &&
+                (!*every || e.path().filename().string().find(every) != std::string::npos))
+                more.push_back(e.path().filename().string());
+        std::sort(more.begin(), more.end());
+        for (const std::string& m : more)
+            jobs.push_back({m, true, {}, {}, false});
+    }
     int done = 0;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.board);
@@ -528,7 +541,11 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         for (const fs::path& f : files)
             if (OpenDocumentFile(f.string(), *GetLayerTable()) == DocumentOpen::AddedLayer)
                 ++opened;
-        ASSERT_GT(opened, 0);
+        // A folder of no Gerber files of its own (examples in subfolders) is no job.
+        if (opened == 0) {
+            EXPECT_FALSE(job.listed) << "no Gerber file opened";
+            continue;
+        }
         CLayerTable& design = *GetLayerTable();
         std::vector<int> copper;
         for (int n = 0; n < design.GetCount(); ++n) {
