@@ -570,13 +570,33 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
         }));
         m_design->RegisterBlock(part);
     }
+    // R6 holds three pin records on its one-pin footprint.
+    for (CPartBlock* part : m_design->GetPartBlocks())
+        if (part->RefDes == "R6")
+            part->SetPins(std::vector<tagPARTPIN>(3));
     const fs::path job = Export(Options(true));
+    bool beyond = false;
+    for (const auto& e : LogEntries())
+        beyond = beyond || e.text == "Part R6: 2 pin(s) beyond its footprint's 1 not written.";
+    EXPECT_TRUE(beyond);
     const std::string components = ReadFile(job / "steps/board/layers/comp_+_top/components");
     const std::string bottom = ReadFile(job / "steps/board/layers/comp_+_bot/components");
     for (const auto& p : parts)
         EXPECT_NE((p.top ? components : bottom).find(p.record), std::string::npos) << (p.top ? components : bottom);
     EXPECT_EQ(components.rfind("@0 .no_pop\n", 0), 0u);
     EXPECT_NE(components.find("TOP 0 "), std::string::npos) << components;
+    // One TOP record per package pin: two for the two-pin package, one for the one-pin one.
+    auto topRecords = [&](const std::string& refdes) {
+        const std::size_t at = components.find(" " + refdes + " ");
+        const std::size_t next = components.find("CMP ", at);
+        const std::string records = components.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        int n = 0;
+        for (std::size_t k = records.find("\nTOP "); k != std::string::npos; k = records.find("\nTOP ", k + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(topRecords("R1"), 2) << components;
+    EXPECT_EQ(topRecords("R6"), 1) << components;
     const std::string eda = ReadFile(job / "steps/board/eda/data");
     EXPECT_EQ(eda.rfind("HDR\nLYR top\n", 0), 0u) << eda;
     EXPECT_NE(eda.find("PKG R0805 0.004000 "), std::string::npos) << eda;

@@ -43,6 +43,10 @@
 #include "model/PolyItem.h"
 #include "geom/Polygon.h"
 #include "shell/Document.h"
+#include "edaimport/OdbSteps.h"
+#include "model/PanelBlock.h"
+#include "model/Block.h"
+#include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -495,17 +499,30 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
     // The arena board's file names carry its name "arena_top": the open takes a mask, paste or
     // silk layer's side from a side word of its name before its place in the matrix, so its bottom
     // mask and silk come back as top layers; its front silk loses drawings, not yet explained.
-    const struct {
-        const char* board;
+    struct GerberJob {
+        std::string board;
         bool always;
         std::set<std::string> notDrawnAlike;
         std::set<std::string> sideByName;
-    } jobs[] = {
+        bool listed = true;
+    };
+    std::vector<GerberJob> jobs = {
         {"allegro172-adi-08_057494d", true, {}, {}},
         {"allegro-minnowboard-max", false, {}, {}},
         {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
          {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
     };
+    // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
+    if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
+        std::vector<std::string> more;
+        for (const auto& e : fs::directory_iterator(Root() / "gerber"))
+            if (e.is_directory() && std::none_of(jobs.begin(), jobs.end(), [&](const GerberJob& j) { return j.board == e.path().filename(); }) &&
+                (!*every || e.path().filename().string().find(every) != std::string::npos))
+                more.push_back(e.path().filename().string());
+        std::sort(more.begin(), more.end());
+        for (const std::string& m : more)
+            jobs.push_back({m, true, {}, {}, false});
+    }
     int done = 0;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.board);
@@ -524,7 +541,11 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         for (const fs::path& f : files)
             if (OpenDocumentFile(f.string(), *GetLayerTable()) == DocumentOpen::AddedLayer)
                 ++opened;
-        ASSERT_GT(opened, 0);
+        // A folder of no Gerber files of its own (examples in subfolders) is no job.
+        if (opened == 0) {
+            EXPECT_FALSE(job.listed) << "no Gerber file opened";
+            continue;
+        }
         CLayerTable& design = *GetLayerTable();
         std::vector<int> copper;
         for (int n = 0; n < design.GetCount(); ++n) {
@@ -576,4 +597,91 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
     }
     if (!done)
         GTEST_SKIP() << "no Gerber job of the shared test data is here";
+}
+
+namespace {
+
+class OdbPanelRoundTripTest : public OdbRoundTripTest {};
+
+}  // namespace
+
+// A panel of two copies of a saved board: the panel's step repeats the board's step, which holds
+// the board with its parts and nets and reads back as the board was.
+TEST_F(OdbPanelRoundTripTest, PanelOfALoadedImageDesignWritesTheImageAsItsOwnStep)
+{
+    const fs::path source = Root() / "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "no board of the shared test data is here";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+    const std::string imagePath = Path("board" + DesignExtension());
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), imagePath), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    ASSERT_TRUE(NewDocument(*GetLayerTable()));
+
+    CLayerTable& panel = *GetLayerTable();
+    auto* block = new CPanelBlock(&panel);
+    panel.RegisterBlock(block);
+    ASSERT_TRUE(block->LoadDesign(imagePath));
+    CPanelImage& image = block->GetImage();
+    image.FileName = imagePath;
+    image.Created = block->DesignCreated();
+    image.Anchor = ANCHOR_LOWER_LEFT;
+    CLayerTable& board = *block->GetImageDesign();
+    for (int n = 0; n < board.GetCount() && n < panel.GetCount(); ++n) {
+        CLayer* l = board.GetLayer(n);
+        if (!l || l->IsEmpty(true))
+            continue;
+        CImageLyr entry;
+        entry.number = n;
+        entry.type = l->Type;
+        entry.name = l->GetName() ? l->GetName() : "";
+        entry.extents = l->GetExtents(false);
+        image.LayerMap.Add(entry);
+        panel.GetLayer(n)->Type = l->Type;
+        panel.GetLayer(n)->LyrName = entry.name;
+        panel.GetLayer(n)->Init(false);  // its id, which the map keeps
+        image.LayerMap.MapLayer(&panel, n, n);
+        ASSERT_EQ(block->ImageLayerOf(n), n) << entry.name;
+    }
+    image.UpdateExtents();
+    block->SetAnchorOffset(image.Anchor);
+    const int pitch = 2 * std::max(1, image.Extents.Width());
+    for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(pitch, 0)}) {
+        CDbInstance instance(block, CTransform::Translation(at.x, at.y), at);
+        ASSERT_NE(panel.AddInstanceItem(block, instance), nullptr);
+    }
+    image.Layout.SetFromInstances(*block);
+
+    CODBExportOptions options;
+    options.jobName = "panel";
+    options.eda = true;
+    options.saveTime = 1700000000;
+    options.saveUser = "tester";
+    CODBExporter exporter(options);
+    const std::string packed = Export("first", exporter);
+    const BoardFacts before = Facts(board, &exporter);
+    ASSERT_FALSE(before.parts.empty());
+
+    // Two steps: the panel's, repeating the board's twice, without EDA data; the board's with it.
+    std::vector<fs::path> steps;
+    for (const auto& e : fs::directory_iterator(fs::path(exporter.JobFolder()) / "steps"))
+        steps.push_back(e.path());
+    ASSERT_EQ(steps.size(), 2u);
+    std::string panelStep, boardStep;
+    for (const fs::path& s : steps)
+        (fs::exists(s / "eda/data") ? boardStep : panelStep) = s.filename().string();
+    ASSERT_FALSE(boardStep.empty());
+    ASSERT_FALSE(panelStep.empty());
+    const std::string header = Whole(fs::path(exporter.JobFolder()) / "steps" / panelStep / "stephdr");
+    EXPECT_NE(header.find("STEP-REPEAT {\n    NAME=" + boardStep + "\n"), std::string::npos) << header;
+    EXPECT_TRUE(header.find("NX=2") != std::string::npos || header.find("NY=2") != std::string::npos) << header;
+
+    ResetLogList();
+    const int entry = OdbStepEntry(packed, boardStep);
+    ASSERT_GE(entry, 0);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
+    ASSERT_EQ(OpenDocumentFile(packed, *GetLayerTable()), DocumentOpen::Opened) << Warnings();
+    const BoardFacts after = Facts(*GetLayerTable(), nullptr);
+    ExpectSame(before, after, {});
 }
