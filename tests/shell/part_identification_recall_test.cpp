@@ -14,6 +14,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
@@ -21,9 +22,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -269,7 +272,26 @@ TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
     ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
 }
 
-TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
+// The window's answer for the command: Cancel changes nothing, OK runs with what it shows.
+struct LibraryWindowRecorder final : IWindowDialogs {
+    LibraryWindowRecorder() : m_before(WindowDialogs()) { SetWindowDialogs(this); }
+    ~LibraryWindowRecorder() override { SetWindowDialogs(m_before); }
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPartIdentification(CPartIdDialogModel& model) override
+    {
+        ++shown;
+        caption = model.Caption();
+        return answer && !model.Ok();
+    }
+    int shown = 0;
+    bool answer = true;
+    std::string caption;
+
+private:
+    IWindowDialogs* m_before;
+};
+
+TEST_F(PartIdentificationRecallTest, CommandRunsWithItsWindowsSettingsAndShowsItsSummary)
 {
     CLayerTable& design = *GetLayerTable();
     ASSERT_TRUE(NewDocument(design));
@@ -287,7 +309,16 @@ TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSu
     fp->SetPins(std::move(pins));
     fp->selected = 1;
     top->AddFlash(TPt<int>(100000, 100000), 10, 0, 0, 0, false);
-    LastPartIdSettings().doNotPrompt = true;
+    AppSettings().PutInt(kPartIdSection, "Library No Prompts", 1);
+    LibraryWindowRecorder windows;
+    windows.answer = false;
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(DispatchCommand(3110), 1);
+    EXPECT_EQ(windows.shown, 1);
+    EXPECT_EQ(windows.caption, "Part Identification (Footprint Library)");
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << "Cancel: no run, no summary";
+    EXPECT_TRUE(design.GetPartBlocks().empty());
+    windows.answer = true;
     struct Case {
         const char* text;
         size_t parts;
@@ -301,6 +332,7 @@ TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSu
         EXPECT_EQ(messages[0].request.text, c.text);
         EXPECT_EQ(design.GetPartBlocks().size(), c.parts);
     }
+    EXPECT_TRUE(LastPartIdSettings().doNotPrompt) << "the window's settings are the run's";
 }
 
 }  // namespace

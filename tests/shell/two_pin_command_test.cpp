@@ -15,6 +15,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/TwoPinIdentification.h"
@@ -27,6 +28,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
@@ -69,8 +71,16 @@ protected:
         LastPartIdSettings() = CPartIdDlg{};
         LastPartIdSettings().doNotPrompt = true;
         LastPartIdSettings().twoPinCheck = true;
+        // The command takes its settings from its window, which keeps them per kind.
+        LibraryWindowSettings(false);
         ClearTwoPinCandidates(TwoPinCandidates());
         return top;
+    }
+    static void LibraryWindowSettings(bool reportPads)
+    {
+        AppSettings().PutInt(kPartIdSection, "Library No Prompts", 1);
+        AppSettings().PutInt(kPartIdSection, "Library Run 2 Pin Check", 1);
+        AppSettings().PutInt(kPartIdSection, "Library Find Non-Part Pads", reportPads ? 1 : 0);
     }
     static CDbFlash* AddPad(CLayer& layer, int x, int y)
     {
@@ -173,7 +183,7 @@ TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
         SetSavePrompt(false);
         CLayer* top = TwoPinBoard();
         ASSERT_NE(top, nullptr);
-        LastPartIdSettings().reportUnidentifiedPads = c.report;
+        LibraryWindowSettings(c.report);
         // Two rows of three pads: the click settles the first, the second waits for End or Escape.
         for (int i = 0; i < 3; ++i) {
             AddPad(*top, i * kPitch, 0);
@@ -298,6 +308,7 @@ TEST_F(TwoPinCommandTest, TheAmbiguityQuestionIsAnsweredFromTheScript)
     LastPartIdSettings() = CPartIdDlg{};
     LastPartIdSettings().doNotPrompt = true;
     LastPartIdSettings().twoPinCheck = true;
+    LibraryWindowSettings(false);
     // Each case adds its row of three pads; the rows before are parts already or a lone pad.
     int row = 0;
     for (const Case& c : cases) {
