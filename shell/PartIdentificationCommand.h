@@ -7,9 +7,9 @@ class CLayerTable;
 
 inline constexpr int kCmdIdentifyUsingFootprintLibrary = 3110;
 
-// The window (Cancel: nothing changes), the run, then its summary in the "Part Identification" box (not while a macro runs; once its
-// check box was ticked only with Shift held); after any part was made the design is modified, the
-// navigator reloaded and the view redrawn. When the user answered Interactive to a two-pin
+// The window (Cancel: nothing changes), the run, then its summary in the "Part Identification"
+// box (not while a macro runs; once its check box was ticked only with Shift held); after any part
+// was made the design is modified, the navigator reloaded and the view redrawn. When the user answered Interactive to a two-pin
 // question the candidates' pick starts instead and shows the summary when it ends: true then.
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design);
 void RegisterPartIdentificationCommands();
