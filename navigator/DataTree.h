@@ -417,6 +417,8 @@ public:
     // A group's parts (those the headers above let through) all highlighted, or all unhighlighted
     // when more than half are; a part's own highlight toggled (shown in the view when lit).
     int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The properties pane emptied; a part chosen by mouse or keyboard shown there (1 for a part).
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 
 protected:
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;

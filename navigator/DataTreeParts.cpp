@@ -21,10 +21,12 @@
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
 #include "model/PartBlock.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/PartGroups.h"
 #include "platform/UiPort.h"
 #include "pxdb/Bom.h"
+#include "view/ItemQuery.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
@@ -299,7 +301,7 @@ void Note(const std::string& text) { ShowMessage(MsgOk | MsgIconInformation, "No
 
 // "&Find..." by the sort field; a miss is noted and asked again (an unknown footprint too), Cancel
 // ends.
-void FindParts(CLayerTable& table, int field)
+void FindParts(CLayerTable& table, int field, IAnalysisTreeHost* host)
 {
     static const char* const kAsk[] = {"Reference Designator", "Footprint Name", "Device Name", "Part Number"};
     field = std::clamp(field, 0, 3);
@@ -313,6 +315,8 @@ void FindParts(CLayerTable& table, int field)
         const std::string& text = *answer;
         if (field == 0) {
             if (CPartBlock* part = table.FindPartBlockByName(text)) {
+                if (host)
+                    host->ShowPartProperties(part->Id);
                 PartCatalog().ShowInView(*part, true);
                 return;
             }
@@ -485,7 +489,7 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
             break;
         case kPartsFind:
             if (table)
-                FindParts(*table, owner.partSortField);
+                FindParts(*table, owner.partSortField, owner.Host());
             reload = false;
             break;
         case kPartsDeleteAll:
@@ -570,6 +574,16 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         }
         break;
     }
+}
+
+int CPartEventHandler::OnSelChanged(const TreeViewRecord& record, INavTree&)
+{
+    PropertiesBar().Clear(false);
+    if (NodeKind() != 1)
+        return 0;
+    if ((record.action == kTreeActionByMouse || record.action == kTreeActionByKeyboard) && Owner().Host())
+        Owner().Host()->ShowPartProperties(static_cast<int32_t>(Object()));
+    return 1;
 }
 
 int CPartEventHandler::OnDblClick(const TreeHit& hit, INavTree& tree)

@@ -16,6 +16,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "model/PartBlock.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
 #include "navigator/PartGroups.h"
@@ -496,6 +497,46 @@ TEST_F(PartGroupsTest, DeviceRowChangesThePartsDeviceAndGroupsTakeAColour)
     HeadlessUiPort().PushColorAnswer(std::nullopt);
     ASSERT_EQ(Menu(Find(root, "PNP"), "Change Device Color..."), 1);
     EXPECT_EQ(sot->devices[1]->colour, 5);
+}
+
+// A part chosen by mouse or keyboard shows in the properties pane, as a designator found does.
+TEST_F(PartGroupsTest, AChosenOrFoundPartShowsItsProperties)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int) override {}
+        bool IsDesignOpen() override { return true; }
+        void ShowPartProperties(int32_t id) override { shown.push_back(id); }
+        std::vector<int32_t> shown;
+    } host;
+    CFootPrint* fp = Footprint("R0805", {"RES"});
+    Placed(4, "R4", true, fp->devices[0].get());
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadParts(true);
+    TreeItem r4 = Find(root, "R4");
+    const struct {
+        TreeItem item;
+        int action;
+        int result;
+        std::vector<int32_t> shown;
+    } cases[] = {
+        {r4, kTreeActionByMouse, 1, {4}},
+        {r4, kTreeActionByKeyboard, 1, {4}},
+        {r4, kTreeActionUnknown, 1, {}},  // a selection the program made
+        {Child(r4, 0), kTreeActionByMouse, 0, {}},  // a row of the part
+    };
+    for (const auto& c : cases) {
+        host.shown.clear();
+        TreeViewRecord record;
+        record.action = c.action;
+        record.newItem = c.item;
+        EXPECT_EQ(m_items.HandlerOf(c.item)->OnSelChanged(record, m_items), c.result) << c.action;
+        EXPECT_EQ(host.shown, c.shown) << c.action;
+    }
+    host.shown.clear();
+    HeadlessUiPort().PushStringAnswer(std::string("R4"));
+    ASSERT_EQ(Menu(root, "&Find..."), 1);
+    EXPECT_EQ(host.shown, (std::vector<int32_t>{4}));
 }
 
 }  // namespace
