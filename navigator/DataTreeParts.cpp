@@ -175,6 +175,8 @@ int CPartEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTree&)
 namespace {
 
 enum : int {
+    kPartsViewTop = 40000,
+    kPartsViewBottom = 40001,
     kPartsFind = 40002,
     kPartsDeleteAll = 40003,
     kPartsSortFirst = 40004,  // 40004-40007: reference designator, footprint, device, part number
@@ -189,6 +191,22 @@ enum : int {
     kPopulatedTrue = 40000,
     kPopulatedFalse = 40001,
 };
+
+// The root's entries that run commands: menu number, command, text.
+struct tagPARTSCOMMAND {
+    int menu;
+    int run;
+    const char* text;
+};
+constexpr tagPARTSCOMMAND kIdentifyCommands[] = {
+    {33248, 3110, "&Footprint Library..."}, {33249, 3115, "&Package Definitions..."},
+    {33250, 3120, "&IPC-D-356 Data..."},    {33251, 3130, "SilkScreen &Layer..."},
+    {33252, 3140, "&Centroid File..."},     {33253, 3150, "&Select Footprint..."},
+};
+constexpr tagPARTSCOMMAND kAssociateCommand{33294, 3175, "Associate Parts"};
+constexpr tagPARTSCOMMAND kBomReportCommand{33247, 3195, "BOM Report..."};
+constexpr int kViewTopCommand = 2745, kViewBottomCommand = 2746;
+constexpr int kPartIdFiducials = 40002;
 
 enum : int {
     kGroupHighlight = 40000,
@@ -298,6 +316,19 @@ void TogglePartHighlight(CPartBlock& part)
 }
 
 void Note(const std::string& text) { ShowMessage(MsgOk | MsgIconInformation, "Note", text); }
+
+// An identification command, Associate Parts or BOM Report, when the program has it.
+void RunPartsCommand(IAnalysisTreeHost* host, int menu)
+{
+    if (!host)
+        return;
+    for (const tagPARTSCOMMAND& c : kIdentifyCommands)
+        if (c.menu == menu && host->HasCommand(c.run))
+            host->RunCommand(c.run);
+    for (const tagPARTSCOMMAND* c : {&kAssociateCommand, &kBomReportCommand})
+        if (c->menu == menu && host->HasCommand(c->run))
+            host->RunCommand(c->run);
+}
 
 // "&Find..." by the sort field; a miss is noted and asked again (an unknown footprint too), Cancel
 // ends.
@@ -419,7 +450,20 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
         for (int f = 0; f < 4; ++f)
             sort.subMenu.push_back(Entry(kPartsSortFirst + f, fields[f], owner.partSortField == f));
         menu.push_back(sort);
+        IAnalysisTreeHost* host = owner.Host();
+        const auto has = [host](int command) { return host && host->HasCommand(command); };
+        menu.push_back(DataMenuEntry(kPartsViewTop, "View Top", GetDesignEnv().ViewTopParts != 0, has(kViewTopCommand)));
+        menu.push_back(
+            DataMenuEntry(kPartsViewBottom, "View Bottom", GetDesignEnv().ViewBottomParts != 0, has(kViewBottomCommand)));
         menu.push_back(Entry(kPartsDeleteAll, "Delete All..."));
+        menu.push_back(PopupMenuEntry::Separator());
+        PopupMenuEntry identify = Entry(0, "Indentify Using");
+        for (const tagPARTSCOMMAND& c : kIdentifyCommands)
+            identify.subMenu.push_back(DataMenuEntry(c.menu, c.text, false, has(c.run)));
+        menu.push_back(identify);
+        menu.push_back(PopupMenuEntry::Separator());
+        for (const tagPARTSCOMMAND* c : {&kAssociateCommand, &kBomReportCommand})
+            menu.push_back(DataMenuEntry(c->menu, c->text, false, has(c->run)));
         return PopupAndRun(std::move(menu), tree, hit.item);
     }
     CLayerTable* table = owner.Design();
@@ -456,6 +500,11 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
         menu.push_back(Entry(kPartRename, "Rename..."));
     menu.push_back(Entry(kPartHighlight, "Highlight", PartCatalog().IsHighlighted(*part)));
     menu.push_back(Entry(kPartDelete, "Delete..."));
+    const auto idFiducials = [&menu] {
+        // One part's fiducials are identified by the fiducial identification, not built yet.
+        menu.push_back(PopupMenuEntry::Separator());
+        menu.push_back(DataMenuEntry(kPartIdFiducials, "Id Fiducials", false, false));
+    };
     if (NodeKind() == 1) {
         const std::vector<tagROTATIONENTRY> turns = PartRotationEntries(part->GetAngle(), PartSymmetry(*part));
         if (!turns.empty()) {
@@ -465,6 +514,7 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
             menu.push_back(rotate);
         }
     }
+    idFiducials();
     return PopupAndRun(std::move(menu), tree, hit.item);
 }
 
@@ -487,6 +537,15 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         case kPartsGroupPaste:
             owner.groupPaste = !owner.groupPaste;
             break;
+        case kPartsViewTop:
+        case kPartsViewBottom:
+            if (IAnalysisTreeHost* host = owner.Host()) {
+                const int run = command == kPartsViewTop ? kViewTopCommand : kViewBottomCommand;
+                if (host->HasCommand(run))
+                    host->RunCommand(run);
+            }
+            reload = false;
+            break;
         case kPartsFind:
             if (table)
                 FindParts(*table, owner.partSortField, owner.Host());
@@ -500,10 +559,12 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
             break;
         default:
             if (command >= kPartsSortFirst && command < kPartsSortFirst + 4 &&
-                owner.partSortField != command - kPartsSortFirst)
+                owner.partSortField != command - kPartsSortFirst) {
                 owner.partSortField = command - kPartsSortFirst;
-            else
+            } else {
                 reload = false;
+                RunPartsCommand(owner.Host(), command);
+            }
             break;
         }
         // The reload replaces this handler: nothing of it is touched afterwards.
@@ -588,8 +649,18 @@ int CPartEventHandler::OnSelChanged(const TreeViewRecord& record, INavTree&)
 
 int CPartEventHandler::OnDblClick(const TreeHit& hit, INavTree& tree)
 {
+    if (NodeKind() == 0) {
+        // "View Top" and "View Bottom" both switched.
+        IAnalysisTreeHost* host = Owner().Host();
+        if (!host)
+            return 0;
+        for (int run : {kViewTopCommand, kViewBottomCommand})
+            if (host->HasCommand(run))
+                host->RunCommand(run);
+        return 1;
+    }
     CLayerTable* table = Owner().Design();
-    if (!table || NodeKind() == 0)
+    if (!table)
         return 0;
     if (IsGroupKind(NodeKind()))
         return ToggleGroupHighlight(GroupParts(*table, NodeKind(), Object(), tree, hit.item)) ? 1 : 0;

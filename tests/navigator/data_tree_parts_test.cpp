@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -537,6 +538,64 @@ TEST_F(PartGroupsTest, AChosenOrFoundPartShowsItsProperties)
     HeadlessUiPort().PushStringAnswer(std::string("R4"));
     ASSERT_EQ(Menu(root, "&Find..."), 1);
     EXPECT_EQ(host.shown, (std::vector<int32_t>{4}));
+}
+
+// The root's command entries are enabled only for the commands the program has and run them;
+// "View Top" is checked while the top parts are shown; a double-click on "Parts" switches both
+// views. A part's "Id Fiducials" stays disabled.
+TEST_F(PartGroupsTest, RootCommandsRunOnlyWhatTheProgramHas)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int command) override { ran.push_back(command); }
+        bool IsDesignOpen() override { return true; }
+        bool HasCommand(int command) override { return command != 3120; }
+        std::vector<int> ran;
+    } host;
+    Part(1, "U1", true, true);
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadParts(true);
+    GetDesignEnv().ViewTopParts = 1;
+    const struct {
+        const char* entry;
+        std::vector<int> ran;
+    } cases[] = {
+        {"&Footprint Library...", {3110}}, {"&IPC-D-356 Data...", {}},  // disabled: not built
+        {"&Select Footprint...", {3150}},  {"Associate Parts", {3175}},
+        {"BOM Report...", {3195}},         {"View Bottom", {2746}},
+    };
+    for (const auto& c : cases) {
+        host.ran.clear();
+        ASSERT_EQ(Menu(root, c.entry), 1) << c.entry;
+        EXPECT_EQ(host.ran, c.ran) << c.entry;
+    }
+    const auto menus = HeadlessUiPort().PopupMenus();
+    ASSERT_FALSE(menus.empty());
+    const auto& entries = menus.back().entries;
+    const auto named = [&](const std::string& text) {
+        for (const PopupMenuEntry& e : entries)
+            if (e.text == text)
+                return e;
+        ADD_FAILURE() << text;
+        return PopupMenuEntry{};
+    };
+    EXPECT_TRUE(named("View Top").checked);
+    EXPECT_FALSE(named("View Bottom").checked);
+    const PopupMenuEntry identify = named("Indentify Using");
+    ASSERT_EQ(identify.subMenu.size(), 6u);
+    EXPECT_FALSE(identify.subMenu[2].enabled);
+    EXPECT_TRUE(identify.subMenu[0].enabled);
+
+    host.ran.clear();
+    EXPECT_EQ(DoubleClick(root), 1);
+    EXPECT_EQ(host.ran, (std::vector<int>{2745, 2746}));
+
+    TreeItem part = Find(root, "U1");
+    ASSERT_EQ(Menu(part, "Id Fiducials"), 1);
+    const auto partMenu = HeadlessUiPort().PopupMenus().back().entries;
+    ASSERT_FALSE(partMenu.empty());
+    EXPECT_EQ(partMenu.back().text, "Id Fiducials");
+    EXPECT_FALSE(partMenu.back().enabled);
 }
 
 }  // namespace
