@@ -12,6 +12,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/Units.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
@@ -34,6 +35,10 @@ namespace {
 
 // The node kinds of the groups the sort fields 1-3 make: footprint, device, part number.
 enum : int { kKindDeviceGroup = 6, kKindFootprintGroup = 7, kKindPartNumberGroup = 15 };
+// A part's rows with menus of their own.
+enum : int { kPartRowDevice = 2, kPartRowRotation = 4, kPartRowPopulated = 14 };
+// The rotation row's place among the part's rows.
+constexpr int kRotationRowIndex = 3;
 
 int GroupKindOfField(int field)
 {
@@ -132,12 +137,24 @@ TreeItem CNavDataTree::LoadParts(bool full)
             parent = group;
         }
         TreeItem item = Add(parent, part->GetRefDes(), kDataImageParts, new CPartEventHandler(*this, 1, part->Id));
-        std::string device, number;
-        if (!PartCatalog().GetDevice(*part, device, number))
-            device = "<Unknown>";
-        Add(item, device, kDataImageRow, new CPartEventHandler(*this, 2, part->Id));
-        Add(item, part->GetAngleText(), kDataImageRow, new CPartEventHandler(*this, 4, part->Id));
-        Add(item, part->Populate ? "true" : "false", kDataImageRow, new CPartEventHandler(*this, 14, part->Id));
+        // The footprint row stands for the footprint (its menu is the footprint group's); the
+        // others for the part.
+        const auto row = [&](const std::string& text, int kind) {
+            Add(item, text, kDataImageRow, new CPartEventHandler(*this, kind, part->Id));
+        };
+        Add(item, PartFootprintName(*part), kDataImageRow,
+            new CPartEventHandler(*this, kKindFootprintGroup, GroupIdOf(*part, kKindFootprintGroup)));
+        row(PartDeviceName(*part), kPartRowDevice);
+        row(std::to_string(PartPinCount(*part)), 3);
+        row(part->GetAngleText(), kPartRowRotation);
+        row(part->Top ? "Top" : "Bottom", 5);
+        row(PartNumber(*part), 8);
+        row(PartDeviceDescription(*part), 9);
+        row(FormatCoord(static_cast<int>(part->Weight)), 10);
+        row(FormatCoord(part->Height), 11);
+        row(FormatCoord(part->Standoff), 12);
+        row(part->MountType == PART_MOUNT_SMT ? "SMT" : part->MountType == PART_MOUNT_THRU ? "THRU" : "UNDEF", 13);
+        row(part->Populate ? "true" : "false", kPartRowPopulated);
     }
     if (chain)
         chain->UpdateLabels(m_tree);
@@ -628,10 +645,11 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         if (NodeKind() == 1 && command > kPartRotateBase && command <= kPartRotateBase + 3 &&
             RotatePartQuarter(*part, (command - kPartRotateBase) * 90000)) {
             GetDesignEnv().Modified = 1;
-            // The rotation row is the part's second.
-            if (TreeItem device = tree.FirstChildOf(item))
-                if (TreeItem rotation = tree.NextSiblingOf(device))
-                    tree.SetTextOf(rotation, part->GetAngleText());
+            TreeItem rotation = tree.FirstChildOf(item);
+            for (int i = 0; rotation && i < kRotationRowIndex; ++i)
+                rotation = tree.NextSiblingOf(rotation);
+            if (rotation)
+                tree.SetTextOf(rotation, part->GetAngleText());
         }
         break;
     }

@@ -91,10 +91,12 @@ TEST_F(DataTreePartsTest, SummaryCountsAndExpandLoads)
     record.newItem = root;
     ASSERT_NE(m_items.HandlerOf(root), nullptr);
     EXPECT_EQ(m_items.HandlerOf(root)->OnItemExpanding(record, m_items), 0);
-    // Natural order, no groups: the parts straight under "Parts", each with its rows.
+    // Natural order, no groups: the parts straight under "Parts", each with its rows (a part
+    // without footprint or device: unknown ones).
     EXPECT_EQ(Texts(root), (std::vector<std::string>{"R9", "R10"}));
-    EXPECT_EQ(Texts(Child(root, 0)).size(), 3u);
-    EXPECT_EQ(Texts(Child(root, 0))[2], "true");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"<Unknown>", "<Unknown>", "0", "0.0", "Top", "<Unknown>",
+                                                                "<Unknown>", "0.000000", "0.000000", "0.000000",
+                                                                "UNDEF", "true"}));
 }
 
 TEST_F(DataTreePartsTest, TopBottomWithPopulatedNestsFourCountedGroups)
@@ -208,7 +210,7 @@ TEST_F(DataTreePartsTest, MenusGroupFromTheRootAndHaveNoRotateWithoutSymmetry)
     EXPECT_TRUE(HasEntry(menus.back().entries, "Rename..."));
     EXPECT_FALSE(HasEntry(menus.back().entries, "Rotate"));
     // The populated row switches the flag.
-    TreeItem populated = Child(part, 2);
+    TreeItem populated = Child(part, 11);
     hit.item = populated;
     HeadlessUiPort().PushMenuAnswer(std::string("false"));
     ASSERT_EQ(m_items.HandlerOf(populated)->OnContextMenu(hit, m_items), 1);
@@ -366,8 +368,11 @@ TEST_F(PartGroupsTest, DoubleClickingAGroupTogglesItsPartsInsideItsHeader)
     TreeItem r1 = Find(topRes, "R1");
     EXPECT_EQ(DoubleClick(r1), 1);
     EXPECT_EQ(m_catalog.lit, (std::set<int>{1}));
-    EXPECT_EQ(DoubleClick(Child(r1, 0)), 1);
+    EXPECT_EQ(DoubleClick(Child(r1, 1)), 1);  // its device row
     EXPECT_TRUE(m_catalog.lit.empty());
+    // Its footprint row stands for the footprint: all its parts inside "Top".
+    EXPECT_EQ(DoubleClick(Child(r1, 0)), 1);
+    EXPECT_EQ(m_catalog.lit, (std::set<int>{1, 2, 3}));
 }
 
 // "&Find..." asks by the sort field, starting from its last answer; a miss is noted and asked
@@ -483,7 +488,10 @@ TEST_F(PartGroupsTest, DeviceRowChangesThePartsDeviceAndGroupsTakeAColour)
     CNavDataTree t(m_items);
     t.BuildDataTreeRoots();  // making the roots sets the sort field back
     TreeItem root = t.LoadParts(true);
-    TreeItem deviceRow = Child(Find(root, "Q1"), 0);
+    const std::vector<std::string> rows = Texts(Find(root, "Q1"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"SOT23", "NPN", "0", "0.0", "Top", "PN-NPN", "", "0.000000", "0.000000",
+                                              "0.000000", "UNDEF", "true"}));
+    TreeItem deviceRow = Child(Find(root, "Q1"), 1);
     ASSERT_EQ(m_items.TextOf(deviceRow), "NPN");
     ASSERT_EQ(Menu(deviceRow, "PNP"), 1);
     EXPECT_EQ(LastMenu(), (std::vector<std::string>{"NPN [x]", "PNP"}));
