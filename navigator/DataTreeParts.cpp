@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -84,12 +85,32 @@ std::string PartsCountText(int count)
 TreeItem CNavDataTree::LoadParts(bool full)
 {
     BuildDataTreeRoots();
+    // An open branch is loaded whole again, with the parts that were open.
+    const bool wasOpen = m_roots[kRootParts] && m_tree.IsExpanded(m_roots[kRootParts]);
+    std::set<int64_t> openParts;
+    if (wasOpen) {
+        std::vector<TreeItem> todo{m_tree.FirstChildOf(m_roots[kRootParts])};
+        while (!todo.empty()) {
+            TreeItem item = todo.back();
+            todo.pop_back();
+            if (!item)
+                continue;
+            todo.push_back(m_tree.NextSiblingOf(item));
+            const auto* h = dynamic_cast<const CPartEventHandler*>(m_tree.HandlerOf(item));
+            if (h && h->NodeKind() == 1) {
+                if (m_tree.IsExpanded(item))
+                    openParts.insert(h->Object());
+            } else {
+                todo.push_back(m_tree.FirstChildOf(item));
+            }
+        }
+    }
     TreeItem root = PrepareRoot(kRootParts, new CPartEventHandler(*this, 0, 0));
     CLayerTable* table = Design();
     std::vector<CPartBlock*> parts = table ? table->GetPartBlocks() : std::vector<CPartBlock*>();
     std::erase(parts, nullptr);
     m_tree.SetTextOf(root, PartsCountText(static_cast<int>(parts.size())));
-    if (!full) {
+    if (!full && !wasOpen) {
         if (!parts.empty())
             Add(root, kPlaceholderText, kDataImageParts, nullptr);
         return root;
@@ -155,9 +176,13 @@ TreeItem CNavDataTree::LoadParts(bool full)
         row(FormatCoord(part->Standoff), 12);
         row(part->MountType == PART_MOUNT_SMT ? "SMT" : part->MountType == PART_MOUNT_THRU ? "THRU" : "UNDEF", 13);
         row(part->Populate ? "true" : "false", kPartRowPopulated);
+        if (openParts.count(part->Id))
+            m_tree.SetExpanded(item, true);
     }
     if (chain)
         chain->UpdateLabels(m_tree);
+    if (wasOpen)
+        m_tree.SetExpanded(root, true);
     return root;
 }
 

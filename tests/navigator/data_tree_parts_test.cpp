@@ -606,4 +606,24 @@ TEST_F(PartGroupsTest, RootCommandsRunOnlyWhatTheProgramHas)
     EXPECT_FALSE(partMenu.back().enabled);
 }
 
+// A summary reload of an open branch (after a part was deleted, say) loads it whole again and
+// opens the parts that were open; a closed one stays a summary.
+TEST_F(DataTreePartsTest, ASummaryReloadOfAnOpenBranchKeepsItOpen)
+{
+    Part(1, "R1", true, true);
+    Part(2, "R2", true, true);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadParts(true);
+    m_items.SetExpanded(root, true);
+    m_items.SetExpanded(Child(root, 1), true);
+    root = t.LoadParts(false);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"R1", "R2"}));
+    EXPECT_TRUE(m_items.IsExpanded(root));
+    EXPECT_FALSE(m_items.IsExpanded(Child(root, 0)));
+    EXPECT_TRUE(m_items.IsExpanded(Child(root, 1)));
+    m_items.SetExpanded(root, false);
+    root = t.LoadParts(false);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"<placeholder>"}));
+}
+
 }  // namespace
