@@ -13,6 +13,7 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -230,6 +231,7 @@ enum : int {
     kPartHighlight = 40001,
     kPartDelete = 40003,
     kPartRotateBase = 40004,
+    kRotationRowBase = 40000,
     kPopulatedTrue = 40000,
     kPopulatedFalse = 40001,
 };
@@ -538,6 +540,14 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
             return PopupAndRun(std::move(menu), tree, hit.item);
         }
     }
+    if (NodeKind() == kPartRowRotation) {
+        // The rotation row turns the part when its footprint has a symmetry.
+        const std::vector<tagROTATIONENTRY> turns = PartRotationEntries(part->GetAngle(), PartSymmetry(*part));
+        for (const tagROTATIONENTRY& t : turns)
+            menu.push_back(Entry(kRotationRowBase + t.quarterTurns, t.label.c_str(), t.quarterTurns == 0));
+        if (!menu.empty())
+            return PopupAndRun(std::move(menu), tree, hit.item);
+    }
     if (NodeKind() == 1)
         menu.push_back(Entry(kPartRename, "Rename..."));
     menu.push_back(Entry(kPartHighlight, "Highlight", PartCatalog().IsHighlighted(*part)));
@@ -596,8 +606,12 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         case kPartsDeleteAll:
             if (!table || ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Delete all parts?") != IdYes)
                 return;
+            SetBusy(true, false);
             table->DeleteAllPartBlocks();
             GetDesignEnv().Modified = 1;
+            SetBusy(false, false);
+            owner.LoadNets(false);
+            RedrawView(false);
             break;
         default:
             if (command >= kPartsSortFirst && command < kPartsSortFirst + 4 &&
@@ -637,6 +651,15 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         RedrawView(false);
         return;
     }
+    if (NodeKind() == kPartRowRotation && !PartRotationEntries(part->GetAngle(), PartSymmetry(*part)).empty()) {
+        if (command > kRotationRowBase && command <= kRotationRowBase + 3 &&
+            RotatePartQuarter(*part, (command - kRotationRowBase) * 90000)) {
+            GetDesignEnv().Modified = 1;
+            tree.SetTextOf(item, part->GetAngleText());
+            RedrawView(false);
+        }
+        return;
+    }
     if (NodeKind() == 14) {
         part->Populate = command == kPopulatedTrue;
         tree.SetTextOf(item, part->Populate ? "true" : "false");
@@ -664,7 +687,10 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
     case kPartDelete:
         table->DeletePartBlockById(part->Id);
         GetDesignEnv().Modified = 1;
+        // The reload replaces this handler: nothing of it is touched afterwards.
         owner.LoadParts(true);
+        owner.LoadNets(false);
+        RedrawView(false);
         break;
     default:
         if (NodeKind() == 1 && command > kPartRotateBase && command <= kPartRotateBase + 3 &&
@@ -675,6 +701,7 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
                 rotation = tree.NextSiblingOf(rotation);
             if (rotation)
                 tree.SetTextOf(rotation, part->GetAngleText());
+            RedrawView(false);
         }
         break;
     }

@@ -626,4 +626,28 @@ TEST_F(DataTreePartsTest, ASummaryReloadOfAnOpenBranchKeepsItOpen)
     EXPECT_EQ(Texts(root), (std::vector<std::string>{"<placeholder>"}));
 }
 
+// The rotation row of a part whose footprint turns into itself offers its equivalent rotations and
+// turns the part; without symmetry it has the part's general menu.
+TEST_F(PartGroupsTest, TheRotationRowTurnsASymmetricPart)
+{
+    CFootPrint* chip = Footprint("R0805", {"RES"});
+    chip->symmetryAngle = 180000;
+    CFootPrint* sot = Footprint("SOT23", {"NPN"});
+    sot->symmetryAngle = 0;
+    CPartBlock* r1 = Placed(1, "R1", true, chip->devices[0].get());
+    r1->Unassociated = true;
+    Placed(2, "Q1", true, sot->devices[0].get());
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadParts(true);
+    TreeItem rotation = Child(Find(root, "R1"), 3);
+    ASSERT_EQ(m_items.TextOf(rotation), "0.0");
+    ASSERT_EQ(Menu(rotation, "180.0"), 1);
+    EXPECT_EQ(LastMenu(), (std::vector<std::string>{"0.0 [x]", "180.0"}));
+    EXPECT_EQ(r1->GetAngle(), 180000);
+    EXPECT_EQ(m_items.TextOf(rotation), "180.0");
+    TreeItem other = Child(Find(root, "Q1"), 3);
+    ASSERT_EQ(Menu(other, ""), 1);
+    EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Highlight", "Delete...", "", "Id Fiducials"}));
+}
+
 }  // namespace
