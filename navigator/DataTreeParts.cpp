@@ -738,6 +738,8 @@ int CPartEventHandler::OnDblClick(const TreeHit& hit, INavTree& tree)
     if (!part)
         return 0;
     TogglePartHighlight(*part);
+    if (IAnalysisTreeHost* host = Owner().Host(); host && host->CrossProbeActive())
+        host->CrossProbeSendPart(part->Id);
     return 1;
 }
 

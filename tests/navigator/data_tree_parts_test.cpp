@@ -650,4 +650,26 @@ TEST_F(PartGroupsTest, TheRotationRowTurnsASymmetricPart)
     EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Highlight", "Delete...", "", "Id Fiducials"}));
 }
 
+// While the cross-probe link is on, a part's double-click also sends it to the CAD side.
+TEST_F(PartGroupsTest, ADoubleClickedPartGoesToTheCadSideWhileTheLinkIsOn)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int) override {}
+        bool IsDesignOpen() override { return true; }
+        bool CrossProbeActive() override { return active; }
+        void CrossProbeSendPart(int32_t id) override { sent.push_back(id); }
+        bool active = false;
+        std::vector<int32_t> sent;
+    } host;
+    Part(3, "U3", true, true);
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem u3 = Find(t.LoadParts(true), "U3");
+    EXPECT_EQ(DoubleClick(u3), 1);
+    EXPECT_TRUE(host.sent.empty());
+    host.active = true;
+    EXPECT_EQ(DoubleClick(u3), 1);
+    EXPECT_EQ(host.sent, (std::vector<int32_t>{3}));
+}
+
 }  // namespace
