@@ -147,7 +147,9 @@ TreeItem CNavDataTree::LoadParts(bool full)
     // A group item starts wherever the parent or the group's id changes from the part before.
     TreeItem groupParent = nullptr, group = nullptr;
     int64_t groupId = 0;
-    for (const auto& [header, key, part] : keyed) {
+    for (const tagKEYED& entry : keyed) {
+        CPartBlock* part = entry.part;
+        const std::string& key = entry.key;
         TreeItem parent = chain ? chain->FindGroupItem(PartGroupKey(*part)) : root;
         if (groupKind != 0) {
             const int64_t id = GroupIdOf(*part, groupKind);
