@@ -417,6 +417,8 @@ public:
     // A group's parts (those the headers above let through) all highlighted, or all unhighlighted
     // when more than half are; a part's own highlight toggled (shown in the view when lit).
     int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The properties pane emptied; a part chosen by mouse or keyboard shown there (1 for a part).
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 
 protected:
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
@@ -442,8 +444,26 @@ public:
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
     // The text becomes the fiducial's name while its flash is still marked a fiducial.
     int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A set's highlight toggled (all lit: all put out, else all lit), or a fiducial's (1).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The root: Expand, Highlight, Delete All..., Identify, Report...; a set: Highlight, Delete...;
+    // a fiducial still marked one: Highlight, Change Reference Designator... (part) or Rename...
+    // (board), Delete... (at once).
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     class CDbItem* GetFlash() const;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
+
+private:
+    // The flashes of this item's set (kinds 0-6) or the fiducial itself (7).
+    std::vector<class CDbItem*> SetFlashes() const;
 };
+
+// The fiducials the Fiducials branch highlights, kept by layer id and unique id and drawn from the
+// design at every redraw (a deleted one is simply not drawn).
+bool IsFiducialHighlighted(const class CDbItem& flash);
+void SetFiducialsHighlighted(const std::vector<class CDbItem*>& flashes, bool on);
 
 // The fiducial marks of a flash's part mark: a board fiducial and a part fiducial.
 constexpr int kBoardFiducialMark = -3;

@@ -7,11 +7,14 @@
 #include <cstdio>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "appsvc/StatusServices.h"
+#include "appsvc/Units.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
@@ -21,10 +24,12 @@
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
 #include "model/PartBlock.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/PartGroups.h"
 #include "platform/UiPort.h"
 #include "pxdb/Bom.h"
+#include "view/ItemQuery.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
@@ -32,6 +37,10 @@ namespace {
 
 // The node kinds of the groups the sort fields 1-3 make: footprint, device, part number.
 enum : int { kKindDeviceGroup = 6, kKindFootprintGroup = 7, kKindPartNumberGroup = 15 };
+// A part's rows with menus of their own.
+enum : int { kPartRowDevice = 2, kPartRowRotation = 4, kPartRowPopulated = 14 };
+// The rotation row's place among the part's rows.
+constexpr int kRotationRowIndex = 3;
 
 int GroupKindOfField(int field)
 {
@@ -77,12 +86,32 @@ std::string PartsCountText(int count)
 TreeItem CNavDataTree::LoadParts(bool full)
 {
     BuildDataTreeRoots();
+    // An open branch is loaded whole again, with the parts that were open.
+    const bool wasOpen = m_roots[kRootParts] && m_tree.IsExpanded(m_roots[kRootParts]);
+    std::set<int64_t> openParts;
+    if (wasOpen) {
+        std::vector<TreeItem> todo{m_tree.FirstChildOf(m_roots[kRootParts])};
+        while (!todo.empty()) {
+            TreeItem item = todo.back();
+            todo.pop_back();
+            if (!item)
+                continue;
+            todo.push_back(m_tree.NextSiblingOf(item));
+            const auto* h = dynamic_cast<const CPartEventHandler*>(m_tree.HandlerOf(item));
+            if (h && h->NodeKind() == 1) {
+                if (m_tree.IsExpanded(item))
+                    openParts.insert(h->Object());
+            } else {
+                todo.push_back(m_tree.FirstChildOf(item));
+            }
+        }
+    }
     TreeItem root = PrepareRoot(kRootParts, new CPartEventHandler(*this, 0, 0));
     CLayerTable* table = Design();
     std::vector<CPartBlock*> parts = table ? table->GetPartBlocks() : std::vector<CPartBlock*>();
     std::erase(parts, nullptr);
     m_tree.SetTextOf(root, PartsCountText(static_cast<int>(parts.size())));
-    if (!full) {
+    if (!full && !wasOpen) {
         if (!parts.empty())
             Add(root, kPlaceholderText, kDataImageParts, nullptr);
         return root;
@@ -118,7 +147,9 @@ TreeItem CNavDataTree::LoadParts(bool full)
     // A group item starts wherever the parent or the group's id changes from the part before.
     TreeItem groupParent = nullptr, group = nullptr;
     int64_t groupId = 0;
-    for (const auto& [header, key, part] : keyed) {
+    for (const tagKEYED& entry : keyed) {
+        CPartBlock* part = entry.part;
+        const std::string& key = entry.key;
         TreeItem parent = chain ? chain->FindGroupItem(PartGroupKey(*part)) : root;
         if (groupKind != 0) {
             const int64_t id = GroupIdOf(*part, groupKind);
@@ -130,15 +161,31 @@ TreeItem CNavDataTree::LoadParts(bool full)
             parent = group;
         }
         TreeItem item = Add(parent, part->GetRefDes(), kDataImageParts, new CPartEventHandler(*this, 1, part->Id));
-        std::string device, number;
-        if (!PartCatalog().GetDevice(*part, device, number))
-            device = "<Unknown>";
-        Add(item, device, kDataImageRow, new CPartEventHandler(*this, 2, part->Id));
-        Add(item, part->GetAngleText(), kDataImageRow, new CPartEventHandler(*this, 4, part->Id));
-        Add(item, part->Populate ? "true" : "false", kDataImageRow, new CPartEventHandler(*this, 14, part->Id));
+        // The footprint row stands for the footprint (its menu is the footprint group's); the
+        // others for the part.
+        const auto row = [&](const std::string& text, int kind) {
+            Add(item, text, kDataImageRow, new CPartEventHandler(*this, kind, part->Id));
+        };
+        Add(item, PartFootprintName(*part), kDataImageRow,
+            new CPartEventHandler(*this, kKindFootprintGroup, GroupIdOf(*part, kKindFootprintGroup)));
+        row(PartDeviceName(*part), kPartRowDevice);
+        row(std::to_string(PartPinCount(*part)), 3);
+        row(part->GetAngleText(), kPartRowRotation);
+        row(part->Top ? "Top" : "Bottom", 5);
+        row(PartNumber(*part), 8);
+        row(PartDeviceDescription(*part), 9);
+        row(FormatCoord(static_cast<int>(part->Weight)), 10);
+        row(FormatCoord(part->Height), 11);
+        row(FormatCoord(part->Standoff), 12);
+        row(part->MountType == PART_MOUNT_SMT ? "SMT" : part->MountType == PART_MOUNT_THRU ? "THRU" : "UNDEF", 13);
+        row(part->Populate ? "true" : "false", kPartRowPopulated);
+        if (openParts.count(part->Id))
+            m_tree.SetExpanded(item, true);
     }
     if (chain)
         chain->UpdateLabels(m_tree);
+    if (wasOpen)
+        m_tree.SetExpanded(root, true);
     return root;
 }
 
@@ -173,6 +220,8 @@ int CPartEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTree&)
 namespace {
 
 enum : int {
+    kPartsViewTop = 40000,
+    kPartsViewBottom = 40001,
     kPartsFind = 40002,
     kPartsDeleteAll = 40003,
     kPartsSortFirst = 40004,  // 40004-40007: reference designator, footprint, device, part number
@@ -184,9 +233,26 @@ enum : int {
     kPartHighlight = 40001,
     kPartDelete = 40003,
     kPartRotateBase = 40004,
+    kRotationRowBase = 40000,
     kPopulatedTrue = 40000,
     kPopulatedFalse = 40001,
 };
+
+// The root's entries that run commands: menu number, command, text.
+struct tagPARTSCOMMAND {
+    int menu;
+    int run;
+    const char* text;
+};
+constexpr tagPARTSCOMMAND kIdentifyCommands[] = {
+    {33248, 3110, "&Footprint Library..."}, {33249, 3115, "&Package Definitions..."},
+    {33250, 3120, "&IPC-D-356 Data..."},    {33251, 3130, "SilkScreen &Layer..."},
+    {33252, 3140, "&Centroid File..."},     {33253, 3150, "&Select Footprint..."},
+};
+constexpr tagPARTSCOMMAND kAssociateCommand{33294, 3175, "Associate Parts"};
+constexpr tagPARTSCOMMAND kBomReportCommand{33247, 3195, "BOM Report..."};
+constexpr int kViewTopCommand = 2745, kViewBottomCommand = 2746;
+constexpr int kPartIdFiducials = 40002;
 
 enum : int {
     kGroupHighlight = 40000,
@@ -297,9 +363,22 @@ void TogglePartHighlight(CPartBlock& part)
 
 void Note(const std::string& text) { ShowMessage(MsgOk | MsgIconInformation, "Note", text); }
 
+// An identification command, Associate Parts or BOM Report, when the program has it.
+void RunPartsCommand(IAnalysisTreeHost* host, int menu)
+{
+    if (!host)
+        return;
+    for (const tagPARTSCOMMAND& c : kIdentifyCommands)
+        if (c.menu == menu && host->HasCommand(c.run))
+            host->RunCommand(c.run);
+    for (const tagPARTSCOMMAND* c : {&kAssociateCommand, &kBomReportCommand})
+        if (c->menu == menu && host->HasCommand(c->run))
+            host->RunCommand(c->run);
+}
+
 // "&Find..." by the sort field; a miss is noted and asked again (an unknown footprint too), Cancel
 // ends.
-void FindParts(CLayerTable& table, int field)
+void FindParts(CLayerTable& table, int field, IAnalysisTreeHost* host)
 {
     static const char* const kAsk[] = {"Reference Designator", "Footprint Name", "Device Name", "Part Number"};
     field = std::clamp(field, 0, 3);
@@ -313,6 +392,8 @@ void FindParts(CLayerTable& table, int field)
         const std::string& text = *answer;
         if (field == 0) {
             if (CPartBlock* part = table.FindPartBlockByName(text)) {
+                if (host)
+                    host->ShowPartProperties(part->Id);
                 PartCatalog().ShowInView(*part, true);
                 return;
             }
@@ -415,7 +496,20 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
         for (int f = 0; f < 4; ++f)
             sort.subMenu.push_back(Entry(kPartsSortFirst + f, fields[f], owner.partSortField == f));
         menu.push_back(sort);
+        IAnalysisTreeHost* host = owner.Host();
+        const auto has = [host](int command) { return host && host->HasCommand(command); };
+        menu.push_back(DataMenuEntry(kPartsViewTop, "View Top", GetDesignEnv().ViewTopParts != 0, has(kViewTopCommand)));
+        menu.push_back(
+            DataMenuEntry(kPartsViewBottom, "View Bottom", GetDesignEnv().ViewBottomParts != 0, has(kViewBottomCommand)));
         menu.push_back(Entry(kPartsDeleteAll, "Delete All..."));
+        menu.push_back(PopupMenuEntry::Separator());
+        PopupMenuEntry identify = Entry(0, "Indentify Using");
+        for (const tagPARTSCOMMAND& c : kIdentifyCommands)
+            identify.subMenu.push_back(DataMenuEntry(c.menu, c.text, false, has(c.run)));
+        menu.push_back(identify);
+        menu.push_back(PopupMenuEntry::Separator());
+        for (const tagPARTSCOMMAND* c : {&kAssociateCommand, &kBomReportCommand})
+            menu.push_back(DataMenuEntry(c->menu, c->text, false, has(c->run)));
         return PopupAndRun(std::move(menu), tree, hit.item);
     }
     CLayerTable* table = owner.Design();
@@ -448,10 +542,23 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
             return PopupAndRun(std::move(menu), tree, hit.item);
         }
     }
+    if (NodeKind() == kPartRowRotation) {
+        // The rotation row turns the part when its footprint has a symmetry.
+        const std::vector<tagROTATIONENTRY> turns = PartRotationEntries(part->GetAngle(), PartSymmetry(*part));
+        for (const tagROTATIONENTRY& t : turns)
+            menu.push_back(Entry(kRotationRowBase + t.quarterTurns, t.label.c_str(), t.quarterTurns == 0));
+        if (!menu.empty())
+            return PopupAndRun(std::move(menu), tree, hit.item);
+    }
     if (NodeKind() == 1)
         menu.push_back(Entry(kPartRename, "Rename..."));
     menu.push_back(Entry(kPartHighlight, "Highlight", PartCatalog().IsHighlighted(*part)));
     menu.push_back(Entry(kPartDelete, "Delete..."));
+    const auto idFiducials = [&menu] {
+        // One part's fiducials are identified by the fiducial identification, not built yet.
+        menu.push_back(PopupMenuEntry::Separator());
+        menu.push_back(DataMenuEntry(kPartIdFiducials, "Id Fiducials", false, false));
+    };
     if (NodeKind() == 1) {
         const std::vector<tagROTATIONENTRY> turns = PartRotationEntries(part->GetAngle(), PartSymmetry(*part));
         if (!turns.empty()) {
@@ -461,6 +568,7 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
             menu.push_back(rotate);
         }
     }
+    idFiducials();
     return PopupAndRun(std::move(menu), tree, hit.item);
 }
 
@@ -483,23 +591,38 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         case kPartsGroupPaste:
             owner.groupPaste = !owner.groupPaste;
             break;
+        case kPartsViewTop:
+        case kPartsViewBottom:
+            if (IAnalysisTreeHost* host = owner.Host()) {
+                const int run = command == kPartsViewTop ? kViewTopCommand : kViewBottomCommand;
+                if (host->HasCommand(run))
+                    host->RunCommand(run);
+            }
+            reload = false;
+            break;
         case kPartsFind:
             if (table)
-                FindParts(*table, owner.partSortField);
+                FindParts(*table, owner.partSortField, owner.Host());
             reload = false;
             break;
         case kPartsDeleteAll:
             if (!table || ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", "Delete all parts?") != IdYes)
                 return;
+            SetBusy(true, false);
             table->DeleteAllPartBlocks();
             GetDesignEnv().Modified = 1;
+            SetBusy(false, false);
+            owner.LoadNets(false);
+            RedrawView(false);
             break;
         default:
             if (command >= kPartsSortFirst && command < kPartsSortFirst + 4 &&
-                owner.partSortField != command - kPartsSortFirst)
+                owner.partSortField != command - kPartsSortFirst) {
                 owner.partSortField = command - kPartsSortFirst;
-            else
+            } else {
                 reload = false;
+                RunPartsCommand(owner.Host(), command);
+            }
             break;
         }
         // The reload replaces this handler: nothing of it is touched afterwards.
@@ -530,6 +653,15 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         RedrawView(false);
         return;
     }
+    if (NodeKind() == kPartRowRotation && !PartRotationEntries(part->GetAngle(), PartSymmetry(*part)).empty()) {
+        if (command > kRotationRowBase && command <= kRotationRowBase + 3 &&
+            RotatePartQuarter(*part, (command - kRotationRowBase) * 90000)) {
+            GetDesignEnv().Modified = 1;
+            tree.SetTextOf(item, part->GetAngleText());
+            RedrawView(false);
+        }
+        return;
+    }
     if (NodeKind() == 14) {
         part->Populate = command == kPopulatedTrue;
         tree.SetTextOf(item, part->Populate ? "true" : "false");
@@ -557,25 +689,50 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
     case kPartDelete:
         table->DeletePartBlockById(part->Id);
         GetDesignEnv().Modified = 1;
+        // The reload replaces this handler: nothing of it is touched afterwards.
         owner.LoadParts(true);
+        owner.LoadNets(false);
+        RedrawView(false);
         break;
     default:
         if (NodeKind() == 1 && command > kPartRotateBase && command <= kPartRotateBase + 3 &&
             RotatePartQuarter(*part, (command - kPartRotateBase) * 90000)) {
             GetDesignEnv().Modified = 1;
-            // The rotation row is the part's second.
-            if (TreeItem device = tree.FirstChildOf(item))
-                if (TreeItem rotation = tree.NextSiblingOf(device))
-                    tree.SetTextOf(rotation, part->GetAngleText());
+            TreeItem rotation = tree.FirstChildOf(item);
+            for (int i = 0; rotation && i < kRotationRowIndex; ++i)
+                rotation = tree.NextSiblingOf(rotation);
+            if (rotation)
+                tree.SetTextOf(rotation, part->GetAngleText());
+            RedrawView(false);
         }
         break;
     }
 }
 
+int CPartEventHandler::OnSelChanged(const TreeViewRecord& record, INavTree&)
+{
+    PropertiesBar().Clear(false);
+    if (NodeKind() != 1)
+        return 0;
+    if ((record.action == kTreeActionByMouse || record.action == kTreeActionByKeyboard) && Owner().Host())
+        Owner().Host()->ShowPartProperties(static_cast<int32_t>(Object()));
+    return 1;
+}
+
 int CPartEventHandler::OnDblClick(const TreeHit& hit, INavTree& tree)
 {
+    if (NodeKind() == 0) {
+        // "View Top" and "View Bottom" both switched.
+        IAnalysisTreeHost* host = Owner().Host();
+        if (!host)
+            return 0;
+        for (int run : {kViewTopCommand, kViewBottomCommand})
+            if (host->HasCommand(run))
+                host->RunCommand(run);
+        return 1;
+    }
     CLayerTable* table = Owner().Design();
-    if (!table || NodeKind() == 0)
+    if (!table)
         return 0;
     if (IsGroupKind(NodeKind()))
         return ToggleGroupHighlight(GroupParts(*table, NodeKind(), Object(), tree, hit.item)) ? 1 : 0;
@@ -583,6 +740,8 @@ int CPartEventHandler::OnDblClick(const TreeHit& hit, INavTree& tree)
     if (!part)
         return 0;
     TogglePartHighlight(*part);
+    if (IAnalysisTreeHost* host = Owner().Host(); host && host->CrossProbeActive())
+        host->CrossProbeSendPart(part->Id);
     return 1;
 }
 

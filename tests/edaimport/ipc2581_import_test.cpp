@@ -389,8 +389,8 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
 }
 
-// The bill of an opened board, written by the IPC-2581 writer and read back: the same items,
-// designators, populate flags and characteristics.
+// The bill of an opened board, saved and opened again, written by the IPC-2581 writer and read
+// back: the same items, designators, populate flags and characteristics.
 TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
 {
     IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
@@ -400,6 +400,18 @@ TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
     ASSERT_TRUE(importer.Execute()) << Ipc2581LogText();
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     const std::string opened = BomSummary(*m_table->GetBom());
+    const std::string saved = m_folder / "saved-for-export.prdx";
+    {
+        CDesignFileContext ctx(m_table);
+        ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
+    }
+    ResetDesignStackup();
+    DeleteExternalNets();
+    m_table->Reset(0);
+    m_table->InitAllLayers(false);
+    ASSERT_TRUE(m_host->OpenDesignFile(saved)) << Ipc2581LogText();
+    ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
+    ASSERT_EQ(BomSummary(*m_table->GetBom()), opened);
 
     // Revision A has no layer on a designator: the revisions that carry the whole bill.
     for (int revision : {IPC2581_REV_C, IPC2581_REV_B, IPC2581_REV_B1}) {

@@ -252,7 +252,7 @@ TEST_F(BomMenuTest, APartsPopulateRowSetsTheBillAndTheTab)
     navigator.UpdateBom();
     const uint64_t before = navigator.Revision();
     TreeItem root = navigator.DataTree().LoadParts(true);
-    TreeItem populated = navigator.DataItems().ChildrenOf(navigator.DataItems().ChildrenOf(root).at(0)).at(2);
+    TreeItem populated = navigator.DataItems().ChildrenOf(navigator.DataItems().ChildrenOf(root).at(0)).at(11);
     ASSERT_EQ(navigator.DataItems().TextOf(populated), "true");
     TreeHit hit;
     hit.item = populated;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -16,6 +17,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "model/PartBlock.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "navigator/NavItemTree.h"
 #include "navigator/PartGroups.h"
@@ -89,10 +91,12 @@ TEST_F(DataTreePartsTest, SummaryCountsAndExpandLoads)
     record.newItem = root;
     ASSERT_NE(m_items.HandlerOf(root), nullptr);
     EXPECT_EQ(m_items.HandlerOf(root)->OnItemExpanding(record, m_items), 0);
-    // Natural order, no groups: the parts straight under "Parts", each with its rows.
+    // Natural order, no groups: the parts straight under "Parts", each with its rows (a part
+    // without footprint or device: unknown ones).
     EXPECT_EQ(Texts(root), (std::vector<std::string>{"R9", "R10"}));
-    EXPECT_EQ(Texts(Child(root, 0)).size(), 3u);
-    EXPECT_EQ(Texts(Child(root, 0))[2], "true");
+    EXPECT_EQ(Texts(Child(root, 0)), (std::vector<std::string>{"<Unknown>", "<Unknown>", "0", "0.0", "Top", "<Unknown>",
+                                                                "<Unknown>", "0.000000", "0.000000", "0.000000",
+                                                                "UNDEF", "true"}));
 }
 
 TEST_F(DataTreePartsTest, TopBottomWithPopulatedNestsFourCountedGroups)
@@ -206,7 +210,7 @@ TEST_F(DataTreePartsTest, MenusGroupFromTheRootAndHaveNoRotateWithoutSymmetry)
     EXPECT_TRUE(HasEntry(menus.back().entries, "Rename..."));
     EXPECT_FALSE(HasEntry(menus.back().entries, "Rotate"));
     // The populated row switches the flag.
-    TreeItem populated = Child(part, 2);
+    TreeItem populated = Child(part, 11);
     hit.item = populated;
     HeadlessUiPort().PushMenuAnswer(std::string("false"));
     ASSERT_EQ(m_items.HandlerOf(populated)->OnContextMenu(hit, m_items), 1);
@@ -364,8 +368,11 @@ TEST_F(PartGroupsTest, DoubleClickingAGroupTogglesItsPartsInsideItsHeader)
     TreeItem r1 = Find(topRes, "R1");
     EXPECT_EQ(DoubleClick(r1), 1);
     EXPECT_EQ(m_catalog.lit, (std::set<int>{1}));
-    EXPECT_EQ(DoubleClick(Child(r1, 0)), 1);
+    EXPECT_EQ(DoubleClick(Child(r1, 1)), 1);  // its device row
     EXPECT_TRUE(m_catalog.lit.empty());
+    // Its footprint row stands for the footprint: all its parts inside "Top".
+    EXPECT_EQ(DoubleClick(Child(r1, 0)), 1);
+    EXPECT_EQ(m_catalog.lit, (std::set<int>{1, 2, 3}));
 }
 
 // "&Find..." asks by the sort field, starting from its last answer; a miss is noted and asked
@@ -481,7 +488,10 @@ TEST_F(PartGroupsTest, DeviceRowChangesThePartsDeviceAndGroupsTakeAColour)
     CNavDataTree t(m_items);
     t.BuildDataTreeRoots();  // making the roots sets the sort field back
     TreeItem root = t.LoadParts(true);
-    TreeItem deviceRow = Child(Find(root, "Q1"), 0);
+    const std::vector<std::string> rows = Texts(Find(root, "Q1"));
+    EXPECT_EQ(rows, (std::vector<std::string>{"SOT23", "NPN", "0", "0.0", "Top", "PN-NPN", "", "0.000000", "0.000000",
+                                              "0.000000", "UNDEF", "true"}));
+    TreeItem deviceRow = Child(Find(root, "Q1"), 1);
     ASSERT_EQ(m_items.TextOf(deviceRow), "NPN");
     ASSERT_EQ(Menu(deviceRow, "PNP"), 1);
     EXPECT_EQ(LastMenu(), (std::vector<std::string>{"NPN [x]", "PNP"}));
@@ -496,6 +506,170 @@ TEST_F(PartGroupsTest, DeviceRowChangesThePartsDeviceAndGroupsTakeAColour)
     HeadlessUiPort().PushColorAnswer(std::nullopt);
     ASSERT_EQ(Menu(Find(root, "PNP"), "Change Device Color..."), 1);
     EXPECT_EQ(sot->devices[1]->colour, 5);
+}
+
+// A part chosen by mouse or keyboard shows in the properties pane, as a designator found does.
+TEST_F(PartGroupsTest, AChosenOrFoundPartShowsItsProperties)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int) override {}
+        bool IsDesignOpen() override { return true; }
+        void ShowPartProperties(int32_t id) override { shown.push_back(id); }
+        std::vector<int32_t> shown;
+    } host;
+    CFootPrint* fp = Footprint("R0805", {"RES"});
+    Placed(4, "R4", true, fp->devices[0].get());
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadParts(true);
+    TreeItem r4 = Find(root, "R4");
+    const struct {
+        TreeItem item;
+        int action;
+        int result;
+        std::vector<int32_t> shown;
+    } cases[] = {
+        {r4, kTreeActionByMouse, 1, {4}},
+        {r4, kTreeActionByKeyboard, 1, {4}},
+        {r4, kTreeActionUnknown, 1, {}},  // a selection the program made
+        {Child(r4, 0), kTreeActionByMouse, 0, {}},  // a row of the part
+    };
+    for (const auto& c : cases) {
+        host.shown.clear();
+        TreeViewRecord record;
+        record.action = c.action;
+        record.newItem = c.item;
+        EXPECT_EQ(m_items.HandlerOf(c.item)->OnSelChanged(record, m_items), c.result) << c.action;
+        EXPECT_EQ(host.shown, c.shown) << c.action;
+    }
+    host.shown.clear();
+    HeadlessUiPort().PushStringAnswer(std::string("R4"));
+    ASSERT_EQ(Menu(root, "&Find..."), 1);
+    EXPECT_EQ(host.shown, (std::vector<int32_t>{4}));
+}
+
+// The root's command entries are enabled only for the commands the program has and run them;
+// "View Top" is checked while the top parts are shown; a double-click on "Parts" switches both
+// views. A part's "Id Fiducials" stays disabled.
+TEST_F(PartGroupsTest, RootCommandsRunOnlyWhatTheProgramHas)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int command) override { ran.push_back(command); }
+        bool IsDesignOpen() override { return true; }
+        bool HasCommand(int command) override { return command != 3120; }
+        std::vector<int> ran;
+    } host;
+    Part(1, "U1", true, true);
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadParts(true);
+    GetDesignEnv().ViewTopParts = 1;
+    const struct {
+        const char* entry;
+        std::vector<int> ran;
+    } cases[] = {
+        {"&Footprint Library...", {3110}}, {"&IPC-D-356 Data...", {}},  // disabled: not built
+        {"&Select Footprint...", {3150}},  {"Associate Parts", {3175}},
+        {"BOM Report...", {3195}},         {"View Bottom", {2746}},
+    };
+    for (const auto& c : cases) {
+        host.ran.clear();
+        ASSERT_EQ(Menu(root, c.entry), 1) << c.entry;
+        EXPECT_EQ(host.ran, c.ran) << c.entry;
+    }
+    const auto menus = HeadlessUiPort().PopupMenus();
+    ASSERT_FALSE(menus.empty());
+    const auto& entries = menus.back().entries;
+    const auto named = [&](const std::string& text) {
+        for (const PopupMenuEntry& e : entries)
+            if (e.text == text)
+                return e;
+        ADD_FAILURE() << text;
+        return PopupMenuEntry{};
+    };
+    EXPECT_TRUE(named("View Top").checked);
+    EXPECT_FALSE(named("View Bottom").checked);
+    const PopupMenuEntry identify = named("Indentify Using");
+    ASSERT_EQ(identify.subMenu.size(), 6u);
+    EXPECT_FALSE(identify.subMenu[2].enabled);
+    EXPECT_TRUE(identify.subMenu[0].enabled);
+
+    host.ran.clear();
+    EXPECT_EQ(DoubleClick(root), 1);
+    EXPECT_EQ(host.ran, (std::vector<int>{2745, 2746}));
+
+    TreeItem part = Find(root, "U1");
+    ASSERT_EQ(Menu(part, "Id Fiducials"), 1);
+    const auto partMenu = HeadlessUiPort().PopupMenus().back().entries;
+    ASSERT_FALSE(partMenu.empty());
+    EXPECT_EQ(partMenu.back().text, "Id Fiducials");
+    EXPECT_FALSE(partMenu.back().enabled);
+}
+
+// A summary reload of an open branch (after a part was deleted, say) loads it whole again and
+// opens the parts that were open; a closed one stays a summary.
+TEST_F(DataTreePartsTest, ASummaryReloadOfAnOpenBranchKeepsItOpen)
+{
+    Part(1, "R1", true, true);
+    Part(2, "R2", true, true);
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadParts(true);
+    m_items.SetExpanded(root, true);
+    m_items.SetExpanded(Child(root, 1), true);
+    root = t.LoadParts(false);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"R1", "R2"}));
+    EXPECT_TRUE(m_items.IsExpanded(root));
+    EXPECT_FALSE(m_items.IsExpanded(Child(root, 0)));
+    EXPECT_TRUE(m_items.IsExpanded(Child(root, 1)));
+    m_items.SetExpanded(root, false);
+    root = t.LoadParts(false);
+    EXPECT_EQ(Texts(root), (std::vector<std::string>{"<placeholder>"}));
+}
+
+// The rotation row of a part whose footprint turns into itself offers its equivalent rotations and
+// turns the part; without symmetry it has the part's general menu.
+TEST_F(PartGroupsTest, TheRotationRowTurnsASymmetricPart)
+{
+    CFootPrint* chip = Footprint("R0805", {"RES"});
+    chip->symmetryAngle = 180000;
+    CFootPrint* sot = Footprint("SOT23", {"NPN"});
+    sot->symmetryAngle = 0;
+    CPartBlock* r1 = Placed(1, "R1", true, chip->devices[0].get());
+    r1->Unassociated = true;
+    Placed(2, "Q1", true, sot->devices[0].get());
+    CNavDataTree t(m_items);
+    TreeItem root = t.LoadParts(true);
+    TreeItem rotation = Child(Find(root, "R1"), 3);
+    ASSERT_EQ(m_items.TextOf(rotation), "0.0");
+    ASSERT_EQ(Menu(rotation, "180.0"), 1);
+    EXPECT_EQ(LastMenu(), (std::vector<std::string>{"0.0 [x]", "180.0"}));
+    EXPECT_EQ(r1->GetAngle(), 180000);
+    EXPECT_EQ(m_items.TextOf(rotation), "180.0");
+    TreeItem other = Child(Find(root, "Q1"), 3);
+    ASSERT_EQ(Menu(other, ""), 1);
+    EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Highlight", "Delete...", "", "Id Fiducials"}));
+}
+
+// While the cross-probe link is on, a part's double-click also sends it to the CAD side.
+TEST_F(PartGroupsTest, ADoubleClickedPartGoesToTheCadSideWhileTheLinkIsOn)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int) override {}
+        bool IsDesignOpen() override { return true; }
+        bool CrossProbeActive() override { return active; }
+        void CrossProbeSendPart(int32_t id) override { sent.push_back(id); }
+        bool active = false;
+        std::vector<int32_t> sent;
+    } host;
+    Part(3, "U3", true, true);
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem u3 = Find(t.LoadParts(true), "U3");
+    EXPECT_EQ(DoubleClick(u3), 1);
+    EXPECT_TRUE(host.sent.empty());
+    host.active = true;
+    EXPECT_EQ(DoubleClick(u3), 1);
+    EXPECT_EQ(host.sent, (std::vector<int32_t>{3}));
 }
 
 }  // namespace
