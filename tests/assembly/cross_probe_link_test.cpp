@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "PartDesignFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
