@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
@@ -16,6 +17,9 @@
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/PartBlock.h"
+#include "parts/QueryPartDialog.h"
 #include "platform/UiPort.h"
 #include "shell/CommandTable.h"
 #include "shell/CrossProbeCommands.h"
@@ -120,6 +124,32 @@ TEST_F(CrossProbeCommandTest, TheContextMenuProbesAnItemAndItsNet)
     ShowViewContextMenu(WorldToPixel(TPt<int>(0, 0)));
     EXPECT_EQ(ThingLine(), "\"GRAPHIC\" \"<NONE>\"\n");
     EXPECT_TRUE(CrossProbeActive());
+}
+
+TEST_F(CrossProbeCommandTest, APartFoundByQueryPartGoesToTheCadSide)
+{
+    auto* part = new CPartBlock(m_table.get());
+    const std::vector<std::string> lines = {"Id 1", "Top Y", "Location 0 0", "Unassociated Y", "$End"};
+    std::size_t next = 0;
+    ASSERT_TRUE(part->Read([&](std::string& line) {
+        if (next == lines.size())
+            return false;
+        line = lines[next++];
+        return true;
+    }));
+    part->RefDes = "U7";
+    m_table->RegisterBlock(part);
+    CDbInstance instance(part);
+    m_table->AddInstanceItem(part, instance);
+    CQueryPartDialog query;
+    query.SetKey(PartSearchKey::RefDes);
+    ASSERT_EQ(query.Find("U7"), 1);
+    EXPECT_FALSE(std::ifstream(CrossProbeExchange().RequestPath()).good());  // the link is off
+    RunCommandOperation(2701, 0);
+    ASSERT_EQ(query.Find("U7"), 1);
+    EXPECT_EQ(ThingLine(), "\"COMPONENT\" \"U7\"\n");
+    EXPECT_TRUE(CrossProbeActive());
+    query.ClearHighlights();
 }
 
 TEST_F(CrossProbeCommandTest, ANewDesignStopsThePoll)
