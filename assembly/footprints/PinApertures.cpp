@@ -231,8 +231,8 @@ void CPin::SetPlacedAperture(CApertureList& list)
 
 namespace {
 
-// The first drill hit of the layer whose centre lies within 2540 of the point (0.1 mil of slack
-// for pads and drills written on different grids); its width, or 0 without one.
+// The first drill hit of the layer whose centre lies within 2540 (1 mil) of the point, slack for
+// pads and drills written on different grids; its width, or 0 without one.
 int PinDrillSizeAt(CLayer& drills, const TPt<int>& at)
 {
     constexpr long long kNear = 2540;
