@@ -555,6 +555,55 @@ TEST_F(PackageSearchTest, TwoPinCheckPlacesPairsThroughTheFootprints)
     EXPECT_EQ(GetFootPrintLibrary(*m_table).footprints.size(), 1u);
 }
 
+// Three pads in a column at the 0603 pitch are two pairs sharing the middle pad: with the two-pin
+// check they wait for the end of the run, and the question settles them; a lone pair needs none.
+TEST_F(PackageSearchTest, TwoPinPairsSharingAPadAreSettledByTheQuestion)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    struct Case {
+        const char* what;
+        std::vector<int> answers;  // to "Ambiguous Part Orientation", in turn
+        size_t asked;
+        size_t parts;  // the lone pair included
+        int firstPadY;  // the lower pad of the shared column's part, -1 none
+    } cases[] = {
+        {"Yes takes the first pair", {IdYes}, 1, 2, 0},
+        {"No drops it, the other pair is then alone", {IdNo}, 1, 2, 62 * kMil},
+        // The lone pair comes after the column in the list: Cancel drops it with the rest.
+        {"Cancel drops every pair left", {IdCancel}, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        std::vector<CDbFlash*> column;
+        for (int y : {0, 62 * kMil, 124 * kMil})
+            column.push_back(Flash(kTop, {0, y}, pad));
+        Flash(kTop, {1000000, 0}, pad);
+        Flash(kTop, {1000000, 62 * kMil}, pad);
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = true;
+        LastPartIdSettings().twoPinCheck = true;
+        HeadlessUiPort().Clear();
+        for (int answer : c.answers)
+            HeadlessUiPort().PushAnswer(answer);
+        const auto result = Run(k0603);
+        ASSERT_TRUE(result);
+        size_t asked = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            asked += m.request.caption == "Ambiguous Part Orientation";
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Parts().size(), c.parts);
+        int lowest = -1;
+        for (const CDbFlash* f : column)
+            if (f->GetPartId() >= 0 && (lowest < 0 || f->GetLocation().y < lowest))
+                lowest = f->GetLocation().y;
+        EXPECT_EQ(lowest, c.firstPadY);
+    }
+}
+
 TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)
 {
     const int pad = Rect(35 * kMil, 32 * kMil);
