@@ -29,6 +29,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
@@ -108,21 +109,29 @@ constexpr const char* kSoic = "SOIC,2,8,4,,50,24,60,,,100-200\n";
 
 TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
 {
-    // A 0603 pair with a drill hit near each pad on layer 3 (NC); the run's drill layer decides.
+    // A 0603 pair with a drill hit near each pad on layer 3 or 4 (both NC; a drill layer set lists
+    // the top layer with layer 4 as its own); the run's drill layer decides.
     m_table->GetLayer(2)->Type = LT_NC;
+    m_table->GetLayer(3)->Type = LT_NC;
+    CLayerSet* set = m_table->GetLayerSets()->Create(LSK_DRILL, "TopDrills");
+    ASSERT_NE(set, nullptr);
+    set->AddLayer(0);
+    set->AddLayer(3);
     const int pad = Rect(35 * kMil, 32 * kMil);
     const int tool = Round(12 * kMil);
     struct Case {
         const char* name;
         int drillLayer;
+        int hitsOn;  // the layer holding the hits
         int offset;  // of each hit from its pad's centre
         bool drilled;
         const char* logged;
     } cases[] = {
-        {"the NC layer, hits 2540 off", 2, 2540, true, nullptr},
-        {"the NC layer, hits 2541 off", 2, 2541, false, nullptr},
-        {"no drill layer", -1, 0, false, nullptr},
-        {"a copper layer", 1, 0, false,
+        {"the NC layer, hits 2540 off", 2, 2, 2540, true, nullptr},
+        {"the NC layer, hits 2541 off", 2, 2, 2541, false, nullptr},
+        {"the hits on the drill set's own layer", 2, 3, 0, true, nullptr},
+        {"no drill layer", -1, 2, 0, false, nullptr},
+        {"a copper layer", 1, 2, 0, false,
          "Package Identification: layer 2 is not an NC layer; new footprints take no holes from drills."},
     };
     for (const Case& c : cases) {
@@ -132,10 +141,11 @@ TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
         GetFootPrintLibrary(*m_table).footprints.clear();
         m_table->GetLayer(kTop)->Clear(false);
         m_table->GetLayer(2)->Clear(false);
+        m_table->GetLayer(3)->Clear(false);
         for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(0, 62 * kMil)}) {
             Flash(kTop, at, pad);
             CDbDrill hit(at + TPt<int>(c.offset, 0), tool);
-            ASSERT_TRUE(m_table->GetLayer(2)->AddItem(&hit, 0, false, false));
+            ASSERT_TRUE(m_table->GetLayer(c.hitsOn)->AddItem(&hit, 0, false, false));
         }
         LastPartIdSettings().drillLayer = c.drillLayer;
         ASSERT_TRUE(Run(k0603));
