@@ -169,4 +169,6 @@ private:
     std::vector<CFootPrint*> m_packages;
     std::map<const CDbItem*, std::pair<int, int>> m_pinSubnets;
     int64_t m_skippedItems = 0;
+    // Strokes of user-symbol apertures whose area the polygon library could not make.
+    int64_t m_unsweptItems = 0;
 };

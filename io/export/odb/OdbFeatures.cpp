@@ -101,12 +101,17 @@ std::vector<PolyEdge> EdgesOf(const CPolygon& poly)
 }
 
 // The area a stroke covers as surfaces, for an aperture a line or arc record cannot name (a line
-// takes only a standard symbol); the polarity of each is the item's. Returns the records written.
+// takes only a standard symbol); the polarity of each is the item's. Returns the records written,
+// -1 when the polygon library could not make the area (nothing written then).
 int WriteSweptArea(std::string& out, CDbItem& item, const char* polarity)
 {
-    const std::unique_ptr<CZandroPolyList> area = ItemListToPolyList({&item}, true);
     std::vector<std::unique_ptr<CDbItem>> polys;
-    PolyListToItems(polys, area.get());
+    try {
+        const std::unique_ptr<CZandroPolyList> area = ItemListToPolyList({&item}, true);
+        PolyListToItems(polys, area.get());
+    } catch (const CZandroException&) {
+        return -1;
+    }
     int records = 0;
     for (const auto& p : polys) {
         const auto* poly = dynamic_cast<const CDbPoly*>(p.get());
@@ -195,7 +200,11 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
         const bool stroke = type == ITEM_DRAW || type == ITEM_ARC ||
                             (type == ITEM_POLY && !static_cast<const CDbPoly&>(item).IsRaster());
         if (stroke && userSymbol(static_cast<CDbGerber&>(item).GetDCode())) {
-            const int records = WriteSweptArea(out, item, pol);
+            int records = WriteSweptArea(out, item, pol);
+            if (records < 0) {
+                ++m_unsweptItems;
+                records = 0;
+            }
             if (entry) {
                 entry->kind = 1;
                 entry->records = records;
