@@ -21,6 +21,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
 #include "core/Session.h"
 #include "core/Transform.h"
 #include "geom/Polygon.h"
@@ -44,6 +45,7 @@
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/OdbPadstacks.h"
+#include "libs/odb/Quenby.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -452,6 +454,59 @@ TEST_F(OdbJobTest, UserSymbolsOfCustomAndRotatedApertures)
     EXPECT_NE(symbol.find(" H\n"), std::string::npos) << symbol;
     EXPECT_EQ(symbol.find("S P 0\n", symbol.find("S P 0\n") + 1), std::string::npos) << symbol;
     EXPECT_EQ(m_apertures->IsModified(), modified);
+}
+
+// A line or arc record names only a standard symbol: a stroke of a user symbol is its swept area,
+// which the reader builds like any surface (it drops a line of a user symbol).
+TEST_F(OdbJobTest, StrokesOfAUserSymbolAreWrittenAsTheirSweptArea)
+{
+    tagADCIRCLE* dot = new tagADCIRCLE;
+    dot->diameter = 20 * kMil;
+    const CGraphic graphic(dot);
+    ASSERT_TRUE(m_apertures->SetAperture(20, new CApCustom(&graphic, "dot", 0, m_apertures.get())));
+    const STRID gnd = StringId("GND");
+    CLayer* top = Layer(0, "Top", LT_TOP);
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 0), TPt<int>(kInch, 0), 20, 0, gnd, 0, false));
+    ASSERT_TRUE(top->AddArc(TPt<int>(0, kInch), TPt<int>(kInch / 2, kInch), TPt<int>(kInch, kInch), true, 20, 0, gnd, 0,
+                            false));
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 2 * kInch), TPt<int>(kInch, 2 * kInch), 20, IF_CLEAR, 0, 0, false));
+    CDbPoly path;
+    path.GetOutline()->AddCrn(TPt<int>(0, 3 * kInch));
+    path.GetOutline()->AddCrn(TPt<int>(kInch, 3 * kInch));
+    path.GetOutline()->AddCrn(TPt<int>(kInch, 4 * kInch));
+    path.SetDCode(20);
+    ASSERT_TRUE(top->AddItem(&path, 0, false, false));
+    // A stroke of a standard symbol stays a line.
+    ASSERT_TRUE(top->AddDraw(TPt<int>(0, 5 * kInch), TPt<int>(kInch, 5 * kInch), 10, 0, gnd, 0, false));
+
+    const std::string job = Export(Options(true));
+    const std::string features = ReadFile(fs::path(job) / "steps/board/layers/top/features");
+    std::istringstream lines(features);
+    std::map<std::string, int> records;
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string kind, polarity;
+        words >> kind >> polarity;
+        ++records[kind == "S" ? kind + " " + polarity : kind];
+    }
+    // The draw, the arc and the path dark, the clear draw clear, the standard stroke a line.
+    EXPECT_EQ(records["S P"], 3) << features;
+    EXPECT_EQ(records["S N"], 1) << features;
+    EXPECT_EQ(records["SE"], 4) << features;
+    EXPECT_EQ(records["A"], 0) << features;
+    EXPECT_EQ(records["L"], 1) << features;
+    EXPECT_NE(features.find("L 1.000000 5.000000 0.000000 5.000000 1 P 0\n"), std::string::npos) << features;
+    // The net names the draw's surface (feature 0) and the arc's (feature 1) as traces.
+    const std::string eda = ReadFile(fs::path(job) / "steps/board/eda/data");
+    EXPECT_NE(eda.find("SNT TRC\nFID C 0 0\nSNT TRC\nFID C 0 1\n"), std::string::npos) << eda;
+
+    OdbReadBack r = ReadBack(job, "board");
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.features["top"], 5);
+    const long assumed = GetLogAssumeCount();
+    odbtest::Domains d;
+    EXPECT_TRUE(ParseODBFile(d.list, job.c_str(), "board", false, true, true));
+    EXPECT_EQ(GetLogAssumeCount(), assumed);
 }
 
 TEST_F(OdbJobTest, OldJobFilesStayAndAFailedExportLeavesTheOldJobWhole)

@@ -509,6 +509,9 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
     std::vector<GerberJob> jobs = {
         {"allegro172-adi-08_057494d", true, {}, {}},
         {"allegro-minnowboard-max", false, {}, {}},
+        // Strokes of macro apertures (user symbols in the job).
+        {"gerbv-unit-inputs", true, {}, {}},
+        {"misc-edge-cases-gerbonara", true, {}, {}},
         {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
          {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
     };

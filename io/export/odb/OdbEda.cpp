@@ -183,11 +183,11 @@ void CODBExporter::CollectParts(CLayerTable& table)
     }
 }
 
-void CODBExporter::AddNetEntry(CDbItem& item, int layer, int feature)
+CODBNetEntry* CODBExporter::AddNetEntry(CDbItem& item, int layer, int feature)
 {
     const int kind = EntryKindOf(item);
     if (kind == 3)
-        return;
+        return nullptr;
     const STRID name = static_cast<STRID>(item.GetNet());
     auto [it, fresh] = m_netIndex.emplace(name, m_nets.size());
     if (fresh)
@@ -199,6 +199,7 @@ void CODBExporter::AddNetEntry(CDbItem& item, int layer, int feature)
     e.kind = kind;
     e.pinLink = item.GetBlockId();
     m_nets[it->second].entries.push_back(e);
+    return &m_nets[it->second].entries.back();
 }
 
 void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
@@ -279,8 +280,11 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
                     }
                     ++k;
                 } else {
-                    out += "SNT TRC\nFID C " + layerIndex(first.layer) + " " + std::to_string(first.feature) + "\n";
-                    ++subnet;
+                    for (int r = 0; r < first.records; ++r) {
+                        out += "SNT TRC\nFID C " + layerIndex(first.layer) + " " + std::to_string(first.feature + r) +
+                               "\n";
+                        ++subnet;
+                    }
                     ++k;
                 }
             }

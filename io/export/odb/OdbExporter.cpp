@@ -472,6 +472,7 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     m_userSymbolCount = 0;
     m_userSymbolNames.clear();
     m_skippedItems = 0;
+    m_unsweptItems = 0;
     // The components layers keep their names; a user layer of that name gets a suffix.
     m_namesInUse["comp_+_top"] = -1;
     m_namesInUse["comp_+_bot"] = -1;
@@ -505,6 +506,10 @@ void CODBExporter::ExportJob(CLayerTable& design, const std::string& chosenFolde
     WriteMatrix(design);
     if (m_skippedItems > 0)
         AddLogLine("ODB++ export: " + std::to_string(m_skippedItems) + " mill paths without a path as cut not written.", 1);
+    if (m_unsweptItems > 0)
+        AddLogLine("ODB++ export: " + std::to_string(m_unsweptItems) +
+                       " strokes of apertures without a standard symbol not written (their area could not be made).",
+                   1);
     MoveInto(m_staging, m_jobFolder);
 }
 

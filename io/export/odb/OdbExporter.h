@@ -46,6 +46,9 @@ struct CODBNetEntry {
     int feature = 0;
     int kind = 3;  // 0 pad, 1 trace, 2 polyline, 3 other
     int pinLink = -1;
+    // Records a trace takes from its first: a stroke with a user symbol is its swept area, which
+    // can be several surfaces (or none when it covers nothing).
+    int records = 1;
 };
 
 struct CODBNet {
@@ -126,7 +129,8 @@ private:
     void WriteInfo();
     void WriteMatrix(CLayerTable& design);
     void CollectParts(CLayerTable& table);
-    void AddNetEntry(CDbItem& item, int layer, int feature);
+    // The entry made for the item, valid until the next call; null when the item has no net entry.
+    CODBNetEntry* AddNetEntry(CDbItem& item, int layer, int feature);
     void WriteEdaData(CLayerTable& table, const std::string& folder);
     void WriteComponents(CLayerTable& table, const std::string& folder, bool top);
     void PrepareSideLayers(CLayerTable& design);
@@ -165,4 +169,6 @@ private:
     std::vector<CFootPrint*> m_packages;
     std::map<const CDbItem*, std::pair<int, int>> m_pinSubnets;
     int64_t m_skippedItems = 0;
+    // Strokes of user-symbol apertures whose area the polygon library could not make.
+    int64_t m_unsweptItems = 0;
 };

@@ -2,6 +2,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
 #include "model/DrillItems.h"
@@ -27,6 +29,7 @@
 #include "model/NcItem.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "fab/LayerPolys.h"
 #include "fab/PolyItemConvert.h"
 
 namespace {
@@ -97,6 +100,34 @@ std::vector<PolyEdge> EdgesOf(const CPolygon& poly)
     return out;
 }
 
+// The area a stroke covers as surfaces, for an aperture a line or arc record cannot name (a line
+// takes only a standard symbol); the polarity of each is the item's. Returns the records written,
+// -1 when the polygon library could not make the area (nothing written then).
+int WriteSweptArea(std::string& out, CDbItem& item, const char* polarity)
+{
+    std::vector<std::unique_ptr<CDbItem>> polys;
+    try {
+        const std::unique_ptr<CZandroPolyList> area = ItemListToPolyList({&item}, true);
+        PolyListToItems(polys, area.get());
+    } catch (const CZandroException&) {
+        return -1;
+    }
+    int records = 0;
+    for (const auto& p : polys) {
+        const auto* poly = dynamic_cast<const CDbPoly*>(p.get());
+        if (!poly || !poly->GetOutline() || poly->GetOutline()->GetCount() < 3)
+            continue;
+        std::vector<const CPolygon*> holes;
+        if (const auto* voids = poly->GetVoids())
+            for (const auto& v : *voids)
+                holes.push_back(v.get());
+        const bool dark = (*polarity == 'P') != poly->IsClear();
+        out += CODBExporter::Surface(*poly->GetOutline(), holes, dark ? "P" : "N");
+        ++records;
+    }
+    return records;
+}
+
 }  // namespace
 
 void CODBExporter::CollectSymbols(CLayerTable& table)
@@ -154,15 +185,33 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
         return std::to_string(it == m_toolIndex.end() ? -1 : dcodeCount + it->second);
     };
     const bool registers = !layer.IsTemporary();
+    auto userSymbol = [&](int d) {
+        CAperture* ap = list ? list->GetAperture(d) : nullptr;
+        return ap && NeedsOdbUserSymbol(ap);
+    };
     int feature = 0;
     ForEachLive(layer, [&](CDbItem& item) {
         const int type = item.GetType();
         if (!IsWritten(type))
             return;
         CheckAbort(true);
-        if (registers && type != ITEM_TEXT)
-            AddNetEntry(item, layer.GetNumber(), feature);
+        CODBNetEntry* entry = registers && type != ITEM_TEXT ? AddNetEntry(item, layer.GetNumber(), feature) : nullptr;
         const char* pol = item.IsClear() && !item.IsNC() ? "N" : "P";
+        const bool stroke = type == ITEM_DRAW || type == ITEM_ARC ||
+                            (type == ITEM_POLY && !static_cast<const CDbPoly&>(item).IsRaster());
+        if (stroke && userSymbol(static_cast<CDbGerber&>(item).GetDCode())) {
+            int records = WriteSweptArea(out, item, pol);
+            if (records < 0) {
+                ++m_unsweptItems;
+                records = 0;
+            }
+            if (entry) {
+                entry->kind = 1;
+                entry->records = records;
+            }
+            feature += records;
+            return;
+        }
         switch (type) {
         case ITEM_FLASH: {
             const auto& f = static_cast<const CDbFlash&>(item);
