@@ -17,6 +17,7 @@
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "model/UserProp.h"
+#include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
 #include "nc/tools/NCTool.h"
 #include "netlist/external/ExternalNets.h"
@@ -445,10 +446,15 @@ int CExtNetEventHandler::ToggleNetHighlight()
     CExternalNet* net = ExternalNetOf(Object());
     if (!nets || !net)
         return 0;
-    if (net->highlighted)
+    if (net->highlighted) {
         nets->Unhighlight(*net, true);
-    else
-        nets->Highlight(*net);
+        return 1;
+    }
+    nets->Highlight(*net);
+    // Selecting an external net shows the CAD side the same view.
+    IAnalysisTreeHost* host = Owner().Host();
+    if (net->highlighted && host && host->CrossProbeActive())
+        host->CrossProbeSendWindow();
     return 1;
 }
 

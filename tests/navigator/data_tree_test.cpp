@@ -5,9 +5,9 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
-#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -373,6 +373,35 @@ TEST_F(DataTreeTest, ExternalNetsNameTheirInternalNets)
     ASSERT_TRUE(Expand(t, root));
     EXPECT_EQ(Texts(root), (std::vector<std::string>{"A", "B : <n/a>", "C : N7"}));
     EXPECT_EQ(Texts(Child(root, 1)), (std::vector<std::string>{"Top: " + FormatCoord(0) + ", " + FormatCoord(0)}));
+}
+
+// Highlighting an external net sends the view window to the CAD side while the link is on.
+TEST_F(DataTreeTest, AnExternalNetHighlightedSendsTheViewWhileTheCrossProbeLinkIsOn)
+{
+    struct CHost : IAnalysisTreeHost {
+        void RunCommand(int) override {}
+        bool IsDesignOpen() override { return true; }
+        bool CrossProbeActive() override { return active; }
+        void CrossProbeSendWindow() override { ++sent; }
+        bool active = false;
+        int sent = 0;
+    } host;
+    Layer(1, "EXTNETS", LT_EXTERNAL_NET);
+    InstallExternalNets(std::make_unique<CExternalNets>(m_table.get()));
+    GetExternalNets()->AppendNet(StringId("A"));
+    CNavDataTree t(m_items);
+    t.SetHost(&host);
+    TreeItem root = t.LoadExternalNets(false);
+    ASSERT_TRUE(Expand(t, root));
+    TreeItem a = Child(root, 0);
+    EXPECT_EQ(m_items.HandlerOf(a)->OnDblClick({}, m_items), 1);  // highlighted, link off
+    EXPECT_EQ(m_items.HandlerOf(a)->OnDblClick({}, m_items), 1);  // off again
+    EXPECT_EQ(host.sent, 0);
+    host.active = true;
+    EXPECT_EQ(m_items.HandlerOf(a)->OnDblClick({}, m_items), 1);
+    EXPECT_EQ(host.sent, 1);
+    EXPECT_EQ(m_items.HandlerOf(a)->OnDblClick({}, m_items), 1);  // taking the highlight off sends nothing
+    EXPECT_EQ(host.sent, 1);
 }
 
 // An IPC-D-356 import shows in the branch's count at once, without a reload of the navigator, and
