@@ -17,6 +17,7 @@
 #include "assembly/parts/CrossProbeLayerMapDialog.h"
 #include "assembly/parts/CrossProbeSettingsPage.h"
 #include "layers/LayerTable.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 
@@ -166,6 +167,7 @@ void CCrossProbeLayerMapWindow::FillCam()
     int index = 0;
     for (const auto& layer : m_model.CamTree()) {
         auto* item = new QTreeWidgetItem(m_camTree, QStringList(Q(layer.name)));
+        item->setIcon(0, LayerTypeIcon(LayerTypeIconIndex(layer.type)));
         item->setData(0, Qt::UserRole, index++);
         for (const std::string& name : layer.cadLayers)
             new QTreeWidgetItem(item, QStringList(Q(name)));

@@ -115,6 +115,7 @@ TEST_F(CrossProbeWindowsTest, TheMapWindowDropsBothWaysAndOkKeepsTheMap)
     EXPECT_EQ(window.CadTree().topLevelItem(0)->childCount(), 2);
     ASSERT_EQ(window.CamTree().topLevelItemCount(), 2);
     EXPECT_EQ(window.CamTree().topLevelItem(1)->text(0), "BOTTOM");
+    EXPECT_FALSE(window.CamTree().topLevelItem(1)->icon(0).isNull()) << "each layer shows its type's icon";
     // ETCH/BOTTOM onto BOTTOM: mapped there, and grey in the CAD tree.
     window.DropCadOnCam(Child(window.CadTree(), 0, 1), window.CamTree().topLevelItem(1));
     ASSERT_NE(Child(window.CamTree(), 1, 0), nullptr);
