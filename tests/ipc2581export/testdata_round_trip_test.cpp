@@ -511,8 +511,13 @@ const Board kBoards[] = {
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
     {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
-    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+    // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
+    // raises every line width up to 1 mil to 1 mil, so they come back with area.
+    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {"AST2.AID", "ASB2.AID", "PLACEMENT"}},
+    {"odb",
+     "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
+     false,
+     {"AST1.AID", "ASB1.AID", "AST2.AID", "ASB2.AID", "PLACEMENT"}},
 };
 
 TEST_F(TestdataRoundTrip, Boards)
