@@ -498,6 +498,7 @@ struct Board {
     std::set<std::string> knownDifferences = {};
     // The file's nets name pins that the opened design does not know yet (must still differ).
     const char* pinsKnownMissing = nullptr;
+    bool graphicsOnly = false;  // a job without parts
 };
 
 const Board kBoards[] = {
@@ -510,7 +511,7 @@ const Board kBoards[] = {
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}, "unassociated parts"},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
-    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
+    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false, {}, nullptr, true},
     // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
     // raises every line width up to 1 mil to 1 mil, so they come back with area.
     {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {"AST2.AID", "ASB2.AID", "PLACEMENT"}},
@@ -532,7 +533,7 @@ TEST_F(TestdataRoundTrip, Boards)
             continue;
         ++ran;
         ASSERT_TRUE(Open(board.kind, source));
-        EXPECT_FALSE(DesignParts(*m_design).empty()) << "a board of parts";
+        EXPECT_EQ(DesignParts(*m_design).empty(), board.graphicsOnly);
         m_knownDifferences = board.knownDifferences;
         // The nets as the source file gives them, pin by pin.
         m_logicalNets.reset();
