@@ -57,6 +57,20 @@ TPt<long long> Turned(long long x, long long y, long long angle)
 
 int Clamp(long long v) { return (int)std::max<long long>(INT_MIN, std::min<long long>(INT_MAX, v)); }
 
+}  // namespace
+
+// Five degrees a chord leaves a large ring short of area along every chord; a huge arc errs more
+// rather than giving thousands of points.
+long long ArcChordStep(double radius)
+{
+    double step = 5000.0;
+    if (radius > kArcChordError)
+        step = std::min(step, 2.0 * std::acos(1.0 - kArcChordError / radius) * 180000.0 / M_PI);
+    return std::max<long long>(kArcShortestStep, (long long)step);
+}
+
+namespace {
+
 // Whether a database object is dark by property 91 (positive).
 bool PositiveOf(pxdb::CDbBase& obj)
 {
@@ -430,7 +444,8 @@ std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p)
             sweep += 360000;
         if (a1 == a2 && s == e)
             sweep = 360000;
-        for (long long k = 5000; k < sweep; k += 5000) {
+        const long long step = ArcChordStep(std::hypot(sx, sy));
+        for (long long k = step; k < sweep; k += step) {
             const TPt<long long> r = Turned((long long)s.x - ctr.x, (long long)s.y - ctr.y, cw ? -k : k);
             pts.push_back(TPt<int>(Clamp(ctr.x + r.x), Clamp(ctr.y + r.y)));
         }

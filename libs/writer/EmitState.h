@@ -273,7 +273,13 @@ void WriteToolTables(CEmitState& st);
 std::string ToolRecord(int number, bool mill, bool plated, int size, int finished, int maxTol, int minTol);
 void WriteStringTable(CEmitState& st);
 void WriteApertureData(CEmitState& st);
-// Custom aperture geometry: the outline of a polygon with its arcs flattened every 5 degrees.
+// The step (thousandths of a degree) at which an outline's arc of this radius (database units)
+// is cut into chords: 5 degrees, or less so that no chord lies farther than kArcChordError from
+// the arc; at least kArcShortestStep.
+constexpr double kArcChordError = 5.0;
+constexpr long long kArcShortestStep = 100;
+long long ArcChordStep(double radius);
+// Custom aperture geometry: the outline of a polygon with its arcs cut at their radius's step.
 std::vector<TPt<int>> FlattenOutline(pxdb::CPolygon& p);
 // The records of one object, on top of the placements already on the stack; their count.
 int WriteShapeGeometry(CEmitState& st, COut& out, pxdb::CDbBase* obj);

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 
@@ -413,8 +414,13 @@ TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     ASSERT_EQ(BomSummary(*m_table->GetBom()), opened);
 
-    // Revision A has no layer on a designator: the revisions that carry the whole bill.
-    for (int revision : {IPC2581_REV_C, IPC2581_REV_B, IPC2581_REV_B1}) {
+    // Revision A has neither package nor layer on a designator (its package is the item's): it
+    // loses the designators' sides and packages by design; the other revisions carry the whole bill.
+    const std::string withoutSides = std::regex_replace(
+        std::regex_replace(opened, std::regex(" package=[^ ]* populate="), " package= populate="),
+        std::regex(" layer=[^\n]*"), " layer=");
+    ASSERT_NE(withoutSides, opened);
+    for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
         SCOPED_TRACE(testing::Message() << "revision " << revision);
         CIpc2581Options options;
         options.metric = true;
@@ -440,7 +446,7 @@ TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
         ASSERT_TRUE(bom && *bom);
         const std::string readBack = BomSummary(**bom);
         DeleteDomains(domains);
-        EXPECT_EQ(readBack, opened);
+        EXPECT_EQ(readBack, revision == IPC2581_REV_A ? withoutSides : opened);
     }
 }
 

@@ -85,10 +85,7 @@ ReadBack Read(const std::string& path, const char* step)
         }
         for (auto b = d->GetFirstBom(); b; ++b)
             for (auto item = (*b)->GetFirstBomItem(); item; ++item) {
-                // Revision C names the item by its internal part number.
-                const STRID oem = (*item)->GetOEMDesignNumberRef();
-                std::string text =
-                    StridText(oem ? oem : (*item)->GetInternalPartNumber()) + " " + StridText((*item)->GetQuantity());
+                std::string text = StridText((*item)->GetOEMDesignNumberRef()) + " " + StridText((*item)->GetQuantity());
                 for (auto ref = (*item)->GetFirstRefDes(); ref; ++ref)
                     text += " " + StridText((*ref)->GetRefDes());
                 r.bom.push_back(text);

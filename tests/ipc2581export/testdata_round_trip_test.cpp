@@ -22,6 +22,8 @@
 
 #include "SectionFixture.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
 #include "core/Log.h"
@@ -42,6 +44,7 @@
 #include "libs/odb/Quenby.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "libs/writer/Kelvane.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "netlist/external/ExternalNets.h"
@@ -50,6 +53,7 @@
 #include "platform/archive/Archive.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
+#include "pxdb/Parts.h"
 #include "pxdb/PhyNets.h"
 #include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
@@ -196,6 +200,45 @@ std::vector<std::string> FilePhyNetPoints(const std::string& path, const std::st
     return out;
 }
 
+// A part as "designator package side", its angle in [0, 360000) and its location.
+struct PlacedPart {
+    std::string what;
+    long long angle = 0;
+    TPt<int> at;
+    std::string Text() const
+    {
+        return what + " " + std::to_string(angle) + " at " + std::to_string(at.x) + " " + std::to_string(at.y);
+    }
+};
+
+PlacedPart MakePlacedPart(const std::string& refDes, const std::string& package, bool top, long long angle, TPt<int> at)
+{
+    angle %= 360000;
+    if (angle < 0)
+        angle += 360000;
+    return PlacedPart{refDes + " " + package + (top ? " top" : " bottom"), angle, at};
+}
+
+// The file writes angles with two decimals: a part comes back within half their last digit, and
+// within the rounding of the file's last length digit.
+bool SamePlacement(const PlacedPart& a, const PlacedPart& b)
+{
+    long long turn = std::abs(a.angle - b.angle);
+    turn = std::min(turn, 360000 - turn);
+    return a.what == b.what && turn <= 5 && std::abs(a.at.x - b.at.x) <= 1 && std::abs(a.at.y - b.at.y) <= 1;
+}
+
+// The parts of a design that have a footprint (the others are no Component), by designator.
+std::map<std::string, PlacedPart> DesignParts(CLayerTable& design)
+{
+    std::map<std::string, PlacedPart> out;
+    for (CPartBlock* part : design.GetPartBlocks())
+        if (const CFootPrint* fp = part ? PartFootprint(*part) : nullptr)
+            out[part->GetRefDes()] = MakePlacedPart(part->GetRefDes(), fp->name, part->Top, part->Placement.GetAngle(),
+                                                    part->Location);
+    return out;
+}
+
 // Features per layer name of the file's step.
 std::map<std::string, int> LayerFeatureCounts(const std::string& path, const std::string& step, std::string& log)
 {
@@ -338,6 +381,7 @@ protected:
             if (count > 0)
                 items[layer->GetName()] = count;
         }
+        m_parts = DesignParts(*m_design);
         for (int revision : {IPC2581_REV_C, IPC2581_REV_A, IPC2581_REV_B, IPC2581_REV_B1}) {
             for (bool metric : {true, false}) {
                 SCOPED_TRACE(testing::Message() << "revision " << revision << (metric ? " mm" : " inch"));
@@ -406,6 +450,18 @@ protected:
             else
                 EXPECT_LE(area, mine->Perimeter(true) * resolution);
         }
+        // Each part with its designator, package, side, rotation and location.
+        const std::map<std::string, PlacedPart> parts = DesignParts(*back);
+        EXPECT_EQ(parts.size(), m_parts.size());
+        int differ = 0;
+        for (const auto& [refDes, part] : m_parts) {
+            const auto found = parts.find(refDes);
+            const bool same = found != parts.end() && SamePlacement(found->second, part);
+            if (!same && ++differ <= 5)
+                ADD_FAILURE() << part.Text() << " came back as "
+                              << (found == parts.end() ? std::string("nothing") : found->second.Text());
+        }
+        EXPECT_EQ(differ, 0);
     }
 
     // The design's external nets as "net layer x y", a point on the top side on the top layer,
@@ -429,6 +485,7 @@ protected:
     CFixedClock m_clock;
     std::set<std::string> m_knownDifferences;
     std::optional<NetPins> m_logicalNets;
+    std::map<std::string, PlacedPart> m_parts;
     const char* m_pinsKnownMissing = nullptr;
     std::optional<std::vector<std::string>> m_externalPoints;
 };
@@ -441,6 +498,7 @@ struct Board {
     std::set<std::string> knownDifferences = {};
     // The file's nets name pins that the opened design does not know yet (must still differ).
     const char* pinsKnownMissing = nullptr;
+    bool graphicsOnly = false;  // a job without parts
 };
 
 const Board kBoards[] = {
@@ -453,9 +511,14 @@ const Board kBoards[] = {
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}, "unassociated parts"},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
     {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
-    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
-    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-    {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
+    {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false, {}, nullptr, true},
+    // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
+    // raises every line width up to 1 mil to 1 mil, so they come back with area.
+    {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {"AST2.AID", "ASB2.AID", "PLACEMENT"}},
+    {"odb",
+     "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
+     false,
+     {"AST1.AID", "ASB1.AID", "AST2.AID", "ASB2.AID", "PLACEMENT"}},
 };
 
 TEST_F(TestdataRoundTrip, Boards)
@@ -470,6 +533,7 @@ TEST_F(TestdataRoundTrip, Boards)
             continue;
         ++ran;
         ASSERT_TRUE(Open(board.kind, source));
+        EXPECT_EQ(DesignParts(*m_design).empty(), board.graphicsOnly);
         m_knownDifferences = board.knownDifferences;
         // The nets as the source file gives them, pin by pin.
         m_logicalNets.reset();

@@ -1,5 +1,8 @@
 // Custom aperture geometry records: primitives, polygons with flattened arcs, lines, texts and
 // graphic elements, and the custom apertures of shapes read back by the native reader.
+#include <cmath>
+#include <vector>
+
 #include "apertures/ApertureList.h"
 #include "io/native/DesignFile.h"
 #include "libs/writer/EmitState.h"
@@ -134,6 +137,45 @@ TEST_F(WriterTest, PolygonArcsAreFlattenedEveryFiveDegrees)
     EXPECT_EQ(Write(square).text.substr(0, 9), "28\t0\t3\t0\n");
     // Cornerless: the head alone, read back as an empty polygon.
     EXPECT_EQ(Write(Poly(d, {})).text, "28\t1\tffffffff\t0\n");
+}
+
+// Five degrees a chord up to the radius whose chord lies the chord error off the arc; beyond it
+// the largest step within the error, down to the shortest step.
+TEST_F(WriterTest, LargeArcsAreFlattenedWithinTheChordError)
+{
+    auto sagitta = [](double radius, long long step) {
+        return radius * (1.0 - std::cos(static_cast<double>(step) / 2000.0 * 3.14159265358979323846 / 180.0));
+    };
+    EXPECT_LE(sagitta(5253, 5000), kArcChordError);
+    EXPECT_GT(sagitta(5254, 5000), kArcChordError);
+    const struct {
+        double radius;
+        bool fiveDegrees;
+    } cases[] = {{1000, true}, {5253, true}, {5254, false}, {797560, false}, {1e7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const long long step = ArcChordStep(c.radius);
+        if (c.fiveDegrees) {
+            EXPECT_EQ(step, 5000);
+            continue;
+        }
+        EXPECT_LT(step, 5000);
+        EXPECT_LE(sagitta(c.radius, step), kArcChordError);
+        EXPECT_GT(sagitta(c.radius, step + 1), kArcChordError);
+    }
+    EXPECT_EQ(ArcChordStep(2e9), kArcShortestStep);
+
+    // A ring of 0.628 inch round: every chord's middle within the error (and the truncation) of it.
+    pxdb::CPcbDomain d;
+    const int radius = 797560;
+    const std::vector<TPt<int>> pts = FlattenOutline(*Poly(d, {{radius, 0}, {0, 0, true}, {radius, 0}}));
+    const long long step = ArcChordStep(radius);
+    ASSERT_EQ(pts.size(), static_cast<std::size_t>((360000 + step - 1) / step) + 1);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const double mx = (pts[i].x + pts[i + 1].x) / 2.0, my = (pts[i].y + pts[i + 1].y) / 2.0;
+        EXPECT_GE(std::hypot(mx, my), radius - kArcChordError - 1.5) << i;
+        EXPECT_LE(std::hypot(pts[i].x, pts[i].y), radius + 0.5) << i;
+    }
 }
 
 // A closed outline goes round: an arc corner last ends at the first corner, one first starts at
