@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/Messages.h"
 #include "appsvc/StatusServices.h"
 #include "appsvc/Units.h"
@@ -788,10 +789,15 @@ void CPartEventHandler::RunGroupCommand(int command, CLayerTable& table, INavTre
                 return;
             DeleteFootprintAndParts(table, *fp);
         } else {
-            CDeviceReplacementDlg dialog(device, false);
-            if (!RunDeviceReplacement(dialog))
-                return;
-            const int32_t replacement = dialog.ChosenId();
+            // With the replacement skipped the dialog comes only with Shift held; else no replacement.
+            int32_t replacement = -1;
+            if (!DeviceReplacementShiftOnly() || (GetModifierKeys() & kHotKeyShift) != 0) {
+                CDeviceReplacementDlg dialog(device, DeviceReplacementShiftOnly());
+                if (!RunDeviceReplacement(dialog))
+                    return;
+                DeviceReplacementShiftOnly() = dialog.shiftOnly;
+                replacement = dialog.ChosenId();
+            }
             // The device's parts move to the replacement, or go without one.
             for (CPartBlock* part : table.GetPartBlocks()) {
                 if (!part || PartDevice(*part) != device)

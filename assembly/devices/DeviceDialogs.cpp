@@ -25,6 +25,12 @@ bool& SelectDeviceNewShiftOnly()
     return *kept;
 }
 
+bool& DeviceReplacementShiftOnly()
+{
+    static CSessionValue<bool> kept(SessionTier::Domain, "assembly.deviceReplacementShiftOnly", false);
+    return *kept;
+}
+
 CDeviceSelectDlg::CDeviceSelectDlg(CFootPrint* footprint, bool shift) : shiftOnly(shift), m_footprint(footprint)
 {
     Fill();

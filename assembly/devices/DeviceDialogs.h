@@ -50,6 +50,10 @@ private:
 // The "New..." button's kept box: the last Device Information opened from it (a session value).
 bool& SelectDeviceNewShiftOnly();
 
+// The replacement dialog's "only with Shift" box as it was last left: while it is set, deleting a
+// device asks for a replacement only with Shift held and else uses none (a session value).
+bool& DeviceReplacementShiftOnly();
+
 // "Device Replacement": "None", then every other device of the replaced device's footprint that
 // is not being deleted; OK hands back the chosen device's number, -1 for "None".
 class CDeviceReplacementDlg {

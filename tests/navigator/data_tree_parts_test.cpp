@@ -650,6 +650,43 @@ TEST_F(PartGroupsTest, TheRotationRowTurnsASymmetricPart)
     EXPECT_EQ(LastMenu(), (std::vector<std::string>{"Highlight", "Delete...", "", "Id Fiducials"}));
 }
 
+// With the replacement dialog's "only with Shift" box left ticked, deleting a device asks for
+// no replacement (no Shift here) and its parts go; the box as the dialog leaves it is kept.
+TEST_F(PartGroupsTest, ASkippedReplacementDeletesTheDevicesPartsWithoutTheDialog)
+{
+    CFootPrint* sot = Footprint("SOT23", {"NPN", "PNP", "FET"});
+    Placed(2, "Q1", true, sot->FindDeviceByName("NPN"));
+    Placed(3, "Q2", true, sot->FindDeviceByName("PNP"));
+    struct CChoose : IDeviceChoiceWindows {
+        bool ShowSelectDevice(CDeviceSelectDlg&) override { return false; }
+        bool ShowDeviceReplacement(CDeviceReplacementDlg& d) override
+        {
+            ++shown;
+            EXPECT_FALSE(d.shiftOnly);
+            d.shiftOnly = true;  // ticked by the user
+            d.selected = 0;  // "None"
+            d.OnOK();
+            return true;
+        }
+        int shown = 0;
+    } choose;
+    SetDeviceChoiceWindows(&choose);
+    CNavDataTree t(m_items);
+    t.BuildDataTreeRoots();
+    t.partSortField = 2;
+    TreeItem root = t.LoadParts(true);
+    ASSERT_EQ(Menu(Find(root, "NPN"), "Delete Device..."), 1);
+    EXPECT_EQ(choose.shown, 1);
+    EXPECT_TRUE(DeviceReplacementShiftOnly());
+    EXPECT_EQ(m_table->FindPartBlock(2), nullptr);
+    root = t.RootItem(CNavDataTree::kRootParts);
+    ASSERT_EQ(Menu(Find(root, "PNP"), "Delete Device..."), 1);
+    EXPECT_EQ(choose.shown, 1) << "no dialog without Shift once the box is ticked";
+    EXPECT_EQ(m_table->FindPartBlock(3), nullptr);
+    EXPECT_EQ(sot->FindDeviceByName("PNP"), nullptr);
+    SetDeviceChoiceWindows(nullptr);
+}
+
 // While the cross-probe link is on, a part's double-click also sends it to the CAD side.
 TEST_F(PartGroupsTest, ADoubleClickedPartGoesToTheCadSideWhileTheLinkIsOn)
 {
