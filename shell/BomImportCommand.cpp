@@ -12,6 +12,7 @@
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
+#include "shell/PartsFromCentroidsCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
@@ -61,6 +62,7 @@ void RegisterBomImportCommands()
         if (ImportBomList(*design))
             AutoRedraw();
     });
+    RegisterCentroidIdentifyCommand();
     RegisterCommandOperation(kCmdIpcIdentification, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

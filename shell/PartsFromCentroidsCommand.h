@@ -1,0 +1,27 @@
+// Assembly > Parts > Identify Using > Centroid File... (command 3140): the list read through a
+// centroid converter, then each listed part shown in turn; the user picks its pads and presses
+// End, and the part is made with the listed designator, device and rotation, every further listed
+// part of the same device (else part number, else designator letters) placed at its own location.
+// Parts skipped are filed as "Centroid Part Id Errors".
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "appsvc/ViewCoords.h"
+#include "assembly/bom/CentroidPart.h"
+#include "shell/CommandState.h"
+
+inline constexpr int kCmdIdentifyFromCentroids = 3140;
+inline constexpr int kKeyEndCentroidPart = 35;  // End
+
+// The command after the list is read: the empty-list warning, the Keep/Delete/Cancel question when
+// parts exist, the queue (every side checked before any part is deleted), then the pin picking.
+void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list);
+int RestartCentroidPinSelection(std::intptr_t argument);
+void EndCentroidPinSelection(std::intptr_t argument);
+int CentroidPinSelectionInput(const tagVIEWEVENT& event);
+// The part being worked on (null between parts and outside the command) and those still queued.
+const CCentroidPart* CurrentCentroidPart();
+std::size_t QueuedCentroidParts();
+void RegisterCentroidIdentifyCommand();
