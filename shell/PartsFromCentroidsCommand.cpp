@@ -14,6 +14,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/CentroidDataDialog.h"
 #include "assembly/identify/CentroidIdentify.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/SelectFootprint.h"
@@ -59,8 +60,8 @@ struct CentroidRunState {
     std::size_t total = 0;
     std::vector<CentroidPadRef> selection;
     std::shared_ptr<CAnalysisErrorList> errors;
-    int tolerance = kCentroidDefaultTolerance;
-    bool detectAdditional = true;
+    // The "Part Centroid Information" window's model: tolerance and switches are read from it.
+    std::shared_ptr<CPartCentroidDataModel> window;
     bool stop = false;
     bool inNext = false;
 };
@@ -75,6 +76,12 @@ bool& ShowAdditionalResults()
 {
     static CSessionValue<bool> shown(SessionTier::Commands, "shell.centroidIdentify.showResults", true);
     return *shown;
+}
+
+int Tolerance()
+{
+    const CentroidRunState& s = RunState();
+    return s.window ? s.window->tolerance : kCentroidDefaultTolerance;
 }
 
 CDbFlash* ResolvePad(const CentroidPadRef& ref)
@@ -116,7 +123,7 @@ void AddSkipError(const CCentroidPart& part)
     if (!s.errors)
         return;
     auto* e = new CPICentroid();
-    e->value = s.tolerance;
+    e->value = Tolerance();
     e->part = CentroidPartRecord(part);
     e->SetExtents(CentroidPartExtents(e->part));
     s.errors->Append(e);
@@ -141,7 +148,7 @@ bool PlacePart(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPa
 {
     CentroidRunState& s = RunState();
     int rotation = 0;
-    if (!ChooseCentroidRotationOn(fp, pads, s.tolerance, false, part, rotation))
+    if (!ChooseCentroidRotationOn(fp, pads, Tolerance(), false, part, rotation))
         return false;
     std::string refDes = part.refDes;
     if (refDes.empty())
@@ -158,7 +165,7 @@ bool PlaceAtLocation(CLayerTable& design, CFootPrint& fp, CDevice& device, CCent
     const CFlashIndex index(layer, false);
     PartLocation where{part.location, part.rotation};
     std::vector<CDbFlash*> pads;
-    if (!FitAtLocation(fp, index, where, pads, RunState().tolerance))
+    if (!FitAtLocation(fp, index, where, pads, Tolerance()))
         return false;
     if (std::any_of(pads.begin(), pads.end(), [](const CDbFlash* f) { return f->GetPartId() >= 0; }))
         return false;
@@ -168,7 +175,7 @@ bool PlaceAtLocation(CLayerTable& design, CFootPrint& fp, CDevice& device, CCent
 void FindAdditionalInstances(CLayerTable& design, CFootPrint& fp, CDevice& device)
 {
     CentroidRunState& s = RunState();
-    if (!s.detectAdditional || !s.current)
+    if (!s.window || !s.window->detectAdditional || !s.current)
         return;
     const CentroidKey key = GetCentroidKey(*s.current);
     if (key.kind == CentroidKeyKind::None)
@@ -221,7 +228,7 @@ bool DefineCentroidPartFromPins()
         if (!candidate || candidate->deleted || candidate->GetPinCount() != static_cast<int>(pads.size()))
             continue;
         std::vector<CDbFlash*> ordered = pads;
-        if (FitsFlashes(*candidate, ordered, s.tolerance)) {
+        if (FitsFlashes(*candidate, ordered, Tolerance())) {
             fp = candidate.get();
             pads = std::move(ordered);
             break;
@@ -229,10 +236,10 @@ bool DefineCentroidPartFromPins()
     }
     CDevice* device = nullptr;
     if (!fp) {
-        fp = NewFootprintFromPins(library, pads, device, -1, s.tolerance, true, false, std::string());
+        fp = NewFootprintFromPins(library, pads, device, -1, Tolerance(), true, false, std::string());
         if (!fp)
             return false;
-        if (!FitsFlashes(*fp, pads, s.tolerance))
+        if (!FitsFlashes(*fp, pads, Tolerance()))
             return false;
         // The device made with the footprint takes the listed names.
         if (device && !s.current->deviceName.empty()) {
@@ -262,6 +269,8 @@ bool NextCentroidPart()
     if (more) {
         s.current = std::make_shared<CCentroidPart>(std::move(s.queue.front()));
         s.queue.erase(s.queue.begin());
+        if (s.window)
+            s.window->ShowCentroid(s.current.get(), s.total - s.queue.size());
         CLayerTable* design = GetLayerTable();
         if (design)
             s.current->Show(design);
@@ -316,6 +325,30 @@ void CompletePart()
 }  // namespace
 
 const CCentroidPart* CurrentCentroidPart() { return RunState().current.get(); }
+CPartCentroidDataModel* CentroidDataWindow() { return RunState().window.get(); }
+
+void SkipCentroidPart()
+{
+    CentroidRunState& s = RunState();
+    if (!s.current || CurrentCommand() != kCmdIdentifyFromCentroids)
+        return;
+    AddSkipError(*s.current);
+    s.current->Unhighlight(false);
+    s.selection.clear();
+    if (!NextCentroidPart()) {
+        EndActiveCommand();
+        return;
+    }
+    ShowPinPrompt();
+}
+
+void StopCentroidIdentification()
+{
+    if (CurrentCommand() != kCmdIdentifyFromCentroids)
+        return;
+    RunState().stop = true;
+    EndActiveCommand();
+}
 std::size_t QueuedCentroidParts() { return RunState().queue.size(); }
 
 void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
@@ -357,6 +390,7 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
     s.errors = std::make_shared<CAnalysisErrorList>();
     s.errors->name = StringId("Centroid Part Id Errors");
     s.errors->startTime = CurrentTime();
+    s.window = std::make_shared<CPartCentroidDataModel>(*design, s.total);
     SetCurrentCommand(kCmdIdentifyFromCentroids);
     RestartCentroidPinSelection(0);
     if (!NextCentroidPart())
@@ -388,6 +422,10 @@ void EndCentroidPinSelection(std::intptr_t)
             AddCopyOfErrorList(AnalysisResults(), *s.errors);
         }
         s.errors.reset();
+    }
+    if (s.window) {
+        s.window->Save();
+        s.window.reset();
     }
     RestoreDrawingWndProc();
     DisablePointEntry();

@@ -24,4 +24,10 @@ int CentroidPinSelectionInput(const tagVIEWEVENT& event);
 // The part being worked on (null between parts and outside the command) and those still queued.
 const CCentroidPart* CurrentCentroidPart();
 std::size_t QueuedCentroidParts();
+// The "Part Centroid Information" model while the command runs (null otherwise).
+class CPartCentroidDataModel;
+CPartCentroidDataModel* CentroidDataWindow();
+// The window's Skip (the part in hand filed as skipped, the next one shown) and Cancel.
+void SkipCentroidPart();
+void StopCentroidIdentification();
 void RegisterCentroidIdentifyCommand();

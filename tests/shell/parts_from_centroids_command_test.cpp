@@ -25,6 +25,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/PartsFromCentroidsCommand.h"
+#include "assembly/identify/CentroidDataDialog.h"
 #include "support/ShownTexts.h"
 
 namespace partsfromcentroids {
@@ -173,6 +174,28 @@ TEST_F(PartsFromCentroidsCommandTest, EndWithoutPinsAsksAndSkipFilesTheError)
     EXPECT_STREQ(errors->GetName(), "Centroid Part Id Errors");
     ASSERT_EQ(errors->GetCount(), 1);
     EXPECT_EQ(errors->GetAt(0)->GetType(), 138);
+    EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+TEST_F(PartsFromCentroidsCommandTest, TheWindowShowsEachPartAndItsSkipAndCancelSteerTheRun)
+{
+    List("R1 0 0 0 T\nR2 10 0 0 T\nR3 20 0 90 T\n");
+    EXPECT_EQ(DispatchCommand(3140), 1);
+    CPartCentroidDataModel* window = CentroidDataWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->progress, "Processing centroid 1 of 3 centroids.");
+    EXPECT_EQ(window->refDes, "R1");
+    EXPECT_FALSE(window->sideEnabled);
+    SkipCentroidPart();
+    EXPECT_EQ(window->progress, "Processing centroid 2 of 3 centroids.");
+    EXPECT_EQ(CurrentCentroidPart()->refDes, "R2");
+    const std::size_t lists = AnalysisResults().lists.size();
+    StopCentroidIdentification();
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(CentroidDataWindow(), nullptr);
+    // The skipped part is filed; the one in hand at Cancel is not.
+    ASSERT_EQ(AnalysisResults().lists.size(), lists + 1);
+    ASSERT_EQ(AnalysisResults().lists.back()->GetCount(), 1);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
 }
 
