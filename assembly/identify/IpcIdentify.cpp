@@ -16,6 +16,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/parts/FlashIndex.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -99,11 +100,18 @@ int PadsRotation(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
 
 bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
-// Every pin has a pad on the layer.
-bool AllPinsOn(const CIPCComponent& component, CLayer* layer)
+// Every pin has a pad among the indexed flashes.
+bool AllPinsOn(const CIPCComponent& component, const CFlashIndex* index)
 {
-    return layer && std::all_of(component.pins.begin(), component.pins.end(),
-                                [layer](const CIPCPin& pin) { return pin.FindPad(layer) != nullptr; });
+    return index && std::all_of(component.pins.begin(), component.pins.end(),
+                                [index](const CIPCPin& pin) { return pin.FindPad(*index) != nullptr; });
+}
+
+// The pins keep the pads they stand on, so that the library match and the part look none up again.
+void TakePads(CIPCComponent& component, const CFlashIndex& index)
+{
+    for (CIPCPin& pin : component.pins)
+        pin.SetPad(pin.FindPad(index));
 }
 
 }  // namespace
@@ -124,6 +132,15 @@ CIPCPartBuilder::~CIPCPartBuilder()
         m_errors->stopTime = CurrentTime();
         AddAnalysisErrorList(AnalysisResults(), m_errors.release());
     }
+}
+
+const CFlashIndex* CIPCPartBuilder::Index(bool top)
+{
+    std::unique_ptr<CFlashIndex>& index = top ? m_topIndex : m_bottomIndex;
+    if (!index)
+        if (CLayer* layer = top ? m_design.GetTopLayer() : m_design.GetBottomLayer())
+            index = std::make_unique<CFlashIndex>(layer, false);
+    return index.get();
 }
 
 CAnalysisErrorList& CIPCPartBuilder::GetErrorList()
@@ -231,20 +248,22 @@ bool CIPCPartBuilder::ResolveSide(CIPCComponent& c)
         }
         c.top = rememberedTop;
     }
-    CLayer* own = c.top ? m_design.GetTopLayer() : m_design.GetBottomLayer();
+    const CFlashIndex* own = Index(c.top);
     if (own) {
         if (AllPinsOn(c, own)) {
             c.SetPinSides(c.top);
+            TakePads(c, *own);
             return true;
         }
         if (c.surfaceMount)
             return false;
     }
-    CLayer* other = c.top ? m_design.GetBottomLayer() : m_design.GetTopLayer();
+    const CFlashIndex* other = Index(!c.top);
     if (!AllPinsOn(c, other))
         return false;
     c.top = !c.top;
     c.SetPinSides(c.top);
+    TakePads(c, *other);
     return true;
 }
 
