@@ -1,5 +1,6 @@
 #include "app/BomImportWindows.h"
 #include "app/CentroidImportWindows.h"
+#include "app/PartCompareWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -135,6 +136,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtCentroidImportDialogs centroidImportDialogs(&frame);
+    CQtPartCompareDialogs partCompareDialogs(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
@@ -172,6 +174,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.netlistDialogs = &netlistDialogs;
         ports.bomImportDialogs = &bomImportDialogs;
         ports.centroidImportDialogs = &centroidImportDialogs;
+        ports.partCompareDialogs = &partCompareDialogs;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;

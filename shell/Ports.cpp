@@ -8,6 +8,7 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/bom/PartCompare.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
@@ -829,6 +830,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNetlistDialogs(ports.netlistDialogs);
     SetBomImportDialogs(ports.bomImportDialogs);
     SetCentroidImportDialogs(ports.centroidImportDialogs);
+    SetPartCompareDialogs(ports.partCompareDialogs);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

@@ -19,6 +19,7 @@ class ILineListEditorView;
 class INetlistDialogs;
 class IBomImportDialogs;
 class ICentroidImportDialogs;
+class IPartCompareDialogs;
 class IIpcExportDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
@@ -62,6 +63,7 @@ struct CWindowPorts {
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IBomImportDialogs* bomImportDialogs = nullptr;  // "Import BOM File" and "Import BOM Results"
     ICentroidImportDialogs* centroidImportDialogs = nullptr;  // "Use Centroid File"
+    IPartCompareDialogs* partCompareDialogs = nullptr;  // "BOM Comparison", "Centroid Comparison"
     IIpcExportDialogs* ipcExportDialogs = nullptr;  // IPC-D-356 export options
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
