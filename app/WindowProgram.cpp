@@ -1,4 +1,5 @@
 #include "app/BomImportWindows.h"
+#include "app/CentroidDataWindow.h"
 #include "app/CentroidImportWindows.h"
 #include "app/PartCompareWindows.h"
 #include "app/WindowProgram.h"
@@ -137,6 +138,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtCentroidImportDialogs centroidImportDialogs(&frame);
     CQtPartCompareDialogs partCompareDialogs(&frame);
+    CQtCentroidDataWindow centroidDataWindow(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
@@ -175,6 +177,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.bomImportDialogs = &bomImportDialogs;
         ports.centroidImportDialogs = &centroidImportDialogs;
         ports.partCompareDialogs = &partCompareDialogs;
+        ports.centroidDataWindow = &centroidDataWindow;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;

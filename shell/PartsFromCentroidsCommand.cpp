@@ -23,6 +23,7 @@
 #include "assembly/parts/FlashIndex.h"
 #include "commands/add/PointEntry.h"
 #include "core/Exceptions.h"
+#include "core/Port.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "io/import/bom/CentroidImport.h"
@@ -46,6 +47,15 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 namespace {
 
 constexpr const char* kCentroidTitle = "Centroid Part Identification";
+
+class CNoCentroidDataWindow final : public ICentroidDataWindow {
+public:
+    void Open(CPartCentroidDataModel&) override {}
+    void Refresh() override {}
+    void Close() override {}
+};
+
+constinit TPort<ICentroidDataWindow, CNoCentroidDataWindow> windowPort;
 
 // A picked pad by its layer and place in the layer's store: the user may edit between picks.
 struct CentroidPadRef {
@@ -269,8 +279,10 @@ bool NextCentroidPart()
     if (more) {
         s.current = std::make_shared<CCentroidPart>(std::move(s.queue.front()));
         s.queue.erase(s.queue.begin());
-        if (s.window)
+        if (s.window) {
             s.window->ShowCentroid(s.current.get(), s.total - s.queue.size());
+            windowPort.Get().Refresh();
+        }
         CLayerTable* design = GetLayerTable();
         if (design)
             s.current->Show(design);
@@ -323,6 +335,9 @@ void CompletePart()
 }
 
 }  // namespace
+
+ICentroidDataWindow::~ICentroidDataWindow() = default;
+void SetCentroidDataWindow(ICentroidDataWindow* window) { windowPort.Install(window); }
 
 const CCentroidPart* CurrentCentroidPart() { return RunState().current.get(); }
 CPartCentroidDataModel* CentroidDataWindow() { return RunState().window.get(); }
@@ -391,6 +406,7 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
     s.errors->name = StringId("Centroid Part Id Errors");
     s.errors->startTime = CurrentTime();
     s.window = std::make_shared<CPartCentroidDataModel>(*design, s.total);
+    windowPort.Get().Open(*s.window);
     SetCurrentCommand(kCmdIdentifyFromCentroids);
     RestartCentroidPinSelection(0);
     if (!NextCentroidPart())
@@ -424,6 +440,7 @@ void EndCentroidPinSelection(std::intptr_t)
         s.errors.reset();
     }
     if (s.window) {
+        windowPort.Get().Close();
         s.window->Save();
         s.window.reset();
     }

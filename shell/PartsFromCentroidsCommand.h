@@ -30,4 +30,16 @@ CPartCentroidDataModel* CentroidDataWindow();
 // The window's Skip (the part in hand filed as skipped, the next one shown) and Cancel.
 void SkipCentroidPart();
 void StopCentroidIdentification();
+
+// The modeless "Part Centroid Information" window (the window side answers; none: the run goes
+// on with the model alone). Its Skip and Cancel call the two functions above.
+class ICentroidDataWindow {
+public:
+    virtual ~ICentroidDataWindow();
+    virtual void Open(CPartCentroidDataModel& model) = 0;
+    // The model shows another part.
+    virtual void Refresh() = 0;
+    virtual void Close() = 0;
+};
+void SetCentroidDataWindow(ICentroidDataWindow* window);
 void RegisterCentroidIdentifyCommand();

@@ -194,6 +194,7 @@
 #include "shell/EraseCommands.h"
 #include "shell/DeletePartsCommand.h"
 #include "shell/PartInfoPreviewPort.h"
+#include "shell/PartsFromCentroidsCommand.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -831,6 +832,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetBomImportDialogs(ports.bomImportDialogs);
     SetCentroidImportDialogs(ports.centroidImportDialogs);
     SetPartCompareDialogs(ports.partCompareDialogs);
+    SetCentroidDataWindow(ports.centroidDataWindow);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);
