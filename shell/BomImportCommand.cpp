@@ -13,6 +13,7 @@
 #include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
 #include "shell/PartsFromCentroidsCommand.h"
+#include "shell/PartsFromSilkscreenCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
@@ -63,6 +64,7 @@ void RegisterBomImportCommands()
             AutoRedraw();
     });
     RegisterCentroidIdentifyCommand();
+    RegisterSilkscreenPartIdCommand();
     RegisterCommandOperation(kCmdIpcIdentification, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())
