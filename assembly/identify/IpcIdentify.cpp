@@ -366,7 +366,7 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         ShowMessage(MSGICON_EXCLAMATION | 4, "Warning",
                     "Netlist compare has not been run or was not successful.\nConstruct parts anyway?.") != IdYes)
         return result;
-    bool ignoreExisting = false;
+    bool ignoreExisting = false, deleteExisting = false;
     if (design.ContainsPartBlocks()) {
         // Asked in macros too: a script answers through the UI port; nobody answering is Cancel.
         MessageRequest request;
@@ -381,7 +381,7 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         if (answer == 6)
             ignoreExisting = true;
         else if (answer == 7)
-            design.DeleteAllPartBlocks();
+            deleteExisting = true;
         else
             return result;
     }
@@ -391,6 +391,12 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         CIPCPartBuilder builder(design);
         builder.ExtractParts(*nets);
         builder.ValidateParts(ignoreExisting);
+        // The existing parts go only when something can take their place: a run that builds
+        // nothing leaves the design as it was.
+        const auto& all = builder.Components();
+        if (deleteExisting && std::any_of(all.begin(), all.end(),
+                                          [](const CIPCComponent& c) { return c.state == IPC_COMPONENT_FIT; }))
+            design.DeleteAllPartBlocks();
         ReleaseStalePartPads(design);
         result.total = static_cast<int>(builder.Components().size());
         result.built = builder.BuildParts();
