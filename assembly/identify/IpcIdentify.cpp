@@ -386,7 +386,13 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
             return result;
     }
     result.ran = true;
-    SetBusy(true, false);
+    // The busy state ends on every way out, a failure of the run included.
+    struct CBusy {
+        CBusy() { SetBusy(true, false); }
+        ~CBusy() { SetBusy(false, false); }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+    } busy;
     {
         CIPCPartBuilder builder(design);
         builder.ExtractParts(*nets);
@@ -412,7 +418,6 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
     AddLogLine(result.message, LOG_INFORMATION);
     if (result.built > 0)
         UpdateNavigatorPartsAndNets();
-    SetBusy(false, false);
     ClearPromptMessage();
     return result;
 }
