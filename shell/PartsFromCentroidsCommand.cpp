@@ -13,6 +13,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/CentroidDataDialog.h"
 #include "assembly/identify/CentroidIdentify.h"
@@ -267,6 +268,39 @@ bool DefineCentroidPartFromPins()
     return true;
 }
 
+// With "Turn layers on and off based on part's side": the copper and silkscreen of the side shown,
+// every other layer hidden, the side's copper (or silkscreen, kept on top) made active and the
+// back-side view following the side. True when something changed.
+bool ShowLayersForPartSide(bool top)
+{
+    CentroidRunState& s = RunState();
+    CLayerTable* design = GetLayerTable();
+    if (!design || !s.window || !s.window->switchLayers)
+        return false;
+    CEnvironment& env = GetEnvironment();
+    bool changed = false;
+    for (int i = 0; i < design->GetCount(); ++i) {
+        CLayer* l = design->GetLayer(i);
+        if (!l)
+            continue;
+        const bool copper = l->Type == LT_TOP || l->Type == LT_BOTTOM;
+        const bool silk = l->Type == LT_SILK_TOP || l->Type == LT_SILK_BOT;
+        const bool ownSide = (l->Type == LT_TOP || l->Type == LT_SILK_TOP) == top;
+        const bool shown = (copper || silk) && ownSide;
+        if ((l->Visibility != 0) != shown) {
+            l->SetVisible(shown ? 1 : 0, false);
+            changed = true;
+        }
+        if (shown && silk == s.window->silkOnTop && GetDesignEnv().ActiveLayer != i) {
+            env.SetActiveLayer(i, false);
+            changed = true;
+        }
+    }
+    if (changed)
+        env.BacksideView = !top;
+    return changed;
+}
+
 // The next queued part shown; false when none is left or a stop was asked for.
 bool NextCentroidPart()
 {
@@ -283,6 +317,8 @@ bool NextCentroidPart()
             s.window->ShowCentroid(s.current.get(), s.total - s.queue.size());
             windowPort.Get().Refresh();
         }
+        if (ShowLayersForPartSide(s.current->side != CENTROID_SIDE_BOTTOM))
+            ColorBarChanged(false);
         CLayerTable* design = GetLayerTable();
         if (design)
             s.current->Show(design);
@@ -406,6 +442,12 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
     s.errors->name = StringId("Centroid Part Id Errors");
     s.errors->startTime = CurrentTime();
     s.window = std::make_shared<CPartCentroidDataModel>(*design, s.total);
+    s.window->sideLayersChanged = [](bool top) {
+        if (ShowLayersForPartSide(top)) {
+            ColorBarChanged(false);
+            AutoRedraw();
+        }
+    };
     windowPort.Get().Open(*s.window);
     SetCurrentCommand(kCmdIdentifyFromCentroids);
     RestartCentroidPinSelection(0);

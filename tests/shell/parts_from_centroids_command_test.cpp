@@ -186,6 +186,11 @@ TEST_F(PartsFromCentroidsCommandTest, TheWindowShowsEachPartAndItsSkipAndCancelS
     EXPECT_EQ(window->progress, "Processing centroid 1 of 3 centroids.");
     EXPECT_EQ(window->refDes, "R1");
     EXPECT_FALSE(window->sideEnabled);
+    // The layers follow the part's side: the top copper shown and active, the others hidden.
+    CLayerTable& design = *GetLayerTable();
+    for (int i = 0; i < design.GetCount(); ++i)
+        EXPECT_EQ(design.GetLayer(i)->Visibility != 0, design.GetLayer(i) == m_top) << i;
+    EXPECT_EQ(GetDesignEnv().ActiveLayer, m_top->GetNumber());
     SkipCentroidPart();
     EXPECT_EQ(window->progress, "Processing centroid 2 of 3 centroids.");
     EXPECT_EQ(CurrentCentroidPart()->refDes, "R2");
