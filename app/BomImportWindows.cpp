@@ -2,9 +2,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -13,6 +10,7 @@
 
 #include <string>
 
+#include "app/ConverterListForm.h"
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
 #include "io/import/bom/CentroidImport.h"
@@ -27,45 +25,24 @@ CImportBomFileWindow::CImportBomFileWindow(CImportBomFileModel& model, QWidget* 
     : QDialog(parent), m_model(model)
 {
     setWindowTitle(QStringLiteral("Import BOM File"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("BOM File:"), this), 0, 0);
-    m_list = new QLineEdit(BomQ(model.listFile), this);
-    grid->addWidget(m_list, 0, 1);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    grid->addWidget(browse, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 1, 0);
-    m_converter = new QComboBox(this);
-    for (const std::string& c : model.converters)
-        m_converter->addItem(BomQ(c));
-    m_converter->setCurrentIndex(model.selected);
-    grid->addWidget(m_converter, 1, 1, 1, 2);
-    auto* make = new QPushButton(QStringLiteral("&New Converter..."), this);
-    auto* edit = new QPushButton(QStringLiteral("&Edit Converter..."), this);
-    m_new = make;
-    m_edit = edit;
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(make);
-    buttons->addWidget(edit);
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    const ConverterListForm form = BuildConverterListForm(*this, QStringLiteral("BOM File:"), model.listFile,
+                                                          model.converters, model.selected);
+    m_list = form.list;
+    m_converter = form.converter;
+    m_new = form.newConverter;
+    m_edit = form.editConverter;
+    QPushButton* browse = form.browse;
     auto selectionChanged = [this] {
         m_model.selected = m_converter->currentIndex();
         m_edit->setEnabled(IsBomConverterEditable(m_model.ConverterFile()));
     };
     selectionChanged();
     connect(m_converter, &QComboBox::currentIndexChanged, this, selectionChanged);
-    connect(make, &QPushButton::clicked, this, [this] { OpenEditor({}); });
-    connect(edit, &QPushButton::clicked, this, [this] {
+    connect(m_new, &QPushButton::clicked, this, [this] { OpenEditor({}); });
+    connect(m_edit, &QPushButton::clicked, this, [this] {
         m_model.selected = m_converter->currentIndex();
         OpenEditor(m_model.ConverterFile());
     });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
         if (auto chosen = RunFileDialog("Use BOM File", "", BuildFileFilter("BOM Files", "bom"),
                                         m_list->text().toStdString(), "bom", kFileDialogOpen))
@@ -85,10 +62,7 @@ void CImportBomFileWindow::OpenEditor(const std::string& converterFile)
     for (const BomConverterEntry& e : BomConverterList())
         m_model.converters.push_back(e.display);
     m_model.selected = index;
-    m_converter->clear();
-    for (const std::string& c : m_model.converters)
-        m_converter->addItem(BomQ(c));
-    m_converter->setCurrentIndex(index);
+    FillConverterBox(*m_converter, m_model.converters, index);
 }
 
 void CImportBomFileWindow::accept()

@@ -1,14 +1,12 @@
 #include "app/CentroidImportWindows.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 
 #include <string>
 
+#include "app/ConverterListForm.h"
 #include "app/PartConverterEditorWindow.h"
 #include "appsvc/Messages.h"
 
@@ -22,30 +20,13 @@ CUseCentroidFileWindow::CUseCentroidFileWindow(CUseCentroidFileModel& model, QWi
     : QDialog(parent), m_model(model)
 {
     setWindowTitle(QStringLiteral("Use Centroid File"));
-    auto* grid = new QGridLayout(this);
-    grid->addWidget(new QLabel(QStringLiteral("Filename:"), this), 0, 0);
-    m_list = new QLineEdit(CentroidQ(model.listFile), this);
-    grid->addWidget(m_list, 0, 1);
-    auto* browse = new QPushButton(QStringLiteral("..."), this);
-    grid->addWidget(browse, 0, 2);
-    grid->addWidget(new QLabel(QStringLiteral("Format:"), this), 1, 0);
-    m_converter = new QComboBox(this);
-    for (const std::string& c : model.converters)
-        m_converter->addItem(CentroidQ(c));
-    m_converter->setCurrentIndex(model.selected);
-    grid->addWidget(m_converter, 1, 1, 1, 2);
-    m_new = new QPushButton(QStringLiteral("&New Converter..."), this);
-    m_edit = new QPushButton(QStringLiteral("&Edit Converter..."), this);
-    auto* buttons = new QHBoxLayout;
-    buttons->addWidget(m_new);
-    buttons->addWidget(m_edit);
-    buttons->addStretch(1);
-    auto* ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setDefault(true);
-    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 2, 0, 1, 3);
+    const ConverterListForm form = BuildConverterListForm(*this, QStringLiteral("Filename:"), model.listFile,
+                                                          model.converters, model.selected);
+    m_list = form.list;
+    m_converter = form.converter;
+    m_new = form.newConverter;
+    m_edit = form.editConverter;
+    QPushButton* browse = form.browse;
 
     auto selectionChanged = [this] {
         m_model.selected = m_converter->currentIndex();
@@ -70,8 +51,6 @@ CUseCentroidFileWindow::CUseCentroidFileWindow(CUseCentroidFileModel& model, QWi
         else
             OpenEditor(m_model.ConverterFile());
     });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
         m_model.listFile = m_list->text().toStdString();
         if (auto chosen = RunFileDialog("Use Centroid File", m_model.BrowseStartFolder(),
@@ -89,10 +68,7 @@ void CUseCentroidFileWindow::OpenEditor(const std::string& converterFile)
         return;
     RegisterSavedConverter(CentroidConverterList(), saved);
     m_model.Refill(saved);
-    m_converter->clear();
-    for (const std::string& c : m_model.converters)
-        m_converter->addItem(CentroidQ(c));
-    m_converter->setCurrentIndex(m_model.selected);
+    FillConverterBox(*m_converter, m_model.converters, m_model.selected);
 }
 
 void CUseCentroidFileWindow::Refused(const std::string& text)

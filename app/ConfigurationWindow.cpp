@@ -1,5 +1,6 @@
 #include "app/ConfigurationWindow.h"
 #include "app/NcSettingsPageView.h"
+#include "app/CrossProbeWindows.h"
 #include "app/PartSettingsPageView.h"
 #include "appsvc/PartSettingsPage.h"
 #include "app/StencilSettingsPageView.h"
@@ -454,6 +455,9 @@ CConfigurationWindow::CConfigurationWindow(CConfigurationSheet& sheet, QWidget* 
     m_stencilsPage = new CStencilSettingsPageView(sheet.stencils, m_tabs);
     m_stencilsPage->setProperty("sheetPage", CConfigurationSheet::kStencilsPage);
     m_tabs->addTab(m_stencilsPage, QString::fromLatin1(CCfgStencilSettingsPage::kCaption));
+    m_crossProbePage = new CCrossProbePageView(sheet.crossProbe, m_tabs);
+    m_crossProbePage->setProperty("sheetPage", CConfigurationSheet::kCrossProbePage);
+    m_tabs->addTab(m_crossProbePage, QString::fromLatin1(CCfgCrossProbePage::kCaption));
     layout->addWidget(m_tabs);
     auto* buttons =
         new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel | QDialogButtonBox::Help, this);
@@ -501,6 +505,7 @@ void CConfigurationWindow::Ok()
     m_ncPage->Store();
     m_partsPage->Store();
     m_stencilsPage->Store();
+    m_crossProbePage->Store();
     // The page shown is left as at a change of page; then the Display page checks its fields.
     if (m_tabs->currentWidget() == m_displayPage && !m_displayPage->KillActive())
         return;

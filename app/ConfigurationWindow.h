@@ -18,6 +18,7 @@ class CUnitsPageModel;
 class CNcSettingsPageView;
 class CPartSettingsPageView;
 class CStencilSettingsPageView;
+class CCrossProbePageView;
 class QButtonGroup;
 class QCheckBox;
 class QLineEdit;
@@ -153,6 +154,7 @@ public:
     CNcSettingsPageView& NcPage() { return *m_ncPage; }
     CApConvPageView& ApConvPage() { return *m_apConvPage; }
     CPartSettingsPageView& PartsPage() { return *m_partsPage; }
+    CCrossProbePageView& CrossProbePage() { return *m_crossProbePage; }
     CMacroFilesPage& MacroFilesPage() { return *m_macroFilesPage; }
     CUserMenuPage& UserMenuPage() { return *m_userMenuPage; }
 
@@ -174,6 +176,7 @@ private:
     CApConvPageView* m_apConvPage = nullptr;
     CPartSettingsPageView* m_partsPage = nullptr;
     CStencilSettingsPageView* m_stencilsPage = nullptr;
+    CCrossProbePageView* m_crossProbePage = nullptr;
     CMacroFilesPage* m_macroFilesPage = nullptr;
     CUserMenuPage* m_userMenuPage = nullptr;
 };

@@ -71,6 +71,8 @@
 #include "app/VisibleToolbarsWindow.h"
 #include "app/WindowSide.h"
 #include "layers/LayerTable.h"
+#include "model/PartBlock.h"
+#include "parts/PartProperties.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "view/LayerDraw.h"
@@ -715,6 +717,13 @@ bool CMainFrame::CNavigatorHost::CrossProbeActive()
 }
 
 void CMainFrame::CNavigatorHost::CrossProbeSendWindow() { RunViewOperation(ViewOp::CrossProbeSend); }
+
+void CMainFrame::CNavigatorHost::ShowPartProperties(int32_t partId)
+{
+    CLayerTable* table = GetLayerTable();
+    if (const CPartBlock* part = table ? table->FindPartBlock(partId) : nullptr)
+        ::ShowPartProperties(*part);
+}
 
 void CMainFrame::CNavigatorHost::RunDropCommand(int command)
 {

@@ -167,6 +167,7 @@ private:
         bool AddLayerWithDialog() override;
         bool CrossProbeActive() override;
         void CrossProbeSendWindow() override;
+        void ShowPartProperties(int32_t partId) override;
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;

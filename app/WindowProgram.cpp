@@ -1,6 +1,7 @@
 #include "app/BomImportWindows.h"
 #include "app/CentroidDataWindow.h"
 #include "app/CentroidImportWindows.h"
+#include "app/CrossProbeWindows.h"
 #include "app/PartCompareWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
@@ -164,6 +165,9 @@ int RunWindowProgram(int argc, char** argv)
         selectFilter.AttachBar(bar, dynamic_cast<CSelectFilterBarView*>(bar->widget()));
     CWindowPorts ports = frame.Ports();
     const bool someoneCanAnswer = !RunsWithoutScreen();
+    // The poll's timer runs without a screen too; only the map dialog needs someone.
+    CQtCrossProbeWindow crossProbe(&frame, someoneCanAnswer);
+    ports.crossProbe = &crossProbe;
     if (someoneCanAnswer) {
         ports.dialogs = &dialogs;
         ports.commandDialogs = &commandDialogs;

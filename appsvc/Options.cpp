@@ -701,6 +701,14 @@ void LoadOptions(bool fullLoad)
     // 16. The sections of this store among the per-command ones, then the others.
     o.redlining.Load();
     o.crossProbe.Load();
+    // The cross-probe switches live in the environment record; the settings hold them between runs.
+    {
+        tagCROSSPROBE& link = GetDesignEnv().CrossProbe;
+        link.EnableOnStartup = o.crossProbe.Int("Enable On Startup") != 0;
+        link.SendOnZoom = o.crossProbe.Int("Send On Zoom") != 0;
+        link.ZoomOnProbe = o.crossProbe.Int("Zoom On Probe") != 0;
+        link.CadLayerControl = o.crossProbe.Int("String CAD Layer Control") != 0;
+    }
     o.ncToolSizeTol = ProfileGetInt("Settings", "NCToolSizeTol", 25);
     for (int i = 0; i < 32; ++i) {
         auto& c = o.userColors[static_cast<size_t>(i)];
@@ -763,6 +771,13 @@ void SaveEndOfRunOptions()
     o.paths.Save(kRememberedFolderKeys);
     o.paths.Save({"Last", "Track Design"});
     o.redlining.Save();
+    {
+        const tagCROSSPROBE& link = GetDesignEnv().CrossProbe;
+        o.crossProbe.SetInt("Enable On Startup", link.EnableOnStartup ? 1 : 0);
+        o.crossProbe.SetInt("Send On Zoom", link.SendOnZoom ? 1 : 0);
+        o.crossProbe.SetInt("Zoom On Probe", link.ZoomOnProbe ? 1 : 0);
+        o.crossProbe.SetInt("String CAD Layer Control", link.CadLayerControl ? 1 : 0);
+    }
     o.crossProbe.Save();
     for (int i = 0; i < 32; ++i)
         ProfilePutInt("Colors", Numbered("Choice%d", i), o.userColors[static_cast<size_t>(i)]);

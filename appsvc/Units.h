@@ -67,6 +67,9 @@ std::string FormatArea(double squareInches, int width);
 // Reads a decimal number (optional blanks, sign, digits, point, exponent, trailing blanks) without
 // regard to locale; false for anything else, including an empty text.
 bool ParseNumber(std::string_view text, double& out);
+// The number at the start of a typed text (after blanks), as far as it reads; 0 when the text
+// starts with none.
+double LeadingNumber(std::string_view text);
 // Reads a whole number the same way (optional sign, digits); false on overflow or junk.
 bool ParseInteger(std::string_view text, long long& out);
 

@@ -165,14 +165,23 @@ void AddStrokedContour(CZandroPolyList& list, const CPolygon* outline, CAperture
                 break;
             const TPt<int> c = k.Loc(), end = outline->GetCrn(++i).Loc();
             const int r = TruncDistance(c, prev);
-            if (rect) {
-                TPt<int> s = prev, e = end;
+            auto piece = [&](const TPt<int>& from, const TPt<int>& to) -> CZandroPEdgeList* {
+                if (!rect)
+                    return MakeRoundArcStrokeContour(c, from, to, r, k.IsCW(), w);
+                TPt<int> s = from, e = to;
                 if (k.IsCW())
                     std::swap(s, e);
                 const CZandroPt mid = ArcMidPt(Z(s), Z(c), Z(e), false);
-                contour = MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h);
+                return MakeRectArcStrokeContour(c, s, TPt<int>(mid.x, mid.y), e, r, w, h);
+            };
+            if (end == prev && !(c == prev)) {
+                // An arc back to its start is the whole circle: two halves, as a sweep of nothing
+                // would draw nothing.
+                const TPt<int> opposite(2 * c.x - prev.x, 2 * c.y - prev.y);
+                AddPoly(list, OwnContour(piece(prev, opposite), neg));
+                contour = piece(opposite, end);
             } else {
-                contour = MakeRoundArcStrokeContour(c, prev, end, r, k.IsCW(), w);
+                contour = piece(prev, end);
             }
             prev = end;
         } else {

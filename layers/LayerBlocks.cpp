@@ -98,6 +98,8 @@ int CompareParts(const CPartBlock& a, const CPartBlock& b, int order)
 
 IPartCatalog::~IPartCatalog() = default;
 
+bool IPartCatalog::IsHighlighted(const CPartBlock& part) { return part.HighlightSlot >= 0; }
+
 std::unique_ptr<CPartBlock> CNullPartCatalog::BuildPartBlock(CLayerTable*, CFootPrint*, CDevice*,
                                                              const std::vector<CDbItem*>&, int, const std::string&,
                                                              CAnalysisErrorList*)

@@ -153,6 +153,8 @@ void CLayerTable::AllocateFixed(int count)
 
 void CLayerTable::SetBom(std::unique_ptr<pxdb::CBom> bom) { m_bom = std::move(bom); }
 
+std::unique_ptr<pxdb::CBom> CLayerTable::TakeBom() { return std::move(m_bom); }
+
 void CLayerTable::Reset(int start)
 {
     WaitForExtentsWorker();

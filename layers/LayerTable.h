@@ -360,6 +360,8 @@ public:
     pxdb::CBom* GetBom() const { return m_bom.get(); }
     // Takes the bill, freeing the one held; null removes it.
     void SetBom(std::unique_ptr<pxdb::CBom> bom);
+    // The bill handed over; the design has none afterwards.
+    std::unique_ptr<pxdb::CBom> TakeBom();
     // The design holds parts, or a panel block of it leads to a design that does.
     bool ContainsParts() const;
     // The stepped-stencil step thicknesses ("$StencilStepData"), emptied with the design.

@@ -87,6 +87,8 @@ public:
     virtual void ShowInView(CPartBlock& /*part*/, bool /*adjustView*/) {}
     // Registers the part's highlight once and returns its slot; -1 without a provider.
     virtual int Highlight(CPartBlock& /*part*/) { return -1; }
+    // Whether the part holds a highlight now (the part's own slot without a provider).
+    virtual bool IsHighlighted(const CPartBlock& part);
     // For the current design's first library footprint the component's pins match within the
     // tolerance, the names of its pins, in footprint order, that no pin of the component has;
     // false when none matches (or without a provider).

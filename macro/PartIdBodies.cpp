@@ -10,6 +10,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
 #include "assembly/identify/PackageIdRun.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "core/TPt.h"
@@ -114,6 +115,8 @@ bool GoByPackage(const tagMACKEYWORD&, std::string_view)
         return true;
     }
     Pending().settings.silkCheck = Pending().settings.silkCheck && Pending().settings.twoPinCheck;
+    // No window: the drill layer it would open with.
+    Pending().settings.drillLayer = DefaultPartIdDrillLayer(*design);
     LastPartIdSettings() = Pending().settings;
     const auto result = IdentifyPartsByPackageDefinitions(*design, PackageIdPorts{});
     SetMacroStatus(result && !result->stoppedEarly ? 1 : 0);

@@ -38,6 +38,8 @@ enum : int {
     UNDO_ACTION_LAYER_TYPE = 21,
     UNDO_ACTION_PART_PLACEMENT = 22,
     UNDO_ACTION_PART_BOM = 23,  // parts' devices and populated flags (Import BOM)
+    UNDO_ACTION_MERGED_BOM = 24,  // a bill of materials a merge gave the design
+    UNDO_ACTION_PART_DELETED = 25,  // parts deleted, put back by undo
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer

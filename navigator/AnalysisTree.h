@@ -125,6 +125,10 @@ public:
     // The cross-probe link is on; sending gives it the current view window.
     virtual bool CrossProbeActive() { return false; }
     virtual void CrossProbeSendWindow() {}
+    // Sends the part to the CAD side while the link is on (nothing without it).
+    virtual void CrossProbeSendPart(int32_t /*partId*/) {}
+    // The part's properties in the main frame's properties bar (nothing without the program).
+    virtual void ShowPartProperties(int32_t /*partId*/) {}
 };
 
 class CNavAnalysisTree {

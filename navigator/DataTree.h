@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -395,7 +396,9 @@ protected:
 };
 
 // Parts: node kind 0 the root, 1 a part (object: its number), 2 its device, 4 its rotation, 14
-// its populated state; group items carry no handler.
+// its populated state; the groups the sort fields make: 6 a device, 15 a part number (object: the
+// device's number), 7 a footprint (object: its number; -1 for the parts without); the side,
+// association, population and paste headers carry no handler.
 class CPartEventHandler : public CDataTreeHandler {
 public:
     CPartEventHandler(CNavDataTree& owner, int32_t nodeKind, int64_t id)
@@ -406,13 +409,28 @@ public:
     // A reference designator no other part has becomes the part's; a used one is refused with a
     // warning.
     int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
-    // The root's grouping, sorting and Delete All; a part's Rename, Delete and Rotate (only when
-    // its footprint has a quarter or half turn symmetry); the populated row's true and false.
+    // The root's Find, grouping, sorting and Delete All; a part's Rename, Highlight, Delete and
+    // Rotate (only when its footprint has a quarter or half turn symmetry); the device row's
+    // devices of the footprint; the populated row's true and false; a group's Highlight, and a
+    // device's colour and deletion or a footprint's deletion.
     int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
+    // A group's parts (those the headers above let through) all highlighted, or all unhighlighted
+    // when more than half are; a part's own highlight toggled (shown in the view when lit).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The properties pane emptied; a part chosen by mouse or keyboard shown there (1 for a part).
+    int OnSelChanged(const TreeViewRecord& record, INavTree& tree) override;
 
 protected:
     void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
+
+private:
+    void RunGroupCommand(int command, CLayerTable& table, INavTree& tree, TreeItem item);
 };
+
+class CPartBlock;
+// Every part highlighted; the view zooms to them unless they lie in it and fill 40 percent of it.
+void HighlightParts(const std::vector<CPartBlock*>& parts);
+void UnhighlightParts(const std::vector<CPartBlock*>& parts);
 
 // Fiducials: node kind 0 the root, 1 "Board", 2 and 3 its "Top" and "Bottom", 4 "Part", 5 and 6
 // its sides, 7 one fiducial (object: its layer's id in the high half, the flash's unique id in
@@ -426,8 +444,26 @@ public:
     int OnBeginLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
     // The text becomes the fiducial's name while its flash is still marked a fiducial.
     int OnEndLabelEdit(const TreeLabelRecord& record, INavTree& tree) override;
+    // A set's highlight toggled (all lit: all put out, else all lit), or a fiducial's (1).
+    int OnDblClick(const TreeHit& hit, INavTree& tree) override;
+    // The root: Expand, Highlight, Delete All..., Identify, Report...; a set: Highlight, Delete...;
+    // a fiducial still marked one: Highlight, Change Reference Designator... (part) or Rename...
+    // (board), Delete... (at once).
+    int OnContextMenu(const TreeHit& hit, INavTree& tree) override;
     class CDbItem* GetFlash() const;
+
+protected:
+    void RunMenuCommand(int command, INavTree& tree, TreeItem item) override;
+
+private:
+    // The flashes of this item's set (kinds 0-6) or the fiducial itself (7).
+    std::vector<class CDbItem*> SetFlashes() const;
 };
+
+// The fiducials the Fiducials branch highlights, kept by layer id and unique id and drawn from the
+// design at every redraw (a deleted one is simply not drawn).
+bool IsFiducialHighlighted(const class CDbItem& flash);
+void SetFiducialsHighlighted(const std::vector<class CDbItem*>& flashes, bool on);
 
 // The fiducial marks of a flash's part mark: a board fiducial and a part fiducial.
 constexpr int kBoardFiducialMark = -3;
@@ -542,6 +578,8 @@ public:
     void SetHost(IAnalysisTreeHost* host) { m_host = host; }
     // Opens the item and every item below it that has children.
     void ExpandBranch(TreeItem item);
+    // A part's populate flag changed from its row (the BOM tab follows; none: nothing).
+    std::function<void(const std::string& refDes, bool populate)> populateChanged;
     // The custom-aperture handler whose editor link is up (one at a time; null for none).
     CCustomApEventHandler* EditingHandler() const { return m_editing; }
     void SetEditingHandler(CCustomApEventHandler* handler) { m_editing = handler; }

@@ -1,22 +1,31 @@
 // The Assembly item's menu of assembly commands and the Fiducials branch: board and part
 // fiducials of the outer copper layers by side, and renaming a fiducial.
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
+#include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
+#include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "model/ItemStore.h"
 #include "model/UserProp.h"
 #include "navigator/AnalysisTree.h"
 #include "navigator/DataTree.h"
+#include "platform/UiPort.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -166,4 +175,284 @@ int CFiducialEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTre
     flash->EnsurePropertyList()->SetString(StringId("Fiducial"), StringId(*record.text));
     GetDesignEnv().Modified = 1;
     return 1;
+}
+
+namespace {
+
+using FiducialId = std::pair<uint32_t, uint32_t>;  // layer id, unique id
+
+struct tagFIDUCIALHIGHLIGHT {
+    std::set<FiducialId> ids;
+    int slot = -1;
+};
+
+tagFIDUCIALHIGHLIGHT& FiducialHighlight()
+{
+    static CSessionValue<tagFIDUCIALHIGHLIGHT> v(SessionTier::Shell, "navigator.fiducialHighlights");
+    return *v;
+}
+
+FiducialId IdOf(const CDbItem& flash)
+{
+    const CLayer* layer = flash.GetLayer();
+    return {layer ? layer->ID : 0u, const_cast<CDbItem&>(flash).GetUniqueId()};
+}
+
+CDbItem* FindFlash(CLayerTable& table, const FiducialId& id)
+{
+    CLayer* layer = table.FindLayerById(id.first);
+    for (int64_t i = 0, n = layer ? layer->GetSlotCount() : 0; i < n; ++i)
+        if (CItemSlot* slot = layer->GetSlot(i); slot && slot->HasLiveItem() && slot->item->GetUniqueId() == id.second)
+            return slot->item;
+    return nullptr;
+}
+
+void DrawFiducialHighlights(void* data, int colour, int pass, int rop)
+{
+    const auto* h = static_cast<const tagFIDUCIALHIGHLIGHT*>(data);
+    CLayerTable* table = GetLayerTable();
+    HighlightProc item = Highlights().StandardProc(HighlightKind::Item);
+    if (!h || !table || !item)
+        return;
+    for (const FiducialId& id : h->ids)
+        if (CDbItem* flash = FindFlash(*table, id))
+            item(flash, colour, pass, rop);
+}
+
+}  // namespace
+
+bool IsFiducialHighlighted(const CDbItem& flash) { return FiducialHighlight().ids.count(IdOf(flash)) != 0; }
+
+void SetFiducialsHighlighted(const std::vector<CDbItem*>& flashes, bool on)
+{
+    tagFIDUCIALHIGHLIGHT& h = FiducialHighlight();
+    for (CDbItem* flash : flashes)
+        if (flash) {
+            if (on)
+                h.ids.insert(IdOf(*flash));
+            else
+                h.ids.erase(IdOf(*flash));
+        }
+    // The table may have been emptied under the slot.
+    if (h.slot >= 0 && !Highlights().IsHighlightProcData(h.slot, &h))
+        h.slot = -1;
+    if (h.ids.empty() && h.slot >= 0) {
+        Highlights().RemoveHighlightProc(h.slot);
+        h.slot = -1;
+    } else if (!h.ids.empty() && h.slot < 0) {
+        h.slot = Highlights().AddHighlightProc(DrawFiducialHighlights, &h, &QueryHighlightColor());
+    }
+    RedrawView(false);
+}
+
+namespace {
+
+enum : int {
+    kFidExpand = 40000,
+    kFidRootHighlight = 40001,
+    kFidDeleteAll = 40002,
+    kFidIdentify = 33257,
+    kFidReport = 33258,
+    kFidSetHighlight = 40000,
+    kFidSetDelete = 40001,
+    kFidHighlight = 40000,
+    kFidChangeRefDes = 40001,
+    kFidRename = 40002,
+    kFidDelete = 40003,
+    kFidRefDesFirst = 40001,  // the second pop-up of Change Reference Designator
+};
+constexpr int kFidIdentifyCommand = 3154, kFidReportCommand = 3155;
+
+bool IsFiducialMark(const CDbItem* flash)
+{
+    const int mark = flash ? static_cast<const CDbFlash*>(flash)->GetPartId() : 0;
+    return mark == kBoardFiducialMark || mark == kPartFiducialMark;
+}
+
+bool AllLit(const std::vector<CDbItem*>& flashes)
+{
+    return !flashes.empty() &&
+        std::all_of(flashes.begin(), flashes.end(), [](const CDbItem* f) { return IsFiducialHighlighted(*f); });
+}
+
+void ToggleFiducials(const std::vector<CDbItem*>& flashes)
+{
+    if (!flashes.empty())
+        SetFiducialsHighlighted(flashes, !AllLit(flashes));
+}
+
+// The flashes deleted as one undo step; their highlight goes with them.
+void DeleteFiducials(const std::vector<CDbItem*>& flashes)
+{
+    if (flashes.empty())
+        return;
+    SetFiducialsHighlighted(flashes, false);
+    UndoRecorder().BeginUndoFrame();
+    for (CDbItem* flash : flashes)
+        if (CLayer* layer = flash->GetLayer())
+            layer->DeleteItem(flash, true, false, true);
+    UndoRecorder().EndUndoFrame("Delete Fiducials");
+    GetDesignEnv().Modified = 1;
+}
+
+const char* const kSetDeleteQuestions[] = {
+    "Delete all fiducials?",
+    "Delete all board fiducials?",
+    "Delete all board fiducials on the top layer?",
+    "Delete all board fiducials on the bottom layer?",
+    "Delete all part fiducials?",
+    "Delete all part fiducials on the top layer?",
+    "Delete all part fiducials on the bottom layer?",
+};
+
+}  // namespace
+
+std::vector<CDbItem*> CFiducialEventHandler::SetFlashes() const
+{
+    std::vector<CDbItem*> out;
+    if (NodeKind() == 7) {
+        if (CDbItem* flash = GetFlash(); IsFiducialMark(flash))
+            out.push_back(flash);
+        return out;
+    }
+    CLayerTable* table = Owner().Design();
+    if (!table)
+        return out;
+    // Kinds: 0 all, 1-3 board (both, top, bottom), 4-6 part.
+    const int kind = NodeKind();
+    const bool boards = kind <= 3, parts = kind == 0 || kind >= 4;
+    const int side = kind == 0 ? 0 : (kind - 1) % 3;  // 0 both, 1 top, 2 bottom
+    CLayer* layers[2] = {table->GetTopLayer(), table->GetBottomLayer()};
+    for (int s = 0; s < 2; ++s) {
+        if (!layers[s] || (side == 1 && s != 0) || (side == 2 && s != 1))
+            continue;
+        std::vector<CDbItem*> board, part;
+        CollectFiducialFlashes(*layers[s], board, part);
+        if (boards)
+            out.insert(out.end(), board.begin(), board.end());
+        if (parts)
+            out.insert(out.end(), part.begin(), part.end());
+    }
+    return out;
+}
+
+int CFiducialEventHandler::OnDblClick(const TreeHit&, INavTree&)
+{
+    ToggleFiducials(SetFlashes());
+    return 1;
+}
+
+int CFiducialEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
+{
+    const std::vector<CDbItem*> flashes = SetFlashes();
+    std::vector<PopupMenuEntry> menu;
+    if (NodeKind() == 0) {
+        IAnalysisTreeHost* host = Owner().Host();
+        menu = {DataMenuEntry(kFidExpand, "Expand"), DataMenuEntry(kFidRootHighlight, "Highlight", AllLit(flashes)),
+                DataMenuEntry(kFidDeleteAll, "Delete All..."), PopupMenuEntry::Separator(),
+                DataMenuEntry(kFidIdentify, "Identify", false, host && host->HasCommand(kFidIdentifyCommand)),
+                DataMenuEntry(kFidReport, "Report...", false, host && host->HasCommand(kFidReportCommand))};
+    } else if (NodeKind() < 7) {
+        menu = {DataMenuEntry(kFidSetHighlight, "Highlight", AllLit(flashes)), DataMenuEntry(kFidSetDelete, "Delete...")};
+    } else {
+        if (flashes.empty())
+            return 0;  // no longer a fiducial: no menu
+        const bool part = static_cast<CDbFlash*>(flashes.front())->GetPartId() == kPartFiducialMark;
+        menu = {DataMenuEntry(kFidHighlight, "Highlight", AllLit(flashes)),
+                part ? DataMenuEntry(kFidChangeRefDes, "Change Reference Designator...")
+                     : DataMenuEntry(kFidRename, "Rename..."),
+                DataMenuEntry(kFidDelete, "Delete...")};
+    }
+    return PopupAndRun(std::move(menu), tree, hit.item);
+}
+
+void CFiducialEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem item)
+{
+    CNavDataTree& owner = Owner();
+    const std::vector<CDbItem*> flashes = SetFlashes();
+    const int kind = NodeKind();
+    bool reload = false;
+    if (kind == 0) {
+        IAnalysisTreeHost* host = owner.Host();
+        switch (command) {
+        case kFidExpand:
+            owner.ExpandBranch(item);
+            return;
+        case kFidRootHighlight:
+            ToggleFiducials(flashes);
+            return;
+        case kFidDeleteAll:
+            if (ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", kSetDeleteQuestions[0]) != IdYes)
+                return;
+            DeleteFiducials(flashes);
+            reload = true;
+            break;
+        case kFidIdentify:
+        case kFidReport: {
+            const int run = command == kFidIdentify ? kFidIdentifyCommand : kFidReportCommand;
+            if (host && host->HasCommand(run))
+                host->RunCommand(run);
+            return;
+        }
+        default:
+            return;
+        }
+    } else if (kind < 7) {
+        if (command == kFidSetHighlight) {
+            ToggleFiducials(flashes);
+            return;
+        }
+        if (command != kFidSetDelete ||
+            ShowMessage(MsgYesNo | MsgIconQuestion, "Confirm", kSetDeleteQuestions[kind]) != IdYes)
+            return;
+        DeleteFiducials(flashes);
+        reload = true;
+    } else {
+        if (flashes.empty())
+            return;
+        CDbItem* flash = flashes.front();
+        switch (command) {
+        case kFidHighlight:
+            ToggleFiducials(flashes);
+            return;
+        case kFidRename:
+            tree.StartLabelEdit(item);
+            return;
+        case kFidChangeRefDes: {
+            CLayerTable* table = owner.Design();
+            const CLayer* layer = flash->GetLayer();
+            if (!table || !layer)
+                return;
+            const bool top = layer == table->GetTopLayer();
+            std::vector<std::string> names;
+            for (const CPartBlock* part : table->GetPartBlocks())
+                if (part && part->Top == top && !part->GetRefDes().empty())
+                    names.push_back(part->GetRefDes());
+            std::sort(names.begin(), names.end(),
+                      [](const std::string& a, const std::string& b) { return CompareNatural(a, b) < 0; });
+            const std::string current = FiducialName(*flash);
+            PopupMenuRequest request;
+            for (std::size_t i = 0; i < names.size(); ++i)
+                request.entries.push_back(DataMenuEntry(kFidRefDesFirst + static_cast<int>(i), names[i], names[i] == current));
+            const int chosen = UiPort().PopupMenu(request) - kFidRefDesFirst;
+            if (chosen < 0 || chosen >= static_cast<int>(names.size()) || names[static_cast<size_t>(chosen)] == current)
+                return;
+            flash->EnsurePropertyList()->SetString(StringId("Fiducial"), StringId(names[static_cast<size_t>(chosen)]));
+            GetDesignEnv().Modified = 1;
+            tree.SetTextOf(item, names[static_cast<size_t>(chosen)]);
+            return;
+        }
+        case kFidDelete:
+            DeleteFiducials(flashes);
+            reload = true;
+            break;
+        default:
+            return;
+        }
+    }
+    // The reload replaces this handler: nothing of it is touched afterwards.
+    if (reload) {
+        owner.LoadFiducials(true);
+        RedrawView(false);
+    }
 }

@@ -6,9 +6,13 @@
 
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
+#include "core/Session.h"
 #include "layers/LayerTable.h"
+#include "model/PartBlock.h"
 #include "platform/Paths.h"
+#include "platform/UiPort.h"
 #include "pxdb/Bom.h"
 #include "platform/Settings.h"
 
@@ -18,13 +22,38 @@ const tagNAVTAB kNavTabs[CNavigatorWnd::kTabCount] = {
     {104, 3, "", "Stackup"},  {105, -1, "BOM", "Bom"},
 };
 constexpr size_t kNavTipBuffer = 80;
+constexpr size_t kBomFindLength = 80;
+
+enum : int { kBomFind = 1, kBomExpand = 2, kBomCopy = 3 };
+
+// Kept for the run: Find RefDes starts from it.
+std::string& BomFindText()
+{
+    static CSessionValue<std::string> text(SessionTier::Shell, "navigator.bomFindRefDes");
+    return *text;
+}
+
+// Depth first below the row, as FindRefDesRow searches: the child indexes down to the row.
+bool PathToRefDes(const tagBOMROW& from, const std::string& refDes, std::vector<size_t>& path)
+{
+    for (size_t i = 0; i < from.children.size(); ++i) {
+        const tagBOMROW& c = from.children[i];
+        path.push_back(i);
+        if ((c.label == "RefDes" && c.value == refDes) || PathToRefDes(c, refDes, path))
+            return true;
+        path.pop_back();
+    }
+    return false;
+}
 constexpr size_t kNavSiteEntryBuffer = 1024;
 }  // namespace
 
-CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host) : m_analysis(results, host)
+CNavigatorWnd::CNavigatorWnd(CAnalysisResults& results, IAnalysisTreeHost* host)
+    : m_analysis(results, host), m_host(host)
 {
     m_data.SetHost(host);
     m_stackup.SetHost(host);
+    m_data.populateChanged = [this](const std::string& refDes, bool populate) { SetBomPopulate(refDes, populate); };
 }
 
 CNavigatorWnd::~CNavigatorWnd() = default;
@@ -129,11 +158,54 @@ void CNavigatorWnd::UpdateBom()
     if (pxdb::CBom* bom = table ? table->GetBom() : nullptr)
         m_bom = BuildBomRows(*bom);
     ++m_revision;
+    ++m_bomRevision;
 }
 
 bool CNavigatorWnd::SetBomPopulate(const std::string& refDes, bool populate)
 {
-    return m_bom && SetBomRowPopulate(*m_bom, refDes, populate);
+    if (!m_bom || !SetBomRowPopulate(*m_bom, refDes, populate))
+        return false;
+    ++m_revision;
+    ++m_bomRevision;
+    return true;
+}
+
+CNavigatorWnd::tagBOMMENUREPLY CNavigatorWnd::OnBomRightClick()
+{
+    PopupMenuRequest request;
+    request.entries = {DataMenuEntry(kBomFind, "&Find RefDes..."), DataMenuEntry(kBomExpand, "&Expand"),
+                       DataMenuEntry(kBomCopy, "&Copy to Clipboard")};
+    tagBOMMENUREPLY reply;
+    switch (UiPort().PopupMenu(request)) {
+    case kBomFind: {
+        if (!m_bom)
+            break;
+        const std::optional<std::string> text =
+            PromptForString("Find RefDes", "Reference Designator", BomFindText(), kBomFindLength);
+        if (!text)
+            break;
+        BomFindText() = *text;
+        if (!PathToRefDes(*m_bom, *text, reply.path))
+            break;
+        reply.action = tagBOMMENUREPLY::kSelect;
+        CLayerTable* table = GetLayerTable();
+        if (CPartBlock* part = table ? table->FindPartBlockByName(*text) : nullptr; part && m_host)
+            m_host->ShowPartProperties(part->Id);
+        break;
+    }
+    case kBomExpand:
+        if (m_bom)
+            reply.action = tagBOMMENUREPLY::kExpandAll;
+        break;
+    case kBomCopy:
+        if (m_bom)
+            if (const std::string text = BomRowsClipboardText(*m_bom); !text.empty())
+                WindowSide().SetClipboardText(text);
+        break;
+    default:
+        break;
+    }
+    return reply;
 }
 
 void CNavigatorWnd::ClearTrees()
@@ -143,4 +215,5 @@ void CNavigatorWnd::ClearTrees()
     m_stackup.Clear();
     m_bom.reset();
     ++m_revision;
+    ++m_bomRevision;
 }

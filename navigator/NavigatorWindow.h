@@ -3,8 +3,11 @@
 // through the navigator port, and the Analysis tree it owns. The Qt bar shows it.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "layers/NavigatorUpdates.h"
 #include "navigator/BomRows.h"
@@ -77,8 +80,21 @@ public:
     // The BOM tab's rows from the design's bill of materials; none without one.
     virtual void UpdateBom();
     const std::optional<tagBOMROW>& BomRows() const { return m_bom; }
+    // Counts every change of the BOM rows, for the tab's view.
+    uint64_t BomRevision() const { return m_bomRevision; }
     // A part's populate flag changed: the first "RefDes" row of its name follows; false when none.
     bool SetBomPopulate(const std::string& refDes, bool populate);
+    // What the BOM tab's view does after its menu: nothing, select the row at the path (child
+    // indexes below "Bom"; empty for "Bom" itself) or open every row.
+    struct tagBOMMENUREPLY {
+        enum Action { kNone, kSelect, kExpandAll } action = kNone;
+        std::vector<size_t> path;
+    };
+    // The right click anywhere in the BOM tab: "&Find RefDes...", "&Expand", "&Copy to Clipboard".
+    // Find asks for a "Reference Designator" (up to 80 characters, from the text searched last in
+    // the run) and selects the first "RefDes" row of exactly that value, showing the design's part
+    // of that name in the properties bar; Copy puts the rows' text on the clipboard.
+    tagBOMMENUREPLY OnBomRightClick();
     // The application is idle: the aperture branches follow a change the list reported.
     void OnIdle() { m_data.OnIdleUpdate(); }
     // Empties the trees (the design goes, or the bar).
@@ -95,6 +111,7 @@ public:
 
 private:
     CNavAnalysisTree m_analysis;
+    IAnalysisTreeHost* m_host = nullptr;
     // The Data tab's items, then the tree that fills them (it goes first).
     CNavItemTree m_dataItems;
     CNavDataTree m_data{m_dataItems};
@@ -103,4 +120,5 @@ private:
     std::optional<tagBOMROW> m_bom;
     int m_currentTab = kTabData;
     uint64_t m_revision = 0;
+    uint64_t m_bomRevision = 0;
 };

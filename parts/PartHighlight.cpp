@@ -111,6 +111,8 @@ void CPartsCatalog::ShowInView(CPartBlock& part, bool adjustView) { PartHighligh
 
 int CPartsCatalog::Highlight(CPartBlock& part) { return PartHighlights().Highlight(part); }
 
+bool CPartsCatalog::IsHighlighted(const CPartBlock& part) { return PartHighlights().SlotOf(part.Id) >= 0; }
+
 CPartsCatalog& PartsCatalog()
 {
     static CPartsCatalog* const catalog = new CPartsCatalog;

@@ -42,5 +42,6 @@ public:
     void Unhighlight(CPartBlock& part, bool redraw) override;
     void ShowInView(CPartBlock& part, bool adjustView) override;
     int Highlight(CPartBlock& part) override;
+    bool IsHighlighted(const CPartBlock& part) override;
 };
 CPartsCatalog& PartsCatalog();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <memory>
 
+#include "assembly/parts/CrossProbeLink.h"
 #include "core/Session.h"
 #include "core/TRct.h"
 #include "layers/LayerTable.h"
@@ -128,6 +129,8 @@ int CQueryPartDialog::Find(std::string_view text)
         m_shownPart = found[0]->Id;
         ShowPartProperties(*found[0]);
         PartHighlights().ShowInView(*found[0], true, ZoomToFound());
+        // The CAD side shows the part too.
+        CrossProbeSendPart(*table, *found[0]);
         return 1;
     }
     if (!ZoomToFound()) {

@@ -149,6 +149,8 @@ void CConfigurationSheet::Apply()
         parts.Apply(CommandSettingsRecords().Parts);
     if (m_visited.count(kStencilsPage) != 0)
         stencils.OnOK(IsDesignOpen() ? GetLayerTable() : nullptr);
+    if (m_visited.count(kCrossProbePage) != 0)
+        crossProbe.Apply();
 }
 
 void CConfigurationSheet::Cancel()

@@ -7,6 +7,7 @@
 #include "appsvc/HotKeysPage.h"
 #include "appsvc/NcSettingsPage.h"
 #include "appsvc/PartSettingsPage.h"
+#include "assembly/parts/CrossProbeSettingsPage.h"
 #include "io/convert/ApConvPage.h"
 #include "stencil/generation/StencilGenerationDialog.h"
 #include "shell/MacroFilesPage.h"
@@ -54,6 +55,7 @@ public:
     static constexpr int kNcSettingsPage = 9;
     static constexpr int kPartSettingsPage = 10;
     static constexpr int kStencilsPage = 11;
+    static constexpr int kCrossProbePage = 12;
     static constexpr int kPageCount = 13;
 
     // The pages read their start values from the design environment.
@@ -68,6 +70,7 @@ public:
     CCfgApConvPage apConv;
     CPartSettingsPageModel parts;
     CCfgStencilSettingsPage stencils;
+    CCfgCrossProbePage crossProbe;
     CMacroFilesPageModel macroFiles;
     CUserMenuPageModel userMenu;
     // A page the user turned to; only the pages shown write back on OK.

@@ -1,6 +1,7 @@
 #include "shell/DeletePartsCommand.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -8,6 +9,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/StatusServices.h"
+#include "assembly/parts/PartDeletion.h"
 #include "commands/add/AddShapes.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/SelectFilter.h"
@@ -193,10 +195,9 @@ void CloseWindow(const TRct<int>& window)
             if (ask)
                 ReleaseParts(*design, s.found);
             SetPromptText("working...");
-            int deleted = 0;
-            for (const int32_t id : s.found)
-                if (CPartBlock* part = design->FindPartBlock(id))
-                    deleted += DeletePart(*design, part, true, false, false) ? 1 : 0;
+            // The window's parts go in one undo step.
+            const int deleted = DeletePartsUndoable(*design, s.found);
+            State().deleted += deleted;
             if (deleted > 0)
                 Rebuild();
         } else if (GetDesignEnv().MinimizeRedraws == 0) {
@@ -291,7 +292,7 @@ bool DeletePart(CLayerTable& design, CPartBlock* part, bool doNotAsk, bool showF
         if (!yes)
             return false;
     }
-    if (!design.DeletePartBlockById(part->Id))
+    if (DeletePartsUndoable(design, {part->Id}) != 1)
         return false;
     ++State().deleted;
     if (redraw)

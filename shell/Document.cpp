@@ -20,6 +20,7 @@
 #include "appsvc/ServicePorts.h"
 #include "appsvc/StatusServices.h"
 #include "shell/CommandState.h"
+#include "shell/CrossProbeCommands.h"
 #include "shell/HoleChartCommands.h"
 #include "shell/PartAssociationCommand.h"
 #include "shell/ShellOperations.h"
@@ -689,6 +690,8 @@ bool AfterDesignLoaded(CLayerTable& design, bool newDesign)
     // design's layers gained or lost items.
     ColorBarChanged(true);
     LayerBarChanged();
+    if (!newDesign)
+        CrossProbeAfterOpen(design);
     if (newDesign) {
         MacroLibrary().RunMacro("OnNew");
     } else if (MacroLibrary().RunMacro("loaded")) {

@@ -14,7 +14,7 @@
 namespace {
 
 constexpr int kCmdExportGenCAD = 1678;
-constexpr const char* kFolderKey = "Export GenCAD";
+constexpr const char* kGenCadFolderKey = "Export GenCAD";
 constexpr unsigned kDialogFlags = 41;
 
 }  // namespace
@@ -26,7 +26,7 @@ bool OnExportGenCAD()
         return false;
     if (!EnsureNetlist(*table, kCmdExportGenCAD, true, -1, false))
         return false;
-    std::string folder = Options().paths.Text(kFolderKey);
+    std::string folder = Options().paths.Text(kGenCadFolderKey);
     if (Options().paths.Int("Track Design") != 0 || folder.empty())
         folder = CurrentFolder();
     std::string chosenFolder = folder;
@@ -35,8 +35,8 @@ bool OnExportGenCAD()
                       kDialogFlags, &chosenFolder);
     if (!path)
         return false;
-    Options().paths.SetText(kFolderKey, chosenFolder);
-    Options().paths.Save({kFolderKey});
+    Options().paths.SetText(kGenCadFolderKey, chosenFolder);
+    Options().paths.Save({kGenCadFolderKey});
     return ExportGenCADFile(*table, *path);
 }
 

@@ -4,6 +4,7 @@
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "layers/LayerTable.h"
@@ -12,6 +13,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/TwoPinSelectionCommand.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 constexpr const char* kPartIdTitle = "Part Identification";
@@ -19,6 +21,17 @@ constexpr const char* kPartIdTitle = "Part Identification";
 
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
 {
+    // The window asks for the run's settings; a macro runs on the stored ones.
+    if (!GetDesignEnv().MacroRunning) {
+        CPartIdDialogModel dialog(PartIdMode::Library, design);
+        dialog.Open();
+        IWindowDialogs* windows = WindowDialogs();
+        const bool ok = windows ? windows->ShowPartIdentification(dialog)
+                                : RunPartIdDialog(dialog, [](CPartIdDialogModel&) { return true; }, 1);
+        if (!ok)
+            return false;
+        LastPartIdSettings() = dialog.RunSettings();
+    }
     SetPrompt(nullptr, "Initializing...");
     const CPartIdDlg& settings = LastPartIdSettings();
     // Each part found is asked about in "Part Information" unless the user said not to.
@@ -36,7 +49,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
     if (summary.interactivePending) {
         if (StartTwoPinSelection(design))
             return true;
-        summary = FinishPartIdentification(design, kPartIdTitle, false, nullptr);
+        summary = FinishPendingPartIdentification(design, kPartIdTitle, false);
     }
     SetPrompt(nullptr, nullptr);
     ShowPartIdSummaryBox(kPartIdTitle, summary.text);

@@ -1,14 +1,15 @@
 // Assembly > Parts > Identify Using > Footprint Library... (command 3110): the selected footprints
-// of the design's library fitted onto the pads of both sides with the last run settings.
+// of the design's library fitted onto the pads of both sides with the settings of the
+// identification window's footprint-library kind (a macro: the stored settings).
 #pragma once
 
 class CLayerTable;
 
 inline constexpr int kCmdIdentifyUsingFootprintLibrary = 3110;
 
-// The run, then its summary in the "Part Identification" box (not while a macro runs; once its
-// check box was ticked only with Shift held); after any part was made the design is modified, the
-// navigator reloaded and the view redrawn. When the user answered Interactive to a two-pin
+// The window (Cancel: nothing changes), the run, then its summary in the "Part Identification"
+// box (not while a macro runs; once its check box was ticked only with Shift held); after any part
+// was made the design is modified, the navigator reloaded and the view redrawn. When the user answered Interactive to a two-pin
 // question the candidates' pick starts instead and shows the summary when it ends: true then.
 bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design);
 void RegisterPartIdentificationCommands();

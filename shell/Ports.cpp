@@ -88,6 +88,7 @@
 #include "shell/CommandState.h"
 #include "shell/AssemblyAnalysisSection.h"
 #include "shell/ConstructionLineSection.h"
+#include "shell/CrossProbeCommands.h"
 #include "shell/CrossProbeSection.h"
 #include "docgraphics/DocGraphicsSections.h"
 #include "shell/NcGroupOrderCommand.h"
@@ -624,6 +625,7 @@ void InstallAll()
     static CCrossProbeSection crossProbe;
     SetCrossProbeSection(&crossProbe);
     AddNewDesignListener(&crossProbe);
+    SetCrossProbeView(&ProgramCrossProbeView());
     // Hole charts (and, in time, note balloons): their sections and the layers' questions.
     static CDocGraphicsSections docGraphics;
     SetDocGraphicsSections(&docGraphics);
@@ -664,6 +666,7 @@ void InstallAll()
     static CProgramShellCommands shellCommands;
     SetShellCommands(&shellCommands);
     RegisterShellCommandOperations();
+    RegisterCrossProbeCommands();
     RegisterCommandOperation(1670, [](int) { ExportApertureList(); });
     // File New, Close, Save, Save As and Export Brindlex Design act on the document.
     RegisterDocumentCommands();
@@ -844,6 +847,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
+    SetCrossProbeWindow(ports.crossProbe);
     SetFootprintInfoWindow(ports.footprintInfo);
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);

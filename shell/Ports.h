@@ -36,6 +36,7 @@ class IQuickConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
+class ICrossProbeWindow;
 class IFootprintInfoWindow;
 class IMacroDebugPause;
 class IMacroFormPort;
@@ -77,6 +78,7 @@ struct CWindowPorts {
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
+    ICrossProbeWindow* crossProbe = nullptr;  // the cross-probe poll's timer and "Map CAD to CAM Layers"
     IFootprintInfoWindow* footprintInfo = nullptr;  // "Footprint Information"
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
     IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)

@@ -8,14 +8,18 @@
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/SelectFilter.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -23,10 +27,13 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/GerberItems.h"
+#include "model/Browse.h"
 #include "model/ItemStore.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowDialogs.h"
 #include "stencil/generation/NonPartPads.h"
 #include "view/ViewWindow.h"
 
@@ -35,12 +42,76 @@ bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 namespace {
 
 constexpr const char* kSelectFootprintTitle = "Footprint Identification";
+// Pads are picked on copper, or on paste and mask over copper (mapped to it).
+constexpr uint32_t kFootprintPickLayers = LFM_COPPER | LFM_MASK_TOP | LFM_MASK_BOT | LFM_PASTE_TOP | LFM_PASTE_BOT;
 
 // A picked pad by its layer and place in the layer's store: the user may edit between picks.
 struct FootprintPadRef {
     int layer = -1;
     int32_t index = -1;
     bool operator==(const FootprintPadRef&) const = default;
+};
+
+// The picked pads drawn as a highlight: copies of them on a temporary layer, registered once in a
+// highlight slot of the view while anything is picked.
+class CFootprintPickHighlight {
+public:
+    ~CFootprintPickHighlight() { Remove(); }
+    void Show(const std::vector<CDbFlash*>& pads)
+    {
+        if (pads.empty()) {
+            Remove();
+            return;
+        }
+        const bool smaller = pads.size() < m_items.size();
+        // The copies are made again from the picks: a layer of its own each time.
+        m_items.clear();
+        m_layer.reset();
+        if (!m_table)
+            m_table = std::make_unique<CLayerTable>();
+        m_layer = std::make_unique<CLayer>(LF_TEMPORARY, m_table.get(), 0);
+        if (!m_layer->Init(false)) {
+            Remove();
+            return;
+        }
+        m_layer->Visibility = 1;
+        m_colour = AnalysisHighlightColor();
+        m_layer->FlashColor = m_layer->DrawColor = static_cast<uint32_t>(m_colour);
+        for (const CDbFlash* pad : pads) {
+            // The layer stores its own copy of the item.
+            const std::unique_ptr<CDbItem> copy(pad->Clone());
+            if (m_layer->AddItem(copy.get(), 0, false, false))
+                m_items.push_back(CDbSelectedItem{0, m_layer->GetSlot(m_layer->GetSlotCount() - 1)});
+        }
+        if (m_slot < 0 || !AnalysisView().IsHighlightProcData(m_slot, &m_items))
+            m_slot = AnalysisView().AddHighlightProc(&m_items, &m_colour);
+        GetDesignEnv().Highlights = 1;
+        if (smaller)
+            AnalysisView().AutoRedraw();
+        else if (m_slot >= 0)
+            AnalysisView().CallHighlightProc(m_slot, -2, 1, 13);
+    }
+    void Remove()
+    {
+        const bool shown = m_slot >= 0 && AnalysisView().IsHighlightProcData(m_slot, &m_items);
+        if (shown)
+            AnalysisView().RemoveHighlightProc(m_slot);
+        m_slot = -1;
+        m_items.clear();
+        m_layer.reset();
+        m_table.reset();
+        if (shown)
+            AnalysisView().AutoRedraw();
+    }
+    int Slot() const { return m_slot; }
+    const CLayer* Layer() const { return m_layer.get(); }
+
+private:
+    std::unique_ptr<CLayerTable> m_table;
+    std::unique_ptr<CLayer> m_layer;
+    CDbSelectedList m_items;
+    int m_colour = 0;
+    int m_slot = -1;
 };
 
 struct FootprintPickState {
@@ -50,6 +121,7 @@ struct FootprintPickState {
     bool haveCorner = false;
     TPt<int> corner;
     std::shared_ptr<CAnalysisErrorList> errors;
+    std::shared_ptr<CFootprintPickHighlight> highlight;
 };
 
 FootprintPickState& PickState()
@@ -85,12 +157,27 @@ void ShowSelectPrompt()
     SetPrompt(kSelectFootprintTitle, text);
 }
 
+void RefreshPickHighlight()
+{
+    FootprintPickState& s = PickState();
+    if (!s.highlight)
+        s.highlight = std::make_shared<CFootprintPickHighlight>();
+    s.highlight->Show(SelectedFootprintPads());
+}
+
 // The layer picks are made on: the first picked pad's, else the top copper, else the bottom.
 CLayer* FootprintPickLayer(CLayerTable& design, const TPt<int>& at)
 {
     const FootprintPickState& s = PickState();
     if (!s.selection.empty())
         return design.GetLayer(s.selection.front().layer);
+    // The layer the selection filter shows, when it has one.
+    const CSelectFilter& filter = CurrentSelectFilter();
+    if (filter.oneLayerOnly)
+        for (size_t n = 0; n < filter.layers.size(); ++n)
+            if (filter.layers[n] != 0 && (filter.layers[n] & 1) != 0)
+                if (CLayer* layer = design.GetLayer(static_cast<int>(n)))
+                    return layer;
     for (const int type : {LT_TOP, LT_BOTTOM}) {
         CLayer* layer = design.FindLayerByType(type);
         if (!layer)
@@ -127,6 +214,7 @@ void PickAt(const TPt<int>& at)
             }
         }
         ShowSelectPrompt();
+        RefreshPickHighlight();
         return;
     }
     CLayer* layer = FootprintPickLayer(*design, at);
@@ -154,6 +242,7 @@ void PickAt(const TPt<int>& at)
     if (s.selection.size() >= 3)
         PinsPickedInOrder() = false;
     ShowSelectPrompt();
+    RefreshPickHighlight();
 }
 
 void IdentifyPicked(bool prefixOnly)
@@ -180,6 +269,7 @@ void IdentifyPicked(bool prefixOnly)
         return;
     }
     s.selection.clear();
+    RefreshPickHighlight();
     ShowSelectPrompt();
 }
 
@@ -198,6 +288,9 @@ void SetSelectFootprintWindowMode(bool window)
 {
     FootprintPickState& s = PickState();
     s.windowMode = window;
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.mode = (filter.mode & ~uint32_t{kSelectItem | kSelectWindow | kSelectWindowXing}) |
+                  (window ? uint32_t{kSelectWindow} : uint32_t{kSelectItem});
     s.haveCorner = false;
     if (CurrentCommand() == kCmdIdentifySelectFootprint)
         ShowSelectPrompt();
@@ -208,17 +301,28 @@ void SelectFootprintCommand()
     CLayerTable* design = GetLayerTable();
     if (!design || !IsDesignOpen())
         return;
-    const CPartIdDlg& last = LastPartIdSettings();
-    if (!last.Validate())
+    CPartIdDialogModel dialog(PartIdMode::Select, *design);
+    dialog.Open();
+    IWindowDialogs* windows = WindowDialogs();
+    const bool ok = windows ? windows->ShowPartIdentification(dialog)
+                            : RunPartIdDialog(dialog, [](CPartIdDialogModel&) { return true; }, 1);
+    if (!ok)
         return;
+    const CPartIdDlg& run = dialog.RunSettings();
     SetPrompt(kSelectFootprintTitle, "intializing...");
+    ReleaseStalePartPads(*design);
+    TwoPinRunSwitches() = TwoPinSwitches{run.doNotPrompt, run.twoPinCheck, run.twoPinCheck && run.silkCheck};
     SelectFootprintSettings settings;
-    settings.tolerance = last.tolerance;
-    settings.topProcessing = settings.findOnTop = last.topLayers && design->FindLayerByType(LT_TOP) != nullptr;
-    settings.bottomProcessing = settings.findOnBottom = last.bottomLayers && design->FindLayerByType(LT_BOTTOM) != nullptr;
-    settings.noPrompts = last.doNotPrompt;
-    settings.reportUnidentifiedPads = last.reportUnidentifiedPads;
-    settings.twoPinCheck = last.twoPinCheck;
+    settings.tolerance = run.tolerance;
+    settings.drillLayer = dialog.DrillLayer();
+    settings.findOnTop = dialog.apiTop;
+    settings.findOnBottom = dialog.apiBottom;
+    // "Top Layers:" checked and a top electrical layer named; the same for the bottom.
+    settings.topProcessing = run.topLayers;
+    settings.bottomProcessing = run.bottomLayers;
+    settings.noPrompts = run.doNotPrompt;
+    settings.reportUnidentifiedPads = run.reportUnidentifiedPads;
+    settings.twoPinCheck = run.twoPinCheck;
     StartSelectFootprint(settings);
 }
 
@@ -226,16 +330,31 @@ void StartSelectFootprint(const SelectFootprintSettings& settings)
 {
     SetCurrentCommand(kCmdIdentifySelectFootprint);
     FootprintPickState& s = PickState();
-    const bool window = s.windowMode;
+    if (s.highlight)
+        s.highlight->Remove();
     s = FootprintPickState{};
-    s.windowMode = window;
     s.settings = settings;
     PinsPickedInOrder() = false;
+    // Flashes of one layer, taken by windows first: the filter bar may switch to picks.
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.owner = GetLayerTable();
+    filter.SetKinds({ITEM_FLASH});
+    ShowSelectFilter(filter, kSelectFootprintTitle, kSelectItem | kSelectWindow | kSelectWindowXing,
+                     CSelectFilter::MakeKindArray({ITEM_FLASH}), kFootprintPickLayers, false, true);
+    SetSelectFootprintWindowMode(true);
     RestartSelectFootprint(0);
+    AddCommandKey("Footprint Identification Complete\tEnd", kMsgKeyUp, kKeyEndFootprint, 0);
 }
 
 int RestartSelectFootprint(std::intptr_t)
 {
+    // The filter bar restarts the command with its mode: a change drops a pending window.
+    FootprintPickState& s = PickState();
+    const bool window = (CurrentSelectFilter().mode & uint32_t{kSelectWindow | kSelectWindowXing}) != 0;
+    if (window != s.windowMode) {
+        s.windowMode = window;
+        s.haveCorner = false;
+    }
     EnablePointEntry();
     GetEnvironment().ShowPickBox(!PickState().windowMode);
     SetActiveCommand(EndSelectFootprint, 0, RestartSelectFootprint, 1);
@@ -247,6 +366,9 @@ int RestartSelectFootprint(std::intptr_t)
 void EndSelectFootprint(std::intptr_t)
 {
     FootprintPickState& s = PickState();
+    if (s.highlight)
+        s.highlight->Remove();
+    s.highlight.reset();
     s.selection.clear();
     s.haveCorner = false;
     if (s.errors) {
@@ -266,6 +388,7 @@ void EndSelectFootprint(std::intptr_t)
     GetEnvironment().ShowPickBox(false);
     SetPrompt(nullptr, nullptr);
     SetCurrentCommand(-1);
+    RemoveCommandKeys();
 }
 
 int SelectFootprintViewInput(const tagVIEWEVENT& event)
@@ -291,6 +414,7 @@ int SelectFootprintViewInput(const tagVIEWEVENT& event)
             return 0;
         } else {
             s.selection.pop_back();
+            RefreshPickHighlight();
         }
         ShowSelectPrompt();
         return 0;

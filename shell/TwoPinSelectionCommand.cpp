@@ -77,8 +77,8 @@ void Finish(bool dropRest)
     if (dropRest)
         ClearTwoPinCandidates(TwoPinCandidates());
     else
-        MakeUnambiguousTwoPinParts(TwoPinCandidates(), *design, nullptr);
-    const PartIdSummary summary = FinishPartIdentification(*design, kSelectTitle, dropRest, nullptr);
+        MakeUnambiguousTwoPinParts(TwoPinCandidates(), *design, PendingPartIdentification().errors.get());
+    const PartIdSummary summary = FinishPendingPartIdentification(*design, kSelectTitle, dropRest);
     ReloadNavigator();
     AutoRedraw();
     if (summary.found > 0)
@@ -125,7 +125,7 @@ int TwoPinSelectionViewProc(const tagVIEWEVENT& event)
     CFP2PinsSet& set = TwoPinCandidates();
     if (IsPressEvent(event)) {
         const TPt<int> at = AddEventPoint(event);
-        const bool taken = PickTwoPinCandidate(set, at, *design, nullptr, [&](const std::vector<const CFP2Pins*>& o) {
+        const bool taken = PickTwoPinCandidate(set, at, *design, PendingPartIdentification().errors.get(), [&](const std::vector<const CFP2Pins*>& o) {
             return ChooseCandidate(*design, o);
         });
         if (taken) {

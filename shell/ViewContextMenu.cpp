@@ -11,6 +11,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
+#include "assembly/parts/CrossProbeLink.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
@@ -403,6 +404,11 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         return;
     CLayer* layer = item->GetLayer();
     switch (choice) {
+    case kCtxCrossProbe:
+    case kCtxCrossProbeNet:
+        if (CLayerTable* design = GetLayerTable())
+            CrossProbeSend(*design, *item, choice == kCtxCrossProbeNet, nullptr);
+        return;
     case kCtxEditItem:
         EditItemOf(*item);
         return;
@@ -573,8 +579,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         const char* text;
     };
     static constexpr tagUNBUILT kUnbuilt[] = {
-        {kCtxCrossProbe, "Cross-Probe"},
-        {kCtxCrossProbeNet, "Cross-Probe Net"},
         {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},

@@ -12,6 +12,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/Units.h"
+#include "assembly/parts/CrossProbeLink.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -310,6 +311,10 @@ int QueryNetByName(std::string_view name)
     const int found = name == "\"<None>\""
         ? HighlightNet(0, {}, false)
         : HighlightNet(StringId(std::string(name.substr(0, 255)).c_str()), {}, false);
+    // The CAD side shows the net too, with the view as it is now.
+    if (found != 0 && CrossProbeActive())
+        if (const CLayerTable* design = GetLayerTable())
+            CrossProbeSendNet(*design, std::string(name.substr(0, 255)), NormalizedRect(ViewWindow()));
     if (found == 0)
         ShowMessage(MsgOk | MsgIconInformation, "Note", "Net \"" + std::string(name.substr(0, 255)) + "\" not found.");
     return found;

@@ -17,6 +17,7 @@
 #include "appsvc/StatusServices.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
+#include "assembly/parts/PinChecks.h"
 #include "fab/ItemGap.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -278,6 +279,23 @@ void RunPinToOutline(const CAACheck& check, const CLayerTable& design, CAnalysis
     }
 }
 
+// Counts what it added itself: errors already in the list from earlier checks do not stop it.
+void RunValidate(const CAACheck& check, const CLayerTable& design, CAnalysisErrorList& list, int maxErrors,
+                 ProgressHandle progress)
+{
+    const auto& checkees = check.checkees.Ids();
+    int64_t added = 0;
+    for (std::size_t i = 0; i < checkees.size(); ++i) {
+        CheckAbort();
+        if (const CPartBlock* part = design.FindPartBlock(checkees[i])) {
+            added += CheckPins(*part, &list, check.spacing);
+            if (added > maxErrors)
+                return;
+        }
+        SetProgressPos(progress, Percent(int64_t(i) + 1, int64_t(checkees.size())));
+    }
+}
+
 }  // namespace
 
 TRct<int> AAPinExtents(const CPartBlock& part)
@@ -374,7 +392,7 @@ bool CheckOutlineToOutline(CAnalysisErrorList& list, const CPartBlock& p1, const
 
 void RunAssemblyCheck(const CAACheck& check, const CLayerTable& design, CAnalysisErrorList& list, int maxErrors)
 {
-    if (check.type < AA_PIN_TO_PIN || check.type > AA_OUTLINE_TO_OUTLINE)
+    if (check.type < AA_PIN_TO_PIN || check.type > AA_VALIDATE)
         return;
     const CTrueSizeExtents trueSize;
     const ProgressHandle progress = BeginProgress(check.name.c_str());
@@ -383,6 +401,8 @@ void RunAssemblyCheck(const CAACheck& check, const CLayerTable& design, CAnalysi
             RunPairCheck(check, design, list, maxErrors, CheckPinToPin, progress);
         else if (check.type == AA_OUTLINE_TO_OUTLINE)
             RunPairCheck(check, design, list, maxErrors, CheckOutlineToOutline, progress);
+        else if (check.type == AA_VALIDATE)
+            RunValidate(check, design, list, maxErrors, progress);
         else
             RunPinToOutline(check, design, list, maxErrors, progress);
     } catch (...) {

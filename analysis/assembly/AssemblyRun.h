@@ -27,7 +27,8 @@ bool CheckPinToPin(CAnalysisErrorList& list, const CPartBlock& p1, const CPartBl
 bool CheckPinToOutline(CAnalysisErrorList& list, const CPartBlock& p1, const CPartBlock& p2, int spacing);
 bool CheckOutlineToOutline(CAnalysisErrorList& list, const CPartBlock& p1, const CPartBlock& p2, int spacing);
 
-// One check by its type; "Validate" adds nothing yet (the part validation is a later command's).
+// One check by its type; "Validate" checks each listed part's pins against its placed footprint,
+// the spacing as the tolerance, and stops once its own error count exceeds max errors.
 void RunAssemblyCheck(const CAACheck& check, const CLayerTable& design, CAnalysisErrorList& list, int maxErrors);
 // Every enabled check in order, stopping once the list holds more errors than max errors; the
 // shared exceptions are reported as every long operation reports them.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -14,9 +15,12 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "core/TLine.h"
+#include "core/TPt.h"
+#include "layers/Layer.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
+#include "model/ItemStore.h"
 
 namespace {
 
@@ -225,7 +229,30 @@ void CPin::SetPlacedAperture(CApertureList& list)
     placedAperture = d >= 0 ? d : aperture;
 }
 
-void CPin::FromFlash(const CDbItem& flash, CLayer*, bool bothOuterLayers, CApertureList& list)
+namespace {
+
+// The first drill hit of the layer whose centre lies within 2540 of the point (0.1 mil of slack
+// for pads and drills written on different grids); its width, or 0 without one.
+int PinDrillSizeAt(CLayer& drills, const TPt<int>& at)
+{
+    constexpr long long kNear = 2540;
+    // Slots rather than the layer's browser: a caller may be browsing that layer.
+    for (int64_t i = 0; i < drills.GetSlotCount(); ++i) {
+        const CItemSlot* slot = drills.GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_DRILL)
+            continue;
+        const CDbItem* item = slot->item;
+        const TPt<int> p = item->GetLocation();
+        const long long dx = static_cast<long long>(p.x) - at.x, dy = static_cast<long long>(p.y) - at.y;
+        if (dx * dx + dy * dy <= kNear * kNear)
+            return item->GetWidth();
+    }
+    return 0;
+}
+
+}  // namespace
+
+void CPin::FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLayers, CApertureList& list)
 {
     CPin& pin = *this;
     pin.item = const_cast<CDbItem*>(&flash);
@@ -236,7 +263,11 @@ void CPin::FromFlash(const CDbItem& flash, CLayer*, bool bothOuterLayers, CApert
     if (!ap)
         ap = list.GetAt(dcode);
     pin.aperture = ap ? list.FindOrAddHidden(*ap, true, false) : -1;
-    if (ap && bothOuterLayers && ap->GetType() == ApTypeThruHole)
+    // With a drill layer its hits say which pins are drilled; without one a round-holed kind of
+    // pad on a board with both outer layers is taken as drilled.
+    if (drillLayer)
+        pin.drillSize = PinDrillSizeAt(*drillLayer, pin.location);
+    else if (ap && bothOuterLayers && ap->GetType() == ApTypeThruHole)
         pin.drillSize = std::min(ap->GetWidth(), ap->GetHeight()) / 2;
     pin.SetPlacedAperture(list);
     pin.ClearExtents();

@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <map>
+#include <utility>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -546,8 +547,6 @@ bool UsesAlternatingApertures(const CFootPrint& footprint, const std::vector<CPi
 
 namespace {
 
-bool NearSegment(const TPt<int>& p, const TPt<int>& a, const TPt<int>& b) { return SegmentDistance(p, a, b) < 2540; }
-
 void UpdateDirection(CPinRow& row)
 {
     row.direction = row.points.size() < 2 ? 0 : RowDirection(row.points.front(), row.points.back());
@@ -572,6 +571,30 @@ bool FindConnectingRow(std::vector<CPinRow>& rows, int d, size_t& index, const T
 
 }  // namespace
 
+bool PointNearSegment(const TPt<int>& point, const TPt<int>& p, const TPt<int>& q)
+{
+    return SegmentDistance(point, p, q) < 2540;
+}
+
+void SortPinRows(std::vector<CPinRow>& rows)
+{
+    const auto before = [](const CPinRow& a, const CPinRow& b) {
+        if (a.points.empty() || b.points.empty())
+            return !a.points.empty() && b.points.empty();
+        const TPt<int>& p = a.points.front();
+        const TPt<int>& q = b.points.front();
+        return p.x != q.x ? p.x < q.x : p.y < q.y;
+    };
+    for (size_t i = 0; i + 1 < rows.size(); ++i) {
+        size_t least = i;
+        for (size_t j = i + 1; j < rows.size(); ++j)
+            if (before(rows[j], rows[least]))
+                least = j;
+        if (least != i)
+            std::swap(rows[i], rows[least]);
+    }
+}
+
 void CPinRow::Sort()
 {
     if (sorted)
@@ -588,7 +611,7 @@ void CPinRow::AbsorbCollinear(CPinRow& other)
         return;
     const TPt<int> first = points.front(), last = points.back();
     for (size_t k = 0; k < other.points.size();) {
-        if (NearSegment(other.points[k], first, last)) {
+        if (PointNearSegment(other.points[k], first, last)) {
             points.push_back(other.points[k]);
             other.points.erase(other.points.begin() + static_cast<std::ptrdiff_t>(k));
             sorted = false;
@@ -634,7 +657,7 @@ void MergePinRows(std::vector<CPinRow>& rows)
                         takes = RowDirection(p, other.points.front()) == c;
                     } else {
                         other.Sort();
-                        takes = NearSegment(p, other.points.front(), other.points.back());
+                        takes = PointNearSegment(p, other.points.front(), other.points.back());
                     }
                     if (takes) {
                         other.points.push_back(p);
@@ -735,11 +758,7 @@ int ClassifyByOutlineWalk(const std::vector<TPt<int>>& points, int tolerance, in
         r.Sort();
         UpdateDirection(r);
     }
-    std::stable_sort(rows.begin(), rows.end(), [](const CPinRow& a, const CPinRow& b) {
-        const TPt<int>& p = a.points.front();
-        const TPt<int>& q = b.points.front();
-        return p.x != q.x ? p.x < q.x : p.y < q.y;
-    });
+    SortPinRows(rows);
     const size_t k = rows.size();
     const auto m = [&](size_t i) { return rows[i].points.size(); };
     const auto a = [&](size_t i) { return rows[i].direction; };

@@ -18,6 +18,8 @@ bool PinsInLine(const std::vector<TPt<int>>& points, TPt<int>& lowEnd, TPt<int>&
                 int tolerance);
 // The foot of the point on the line pq lies beyond one of its ends, less than length from it.
 bool PointBeyondEnd(const TPt<int>& point, const TPt<int>& p, const TPt<int>& q, int length);
+// The point lies closer than 2540 to the segment pq.
+bool PointNearSegment(const TPt<int>& point, const TPt<int>& p, const TPt<int>& q);
 
 // Pins in two or four rows with up to three lone pins (footprints of more than four pins): 1 or 2
 // dual, 3 a square quad, 4 or 5 another quad, 0 none. With codes given, each pin's row code:
@@ -56,6 +58,10 @@ struct CPinRow {
 // Completes and merges the rows: the dominant direction takes in collinear points, lone points
 // join rows, two-point rows connect across; empty rows are removed.
 void MergePinRows(std::vector<CPinRow>& rows);
+// Selection sort by the rows' first points (x, then y): each place takes the first smallest row
+// after it by exchanging whole rows, so rows with equal first points need not keep their order.
+// A row without points goes last.
+void SortPinRows(std::vector<CPinRow>& rows);
 // The outline walk: pins taken round the outline, cut into rows, merged and counted.
 int ClassifyByOutlineWalk(const std::vector<TPt<int>>& points, int tolerance, int& rotation);
 

@@ -29,6 +29,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
@@ -189,6 +190,15 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
     searchSettings.twoPinCheck = settings.twoPinCheck;
     searchSettings.top = settings.topLayers ? design.FindLayerByType(LT_TOP) : nullptr;
     searchSettings.bottom = settings.bottomLayers ? design.FindLayerByType(LT_BOTTOM) : nullptr;
+    if (settings.drillLayer >= 0) {
+        CLayer* drills = design.IsValidLayer(settings.drillLayer, false) ? design.GetLayer(settings.drillLayer) : nullptr;
+        if (drills && drills->Type == LT_NC)
+            searchSettings.drillLayer = drills;
+        else
+            AddLogLine(std::string(kPkgRunTitle) + ": layer " + std::to_string(settings.drillLayer + 1) +
+                           " is not an NC layer; new footprints take no holes from drills.",
+                       LOG_WARNING);
+    }
     CAnalysisErrorList errors;
     errors.name = StringId("Package Identification Part Errors");
     errors.startTime = std::time(nullptr);

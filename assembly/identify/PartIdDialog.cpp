@@ -2,20 +2,34 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
+#include "appsvc/MessageBoxEx.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PackageDefs.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
+#include "fab/LayerPolys.h"
+#include "fab/PolyListLayers.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "platform/Settings.h"
 
 namespace {
@@ -64,6 +78,31 @@ void PartIdSaveModeRecord(PartIdMode mode)
     s.PutInt(kPartIdSection, PartIdKey(mode, "No Prompts"), r.noPrompts);
     s.PutInt(kPartIdSection, PartIdKey(mode, "Run 2 Pin Check"), r.run2Pin);
     s.PutInt(kPartIdSection, PartIdKey(mode, "Check Silk"), r.checkSilk);
+}
+
+bool SlotHasClearData(const CLayerTable& design, int n)
+{
+    const CLayer* layer = n >= 0 && design.IsValidLayer(n, false) ? design.GetLayer(n) : nullptr;
+    if (!layer)
+        return false;
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (slot && slot->HasLiveItem() && slot->item->IsClear())
+            return true;
+    }
+    return false;
+}
+
+// The silkscreen question's remembered answer and check box, for the program's run.
+struct SilkCheckMemory {
+    bool onlyWithShift = false;
+    int answer = 0;  // the control id pressed last; 0 none yet
+};
+
+SilkCheckMemory& SilkMemory()
+{
+    static CSessionValue<SilkCheckMemory> memory(SessionTier::Domain, "assembly.partIdSilkCheck");
+    return *memory;
 }
 
 std::string PartIdWithLabel(const char* format)
@@ -133,10 +172,8 @@ void CPartIdDialogModel::Open()
         top = layerSlots[kSlotTop].layer >= 0;
         bottom = layerSlots[kSlotBottom].layer >= 0;
     }
-    if (m_mode != PartIdMode::Library) {
-        const CLayer* nc = m_design.FindLayerByType(LT_NC);
-        SetSlotLayer(kSlotDrill, nc ? nc->GetNumber() : -1);
-    }
+    if (m_mode != PartIdMode::Library)
+        SetSlotLayer(kSlotDrill, DefaultPartIdDrillLayer(m_design));
 }
 
 void CPartIdDialogModel::InitSlot(int slot)
@@ -293,6 +330,13 @@ std::optional<std::string> CPartIdDialogModel::Ok()
             return std::string(
                 "Checking silk layers for 2 pin part orientation is selected but no silk layers are specified.");
     }
+    m_flattenCase = 0;
+    if (twoPin && silk) {
+        if (top && topLayer && SlotHasClearData(m_design, layerSlots[kSlotSilkTop].layer))
+            m_flattenCase |= 1;
+        if (bottom && bottomLayer && SlotHasClearData(m_design, layerSlots[kSlotSilkBottom].layer))
+            m_flattenCase |= 2;
+    }
     if (m_mode == PartIdMode::Library && GetFootPrintLibrary(m_design).footprints.empty())
         return std::string("A Footprint library must be loaded before parts can be identified.");
     // The typed tolerance in the design's unit; a position tolerance of zero or less finds nothing
@@ -303,6 +347,10 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     const int tolerance = end == t.c_str() || !(v > 0 && v < 1e6) ? 0 : UserToDbUnits(v, GetDesignEnv().ViewMetric != 0);
     if (tolerance <= 0)
         return std::string("The tolerance must be greater than zero.");
+    // Asked last of the checks, so that nothing is flattened for an OK refused afterwards.
+    if (!CheckPartIdSilkClearData(m_design, m_flattenCase, layerSlots[kSlotSilkTop].layer,
+                                  layerSlots[kSlotSilkBottom].layer))
+        return std::string();
     for (int i = 0; i < kPartIdSlotCount; ++i) {
         PartIdLayerSlot& s = layerSlots[static_cast<size_t>(i)];
         if (s.fixed || s.layer < 0)
@@ -332,7 +380,20 @@ std::optional<std::string> CPartIdDialogModel::Ok()
     m_run.silkCheck = twoPin && silk;
     m_run.reportUnidentifiedPads = reportPads;
     m_run.generatePaste = false;
+    // The footprint-library run builds no footprints from pads: its window has no drill row.
+    m_run.drillLayer = m_mode != PartIdMode::Library ? DrillLayer() : -1;
     return std::nullopt;
+}
+
+int DefaultPartIdDrillLayer(const CLayerTable& design)
+{
+    // The design's active layer stands for the current NC layer.
+    const int current = GetDesignEnv().ActiveLayer;
+    if (current >= 0 && design.IsValidLayer(current, false) && design.GetLayer(current) &&
+        design.GetLayer(current)->Type == LT_NC)
+        return current;
+    const CLayer* nc = design.FindLayerByType(LT_NC);
+    return nc ? nc->GetNumber() : -1;
 }
 
 bool RunPartIdDialog(CPartIdDialogModel& model, const std::function<bool(CPartIdDialogModel&)>& answer, int rounds)
@@ -343,7 +404,8 @@ bool RunPartIdDialog(CPartIdDialogModel& model, const std::function<bool(CPartId
         const std::optional<std::string> refusal = model.Ok();
         if (!refusal)
             return true;
-        ShowMessage(MSGICON_EXCLAMATION, "Warning", *refusal);
+        if (!refusal->empty())
+            ShowMessage(MSGICON_EXCLAMATION, "Warning", *refusal);
     }
     return false;
 }
@@ -428,4 +490,75 @@ std::optional<std::array<int, 4>> CSelectPackageDefsModel::StoredPlacement()
     if (n < 2)
         return std::nullopt;
     return p;
+}
+
+bool FlattenPartIdLayer(CLayerTable& design, int n)
+{
+    CLayer* layer = n >= 0 && design.IsValidLayer(n, false) ? design.GetLayer(n) : nullptr;
+    if (!layer)
+        return false;
+    std::vector<CDbItem*> items;
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (slot && slot->HasLiveItem())
+            items.push_back(slot->item);
+    }
+    if (items.empty())
+        return true;
+    // The image is built before anything changes: a failure leaves the layer whole.
+    std::unique_ptr<CZandroPolyList> image = MakePolyList(*layer, PolyListMode{}, true, 0);
+    if (!image) {
+        AddLogLine("Part Identification: the image of layer " + layer->GetLabel() +
+                       " could not be built; it was not flattened.",
+                   LOG_ERROR);
+        return false;
+    }
+    UndoRecorder().BeginUndoFrame();
+    for (CDbItem* item : items)
+        layer->DeleteItem(item, true, false, false);
+    const int added = AddPolyListToLayer(*image, *layer, 0, true);
+    UndoRecorder().EndUndoFrame("Flatten silkscreen");
+    AddLogLine("Part Identification: layer " + layer->GetLabel() + " flattened: " + std::to_string(items.size()) +
+                   " items became " + std::to_string(added) + " polygons.",
+               LOG_INFORMATION);
+    return true;
+}
+
+bool CheckPartIdSilkClearData(CLayerTable& design, int flattenCase, int topSilk, int bottomSilk)
+{
+    if (flattenCase <= 0 || flattenCase > 3)
+        return true;
+    SilkCheckMemory& memory = SilkMemory();
+    int answer = memory.answer;
+    if (!memory.onlyWithShift || answer == 0 || (GetModifierKeys() & kHotKeyShift) != 0) {
+        static const char* const kTexts[] = {
+            "The top silkscreen layer has clear data, for best results the layer should be flattened.",
+            "The bottom silkscreen layer has clear data, for best results the layer should be flattened.",
+            "Both silkscreen layers have clear data, for best results the layers should be flattened."};
+        CMessageBoxEx box("Part Identification - Silk Screen Check", kTexts[flattenCase - 1],
+                          {"Flatten", "Ignore", "Cancel"}, true, memory.onlyWithShift);
+        box.SetIcon(kBoxIconWarning);
+        box.DoModal();
+        // Slots 1-3 are Flatten, Ignore, Cancel; the close box is Cancel.
+        const int slot = box.PressedSlot();
+        answer = slot == 1 ? 1 : slot == 2 ? 2 : 3;
+        memory.onlyWithShift = box.GetCheck();
+        memory.answer = answer;
+    }
+    if (answer == 3)
+        return false;
+    if (answer == 1) {
+        SetBusy(true, false);
+        if (flattenCase & 1) {
+            SetPrompt("Part Identification", "Flattening top silk layer");
+            FlattenPartIdLayer(design, topSilk);
+        }
+        if (flattenCase & 2) {
+            SetPrompt("Part Identification", "Flattening bottom silk layer");
+            FlattenPartIdLayer(design, bottomSilk);
+        }
+        SetPrompt(nullptr, nullptr);
+        SetBusy(false, false);
+    }
+    return true;
 }

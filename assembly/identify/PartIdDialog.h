@@ -92,8 +92,12 @@ public:
     std::optional<std::string> TypeSlot(int slot, std::string_view text);
 
     // OK: the refusal text, or nothing when the values were taken (Other layers retyped, the mode's
-    // record and settings written, the run settings set).
+    // record and settings written, the run settings set). An empty text refuses without a message:
+    // Cancel at the silkscreen question.
     std::optional<std::string> Ok();
+    // The silkscreen layers holding clear data that OK found with the silk check on: 0 none, 1 top,
+    // 2 bottom, 3 both (valid after OK got that far).
+    int SilkFlattenCase() const { return m_flattenCase; }
     // The run settings the window leaves (valid after an accepted OK).
     const CPartIdDlg& RunSettings() const { return m_run; }
     // The definition lines the "Select Packages" window works on (Package mode), else null.
@@ -115,8 +119,24 @@ private:
     CLayerTable& m_design;
     std::vector<PackageDefFileLine>* m_lines;
     bool m_forced2Pin = false;
+    int m_flattenCase = 0;
     CPartIdDlg m_run;
 };
+
+// The silkscreen question of OK for a flatten case (0-3): case 0 passes; else "Flatten", "Ignore"
+// or "Cancel" with "Display this dialog only if shift key is pressed.", both remembered for the
+// run (while the box is ticked and Shift is up the remembered button answers). Flatten flattens
+// the top silk layer (cases 1, 3) and the bottom one (2, 3). False for Cancel.
+bool CheckPartIdSilkClearData(CLayerTable& design, int flattenCase, int topSilk, int bottomSilk);
+
+// The layer's whole image (clear items cut out of dark ones) in place of its items, as polygon
+// items, in one undo step "Flatten silkscreen". False (the layer as it was) for an invalid layer
+// or an image that could not be built.
+bool FlattenPartIdLayer(CLayerTable& design, int layer);
+
+// The thru-hole drill layer a window opens with: the active layer when it is an NC layer, else the
+// design's first NC layer, else -1. A macro run without the window takes the same.
+int DefaultPartIdDrillLayer(const CLayerTable& design);
 
 // Drives the window headless until it passes: each round the answer function may change the model
 // (as the user would) and says whether OK (true) or Cancel (false) is pressed; a refusal is shown

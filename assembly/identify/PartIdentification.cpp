@@ -411,6 +411,21 @@ PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, b
     return summary;
 }
 
+PendingPartIdFinish& PendingPartIdentification()
+{
+    static CSessionValue<PendingPartIdFinish> v(SessionTier::Domain, "assembly.partIdPendingFinish");
+    return *v;
+}
+
+PartIdSummary FinishPendingPartIdentification(CLayerTable& design, const char* title, bool cancelled)
+{
+    PendingPartIdFinish pending = std::move(PendingPartIdentification());
+    PendingPartIdentification() = PendingPartIdFinish{};
+    if (!pending.pending)
+        return FinishPartIdentification(design, title, cancelled, nullptr);
+    return FinishPartIdentification(design, title, cancelled, pending.errors.get(), pending.finish);
+}
+
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors)
 {
@@ -430,6 +445,7 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
                                        bool offerInteractive)
 {
     const char* title = "Part Identification";
+    PendingPartIdentification() = PendingPartIdFinish{};
     RememberPartCount(design);
     if (!settings.Validate())
         return FinishPartIdentification(design, title, true, nullptr);
@@ -475,6 +491,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     // pads of the other layers are bound through one index per layer.
     CRefDesScope numbering(design);
     const CPadBindingRun binding;
+    // Each pair of apertures is shape-tested once for the whole run, as in the package run.
+    const CShapeMatchRun shapes;
     BeginAbortCheck(true);
     const bool ok = RunWithStandardCatch("Part Identification", [&] {
         // One index per side for the whole run: a flash made part of a part is skipped by its mark.
@@ -529,7 +547,11 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
     EndAbortCheck();
     RestoreSideLayerVisibility(design, sides);
     if (ok && interactive) {
-        // The pick finishes the run; the one-pin footprints put off wait for it as well.
+        // The pick finishes the run; the one-pin footprints put off, the list of the errors and
+        // the report asked for wait for it as well.
+        PendingPartIdentification() =
+            PendingPartIdFinish{true, std::make_shared<CAnalysisErrorList>(errors),
+                                PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr}};
         PartIdSummary pending;
         pending.found = CountPartBlocks(design) - RememberedPartCount();
         pending.interactivePending = true;

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ struct CPartIdDlg {
     bool silkCheck = false;  // only together with the two-pin check
     bool reportUnidentifiedPads = false;
     bool generatePaste = false;
+    int drillLayer = -1;  // thru-hole drill layer (0-based NC layer, -1 none): holes of new footprints
     // False when the settings cannot be used (a negative tolerance); the reason is logged.
     bool Validate() const;
 };
@@ -96,6 +98,19 @@ struct PartIdFinish {
 // failed nor was cancelled.
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
                                        CAnalysisErrorList* errors, const PartIdFinish& finish);
+
+// A run the user ends by picking two-pin candidates: its error list and what its finish asks,
+// kept from the run's return until the pick ends.
+struct PendingPartIdFinish {
+    bool pending = false;
+    std::shared_ptr<CAnalysisErrorList> errors;
+    PartIdFinish finish;
+};
+PendingPartIdFinish& PendingPartIdentification();
+// The finish of the run that waited for the pick (its summary, its list filed when it holds
+// errors, the report when asked and the pick not cancelled); without one waiting, a finish
+// without list or report.
+PartIdSummary FinishPendingPartIdentification(CLayerTable& design, const char* title, bool cancelled);
 
 // The report of the pads no part took, which lives above this library: given the design and the
 // sides to search. Installed by the composition root; without it a requested report is logged as

@@ -26,6 +26,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/FootprintInfoDialog.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PadBinding.h"
 #include "assembly/parts/PartRecord.h"
@@ -690,6 +691,9 @@ FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& fir
 {
     CAnalysisErrorList errors;
     errors.name = StringId("Footprint Id Part Errors (Macro)");
+    // Pads still naming a part the design lost are free again; no two-pin or silk checks here.
+    ReleaseStalePartPads(design);
+    TwoPinRunSwitches() = TwoPinSwitches{true, false, false};
     SelectFootprintSettings settings;
     settings.tolerance = ProfileGetInt("Part Identification", "Tolerance", 2540);
     if (settings.tolerance < 0)

@@ -7,6 +7,7 @@
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Messages.h"
+#include "core/AsciiText.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -19,10 +20,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Silk Screen Part Identification";
-
-bool IsAsciiLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
-bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
+constexpr const char* kSilkIdSection = "Silk Screen Part Identification";
 
 }  // namespace
 
@@ -113,22 +111,22 @@ SilkscreenIdSettings SilkscreenIdSettings::Load(const CLayerTable& design)
 {
     SilkscreenIdSettings s;
     const CSettingsFile& settings = AppSettings();
-    s.tolerance = settings.GetInt(kSection, "Tolerance", 2540);
+    s.tolerance = settings.GetInt(kSilkIdSection, "Tolerance", 2540);
     s.topOffered = design.FindLayerByType(LT_TOP) && design.FindLayerByType(LT_SILK_TOP);
     s.bottomOffered = design.FindLayerByType(LT_BOTTOM) && design.FindLayerByType(LT_SILK_BOT);
-    s.useTop = s.topOffered && settings.GetInt(kSection, "Top Layer", 1) != 0;
-    s.useBottom = s.bottomOffered && settings.GetInt(kSection, "Bottom Layer", 0) != 0;
-    s.findAdditional = settings.GetInt(kSection, "Find Additional", 0) != 0;
+    s.useTop = s.topOffered && settings.GetInt(kSilkIdSection, "Top Layer", 1) != 0;
+    s.useBottom = s.bottomOffered && settings.GetInt(kSilkIdSection, "Bottom Layer", 0) != 0;
+    s.findAdditional = settings.GetInt(kSilkIdSection, "Find Additional", 0) != 0;
     return s;
 }
 
 void SilkscreenIdSettings::Save() const
 {
     CSettingsFile& settings = AppSettings();
-    settings.PutInt(kSection, "Tolerance", tolerance);
-    settings.PutInt(kSection, "Top Layer", useTop ? 1 : 0);
-    settings.PutInt(kSection, "Bottom Layer", useBottom ? 1 : 0);
-    settings.PutInt(kSection, "Find Additional", findAdditional ? 1 : 0);
+    settings.PutInt(kSilkIdSection, "Tolerance", tolerance);
+    settings.PutInt(kSilkIdSection, "Top Layer", useTop ? 1 : 0);
+    settings.PutInt(kSilkIdSection, "Bottom Layer", useBottom ? 1 : 0);
+    settings.PutInt(kSilkIdSection, "Find Additional", findAdditional ? 1 : 0);
 }
 
 SilkscreenRunStart StartSilkscreenRun(const CLayerTable& design, const SilkscreenIdSettings& settings,

@@ -25,6 +25,7 @@
 #include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintGeometry.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/IdentificationSettings.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SilkscreenChecks.h"
@@ -475,6 +476,23 @@ bool MatchesPadPair(const CFootPrint& fp, const CFlashIndex& index, CDbFlash& a,
     return true;
 }
 
+namespace {
+
+// The first test of a flash for a pin, before any pair gives an angle. With "Check Customs Vs
+// Intrinsics" set, a pad drawn as a custom shape (a rounded rectangle written turned by 30
+// degrees, say), which has no turn of its own to compare at, is left to the shape test at the
+// pair's angle. Without it customs keep the plain test: nearly square pads written turned by 45
+// degrees fit pairs across two parts as well as their own.
+bool MayBePinPad(const CFootPrint& fp, int pin, const CAperture& flash, int tolerance)
+{
+    const CAperture* pad = PinPad(fp, pin);
+    if (pad && (pad->IsCustom() || flash.IsCustom()) && GetCheckCustomsVsIntrinsics() != 0)
+        return true;
+    return fp.pins[static_cast<size_t>(pin)].ApertureMatches(fp.GetApertures(), flash, tolerance);
+}
+
+}  // namespace
+
 int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int tolerance, CFP2PinsSet& set,
                                    bool silkCheck)
 {
@@ -486,53 +504,57 @@ int CollectTwoPinCandidatesOnLayer(CFootPrint& fp, const CFlashIndex& index, int
                    LOG_WARNING);
         return 0;
     }
-    const CApertureList& pins = fp.GetApertures();
     const TPt<int> p0 = fp.GetPinLocation(0), p1 = fp.GetPinLocation(1);
     const long long distance = TruncatedDistance(p0, p1);
     const int pinAngle = DirectionAngle(p0, p1);
     const bool mirrored = fp.mirrored != 0;
     std::vector<CFP2Pins> local;
+    // Only the D-codes whose aperture can be a pin's pad are looked at, through the index's lists:
+    // a footprint searched again later in a run costs its own pads, not the whole layer.
+    const CApertureList* apertures = layer->GetOwner() ? layer->GetOwner()->GetApertureList() : nullptr;
+    std::vector<int> firstPads;  // index positions, ascending at the end (layer order)
     // A flash on the very spot of an earlier one with the same D-code adds no pad of its own; it is
     // passed over (with a log line), so that stacks of coincident flashes cost no pair tests.
     std::unordered_set<CDbFlash*> stacked;
-    {
+    for (const auto& [dcode, positions] : index.PositionsByDCode()) {
+        const CAperture* ap = apertures ? apertures->GetAperture(dcode) : nullptr;
+        if (!ap)
+            continue;
+        const bool first = MayBePinPad(fp, 0, *ap, tolerance);
+        if (!first && !MayBePinPad(fp, 1, *ap, tolerance))
+            continue;
         std::unordered_set<std::tuple<int, int, int>, TupleHash> seen;
-        const int64_t n = layer->GetSlotCount();
-        for (int64_t i = 0; i < n; ++i) {
-            const CItemSlot* slot = layer->GetSlot(i);
-            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
-                continue;
-            auto* f = static_cast<CDbFlash*>(slot->item);
+        for (int position : positions) {
+            CDbFlash* f = index.At(position);
             if (f->GetPartId() >= 0)
                 continue;
             const TPt<int> at = f->GetLocation();
-            if (!seen.insert(std::make_tuple(at.x, at.y, f->GetDCode())).second)
+            if (!seen.insert(std::make_tuple(at.x, at.y, dcode)).second)
                 stacked.insert(f);
+            else if (first)
+                firstPads.push_back(position);
         }
-        if (!stacked.empty())
-            AddLogLine("Part Identification: " + std::to_string(stacked.size()) + " flashes of " + layer->GetLabel() +
-                           " lie on an earlier flash of the same D-code; footprint " + fp.name + " did not pair them.",
-                       LOG_WARNING);
     }
-    const int64_t count = layer->GetSlotCount();
+    std::sort(firstPads.begin(), firstPads.end());
+    if (!stacked.empty())
+        AddLogLine("Part Identification: " + std::to_string(stacked.size()) + " flashes of " + layer->GetLabel() +
+                       " lie on an earlier flash of the same D-code; footprint " + fp.name + " did not pair them.",
+                   LOG_WARNING);
     const long long reach = distance + tolerance;
     const int r = static_cast<int>(std::min<long long>(reach, INT32_MAX / 4));
-    for (int64_t i = 0; i < count; ++i) {
-        if (i % kTwoPinAbortEvery == 0)
+    int64_t walked = 0;
+    for (int position : firstPads) {
+        if (walked++ % kTwoPinAbortEvery == 0)
             CheckAbort(true);
-        const CItemSlot* slot = layer->GetSlot(i);
-        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
-            continue;
-        auto* a = static_cast<CDbFlash*>(slot->item);
-        const CAperture* apA = FlashAperture(*a);
-        if (a->GetPartId() >= 0 || !apA || stacked.count(a) || !fp.pins[0].ApertureMatches(pins, *apA, tolerance))
+        CDbFlash* a = index.At(position);
+        if (a->GetPartId() >= 0)
             continue;
         const TPt<int> at = a->GetLocation();
         for (CDbFlash* b : index.Query(TRct<int>(at.x - r, at.y - r, at.x + r, at.y + r))) {
             if (b == a || b->GetPartId() >= 0 || stacked.count(b))
                 continue;
             const CAperture* apB = FlashAperture(*b);
-            if (!apB || !fp.pins[1].ApertureMatches(pins, *apB, tolerance))
+            if (!apB || !MayBePinPad(fp, 1, *apB, tolerance))
                 continue;
             int angle = 0;
             if (MatchesPadPair(fp, index, *a, *b, distance, pinAngle, tolerance, angle))

@@ -215,7 +215,7 @@ std::vector<tagCROSSPROBEFILM> ParseCrossProbeFilms(std::string_view text,
 std::string CrossProbeOptionsText(bool sendOnZoom, bool strictLayerControl)
 {
     return CrossProbeCommandText("SendOnZoom", sendOnZoom ? "Yes" : "No") +
-           CrossProbeCommandText("StrictLayerControl", strictLayerControl ? "Yes" : "No");
+        CrossProbeCommandText("StrictLayerControl", strictLayerControl ? "Yes" : "No");
 }
 
 std::string CrossProbeCommandText(std::string_view key, std::string_view value)
@@ -247,8 +247,7 @@ std::string CrossProbeFolder()
         return {};
     struct stat st {};
     // Ours alone: a folder, not a link, no access for others.
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
-        (st.st_mode & 077) != 0)
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
         return {};
     return folder;
 }
@@ -348,8 +347,10 @@ bool CCrossProbePoll::Tick()
         return false;
     m_exchange.DeleteReply();
     const tagCROSSPROBEREPLY reply = ParseCrossProbeReply(*text);
-    if (reply.layers)
+    if (reply.layers) {
         m_layers = *reply.layers;
+        m_target.ApplyLayerStates(m_layers);
+    }
     if (reply.window)
         m_target.SetViewWindow(*reply.window);
     int slot = -1;
@@ -357,7 +358,7 @@ bool CCrossProbePoll::Tick()
         slot = m_target.HighlightPart(reply.name);
     else if (reply.kind == "NET")
         slot = m_target.HighlightNet(reply.name);
-    if (slot >= 0)
+    if (slot >= 0 && std::find(m_slots.begin(), m_slots.end(), slot) == m_slots.end())
         m_slots.push_back(slot);
     return true;
 }

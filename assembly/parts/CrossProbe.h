@@ -88,8 +88,7 @@ public:
     // A query: the request written, a stale reply deleted, then the request looked for every
     // 500 ms on the program's clock, 5 times at most; the wait (the caller's sleep, which moves
     // the clock) runs between looks. The reply text, or nothing with the log line why.
-    std::optional<std::string> Query(std::string_view key, bool showErrors,
-                                     const std::function<void(int ms)>& wait);
+    std::optional<std::string> Query(std::string_view key, bool showErrors, const std::function<void(int ms)>& wait);
 
 private:
     std::string m_folder;
@@ -105,15 +104,18 @@ public:
     virtual int HighlightPart(const std::string& refDes) = 0;
     virtual int HighlightNet(const std::string& net) = 0;
     virtual void ReleaseHighlight(int slot) = 0;
+    // The layer states of a probe's first line, before its window and highlight.
+    virtual void ApplyLayerStates(const std::vector<tagCROSSPROBELAYERSTATE>&) {}
 };
 
 // The poll of the CAD side's probes: while running, every 500 ms on the program's clock the reply
-// file is acted on and deleted. The highlight slots it took are released when it stops, which the
-// environment reset of a new design does.
+// file is acted on and deleted. A part's slot is kept once however often it is probed; the slots
+// are released when it stops, which the environment reset of a new design does.
 class CCrossProbePoll {
 public:
     static constexpr uint64_t kPeriodMs = 500;
-    CCrossProbePoll(CCrossProbeExchange& exchange, ICrossProbeTarget& target) : m_exchange(exchange), m_target(target) {}
+    CCrossProbePoll(CCrossProbeExchange& exchange, ICrossProbeTarget& target) : m_exchange(exchange), m_target(target)
+    {}
     ~CCrossProbePoll() { Stop(); }
     CCrossProbePoll(const CCrossProbePoll&) = delete;
     CCrossProbePoll& operator=(const CCrossProbePoll&) = delete;

@@ -79,6 +79,17 @@ CrossProbeLayerMap CrossProbeAutoMap(const CLayerTable& design, const std::vecto
     return map;
 }
 
+CrossProbeLayerMap CrossProbeClearedMap(const CLayerTable& design)
+{
+    CrossProbeLayerMap map;
+    for (const CLayer* layer : LayersInUse(design)) {
+        tagCROSSPROBEMAPENTRY entry;
+        entry.layerId = static_cast<uint32_t>(layer->ID);
+        map.push_back(std::move(entry));
+    }
+    return map;
+}
+
 CrossProbeLayerMap CrossProbeDefaultMap(const CLayerTable& design, const std::vector<std::string>& cadLayers)
 {
     CrossProbeLayerMap map;

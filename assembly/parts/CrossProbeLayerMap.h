@@ -27,6 +27,8 @@ CrossProbeLayerMap& DesignCrossProbeMap();
 bool CrossProbeLayerMapIsEmpty(const CrossProbeLayerMap& map, const CLayerTable& design);
 // One entry per layer in use, in layer order, with the names of the film records of its name.
 CrossProbeLayerMap CrossProbeAutoMap(const CLayerTable& design, const std::vector<tagCROSSPROBEFILM>& films);
+// One entry without names per layer in use ("Clear").
+CrossProbeLayerMap CrossProbeClearedMap(const CLayerTable& design);
 // One entry per layer in use with the names "ETCH", "PIN", "VIA CLASS", "DRC ERROR CLASS" over
 // "/TOP", "/BOTTOM" or "/<layer name>" (inner and plane layers) that the CAD side listed.
 CrossProbeLayerMap CrossProbeDefaultMap(const CLayerTable& design, const std::vector<std::string>& cadLayers);

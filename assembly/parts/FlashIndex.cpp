@@ -42,6 +42,7 @@ CFlashIndex::CFlashIndex(CLayer* layer, bool freeOnly) : m_layer(layer)
         auto* flash = static_cast<CDbFlash*>(item);
         if (freeOnly && flash->GetPartId() >= 0)
             continue;
+        m_byDCode[flash->GetDCode()].push_back(static_cast<int>(m_flashes.size()));
         m_flashes.push_back(flash);
         const TRct<int> box = FlashBox(*flash);
         // Not TRct::Union: it takes an all-zero box, a bare flash at the origin, for none.

@@ -2,6 +2,7 @@
 // that each part asks for the flashes around it by window instead of walking the layer.
 #pragma once
 
+#include <map>
 #include <vector>
 
 #include "assembly/parts/PinFlashMatch.h"
@@ -22,10 +23,16 @@ public:
     std::vector<CDbFlash*> Query(const TRct<int>& window) const;
     int Count() const { return static_cast<int>(m_flashes.size()); }
     CLayer* GetLayer() const { return m_layer; }
+    // The flash at a position of the index (0 to Count() - 1; positions follow layer order).
+    CDbFlash* At(int position) const { return m_flashes[static_cast<size_t>(position)]; }
+    // The positions of each D-code's flashes, ascending: a search for the pads of one pin shape
+    // looks at the D-codes that can be that shape instead of walking the layer.
+    const std::map<int, std::vector<int>>& PositionsByDCode() const { return m_byDCode; }
 
 private:
     CLayer* m_layer;
     std::vector<CDbFlash*> m_flashes;
+    std::map<int, std::vector<int>> m_byDCode;
     TQuadTree<int> m_tree;  // values: indexes into m_flashes
 };
 

@@ -228,7 +228,7 @@ bool RebindThroughHole(CPartBlock& part, CAnalysisErrorList* errors)
     return changed;
 }
 
-int CheckPins(CPartBlock& part, CAnalysisErrorList* errors, int tolerance)
+int CheckPins(const CPartBlock& part, CAnalysisErrorList* errors, int tolerance)
 {
     const CFootPrint* fp = PartFootprint(part);
     if (!fp)

@@ -17,7 +17,7 @@ inline constexpr const char* kAssociationMountList = "Part Association SMD/THD C
 // the part is placed from: never checked), a missing pad into one missing-pad error; through-hole
 // pins have their opposite pad and drill checked the same way. The errors (missing first) are
 // appended; the number added (0, 1 or 2). A part without footprint: 0.
-int CheckPins(CPartBlock& part, CAnalysisErrorList* errors, int tolerance);
+int CheckPins(const CPartBlock& part, CAnalysisErrorList* errors, int tolerance);
 
 // Each pin record takes its footprint pin's mount kind: a pin that became through-hole binds its
 // drill and opposite pad near its pad (missing ones flagged in one missing-pad error), a pin that

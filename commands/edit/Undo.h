@@ -15,7 +15,8 @@
 class CUndoStack;
 
 // Kinds of the undo subsystem itself (the item kinds are in model/UndoRecorder.h): 0 opens every
-// frame, 7 does nothing. Panels (4, 8, 10, 21), parts (22) and dimensions (9) register theirs.
+// frame, 7 does nothing. Panels (4, 8, 10, 21), parts (22, 23, 25), bills of materials (24) and
+// dimensions (9) register theirs.
 enum : int {
     UNDO_FRAME_HEAD = 0,
     UNDO_DESIGN_ORIGIN = 4,
@@ -26,6 +27,9 @@ enum : int {
     UNDO_EXTERNAL_NETS_MOVED = 20,
     UNDO_LAYER_TYPE = 21,
     UNDO_PART_PLACEMENT = 22,
+    UNDO_PART_BOM = 23,
+    UNDO_MERGED_BOM = 24,
+    UNDO_PART_DELETED = 25,
     kUndoKindCount = 64,
 };
 

@@ -427,7 +427,9 @@ void FreeExternalNetsOffset(UndoData& data)
 
 static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACTION_VIRTUAL_PANEL} == int{UNDO_VIRTUAL_PANEL} &&
               int{UNDO_ACTION_LAYER_MAPPING} == int{UNDO_IMAGE_LAYER} && int{UNDO_ACTION_LAYER_TYPE} == int{UNDO_LAYER_TYPE} &&
-              int{UNDO_ACTION_PART_PLACEMENT} == int{UNDO_PART_PLACEMENT});
+              int{UNDO_ACTION_PART_PLACEMENT} == int{UNDO_PART_PLACEMENT} &&
+              int{UNDO_ACTION_PART_BOM} == int{UNDO_PART_BOM} && int{UNDO_ACTION_MERGED_BOM} == int{UNDO_MERGED_BOM} &&
+                  int{UNDO_ACTION_PART_DELETED} == int{UNDO_PART_DELETED});
 
 namespace {
 
@@ -468,6 +470,9 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_IMAGE_LAYER] = tagUNDOKIND{"image layer mapping", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_LAYER_TYPE] = tagUNDOKIND{"layer type", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_PART_PLACEMENT] = tagUNDOKIND{"part placement", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_PART_BOM] = tagUNDOKIND{"part devices and populated flags", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_MERGED_BOM] = tagUNDOKIND{"merged bill of materials", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_PART_DELETED] = tagUNDOKIND{"parts deleted", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
@@ -558,7 +563,8 @@ void CUndoRecorder::AddToolUndoRecord(CLayer& layer, int tool)
 void CUndoRecorder::AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action)
 {
     if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL || kind == UNDO_ACTION_LAYER_MAPPING ||
-                   kind == UNDO_ACTION_LAYER_TYPE || kind == UNDO_ACTION_PART_PLACEMENT))
+                   kind == UNDO_ACTION_LAYER_TYPE || kind == UNDO_ACTION_PART_PLACEMENT ||
+                   kind == UNDO_ACTION_PART_BOM || kind == UNDO_ACTION_MERGED_BOM || kind == UNDO_ACTION_PART_DELETED))
         ::AddUndoRecord(kind, action.release());
 }
 

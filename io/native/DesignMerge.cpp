@@ -30,6 +30,7 @@
 #include "assembly/parts/PartRecord.h"
 #include "core/AsciiText.h"
 #include "core/Session.h"
+#include "io/native/BomXml.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignHeader.h"
 #include "io/native/DesignReader.h"
@@ -47,6 +48,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 
 namespace {
 
@@ -103,6 +105,9 @@ private:
     void ReadIncomingFootprints(const std::string& first);
     void ReadIncomingBlocks();
     void MergeParts(const TPt<int>& offset);
+    // The file's bill of materials, at its end: it becomes the design's when the design has none
+    // (a merge, not a paste); else the log says what was left.
+    void MergeBillOfMaterials();
     void ClearRenameLinks();
     void UpdateProgress();
     bool Fail(const std::string& line);
@@ -250,10 +255,11 @@ bool CDesignMerger::Run(const TPt<int>& insertion)
                     MergeDimensions(offset);
                 }
                 MergeParts(offset);
+                MergeBillOfMaterials();
             }
         }
         // The "$NetList" sections after the layer data would only be read into the temporary
-        // table and dropped; the rest of the file is not read.
+        // table and dropped; of the rest of the file only the bill is read.
 
         m_incoming.reset();
         ConvertCustomsRecorded(design);
@@ -638,6 +644,79 @@ void CDesignMerger::MergeParts(const TPt<int>& offset)
                    LOG_WARNING);
     if (unread)
         AddLogLine(std::to_string(unread) + " part(s) of " + FileNameOf(m_path) + " could not be merged.", LOG_ERROR);
+}
+
+namespace {
+
+std::string BomName(const pxdb::CBom& bom)
+{
+    const STRID id = bom.GetName();
+    const char* name = id ? StringPtr(id) : nullptr;
+    return name ? name : "";
+}
+
+int BomItemCount(pxdb::CBom& bom)
+{
+    int n = 0;
+    for (auto i = bom.GetFirstBomItem(); i; ++i)
+        n += *i ? 1 : 0;
+    return n;
+}
+
+// A merged bill: undone, the design is without it again.
+class CMergedBomUndo final : public IUndoAction {
+public:
+    void Undo() override
+    {
+        if (CLayerTable* table = GetLayerTable())
+            m_held = table->TakeBom();
+    }
+    void Redo() override
+    {
+        if (CLayerTable* table = GetLayerTable(); table && m_held)
+            table->SetBom(std::move(m_held));
+    }
+
+private:
+    std::unique_ptr<pxdb::CBom> m_held;
+};
+
+}  // namespace
+
+void CDesignMerger::MergeBillOfMaterials()
+{
+    std::string line;
+    if (::FindRequiredSection(m_reader, {"$EmbeddedXML"}, &line).empty())
+        return;
+    const std::string section = CaptureDesignSection(m_reader, line, false);
+    BomXmlRead read = ReadBomXmlText(BomXmlFromSection(section));
+    const std::string file = FileNameOf(m_path);
+    if (!read.ok)
+        AddLogLine("The bill of materials of " + file + " could not be read to its end (" + read.error + ").",
+                   LOG_WARNING);
+    if (read.boms.empty() || !read.boms.front()) {
+        AddLogLine("The bill of materials section of " + file + " holds no bill; nothing of it is merged.", LOG_WARNING);
+        return;
+    }
+    pxdb::CBom& bom = *read.boms.front();
+    const std::string what =
+        "The bill of materials \"" + BomName(bom) + "\" of " + file + " (" + std::to_string(BomItemCount(bom)) + " items)";
+    if (read.boms.size() > 1)
+        AddLogLine(std::to_string(read.boms.size() - 1) + " further bill(s) of materials of " + file +
+                       " are not merged: a design holds one.",
+                   LOG_WARNING);
+    CLayerTable& design = m_ctx.Table();
+    if (m_ctx.paste) {
+        AddLogLine(what + " is not pasted.", LOG_INFORMATION);
+        return;
+    }
+    if (pxdb::CBom* held = design.GetBom()) {
+        AddLogLine(what + " is not merged: the design keeps its own bill \"" + BomName(*held) + "\".", LOG_WARNING);
+        return;
+    }
+    design.SetBom(std::move(read.boms.front()));
+    UndoRecorder().AddActionUndoRecord(UNDO_ACTION_MERGED_BOM, std::make_unique<CMergedBomUndo>());
+    AddLogLine(what + " is the design's bill now.", LOG_INFORMATION);
 }
 
 bool AskContinue(const std::string& text)

@@ -104,25 +104,6 @@ std::string FormatColumnLayout(const std::vector<tagNCLISTCOLUMN>& layout)
     return text;
 }
 
-double LeadingNumber(std::string_view text)
-{
-    size_t start = 0;
-    while (start < text.size() && (text[start] == ' ' || text[start] == '\t'))
-        ++start;
-    // A number longer than this is no typed number.
-    constexpr size_t kLongest = 64;
-    size_t end = start;
-    while (end < text.size() && end - start < kLongest &&
-           (std::isdigit(static_cast<unsigned char>(text[end])) || text[end] == '.' || text[end] == '-' ||
-            text[end] == '+' || text[end] == 'e' || text[end] == 'E'))
-        ++end;
-    for (; end > start; --end) {
-        double value = 0;
-        if (ParseNumber(text.substr(start, end - start), value))
-            return value;
-    }
-    return 0;
-}
 
 CNCToolListModel::~CNCToolListModel() = default;
 

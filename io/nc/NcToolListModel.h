@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "appsvc/Units.h"  // LeadingNumber, which the list's callers read typed cells with
+
 class CApertureList;
 class CNCTool;
 class CNCToolTable;
@@ -21,9 +23,6 @@ struct tagNCLISTCOLUMN {
 // an odd count or a word that is no number gives no layout (the default one).
 std::vector<tagNCLISTCOLUMN> ParseColumnLayout(std::string_view text, int columns);
 std::string FormatColumnLayout(const std::vector<tagNCLISTCOLUMN>& layout);
-
-// The number at the start of a typed cell; 0 when the text starts with none.
-double LeadingNumber(std::string_view text);
 
 class CNCToolListModel {
 public:

@@ -118,7 +118,8 @@ CBOMItemRefDesElementHandler::CBOMItemRefDesElementHandler(const CHandlerContext
         TRELIS_LOG_ASSUME();
         return;
     }
-    const STRID packageRef = Owner().GetRevision() == 2 ? BomId(Text(N.a_packageRef)) : 0;
+    // Every revision that writes a designator's package (B, B1 and C read as B1) has it read back.
+    const STRID packageRef = BomRevisionB(Owner()) ? BomId(Text(N.a_packageRef)) : 0;
     const char* populate = Text(N.a_populate);
     const bool on = !*populate || strcasecmp(populate, "TRUE") == 0;
     item->AddRefDes(new pxdb::CBomItemInstance(BomId(Text(N.a_name)), packageRef, on, BomId(Text(N.a_layerRef))));

@@ -1,6 +1,7 @@
 // Feature records' geometry: transforms, extents, arc flattening and aperture graphics.
 #include "libs/ipc2581/Geometry.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 
@@ -25,6 +26,20 @@ int ClampToInt(double v)
 }
 
 int HalfOf(int v) { return v / 2; }
+
+}  // namespace
+
+// Five degrees a chord leaves a large ring short of area along every chord; a huge arc errs more
+// rather than giving thousands of points.
+int ArcFlattenStep(double radius)
+{
+    double step = 5000.0;
+    if (radius > kArcChordError)
+        step = std::min(step, 2.0 * std::acos(1.0 - kArcChordError / radius) * 180000.0 / kPi);
+    return std::max(kArcShortestStep, (int)step);
+}
+
+namespace {
 
 // The rotation and mirror of MakePolygon and MakeStrokes.
 TPt<int> Placed(TPt<int> p, int rotation, bool mirror)
@@ -187,7 +202,8 @@ std::vector<TPt<int>> FlattenCorners(const CVertexArray& corners, TRct<int>& ext
         ++i;
         const int sweep = SweepTo(start, end, loc, cw);
         const double ox = (double)start.x - loc.x, oy = (double)start.y - loc.y;
-        for (int a = 5000; a < sweep; a += 5000) {
+        const int step = ArcFlattenStep(std::hypot(ox, oy));
+        for (int a = step; a < sweep; a += step) {
             const double t = (cw ? -a : a) * kPi / 180000.0;
             const double c = std::cos(t), s = std::sin(t);
             append(TPt<int>(ClampToInt(loc.x + (double)(long long)(ox * c - oy * s)),

@@ -26,8 +26,16 @@ int Distance(const TPt<int>& a, const TPt<int>& b);
 // The rectangle an arc covers.
 TRct<int> GetArcExtents(TPt<int> start, TPt<int> end, const TPt<int>& centre, int radius, bool clockwise);
 
-// The points of an outline with its arcs flattened every 5 degrees, closed, each grown into
-// `extents`; empty for an empty outline. An arc corner without an end corner is dropped.
+// The step (thousandths of a degree) at which an arc of this radius (database units) is
+// flattened: 5 degrees, or less so that no chord lies farther than kArcChordError from the arc;
+// at least kArcShortestStep.
+constexpr double kArcChordError = 5.0;
+constexpr int kArcShortestStep = 100;
+int ArcFlattenStep(double radius);
+
+// The points of an outline with its arcs flattened at their radius's step from the start, closed,
+// each grown into `extents`; empty for an empty outline. An arc corner without an end corner is
+// dropped.
 std::vector<TPt<int>> FlattenCorners(const CVertexArray& corners, TRct<int>& extents, int rotation, bool mirror);
 
 // Appends the primitives to a graphic.

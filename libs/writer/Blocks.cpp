@@ -102,7 +102,9 @@ void WritePartBlocks(CEmitState& st)
         }
         o << "$PartBlock\n\tId\t";
         o.Dec(block++) << "\n\tDeviceId\t";
-        o.Dec(comp->GetBomItem() ? (long long)comp->GetBomItem()->GetUniqId() : fpId);
+        o.Dec(comp->GetBomItem()            ? (long long)comp->GetBomItem()->GetUniqId()
+                  : st.format == SF_GENCAD ? WrittenDeviceId(st, *fp, comp->GetDevice(), fpId)
+                                           : fpId);
         // BOM item ids and footprint ids may coincide as device numbers: the footprint is named too.
         o << "\n\tFootPrintId\t";
         o.Dec(fpId) << "\n\tTop\t" << (top ? "Y" : "N") << "\n";

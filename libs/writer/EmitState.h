@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/Log.h"
@@ -204,6 +205,11 @@ struct CEmitState {
     std::vector<std::string> writtenFootprints;
     // The same names to their Ids (a job has a footprint per part placement kind: tens of thousands).
     std::map<std::string, int, std::less<>> writtenFootprintIds;
+    // GenCAD: the devices the components name, per footprint name in the order first met, with the
+    // Ids they are written under (a footprint's first device takes the footprint's Id, the others
+    // count on after every footprint's).
+    std::map<std::string, std::vector<std::pair<const pxdb::CDevice*, int>>, std::less<>> componentDevices;
+    int nextDeviceId = 0;
     // Bill items copied for components whose footprint differs from the item's package.
     std::vector<std::unique_ptr<pxdb::CBomItem>> bomCopies;
     // Step-repeats this write marked as written (unmarked again when the write fails).
@@ -292,6 +298,8 @@ void UnlinkBomCopies(CEmitState& st);
 void WriteFootprintLibrary(CEmitState& st);
 // 0 for a footprint the library did not write.
 int WrittenFootprintId(const CEmitState& st, STRID name);
+// GenCAD: the Id a component's device of the footprint was written under; else the fallback.
+int WrittenDeviceId(const CEmitState& st, const pxdb::CFootprint& fp, const pxdb::CDevice* device, int fallback);
 void WritePanelData(CEmitState& st);
 void WritePartBlocks(CEmitState& st);
 void WritePanelBlocks(CEmitState& st);

@@ -250,6 +250,22 @@ private:
     void Devices(pxdb::CFootprint& fp, int id)
     {
         const long long colour = 992 + id % 32;
+        if (m_st.format == SF_GENCAD) {
+            // The devices the components of this footprint name, each under its own name.
+            const auto found = m_st.componentDevices.find(Str(fp.GetName()));
+            if (found != m_st.componentDevices.end() && !found->second.empty()) {
+                bool first = true;
+                for (auto& [device, deviceId] : found->second) {
+                    deviceId = first ? id : m_st.nextDeviceId++;
+                    first = false;
+                    m_o << "\t\t$Device\n\t\t\tId\t";
+                    m_o.Dec(deviceId) << "\n\t\t\tName\t" << Quoted(std::string(Str(device->GetName())))
+                                      << "\n\t\t\tRefDesPrefix\t\"RD\"\n\t\t\tColor\t";
+                    m_o.Dec(colour) << "\n\t\t$End\n";
+                }
+                return;
+            }
+        }
         if (m_st.format == SF_IPC2581 && !fp.GetBomItems().IsEmpty()) {
             std::vector<std::string> used;
             int m = 1;
@@ -366,8 +382,24 @@ void WriteFootprintLibrary(CEmitState& st)
         footprints.push_back(static_cast<pxdb::CFootprint*>(f.Get()));
     st.writtenFootprints.clear();
     st.writtenFootprintIds.clear();
+    st.componentDevices.clear();
+    st.nextDeviceId = (int)footprints.size() + 1;
     if (footprints.empty())
         return;
+    if (st.format == SF_GENCAD) {
+        pxdb::CLinearFilter comps(&d, pxdb::DBC_COMP);
+        for (comps.Rewind(); ++comps;) {
+            auto* comp = static_cast<pxdb::CComp*>(comps.Get());
+            const pxdb::CFootprint* fp = comp->GetFootprint();
+            const pxdb::CDevice* device = comp->GetDevice();
+            if (!fp || !device || !device->GetName())
+                continue;
+            auto& devices = st.componentDevices[std::string(Str(fp->GetName()))];
+            if (std::find_if(devices.begin(), devices.end(), [&](const auto& e) { return e.first == device; }) ==
+                devices.end())
+                devices.push_back({device, 0});
+        }
+    }
     COut& o = st.out;
     o << "$FootPrintLibrary\n";
     // The custom shapes the pins and markings draw with, each name once (the first wins).
@@ -404,6 +436,17 @@ int WrittenFootprintId(const CEmitState& st, STRID name)
 {
     const auto found = st.writtenFootprintIds.find(Str(name));
     return found == st.writtenFootprintIds.end() ? 0 : found->second;
+}
+
+int WrittenDeviceId(const CEmitState& st, const pxdb::CFootprint& fp, const pxdb::CDevice* device, int fallback)
+{
+    const auto found = st.componentDevices.find(Str(fp.GetName()));
+    if (found == st.componentDevices.end())
+        return fallback;
+    for (const auto& [d, id] : found->second)
+        if (d == device && id > 0)
+            return id;
+    return fallback;
 }
 
 void LinkBom(CEmitState& st)

@@ -237,6 +237,10 @@ private:
                     last = c[i].at;
                 }
             }
+            // The design reader takes an area only when its outline ends where it began; the
+            // domain's closed polygons need not repeat their first corner.
+            if (p.filled && lines.size() >= 3 && last != c[0].at)
+                lines.push_back(PtText(c[0].at) + " N");
         }
         m_o.Dec((long long)lines.size()) << " " << (p.filled ? "Y" : "N") << " " << (p.cutout ? "Y" : "N") << "\n";
         for (const std::string& l : lines)

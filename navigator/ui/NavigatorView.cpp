@@ -16,17 +16,6 @@ constexpr int kNodeRole = Qt::UserRole + 1;
 // How often the view looks for changes the program made through the navigator's updates.
 constexpr int kNavSyncMs = 200;
 
-QTreeWidget* NewPlainTree(QWidget* parent, bool twoColumns)
-{
-    auto* tree = new QTreeWidget(parent);
-    if (twoColumns) {
-        tree->setColumnCount(2);
-        tree->setHeaderLabels({QStringLiteral("Property"), QStringLiteral("Value")});
-    } else {
-        tree->setHeaderHidden(true);
-    }
-    return tree;
-}
 // The images the tree's indexes stand for, from the style (the program ships no bitmaps of its own
 // for them yet).
 QIcon AnalysisImage(const QStyle* style, int image, int stateImage)
@@ -322,8 +311,10 @@ CNavigatorView::CNavigatorView(CNavigatorWnd& navigator, QWidget* parent) : QTab
             page = m_stackupView = new CStackupTreeView(navigator.StackupTree(), this);
         else if (i == CNavigatorWnd::kTabCommands)
             page = m_commandsView = new CCommandsTreeView(navigator.CommandsTree(), this);
+        else if (i == CNavigatorWnd::kTabBom)
+            page = m_bomView = new CBomTreeView(navigator, this);
         else
-            page = NewPlainTree(this, i == CNavigatorWnd::kTabBom);
+            page = new QTreeWidget(this);
         page->setObjectName(QString::number(tab.controlId));
         if (tab.image >= 0)
             addTab(page, style()->standardIcon(kIcons[tab.image]), QString());
@@ -349,6 +340,7 @@ void CNavigatorView::SyncAnalysis()
     m_dataView->Sync();
     m_analysis->Sync();
     m_stackupView->Sync();
+    m_bomView->Sync();
     CAnalysisPropertySheet* sheet = m_navigator.AnalysisTree().PropertySheet();
     if (sheet && !m_sheet)
         m_sheet = new CAnalysisSheetView(*sheet, m_navigator.AnalysisTree().Results(), m_analysis,

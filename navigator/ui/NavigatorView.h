@@ -1,6 +1,6 @@
 // The navigator bar's contents: the tab strip with the five trees. The Analysis tree shows the
-// toolkit-free tree's nodes and passes expansions, collapses and right clicks to it; the other
-// trees stay empty until their branches are built.
+// toolkit-free tree's nodes and passes expansions, collapses and right clicks to it; the Data,
+// Commands, Stackup and BOM tabs show their own models.
 #pragma once
 
 #include <QPointer>
@@ -10,6 +10,7 @@
 
 #include "navigator/NavigatorWindow.h"
 #include "navigator/ui/AnalysisSheetView.h"
+#include "navigator/ui/BomTreeView.h"
 #include "navigator/ui/DataTreeView.h"
 #include "navigator/ui/StackupTreeView.h"
 
@@ -59,6 +60,7 @@ public:
     CAnalysisTreeView& AnalysisView() { return *m_analysis; }
     CDataTreeView& DataView() { return *m_dataView; }
     CStackupTreeView& StackupView() { return *m_stackupView; }
+    CBomTreeView& BomView() { return *m_bomView; }
     CCommandsTreeView& CommandsView() { return *m_commandsView; }
     bool HasCommandsView() const { return m_commandsView != nullptr; }
     QTreeWidget* TreeOf(int tab) const;
@@ -75,6 +77,7 @@ private:
     CAnalysisTreeView* m_analysis = nullptr;
     CDataTreeView* m_dataView = nullptr;
     CStackupTreeView* m_stackupView = nullptr;
+    CBomTreeView* m_bomView = nullptr;
     CCommandsTreeView* m_commandsView = nullptr;
     // A window of the main window: whichever of the two goes first takes it along.
     QPointer<CAnalysisSheetView> m_sheet;

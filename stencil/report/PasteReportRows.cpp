@@ -5,7 +5,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -30,7 +33,167 @@ int PairWidth(const ReportPad& a, const ReportPad& b, const PadWidthFn& width)
     return std::min(w1, 0);
 }
 
+// A list's pads sorted into square cells once, so that a pad's neighbours within a cell's
+// width are found in the 3 x 3 cells around it rather than by a scan of the list. The pads
+// of a cell lie together, in list order; the cells are found through an open-addressed table.
+class PadCells {
+public:
+    PadCells(const std::vector<ReportPad*>& pads, long long cell) : m_cell(std::max(cell, 1LL))
+    {
+        std::vector<std::pair<Key, std::uint32_t>> keyed(pads.size());
+        for (std::size_t i = 0; i < pads.size(); ++i)
+            keyed[i] = {KeyOf(*pads[i]), std::uint32_t(i)};
+        std::sort(keyed.begin(), keyed.end());
+        std::size_t slots = 16;
+        while (slots < 2 * pads.size())
+            slots *= 2;
+        m_slots.assign(slots, Slot{});
+        m_order.resize(keyed.size());
+        for (std::size_t i = 0; i < keyed.size(); ++i) {
+            m_order[i] = keyed[i].second;
+            if (i == 0 || keyed[i].first != keyed[i - 1].first) {
+                Slot& slot = Probe(keyed[i].first);
+                slot.key = keyed[i].first;
+                slot.used = true;
+                slot.begin = std::uint32_t(i);
+            }
+            Probe(keyed[i].first).end = std::uint32_t(i + 1);
+        }
+    }
+    // Calls f(index in the list) for every pad in the cells around p.
+    template <class F>
+    void ForAround(const ReportPad& p, F&& f) const
+    {
+        const Key k = KeyOf(p);
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy) {
+                const Slot& slot = Probe({k.first + dx, k.second + dy});
+                if (slot.used)
+                    for (std::uint32_t i = slot.begin; i < slot.end; ++i)
+                        f(std::size_t(m_order[i]));
+            }
+    }
+
+private:
+    using Key = std::pair<long long, long long>;
+    struct Slot {
+        Key key{};
+        std::uint32_t begin = 0;
+        std::uint32_t end = 0;
+        bool used = false;
+    };
+    Key KeyOf(const ReportPad& p) const { return {FloorDiv(p.X), FloorDiv(p.Y)}; }
+    long long FloorDiv(long long v) const { return v >= 0 ? v / m_cell : -((-v + m_cell - 1) / m_cell); }
+    static std::size_t Hash(const Key& k)
+    {
+        // splitmix64 of the two coordinates: neighbouring cells spread over the table
+        unsigned long long z = (unsigned long long)k.first * 0x9E3779B97F4A7C15ULL + (unsigned long long)k.second;
+        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ULL;
+        z = (z ^ (z >> 27)) * 0x94D049BB133111EBULL;
+        return std::size_t(z ^ (z >> 31));
+    }
+    // The slot holding k, else the empty slot where it would go (the table is never full).
+    const Slot& Probe(const Key& k) const
+    {
+        const std::size_t mask = m_slots.size() - 1;
+        for (std::size_t at = Hash(k) & mask;; at = (at + 1) & mask)
+            if (!m_slots[at].used || m_slots[at].key == k)
+                return m_slots[at];
+    }
+    Slot& Probe(const Key& k) { return const_cast<Slot&>(static_cast<const PadCells*>(this)->Probe(k)); }
+
+    long long m_cell;
+    std::vector<std::uint32_t> m_order;
+    std::vector<Slot> m_slots;
+};
+
 }  // namespace
+
+ClosestPair FindClosestPair(const std::vector<ReportPad*>& g)
+{
+    ClosestPair out;
+    if (g.size() < 2)
+        return out;
+    // The smallest distance by a sweep in x, the window held by y.
+    std::vector<std::size_t> byX(g.size());
+    for (std::size_t i = 0; i < g.size(); ++i)
+        byX[i] = i;
+    std::sort(byX.begin(), byX.end(), [&](std::size_t a, std::size_t b) { return g[a]->X < g[b]->X; });
+    std::set<std::pair<int, std::size_t>> window;
+    int best = INT_MAX;
+    std::size_t left = 0;
+    for (std::size_t i : byX) {
+        const long long reach = (long long)best + 1;
+        while (left < byX.size() && (long long)g[i]->X - g[byX[left]]->X > reach) {
+            window.erase({g[byX[left]]->Y, byX[left]});
+            ++left;
+        }
+        const long long low = std::max<long long>((long long)g[i]->Y - reach, INT_MIN);
+        for (auto it = window.lower_bound({int(low), 0}); it != window.end() && (long long)it->first - g[i]->Y <= reach;
+             ++it)
+            best = std::min(best, PadDistance(*g[i], *g[it->second]));
+        window.insert({g[i]->Y, i});
+    }
+    out.Distance = best;
+    if (best == INT_MAX)
+        return out;  // every pair that far apart: the first two, as a scan of the pairs gives
+    // Of the pairs at that distance the first in list order: the lowest first pad, then second.
+    const PadCells cells(g, (long long)best + 1);
+    for (std::size_t i = 0; i < g.size(); ++i) {
+        std::size_t second = g.size();
+        cells.ForAround(*g[i], [&](std::size_t j) {
+            if (j > i && j < second && PadDistance(*g[i], *g[j]) == best)
+                second = j;
+        });
+        if (second < g.size()) {
+            out.First = i;
+            out.Second = second;
+            return out;
+        }
+    }
+    return out;
+}
+
+std::vector<ReportPad*> GatherAtPitch(std::vector<ReportPad*> g, std::vector<ReportPad*>& group, int pitch, int h)
+{
+    // Walking the pads in order: one near a pad set aside earlier joins the group with the
+    // first such pad; one near a member joins alone; any other is set aside for the next round.
+    auto near = [&](const ReportPad* a, const ReportPad* b) {
+        const int d = PadDistance(*a, *b);
+        return d >= pitch - h && d <= pitch + h;
+    };
+    enum : std::uint8_t { Unseen, Aside, Member };
+    std::vector<std::uint8_t> state(g.size(), Unseen);
+    const std::vector<ReportPad*> seed = group;
+    const PadCells cells(g, (long long)pitch + h + 1);
+    for (std::size_t t = 0; t < g.size(); ++t) {
+        ReportPad* p = g[t];
+        std::size_t first = g.size();
+        bool nearMember = false;
+        cells.ForAround(*p, [&](std::size_t a) {
+            if (state[a] == Aside && a < first && near(p, g[a]))
+                first = a;
+            else if (state[a] == Member && !nearMember)
+                nearMember = near(p, g[a]);
+        });
+        if (first < g.size()) {
+            state[first] = Member;
+            state[t] = Member;
+            group.push_back(g[first]);
+            group.push_back(p);
+        } else if (nearMember || std::any_of(seed.begin(), seed.end(), [&](ReportPad* q) { return near(p, q); })) {
+            state[t] = Member;
+            group.push_back(p);
+        } else {
+            state[t] = Aside;
+        }
+    }
+    std::vector<ReportPad*> rest;
+    for (std::size_t t = 0; t < g.size(); ++t)
+        if (state[t] == Aside)
+            rest.push_back(g[t]);
+    return rest;
+}
 
 PasteReportRow::PasteReportRow(int dcode, int pitch, int width, const ReportPad* first)
     : m_dcode(dcode), m_stepId(first ? first->StepId : -1), m_pitch(pitch), m_width(width), m_hasFirst(first),
@@ -234,10 +397,6 @@ void PasteReportRows::BuildDCodeRows(int layer, std::vector<ReportPad*> loose, i
 {
     auto& list = m_layers[std::size_t(layer)];
     const int h = std::max(m_tolerance / 2, 1);
-    auto near = [&](const ReportPad* a, const ReportPad* b, int pitch) {
-        const int d = PadDistance(*a, *b);
-        return d >= pitch - h && d <= pitch + h;
-    };
     while (!loose.empty()) {
         const int dcode = loose.front()->DCode;
         std::vector<ReportPad*> g;
@@ -253,39 +412,19 @@ void PasteReportRows::BuildDCodeRows(int layer, std::vector<ReportPad*> loose, i
                 group = g;
                 g.clear();
             } else {
-                std::size_t bi = 0, bj = 1;
-                int best = INT_MAX;
-                for (std::size_t i = 0; i < g.size(); ++i)
-                    for (std::size_t j = i + 1; j < g.size(); ++j)
-                        if (const int d = PadDistance(*g[i], *g[j]); d < best) {
-                            best = d;
-                            bi = i;
-                            bj = j;
-                        }
-                w = PairWidth(*g[bi], *g[bj], width);
-                group = {g[bi], g[bj]};
-                g.erase(g.begin() + std::ptrdiff_t(bj));
-                g.erase(g.begin() + std::ptrdiff_t(bi));
+                const ClosestPair cp = FindClosestPair(g);
+                const int best = cp.Distance;
+                w = PairWidth(*g[cp.First], *g[cp.Second], width);
+                group = {g[cp.First], g[cp.Second]};
+                g.erase(g.begin() + std::ptrdiff_t(cp.Second));
+                g.erase(g.begin() + std::ptrdiff_t(cp.First));
                 pitch = SnapPitch(best, m_tolerance);
                 if (pitch > maxPitch) {
                     group.insert(group.end(), g.begin(), g.end());
                     g.clear();
                     pitch = -1;
                 } else {
-                    std::vector<ReportPad*> aside;
-                    for (ReportPad* p : g) {
-                        auto it = std::find_if(aside.begin(), aside.end(), [&](ReportPad* a) { return near(p, a, pitch); });
-                        if (it != aside.end()) {
-                            group.push_back(*it);
-                            aside.erase(it);
-                            group.push_back(p);
-                        } else if (std::any_of(group.begin(), group.end(), [&](ReportPad* q) { return near(p, q, pitch); })) {
-                            group.push_back(p);
-                        } else {
-                            aside.push_back(p);
-                        }
-                    }
-                    g = std::move(aside);
+                    g = GatherAtPitch(std::move(g), group, pitch, h);
                 }
             }
             const ReportPad* first = group.front();

@@ -7,6 +7,8 @@
 
 #include "stencil/PitchRules.h"
 
+#include <climits>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +38,19 @@ struct ReportPad {
     ReportBox Extents;  // the flash's extents
     PasteReportRow* Link = nullptr;  // row the pad was counted in
 };
+
+// The closest two pads of a list by centre distance (whole database units, truncated), the
+// first such pair in list order; {0, 1, INT_MAX} when no two pads are nearer than that.
+struct ClosestPair {
+    std::size_t First = 0;
+    std::size_t Second = 1;
+    int Distance = INT_MAX;
+};
+ClosestPair FindClosestPair(const std::vector<ReportPad*>& pads);
+
+// Grows a row's group at a pitch (within h either way) from the pads of `pads`, walked in
+// order, and gives back the pads left for the next row in their order.
+std::vector<ReportPad*> GatherAtPitch(std::vector<ReportPad*> pads, std::vector<ReportPad*>& group, int pitch, int h);
 
 // A footprint pin: centre and half the pad's extent in x and y, footprint coordinates.
 struct FootprintPin {

@@ -81,6 +81,23 @@ TEST_F(EnvOptionsTest, TheLoadFillsTheEnvironment)
     EXPECT_EQ(GetEnvironment().DefaultGrid.GridX, 25400);
 }
 
+TEST_F(EnvOptionsTest, TheCrossProbeSwitchesComeFromTheSettingsAndGoBack)
+{
+    AppSettings().PutInt("Cross Probe", "Enable On Startup", 1);
+    AppSettings().PutInt("Cross Probe", "Send On Zoom", 0);
+    AppSettings().PutInt("Cross Probe", "String CAD Layer Control", 1);
+    LoadOptions(false);
+    const tagCROSSPROBE& link = GetDesignEnv().CrossProbe;
+    EXPECT_TRUE(link.EnableOnStartup);
+    EXPECT_FALSE(link.SendOnZoom);
+    EXPECT_TRUE(link.ZoomOnProbe);
+    EXPECT_TRUE(link.CadLayerControl);
+    GetDesignEnv().CrossProbe.ZoomOnProbe = false;
+    SaveEndOfRunOptions();
+    EXPECT_EQ(AppSettings().GetInt("Cross Probe", "Zoom On Probe", 1), 0);
+    EXPECT_EQ(AppSettings().GetInt("Cross Probe", "Send On Zoom", 1), 0);
+}
+
 // ---- An empty settings file -------------------------------------------------------------
 
 using RecordValue = std::function<std::string(const CEnvironment&)>;

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "apertures/Aperture.h"
@@ -85,6 +86,32 @@ TEST_F(FlashIndexTest, PadsOfPartsLeftOutWhenAsked)
     EXPECT_EQ(CFlashIndex(layer).Count(), 2);
     CFlashIndex free(layer, true);
     EXPECT_EQ(Xs(free.Query(TRct<int>(-5000, -5000, 5000, 5000))), std::vector<int>{2000});
+}
+
+TEST_F(FlashIndexTest, EachDCodeListsItsFlashesInLayerOrder)
+{
+    // Layer order 10, 20, 10, 20, 10 with a part pad of D-code 10 left out of the free index.
+    const std::vector<std::pair<int, int>> flashes{{10, -1}, {20, -1}, {10, 4}, {20, -1}, {10, -1}};
+    for (size_t i = 0; i < flashes.size(); ++i) {
+        CDbFlash flash(TPt<int>(static_cast<int>(i) * 10000, 0), flashes[i].first);
+        flash.SetPartId(flashes[i].second);
+        ASSERT_TRUE(layer->AddItem(&flash, 0, false, false));
+    }
+    CFlashIndex all(layer), free(layer, true);
+    auto xs = [](const CFlashIndex& index, int dcode) {
+        std::vector<int> out;
+        const auto it = index.PositionsByDCode().find(dcode);
+        if (it != index.PositionsByDCode().end())
+            for (int position : it->second)
+                out.push_back(index.At(position)->GetLocation().x);
+        return out;
+    };
+    EXPECT_EQ(xs(all, 10), (std::vector<int>{0, 20000, 40000}));
+    EXPECT_EQ(xs(all, 20), (std::vector<int>{10000, 30000}));
+    EXPECT_EQ(xs(free, 10), (std::vector<int>{0, 40000}));
+    EXPECT_EQ(all.PositionsByDCode().size(), 2u);
+    EXPECT_TRUE(xs(all, 30).empty());
+    EXPECT_TRUE(CFlashIndex(nullptr).PositionsByDCode().empty());
 }
 
 TEST_F(FlashIndexTest, ABareFlashAtTheOriginIsFoundBesideOthers)

@@ -34,6 +34,7 @@
 #include "layers/PartCatalog.h"
 #include "model/Block.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
@@ -104,6 +105,49 @@ protected:
 // 0603 pads: 35 mils across the pair, 32 along it, 62 mils apart.
 constexpr const char* k0603 = "C0603,1,2,,,62,32,35\n";
 constexpr const char* kSoic = "SOIC,2,8,4,,50,24,60,,,100-200\n";
+
+TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
+{
+    // A 0603 pair with a drill hit near each pad on layer 3 (NC); the run's drill layer decides.
+    m_table->GetLayer(2)->Type = LT_NC;
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    const int tool = Round(12 * kMil);
+    struct Case {
+        const char* name;
+        int drillLayer;
+        int offset;  // of each hit from its pad's centre
+        bool drilled;
+        const char* logged;
+    } cases[] = {
+        {"the NC layer, hits 2540 off", 2, 2540, true, nullptr},
+        {"the NC layer, hits 2541 off", 2, 2541, false, nullptr},
+        {"no drill layer", -1, 0, false, nullptr},
+        {"a copper layer", 1, 0, false,
+         "Package Identification: layer 2 is not an NC layer; new footprints take no holes from drills."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        m_table->GetLayer(2)->Clear(false);
+        for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(0, 62 * kMil)}) {
+            Flash(kTop, at, pad);
+            CDbDrill hit(at + TPt<int>(c.offset, 0), tool);
+            ASSERT_TRUE(m_table->GetLayer(2)->AddItem(&hit, 0, false, false));
+        }
+        LastPartIdSettings().drillLayer = c.drillLayer;
+        ASSERT_TRUE(Run(k0603));
+        const auto& footprints = GetFootPrintLibrary(*m_table).footprints;
+        ASSERT_EQ(footprints.size(), 1u);
+        ASSERT_EQ(footprints.front()->GetPinCount(), 2);
+        for (const CPin& pin : footprints.front()->pins)
+            EXPECT_EQ(pin.drillSize > 0, c.drilled);
+        if (c.logged)
+            EXPECT_TRUE(Logged(c.logged));
+    }
+}
 
 TEST_F(PackageSearchTest, PairsInBothDirections)
 {
@@ -302,6 +346,63 @@ TEST_F(PackageSearchTest, LongRowGivesItsFirstPadsToTheSmallerRow)
     for (int i = 0; i < 20; ++i) {
         const int expected = i < 8 ? parts[0]->Id : i < 16 ? parts[1]->Id : -1;
         EXPECT_EQ(pads[static_cast<size_t>(i)]->GetPartId(), expected) << i;
+    }
+}
+
+// The report of the pads left free runs once at the end of a package run that asked for it, after
+// its parts are made, for the sides searched; a run stopped by Yes to the cancel question makes none.
+TEST_F(PackageSearchTest, TheUnidentifiedPadsReportRunsOnlyWhenAskedAndNotStopped)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    struct Case {
+        const char* what;
+        bool report;
+        bool bottomLayers;
+        bool cancelled;  // prompts on, the footprint window refused, Yes to the cancel question
+        int calls;
+    } cases[] = {
+        {"not asked", false, true, false, 0},
+        {"asked, both sides", true, true, false, 1},
+        {"asked, top side only", true, false, false, 1},
+        {"asked, stopped at the cancel question", true, true, true, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        // One 0603 pair and a lone pad no definition takes.
+        Flash(kTop, {0, 0}, pad);
+        Flash(kTop, {0, 62 * kMil}, pad);
+        Flash(kTop, {2000000, 0}, pad);
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = !c.cancelled;
+        LastPartIdSettings().reportUnidentifiedPads = c.report;
+        LastPartIdSettings().bottomLayers = c.bottomLayers;
+        PackageIdPorts ports;
+        ports.footprintInfo = [](CFootPrint&) { return false; };
+        if (c.cancelled)
+            HeadlessUiPort().PushAnswer(IdYes);
+        int calls = 0;
+        bool sawTop = false, sawBottom = false;
+        size_t partsAtReport = 0;
+        InstallUnidentifiedPadsReport([&](CLayerTable& design, bool top, bool bottom) {
+            ++calls;
+            EXPECT_EQ(&design, m_table.get());
+            sawTop = top, sawBottom = bottom;
+            partsAtReport = Parts().size();
+        });
+        const auto result = Run(k0603, ports);
+        InstallUnidentifiedPadsReport({});
+        ASSERT_TRUE(result);
+        EXPECT_EQ(result->stoppedEarly, c.cancelled);
+        EXPECT_EQ(calls, c.calls);
+        if (calls == 1) {
+            EXPECT_TRUE(sawTop);
+            EXPECT_EQ(sawBottom, c.bottomLayers);
+            EXPECT_EQ(partsAtReport, 1u);
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // and the package selection window.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,15 +13,23 @@
 #include "PartDesignFixture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/ServicePorts.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "core/Session.h"
 #include "core/TPt.h"
+#include "fab/LayerPolys.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "model/ItemStore.h"
+#include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "support/ShownTexts.h"
@@ -68,6 +77,246 @@ TEST_F(PartIdDialogTest, TypedCopperLayersFixTheirSlots)
     EXPECT_EQ(model.Ok(), std::nullopt);
     EXPECT_TRUE(model.RunSettings().topLayers);
     EXPECT_TRUE(model.RunSettings().bottomLayers);
+}
+
+TEST_F(PartIdDialogTest, DrillSlotReachesTheRun)
+{
+    // Layers 1 top, 3 and 4 NC with data; the active layer picks the NC layer when it is one.
+    Typed(0, LT_TOP);
+    Typed(2, LT_NC);
+    Typed(3, LT_NC);
+    struct Case {
+        const char* name;
+        PartIdMode mode;
+        int active;
+        int picked;  // a pick of slot 6 before OK, -2 none
+        int expected;
+    } cases[] = {
+        {"first NC layer", PartIdMode::Package, 0, -2, 2},
+        {"the active NC layer", PartIdMode::Package, 3, -2, 3},
+        {"picked None", PartIdMode::Package, 3, -1, -1},
+        {"select mode", PartIdMode::Select, 0, 3, 3},
+        {"library mode has no drill row", PartIdMode::Library, 3, -2, -1},
+    };
+    GetFootPrintLibrary(*m_table).footprints.push_back(std::make_unique<CFootPrint>(&GetFootPrintLibrary(*m_table)));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GetDesignEnv().ActiveLayer = c.active;
+        CPartIdDialogModel model(c.mode, *m_table);
+        model.Open();
+        if (c.picked != -2)
+            model.PickSlot(kSlotDrill, c.picked);
+        ASSERT_EQ(model.Ok(), std::nullopt);
+        EXPECT_EQ(model.RunSettings().drillLayer, c.expected);
+    }
+    EXPECT_EQ(DefaultPartIdDrillLayer(*m_table), 3);
+}
+
+// A box of 2 x 2 mm on the layer, clear or dark.
+void SilkBox(CLayer& layer, int x, int size, bool clear)
+{
+    CDbPoly poly(x, 0, x + size, size);
+    poly.SetRaster(true);
+    poly.SetDCode(10);
+    if (clear)
+        poly.SetFlags(poly.GetFlags() | IF_CLEAR);
+    ASSERT_TRUE(layer.AddItem(&poly, 0, false, false));
+}
+
+double ImageArea(CLayer& layer)
+{
+    const std::unique_ptr<CZandroPolyList> image = MakePolyList(layer, PolyListMode{}, false, 0);
+    return image ? image->Area() : 0.0;
+}
+
+size_t ClearItems(CLayer& layer, size_t* all = nullptr)
+{
+    size_t clear = 0, count = 0;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i)
+        if (const CItemSlot* slot = layer.GetSlot(i); slot && slot->HasLiveItem()) {
+            ++count;
+            clear += slot->item->IsClear() ? 1 : 0;
+        }
+    if (all)
+        *all = count;
+    return clear;
+}
+
+struct UndoLabels final : CNullUndoRecorder {
+    UndoLabels() { SetUndoRecorder(this); }
+    ~UndoLabels() override { SetUndoRecorder(nullptr); }
+    // Nested frames merge into the outermost, as the program's recorder does.
+    void BeginUndoFrame() override { ++depth; }
+    void EndUndoFrame(const char* label) override
+    {
+        if (--depth == 0)
+            labels.emplace_back(label);
+    }
+    int depth = 0;
+    std::vector<std::string> labels;
+};
+
+struct ShiftKey final : IUserInput {
+    ShiftKey() { SetUserInput(this); }
+    ~ShiftKey() override { SetUserInput(nullptr); }
+    unsigned held = 0;
+    bool EscapeDown() override { return false; }
+    bool FocusInMainWindow() override { return true; }
+    void PumpOnce() override {}
+    bool PeekNext(tagINPUTMSG&) override { return false; }
+    bool PeekDrawingWindowKey(tagINPUTMSG&) override { return false; }
+    void RemoveDrawingWindowKey() override {}
+    unsigned ModifierKeys() override { return held; }
+};
+
+// Layers 1 top, 2 bottom, 3 top silk, 4 bottom silk; the two-pin check with silk on.
+class SilkCheckTest : public PartIdDialogTest {
+protected:
+    void SetUp() override
+    {
+        PartIdDialogTest::SetUp();
+        Typed(0, LT_TOP);
+        Typed(1, LT_BOTTOM);
+        m_table->GetLayer(2)->Type = LT_SILK_TOP;
+        m_table->GetLayer(3)->Type = LT_SILK_BOT;
+        SilkBox(*m_table->GetLayer(2), 0, 200000, false);
+        SilkBox(*m_table->GetLayer(3), 0, 200000, false);
+    }
+    // OK of a fresh window: nullopt, a refusal, or "" for Cancel at the question.
+    std::optional<std::string> Ok(int* flattenCase = nullptr)
+    {
+        CPartIdDialogModel model(PartIdMode::Package, *m_table);
+        model.Open();
+        model.SetTwoPin(true);
+        model.SetSilk(true);
+        const std::optional<std::string> result = model.Ok();
+        if (flattenCase)
+            *flattenCase = model.SilkFlattenCase();
+        return result;
+    }
+    size_t Questions() const
+    {
+        size_t n = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            n += m.request.caption == "Part Identification - Silk Screen Check";
+        return n;
+    }
+    std::string LastQuestion() const
+    {
+        std::string text;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            if (m.request.caption == "Part Identification - Silk Screen Check")
+                text = m.request.text;
+        return text;
+    }
+};
+
+TEST_F(SilkCheckTest, ClearDataGivesTheCaseAndItsText)
+{
+    struct Case {
+        const char* name;
+        bool topClear, bottomClear;
+        int flattenCase;
+        const char* text;
+    } cases[] = {
+        {"none", false, false, 0, ""},
+        {"top", true, false, 1,
+         "The top silkscreen layer has clear data, for best results the layer should be flattened."},
+        {"bottom", false, true, 2,
+         "The bottom silkscreen layer has clear data, for best results the layer should be flattened."},
+        {"both", true, true, 3,
+         "Both silkscreen layers have clear data, for best results the layers should be flattened."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (int layer : {2, 3}) {
+            m_table->GetLayer(layer)->Clear(false);
+            SilkBox(*m_table->GetLayer(layer), 0, 200000, false);
+        }
+        if (c.topClear)
+            SilkBox(*m_table->GetLayer(2), 50000, 100000, true);
+        if (c.bottomClear)
+            SilkBox(*m_table->GetLayer(3), 50000, 100000, true);
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(IdNo);  // Ignore
+        int flattenCase = -1;
+        EXPECT_EQ(Ok(&flattenCase), std::nullopt);
+        EXPECT_EQ(flattenCase, c.flattenCase);
+        EXPECT_EQ(Questions(), c.flattenCase ? 1u : 0u);
+        EXPECT_EQ(LastQuestion(), c.text);
+        // Ignore changes nothing.
+        EXPECT_EQ(ClearItems(*m_table->GetLayer(2)), c.topClear ? 1u : 0u);
+    }
+}
+
+TEST_F(SilkCheckTest, FlattenCutsTheClearDataOutInOneUndoStep)
+{
+    SilkBox(*m_table->GetLayer(2), 50000, 100000, true);
+    CLayer& silk = *m_table->GetLayer(2);
+    const double image = ImageArea(silk);
+    EXPECT_NEAR(image, 200000.0 * 200000 - 100000.0 * 100000, 1e6);
+    UndoLabels undo;
+    HeadlessUiPort().PushAnswer(IdYes);  // Flatten
+    EXPECT_EQ(Ok(), std::nullopt);
+    size_t items = 0;
+    EXPECT_EQ(ClearItems(silk, &items), 0u);
+    EXPECT_GE(items, 1u);
+    EXPECT_NEAR(ImageArea(silk), image, 1e6);
+    EXPECT_EQ(undo.labels, std::vector<std::string>{"Flatten silkscreen"});
+    // The bottom silk, without clear data, is left as it was.
+    EXPECT_EQ(ClearItems(*m_table->GetLayer(3), &items), 0u);
+    EXPECT_EQ(items, 1u);
+}
+
+TEST_F(SilkCheckTest, CancelRefusesWithoutAWarning)
+{
+    SilkBox(*m_table->GetLayer(2), 50000, 100000, true);
+    HeadlessUiPort().PushAnswer(IdCancel);
+    EXPECT_EQ(Ok(), std::string());
+    EXPECT_EQ(ClearItems(*m_table->GetLayer(2)), 1u);
+    // The headless loop shows no "Warning" for it and ends on its next round's Cancel.
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(IdCancel);
+    CPartIdDialogModel model(PartIdMode::Package, *m_table);
+    model.Open();
+    int rounds = 0;
+    EXPECT_FALSE(RunPartIdDialog(model, [&](CPartIdDialogModel& m) {
+        m.SetTwoPin(true);
+        m.SetSilk(true);
+        return ++rounds == 1;
+    }));
+    for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+        EXPECT_NE(m.request.caption, "Warning");
+}
+
+TEST_F(SilkCheckTest, TheTickedBoxRepeatsTheAnswerUntilShiftIsHeld)
+{
+    SilkBox(*m_table->GetLayer(2), 50000, 100000, true);
+    ShiftKey keys;
+    struct Case {
+        const char* name;
+        unsigned held;
+        std::optional<std::pair<int, bool>> answer;  // the button pressed and the box, when asked
+        bool asked;
+        std::optional<std::string> result;
+    } cases[] = {
+        {"asked, Cancel ticked", 0, std::make_pair(int(IdCancel), true), true, std::string()},
+        {"Cancel repeated", 0, std::nullopt, false, std::string()},
+        {"Cancel repeated again", 0, std::nullopt, false, std::string()},
+        {"Shift: asked, Ignore ticked", kHotKeyShift, std::make_pair(int(IdNo), true), true, std::nullopt},
+        {"Ignore repeated", 0, std::nullopt, false, std::nullopt},
+        {"Shift: asked, Ignore unticked", kHotKeyShift, std::make_pair(int(IdNo), false), true, std::nullopt},
+        {"unticked: asked", 0, std::make_pair(int(IdNo), false), true, std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        HeadlessUiPort().Clear();
+        keys.held = c.held;
+        if (c.answer)
+            HeadlessUiPort().PushAnswer(c.answer->first, c.answer->second);
+        EXPECT_EQ(Ok(), c.result);
+        EXPECT_EQ(Questions(), c.asked ? 1u : 0u);
+    }
 }
 
 TEST_F(PartIdDialogTest, Refusals)

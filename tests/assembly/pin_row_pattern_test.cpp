@@ -403,6 +403,62 @@ TEST(PinRowMergeTest, LonePointsJoinByTheDominantDirectionOrByNearness)
     EXPECT_EQ(rows[2].direction, 0);
 }
 
+TEST(PinRowMergeTest, PointsNearASegmentAreCloserThan2540)
+{
+    struct Case {
+        const char* what;
+        TPt<int> point;
+        bool near;
+    };
+    const TPt<int> p(0, 0), q(30000, 0);
+    const Case cases[] = {
+        {"on the segment", {15000, 0}, true},
+        {"2539 beside it", {15000, 2539}, true},
+        {"2540 beside it", {15000, 2540}, false},
+        {"2539 past the end", {32539, 0}, true},
+        // On the line, but the segment ends: the distance is to the end point.
+        {"2540 past the end", {32540, 0}, false},
+        {"beside the end, 2000 and 2000 away", {32000, 2000}, false},
+        {"beside the end, 1500 and 1500 away", {31500, -1500}, true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PointNearSegment(c.point, p, q), c.near) << c.what;
+    // A segment of no length: the distance to its one point.
+    EXPECT_TRUE(PointNearSegment({2539, 0}, p, p));
+    EXPECT_FALSE(PointNearSegment({0, 2540}, p, p));
+}
+
+TEST(PinRowMergeTest, RowsAreSortedByTheirFirstPointsWholeRowsExchanged)
+{
+    CPinRow a = Row({{30000, 0}, {30000, 9000}});
+    a.direction = 90000;
+    a.sorted = true;
+    CPinRow b = Row({{0, 5000}});
+    CPinRow c = Row({{0, 0}, {20000, 0}});
+    c.direction = 0;
+    c.sorted = true;
+    std::vector<CPinRow> rows{a, b, c};
+    SortPinRows(rows);
+    ASSERT_EQ(rows.size(), 3u);
+    // x first, then y; each row keeps its points, direction and sorted flag.
+    EXPECT_EQ(rows[0].points, c.points);
+    EXPECT_TRUE(rows[0].sorted);
+    EXPECT_EQ(rows[1].points, b.points);
+    EXPECT_FALSE(rows[1].sorted);
+    EXPECT_EQ(rows[2].points, a.points);
+    EXPECT_EQ(rows[2].direction, 90000);
+    // Selection by exchange: of two rows with the same first point, the one that was first is
+    // exchanged behind the other when a smaller row stood last.
+    CPinRow first = Row({{10000, 0}, {10000, 1}});
+    CPinRow second = Row({{10000, 0}, {10000, 2}});
+    CPinRow least = Row({{0, 0}});
+    std::vector<CPinRow> ties{first, second, least};
+    SortPinRows(ties);
+    EXPECT_EQ(ties[0].points, least.points);
+    EXPECT_EQ(ties[1].points, second.points);
+    EXPECT_EQ(ties[2].points, first.points);
+}
+
 TEST(PinRowMergeTest, OutlineWalkCodes)
 {
     Points turned = PitchGrid(4, 4);

@@ -24,6 +24,7 @@
 #include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/SelectFootprint.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
@@ -535,6 +536,26 @@ TEST_F(SelectFootprintTest, MacroFormIdentifiesThePadsInTheWindow)
     EXPECT_EQ(r.additional, 1) << "the bottom instance";
     EXPECT_EQ(Parts().size(), 2u);
     EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+}
+
+TEST_F(SelectFootprintTest, MacroFormFreesPadsOfVanishedPartsAndSwitchesTheChecksOff)
+{
+    GetDesignEnv().MacroRunning = 1;
+    Place(kTop, TPt<int>(500000, 500000), 0, false);
+    // The other instance has a pad still naming a part the design no longer holds: once freed,
+    // the instance search finds it.
+    const std::vector<CDbFlash*> other = Place(kTop, TPt<int>(1500000, 500000), 0, false);
+    other[1]->SetPartId(4711);
+    TwoPinRunSwitches() = TwoPinSwitches{false, true, true};
+    const FromPinsResult r = IdentifyPartAtPointMacro(*m_table, TPt<int>(400000, 400000), TPt<int>(800000, 800000));
+    ASSERT_TRUE(r.partMade);
+    EXPECT_EQ(r.additional, 1);
+    ASSERT_EQ(Parts().size(), 2u);
+    for (const CDbFlash* pad : other)
+        EXPECT_EQ(pad->GetPartId(), other[0]->GetPartId());
+    EXPECT_NE(other[1]->GetPartId(), 4711);
+    EXPECT_FALSE(TwoPinRunSwitches().twoPinCheck);
+    EXPECT_FALSE(TwoPinRunSwitches().silkCheck);
 }
 
 TEST_F(SelectFootprintTest, TwoCornerPicksCompleteThePinSet)

@@ -11,8 +11,10 @@
 #include "PartDesignFixture.h"
 #include "analysis/AnalysisView.h"
 #include "apertures/Aperture.h"
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "appsvc/WindowPlacement.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
@@ -1107,6 +1109,44 @@ TEST_F(TwoPinTest, WithPromptsEachPairIsAsked)
     EXPECT_TRUE(summary.cancelled);
 }
 
+TEST_F(TwoPinTest, OnlyStacksOfAPadShapeAreCounted)
+{
+    // The pair (0, 0)-(kPitch, 0) with extra flashes on its pads: copies of the pad's D-code are
+    // passed over and counted; a round of another D-code no pin can be is neither.
+    struct Extra {
+        TPt<int> at;
+        int dcode;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Extra> extras;
+        const char* logged;  // the count in the log line, or null for none
+    } cases[] = {
+        {"a copy of the first pad", {{{0, 0}, kPad}}, "1 flashes"},
+        {"a copy of each pad", {{{0, 0}, kPad}, {{kPitch, 0}, kPad}}, "2 flashes"},
+        {"a round on the first pad", {{{0, 0}, kRound}}, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_layers[kTop]->Clear(false);
+        const size_t logged = LogEntryCount();
+        Flash(kTop, {0, 0});
+        Flash(kTop, {kPitch, 0});
+        for (const Extra& e : c.extras)
+            Flash(kTop, e.at, e.dcode);
+        EXPECT_EQ(CollectOnTop(*m_fp).top.size(), 1u);
+        bool stackLine = false, counted = false;
+        const std::vector<tagBXLOG> lines = LogEntries();
+        for (size_t i = logged; i < lines.size(); ++i)
+            if (const std::string& text = lines[i].text; text.find("lie on an earlier flash") != std::string::npos) {
+                stackLine = true;
+                counted = c.logged && text.find(c.logged) != std::string::npos;
+            }
+        EXPECT_EQ(stackLine, c.logged != nullptr);
+        EXPECT_EQ(counted, c.logged != nullptr);
+    }
+}
+
 TEST_F(TwoPinTest, NothingToSearchLeavesALogLine)
 {
     auto logged = [](const char* text) {
@@ -1160,6 +1200,56 @@ TEST_F(TwoPinTest, APolarisedPairKeepsPinOneOnItsOwnPad)
             EXPECT_EQ(NormalisePartAngle(parts[0]->GetAngle()), expected);
             EXPECT_EQ(parts[0]->Placement.GetMirrorX(), c.layer == kBottom);
         }
+}
+
+}  // namespace twopin_test
+
+namespace twopin_test {
+
+// A pair of pads written as custom shapes, the footprint's rectangles turned by 30 degrees: no
+// turn of their own to compare at, so they are paired by distance and their shapes compared at
+// the pair's angle (customs against the footprint's rectangles only with "Check Customs Vs
+// Intrinsics").
+class TurnedCustomPadsTest : public TwoPinTest {
+protected:
+    void AddTurnedPair(bool customsVsIntrinsics)
+    {
+        if (customsVsIntrinsics)
+            ASSERT_TRUE(ProfilePutInt("Part Identification", "Check Customs Vs Intrinsics", 1));
+        CApRectangle bar(60000, 70000);
+        const int def = m_apertures.AddCustomAp("TURNED", *bar.GetGraphic());
+        ASSERT_GE(def, 0);
+        ASSERT_TRUE(m_apertures.SetAperture(kTurned, new CApCustom(def, ApTypeSMT, &m_apertures, 30000)));
+        // 150000 along 30 degrees: (129904, 75000).
+        Flash(kTop, {1000000, 1000000}, kTurned);
+        Flash(kTop, {1000000 + 129904, 1000000 + 75000}, kTurned);
+    }
+    static constexpr int kTurned = 30;
+};
+
+TEST_F(TurnedCustomPadsTest, ArePairedAtTheirAngle)
+{
+    AddTurnedPair(true);
+    const CFP2PinsSet set = CollectOnTop(*m_fp);
+    ASSERT_EQ(set.top.size(), 1u);
+    EXPECT_EQ(set.top[0].rotation % 180000, 30000);
+}
+
+TEST_F(TurnedCustomPadsTest, StayUnpairedWithoutTheCustomsSetting)
+{
+    AddTurnedPair(false);
+    EXPECT_TRUE(CollectOnTop(*m_fp).top.empty());
+}
+
+TEST_F(TurnedCustomPadsTest, AreNotPairedAtAnotherAngle)
+{
+    AddTurnedPair(true);
+    // A third pad at the pitch straight right of the first: its pair runs at 0 degrees, where
+    // the 30-degree shapes do not lie on the footprint's rectangles.
+    Flash(kTop, {1000000 + kPitch, 1000000}, kTurned);
+    const CFP2PinsSet set = CollectOnTop(*m_fp);
+    ASSERT_EQ(set.top.size(), 1u);
+    EXPECT_EQ(set.top[0].rotation % 180000, 30000);
 }
 
 }  // namespace twopin_test

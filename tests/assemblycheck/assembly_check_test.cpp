@@ -423,3 +423,83 @@ TEST_F(AssemblyCheckTest, ShownWithMarkersAndExtentsFromBothParts)
 }
 
 }  // namespace
+
+namespace {
+
+// "Validate" checks each listed part's pins against its placed footprint with the spacing as the
+// tolerance: a pad farther than it is misaligned, exactly at it is not; a missing pad is its own
+// error; a part without footprint gives nothing; the checker list plays no part.
+TEST_F(AssemblyCheckTest, ValidateChecksPinsAgainstTheFootprintWithTheSpacingAsTolerance)
+{
+    CFootPrint* fp = Footprint(false);
+    const struct {
+        const char* what;
+        int shift;  // of pin 2's pad; -1 deletes it
+        int tolerance;
+        int expected;  // error type, 0 none
+    } cases[] = {
+        {"in place", 0, 100, 0},
+        {"at the tolerance", 100, 100, 0},
+        {"one past the tolerance", 101, 100, 146},  // pin alignment
+        {"pad deleted", -1, 100, 145},  // missing pad or drill
+    };
+    int id = 0;
+    for (const auto& c : cases) {
+        ++id;
+        CPartBlock* part = Part(id, fp, id * 100000);
+        CDbItem* pad = PartPinItem(*part, 1);
+        ASSERT_NE(pad, nullptr) << c.what;
+        if (c.shift < 0)
+            ASSERT_TRUE(pad->GetLayer()->DeleteItem(pad, false, false, true)) << c.what;
+        else
+            static_cast<CDbFlash*>(pad)->Offset(TPt<int>(0, c.shift));
+        CAASetup setup;
+        Check(setup, AA_VALIDATE, c.tolerance, {id}, {});
+        CAnalysisErrorList list;
+        RunAssemblySetup(setup, *m_table, list);
+        if (c.expected == 0) {
+            EXPECT_EQ(list.GetCount(), 0) << c.what;
+            continue;
+        }
+        ASSERT_EQ(list.GetCount(), 1) << c.what;
+        EXPECT_EQ(list.GetAt(0)->GetType(), c.expected) << c.what;
+    }
+    // A part whose footprint is gone is skipped.
+    auto* bare = new CPartBlock(m_table.get());
+    bare->Id = 99;
+    m_table->RegisterBlock(bare);
+    CAASetup setup;
+    Check(setup, AA_VALIDATE, 100, {99}, {1, 2});
+    CAnalysisErrorList list;
+    RunAssemblySetup(setup, *m_table, list);
+    EXPECT_EQ(list.GetCount(), 0);
+}
+
+// The runner stops once what it added itself exceeds max errors; errors already in the list
+// from another check do not count.
+TEST_F(AssemblyCheckTest, ValidateStopsOnItsOwnCount)
+{
+    CFootPrint* fp = Footprint(false);
+    std::vector<int> ids;
+    for (int i = 1; i <= 6; ++i) {
+        CPartBlock* part = Part(i, fp, i * 100000);
+        static_cast<CDbFlash*>(PartPinItem(*part, 1))->Offset(TPt<int>(0, 5000));
+        ids.push_back(i);
+    }
+    const struct {
+        int before;
+        int max;
+        int added;
+    } cases[] = {{0, 2, 3}, {0, 5, 6}, {0, 6, 6}, {4, 2, 3}};
+    for (const auto& c : cases) {
+        CAASetup setup;
+        CAACheck& check = Check(setup, AA_VALIDATE, 100, ids, {});
+        CAnalysisErrorList list;
+        for (int k = 0; k < c.before; ++k)
+            list.Append(new CAASpacingError(kAAPinToPinError));
+        RunAssemblyCheck(check, *m_table, list, c.max);
+        EXPECT_EQ(list.GetCount() - c.before, c.added) << c.before << " " << c.max;
+    }
+}
+
+}  // namespace

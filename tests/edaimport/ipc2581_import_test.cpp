@@ -21,6 +21,7 @@
 #include "io/export/ipc2581/Ipc2581Options.h"
 #include "io/export/ipc2581/OffspringExporter.h"
 #include "libs/ipc2581/Mivvet.h"
+#include "libs/writer/Kelvane.h"
 #include "io/native/DesignFile.h"
 #include "io/native/NativeFormat.h"
 #include "layers/LayerSet.h"
@@ -359,6 +360,8 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     EXPECT_STREQ(StringPtr(m_table->GetBom()->GetName()), "BOM_test-3_r2.-17_4");
     EXPECT_NE(readBom.find("\n  refdes "), std::string::npos) << readBom;
+    // The file's designators carry their package (a revision C file, read by the B1 rules).
+    EXPECT_NE(readBom.find("\n  refdes J1 package=ELECTROMECH populate=1 layer=TOP\n"), std::string::npos) << readBom;
     EXPECT_NE(readBom.find("\n  char "), std::string::npos) << readBom;
     EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
     // What the importer took from the reader went to the design.
@@ -386,8 +389,8 @@ TEST_F(Ipc2581Import, Testcase3OpensAsADesignWithItsStackupAndSets)
     EXPECT_EQ(BomSummary(*m_table->GetBom()), readBom);
 }
 
-// The bill of an opened board, written by the IPC-2581 writer and read back: the same items,
-// designators, populate flags and characteristics.
+// The bill of an opened board, saved and opened again, written by the IPC-2581 writer and read
+// back: the same items, designators, populate flags and characteristics.
 TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
 {
     IPC_CASE_OR_SKIP(path, "testcase3-revc-full.xml");
@@ -397,6 +400,18 @@ TEST_F(Ipc2581Import, Testcase3BillComesBackFromTheWriter)
     ASSERT_TRUE(importer.Execute()) << Ipc2581LogText();
     ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
     const std::string opened = BomSummary(*m_table->GetBom());
+    const std::string saved = m_folder / "saved-for-export.prdx";
+    {
+        CDesignFileContext ctx(m_table);
+        ASSERT_TRUE(SaveDesignFile(ctx, saved)) << Ipc2581LogText();
+    }
+    ResetDesignStackup();
+    DeleteExternalNets();
+    m_table->Reset(0);
+    m_table->InitAllLayers(false);
+    ASSERT_TRUE(m_host->OpenDesignFile(saved)) << Ipc2581LogText();
+    ASSERT_NE(m_table->GetBom(), nullptr) << Ipc2581LogText();
+    ASSERT_EQ(BomSummary(*m_table->GetBom()), opened);
 
     // Revision A has no layer on a designator: the revisions that carry the whole bill.
     for (int revision : {IPC2581_REV_C, IPC2581_REV_B, IPC2581_REV_B1}) {
@@ -765,6 +780,29 @@ TEST_F(Ipc2581Import, ShiftOnlyOptionShowsTheDialogOnlyWithShift)
     EXPECT_EQ(shown, 0);
     EXPECT_FALSE(ImportIpc2581(&file, show, [] { return true; }));
     EXPECT_EQ(shown, 1);
+}
+
+// The bill callback lives only while the IPC-2581 import writes its design: a design written later
+// (another format's import) carries no bill section, however the import ended.
+TEST_F(Ipc2581Import, TheBillCallbackEndsWithTheImport)
+{
+    pxdb::CPcbDomain domain;
+    domain.AddBom(new pxdb::CBom(StringId("b")));
+    const std::string later = m_folder / "later.prdx";
+    const auto laterHasBill = [&] {
+        EXPECT_TRUE(EmitBXD(&domain, later.c_str(), nullptr));
+        std::ifstream in(later, std::ios::binary);
+        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        return text.find("$EmbeddedXML") != std::string::npos;
+    };
+    const std::string file = std::string(PRADELIX_TEST_DATA) + "/ipc2581/kicad8_qfn.xml";
+    bool opened = false;
+    ASSERT_TRUE(ImportIpc2581FromMacro(file, "qfn", &opened));
+    ASSERT_TRUE(opened) << Ipc2581LogText();
+    EXPECT_FALSE(laterHasBill());
+    CImportOffspring failing(Write("bad.xml", "<IPC-2581 revision=\"C\"><<<"), false);
+    EXPECT_FALSE(failing.Execute());
+    EXPECT_FALSE(laterHasBill());
 }
 
 TEST_F(Ipc2581Import, AFailedImportLogsImportFailedAndOpensNothing)

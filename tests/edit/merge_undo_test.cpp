@@ -19,7 +19,9 @@
 #include "appsvc/Env.h"
 #include "commands/edit/Undo.h"
 #include "commands/edit/UndoItems.h"
+#include "appsvc/LogList.h"
 #include "core/Session.h"
+#include "core/StringTable.h"
 #include "io/native/DesignContext.h"
 #include "io/native/DesignFile.h"
 #include "io/native/DesignMerge.h"
@@ -30,10 +32,12 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "model/UndoRecorder.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
 #include "platform/UiPort.h"
+#include "pxdb/Bom.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -111,7 +115,7 @@ protected:
     // The incoming design: a custom pad on D10, a round aperture on D11, a flash of each, and the
     // step thicknesses given.
     // With areaStep 0 or more, a filled polygon naming that step thickness too.
-    std::string IncomingFile(const std::vector<CST_Data>& steps = {}, int areaStep = -1)
+    std::string IncomingFile(const std::vector<CST_Data>& steps = {}, int areaStep = -1, const char* bill = nullptr)
     {
         CApertureList apertures(false);
         CLayerTable in(&apertures);
@@ -131,6 +135,14 @@ protected:
         }
         in.RefreshAllLayers(true);
         in.stepThicknesses = steps;
+        if (bill) {
+            auto bom = std::make_unique<pxdb::CBom>(StringId(bill));
+            auto* item = new pxdb::CBomItem(StringId("OEM1"), StringId("1"), 2, StringId("ELECTRICAL"), StringId("IPN-1"),
+                                            StringId("Resistor"), 0);
+            item->AddRefDes(new pxdb::CBomItemInstance(StringId("R1"), StringId("R0805"), true, StringId("TOP")));
+            bom->AddItem(item);
+            in.SetBom(std::move(bom));
+        }
         CDesignFileContext ctx(&in);
         const std::string path = m_folder / "incoming.prdx";
         std::ofstream(path, std::ios::binary) << DesignFileText(ctx);
@@ -355,6 +367,90 @@ TEST_F(MergeUndoTest, AnApertureChangedSinceTheMergeIsLeftAlone)
     EXPECT_EQ(list.GetAt(filled)->GetWidth(), 77000);
     RedoNext(false);
     EXPECT_EQ(list.GetAt(filled)->GetWidth(), 77000);
+}
+
+bool MergeLogged(const std::string& text)
+{
+    for (const auto& e : LogEntries())
+        if (e.text == text)
+            return true;
+    return false;
+}
+
+std::string BillName(const CLayerTable& t)
+{
+    return t.GetBom() ? StringPtr(t.GetBom()->GetName()) : "";
+}
+
+// The merged file's bill becomes the design's when it has none, one undo step with the rest of the
+// merge; a paste, or a design with a bill of its own, leaves it and the log says so.
+TEST_F(MergeUndoTest, AMergedFilesBillComesInWhenTheDesignHasNone)
+{
+    const std::string path = IncomingFile({}, -1, "Incoming");
+    const struct {
+        bool paste;
+        const char* held;  // the design's own bill, null for none
+        const char* after;
+        const char* line;
+    } cases[] = {
+        {false, nullptr, "Incoming", "The bill of materials \"Incoming\" of incoming.prdx (1 items) is the design's bill now."},
+        {true, nullptr, "", "The bill of materials \"Incoming\" of incoming.prdx (1 items) is not pasted."},
+        {false, "Own", "Own",
+         "The bill of materials \"Incoming\" of incoming.prdx (1 items) is not merged: the design keeps its own bill "
+         "\"Own\"."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        CLayerTable& design = Design();
+        if (c.held)
+            design.SetBom(std::make_unique<pxdb::CBom>(StringId(c.held)));
+        CDesignFileContext ctx(&design);
+        TRct<int> extents;
+        ASSERT_TRUE(PrepareMergeDesign(ctx, path, c.paste, extents));
+        ASSERT_TRUE(MergeDesignFile(ctx, path, {100000, 0}));
+        EXPECT_EQ(BillName(design), c.after);
+        EXPECT_TRUE(MergeLogged(c.line));
+        ASSERT_EQ(GetUndoCount(), 1);
+        UndoLast(false);
+        EXPECT_EQ(BillName(design), c.held ? c.held : "");
+        RedoNext(false);
+        EXPECT_EQ(BillName(design), c.after);
+        if (c.after == std::string("Incoming")) {
+            ASSERT_NE(design.GetBom(), nullptr);
+            auto item = design.GetBom()->GetFirstBomItem();
+            ASSERT_TRUE(item && *item);
+            auto ref = (*item)->GetFirstRefDes();
+            ASSERT_TRUE(ref && *ref);
+            EXPECT_STREQ(StringPtr((*ref)->GetRefDes()), "R1");
+        }
+    }
+}
+
+// Every kind of state change recorded as an action is kept by the program's recorder and replayed:
+// an action of a kind it does not keep would be freed unused and its change could not be undone.
+TEST_F(MergeUndoTest, EveryActionKindIsKeptAndReplayed)
+{
+    struct CCounted final : IUndoAction {
+        explicit CCounted(int& u, int& r) : undone(u), redone(r) {}
+        void Undo() override { ++undone; }
+        void Redo() override { ++redone; }
+        int& undone;
+        int& redone;
+    };
+    Design();
+    for (int kind : {UNDO_ACTION_ORIGIN, UNDO_ACTION_VIRTUAL_PANEL, UNDO_ACTION_LAYER_MAPPING, UNDO_ACTION_LAYER_TYPE,
+                     UNDO_ACTION_PART_PLACEMENT, UNDO_ACTION_PART_BOM, UNDO_ACTION_MERGED_BOM}) {
+        int undone = 0, redone = 0;
+        ASSERT_TRUE(ResetUndo());
+        m_recorder.BeginUndoFrame();
+        m_recorder.AddActionUndoRecord(kind, std::make_unique<CCounted>(undone, redone));
+        m_recorder.EndUndoFrame("Action");
+        ASSERT_EQ(GetUndoCount(), 1) << kind;
+        UndoLast(false);
+        RedoNext(false);
+        EXPECT_EQ(undone, 1) << kind;
+        EXPECT_EQ(redone, 1) << kind;
+    }
 }
 
 }  // namespace

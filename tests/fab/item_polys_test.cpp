@@ -267,6 +267,27 @@ TEST_F(ItemPolysTest, StrokedAndFilledPolygonItems)
     EXPECT_NEAR(filled->Area(), 1e6, 1);
 }
 
+TEST_F(ItemPolysTest, StrokedArcBackToItsStartIsTheWholeRing)
+{
+    // Radius 1000 stroked 200 wide: the ring from 900 to 1100, for a round and a square pen.
+    for (const int shape : {ApShapeRound, ApShapeSquare}) {
+        CDbPoly circle;
+        circle.AddCorner(TPt<int>(1000, 0), false, false);
+        circle.AddCorner(TPt<int>(0, 0), true, false);
+        circle.AddCorner(TPt<int>(1000, 0), false, false);
+        circle.SetRaster(false);
+        circle.SetDCode(Shape(shape, 200, 200));
+        ASSERT_TRUE(m_layer->AddItem(&circle, 0, false, false));
+        CZandroPolyList bands;
+        AddItemPolys(bands, Last(), false);
+        const std::unique_ptr<CZandroPolyList> ring(bands.Merge(6));
+        ASSERT_TRUE(ring) << shape;
+        ASSERT_EQ(ring->NumPolys(), 1) << shape;
+        EXPECT_EQ(ring->GetFirstPoly()->NumVoids(), 1) << shape;
+        EXPECT_NEAR(std::fabs(ring->Area()), M_PI * (1100.0 * 1100.0 - 900.0 * 900.0), 0.1 * M_PI * 400000.0) << shape;
+    }
+}
+
 TEST(PolyToItem, OneVoidGivesOneFilledItem)
 {
     CZandroPoly poly(CZandroRect(0, 0, 1000, 1000));

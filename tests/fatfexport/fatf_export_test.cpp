@@ -412,6 +412,52 @@ TEST_F(FatfExportTest, TheDrillQuestionCanStayQuietForTheRun)
     EXPECT_FALSE(FatfDrillQuestionQuiet()) << "a session value";
 }
 
+// A through-hole part whose pin 2 lost its pad: the pin is logged and the export asks once
+// whether to go on; OK goes on, Cancel ends it, the check box keeps the question quiet for the
+// run (a session value).
+TEST_F(FatfExportTest, AThroughPartPinWithoutPadAsksWhetherToGoOn)
+{
+    const struct {
+        int answer;
+        bool checked;
+        bool prepared;
+    } cases[] = {{IdYes, false, true}, {IdNo, false, false}, {IdYes, true, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.answer == IdYes ? (c.checked ? "OK, quiet" : "OK") : "Cancel");
+        CLayer* top = Layer(0, LT_TOP);
+        CLayer* bottom = Layer(1, LT_BOTTOM);
+        CLayer* nc = Layer(2, LT_NC);
+        m_options.drillLayer = 2;
+        CPartBlock* part = Part(4, Flash(top, 0, 0, "A", 12), Flash(top, 12000, 0, "B", 12));
+        ASSERT_NE(part, nullptr);
+        Flash(bottom, 0, 0, "A", 12);
+        Drill(nc, 0, 0, 25400);
+        ClearPinSlot(part->MutablePins()[1], m_table.get(), static_cast<uint32_t>(part->DrlLyr), PIN_SLOT_TOP);
+        ASSERT_EQ(PartPinItem(*part, 1), nullptr);
+        pxtest::TakeShownTexts();
+        HeadlessUiPort().PushAnswer(c.answer, c.checked);
+        {
+            CFatfExporter exporter(*m_table, m_options);
+            EXPECT_EQ(exporter.Prepare(), c.prepared);
+        }
+        EXPECT_EQ(pxtest::TakeShownTexts(),
+                  std::vector<std::string>{"Errors occurred while genertating thru hole part padstacks, continue export?"});
+        bool logged = false;
+        for (const auto& e : LogEntries())
+            logged = logged || e.text == "FATF Export Error - THD Part " + part->RefDes + " Pin 2 without pad!";
+        EXPECT_TRUE(logged);
+        EXPECT_EQ(FatfThruPartQuestionQuiet(), c.checked);
+        if (c.checked) {
+            // Quiet: the next export goes on without the box.
+            CFatfExporter again(*m_table, m_options);
+            EXPECT_TRUE(again.Prepare());
+            EXPECT_TRUE(pxtest::TakeShownTexts().empty());
+        }
+        TearDown();
+        SetUp();
+    }
+}
+
 TEST_F(FatfExportTest, RotatedPadDCodesLastOneExport)
 {
     TwoResistors();

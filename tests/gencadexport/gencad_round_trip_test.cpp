@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -32,8 +34,22 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "shell/Document.h"
 #include "shell/ProgramFixture.h"
+#include "appsvc/CommandSettings.h"
+#include "core/Exceptions.h"
+#include "io/gerber/FileFormat.h"
+#include "io/nc/NcImport.h"
+#include "netlist/NetFollowUps.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/external/NetlistCompareRun.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netlist/ipc356/IpcImport.h"
+#include "analysis/AnalysisSetup.h"
+#include "platform/archive/Archive.h"
+#include "support/GerberLayerFile.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -181,29 +197,34 @@ protected:
 
 TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
 {
-    // The drawings of the layers are compared where they come back alike; on the ODB++ and IPC-2581
-    // boards the planes that clear items cut and the large filled areas do not yet.
+    // Each layer's drawing is compared but on the layers listed with their cause.
+    const std::set<std::string> planes = {"GND_L2",   "GND_L4",    "SIGNAL_L6", "PWR_L7",
+                                          "PWR_L8",   "SIGNAL_L9", "GND_L11",   "GND_L13"};
     const struct {
         std::string path;
-        bool drawings;
+        std::set<std::string> drawnApart;
     } jobs[] = {
-        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
-        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", false},
-        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", false},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
+        // Thin crescents along the round voids of the planes (7,577 pieces on GND_L2, 1.1e11 of
+        // 2.6e14 units²), each on the side of the void's second arc: not found yet.
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", planes},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
+        // The mechanical pins have no copper in the design; a GenCAD pin names a pad, so the file
+        // gives them their footprint's pad, which reads back as copper.
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {"TOP"}},
+        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {"TOP"}},
     };
     int done = 0;
-    for (const auto& [job, drawings] : jobs) {
+    for (const auto& [job, drawnApart] : jobs) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
         if (!fs::exists(source))
             continue;
         SetSavePrompt(false);
         ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
-        const BoardFacts before = Facts(*GetLayerTable(), drawings);
+        const BoardFacts before = Facts(*GetLayerTable(), true);
         const std::string out = Path(source.stem().string() + ".cad");
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
         // A second export of the same design is the same bytes.
@@ -211,7 +232,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), again));
         EXPECT_TRUE(Read(out) == Read(again)) << "two exports of one design differ";
 
-        // The import names its devices after the shapes; the file names each part's own.
+        // The file names each part's own device.
         const std::map<std::string, std::string> devices = ComponentDevices(Read(out));
         for (const auto& [name, place] : before.parts) {
             const auto it = devices.find(name);
@@ -220,7 +241,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         ResetLogList();
         ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
         EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
-        const BoardFacts after = Facts(*GetLayerTable(), drawings);
+        const BoardFacts after = Facts(*GetLayerTable(), true);
         EXPECT_EQ(after.parts.size(), before.parts.size());
         for (const auto& [name, place] : before.parts) {
             const auto it = after.parts.find(name);
@@ -233,6 +254,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
             EXPECT_LE(std::abs(it->second.at.x - place.at.x), 2) << name;
             EXPECT_LE(std::abs(it->second.at.y - place.at.y), 2) << name;
             EXPECT_EQ(it->second.shapePins, place.shapePins) << name;
+            EXPECT_EQ(it->second.device, place.device) << name;
         }
         std::ostringstream lost;
         int missing = 0;
@@ -261,7 +283,7 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         // units (six inch decimals) along the outlines.
         for (const auto& [name, shape] : before.shapes) {
             const auto it = after.shapes.find(name);
-            if (it == after.shapes.end() || !shape || !it->second)
+            if (it == after.shapes.end() || !shape || !it->second || drawnApart.count(name))
                 continue;
             const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
             const double area = diff ? diff->Area() : 0.0;
@@ -296,6 +318,266 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
     }
     if (!done)
         GTEST_SKIP() << "no board of the shared test data is here";
+}
+
+
+// A plane of a route is a filled area when read back, with its voids cut out of it: a square
+// void, a round one (two half arcs), none.
+TEST_F(GenCADRoundTripTest, ARoutesPlaneReadsBackAsAFilledArea)
+{
+    const std::string head =
+        "$HEADER\nGENCAD 1.4\nUSER \"t\"\nDRAWING \"t\"\nREVISION \"0\"\nUNITS INCH\nORIGIN 0 0\n"
+        "INTERTRACK 0\n$ENDHEADER\n$BOARD\n$ENDBOARD\n$PADS\n$ENDPADS\n$PADSTACKS\n$ENDPADSTACKS\n"
+        "$ARTWORKS\n$ENDARTWORKS\n$SHAPES\n$ENDSHAPES\n$COMPONENTS\n$ENDCOMPONENTS\n$DEVICES\n"
+        "$ENDDEVICES\n$SIGNALS\nSIGNAL GND\n$ENDSIGNALS\n$TRACKS\nTRACK D0_Track 0.000001\n$ENDTRACKS\n"
+        "$LAYERS\nDEFINE TOP \"Top\"\n$ENDLAYERS\n$ROUTES\nROUTE GND\nTRACK D0_Track\nLAYER TOP\n"
+        "PLANE POLY_1\nLINE 0 0 2 0\nLINE 2 0 2 1\nLINE 2 1 0 1\nLINE 0 1 0 0\n";
+    const std::string tail = "TRACK D0_Track\nROUTE N_NONE\n$ENDROUTES\n$MECH\n$ENDMECH\n";
+    constexpr double kSquareInch = 2540000.0 * 2540000.0;
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char* what;
+        std::string voids;
+        double area;  // square inches
+    } cases[] = {
+        {"no void", "", 2.0},
+        {"a square void",
+         "PLANE POLY_1_Void_1\nLINE 0.5 0.25 0.75 0.25\nLINE 0.75 0.25 0.75 0.5\nLINE 0.75 0.5 0.5 0.5\n"
+         "LINE 0.5 0.5 0.5 0.25\n",
+         2.0 - 0.0625},
+        {"a round void", "PLANE POLY_1_Void_1\nARC 1 0.4 1 0.6 1 0.5\nARC 1 0.6 1 0.4 1 0.5\n", 2.0 - pi * 0.01},
+    };
+    int k = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = Path("plane" + std::to_string(++k) + ".cad");
+        {
+            std::ofstream o(path, std::ios::binary);
+            o << head << c.voids << tail;
+        }
+        ResetLogList();
+        ASSERT_EQ(OpenDocumentFile(path, *GetLayerTable()), DocumentOpen::Opened);
+        EXPECT_EQ(Warnings(), "");
+        CLayer* top = GetLayerTable()->GetTopLayer();
+        ASSERT_NE(top, nullptr);
+        int polygons = 0;
+        for (int64_t i = 0; i < top->GetSlotCount(); ++i) {
+            const CItemSlot* slot = top->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY)
+                continue;
+            ++polygons;
+            const auto* p = static_cast<const CDbPoly*>(slot->item);
+            EXPECT_TRUE(p->IsRaster()) << "filled";
+            EXPECT_EQ(p->GetVoids() ? p->GetVoids()->size() : 0u, c.voids.empty() ? 0u : 1u);
+        }
+        EXPECT_EQ(polygons, 1);
+        const auto drawn = MakePolyList(*top, PolyListMode{}, true, 0);
+        ASSERT_TRUE(drawn);
+        EXPECT_NEAR(drawn->Area() / kSquareInch, c.area, 0.001);
+    }
+}
+
+// A Gerber job of the shared test data: its layers, its through drills and its IPC-D-356 netlist
+// (the nets extracted from the copper take the netlist's names), exported as GenCAD and read
+// back: the same layers and types, each layer drawn alike, the pads and vias with their nets.
+struct GerberJob {
+    const char* board;
+    std::vector<std::pair<const char*, int>> layers;  // Top first, Bottom last among the copper
+    const char* drill;
+    const char* ipc;
+    int integerDigits, decimalDigits, metric;  // of the drill file
+    const char* zip;  // Gerbers and drill packed in gerber/<zip>
+    bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
+    std::set<std::string> drawnApart;  // layers whose drawings differ, with the cause below
+};
+
+const GerberJob kGerberJobs[] = {
+    {"allegro172-adi-08_057494d",
+     {{"l1_primary.art", LT_TOP},
+      {"l2_gnd.art", LT_INNER},
+      {"l3_vcc.art", LT_INNER},
+      {"l4_secondary.art", LT_BOTTOM},
+      {"mask_prm.art", LT_MASK_TOP},
+      {"mask_sec.art", LT_MASK_BOT},
+      {"silk_prm.art", LT_SILK_TOP},
+      {"silk_sec.art", LT_SILK_BOT}},
+     "ncdrill-1-4.drl",
+     "08_057494d-ipc356.ipc",
+     2,
+     4,
+     0,
+     nullptr,
+     true,
+     // Clear (negative) flashes on every copper layer and the bottom silkscreen: a GenCAD route has
+     // no polarity, so they are written (the export says how many), and read back, as copper.
+     {"l1_primary", "l2_gnd", "l3_vcc", "l4_secondary", "silk_sec"}},
+    {"kicad9-g4-arena-top",
+     {{"arena_top_12-12-F_Cu.gtl", LT_TOP}, {"arena_top_12-12-B_Cu.gbl", LT_BOTTOM}},
+     "arena_top_12-12-PTH.drl",
+     "netlist.ipc",
+     3,
+     3,
+     1,
+     "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
+     true,
+     // 24 pads of the bottom copper lost: each is a plane (a turned rounded rectangle) of the GND
+     // route that lies within the GND plane, and the reader nests every plane that lies within a
+     // larger one of its route as a hole of it.
+     {"arena_top_12-12-B_Cu"}},
+    {"allegro-minnowboard-max",
+     {{"MinnowMax_lyr1_GAF.art", LT_TOP},
+      {"MinnowMax_lyr2.art", LT_INNER},
+      {"MinnowMax_lyr3.art", LT_INNER},
+      {"MinnowMax_lyr4.art", LT_INNER},
+      {"MinnowMax_lyr5.art", LT_INNER},
+      {"MinnowMax_lyr6.art", LT_INNER},
+      {"MinnowMax_lyr7.art", LT_INNER},
+      {"MinnowMax_lyr8.art", LT_INNER},
+      {"MinnowMax_lyr9.art", LT_INNER},
+      {"MinnowMax_lyr10_GAF.art", LT_BOTTOM}},
+     "MinnowMax_RevA1_NCDRILL.drl",
+     "MinnowMax_RevA1_IPC356A.ipc",
+     3,
+     5,
+     0,
+     nullptr,
+     false},
+};
+
+TEST_F(GenCADRoundTripTest, GerberJobsReadBackWithTheirLayersAndNets)
+{
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
+    int done = 0;
+    for (const GerberJob& job : kGerberJobs) {
+        if (!job.always && !all)
+            continue;
+        SCOPED_TRACE(job.board);
+        const fs::path root = Root();
+        fs::path gerbers = root / "gerber" / job.board;
+        fs::path drill = root / "drill" / job.board / job.drill;
+        const fs::path ipc = root / "ipc356" / job.board / job.ipc;
+        pxtest::TempFolder unpacked("gencad-job");
+        if (job.zip) {
+            const fs::path packed = root / "gerber" / job.zip;
+            if (!fs::is_regular_file(packed))
+                continue;
+            ASSERT_TRUE(pxarchive::ExtractArchive(packed.string(), pxarchive::ArchiveKind::Zip,
+                                                  pxarchive::TarFilter::None, unpacked.Path())
+                            .ok);
+            gerbers = unpacked.Path();
+            drill = gerbers / job.drill;
+        }
+        if (!fs::is_directory(gerbers) || !fs::is_regular_file(drill) || !fs::is_regular_file(ipc))
+            continue;
+        SetSavePrompt(false);
+        ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+        CLayerTable& design = *GetLayerTable();
+        design.Reset(0);
+        design.InitAllLayers(false);
+        for (int n = 0; n < design.GetCount(); ++n)
+            design.GetLayer(n)->Type = LT_UNDEFINED;
+        const int count = static_cast<int>(job.layers.size());
+        for (int n = 0; n < count; ++n) {
+            CLayer* layer = design.GetLayer(n);
+            layer->Type = job.layers[static_cast<size_t>(n)].second;
+            const fs::path file = gerbers / job.layers[static_cast<size_t>(n)].first;
+            ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, layer)) << file;
+            layer->SetLyrName(file.stem().string().c_str());
+        }
+        CLayer* nc = design.GetLayer(count);
+        nc->Type = LT_NC;
+        nc->SetLyrName("Drill");
+        tagFILEFORMAT format = EnvFormats().Input(kFormatKindDrill);
+        format.integerDigits = job.integerDigits;
+        format.decimalDigits = job.decimalDigits;
+        format.metric = job.metric;
+        tagNCIMPORTOPTIONS options;
+        try {
+            ImportNCData(Read(drill.string()), drill.filename().string(), *nc, format, true, nullptr, true, false,
+                         options);
+        } catch (const CCommandAbortException&) {
+            FAIL() << "the drill file was refused";
+        }
+        GetDesignEnv().DesignLoaded = 1;
+        tagNETLIST_SETTINGS& nl = GetDesignEnv().Netlists[0];
+        nl.DrillLayer = count;
+        nl.Flags = 0x4000;
+        GetDesignEnv().MacroRunning = 1;
+        ASSERT_TRUE(RunNetlistGeneration(design, 2540));
+        ASSERT_NE(ImportIPC356(design, ipc.string(), false), Ipc356Variant::None);
+        // The extracted nets take the names of the board's netlist, as Yes to the compare gives.
+        const tagNLCSETTINGS saved = CommandSettingsRecords().NetlistCompare;
+        CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+        CommandSettingsRecords().NetlistCompare.AssignNetNames = true;
+        CommandSettingsRecords().NetlistCompare.AssignUserData = false;
+        RegisterNetlistCompareCheckRuns();
+        SetNetlistCompareSource(&ProgramNetlistCompareSource());
+        RunNetlistCompare();
+        SetNetlistCompareSource(nullptr);
+        CommandSettingsRecords().NetlistCompare = saved;
+        ASSERT_NE(GetExternalNets(), nullptr);
+        GetExternalNets()->ApplyNetNames();
+        GetDesignEnv().MacroRunning = 0;
+
+        const BoardFacts before = Facts(design, true);
+        EXPECT_FALSE(before.pads.empty()) << "the pads have nets";
+        const std::string out = Path(std::string(job.board) + ".cad");
+        ASSERT_TRUE(ExportGenCADFile(design, out));
+        const std::string again = Path(std::string(job.board) + "-again.cad");
+        ASSERT_TRUE(ExportGenCADFile(design, again));
+        EXPECT_TRUE(Read(out) == Read(again)) << "two exports of one design differ";
+        DeleteExternalNets();
+        ResetLogList();
+        ASSERT_EQ(OpenDocumentFile(out, *GetLayerTable()), DocumentOpen::Opened);
+        EXPECT_EQ(Warnings(), "") << "the written file reads without a warning";
+        const BoardFacts after = Facts(*GetLayerTable(), true);
+
+        std::set<std::string> netsBefore, netsAfter;
+        for (const auto& [key, places] : before.pads)
+            netsBefore.insert(key.second);
+        for (const auto& [key, places] : after.pads)
+            netsAfter.insert(key.second);
+        EXPECT_EQ(netsAfter, netsBefore);
+        std::ostringstream padsLost;
+        int padsMissing = 0, padCount = 0;
+        for (const auto& [key, places] : before.pads) {
+            const auto it = after.pads.find(key);
+            for (const auto& [x, y] : places) {
+                ++padCount;
+                bool found = false;
+                if (it != after.pads.end())
+                    for (auto p = it->second.lower_bound({x - 3, INT_MIN}); p != it->second.end() && p->first <= x + 3 && !found; ++p)
+                        found = std::abs(p->second - y) <= 3;
+                if (!found && ++padsMissing <= 10)
+                    padsLost << key.first << " " << x << "," << y << " " << key.second << "\n";
+            }
+        }
+        EXPECT_EQ(padsMissing, 0) << "of " << padCount << "\n" << padsLost.str();
+        for (const auto& [name, shape] : before.shapes) {
+            const auto it = after.shapes.find(name);
+            ASSERT_TRUE(it != after.shapes.end()) << name;
+            if (!shape || !it->second || job.drawnApart.count(name))
+                continue;
+            const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
+            const double area = diff ? diff->Area() : 0.0;
+            EXPECT_LE(area, shape->Perimeter(true) * 2.54) << name << ": " << area << " of " << shape->Area();
+        }
+        for (const auto& [name, type] : before.layers) {
+            if (name == before.drillLayer) {
+                EXPECT_TRUE(after.layers.count("NC_TH_DRILL")) << name;
+                continue;
+            }
+            const auto it = after.layers.find(name);
+            if (it == after.layers.end()) {
+                ADD_FAILURE() << "layer " << name << " is missing";
+                continue;
+            }
+            EXPECT_EQ(it->second, CarriedType(type) ? type : LT_UNDEFINED) << name;
+        }
+        ++done;
+    }
+    if (!done)
+        GTEST_SKIP() << "no Gerber job of the shared test data is here";
 }
 
 }  // namespace

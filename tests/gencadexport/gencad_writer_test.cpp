@@ -6,12 +6,20 @@
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "GenCADFixture.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
+#include "geom/Polygon.h"
+#include "model/PolyItem.h"
+#include "nc/tools/NCTool.h"
+#include "nc/tools/NCToolTable.h"
 
 namespace {
 
@@ -135,6 +143,114 @@ TEST_F(GenCADWriterTest, PadsOfOneNetAtOnePlaceAreAViaOnlyOverADrill)
     ASSERT_FALSE(stacks.empty());
     EXPECT_EQ(stacks[0], "PADSTACK PADSTACK1 -0") << "a pad stack of several layers has the drill field minus zero";
     EXPECT_TRUE(Has(Section(lines, "ROUTES"), "VIA PADSTACK1 1 1 TOP 0.011811 VIA1"));
+}
+
+// A plane takes the net of a via within half its drill of its first edge; when that edge is an
+// arc, the distance is to the arc itself, not to its whole circle.
+TEST_F(GenCADWriterTest, APlaneTakesTheNetOfAViaByItsFirstEdgesDistance)
+{
+    constexpr int kR = kInch / 2, kHalfDrill = 15000;
+    const struct {
+        const char* what;
+        TPt<int> via;
+        bool joined;
+    } cases[] = {
+        {"above the arc by half the drill", {0, kR + kHalfDrill}, true},
+        {"above the arc by one more unit", {0, kR + kHalfDrill + 1}, false},
+        {"beyond the arc's ends, near its circle", {0, -kR - kHalfDrill / 2}, false},
+        {"inside the plane", {0, kR / 2}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const int d = Round(60000);
+        Flash(kTop, c.via.x, c.via.y, d, Net("GND"));
+        Flash(kBottom, c.via.x, c.via.y, d, Net("GND"));
+        Drill(c.via.x, c.via.y, 2 * kHalfDrill);
+        const auto e = Gathered();
+        ASSERT_EQ(e->Vias().size(), 1u);
+        // A half disc: the arc from (R, 0) against the clock round the origin to (-R, 0), then
+        // the chord back.
+        auto outline = std::make_unique<CPolygon>();
+        outline->AddCrn({kR, 0});
+        outline->AddCrn({0, 0}, true, false);
+        outline->AddCrn({-kR, 0});
+        outline->AddCrn({kR, 0});
+        outline->SetFlagBits(POLY_CLOSED, true);
+        tagGENCADPLANE plane{std::make_unique<CDbPoly>(std::move(outline)), -1};
+        e->AssignPlaneNet(3, plane);
+        EXPECT_EQ(plane.net, c.joined ? e->Vias()[0].net : -1);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A drill of a tool with a hit pattern is a hole for each circle of the pattern, at its offset
+// with its diameter; a plain drill one hole of its size.
+TEST_F(GenCADWriterTest, APatternDrillIsAHoleForEachCircleOfThePattern)
+{
+    Drill(0, 0, 25400);
+    CNCToolTable* tools = Layer(kDrill).GetNCToolTable();
+    CNCTool* tool = tools->AddSimpleTool(2, NC_TOOL_DRILL, 50800, NC_USAGE_BOTH, 0);
+    ASSERT_NE(tool, nullptr);
+    auto* graphic = new CGraphic;
+    for (const auto& [x, y, size] : {std::tuple{0, 0, 50800}, {kInch, 0, 25400}, {0, kInch / 2, 12700}}) {
+        auto* circle = new tagADCIRCLE;
+        circle->x = x;
+        circle->y = y;
+        circle->diameter = size;
+        graphic->Append(circle);
+    }
+    auto* pattern = new CCustomAp;
+    pattern->name = "THREE";
+    pattern->SetGraphic(graphic);
+    tool->isPatternTool = true;
+    tool->SetPattern(pattern);
+    ASSERT_TRUE(Layer(kDrill).AddDrill({2 * kInch, kInch}, 2, 1, 0, 0, 0, false));
+    const auto mech = Section(Lines(), "MECH");
+    EXPECT_EQ(mech, (std::vector<std::string>{"HOLE 0 0 0.01", "HOLE 2 1 0.02", "HOLE 3 1 0.01", "HOLE 2 1.5 0.005"}));
+}
+
+// A drill a little off its pads (a drill file's coarser grid): the via lies where its pads are,
+// the hole where the drill is.
+TEST_F(GenCADWriterTest, AViaLiesAtItsPadsAndItsHoleAtItsDrill)
+{
+    const int d = Round(60000);
+    Flash(kTop, kInch, kInch, d, Net("SIG"));
+    Flash(kBottom, kInch, kInch, d, Net("SIG"));
+    Drill(kInch + 254, kInch, 30000);
+    const auto lines = Lines();
+    EXPECT_TRUE(Has(Section(lines, "ROUTES"), "VIA PADSTACK1 1 1 TOP 0.011811 VIA1"));
+    EXPECT_EQ(Section(lines, "MECH"), std::vector<std::string>{"HOLE 1.0001 1 0.011811"});
+}
+
+// Two pads of a via on one layer: the layer keeps the larger, in every export of the design
+// (each export puts the aperture list back as it found it).
+TEST_F(GenCADWriterTest, AViasLayerKeepsItsLargerPadInEveryExport)
+{
+    const int small = Round(20000), large = Round(38100);
+    Flash(kTop, kInch, kInch, small, Net("SIG"));
+    Flash(kTop, kInch, kInch, large, Net("SIG"));
+    Flash(kBottom, kInch, kInch, small, Net("SIG"));
+    Drill(kInch, kInch, 10000);
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        const auto e = Gathered();
+        ASSERT_EQ(e->Padstacks().size(), 1u);
+        const std::vector<tagGENCADPADSTACKENTRY> expected = {{large, kTop}, {small, kBottom}};
+        EXPECT_EQ(e->Padstacks()[0].entries, expected);
+    }
+}
+
+// A route has no polarity: clear items are written as copper, and the log says how many.
+TEST_F(GenCADWriterTest, ClearItemsAreWrittenAsCopperAndCounted)
+{
+    const int d = Round(25400);
+    Flash(kTop, 0, 0, d);
+    ASSERT_TRUE(Layer(kTop).AddFlash({kInch, 0}, d, IF_CLEAR, 0, 0, false));
+    ASSERT_TRUE(Layer(kTop).AddFlash({2 * kInch, 0}, d, IF_CLEAR, 0, 0, false));
+    const auto routes = Section(Lines(), "ROUTES");
+    EXPECT_TRUE(Has(routes, "CIRCLE 1 0 0.005"));
+    EXPECT_TRUE(LogHas("Export GenCAD: 2 clear (negative) items have no GenCAD polarity and were written as copper."));
 }
 
 TEST_F(GenCADWriterTest, ADesignWithoutNetsWritesOnlyTheNonNetRoute)

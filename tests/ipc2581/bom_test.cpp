@@ -99,7 +99,12 @@ TEST_F(Boms, ItemsReferenceDesignatorsAndCharacteristics)
         const char* packageRef;
         int numberIO;
         const char* refPackage;
-    } cases[] = {{"", "PK", 8, ""}, {"B", "", 16, "RP"}, {"B1", "", 16, ""}};
+        int secondNumberIO;  // "abc" by the A rules, "2" by the B rules
+    } cases[] = {{"", "PK", 8, "", 0},
+                 {"A", "PK", 8, "", 0},
+                 {"B", "", 16, "RP", 2},
+                 {"B1", "", 16, "RP", 2},
+                 {"C", "", 16, "RP", 2}};
     for (const auto& c : cases) {
         Built b(RevDoc(c.revision, "<Step name=\"s\"/>", bom));
         ASSERT_TRUE(b.Build("s"));
@@ -146,7 +151,7 @@ TEST_F(Boms, ItemsReferenceDesignatorsAndCharacteristics)
         ASSERT_EQ(chars[8]->GetType(), pxdb::CT_MEASURED);
         EXPECT_DOUBLE_EQ(static_cast<pxdb::CBomItemMeasuredCharacteristic*>(chars[8])->GetValue(), 4.7);
         // A text without a number reads 0; DEVICE_TYPE fills a missing description.
-        EXPECT_EQ(items[1]->GetNumberIO(), c.revision[0] == 'B' ? 2 : 0);
+        EXPECT_EQ(items[1]->GetNumberIO(), c.secondNumberIO) << c.revision;
         EXPECT_STREQ(BomText(items[1]->GetQuantity()), "x");
         EXPECT_STREQ(BomText(items[1]->GetDescription()), "DT");
     }

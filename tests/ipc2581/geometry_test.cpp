@@ -76,15 +76,15 @@ TEST(Ipc2581Geometry, SweepsFollowTheSenseOfTurning)
     EXPECT_EQ(cw->next->ints[1], 20000);
 }
 
-TEST(Ipc2581Geometry, ArcsAreFlattenedEveryFiveDegrees)
+TEST(Ipc2581Geometry, SmallArcsAreFlattenedEveryFiveDegrees)
 {
     const struct {
         double to;
         std::size_t points;  // start, the added points, end, the closing point
-    } cases[] = {{5.0, 3}, {5.001, 4}, {10.0, 4}};
+    } cases[] = {{4.9, 3}, {5.1, 4}, {10.0, 4}};
     for (const auto& c : cases) {
         TRct<int> r;
-        const std::vector<TPt<int>> pts = FlattenCorners(ArcPath(1000000, 0, c.to, false), r, 0, false);
+        const std::vector<TPt<int>> pts = FlattenCorners(ArcPath(5000, 0, c.to, false), r, 0, false);
         EXPECT_EQ(pts.size(), c.points) << c.to;
     }
     // Start and one arc back to it: 71 points every 5 degrees, then the end equal to the start.
@@ -98,6 +98,49 @@ TEST(Ipc2581Geometry, ArcsAreFlattenedEveryFiveDegrees)
     EXPECT_EQ(pts.front(), pts.back());
     EXPECT_EQ(pts[18], TPt<int>(0, 1000));
     EXPECT_EQ(r, TRct<int>(-1000, -1000, 1000, 1000));
+}
+
+// Five degrees a chord up to the radius whose chord lies the chord error off the arc; beyond it
+// the largest step within the error, down to the shortest step.
+TEST(Ipc2581Geometry, LargeArcsAreFlattenedWithinTheChordError)
+{
+    auto sagitta = [](double radius, int step) { return radius * (1.0 - std::cos(step / 2000.0 * 3.14159265358979323846 / 180.0)); };
+    EXPECT_LE(sagitta(5253, 5000), kArcChordError);
+    EXPECT_GT(sagitta(5254, 5000), kArcChordError);
+    const struct {
+        double radius;
+        bool fiveDegrees;
+    } cases[] = {{1000, true}, {5253, true}, {5254, false}, {797560, false}, {1e7, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        const int step = ArcFlattenStep(c.radius);
+        if (c.fiveDegrees) {
+            EXPECT_EQ(step, 5000);
+            continue;
+        }
+        EXPECT_LT(step, 5000);
+        EXPECT_LE(sagitta(c.radius, step), kArcChordError);
+        EXPECT_GT(sagitta(c.radius, step + 1), kArcChordError);
+    }
+    // So large that the chord error would need more than the shortest step allows.
+    EXPECT_EQ(ArcFlattenStep(2e9), kArcShortestStep);
+    EXPECT_GT(sagitta(2e9, kArcShortestStep), kArcChordError);
+
+    // A ring of 0.628 inch: every chord's middle within the error (and the rounding) of the circle.
+    const int radius = 797560;
+    CVertexArray full;
+    full.emplace_back(TPt<int>(radius, 0));
+    full.emplace_back(TPt<int>(0, 0), true, false);
+    full.emplace_back(TPt<int>(radius, 0));
+    TRct<int> box;
+    const std::vector<TPt<int>> pts = FlattenCorners(full, box, 0, false);
+    ASSERT_EQ(pts.size(), static_cast<std::size_t>((360000 + ArcFlattenStep(radius) - 1) / ArcFlattenStep(radius)) + 1);
+    EXPECT_EQ(pts.front(), pts.back());
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) {
+        const double mx = (pts[i].x + pts[i + 1].x) / 2.0, my = (pts[i].y + pts[i + 1].y) / 2.0;
+        EXPECT_GE(std::hypot(mx, my), radius - kArcChordError - 1.5) << i;
+        EXPECT_LE(std::hypot(pts[i].x, pts[i].y), radius + 1.5) << i;
+    }
 }
 
 TEST(Ipc2581Geometry, AnArcWithoutEndCornerIsLeftOut)

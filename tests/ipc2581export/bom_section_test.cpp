@@ -309,13 +309,29 @@ TEST_F(BomSectionTest, PanelQuantitiesAddUpPerBoard)
     place(first, 3, 4);
     place(second, 2, 1);
     place(bare, 1, 1);
-    WriteStepBom(C());
-    const std::string text = Text();
-    EXPECT_EQ(Count(text, "<BomItem "), 1) << text;
-    EXPECT_NE(text.find("<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\">\n"
-                        "        <Characteristics category=\"MATERIAL\" />"),
-              std::string::npos)
-        << text;
+    // Revision C names the board as B1 does (the reader reads it so) and gives the part number too.
+    const struct {
+        int revision;
+        const char* item;
+    } cases[] = {
+        {IPC2581_REV_C,
+         "<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\" "
+         "internalPartNumber=\"my_board\">\n"},
+        {IPC2581_REV_A, "<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\">\n"},
+        {IPC2581_REV_B, "<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\">\n"},
+        {IPC2581_REV_B1, "<BomItem OEMDesignNumberRef=\"my_board\" quantity=\"14\" category=\"MATERIAL\">\n"},
+    };
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.revision);
+        Begin();
+        Opt().revision = k.revision;
+        WriteStepBom(C());
+        const std::string text = Text();
+        EXPECT_EQ(Count(text, "<BomItem "), 1) << text;
+        EXPECT_NE(text.find(std::string(k.item) + "        <Characteristics category=\"MATERIAL\" />"),
+                  std::string::npos)
+            << text;
+    }
     m_design->RemoveBlock(first);
     m_design->RemoveBlock(second);
     m_design->RemoveBlock(bare);

@@ -56,10 +56,16 @@ TEST_F(NetSectionTest, LogicalNetFromPinRefProperties)
     PinRefProperty(Flash(m_top, 100000, 0, "GND"), ":5;");
     PinRefProperty(Flash(m_top, 200000, 0, "GND"), ":;");
     Flash(m_top, 300000, 0, "SIG");
+    // A through-hole pin's pads on the other layers name it again: still one pin; the same
+    // component's next pin is one of its own.
+    PinRefProperty(Flash(m_inner, 0, 0, "GND"), "U7:12;GND");
+    PinRefProperty(Flash(m_bottom, 0, 0, "GND"), "U7:12;GND");
+    PinRefProperty(Flash(m_bottom, 0, 100000, "GND"), "U7:13;GND");
     EXPECT_EQ(LogicalNets(),
               "<LogicalNet name=\"GND\">\n"
               "    <PinRef pin=\"12\" componentRef=\"U7\" title=\"GND\" />\n"
               "    <PinRef pin=\"5\" />\n"
+              "    <PinRef pin=\"13\" componentRef=\"U7\" title=\"GND\" />\n"
               "</LogicalNet>\n"
               "<LogicalNet name=\"SIG\">\n"
               "</LogicalNet>\n");

@@ -4,8 +4,10 @@
 // holds, every file well-formed. Skipped when the test data is absent.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "SectionFixture.h"
@@ -33,6 +36,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTextSink.h"
+#include "layers/LayerTypes.h"
 #include "libs/gencad/Ambery.h"
 #include "libs/ipc2581/Mivvet.h"
 #include "libs/odb/Quenby.h"
@@ -40,10 +44,13 @@
 #include "libs/writer/Kelvane.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/ipc356/IpcImport.h"
 #include "platform/Clock.h"
 #include "platform/archive/Archive.h"
 #include "pxdb/Domain.h"
 #include "pxdb/Layers.h"
+#include "pxdb/PhyNets.h"
 #include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
 
@@ -64,6 +71,129 @@ std::string FirstStep(const std::string& text)
     std::smatch m;
     static const std::regex step("<Step name=\"([^\"]+)\"");
     return std::regex_search(text, m, step) ? m[1].str() : std::string();
+}
+
+// XML text as written, its five entities undone.
+std::string Unescaped(std::string text)
+{
+    static const std::pair<const char*, const char*> entities[] = {
+        {"&lt;", "<"}, {"&gt;", ">"}, {"&quot;", "\""}, {"&apos;", "'"}, {"&amp;", "&"}};
+    for (const auto& [from, to] : entities)
+        for (std::size_t at = text.find(from); at != std::string::npos; at = text.find(from, at + 1))
+            text.replace(at, std::strlen(from), to);
+    return text;
+}
+
+using NetPins = std::map<std::string, std::multiset<std::string>>;
+
+// The logical nets of an IPC-2581 file: per net its pins as "component pin" (PinRef and
+// LogicalNetPin alike); nets without pins are left out.
+NetPins FileLogicalNets(const std::string& text)
+{
+    NetPins out;
+    static const std::regex net("<LogicalNet name=\"([^\"]*)\"[^>]*>([\\s\\S]*?)</LogicalNet>");
+    static const std::regex pin("<(?:PinRef|LogicalNetPin) ([^>]*)/>");
+    static const std::regex pinName("\\bpin=\"([^\"]*)\"");
+    static const std::regex component("\\bcomponentRef=\"([^\"]*)\"");
+    for (auto n = std::sregex_iterator(text.begin(), text.end(), net); n != std::sregex_iterator(); ++n) {
+        const std::string body = (*n)[2].str();
+        std::multiset<std::string> pins;
+        for (auto p = std::sregex_iterator(body.begin(), body.end(), pin); p != std::sregex_iterator(); ++p) {
+            const std::string attributes = (*p)[1].str();
+            std::smatch a, b;
+            std::regex_search(attributes, a, component);
+            std::regex_search(attributes, b, pinName);
+            pins.insert(Unescaped(a.size() > 1 ? a[1].str() : "") + " " + Unescaped(b.size() > 1 ? b[1].str() : ""));
+        }
+        if (!pins.empty())
+            out[Unescaped((*n)[1].str())].insert(pins.begin(), pins.end());
+    }
+    return out;
+}
+
+// What two sets of nets differ in, a line per net, at most the first 20 lines; empty when alike.
+std::string NetPinsDifference(const NetPins& got, const NetPins& want)
+{
+    std::vector<std::string> lines;
+    auto pins = [](const std::multiset<std::string>& p) {
+        std::string out;
+        for (const std::string& each : p)
+            out += (out.empty() ? "" : ", ") + each;
+        return out;
+    };
+    std::set<std::string> names;
+    for (const auto& [name, p] : got)
+        names.insert(name);
+    for (const auto& [name, p] : want)
+        names.insert(name);
+    std::size_t count = 0;
+    for (const std::string& name : names) {
+        const auto g = got.find(name), w = want.find(name);
+        if (g != got.end() && w != want.end() && g->second == w->second)
+            continue;
+        ++count;
+        if (lines.size() < 20)
+            lines.push_back(name + ": got {" + (g != got.end() ? pins(g->second) : "-") + "} want {" +
+                            (w != want.end() ? pins(w->second) : "-") + "}");
+    }
+    std::string out;
+    for (const std::string& l : lines)
+        out += l + "\n";
+    if (count > 0)
+        out += std::to_string(count) + " of " + std::to_string(names.size()) + " nets differ\n";
+    return out;
+}
+
+// The nets of a GenCAD file's SIGNALS section: per signal its NODE lines as "component pin".
+NetPins GenCadSignals(const std::string& text)
+{
+    NetPins out;
+    std::istringstream in(text);
+    std::string line, signal;
+    bool inside = false;
+    static const std::regex quoted("\"([^\"]*)\"|(\\S+)");
+    auto words = [](const std::string& l) {
+        std::vector<std::string> w;
+        for (auto m = std::sregex_iterator(l.begin(), l.end(), quoted); m != std::sregex_iterator(); ++m)
+            w.push_back((*m)[1].matched ? (*m)[1].str() : (*m)[2].str());
+        return w;
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "$SIGNALS")
+            inside = true;
+        else if (line == "$ENDSIGNALS")
+            inside = false;
+        else if (inside) {
+            const std::vector<std::string> w = words(line);
+            if (w.size() >= 2 && w[0] == "SIGNAL")
+                signal = w[1];
+            else if (w.size() >= 3 && w[0] == "NODE")
+                out[signal].insert(w[1] + " " + w[2]);
+        }
+    }
+    return out;
+}
+
+// The physical-net points of an IPC-2581 file's step as "net layer x y" in database units.
+std::vector<std::string> FilePhyNetPoints(const std::string& path, const std::string& step, std::string& log)
+{
+    std::vector<std::string> out;
+    TList<pxdb::CPcbDomain*> domains;
+    if (!ParseOffspringFile(domains, path.c_str(), step.c_str(), false, false, nullptr))
+        log += "refused\n";
+    for (pxdb::CPcbDomain* d : domains) {
+        if (d->GetHostInfo())
+            for (const pxdb::CPhyNetGroup& g : d->GetHostInfo()->GetPhyNetGroups())
+                for (const pxdb::CPhyNet& n : g.nets)
+                    for (const pxdb::CPhyNetPoint& p : n.points)
+                        out.push_back(std::string(StringPtr(n.name)) + " " + StringPtr(p.layerRef) + " " +
+                                      std::to_string(p.x) + " " + std::to_string(p.y));
+        delete d;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
 }
 
 // Features per layer name of the file's step.
@@ -184,7 +314,8 @@ protected:
         std::map<std::string, int> items;
         for (int n = 0; n < m_design->GetCount(); ++n) {
             CLayer* layer = m_design->GetLayer(n);
-            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer))
+            // The external nets' layer is no feature layer: its points are the physical nets.
+            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer) || layer->Type == LT_EXTERNAL_NET)
                 continue;
             int count = 0;
             layer->ResetBrowser(true);
@@ -225,6 +356,17 @@ protected:
                     EXPECT_EQ(found->second, count) << log;
                 }
                 ExpectSameLayers(path, metric ? 1 : 0.254, log);
+                // Pin by pin the nets the board came with; point by point its external nets.
+                if (m_logicalNets) {
+                    const std::string difference = NetPinsDifference(FileLogicalNets(WholeFile(path)), *m_logicalNets);
+                    if (m_pinsKnownMissing)
+                        EXPECT_NE(difference, "") << "mended (" << m_pinsKnownMissing << "): drop the known difference";
+                    else
+                        EXPECT_EQ(difference, "");
+                }
+                if (m_externalPoints) {
+                    EXPECT_EQ(FilePhyNetPoints(path, "export", log), *m_externalPoints) << log;
+                }
                 if (lint) {
                     EXPECT_EQ(std::system(("xmllint --noout '" + path + "'").c_str()), 0);
                 }
@@ -241,7 +383,8 @@ protected:
         ASSERT_NE(back, nullptr) << log;
         for (int n = 0; n < m_design->GetCount(); ++n) {
             CLayer* layer = m_design->GetLayer(n);
-            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer) || layer->IsNCLayer())
+            if (!layer || layer->GetSlotCount() == 0 || IsProfileLayer(layer) || layer->IsNCLayer() ||
+                layer->Type == LT_EXTERNAL_NET)
                 continue;
             SCOPED_TRACE(layer->GetName());
             CLayer* other = nullptr;
@@ -265,8 +408,29 @@ protected:
         }
     }
 
+    // The design's external nets as "net layer x y", a point on the top side on the top layer,
+    // every other on the bottom layer.
+    std::vector<std::string> ExternalPoints() const
+    {
+        std::vector<std::string> out;
+        const CLayer* top = m_design->GetTopLayer();
+        const CLayer* bottom = m_design->GetBottomLayer();
+        if (const CExternalNets* nets = GetExternalNets())
+            for (const auto& net : nets->Nets())
+                for (const auto& p : net->points) {
+                    const CLayer* side = p->side == ExNetTop ? top : bottom;
+                    out.push_back(std::string(StringPtr(net->name)) + " " + (side ? side->GetName() : "-") + " " +
+                                  std::to_string(p->location.x) + " " + std::to_string(p->location.y));
+                }
+        std::sort(out.begin(), out.end());
+        return out;
+    }
+
     CFixedClock m_clock;
     std::set<std::string> m_knownDifferences;
+    std::optional<NetPins> m_logicalNets;
+    const char* m_pinsKnownMissing = nullptr;
+    std::optional<std::vector<std::string>> m_externalPoints;
 };
 
 struct Board {
@@ -275,16 +439,20 @@ struct Board {
     bool always;  // else only with PRADELIX_DRC_ALL_BOARDS
     // Layers whose flattened copper does not come back yet.
     std::set<std::string> knownDifferences = {};
+    // The file's nets name pins that the opened design does not know yet (must still differ).
+    const char* pinsKnownMissing = nullptr;
 };
 
 const Board kBoards[] = {
-    // The "fab" layer's symbols come back as contours whose arcs the design writer flattens every
-    // five degrees: their rings lose and gain area along each chord.
-    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"fab"}},
+    // The "fab" layer's ring symbols come back as contours with arcs: flattened within the chord
+    // error, their rings keep their area.
+    {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
+    // GenCAD: the opened parts are unassociated and their pads carry no pin reference, so the
+    // logical nets come without pins.
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}, "unassociated parts"},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
     {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false},
     {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false},
     {"odb", "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false},
@@ -303,6 +471,16 @@ TEST_F(TestdataRoundTrip, Boards)
         ++ran;
         ASSERT_TRUE(Open(board.kind, source));
         m_knownDifferences = board.knownDifferences;
+        // The nets as the source file gives them, pin by pin.
+        m_logicalNets.reset();
+        m_pinsKnownMissing = board.pinsKnownMissing;
+        if (std::string(board.kind) == "ipc2581")
+            m_logicalNets = FileLogicalNets(WholeFile(source));
+        else if (std::string(board.kind) == "gencad")
+            m_logicalNets = GenCadSignals(WholeFile(source));
+        if (m_logicalNets) {
+            ASSERT_FALSE(m_logicalNets->empty());
+        }
         ExpectRoundTrip(lint);
     }
     if (ran == 0)
@@ -318,6 +496,7 @@ struct GerberJob {
     int integerDigits, decimalDigits, metric;
     const char* zip;  // a packed job: its Gerbers and drill
     bool always;
+    const char* ipc = nullptr;  // its IPC-D-356 netlist under ipc356/<board>/, imported as external nets
 };
 
 const GerberJob kGerberJobs[] = {
@@ -328,7 +507,8 @@ const GerberJob kGerberJobs[] = {
      3,
      1,
      "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
-     true},
+     true,
+     "netlist.ipc"},
     {"allegro-minnowboard-max",
      {"MinnowMax_lyr1_GAF.art", "MinnowMax_lyr2.art", "MinnowMax_lyr3.art", "MinnowMax_lyr4.art", "MinnowMax_lyr5.art",
       "MinnowMax_lyr6.art", "MinnowMax_lyr7.art", "MinnowMax_lyr8.art", "MinnowMax_lyr9.art",
@@ -338,7 +518,8 @@ const GerberJob kGerberJobs[] = {
      4,
      0,
      nullptr,
-     false},
+     false,
+     "MinnowMax_RevA1_IPC356A.ipc"},
 };
 
 TEST_F(TestdataRoundTrip, GerberJobs)
@@ -390,7 +571,20 @@ TEST_F(TestdataRoundTrip, GerberJobs)
         } catch (const CCommandAbortException&) {
             FAIL() << "the drill file was refused";
         }
+        // The netlist as the program imports it: the external nets of the current design.
+        m_externalPoints.reset();
+        const fs::path ipc = job.ipc ? root / "ipc356" / job.board / job.ipc : fs::path();
+        if (job.ipc && fs::is_regular_file(ipc)) {
+            SetCurrentLayerTable(m_design);
+            ASSERT_NE(ImportIPC356(*m_design, ipc.string(), false), Ipc356Variant::None);
+            m_externalPoints = ExternalPoints();
+            ASSERT_FALSE(m_externalPoints->empty());
+        }
         ExpectRoundTrip(lint);
+        if (job.ipc) {
+            DeleteExternalNets();
+            SetCurrentLayerTable(nullptr);
+        }
     }
     if (ran == 0)
         GTEST_SKIP() << "no Gerber job of the shared test data";

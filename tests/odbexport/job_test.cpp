@@ -19,6 +19,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/StrokeFont.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/Transform.h"
@@ -42,6 +43,7 @@
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
 #include "libs/odb/OdbMatrix.h"
+#include "libs/odb/OdbPadstacks.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -246,17 +248,39 @@ TEST(OdbContour, CounterClockwiseSquareIsWrittenClockwiseFromItsLastCorner)
 
 TEST(OdbContour, ArcCornersTurnWithTheDirection)
 {
+    CPolygon half;  // a half circle about (1, 0), counter-clockwise, closed by its diameter
+    half.AddCrn(TPt<int>(0, 0));
+    half.AddCrn(TPt<int>(kInch, 0), true, false);
+    half.AddCrn(TPt<int>(2 * kInch, 0));
+    EXPECT_EQ(CODBExporter::Contour(half, false, false),
+              "OB 0.000000 0.000000 I\nOC 2.000000 0.000000 1.000000 0.000000 N\nOS 0.000000 0.000000\nOE\n");
+    EXPECT_EQ(CODBExporter::Contour(half, true, true),
+              "OB 2.000000 0.000000 H\nOC 0.000000 0.000000 1.000000 0.000000 Y\nOS 2.000000 0.000000\nOE\n");
+}
+
+TEST(OdbContour, TwoHalfCirclesAreOneFullArc)
+{
+    // A reader fits a half arc's centre to its rounded ends; a full arc has one end.
     CPolygon disc;  // two half circles about (1, 0), counter-clockwise
     disc.AddCrn(TPt<int>(0, 0));
     disc.AddCrn(TPt<int>(kInch, 0), true, false);
     disc.AddCrn(TPt<int>(2 * kInch, 0));
     disc.AddCrn(TPt<int>(kInch, 0), true, false);
     EXPECT_EQ(CODBExporter::Contour(disc, false, false),
-              "OB 0.000000 0.000000 I\nOC 2.000000 0.000000 1.000000 0.000000 N\n"
-              "OC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
+              "OB 0.000000 0.000000 I\nOC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
     EXPECT_EQ(CODBExporter::Contour(disc, true, true),
-              "OB 2.000000 0.000000 H\nOC 0.000000 0.000000 1.000000 0.000000 Y\n"
-              "OC 2.000000 0.000000 1.000000 0.000000 Y\nOE\n");
+              "OB 2.000000 0.000000 H\nOC 2.000000 0.000000 1.000000 0.000000 Y\nOE\n");
+    // Closed by its start again, the same.
+    disc.AddCrn(TPt<int>(0, 0));
+    EXPECT_EQ(CODBExporter::Contour(disc, false, false),
+              "OB 0.000000 0.000000 I\nOC 0.000000 0.000000 1.000000 0.000000 N\nOE\n");
+    // Two half arcs about different centres stay two.
+    CPolygon lens;
+    lens.AddCrn(TPt<int>(0, 0));
+    lens.AddCrn(TPt<int>(kInch, 0), true, false);
+    lens.AddCrn(TPt<int>(2 * kInch, 0));
+    lens.AddCrn(TPt<int>(kInch, kInch), true, false);
+    EXPECT_NE(CODBExporter::Contour(lens, false, false).find("OC 2.000000 0.000000"), std::string::npos);
 }
 
 TEST(OdbNets, SortIsATotalOrderAndGroupsPlacesWithinTheTolerance)
@@ -514,8 +538,8 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     one[0].name = StringId("1");
     single->SetPins(std::move(one));
     const int singleNumber = library.AddFootPrint(std::move(single))->number;
-    // A top part's rotation 90 turns to 270, -90 to 90; a bottom part's stays (it is clockwise
-    // seen from the top); an unpopulated part ends with the attribute 0.
+    // A top part's rotation 90 turns to 270, -90 to 90; so does a bottom part's, which the design
+    // turns and then mirrors; an unpopulated part ends with the attribute 0.
     const struct {
         const char* angle;
         const char* populate;
@@ -524,8 +548,8 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     } parts[] = {{"90000", "yes", true, "CMP 0 0.019685 0.019685 270.000000 N R1 R0805 ;\n"},
                  {"-90000", "yes", true, "CMP 0 0.019685 0.019685 90.000000 N R2 R0805 ;\n"},
                  {"0", "no", true, "CMP 0 0.019685 0.019685 0.000000 N R3 R0805 ;0\n"},
-                 {"90000", "yes", false, "CMP 0 0.019685 0.019685 90.000000 N R4 R0805 ;\n"},
-                 {"-90000", "yes", false, "CMP 0 0.019685 0.019685 270.000000 N R5 R0805 ;\n"},
+                 {"90000", "yes", false, "CMP 0 0.019685 0.019685 270.000000 N R4 R0805 ;\n"},
+                 {"-90000", "yes", false, "CMP 0 0.019685 0.019685 90.000000 N R5 R0805 ;\n"},
                  {"0", "yes", true, "CMP 1 0.019685 0.019685 0.000000 N R6 TP1 ;\n"}};
     int id = 1;
     for (const auto& p : parts) {
@@ -546,13 +570,33 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
         }));
         m_design->RegisterBlock(part);
     }
+    // R6 holds three pin records on its one-pin footprint.
+    for (CPartBlock* part : m_design->GetPartBlocks())
+        if (part->RefDes == "R6")
+            part->SetPins(std::vector<tagPARTPIN>(3));
     const fs::path job = Export(Options(true));
+    bool beyond = false;
+    for (const auto& e : LogEntries())
+        beyond = beyond || e.text == "Part R6: 2 pin(s) beyond its footprint's 1 not written.";
+    EXPECT_TRUE(beyond);
     const std::string components = ReadFile(job / "steps/board/layers/comp_+_top/components");
     const std::string bottom = ReadFile(job / "steps/board/layers/comp_+_bot/components");
     for (const auto& p : parts)
         EXPECT_NE((p.top ? components : bottom).find(p.record), std::string::npos) << (p.top ? components : bottom);
     EXPECT_EQ(components.rfind("@0 .no_pop\n", 0), 0u);
     EXPECT_NE(components.find("TOP 0 "), std::string::npos) << components;
+    // One TOP record per package pin: two for the two-pin package, one for the one-pin one.
+    auto topRecords = [&](const std::string& refdes) {
+        const std::size_t at = components.find(" " + refdes + " ");
+        const std::size_t next = components.find("CMP ", at);
+        const std::string records = components.substr(at, next == std::string::npos ? std::string::npos : next - at);
+        int n = 0;
+        for (std::size_t k = records.find("\nTOP "); k != std::string::npos; k = records.find("\nTOP ", k + 1))
+            ++n;
+        return n;
+    };
+    EXPECT_EQ(topRecords("R1"), 2) << components;
+    EXPECT_EQ(topRecords("R6"), 1) << components;
     const std::string eda = ReadFile(job / "steps/board/eda/data");
     EXPECT_EQ(eda.rfind("HDR\nLYR top\n", 0), 0u) << eda;
     EXPECT_NE(eda.find("PKG R0805 0.004000 "), std::string::npos) << eda;
@@ -564,6 +608,54 @@ TEST_F(OdbJobTest, ComponentsAndPackages)
     // Without net names: no NET records.
     EXPECT_EQ(eda.find("NET "), std::string::npos) << eda;
     SetDesignLayers(nullptr);
+}
+
+// A reader places a package pin by the component's rotation and mirror flag; wherever the design
+// places that footprint pin, the reader's place is the same, however the design holds the turn
+// and the mirrors (an x mirror in the placement before or after the turn, a y mirror, the
+// design's implicit bottom mirror).
+TEST_F(OdbJobTest, ComponentRecordsPlacePackagePinsWhereTheDesignPlacesThem)
+{
+    const TPt<int> pins[] = {{3 * 2540, 1 * 2540}, {-7 * 2540, 2 * 2540}};
+    const struct {
+        bool top;
+        int angle;
+        bool mirrorX, mirrorY, mirrorFirst, implicit;
+    } cases[] = {
+        {true, 0, false, false, false, false},     {true, 90000, false, false, false, false},
+        {true, 33300, false, false, false, false}, {true, 45000, true, false, false, false},
+        {false, 0, true, false, false, false},     {false, 82601, true, false, false, false},
+        {false, 277399, true, false, false, false}, {false, 82601, true, false, true, false},
+        {false, 30000, false, false, false, false}, {false, 30000, false, false, false, true},
+        {false, 30000, false, true, false, false},  {false, 120000, true, false, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "top " << c.top << " angle " << c.angle << " mirror " << c.mirrorX
+                                        << c.mirrorY << " first " << c.mirrorFirst << " implicit " << c.implicit);
+        const bool wasFirst = CTransform::SetMirrorFirst(c.mirrorFirst);
+        m_design->implicitMirrorBottom = c.implicit;
+        CPartBlock part(m_design.get());
+        part.Top = c.top;
+        part.Location = TPt<int>(2540000, 1270000);
+        part.Placement = CTransform(part.Location, c.angle, c.mirrorX, c.mirrorY);
+        const OdbPlacement placed = OdbComponentPlacement(part);
+        EXPECT_GE(placed.rotation, 0.0);
+        EXPECT_LT(placed.rotation, 360.0);
+        quenby::COdbComp comp;
+        comp.loc = part.Location;
+        comp.rotation = static_cast<unsigned>(std::lround(placed.rotation * 1000.0));
+        comp.mirror = placed.mirror;
+        for (const TPt<int>& pin : pins) {
+            // The reader mirrors a bottom package in x before placing it.
+            const TPt<int> package = c.top ? pin : TPt<int>(-pin.x, pin.y);
+            const TPt<int> read = quenby::ComponentToBoard(package, comp, c.top);
+            const TPt<int> design = PlaceFootprintPoint(part, pin);
+            EXPECT_LE(std::abs(read.x - design.x), 2) << pin.x << "," << pin.y;
+            EXPECT_LE(std::abs(read.y - design.y), 2) << pin.x << "," << pin.y;
+        }
+        CTransform::SetMirrorFirst(wasFirst);
+        m_design->implicitMirrorBottom = false;
+    }
 }
 
 TEST_F(OdbJobTest, ShippedFontReadsBackWithTheStrokeFontsStrokes)

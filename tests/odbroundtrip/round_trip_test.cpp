@@ -6,10 +6,13 @@
 // run with PRADELIX_DRC_ALL_BOARDS.
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -20,7 +23,13 @@
 #include <tuple>
 #include <vector>
 
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/LogList.h"
+#include "core/TRct.h"
+#include "core/Transform.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "model/ItemStore.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
 #include "fab/LayerPolys.h"
@@ -31,7 +40,13 @@
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "model/PolyItem.h"
+#include "geom/Polygon.h"
 #include "shell/Document.h"
+#include "edaimport/OdbSteps.h"
+#include "model/PanelBlock.h"
+#include "model/Block.h"
+#include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
 
 namespace fs = std::filesystem;
@@ -100,7 +115,8 @@ int JobType(int type) { return type == LT_DRAWING ? LT_UNDEFINED : type; }
 
 struct PartPlace {
     bool top = true;
-    int angle = 0;  // normalised
+    int angle = 0;  // of the placed footprint's y axis, thousandths in [0, 360000)
+    std::map<std::string, TPt<int>> pins;  // the footprint's pins as placed, by name
     TPt<int> at;
     std::string package;
 };
@@ -110,7 +126,60 @@ struct BoardFacts {
     std::set<std::tuple<std::string, std::string, std::string>> pins;  // part, pin, net
     std::map<std::string, int> layers;  // lower-cased job layer name: type
     std::map<std::string, std::shared_ptr<CZandroPolyList>> shapes;
+    std::map<std::string, std::vector<std::pair<TRct<int>, std::string>>> items;  // diagnosis only
+    // Net-carrying copper flashes outside parts (vias, test points, fiducials): layer, place, net.
+    std::set<std::tuple<std::string, int, int, std::string>> flashes;
 };
+
+std::string ItemText(CLayer& layer, CDbItem& item)
+{
+    std::ostringstream s;
+    s << item.GetTypeName() << " at " << item.GetLocation().x << "," << item.GetLocation().y << " d"
+      << item.GetDCodeValue() << (item.IsClear() ? " clear" : "") << " block " << item.GetBlockId();
+    CApertureList* list = layer.GetApertureList();
+    if (CAperture* ap = list && item.GetDCodeValue() >= 0 ? list->GetAperture(item.GetDCodeValue()) : nullptr)
+        s << " ap " << ap->GetName() << " shape " << static_cast<int>(ap->GetShapeType()) << " " << ap->GetWidth() << "x"
+          << ap->GetHeight() << " rot " << ap->GetRotation();
+    return s.str();
+}
+
+// The orientation the design gives the footprint on the board, whatever it keeps as the part's
+// angle, mirror flag and footprint (an ODB++ open keeps bottom footprints mirrored in x, which
+// leaves their y axis): the placed y axis and the placed pins.
+PartPlace Placed(const CPartBlock& part)
+{
+    PartPlace p;
+    p.top = part.Top;
+    p.at = part.Location;
+    const TPt<int> o = PlaceFootprintPoint(part, {0, 0}), y = PlaceFootprintPoint(part, {0, 1 << 20});
+    p.angle = static_cast<int>(std::lround(std::atan2(double(y.y) - o.y, double(y.x) - o.x) * 180000.0 / M_PI));
+    p.angle = (p.angle % 360000 + 360000) % 360000;
+    if (const CFootPrint* fp = PartFootprint(part))
+        for (const CPin& pin : fp->pins)
+            if (const char* name = StringPtr(pin.name))
+                p.pins[name] = PlaceFootprintPoint(part, pin.GetLocation(true));
+    return p;
+}
+
+// Placed pins of the same names within a tenth of a thousandth of an inch (angles are written to
+// a thousandth of a degree).
+bool SamePins(const PartPlace& a, const PartPlace& b)
+{
+    if (a.pins.size() != b.pins.size())
+        return false;
+    for (const auto& [name, at] : a.pins) {
+        const auto it = b.pins.find(name);
+        if (it == b.pins.end() || std::abs(it->second.x - at.x) > 254 || std::abs(it->second.y - at.y) > 254)
+            return false;
+    }
+    return true;
+}
+
+bool SameAngle(int a, int b)
+{
+    const int d = std::abs(a - b) % 360000;
+    return std::min(d, 360000 - d) <= 2;
+}
 
 // The facts of a design; the layers by the name the job gives them (the read job's own names
 // already are those).
@@ -118,8 +187,8 @@ BoardFacts Facts(CLayerTable& design, CODBExporter* names)
 {
     BoardFacts f;
     for (const CPartBlock* part : design.GetPartBlocks()) {
-        f.parts[part->RefDes] = {part->Top, NormalisePartAngle(part->GetAngle()), part->Location,
-                                 PackageName(PartFootprintName(*part))};
+        PartPlace& place = f.parts[part->RefDes] = Placed(*part);
+        place.package = PackageName(PartFootprintName(*part));
         for (int i = 0; i < PartPinCount(*part); ++i) {
             CDbItem* pad = PartPinItem(*part, i);
             const char* pin = PartPinName(*part, i);
@@ -129,12 +198,66 @@ BoardFacts Facts(CLayerTable& design, CODBExporter* names)
             f.pins.insert({part->RefDes, pin, net ? net : ""});
         }
     }
+    if (const char* who = std::getenv("PRADELIX_ODB_RT_PART"))
+        for (const CPartBlock* part : design.GetPartBlocks())
+            if (part->RefDes == who) {
+                const CFootPrint* fp = PartFootprint(*part);
+                std::cerr << "PART " << who << " top " << part->Top << " angle " << part->GetAngle() << " mirror "
+                          << part->Placement.GetMirrorX() << part->Placement.GetMirrorY() << " first "
+                          << CTransform::GetMirrorFirst() << " implicit " << IsImplicitMirrorBottom(&design) << " at "
+                          << part->Location.x << "," << part->Location.y << "\n";
+                for (int i = 0; fp && i < static_cast<int>(fp->pins.size()) && i < 3; ++i) {
+                    const TPt<int> at = fp->pins[i].GetLocation(true);
+                    const TPt<int> placed = PlaceFootprintPoint(*part, at);
+                    std::cerr << "  fp " << fp->name << " pin " << i << " " << (StringPtr(fp->pins[i].name) ? StringPtr(fp->pins[i].name) : "?") << " " << at.x << "," << at.y << " placed " << placed.x << ","
+                              << placed.y << "\n";
+                }
+                for (int i = 0; i < PartPinCount(*part) && i < 3; ++i)
+                    if (CDbItem* pad = PartPinItem(*part, i))
+                        std::cerr << "  pin " << (PartPinName(*part, i) ? PartPinName(*part, i) : "?") << " pad "
+                                  << pad->GetLocation().x << "," << pad->GetLocation().y << "\n";
+            }
     for (int n = 0; n < design.GetCount(); ++n) {
         CLayer* l = design.GetLayer(n);
         if (!l || l->IsEmpty(true) || l->Type == LT_EXTERNAL_NET)
             continue;
         std::string name = Lower(names ? names->GetLayerName(design, n) : std::string(l->GetName() ? l->GetName() : ""));
         f.layers[name] = l->Type;
+        if (const char* near = std::getenv("PRADELIX_ODB_RT_NEAR"); near && l->HasStorage()) {
+            const TPt<int> at(std::atoi(near), std::atoi(std::strchr(near, ',') ? std::strchr(near, ',') + 1 : near));
+            auto show = [&](const CPolygon& poly, const char* what) {
+                const TRct<int> e = poly.GetExtents();
+                if (e.x1 > at.x || e.x2 < at.x || e.y1 > at.y || e.y2 < at.y || e.x2 - e.x1 > 2000000)
+                    return;
+                std::cerr << "NEAR " << name << " " << what;
+                for (int i = 0; i < poly.GetCount(); ++i)
+                    std::cerr << " " << (poly.GetCrn(i).IsArc() ? (poly.GetCrn(i).IsCW() ? "cw" : "ccw") : "") << poly.GetCrn(i).Loc().x
+                              << "," << poly.GetCrn(i).Loc().y;
+                std::cerr << "\n";
+            };
+            for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
+                if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive() && slot->item->GetType() == ITEM_POLY) {
+                    const auto& poly = static_cast<const CDbPoly&>(*slot->item);
+                    if (poly.GetOutline())
+                        show(*poly.GetOutline(), poly.IsRaster() ? "filled" : "drawn");
+                    if (const auto* voids = poly.GetVoids())
+                        for (const auto& v : *voids)
+                            show(*v, "void");
+                }
+        }
+        if (std::getenv("PRADELIX_ODB_RT_DIAG") && l->HasStorage())
+            for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
+                if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive())
+                    f.items[name].push_back({slot->item->GetExtents(), ItemText(*l, *slot->item)});
+        if (l->IsCopperLayer() && l->HasStorage())
+            for (int64_t k = 0, c = l->GetSlotCount(); k < c; ++k)
+                if (const CItemSlot* slot = l->GetSlot(k); slot && slot->item && slot->IsLive() &&
+                                                           slot->item->GetType() == ITEM_FLASH &&
+                                                           slot->item->GetNet() && slot->item->GetBlockId() < 0) {
+                    const char* net = StringPtr(static_cast<STRID>(slot->item->GetNet()));
+                    const TPt<int> at = slot->item->GetLocation();
+                    f.flashes.insert({name, at.x, at.y, net ? net : ""});
+                }
         if (l->IsCopperLayer() || (l->Type >= LT_SILK_TOP && l->Type <= LT_PASTE_BOT))
             f.shapes[name] = std::shared_ptr<CZandroPolyList>(MakePolyList(*l, PolyListMode{}, true, 0).release());
     }
@@ -183,7 +306,8 @@ protected:
         return packed;
     }
 
-    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike)
+    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike,
+                    const std::set<std::string>& sideByName = {})
     {
         for (const auto& [name, type] : before.layers) {
             const auto it = after.layers.find(name);
@@ -199,15 +323,49 @@ protected:
                 ADD_FAILURE() << "layer " << name << " is missing";
                 continue;
             }
-            EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
+            if (!sideByName.count(name))
+                EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
         }
         for (const auto& [name, shape] : before.shapes) {
             const auto it = after.shapes.find(name);
-            if (it == after.shapes.end() || !shape || !it->second || notDrawnAlike.count(name))
+            const bool diag = std::getenv("PRADELIX_ODB_RT_DIAG") != nullptr;
+            if (it == after.shapes.end() || !shape || !it->second || (notDrawnAlike.count(name) && !diag))
                 continue;
             const std::unique_ptr<CZandroPolyList> diff(shape->XOR(it->second.get(), 6));
             const double area = diff ? std::fabs(diff->Area()) : 0.0;
             const double allowed = shape->Perimeter(true) * 2.54;
+            if (diag && diff && area > allowed) {
+                std::cerr << "DIAG " << name << " " << area << " before " << std::fabs(shape->Area()) << " after "
+                          << std::fabs(it->second->Area()) << "\n";
+                for (int side = 0; side < 2; ++side) {
+                    const std::unique_ptr<CZandroPolyList> part(side ? it->second->Subtract(shape.get(), 6)
+                                                                     : shape->Subtract(it->second.get(), 6));
+                    std::vector<std::pair<double, CZandroRect>> regions;
+                    for (auto* n = part ? part->GetFirst() : nullptr; n; n = part->GetNext(n))
+                        regions.push_back({std::fabs(n->Obj()->Area()), n->Obj()->BBox()});
+                    std::sort(regions.begin(), regions.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
+                    std::cerr << (side ? " gained " : " lost ") << (part ? std::fabs(part->Area()) : 0.0) << " in "
+                              << regions.size() << "\n";
+                    for (std::size_t k = 0; k < regions.size() && k < 6; ++k) {
+                        const CZandroRect& r = regions[k].second;
+                        std::cerr << "  " << regions[k].first << " [" << r.minX << "," << r.minY << " " << r.maxX << ","
+                                  << r.maxY << "]\n";
+                        for (const auto* facts : {&before, &after}) {
+                            const auto items = facts->items.find(name);
+                            if (items == facts->items.end())
+                                continue;
+                            int shown = 0;
+                            for (const auto& [ext, text] : items->second)
+                                if (ext.x1 <= r.maxX && ext.x2 >= r.minX && ext.y1 <= r.maxY && ext.y2 >= r.minY &&
+                                    double(ext.x2) - ext.x1 < 40.0 * (double(r.maxX) - r.minX + 1000) && ++shown <= 8)
+                                    std::cerr << (facts == &before ? "    B " : "    A ") << text << " ext " << ext.x1
+                                              << "," << ext.y1 << " " << ext.x2 << "," << ext.y2 << "\n";
+                        }
+                    }
+                }
+            }
+            if (notDrawnAlike.count(name))
+                continue;
             EXPECT_LE(area, allowed) << name << ": " << area << " of " << std::fabs(shape->Area()) << " / " << std::fabs(it->second->Area());
         }
         EXPECT_EQ(after.parts.size(), before.parts.size());
@@ -220,10 +378,16 @@ protected:
                 continue;
             }
             const PartPlace& p = it->second;
-            if ((p.top != place.top || p.angle != place.angle || std::abs(p.at.x - place.at.x) > 3 ||
+            // Two placed pins of their names fix the turn. The open merges footprints of one base
+            // name that are the same land pattern turned, so a symmetric footprint may come back
+            // turned by 180 degrees with the part turned back: the same pins, another angle.
+            const bool turnByPins = place.pins.size() >= 2;
+            if ((p.top != place.top || (!turnByPins && !SameAngle(p.angle, place.angle)) || !SamePins(p, place) ||
+                 std::abs(p.at.x - place.at.x) > 3 ||
                  std::abs(p.at.y - place.at.y) > 3 || !SamePackage(p.package, place.package)) &&
                 ++wrong <= 10)
-                ADD_FAILURE() << name << ": side " << p.top << "/" << place.top << " angle " << p.angle << "/"
+                ADD_FAILURE() << name << ": side " << p.top << "/" << place.top << " pins alike " << SamePins(p, place)
+                              << " angle " << p.angle << "/"
                               << place.angle << " at " << p.at.x << "," << p.at.y << "/" << place.at.x << ","
                               << place.at.y << " package " << p.package << "/" << place.package;
         }
@@ -235,38 +399,54 @@ protected:
                 lost << std::get<0>(p) << "." << std::get<1>(p) << " " << std::get<2>(p) << "\n";
         EXPECT_EQ(missing, 0) << "of " << before.pins.size() << "\n" << lost.str();
         EXPECT_EQ(after.pins.size(), before.pins.size());
+        std::ostringstream strayed;
+        int stray = 0;
+        // Places match within 3 units (six inch decimals).
+        std::map<std::pair<std::string, std::string>, std::vector<TPt<int>>> read;
+        for (const auto& [layer, x, y, net] : after.flashes)
+            read[{layer, net}].push_back({x, y});
+        auto found = [&](const std::string& layer, int x, int y, const std::string& net) {
+            const auto it = read.find({layer, net});
+            if (it == read.end())
+                return false;
+            auto from = std::lower_bound(it->second.begin(), it->second.end(), TPt<int>(x - 3, y - 3),
+                                         [](const TPt<int>& a, const TPt<int>& b) { return a.x < b.x; });
+            for (; from != it->second.end() && from->x <= x + 3; ++from)
+                if (std::abs(from->y - y) <= 3)
+                    return true;
+            return false;
+        };
+        for (const auto& f : before.flashes)
+            if (!found(std::get<0>(f), std::get<1>(f), std::get<2>(f), std::get<3>(f)) && ++stray <= 10)
+                strayed << std::get<0>(f) << " " << std::get<1>(f) << "," << std::get<2>(f) << " " << std::get<3>(f) << "\n";
+        EXPECT_EQ(stray, 0) << "flashes off their net of " << before.flashes.size() << "\n" << strayed.str();
     }
 };
 
 TEST_F(OdbRoundTripTest, BoardsReadBackAsTheyWere)
 {
     const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
-    // The layers not yet drawn alike, each for a reason found by this comparison and not the
-    // writer's: the KiCad boards' rounded rectangle pads come back with one rounded corner (the
-    // import turns the reader's corner mask into a corner list a second time); the others'
-    // differences on these layers are not yet explained.
-    const std::set<std::string> kicadCopper = {"top", "bottom", "inner1", "inner2", "inner3", "inner4"};
+    // The layers not yet drawn alike; their differences are not yet explained.
     const struct {
         const char* path;
         bool always;
         std::set<std::string> notDrawnAlike;
     } boards[] = {
-        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, kicadCopper},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, kicadCopper},
-        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true,
-         {"top", "bottom", "inner1", "inner-1", "inner-3", "inner-5"}},
-        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {"bottom"}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}},
+        {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}},
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true, {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true, {}},
         {"odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", true, {}},
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false,
-         {"gnd_l2", "gnd_l4", "signal_l6", "pwr_l7", "pwr_l8", "signal_l9", "gnd_l11", "gnd_l13", "sst"}},
-        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false, {"top", "bottom", "spb", "ssb", "sst"}},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {}},
+        {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", false, {}},
     };
     int done = 0;
     for (const auto& [job, always, notDrawnAlike] : boards) {
         SCOPED_TRACE(job);
         const fs::path source = Root() / job;
-        if (!fs::exists(source) || (!always && !all))
+        const char* only = std::getenv("PRADELIX_ODB_RT_ONLY");  // diagnosis: one board
+        if (!fs::exists(source) || (!always && !all) || (only && std::string(job).find(only) == std::string::npos))
             continue;
         SetSavePrompt(false);
         // Only the boards that open are written (the fab3000 job's archive is refused).
@@ -289,8 +469,12 @@ TEST_F(OdbRoundTripTest, BoardsReadBackAsTheyWere)
         EXPECT_EQ(reopened, DocumentOpen::Opened) << "the written job does not open\n" << Warnings();
         if (reopened != DocumentOpen::Opened)
             continue;
+        if (std::getenv("PRADELIX_ODB_RT_DIAG"))
+            std::cerr << "REOPEN LOG\n" << Warnings().substr(0, 4000) << "\n";
         const BoardFacts after = Facts(*GetLayerTable(), nullptr);
         ExpectSame(before, after, notDrawnAlike);
+        if (const char* keep = std::getenv("PRADELIX_ODB_RT_KEEP"))
+            fs::rename(Path("first"), fs::path(keep) / fs::path(job).filename());
         fs::remove_all(Path("first"));
         fs::remove_all(Path("second"));
         ++done;
@@ -312,13 +496,33 @@ class OdbGerberRoundTripTest : public OdbRoundTripTest {};
 TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
 {
     const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
-    const struct {
-        const char* board;
+    // The arena board's file names carry its name "arena_top": the open takes a mask, paste or
+    // silk layer's side from a side word of its name before its place in the matrix, so its bottom
+    // mask and silk come back as top layers; its front silk loses drawings, not yet explained.
+    struct GerberJob {
+        std::string board;
         bool always;
-    } jobs[] = {
-        {"allegro172-adi-08_057494d", true},
-        {"allegro-minnowboard-max", false},
+        std::set<std::string> notDrawnAlike;
+        std::set<std::string> sideByName;
+        bool listed = true;
     };
+    std::vector<GerberJob> jobs = {
+        {"allegro172-adi-08_057494d", true, {}, {}},
+        {"allegro-minnowboard-max", false, {}, {}},
+        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
+         {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
+    };
+    // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
+    if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
+        std::vector<std::string> more;
+        for (const auto& e : fs::directory_iterator(Root() / "gerber"))
+            if (e.is_directory() && std::none_of(jobs.begin(), jobs.end(), [&](const GerberJob& j) { return j.board == e.path().filename(); }) &&
+                (!*every || e.path().filename().string().find(every) != std::string::npos))
+                more.push_back(e.path().filename().string());
+        std::sort(more.begin(), more.end());
+        for (const std::string& m : more)
+            jobs.push_back({m, true, {}, {}, false});
+    }
     int done = 0;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.board);
@@ -337,7 +541,11 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         for (const fs::path& f : files)
             if (OpenDocumentFile(f.string(), *GetLayerTable()) == DocumentOpen::AddedLayer)
                 ++opened;
-        ASSERT_GT(opened, 0);
+        // A folder of no Gerber files of its own (examples in subfolders) is no job.
+        if (opened == 0) {
+            EXPECT_FALSE(job.listed) << "no Gerber file opened";
+            continue;
+        }
         CLayerTable& design = *GetLayerTable();
         std::vector<int> copper;
         for (int n = 0; n < design.GetCount(); ++n) {
@@ -380,11 +588,100 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         if (reopened != DocumentOpen::Opened)
             continue;
         const BoardFacts after = Facts(*GetLayerTable(), nullptr);
-        ExpectSame(before, after, {});
+        ExpectSame(before, after, job.notDrawnAlike, job.sideByName);
+        if (const char* keep = std::getenv("PRADELIX_ODB_RT_KEEP"))
+            fs::rename(Path("first"), fs::path(keep) / job.board);
         fs::remove_all(Path("first"));
         fs::remove_all(Path("second"));
         ++done;
     }
     if (!done)
         GTEST_SKIP() << "no Gerber job of the shared test data is here";
+}
+
+namespace {
+
+class OdbPanelRoundTripTest : public OdbRoundTripTest {};
+
+}  // namespace
+
+// A panel of two copies of a saved board: the panel's step repeats the board's step, which holds
+// the board with its parts and nets and reads back as the board was.
+TEST_F(OdbPanelRoundTripTest, PanelOfALoadedImageDesignWritesTheImageAsItsOwnStep)
+{
+    const fs::path source = Root() / "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml";
+    if (!fs::exists(source))
+        GTEST_SKIP() << "no board of the shared test data is here";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
+    const std::string imagePath = Path("board" + DesignExtension());
+    ASSERT_EQ(SaveDesignAs(*GetLayerTable(), imagePath), DocumentSave::Saved);
+    ASSERT_TRUE(CloseDocument(*GetLayerTable()));
+    ASSERT_TRUE(NewDocument(*GetLayerTable()));
+
+    CLayerTable& panel = *GetLayerTable();
+    auto* block = new CPanelBlock(&panel);
+    panel.RegisterBlock(block);
+    ASSERT_TRUE(block->LoadDesign(imagePath));
+    CPanelImage& image = block->GetImage();
+    image.FileName = imagePath;
+    image.Created = block->DesignCreated();
+    image.Anchor = ANCHOR_LOWER_LEFT;
+    CLayerTable& board = *block->GetImageDesign();
+    for (int n = 0; n < board.GetCount() && n < panel.GetCount(); ++n) {
+        CLayer* l = board.GetLayer(n);
+        if (!l || l->IsEmpty(true))
+            continue;
+        CImageLyr entry;
+        entry.number = n;
+        entry.type = l->Type;
+        entry.name = l->GetName() ? l->GetName() : "";
+        entry.extents = l->GetExtents(false);
+        image.LayerMap.Add(entry);
+        panel.GetLayer(n)->Type = l->Type;
+        panel.GetLayer(n)->LyrName = entry.name;
+        panel.GetLayer(n)->Init(false);  // its id, which the map keeps
+        image.LayerMap.MapLayer(&panel, n, n);
+        ASSERT_EQ(block->ImageLayerOf(n), n) << entry.name;
+    }
+    image.UpdateExtents();
+    block->SetAnchorOffset(image.Anchor);
+    const int pitch = 2 * std::max(1, image.Extents.Width());
+    for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(pitch, 0)}) {
+        CDbInstance instance(block, CTransform::Translation(at.x, at.y), at);
+        ASSERT_NE(panel.AddInstanceItem(block, instance), nullptr);
+    }
+    image.Layout.SetFromInstances(*block);
+
+    CODBExportOptions options;
+    options.jobName = "panel";
+    options.eda = true;
+    options.saveTime = 1700000000;
+    options.saveUser = "tester";
+    CODBExporter exporter(options);
+    const std::string packed = Export("first", exporter);
+    const BoardFacts before = Facts(board, &exporter);
+    ASSERT_FALSE(before.parts.empty());
+
+    // Two steps: the panel's, repeating the board's twice, without EDA data; the board's with it.
+    std::vector<fs::path> steps;
+    for (const auto& e : fs::directory_iterator(fs::path(exporter.JobFolder()) / "steps"))
+        steps.push_back(e.path());
+    ASSERT_EQ(steps.size(), 2u);
+    std::string panelStep, boardStep;
+    for (const fs::path& s : steps)
+        (fs::exists(s / "eda/data") ? boardStep : panelStep) = s.filename().string();
+    ASSERT_FALSE(boardStep.empty());
+    ASSERT_FALSE(panelStep.empty());
+    const std::string header = Whole(fs::path(exporter.JobFolder()) / "steps" / panelStep / "stephdr");
+    EXPECT_NE(header.find("STEP-REPEAT {\n    NAME=" + boardStep + "\n"), std::string::npos) << header;
+    EXPECT_TRUE(header.find("NX=2") != std::string::npos || header.find("NY=2") != std::string::npos) << header;
+
+    ResetLogList();
+    const int entry = OdbStepEntry(packed, boardStep);
+    ASSERT_GE(entry, 0);
+    HeadlessUiPort().PushListAnswer(std::vector<int>{entry});
+    ASSERT_EQ(OpenDocumentFile(packed, *GetLayerTable()), DocumentOpen::Opened) << Warnings();
+    const BoardFacts after = Facts(*GetLayerTable(), nullptr);
+    ExpectSame(before, after, {});
 }

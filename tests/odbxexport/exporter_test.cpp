@@ -525,6 +525,32 @@ TEST_F(OdbxExportTest, EveryLayerOpensWithItsOwnSet)
     EXPECT_EQ(d.layers[1].features[0].set["SYM"], filled ? "" : "r0");
 }
 
+TEST_F(OdbxExportTest, OutlineDrawnWithItsPenKeepsTheSquarePensShape)
+{
+    // A round pen writes the round of its width; a square or rectangular pen its own symbol, the
+    // one its draws write (a round would cut the corners).
+    m_apertures->SetShape(15, ApShapeSquare, 8 * kMil, 8 * kMil, ApTypeThruHole, -1);
+    const std::pair<int, const char*> cases[] = {{12, "r20"}, {15, "s8.000"}, {11, "rect60.000x40.000"}};
+    for (const auto& [dcode, symbol] : cases) {
+        Top()->Clear(false);
+        CDbPoly poly;
+        poly.AddCorner({0, 0}, false, false);
+        poly.AddCorner({kInch, 0}, false, false);
+        poly.AddCorner({kInch, kInch}, false, false);
+        poly.SetRaster(false);
+        poly.SetDCode(dcode);
+        ASSERT_TRUE(poly.IsStroked());
+        Add(Top(), std::move(poly));
+        Add(Top(), CDbDraw({0, 2 * kInch}, {kInch, 2 * kInch}, dcode));
+        const pxtest::OdbxDocument d = Collect();
+        const pxtest::OdbxLayer* l = d.Layer("L1_Top_Copper");
+        ASSERT_NE(l, nullptr);
+        ASSERT_EQ(l->features.size(), 3u) << dcode;
+        EXPECT_EQ(l->features[0].set["SYM"], symbol) << dcode;
+        EXPECT_EQ(l->features[1].set["SYM"], symbol) << dcode;
+    }
+}
+
 TEST_F(OdbxExportTest, UndefinedDCodeIsAnEmptySymbolSaidInTheLog)
 {
     Add(Top(), CDbFlash({0, 0}, 77));

@@ -1,11 +1,13 @@
 // The shared ODB++ jobs opened as designs, written as ODB++(X) and read back by the collector:
 // the same layers in order, one pad per flash and one surface per filled polygon, every net once
 // and under its own name, every component at its first pad, the user symbols that features name
-// defined, angles in [0, 360), a well-formed file and the same bytes twice (skipped when the
-// shared test data is absent).
+// defined, angles in [0, 360), a well-formed file and the same bytes twice, and each layer of
+// flashes, draws, arcs and polygons drawn again from the file alike (skipped when the shared test
+// data is absent).
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -15,7 +17,12 @@
 #include <sstream>
 #include <string>
 
+#include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "edaimport/OdbSteps.h"
+#include "fab/LayerPolys.h"
+#include "libs/polygon/ZandroPoly.h"
 #include "io/FormatRegistry.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
@@ -112,6 +119,43 @@ int CompareGeometry(CLayer& layer, const pxtest::OdbxLayer& written, const CAper
     return compared;
 }
 
+double Mils(const std::string& text) { return text.empty() ? 0.0 : std::stod(text); }
+TPt<int> Units(const std::string& x, const std::string& y)
+{
+    return TPt<int>(static_cast<int>(std::lround(Mils(x) * 2540.0)), static_cast<int>(std::lround(Mils(y) * 2540.0)));
+}
+
+// A contour of collected OB, OS, OC elements as a polygon of the program.
+std::unique_ptr<CPolygon> ContourOf(const std::vector<pxtest::OdbxElement>& elements)
+{
+    auto poly = std::make_unique<CPolygon>();
+    for (const pxtest::OdbxElement& e : elements) {
+        if (e.name == "OB" || e.name == "OS") {
+            poly->AddCrn(Units(e["X"], e["Y"]));
+        } else if (e.name == "OC") {
+            poly->AddCrn(Units(e["XC"], e["YC"]), true, e["CW"] == "YES");
+            poly->AddCrn(Units(e["X"], e["Y"]));
+        }
+    }
+    return poly;
+}
+
+// Only layers of the kinds below are drawn again from the file.
+bool DrawnAgain(const CLayer& layer)
+{
+    if (!layer.HasStorage())
+        return false;
+    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
+        const CItemSlot* slot = layer.GetSlot(k);
+        if (!slot || !slot->item || !slot->IsLive())
+            continue;
+        const int t = slot->item->GetType();
+        if (t != ITEM_FLASH && t != ITEM_DRAW && t != ITEM_ARC && t != ITEM_POLY)
+            return false;
+    }
+    return true;
+}
+
 class OdbxRoundTrip : public DesignTableFixture {
 protected:
     OdbxRoundTrip() : DesignTableFixture("odbxroundtrip") {}
@@ -143,7 +187,7 @@ protected:
         return &design;
     }
 
-    void Check(CLayerTable& design, const std::string& name)
+    void Check(CLayerTable& design, const std::string& name, bool drawAgain = true)
     {
         const std::string a = m_folder / (name + "-a.xml");
         const std::string b = m_folder / (name + "-b.xml");
@@ -203,6 +247,8 @@ protected:
             EXPECT_EQ(surfaces, filled);
             m_compared += CompareGeometry(*layers[i], d.layers[i], design.GetApertureList());
         }
+        if (drawAgain)
+            ExpectDrawnAlike(design, layers, d);
 
         // Nets: one per design net, none merged.
         std::set<uint64_t> designNets;
@@ -233,17 +279,127 @@ protected:
         for (const pxtest::OdbxElement& c : d.components)
             EXPECT_TRUE(packages.count(c["PACKAGE"])) << c["PACKAGE"];
     }
+
+    // Each layer drawn again from the collected features, with the design's apertures by the
+    // symbol names and angles the file gives them, flattened: XOR the design's layer at most its
+    // perimeter x 2.54 units (six inch decimals, as the file has mils to three).
+    void ExpectDrawnAlike(CLayerTable& design, const std::vector<CLayer*>& layers, const pxtest::OdbxDocument& d)
+    {
+        CLayerTable& scratch = NewTable();
+        CApertureList& apertures = *scratch.GetApertureList();
+        ASSERT_TRUE(apertures.CopyFrom(*design.GetApertureList()));
+        std::map<std::pair<std::string, std::string>, int> byName;
+        for (int dcode = 0; dcode < kDCodeCount; ++dcode)
+            if (const CAperture* ap = design.GetApertureList()->GetAt(dcode)) {
+                const int rotation = ap->GetRotation();
+                byName.emplace(std::make_pair(OdbxSymbolName(dcode, design.GetApertureList()),
+                                              rotation ? FormatOdbxAngle(360.0 - rotation / 1000.0) : std::string()),
+                               dcode);
+            }
+        auto dcodeOf = [&](const std::string& sym, const std::string& angle) {
+            if (auto it = byName.find({sym, angle}); it != byName.end())
+                return it->second;
+            // Round symbols of stroke widths and tools are not apertures of the design.
+            if (sym.size() > 1 && sym[0] == 'r' && sym.find_first_not_of("0123456789.", 1) == std::string::npos && angle.empty()) {
+                const int dcode = apertures.FindOrAddShape(ApShapeRound, static_cast<int>(std::lround(Mils(sym.substr(1)) * 2540.0)), 0, 0, 0, true);
+                byName[{sym, angle}] = dcode;
+                return dcode;
+            }
+            return -1;
+        };
+        for (std::size_t i = 0; i < layers.size() && i < d.layers.size(); ++i) {
+            if (!DrawnAgain(*layers[i]) || layers[i]->IsEmpty(true))
+                continue;
+            SCOPED_TRACE(std::string("drawn again: ") + layers[i]->GetName());
+            CLayer* again = scratch.GetLayer(0);
+            again->Clear(false);
+            int unknown = 0;
+            for (const pxtest::OdbxFeature& f : d.layers[i].features) {
+                const uint32_t flags = f.set["POL"] == "N" ? IF_CLEAR : 0;
+                const pxtest::OdbxElement& e = f.element;
+                if (e.name == "CAD_P") {
+                    const int dcode = dcodeOf(e["SYM"], e["ANGLE"]);
+                    if (dcode < 0 && ++unknown)
+                        continue;
+                    again->AddFlash(Units(e["X"], e["Y"]), dcode, flags, 0, 0, false);
+                } else if (e.name == "CAD_L") {
+                    const int dcode = dcodeOf(f.set["SYM"], "");
+                    if (dcode < 0 && ++unknown)
+                        continue;
+                    if (e["XC"].empty())
+                        again->AddDraw(Units(e["XS"], e["YS"]), Units(e["XE"], e["YE"]), dcode, flags, 0, 0, false);
+                    else
+                        again->AddArc(Units(e["XS"], e["YS"]), Units(e["XC"], e["YC"]), Units(e["XE"], e["YE"]),
+                                      e["CW"] == "YES", dcode, flags, 0, 0, false);
+                } else if (e.name == "CAD_S") {
+                    std::unique_ptr<CPolygon> outline;
+                    std::vector<std::unique_ptr<CPolygon>> holes;
+                    for (const auto& [kind, contour] : f.boundaries)
+                        (kind == "ISLAND" && !outline ? outline : holes.emplace_back()) = ContourOf(contour);
+                    if (!outline)
+                        continue;
+                    CDbPoly poly;
+                    for (const CPolyCrn& c : outline->GetCrns())
+                        poly.AddCorner(c.Loc(), c.IsArc(), c.IsCW());
+                    for (auto& h : holes)
+                        if (h)
+                            poly.AddVoid(std::move(h));
+                    poly.SetRaster(true);
+                    poly.SetPolarityFrom(flags);
+                    again->AddItem(&poly, 0, false, false);
+                }
+            }
+            EXPECT_EQ(unknown, 0) << "features of symbols not found";
+            const std::unique_ptr<CZandroPolyList> was(MakePolyList(*layers[i], PolyListMode{}, true, 0));
+            const std::unique_ptr<CZandroPolyList> read(MakePolyList(*again, PolyListMode{}, true, 0));
+            if (!was || !read)
+                continue;
+            const std::unique_ptr<CZandroPolyList> diff(was->XOR(read.get(), 6));
+            const double area = diff ? std::fabs(diff->Area()) : 0.0;
+            EXPECT_LE(area, was->Perimeter(true) * 2.54) << std::fabs(was->Area()) << " / " << std::fabs(read->Area());
+            if (std::getenv("PRADELIX_ODBX_DIAG") && diff && area > was->Perimeter(true) * 2.54) {
+                const std::unique_ptr<CZandroPolyList> lost(was->Subtract(read.get(), 6));
+                int shown = 0;
+                for (auto* n = lost ? lost->GetFirst() : nullptr; n && shown < 3; n = lost->GetNext(n), ++shown) {
+                    const CZandroRect r = n->Obj()->BBox();
+                    std::cerr << "LOST " << n->Obj()->Area() << " [" << r.minX << "," << r.minY << " " << r.maxX << "," << r.maxY << "]\n";
+                    for (int64_t k = 0, c = layers[i]->GetSlotCount(); k < c; ++k)
+                        if (const CItemSlot* slot = layers[i]->GetSlot(k); slot && slot->item && slot->IsLive()) {
+                            const TRct<int> e = slot->item->GetExtents();
+                            if (e.x1 <= r.maxX && e.x2 >= r.minX && e.y1 <= r.maxY && e.y2 >= r.minY) {
+                                std::cerr << "  " << slot->item->GetTypeName() << " d" << slot->item->GetDCodeValue();
+                                if (slot->item->GetType() == ITEM_POLY) {
+                                    const auto& p = static_cast<const CDbPoly&>(*slot->item);
+                                    std::cerr << " raster " << p.IsRaster() << " stroked " << p.IsStroked() << " :";
+                                    for (const CPolyCrn& c2 : p.GetOutline()->GetCrns())
+                                        std::cerr << " " << (c2.IsArc() ? "a" : "") << c2.Loc().x << "," << c2.Loc().y;
+                                }
+                                if (const CAperture* ap = design.GetApertureList()->GetAt(slot->item->GetDCodeValue()))
+                                    std::cerr << " shape " << static_cast<int>(ap->GetShapeType()) << " " << ap->GetWidth() << "x" << ap->GetHeight();
+                                std::cerr << "\n";
+                            }
+                        }
+                }
+            }
+            ++m_drawnAgain;
+        }
+    }
+
     int m_compared = 0;
+    int m_drawnAgain = 0;
 };
 
 TEST_F(OdbxRoundTrip, SharedOdbJobs)
 {
+    // The two large boards are drawn again with PRADELIX_DRC_ALL_BOARDS (half a minute).
+    const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
     const struct {
         const char* job;
         const char* step;
-    } jobs[] = {{"/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", nullptr},
-                {"/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr},
-                {"/odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT"}};
+        bool large;
+    } jobs[] = {{"/odb/allegro-parallella-buddy/buddy_odb_rev1.zip", nullptr, true},
+                {"/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", nullptr, true},
+                {"/odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", "EDIT", false}};
     int opened = 0;
     for (const auto& j : jobs) {
         const std::string path = kSharedData + j.job;
@@ -254,7 +410,7 @@ TEST_F(OdbxRoundTrip, SharedOdbJobs)
         if (!design)
             continue;
         ++opened;
-        Check(*design, std::filesystem::path(path).stem().string());
+        Check(*design, std::filesystem::path(path).stem().string(), all || !j.large);
     }
     RecordProperty("opened", opened);
     RecordProperty("items compared", m_compared);

@@ -22,6 +22,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "commands/edit/Undo.h"
 #include "shell/CommandState.h"
+#include "shell/CrossProbeCommands.h"
 #include "shell/Ports.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
@@ -92,6 +93,7 @@ protected:
         // The program's own view operations come back for the tests that follow: its wiring is
         // installed once per process.
         RegisterViewZoomOperations();
+        RegisterCrossProbeViewOperation();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();

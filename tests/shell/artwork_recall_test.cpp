@@ -26,6 +26,7 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/archive/Archive.h"
 #include "shell/Document.h"
 
@@ -105,11 +106,11 @@ struct Package {
     int from, to;
 };
 
-// Kept off until it reaches 100 %. Measured: 33 of the 37 entries right, no part where the file
-// has none; the four 1210 capacitors at 30, 120, 210 and 300 degrees (C9, C6, C3, C12) are not
-// found, while those at 0, 60, 90, 150, 180, 240 and 270 degrees are: their pads are custom
-// apertures (the rectangle drawn turned), which the rectangular pin's pad does not match.
-TEST_F(ArtworkRecallTest, DISABLED_ArenaPartsFromItsPadsMatchThePositionFile)
+// Every entry right, no part where the file has none. The 1210 capacitors at 30, 120, 210 and 300
+// degrees (C9, C6, C3, C12) have pads written as custom shapes (the rounded rectangle drawn
+// turned): they need "Check Customs Vs Intrinsics" to be compared with the rectangular pins the
+// first capacitor gives its footprint, and are paired at the angle between them.
+TEST_F(ArtworkRecallTest, ArenaPartsFromItsPadsMatchThePositionFile)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
     const std::string zip = root + "/gerber/kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip";
@@ -117,6 +118,7 @@ TEST_F(ArtworkRecallTest, DISABLED_ArenaPartsFromItsPadsMatchThePositionFile)
     if (!std::filesystem::exists(zip) || !std::filesystem::exists(csv))
         GTEST_SKIP() << "the arena board is not in the shared test data";
     SetSavePrompt(false);
+    AppSettings().PutInt("Part Identification", "Check Customs Vs Intrinsics", 1);
     const std::string folder = (std::filesystem::path(m_folder.Path()) / "arena").string();
     std::filesystem::create_directories(folder);
     ASSERT_TRUE(pxarchive::ExtractArchive(zip, pxarchive::ArchiveKind::Zip, pxarchive::TarFilter::None, folder).ok);

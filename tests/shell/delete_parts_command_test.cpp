@@ -4,6 +4,8 @@
 // status at the end.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +28,7 @@
 #include "macro/Macro.h"
 #include "model/Block.h"
 #include "model/Browse.h"
+#include "model/GerberItems.h"
 #include "model/PartBlock.h"
 #include "platform/Clock.h"
 #include "shell/DeletePartsCommand.h"
@@ -156,7 +159,11 @@ TEST_F(DeletePartsCommandTest, TheSwitchTurnsTheQuestionOffAndWithoutUndoEveryDe
     EndActiveCommand();
 
     // The switch stays off, but without undo there is no switch and the question comes back.
+    // The deletion can be undone, so switching undo off asks first.
+    HeadlessUiPort().PushAnswer(IdYes);
     ASSERT_FALSE(SetUndoEnabled(false));
+    EXPECT_EQ(Questions(), (std::vector<std::string>{"Warning: Destroy current UNDO information?"}));
+    HeadlessUiPort().Clear();
     ASSERT_TRUE(RunCommandOperation(kCmdDeleteParts, 0));
     EXPECT_TRUE(StatusButtonText().empty());
     HeadlessUiPort().PushAnswer(IdNo);
@@ -233,3 +240,66 @@ TEST_F(DeletePartsCommandTest, DeletePartOfNothingIsFalseAndADesignPartGoesWitho
     EXPECT_TRUE(Questions().empty());
 }
 
+// Undo puts deleted parts back, a window's parts in one step, each with its instances, its
+// designator and its pads marked as its own again; redo deletes them again.
+TEST_F(DeletePartsCommandTest, UndoPutsDeletedPartsBackWithTheirPadsAndRedoDeletesThemAgain)
+{
+    CPartBlock* first = Part(1, TPt<int>(0, 0), 2);
+    Part(2, TPt<int>(kInch, 0));
+    Part(3, TPt<int>(4 * kInch, 0));
+    // Part 1's pin 1 is bound to a pad of the first layer.
+    CLayer* copper = m_table->GetLayer(0);
+    ASSERT_TRUE(copper->AddFlash(TPt<int>(-5000, 0), 10, 0, 0, 0, false));
+    auto* pad = static_cast<CDbFlash*>(copper->GetLastItem());
+    first->MutablePins().resize(2);
+    BindPinSlotAs(first->MutablePins()[0], *pad, PIN_SLOT_TOP, first->Id);
+    ASSERT_EQ(pad->GetPartId(), 1);
+    const int framesBefore = GetUndoCount();
+
+    // A pick deletes part 3 alone, then a window parts 1 and 2.
+    DeletePartsPromptsOff() = true;
+    CurrentSelectFilter().mode = kSelectItem;
+    ASSERT_TRUE(RunCommandOperation(kCmdDeleteParts, 0));
+    Type(4 * kInch, 0);
+    EndActiveCommand();
+    CurrentSelectFilter().mode = kSelectWindow;
+    ASSERT_TRUE(RunCommandOperation(kCmdDeleteParts, 0));
+    Type(-kInch / 2, -kInch / 2);
+    clock.AdvanceMs(600);
+    Type(kInch + kInch / 2, kInch / 2);
+    EndActiveCommand();
+    ASSERT_EQ(Parts(), 0u);
+    EXPECT_EQ(pad->GetPartId(), -1);
+    EXPECT_EQ(GetUndoCount(), framesBefore + 2);
+
+    struct Step {
+        const char* what;
+        bool redo;
+        std::vector<int32_t> present;
+    } steps[] = {
+        {"undo the window", false, {1, 2}},
+        {"undo the pick", false, {1, 2, 3}},
+        {"redo the pick", true, {1, 2}},
+        {"redo the window", true, {}},
+        {"undo the window again", false, {1, 2}},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        if (step.redo)
+            RedoNext(false);
+        else
+            UndoLast(false);
+        std::vector<int32_t> present;
+        for (const CPartBlock* part : m_table->GetPartBlocks())
+            present.push_back(part->Id);
+        std::sort(present.begin(), present.end());
+        EXPECT_EQ(present, step.present);
+        const CPartBlock* back = m_table->FindPartBlock(1);
+        EXPECT_EQ(pad->GetPartId(), back ? 1 : -1);
+        if (back) {
+            EXPECT_EQ(back->RefDes, "R1");
+            EXPECT_EQ(back->GetInstances().size(), 2u);
+            EXPECT_EQ(back->Location, TPt<int>(0, 0));
+        }
+    }
+}

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "ProgramFixture.h"
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
@@ -123,6 +125,52 @@ TEST_F(PackageIdentificationCommandTest, SummaryBoxUntilItsCheckBoxIsTicked)
     for (const auto& fp : GetFootPrintLibrary(design).footprints)
         names += fp->name + " ";
     EXPECT_EQ(names.rfind("MINE", 0), 0u) << names;
+}
+
+// With "Report unidentified pads" ticked the run ends with the non-part pad search: the lone pad
+// that no definition takes is the one error of its list.
+TEST_F(PackageIdentificationCommandTest, TheReportListsThePadsNoPartTook)
+{
+    struct ReportingWindow final : IWindowDialogs {
+        bool ShowExportNC(CExportNCDlg&) override { return false; }
+        bool ShowPartIdentification(CPartIdDialogModel& model) override
+        {
+            model.reportPads = report;
+            model.noPrompts = true;
+            return !model.Ok();
+        }
+        bool report = true;
+    } windows;
+    SetWindowDialogs(&windows);
+    struct Case {
+        const char* what;
+        bool report;
+        const char* logged;  // the report's text, or null for no report
+        int errors;
+    } cases[] = {
+        {"asked", true, "1 non-part pads were found.", 1},
+        {"not asked", false, nullptr, 0},
+    };
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ClearResults(AnalysisResults());
+        Pair(x);
+        m_top->AddFlash(TPt<int>(x + 500000, 0), 11, 0, 0, 0, false);
+        x += 1000000;
+        windows.report = c.report;
+        HeadlessUiPort().Clear();
+        ResetLogList();
+        PartIdSummaryOnlyWithShift() = true;  // the summary only logs
+        EXPECT_EQ(DispatchCommand(3115), 1);
+        bool logged = false;
+        for (const auto& e : LogEntries())
+            logged = logged || (c.logged && e.text.find(c.logged) != std::string::npos);
+        EXPECT_EQ(logged, c.logged != nullptr);
+        CAnalysisErrorList* list = FindErrorList(AnalysisResults(), "Paste Non-part Pads");
+        EXPECT_EQ(list ? list->GetCount() : 0, c.errors);
+    }
+    PartIdSummaryOnlyWithShift() = false;
 }
 
 TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)

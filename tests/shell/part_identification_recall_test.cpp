@@ -14,6 +14,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
@@ -21,9 +22,11 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
+#include "shell/WindowDialogs.h"
 
 namespace {
 
@@ -108,8 +111,12 @@ bool SameSide(const Placed& reference, const Placed& found, int tolerance)
 // none. The three misses (no_refdes+1 to +3, one-pin parts on the bottom) are found on their pads
 // with NO_BODY+1_1, the job's other one-pin footprint with the board's 1.016 mm round pad, while
 // the reference's NO_BODY+1 kept the 0.254 mm pad the design writer gives a pin without a pad (the
-// import logs "Missing pin feature for no_refdes+1, pin 0": the job's pin names no pad, though the
-// pad is on the bottom copper): right by their pads, wrong by the reference's footprint.
+// import logs "Missing pin feature for no_refdes+1, pin 0"). Why: each of the three holes carries
+// two components of the job, one per side (no_refdes+4 to +6 on the top at the same points); the
+// bottom one's subnet (SNT TOP B 149 0 and the like) lists no feature, and the bottom pad is a
+// feature of the top component's through-hole pin, so the association, which takes a pad by
+// position only when no other pin names it, leaves the bottom pin without one. Right by their
+// pads, wrong by the reference's footprint: the job's own double placement, not the search.
 TEST_F(PartIdentificationRecallTest, DISABLED_EveryPartOfTheJobIsFoundAgainAndNothingElse)
 {
     const std::string root = PRADELIX_SHARED_TESTDATA;
@@ -236,14 +243,20 @@ TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
 }
 
 // Off until it reaches 100 %. Measured: 468 parts made for 468, 462 right. The six others sit on
-// their own pads with their footprint but at another angle: four mezzanine connectors on the
-// bottom (J6, J15, J8, J14) turned by 180 degrees and two bottom QFNs (U7, U10) by 90. Each uses
-// the same library footprint as its reference and its placed pins sort onto the reference's. The
-// symmetry angles (0 and 180 degrees) hold about the centroid: two round pins of each footprint
-// (the connectors' 241 and 242, the QFN's 74 and 75) land 2 to 2.8 mm off any pin under the turn.
-// The two placements differ by a half turn about half the centroid (J6: the origin moves by the
-// centroid turned), not about the centroid. Cause not settled: the bottom-side placement's use
-// of the footprint centroid against its origin is the next place to look.
+// their own pads with their footprint but numbered the other way: four mezzanine connectors on
+// the bottom (J6, J15, J8, J14) found at 180 degrees from the reference and two bottom QFNs (U7,
+// U10) at 90 (symmetry angles 0 and 180). Cause: every bottom part of this job comes from the
+// open unmirrored (MirrorX N, as its CMP records say) on a footprint that is the mirror image of
+// the job's package (for J6 the package's pin 3 lies +0.0197 in from pin 1 along x, the
+// footprint's -0.0197): the toeprints are the package turned and mirrored, and the open keeps
+// them as a mirrored footprint placed unmirrored. The search takes library footprints as seen from
+// the top and mirrors them on the bottom, so on the bottom it looks for the package itself; a
+// pattern with a mirror symmetry (each of the six is symmetric under a mirror, not under the half
+// turn about its centroid) fits the pads that way as well, with the pins reflected across the axis (J6's pin 1 found at the other
+// end of its row from the job's TOP record for pin 1). The other 264 bottom parts pass the angle
+// test modulo their symmetry (two-pin chips and the like). A fix belongs to the ODB++
+// open (bottom parts mirrored on the package as it is); the search is right for footprints seen
+// from the top.
 TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
 {
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
@@ -259,7 +272,26 @@ TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
     ExpectFoundAgain({"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml"});
 }
 
-TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSummary)
+// The window's answer for the command: Cancel changes nothing, OK runs with what it shows.
+struct LibraryWindowRecorder final : IWindowDialogs {
+    LibraryWindowRecorder() : m_before(WindowDialogs()) { SetWindowDialogs(this); }
+    ~LibraryWindowRecorder() override { SetWindowDialogs(m_before); }
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPartIdentification(CPartIdDialogModel& model) override
+    {
+        ++shown;
+        caption = model.Caption();
+        return answer && !model.Ok();
+    }
+    int shown = 0;
+    bool answer = true;
+    std::string caption;
+
+private:
+    IWindowDialogs* m_before;
+};
+
+TEST_F(PartIdentificationRecallTest, CommandRunsWithItsWindowsSettingsAndShowsItsSummary)
 {
     CLayerTable& design = *GetLayerTable();
     ASSERT_TRUE(NewDocument(design));
@@ -277,7 +309,16 @@ TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSu
     fp->SetPins(std::move(pins));
     fp->selected = 1;
     top->AddFlash(TPt<int>(100000, 100000), 10, 0, 0, 0, false);
-    LastPartIdSettings().doNotPrompt = true;
+    AppSettings().PutInt(kPartIdSection, "Library No Prompts", 1);
+    LibraryWindowRecorder windows;
+    windows.answer = false;
+    HeadlessUiPort().Clear();
+    EXPECT_EQ(DispatchCommand(3110), 1);
+    EXPECT_EQ(windows.shown, 1);
+    EXPECT_EQ(windows.caption, "Part Identification (Footprint Library)");
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty()) << "Cancel: no run, no summary";
+    EXPECT_TRUE(design.GetPartBlocks().empty());
+    windows.answer = true;
     struct Case {
         const char* text;
         size_t parts;
@@ -291,6 +332,7 @@ TEST_F(PartIdentificationRecallTest, CommandRunsWithTheLastSettingsAndShowsItsSu
         EXPECT_EQ(messages[0].request.text, c.text);
         EXPECT_EQ(design.GetPartBlocks().size(), c.parts);
     }
+    EXPECT_TRUE(LastPartIdSettings().doNotPrompt) << "the window's settings are the run's";
 }
 
 }  // namespace

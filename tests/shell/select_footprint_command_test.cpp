@@ -1,6 +1,8 @@
-// Command 3150 through the dispatcher, driven by typed points and keys: the prompts as pads are
-// picked, Escape taking back only the last pad, End making the part and its other instance,
-// Insert asking only for the prefix, windows of two corners, and Escape on no pad ending it.
+// Command 3150 through the dispatcher, driven by typed points and keys: its window of run
+// settings, the selection filter it sets up, the prompts as pads are picked, the picks'
+// highlight, Escape taking back only the last pad, End making the part and its other instance,
+// Insert asking only for the prefix, windows of two corners, Escape on no pad ending it, and the
+// report of the pads left when it ends.
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
@@ -9,20 +11,32 @@
 #include <string>
 #include <vector>
 
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "appsvc/AbortCheck.h"
+#include "appsvc/HotKeys.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintCatalog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
+#include "layers/LayerTypes.h"
+#include "model/Browse.h"
 #include "model/GerberItems.h"
+#include "platform/Settings.h"
+#include "shell/AnalysisViewPort.h"
+#include "shell/CommandKeys.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/SelectFootprintCommand.h"
+#include "shell/WindowDialogs.h"
+#include "stencil/generation/NonPartPads.h"
 
 namespace {
 
@@ -35,7 +49,8 @@ protected:
     {
         ShellTest::SetUp();
         ASSERT_TRUE(m_apertures->SetShape(kPad, ApShapeRectangle, 60000, 70000, 0, 0));
-        LastPartIdSettings().doNotPrompt = true;
+        // The run settings come from the command's window, which keeps them per kind.
+        AppSettings().PutInt(kPartIdSection, "Select No Prompts", 1);
         for (const TPt<int>& at : {TPt<int>(500000, 500000), TPt<int>(1500000, 500000)})
             for (const TPt<int>& pin : kPins)
                 ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(at.x + pin.x, at.y + pin.y), kPad, 0, 0, 0, false));
@@ -50,6 +65,12 @@ protected:
     }
     void Key(int message, int key) { CurrentViewInputHandler()(tagVIEWEVENT{message, key, 0, 0, 0, 1}); }
     void Pin(int k) { Type(500000 + kPins[k].x, 500000 + kPins[k].y); }
+    // The command starts taking windows; the filter bar switches it to picks of one pad.
+    void StartPicking()
+    {
+        ASSERT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+        SetSelectFootprintWindowMode(false);
+    }
     std::string Prompt() const { return GetPrompt(); }
 };
 
@@ -57,7 +78,7 @@ protected:
 
 TEST_F(SelectFootprintCommandTest, PicksEndAndEscape)
 {
-    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    StartPicking();
     ASSERT_TRUE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), kCmdIdentifySelectFootprint);
     EXPECT_EQ(Prompt(), "select pin 1...");
@@ -90,7 +111,7 @@ TEST_F(SelectFootprintCommandTest, PicksEndAndEscape)
 TEST_F(SelectFootprintCommandTest, InsertAsksOnlyForThePrefix)
 {
     HeadlessUiPort().PushStringAnswer(std::string("Q"));
-    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    StartPicking();
     for (int k = 0; k < 3; ++k)
         Pin(k);
     Key(kMsgKeyUp, kKeyInsertFootprint);
@@ -104,7 +125,8 @@ TEST_F(SelectFootprintCommandTest, InsertAsksOnlyForThePrefix)
 
 TEST_F(SelectFootprintCommandTest, WindowsOfTwoCorners)
 {
-    SetSelectFootprintWindowMode(true);
+    // Even after picks the last time: the command starts in window mode.
+    SetSelectFootprintWindowMode(false);
     EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
     EXPECT_EQ(Prompt(), "enter first point...[End] or [Insert] when all pins are selected");
     Type(400000, 400000);
@@ -129,7 +151,7 @@ TEST_F(SelectFootprintCommandTest, TwoCornersOfTwoRowsSelectBothRows)
         soic.emplace_back(3000000 + 270000, 3000000 - 190500 + 127000 * k);
     for (const TPt<int>& at : soic)
         ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(at, kPad, 0, 0, 0, false));
-    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    StartPicking();
     Type(soic[0].x, soic[0].y);
     EXPECT_TRUE(PinsPickedInOrder());
     Type(soic[4].x, soic[4].y);
@@ -137,4 +159,212 @@ TEST_F(SelectFootprintCommandTest, TwoCornersOfTwoRowsSelectBothRows)
     EXPECT_FALSE(PinsPickedInOrder()) << "completed, not picked one by one";
     Key(kMsgKeyUp, kKeyEndFootprint);
     EXPECT_EQ(m_table->GetPartBlocks().size(), 1u);
+}
+
+namespace {
+
+// The view side of the highlights: which item lists are registered, drawn and taken away.
+struct RecordingAnalysisView final : IAnalysisView {
+    RecordingAnalysisView() { SetAnalysisView(this); }
+    ~RecordingAnalysisView() override { SetAnalysisView(&ProgramAnalysisView()); }
+    TRct<int> GetViewRect() override { return TRct<int>(0, 0, 5000000, 5000000); }
+    TPt<int> GetClientSize() override { return TPt<int>(800, 800); }
+    void SetViewWindow(const TRct<int>&) override {}
+    void AutoRedraw() override { ++redraws; }
+    void InvalidateRect(const TRct<int>&) override {}
+    int AddHighlightProc(const CDbSelectedList* items, int* colour) override
+    {
+        if (!items || !colour)
+            return -1;
+        registered.push_back(items);
+        return static_cast<int>(registered.size()) - 1;
+    }
+    bool IsHighlightProcData(int slot, const void* data) override
+    {
+        return slot >= 0 && slot < static_cast<int>(registered.size()) && registered[static_cast<size_t>(slot)] == data;
+    }
+    void CallHighlightProc(int, int, int, int) override { ++draws; }
+    bool RemoveHighlightProc(int slot) override
+    {
+        if (slot < 0 || slot >= static_cast<int>(registered.size()) || !registered[static_cast<size_t>(slot)])
+            return false;
+        registered[static_cast<size_t>(slot)] = nullptr;
+        return true;
+    }
+    void Beep() override {}
+    // The lists registered now.
+    std::vector<const CDbSelectedList*> Live() const
+    {
+        std::vector<const CDbSelectedList*> out;
+        for (const CDbSelectedList* s : registered)
+            if (s)
+                out.push_back(s);
+        return out;
+    }
+    std::vector<const CDbSelectedList*> registered;
+    int redraws = 0;
+    int draws = 0;
+};
+
+// The window side of the command: counts the windows and answers as told, the model's OK
+// deciding for OK.
+struct SelectWindowRecorder final : IWindowDialogs {
+    SelectWindowRecorder() : m_before(WindowDialogs()) { SetWindowDialogs(this); }
+    ~SelectWindowRecorder() override { SetWindowDialogs(m_before); }
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowPartIdentification(CPartIdDialogModel& model) override
+    {
+        ++shown;
+        caption = model.Caption();
+        mode = model.Mode();
+        return answer && !model.Ok();
+    }
+    int shown = 0;
+    bool answer = true;
+    std::string caption;
+    PartIdMode mode = PartIdMode::Library;
+
+private:
+    IWindowDialogs* m_before;
+};
+
+}  // namespace
+
+TEST_F(SelectFootprintCommandTest, ItsWindowIsTheSelectKindAndCancelStartsNothing)
+{
+    SelectWindowRecorder windows;
+    windows.answer = false;
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    EXPECT_EQ(windows.shown, 1);
+    EXPECT_EQ(windows.caption, "Part Identification (Select Footprint)");
+    EXPECT_EQ(windows.mode, PartIdMode::Select);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_NE(CurrentCommand(), kCmdIdentifySelectFootprint);
+    windows.answer = true;
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    EXPECT_EQ(windows.shown, 2);
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ(CurrentCommand(), kCmdIdentifySelectFootprint);
+}
+
+TEST_F(SelectFootprintCommandTest, TheFilterShowsFlashesOfOneLayerTakenByWindows)
+{
+    // A second copper layer with pads: the filter still shows the top one alone.
+    m_table->GetLayer(2)->Type = LT_BOTTOM;
+    ASSERT_TRUE(m_table->GetLayer(2)->AddFlash(TPt<int>(100000, 100000), kPad, 0, 0, 0, false));
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    const CSelectFilter& filter = CurrentSelectFilter();
+    CSelectFilter flashes;
+    flashes.SetKinds({ITEM_FLASH});
+    EXPECT_EQ(filter.kinds, flashes.kinds);
+    EXPECT_EQ(filter.oneLayerOnly, 1);
+    ASSERT_GT(filter.layers.size(), 2u);
+    EXPECT_NE(filter.layers[0], 0);
+    EXPECT_EQ(filter.layers[2], 0);
+    EXPECT_NE(filter.mode & kSelectWindow, 0u);
+    EXPECT_EQ(Prompt(), "enter first point...[End] or [Insert] when all pins are selected");
+    EXPECT_EQ(SelectFilterBar().Caption(), SelectFilterBarCaption("Footprint Identification"));
+    // The bar's change to picks restarts the command in pick mode, a pending corner dropped.
+    Type(400000, 400000);
+    CurrentSelectFilter().mode = kSelectItem;
+    RestartSelectFootprint(0);
+    EXPECT_EQ(Prompt(), "select pin 1...");
+}
+
+TEST_F(SelectFootprintCommandTest, ThePicksAreHighlightedInOneSlotUntilNoneIsLeft)
+{
+    RecordingAnalysisView view;
+    StartPicking();
+    EXPECT_TRUE(view.Live().empty()) << "nothing picked, nothing highlighted";
+    Pin(0);
+    ASSERT_EQ(view.Live().size(), 1u);
+    const CDbSelectedList* list = view.Live().front();
+    ASSERT_EQ(list->size(), 1u);
+    // A copy of the pad on a layer of its own: the design's pad is not touched.
+    const CDbItem* copy = (*list)[0].GetItem();
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy->GetLayer(), m_table->GetLayer(0));
+    ASSERT_EQ(copy->GetType(), ITEM_FLASH);
+    EXPECT_EQ(static_cast<const CDbFlash*>(copy)->GetLocation(), TPt<int>(500000, 500000));
+    Pin(1);
+    EXPECT_EQ(view.registered.size(), 1u) << "registered once";
+    EXPECT_EQ(list->size(), 2u);
+    const int redraws = view.redraws;
+    Key(kMsgKeyDown, kKeyEscape);
+    EXPECT_EQ(list->size(), 1u);
+    EXPECT_GT(view.redraws, redraws) << "a smaller selection redraws the view";
+    Pin(1);
+    Pin(2);
+    EXPECT_EQ(list->size(), 3u);
+    Key(kMsgKeyUp, kKeyEndFootprint);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+    EXPECT_TRUE(view.Live().empty()) << "the part made, the highlight and its slot go";
+    // Picked again and the command ended with it: the slot is given back.
+    Pin(0);
+    ASSERT_EQ(view.Live().size(), 1u);
+    EndActiveCommand();
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(view.Live().empty());
+}
+
+TEST_F(SelectFootprintCommandTest, PadsOfVanishedPartsAreFreedOnEntry)
+{
+    CLayer& top = *m_table->GetLayer(0);
+    ASSERT_TRUE(top.AddFlash(TPt<int>(3000000, 3000000), kPad, 0, 0, 0, false));
+    CItemSlot* slot = top.GetSlot(top.GetSlotCount() - 1);
+    ASSERT_TRUE(slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH);
+    auto* stale = static_cast<CDbFlash*>(slot->item);
+    stale->SetPartId(4711);  // no such part
+    EXPECT_EQ(DispatchCommand(kCmdIdentifySelectFootprint), 1);
+    EXPECT_EQ(stale->GetPartId(), -1);
+}
+
+TEST_F(SelectFootprintCommandTest, TheEndReportsThePadsLeftWhenAsked)
+{
+    struct Case {
+        int report;
+        size_t listed;  // errors of the non-part pad list; 0: no list
+    };
+    for (const Case c : {Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.report);
+        // A lone pad no part takes.
+        ASSERT_TRUE(m_table->GetLayer(0)->AddFlash(TPt<int>(3000000 + 1000000 * c.report, 3000000), kPad, 0, 0, 0, false));
+        AppSettings().PutInt(kPartIdSection, "Select Find Non-Part Pads", c.report);
+        if (CAnalysisErrorList* old = FindErrorList(AnalysisResults(), kNonPartPadListName))
+            old->name = StringId("earlier");
+        StartPicking();
+        Pin(0);
+        Pin(1);
+        Pin(2);
+        Key(kMsgKeyUp, kKeyEndFootprint);
+        Key(kMsgKeyDown, kKeyEscape);
+        ASSERT_FALSE(IsCommandActive());
+        CAnalysisErrorList* list = FindErrorList(AnalysisResults(), kNonPartPadListName);
+        if (c.listed == 0) {
+            EXPECT_EQ(list, nullptr);
+        } else {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(static_cast<size_t>(list->GetCount()), c.listed);
+        }
+        m_table->DeleteAllPartBlocks();
+    }
+}
+
+TEST_F(SelectFootprintCommandTest, ThePopUpMenuOffersTheEnd)
+{
+    StartPicking();
+    const std::vector<PopupMenuEntry> keys = CommandKeyMenuEntries(ProgramHotKeys());
+    ASSERT_EQ(keys.size(), 2u);  // a separator, then the one key
+    EXPECT_EQ(keys[1].text, "Footprint Identification Complete\tEnd");
+    // It sends End as released, which makes the part and its other instance.
+    const CHotKeyMap entry = ProgramHotKeys().Entries().back();
+    EXPECT_EQ(entry.value2, kMsgKeyUp);
+    EXPECT_EQ(entry.key, kKeyEndFootprint);
+    for (int k = 0; k < 3; ++k)
+        Pin(k);
+    Key(entry.value2, entry.key);
+    EXPECT_EQ(m_table->GetPartBlocks().size(), 2u);
+    EXPECT_TRUE(IsCommandActive());
+    EndActiveCommand();
+    EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
 }

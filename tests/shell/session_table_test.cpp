@@ -66,6 +66,8 @@
 #include "netshared/TransCode.h"
 #include "analysis/passives/PassiveQuery.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/parts/CrossProbeLink.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "assembly/devices/DeviceCreation.h"
 #include "analysis/passives/PassiveReport.h"
@@ -85,6 +87,7 @@
 #include "shell/Startup.h"
 #include "shell/ViewCommands.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/generation/NonPartPads.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 #include "view/Highlights.h"
@@ -229,6 +232,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "analysis.results",
                                   "assemblycheck.setup",
                                   "assembly.crossProbeMap",
+                                  "assembly.crossProbeLink",
                                   "analysis.setup",
                                   "view.highlights",
                                   "edit.selectFilterBar",
@@ -349,6 +353,8 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.refDesScope",
                                   "shell.selectFootprint",
                                   "assembly.partIdSettings",
+                                  "assembly.partIdRecords",
+                                  "assembly.partIdPendingFinish",
                                   "assembly.partsReleasedByEdits",
                                   "assembly.roundPadDivisor",
                                   "assembly.samePrefixAnswer",
@@ -392,6 +398,9 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "macro.userDataVars",
                                   "macro.viewTab",
                                   "mivvet.pinOutlineReported",
+                                  "navigator.bomFindRefDes",
+                                  "navigator.fiducialHighlights",
+                                  "navigator.partFindAnswers",
                                   "navigator.stackupAskNameConflict",
                                   "navigator.stackupExcerptFolder",
                                   "navigator.stackupOverwriteOnConflict",
@@ -450,12 +459,14 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "shell.transferCommand",
                                   "shell.vertexEdit",
                                   "stencil.conversionInfo",
+                                  "stencilgen.nonPartPadBoxSuppressed",
                                   "stencil.conversionSettings",
                                   "stencil.macroFile",
                                   "stencil.shapeId",
                                   "stencil.shapeSetConflict",
                                   "stencildialogs.lastQuickConvertShape",
                                   "stencildialogs.quickConvertTotal",
+                                  "stencilgen.pitchListSort",
                                   "view.queryItemCallback"};
 
 struct Row {
@@ -742,6 +753,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          }},
         {"shell.footprintLibraryFolder", [] { FootPrintLibraryFolder() = "/boards/libraries"; },
          [] { return FootPrintLibraryFolder().empty(); }},
+        // The cross-probe link's lists and poll start again with the session.
+        {"assembly.crossProbeLink",
+         [] {
+             CrossProbeCadLayers() = {"ETCH/TOP"};
+             CrossProbeFilmRecords() = {{"TOP", {"ETCH/TOP"}}};
+             CrossProbeLinkPoll().Start();
+         },
+         [] { return CrossProbeCadLayers().empty() && CrossProbeFilmRecords().empty() && !CrossProbeLinkPoll().Running(); }},
         {"assembly.samePrefix", [] { SamePrefixShiftOnly() = SamePrefixAnswer() = true; },
          [] { return !SamePrefixShiftOnly() && !SamePrefixAnswer(); }},
         // Macro forms go with the session; the next session's first form is 1 again.
@@ -752,6 +771,14 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return SelectedFootprintPads().empty(); }},
         {"assembly.partIdSummaryShiftOnly", [] { PartIdSummaryOnlyWithShift() = true; },
          [] { return !PartIdSummaryOnlyWithShift(); }},
+        // The identification window's values per kind last for the program's run only.
+        {"assembly.partIdRecords", [] { PartIdRecord(PartIdMode::Select).noPrompts = true; },
+         [] { return !PartIdRecord(PartIdMode::Select).noPrompts; }},
+        // A run waiting for the two-pin pick does not outlive the session.
+        {"assembly.partIdPendingFinish", [] { PendingPartIdentification().pending = true; },
+         [] { return !PendingPartIdentification().pending && !PendingPartIdentification().errors; }},
+        {"stencilgen.nonPartPadBoxSuppressed", [] { SetNonPartPadBoxSuppressed(true); },
+         [] { return !NonPartPadBoxSuppressed(); }},
         // The quick conversion's count for the macro status starts again with the session.
         {"stencildialogs.quickConvertTotal", [] { QuickConvertTotal() = 5; }, [] { return QuickConvertTotal() == 0; }},
     };

@@ -8,11 +8,14 @@
 #include "ProgramFixture.h"
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
 #include "appsvc/ServicePorts.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/PartIdDialog.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/TwoPinIdentification.h"
@@ -25,11 +28,13 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/TwoPinSelectionCommand.h"
+#include "stencil/generation/NonPartPads.h"
 
 namespace {
 
@@ -66,8 +71,16 @@ protected:
         LastPartIdSettings() = CPartIdDlg{};
         LastPartIdSettings().doNotPrompt = true;
         LastPartIdSettings().twoPinCheck = true;
+        // The command takes its settings from its window, which keeps them per kind.
+        LibraryWindowSettings(false);
         ClearTwoPinCandidates(TwoPinCandidates());
         return top;
+    }
+    static void LibraryWindowSettings(bool reportPads)
+    {
+        AppSettings().PutInt(kPartIdSection, "Library No Prompts", 1);
+        AppSettings().PutInt(kPartIdSection, "Library Run 2 Pin Check", 1);
+        AppSettings().PutInt(kPartIdSection, "Library Find Non-Part Pads", reportPads ? 1 : 0);
     }
     static CDbFlash* AddPad(CLayer& layer, int x, int y)
     {
@@ -146,6 +159,59 @@ TEST_F(TwoPinCommandTest, InteractiveStartsThePickAndTheSummaryFollowsIt)
     EXPECT_EQ(messages[1].request.caption, "Part Identification");
     EXPECT_EQ(messages[1].request.text, "Found 2 part instances.");
     EXPECT_TRUE(Logged("Part Identification : Found 2 part instances."));
+}
+
+// A run that the pick ends keeps what its finish was asked for: the pads left free are reported
+// when the pick ends with End, not when Escape drops the rest, and never when not asked.
+TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
+{
+    struct Case {
+        const char* what;
+        bool report;
+        int key;  // 0x23 End, 0x1B Escape
+        int listed;  // errors in the non-part pad list; -1 no list
+    };
+    const Case cases[] = {
+        // The third pad of the picked row, the second row (End makes only unambiguous pairs)
+        // and the lone pad.
+        {"asked, ended", true, 0x23, 5},
+        {"asked, dropped", true, 0x1B, -1},
+        {"not asked", false, 0x23, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetSavePrompt(false);
+        CLayer* top = TwoPinBoard();
+        ASSERT_NE(top, nullptr);
+        LibraryWindowSettings(c.report);
+        // Two rows of three pads: the click settles the first, the second waits for End or Escape.
+        for (int i = 0; i < 3; ++i) {
+            AddPad(*top, i * kPitch, 0);
+            AddPad(*top, i * kPitch, 1000000);
+        }
+        AddPad(*top, 3000000, 3000000);  // no partner: left free
+        PartIdSummaryOnlyWithShift() = false;
+        HeadlessUiPort().Clear();
+        HeadlessUiPort().PushAnswer(2);  // Interactive
+        EXPECT_EQ(DispatchCommand(3110), 1);
+        ASSERT_TRUE(IsCommandActive());
+        EXPECT_EQ(FindErrorList(AnalysisResults(), kNonPartPadListName), nullptr) << "not before the pick ends";
+        GetDesignEnv().AbsCoords.x = 0;
+        GetDesignEnv().AbsCoords.y = 0;
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+        ASSERT_TRUE(IsCommandActive());
+        EXPECT_EQ(FindErrorList(AnalysisResults(), kNonPartPadListName), nullptr);
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, c.key, 0, 0, 0, 1});
+        EXPECT_FALSE(IsCommandActive());
+        const CAnalysisErrorList* list = FindErrorList(AnalysisResults(), kNonPartPadListName);
+        if (c.listed < 0) {
+            EXPECT_EQ(list, nullptr);
+        } else {
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->GetCount(), c.listed);
+        }
+        EXPECT_FALSE(PendingPartIdentification().pending) << "nothing waits after the pick";
+    }
 }
 
 // Once the summary's check box was ticked, later runs only log their summary unless Shift is held
@@ -242,6 +308,7 @@ TEST_F(TwoPinCommandTest, TheAmbiguityQuestionIsAnsweredFromTheScript)
     LastPartIdSettings() = CPartIdDlg{};
     LastPartIdSettings().doNotPrompt = true;
     LastPartIdSettings().twoPinCheck = true;
+    LibraryWindowSettings(false);
     // Each case adds its row of three pads; the rows before are parts already or a lone pad.
     int row = 0;
     for (const Case& c : cases) {

@@ -3,6 +3,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "appsvc/LogList.h"
 #include "core/Log.h"
@@ -403,4 +405,52 @@ TEST_F(WriterTest, AFailedWriteLeavesThePanelsStepsToWriteAgain)
     ASSERT_TRUE(EmitBXD(&d, good.c_str(), nullptr));
     EXPECT_NE(ReadWholeFile(good).find("$PanelBlock"), std::string::npos);
     EXPECT_TRUE(repeat->written);
+}
+
+// GenCAD components keep the devices they name: a footprint's first device under the footprint's
+// Id, each further one under an Id after every footprint's; a footprint no component names a
+// device of has its own one.
+TEST_F(WriterTest, GenCADComponentsKeepTheirDevicesByName)
+{
+    pxdb::CPcbDomain d;
+    Format(d, SF_GENCAD);
+    AddLayer(d, "Top", pxdb::LU_SIGNAL, pxdb::SURF_TOP);
+    pxdb::CFootprint* resistor = Footprint(d, "R0603");
+    pxdb::CFootprint* plain = Footprint(d, "TP");
+    auto device = [&](const char* name) {
+        auto* dev = new pxdb::CDevice(StringId(name));
+        EXPECT_TRUE(d.AddObject(dev));
+        return dev;
+    };
+    pxdb::CDevice* tenK = device("RES-10K");
+    pxdb::CDevice* oneK = device("RES-1K");
+    const struct {
+        const char* name;
+        pxdb::CFootprint* fp;
+        pxdb::CDevice* device;
+        const char* expected;
+    } parts[] = {{"R1", resistor, tenK, "RES-10K"},
+                 {"R2", resistor, oneK, "RES-1K"},
+                 {"R3", resistor, tenK, "RES-10K"},
+                 {"TP1", plain, nullptr, "TP_Device"}};
+    for (const auto& p : parts) {
+        pxdb::CComp* comp = Comp(d, p.name, p.fp, 1);
+        if (p.device)
+            SetObj(*comp, pxdb::PropId::Device, p.device);
+    }
+    const std::string path = Path("devices.prdx");
+    ASSERT_TRUE(EmitBXD(&d, path.c_str(), nullptr));
+    const std::string text = ReadWholeFile(path);
+    EXPECT_NE(text.find("\t\t$Device\n\t\t\tId\t1\n\t\t\tName\t\"RES-10K\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\t$Device\n\t\t\tId\t3\n\t\t\tName\t\"RES-1K\"\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\t\t$Device\n\t\t\tId\t2\n\t\t\tName\t\"TP_Device\"\n"), std::string::npos) << text;
+
+    // The part blocks in component order, each naming its device's Id.
+    for (const auto& [block, device] : {std::pair{1, 1}, {2, 3}, {3, 1}, {4, 2}})
+        EXPECT_NE(text.find("$PartBlock\n\tId\t" + std::to_string(block) + "\n\tDeviceId\t" + std::to_string(device) + "\n"),
+                  std::string::npos)
+            << block;
+    CLayerTable& back = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(back), text + "$LogData\n$End\n"), 1);
+    EXPECT_EQ(back.CountPartBlocks(), 4);
 }

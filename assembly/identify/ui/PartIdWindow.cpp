@@ -201,7 +201,8 @@ void CPartIdWindow::OnOK()
 {
     Read();
     if (const auto refusal = m_model.Ok()) {
-        ShowMessage(MSGICON_EXCLAMATION, "Warning", *refusal);
+        if (!refusal->empty())
+            ShowMessage(MSGICON_EXCLAMATION, "Warning", *refusal);
         Follow();
         return;
     }

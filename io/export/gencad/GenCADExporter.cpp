@@ -10,6 +10,8 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
@@ -174,6 +176,7 @@ struct CGenCADExporter::Writer {
     bool millArtwork = false;
     bool routeHasTrack = false;
     long long skippedMillPaths = 0;
+    long long clearItems = 0;  // clear (negative) items: a route has no polarity
 
     explicit Writer(CGenCADExporter& e) : x(e) {}
 
@@ -343,6 +346,8 @@ struct CGenCADExporter::Writer {
     }
     void WriteGerberItem(CDbItem* item)
     {
+        if (item->IsClear())
+            ++clearItems;
         switch (item->GetType()) {
         case ITEM_FLASH: WriteFlash(item); break;
         case ITEM_DRAW: {
@@ -381,16 +386,37 @@ struct CGenCADExporter::Writer {
                 WriteCircle(h, size);
         }
     }
+    // A drill's holes: one of its size at its place, or, for a tool with a hit pattern, one
+    // for each circle of the pattern at its offset with its diameter.
+    static std::vector<std::pair<TPt<int>, int>> DrillHoles(CDbItem* item)
+    {
+        const TPt<int> at = item->GetLocation();
+        CLayer* layer = item->GetLayer();
+        CNCToolTable* table = layer ? layer->GetNCToolTable() : nullptr;
+        const CNCTool* tool = table ? table->FindTool(item->GetTool()) : nullptr;
+        if (!tool || !tool->isPatternTool || !tool->pattern || !tool->pattern->graphic)
+            return {{at, item->GetWidth()}};
+        std::vector<std::pair<TPt<int>, int>> holes;
+        for (const tagADPRIM* q = tool->pattern->graphic->Head(); q; q = q->next)
+            if (q->type == ADP_CIRCLE) {
+                const auto* c = static_cast<const tagADCIRCLE*>(q);
+                holes.push_back({TPt<int>(at.x + c->x, at.y + c->y), c->diameter});
+            }
+        return holes;
+    }
     void WriteNcItem(CDbItem* item, bool mech)
     {
         switch (item->GetType()) {
         case ITEM_DRILL:
-            if (mech) {
-                WriteHole(item->GetLocation(), item->GetWidth());
-            } else {
+            if (!mech) {
                 EnsureTrack();
                 SetLayer(item->GetLayerNumber());
-                WriteCircle(item->GetLocation(), item->GetWidth());
+            }
+            for (const auto& [at, size] : DrillHoles(item)) {
+                if (mech)
+                    WriteHole(at, size);
+                else
+                    WriteCircle(at, size);
             }
             break;
         case ITEM_SLOT: {
@@ -1072,6 +1098,10 @@ bool KeepExistingPad(CApertureList* list, int oldD, int newD)
     CAperture* b = list ? list->GetAt(newD) : nullptr;
     if (!a || !b)
         return a != nullptr;
+    // The extents are the graphic's: built here when the aperture has none yet (a list put back
+    // from its backup holds copies without them).
+    a->GetGraphic();
+    b->GetGraphic();
     const TRct<int> o = a->GetGraphicExtents(), n = b->GetGraphicExtents();
     if (o == n)
         return ShapeRank(a) >= ShapeRank(b);
@@ -1144,7 +1174,9 @@ void CGenCADExporter::GatherPadstacks()
         }
         int& counter = GenCADViaCounter();
         via.name = "VIA" + std::to_string(counter++);
-        via.at = hit->pt;
+        // At its pads' place: the drill file's coarser grid may put the hit a little off them,
+        // and the hit keeps its own place in the holes of the MECH section.
+        via.at = first->GetLocation();
         via.drill = hit->size;
         m_vias.push_back(std::move(via));
         for (CDbItem* item : group)
@@ -1165,13 +1197,11 @@ void CGenCADExporter::AssignPlaneNet(int layer, tagGENCADPLANE& plane)
         if (!outline || outline->GetCount() < 2)
             continue;
         const auto& c = outline->GetCrns();
-        double distance;
-        if (c[1].IsArc() && c.size() > 2) {
-            const double r = std::hypot(double(c[0].Loc().x) - c[1].Loc().x, double(c[0].Loc().y) - c[1].Loc().y);
-            distance = std::fabs(std::hypot(double(via.at.x) - c[1].Loc().x, double(via.at.y) - c[1].Loc().y) - r);
-        } else {
-            distance = PointToSegmentDistance(via.at, c[0].Loc(), c[1].Loc());
-        }
+        // Only the first edge is measured: a line, or the arc from the first corner round the
+        // second to the third.
+        const int distance = c[1].IsArc() && c.size() > 2
+            ? PointToArcDistance(via.at, c[0].Loc(), c[1].Loc(), c[2].Loc(), c[1].IsCW())
+            : PointToSegmentDistance(via.at, c[0].Loc(), c[1].Loc());
         if (distance <= via.drill / 2) {
             plane.net = via.net;
             return;
@@ -1230,6 +1260,10 @@ std::string CGenCADExporter::WriteSections()
     if (w.skippedMillPaths)
         AddLogLine("Export GenCAD: " + std::to_string(w.skippedMillPaths) +
                        " mill paths have no GenCAD form and were not written.",
+                   LOG_WARNING);
+    if (w.clearItems)
+        AddLogLine("Export GenCAD: " + std::to_string(w.clearItems) +
+                       " clear (negative) items have no GenCAD polarity and were written as copper.",
                    LOG_WARNING);
     return std::move(w.out);
 }

@@ -110,6 +110,9 @@ public:
     void GatherParts();
     void GatherPadstacks();
     void ConvertNegativePlanes();
+    // Gives a converted plane of the layer the net of the first via that lies in it or within
+    // half its drill of its first edge.
+    void AssignPlaneNet(int layer, tagGENCADPLANE& plane);
     // The file's text (every line ended by CR LF).
     std::string WriteSections();
     // Undoes PrepareFootprintPads; also run by the destructor when the export ended early.
@@ -135,7 +138,6 @@ private:
     void AddToNet(CDbItem* item);
     int FindOrAddPadstack(tagGENCADPADSTACK padstack);
     int FindOrAddShape(tagGENCADSHAPE shape);
-    void AssignPlaneNet(int layer, tagGENCADPLANE& plane);
     void NameLayers();
     // The non-empty copper layers but the negative planes, in table order.
     std::vector<CLayer*> CopperLayers() const;

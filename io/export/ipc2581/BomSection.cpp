@@ -317,11 +317,13 @@ void WritePanelBomItems(CIpc2581Context& c)
         found->quantity += placed;
     }
     for (const StepBomInfo& r : records) {
+        // Revision C items keep the B1 layout the reader reads them by, with the part number beside.
         std::vector<CAttribute> a;
-        a.push_back(
-            CIpc2581Context::Attr(c.options.revision == 0 ? "internalPartNumber" : "OEMDesignNumberRef", r.name));
+        a.push_back(CIpc2581Context::Attr("OEMDesignNumberRef", r.name));
         a.push_back(CIpc2581Context::Attr("quantity", std::to_string(r.quantity)));
         a.push_back(CIpc2581Context::Attr("category", "MATERIAL"));
+        if (c.options.revision == IPC2581_REV_C)
+            a.push_back(CIpc2581Context::Attr("internalPartNumber", r.name));
         c.Begin("BomItem", a);
         c.Empty("Characteristics", {CIpc2581Context::Attr("category", "MATERIAL")});
         c.End();

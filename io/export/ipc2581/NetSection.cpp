@@ -1,5 +1,6 @@
 #include "io/export/ipc2581/NetSection.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -28,12 +29,26 @@ const char* Truth(bool on) { return on ? "true" : "false"; }
 
 bool IsOuterLayer(const CLayer* layer) { return layer && (layer->Type == LT_TOP || layer->Type == LT_BOTTOM); }
 
+// The element and attributes of a flash's logical-net pin; false when it is no counted part pin
+// and carries no usable "PinRef" property.
+bool LogicalNetPinOf(CIpc2581Context& c, CDbItem& flash, const char*& element, std::vector<CAttribute>& a);
+
 void WriteLogicalNet(CIpc2581Context& c, const COneNet& net)
 {
     c.Begin("LogicalNet", {CIpc2581Context::Attr("name", StridText(static_cast<STRID>(net.net)))});
-    for (CDbItem* item : net.pads)
-        if (item && item->GetType() == ITEM_FLASH)
-            WriteLogicalNetPin(c, *item);
+    // A through-hole pin named by its pads' "PinRef" properties has a pad on every layer: one pin.
+    std::set<std::string> written;
+    for (CDbItem* item : net.pads) {
+        const char* element = nullptr;
+        std::vector<CAttribute> a;
+        if (!item || item->GetType() != ITEM_FLASH || !LogicalNetPinOf(c, *item, element, a))
+            continue;
+        std::string key = element;
+        for (const CAttribute& each : a)
+            key += std::string(1, '\0') + each.name + '=' + each.value;
+        if (written.insert(key).second)
+            c.Empty(element, a);
+    }
     c.End();
 }
 
@@ -115,28 +130,42 @@ bool ItemPinRef(const CDbItem& item, CPinRefText& out)
     return ParsePinRefText(StridText(prop->GetString()), out);
 }
 
-void WriteLogicalNetPin(CIpc2581Context& c, CDbItem& flash)
+namespace {
+
+bool LogicalNetPinOf(CIpc2581Context& c, CDbItem& flash, const char*& element, std::vector<CAttribute>& a)
 {
     if (CPartBlock* part = PartOfFlash(*c.Design(), flash)) {
         if (!PartIsNotThruHole(*part)) {
             // A through-hole pin counts once: its pad on the part's own side.
             const CLayer* layer = flash.GetLayer();
             if (!layer || layer->Type != (part->Top ? LT_TOP : LT_BOTTOM))
-                return;
+                return false;
         }
         const CPin* pin = PartFootprintPinOfItem(*part, flash);
         if (!pin || !pin->name)
-            return;
-        std::vector<CAttribute> a{CIpc2581Context::Attr("pin", StridText(pin->name)),
-                                  CIpc2581Context::Attr("componentRef", part->GetRefDes())};
+            return false;
+        a = {CIpc2581Context::Attr("pin", StridText(pin->name)), CIpc2581Context::Attr("componentRef", part->GetRefDes())};
         if (pin->title)
             a.push_back(CIpc2581Context::Attr("title", StridText(pin->title)));
-        c.Empty(c.options.revision == 0 ? "LogicalNetPin" : "PinRef", a);
-        return;
+        element = c.options.revision == 0 ? "LogicalNetPin" : "PinRef";
+        return true;
     }
     CPinRefText ref;
-    if (ItemPinRef(flash, ref))
-        c.Empty("PinRef", PinRefAttributes(ref));
+    if (!ItemPinRef(flash, ref))
+        return false;
+    element = "PinRef";
+    a = PinRefAttributes(ref);
+    return true;
+}
+
+}  // namespace
+
+void WriteLogicalNetPin(CIpc2581Context& c, CDbItem& flash)
+{
+    const char* element = nullptr;
+    std::vector<CAttribute> a;
+    if (LogicalNetPinOf(c, flash, element, a))
+        c.Empty(element, a);
 }
 
 void WriteLogicalNets(CIpc2581Context& c)

@@ -11,6 +11,7 @@
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "appsvc/LogList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "fab/PolyItemConvert.h"
@@ -357,6 +358,36 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
     Save(folder + "/eda/data", out);
 }
 
+OdbPlacement OdbComponentPlacement(const CPartBlock& part)
+{
+    // The footprint's axes as the design places them on the board. A reader turns a package
+    // clockwise by the rotation on the top and mirrors it in x before a counter-clockwise turn on
+    // the bottom; the mirror flag mirrors once more after the turn.
+    constexpr int kArm = 1 << 20;
+    const TPt<int> o = PlaceFootprintPoint(part, TPt<int>(0, 0));
+    const TPt<int> ex = PlaceFootprintPoint(part, TPt<int>(kArm, 0));
+    const TPt<int> ey = PlaceFootprintPoint(part, TPt<int>(0, kArm));
+    const double ax = double(ex.x) - o.x, ay = double(ex.y) - o.y;
+    const double bx = double(ey.x) - o.x, by = double(ey.y) - o.y;
+    const bool reversed = ax * by - ay * bx < 0;
+    // Placed as R(phi) for a turn, as R(phi) after a mirror in x otherwise.
+    const double phi = reversed ? std::atan2(-ay, -ax) : std::atan2(ay, ax);
+    // A turn alone is clockwise in the file; a mirrored placement's turn is counter-clockwise.
+    double degrees = phi * 180.0 / 3.14159265358979323846;
+    if (!reversed)
+        degrees = -degrees;
+    OdbPlacement out;
+    out.mirror = part.Top ? reversed : !reversed;
+    degrees = std::round(degrees * 1000.0) / 1000.0;
+    degrees = std::fmod(degrees, 360.0);
+    if (degrees < 0)
+        degrees += 360.0;
+    if (degrees >= 360.0 || degrees == 0.0)
+        degrees = 0.0;
+    out.rotation = degrees;
+    return out;
+}
+
 void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool top)
 {
     const std::string layer = folder + "/layers/" + (top ? "comp_+_top" : "comp_+_bot");
@@ -369,19 +400,19 @@ void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool
         auto pkg = std::find(m_packages.begin(), m_packages.end(), fp);
         if (!fp || pkg == m_packages.end())
             continue;
-        // Every angle in [0, 360): a top part's counter-clockwise angle as ODB++ turns clockwise;
-        // a bottom part's, seen from below, is already clockwise seen from the top.
-        const int angle = NormalisePartAngle(part->GetAngle());
-        double r = top ? 360.0 - angle / 1000.0 : angle / 1000.0;
-        while (r >= 360.0)
-            r -= 360.0;
+        const auto [r, mirror] = OdbComponentPlacement(*part);
         std::string name = part->GetIPC2581PartName();
         if (name == "<Unknown>")
             name = FootprintName(*fp);
         out += "CMP " + std::to_string(pkg - m_packages.begin()) + " " + EdaPt(part->Location) + " " + OdbFixed(r, 6) +
-               " N " + Word(part->GetRefDes()) + " " + Word(name) + " ;" + (part->Populate ? "" : "0") + "\n";
-        // One TOP record per footprint pin, also when the part holds fewer pin records.
-        const int pins = std::max(PartPinCount(*part), static_cast<int>(fp->pins.size()));
+               (mirror ? " M " : " N ") + Word(part->GetRefDes()) + " " + Word(name) + " ;" + (part->Populate ? "" : "0") + "\n";
+        // One TOP record per package pin, also when the part holds fewer pin records; pin records
+        // beyond the footprint's pins have no package pin to stand on.
+        const int pins = static_cast<int>(fp->pins.size());
+        if (PartPinCount(*part) > pins)
+            AddLogLine("Part " + part->GetRefDes() + ": " + std::to_string(PartPinCount(*part) - pins) +
+                           " pin(s) beyond its footprint's " + std::to_string(pins) + " not written.",
+                       1);
         for (int j = 0; j < pins; ++j) {
             int net = -1, subnet = -1;
             if (CDbItem* item = PartPinItem(*part, j)) {
@@ -392,7 +423,7 @@ void CODBExporter::WriteComponents(CLayerTable&, const std::string& folder, bool
             }
             TPt<int> at = part->Location;
             PartPinLocation(*part, j, at);
-            out += "TOP " + std::to_string(j) + " " + EdaPt(at) + " " + OdbFixed(r, 6) + " N " + std::to_string(net) + " " +
+            out += "TOP " + std::to_string(j) + " " + EdaPt(at) + " " + OdbFixed(r, 6) + (mirror ? " M " : " N ") + std::to_string(net) + " " +
                    std::to_string(subnet) + " " + PinName(*fp, j) + " ;\n";
         }
     }

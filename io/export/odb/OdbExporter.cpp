@@ -283,6 +283,14 @@ std::string CODBExporter::Contour(const CPolygon& poly, bool hole, bool reverse)
         e.swap(re);
     }
     std::string out = "OB " + OdbInch(v[0].x) + " " + OdbInch(v[0].y) + (hole ? " H\n" : " I\n");
+    // A circle of two half arcs is one full arc: a reader fitting the centre of a half arc to its
+    // rounded ends moves it sideways (a 0.001 mil difference of the radii moved it 0.14 mil).
+    std::size_t corners = m;
+    while (corners > 1 && v[corners - 1] == v[0] && !e[corners - 1].arc)
+        --corners;
+    if (corners == 2 && e[0].arc && e[1].arc && e[0].cw == e[1].cw && e[0].centre == e[1].centre)
+        return out + "OC " + OdbInch(v[0].x) + " " + OdbInch(v[0].y) + " " + OdbInch(e[0].centre.x) + " " +
+               OdbInch(e[0].centre.y) + (e[0].cw ? " Y\n" : " N\n") + "OE\n";
     TPt<int> last = v[0];
     for (std::size_t k = 0; k < m; ++k) {
         const TPt<int>& to = v[(k + 1) % m];

@@ -77,6 +77,14 @@ void SortOdbNetEntries(std::vector<CODBNetEntry>& entries);
 // 0 stays 0, a quarter turn is 270; always in [0, 360).
 int OdbStepRepeatAngle(int rotation);
 
+// A component record's rotation (degrees in [0, 360)) and mirror flag that place the package's
+// pins where the design places the part's footprint pins.
+struct OdbPlacement {
+    double rotation = 0.0;
+    bool mirror = false;
+};
+OdbPlacement OdbComponentPlacement(const CPartBlock& part);
+
 class CODBExporter {
 public:
     explicit CODBExporter(CODBExportOptions options);

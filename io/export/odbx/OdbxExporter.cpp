@@ -886,7 +886,11 @@ void CODBXExporter::WriteItem(CLayer& layer, CDbItem& item)
                         WriteOutline(*v, false, true);
             End();
         } else {
-            GerberSet(item, FormatRoundSymbol(item.GetWidth()));
+            // A square or rectangular pen keeps its shape, as the draws of that D-code do; a round
+            // of the line width would cut its corners.
+            const CAperture* ap = list ? list->GetAperture(item.GetDCodeValue()) : nullptr;
+            const bool squarePen = ap && (ap->GetShapeType() == ApShapeSquare || ap->GetShapeType() == ApShapeRectangle);
+            GerberSet(item, squarePen ? OdbxSymbolName(item.GetDCodeValue(), list) : FormatRoundSymbol(item.GetWidth()));
             WriteOutline(*poly.GetOutline(), true, false);
         }
         return;

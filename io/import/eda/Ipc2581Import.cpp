@@ -192,6 +192,18 @@ bool CImportOffspring::ParseODBJob(TList<pxdb::CPcbDomain*>& domains)
                               nullptr);
 }
 
+namespace {
+
+class CBomCallbackScope {
+public:
+    CBomCallbackScope() { SetWriteBomDataCallback(WriteBomXml); }
+    ~CBomCallbackScope() { SetWriteBomDataCallback(nullptr); }
+    CBomCallbackScope(const CBomCallbackScope&) = delete;
+    CBomCallbackScope& operator=(const CBomCallbackScope&) = delete;
+};
+
+}  // namespace
+
 bool CImportOffspring::Import()
 {
     ForgetImportedSpecs();
@@ -206,8 +218,9 @@ bool CImportOffspring::Import()
             fail(kImportFailedSeeLog);
         }
         SetApertureCallbacks();
-        // The bill of materials goes into the design file the writer makes.
-        SetWriteBomDataCallback(WriteBomXml);
+        // The bill of materials goes into the design file this import writes, and only into it:
+        // left installed, a later import of another format would write its domain's bill too.
+        const CBomCallbackScope bomScope;
         pxdb::CPcbDomain* domain = domains.GetCount() ? *domains.GetFirst() : nullptr;
         if (!domain)
             fail(kImportFailedSeeLog);

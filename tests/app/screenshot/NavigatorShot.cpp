@@ -2,8 +2,10 @@
 // pairs too close, Pad/Pad run over it, the run added to the results and opened down to its errors
 // in the Analysis tab, the bar grabbed into a PNG. scripts/make-screenshots runs it on a virtual X
 // screen. With a second path the Data tab follows: the same design with its Layers and Apertures
-// branches open.
-//   navigator_shot <out.png> [<data.png>]
+// branches open; with a third the BOM tab, a small bill opened down to one item.
+//   navigator_shot <out.png> [<data.png> [<bom.png>]]
+#include <memory>
+
 #include <QApplication>
 #include <QImage>
 #include <QPixmap>
@@ -20,7 +22,9 @@
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
+#include "core/StringTable.h"
 #include "navigator/ui/NavigatorView.h"
+#include "pxdb/Bom.h"
 
 int main(int argc, char** argv)
 {
@@ -91,6 +95,34 @@ int main(int argc, char** argv)
         view.DataView().Sync();
         app.processEvents();
         ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[2]), "PNG");
+    }
+    if (ok && argc >= 4) {
+        const auto S = [](const char* t) { return StringId(t); };
+        auto bom = std::make_unique<pxdb::CBom>(S("BOM_demo"));
+        bom->SetAssembly(S("demo-assy"));
+        bom->SetRevision(S("B"));
+        bom->AddStepRef(S("pcb"));
+        auto* r = new pxdb::CBomItem(S("RC0805-10K"), S("2"), 2, S("ELECTRICAL"), S("R-10K"), S("Resistor 10k 1%"), 0);
+        r->AddRefDes(new pxdb::CBomItemInstance(S("R1"), S("R0805"), true, S("TOP")));
+        r->AddRefDes(new pxdb::CBomItemInstance(S("R2"), S("R0805"), false, S("TOP")));
+        r->AddCharacteristic(
+            new pxdb::CBomItemTextualCharacteristic(S("ELECTRICAL"), S("demo"), S("Value"), S("10k")));
+        bom->AddItem(r);
+        auto* u = new pxdb::CBomItem(S("LM358"), S("1"), 8, S("ELECTRICAL"), S("U-358"), S("Dual op amp"), 0);
+        u->AddRefDes(new pxdb::CBomItemInstance(S("U1"), S("SO8"), true, S("TOP")));
+        bom->AddItem(u);
+        design.SetBom(std::move(bom));
+        navigator.Reload();
+        view.setCurrentIndex(CNavigatorWnd::kTabBom);
+        view.resize(320, 440);
+        view.BomView().Sync();
+        if (QTreeWidgetItem* item = view.BomView().ItemAt({4}))
+            item->setExpanded(true);
+        if (QTreeWidgetItem* ref = view.BomView().ItemAt({4, 6}))
+            ref->setExpanded(true);
+        view.BomView().resizeColumnToContents(0);
+        app.processEvents();
+        ok = view.grab().toImage().save(QString::fromLocal8Bit(argv[3]), "PNG");
     }
     SetCurrentLayerTable(nullptr);
     return ok ? 0 : 1;

@@ -1,0 +1,119 @@
+#include "assembly/parts/PartDeletion.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "assembly/parts/PartRecord.h"
+#include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
+
+namespace {
+
+struct DeletedPart {
+    int32_t id = 0;
+    std::string text;  // the part's block section as the design file holds it
+    size_t instances = 0;
+};
+
+// Undo replays with recording on: what the replay itself adds must not become records.
+class CRecordingPause {
+public:
+    CRecordingPause() : m_was(UndoRecorder().SetUndoRecording(false)) {}
+    ~CRecordingPause() { UndoRecorder().SetUndoRecording(m_was); }
+    CRecordingPause(const CRecordingPause&) = delete;
+    CRecordingPause& operator=(const CRecordingPause&) = delete;
+
+private:
+    bool m_was;
+};
+
+bool PutPartBack(CLayerTable& design, const DeletedPart& gone)
+{
+    if (design.FindPartBlock(gone.id))
+        return false;
+    std::string_view rest = gone.text;
+    bool first = true;
+    BlockLineReader next = [&](std::string& line) {
+        // The section's own "$PartBlock" line is the reader's caller's.
+        for (;;) {
+            if (rest.empty())
+                return false;
+            const size_t end = rest.find('\n');
+            line.assign(rest.substr(0, end));
+            rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+            if (!first)
+                return true;
+            first = false;
+        }
+    };
+    auto part = std::make_unique<CPartBlock>(&design);
+    if (!part->Read(next))
+        return false;
+    CPartBlock* kept = part.release();
+    design.RegisterBlock(kept);
+    for (size_t i = 0; i < std::max<size_t>(1, gone.instances); ++i) {
+        CDbInstance instance(kept);
+        design.AddInstanceItem(kept, instance);
+    }
+    for (tagPARTPIN& pin : kept->MutablePins())
+        ReleasePinMarks(pin, &design, static_cast<uint32_t>(kept->DrlLyr), kept->Id);
+    kept->DropCaches();
+    return true;
+}
+
+class CPartsDeletedUndo final : public IUndoAction {
+public:
+    explicit CPartsDeletedUndo(std::vector<DeletedPart> parts) : m_parts(std::move(parts)) {}
+    void Undo() override
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        const CRecordingPause pause;
+        for (const DeletedPart& gone : m_parts)
+            PutPartBack(*design, gone);
+    }
+    void Redo() override
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        const CRecordingPause pause;
+        for (const DeletedPart& gone : m_parts)
+            design->DeletePartBlockById(gone.id);
+    }
+
+private:
+    std::vector<DeletedPart> m_parts;
+};
+
+}  // namespace
+
+int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids)
+{
+    std::vector<DeletedPart> gone;
+    for (int32_t id : ids) {
+        CPartBlock* part = design.FindPartBlock(id);
+        if (!part)
+            continue;
+        DeletedPart record;
+        record.id = id;
+        record.instances = part->GetInstances().size();
+        part->Write(record.text);
+        if (design.DeletePartBlockById(id))
+            gone.push_back(std::move(record));
+    }
+    const int deleted = static_cast<int>(gone.size());
+    if (!gone.empty()) {
+        UndoRecorder().BeginUndoFrame();
+        UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_DELETED, std::make_unique<CPartsDeletedUndo>(std::move(gone)));
+        UndoRecorder().EndUndoFrame(deleted == 1 ? "Delete Part" : "Delete Parts");
+    }
+    return deleted;
+}
