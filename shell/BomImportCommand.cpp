@@ -44,12 +44,12 @@ bool LoadBomForComparison(std::vector<CBOMPart>& entries)
 }
 
 // The command's number is current while it runs, none afterwards.
-class CCommandNumber {
+class CComparisonCommandNumber {
 public:
-    explicit CCommandNumber(int number) { SetCurrentCommand(number); }
-    ~CCommandNumber() { SetCurrentCommand(-1); }
-    CCommandNumber(const CCommandNumber&) = delete;
-    CCommandNumber& operator=(const CCommandNumber&) = delete;
+    explicit CComparisonCommandNumber(int number) { SetCurrentCommand(number); }
+    ~CComparisonCommandNumber() { SetCurrentCommand(-1); }
+    CComparisonCommandNumber(const CComparisonCommandNumber&) = delete;
+    CComparisonCommandNumber& operator=(const CComparisonCommandNumber&) = delete;
 };
 
 }  // namespace
@@ -84,7 +84,7 @@ void RegisterBomImportCommands()
         std::vector<CBOMPart> entries;
         if (!LoadBomForComparison(entries))
             return;
-        const CCommandNumber current(kCmdBomComparison);
+        const CComparisonCommandNumber current(kCmdBomComparison);
         CompareBom(*design, entries);
     });
     RegisterCommandOperation(kCmdCentroidComparison, [](int) {
@@ -98,7 +98,7 @@ void RegisterBomImportCommands()
         std::vector<CCentroidPart> entries;
         if (!UseCentroidFile(entries))
             return;
-        const CCommandNumber current(kCmdCentroidComparison);
+        const CComparisonCommandNumber current(kCmdCentroidComparison);
         CompareCentroids(*design, entries);
     });
 }

@@ -56,7 +56,7 @@ public:
     void Close() override {}
 };
 
-constinit TPort<ICentroidDataWindow, CNoCentroidDataWindow> windowPort;
+constinit TPort<ICentroidDataWindow, CNoCentroidDataWindow> centroidWindowPort;
 
 // A picked pad by its layer and place in the layer's store: the user may edit between picks.
 struct CentroidPadRef {
@@ -77,7 +77,7 @@ struct CentroidRunState {
     bool inNext = false;
 };
 
-CentroidRunState& RunState()
+CentroidRunState& CentroidState()
 {
     static CSessionValue<CentroidRunState> state(SessionTier::Commands, "shell.centroidIdentify");
     return *state;
@@ -89,13 +89,13 @@ bool& ShowAdditionalResults()
     return *shown;
 }
 
-int Tolerance()
+int CentroidTolerance()
 {
-    const CentroidRunState& s = RunState();
+    const CentroidRunState& s = CentroidState();
     return s.window ? s.window->tolerance : kCentroidDefaultTolerance;
 }
 
-CDbFlash* ResolvePad(const CentroidPadRef& ref)
+CDbFlash* CentroidResolvePad(const CentroidPadRef& ref)
 {
     CLayerTable* design = GetLayerTable();
     CLayer* layer = design ? design->GetLayer(ref.layer) : nullptr;
@@ -105,36 +105,36 @@ CDbFlash* ResolvePad(const CentroidPadRef& ref)
     return static_cast<CDbFlash*>(slot->item);
 }
 
-std::vector<CDbFlash*> SelectedPads()
+std::vector<CDbFlash*> CentroidSelectedPads()
 {
     std::vector<CDbFlash*> pads;
-    for (const CentroidPadRef& ref : RunState().selection)
-        if (CDbFlash* f = ResolvePad(ref))
+    for (const CentroidPadRef& ref : CentroidState().selection)
+        if (CDbFlash* f = CentroidResolvePad(ref))
             pads.push_back(f);
     return pads;
 }
 
-void ShowPinPrompt()
+void CentroidPinPrompt()
 {
-    const std::size_t n = RunState().selection.size();
+    const std::size_t n = CentroidState().selection.size();
     SetPrompt(kCentroidTitle, n == 0   ? "select pin 1..."
                               : n == 1 ? "select furthest pin from pin 1..."
                                        : "select/deselect pins...[End] when all pins are selected");
 }
 
 // The copper layer of a listed part's side: the bottom for side 2, else the top.
-CLayer* SideLayer(CLayerTable& design, const CCentroidPart& part)
+CLayer* CentroidSideCopper(CLayerTable& design, const CCentroidPart& part)
 {
     return part.side == CENTROID_SIDE_BOTTOM ? design.GetBottomLayer() : design.GetTopLayer();
 }
 
 void AddSkipError(const CCentroidPart& part)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (!s.errors)
         return;
     auto* e = new CPICentroid();
-    e->value = Tolerance();
+    e->value = CentroidTolerance();
     e->part = CentroidPartRecord(part);
     e->SetExtents(CentroidPartExtents(e->part));
     s.errors->Append(e);
@@ -142,7 +142,7 @@ void AddSkipError(const CCentroidPart& part)
 
 // The footprint's device named by the listed device name (else its part number), made when the
 // footprint has none of that name.
-CDevice* DeviceFor(CFootPrint& fp, const CCentroidPart& part)
+CDevice* CentroidDeviceFor(CFootPrint& fp, const CCentroidPart& part)
 {
     const std::string& name = !part.deviceName.empty() ? part.deviceName : part.partNumber;
     for (const auto& d : fp.devices)
@@ -154,12 +154,12 @@ CDevice* DeviceFor(CFootPrint& fp, const CCentroidPart& part)
 }
 
 // The part made on the pads (in the footprint's pin order) at the rotation the list allows.
-bool PlacePart(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPart& part,
+bool PlaceListedPart(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPart& part,
                std::vector<CDbFlash*> pads)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     int rotation = 0;
-    if (!ChooseCentroidRotationOn(fp, pads, Tolerance(), false, part, rotation))
+    if (!ChooseCentroidRotationOn(fp, pads, CentroidTolerance(), false, part, rotation))
         return false;
     std::string refDes = part.refDes;
     if (refDes.empty())
@@ -168,24 +168,24 @@ bool PlacePart(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPa
     return design.CreatePartBlock(&fp, &device, items, rotation, refDes, s.errors.get()) != nullptr;
 }
 
-bool PlaceAtLocation(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPart& part)
+bool PlaceListedPartAtLocation(CLayerTable& design, CFootPrint& fp, CDevice& device, CCentroidPart& part)
 {
-    CLayer* layer = SideLayer(design, part);
+    CLayer* layer = CentroidSideCopper(design, part);
     if (!layer)
         return false;
     const CFlashIndex index(layer, false);
     PartLocation where{part.location, part.rotation};
     std::vector<CDbFlash*> pads;
-    if (!FitAtLocation(fp, index, where, pads, Tolerance()))
+    if (!FitAtLocation(fp, index, where, pads, CentroidTolerance()))
         return false;
     if (std::any_of(pads.begin(), pads.end(), [](const CDbFlash* f) { return f->GetPartId() >= 0; }))
         return false;
-    return PlacePart(design, fp, device, part, pads);
+    return PlaceListedPart(design, fp, device, part, pads);
 }
 
-void FindAdditionalInstances(CLayerTable& design, CFootPrint& fp, CDevice& device)
+void FindAdditionalCentroidParts(CLayerTable& design, CFootPrint& fp, CDevice& device)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (!s.window || !s.window->detectAdditional || !s.current)
         return;
     const CentroidKey key = GetCentroidKey(*s.current);
@@ -195,7 +195,7 @@ void FindAdditionalInstances(CLayerTable& design, CFootPrint& fp, CDevice& devic
     const CentroidInstanceCount count = PlaceAdditionalCentroidInstances(
         s.queue, key, [&](const CCentroidPart& candidate) {
             CCentroidPart copy = candidate;
-            return PlaceAtLocation(design, fp, device, copy);
+            return PlaceListedPartAtLocation(design, fp, device, copy);
         });
     if (count.candidates == 0)
         return;
@@ -216,10 +216,10 @@ void FindAdditionalInstances(CLayerTable& design, CFootPrint& fp, CDevice& devic
 bool DefineCentroidPartFromPins()
 {
     CLayerTable* design = GetLayerTable();
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (!design || !s.current)
         return true;
-    std::vector<CDbFlash*> pads = SelectedPads();
+    std::vector<CDbFlash*> pads = CentroidSelectedPads();
     if (pads.empty()) {
         MessageRequest request;
         request.caption = kCentroidTitle;
@@ -239,7 +239,7 @@ bool DefineCentroidPartFromPins()
         if (!candidate || candidate->deleted || candidate->GetPinCount() != static_cast<int>(pads.size()))
             continue;
         std::vector<CDbFlash*> ordered = pads;
-        if (FitsFlashes(*candidate, ordered, Tolerance())) {
+        if (FitsFlashes(*candidate, ordered, CentroidTolerance())) {
             fp = candidate.get();
             pads = std::move(ordered);
             break;
@@ -247,10 +247,10 @@ bool DefineCentroidPartFromPins()
     }
     CDevice* device = nullptr;
     if (!fp) {
-        fp = NewFootprintFromPins(library, pads, device, -1, Tolerance(), true, false, std::string());
+        fp = NewFootprintFromPins(library, pads, device, -1, CentroidTolerance(), true, false, std::string());
         if (!fp)
             return false;
-        if (!FitsFlashes(*fp, pads, Tolerance()))
+        if (!FitsFlashes(*fp, pads, CentroidTolerance()))
             return false;
         // The device made with the footprint takes the listed names.
         if (device && !s.current->deviceName.empty()) {
@@ -259,12 +259,12 @@ bool DefineCentroidPartFromPins()
         }
     }
     if (!device)
-        device = DeviceFor(*fp, *s.current);
+        device = CentroidDeviceFor(*fp, *s.current);
     if (!device)
         return false;
-    if (!PlacePart(*design, *fp, *device, *s.current, pads))
+    if (!PlaceListedPart(*design, *fp, *device, *s.current, pads))
         return false;
-    FindAdditionalInstances(*design, *fp, *device);
+    FindAdditionalCentroidParts(*design, *fp, *device);
     return true;
 }
 
@@ -273,7 +273,7 @@ bool DefineCentroidPartFromPins()
 // back-side view following the side. True when something changed.
 bool ShowLayersForPartSide(bool top)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     CLayerTable* design = GetLayerTable();
     if (!design || !s.window || !s.window->switchLayers)
         return false;
@@ -304,7 +304,7 @@ bool ShowLayersForPartSide(bool top)
 // The next queued part shown; false when none is left or a stop was asked for.
 bool NextCentroidPart()
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (s.inNext)
         return true;
     s.inNext = true;
@@ -315,7 +315,7 @@ bool NextCentroidPart()
         s.queue.erase(s.queue.begin());
         if (s.window) {
             s.window->ShowCentroid(s.current.get(), s.total - s.queue.size());
-            windowPort.Get().Refresh();
+            centroidWindowPort.Get().Refresh();
         }
         if (ShowLayersForPartSide(s.current->side != CENTROID_SIDE_BOTTOM))
             ColorBarChanged(false);
@@ -332,13 +332,13 @@ bool NextCentroidPart()
     return more;
 }
 
-void PickAt(const TPt<int>& at)
+void CentroidPickAt(const TPt<int>& at)
 {
     CLayerTable* design = GetLayerTable();
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (!design || !s.current)
         return;
-    CLayer* layer = SideLayer(*design, *s.current);
+    CLayer* layer = CentroidSideCopper(*design, *s.current);
     if (!layer)
         return;
     const CFlashIndex index(layer, false);
@@ -350,12 +350,12 @@ void PickAt(const TPt<int>& at)
         s.selection.erase(it);
     else
         s.selection.push_back(ref);
-    ShowPinPrompt();
+    CentroidPinPrompt();
 }
 
-void CompletePart()
+void CentroidCompletePart()
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     const bool next = DefineCentroidPartFromPins();
     s.selection.clear();
     if (next) {
@@ -367,20 +367,20 @@ void CompletePart()
             return;
         }
     }
-    ShowPinPrompt();
+    CentroidPinPrompt();
 }
 
 }  // namespace
 
 ICentroidDataWindow::~ICentroidDataWindow() = default;
-void SetCentroidDataWindow(ICentroidDataWindow* window) { windowPort.Install(window); }
+void SetCentroidDataWindow(ICentroidDataWindow* window) { centroidWindowPort.Install(window); }
 
-const CCentroidPart* CurrentCentroidPart() { return RunState().current.get(); }
-CPartCentroidDataModel* CentroidDataWindow() { return RunState().window.get(); }
+const CCentroidPart* CurrentCentroidPart() { return CentroidState().current.get(); }
+CPartCentroidDataModel* CentroidDataWindow() { return CentroidState().window.get(); }
 
 void SkipCentroidPart()
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (!s.current || CurrentCommand() != kCmdIdentifyFromCentroids)
         return;
     AddSkipError(*s.current);
@@ -390,17 +390,17 @@ void SkipCentroidPart()
         EndActiveCommand();
         return;
     }
-    ShowPinPrompt();
+    CentroidPinPrompt();
 }
 
 void StopCentroidIdentification()
 {
     if (CurrentCommand() != kCmdIdentifyFromCentroids)
         return;
-    RunState().stop = true;
+    CentroidState().stop = true;
     EndActiveCommand();
 }
-std::size_t QueuedCentroidParts() { return RunState().queue.size(); }
+std::size_t QueuedCentroidParts() { return CentroidState().queue.size(); }
 
 void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
 {
@@ -434,7 +434,7 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
     }
     if (!keep)
         design->DeleteAllPartBlocks();
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     s = CentroidRunState{};
     s.queue = std::move(queue.parts);
     s.total = s.queue.size();
@@ -448,7 +448,7 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
             AutoRedraw();
         }
     };
-    windowPort.Get().Open(*s.window);
+    centroidWindowPort.Get().Open(*s.window);
     SetCurrentCommand(kCmdIdentifyFromCentroids);
     RestartCentroidPinSelection(0);
     if (!NextCentroidPart())
@@ -461,13 +461,13 @@ int RestartCentroidPinSelection(std::intptr_t)
     GetEnvironment().ShowPickBox(true);
     SetActiveCommand(EndCentroidPinSelection, 0, RestartCentroidPinSelection, 1);
     SetDrawingWndProc(CentroidPinSelectionInput);
-    ShowPinPrompt();
+    CentroidPinPrompt();
     return 1;
 }
 
 void EndCentroidPinSelection(std::intptr_t)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     s.selection.clear();
     if (s.current)
         s.current->Unhighlight(false);
@@ -482,7 +482,7 @@ void EndCentroidPinSelection(std::intptr_t)
         s.errors.reset();
     }
     if (s.window) {
-        windowPort.Get().Close();
+        centroidWindowPort.Get().Close();
         s.window->Save();
         s.window.reset();
     }
@@ -496,17 +496,17 @@ void EndCentroidPinSelection(std::intptr_t)
 
 int CentroidPinSelectionInput(const tagVIEWEVENT& event)
 {
-    CentroidRunState& s = RunState();
+    CentroidRunState& s = CentroidState();
     if (event.message == kMsgTypedPoint) {
-        PickAt(TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y));
+        CentroidPickAt(TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y));
         return 0;
     }
     if (event.message == kMsgLButtonDown) {
-        PickAt(PixelToWorld(event.x, event.y, false));
+        CentroidPickAt(PixelToWorld(event.x, event.y, false));
         return 0;
     }
     if (event.message == kMsgKeyUp && event.key == kKeyEndCentroidPart) {
-        CompletePart();
+        CentroidCompletePart();
         return 0;
     }
     if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
@@ -515,7 +515,7 @@ int CentroidPinSelectionInput(const tagVIEWEVENT& event)
             return 0;
         }
         s.selection.pop_back();
-        ShowPinPrompt();
+        CentroidPinPrompt();
         return 0;
     }
     return ProgramDrawingInput(event);

@@ -82,7 +82,7 @@ void SilkPinPrompt()
 }
 
 // The copper layer of the designator's side: the bottom for a text on the bottom silkscreen.
-CLayer* CopperOf(CLayerTable& design, const CSSRefDes& r)
+CLayer* SilkCopperOf(CLayerTable& design, const CSSRefDes& r)
 {
     const CLayer* textLayer = r.item ? r.item->GetLayer() : nullptr;
     return textLayer && textLayer->Type == LT_SILK_BOT ? design.GetBottomLayer() : design.GetTopLayer();
@@ -101,7 +101,7 @@ void AddUndefinedError(const CSSRefDes& r)
 }
 
 // The designator's footprint device: the footprint's device of its prefix, else a new one.
-CDevice* DeviceForPrefix(CFootPrint& fp, const std::string& prefix)
+CDevice* SilkDeviceForPrefix(CFootPrint& fp, const std::string& prefix)
 {
     for (const auto& d : fp.devices)
         if (d && !d->deleted && d->refDesPrefix == prefix)
@@ -152,7 +152,7 @@ bool CompleteSilkPart()
         if (!fp || !FitsFlashes(*fp, pads, tolerance))
             return false;
     }
-    CDevice* device = DeviceForPrefix(*fp, s.current->prefix);
+    CDevice* device = SilkDeviceForPrefix(*fp, s.current->prefix);
     if (!device)
         return false;
     bool found = false;
@@ -183,7 +183,7 @@ void SilkPickAt(const TPt<int>& at)
     SilkRunState& s = SilkState();
     if (!design || !s.current)
         return;
-    CLayer* layer = CopperOf(*design, *s.current);
+    CLayer* layer = SilkCopperOf(*design, *s.current);
     if (!layer)
         return;
     const CFlashIndex index(layer, false);

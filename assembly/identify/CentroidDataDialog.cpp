@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr const char* kSection = "Part Centroid Information";
+constexpr const char* kCentroidDataSection = "Part Centroid Information";
 
 }  // namespace
 
@@ -27,14 +27,14 @@ bool& CentroidSideOfPartsWithout()
 CPartCentroidDataModel::CPartCentroidDataModel(const CLayerTable& design, std::size_t total) : m_total(total)
 {
     const CSettingsFile& settings = AppSettings();
-    tolerance = settings.GetInt(kSection, "Tolerance", kCentroidDefaultTolerance);
+    tolerance = settings.GetInt(kCentroidDataSection, "Tolerance", kCentroidDefaultTolerance);
     if (tolerance < 0)
         tolerance = kCentroidDefaultTolerance;
     toleranceText = FormatCoord(tolerance);
-    silkOnTop = settings.GetInt(kSection, "SilkScreen On Top", 1) != 0;
-    switchLayers = settings.GetInt(kSection, "Switch Layers", 1) != 0;
+    silkOnTop = settings.GetInt(kCentroidDataSection, "SilkScreen On Top", 1) != 0;
+    switchLayers = settings.GetInt(kCentroidDataSection, "Switch Layers", 1) != 0;
     // The key's spelling is the one users' settings hold.
-    detectAdditional = settings.GetInt(kSection, "Automactic Detection", 1) != 0;
+    detectAdditional = settings.GetInt(kCentroidDataSection, "Automactic Detection", 1) != 0;
     for (int i = 0; i < design.GetCount(); ++i)
         if (const CLayer* l = design.GetLayer(i); l && l->Type == LT_NC) {
             drillLayer = i;
@@ -46,10 +46,10 @@ CPartCentroidDataModel::CPartCentroidDataModel(const CLayerTable& design, std::s
 void CPartCentroidDataModel::Save() const
 {
     CSettingsFile& settings = AppSettings();
-    settings.PutInt(kSection, "Tolerance", tolerance);
-    settings.PutInt(kSection, "SilkScreen On Top", silkOnTop ? 1 : 0);
-    settings.PutInt(kSection, "Switch Layers", switchLayers ? 1 : 0);
-    settings.PutInt(kSection, "Automactic Detection", detectAdditional ? 1 : 0);
+    settings.PutInt(kCentroidDataSection, "Tolerance", tolerance);
+    settings.PutInt(kCentroidDataSection, "SilkScreen On Top", silkOnTop ? 1 : 0);
+    settings.PutInt(kCentroidDataSection, "Switch Layers", switchLayers ? 1 : 0);
+    settings.PutInt(kCentroidDataSection, "Automactic Detection", detectAdditional ? 1 : 0);
 }
 
 void CPartCentroidDataModel::ShowCentroid(CCentroidPart* part, std::size_t index)
