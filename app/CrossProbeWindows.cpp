@@ -135,7 +135,7 @@ CCrossProbeLayerMapWindow::CCrossProbeLayerMapWindow(CCrossProbeLayerMapDialog& 
     FillCad();
     resize(520, 420);
     // The first size is the smallest.
-    setMinimumSize(sizeHint().boundedTo(size()));
+    setMinimumSize(size());
     if (const auto place = CCrossProbeLayerMapDialog::StoredPlace())
         setGeometry((*place)[0], (*place)[1], (*place)[2], (*place)[3]);
 }

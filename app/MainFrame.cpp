@@ -43,6 +43,7 @@
 #include "appsvc/HotKeys.h"
 #include "appsvc/ToolbarLayout.h"
 #include "appsvc/WindowPlacement.h"
+#include "assembly/parts/CrossProbeLink.h"
 #include "app/ColorBarView.h"
 #include "commands/add/CoordEntryDialog.h"
 #include "commands/edit/ui/SelectFilterBar.h"
@@ -723,6 +724,13 @@ void CMainFrame::CNavigatorHost::ShowPartProperties(int32_t partId)
     CLayerTable* table = GetLayerTable();
     if (const CPartBlock* part = table ? table->FindPartBlock(partId) : nullptr)
         ::ShowPartProperties(*part);
+}
+
+void CMainFrame::CNavigatorHost::CrossProbeSendPart(int32_t partId)
+{
+    CLayerTable* table = GetLayerTable();
+    if (const CPartBlock* part = table ? table->FindPartBlock(partId) : nullptr)
+        ::CrossProbeSendPart(*table, *part);
 }
 
 void CMainFrame::CNavigatorHost::RunDropCommand(int command)

@@ -168,6 +168,7 @@ private:
         bool CrossProbeActive() override;
         void CrossProbeSendWindow() override;
         void ShowPartProperties(int32_t partId) override;
+        void CrossProbeSendPart(int32_t partId) override;
     };
     CNavigatorHost m_navigatorHost;
     std::unique_ptr<CNavigatorWnd> m_navigator;

@@ -17,6 +17,8 @@
 #include "core/TLine.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
+#include "layers/LayerTable.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
@@ -231,8 +233,8 @@ void CPin::SetPlacedAperture(CApertureList& list)
 
 namespace {
 
-// The first drill hit of the layer whose centre lies within 2540 of the point (0.1 mil of slack
-// for pads and drills written on different grids); its width, or 0 without one.
+// The first drill hit of the layer whose centre lies within 2540 (1 mil) of the point, slack for
+// pads and drills written on different grids; its width, or 0 without one.
 int PinDrillSizeAt(CLayer& drills, const TPt<int>& at)
 {
     constexpr long long kNear = 2540;
@@ -246,6 +248,33 @@ int PinDrillSizeAt(CLayer& drills, const TPt<int>& at)
         const long long dx = static_cast<long long>(p.x) - at.x, dy = static_cast<long long>(p.y) - at.y;
         if (dx * dx + dy * dy <= kNear * kNear)
             return item->GetWidth();
+    }
+    return 0;
+}
+
+// The drill layer first; without a hit there, the own layer of every drill layer set that lists
+// the pad's layer, in the table's order.
+int PinDrillSize(CLayer& drills, const CDbItem& pad, const TPt<int>& at)
+{
+    if (const int size = PinDrillSizeAt(drills, at))
+        return size;
+    const CLayer* padLayer = pad.GetLayer();
+    CLayerTable* table = drills.GetOwner();
+    const CLayerSetList* sets = table ? table->GetLayerSets() : nullptr;
+    if (!padLayer || !sets)
+        return 0;
+    for (int i = 0; i < sets->GetCount(); ++i) {
+        const CLayerSet* set = sets->GetAt(i);
+        if (!set || set->kind != LSK_DRILL)
+            continue;
+        const auto* drillSet = static_cast<const CDrillLayerSet*>(set);
+        const std::vector<int>& members = drillSet->Members();
+        if (std::find(members.begin(), members.end(), padLayer->GetNumber()) == members.end())
+            continue;
+        CLayer* own = table->IsValidLayer(drillSet->drillLayer, false) ? table->GetLayer(drillSet->drillLayer) : nullptr;
+        if (own && own != &drills)
+            if (const int size = PinDrillSizeAt(*own, at))
+                return size;
     }
     return 0;
 }
@@ -266,7 +295,7 @@ void CPin::FromFlash(const CDbItem& flash, CLayer* drillLayer, bool bothOuterLay
     // With a drill layer its hits say which pins are drilled; without one a round-holed kind of
     // pad on a board with both outer layers is taken as drilled.
     if (drillLayer)
-        pin.drillSize = PinDrillSizeAt(*drillLayer, pin.location);
+        pin.drillSize = PinDrillSize(*drillLayer, flash, pin.location);
     else if (ap && bothOuterLayers && ap->GetType() == ApTypeThruHole)
         pin.drillSize = std::min(ap->GetWidth(), ap->GetHeight()) / 2;
     pin.SetPlacedAperture(list);

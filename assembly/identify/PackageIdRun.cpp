@@ -22,6 +22,7 @@
 #include "appsvc/PromptLine.h"
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PartIdCompletion.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PadApertures.h"
 #include "assembly/parts/FlashIndex.h"
@@ -129,6 +130,10 @@ void IdentifyTwoPinFootprints(const std::vector<const CPackageDef*>& defs, CPack
         if (!fp)
             continue;
         fp->stopSearch = 0;
+        // Without prompts the pairs of every footprint wait in the run's candidate set, so that
+        // pairs sharing a pad are settled together at the end (phase 3).
+        const uint8_t oldDefer = fp->deferTwoPin;
+        fp->deferTwoPin = 1;
         for (CLayer* layer : {settings.top, settings.bottom}) {
             if (!layer || fp->stopSearch)
                 continue;
@@ -136,6 +141,7 @@ void IdentifyTwoPinFootprints(const std::vector<const CPackageDef*>& defs, CPack
                               settings.doNotPrompt, &search.ask};
             IdentifyOnLayer(*fp, s);
         }
+        fp->deferTwoPin = oldDefer;
     }
 }
 
@@ -217,8 +223,13 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
         if (BuildPackageDefinitions(set, settings.tolerance)) {
             std::vector<const CPackageDef*> twoPin;
             result.searched = RunPackageDefinitions(set, search, twoPin);
-            if (!twoPin.empty())
+            if (!twoPin.empty()) {
+                ClearTwoPinCandidates(TwoPinCandidates());
                 IdentifyTwoPinFootprints(twoPin, search);
+                // Pairs that share no pad become parts; each that does is asked about.
+                if (!TwoPinCandidates().Empty())
+                    TwoPinPhase3(TwoPinCandidates(), design, &errors);
+            }
         }
     } catch (const CMallocException& e) {
         result.stoppedEarly = true;

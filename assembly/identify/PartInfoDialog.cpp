@@ -85,6 +85,9 @@ CPartInfoDlg::~CPartInfoDlg() { ReleaseHighlight(); }
 
 void CPartInfoDlg::ReleaseHighlight()
 {
+    if (m_candidateShown && Preview())
+        Preview()->ShowCandidate(nullptr);
+    m_candidateShown = false;
     if (m_highlightSlot < 0)
         return;
     IHighlights& table = Highlights();
@@ -185,6 +188,11 @@ void CPartInfoDlg::ShowPreview(bool centre)
     }
     if (m_highlightSlot >= 0)
         table.CallHighlightProc(m_highlightSlot, kHighlightOwnColour, 1, kHighlightCopyRop);
+    // The candidate over its pads, as the part it would become.
+    if (m_candidate) {
+        Preview()->ShowCandidate(m_candidate.get());
+        m_candidateShown = true;
+    }
 }
 
 void CPartInfoDlg::MoveView(PartInfoView step)

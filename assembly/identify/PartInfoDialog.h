@@ -32,6 +32,9 @@ public:
     virtual void CentreOn(const TRct<int>& box) = 0;
     virtual void Move(PartInfoView step) = 0;
     virtual void Redraw() = 0;
+    // The candidate part drawn over the view (and over every redraw) until it is called with
+    // null; the candidate outlives the call.
+    virtual void ShowCandidate(const CPartBlock* /*candidate*/) {}
 };
 void SetPartInfoPreview(IPartInfoPreview* preview);
 
@@ -102,6 +105,7 @@ private:
     CDevice* DeviceOfEntry(int entry) const;
     void ClearPadMarks();
     void ReleaseHighlight();
+    bool m_candidateShown = false;
 
     CLayerTable& m_design;
     CFootPrint& m_footprint;

@@ -1,6 +1,7 @@
 #include "assembly/parts/CrossProbeLayerMapDialog.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstdio>
 
 #include "appsvc/Options.h"
@@ -127,8 +128,18 @@ std::optional<std::array<int, 4>> CCrossProbeLayerMapDialog::StoredPlace()
 {
     const std::string text = ProfileGetString(kSettingsSection, kPositionEntry);
     std::array<int, 4> v{};
-    if (text.empty() || std::sscanf(text.c_str(), "%d %d %d %d", &v[0], &v[1], &v[2], &v[3]) != 4 || v[2] <= 0 ||
-        v[3] <= 0)
+    const char* at = text.data();
+    const char* const end = text.data() + text.size();
+    // Four integers separated by blanks; anything else (or a number out of range) is no place.
+    for (int& n : v) {
+        while (at < end && *at == ' ')
+            ++at;
+        const std::from_chars_result r = std::from_chars(at, end, n);
+        if (r.ec != std::errc())
+            return std::nullopt;
+        at = r.ptr;
+    }
+    if (v[2] <= 0 || v[3] <= 0)
         return std::nullopt;
     return v;
 }

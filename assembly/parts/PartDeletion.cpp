@@ -2,14 +2,19 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
 
 #include "assembly/parts/PartRecord.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/UndoRecorder.h"
 
@@ -19,7 +24,38 @@ struct DeletedPart {
     int32_t id = 0;
     std::string text;  // the part's block section as the design file holds it
     size_t instances = 0;
+    // The fiducial flashes named after the part, by layer id and slot: undo replays onto the
+    // slots as they were right after the deletion.
+    std::vector<std::pair<uint32_t, int64_t>> fiducials;
+    std::string refDes;
 };
+
+// The fiducial flashes of each side's copper named after the parts, one walk per side.
+void CollectFiducials(CLayerTable& design, std::vector<DeletedPart>& parts, const std::vector<bool>& top)
+{
+    for (const bool side : {true, false}) {
+        CLayer* layer = side ? design.GetTopLayer() : design.GetBottomLayer();
+        if (!layer || !layer->HasStorage())
+            continue;
+        std::map<std::string, std::vector<size_t>> byName;
+        for (size_t i = 0; i < parts.size(); ++i)
+            if (top[i] == side)
+                byName[parts[i].refDes].push_back(i);
+        if (byName.empty())
+            continue;
+        for (int64_t i = 0, n = layer->GetSlotCount(); i < n; ++i) {
+            const CItemSlot* slot = layer->GetSlot(i);
+            if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+                continue;
+            const auto* flash = static_cast<const CDbFlash*>(slot->item);
+            const char* name = flash->GetPartId() == CDbFlash::kPartFiducial ? flash->GetFiducialName() : nullptr;
+            const auto it = name ? byName.find(name) : byName.end();
+            if (it != byName.end())
+                for (size_t k : it->second)
+                    parts[k].fiducials.emplace_back(layer->ID, i);
+        }
+    }
+}
 
 // Undo replays with recording on: what the replay itself adds must not become records.
 class CRecordingPause {
@@ -63,6 +99,13 @@ bool PutPartBack(CLayerTable& design, const DeletedPart& gone)
     }
     for (tagPARTPIN& pin : kept->MutablePins())
         ReleasePinMarks(pin, &design, static_cast<uint32_t>(kept->DrlLyr), kept->Id);
+    for (const auto& [layerId, index] : gone.fiducials) {
+        CLayer* layer = design.FindLayerById(layerId);
+        const CItemSlot* slot = layer ? layer->GetSlot(index) : nullptr;
+        if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_FLASH &&
+            static_cast<CDbFlash*>(slot->item)->GetPartId() < 0)
+            static_cast<CDbFlash*>(slot->item)->SetPartFiducial(gone.refDes.c_str());
+    }
     kept->DropCaches();
     return true;
 }
@@ -97,18 +140,25 @@ private:
 
 int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids)
 {
-    std::vector<DeletedPart> gone;
+    std::vector<DeletedPart> records;
+    std::vector<bool> top;
     for (int32_t id : ids) {
-        CPartBlock* part = design.FindPartBlock(id);
+        const CPartBlock* part = design.FindPartBlock(id);
         if (!part)
             continue;
         DeletedPart record;
         record.id = id;
         record.instances = part->GetInstances().size();
+        record.refDes = part->RefDes;
         part->Write(record.text);
-        if (design.DeletePartBlockById(id))
-            gone.push_back(std::move(record));
+        records.push_back(std::move(record));
+        top.push_back(part->Top);
     }
+    CollectFiducials(design, records, top);
+    std::vector<DeletedPart> gone;
+    for (DeletedPart& record : records)
+        if (design.DeletePartBlockById(record.id))
+            gone.push_back(std::move(record));
     const int deleted = static_cast<int>(gone.size());
     if (!gone.empty()) {
         UndoRecorder().BeginUndoFrame();

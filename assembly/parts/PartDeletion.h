@@ -1,6 +1,6 @@
 // Deleting parts as one undoable change: undo puts each part back as it was written (designator,
-// device, placement, pin records) with its instances, and marks its pads as its own again; redo
-// deletes it again. Parts are named by id, never by pointer.
+// device, placement, pin records) with its instances, marks its pads as its own again and names
+// its fiducials after it again; redo deletes it again. Parts are named by id, never by pointer.
 #pragma once
 
 #include <cstdint>

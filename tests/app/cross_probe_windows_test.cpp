@@ -7,6 +7,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTimer>
 #include <QTreeWidget>
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "QtWidgetsApp.h"
 #include "apertures/ApertureList.h"
@@ -188,6 +190,36 @@ TEST_F(CrossProbeWindowsTest, TheWindowPortRunsThePollTimer)
     EXPECT_FALSE(port.Timer().isActive());
     // Nobody to ask: the dialog counts as cancelled.
     EXPECT_FALSE(port.RunLayerMapDialog(*m_table));
+    // Someone to ask: the modal dialog over the design's map; its OK keeps the map.
+    CQtCrossProbeWindow asking(nullptr, true);
+    QTimer::singleShot(0, [] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* dialog = dynamic_cast<CCrossProbeLayerMapWindow*>(w); dialog && dialog->isVisible()) {
+                dialog->DropCadOnCam(dialog->CadTree().topLevelItem(0)->child(0), dialog->CamTree().topLevelItem(0));
+                dialog->Button("OK").click();
+            }
+    });
+    EXPECT_TRUE(asking.RunLayerMapDialog(*m_table));
+    ASSERT_FALSE(DesignCrossProbeMap().empty());
+    EXPECT_EQ(DesignCrossProbeMap()[0].cadLayers, (std::vector<std::string>{"ETCH/TOP"}));
+}
+
+TEST_F(CrossProbeWindowsTest, MapLayersOnThePageOpensTheDialog)
+{
+    struct Counting final : ICrossProbeWindow {
+        bool RunLayerMapDialog(CLayerTable&) override
+        {
+            ++opened;
+            return true;
+        }
+        int opened = 0;
+    } window;
+    SetCrossProbeWindow(&window);
+    CCfgCrossProbePage model;
+    CCrossProbePageView page(model, nullptr);
+    page.MapLayers().click();
+    EXPECT_EQ(window.opened, 1);
+    SetCrossProbeWindow(nullptr);
 }
 
 }  // namespace

@@ -13,8 +13,11 @@
 #include <vector>
 
 #include "PartDesignFixture.h"
+#include "apertures/Aperture.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/CrossProbeLayerMapDialog.h"
 #include "assembly/parts/CrossProbeLink.h"
@@ -371,6 +374,11 @@ TEST_F(CrossProbeMapDialogTest, DropsAndOkMakeTheMap)
     ASSERT_EQ(DesignCrossProbeMap().size(), 2u);
     EXPECT_EQ(DesignCrossProbeMap()[0].cadLayers, (std::vector<std::string>{"ETCH/TOP", "ETCH/TOP"}));
     EXPECT_EQ(CCrossProbeLayerMapDialog::StoredPlace(), (std::array<int, 4>{10, 20, 300, 400}));
+    // A place that does not read is none.
+    for (const char* text : {"10 20 300", "10 20 0 400", "1 2 3 99999999999", "a b c d"}) {
+        ProfilePutString("Settings", "CrossProbeLayerMapDialogPos", text);
+        EXPECT_FALSE(CCrossProbeLayerMapDialog::StoredPlace()) << text;
+    }
     EXPECT_NE(WriteCrossProbeLayerMap(DesignCrossProbeMap(), *m_table).find("\t\t\"ETCH/TOP\"\n\t\t\"ETCH/TOP\"\n"),
               std::string::npos);
 }

@@ -29,6 +29,7 @@
 #include "core/StringTable.h"
 #include "core/TPt.h"
 #include "layers/Layer.h"
+#include "layers/LayerSet.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/PartCatalog.h"
@@ -108,21 +109,29 @@ constexpr const char* kSoic = "SOIC,2,8,4,,50,24,60,,,100-200\n";
 
 TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
 {
-    // A 0603 pair with a drill hit near each pad on layer 3 (NC); the run's drill layer decides.
+    // A 0603 pair with a drill hit near each pad on layer 3 or 4 (both NC; a drill layer set lists
+    // the top layer with layer 4 as its own); the run's drill layer decides.
     m_table->GetLayer(2)->Type = LT_NC;
+    m_table->GetLayer(3)->Type = LT_NC;
+    CLayerSet* set = m_table->GetLayerSets()->Create(LSK_DRILL, "TopDrills");
+    ASSERT_NE(set, nullptr);
+    set->AddLayer(0);
+    set->AddLayer(3);
     const int pad = Rect(35 * kMil, 32 * kMil);
     const int tool = Round(12 * kMil);
     struct Case {
         const char* name;
         int drillLayer;
+        int hitsOn;  // the layer holding the hits
         int offset;  // of each hit from its pad's centre
         bool drilled;
         const char* logged;
     } cases[] = {
-        {"the NC layer, hits 2540 off", 2, 2540, true, nullptr},
-        {"the NC layer, hits 2541 off", 2, 2541, false, nullptr},
-        {"no drill layer", -1, 0, false, nullptr},
-        {"a copper layer", 1, 0, false,
+        {"the NC layer, hits 2540 off", 2, 2, 2540, true, nullptr},
+        {"the NC layer, hits 2541 off", 2, 2, 2541, false, nullptr},
+        {"the hits on the drill set's own layer", 2, 3, 0, true, nullptr},
+        {"no drill layer", -1, 2, 0, false, nullptr},
+        {"a copper layer", 1, 2, 0, false,
          "Package Identification: layer 2 is not an NC layer; new footprints take no holes from drills."},
     };
     for (const Case& c : cases) {
@@ -132,10 +141,11 @@ TEST_F(PackageSearchTest, NewFootprintsTakeTheirHolesFromTheDrillLayer)
         GetFootPrintLibrary(*m_table).footprints.clear();
         m_table->GetLayer(kTop)->Clear(false);
         m_table->GetLayer(2)->Clear(false);
+        m_table->GetLayer(3)->Clear(false);
         for (const TPt<int> at : {TPt<int>(0, 0), TPt<int>(0, 62 * kMil)}) {
             Flash(kTop, at, pad);
             CDbDrill hit(at + TPt<int>(c.offset, 0), tool);
-            ASSERT_TRUE(m_table->GetLayer(2)->AddItem(&hit, 0, false, false));
+            ASSERT_TRUE(m_table->GetLayer(c.hitsOn)->AddItem(&hit, 0, false, false));
         }
         LastPartIdSettings().drillLayer = c.drillLayer;
         ASSERT_TRUE(Run(k0603));
@@ -553,6 +563,55 @@ TEST_F(PackageSearchTest, TwoPinCheckPlacesPairsThroughTheFootprints)
     EXPECT_EQ(result->searched, 0);
     EXPECT_EQ(Parts().size(), 3u);
     EXPECT_EQ(GetFootPrintLibrary(*m_table).footprints.size(), 1u);
+}
+
+// Three pads in a column at the 0603 pitch are two pairs sharing the middle pad: with the two-pin
+// check they wait for the end of the run, and the question settles them; a lone pair needs none.
+TEST_F(PackageSearchTest, TwoPinPairsSharingAPadAreSettledByTheQuestion)
+{
+    const int pad = Rect(35 * kMil, 32 * kMil);
+    struct Case {
+        const char* what;
+        std::vector<int> answers;  // to "Ambiguous Part Orientation", in turn
+        size_t asked;
+        size_t parts;  // the lone pair included
+        int firstPadY;  // the lower pad of the shared column's part, -1 none
+    } cases[] = {
+        {"Yes takes the first pair", {IdYes}, 1, 2, 0},
+        {"No drops it, the other pair is then alone", {IdNo}, 1, 2, 62 * kMil},
+        // The lone pair comes after the column in the list: Cancel drops it with the rest.
+        {"Cancel drops every pair left", {IdCancel}, 1, 0, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (const auto& fp : GetFootPrintLibrary(*m_table).footprints)
+            m_table->DeletePartBlocksOfFootprint(fp->number);
+        GetFootPrintLibrary(*m_table).footprints.clear();
+        m_table->GetLayer(kTop)->Clear(false);
+        std::vector<CDbFlash*> column;
+        for (int y : {0, 62 * kMil, 124 * kMil})
+            column.push_back(Flash(kTop, {0, y}, pad));
+        Flash(kTop, {1000000, 0}, pad);
+        Flash(kTop, {1000000, 62 * kMil}, pad);
+        LastPartIdSettings() = CPartIdDlg();
+        LastPartIdSettings().doNotPrompt = true;
+        LastPartIdSettings().twoPinCheck = true;
+        HeadlessUiPort().Clear();
+        for (int answer : c.answers)
+            HeadlessUiPort().PushAnswer(answer);
+        const auto result = Run(k0603);
+        ASSERT_TRUE(result);
+        size_t asked = 0;
+        for (const HeadlessMessageRecord& m : HeadlessUiPort().Messages())
+            asked += m.request.caption == "Ambiguous Part Orientation";
+        EXPECT_EQ(asked, c.asked);
+        EXPECT_EQ(Parts().size(), c.parts);
+        int lowest = -1;
+        for (const CDbFlash* f : column)
+            if (f->GetPartId() >= 0 && (lowest < 0 || f->GetLocation().y < lowest))
+                lowest = f->GetLocation().y;
+        EXPECT_EQ(lowest, c.firstPadY);
+    }
 }
 
 TEST_F(PackageSearchTest, TwoPinFootprintsNoPartUsesAreRemoved)

@@ -268,10 +268,48 @@ struct RecordingPreview final : IPartInfoPreview {
     void CentreOn(const TRct<int>& box) override { centred.push_back(box); }
     void Move(PartInfoView step) override { moves.push_back(step); }
     void Redraw() override { ++redraws; }
+    void ShowCandidate(const CPartBlock* candidate) override { candidates.push_back(candidate); }
     std::vector<TRct<int>> centred;
     std::vector<PartInfoView> moves;
+    std::vector<const CPartBlock*> candidates;
     int redraws = 0;
 };
+
+// The candidate is drawn over its pads from the first preview on, again after each view step, and
+// taken off the view by every answer (and by a dialog that goes without one).
+TEST_F(PartInfoDialogTest, TheCandidateIsShownOverItsPadsUntilTheAnswer)
+{
+    RecordingPreview preview;
+    SetPartInfoPreview(&preview);
+    struct Case {
+        const char* what;
+        int answer;  // 0 Yes, 1 No, 2 none (the dialog just goes)
+    } cases[] = {{"Yes", 0}, {"No", 1}, {"no answer", 2}};
+    int x = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        preview.candidates.clear();
+        const CPartBlock* shown = nullptr;
+        {
+            CPartInfoDlg dialog(*m_table, *m_chip, m_res, Pads(*m_chip, x), 0, "R" + std::to_string(x + 1), true, true,
+                                2540);
+            x += 1000000;
+            ASSERT_TRUE(dialog.HasCandidate());
+            shown = dialog.Candidate();
+            dialog.ShowPreview(true);
+            dialog.MoveView(PartInfoView::ZoomIn);
+            EXPECT_EQ(preview.candidates, (std::vector<const CPartBlock*>{shown, shown}));
+            if (c.answer == 0)
+                EXPECT_TRUE(dialog.OnYes());
+            else if (c.answer == 1)
+                dialog.OnClose(PartInfoAnswer::No);
+            if (c.answer != 2)
+                EXPECT_EQ(preview.candidates.back(), nullptr);
+        }
+        EXPECT_EQ(preview.candidates, (std::vector<const CPartBlock*>{shown, shown, nullptr}));
+    }
+    SetPartInfoPreview(nullptr);
+}
 
 TEST_F(PartInfoDialogTest, ThePreviewCentresOnThePadsAndTheViewButtonsMoveTheView)
 {

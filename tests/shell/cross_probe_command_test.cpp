@@ -7,6 +7,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
@@ -16,12 +17,18 @@
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/PartBlock.h"
+#include "parts/PartHighlight.h"
+#include "parts/QueryPartDialog.h"
+#include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/CommandTable.h"
 #include "shell/CrossProbeCommands.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewContextMenu.h"
+#include "view/ItemQuery.h"
 #include "view/NetQuery.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
@@ -68,6 +75,25 @@ protected:
         const std::string r = Request();
         const std::size_t second = r.find('\n', r.find('\n') + 1);
         return second == std::string::npos ? std::string() : r.substr(second + 1);
+    }
+
+    // An unassociated top part at the origin, placed with one instance.
+    CPartBlock* AddPart(const std::string& refDes)
+    {
+        auto* part = new CPartBlock(m_table.get());
+        const std::vector<std::string> lines = {"Id 1", "Top Y", "Location 0 0", "Unassociated Y", "$End"};
+        std::size_t next = 0;
+        EXPECT_TRUE(part->Read([&](std::string& line) {
+            if (next == lines.size())
+                return false;
+            line = lines[next++];
+            return true;
+        }));
+        part->RefDes = refDes;
+        m_table->RegisterBlock(part);
+        CDbInstance instance(part);
+        m_table->AddInstanceItem(part, instance);
+        return part;
     }
 
     CountingWindow m_window;
@@ -120,6 +146,42 @@ TEST_F(CrossProbeCommandTest, TheContextMenuProbesAnItemAndItsNet)
     ShowViewContextMenu(WorldToPixel(TPt<int>(0, 0)));
     EXPECT_EQ(ThingLine(), "\"GRAPHIC\" \"<NONE>\"\n");
     EXPECT_TRUE(CrossProbeActive());
+}
+
+TEST_F(CrossProbeCommandTest, APartFoundByQueryPartGoesToTheCadSide)
+{
+    AddPart("U7");
+    CQueryPartDialog query;
+    query.SetKey(PartSearchKey::RefDes);
+    ASSERT_EQ(query.Find("U7"), 1);
+    EXPECT_FALSE(std::ifstream(CrossProbeExchange().RequestPath()).good());  // the link is off
+    RunCommandOperation(2701, 0);
+    ASSERT_EQ(query.Find("U7"), 1);
+    EXPECT_EQ(ThingLine(), "\"COMPONENT\" \"U7\"\n");
+    EXPECT_TRUE(CrossProbeActive());
+    query.ClearHighlights();
+}
+
+TEST_F(CrossProbeCommandTest, TheCadSidesPinProbeHighlightsThePartInTheView)
+{
+    CFixedClock clock(CFixedClock::MakeTime(2027, 1, 1), 1000);
+    SetClock(&clock);
+    CPartBlock* part = AddPart("U7");
+    RunCommandOperation(2701, 0);
+    std::ofstream(CrossProbeExchange().ReplyPath(), std::ios::binary) << "\n(1000.9 -5.9) (20 30)\n\"PIN\" \"U7:12\"\n";
+    clock.AdvanceMs(500);
+    ASSERT_TRUE(CrossProbeTimerTick(*m_table));
+    EXPECT_EQ(NormalizedRect(ViewWindow()), TRct<int>(20, -5, 1000, 30));
+    const int slot = PartHighlights().SlotOf(part->Id);
+    EXPECT_GE(slot, 0);
+    EXPECT_EQ(CrossProbeLinkPoll().HighlightSlots(), (std::vector<int>{slot}));
+    EXPECT_EQ(PropertiesBar().Title(), "Item Properties(Part Instance)");
+    // What the probe changed sent nothing back.
+    EXPECT_EQ(Request(), "\"!\" \"SendOnZoom\" \"Yes\"\n\"!\" \"StrictLayerControl\" \"No\"\n");
+    // Switched off: the poll's highlight goes.
+    RunCommandOperation(2701, 0);
+    EXPECT_LT(PartHighlights().SlotOf(part->Id), 0);
+    SetClock(nullptr);
 }
 
 TEST_F(CrossProbeCommandTest, ANewDesignStopsThePoll)

@@ -2,6 +2,7 @@
 // back equal; a new design starts without a map.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "ShellFixture.h"
@@ -63,6 +64,27 @@ TEST_F(CrossProbeSectionTest, ANewDesignStartsWithoutAMap)
     DesignCrossProbeMap() = {{1, false, {"ETCH/TOP"}}};
     NewDesignDataReset();
     EXPECT_TRUE(DesignCrossProbeMap().empty());
+}
+
+TEST_F(CrossProbeSectionTest, TheSectionReadWritesTheSameAndANewDesignWritesNoEntries)
+{
+    const uint32_t top = static_cast<uint32_t>(m_design->GetLayer(0)->ID);
+    DesignCrossProbeMap() = {{top, false, {"ETCH/TOP", "PIN/TOP"}}};
+    CDesignFileContext out(m_design);
+    const std::string text = DesignFileText(out);
+    char entry[96];
+    std::snprintf(entry, sizeof entry, "\t$LayerMap\t%x\n\t\t\"ETCH/TOP\"\n\t\t\"PIN/TOP\"\n\t$End\n", top);
+    EXPECT_NE(text.find(entry), std::string::npos);
+    NewDesignDataReset();
+    CDesignFileContext in(m_design);
+    ASSERT_EQ(ReadDesignText(in, text), 1);
+    // The section written again is the one read.
+    const auto Section = [](const std::string& t) { return t.substr(t.find("$CrossProbe\n")); };
+    CDesignFileContext again(m_design);
+    EXPECT_EQ(Section(DesignFileText(again)), Section(text));
+    NewDesignDataReset();
+    CDesignFileContext empty(m_design);
+    EXPECT_EQ(DesignFileText(empty).find("\t$LayerMap"), std::string::npos);
 }
 
 }  // namespace

@@ -25,6 +25,7 @@
 #include "core/StringTable.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
 #include "macro/Macro.h"
 #include "model/Block.h"
 #include "model/Browse.h"
@@ -241,7 +242,8 @@ TEST_F(DeletePartsCommandTest, DeletePartOfNothingIsFalseAndADesignPartGoesWitho
 }
 
 // Undo puts deleted parts back, a window's parts in one step, each with its instances, its
-// designator and its pads marked as its own again; redo deletes them again.
+// designator, its pads marked as its own and its fiducial named after it again; redo deletes them
+// again.
 TEST_F(DeletePartsCommandTest, UndoPutsDeletedPartsBackWithTheirPadsAndRedoDeletesThemAgain)
 {
     CPartBlock* first = Part(1, TPt<int>(0, 0), 2);
@@ -249,8 +251,13 @@ TEST_F(DeletePartsCommandTest, UndoPutsDeletedPartsBackWithTheirPadsAndRedoDelet
     Part(3, TPt<int>(4 * kInch, 0));
     // Part 1's pin 1 is bound to a pad of the first layer.
     CLayer* copper = m_table->GetLayer(0);
+    copper->Type = LT_TOP;
     ASSERT_TRUE(copper->AddFlash(TPt<int>(-5000, 0), 10, 0, 0, 0, false));
     auto* pad = static_cast<CDbFlash*>(copper->GetLastItem());
+    // And a fiducial named after it.
+    ASSERT_TRUE(copper->AddFlash(TPt<int>(3 * kInch, 3 * kInch), 10, 0, 0, 0, false));
+    auto* fiducial = static_cast<CDbFlash*>(copper->GetLastItem());
+    fiducial->SetPartFiducial("R1");
     first->MutablePins().resize(2);
     BindPinSlotAs(first->MutablePins()[0], *pad, PIN_SLOT_TOP, first->Id);
     ASSERT_EQ(pad->GetPartId(), 1);
@@ -270,6 +277,7 @@ TEST_F(DeletePartsCommandTest, UndoPutsDeletedPartsBackWithTheirPadsAndRedoDelet
     EndActiveCommand();
     ASSERT_EQ(Parts(), 0u);
     EXPECT_EQ(pad->GetPartId(), -1);
+    EXPECT_FALSE(fiducial->IsFiducial());
     EXPECT_EQ(GetUndoCount(), framesBefore + 2);
 
     struct Step {
@@ -296,6 +304,11 @@ TEST_F(DeletePartsCommandTest, UndoPutsDeletedPartsBackWithTheirPadsAndRedoDelet
         EXPECT_EQ(present, step.present);
         const CPartBlock* back = m_table->FindPartBlock(1);
         EXPECT_EQ(pad->GetPartId(), back ? 1 : -1);
+        EXPECT_EQ(fiducial->GetPartId(), back ? CDbFlash::kPartFiducial : -1);
+        if (back) {
+            ASSERT_NE(fiducial->GetFiducialName(), nullptr);
+            EXPECT_STREQ(fiducial->GetFiducialName(), "R1");
+        }
         if (back) {
             EXPECT_EQ(back->RefDes, "R1");
             EXPECT_EQ(back->GetInstances().size(), 2u);

@@ -2,8 +2,19 @@
 // either way, panned by a quarter of its width or height.
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <vector>
+
 #include "ShellFixture.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "core/StringTable.h"
+#include "core/Transform.h"
+#include "layers/LayerTable.h"
+#include "model/Block.h"
+#include "model/PartBlock.h"
 #include "shell/PartInfoPreviewPort.h"
+#include "view/BlockDraw.h"
+#include "view/RecordingDrawPort.h"
 #include "view/ViewWindow.h"
 
 namespace {
@@ -40,6 +51,65 @@ TEST_F(PartInfoPreviewTest, TheViewButtonsZoomAndPanAboutTheViewCentre)
     SetViewWindowRect(TRct<int>(0, 0, 400000, 200000));
     port.CentreOn(TRct<int>(1000000, 1000000, 1100000, 1100000));
     EXPECT_EQ(Window(), TRct<int>(850000, 950000, 1250000, 1150000));
+}
+
+// What the preview asks the part drawing for: the part, where, and whether its footprint was
+// held mirrored at that moment.
+struct RecordingPartDrawing final : IBlockDrawing {
+    void DrawBlockLayer(const CDbInstance&, CDrawPort&, int, const TPt<int>&, int, const CTransform*) override {}
+    void DrawPart(CBlock& part, CDrawPort&, const TPt<int>& offset, const CTransform& t, int colour) override
+    {
+        parts.push_back(&part);
+        offsets.push_back(offset);
+        identity.push_back(t.IsIdentity());
+        colours.push_back(colour);
+        mirroredWhileDrawn.push_back(footprint && footprint->mirrored != 0);
+    }
+    const CFootPrint* footprint = nullptr;
+    std::vector<const CBlock*> parts;
+    std::vector<TPt<int>> offsets;
+    std::vector<bool> identity, mirroredWhileDrawn;
+    std::vector<int> colours;
+};
+
+TEST_F(PartInfoPreviewTest, TheCandidateIsDrawnOverEveryRedrawFromItsUnmirroredFootprintUntilCleared)
+{
+    CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+    auto made = std::make_unique<CFootPrint>(&library);
+    made->name = "CHIP";
+    std::vector<CPin> pins(2);
+    pins[0].name = StringId("1");
+    pins[0].location = TPt<int>(-5000, 0);
+    pins[1].name = StringId("2");
+    pins[1].location = TPt<int>(5000, 0);
+    made->SetPins(std::move(pins));
+    CFootPrint* fp = library.AddFootPrint(std::move(made));
+    CPartBlock candidate(m_table.get());
+    candidate.FootPrintId = static_cast<uint32_t>(fp->number);
+    candidate.Location = TPt<int>(30000, 40000);
+    RecordingPartDrawing drawing;
+    drawing.footprint = fp;
+    SetBlockDrawing(&drawing);
+    CRecordingDrawPort dc;
+    CPartInfoPreviewPort& port = ProgramPartInfoPreview();
+    // A bottom-side question holds the footprint mirrored.
+    fp->MirrorPins(true);
+    port.ShowCandidate(&candidate);
+    EXPECT_EQ(port.Candidate(), &candidate);
+    port.DrawOverRedraw(dc);
+    ASSERT_FALSE(drawing.parts.empty());
+    EXPECT_EQ(drawing.parts.back(), &candidate);
+    EXPECT_EQ(drawing.offsets.back(), candidate.Location);
+    EXPECT_TRUE(drawing.identity.back());
+    EXPECT_EQ(drawing.colours.back(), -1);
+    EXPECT_FALSE(drawing.mirroredWhileDrawn.back()) << "drawn from the footprint as the library holds it";
+    EXPECT_NE(fp->mirrored, 0) << "and mirrored again afterwards";
+    const size_t drawn = drawing.parts.size();
+    port.ShowCandidate(nullptr);
+    port.DrawOverRedraw(dc);
+    EXPECT_EQ(drawing.parts.size(), drawn);
+    fp->MirrorPins(false);
+    SetBlockDrawing(nullptr);
 }
 
 }  // namespace
