@@ -20,6 +20,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Messages.h"
 #include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/Units.h"
@@ -2490,6 +2491,218 @@ void CMissingPartError::ReadData(const char* text)
 std::string CMissingPartError::FormatData(bool) const { return CentroidPartText(part, false); }
 
 void CBOMMissingPartError::ReadData(const char* text) { partName = TrimmedText(text ? text : ""); }
+
+TRct<int> CBOMMissingPartError::Highlight()
+{
+    ShowMessage(MSGICON_INFORMATION, "Note", "Unable to display, no location information.");
+    return TRct<int>::Empty();
+}
+
+namespace {
+
+// The outlines of the part comparison errors, on one shared layer.
+CHighlightScratch& PartCompareMarkers()
+{
+    static CHighlightScratch* const markers = new CHighlightScratch(true);
+    return *markers;
+}
+
+bool MarksRegistered(const CAnalysisError& error, const CPartErrorMarks& marks)
+{
+    const int slot = error.GetHighlightSlot();
+    return slot >= 0 && AnalysisView().IsHighlightProcData(slot, &marks.resolved);
+}
+
+bool IsZeroOrEmpty(const TRct<int>& r) { return r.IsZero() || r.IsEmptyValue(); }
+
+// Layers of type top visible exactly when top is wanted, of type bottom when bottom is, every
+// other layer hidden; true when a visibility changed.
+bool ShowOuterLayersOnly(bool top, bool bottom)
+{
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return false;
+    bool changed = false;
+    for (int i = 0; i < table->GetCount(); ++i) {
+        CLayer* l = table->GetLayer(i);
+        if (!l)
+            continue;
+        const int want = l->Type == LT_TOP ? (top ? 1 : 0) : l->Type == LT_BOTTOM ? (bottom ? 1 : 0) : 0;
+        if ((l->Visibility != 0) != (want != 0)) {
+            l->SetVisible(want, false);
+            changed = true;
+        }
+    }
+    if (changed)
+        ColorBarChanged(false);
+    return changed;
+}
+
+}  // namespace
+
+CPartError::~CPartError() { CPartError::ReleaseItems(); }
+
+int CPartError::CreateHighlight()
+{
+    if (MarksRegistered(*this, m_marks))
+        return GetHighlightSlot();
+    CPartBlock* part = PartById(partId);
+    if (!part)
+        return -1;
+    PartCatalog().ShowInView(*part, false);
+    CLayer* layer = PartCompareMarkers().Layer();
+    if (m_marks.items.empty()) {
+        const TRct<int> box = GetExtents();
+        const TPt<int> corners[] = {{box.x1, box.y1}, {box.x1, box.y2}, {box.x2, box.y2}, {box.x2, box.y1}};
+        for (int i = 0; i < 4; ++i)
+            if (layer->AddDraw(corners[i], corners[(i + 1) % 4], 0, 0, 0, 0, false))
+                m_marks.items.push_back(layer->GetLastItem());
+    }
+    m_marks.resolved.clear();
+    for (CDbItem* item : m_marks.items)
+        m_marks.resolved.push_back(CDbSelectedItem{0, item->GetStoreSlot()});
+    if (m_marks.resolved.empty())
+        return -1;
+    return AddErrorHighlight(*this, &m_marks.resolved, &QueryHighlightColor());
+}
+
+TRct<int> CPartError::Highlight()
+{
+    CPartBlock* part = PartById(partId);
+    if (!part)
+        return TRct<int>::Empty();
+    if (IsZeroOrEmpty(StoredExtents()))
+        SetExtents(PartBox(*part));
+    CLayerTable* table = GetLayerTable();
+    CLayer* side = table ? (part->Top ? table->GetTopLayer() : table->GetBottomLayer()) : nullptr;
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    bool switched = false;
+    if (side && side->Visibility == 0) {
+        side->SetVisible(1, false);
+        ColorBarChanged(false);
+        switched = true;
+    }
+    if (!RectFillsView(GetExtents(), 40)) {
+        ZoomTo();
+    } else if (switched) {
+        AnalysisView().AutoRedraw();
+    } else {
+        PartCatalog().ShowInView(*part, true);
+        if (slot >= 0)
+            AnalysisView().CallHighlightProc(slot, -2, 1, 13);
+    }
+    return TRct<int>::Empty();
+}
+
+void CPartError::Unhighlight()
+{
+    SetHighlighted(false);
+    if (CPartBlock* part = PartById(partId))
+        PartCatalog().Unhighlight(*part, false);
+    if (MarksRegistered(*this, m_marks)) {
+        AnalysisView().RemoveHighlightProc(GetHighlightSlot());
+        Redraw();
+    }
+    SetHighlightSlot(-1);
+}
+
+void CPartError::ReleaseItems()
+{
+    SetHighlighted(false);
+    if (MarksRegistered(*this, m_marks))
+        AnalysisView().RemoveHighlightProc(GetHighlightSlot());
+    SetHighlightSlot(-1);
+    PartCompareMarkers().Erase(m_marks.items);
+    m_marks.resolved.clear();
+}
+
+CDeviceError::~CDeviceError() { CDeviceError::Unhighlight(); }
+
+TRct<int> CDeviceError::Highlight()
+{
+    std::vector<CPartBlock*> parts;
+    for (const int id : partIds)
+        if (CPartBlock* part = PartById(id))
+            parts.push_back(part);
+    if (IsZeroOrEmpty(StoredExtents())) {
+        TRct<int> box = TRct<int>::Empty();
+        for (const CPartBlock* part : parts)
+            box.Cover(PartBox(*part));
+        SetExtents(box.IsEmpty() ? TRct<int>(0, 0, 0, 0) : box);
+    }
+    if (IsZeroOrEmpty(StoredExtents()))
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    const bool anyTop = std::any_of(parts.begin(), parts.end(), [](const CPartBlock* p) { return p->Top; });
+    const bool anyBottom = std::any_of(parts.begin(), parts.end(), [](const CPartBlock* p) { return !p->Top; });
+    const bool changed = ShowOuterLayersOnly(anyTop, anyBottom);
+    for (CPartBlock* part : parts)
+        PartCatalog().ShowInView(*part, false);
+    if (!RectFillsView(GetExtents(), 40))
+        ZoomTo();
+    else if (!parts.empty() || changed)
+        AnalysisView().AutoRedraw();
+    return TRct<int>::Empty();
+}
+
+void CDeviceError::Unhighlight()
+{
+    if (!IsHighlighted())
+        return;
+    SetHighlighted(false);
+    for (const int id : partIds)
+        if (CPartBlock* part = PartById(id))
+            PartCatalog().Unhighlight(*part, false);
+    Redraw();
+}
+
+TRct<int> CMissingPartError::GetExtents()
+{
+    if (IsZeroOrEmpty(StoredExtents()))
+        SetExtents(CentroidPartExtents(part));
+    return StoredExtents();
+}
+
+int CMissingPartError::CreateHighlight()
+{
+    std::vector<TPt<int>> pins;
+    pins.reserve(part.pins.size());
+    for (const tagCENTROIDPIN& pin : part.pins)
+        pins.push_back(pin.location);
+    SetHighlightSlot(m_marks.Highlight(part.location, pins));
+    return GetHighlightSlot();
+}
+
+TRct<int> CMissingPartError::Highlight()
+{
+    GetExtents();
+    SetHighlighted(true);
+    const int slot = CreateHighlight();
+    const bool changed = ShowOuterLayersOnly(part.side != 2, part.side != 1);
+    if (!RectFillsView(GetExtents(), 40)) {
+        ZoomTo();
+    } else if (changed) {
+        AnalysisView().AutoRedraw();
+    } else if (slot >= 0) {
+        AnalysisView().CallHighlightProc(slot, -2, 1, 13);
+    }
+    return TRct<int>::Empty();
+}
+
+void CMissingPartError::Unhighlight()
+{
+    SetHighlighted(false);
+    m_marks.Unhighlight(true);
+    SetHighlightSlot(-1);
+}
+
+void CMissingPartError::ReleaseItems()
+{
+    SetHighlighted(false);
+    m_marks.Remove();
+    SetHighlightSlot(-1);
+}
 
 // ---------------------------------------------------------------------------------------
 // tab perforation errors

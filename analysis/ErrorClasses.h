@@ -2140,6 +2140,17 @@ public:
     bool IsValid() override;
     // The extents are the part's when the part is given (the part's id taken).
     void TakePart(const CPartBlock& part);
+    // The part highlighted and the outline of the error's extents drawn once on the layer all part
+    // comparison errors share, registered in the highlight colour; the slot (-1: the part is gone).
+    int CreateHighlight() override;
+    // The outer layer of the part's side switched on when hidden; zoomed unless the extents fill
+    // the view, else drawn at once.
+    TRct<int> Highlight() override;
+    // The part's highlight and the registration off; the outline stays for the next showing.
+    void Unhighlight() override;
+    // The registration off and the outline deleted (the shared layer goes with its last item).
+    void ReleaseItems() override;
+    ~CPartError() override;
     int partId = -1;
     int value = -1;
 
@@ -2149,6 +2160,7 @@ protected:
 
 private:
     const char* m_rule;
+    CPartErrorMarks m_marks;
 };
 class CNoDataError : public CPartError {
 public:
@@ -2214,6 +2226,11 @@ public:
     std::string GetDescription(int) override;
     // At least one of the parts still exists.
     bool IsValid() override;
+    // Every part still there shown and highlighted, the outer layers of their sides alone
+    // visible; zoomed unless the extents fill the view. Nothing when no part is left.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    ~CDeviceError() override;
     // The device field this class compares, from the catalogue's answer.
     std::string DeviceValue(const tagCATALOGDEVICE& device) const;
     // The part's id once, the extents grown by the part's.
@@ -2263,11 +2280,22 @@ public:
     // The entry's text form without line breaks.
     void ReadData(const char* text) override;
     std::string FormatData(bool fileForm) const override;
+    // The entry's markers (analysis/CentroidMarks.h) at the file's location; the slot.
+    int CreateHighlight() override;
+    // The outer layers of the entry's side (both when it has none) alone visible, the markers
+    // shown; zoomed unless the extents fill the view.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override;
+    TRct<int> GetExtents() override;
     tagCENTROIDPART part;
     int value = -1;
 
 protected:
     CMissingPartError(const CMissingPartError& o) = default;
+
+private:
+    CCentroidMarks m_marks;
 };
 
 class CBOMMissingPartError : public CPartsError {
@@ -2280,6 +2308,8 @@ public:
     // The reference designator (read trimmed).
     void ReadData(const char* text) override;
     std::string FormatData(bool) const override { return partName; }
+    // Nothing to show: says so in a "Note" box.
+    TRct<int> Highlight() override;
     std::string partName;
 
 protected:

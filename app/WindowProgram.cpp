@@ -1,6 +1,8 @@
 #include "app/BomImportWindows.h"
+#include "app/CentroidDataWindow.h"
 #include "app/CentroidImportWindows.h"
 #include "app/CrossProbeWindows.h"
+#include "app/PartCompareWindows.h"
 #include "app/WindowProgram.h"
 #include "app/NoScreen.h"
 
@@ -136,6 +138,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtNetlistDialogs netlistDialogs(&frame);
     CQtBomImportDialogs bomImportDialogs(&frame);
     CQtCentroidImportDialogs centroidImportDialogs(&frame);
+    CQtPartCompareDialogs partCompareDialogs(&frame);
+    CQtCentroidDataWindow centroidDataWindow(&frame);
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
@@ -176,6 +180,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.netlistDialogs = &netlistDialogs;
         ports.bomImportDialogs = &bomImportDialogs;
         ports.centroidImportDialogs = &centroidImportDialogs;
+        ports.partCompareDialogs = &partCompareDialogs;
+        ports.centroidDataWindow = &centroidDataWindow;
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;

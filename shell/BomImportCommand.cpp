@@ -12,6 +12,8 @@
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
+#include "shell/PartsFromCentroidsCommand.h"
+#include "shell/PartsFromSilkscreenCommand.h"
 #include "shell/Dispatcher.h"
 #include "shell/CommandState.h"
 #include "shell/ShellOperations.h"
@@ -42,12 +44,12 @@ bool LoadBomForComparison(std::vector<CBOMPart>& entries)
 }
 
 // The command's number is current while it runs, none afterwards.
-class CCommandNumber {
+class CComparisonCommandNumber {
 public:
-    explicit CCommandNumber(int number) { SetCurrentCommand(number); }
-    ~CCommandNumber() { SetCurrentCommand(-1); }
-    CCommandNumber(const CCommandNumber&) = delete;
-    CCommandNumber& operator=(const CCommandNumber&) = delete;
+    explicit CComparisonCommandNumber(int number) { SetCurrentCommand(number); }
+    ~CComparisonCommandNumber() { SetCurrentCommand(-1); }
+    CComparisonCommandNumber(const CComparisonCommandNumber&) = delete;
+    CComparisonCommandNumber& operator=(const CComparisonCommandNumber&) = delete;
 };
 
 }  // namespace
@@ -61,6 +63,8 @@ void RegisterBomImportCommands()
         if (ImportBomList(*design))
             AutoRedraw();
     });
+    RegisterCentroidIdentifyCommand();
+    RegisterSilkscreenPartIdCommand();
     RegisterCommandOperation(kCmdIpcIdentification, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())
@@ -80,7 +84,7 @@ void RegisterBomImportCommands()
         std::vector<CBOMPart> entries;
         if (!LoadBomForComparison(entries))
             return;
-        const CCommandNumber current(kCmdBomComparison);
+        const CComparisonCommandNumber current(kCmdBomComparison);
         CompareBom(*design, entries);
     });
     RegisterCommandOperation(kCmdCentroidComparison, [](int) {
@@ -94,7 +98,7 @@ void RegisterBomImportCommands()
         std::vector<CCentroidPart> entries;
         if (!UseCentroidFile(entries))
             return;
-        const CCommandNumber current(kCmdCentroidComparison);
+        const CComparisonCommandNumber current(kCmdCentroidComparison);
         CompareCentroids(*design, entries);
     });
 }

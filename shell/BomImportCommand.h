@@ -1,4 +1,5 @@
 #pragma once
 // The assembly data brought in, on the current design: Import BOM (3190), parts identified from
-// the IPC-D-356 netlist (3120), BOM Comparison (3198) and Centroid Comparison (3197).
+// the IPC-D-356 netlist (3120), the silkscreen (3130) and a centroid list (3140), BOM Comparison
+// (3198) and Centroid Comparison (3197).
 void RegisterBomImportCommands();

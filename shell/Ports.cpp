@@ -8,6 +8,7 @@
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/ErrorClasses.h"
+#include "assembly/bom/PartCompare.h"
 #include "assembly/devices/DeviceDialogs.h"
 #include "assembly/devices/DeviceInfoDlg.h"
 #include "assembly/footprints/FootPrintCatalog.h"
@@ -194,6 +195,7 @@
 #include "shell/EraseCommands.h"
 #include "shell/DeletePartsCommand.h"
 #include "shell/PartInfoPreviewPort.h"
+#include "shell/PartsFromCentroidsCommand.h"
 #include "shell/DimensionCommands.h"
 #include "shell/RedlineCommands.h"
 #include "shell/HighlightCommand.h"
@@ -832,6 +834,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNetlistDialogs(ports.netlistDialogs);
     SetBomImportDialogs(ports.bomImportDialogs);
     SetCentroidImportDialogs(ports.centroidImportDialogs);
+    SetPartCompareDialogs(ports.partCompareDialogs);
+    SetCentroidDataWindow(ports.centroidDataWindow);
     SetIpcExportDialogs(ports.ipcExportDialogs);
     SetStepChoiceWindow(ports.stepChoice);
     SetUserInput(ports.userInput);

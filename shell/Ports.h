@@ -19,6 +19,8 @@ class ILineListEditorView;
 class INetlistDialogs;
 class IBomImportDialogs;
 class ICentroidImportDialogs;
+class IPartCompareDialogs;
+class ICentroidDataWindow;
 class IIpcExportDialogs;
 class ISelectFilterViews;
 class ICustomApPickerView;
@@ -63,6 +65,8 @@ struct CWindowPorts {
     INetlistDialogs* netlistDialogs = nullptr;  // generation, save, net types, AOT export
     IBomImportDialogs* bomImportDialogs = nullptr;  // "Import BOM File" and "Import BOM Results"
     ICentroidImportDialogs* centroidImportDialogs = nullptr;  // "Use Centroid File"
+    IPartCompareDialogs* partCompareDialogs = nullptr;  // "BOM Comparison", "Centroid Comparison"
+    ICentroidDataWindow* centroidDataWindow = nullptr;  // "Part Centroid Information"
     IIpcExportDialogs* ipcExportDialogs = nullptr;  // IPC-D-356 export options
     IStepChoiceWindow* stepChoice = nullptr;  // "Choose Step" of the ODB++ and IPC-2581 imports
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops

@@ -22,34 +22,34 @@
 
 namespace {
 
-class CHeadlessCompareDialogs : public IPartCompareDialogs {
+class CompareCHeadlessCompareDialogs : public IPartCompareDialogs {
 public:
     bool ShowBomCompare(CBomCompareModel&) override { return true; }
     bool ShowCentroidCompare(CCentroidCompareModel&) override { return true; }
 };
 
-constinit TPort<IPartCompareDialogs, CHeadlessCompareDialogs> dialogsPort;
+constinit TPort<IPartCompareDialogs, CompareCHeadlessCompareDialogs> ComparedialogsPort;
 
 // Busy state, abort checking, an empty prompt and the progress bar of one run, all taken back on
 // every way out.
-class CCompareProgress {
+class CompareCCompareProgress {
 public:
-    CCompareProgress(const std::string& caption, std::size_t total) : m_total(total)
+    CompareCCompareProgress(const std::string& caption, std::size_t total) : m_total(total)
     {
         SetBusy(true, false);
         BeginAbortCheck(true);
         PushPrompt("");
         m_bar = BeginProgress(caption.c_str());
     }
-    ~CCompareProgress()
+    ~CompareCCompareProgress()
     {
         EndProgress(m_bar);
         EndAbortCheck();
         PopPrompt();
         SetBusy(false, false);
     }
-    CCompareProgress(const CCompareProgress&) = delete;
-    CCompareProgress& operator=(const CCompareProgress&) = delete;
+    CompareCCompareProgress(const CompareCCompareProgress&) = delete;
+    CompareCCompareProgress& operator=(const CompareCCompareProgress&) = delete;
     void Done(std::size_t done)
     {
         CheckAbort();
@@ -64,7 +64,7 @@ private:
 
 // A run's failures as every analysis run reports them; the errors found so far stay.
 template <class Work>
-bool GuardedRun(Work work)
+bool CompareGuardedRun(Work work)
 {
     try {
         work();
@@ -84,7 +84,7 @@ bool GuardedRun(Work work)
     return false;
 }
 
-std::unique_ptr<CAnalysisErrorList> NewList(const char* name)
+std::unique_ptr<CAnalysisErrorList> CompareNewList(const char* name)
 {
     auto list = std::make_unique<CAnalysisErrorList>();
     list->name = StringId(name);
@@ -94,7 +94,7 @@ std::unique_ptr<CAnalysisErrorList> NewList(const char* name)
 
 // A list with errors goes to the design's results with the note of its count; an empty one is
 // dropped with the note that nothing was found.
-int HandOver(std::unique_ptr<CAnalysisErrorList> list, const std::string& what)
+int CompareHandOver(std::unique_ptr<CAnalysisErrorList> list, const std::string& what)
 {
     const int count = list->GetCount();
     if (count > 0) {
@@ -108,13 +108,13 @@ int HandOver(std::unique_ptr<CAnalysisErrorList> list, const std::string& what)
     return count;
 }
 
-bool PartNameDiffers(const CPartBlock& part, int pin, const std::vector<CCentroidPartPin>& pins)
+bool ComparePartNameDiffers(const CPartBlock& part, int pin, const std::vector<CCentroidPartPin>& pins)
 {
     const char* name = PartPinName(part, pin);
     return !name || static_cast<std::size_t>(pin) >= pins.size() || pins[static_cast<std::size_t>(pin)].name != name;
 }
 
-bool PartLocationDiffers(const CPartBlock& part, int pin, const std::vector<CCentroidPartPin>& pins)
+bool ComparePartLocationDiffers(const CPartBlock& part, int pin, const std::vector<CCentroidPartPin>& pins)
 {
     TPt<int> at;
     return !PartPinLocation(part, pin, at) || static_cast<std::size_t>(pin) >= pins.size() ||
@@ -124,8 +124,8 @@ bool PartLocationDiffers(const CPartBlock& part, int pin, const std::vector<CCen
 }  // namespace
 
 IPartCompareDialogs::~IPartCompareDialogs() = default;
-IPartCompareDialogs& PartCompareDialogs() { return dialogsPort.Get(); }
-void SetPartCompareDialogs(IPartCompareDialogs* dialogs) { dialogsPort.Install(dialogs); }
+IPartCompareDialogs& PartCompareDialogs() { return ComparedialogsPort.Get(); }
+void SetPartCompareDialogs(IPartCompareDialogs* dialogs) { ComparedialogsPort.Install(dialogs); }
 
 // ---- the dialogs' checks -----------------------------------------------------------------------
 
@@ -280,9 +280,9 @@ void CompareCentroidEntry(const CCentroidPart& entry, const CCentroidCompareMode
             return *pins;
         };
         for (int i = 0, n = PartPinCount(*part); i < n; ++i) {
-            if (PartNameDiffers(*part, i, entry.pins))
+            if (ComparePartNameDiffers(*part, i, entry.pins))
                 error().namesDiffer.push_back(i);
-            if (PartLocationDiffers(*part, i, entry.pins))
+            if (ComparePartLocationDiffers(*part, i, entry.pins))
                 error().locationsDiffer.push_back(i);
         }
     }
@@ -291,9 +291,9 @@ void CompareCentroidEntry(const CCentroidPart& entry, const CCentroidCompareMode
 bool RunBomComparison(CLayerTable& design, const CBomCompareModel& checks, const std::vector<CBOMPart>& entries,
                       CAnalysisErrorList& list)
 {
-    return GuardedRun([&] {
+    return CompareGuardedRun([&] {
         CPartCompareRun run(design, list);
-        CCompareProgress progress("Processing " + std::to_string(entries.size()) + " BOM Parts", entries.size());
+        CompareCCompareProgress progress("Processing " + std::to_string(entries.size()) + " BOM Parts", entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             CompareBomEntry(entries[i], checks, run);
             progress.Done(i + 1);
@@ -304,9 +304,9 @@ bool RunBomComparison(CLayerTable& design, const CBomCompareModel& checks, const
 bool RunCentroidComparison(CLayerTable& design, const CCentroidCompareModel& checks,
                            const std::vector<CCentroidPart>& entries, CAnalysisErrorList& list)
 {
-    return GuardedRun([&] {
+    return CompareGuardedRun([&] {
         CPartCompareRun run(design, list);
-        CCompareProgress progress("Processing " + std::to_string(entries.size()) + " Centroids", entries.size());
+        CompareCCompareProgress progress("Processing " + std::to_string(entries.size()) + " Centroids", entries.size());
         for (std::size_t i = 0; i < entries.size(); ++i) {
             CompareCentroidEntry(entries[i], checks, run);
             progress.Done(i + 1);
@@ -329,9 +329,9 @@ int CompareBom(CLayerTable& design, const std::vector<CBOMPart>& entries)
     CBomCompareModel checks(entries);
     if (!PartCompareDialogs().ShowBomCompare(checks))
         return -1;
-    std::unique_ptr<CAnalysisErrorList> list = NewList("BOM Comparison Errors");
+    std::unique_ptr<CAnalysisErrorList> list = CompareNewList("BOM Comparison Errors");
     RunBomComparison(design, checks, entries, *list);
-    return HandOver(std::move(list), "BOM Comparison");
+    return CompareHandOver(std::move(list), "BOM Comparison");
 }
 
 int CompareCentroids(CLayerTable& design, const std::vector<CCentroidPart>& entries)
@@ -347,7 +347,7 @@ int CompareCentroids(CLayerTable& design, const std::vector<CCentroidPart>& entr
     CCentroidCompareModel checks(entries);
     if (!PartCompareDialogs().ShowCentroidCompare(checks))
         return -1;
-    std::unique_ptr<CAnalysisErrorList> list = NewList("Centroid Comparison Errors");
+    std::unique_ptr<CAnalysisErrorList> list = CompareNewList("Centroid Comparison Errors");
     RunCentroidComparison(design, checks, entries, *list);
-    return HandOver(std::move(list), "Centroid Comparison");
+    return CompareHandOver(std::move(list), "Centroid Comparison");
 }

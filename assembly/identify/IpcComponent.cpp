@@ -13,6 +13,8 @@
 #include "model/Browse.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "assembly/parts/FlashIndex.h"
+#include "model/GerberItems.h"
 
 namespace {
 
@@ -120,12 +122,23 @@ CDbItem* CIPCPin::FindPad(CLayer* layer) const
 {
     if (!layer || !layer->HasStorage())
         return nullptr;
-    const TPt<int> at(x, y);
     std::vector<CDbItem*> near;
     CDbBrowse browse(layer, false);
     // Every flash that reaches the point, not only those inside it.
     browse.mode |= FILTER_MODE_CROSSING;
     browse.CollectInWindow(layer, TRct<int>(x, y, x, y), near);
+    return ChoosePad(near);
+}
+
+CDbItem* CIPCPin::FindPad(const CFlashIndex& index) const
+{
+    const std::vector<CDbFlash*> flashes = index.Query(TRct<int>(x, y, x, y));
+    return ChoosePad(std::vector<CDbItem*>(flashes.begin(), flashes.end()));
+}
+
+CDbItem* CIPCPin::ChoosePad(const std::vector<CDbItem*>& near) const
+{
+    const TPt<int> at(x, y);
     tagIPCBESTPAD bestThrough, bestSurface;
     for (CDbItem* item : near) {
         if (item->GetType() != ITEM_FLASH || !item->HitTest(at))
@@ -145,6 +158,12 @@ CDbItem* CIPCPin::FindPad(CLayer* layer) const
     if (!bestThrough.pad)
         return bestSurface.pad;
     return through ? bestThrough.pad : bestSurface.pad;
+}
+
+void CIPCPin::SetPad(CDbItem* pad)
+{
+    m_pad = pad;
+    m_padUid = pad ? pad->GetUniqueId() : 0;
 }
 
 // ---------------------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 #include "core/TRct.h"
 
 class CDbItem;
+class CFlashIndex;
 class CLayer;
 class CLayerTable;
 
@@ -39,6 +40,10 @@ public:
     CDbItem* GetPad(CLayerTable* design);
     // Uncached: the flash of that layer at the pin's point that fits the pin best.
     CDbItem* FindPad(CLayer* layer) const;
+    // The same through an index of the layer's flashes (a run over many pins).
+    CDbItem* FindPad(const CFlashIndex& index) const;
+    // The pad found for the pin, kept as GetPad keeps it.
+    void SetPad(CDbItem* pad);
 
     std::string name;
     int number = 0;
@@ -48,6 +53,7 @@ public:
     bool through = false;
 
 private:
+    CDbItem* ChoosePad(const std::vector<CDbItem*>& near) const;
     // The cached pad and the unique id it had: a pad deleted since is searched again.
     CDbItem* m_pad = nullptr;
     unsigned m_padUid = 0;

@@ -16,6 +16,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/parts/FlashIndex.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -30,21 +31,21 @@
 
 namespace {
 
-constexpr const char* kTitle = "IPC Part Identification";
-constexpr int kMatchTolerance = 2540;
+constexpr const char* kIpcTitle = "IPC Part Identification";
+constexpr int kIpcMatchTolerance = 2540;
 
 // A progress bar only for long runs, taken back on every way out.
-class CPhaseBar {
+class IpcCPhaseBar {
 public:
-    CPhaseBar(const char* caption, bool shown) : m_bar(shown ? BeginProgress(caption) : kNoProgressBar), m_shown(shown)
+    IpcCPhaseBar(const char* caption, bool shown) : m_bar(shown ? BeginProgress(caption) : kNoProgressBar), m_shown(shown)
     {}
-    ~CPhaseBar()
+    ~IpcCPhaseBar()
     {
         if (m_shown)
             EndProgress(m_bar);
     }
-    CPhaseBar(const CPhaseBar&) = delete;
-    CPhaseBar& operator=(const CPhaseBar&) = delete;
+    IpcCPhaseBar(const IpcCPhaseBar&) = delete;
+    IpcCPhaseBar& operator=(const IpcCPhaseBar&) = delete;
     void Set(std::size_t done, std::size_t total)
     {
         if (m_shown && total > 0)
@@ -57,7 +58,7 @@ private:
 };
 
 template <class Error>
-void AddComponentError(CAnalysisErrorList& list, const CIPCComponent& component)
+void IpcAddComponentError(CAnalysisErrorList& list, const CIPCComponent& component)
 {
     auto* e = new Error();
     e->component = component.Record();
@@ -65,20 +66,20 @@ void AddComponentError(CAnalysisErrorList& list, const CIPCComponent& component)
     list.Append(e);
 }
 
-CDbFlash* AsFlash(CDbItem* item)
+CDbFlash* IpcAsFlash(CDbItem* item)
 {
     return item && item->GetType() == ITEM_FLASH ? static_cast<CDbFlash*>(item) : nullptr;
 }
 
 // The first footprint of the library with the pads' count that fits them in any turn; the pads
 // are then in its pin order.
-CFootPrint* FittingFootprint(CFootPrintLibrary& library, std::vector<CDbFlash*>& pads)
+CFootPrint* IpcFittingFootprint(CFootPrintLibrary& library, std::vector<CDbFlash*>& pads)
 {
     for (const auto& fp : library.footprints) {
         if (!fp || fp->deleted || fp->GetPinCount() != static_cast<int>(pads.size()))
             continue;
         std::vector<CDbFlash*> ordered = pads;
-        if (FitsFlashes(*fp, ordered, kMatchTolerance)) {
+        if (FitsFlashes(*fp, ordered, kIpcMatchTolerance)) {
             pads = std::move(ordered);
             return fp.get();
         }
@@ -88,22 +89,29 @@ CFootPrint* FittingFootprint(CFootPrintLibrary& library, std::vector<CDbFlash*>&
 
 // The placement angle of the pads in the footprint's order; a bottom part's fit is made on the
 // mirror image, whose angle is turned back for the part.
-int PadsRotation(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
+int IpcPadsRotation(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
 {
     bool found = false;
-    int rotation = GetInstanceRotation(fp, pads, kMatchTolerance, found);
+    int rotation = GetInstanceRotation(fp, pads, kIpcMatchTolerance, found);
     if (found && IsBottomSideLayer(pads.front()->GetLayer()) && !GetEnvironment().SqueegeeView && fp.GetPinCount() > 1)
         rotation = NormalizeAngle(MirrorAngle(NormalizeAngle(rotation - 180000)));
     return found ? rotation : 0;
 }
 
-bool MacroRunning() { return GetDesignEnv().MacroRunning != 0; }
+bool IpcMacroRunning() { return GetDesignEnv().MacroRunning != 0; }
 
-// Every pin has a pad on the layer.
-bool AllPinsOn(const CIPCComponent& component, CLayer* layer)
+// Every pin has a pad among the indexed flashes.
+bool IpcAllPinsOn(const CIPCComponent& component, const CFlashIndex* index)
 {
-    return layer && std::all_of(component.pins.begin(), component.pins.end(),
-                                [layer](const CIPCPin& pin) { return pin.FindPad(layer) != nullptr; });
+    return index && std::all_of(component.pins.begin(), component.pins.end(),
+                                [index](const CIPCPin& pin) { return pin.FindPad(*index) != nullptr; });
+}
+
+// The pins keep the pads they stand on, so that the library match and the part look none up again.
+void IpcTakePads(CIPCComponent& component, const CFlashIndex& index)
+{
+    for (CIPCPin& pin : component.pins)
+        pin.SetPad(pin.FindPad(index));
 }
 
 }  // namespace
@@ -124,6 +132,15 @@ CIPCPartBuilder::~CIPCPartBuilder()
         m_errors->stopTime = CurrentTime();
         AddAnalysisErrorList(AnalysisResults(), m_errors.release());
     }
+}
+
+const CFlashIndex* CIPCPartBuilder::Index(bool top)
+{
+    std::unique_ptr<CFlashIndex>& index = top ? m_topIndex : m_bottomIndex;
+    if (!index)
+        if (CLayer* layer = top ? m_design.GetTopLayer() : m_design.GetBottomLayer())
+            index = std::make_unique<CFlashIndex>(layer, false);
+    return index.get();
 }
 
 CAnalysisErrorList& CIPCPartBuilder::GetErrorList()
@@ -151,7 +168,7 @@ void CIPCPartBuilder::AddNetPoint(const std::string& refDes, const std::string& 
 void CIPCPartBuilder::ExtractParts(const CExternalNets& nets)
 {
     const int all = nets.CountPoints();
-    CPhaseBar bar("Extracting Part Information", all > 1000);
+    IpcCPhaseBar bar("Extracting Part Information", all > 1000);
     std::size_t done = 0;
     for (const auto& net : nets.Nets()) {
         for (const auto& pt : net->points) {
@@ -167,7 +184,7 @@ void CIPCPartBuilder::ExtractParts(const CExternalNets& nets)
 void CIPCPartBuilder::ValidateParts(bool ignoreExisting)
 {
     const std::size_t total = m_components.size();
-    CPhaseBar bar("Validating Parts", total > 100);
+    IpcCPhaseBar bar("Validating Parts", total > 100);
     std::unordered_map<std::string, bool> existing;
     if (ignoreExisting)
         for (const CPartBlock* part : m_design.GetPartBlocks())
@@ -192,7 +209,7 @@ void CIPCPartBuilder::Validate(CIPCComponent& c)
 {
     if (c.HasDuplicatePinNames()) {
         c.state = IPC_COMPONENT_DUPLICATE_PINS;
-        AddComponentError<CPIIPCDupPinName>(GetErrorList(), c);
+        IpcAddComponentError<CPIIPCDupPinName>(GetErrorList(), c);
     }
     int t = 0, h = 0, b = 0;
     for (const CIPCPin& pin : c.pins) {
@@ -202,20 +219,20 @@ void CIPCPartBuilder::Validate(CIPCComponent& c)
     }
     if (t > 0 && b > 0) {
         c.state = IPC_COMPONENT_BOTH_SIDES;
-        AddComponentError<CPIIPCPinSide>(GetErrorList(), c);
+        IpcAddComponentError<CPIIPCPinSide>(GetErrorList(), c);
     }
     c.top = t > 0;
     c.surfaceMount = h == 0;
     if (!ResolveSide(c)) {
         c.state = IPC_COMPONENT_PADS_MISSING;
-        AddComponentError<CPIIPCMissingPad>(GetErrorList(), c);
+        IpcAddComponentError<CPIIPCMissingPad>(GetErrorList(), c);
     }
 }
 
 bool CIPCPartBuilder::ResolveSide(CIPCComponent& c)
 {
     if (!c.surfaceMount) {
-        if (!MacroRunning() && !askNoMore) {
+        if (!IpcMacroRunning() && !askNoMore) {
             MessageRequest request;
             request.caption = "ThruHole Part";
             request.text = "Which side is part " + c.name + " on?";
@@ -231,20 +248,22 @@ bool CIPCPartBuilder::ResolveSide(CIPCComponent& c)
         }
         c.top = rememberedTop;
     }
-    CLayer* own = c.top ? m_design.GetTopLayer() : m_design.GetBottomLayer();
+    const CFlashIndex* own = Index(c.top);
     if (own) {
-        if (AllPinsOn(c, own)) {
+        if (IpcAllPinsOn(c, own)) {
             c.SetPinSides(c.top);
+            IpcTakePads(c, *own);
             return true;
         }
         if (c.surfaceMount)
             return false;
     }
-    CLayer* other = c.top ? m_design.GetBottomLayer() : m_design.GetTopLayer();
-    if (!AllPinsOn(c, other))
+    const CFlashIndex* other = Index(!c.top);
+    if (!IpcAllPinsOn(c, other))
         return false;
     c.top = !c.top;
     c.SetPinSides(c.top);
+    IpcTakePads(c, *other);
     return true;
 }
 
@@ -253,35 +272,35 @@ bool CIPCPartBuilder::BuildPart(CIPCComponent& c, bool& made)
     made = false;
     CFootPrintLibrary& library = GetFootPrintLibrary(m_design);
     std::vector<CDbFlash*> pads;
-    CFootPrint* fp = library.FindForComponent(c, kMatchTolerance);
+    CFootPrint* fp = library.FindForComponent(c, kIpcMatchTolerance);
     if (fp) {
         for (int i = 0, n = fp->GetPinCount(); i < n; ++i) {
             CIPCPin* pin = c.FindPin(fp->GetPinName(i));
             if (!pin) {
                 // No part, and the component is not counted as one.
                 c.state = IPC_COMPONENT_FOOTPRINT_PIN_MISSING;
-                AddComponentError<CPIIPCFPPinMissing>(GetErrorList(), c);
+                IpcAddComponentError<CPIIPCFPPinMissing>(GetErrorList(), c);
                 return true;
             }
-            pads.push_back(AsFlash(pin->GetPad(&m_design)));
+            pads.push_back(IpcAsFlash(pin->GetPad(&m_design)));
         }
     } else {
         for (CIPCPin& pin : c.pins)
-            pads.push_back(AsFlash(pin.GetPad(&m_design)));
+            pads.push_back(IpcAsFlash(pin.GetPad(&m_design)));
         if (std::find(pads.begin(), pads.end(), nullptr) != pads.end())
             return false;
         // A footprint of the library that fits the pads at another angle is the same land
         // pattern: a footprint built from pads is kept in its own pin order, not the netlist's.
-        fp = FittingFootprint(library, pads);
+        fp = IpcFittingFootprint(library, pads);
         if (!fp) {
             const std::vector<CDbItem*> items(pads.begin(), pads.end());
             std::unique_ptr<CFootPrint> built = CFootPrint::FromItems(
                 library.MakeFootPrintName("", c.surfaceMount, static_cast<int>(c.pins.size())), items, nullptr,
-                kMatchTolerance, &library);
+                kIpcMatchTolerance, &library);
             pads.clear();
             // The pins take the names the netlist gives them, by the pad each was made from.
             for (CPin& pin : built->pins) {
-                pads.push_back(AsFlash(pin.item));
+                pads.push_back(IpcAsFlash(pin.item));
                 for (CIPCPin& source : c.pins)
                     if (source.GetPad(&m_design) == pin.item) {
                         pin.name = StringId(source.name);
@@ -306,7 +325,7 @@ bool CIPCPartBuilder::BuildPart(CIPCComponent& c, bool& made)
         if (!device)
             return false;
     }
-    const int rotation = PadsRotation(*fp, pads);
+    const int rotation = IpcPadsRotation(*fp, pads);
     const std::vector<CDbItem*> items(pads.begin(), pads.end());
     if (!m_design.CreatePartBlock(fp, device, items, rotation, c.name, &GetErrorList()))
         return false;
@@ -317,7 +336,7 @@ bool CIPCPartBuilder::BuildPart(CIPCComponent& c, bool& made)
 int CIPCPartBuilder::BuildParts()
 {
     const std::size_t total = m_components.size();
-    CPhaseBar bar("Building Parts", total > 100);
+    IpcCPhaseBar bar("Building Parts", total > 100);
     int count = 0;
     for (std::size_t i = 0; i < total; ++i) {
         CIPCComponent& c = m_components[i];
@@ -337,21 +356,21 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
     IpcIdentifyResult result;
     const CExternalNets* nets = GetExternalNets();
     if (!nets || nets->Nets().empty()) {
-        if (!MacroRunning())
+        if (!IpcMacroRunning())
             ReportError("No External Net data; cannot construct parts.\n"
                         "Import IPC-D-356(A) data and perform netlist compare first.",
                         -3);
         return result;
     }
-    if (!MacroRunning() && !GetEnvironment().NetCompareOk &&
+    if (!IpcMacroRunning() && !GetEnvironment().NetCompareOk &&
         ShowMessage(MSGICON_EXCLAMATION | 4, "Warning",
                     "Netlist compare has not been run or was not successful.\nConstruct parts anyway?.") != IdYes)
         return result;
-    bool ignoreExisting = false;
+    bool ignoreExisting = false, deleteExisting = false;
     if (design.ContainsPartBlocks()) {
         // Asked in macros too: a script answers through the UI port; nobody answering is Cancel.
         MessageRequest request;
-        request.caption = kTitle;
+        request.caption = kIpcTitle;
         request.text = "Parts already exist, ignore IPC part definitions with the same reference designator or "
                        "delete existing parts?";
         request.buttons = MsgButtons::Custom;
@@ -362,16 +381,28 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         if (answer == 6)
             ignoreExisting = true;
         else if (answer == 7)
-            design.DeleteAllPartBlocks();
+            deleteExisting = true;
         else
             return result;
     }
     result.ran = true;
-    SetBusy(true, false);
+    // The busy state ends on every way out, a failure of the run included.
+    struct CBusy {
+        CBusy() { SetBusy(true, false); }
+        ~CBusy() { SetBusy(false, false); }
+        CBusy(const CBusy&) = delete;
+        CBusy& operator=(const CBusy&) = delete;
+    } busy;
     {
         CIPCPartBuilder builder(design);
         builder.ExtractParts(*nets);
         builder.ValidateParts(ignoreExisting);
+        // The existing parts go only when something can take their place: a run that builds
+        // nothing leaves the design as it was.
+        const auto& all = builder.Components();
+        if (deleteExisting && std::any_of(all.begin(), all.end(),
+                                          [](const CIPCComponent& c) { return c.state == IPC_COMPONENT_FIT; }))
+            design.DeleteAllPartBlocks();
         ReleaseStalePartPads(design);
         result.total = static_cast<int>(builder.Components().size());
         result.built = builder.BuildParts();
@@ -387,7 +418,6 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
     AddLogLine(result.message, LOG_INFORMATION);
     if (result.built > 0)
         UpdateNavigatorPartsAndNets();
-    SetBusy(false, false);
     ClearPromptMessage();
     return result;
 }

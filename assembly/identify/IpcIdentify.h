@@ -14,6 +14,7 @@
 #include "assembly/identify/IpcComponent.h"
 
 class CAnalysisErrorList;
+class CFlashIndex;
 class CExternalNets;
 class CLayerTable;
 
@@ -58,7 +59,10 @@ public:
     bool askNoMore = false;
 
 private:
+    // The flashes of the top (bottom) copper layer, indexed once for the run; null without it.
+    const CFlashIndex* Index(bool top);
     CLayerTable& m_design;
+    std::unique_ptr<CFlashIndex> m_topIndex, m_bottomIndex;
     std::vector<CIPCComponent> m_components;
     std::unordered_map<std::string, std::size_t> m_byName;
     std::unique_ptr<CAnalysisErrorList> m_errors;

@@ -13,6 +13,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
+#include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
 #include "platform/Settings.h"

@@ -194,6 +194,25 @@ TEST_F(IpcIdentifyTest, ExistingPartsIgnoredDeletedOrTheRunCancelled)
     EXPECT_NE(Named("U1")->Id, u1);
 }
 
+TEST_F(IpcIdentifyTest, DeleteKeepsTheExistingPartsWhenNothingCanBeBuilt)
+{
+    TwoPin("U1", 0);
+    ASSERT_EQ(IdentifyPartsFromIPC(*m_table).built, 1);
+    const int u1 = Named("U1")->Id;
+    // A new netlist whose only component has a pad missing.
+    InstallExternalNets(nullptr);
+    m_nets = CreateExternalNets();
+    Point("N1", "U5", "1", {500000, 0}, ExNetTop, 0);
+    Point("N2", "U5", "2", {520000, 0}, ExNetTop, -1);
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(7);
+    const IpcIdentifyResult r = IdentifyPartsFromIPC(*m_table);
+    EXPECT_TRUE(r.ran);
+    EXPECT_EQ(r.built, 0);
+    ASSERT_NE(Named("U1"), nullptr);
+    EXPECT_EQ(Named("U1")->Id, u1);
+}
+
 TEST_F(IpcIdentifyTest, ThroughHolePartsAskTheirSideUntilToldNotTo)
 {
     // Pads only on the bottom: answered Top, the part still goes to the bottom.

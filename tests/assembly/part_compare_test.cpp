@@ -460,3 +460,61 @@ TEST_F(PartCompareTest, CentroidCommandMissingPartDeviceFieldsAndNotes)
 }
 
 }  // namespace
+
+namespace {
+
+// ---- showing the errors ----------------------------------------------------------------------------
+
+TEST_F(PartCompareTest, DeviceErrorsShowTheirPartsSidesAloneAndNothingWhenTheyAreGone)
+{
+    CLayer* silk = m_table->GetLayer(2);
+    silk->Type = LT_SILK_TOP;
+    silk->SetVisible(1, false);
+    m_layers[1]->SetVisible(1, false);
+    CPartBlock* p = Part("R1", {0, 0}, Device("R10K", "10K"));
+    const std::vector<CAnalysisError*> errors = RunBom({Bom("R1", "R10K", "22K")});
+    ASSERT_EQ(errors.size(), 1u);
+    CAnalysisError& e = *errors[0];
+    EXPECT_TRUE(e.Highlight().IsEmptyValue());
+    EXPECT_TRUE(e.IsHighlighted());
+    // A top part: the top copper alone stays visible.
+    EXPECT_NE(m_layers[0]->Visibility, 0);
+    EXPECT_EQ(m_layers[1]->Visibility, 0);
+    EXPECT_EQ(silk->Visibility, 0);
+    e.Unhighlight();
+    EXPECT_FALSE(e.IsHighlighted());
+
+    ASSERT_TRUE(m_table->DeletePartBlockById(p->Id));
+    CBOMValueError gone;
+    gone.fileValue = "22K";
+    gone.partIds = {p->Id};
+    gone.Highlight();
+    EXPECT_FALSE(gone.IsHighlighted());
+}
+
+TEST_F(PartCompareTest, PartErrorsSwitchTheirSideOnAndMissingBomPartsSayTheyCannotBeShown)
+{
+    CPartBlock* bottom = Part("R2", {0, 0}, Device("R10K", "10K"), false);
+    m_layers[1]->SetVisible(0, false);
+    CSideError side;
+    side.TakePart(*bottom);
+    side.Highlight();
+    EXPECT_TRUE(side.IsHighlighted());
+    EXPECT_NE(m_layers[1]->Visibility, 0);
+    side.Unhighlight();
+    EXPECT_FALSE(side.IsHighlighted());
+    side.ReleaseItems();
+    // A part that is gone shows nothing.
+    CSideError gone;
+    gone.partId = 9999;
+    gone.Highlight();
+    EXPECT_FALSE(gone.IsHighlighted());
+    EXPECT_EQ(gone.CreateHighlight(), -1);
+
+    pxtest::TakeShownTexts();
+    CBOMMissingPartError missing("R7");
+    missing.Highlight();
+    EXPECT_EQ(pxtest::TakeShownTexts(), (std::vector<std::string>{"Unable to display, no location information."}));
+}
+
+}  // namespace

@@ -1,0 +1,338 @@
+#include "shell/PartsFromSilkscreenCommand.h"
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "analysis/AnalysisError.h"
+#include "analysis/AnalysisItemRef.h"
+#include "analysis/AnalysisResults.h"
+#include "analysis/ErrorClasses.h"
+#include "appsvc/Env.h"
+#include "appsvc/Messages.h"
+#include "appsvc/PromptLine.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/SelectFootprint.h"
+#include "assembly/identify/SilkscreenIdentify.h"
+#include "assembly/identify/TwoPinIdentification.h"
+#include "assembly/parts/FlashIndex.h"
+#include "commands/add/PointEntry.h"
+#include "core/Exceptions.h"
+#include "core/Session.h"
+#include "core/StringTable.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/NavigatorUpdates.h"
+#include "model/GerberItems.h"
+#include "model/ItemStore.h"
+#include "model/PartBlock.h"
+#include "model/TextItem.h"
+#include "platform/Clock.h"
+#include "platform/UiPort.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
+
+bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
+
+namespace {
+
+constexpr const char* kSilkTitle = "SilkScreen Part Identification";
+
+struct SilkPadRef {
+    int layer = -1;
+    int32_t index = -1;
+    bool operator==(const SilkPadRef&) const = default;
+};
+
+struct SilkRunState {
+    std::vector<CSSRefDes> pending;
+    std::shared_ptr<CSSRefDes> current;
+    std::vector<SilkPadRef> selection;
+    std::shared_ptr<CAnalysisErrorList> errors;
+    SilkscreenIdSettings settings;
+};
+
+SilkRunState& SilkState()
+{
+    static CSessionValue<SilkRunState> state(SessionTier::Commands, "shell.silkscreenIdentify");
+    return *state;
+}
+
+CDbFlash* SilkResolvePad(const SilkPadRef& ref)
+{
+    CLayerTable* design = GetLayerTable();
+    CLayer* layer = design ? design->GetLayer(ref.layer) : nullptr;
+    CItemSlot* slot = layer ? layer->GetSlot(ref.index) : nullptr;
+    if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
+        return nullptr;
+    return static_cast<CDbFlash*>(slot->item);
+}
+
+void SilkPinPrompt()
+{
+    const std::size_t n = SilkState().selection.size();
+    SetPrompt(kSilkTitle, n == 0   ? "select pin 1..."
+                          : n == 1 ? "select furthest pin from pin 1..."
+                                   : "select/deselect pins...[End] when all pins are selected");
+}
+
+// The copper layer of the designator's side: the bottom for a text on the bottom silkscreen.
+CLayer* SilkCopperOf(CLayerTable& design, const CSSRefDes& r)
+{
+    const CLayer* textLayer = r.item ? r.item->GetLayer() : nullptr;
+    return textLayer && textLayer->Type == LT_SILK_BOT ? design.GetBottomLayer() : design.GetTopLayer();
+}
+
+void AddUndefinedError(const CSSRefDes& r)
+{
+    SilkRunState& s = SilkState();
+    if (!s.errors || !r.item)
+        return;
+    auto* e = new CPISSUndefined();
+    e->value = s.settings.tolerance;
+    SetAnalysisItemRefFromItem(e->text, r.item);
+    e->SetExtents(r.item->GetExtents());
+    s.errors->Append(e);
+}
+
+// The designator's footprint device: the footprint's device of its prefix, else a new one.
+CDevice* SilkDeviceForPrefix(CFootPrint& fp, const std::string& prefix)
+{
+    for (const auto& d : fp.devices)
+        if (d && !d->deleted && d->refDesPrefix == prefix)
+            return d.get();
+    return fp.NewDevice("Device_" + prefix + "_" + std::to_string(HighestDeviceNumber() + 1), "", prefix);
+}
+
+// True when the pass may go on to the next designator.
+bool CompleteSilkPart()
+{
+    CLayerTable* design = GetLayerTable();
+    SilkRunState& s = SilkState();
+    if (!design || !s.current)
+        return true;
+    std::vector<CDbFlash*> pads;
+    for (const SilkPadRef& ref : s.selection)
+        if (CDbFlash* f = SilkResolvePad(ref))
+            pads.push_back(f);
+    if (pads.empty()) {
+        MessageRequest request;
+        request.caption = kSilkTitle;
+        request.text = "No pins are selected - skip current part definition?";
+        request.buttons = MsgButtons::Custom;
+        request.icon = MsgIcon::Question;
+        request.customButtons = {"Skip", "Select Pins"};
+        request.defaultAnswer = 7;
+        if (ShowMessage(request).answer != 6)
+            return false;
+        AddUndefinedError(*s.current);
+        return true;
+    }
+    const int tolerance = s.settings.tolerance;
+    CFootPrintLibrary& library = GetFootPrintLibrary(*design);
+    CFootPrint* fp = nullptr;
+    for (const auto& candidate : library.footprints) {
+        if (!candidate || candidate->deleted || candidate->GetPinCount() != static_cast<int>(pads.size()))
+            continue;
+        std::vector<CDbFlash*> ordered = pads;
+        if (FitsFlashes(*candidate, ordered, tolerance)) {
+            fp = candidate.get();
+            pads = std::move(ordered);
+            break;
+        }
+    }
+    if (!fp) {
+        CDevice* made = nullptr;
+        fp = NewFootprintFromPins(library, pads, made, -1, tolerance, true, false, std::string());
+        if (!fp || !FitsFlashes(*fp, pads, tolerance))
+            return false;
+    }
+    CDevice* device = SilkDeviceForPrefix(*fp, s.current->prefix);
+    if (!device)
+        return false;
+    bool found = false;
+    const int rotation = GetInstanceRotation(*fp, pads, tolerance, found);
+    const std::vector<CDbItem*> items(pads.begin(), pads.end());
+    return design->CreatePartBlock(fp, device, items, found ? rotation : 0, s.current->text, s.errors.get()) != nullptr;
+}
+
+// The next designator's text shown; false when none is left.
+bool NextSilkRefDes()
+{
+    SilkRunState& s = SilkState();
+    s.current.reset();
+    if (s.pending.empty())
+        return false;
+    s.current = std::make_shared<CSSRefDes>(std::move(s.pending.front()));
+    s.pending.erase(s.pending.begin());
+    if (s.current->item) {
+        const TPt<int> centre = s.current->item->GetExtents().GetCenter();
+        CenterViewAt(centre.x, centre.y);
+    }
+    return true;
+}
+
+void SilkPickAt(const TPt<int>& at)
+{
+    CLayerTable* design = GetLayerTable();
+    SilkRunState& s = SilkState();
+    if (!design || !s.current)
+        return;
+    CLayer* layer = SilkCopperOf(*design, *s.current);
+    if (!layer)
+        return;
+    const CFlashIndex index(layer, false);
+    const std::vector<CDbFlash*> hit = index.Query(TRct<int>(at.x, at.y, at.x, at.y));
+    if (hit.empty())
+        return;
+    const SilkPadRef ref{layer->GetNumber(), hit.front()->GetStoreIndex()};
+    if (const auto it = std::find(s.selection.begin(), s.selection.end(), ref); it != s.selection.end())
+        s.selection.erase(it);
+    else
+        s.selection.push_back(ref);
+    SilkPinPrompt();
+}
+
+void SilkCompletePart()
+{
+    SilkRunState& s = SilkState();
+    const bool next = CompleteSilkPart();
+    s.selection.clear();
+    if (next) {
+        SetDocumentModified(true);
+        UpdateNavigatorPartsAndNets();
+        AutoRedraw();
+        if (!NextSilkRefDes()) {
+            EndActiveCommand();
+            return;
+        }
+    }
+    SilkPinPrompt();
+}
+
+}  // namespace
+
+std::string CurrentSilkRefDes()
+{
+    const SilkRunState& s = SilkState();
+    return s.current ? s.current->text : std::string();
+}
+
+std::size_t QueuedSilkRefDes() { return SilkState().pending.size(); }
+
+void SilkscreenPartIdCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return;
+    // The dialog's choices as it opens (no window yet takes others).
+    const SilkscreenIdSettings settings = SilkscreenIdSettings::Load(*design);
+    bool skipExisting = false;
+    if (design->ContainsPartBlocks()) {
+        MessageRequest request;
+        request.caption = kSilkTitle;
+        request.text = "Parts already exist, skip silk screen reference designators of existing parts or delete "
+                       "existing parts?";
+        request.buttons = MsgButtons::Custom;
+        request.icon = MsgIcon::Question;
+        request.customButtons = {"Skip", "Delete", "Cancel"};
+        request.defaultAnswer = 2;
+        const int answer = ShowMessage(request).answer;
+        if (answer == 6)
+            skipExisting = true;
+        else if (answer == 7)
+            design->DeleteAllPartBlocks();
+        else
+            return;
+    }
+    SetPrompt(kSilkTitle, "initializing...");
+    auto errors = std::make_shared<CAnalysisErrorList>();
+    errors->name = StringId("SilkScreen Part Id Errors");
+    errors->startTime = CurrentTime();
+    SilkscreenRunStart run = StartSilkscreenRun(*design, settings, skipExisting, *errors);
+    if (!run.warning.empty()) {
+        SetPrompt(nullptr, nullptr);
+        ShowMessage(MSGICON_EXCLAMATION, "Warning", run.warning);
+        return;
+    }
+    ReleaseStalePartPads(*design);
+    SilkRunState& s = SilkState();
+    s = SilkRunState{};
+    s.pending = std::move(run.designators);
+    s.errors = std::move(errors);
+    s.settings = settings;
+    SetCurrentCommand(kCmdIdentifyFromSilkscreen);
+    RestartSilkscreenPinSelection(0);
+    if (!NextSilkRefDes())
+        EndActiveCommand();
+}
+
+int RestartSilkscreenPinSelection(std::intptr_t)
+{
+    EnablePointEntry();
+    GetEnvironment().ShowPickBox(true);
+    SetActiveCommand(EndSilkscreenPinSelection, 0, RestartSilkscreenPinSelection, 1);
+    SetDrawingWndProc(SilkscreenPinSelectionInput);
+    SilkPinPrompt();
+    return 1;
+}
+
+void EndSilkscreenPinSelection(std::intptr_t)
+{
+    SilkRunState& s = SilkState();
+    s.selection.clear();
+    s.current.reset();
+    s.pending.clear();
+    if (s.errors) {
+        if (s.errors->GetCount() > 0) {
+            s.errors->stopTime = CurrentTime();
+            // The results own a copy: the command's list goes with the command.
+            AddCopyOfErrorList(AnalysisResults(), *s.errors);
+            ShowMessage(MSGICON_EXCLAMATION, "Warning", "When constructing parts errors were found, check analysis errors.");
+        }
+        s.errors.reset();
+    }
+    RestoreDrawingWndProc();
+    DisablePointEntry();
+    GetEnvironment().ShowPickBox(false);
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+    AutoRedraw();
+}
+
+int SilkscreenPinSelectionInput(const tagVIEWEVENT& event)
+{
+    SilkRunState& s = SilkState();
+    if (event.message == kMsgTypedPoint) {
+        SilkPickAt(TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y));
+        return 0;
+    }
+    if (event.message == kMsgLButtonDown) {
+        SilkPickAt(PixelToWorld(event.x, event.y, false));
+        return 0;
+    }
+    if (event.message == kMsgKeyUp && event.key == kKeyEndSilkPart) {
+        SilkCompletePart();
+        return 0;
+    }
+    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
+        if (s.selection.empty()) {
+            EndActiveCommand();
+            return 0;
+        }
+        s.selection.pop_back();
+        SilkPinPrompt();
+        return 0;
+    }
+    return ProgramDrawingInput(event);
+}
+
+void RegisterSilkscreenPartIdCommand()
+{
+    RegisterCommandOperation(kCmdIdentifyFromSilkscreen, [](int) { SilkscreenPartIdCommand(); });
+}
