@@ -33,9 +33,10 @@ constexpr uint32_t kItemNotInNetlistBitmap = 0x800;
 
 std::vector<IRedrawOverlay*>& Overlays()
 {
-    // Wiring, like the ports: the parties that draw over a redraw register once.
-    static std::vector<IRedrawOverlay*> overlays;
-    return overlays;
+    // Wiring, like the ports: the parties that draw over a redraw register once. Never destroyed:
+    // a party that is itself a static object takes itself out at exit, after this list's turn.
+    static auto* overlays = new std::vector<IRedrawOverlay*>();
+    return *overlays;
 }
 
 tagLAYERDRAWSTATE& LayerDrawState() { return ViewSession().layerDraw; }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <climits>
+#include <cstdint>
 #include <memory>
 #include <thread>
 
@@ -97,11 +99,16 @@ bool NetItemType(int type)
         type == ITEM_SLOT;
 }
 
+// An item's box grown by a fifth of its size each way, kept in the coordinate range; an item
+// without extents keeps its empty box.
 TRct<int> Widened(const TRct<int>& r)
 {
-    const int dx = static_cast<int>((static_cast<int64_t>(r.x2) - r.x1) / 5);
-    const int dy = static_cast<int>((static_cast<int64_t>(r.y2) - r.y1) / 5);
-    return TRct<int>(r.x1 - dx, r.y1 - dy, r.x2 + dx, r.y2 + dy);
+    if (r.IsEmpty())
+        return r;
+    const int64_t dx = (static_cast<int64_t>(r.x2) - r.x1) / 5;
+    const int64_t dy = (static_cast<int64_t>(r.y2) - r.y1) / 5;
+    auto clamp = [](int64_t v) { return static_cast<int>(std::clamp<int64_t>(v, -INT_MAX, INT_MAX)); };
+    return TRct<int>(clamp(r.x1 - dx), clamp(r.y1 - dy), clamp(r.x2 + dx), clamp(r.y2 + dy));
 }
 
 void StartPoll()

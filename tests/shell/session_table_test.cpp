@@ -36,6 +36,7 @@
 #include "commands/edit/SelectFilter.h"
 #include "fab/DePolarize.h"
 #include "io/import/bom/BomImport.h"
+#include "io/import/bom/CentroidImport.h"
 #include "commands/edit/Undo.h"
 #include "core/Log.h"
 #include "core/Session.h"
@@ -344,6 +345,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "assembly.deviceReplacementShiftOnly",
                                   "assembly.deviceDialogShiftOnlySilk",
                                   "bomimport.converters",
+                                  "centroidimport.converters",
                                   "assembly.deviceNumber",
                                   "assembly.footprintNumber",
                                   "assembly.minRoundApAngleIncrement",
@@ -564,6 +566,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
         // The BOM converters are scanned again after a reset.
         {"bomimport.converters", [] { BomConverterList().push_back({"one 1.0", "one.acr", -1}); },
          [] { return BomConverterList().empty(); }},
+        {"centroidimport.converters", [] { CentroidConverterList().push_back({"one 1.0", "one.acr", -1}); },
+         [] { return CentroidConverterList().empty(); }},
 
         // The main undo stack: no frames, recording on, current again; no storage limit.
         {"commands.undo",
