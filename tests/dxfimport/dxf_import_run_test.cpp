@@ -651,6 +651,41 @@ TEST_F(DxfImportRunTest, EveryCellCountsTowardTheExpansionBound)
     }
 }
 
+// A small file of an array of a block of many lines would fill memory long before the step
+// bound: block expansion also stops once the design holds 4,000,000 items; 100 x 100 cells of the
+// same block (400,000 lines) expand whole.
+TEST_F(DxfImportRunTest, ExpansionStopsAtTheItemBound)
+{
+    Map("A", {1});
+    m_settings.Scale = 0.001;  // a thousand cells an inch apart stay in the coordinate range
+    std::string lines;
+    for (int k = 0; k < 40; ++k)
+        lines += Line("A", 0, k, 1, k);
+    const std::string cell = Block("CELL", lines);
+    const struct {
+        const char* name;
+        int columns;
+        int rows;
+        bool refused;
+    } cases[] = {{"10,000 cells", 100, 100, false}, {"a million cells", 1000, 1000, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ResetLogList();
+        m_table->GetLayer(0)->Clear(false);
+        ASSERT_TRUE(Import(Dxf(Insert("A", "CELL", 0, 0, c.columns, c.rows), cell)));
+        EXPECT_EQ(Logged("Insert refused: more than 4000000 items in the design while blocks were expanded"),
+                  c.refused);
+        EXPECT_EQ(AnyFileReadWithLosses(), c.refused);
+        const std::size_t items = Items(0).size();
+        if (c.refused) {
+            EXPECT_GT(items, 4000000u);
+            EXPECT_LT(items, 4000000u + 1024u * 40u);
+        } else {
+            EXPECT_EQ(items, 400000u);
+        }
+    }
+}
+
 namespace {
 
 // Presses Escape, as a poll sees it, when a line holding `trigger` is logged.

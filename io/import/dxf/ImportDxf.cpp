@@ -610,6 +610,15 @@ bool CImportDXF::ConvertAll()
     return true;
 }
 
+long long CImportDXF::DesignItemCount() const
+{
+    long long items = 0;
+    for (int n = 0; n < m_design.GetCount(); ++n)
+        if (const CLayer* layer = m_design.GetLayer(n))
+            items += layer->GetSlotCount();
+    return items;
+}
+
 bool CImportDXF::ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level)
 {
     const CDXFBlock* block = m_reader.FindBlock(insert.m_block);
@@ -636,10 +645,13 @@ bool CImportDXF::ExpandInsert(const CDXFInsert& insert, const std::string& layer
     // Every cell is a step of its own: an array of arrays of an empty block converts nothing and
     // would still run through the product of their cells.
     const auto step = [&] {
-        if (++m_expanded <= kMaxExpansionSteps)
+        ++m_expanded;
+        if (m_expanded <= kMaxExpansionSteps && (m_expanded % 1024 != 0 || DesignItemCount() <= kMaxExpandedItems))
             return true;
         if (!m_expansionCapped)
-            refuse("more than 5000000 entities and array cells from blocks in the drawing");
+            refuse(m_expanded > kMaxExpansionSteps
+                       ? "more than 5000000 entities and array cells from blocks in the drawing"
+                       : "more than 4000000 items in the design while blocks were expanded");
         m_expansionCapped = true;
         return false;
     };

@@ -41,6 +41,9 @@ public:
     // Entities converted from blocks and cells entered in one run (an insert without an array is
     // one cell): nested arrays multiply, this bounds the product.
     static constexpr long long kMaxExpansionSteps = 5000000;
+    // Items in the design's layers while blocks are expanded: a small file of nested arrays of
+    // curves would otherwise fill memory before the step bound is reached.
+    static constexpr long long kMaxExpandedItems = 4000000;
 
     explicit CImportDXF(CLayerTable& design);
     ~CImportDXF() override;
@@ -94,6 +97,7 @@ private:
     // Returns the number of joints that could not be filleted.
     int SmoothLayers();
     bool CloseReport();
+    long long DesignItemCount() const;
     bool ExpandInsert(const CDXFInsert& insert, const std::string& layerName, int level);
     bool FlashAt(int layer, const tagDXF3D& at, double z, int dcode);
     void NameLayer(CLayer& layer, const std::string& dxfName, int colour);
