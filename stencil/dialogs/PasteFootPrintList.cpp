@@ -99,6 +99,14 @@ void CPasteFootPrintList::ResetSort()
     g_sortDescending = false;
 }
 
+void CPasteFootPrintList::SetSort(int column, bool descending)
+{
+    if (column < 0 || column >= kPasteColumnCount)
+        return;
+    g_sortColumn = column;
+    g_sortDescending = descending;
+}
+
 CPasteFootPrintList::CPasteFootPrintList(CFootPrintLibrary& library) : m_library(library) {}
 
 void CPasteFootPrintList::SetColumnHidden(int kind, bool hidden)

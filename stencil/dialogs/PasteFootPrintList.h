@@ -48,6 +48,8 @@ public:
     static int SortColumn();
     static bool SortDescending();
     static void ResetSort();
+    // From the settings; a kind outside the columns leaves the sort as it was.
+    static void SetSort(int column, bool descending);
 
     // The Footprint column always shows.
     void SetColumnHidden(int kind, bool hidden);
