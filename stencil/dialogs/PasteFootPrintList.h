@@ -103,6 +103,12 @@ public:
     // footprint becomes current, else the footprint; with neither the first row's footprint.
     void Fill(CFootPrint* current = nullptr, CDevice* currentDevice = nullptr);
     CFootPrint* CurrentFootPrint() const { return m_current; }
+    // A selection change: the row's footprint and device current, the rows as they are.
+    void SetCurrent(CFootPrint* footprint, CDevice* device)
+    {
+        m_current = footprint;
+        m_currentDevice = device;
+    }
     CDevice* CurrentDevice() const { return m_currentDevice; }
     // The row of the footprint's own row (the device's row); -1 when not listed.
     int FindFootPrintRow(const CFootPrint* footprint) const;

@@ -1,5 +1,7 @@
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 
+#include "stencil/dialogs/ui/PasteFootPrintListView.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -228,6 +230,11 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_tree->setHeaderLabels({QStringLiteral("Footprint"), QStringLiteral("Properties")});
     m_tree->setMinimumWidth(320);
     left->addWidget(m_tree, 1);
+    if (CPastePage* paste = model.PastePage()) {
+        m_pasteList = new CPasteFootPrintListView(paste->List(), this);
+        m_pasteList->setMinimumWidth(320);
+        left->addWidget(m_pasteList, 1);
+    }
     auto* pageRow = new QHBoxLayout;
     const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply",
                                "By Name",    "Reverse",          "Load...",                  "Save..."};
@@ -324,6 +331,14 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     }
     right->addLayout(buttons);
     root->addLayout(right, 1);
+    if (m_pasteList)
+        m_pasteList->changed = [this] {
+            if (m_filling)
+                return;
+            m_model.Preview().Rebuild(true);
+            m_preview->update();
+            Follow();
+        };
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_filling || index < 0)
@@ -495,6 +510,11 @@ void CFootPrintLibraryWindowView::Follow()
     for (int mode = kToolQuery; mode <= kToolCentreToCentre; ++mode)
         m_switches[static_cast<size_t>(mode + 2)]->setChecked(m_model.ToolMode() == mode);
     const bool setPins = m_model.CurrentPage() == kSetPinsPage;
+    if (m_pasteList) {
+        const bool paste = m_model.CurrentPage() == kPastePage;
+        m_pasteList->setVisible(paste);
+        m_tree->setVisible(!paste);
+    }
     CFootPrint* fp = m_model.GetCurrentFootPrint(0);
     for (int i = 0; i < 3; ++i)
         m_pageButtons[static_cast<size_t>(i)]->setVisible(!setPins);
