@@ -8,6 +8,14 @@
 #include "platform/Settings.h"
 #include "stencil/StencilShapeSet.h"
 
+namespace {
+
+IPasteSetByPitchWindow* g_setByPitch = nullptr;
+
+}  // namespace
+
+void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window) { g_setByPitch = window; }
+
 CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
     : m_library(working), m_list(working)
 {
@@ -53,8 +61,28 @@ bool CPastePage::SelectDeviceById(int number)
     return true;
 }
 
+bool CPastePage::SetByPitchEnabled() const { return !m_library.shapeSets.empty(); }
+
+bool CPastePage::SetByPitch()
+{
+    if (!SetByPitchEnabled() || g_setByPitch == nullptr)
+        return false;
+    if (!m_rulesLoaded) {
+        // A missing or unreadable file leaves the list empty; the reader says why.
+        if (m_rules.empty())
+            ReadPitchRules(m_rules);
+        m_rulesLoaded = true;
+    }
+    if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
+        return false;
+    m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
+    return true;
+}
+
 void CPastePage::Ok()
 {
+    if (m_rulesLoaded)
+        WritePitchRules(m_rules);
     CSettingsFile& s = AppSettings();
     s.PutInt(kPastePageSection, "Sort Column", CPasteFootPrintList::SortColumn());
     s.PutInt(kPastePageSection, "Sort Direction", CPasteFootPrintList::SortDescending() ? 1 : 0);

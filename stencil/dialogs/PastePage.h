@@ -6,10 +6,22 @@
 #include <functional>
 #include <string>
 
+#include "core/StringTable.h"
+#include "stencil/PitchRules.h"
 #include "stencil/dialogs/PasteFootPrintList.h"
 
 class CDevice;
 class CFootPrintLibrary;
+
+// The "Set Paste Shape by Pitch" window the page's "Set By Pitch..." button opens, on the page's
+// pitch rules, the working library and the shape set; true for OK. Installed by the composition
+// root; none: the button does nothing.
+class IPasteSetByPitchWindow {
+public:
+    virtual ~IPasteSetByPitchWindow() = default;
+    virtual bool Run(PitchRuleList& rules, CFootPrintLibrary& library, STRID shapeSet) = 0;
+};
+void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window);
 
 inline constexpr const char* kPastePageSection = "Paste Page Settings";
 
@@ -31,12 +43,22 @@ public:
     bool SelectFootPrintById(int number);
     bool SelectDeviceById(int number);
 
+    // "Set By Pitch...": enabled with a shape set; the pitch rules read from their file on first
+    // use, then the window; on OK the list filled again. True for OK.
+    bool SetByPitchEnabled() const;
+    bool SetByPitch();
+    const PitchRuleList& PitchRules() const { return m_rules; }
+    bool PitchRulesLoaded() const { return m_rulesLoaded; }
+
     // OK: "Sort Column", "Sort Direction", "Show" and both column texts written; "No Shape Only"
-    // is read only. Cancel writes nothing.
+    // is read only; the pitch rules written back to their file when they were read. Cancel
+    // writes nothing.
     void Ok();
     void Cancel() {}
 
 private:
     CFootPrintLibrary& m_library;
     CPasteFootPrintList m_list;
+    PitchRuleList m_rules;
+    bool m_rulesLoaded = false;
 };

@@ -11,6 +11,9 @@
 #include <vector>
 
 #include "PreviewFixture.h"
+#include "appsvc/Options.h"
+#include "stencil/PitchRules.h"
+#include "stencil/StencilShapeSet.h"
 #include "layers/LayerTable.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"
@@ -206,6 +209,76 @@ TEST_F(PastePageTest, AUsedFootPrintDeletedOnThePageMakesOkAsk)
     ASSERT_EQ(messages.size(), 2u);
     EXPECT_NE(messages[1].request.text.find("Used footprints have been deleted"), std::string::npos);
     EXPECT_FALSE(Live().FindFootPrintByName("A") == nullptr) << "nothing reached the design";
+}
+
+// The set-by-pitch window as a user closes it: a rule added, OK.
+struct ScriptedSetByPitch final : IPasteSetByPitchWindow {
+    bool Run(PitchRuleList& rules, CFootPrintLibrary& library, STRID shapeSet) override
+    {
+        ++runs;
+        seenRules = rules.size();
+        seenSet = shapeSet;
+        seenLibrary = &library;
+        CPitchRule rule;
+        rule.Thickness = 12700;
+        rule.Pitch = 50000;
+        rule.MinWidth = 20000;
+        rule.MaxWidth = 30000;
+        rule.PasteWidth = 18000;
+        rules.push_back(rule);
+        return true;
+    }
+    int runs = 0;
+    size_t seenRules = 0;
+    STRID seenSet = 0;
+    CFootPrintLibrary* seenLibrary = nullptr;
+};
+
+TEST_F(PastePageTest, SetByPitchReadsThePitchRulesFirstAndOkWritesThem)
+{
+    const std::string oldAppData = Options().folders.appData;
+    const std::filesystem::path appData = m_settings.parent_path() / ("pastepage-app-" + std::to_string(getpid()));
+    std::filesystem::create_directories(appData);
+    Options().folders.appData = appData.string();
+    {
+        PitchRuleList stored(1);
+        stored[0].Thickness = 10000;
+        stored[0].Pitch = 40000;
+        stored[0].MinWidth = 10000;
+        stored[0].MaxWidth = 20000;
+        stored[0].PasteWidth = 9000;
+        ASSERT_TRUE(WritePitchRules(stored));
+    }
+    MakeLibrary();
+    ScriptedSetByPitch window;
+    SetPasteSetByPitchWindow(&window);
+
+    // Without a shape set the button does nothing.
+    CFootPrintLibraryWindow& w = Open(kPastePage);
+    EXPECT_FALSE(w.PastePage()->SetByPitchEnabled());
+    EXPECT_FALSE(w.PastePage()->SetByPitch());
+    EXPECT_EQ(window.runs, 0);
+    m_window.reset();
+
+    Live().shapeSets.push_back(std::make_unique<CStencilShapeSet>(std::string("SET")));
+    CFootPrintLibraryWindow& v = Open(kPastePage);
+    CPastePage& page = *v.PastePage();
+    ASSERT_TRUE(page.SetByPitchEnabled());
+    EXPECT_TRUE(page.SetByPitch());
+    EXPECT_EQ(window.runs, 1);
+    EXPECT_EQ(window.seenRules, 1u) << "read from the file first";
+    EXPECT_EQ(window.seenSet, StringId("SET"));
+    EXPECT_EQ(window.seenLibrary, &v.Working());
+    EXPECT_TRUE(page.SetByPitch());
+    EXPECT_EQ(window.seenRules, 2u) << "read once: the page keeps its own list";
+    ASSERT_TRUE(v.Ok());
+    PitchRuleList written;
+    ASSERT_TRUE(ReadPitchRules(written));
+    EXPECT_EQ(written.size(), 3u);
+
+    SetPasteSetByPitchWindow(nullptr);
+    Options().folders.appData = oldAppData;
+    std::filesystem::remove_all(appData);
 }
 
 }  // namespace
