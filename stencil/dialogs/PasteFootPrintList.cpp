@@ -273,9 +273,37 @@ void CPasteFootPrintList::Sort()
         const int c = CompareNatural(a.device->name, b.device->name);
         return descending ? c > 0 : c < 0;
     };
-    auto less = [&](const PasteListRow& a, const PasteListRow& b) {
-        long long ka = 0;
-        long long kb = 0;
+    // The numeric keys are taken once per row: counting a row's pins without a shape walks its
+    // pins, too dear for every comparison.
+    struct Keyed {
+        PasteListRow row;
+        long long key = 0;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(m_rows.size());
+    for (const PasteListRow& r : m_rows) {
+        long long key = 0;
+        switch (kind) {
+        case kPasteColPins:
+            key = (static_cast<long long>(r.footprint->GetPinCount()) << 32) + PinsWithoutShape(r);
+            break;
+        case kPasteColCreated:
+            key = r.footprint->createdTime;
+            break;
+        case kPasteColModified:
+            key = r.footprint->modifiedTime;
+            break;
+        case kPasteColPitch:
+            key = PitchKey(*r.footprint);
+            break;
+        default:
+            break;
+        }
+        keyed.push_back({r, key});
+    }
+    auto less = [&](const Keyed& x, const Keyed& y) {
+        const PasteListRow& a = x.row;
+        const PasteListRow& b = y.row;
         switch (kind) {
         case kPasteColDevice:
             if (a.IsDeviceRow() != b.IsDeviceRow())
@@ -289,33 +317,19 @@ void CPasteFootPrintList::Sort()
             }
             return tie(a, b);
         case kPasteColPins:
-            ka = a.footprint->GetPinCount();
-            kb = b.footprint->GetPinCount();
-            if (ka == kb) {
-                ka = PinsWithoutShape(a);
-                kb = PinsWithoutShape(b);
-            }
-            break;
         case kPasteColCreated:
-            ka = a.footprint->createdTime;
-            kb = b.footprint->createdTime;
-            break;
         case kPasteColModified:
-            ka = a.footprint->modifiedTime;
-            kb = b.footprint->modifiedTime;
-            break;
         case kPasteColPitch:
-            ka = PitchKey(*a.footprint);
-            kb = PitchKey(*b.footprint);
-            break;
+            if (x.key != y.key)
+                return descending ? x.key > y.key : x.key < y.key;
+            return tie(a, b);
         default:
             return tie(a, b);
         }
-        if (ka != kb)
-            return descending ? ka > kb : ka < kb;
-        return tie(a, b);
     };
-    std::stable_sort(m_rows.begin(), m_rows.end(), less);
+    std::stable_sort(keyed.begin(), keyed.end(), less);
+    for (size_t i = 0; i < keyed.size(); ++i)
+        m_rows[i] = keyed[i].row;
 }
 
 void CPasteFootPrintList::ClickHeader(int kind)
