@@ -137,6 +137,9 @@ TEST_F(FootPrintWindowViewTest, TheStencilModeShowsThePastePagesListInsteadOfThe
     EXPECT_EQ(view.PasteList()->topLevelItem(0)->text(1).toStdString(), "SOIC10-1");
     EXPECT_EQ(view.PasteList()->headerItem()->text(0).toStdString(), "Footprint (1/1)");
     EXPECT_EQ(model.GetCurrentFootPrint(0)->name, "SOIC10");
+    ASSERT_NE(view.SetByPitchButton(), nullptr);
+    EXPECT_TRUE(view.SetByPitchButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.SetByPitchButton()->isEnabled()) << "no shape set yet";
     // The Step page shows the tree again.
     view.Tabs().setCurrentIndex(1);
     EXPECT_EQ(model.CurrentPage(), kStepPage);

@@ -234,6 +234,12 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_pasteList = new CPasteFootPrintListView(paste->List(), this);
         m_pasteList->setMinimumWidth(320);
         left->addWidget(m_pasteList, 1);
+        m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
+        left->addWidget(m_setByPitch);
+        connect(m_setByPitch, &QPushButton::clicked, this, [this] {
+            if (CPastePage* page = m_model.PastePage(); page && page->SetByPitch())
+                m_pasteList->Refill();
+        });
     }
     auto* pageRow = new QHBoxLayout;
     const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply",
@@ -514,6 +520,8 @@ void CFootPrintLibraryWindowView::Follow()
         const bool paste = m_model.CurrentPage() == kPastePage;
         m_pasteList->setVisible(paste);
         m_tree->setVisible(!paste);
+        m_setByPitch->setVisible(paste);
+        m_setByPitch->setEnabled(m_model.PastePage() && m_model.PastePage()->SetByPitchEnabled());
     }
     CFootPrint* fp = m_model.GetCurrentFootPrint(0);
     for (int i = 0; i < 3; ++i)

@@ -59,6 +59,8 @@ public:
     QTreeWidget& Tree() { return *m_tree; }
     // The Paste page's list in stencil mode; null in footprint mode.
     CPasteFootPrintListView* PasteList() { return m_pasteList; }
+    // The Paste page's "Set By Pitch..." button; null in footprint mode.
+    QPushButton* SetByPitchButton() { return m_setByPitch; }
     QPlainTextEdit& Info() { return *m_info; }
     QPushButton& SelectAll() { return *m_selectAll; }
     QPushButton& Ok() { return *m_ok; }
@@ -93,6 +95,7 @@ private:
     QTabBar* m_tabs = nullptr;
     QTreeWidget* m_tree = nullptr;
     CPasteFootPrintListView* m_pasteList = nullptr;
+    QPushButton* m_setByPitch = nullptr;
     QPlainTextEdit* m_info = nullptr;
     CFootPrintPreviewWidget* m_preview = nullptr;
     QPushButton* m_selectAll = nullptr;
