@@ -203,3 +203,10 @@ void CPasteSetByPitchWindow::reject()
     if (m_model.OnCancel())
         QDialog::reject();
 }
+
+bool CQtPasteSetByPitch::Run(PitchRuleList& rules, CFootPrintLibrary& library, STRID shapeSet)
+{
+    CPasteSetByPitchDlg model(rules, library, shapeSet);
+    CPasteSetByPitchWindow window(model, m_parent);
+    return window.exec() == QDialog::Accepted;
+}

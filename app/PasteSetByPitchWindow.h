@@ -6,6 +6,8 @@
 
 #include <QDialog>
 
+#include "stencil/dialogs/PastePage.h"
+
 class CPasteSetByPitchDlg;
 class CPitchRuleGrid;
 class QCheckBox;
@@ -43,4 +45,14 @@ private:
     QLineEdit* m_tolerance = nullptr;
     QPushButton* m_selectAll = nullptr;
     bool m_filling = false;
+};
+
+// The Paste page's "Set By Pitch..." as this window, modal over the parent.
+class CQtPasteSetByPitch final : public IPasteSetByPitchWindow {
+public:
+    explicit CQtPasteSetByPitch(QWidget* parent) : m_parent(parent) {}
+    bool Run(PitchRuleList& rules, CFootPrintLibrary& library, STRID shapeSet) override;
+
+private:
+    QWidget* m_parent;
 };

@@ -41,6 +41,7 @@
 #include "app/MainFrame.h"
 #include "app/Ipc356ExportWindow.h"
 #include "app/NetlistWindows.h"
+#include "app/PasteSetByPitchWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
 #include "app/QtUserInput.h"
@@ -143,6 +144,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtIpcExportDialogs ipcExportDialogs(&frame);
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
+    CQtPasteSetByPitch pasteSetByPitch(&frame);
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
@@ -185,6 +187,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.ipcExportDialogs = &ipcExportDialogs;
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;
+        ports.pasteSetByPitch = &pasteSetByPitch;
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;

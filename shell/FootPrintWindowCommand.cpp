@@ -11,6 +11,7 @@
 namespace {
 
 constexpr int kCmdSetupFootPrintLibrary = 3100;
+constexpr int kCmdSetupAndAssignShapes = 3105;
 
 class CProgramFootPrintWindowDesign final : public IFootPrintWindowDesign {
 public:
@@ -43,4 +44,5 @@ void RegisterFootPrintWindowCommand()
     static CProgramFootPrintWindowDesign port;
     SetFootPrintWindowDesign(&port);
     RegisterCommandOperation(kCmdSetupFootPrintLibrary, [](int) { OpenFootPrintWindow(kFootPrintPage, nullptr); });
+    RegisterCommandOperation(kCmdSetupAndAssignShapes, [](int) { OpenFootPrintWindow(kPastePage, nullptr); });
 }

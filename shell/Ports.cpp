@@ -56,6 +56,7 @@
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/dialogs/PastePage.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
@@ -841,6 +842,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetUserInput(ports.userInput);
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLibraryWindowView(ports.footprintLibrary);
+    SetPasteSetByPitchWindow(ports.pasteSetByPitch);
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);

@@ -30,6 +30,7 @@ class IStepChoiceWindow;
 class IUserInput;
 class INavigatorUpdates;
 class IFootPrintLibraryWindowView;
+class IPasteSetByPitchWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
@@ -72,6 +73,7 @@ struct CWindowPorts {
     IUserInput* userInput = nullptr;  // the window's input queue for the local message loops
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
     IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
+    IPasteSetByPitchWindow* pasteSetByPitch = nullptr;  // the Paste page's "Set Paste Shape by Pitch"
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"

@@ -651,7 +651,8 @@ void RunPartChoice(int choice, const tagMENUTARGET& target)
             PartChanged(nullptr);
         return;
     case kCtxOpenLibraryPage:
-        LogNotAvailable("Open Footprint/Shape Library...");
+        if (OpenFootPrintWindow(kPastePage, instance))
+            PartChanged(nullptr);
         return;
     case kCtxOpenSetPinsPage:
         if (OpenFootPrintWindow(kSetPinsPage, instance))

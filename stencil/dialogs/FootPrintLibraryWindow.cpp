@@ -40,6 +40,8 @@
 namespace {
 
 constexpr const char* kSection = "Settings";
+// The Paste page's list width until a view gives its own (the column shares start from it).
+constexpr int kPasteListWidth = 600;
 
 IFootPrintWindowDesign*& DesignPort()
 {
@@ -404,6 +406,10 @@ void CFootPrintLibraryWindow::Open()
         SelectFootPrintById(m_initialFootPrint);
     if (m_selectedRow < 0 && !m_rows.empty())
         SelectRow(0);
+    if (m_stencilMode) {
+        m_pastePage = std::make_unique<CPastePage>(*m_working, [this](const CDevice& d) { return IsDeviceUsed(d); });
+        m_pastePage->Open(kPasteListWidth, m_initialFootPrint, m_initialDevice);
+    }
     for (const auto& fp : m_working->footprints)
         fp->originMoved = 0;
     m_rebuildPending = true;
@@ -502,6 +508,8 @@ bool CFootPrintLibraryWindow::SelectFootPrintById(int number)
 {
     if (number == -1)
         return false;
+    if (m_page == kPastePage && m_pastePage)
+        m_pastePage->SelectFootPrintById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowFootPrintName && m_rows[i].footprint->number == number) {
             SelectRow(static_cast<int>(i));
@@ -514,6 +522,8 @@ bool CFootPrintLibraryWindow::SelectDeviceById(int number)
 {
     if (number == -1)
         return false;
+    if (m_page == kPastePage && m_pastePage)
+        m_pastePage->SelectDeviceById(number);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowDeviceName && m_rows[i].device->number == number) {
             SelectRow(static_cast<int>(i));
@@ -524,6 +534,8 @@ bool CFootPrintLibraryWindow::SelectDeviceById(int number)
 
 CFootPrint* CFootPrintLibraryWindow::GetCurrentFootPrint(int)
 {
+    if (m_page == kPastePage && m_pastePage)
+        return m_pastePage->List().CurrentFootPrint();
     return m_selectedRow >= 0 && m_selectedRow < static_cast<int>(m_rows.size())
                ? m_rows[static_cast<size_t>(m_selectedRow)].footprint
                : nullptr;
@@ -531,6 +543,8 @@ CFootPrint* CFootPrintLibraryWindow::GetCurrentFootPrint(int)
 
 CDevice* CFootPrintLibraryWindow::GetCurrentDevice(int)
 {
+    if (m_page == kPastePage && m_pastePage)
+        return m_pastePage->List().CurrentDevice();
     return m_selectedRow >= 0 && m_selectedRow < static_cast<int>(m_rows.size())
                ? m_rows[static_cast<size_t>(m_selectedRow)].device
                : nullptr;
@@ -1373,6 +1387,8 @@ void CFootPrintLibraryWindow::WriteBack()
 
 bool CFootPrintLibraryWindow::Ok()
 {
+    if (m_pastePage && m_pastePage->List().UsedFootPrintsDeleted())
+        m_usedDeleted = true;
     if (m_usedDeleted &&
         !AskYes("Used footprints have been deleted, once this dialog is oked this change can NOT be un-done and all "
                 "existing UNDO information will be lost!"))
@@ -1390,6 +1406,11 @@ bool CFootPrintLibraryWindow::Ok()
     s.PutInt(kSection, "Column Major Serpentine Direction", m_radios.columnSerpentine);
     s.PutInt(kSection, "Grid Alphabetic", m_radios.gridLettering);
     s.PutInt(kSection, "Grid Corner", m_radios.gridCorner);
+    if (m_pastePage) {
+        m_pastePage->Ok();
+        // Its rows point into the working copy too.
+        m_pastePage.reset();
+    }
     SetPromptText("Updating library...");
     // The rows point into the working copy, whose footprints move now.
     m_rows.clear();
@@ -1429,6 +1450,7 @@ bool CFootPrintLibraryWindow::Cancel(bool escapeKey)
 std::vector<int> CFootPrintLibraryWindow::Close()
 {
     m_closed = true;
+    m_pastePage.reset();
     m_preview.reset();
     m_rows.clear();
     m_selectedRow = -1;

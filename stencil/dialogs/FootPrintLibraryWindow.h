@@ -13,6 +13,7 @@
 
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "stencil/dialogs/FootPrintPreview.h"
+#include "stencil/dialogs/PastePage.h"
 
 class CLayerTable;
 
@@ -135,6 +136,9 @@ public:
     void SelectPage(int page);
 
     CFootPrintLibrary& Working() { return *m_working; }
+    // The Paste page in stencil mode after Open; null in footprint mode. While it is the current
+    // page its list's current footprint and device are the window's.
+    CPastePage* PastePage() { return m_pastePage.get(); }
     CFootPrintLibrary& Live() { return *m_live; }
     CFootPrintPreview& Preview() { return *m_preview; }
 
@@ -267,6 +271,7 @@ private:
     CFootPrintLibrary* m_live = nullptr;
     std::unique_ptr<CFootPrintLibrary> m_working;
     std::unique_ptr<CFootPrintPreview> m_preview;
+    std::unique_ptr<CPastePage> m_pastePage;
     bool m_stencilMode = false;
     std::vector<int> m_pages;
     int m_page = 0;

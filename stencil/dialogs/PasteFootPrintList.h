@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "core/StringTable.h"
 
 class CDevice;
 class CFootPrint;
@@ -45,6 +48,8 @@ public:
     static int SortColumn();
     static bool SortDescending();
     static void ResetSort();
+    // From the settings; a kind outside the columns leaves the sort as it was.
+    static void SetSort(int column, bool descending);
 
     // The Footprint column always shows.
     void SetColumnHidden(int kind, bool hidden);
@@ -56,9 +61,65 @@ public:
     void ReadColumnStatus(const std::string& text);
     // 0 all footprints, 1 those parts of the design use, 2 the others.
     void SetShowMode(int mode) { m_showMode = mode; }
+    int ShowMode() const { return m_showMode; }
+    // Whether a part of the design uses the device, for show modes 1 and 2; without one no device
+    // counts as used.
+    void SetDeviceUsage(std::function<bool(const CDevice&)> used) { m_deviceUsed = std::move(used); }
+    // Recomputes whether some footprint is unused and some in use; unless both, the show mode
+    // returns to 0.
+    void UpdateUsageFlags();
+    bool SomeUnused() const { return m_someUnused; }
+    bool SomeUsed() const { return m_someUsed; }
 
-    // Empties and fills the rows from the library, sorted.
-    void Fill();
+    // The shape set the Pins cells, the sort and the filters read (its name; 0 none).
+    void SetShapeSet(STRID shapeSet) { m_shapeSet = shapeSet; }
+    STRID ShapeSet() const { return m_shapeSet; }
+    // Only footprints with pins of which some lack a shape (the no-paste marker counts as one).
+    void SetWithoutShapes(bool on) { m_withoutShapes = on; }
+    bool WithoutShapes() const { return m_withoutShapes; }
+    // Only footprints with a pin of that shape in the set (0: none).
+    void SetShapeFilter(STRID shape) { m_shapeFilter = shape; }
+    STRID ShapeFilter() const { return m_shapeFilter; }
+    // The pins with a pad and no shape in the set a row's Pins cell counts: the pin count while
+    // the table never had an assignment (-1 for a device row without a table of its own).
+    int PinsWithoutShape(const PasteListRow& row) const;
+
+    // Column widths from the list's client width (each kind's share, rounded), the display order
+    // of the visible columns (kinds, left to right) and the menu's toggle: a shown column goes to
+    // the end of the order, a hidden one leaves it.
+    void SetClientWidth(int width);
+    int ColumnWidth(int kind) const { return m_widths[static_cast<size_t>(kind)]; }
+    void SetColumnWidth(int kind, int width);
+    const std::vector<int>& DisplayOrder() const { return m_order; }
+    void SetDisplayOrder(const std::vector<int>& kinds);
+    void ToggleColumn(int kind);
+    // "Paste FP Col Info": for each visible column in kind order its place in the display order
+    // and its width, "%d %d "; reading cuts at blanks and commas, an empty or unreadable word
+    // keeps the default (the column's own place, the width as it was).
+    std::string ColumnInfoText() const;
+    void ReadColumnInfo(const std::string& text);
+
+    // Empties and fills the rows from the library, sorted; the device, when given, wins and its
+    // footprint becomes current, else the footprint; with neither the first row's footprint.
+    void Fill(CFootPrint* current = nullptr, CDevice* currentDevice = nullptr);
+    CFootPrint* CurrentFootPrint() const { return m_current; }
+    // A selection change: the row's footprint and device current, the rows as they are.
+    void SetCurrent(CFootPrint* footprint, CDevice* device)
+    {
+        m_current = footprint;
+        m_currentDevice = device;
+    }
+    CDevice* CurrentDevice() const { return m_currentDevice; }
+    // The row of the footprint's own row (the device's row); -1 when not listed.
+    int FindFootPrintRow(const CFootPrint* footprint) const;
+    int FindDeviceRow(const CDevice* device) const;
+    // After a filter change: the current row when it still passes, else the nearest one that does
+    // (the last passing device of its footprint, else a device of the nearest passing footprint
+    // before it; a footprint: the nearest passing one before it); else the first row.
+    void FilterAgain();
+    // Whether the footprint (device) passes the filters.
+    bool Passes(const CFootPrint& footprint) const;
+    bool PassesDevice(const CDevice& device) const;
     const std::vector<PasteListRow>& Rows() const { return m_rows; }
     std::string Cell(size_t row, int kind) const;
     // Header texts with the counts of the last fill.
@@ -76,6 +137,33 @@ public:
     bool DeleteSelected(const std::vector<size_t>& selectedRows, bool shiftHeld = false);
     // The do-not-ask-again state lasts for the rest of the run.
     static void ResetQuestions();
+    // "Delete Footprint...": its own question, then the row to show afterwards is the first
+    // following row of another footprint, else the nearest preceding one.
+    bool DeleteFootPrint(CFootPrint& footprint, bool shiftHeld = false);
+    // "Delete Device...": a device that parts use needs a replacement (the first other device
+    // without asking once the box is ticked and Shift is up, else the replacement dialog); devices
+    // replaced by it before follow the new replacement; the last device left gives its shapes to
+    // the footprint. False when nothing was deleted.
+    bool DeleteDevice(CDevice& device, bool shiftHeld = false);
+    // "Delete unused footprints": show mode 2 returns to 0, filled with nothing current.
+    void DeleteUnused();
+    // Set when a deleted footprint was in use (the window asks on OK).
+    bool UsedFootPrintsDeleted() const { return m_usedDeleted; }
+
+    // The list's pop-up menu on a row (-1: outside the rows) with those rows selected, and its
+    // commands; entries of depth 1 belong to the submenu before them, id 0 is a separator.
+    struct MenuEntry {
+        int id = 0;
+        std::string text;
+        bool checked = false;
+        int depth = 0;
+    };
+    std::vector<MenuEntry> ContextMenu(int row, const std::vector<size_t>& selectedRows) const;
+    // True when the list changed.
+    bool RunMenuCommand(int id, int row, const std::vector<size_t>& selectedRows, bool shiftHeld = false);
+    // The header's menu: one entry per hideable column (40001-40005), checked when shown.
+    std::vector<MenuEntry> ColumnMenu() const;
+    void RunColumnMenu(int id);
 
     // A rename to a name another footprint (device) has is refused with the conflict text and
     // the old name stays; true when the name was taken.
@@ -84,11 +172,25 @@ public:
 
 private:
     bool Admits(const CFootPrint& footprint) const;
+    bool DeviceUsed(const CDevice& device) const { return m_deviceUsed && m_deviceUsed(device); }
+    bool AnyFootPrintLacksShapes() const;
     void Sort();
 
     CFootPrintLibrary& m_library;
     std::array<bool, kPasteColumnCount> m_hidden{};
+    std::array<int, kPasteColumnCount> m_widths{};
+    std::vector<int> m_order{kPasteColFootPrint, kPasteColDevice, kPasteColPins,
+                             kPasteColCreated,   kPasteColModified, kPasteColPitch};
     int m_showMode = 0;
+    std::function<bool(const CDevice&)> m_deviceUsed;
+    bool m_someUnused = false;
+    bool m_someUsed = false;
+    STRID m_shapeSet = 0;
+    bool m_withoutShapes = false;
+    STRID m_shapeFilter = 0;
+    CFootPrint* m_current = nullptr;
+    CDevice* m_currentDevice = nullptr;
+    bool m_usedDeleted = false;
     std::vector<PasteListRow> m_rows;
     int m_footPrintTotal = 0;
     int m_deviceTotal = 0;

@@ -24,6 +24,7 @@ struct FootPrintWindowFakeView final : IFootPrintLibraryWindowView {
     {
         ++runs;
         page = window.CurrentPage();
+        stencil = window.IsStencilMode();
         CFootPrint* fp = window.GetCurrentFootPrint(0);
         footprint = fp ? fp->name : "";
         CDevice* dev = window.GetCurrentDevice(0);
@@ -32,6 +33,7 @@ struct FootPrintWindowFakeView final : IFootPrintLibraryWindowView {
     }
     int runs = 0, page = -1;
     bool ok = true;
+    bool stencil = false;
     std::string footprint, device;
 };
 
@@ -77,7 +79,16 @@ TEST_F(FootPrintWindowCommandTest, CommandOpensTheFootprintPageAndOkRebuildsTheN
     EXPECT_EQ(m_navigator.nets, 1);
 }
 
-TEST_F(FootPrintWindowCommandTest, APartOpensTheSetPinsPageOnItsFootprintAndDevice)
+TEST_F(FootPrintWindowCommandTest, SetupAndAssignShapesOpensTheStencilModeOnThePastePage)
+{
+    DispatchCommand(3105);
+    ASSERT_EQ(m_view.runs, 1);
+    EXPECT_EQ(m_view.page, kPastePage);
+    EXPECT_TRUE(m_view.stencil);
+    EXPECT_EQ(m_view.footprint, "A");
+}
+
+TEST_F(FootPrintWindowCommandTest, APartOpensItsPageOnItsFootprintAndDevice)
 {
     CFootPrint* b = GetFootPrintLibrary(*m_table).FindFootPrintByName("B");
     auto part = std::make_unique<CPartBlock>(m_table.get());
@@ -89,11 +100,15 @@ TEST_F(FootPrintWindowCommandTest, APartOpensTheSetPinsPageOnItsFootprintAndDevi
     m_table->RegisterBlock(kept);
     CDbInstance instance(kept);
     m_view.ok = false;
-    EXPECT_FALSE(OpenFootPrintWindow(kSetPinsPage, &instance));
-    EXPECT_EQ(m_view.page, kSetPinsPage);
-    EXPECT_EQ(m_view.footprint, "B");
-    EXPECT_EQ(m_view.device, "B-2");
-    EXPECT_EQ(m_navigator.parts, 0) << "Cancel rebuilds nothing";
+    // The Set Pins page, and the pop-up's "Open Footprint/Shape Library..." on the Paste page.
+    for (int page : {kSetPinsPage, kPastePage}) {
+        EXPECT_FALSE(OpenFootPrintWindow(page, &instance));
+        EXPECT_EQ(m_view.page, page);
+        EXPECT_EQ(m_view.stencil, page == kPastePage);
+        EXPECT_EQ(m_view.footprint, "B");
+        EXPECT_EQ(m_view.device, "B-2");
+        EXPECT_EQ(m_navigator.parts, 0) << "Cancel rebuilds nothing";
+    }
 }
 
 }  // namespace

@@ -19,8 +19,15 @@
 #include "io/native/DesignFile.h"
 #include "layers/LayerTable.h"
 #include "parts/ImportHost.h"
+#include "assembly/footprints/PasteShapes.h"
+#include "core/StringTable.h"
+#include "platform/UiPort.h"
+#include "stencil/StencilShape.h"
+#include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/FootPrintPreview.h"
+#include "stencil/dialogs/PasteFootPrintList.h"
+#include "stencil/dialogs/PasteShapeSets.h"
 #include "view/RecordingDrawPort.h"
 
 namespace {
@@ -126,6 +133,84 @@ TEST_F(FootPrintWindowRealTest, OkWithoutAnEditLeavesTheSavedDesignByteIdentical
         ++compared;
     }
     EXPECT_GT(compared, 0);
+}
+
+TEST_F(FootPrintWindowRealTest, ThePastePageListsEveryFootPrintAndOneShapeGoesToAllOfThem)
+{
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        CPasteFootPrintList::ResetSort();
+        HeadlessUiPort().Clear();
+        CFootPrintLibraryWindow window(*m_table, kPastePage);
+        window.Open();
+        ASSERT_NE(window.PastePage(), nullptr);
+        CPasteFootPrintList& list = window.PastePage()->List();
+        CFootPrintLibrary& working = window.Working();
+        size_t footprints = 0;
+        size_t withPins = 0;
+        for (const auto& fp : working.footprints)
+            if (!fp->deleted) {
+                ++footprints;
+                withPins += fp->GetPinCount() > 0 ? 1 : 0;
+            }
+        ASSERT_GT(footprints, 0u);
+        list.Fill();
+        size_t footprintRows = 0;
+        for (const PasteListRow& r : list.Rows())
+            footprintRows += r.IsDeviceRow() ? 0 : 1;
+        EXPECT_EQ(footprintRows, footprints) << "every footprint listed";
+        EXPECT_EQ(list.Header(kPasteColFootPrint),
+                  "Footprint (" + std::to_string(list.Rows().size()) + "/" + std::to_string(footprints) + ")");
+
+        // A shape set made on the page, one shape given to every footprint row.
+        auto set = std::make_unique<CStencilShapeSet>(std::string("Real"));
+        auto shape = std::make_unique<CStencilShape>();
+        shape->name = StringId("All");
+        shape->SetKindDefaults(kShapeRectangle, true, true, true);
+        set->shapes.push_back(std::move(shape));
+        working.shapeSets.push_back(std::move(set));
+        const STRID setId = StringId("Real");
+        list.SetShapeSet(setId);
+        list.SetWithoutShapes(true);
+        list.Fill();
+        EXPECT_EQ(list.Rows().empty(), withPins == 0) << "footprints with pins lack shapes";
+        std::vector<PasteListRow> rows;
+        list.SetWithoutShapes(false);
+        list.Fill();
+        for (const PasteListRow& r : list.Rows())
+            if (!r.IsDeviceRow())
+                rows.push_back(r);
+        AssignShapeToRows(rows, setId, StringId("All"));
+        list.SetWithoutShapes(true);
+        list.Fill();
+        EXPECT_TRUE(list.Rows().empty()) << "every pin has a shape now";
+        list.SetWithoutShapes(false);
+        list.SetShapeFilter(StringId("All"));
+        list.Fill();
+        footprintRows = 0;
+        for (const PasteListRow& r : list.Rows())
+            footprintRows += r.IsDeviceRow() ? 0 : 1;
+        // Footprints whose pins all lack a pad get no paste rather than the shape.
+        EXPECT_LE(footprintRows, withPins);
+        EXPECT_GT(footprintRows, 0u);
+        const ShapeChooser chooser = BuildShapeChooser(working, working.shapeSets.front().get(), StringId("All"));
+        EXPECT_EQ(chooser.items[static_cast<size_t>(chooser.selected)].rfind("All (", 0), 0u);
+
+        // The set saved as a file and read into a fresh list of sets reads back the same.
+        const std::string path = m_folder / "real.shp";
+        HeadlessUiPort().PushFileAnswer(path);
+        ASSERT_TRUE(SaveShapeSetFile(*working.shapeSets.front(), m_folder.Path()));
+        StencilShapeSets loaded;
+        ASSERT_TRUE(LoadShapeSetFile(loaded, path, false, 0));
+        ASSERT_EQ(loaded.size(), 1u);
+        EXPECT_EQ(loaded[0]->Write("", false, true), working.shapeSets.front()->Write("", false, true));
+        ASSERT_TRUE(window.Cancel(false));
+        window.Close();
+    }
 }
 
 }  // namespace

@@ -33,6 +33,7 @@
 #include "platform/UiPort.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PasteFootPrintListView.h"
 #include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -116,6 +117,34 @@ TEST_F(FootPrintWindowViewTest, TitleTabsAndTreeComeFromTheModel)
     view.Tabs().setCurrentIndex(0);
     EXPECT_EQ(model.CurrentPage(), kFootPrintPage);
     EXPECT_TRUE(view.SelectAll().isVisibleTo(&view));
+}
+
+TEST_F(FootPrintWindowViewTest, TheStencilModeShowsThePastePagesListInsteadOfTheTree)
+{
+    CFootPrintLibraryWindow& footprints = Model(kFootPrintPage);
+    {
+        CFootPrintLibraryWindowView view(footprints, nullptr);
+        EXPECT_EQ(view.PasteList(), nullptr);
+    }
+    CFootPrintLibraryWindow& model = Model(kPastePage);
+    CFootPrintLibraryWindowView view(model, nullptr);
+    EXPECT_EQ(view.windowTitle().toStdString(), "Stencil Footprint/Shape Library");
+    ASSERT_NE(view.PasteList(), nullptr);
+    EXPECT_TRUE(view.PasteList()->isVisibleTo(&view));
+    EXPECT_FALSE(view.Tree().isVisibleTo(&view));
+    ASSERT_EQ(view.PasteList()->topLevelItemCount(), 1);
+    EXPECT_EQ(view.PasteList()->topLevelItem(0)->text(0).toStdString(), "SOIC10");
+    EXPECT_EQ(view.PasteList()->topLevelItem(0)->text(1).toStdString(), "SOIC10-1");
+    EXPECT_EQ(view.PasteList()->headerItem()->text(0).toStdString(), "Footprint (1/1)");
+    EXPECT_EQ(model.GetCurrentFootPrint(0)->name, "SOIC10");
+    ASSERT_NE(view.SetByPitchButton(), nullptr);
+    EXPECT_TRUE(view.SetByPitchButton()->isVisibleTo(&view));
+    EXPECT_FALSE(view.SetByPitchButton()->isEnabled()) << "no shape set yet";
+    // The Step page shows the tree again.
+    view.Tabs().setCurrentIndex(1);
+    EXPECT_EQ(model.CurrentPage(), kStepPage);
+    EXPECT_FALSE(view.PasteList()->isVisibleTo(&view));
+    EXPECT_TRUE(view.Tree().isVisibleTo(&view));
 }
 
 TEST_F(FootPrintWindowViewTest, SelectAllFollowsThePinSelection)

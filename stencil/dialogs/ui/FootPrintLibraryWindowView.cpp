@@ -1,5 +1,7 @@
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 
+#include "stencil/dialogs/ui/PasteFootPrintListView.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -228,6 +230,17 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     m_tree->setHeaderLabels({QStringLiteral("Footprint"), QStringLiteral("Properties")});
     m_tree->setMinimumWidth(320);
     left->addWidget(m_tree, 1);
+    if (CPastePage* paste = model.PastePage()) {
+        m_pasteList = new CPasteFootPrintListView(paste->List(), this);
+        m_pasteList->setMinimumWidth(320);
+        left->addWidget(m_pasteList, 1);
+        m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
+        left->addWidget(m_setByPitch);
+        connect(m_setByPitch, &QPushButton::clicked, this, [this] {
+            if (CPastePage* page = m_model.PastePage(); page && page->SetByPitch())
+                m_pasteList->Refill();
+        });
+    }
     auto* pageRow = new QHBoxLayout;
     const char* pageTexts[] = {"Add Device", "Delete Footprint", "Delete Unused Footprints", "Apply",
                                "By Name",    "Reverse",          "Load...",                  "Save..."};
@@ -324,6 +337,14 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     }
     right->addLayout(buttons);
     root->addLayout(right, 1);
+    if (m_pasteList)
+        m_pasteList->changed = [this] {
+            if (m_filling)
+                return;
+            m_model.Preview().Rebuild(true);
+            m_preview->update();
+            Follow();
+        };
 
     connect(m_tabs, &QTabBar::currentChanged, this, [this](int index) {
         if (m_filling || index < 0)
@@ -495,6 +516,13 @@ void CFootPrintLibraryWindowView::Follow()
     for (int mode = kToolQuery; mode <= kToolCentreToCentre; ++mode)
         m_switches[static_cast<size_t>(mode + 2)]->setChecked(m_model.ToolMode() == mode);
     const bool setPins = m_model.CurrentPage() == kSetPinsPage;
+    if (m_pasteList) {
+        const bool paste = m_model.CurrentPage() == kPastePage;
+        m_pasteList->setVisible(paste);
+        m_tree->setVisible(!paste);
+        m_setByPitch->setVisible(paste);
+        m_setByPitch->setEnabled(m_model.PastePage() && m_model.PastePage()->SetByPitchEnabled());
+    }
     CFootPrint* fp = m_model.GetCurrentFootPrint(0);
     for (int i = 0; i < 3; ++i)
         m_pageButtons[static_cast<size_t>(i)]->setVisible(!setPins);

@@ -11,6 +11,7 @@
 
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 
+class CPasteFootPrintListView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -56,6 +57,10 @@ public:
 
     QTabBar& Tabs() { return *m_tabs; }
     QTreeWidget& Tree() { return *m_tree; }
+    // The Paste page's list in stencil mode; null in footprint mode.
+    CPasteFootPrintListView* PasteList() { return m_pasteList; }
+    // The Paste page's "Set By Pitch..." button; null in footprint mode.
+    QPushButton* SetByPitchButton() { return m_setByPitch; }
     QPlainTextEdit& Info() { return *m_info; }
     QPushButton& SelectAll() { return *m_selectAll; }
     QPushButton& Ok() { return *m_ok; }
@@ -89,6 +94,8 @@ private:
     CFootPrintLibraryWindow& m_model;
     QTabBar* m_tabs = nullptr;
     QTreeWidget* m_tree = nullptr;
+    CPasteFootPrintListView* m_pasteList = nullptr;
+    QPushButton* m_setByPitch = nullptr;
     QPlainTextEdit* m_info = nullptr;
     CFootPrintPreviewWidget* m_preview = nullptr;
     QPushButton* m_selectAll = nullptr;

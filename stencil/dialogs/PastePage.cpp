@@ -1,0 +1,92 @@
+#include "stencil/dialogs/PastePage.h"
+
+#include <utility>
+
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/PasteShapes.h"
+#include "core/StringTable.h"
+#include "platform/Settings.h"
+#include "stencil/StencilShapeSet.h"
+
+namespace {
+
+IPasteSetByPitchWindow* g_setByPitch = nullptr;
+
+}  // namespace
+
+void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window) { g_setByPitch = window; }
+
+CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
+    : m_library(working), m_list(working)
+{
+    m_list.SetDeviceUsage(std::move(deviceUsed));
+}
+
+void CPastePage::Open(int clientWidth, int footprint, int device)
+{
+    CSettingsFile& s = AppSettings();
+    const int show = s.GetInt(kPastePageSection, "Show", 0);
+    m_list.SetShowMode(show >= 0 && show <= 2 ? show : 0);
+    m_list.SetWithoutShapes(s.GetInt(kPastePageSection, "No Shape Only", 0) != 0);
+    const int column = s.GetInt(kPastePageSection, "Sort Column", CPasteFootPrintList::SortColumn());
+    const int direction =
+        s.GetInt(kPastePageSection, "Sort Direction", CPasteFootPrintList::SortDescending() ? 1 : 0);
+    CPasteFootPrintList::SetSort(column, direction != 0);
+    m_list.SetClientWidth(clientWidth);
+    m_list.UpdateUsageFlags();
+    m_list.ReadColumnStatus(s.GetString(kPastePageSection, "Paste FP Col Status", ""));
+    m_list.ReadColumnInfo(s.GetString(kPastePageSection, "Paste FP Col Info", ""));
+    const CStencilShapeSet* set = CurrentShapeSet(m_library);
+    m_list.SetShapeSet(set ? StringId(set->name) : 0);
+    m_list.Fill();
+    if (!(device != -1 && SelectDeviceById(device)) && footprint != -1)
+        SelectFootPrintById(footprint);
+}
+
+bool CPastePage::SelectFootPrintById(int number)
+{
+    CFootPrint* fp = m_library.FindFootPrintById(number);
+    if (fp == nullptr)
+        return false;
+    m_list.Fill(fp);
+    return true;
+}
+
+bool CPastePage::SelectDeviceById(int number)
+{
+    CDevice* device = m_library.FindDeviceById(number);
+    if (device == nullptr || device->deleted || device->footprint == nullptr || device->footprint->deleted)
+        return false;
+    m_list.Fill(nullptr, device);
+    return true;
+}
+
+bool CPastePage::SetByPitchEnabled() const { return !m_library.shapeSets.empty(); }
+
+bool CPastePage::SetByPitch()
+{
+    if (!SetByPitchEnabled() || g_setByPitch == nullptr)
+        return false;
+    if (!m_rulesLoaded) {
+        // A missing or unreadable file leaves the list empty; the reader says why.
+        if (m_rules.empty())
+            ReadPitchRules(m_rules);
+        m_rulesLoaded = true;
+    }
+    if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
+        return false;
+    m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
+    return true;
+}
+
+void CPastePage::Ok()
+{
+    if (m_rulesLoaded)
+        WritePitchRules(m_rules);
+    CSettingsFile& s = AppSettings();
+    s.PutInt(kPastePageSection, "Sort Column", CPasteFootPrintList::SortColumn());
+    s.PutInt(kPastePageSection, "Sort Direction", CPasteFootPrintList::SortDescending() ? 1 : 0);
+    s.PutInt(kPastePageSection, "Show", m_list.ShowMode());
+    s.PutString(kPastePageSection, "Paste FP Col Status", m_list.ColumnStatusText());
+    s.PutString(kPastePageSection, "Paste FP Col Info", m_list.ColumnInfoText());
+}

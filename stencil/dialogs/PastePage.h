@@ -1,0 +1,64 @@
+// The footprint window's Paste page around its list: the page's settings (section "Paste Page
+// Settings"), opening on the footprint or device to show first, selection by number, OK and
+// Cancel. Headless; the Qt view shows the list and forwards clicks.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/StringTable.h"
+#include "stencil/PitchRules.h"
+#include "stencil/dialogs/PasteFootPrintList.h"
+
+class CDevice;
+class CFootPrintLibrary;
+
+// The "Set Paste Shape by Pitch" window the page's "Set By Pitch..." button opens, on the page's
+// pitch rules, the working library and the shape set; true for OK. Installed by the composition
+// root; none: the button does nothing.
+class IPasteSetByPitchWindow {
+public:
+    virtual ~IPasteSetByPitchWindow() = default;
+    virtual bool Run(PitchRuleList& rules, CFootPrintLibrary& library, STRID shapeSet) = 0;
+};
+void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window);
+
+inline constexpr const char* kPastePageSection = "Paste Page Settings";
+
+class CPastePage {
+public:
+    // The list over the window's working library; deviceUsed tells whether a part of the design
+    // uses a device (show modes 1 and 2).
+    CPastePage(CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed);
+
+    // Reads "Show", "No Shape Only", "Sort Column", "Sort Direction" and the column texts, takes
+    // the widths from the list's client width and the library's current shape set, then fills
+    // the list on the device (wins) or footprint of those numbers (-1: none), else its first row.
+    void Open(int clientWidth, int footprint = -1, int device = -1);
+    CPasteFootPrintList& List() { return m_list; }
+    const CPasteFootPrintList& List() const { return m_list; }
+
+    // Shown when found: the footprint's row; a device's row, or its footprint's while the Device
+    // column is hidden or the footprint has no device rows. False when the number is not found.
+    bool SelectFootPrintById(int number);
+    bool SelectDeviceById(int number);
+
+    // "Set By Pitch...": enabled with a shape set; the pitch rules read from their file on first
+    // use, then the window; on OK the list filled again. True for OK.
+    bool SetByPitchEnabled() const;
+    bool SetByPitch();
+    const PitchRuleList& PitchRules() const { return m_rules; }
+    bool PitchRulesLoaded() const { return m_rulesLoaded; }
+
+    // OK: "Sort Column", "Sort Direction", "Show" and both column texts written; "No Shape Only"
+    // is read only; the pitch rules written back to their file when they were read. Cancel
+    // writes nothing.
+    void Ok();
+    void Cancel() {}
+
+private:
+    CFootPrintLibrary& m_library;
+    CPasteFootPrintList m_list;
+    PitchRuleList m_rules;
+    bool m_rulesLoaded = false;
+};
