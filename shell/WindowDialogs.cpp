@@ -27,6 +27,7 @@
 #include "shell/CompositeToLayerCommand.h"
 #include "shell/PasteCheckCommands.h"
 #include "shell/PasteMaskCommands.h"
+#include "shell/PasteLayerReportCommand.h"
 #include "shell/StencilGenerationCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
@@ -300,6 +301,7 @@ void RegisterWindowDialogCommands()
     RegisterPasteCheckCommands();
     RegisterPasteMaskCommands();
     RegisterStencilGenerationCommands();
+    RegisterPasteLayerReportCommand();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterAssemblyAnalysisCommand();

@@ -1,0 +1,120 @@
+#include "shell/PasteLayerReportCommand.h"
+
+#include <cstdint>
+#include <memory>
+
+#include "appsvc/PromptLine.h"
+#include "core/Session.h"
+#include "layers/LayerTable.h"
+#include "shell/AddCommandSteps.h"
+#include "shell/Dispatcher.h"
+#include "shell/ShellOperations.h"
+#include "shell/ViewCommands.h"
+#include "stencil/report/PasteLayerReport.h"
+#include "stencil/report/PasteReportDesign.h"
+
+namespace {
+
+constexpr const char* kReportTitle = "Paste Layer Report";
+constexpr const char* kReportPickPrompt = "select flash...";
+constexpr int kReportListWidth = 900;
+
+struct ReportCommand {
+    // The data first: the report points into it and goes before it.
+    std::shared_ptr<PasteReportDesignData> data;
+    std::shared_ptr<CPasteLayerReportDlg> report;
+};
+
+ReportCommand& Command()
+{
+    static CSessionValue<ReportCommand> v(SessionTier::Shell, "shell.pasteLayerReport");
+    return *v;
+}
+
+void CloseReportDialog()
+{
+    ReportCommand& c = Command();
+    if (c.report)
+        c.report->Close({});
+    c.report.reset();
+    c.data.reset();
+}
+
+void EndReportPick(std::intptr_t argument)
+{
+    if (argument == 0)
+        CloseReportDialog();
+    RestoreDrawingWndProc();
+    SetPrompt(nullptr, nullptr);
+    SetCurrentCommand(-1);
+}
+
+}  // namespace
+
+CPasteLayerReportDlg* OpenPasteLayerReport() { return Command().report.get(); }
+PasteReportDesignData* OpenPasteLayerReportData() { return Command().data.get(); }
+
+bool PasteLayerReportCommand()
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !IsDesignOpen())
+        return false;
+    if (IsCommandActive())
+        EndActiveCommand();
+    CloseReportDialog();
+    ReportCommand& c = Command();
+    c.data = std::make_shared<PasteReportDesignData>();
+    LoadPasteReportDesign(*design, *c.data);
+    c.report = std::make_shared<CPasteLayerReportDlg>(c.data->Design);
+    c.report->OnInitDialog(kReportListWidth);
+    SetCurrentCommand(kCmdPasteLayerReport);
+    SetPrompt(kReportTitle, kReportPickPrompt);
+    SetActiveCommand(EndReportPick, 0, nullptr, 0);
+    SetDrawingWndProc(ReportPickViewProc);
+    return true;
+}
+
+bool PickReportPad(int x, int y)
+{
+    ReportCommand& c = Command();
+    if (!c.report || !c.data)
+        return false;
+    const int layer = PasteReportSession().Layer;
+    const PasteReportDesign& d = c.data->Design;
+    bool picked = false;
+    for (int l = 0; l < int(d.Layers.size()) && !picked; ++l) {
+        const PasteReportLayer& pl = d.Layers[std::size_t(l)];
+        // "All Paste" picks on every visible layer with pads, else only on the report's layer.
+        if (!pl.Pads || (layer >= 0 ? l != layer : pl.Hidden))
+            continue;
+        for (const ReportPad& p : *pl.Pads) {
+            const ReportBox& e = p.Extents;
+            if (!e.Empty() && x >= e.Left && x <= e.Right && y >= e.Bottom && y <= e.Top) {
+                picked = c.report->SelectFlashRow(&p) || p.Link;
+                if (picked)
+                    break;
+            }
+        }
+    }
+    SetPromptText(kReportPickPrompt);
+    return picked;
+}
+
+int ReportPickViewProc(const tagVIEWEVENT& event)
+{
+    if (IsCancelEvent(event)) {
+        EndActiveCommand();
+        return 0;
+    }
+    if (IsPressEvent(event)) {
+        const TPt<int> at = AddEventPoint(event);
+        PickReportPad(at.x, at.y);
+        return 0;
+    }
+    return ProgramDrawingInput(event);
+}
+
+void RegisterPasteLayerReportCommand()
+{
+    RegisterCommandOperation(kCmdPasteLayerReport, [](int) { PasteLayerReportCommand(); });
+}

@@ -1,0 +1,23 @@
+// The paste layer report's view of a loaded design: every layer's flashes as report pads, its
+// paste layers, names and visibility, and what the report asks of apertures, through the
+// design's aperture list. Parts are not looked at here: every pad makes a D-code row.
+#pragma once
+
+#include <vector>
+
+#include "stencil/report/PasteLayerReport.h"
+
+class CLayerTable;
+class CDbItem;
+
+struct PasteReportDesignData {
+    std::vector<std::vector<ReportPad>> Pads;  // by layer
+    std::vector<std::vector<CDbItem*>> Items;  // the flash each pad came from, by layer
+    PasteReportDesign Design;
+};
+
+// Filled from the table; the data must stay where it is while a report uses it (the design's
+// layers point into Pads).
+void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out);
+// Whether the quick conversion takes an aperture of this shape.
+bool CanQuickConvertShape(int shape);
