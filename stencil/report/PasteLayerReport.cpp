@@ -16,6 +16,7 @@
 #include "core/Session.h"
 #include "layers/StencilSteps.h"
 #include "platform/AtomicFile.h"
+#include "platform/UiPort.h"
 
 const std::array<PasteReportColumn, kPasteReportColumnCount> kPasteReportColumns = {{
     {"DCode", 0.04, 5, ReportAlign::Left, ReportSortKind::Natural},
