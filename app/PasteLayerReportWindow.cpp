@@ -12,6 +12,7 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
+#include "app/ExportNcWindow.h"
 #include "app/PastePitchTableWindow.h"
 
 namespace {
@@ -68,7 +69,8 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     buttons->addWidget(close);
     layout->addLayout(buttons);
 
-    m_model.OnInitDialog(m_table->minimumWidth());
+    if (!m_model.Initialised())
+        m_model.OnInitDialog(m_table->minimumWidth());
     for (int c = 0; c < kPasteReportColumnCount; ++c)
         m_table->setColumnWidth(c, m_model.ColumnWidths()[std::size_t(c)]);
     if (const auto& place = m_model.StoredPlace()) {
@@ -139,6 +141,13 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     });
 }
 
+void CPasteLayerReportWindow::Detach()
+{
+    m_filling = true;
+    hide();
+    setEnabled(false);
+}
+
 void CPasteLayerReportWindow::ReadControls()
 {
     m_model.areaLimitText = m_area->text().toStdString();
@@ -149,6 +158,8 @@ void CPasteLayerReportWindow::ReadControls()
 
 void CPasteLayerReportWindow::Refill()
 {
+    if (!isEnabled())
+        return;
     m_filling = true;
     m_layer->setText(QString::fromStdString(m_model.LayerText()));
     m_area->setText(QString::fromStdString(m_model.areaLimitText));
@@ -173,4 +184,24 @@ void CPasteLayerReportWindow::Refill()
         m_table->selectRow(m_model.SelectedItem());
     m_quick->setEnabled(m_model.QuickConvertEnabled());
     m_filling = false;
+}
+
+void CQtWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg& report, std::function<void()> onClose)
+{
+    ClosePasteLayerReport();
+    auto* window = new CPasteLayerReportWindow(report, m_parent);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    window->onClose = std::move(onClose);
+    m_pasteReport = window;
+    window->show();
+}
+
+void CQtWindowDialogs::ClosePasteLayerReport()
+{
+    // Deleted later: the close may come from the window's own button.
+    if (m_pasteReport) {
+        static_cast<CPasteLayerReportWindow*>(m_pasteReport)->Detach();
+        m_pasteReport->deleteLater();
+    }
+    m_pasteReport = nullptr;
 }

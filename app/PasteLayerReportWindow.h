@@ -24,6 +24,8 @@ public:
     QLineEdit& ThicknessEdit() { return *m_thickness; }
     // The model's rows shown anew, its selection selected.
     void Refill();
+    // The model is going away: the window hides and no longer calls it.
+    void Detach();
 
     // What the buttons run beyond the model; the shell sets them.
     CPasteLayerReportDlg::QuickConvertFn quickConvert;

@@ -10,6 +10,7 @@
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowDialogs.h"
 #include "stencil/report/PasteLayerReport.h"
 #include "stencil/report/PasteReportDesign.h"
 
@@ -35,7 +36,10 @@ void CloseReportDialog()
 {
     ReportCommand& c = Command();
     if (c.report)
-        c.report->Close({});
+        if (IWindowDialogs* dialogs = WindowDialogs())
+            dialogs->ClosePasteLayerReport();
+    if (c.report)
+        c.report->Close();
     c.report.reset();
     c.data.reset();
 }
@@ -66,7 +70,15 @@ bool PasteLayerReportCommand()
     c.data = std::make_shared<PasteReportDesignData>();
     LoadPasteReportDesign(*design, *c.data);
     c.report = std::make_shared<CPasteLayerReportDlg>(c.data->Design);
-    c.report->OnInitDialog(kReportListWidth);
+    // The window's Close ends the command as Escape in the view does. The window opens the
+    // report at its list's width; without one it opens here.
+    if (IWindowDialogs* dialogs = WindowDialogs())
+        dialogs->ShowPasteLayerReport(*c.report, [] {
+            if (IsCommandActive())
+                EndActiveCommand();
+        });
+    if (!c.report->Initialised())
+        c.report->OnInitDialog(kReportListWidth);
     SetCurrentCommand(kCmdPasteLayerReport);
     SetPrompt(kReportTitle, kReportPickPrompt);
     SetActiveCommand(EndReportPick, 0, nullptr, 0);

@@ -184,6 +184,8 @@ bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
+void IWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg&, std::function<void()>) {}
+void IWindowDialogs::ClosePasteLayerReport() {}
 bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
 void IWindowDialogs::OpenFootPrintLibraryDialog()
 {

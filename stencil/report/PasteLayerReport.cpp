@@ -205,6 +205,7 @@ void CPasteLayerReportDlg::SettleLayer()
 
 void CPasteLayerReportDlg::OnInitDialog(int listClientWidth)
 {
+    m_initialised = true;
     PasteReportState& s = PasteReportSession();
     s.SortColumn = std::clamp(ProfileGetInt(kSection, "Sort Column", s.SortColumn), 0, kPasteReportColumnCount - 1);
     s.SortDescending = ProfileGetInt(kSection, "Sort Direction", s.SortDescending ? 1 : 0) != 0;
@@ -827,14 +828,20 @@ void CPasteLayerReportDlg::StoreWindowState(const PasteReportPlace& place,
     ProfilePutString(kSection, "Area Ratio Limit", areaLimitText);
     ProfilePutString(kSection, "Aspect Ratio Limit", aspectLimitText);
     ProfilePutInt(kSection, "Ignore 2 Pin Parts", ignoreTwoPinParts ? 1 : 0);
+    m_stored = true;
 }
 
-void CPasteLayerReportDlg::Close(const PasteReportPlace& place)
+void CPasteLayerReportDlg::Close(const std::optional<PasteReportPlace>& place)
 {
     if (!m_rows)
         return;
     Unhighlight();
-    StoreWindowState(place, m_widths);
+    if (!m_stored) {
+        const std::string keep = ProfileGetString(kSection, kPlaceKey, "");
+        StoreWindowState(place.value_or(PasteReportPlace{}), m_widths);
+        if (!place)
+            ProfilePutString(kSection, kPlaceKey, keep);
+    }
     m_selected = -1;
     m_items.clear();
     ClearLinks();

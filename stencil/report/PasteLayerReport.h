@@ -139,6 +139,7 @@ public:
     // Settings read, the report layer settled, the columns set up at the list's client width,
     // the report filled and (unless a macro runs) the missing-rule warning given.
     void OnInitDialog(int listClientWidth);
+    bool Initialised() const { return m_initialised; }
     // The stored window place, when one was read.
     const std::optional<PasteReportPlace>& StoredPlace() const { return m_storedPlace; }
 
@@ -218,8 +219,9 @@ public:
     // Settings written; the window's place, the list's column widths by column.
     void StoreWindowState(const PasteReportPlace& place, const std::array<int, kPasteReportColumnCount>& widths);
     const std::array<int, kPasteReportColumnCount>& ColumnWidths() const { return m_widths; }
-    // Closing: highlights gone, state stored, the rows freed and the pads' links cleared.
-    void Close(const PasteReportPlace& place);
+    // Closing: highlights gone, the settings stored unless the window stored them already (the
+    // place only when one is given), the rows freed and the pads' links cleared.
+    void Close(const std::optional<PasteReportPlace>& place = std::nullopt);
     bool IsClosed() const { return m_rows == nullptr; }
 
     const PitchRuleList& Rules() const { return m_rules; }
@@ -256,6 +258,8 @@ private:
     std::vector<ReportBox> m_markers;
     ReportBox m_zoom;
     bool m_layerShown = false;
+    bool m_stored = false;
+    bool m_initialised = false;
 };
 
 // The process-wide report state that outlives the window.

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "QtWidgetsApp.h"
+#include "app/ExportNcWindow.h"
 #include "app/PasteLayerReportWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
@@ -110,4 +111,27 @@ TEST_F(PasteLayerReportWindowTest, RowsColoursSortSelectionAndSave)
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(window.windowType(), Qt::Window);
     EXPECT_FALSE(window.isModal());
+}
+
+TEST_F(PasteLayerReportWindowTest, PortShowsTheWindowAndItsCloseEndsTheReport)
+{
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    QWidget parent;
+    CQtWindowDialogs dialogs(&parent);
+    int closed = 0;
+    dialogs.ShowPasteLayerReport(model, [&] { ++closed; });
+    EXPECT_TRUE(model.Initialised());
+    CPasteLayerReportWindow* window = parent.findChild<CPasteLayerReportWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Table().rowCount(), 2);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Close"))
+            b->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(ProfileGetString("Paste Layer Report", "PasteLyrRptDlgPos").empty());
+    dialogs.ClosePasteLayerReport();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(parent.findChild<CPasteLayerReportWindow*>(), nullptr);
 }
