@@ -32,6 +32,7 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
         titles << QString::fromUtf8(c.Title);
     m_table->setHorizontalHeaderLabels(titles);
     m_table->horizontalHeader()->setSectionsMovable(true);
+    m_table->verticalHeader()->hide();
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->setSelectionMode(QAbstractItemView::SingleSelection);
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
