@@ -1,6 +1,7 @@
 #include "app/PasteLayerReportWindow.h"
 
 #include <QCheckBox>
+#include <QDialog>
 #include <QColor>
 #include <QFileDialog>
 #include <QGridLayout>
@@ -11,9 +12,13 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <string>
+#include <vector>
 
 #include "app/ExportNcWindow.h"
 #include "app/PastePitchTableWindow.h"
+#include "commands/edit/TickList.h"
+#include "commands/edit/ui/TickListWindow.h"
 
 namespace {
 
@@ -117,12 +122,20 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     });
     connect(m_quick, &QPushButton::clicked, this, [this] {
         hide();
-        m_model.OnQuickConvert(quickConvert);
+        m_model.OnQuickConvert(quickConvert ? quickConvert : m_model.quickConvert);
         show();
         Refill();
     });
     connect(save, &QPushButton::clicked, this, [this] {
-        const auto choose = chooseColumns ? chooseColumns : [](std::vector<bool>&) { return true; };
+        const auto choose = chooseColumns ? chooseColumns : [this](std::vector<bool>& ticks) {
+            std::vector<std::string> names;
+            for (std::size_t c = 0; c < ticks.size(); ++c)
+                names.emplace_back(kPasteReportColumns[c].Title);
+            CSelectPrintColumnModel model("Select Columns to Save", names, ticks);
+            CSelectPrintColumnWindow window(model, this);
+            window.setWindowTitle(QStringLiteral("Select Columns to Save"));
+            return window.exec() == QDialog::Accepted;
+        };
         const auto file = chooseFile ? chooseFile : [this](const std::string& name) {
             return QFileDialog::getSaveFileName(this, QStringLiteral("Save Paste Layer Report"), QString::fromStdString(name),
                                                 QStringLiteral("Paste Layer Report (*.rtf)"))

@@ -1,5 +1,6 @@
 #include "shell/PasteLayerReportCommand.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 
@@ -11,6 +12,7 @@
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowDialogs.h"
+#include "stencil/dialogs/QuickConvert.h"
 #include "stencil/report/PasteLayerReport.h"
 #include "stencil/report/PasteReportDesign.h"
 
@@ -70,6 +72,23 @@ bool PasteLayerReportCommand()
     c.data = std::make_shared<PasteReportDesignData>();
     LoadPasteReportDesign(*design, *c.data);
     c.report = std::make_shared<CPasteLayerReportDlg>(c.data->Design);
+    c.report->quickConvert = [](int layer, std::size_t index, const ReportPad&) {
+        CPasteLayerReportDlg::QuickConversion done;
+        ReportCommand& rc = Command();
+        CLayerTable* table = GetLayerTable();
+        if (!table || !rc.data || layer < 0 || std::size_t(layer) >= rc.data->Items.size() ||
+            index >= rc.data->Items[std::size_t(layer)].size())
+            return done;
+        int destination = -1;
+        bool deleteOriginal = false;
+        done.Succeeded =
+            QuickConvertReportFlash(*table, layer, rc.data->Items[std::size_t(layer)][index], destination, deleteOriginal);
+        done.ChangedSource = deleteOriginal;
+        done.ResultLayer = destination;
+        // The layers changed: the report reads their flashes again.
+        LoadPasteReportDesign(*table, *rc.data);
+        return done;
+    };
     // The window's Close ends the command as Escape in the view does. The window opens the
     // report at its list's width; without one it opens here.
     if (IWindowDialogs* dialogs = WindowDialogs())

@@ -642,22 +642,35 @@ void CPasteLayerReportDlg::OnQuickConvert(const QuickConvertFn& convert)
         return;
     }
     const PasteReportRow* row = m_items[std::size_t(m_selected)].Row;
-    int padLayer = -1;
-    for (int l = 0; l < int(m_design.Layers.size()) && padLayer < 0; ++l)
+    const int reportLayer = PasteReportSession().Layer;
+    // The first pad of the row: on the report's layer, or on whichever paste layer has one.
+    int layer = -1;
+    std::size_t index = 0;
+    for (int l = 0; l < int(m_design.Layers.size()) && layer < 0; ++l) {
+        if (reportLayer >= 0 && l != reportLayer)
+            continue;
         if (const auto* pads = m_design.Layers[std::size_t(l)].Pads)
-            for (const ReportPad& p : *pads)
-                if (p.Link == row) {
-                    padLayer = l;
+            for (std::size_t k = 0; k < pads->size(); ++k)
+                if ((*pads)[k].Link == row) {
+                    layer = l;
+                    index = k;
                     break;
                 }
-    if (padLayer < 0) {
+    }
+    if (layer < 0) {
         ShowMessage(MsgOk | MsgIconWarning, "Warning", kNoQuickConversion);
         return;
     }
-    const int layer = PasteReportSession().Layer >= 0 ? PasteReportSession().Layer : padLayer;
-    const QuickConversion done = convert ? convert(layer, row->DCode()) : QuickConversion{};
-    if (done.Succeeded)
-        FillReport();
+    const ReportPad pad = (*m_design.Layers[std::size_t(layer)].Pads)[index];
+    // The conversion changes the layers under the report: nothing of the old rows may be kept.
+    Unhighlight();
+    m_selected = -1;
+    m_items.clear();
+    ClearLinks();
+    m_rows = std::make_unique<PasteReportRows>(int(m_design.Layers.size()), GetPitchTolerance());
+    if (convert)
+        convert(layer, index, pad);
+    FillReport();
     PromptMessage("select flash...");
 }
 

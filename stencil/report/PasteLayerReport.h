@@ -6,6 +6,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -201,8 +202,11 @@ public:
         bool ChangedSource = false;
         int ResultLayer = -1;
     };
-    using QuickConvertFn = std::function<QuickConversion(int layer, int dcode)>;
+    // The pad: the first of the row on the layer, by its index in the layer's pads. The function
+    // may load the design's pads anew; the report drops its rows before and refills after.
+    using QuickConvertFn = std::function<QuickConversion(int layer, std::size_t padIndex, const ReportPad& pad)>;
     void OnQuickConvert(const QuickConvertFn& convert);
+    QuickConvertFn quickConvert;  // what the window's button runs; the command sets it
 
     // The RTF text of the report with the chosen columns (bit i: column i), in the column order.
     std::string BuildReportRtf(std::uint32_t columns) const;

@@ -13,22 +13,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "model/DbItem.h"
-
-bool CanQuickConvertShape(int shape)
-{
-    switch (shape) {
-    case ApShapeRound:
-    case ApShapeSquare:
-    case ApShapeRectangle:
-    case ApShapeOblong:
-    case ApShapeBullet:
-    case ApShapeEllipse:
-    case ApShapeCustom:
-        return true;
-    default:
-        return false;
-    }
-}
+#include "stencil/StencilConvert.h"
 
 void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out)
 {
@@ -87,7 +72,7 @@ void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out)
             if (ap->GetCorners(kind, mask, size) && kind != 0 && mask != 0 && size != 0)
                 a.Radius = size;
         }
-        a.QuickConvertible = CanQuickConvertShape(shape);
+        a.QuickConvertible = IsQuickConvertible(apertures->GetAperture(dcode));
         return a;
     };
     d.Metrics = PasteMetrics::FromApertures();

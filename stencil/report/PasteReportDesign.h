@@ -19,5 +19,3 @@ struct PasteReportDesignData {
 // Filled from the table; the data must stay where it is while a report uses it (the design's
 // layers point into Pads).
 void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out);
-// Whether the quick conversion takes an aperture of this shape.
-bool CanQuickConvertShape(int shape);

@@ -5,7 +5,9 @@
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
 #include <QTest>
+#include <QTimer>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "QtWidgetsApp.h"
 #include "app/ExportNcWindow.h"
 #include "app/PasteLayerReportWindow.h"
+#include "commands/edit/ui/TickListWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
 #include "platform/UiPort.h"
@@ -105,9 +108,19 @@ TEST_F(PasteLayerReportWindowTest, RowsColoursSortSelectionAndSave)
 
     const std::string path = m_folder.Path() + "/window.rtf";
     window.chooseFile = [&](const std::string&) { return path; };
+    // The column chooser opens modal over the report; OK keeps its ticks.
+    bool chooserShown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = dynamic_cast<CSelectPrintColumnWindow*>(w); chooser && chooser->isVisible()) {
+                chooserShown = chooser->windowTitle() == QStringLiteral("Select Columns to Save");
+                chooser->accept();
+            }
+    });
     for (QPushButton* b : window.findChildren<QPushButton*>())
         if (b->text() == QStringLiteral("Save"))
             b->click();
+    EXPECT_TRUE(chooserShown);
     EXPECT_TRUE(std::filesystem::exists(path));
     EXPECT_EQ(window.windowType(), Qt::Window);
     EXPECT_FALSE(window.isModal());

@@ -493,14 +493,20 @@ TEST_F(PasteLayerReportTest, QuickConvertEnablingAndRefusals)
     r.SelectRow(ItemOf(10));
     EXPECT_TRUE(r.QuickConvertEnabled());
     int converted = 0;
-    r.OnQuickConvert([&](int layer, int dcode) {
+    r.OnQuickConvert([&](int layer, std::size_t index, const ReportPad& pad) {
         ++converted;
         EXPECT_EQ(layer, 0);
-        EXPECT_EQ(dcode, 10);
+        EXPECT_EQ(index, 0u);
+        EXPECT_EQ(pad.DCode, 10);
+        // The rows are gone while the layers change.
+        EXPECT_TRUE(r.Items().empty());
+        EXPECT_EQ(m_top[0].Link, nullptr);
+        m_top[0].DCode = 12;  // the converted pad
         return CPasteLayerReportDlg::QuickConversion{true, true, 0};
     });
     EXPECT_EQ(converted, 1);
     EXPECT_EQ(r.SelectedItem(), -1);  // refilled
+    EXPECT_GE(ItemOf(12), 0);
 
     // The row's pads went away under it.
     r.SelectRow(ItemOf(10));
