@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
@@ -12,11 +13,14 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
 #include "model/DbItem.h"
 #include "stencil/StencilConvert.h"
+#include "stencil/steps/StepMarks.h"
 
-void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out)
+void LoadPasteReportDesign(CLayerTable& table, PasteReportDesignData& out)
 {
+    AssignStepThicknessToPads(table);
     const int count = table.GetCount();
     out.Pads.assign(std::size_t(std::max(count, 0)), {});
     out.Items.assign(out.Pads.size(), {});
@@ -41,6 +45,7 @@ void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out)
                 p.DCode = it->GetDCodeValue();
                 p.X = it->GetLocation().x;
                 p.Y = it->GetLocation().y;
+                p.StepId = it->GetStepIndex();
                 const TRct<int> e = it->GetExtents();
                 p.Extents = {e.x1, e.y1, e.x2, e.y2};
                 pads.push_back(p);
@@ -76,4 +81,14 @@ void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out)
         return a;
     };
     d.Metrics = PasteMetrics::FromApertures();
+    // A copy: the report may outlive an edit of the step table.
+    const std::vector<CST_Data> steps = table.stepThicknesses;
+    d.StepThickness = [steps](int id) {
+        const CST_Data* r = FindStepThickness(steps, id);
+        return r ? r->Thickness : -1;
+    };
+    d.StepThicknessText = [steps](int id) {
+        const CST_Data* r = FindStepThickness(steps, id);
+        return r ? r->GetThicknessText() : std::string();
+    };
 }

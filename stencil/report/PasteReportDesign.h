@@ -1,6 +1,7 @@
 // The paste layer report's view of a loaded design: every layer's flashes as report pads, its
-// paste layers, names and visibility, and what the report asks of apertures, through the
-// design's aperture list. Parts are not looked at here: every pad makes a D-code row.
+// paste layers, names and visibility, the step area each paste pad lies in and its thickness,
+// and what the report asks of apertures, through the design's aperture list. Parts are not
+// looked at here: every pad makes a D-code row.
 #pragma once
 
 #include <vector>
@@ -16,6 +17,6 @@ struct PasteReportDesignData {
     PasteReportDesign Design;
 };
 
-// Filled from the table; the data must stay where it is while a report uses it (the design's
-// layers point into Pads).
-void LoadPasteReportDesign(const CLayerTable& table, PasteReportDesignData& out);
+// Filled from the table (the paste flashes first take the step areas' marks); the data must stay
+// where it is while a report uses it (the design's layers point into Pads).
+void LoadPasteReportDesign(CLayerTable& table, PasteReportDesignData& out);
