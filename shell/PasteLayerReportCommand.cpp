@@ -3,10 +3,16 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
+#include "analysis/MarkerLayer.h"
 #include "appsvc/PromptLine.h"
 #include "core/Session.h"
+#include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/DbItem.h"
+#include "model/Highlights.h"
+#include "model/PolyItem.h"
 #include "shell/AddCommandSteps.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
@@ -15,6 +21,7 @@
 #include "stencil/dialogs/QuickConvert.h"
 #include "stencil/report/PasteLayerReport.h"
 #include "stencil/report/PasteReportDesign.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -22,16 +29,62 @@ constexpr const char* kReportTitle = "Paste Layer Report";
 constexpr const char* kReportPickPrompt = "select flash...";
 constexpr int kReportListWidth = 900;
 
+// The selected row's markers: rectangles on a layer of their own, drawn as a highlight.
+struct ReportMarks {
+    std::unique_ptr<CMarkerLayer> layer = std::make_unique<CMarkerLayer>();
+    std::vector<CDbItem*> items;
+    int slot = -1;
+};
+
 struct ReportCommand {
     // The data first: the report points into it and goes before it.
     std::shared_ptr<PasteReportDesignData> data;
     std::shared_ptr<CPasteLayerReportDlg> report;
+    std::shared_ptr<ReportMarks> marks;
 };
 
 ReportCommand& Command()
 {
     static CSessionValue<ReportCommand> v(SessionTier::Shell, "shell.pasteLayerReport");
     return *v;
+}
+
+void ClearMarks(ReportMarks& m)
+{
+    if (m.slot >= 0 && Highlights().IsHighlightProcData(m.slot, &m.items))
+        Highlights().RemoveHighlightProc(m.slot);
+    m.slot = -1;
+    m.items.clear();
+    m.layer = std::make_unique<CMarkerLayer>();
+}
+
+// The report's markers drawn in the view, and the view brought to them when the report zoomed.
+void ShowMarks()
+{
+    ReportCommand& c = Command();
+    if (!c.marks)
+        return;
+    ReportMarks& m = *c.marks;
+    const bool had = !m.items.empty();
+    ClearMarks(m);
+    if (c.report && !c.report->Markers().empty()) {
+        CLayer* layer = m.layer->Get(true);
+        for (const ReportBox& b : c.report->Markers()) {
+            CDbPoly box(b.Left, b.Bottom, b.Right, b.Top);
+            box.SetRaster(true);
+            if (layer && layer->AddItem(&box, 0, false, false))
+                m.items.push_back(layer->GetLastItem());
+        }
+        IHighlights& h = Highlights();
+        m.slot = h.AddHighlightProc(h.StandardProc(HighlightKind::ItemPtrList), &m.items, &QueryHighlightColor());
+        const ReportBox& z = c.report->ZoomWindow();
+        if (!z.Empty()) {
+            ZoomToRect(TRct<int>(z.Left, z.Bottom, z.Right, z.Top));
+            return;
+        }
+    }
+    if (had || !m.items.empty())
+        RunViewOperation(ViewOp::Redraw);
 }
 
 void CloseReportDialog()
@@ -42,8 +95,11 @@ void CloseReportDialog()
             dialogs->ClosePasteLayerReport();
     if (c.report)
         c.report->Close();
+    if (c.marks)
+        ClearMarks(*c.marks);
     c.report.reset();
     c.data.reset();
+    c.marks.reset();
 }
 
 void EndReportPick(std::intptr_t argument)
@@ -72,6 +128,8 @@ bool PasteLayerReportCommand()
     c.data = std::make_shared<PasteReportDesignData>();
     LoadPasteReportDesign(*design, *c.data);
     c.report = std::make_shared<CPasteLayerReportDlg>(c.data->Design);
+    c.marks = std::make_shared<ReportMarks>();
+    c.report->onMarkersChanged = ShowMarks;
     c.report->quickConvert = [](int layer, std::size_t index, const ReportPad&) {
         CPasteLayerReportDlg::QuickConversion done;
         ReportCommand& rc = Command();

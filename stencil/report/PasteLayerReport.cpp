@@ -432,6 +432,8 @@ void CPasteLayerReportDlg::FillReport()
     m_quantityText = std::to_string(quantity);
     Sort();
     PopPrompt();
+    if (onMarkersChanged)
+        onMarkersChanged();
 }
 
 int CPasteLayerReportDlg::ItemOfRow(const PasteReportRow* row) const
@@ -604,6 +606,8 @@ void CPasteLayerReportDlg::SelectRow(int item, bool zoom)
         m_zoom = RowZoomWindow(m_markers);
         view = m_zoom;
     }
+    if (onMarkersChanged)
+        onMarkersChanged();
 }
 
 bool CPasteLayerReportDlg::SelectFlashRow(const ReportPad* flash)
@@ -859,4 +863,6 @@ void CPasteLayerReportDlg::Close(const std::optional<PasteReportPlace>& place)
     m_items.clear();
     ClearLinks();
     m_rows.reset();
+    if (onMarkersChanged)
+        onMarkersChanged();
 }

@@ -192,6 +192,8 @@ public:
     // The view window after the last zoom; empty when the view was not moved.
     const ReportBox& ZoomWindow() const { return m_zoom; }
     ReportBox view;  // the current view, for the 40 percent test
+    // Told when the markers changed (a selection, a refill, the close); the command draws them.
+    std::function<void()> onMarkersChanged;
     bool LayerShown() const { return m_layerShown; }
 
     bool QuickConvertEnabled() const;

@@ -55,11 +55,14 @@ TEST_F(PasteLayerReportCommandTest, PickSelectsTheRowAndEscapeClosesTheReport)
     ASSERT_EQ(report->Items().size(), 2u);
     EXPECT_EQ(report->QuantityTotalText(), "4");
 
-    // "All Paste": a pad of the bottom paste layer selects its row.
+    // "All Paste": a pad of the bottom paste layer selects its row; the view zooms to its marker.
+    views.clear();
     Type(400000, 400000);
     ASSERT_NE(SelectedRow(), nullptr);
     EXPECT_EQ(SelectedRow()->DCode(), 11);
     EXPECT_EQ(report->Markers().size(), 1u);
+    EXPECT_TRUE(report->ZoomWindow().Empty());  // a pick in the view does not zoom
+    EXPECT_FALSE(views.empty());  // redrawn with the marker
     Type(50000, 0);
     ASSERT_NE(SelectedRow(), nullptr);
     EXPECT_EQ(SelectedRow()->DCode(), 10);
