@@ -324,8 +324,13 @@ public:
     // "Create Mill Paths from Tabs" (MillFromTabsWindow.cpp).
     bool ShowMillPathsFromTabs(CCreateMillPathsFromTabsDlg& dialog) override;
 
+    // "Paste Layer Report", modeless (PasteLayerReportWindow.cpp).
+    void ShowPasteLayerReport(CPasteLayerReportDlg& report, std::function<void()> onClose) override;
+    void ClosePasteLayerReport() override;
+
 private:
     QWidget* m_parent;
+    QWidget* m_pasteReport = nullptr;
     QDialog* m_queryNet = nullptr;
     QDialog* m_queryUserData = nullptr;
     QDialog* m_queryPart = nullptr;

@@ -27,6 +27,7 @@
 #include "shell/CompositeToLayerCommand.h"
 #include "shell/PasteCheckCommands.h"
 #include "shell/PasteMaskCommands.h"
+#include "shell/PasteLayerReportCommand.h"
 #include "shell/StencilGenerationCommands.h"
 #include "shell/SolderMaskCommands.h"
 #include "shell/FindDuplicatesCommand.h"
@@ -183,6 +184,8 @@ bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToPaste(CPasteToPasteDlg&) { return false; }
 bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
+void IWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg&, std::function<void()>) {}
+void IWindowDialogs::ClosePasteLayerReport() {}
 bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
 void IWindowDialogs::OpenFootPrintLibraryDialog()
 {
@@ -300,6 +303,7 @@ void RegisterWindowDialogCommands()
     RegisterPasteCheckCommands();
     RegisterPasteMaskCommands();
     RegisterStencilGenerationCommands();
+    RegisterPasteLayerReportCommand();
     RegisterDrcCommand();
     RegisterNetlistCompareCommands();
     RegisterAssemblyAnalysisCommand();

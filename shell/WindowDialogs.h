@@ -2,6 +2,7 @@
 // shows. Without a window (or before it exists) every such dialog counts as cancelled.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -83,6 +84,7 @@ class CPasteOnDrillDlg;
 class CPasteToMaskDlg;
 class CPasteToPasteDlg;
 class CPasteMaskDlg;
+class CPasteLayerReportDlg;
 class CStencilGenerationDlg;
 class CAnalysisP2PDialog;
 class CExportGerberModel;
@@ -366,6 +368,11 @@ public:
     virtual bool ShowPasteMask(CPasteMaskDlg& dialog);
     // Assembly > Stencils > Generate...'s dialog; true for OK (OnOK has run and stored it).
     virtual bool ShowStencilGeneration(CStencilGenerationDlg& dialog);
+    // Assembly > Stencils > Paste Layer Report: the report's window, modeless; onClose runs when
+    // the user closes it. ClosePasteLayerReport takes it away (the report itself is the caller's).
+    // Without a window nothing is shown.
+    virtual void ShowPasteLayerReport(CPasteLayerReportDlg& report, std::function<void()> onClose);
+    virtual void ClosePasteLayerReport();
     // Analysis > Pad to Pad...'s dialog; true for OK (OnOK has stored its settings).
     virtual bool ShowPadToPad(CAnalysisP2PDialog& dialog);
     // The footprint and shape library dialog, offered when stencils are to be generated without

@@ -197,7 +197,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
     };
     const Case cases[] = {
         {3155, "Command 3155 \"AssemblyFiducialReport\" (footprint library) is not available."},
-        {3158, "Command 3158 \"AssemblyPasteLayerReport\""},
+        {3154, "Command 3154 \"AssemblyFiducialIdentify\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
     };

@@ -22,6 +22,9 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "platform/UiPort.h"
+#include "layers/LayerTypes.h"
+#include "stencil/report/PasteLayerReport.h"
+#include "stencil/report/PasteReportDesign.h"
 #include "stencil/report/PasteReportRows.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
@@ -29,6 +32,39 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// A saved row line back to its cells: control words and their delimiting blank dropped, escapes
+// undone, then cut at the columns' widths.
+std::vector<std::string> SavedCells(const std::string& line, const std::vector<int>& columns)
+{
+    std::string raw = line;
+    if (raw.size() >= 4 && raw.compare(raw.size() - 4, 4, "\\par") == 0)
+        raw.resize(raw.size() - 4);
+    std::string shown;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        if (raw.compare(i, 3, "\\cf") == 0) {
+            i += 3;
+            while (i < raw.size() && raw[i] >= '0' && raw[i] <= '9')
+                ++i;
+            continue;  // i is on the delimiting blank
+        }
+        shown += raw[i];
+    }
+    shown = RtfUnescape(shown);
+    std::vector<std::string> cells;
+    std::size_t p = 0;
+    for (int c : columns) {
+        const std::size_t w = std::size_t(kPasteReportColumns[std::size_t(c)].RtfWidth);
+        std::string cell = p < shown.size() ? shown.substr(p, w) : std::string();
+        while (!cell.empty() && cell.front() == ' ')
+            cell.erase(cell.begin());
+        while (!cell.empty() && cell.back() == ' ')
+            cell.pop_back();
+        cells.push_back(cell);
+        p += w + 1;
+    }
+    return cells;
+}
 
 fs::path GerberData()
 {
@@ -146,6 +182,65 @@ TEST_P(ReportRowsTestData, AllPasteCountsEveryFlashOnce)
         markers += m.size();
     }
     EXPECT_EQ(markers, topPads.size() + bottomPads.size());
+}
+
+TEST_P(ReportRowsTestData, ReportWindowCountsAndSavesEveryRow)
+{
+    const fs::path top = GerberData() / GetParam().top;
+    const fs::path bottom = GerberData() / GetParam().bottom;
+    if (!fs::exists(top) || !fs::exists(bottom))
+        GTEST_SKIP() << top << " or " << bottom << " is absent";
+    const std::size_t topFlashes = ReadPads(0, top).size();
+    const std::size_t bottomFlashes = ReadPads(1, bottom).size();
+    m_design->GetLayer(0)->Type = LT_PASTE_TOP;
+    m_design->GetLayer(1)->Type = LT_PASTE_BOT;
+    PasteReportDesignData data;
+    LoadPasteReportDesign(*m_design, data);
+    ASSERT_EQ(data.Pads[0].size(), topFlashes);
+    ASSERT_EQ(data.Pads[1].size(), bottomFlashes);
+    PasteReportSession() = PasteReportState{};
+    PitchRuleList rules;
+    CPasteLayerReportDlg report(data.Design, true, &rules);
+    report.OnInitDialog(1000);
+    EXPECT_EQ(report.LayerText(), "All Paste");
+    long long quantity = 0;
+    for (const PasteReportItem& item : report.Items())
+        quantity += item.Quantity;
+    EXPECT_EQ(quantity, static_cast<long long>(topFlashes + bottomFlashes));
+    EXPECT_EQ(report.QuantityTotalText(), std::to_string(topFlashes + bottomFlashes));
+
+    const std::uint32_t saved = 0x3fff;  // every column but the notes
+    const std::string rtf = report.BuildReportRtf(saved);
+    int depth = 0;
+    for (std::size_t i = 0; i < rtf.size(); ++i) {
+        if (rtf[i] == '\\') {
+            ++i;
+            continue;
+        }
+        depth += rtf[i] == '{' ? 1 : rtf[i] == '}' ? -1 : 0;
+        ASSERT_GE(depth, 0);
+    }
+    EXPECT_EQ(depth, 0);
+    std::vector<std::string> lines;
+    std::istringstream in(rtf);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    std::vector<int> columns;
+    for (int c : PasteReportSession().ColumnOrder)
+        if (saved & (1u << c))
+            columns.push_back(c);
+    // The row lines follow the heading and its empty paragraph, one per item, then "}".
+    const std::size_t first = 15;
+    ASSERT_EQ(lines.size(), first + report.Items().size() + 1);
+    for (std::size_t i = 0; i < report.Items().size(); ++i) {
+        const std::vector<std::string> cells = SavedCells(lines[first + i], columns);
+        for (std::size_t k = 0; k < columns.size(); ++k) {
+            const int c = columns[k];
+            const std::string want =
+                report.Items()[i].Cells[std::size_t(c)].substr(0, std::size_t(kPasteReportColumns[std::size_t(c)].RtfWidth));
+            ASSERT_EQ(cells[k], want) << "row " << i << " column " << kPasteReportColumns[std::size_t(c)].Title;
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Boards, ReportRowsTestData, ::testing::ValuesIn(kBoards),

@@ -1,0 +1,49 @@
+// The "Paste Layer Report" window over its model: the rows in a table coloured as the model
+// says, a heading click sorting, a selected row highlighting its pads, the limit, thickness and
+// ignore controls refilling, "Pitch Table...", "Quick Convert..." (enabled as the model allows),
+// "Save" and "Close". Modeless: the view stays usable while it is open.
+#pragma once
+
+#include <QWidget>
+#include <functional>
+
+#include "stencil/report/PasteLayerReport.h"
+
+class QCheckBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+class CPasteLayerReportWindow final : public QWidget {
+public:
+    CPasteLayerReportWindow(CPasteLayerReportDlg& model, QWidget* parent);
+
+    QTableWidget& Table() { return *m_table; }
+    QPushButton& QuickConvertButton() { return *m_quick; }
+    QLineEdit& ThicknessEdit() { return *m_thickness; }
+    // The model's rows shown anew, its selection selected.
+    void Refill();
+    // The model is going away: the window hides and no longer calls it.
+    void Detach();
+
+    // What the buttons run beyond the model; the shell sets them.
+    CPasteLayerReportDlg::QuickConvertFn quickConvert;
+    CPasteLayerReportDlg::ChooseColumnsFn chooseColumns;
+    CPasteLayerReportDlg::ChooseFileFn chooseFile;
+    std::function<void()> onClose;
+
+private:
+    void ReadControls();
+
+    CPasteLayerReportDlg& m_model;
+    QTableWidget* m_table = nullptr;
+    QLabel* m_layer = nullptr;
+    QLineEdit* m_area = nullptr;
+    QLineEdit* m_aspect = nullptr;
+    QLineEdit* m_thickness = nullptr;
+    QCheckBox* m_ignore = nullptr;
+    QLabel* m_totals = nullptr;
+    QPushButton* m_quick = nullptr;
+    bool m_filling = false;
+};

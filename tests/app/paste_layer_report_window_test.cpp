@@ -1,0 +1,150 @@
+// The "Paste Layer Report" window on the offscreen platform: the rows and their colours, a
+// heading click sorting, a selected row enabling "Quick Convert...", and "Save" writing the file.
+#include <gtest/gtest.h>
+
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "QtWidgetsApp.h"
+#include "app/ExportNcWindow.h"
+#include "app/PasteLayerReportWindow.h"
+#include "commands/edit/ui/TickListWindow.h"
+#include "appsvc/Options.h"
+#include "core/Session.h"
+#include "platform/UiPort.h"
+#include "stencil/PitchRules.h"
+#include "stencil/report/PasteLayerReport.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+ReportPad WindowPad(int dcode, int x, int y)
+{
+    ReportPad p;
+    p.DCode = dcode;
+    p.X = x;
+    p.Y = y;
+    p.Extents = {x - 5000, y - 5000, x + 5000, y + 5000};
+    return p;
+}
+
+class PasteLayerReportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        Options().folders.appData = m_folder.Path();
+        PasteReportSession() = PasteReportState{};
+        m_top = {WindowPad(10, 0, 0), WindowPad(10, 50000, 0), WindowPad(11, 500000, 500000)};
+        m_design.Layers = {{"TopPaste", false, true, &m_top}};
+        m_design.TopPaste = 0;
+        m_design.FileName = "board.pcb";
+        m_design.Aperture = [](int d) {
+            ReportAperture a;
+            a.Defined = true;
+            a.Shape = "Rectangle";
+            a.Width = 30000;
+            a.Height = 60000;
+            a.QuickConvertible = true;
+            return a;
+        };
+        m_design.Width = [](const ReportPad&, const ReportPad&) { return 35000; };
+        m_design.Metrics.AreaRatio = [](int d, int) { return d == 11 ? 0.5 : 1.0; };
+        m_design.Metrics.AspectRatio = [](int, int) { return 2.0; };
+        m_design.Metrics.Volume = [](int, int) { return 0.5; };
+        m_design.FormatLength = [](int v) { return std::to_string(v); };
+        m_design.ParseLength = [](std::string_view t) { return std::atoi(std::string(t).c_str()); };
+        CPitchRule rule;
+        rule.Thickness = 12700;
+        rule.Pitch = 50000;
+        rule.MinWidth = 25000;
+        rule.MaxWidth = 30000;
+        rule.PasteWidth = 27500;
+        m_rules = {rule};
+    }
+    void TearDown() override
+    {
+        ResetSession();
+        HeadlessUiPort().Clear();
+    }
+    pxtest::TempFolder m_folder{"paste-report-window"};
+    std::vector<ReportPad> m_top;
+    PasteReportDesign m_design;
+    PitchRuleList m_rules;
+};
+
+}  // namespace
+
+TEST_F(PasteLayerReportWindowTest, RowsColoursSortSelectionAndSave)
+{
+    CPasteLayerReportDlg model(m_design, false, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    window.show();
+    QTableWidget& table = window.Table();
+    ASSERT_EQ(table.rowCount(), 2);
+    EXPECT_EQ(table.item(0, ColDCode)->text(), QStringLiteral("D10"));
+    // Too wide for the rule: the pitch in the error colour; D11's ratio fails.
+    EXPECT_EQ(table.item(0, ColPitch)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(table.item(1, ColAreaRatio)->foreground().color(), QColor(255, 0, 0));
+    EXPECT_EQ(table.item(1, ColDCode)->foreground().color(), QColor(0, 0, 0));
+
+    table.horizontalHeader()->sectionClicked(ColDCode);  // already the sort column: descending
+    EXPECT_EQ(table.item(0, ColDCode)->text(), QStringLiteral("D11"));
+
+    EXPECT_FALSE(window.QuickConvertButton().isEnabled());
+    table.selectRow(1);
+    EXPECT_EQ(model.SelectedItem(), 1);
+    EXPECT_TRUE(window.QuickConvertButton().isEnabled());
+    EXPECT_EQ(model.Markers().size(), 2u);
+
+    const std::string path = m_folder.Path() + "/window.rtf";
+    window.chooseFile = [&](const std::string&) { return path; };
+    // The column chooser opens modal over the report; OK keeps its ticks.
+    bool chooserShown = false;
+    QTimer::singleShot(0, [&] {
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* chooser = dynamic_cast<CSelectPrintColumnWindow*>(w); chooser && chooser->isVisible()) {
+                chooserShown = chooser->windowTitle() == QStringLiteral("Select Columns to Save");
+                chooser->accept();
+            }
+    });
+    for (QPushButton* b : window.findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Save"))
+            b->click();
+    EXPECT_TRUE(chooserShown);
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(window.windowType(), Qt::Window);
+    EXPECT_FALSE(window.isModal());
+}
+
+TEST_F(PasteLayerReportWindowTest, PortShowsTheWindowAndItsCloseEndsTheReport)
+{
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    QWidget parent;
+    CQtWindowDialogs dialogs(&parent);
+    int closed = 0;
+    dialogs.ShowPasteLayerReport(model, [&] { ++closed; });
+    EXPECT_TRUE(model.Initialised());
+    CPasteLayerReportWindow* window = parent.findChild<CPasteLayerReportWindow*>();
+    ASSERT_NE(window, nullptr);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(window->Table().rowCount(), 2);
+    for (QPushButton* b : window->findChildren<QPushButton*>())
+        if (b->text() == QStringLiteral("Close"))
+            b->click();
+    EXPECT_EQ(closed, 1);
+    EXPECT_FALSE(window->isVisible());
+    EXPECT_FALSE(ProfileGetString("Paste Layer Report", "PasteLyrRptDlgPos").empty());
+    dialogs.ClosePasteLayerReport();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(parent.findChild<CPasteLayerReportWindow*>(), nullptr);
+}
