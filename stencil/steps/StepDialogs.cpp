@@ -14,9 +14,9 @@
 
 namespace {
 
-void Warn(std::string_view text) { UiPort().ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
+void WarnStepDialog(std::string_view text) { UiPort().ShowMessage(MsgOk | MsgIconWarning, "Warning", text); }
 
-bool Confirm(std::string_view text) { return UiPort().ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) == IdOk; }
+bool ConfirmStepDialog(std::string_view text) { return UiPort().ShowMessage(MsgOkCancel | MsgIconWarning, "Warning", text) == IdOk; }
 
 // A length typed in the display units; false when it does not read as a number.
 bool ReadLength(const std::string& text, int& out)
@@ -70,7 +70,7 @@ bool CStepThicknessTable::Delete(int row)
     if (row < 0 || row >= static_cast<int>(m_working.size()))
         return false;
     if (IsStepThicknessUsed(m_design, m_working[static_cast<std::size_t>(row)].Id) &&
-        !Confirm("Deleting a used thickness, if the dialog is OKed then stepped area polygons that reference this "
+        !ConfirmStepDialog("Deleting a used thickness, if the dialog is OKed then stepped area polygons that reference this "
                  "thickness will no longer be stepped area polygons."))
         return false;
     m_working.erase(m_working.begin() + row);
@@ -106,7 +106,7 @@ void CStepThicknessTable::CommitEditor()
     if (thickness > 0)
         m_working[static_cast<std::size_t>(row)].Thickness = thickness;
     else
-        Warn("Step thickness must be greater than 0.");
+        WarnStepDialog("Step thickness must be greater than 0.");
 }
 
 void CStepThicknessTable::SetColourSource(int row, bool own)
@@ -124,7 +124,7 @@ bool CStepThicknessTable::Ok()
         return false;
     }
     const bool merge = HasEqualThicknesses(m_working);
-    if (merge && !Confirm("Multiple stepped area thickness definitions can not have the same thickness, delete "
+    if (merge && !ConfirmStepDialog("Multiple stepped area thickness definitions can not have the same thickness, delete "
                           "duplicates?"))
         return false;
     // Areas of a used record that the working copy dropped are plain polygons from now on.
@@ -178,15 +178,15 @@ bool CStepAreaDefinitionDialog::Ok()
     if (useRadius)
         ReadLength(radius, r);
     if (sx < 0 || sy < 0) {
-        Warn("Step definition selected data clearance must be 0 or greater.");
+        WarnStepDialog("Step definition selected data clearance must be 0 or greater.");
         return false;
     }
     if (ux < 0 || uy < 0) {
-        Warn("Step definition unselected data clearance must be 0 or greater.");
+        WarnStepDialog("Step definition unselected data clearance must be 0 or greater.");
         return false;
     }
     if (useRadius && r < 0) {
-        Warn("Corner radius must be 0 or greater.");
+        WarnStepDialog("Corner radius must be 0 or greater.");
         return false;
     }
     m_settings.UseCornerRadius = useRadius;
@@ -211,7 +211,7 @@ bool CStepCornerRadiusDialog::Ok()
     if (!ReadLength(text, r))
         r = 0;
     if (r > m_maximum) {
-        Warn("The corner radius exceeds the maximum allowable corner radius.");
+        WarnStepDialog("The corner radius exceeds the maximum allowable corner radius.");
         return false;
     }
     m_radius = r;
