@@ -23,6 +23,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/StepPolygonCommand.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowPick.h"
 #include "stencil/steps/PartStepDialog.h"
@@ -231,4 +232,5 @@ void RegisterStencilStepCommands()
             GeneratePartStepsCommand(*design);
     });
     RegisterCommandOperation(kCmdSetStepArea, [](int) { SetStepAreaCommand(); });
+    RegisterStepPolygonCommand();
 }

@@ -55,15 +55,15 @@ void CStepAreaBuilder::ResetBuilder()
     m_last = nullptr;
 }
 
-OtherStepAreaAnswer CStepAreaBuilder::AskOtherAreas(std::size_t count, bool interactive, bool shiftHeld)
+OtherStepAreaAnswer AskOtherStepAreas(std::size_t count, bool interactive, bool shiftHeld, const char* section)
 {
-    auto stored = [] {
-        const int a = ProfileGetInt(kStepAreaSection, kOtherStepAreasKey, 1);
+    auto stored = [section] {
+        const int a = ProfileGetInt(section, kOtherStepAreasKey, 1);
         return a >= 1 && a <= 3 ? static_cast<OtherStepAreaAnswer>(a) : OtherStepAreaAnswer::Leave;
     };
     if (!interactive)
         return stored();
-    const bool shiftOnly = ProfileGetInt(kStepAreaSection, kOtherStepAreasShiftKey, 0) != 0;
+    const bool shiftOnly = ProfileGetInt(section, kOtherStepAreasShiftKey, 0) != 0;
     if ((shiftOnly && !shiftHeld) || GetDesignEnv().MacroRunning)
         return stored();
     MessageRequest r;
@@ -86,9 +86,14 @@ OtherStepAreaAnswer CStepAreaBuilder::AskOtherAreas(std::size_t count, bool inte
     for (std::size_t i = 0; i < answers.size(); ++i)
         if (answers[i] == reply.answer)
             a = static_cast<OtherStepAreaAnswer>(i + 1);
-    ProfilePutInt(kStepAreaSection, kOtherStepAreasShiftKey, reply.checkState ? 1 : 0);
-    ProfilePutInt(kStepAreaSection, kOtherStepAreasKey, static_cast<int>(a));
+    ProfilePutInt(section, kOtherStepAreasShiftKey, reply.checkState ? 1 : 0);
+    ProfilePutInt(section, kOtherStepAreasKey, static_cast<int>(a));
     return a;
+}
+
+OtherStepAreaAnswer CStepAreaBuilder::AskOtherAreas(std::size_t count, bool interactive, bool shiftHeld)
+{
+    return AskOtherStepAreas(count, interactive, shiftHeld, kStepAreaSection);
 }
 
 bool CStepAreaBuilder::AddStepArea(CLayer& layer, const std::vector<CDbItem*>& selected, bool interactive,
@@ -219,4 +224,56 @@ bool MergeStepAreas(const std::vector<CDbItem*>& areas, int id, CDbItem** merged
             *merged = layer->GetLastItem();
     }
     return true;
+}
+
+bool AddStepPolygons(CLayer& layer, std::vector<std::unique_ptr<CDbItem>>& drawn, int id, bool shiftHeld)
+{
+    if (drawn.empty())
+        return false;
+    CLayerTable* table = layer.GetOwner();
+    TRct<int> window = TRct<int>::Empty();
+    for (const auto& item : drawn)
+        window.Union(item->GetExtents());
+    const StepRect w = RectOf(window);
+    std::vector<CDbItem*> same, other;
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+        CItemSlot* slot = layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || !IsFeature(*slot->item) || !table ||
+            !IsStepArea(*slot->item, table->stepThicknesses) || !TouchesWindow(slot->item->GetExtents(), w))
+            continue;
+        const bool near = std::any_of(drawn.begin(), drawn.end(), [&](const std::unique_ptr<CDbItem>& d) {
+            return ItemPolygons().ItemDistance(d.get(), slot->item) < 1;
+        });
+        if (near)
+            (slot->item->GetStepIndex() == id ? same : other).push_back(slot->item);
+    }
+    bool deleted = false;
+    if (!other.empty()) {
+        switch (AskOtherStepAreas(other.size(), true, shiftHeld, kStepAreaAddSection)) {
+        case OtherStepAreaAnswer::Delete:
+            for (CDbItem* o : other)
+                layer.DeleteItem(o, true, false, true);
+            deleted = true;
+            break;
+        case OtherStepAreaAnswer::Merge: same.insert(same.end(), other.begin(), other.end()); break;
+        case OtherStepAreaAnswer::Leave: break;
+        }
+    }
+    if (!same.empty()) {
+        std::vector<CDbItem*> all = same;
+        for (const auto& d : drawn)
+            all.push_back(d.get());
+        std::unique_ptr<CZandroPolyList> joined = ItemListToPolyList(all, false);
+        if (joined && joined->NumPolys() > 0) {
+            std::vector<std::unique_ptr<CDbItem>> pieces;
+            PolyListToItems(pieces, joined.get());
+            if (!pieces.empty()) {
+                for (CDbItem* a : same)
+                    layer.DeleteItem(a, true, false, true);
+                deleted = true;
+                drawn = std::move(pieces);
+            }
+        }
+    }
+    return deleted;
 }

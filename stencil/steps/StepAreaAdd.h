@@ -4,6 +4,8 @@
 // frame and only answer false.
 #pragma once
 
+#include <cstddef>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,12 @@ enum class OtherStepAreaAnswer { Leave = 1, Delete = 2, Merge = 3 };
 inline constexpr const char* kStepAreaSection = "Step Area Thickness";
 inline constexpr const char* kOtherStepAreasKey = "Other Step Areas";
 inline constexpr const char* kOtherStepAreasShiftKey = "Other Step Areas Shift Only";
+// Drawn step areas keep their answer apart.
+inline constexpr const char* kStepAreaAddSection = "Step Area Add";
+
+// The question about overlapping areas of another thickness, or the answer stored in the section
+// (silent builds, a macro, and the shift-only switch without Shift). Closing the box leaves them.
+OtherStepAreaAnswer AskOtherStepAreas(std::size_t count, bool interactive, bool shiftHeld, const char* section);
 
 class CStepAreaBuilder {
 public:
@@ -51,6 +59,10 @@ private:
 // Unions the areas (all on the first one's layer); when they join into fewer pieces the areas are
 // replaced by the union's pieces, each naming the identifier. False when nothing changed.
 bool MergeStepAreas(const std::vector<CDbItem*>& areas, int id, CDbItem** merged = nullptr);
+
+// Drawn areas (not yet on the layer) against the step areas they touch: other thicknesses as
+// answered, the same thickness merged into the drawn items. True when items were deleted.
+bool AddStepPolygons(CLayer& layer, std::vector<std::unique_ptr<CDbItem>>& drawn, int id, bool shiftHeld);
 
 // "Unable to define step area: " and the code's message.
 std::string StepAreaFailureText(StepAreaCode code);
