@@ -7,6 +7,7 @@
 
 #include "ShellFixture.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
 #include "geom/Polygon.h"
@@ -198,6 +199,26 @@ TEST_F(StepPolygonTest, ATouchingAreaOfTheSameThicknessMerges)
     const TRct<int> r = areas[0]->GetExtents();
     EXPECT_EQ(r.x1, 0);
     EXPECT_EQ(r.x2, 200000);
+}
+
+TEST_F(StepPolygonTest, AnOtherThicknessAreaTouchedIsAskedAboutWithItsOwnStoredAnswer)
+{
+    CDbPoly old(100000, 0, 200000, 100000);
+    old.SetRaster(true);
+    old.SetStepIndex(m_table->stepThicknesses[1].Id);
+    ASSERT_TRUE(L(kPaste).AddItem(&old, 0, false, false));
+    Start();
+    Press(kKeyStepPolyRect);
+    HeadlessUiPort().PushAnswer(7);  // Delete
+    Type(0, 0);
+    Type(100000, 100000);
+    ASSERT_EQ(Boxes().size(), 1u);
+    EXPECT_EQ(Boxes()[0].request.caption, "Add Step Area");
+    const std::vector<CDbPoly*> areas = Areas();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0]->GetStepIndex(), m_table->stepThicknesses[0].Id);
+    EXPECT_EQ(ProfileGetInt("Step Area Add", "Other Step Areas", 0), 2);
+    EXPECT_EQ(ProfileGetInt("Step Area Thickness", "Other Step Areas", 0), 0);  // the selection's stays
 }
 
 }  // namespace
