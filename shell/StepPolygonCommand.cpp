@@ -193,18 +193,8 @@ bool AskRectangleRadius(int wanted, int largest, int& radius)
                   "corner radius to use:",
                   FormatCoord(wanted).c_str(), FormatCoord(largest).c_str());
     CStepCornerRadiusDialog dialog(largest, -1, text);
-    for (;;) {
-        StringDialogRequest r;
-        r.title = "Step Area Corner Radius";
-        r.prompt = dialog.prompt;
-        r.initial = dialog.text;
-        const std::optional<std::string> answer = UiPort().StringDialog(r);
-        if (!answer)
-            return false;
-        dialog.text = *answer;
-        if (dialog.Ok())
-            break;
-    }
+    if (!RunStepCornerRadiusPrompt(dialog))
+        return false;
     radius = dialog.Radius();
     return true;
 }

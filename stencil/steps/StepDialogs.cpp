@@ -1,6 +1,7 @@
 #include "stencil/steps/StepDialogs.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -216,6 +217,22 @@ bool CStepCornerRadiusDialog::Ok()
     }
     m_radius = r;
     return true;
+}
+
+bool RunStepCornerRadiusPrompt(CStepCornerRadiusDialog& dialog)
+{
+    for (;;) {
+        StringDialogRequest r;
+        r.title = "Step Area Corner Radius";
+        r.prompt = dialog.prompt;
+        r.initial = dialog.text;
+        const std::optional<std::string> answer = UiPort().StringDialog(r);
+        if (!answer)
+            return false;
+        dialog.text = *answer;
+        if (dialog.Ok())
+            return true;
+    }
 }
 
 CStepOutlineDialog::CStepOutlineDialog(CStepOutlineSettings& settings) : m_settings(settings)

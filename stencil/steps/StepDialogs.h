@@ -81,6 +81,9 @@ private:
     int m_radius = -1;
 };
 
+// The radius prompt through the UI port's text prompt until its OK succeeds; false on Cancel.
+bool RunStepCornerRadiusPrompt(CStepCornerRadiusDialog& dialog);
+
 // "Step Outlines": three rows of check box, size and offset.
 class CStepOutlineDialog {
 public:

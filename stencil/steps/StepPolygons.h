@@ -8,7 +8,9 @@
 #include "core/TPt.h"
 #include "core/TRct.h"
 
+class CDbItem;
 class CDbPoly;
+class CLayer;
 class CPolygon;
 
 // Largest sweep of a step area arc, in thousandths of a degree, and the allowed spread of radii.
@@ -26,6 +28,18 @@ bool CheckStepArcRadii(const CDbPoly& area, int& smallest, int& largest);
 // one corner.
 std::int32_t ShortestEdge(const CPolygon& polygon);
 std::int32_t ShortestStepEdge(const CDbPoly& area);
+
+// Every arc corner of the contour becomes the meeting point of the tangents at its ends, then
+// points within 100 units of the line through their neighbours go. False (the contour unchanged)
+// on an arc over 91 degrees or tangents that do not meet.
+bool SharpenStepContour(CPolygon& contour);
+// The outline, then each void; false at the first contour that fails.
+bool SharpenStepArcs(CDbPoly& area);
+
+// "Modify Corner Radius" of a step area on its layer: the arcs checked, the corners sharpened, a
+// new radius asked (up to half the shortest sharpened edge) and, on OK, the area replaced in one
+// undo step. False when nothing changed.
+bool ModifyStepAreaCornerRadius(CLayer& layer, CDbItem& area);
 
 // The largest radius a rectangle takes: half its smaller side.
 int MaxStepRectangleRadius(const TRct<int>& box);

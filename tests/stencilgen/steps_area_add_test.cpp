@@ -12,6 +12,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "appsvc/Units.h"
 #include "commands/edit/Undo.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -23,6 +24,7 @@
 #include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
 #include "stencil/steps/StepAreaAdd.h"
+#include "stencil/steps/StepPolygons.h"
 
 namespace {
 
@@ -292,6 +294,67 @@ TEST_F(StepAreaAddTest, CornersAreRoundedOnlyWithAPositiveRadius)
     ASSERT_TRUE(Add({Pad(500000, 100000)}));
     ASSERT_EQ(Areas().size(), 2u);
     EXPECT_EQ(arcs(Areas()[1]), 4);
+}
+
+// "Modify Corner Radius": 0 leaves four sharp corners, a new radius rounds them anew, each one
+// undo step; an arc over 91 degrees leaves the area as it was and asks nothing.
+TEST_F(StepAreaAddTest, ModifyCornerRadiusSharpensOrRoundsAStepArea)
+{
+    auto place = [&](const CPolygon& outline) {
+        CDbPoly area(outline);
+        area.SetRaster(true);
+        area.SetStepIndex(Thin());
+        EXPECT_TRUE(Paste().AddItem(&area, 0, false, false));
+        return Paste().GetLastItem();
+    };
+    auto arcs = [](const CDbItem* item) {
+        int n = 0;
+        for (const CPolyCrn& k : static_cast<const CDbPoly*>(item)->GetOutline()->GetCrns())
+            n += k.IsArc() ? 1 : 0;
+        return n;
+    };
+    const struct {
+        int radius;
+        int arcs;
+    } cases[] = {{0, 0}, {5000, 4}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.radius);
+        Paste().Clear(false);
+        HeadlessUiPort().Clear();
+        CDbItem* area = place(StepRectangleOutline(TRct<int>(20000, 20000, 90000, 60000), 8000));
+        HeadlessUiPort().PushStringAnswer(FormatCoord(c.radius));
+        const int frames = GetUndoCount();
+        ASSERT_TRUE(ModifyStepAreaCornerRadius(Paste(), *area));
+        const auto prompts = HeadlessUiPort().StringDialogs();
+        ASSERT_EQ(prompts.size(), 1u);
+        EXPECT_EQ(prompts[0].prompt, "The current corner radius is " + FormatCoord(8000) +
+                                         ", the maximum corner radius that may be used is " + FormatCoord(20000) +
+                                         ". Enter corner radius to use:");
+        EXPECT_EQ(prompts[0].initial, FormatCoord(8000));
+        const std::vector<CDbItem*> now = Areas();
+        ASSERT_EQ(now.size(), 1u);
+        EXPECT_EQ(arcs(now[0]), c.arcs);
+        if (c.arcs == 0)
+            EXPECT_EQ(static_cast<CDbPoly*>(now[0])->GetOutline()->GetCount(), 5);
+        ASSERT_EQ(GetUndoCount(), frames + 1);
+        EXPECT_EQ(GetUndoCaption(GetUndoCount() - 1), "Modify Step Area Polygon Radii");
+    }
+
+    Paste().Clear(false);
+    HeadlessUiPort().Clear();
+    CPolygon wide;
+    for (const CPolyCrn& k : {CPolyCrn({20000, 20000}, false, false), CPolyCrn({90000, 20000}, false, false),
+                              CPolyCrn({90000, 40000}, true, false), CPolyCrn({90000, 60000}, false, false),
+                              CPolyCrn({20000, 60000}, false, false), CPolyCrn({20000, 20000}, false, false)})
+        wide.AddCrn(k);
+    wide.SetFlagBits(POLY_CLOSED, true);
+    CDbItem* area = place(wide);
+    EXPECT_FALSE(ModifyStepAreaCornerRadius(Paste(), *area));
+    EXPECT_TRUE(HeadlessUiPort().StringDialogs().empty());
+    EXPECT_EQ(arcs(area), 1);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.text,
+              "Unable to remove arcs for replacement, polygon has not been modified");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // limits (a 91 degree sweep, radii 100 apart).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -141,6 +142,31 @@ TEST_F(StepPolygonsTest, ShortestEdges)
     CDbPoly area(0, 0, 500, 500);
     area.AddVoid(std::make_unique<CPolygon>(StepRectangleOutline(TRct<int>(100, 100, 140, 400), 0)));
     EXPECT_EQ(ShortestStepEdge(area), 40);
+}
+
+TEST_F(StepPolygonsTest, SharpeningARoundedRectangleGivesItsFourCorners)
+{
+    CPolygon round = StepRectangleOutline(TRct<int>(0, 0, 400000, 200000), 50000);
+    ASSERT_TRUE(SharpenStepContour(round));
+    const CPolygon sharp = StepRectangleOutline(TRct<int>(0, 0, 400000, 200000), 0);
+    ASSERT_EQ(round.GetCount(), 5);
+    std::vector<TPt<int>> got, want;
+    for (int i = 0; i + 1 < 5; ++i) {
+        got.push_back(round.GetCrn(i).Loc());
+        want.push_back(sharp.GetCrn(i).Loc());
+        EXPECT_FALSE(round.GetCrn(i).IsArc());
+    }
+    std::sort(got.begin(), got.end(), [](auto a, auto b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    std::sort(want.begin(), want.end(), [](auto a, auto b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
+    EXPECT_EQ(got, want);
+}
+
+TEST_F(StepPolygonsTest, AnArcOverNinetyOneDegreesIsNotSharpened)
+{
+    CDbPoly area = ArcArea({1000000}, 120.0);
+    const int before = area.GetOutline()->GetCount();
+    EXPECT_FALSE(SharpenStepArcs(area));
+    EXPECT_EQ(area.GetOutline()->GetCount(), before);
 }
 
 }  // namespace
