@@ -25,6 +25,7 @@
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
 #include "app/PartStepWindow.h"
+#include "app/StepDialogWindows.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
@@ -197,6 +198,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.footprintInfo = &footprintInfo;
         ports.macroForms = &macroForms;
         ports.partStepDialog = &RunPartStepWindow;
+        ports.stepTableDialog = &RunStepThicknessWindow;
+        ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -98,6 +98,8 @@ std::vector<int> MessageRequest::Answers() const
 
 int MessageRequest::EscapeAnswer() const
 {
+    if (escapeAnswer != 0)
+        return escapeAnswer;
     switch (buttons) {
     case MsgButtons::Ok:
         return IdOk;

@@ -82,6 +82,9 @@ struct TRELIS_API MessageRequest {
     // The answer a headless run takes when nothing is scripted; 0: the box's own default,
     // which is what Escape gives (Cancel, else No, else OK; the batch question: No).
     int defaultAnswer = 0;
+    // What Escape and the close box answer; 0: the box's own rule (EscapeAnswer). A box whose
+    // third button changes data sets this so that closing it changes nothing.
+    int escapeAnswer = 0;
 
     // Builds a request from a style word (buttons and icon).
     static MessageRequest FromStyle(unsigned style, std::string_view caption, std::string_view text);

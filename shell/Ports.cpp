@@ -62,6 +62,7 @@
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
 #include "stencil/steps/PartStepDialog.h"
+#include "stencil/steps/StepMarks.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -854,6 +855,10 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
+    if (ports.stepTableDialog)
+        SetStepTableDialog(ports.stepTableDialog);
+    if (ports.stepAreaSettingsDialog)
+        SetStepAreaSettingsDialog(ports.stepAreaSettingsDialog);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -6,6 +6,8 @@
 // Installs every port that has a provider. Calling it again changes nothing.
 void InstallProgramPorts();
 
+#include <vector>
+
 class IViewHost;
 class ILogListControl;
 class IStatusBar;
@@ -43,6 +45,8 @@ class IMacroDebugPause;
 class IMacroFormPort;
 class CLayerTable;
 struct CPartStepDialogModel;
+struct CST_Data;
+struct CStepAreaSettings;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -85,5 +89,7 @@ struct CWindowPorts {
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
     IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
     bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"
+    bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
+    bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

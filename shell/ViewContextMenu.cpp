@@ -24,7 +24,9 @@
 #include "commands/edit/SelectGroup.h"
 #include "commands/edit/Undo.h"
 #include "docgraphics/HoleChart.h"
+#include "core/Exceptions.h"
 #include "fab/ItemConversions.h"
+#include "fab/PolyListItems.h"
 #include "fab/PolygonFill.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -58,6 +60,7 @@
 #include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/steps/StepPolygons.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
@@ -474,6 +477,20 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
     case kCtxCreateStepOutlines:
         DispatchCommand(kMenuCmdStepOutlines);
         return;
+    case kCtxModifyCornerRadius:
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr)
+            if (CLayer* layer = item->GetLayer()) {
+                try {
+                    if (ModifyStepAreaCornerRadius(*layer, *item)) {
+                        GetDesignEnv().Modified = 1;
+                        AutoRedraw();
+                    }
+                } catch (const CZandroException& e) {
+                    ReportZandroException(e);
+                }
+            }
+        return;
     case kCtxEditText:
         DispatchCommand(kMenuCmdCancel);
         if ((item = TargetItem(target)) != nullptr)
@@ -579,7 +596,6 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         const char* text;
     };
     static constexpr tagUNBUILT kUnbuilt[] = {
-        {kCtxModifyCornerRadius, "Modify Corner Radius"},
         {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
         {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},
     };

@@ -97,6 +97,28 @@ TEST_F(QtUiPortTest, AMessageBoxAnswersWithThePressedButtonOrItsEscapeAnswer)
     EXPECT_EQ(Port().MessageBox(request).answer, request.EscapeAnswer());
 }
 
+TEST_F(QtUiPortTest, ABoxMayNameWhatClosingItAnswers)
+{
+    MessageRequest request;
+    request.caption = "Add Step Area";
+    request.text = "Which should be done?";
+    request.buttons = MsgButtons::Custom;
+    request.customButtons = {"Leave", "Delete", "Merge"};
+    const std::vector<int> answers = request.Answers();
+    EXPECT_EQ(request.EscapeAnswer(), answers[2]);  // the third slot by the box's own rule
+    request.escapeAnswer = answers[0];
+    EXPECT_EQ(request.EscapeAnswer(), answers[0]);
+    WhenModal([](QWidget* w) { static_cast<QDialog*>(w)->reject(); });
+    EXPECT_EQ(Port().MessageBox(request).answer, answers[0]);
+    // The third button still answers for itself.
+    WhenModal([](QWidget* w) {
+        QPushButton* merge = ButtonWithText(w, "Merge");
+        ASSERT_NE(merge, nullptr);
+        merge->click();
+    });
+    EXPECT_EQ(Port().MessageBox(request).answer, answers[2]);
+}
+
 TEST_F(QtUiPortTest, TheStringDialogGivesTheTextAndStoresItsShiftOption)
 {
     bool stored = false;

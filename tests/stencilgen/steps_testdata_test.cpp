@@ -3,6 +3,7 @@
 // thickness table through a step thickness file and back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,8 @@
 #include <vector>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/Env.h"
+#include "geom/Polygon.h"
 #include "io/gerber/BlockReader.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberReader.h"
@@ -25,6 +28,7 @@
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
 #include "native/DesignTableFixture.h"
+#include "stencil/steps/StepAreaAdd.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepThicknessFile.h"
 
@@ -140,5 +144,75 @@ TEST_F(StepsTestdataTest, ArenaPastesWithTwoThicknessesSaveReopenAndExchangeTheS
     std::vector<CST_Data> back;
     ASSERT_TRUE(LoadStepThicknessFile(back, sti, StepFileLoad::Silent));
     EXPECT_EQ(FormatStepThicknessFile(back), FormatStepThicknessFile(t.stepThicknesses));
+    SetCurrentLayerTable(nullptr);
+}
+
+namespace {
+
+// The closed box (grown by d - 1) and the axis-parallel outline share no point.
+bool KeepsClearOf(const CDbPoly& area, const TRct<int>& pad, int d)
+{
+    const TRct<int> g(pad.x1 - (d - 1), pad.y1 - (d - 1), pad.x2 + (d - 1), pad.y2 + (d - 1));
+    const CPolygon& o = *area.GetOutline();
+    for (int i = 1; i < o.GetCount(); ++i) {
+        const TPt<int>& a = o.GetCrn(i - 1).Loc();
+        const TPt<int>& b = o.GetCrn(i).Loc();
+        const int x1 = std::min(a.x, b.x), x2 = std::max(a.x, b.x);
+        const int y1 = std::min(a.y, b.y), y2 = std::max(a.y, b.y);
+        if (x1 <= g.x2 && g.x1 <= x2 && y1 <= g.y2 && g.y1 <= y2)
+            return false;
+    }
+    return !area.ContainsPoint(TPt<int>(pad.x1 / 2 + pad.x2 / 2, pad.y1 / 2 + pad.y2 / 2));
+}
+
+}  // namespace
+
+TEST_F(StepsTestdataTest, ArenaPadsInAWindowGetOneAreaClearOfTheOthers)
+{
+    const fs::path top = ArenaRoot() / "arena_top_12-12-F_Paste.gtp";
+    if (!fs::exists(top))
+        GTEST_SKIP() << "shared test data not present";
+    CLayerTable& t = NewTable();
+    SetCurrentLayerTable(&t);
+    ReadInto(t, 0, top, LT_PASTE_TOP);
+    t.stepThicknesses = {NewStepThickness(10160)};
+    GetDesignEnv().CurrentStencilStep = t.stepThicknesses[0].Id;
+    const std::vector<CDbItem*> pads = Flashes(*t.GetLayer(0));
+    ASSERT_GT(pads.size(), 10u);
+    // A window of 20 mm about a pad in the middle of the list, as a window pick takes it.
+    const TPt<int> at = pads[pads.size() / 2]->GetLocation();
+    const TRct<int> window(at.x - 1000000, at.y - 1000000, at.x + 1000000, at.y + 1000000);
+    std::vector<CDbItem*> chosen;
+    for (CDbItem* pad : pads) {
+        const TRct<int> r = pad->GetExtents();
+        if (r.x1 >= window.x1 && r.x2 <= window.x2 && r.y1 >= window.y1 && r.y2 <= window.y2)
+            chosen.push_back(pad);
+    }
+    ASSERT_FALSE(chosen.empty());
+    CStepAreaSettings settings;
+    settings.UseCornerRadius = false;
+    CStepAreaBuilder builder(t, settings);
+    if (!builder.AddStepArea(*t.GetLayer(0), chosen, false)) {
+        // Pads packed too tightly for a notch is an answer too, never a half-made area.
+        EXPECT_EQ(builder.LastCode(), StepAreaCode::TooClose);
+        EXPECT_EQ(StepAreas(t, 0), 0);
+        SetCurrentLayerTable(nullptr);
+        return;
+    }
+    ASSERT_EQ(StepAreas(t, 0), 1);
+    const auto* area = static_cast<const CDbPoly*>(builder.LastArea());
+    ASSERT_NE(area, nullptr);
+    int clear = 0;
+    for (CDbItem* pad : pads) {
+        if (std::find(chosen.begin(), chosen.end(), pad) != chosen.end())
+            continue;
+        EXPECT_TRUE(KeepsClearOf(*area, pad->GetExtents(), 25400)) << pad->GetLocation().x << " " << pad->GetLocation().y;
+        ++clear;
+    }
+    EXPECT_GT(clear, 0);
+    const std::string saved = DesignFileText(NewContext(t));
+    CLayerTable& reopened = NewTable();
+    ASSERT_EQ(ReadDesignText(NewContext(reopened), saved), 1);
+    EXPECT_EQ(StepAreas(reopened, 0), 1);
     SetCurrentLayerTable(nullptr);
 }
