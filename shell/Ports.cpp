@@ -167,6 +167,7 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintMergeCommand.h"
 #include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
@@ -710,6 +711,7 @@ void InstallAll()
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
     RegisterFootPrintWindowCommand();
+    RegisterFootPrintMergeCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -848,6 +850,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
+    SetFootPrintMergeDialog(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -6,6 +6,7 @@
 // Installs every port that has a provider. Calling it again changes nothing.
 void InstallProgramPorts();
 
+class CFootPrintMergeSession;
 class IViewHost;
 class ILogListControl;
 class IStatusBar;
@@ -79,5 +80,6 @@ struct CWindowPorts {
     IMacroDebugPause* macroDebugPause = nullptr;  // the macro developer's wait at a line in step mode
     IMacroFormPort* macroForms = nullptr;  // the forms macros show (headless: scripted answers)
     bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"
+    bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -11,6 +11,7 @@
 
 #include "apertures/ApShapes.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMergeList.h"
 #include "assembly/footprints/FootPrintMergeRows.h"
 #include "assembly/footprints/FootPrintMergeSession.h"
 #include "core/StringTable.h"
@@ -377,6 +378,105 @@ TEST_F(MergeSessionTest, CancelLeavesTheDesignLibraryAndCommitReplacesIt)
     ASSERT_EQ(m_design.GetCount(), 2u);
     for (const auto& fp : m_design.footprints)
         EXPECT_EQ(fp->library, &m_design);
+}
+
+// Two footprints with two devices each, one of them with a differing device, and a single row.
+class MergeListTest : public MergeSessionTest {
+protected:
+    void SetUp() override
+    {
+        MergeSessionTest::SetUp();
+        Set(m_design, "Top");
+        Set(m_import, "Top");
+        for (const char* name : {"SOT23", "SOT223"}) {
+            const int pitch = std::string(name) == "SOT23" ? kMm : 2 * kMm;
+            CFootPrint* fp = Add(m_design, name, 3, pitch);
+            fp->NewDevice(std::string(name) + "-B");
+            fp->NewDevice(std::string(name) + "-A");
+            CFootPrint* in = Add(m_import, name, 3, pitch);
+            in->NewDevice(std::string(name) + "-B");
+            in->NewDevice(std::string(name) + "-A");
+        }
+        m_import.FindFootPrintByName("SOT223")->devices.front()->pasteShapes.SetShape(0, StringId("Top"),
+                                                                                     StringId("X"));
+        Add(m_design, "R1", 2, 7 * kMm)->NewDevice("RES");
+        Add(m_import, "R1", 2, 7 * kMm)->NewDevice("RES");
+    }
+    std::vector<std::string> Shown(const CFootPrintMergeList& list, const MergeRecords& records) const
+    {
+        std::vector<std::string> out;
+        for (std::size_t i : list.Rows()) {
+            const CMergeRecord& r = records[i];
+            out.push_back(r.header ? (r.expanded ? "+" : "-") + r.baseFootPrint->name
+                                   : (r.baseFootPrint ? r.baseFootPrint->name : "") + "/" +
+                                         (r.baseDevice ? r.baseDevice->name : ""));
+        }
+        return out;
+    }
+};
+
+TEST_F(MergeListTest, SortingByBaseDeviceExpandsEveryHeader)
+{
+    CFootPrintMergeSession session(m_design);
+    session.Import(m_import);
+    MergeRecords& records = session.Records();
+    CFootPrintMergeList list;
+    list.Fill(records);
+    EXPECT_EQ(Shown(list, records), (std::vector<std::string>{"R1/RES", "-SOT23", "-SOT223"}));
+    // Nothing imported: the imported columns do not sort.
+    CFootPrintMergeSession alone(m_design);
+    CFootPrintMergeList aloneList;
+    aloneList.Fill(alone.Records());
+    const std::vector<std::size_t> before = aloneList.Rows();
+    aloneList.ClickHeader(alone.Records(), 3, true, false);
+    EXPECT_EQ(aloneList.Rows(), before);
+    EXPECT_EQ(aloneList.SortColumn(), 1);
+
+    list.ClickHeader(records, 2, true, true);
+    EXPECT_EQ(Shown(list, records),
+              (std::vector<std::string>{"R1/RES", "SOT23/SOT23-A", "SOT23/SOT23-B", "SOT223/SOT223-A",
+                                        "SOT223/SOT223-B", "+SOT23", "+SOT223"}));
+    list.ClickHeader(records, 2, true, true);
+    EXPECT_TRUE(list.Descending());
+    // Descending swaps the comparison: the headers, without a device, now come first.
+    EXPECT_EQ(Shown(list, records),
+              (std::vector<std::string>{"+SOT23", "+SOT223", "SOT223/SOT223-B", "SOT223/SOT223-A",
+                                        "SOT23/SOT23-B", "SOT23/SOT23-A", "R1/RES"}));
+    // Back to the footprint column: device rows follow their headers.
+    list.ClickHeader(records, 1, true, true);
+    list.Fill(records);
+    EXPECT_EQ(Shown(list, records),
+              (std::vector<std::string>{"R1/RES", "+SOT23", "SOT23/SOT23-A", "SOT23/SOT23-B", "+SOT223",
+                                        "SOT223/SOT223-A", "SOT223/SOT223-B"}));
+    list.CollapseAll(records);
+    EXPECT_EQ(Shown(list, records), (std::vector<std::string>{"R1/RES", "-SOT23", "-SOT223"}));
+}
+
+TEST_F(MergeListTest, OnlyDifferencesKeepsAHeaderWithADifferingDevice)
+{
+    CFootPrintMergeSession session(m_design);
+    session.Import(m_import);
+    CFootPrintMergeList list;
+    list.SetShowOnlyDifferences(session.Records(), true);
+    EXPECT_EQ(Shown(list, session.Records()), (std::vector<std::string>{"-SOT223"}));
+    // Expanding lists every device row of the header, the agreeing one too.
+    list.Expand(session.Records(), 0);
+    EXPECT_EQ(Shown(list, session.Records()),
+              (std::vector<std::string>{"+SOT223", "SOT223/SOT223-A", "SOT223/SOT223-B"}));
+}
+
+TEST(MergeMeasureState, EscapeWhileMeasuringEndsTheMeasuringOnly)
+{
+    CMergeMeasureState state;
+    state.ToggleMode(2);
+    EXPECT_EQ(state.Mode(), 2);
+    EXPECT_FALSE(state.Cancel(true)) << "measuring ends, the window stays";
+    EXPECT_EQ(state.Mode(), 0);
+    EXPECT_FALSE(state.Cancel(true)) << "Escape again does nothing";
+    EXPECT_TRUE(state.Cancel(false)) << "the Cancel button closes";
+    state.ToggleMode(3);
+    state.ToggleMode(3);
+    EXPECT_EQ(state.Mode(), 0);
 }
 
 }  // namespace
