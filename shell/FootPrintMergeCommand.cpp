@@ -31,8 +31,9 @@ constexpr int kCmdFootPrintLibraryMerge = 3107;
 FootPrintMergeDialog g_dialog = nullptr;
 
 // The parts set up again against the merged library: pin kinds re-bound where they changed, then
-// every part's pins checked against its footprint.
-void UpdateMergedParts(CLayerTable& design, CAnalysisErrorList& errors)
+// the pins of every part whose footprint the merge changed checked against it. A part on an
+// untouched footprint keeps what it had: its old faults are not the merge's.
+void UpdateMergedParts(CLayerTable& design, const CFootPrintLibrary& before, CAnalysisErrorList& errors)
 {
     const std::vector<CPartBlock*> parts = design.GetPartBlocks();
     UpdateChangedMountParts(parts, &errors);
@@ -40,8 +41,10 @@ void UpdateMergedParts(CLayerTable& design, CAnalysisErrorList& errors)
     for (CPartBlock* part : parts) {
         if (!part)
             continue;
-        const CFootPrint* fp = library.FindFootPrintById(static_cast<int>(part->FootPrintId));
-        if (fp)
+        const int number = static_cast<int>(part->FootPrintId);
+        const CFootPrint* fp = library.FindFootPrintById(number);
+        const CFootPrint* old = before.FindFootPrintById(number);
+        if (fp && (!old || fp->pins.size() != old->pins.size() || !fp->PinsEqual(*old)))
             CheckPins(*part, &errors, fp->tolerance);
     }
 }
@@ -66,6 +69,7 @@ bool RunFootprintLibraryMerge(CLayerTable& design)
         SetPrompt(nullptr, nullptr);
         return false;
     }
+    const CFootPrintLibrary before(library);
     session.Commit(library);
     GetDesignEnv().Modified = 1;
     ClearItemQuery();
@@ -74,7 +78,7 @@ bool RunFootprintLibraryMerge(CLayerTable& design)
     auto list = std::make_unique<CAnalysisErrorList>();
     list->name = StringId("Footprint Library Merge");
     list->startTime = CurrentTime();
-    UpdateMergedParts(design, *list);
+    UpdateMergedParts(design, before, *list);
     SetPromptText("Updating navigator...");
     NavigatorUpdates().UpdateParts();
     NavigatorUpdates().UpdateNets();

@@ -105,3 +105,91 @@ TEST_F(FootPrintMergeCommandTest, WithoutAWindowNothingIsMerged)
 }
 
 }  // namespace
+
+#include <cstdio>
+#include <filesystem>
+#include <set>
+
+#include "ProgramFixture.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintMerge.h"
+#include "model/PartBlock.h"
+#include "platform/UiPort.h"
+#include "shell/Document.h"
+
+namespace {
+
+// One real board's library merged into another's: the first board's library is saved as a file
+// and the merge window, opened on the second board, imports it and adds every missing footprint.
+std::string g_importPath;
+int g_added = 0;
+
+bool ImportAndAddAllMissing(CFootPrintMergeSession& session)
+{
+    CFootPrintLibrary loaded;
+    FootPrintFileVersion version;
+    std::string message;
+    if (!LoadFootPrintLibraryFile(loaded, g_importPath, version, message))
+        return false;
+    session.Import(loaded);
+    g_added = session.AddAllMissingFootPrints();
+    return true;
+}
+
+class RealFootPrintMergeTest : public shelltest::ProgramTest {
+protected:
+    RealFootPrintMergeTest() : shelltest::ProgramTest("fpmergereal") {}
+    void TearDown() override
+    {
+        SetFootPrintMergeDialog(nullptr);
+        shelltest::ProgramTest::TearDown();
+    }
+};
+
+TEST_F(RealFootPrintMergeTest, MetaCarrierLibraryMergedIntoBuddys)
+{
+    const std::string root = PRADELIX_SHARED_TESTDATA;
+    const std::string meta = root + "/odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip";
+    const std::string buddy = root + "/odb/allegro-parallella-buddy/buddy_odb_rev1.zip";
+    if (!std::filesystem::exists(meta) || !std::filesystem::exists(buddy))
+        GTEST_SKIP() << "the two boards are not in the shared test data";
+    SetSavePrompt(false);
+    ASSERT_EQ(OpenDocumentFile(meta, *GetLayerTable()), DocumentOpen::Opened);
+    g_importPath = Path("meta.fpl");
+    std::string error;
+    ASSERT_TRUE(WriteFootPrintLibraryFile(GetFootPrintLibrary(*GetLayerTable()), g_importPath, &error)) << error;
+
+    ASSERT_EQ(OpenDocumentFile(buddy, *GetLayerTable()), DocumentOpen::Opened);
+    CLayerTable& design = *GetLayerTable();
+    const std::size_t before = GetFootPrintLibrary(design).GetCount();
+    const std::size_t parts = design.GetPartBlocks().size();
+    ASSERT_GT(parts, 0u);
+    // Three of buddy's parts (no_refdes+1 to +3 on NO_BODY+1) fail the pin check before any
+    // merge; their footprint is not changed here, so they are not the merge's errors.
+    SetFootPrintMergeDialog(&ImportAndAddAllMissing);
+    HeadlessUiPort().Clear();
+    ASSERT_TRUE(RunFootprintLibraryMerge(design));
+    EXPECT_GT(g_added, 0);
+    EXPECT_EQ(GetFootPrintLibrary(design).GetCount(), before + static_cast<std::size_t>(g_added));
+    for (const auto& m : HeadlessUiPort().Messages())
+        EXPECT_NE(m.request.text, kMergePartErrorsWarning);
+
+    std::set<int> footprints;
+    std::set<int> devices;
+    for (const auto& fp : GetFootPrintLibrary(design).footprints) {
+        EXPECT_TRUE(footprints.insert(fp->number).second) << "footprint number shared: " << fp->name;
+        for (const auto& d : fp->devices)
+            EXPECT_TRUE(devices.insert(d->number).second) << "device number shared: " << d->name;
+    }
+    // Every part still finds its footprint and device by number.
+    std::string lost;
+    for (const CPartBlock* part : design.GetPartBlocks()) {
+        const CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(static_cast<int>(part->FootPrintId));
+        if (!fp || (part->DeviceId != 0xFFFFFFFFu && !fp->FindDeviceById(static_cast<int>(part->DeviceId))))
+            lost += part->RefDes + " ";
+    }
+    EXPECT_EQ(lost, "");
+    std::printf("buddy: %zu footprints, %d added from meta-carrier, %zu parts\n", before, g_added, parts);
+}
+
+}  // namespace
