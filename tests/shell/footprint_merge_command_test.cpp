@@ -114,6 +114,7 @@ TEST_F(FootPrintMergeCommandTest, WithoutAWindowNothingIsMerged)
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintMerge.h"
 #include "model/PartBlock.h"
+#include "appsvc/LogList.h"
 #include "platform/UiPort.h"
 #include "shell/Document.h"
 
@@ -134,6 +135,27 @@ bool ImportAndAddAllMissing(CFootPrintMergeSession& session)
     session.Import(loaded);
     g_added = session.AddAllMissingFootPrints();
     return true;
+}
+
+// A used footprint of the design imported again with its pins moved by 100,000 and overwritten:
+// its parts no longer sit on their pads.
+std::string g_moved;
+bool OverwriteWithMovedPins(CFootPrintMergeSession& session)
+{
+    CFootPrintLibrary moved;
+    for (const auto& fp : session.Base().footprints) {
+        if (fp->name != g_moved)
+            continue;
+        std::unique_ptr<CFootPrint> copy = CFootPrint::CopyExact(*fp, &moved);
+        for (CPin& pin : copy->pins)
+            pin.location.x += 100000;
+        moved.AddFootPrint(std::move(copy));
+    }
+    session.Import(moved);
+    for (std::size_t row = 0; row < session.Records().size(); ++row)
+        if (session.Records()[row].importFootPrint)
+            return session.OverwriteFootPrint(row);
+    return false;
 }
 
 class RealFootPrintMergeTest : public shelltest::ProgramTest {
@@ -189,6 +211,28 @@ TEST_F(RealFootPrintMergeTest, MetaCarrierLibraryMergedIntoBuddys)
             lost += part->RefDes + " ";
     }
     EXPECT_EQ(lost, "");
+
+    // A merge that moves a used footprint's pins: the parts fail their check and say so.
+    const CPartBlock* used = nullptr;
+    for (const CPartBlock* part : design.GetPartBlocks())
+        if (part->RefDes.rfind("no_refdes", 0) != 0) {
+            used = part;
+            break;
+        }
+    ASSERT_NE(used, nullptr);
+    g_moved = GetFootPrintLibrary(design).FindFootPrintById(static_cast<int>(used->FootPrintId))->name;
+    SetFootPrintMergeDialog(&OverwriteWithMovedPins);
+    HeadlessUiPort().Clear();
+    ResetLogList();
+    ASSERT_TRUE(RunFootprintLibraryMerge(design));
+    bool warned = false;
+    for (const auto& m : HeadlessUiPort().Messages())
+        warned = warned || (m.request.caption == "Warning" && m.request.text == kMergePartErrorsWarning);
+    EXPECT_TRUE(warned) << g_moved;
+    bool logged = false;
+    for (const tagBXLOG& e : LogEntries())
+        logged = logged || e.text == kMergePartErrorsLog;
+    EXPECT_TRUE(logged);
     std::printf("buddy: %zu footprints, %d added from meta-carrier, %zu parts\n", before, g_added, parts);
 }
 
