@@ -22,6 +22,7 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
@@ -188,6 +189,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.footprintInfo = &footprintInfo;
         ports.macroForms = &macroForms;
         ports.partStepDialog = &RunPartStepWindow;
+        ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

@@ -1,0 +1,56 @@
+// "Footprint Library Merge" on the screen over the merge session: the shape-set box, the merge
+// list drawn in its row colours, the information pane, Import and the row actions of the list's
+// context menu. The two footprint previews are not shown yet.
+#pragma once
+
+#include <QDialog>
+#include <string>
+
+#include "assembly/footprints/FootPrintMergeList.h"
+
+class CFootPrintMergeSession;
+class QComboBox;
+class QPlainTextEdit;
+class QTableWidget;
+
+class CFootPrintMergeWindow final : public QDialog {
+public:
+    // Context menu commands.
+    enum Command {
+        kShowOnlyDifferences = 40000,
+        kExpandAll = 40001,
+        kCollapseAll = 40002,
+        kOverwriteFootPrint = 40003,
+        kOverwriteDevice = 40004,
+        kAddFootPrint = 40005,
+        kAddDevice = 40006,
+        kAddAllFootPrints = 40007,
+        kAddAllDevices = 40008,
+    };
+
+    CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent);
+    QComboBox* ShapeSets() const { return m_sets; }
+    QTableWidget* List() const { return m_list; }
+    QPlainTextEdit* Info() const { return m_info; }
+    const CFootPrintMergeList& Rows() const { return m_rows; }
+
+    // Import of a library file; false (the window unchanged) when it cannot be read.
+    bool ImportFile(const std::string& path);
+    // A context menu command on the row shown at the place (-1: none).
+    void RunCommand(int command, int place);
+    // A header click on the column.
+    void SortBy(int column);
+
+private:
+    void FillSets();
+    void FillList();
+    void ShowInfo();
+    CFootPrintMergeSession& m_session;
+    CFootPrintMergeList m_rows;
+    QComboBox* m_sets = nullptr;
+    QTableWidget* m_list = nullptr;
+    QPlainTextEdit* m_info = nullptr;
+};
+
+// The runner the composition root installs: the window over the active window; true on OK.
+bool RunFootPrintMergeWindow(CFootPrintMergeSession& session);

@@ -1,0 +1,78 @@
+// "Footprint Library Merge" on the offscreen platform: the list shows the session's rows in their
+// colours, the pane the selected row's text, a header click sorts, the menu's actions reach the
+// session, and a library file imports.
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QTableWidget>
+#include <string>
+
+#include "QtWidgetsApp.h"
+#include "app/FootPrintMergeWindow.h"
+#include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
+#include "core/Session.h"
+#include "stencil/StencilShapeSet.h"
+#include "support/CleanSession.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class FootPrintMergeWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        m_design.shapeSets.push_back(std::make_unique<CStencilShapeSet>("Top"));
+        CFootPrint* fp = m_design.NewFootPrint();
+        fp->name = "BASE";
+        fp->NewDevice("B1");
+        fp->NewDevice("B2");
+        m_design.Resort(fp);
+    }
+    void TearDown() override { ResetSession(); }
+    pxtest::TempFolder m_folder{"fpmergewindow"};
+    CFootPrintLibrary m_design;
+};
+
+TEST_F(FootPrintMergeWindowTest, ShowsRowsSortsAndImports)
+{
+    CFootPrintMergeSession session(m_design);
+    CFootPrintMergeWindow window(session, nullptr);
+    EXPECT_EQ(window.windowTitle(), "Footprint Library Merge");
+    ASSERT_EQ(window.ShapeSets()->count(), 1);
+    EXPECT_EQ(window.ShapeSets()->currentText(), "Top");
+    ASSERT_EQ(window.List()->columnCount(), 6);
+    EXPECT_EQ(window.List()->horizontalHeaderItem(2)->text(), "Base\nDevice");
+    ASSERT_EQ(window.List()->rowCount(), 1) << "the header alone";
+    EXPECT_EQ(window.List()->item(0, 1)->text(), "BASE");
+    EXPECT_EQ(window.Info()->toPlainText(), "Import footprint does not exist.");
+    // Missing side: the cyan of "Missing FP/Dev", black text.
+    EXPECT_EQ(window.List()->item(0, 1)->background().color(), QColor(0, 255, 255));
+    EXPECT_EQ(window.List()->item(0, 1)->foreground().color(), QColor(Qt::black));
+
+    window.SortBy(2);
+    EXPECT_EQ(window.List()->rowCount(), 3) << "every header expanded";
+    window.RunCommand(CFootPrintMergeWindow::kCollapseAll, -1);
+    window.SortBy(1);
+    EXPECT_EQ(window.List()->rowCount(), 1);
+
+    CFootPrintLibrary other;
+    CFootPrint* fp = other.NewFootPrint();
+    fp->name = "OTHER";
+    fp->NewDevice("O1");
+    const std::string path = m_folder / "other.fpl";
+    std::string error;
+    ASSERT_TRUE(WriteFootPrintLibraryFile(other, path, &error)) << error;
+    EXPECT_FALSE(window.ImportFile(m_folder / "missing.fpl"));
+    ASSERT_TRUE(window.ImportFile(path));
+    ASSERT_EQ(window.List()->rowCount(), 2);
+    EXPECT_EQ(window.List()->item(1, 3)->text(), "OTHER");
+    window.RunCommand(CFootPrintMergeWindow::kAddFootPrint, 1);
+    EXPECT_EQ(session.Base().GetCount(), 2u);
+}
+
+}  // namespace
