@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintMergeRows.h"
 #include "core/Log.h"
 #include "core/StringTable.h"
@@ -151,13 +152,15 @@ void BuildMergeRecords(MergeRecords& records, const CFootPrintLibrary& base, CFo
     records.clear();
     std::set<const CFootPrint*> matchedFootPrints;
     std::set<const CDevice*> matchedDevices;
+    // The comparison copy does not change while the rows are built.
+    const CFootPrintMatchIndex index(comparison);
     bool stripe = false;
     for (const auto& owned : base.footprints) {
         CFootPrint* f = owned.get();
         if (!f)
             continue;
         stripe = !stripe;
-        CFootPrint* m = comparison.FindMatchingFootPrint(*f, true);
+        CFootPrint* m = index.Find(*f, true);
         if (!m) {
             records.push_back(MakeRecord(shapeSet, f, nullptr, nullptr, nullptr, false, false, stripe));
             continue;
