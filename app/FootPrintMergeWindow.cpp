@@ -61,6 +61,7 @@ CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QW
     m_info = new QPlainTextEdit(this);
     m_info->setObjectName(QStringLiteral("3944"));
     m_info->setReadOnly(true);
+    m_info->setMaximumHeight(110);
     layout->addWidget(m_info);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* import = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::ActionRole);
