@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "appsvc/Messages.h"
+#include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMerge.h"
 #include "assembly/footprints/FootPrintMergeRows.h"
@@ -26,6 +27,8 @@
 #include "platform/UiPort.h"
 
 namespace {
+
+constexpr const char* kSection = "Settings";
 
 QString Text(const std::string& s) { return QString::fromStdString(s); }
 
@@ -65,10 +68,15 @@ CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QW
     layout->addWidget(m_info);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     QPushButton* import = buttons->addButton(QStringLiteral("Import"), QDialogButtonBox::ActionRole);
+    QPushButton* exportButton = buttons->addButton(QStringLiteral("Export"), QDialogButtonBox::ActionRole);
     layout->addWidget(buttons);
     resize(900, 500);
 
+    m_rows.SetSort(ProfileGetInt(kSection, "FPLM Sort Column", m_rows.SortColumn()),
+                   ProfileGetInt(kSection, "FPLM Sort Direction", m_rows.Descending() ? 1 : 0) != 0);
     FillSets();
+    if (ProfileGetInt(kSection, "FPLM Show Only Differences", 0) != 0)
+        m_rows.SetShowOnlyDifferences(m_session.Records(), true);
     FillList();
 
     connect(m_sets, &QComboBox::currentIndexChanged, this, [this](int index) {
@@ -114,6 +122,12 @@ CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QW
                                                           QString(), QStringLiteral("Footprint Library (*.fpl)"));
         if (!path.isEmpty())
             ImportFile(path.toStdString());
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(this, QStringLiteral("Save Footprint Library File"),
+                                                          QString(), QStringLiteral("Footprint Library (*.fpl)"));
+        if (!path.isEmpty())
+            ExportFile(path.toStdString());
     });
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -196,6 +210,23 @@ bool CFootPrintMergeWindow::ImportFile(const std::string& path)
     if (!text.empty())
         ShowMessage(MsgOk | MsgIconWarning, "Footprint Library Merge - Shape Set Name Conflicts", text);
     return true;
+}
+
+bool CFootPrintMergeWindow::ExportFile(const std::string& path)
+{
+    std::string error;
+    if (m_session.Export(path, error))
+        return true;
+    ShowMessage(MsgOk | MsgIconWarning, "Footprint Library Merge", error.empty() ? "Can't open " + path : error);
+    return false;
+}
+
+void CFootPrintMergeWindow::accept()
+{
+    ProfilePutInt(kSection, "FPLM Sort Column", m_rows.SortColumn());
+    ProfilePutInt(kSection, "FPLM Sort Direction", m_rows.Descending() ? 1 : 0);
+    ProfilePutInt(kSection, "FPLM Show Only Differences", m_rows.ShowOnlyDifferences() ? 1 : 0);
+    QDialog::accept();
 }
 
 void CFootPrintMergeWindow::RunCommand(int command, int place)

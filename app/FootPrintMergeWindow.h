@@ -36,6 +36,10 @@ public:
 
     // Import of a library file; false (the window unchanged) when it cannot be read.
     bool ImportFile(const std::string& path);
+    // Export of the working library; false (said in a message) when it cannot be written.
+    bool ExportFile(const std::string& path);
+    // OK: the list's sort and filter stored in "Settings", then the window closes.
+    void accept() override;
     // A context menu command on the row shown at the place (-1: none).
     void RunCommand(int command, int place);
     // A header click on the column.

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMatchIndex.h"
 #include "assembly/footprints/FootPrintMergeRows.h"
@@ -528,6 +529,11 @@ int CFootPrintMergeSession::AddAllMissingDevices()
     if (added)
         Rebuild();
     return added;
+}
+
+bool CFootPrintMergeSession::Export(const std::string& path, std::string& error)
+{
+    return WriteFootPrintLibraryFile(m_base, path, &error);
 }
 
 void CFootPrintMergeSession::Commit(CFootPrintLibrary& design) const

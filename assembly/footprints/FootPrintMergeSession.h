@@ -91,6 +91,9 @@ public:
     int AddAllMissingFootPrints();
     int AddAllMissingDevices();
 
+    // Export: the base working library saved as a library file, whole or not at all.
+    bool Export(const std::string& path, std::string& error);
+
     // OK: the design's library becomes a copy of the base working library.
     void Commit(CFootPrintLibrary& design) const;
 

@@ -10,7 +10,9 @@
 
 #include "QtWidgetsApp.h"
 #include "app/FootPrintMergeWindow.h"
+#include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintMerge.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMergeSession.h"
 #include "core/Session.h"
@@ -73,6 +75,34 @@ TEST_F(FootPrintMergeWindowTest, ShowsRowsSortsAndImports)
     EXPECT_EQ(window.List()->item(1, 3)->text(), "OTHER");
     window.RunCommand(CFootPrintMergeWindow::kAddFootPrint, 1);
     EXPECT_EQ(session.Base().GetCount(), 2u);
+
+    // Export writes the working library; a folder that does not exist is refused.
+    const std::string saved = m_folder / "merged.fpl";
+    ASSERT_TRUE(window.ExportFile(saved));
+    CFootPrintLibrary back;
+    FootPrintFileVersion version;
+    ASSERT_TRUE(LoadFootPrintLibraryFile(back, saved, version, error)) << error;
+    EXPECT_EQ(back.GetCount(), 2u);
+    EXPECT_FALSE(window.ExportFile(m_folder / "no-such-folder/x.fpl"));
+}
+
+TEST_F(FootPrintMergeWindowTest, OkStoresTheSortAndTheFilter)
+{
+    CFootPrintMergeSession session(m_design);
+    {
+        CFootPrintMergeWindow window(session, nullptr);
+        window.SortBy(2);
+        window.SortBy(2);
+        window.RunCommand(CFootPrintMergeWindow::kShowOnlyDifferences, -1);
+        window.accept();
+    }
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Sort Column", -1), 2);
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Sort Direction", -1), 1);
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Show Only Differences", -1), 1);
+    CFootPrintMergeWindow again(session, nullptr);
+    EXPECT_EQ(again.Rows().SortColumn(), 2);
+    EXPECT_TRUE(again.Rows().Descending());
+    EXPECT_TRUE(again.Rows().ShowOnlyDifferences());
 }
 
 }  // namespace
