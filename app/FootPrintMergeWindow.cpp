@@ -10,11 +10,13 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
+#include <QPainter>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTableWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <vector>
 
 #include "appsvc/Messages.h"
@@ -24,7 +26,11 @@
 #include "assembly/footprints/FootPrintMergeRows.h"
 #include "assembly/footprints/FootPrintMergeSession.h"
 #include "core/StringTable.h"
+#include "layers/LayerTable.h"
 #include "platform/UiPort.h"
+#include "stencil/dialogs/FootPrintMergeOwner.h"
+#include "stencil/dialogs/FootPrintPreview.h"
+#include "view/ui/QImageDrawPort.h"
 
 namespace {
 
@@ -34,9 +40,33 @@ QString Text(const std::string& s) { return QString::fromStdString(s); }
 
 }  // namespace
 
-CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent)
+CMergePreviewWidget::CMergePreviewWidget(CFootPrintPreview& preview, QWidget* parent)
+    : QWidget(parent), m_preview(preview)
+{
+    setMinimumSize(200, 160);
+}
+
+QImage CMergePreviewWidget::Picture() const
+{
+    CQImageDrawPort port(std::max(1, width()), std::max(1, height()), 0);
+    m_preview.Paint(port);
+    return port.Image();
+}
+
+void CMergePreviewWidget::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), Qt::black);
+    if (m_preview.IsBuilt())
+        painter.drawImage(0, 0, Picture());
+}
+
+CFootPrintMergeWindow::~CFootPrintMergeWindow() = default;
+
+CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent, CLayerTable* design)
     : QDialog(parent), m_session(session)
 {
+    m_owner = std::make_unique<CFootPrintMergeOwner>(m_session, m_rows);
     setWindowTitle(QStringLiteral("Footprint Library Merge"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
     auto* layout = new QVBoxLayout(this);
@@ -60,7 +90,22 @@ CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QW
     m_list->setContextMenuPolicy(Qt::CustomContextMenu);
     m_list->horizontalHeader()->setSectionsMovable(true);
     m_list->verticalHeader()->hide();
-    layout->addWidget(m_list, 1);
+    auto* middle = new QHBoxLayout;
+    middle->addWidget(m_list, 4);
+    if (design) {
+        m_previews[0] = std::make_unique<CFootPrintPreview>(*m_owner, m_session.BaseLibrary(), *design);
+        m_previews[1] = std::make_unique<CFootPrintPreview>(*m_owner, m_session.ComparisonLibrary(), *design);
+        m_owner->SetPreviewNumbers(m_previews[0]->Number(), m_previews[1]->Number());
+        const char* titles[2] = {"Base Library", "Import Library"};
+        for (int n = 0; n < 2; ++n) {
+            auto* column = new QVBoxLayout;
+            column->addWidget(new QLabel(QString::fromLatin1(titles[n]), this));
+            m_previewWidgets[n] = new CMergePreviewWidget(*m_previews[n], this);
+            column->addWidget(m_previewWidgets[n], 1);
+            middle->addLayout(column, 3);
+        }
+    }
+    layout->addLayout(middle, 1);
     m_info = new QPlainTextEdit(this);
     m_info->setObjectName(QStringLiteral("3944"));
     m_info->setReadOnly(true);
@@ -184,8 +229,19 @@ void CFootPrintMergeWindow::FillList()
     ShowInfo();
 }
 
+void CFootPrintMergeWindow::RedrawPreviews()
+{
+    m_owner->Select(m_list->currentRow());
+    for (int n = 0; n < 2; ++n)
+        if (m_previews[n]) {
+            m_previews[n]->Rebuild(true);
+            m_previewWidgets[n]->update();
+        }
+}
+
 void CFootPrintMergeWindow::ShowInfo()
 {
+    RedrawPreviews();
     const int place = m_list->currentRow();
     if (place < 0 || static_cast<std::size_t>(place) >= m_rows.Rows().size()) {
         m_info->clear();
@@ -277,6 +333,6 @@ void CFootPrintMergeWindow::SortBy(int column)
 
 bool RunFootPrintMergeWindow(CFootPrintMergeSession& session)
 {
-    CFootPrintMergeWindow window(session, QApplication::activeWindow());
+    CFootPrintMergeWindow window(session, QApplication::activeWindow(), GetLayerTable());
     return window.exec() == QDialog::Accepted;
 }

@@ -1,17 +1,35 @@
 // "Footprint Library Merge" on the screen over the merge session: the shape-set box, the merge
 // list drawn in its row colours, the information pane, Import and the row actions of the list's
-// context menu. The two footprint previews are not shown yet.
+// context menu, and with a design the selected row's base and imported sides in two previews.
 #pragma once
 
 #include <QDialog>
+#include <QWidget>
+#include <memory>
 #include <string>
 
 #include "assembly/footprints/FootPrintMergeList.h"
 
+class CFootPrintMergeOwner;
 class CFootPrintMergeSession;
+class CFootPrintPreview;
+class CLayerTable;
 class QComboBox;
 class QPlainTextEdit;
 class QTableWidget;
+
+// One of the two previews: the preview model's picture at the widget's size.
+class CMergePreviewWidget final : public QWidget {
+public:
+    CMergePreviewWidget(CFootPrintPreview& preview, QWidget* parent);
+    QImage Picture() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    CFootPrintPreview& m_preview;
+};
 
 class CFootPrintMergeWindow final : public QDialog {
 public:
@@ -28,7 +46,11 @@ public:
         kAddAllDevices = 40008,
     };
 
-    CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent);
+    // Without a design the previews are left out.
+    CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent, CLayerTable* design = nullptr);
+    ~CFootPrintMergeWindow() override;
+    // The base (0) and import (1) preview; null without a design.
+    CMergePreviewWidget* Preview(int n) const { return m_previewWidgets[n]; }
     QComboBox* ShapeSets() const { return m_sets; }
     QTableWidget* List() const { return m_list; }
     QPlainTextEdit* Info() const { return m_info; }
@@ -49,11 +71,15 @@ private:
     void FillSets();
     void FillList();
     void ShowInfo();
+    void RedrawPreviews();
     CFootPrintMergeSession& m_session;
     CFootPrintMergeList m_rows;
     QComboBox* m_sets = nullptr;
     QTableWidget* m_list = nullptr;
     QPlainTextEdit* m_info = nullptr;
+    std::unique_ptr<CFootPrintMergeOwner> m_owner;
+    std::unique_ptr<CFootPrintPreview> m_previews[2];
+    CMergePreviewWidget* m_previewWidgets[2] = {nullptr, nullptr};
 };
 
 // The runner the composition root installs: the window over the active window; true on OK.

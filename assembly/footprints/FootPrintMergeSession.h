@@ -98,6 +98,10 @@ public:
     void Commit(CFootPrintLibrary& design) const;
 
     const CFootPrintLibrary& Base() const { return m_base; }
+    // The libraries the two previews draw from: the base working copy and the comparison copy the
+    // rows' imported sides point into.
+    CFootPrintLibrary& BaseLibrary() { return m_base; }
+    CFootPrintLibrary& ComparisonLibrary() { return m_comparison; }
     const CFootPrintLibrary& Imported() const { return m_imported; }
     bool HasImport() const { return m_hasImport; }
 

@@ -34,7 +34,7 @@ CFootPrint* CFootPrintMergeOwner::GetCurrentFootPrint(int preview)
     if (!r)
         return nullptr;
     // A device on one side only: the other preview shows nothing rather than a bare footprint.
-    if (preview == kImportPreview)
+    if (IsImport(preview))
         return r->baseDevice && !r->importDevice ? nullptr : r->importFootPrint;
     return r->importDevice && !r->baseDevice ? nullptr : r->baseFootPrint;
 }
@@ -44,12 +44,12 @@ CDevice* CFootPrintMergeOwner::GetCurrentDevice(int preview)
     const CMergeRecord* r = SelectedRecord();
     if (!r)
         return nullptr;
-    return preview == kImportPreview ? r->importDevice : r->baseDevice;
+    return IsImport(preview) ? r->importDevice : r->baseDevice;
 }
 
 int CFootPrintMergeOwner::GetToolMode(int preview)
 {
-    if (preview == kImportPreview && m_cancelling)
+    if (IsImport(preview) && m_cancelling)
         return 0;
     return m_measure.Mode();
 }
@@ -60,13 +60,13 @@ bool CFootPrintMergeOwner::Cancel(bool escapeDown)
     const bool closes = m_measure.Cancel(escapeDown);
     m_cancelling = false;
     if (!closes)
-        UpdateInfoText(kBasePreview);
+        UpdateInfoText(m_baseNumber);
     return closes;
 }
 
 void CFootPrintMergeOwner::SetMeasureResult(int preview, const std::string& text)
 {
-    m_results[preview == kImportPreview ? 1 : 0] = text;
+    m_results[IsImport(preview) ? 1 : 0] = text;
     UpdateInfoText(preview);
 }
 
@@ -76,5 +76,5 @@ void CFootPrintMergeOwner::UpdateInfoText(int preview)
     if (const CMergeRecord* r = SelectedRecord())
         Append(m_info, r->text);
     if (m_measure.Mode() != 0)
-        Append(m_info, m_results[preview == kImportPreview && !m_cancelling ? 1 : 0]);
+        Append(m_info, m_results[IsImport(preview) && !m_cancelling ? 1 : 0]);
 }

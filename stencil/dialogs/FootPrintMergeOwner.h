@@ -20,6 +20,14 @@ public:
     {
     }
 
+    // The previews' run numbers, which every call names; until set, 0 is the base preview and 1
+    // the import preview.
+    void SetPreviewNumbers(int base, int import)
+    {
+        m_baseNumber = base;
+        m_importNumber = import;
+    }
+
     // The row shown at the place becomes the selected one (-1: none).
     void Select(int place) { m_selected = place; }
     const CMergeRecord* SelectedRecord() const;
@@ -46,14 +54,17 @@ public:
     std::string GetSettingsSection(int) override { return "Settings"; }
     std::string GetSettingsPrefix(int preview) override
     {
-        return preview == kImportPreview ? "FPLM Imported" : "FPLM Base";
+        return IsImport(preview) ? "FPLM Imported" : "FPLM Base";
     }
 
 private:
+    bool IsImport(int preview) const { return preview == m_importNumber && preview != m_baseNumber; }
     CFootPrintMergeSession& m_session;
     const CFootPrintMergeList& m_list;
     CMergeMeasureState m_measure;
     int m_selected = -1;
+    int m_baseNumber = kBasePreview;
+    int m_importNumber = kImportPreview;
     bool m_cancelling = false;
     std::string m_results[2];
     std::string m_info;

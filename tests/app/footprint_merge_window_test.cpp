@@ -6,9 +6,16 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "QtWidgetsApp.h"
+#include "apertures/ApShapes.h"
+#include "apertures/ApertureList.h"
+#include "appsvc/Color.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
 #include "app/FootPrintMergeWindow.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintFile.h"
@@ -103,6 +110,50 @@ TEST_F(FootPrintMergeWindowTest, OkStoresTheSortAndTheFilter)
     EXPECT_EQ(again.Rows().SortColumn(), 2);
     EXPECT_TRUE(again.Rows().Descending());
     EXPECT_TRUE(again.Rows().ShowOnlyDifferences());
+}
+
+TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
+{
+    LoadColorTable();
+    SetDesignLayers(&LayerTableDesignLayers());
+    CApertureList apertures(true);
+    SetDesignApertureList(&apertures);
+    CLayerTable design(&apertures);
+    design.Reset(0);
+    design.InitAllLayers(false);
+    SetCurrentLayerTable(&design);
+    const int pad = apertures.FindOrAddHidden(CApRectangle(60000, 80000), true, false);
+    CFootPrintLibrary library;
+    library.shapeSets.push_back(std::make_unique<CStencilShapeSet>("Top"));
+    CFootPrint* fp = library.NewFootPrint();
+    fp->name = "CHIP";
+    std::vector<CPin> pins(2);
+    pins[1].location = TPt<int>(150000, 0);
+    for (CPin& p : pins)
+        p.aperture = p.placedAperture = pad;
+    fp->SetPins(pins);
+    {
+        CFootPrintMergeSession session(library);
+        CFootPrintMergeWindow window(session, nullptr, &design);
+        ASSERT_NE(window.Preview(0), nullptr);
+        window.resize(900, 500);
+        window.show();
+        const QImage base = window.Preview(0)->Picture();
+        const QImage import = window.Preview(1)->Picture();
+        const auto lit = [](const QImage& image) {
+            int count = 0;
+            for (int y = 0; y < image.height(); y += 2)
+                for (int x = 0; x < image.width(); x += 2)
+                    count += (image.pixel(x, y) & 0xFFFFFF) != 0;
+            return count;
+        };
+        EXPECT_GT(lit(base), 0) << "the base footprint's pads";
+        EXPECT_LT(lit(import), lit(base)) << "nothing imported yet";
+        window.hide();
+    }
+    SetCurrentLayerTable(nullptr);
+    SetDesignApertureList(nullptr);
+    SetDesignLayers(nullptr);
 }
 
 }  // namespace

@@ -55,6 +55,11 @@ TEST_F(FootPrintMergeOwnerTest, PreviewsShowTheSidesOfTheSelectedRow)
     EXPECT_EQ(owner.GetSettingsPrefix(CFootPrintMergeOwner::kBasePreview), "FPLM Base");
     EXPECT_EQ(owner.GetSettingsPrefix(CFootPrintMergeOwner::kImportPreview), "FPLM Imported");
     EXPECT_EQ(owner.GetCurrentShapeSetName(0), session.CurrentShapeSet());
+    // Previews name themselves by their run numbers.
+    owner.SetPreviewNumbers(7, 6);
+    EXPECT_EQ(owner.GetCurrentFootPrint(7), nullptr);
+    EXPECT_EQ(owner.GetCurrentFootPrint(6)->name, "MARK");
+    EXPECT_EQ(owner.GetSettingsPrefix(6), "FPLM Imported");
 }
 
 TEST_F(FootPrintMergeOwnerTest, EscapeWhileMeasuringEndsTheMeasuringAndThePaneKeepsTheRow)

@@ -1,6 +1,6 @@
 // The manual's picture of "Footprint Library Merge": a design library and an imported one that
 // differ in a name, a pin shape, a missing device and a missing footprint, the header of a
-// footprint with two devices expanded, grabbed into a PNG. scripts/make-screenshots runs it on a
+// footprint with two devices expanded, the selected row's sides in the two previews, grabbed into a PNG. scripts/make-screenshots runs it on a
 // virtual X screen.
 //   footprint_merge_shot <out.png>
 #include <memory>
@@ -15,9 +15,14 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "app/FootPrintMergeWindow.h"
+#include "appsvc/Color.h"
+#include "appsvc/StrokeFont.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMergeSession.h"
 #include "core/StringTable.h"
+#include "layers/LayerTable.h"
+#include "model/DesignLayers.h"
+#include "platform/Paths.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 
@@ -70,8 +75,15 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     if (argc < 2)
         return 2;
+    LoadColorTable();
+    LoadStrokeFonts(ApplicationFolder());
+    SetDesignLayers(&LayerTableDesignLayers());
     CApertureList apertures(true);
     SetDesignApertureList(&apertures);
+    CLayerTable table(&apertures);
+    table.Reset(0);
+    table.InitAllLayers(false);
+    SetCurrentLayerTable(&table);
     const int chip = apertures.FindOrAddHidden(CApRectangle(90000, 100000), true, false);
     const int gull = apertures.FindOrAddHidden(CApRectangle(60000, 15000), true, false);
     CFootPrintLibrary design;
@@ -94,8 +106,8 @@ int main(int argc, char** argv)
     AddFootPrint(imported, "QFN16", 16, 50000, gull)->NewDevice("ADC16");
     CFootPrintMergeSession session(design);
     session.Import(imported);
-    CFootPrintMergeWindow window(session, nullptr);
-    window.resize(760, 460);
+    CFootPrintMergeWindow window(session, nullptr, &table);
+    window.resize(1100, 480);
     for (int place = 0; place < window.List()->rowCount(); ++place)
         if (window.List()->item(place, 1) && window.List()->item(place, 1)->text() == "SOIC8")
             window.RunCommand(CFootPrintMergeWindow::kExpandAll, place);
@@ -106,6 +118,7 @@ int main(int argc, char** argv)
     app.processEvents();
     const bool saved = window.grab().toImage().save(QString::fromLocal8Bit(argv[1]), "PNG");
     window.hide();
+    SetCurrentLayerTable(nullptr);
     SetDesignApertureList(nullptr);
     return saved ? 0 : 1;
 }
