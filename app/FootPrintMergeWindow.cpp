@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPainter>
@@ -283,6 +284,25 @@ void CFootPrintMergeWindow::accept()
     ProfilePutInt(kSection, "FPLM Sort Direction", m_rows.Descending() ? 1 : 0);
     ProfilePutInt(kSection, "FPLM Show Only Differences", m_rows.ShowOnlyDifferences() ? 1 : 0);
     QDialog::accept();
+}
+
+void CFootPrintMergeWindow::reject()
+{
+    if (!m_owner->Cancel(false)) {
+        ShowInfo();
+        return;
+    }
+    QDialog::reject();
+}
+
+void CFootPrintMergeWindow::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        m_owner->Cancel(true);
+        ShowInfo();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void CFootPrintMergeWindow::RunCommand(int command, int place)

@@ -62,10 +62,16 @@ public:
     bool ExportFile(const std::string& path);
     // OK: the list's sort and filter stored in "Settings", then the window closes.
     void accept() override;
+    // Cancel ends a measure mode first and closes only without one; Escape never closes.
+    void reject() override;
+    CFootPrintMergeOwner& Owner() { return *m_owner; }
     // A context menu command on the row shown at the place (-1: none).
     void RunCommand(int command, int place);
     // A header click on the column.
     void SortBy(int column);
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void FillSets();

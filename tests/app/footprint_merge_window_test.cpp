@@ -6,6 +6,7 @@
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QTableWidget>
+#include <QTest>
 #include <memory>
 #include <string>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "app/FootPrintMergeWindow.h"
+#include "stencil/dialogs/FootPrintMergeOwner.h"
 #include "appsvc/Options.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintMerge.h"
@@ -110,6 +112,25 @@ TEST_F(FootPrintMergeWindowTest, OkStoresTheSortAndTheFilter)
     EXPECT_EQ(again.Rows().SortColumn(), 2);
     EXPECT_TRUE(again.Rows().Descending());
     EXPECT_TRUE(again.Rows().ShowOnlyDifferences());
+}
+
+TEST_F(FootPrintMergeWindowTest, EscapeNeverClosesAndCancelEndsMeasuringFirst)
+{
+    CFootPrintMergeSession session(m_design);
+    CFootPrintMergeWindow window(session, nullptr);
+    window.show();
+    window.Owner().Measure().ToggleMode(2);
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Owner().Measure().Mode(), 0) << "the measuring ended";
+    QTest::keyClick(&window, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible()) << "Escape again does nothing";
+    window.Owner().Measure().ToggleMode(3);
+    window.reject();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Owner().Measure().Mode(), 0);
+    window.reject();
+    EXPECT_FALSE(window.isVisible());
 }
 
 TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
