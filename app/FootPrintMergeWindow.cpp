@@ -18,6 +18,8 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include "appsvc/Messages.h"
@@ -65,8 +67,11 @@ void CMergePreviewWidget::paintEvent(QPaintEvent*)
 CFootPrintMergeWindow::~CFootPrintMergeWindow() = default;
 
 CFootPrintMergeWindow::CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent, CLayerTable* design)
-    : QDialog(parent), m_session(session)
+    : QDialog(parent), m_session(session), m_colours(DefaultMergeColours())
 {
+    for (MergeColourEntry& e : m_colours)
+        e.colour = UnpackMergeRgb(static_cast<std::uint32_t>(
+            ProfileGetInt(kSection, std::string("FPLM ") + e.key, static_cast<int>(PackMergeRgb(e.colour)))));
     m_owner = std::make_unique<CFootPrintMergeOwner>(m_session, m_rows);
     setWindowTitle(QStringLiteral("Footprint Library Merge"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
@@ -197,7 +202,7 @@ void CFootPrintMergeWindow::FillList()
     MergeRecords& records = m_session.Records();
     m_rows.Fill(records);
     const std::vector<MergeRowState> states = MergeRowStates(records);
-    const MergeColourTable& colours = DefaultMergeColours();
+    const MergeColourTable& colours = m_colours;
     const QSignalBlocker block(m_list);
     m_list->setRowCount(static_cast<int>(m_rows.Rows().size()));
     int place = 0;
@@ -283,6 +288,8 @@ void CFootPrintMergeWindow::accept()
     ProfilePutInt(kSection, "FPLM Sort Column", m_rows.SortColumn());
     ProfilePutInt(kSection, "FPLM Sort Direction", m_rows.Descending() ? 1 : 0);
     ProfilePutInt(kSection, "FPLM Show Only Differences", m_rows.ShowOnlyDifferences() ? 1 : 0);
+    for (const MergeColourEntry& e : m_colours)
+        ProfilePutInt(kSection, std::string("FPLM ") + e.key, static_cast<int>(PackMergeRgb(e.colour)));
     QDialog::accept();
 }
 

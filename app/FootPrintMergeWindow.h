@@ -9,6 +9,7 @@
 #include <string>
 
 #include "assembly/footprints/FootPrintMergeList.h"
+#include "assembly/footprints/FootPrintMergeRows.h"
 
 class CFootPrintMergeOwner;
 class CFootPrintMergeSession;
@@ -60,7 +61,7 @@ public:
     bool ImportFile(const std::string& path);
     // Export of the working library; false (said in a message) when it cannot be written.
     bool ExportFile(const std::string& path);
-    // OK: the list's sort and filter stored in "Settings", then the window closes.
+    // OK: the list's sort, filter and row colours stored in "Settings", then the window closes.
     void accept() override;
     // Cancel ends a measure mode first and closes only without one; Escape never closes.
     void reject() override;
@@ -83,6 +84,7 @@ private:
     QComboBox* m_sets = nullptr;
     QTableWidget* m_list = nullptr;
     QPlainTextEdit* m_info = nullptr;
+    MergeColourTable m_colours;
     std::unique_ptr<CFootPrintMergeOwner> m_owner;
     std::unique_ptr<CFootPrintPreview> m_previews[2];
     CMergePreviewWidget* m_previewWidgets[2] = {nullptr, nullptr};

@@ -108,10 +108,15 @@ TEST_F(FootPrintMergeWindowTest, OkStoresTheSortAndTheFilter)
     EXPECT_EQ(ProfileGetInt("Settings", "FPLM Sort Column", -1), 2);
     EXPECT_EQ(ProfileGetInt("Settings", "FPLM Sort Direction", -1), 1);
     EXPECT_EQ(ProfileGetInt("Settings", "FPLM Show Only Differences", -1), 1);
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Missing FP/Dev", -1), 0xFFFF00) << "cyan, red in the low byte";
+    // A stored colour paints the rows it stands for.
+    ProfilePutInt("Settings", "FPLM Missing FP/Dev", 0x0000FF);
     CFootPrintMergeWindow again(session, nullptr);
     EXPECT_EQ(again.Rows().SortColumn(), 2);
     EXPECT_TRUE(again.Rows().Descending());
     EXPECT_TRUE(again.Rows().ShowOnlyDifferences());
+    ASSERT_EQ(again.List()->rowCount(), 3) << "sorted by a device column: the device rows too";
+    EXPECT_EQ(again.List()->item(0, 1)->background().color(), QColor(255, 0, 0));
 }
 
 TEST_F(FootPrintMergeWindowTest, EscapeNeverClosesAndCancelEndsMeasuringFirst)
