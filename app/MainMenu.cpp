@@ -319,6 +319,7 @@ const std::vector<tagMENUITEM> kItems = {
     {"Assembly", "Parts > Associate Parts", 33294},
     {"Assembly", "Stencils > Generate...", 33300},
     {"Assembly", "Stencils > Setup & Assign Shapes...", 33304},
+    {"Assembly", "Stencils > Merge Footprint Library...", 33348},
     {"Assembly", "Stencils > Find Non-part Pads", 33305},
     {"Assembly", "Stencils > Generate Part Steps...", 33306},
     {"Assembly", "Stencils > Report...", 33312},

@@ -24,6 +24,7 @@
 
 #include "app/AnalysisReportPrinter.h"
 #include "app/ChooseStepWindow.h"
+#include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
 #include "app/StepDialogWindows.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
@@ -200,6 +201,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.partStepDialog = &RunPartStepWindow;
         ports.stepTableDialog = &RunStepThicknessWindow;
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
+        ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;
     }
     InstallWindowPorts(ports);

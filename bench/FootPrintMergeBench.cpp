@@ -5,7 +5,9 @@
 // target's footprints under their names, a quarter the target's under other names and a quarter
 // new. BM_MergeLibraries times the merge (the copies it works on are made outside the timing);
 // BM_ScanForMatches times the library's own scan for each incoming footprint, the way the merge
-// looked for matches before it had its index.
+// looked for matches before it had its index. BM_MergeRows times the merge window's rows of the
+// two libraries (1,000 to 10,000 footprints): the comparison copy, the matching and every row's
+// difference.
 #include <benchmark/benchmark.h>
 
 #include <memory>
@@ -16,6 +18,7 @@
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/FootPrintMerge.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
 #include "core/Session.h"
 #include "core/TPt.h"
 
@@ -134,6 +137,27 @@ void BM_ScanForMatches(benchmark::State& state)
     state.SetComplexityN(n);
 }
 
+void BM_MergeRows(benchmark::State& state)
+{
+    const int n = static_cast<int>(state.range(0));
+    CBenchLibraries libs(n);
+    CFootPrintMergeSession session(libs.target);
+    std::size_t rows = 0;
+    for (auto _ : state) {
+        session.Import(libs.incoming);
+        rows = session.Records().size();
+    }
+    state.counters["rows"] = static_cast<double>(rows);
+    state.SetComplexityN(n);
+}
+
+BENCHMARK(BM_MergeRows)
+    ->Arg(1000)
+    ->Arg(2500)
+    ->Arg(5000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oNLogN);
 BENCHMARK(BM_MergeLibraries)
     ->Arg(625)
     ->Arg(1250)

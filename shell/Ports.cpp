@@ -170,6 +170,7 @@
 #include "shell/NcOpMsgCommands.h"
 #include "shell/CreateMillPathCommand.h"
 #include "shell/EditCommands.h"
+#include "shell/FootPrintMergeCommand.h"
 #include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
@@ -714,6 +715,7 @@ void InstallAll()
     RegisterDavaziCommand();
     RegisterBarcodeCommand();
     RegisterFootPrintWindowCommand();
+    RegisterFootPrintMergeCommand();
     RegisterLayerToPolygonsCommand();
     RegisterCleanupCommands();
     RegisterFixSilkScreenCommand();
@@ -859,6 +861,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)
         SetStepAreaSettingsDialog(ports.stepAreaSettingsDialog);
+    SetFootPrintMergeDialog(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -8,6 +8,7 @@ void InstallProgramPorts();
 
 #include <vector>
 
+class CFootPrintMergeSession;
 class IViewHost;
 class ILogListControl;
 class IStatusBar;
@@ -91,5 +92,6 @@ struct CWindowPorts {
     bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"
     bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
+    bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Footprint Identification";
+constexpr const char* kSelectTitle = "Footprint Identification";
 constexpr unsigned kExclamation = 0x30;
 
 int CountParts(const CLayerTable& design)
@@ -144,7 +144,7 @@ public:
     ~CNewFootprintGuard()
     {
         if (m_fp) {
-            AddLogLine(std::string(kTitle) + ": the new footprint \"" + m_fp->name + "\" is removed again, no part was made.",
+            AddLogLine(std::string(kSelectTitle) + ": the new footprint \"" + m_fp->name + "\" is removed again, no part was made.",
                        LOG_INFORMATION);
             m_library.RemoveFootPrint(m_fp);
         }
@@ -161,7 +161,7 @@ private:
 int InstanceSearch(CLayerTable& design, CFootPrint& fp, const SelectFootprintSettings& settings,
                    CAnalysisErrorList* errors, const PartQuestion& ask)
 {
-    SetPrompt(kTitle, "finding part instances...");
+    SetPrompt(kSelectTitle, "finding part instances...");
     fp.stopSearch = 0;
     const int before = CountParts(design);
     CSearchTolerance scope(fp, settings.tolerance);
@@ -246,7 +246,7 @@ bool MapPadsToCopper(CLayerTable& design, std::vector<CDbFlash*>& pads, int tole
                 choice = it;
         }
         if (choice == candidates.end()) {
-            AddLogLine(std::string(kTitle) + ": a picked pad has no copper pad under it; the pick stays on its layer.",
+            AddLogLine(std::string(kSelectTitle) + ": a picked pad has no copper pad under it; the pick stays on its layer.",
                        LOG_INFORMATION);
             return false;
         }
@@ -353,7 +353,7 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
     for (const CDbFlash* pad : pads)
         missing += HasPadShape(pad) ? 0 : 1;
     if (missing > 0) {
-        AddLogLine(std::string(kTitle) + ": " + std::to_string(missing) + " of " + std::to_string(pads.size()) +
+        AddLogLine(std::string(kSelectTitle) + ": " + std::to_string(missing) + " of " + std::to_string(pads.size()) +
                        " selected pads have no aperture; no footprint is made.",
                    LOG_WARNING);
         return result;
@@ -371,7 +371,7 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
     for (size_t i = 1; i < places.size(); ++i)
         stacked += places[i] == places[i - 1] ? 1 : 0;
     if (stacked > 0) {
-        AddLogLine(std::string(kTitle) + ": " + std::to_string(stacked) + " of " + std::to_string(pads.size()) +
+        AddLogLine(std::string(kSelectTitle) + ": " + std::to_string(stacked) + " of " + std::to_string(pads.size()) +
                        " selected pads lie on another selected pad; no footprint is made.",
                    LOG_WARNING);
         return result;
@@ -408,7 +408,7 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
         std::vector<CDbFlash*> ordered = pads;
         int rotation = 0;
         if (!FitsFlashes(*fp, ordered, settings.tolerance) || !PlacementAngle(*fp, ordered, settings.tolerance, rotation)) {
-            AddLogLine(std::string(kTitle) + ": the pads do not fit footprint \"" + fp->name + "\"; no part is made.",
+            AddLogLine(std::string(kSelectTitle) + ": the pads do not fit footprint \"" + fp->name + "\"; no part is made.",
                        LOG_WARNING);
             return;
         }
