@@ -44,7 +44,7 @@
 namespace {
 
 constexpr const char* kSelectTitle = "Footprint Identification";
-constexpr unsigned kExclamation = 0x30;
+constexpr unsigned kSelectExclamation = 0x30;
 
 int CountParts(const CLayerTable& design)
 {
@@ -346,7 +346,7 @@ FromPinsResult IdentifyPartFromPins(CLayerTable& design, std::vector<CDbFlash*>&
 {
     FromPinsResult result;
     if (pads.empty()) {
-        ShowMessage(kExclamation, "Warning", "Pins must be selected before the footprint can be created!");
+        ShowMessage(kSelectExclamation, "Warning", "Pins must be selected before the footprint can be created!");
         return result;
     }
     int missing = 0;
