@@ -38,12 +38,11 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
-
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
 
 namespace {
 
@@ -59,17 +58,11 @@ public:
 constinit TPort<ICentroidDataWindow, CNoCentroidDataWindow> centroidWindowPort;
 
 // A picked pad by its layer and place in the layer's store: the user may edit between picks.
-struct CentroidPadRef {
-    int layer = -1;
-    int32_t index = -1;
-    bool operator==(const CentroidPadRef&) const = default;
-};
-
 struct CentroidRunState {
     std::vector<CCentroidPart> queue;
     std::shared_ptr<CCentroidPart> current;
     std::size_t total = 0;
-    std::vector<CentroidPadRef> selection;
+    std::vector<PickedPad> selection;
     std::shared_ptr<CAnalysisErrorList> errors;
     // The "Part Centroid Information" window's model: tolerance and switches are read from it.
     std::shared_ptr<CPartCentroidDataModel> window;
@@ -95,21 +88,11 @@ int CentroidTolerance()
     return s.window ? s.window->tolerance : kCentroidDefaultTolerance;
 }
 
-CDbFlash* CentroidResolvePad(const CentroidPadRef& ref)
-{
-    CLayerTable* design = GetLayerTable();
-    CLayer* layer = design ? design->GetLayer(ref.layer) : nullptr;
-    CItemSlot* slot = layer ? layer->GetSlot(ref.index) : nullptr;
-    if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
-        return nullptr;
-    return static_cast<CDbFlash*>(slot->item);
-}
-
 std::vector<CDbFlash*> CentroidSelectedPads()
 {
     std::vector<CDbFlash*> pads;
-    for (const CentroidPadRef& ref : CentroidState().selection)
-        if (CDbFlash* f = CentroidResolvePad(ref))
+    for (const PickedPad& ref : CentroidState().selection)
+        if (CDbFlash* f = ResolvePickedPad(ref))
             pads.push_back(f);
     return pads;
 }
@@ -341,33 +324,15 @@ void CentroidPickAt(const TPt<int>& at)
     CLayer* layer = CentroidSideCopper(*design, *s.current);
     if (!layer)
         return;
-    const CFlashIndex index(layer, false);
-    const std::vector<CDbFlash*> hit = index.Query(TRct<int>(at.x, at.y, at.x, at.y));
-    if (hit.empty())
+    if (!TogglePickedPad(*layer, at, s.selection))
         return;
-    const CentroidPadRef ref{layer->GetNumber(), hit.front()->GetStoreIndex()};
-    if (const auto it = std::find(s.selection.begin(), s.selection.end(), ref); it != s.selection.end())
-        s.selection.erase(it);
-    else
-        s.selection.push_back(ref);
     CentroidPinPrompt();
 }
 
 void CentroidCompletePart()
 {
-    CentroidRunState& s = CentroidState();
-    const bool next = DefineCentroidPartFromPins();
-    s.selection.clear();
-    if (next) {
-        SetDocumentModified(true);
-        UpdateNavigatorPartsAndNets();
-        AutoRedraw();
-        if (!NextCentroidPart()) {
-            EndActiveCommand();
-            return;
-        }
-    }
-    CentroidPinPrompt();
+    const bool made = DefineCentroidPartFromPins();
+    AdvancePadPick(made, CentroidState().selection, NextCentroidPart, CentroidPinPrompt);
 }
 
 }  // namespace
@@ -457,10 +422,7 @@ void IdentifyPartsFromCentroids(const std::vector<CCentroidPart>& list)
 
 int RestartCentroidPinSelection(std::intptr_t)
 {
-    EnablePointEntry();
-    GetEnvironment().ShowPickBox(true);
-    SetActiveCommand(EndCentroidPinSelection, 0, RestartCentroidPinSelection, 1);
-    SetDrawingWndProc(CentroidPinSelectionInput);
+    StartPadPickMode(EndCentroidPinSelection, RestartCentroidPinSelection, CentroidPinSelectionInput);
     CentroidPinPrompt();
     return 1;
 }
@@ -486,39 +448,13 @@ void EndCentroidPinSelection(std::intptr_t)
         s.window->Save();
         s.window.reset();
     }
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
-    AutoRedraw();
+    EndPadPickMode();
 }
 
 int CentroidPinSelectionInput(const tagVIEWEVENT& event)
 {
-    CentroidRunState& s = CentroidState();
-    if (event.message == kMsgTypedPoint) {
-        CentroidPickAt(TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y));
-        return 0;
-    }
-    if (event.message == kMsgLButtonDown) {
-        CentroidPickAt(PixelToWorld(event.x, event.y, false));
-        return 0;
-    }
-    if (event.message == kMsgKeyUp && event.key == kKeyEndCentroidPart) {
-        CentroidCompletePart();
-        return 0;
-    }
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
-        if (s.selection.empty()) {
-            EndActiveCommand();
-            return 0;
-        }
-        s.selection.pop_back();
-        CentroidPinPrompt();
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    const PadPickHandlers handlers{&CentroidState().selection, kKeyEndCentroidPart, CentroidPickAt, CentroidCompletePart, CentroidPinPrompt};
+    return PadPickInput(event, handlers);
 }
 
 void RegisterCentroidIdentifyCommand()

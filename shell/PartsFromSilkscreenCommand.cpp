@@ -32,27 +32,20 @@
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
 #include "shell/Dispatcher.h"
+#include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
-bool IsCancelMessage(int message, unsigned long long wParam, long long lParam);
-
 namespace {
 
 constexpr const char* kSilkTitle = "SilkScreen Part Identification";
 
-struct SilkPadRef {
-    int layer = -1;
-    int32_t index = -1;
-    bool operator==(const SilkPadRef&) const = default;
-};
-
 struct SilkRunState {
     std::vector<CSSRefDes> pending;
     std::shared_ptr<CSSRefDes> current;
-    std::vector<SilkPadRef> selection;
+    std::vector<PickedPad> selection;
     std::shared_ptr<CAnalysisErrorList> errors;
     SilkscreenIdSettings settings;
 };
@@ -61,16 +54,6 @@ SilkRunState& SilkState()
 {
     static CSessionValue<SilkRunState> state(SessionTier::Commands, "shell.silkscreenIdentify");
     return *state;
-}
-
-CDbFlash* SilkResolvePad(const SilkPadRef& ref)
-{
-    CLayerTable* design = GetLayerTable();
-    CLayer* layer = design ? design->GetLayer(ref.layer) : nullptr;
-    CItemSlot* slot = layer ? layer->GetSlot(ref.index) : nullptr;
-    if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_FLASH)
-        return nullptr;
-    return static_cast<CDbFlash*>(slot->item);
 }
 
 void SilkPinPrompt()
@@ -117,8 +100,8 @@ bool CompleteSilkPart()
     if (!design || !s.current)
         return true;
     std::vector<CDbFlash*> pads;
-    for (const SilkPadRef& ref : s.selection)
-        if (CDbFlash* f = SilkResolvePad(ref))
+    for (const PickedPad& ref : s.selection)
+        if (CDbFlash* f = ResolvePickedPad(ref))
             pads.push_back(f);
     if (pads.empty()) {
         MessageRequest request;
@@ -186,33 +169,15 @@ void SilkPickAt(const TPt<int>& at)
     CLayer* layer = SilkCopperOf(*design, *s.current);
     if (!layer)
         return;
-    const CFlashIndex index(layer, false);
-    const std::vector<CDbFlash*> hit = index.Query(TRct<int>(at.x, at.y, at.x, at.y));
-    if (hit.empty())
+    if (!TogglePickedPad(*layer, at, s.selection))
         return;
-    const SilkPadRef ref{layer->GetNumber(), hit.front()->GetStoreIndex()};
-    if (const auto it = std::find(s.selection.begin(), s.selection.end(), ref); it != s.selection.end())
-        s.selection.erase(it);
-    else
-        s.selection.push_back(ref);
     SilkPinPrompt();
 }
 
 void SilkCompletePart()
 {
-    SilkRunState& s = SilkState();
-    const bool next = CompleteSilkPart();
-    s.selection.clear();
-    if (next) {
-        SetDocumentModified(true);
-        UpdateNavigatorPartsAndNets();
-        AutoRedraw();
-        if (!NextSilkRefDes()) {
-            EndActiveCommand();
-            return;
-        }
-    }
-    SilkPinPrompt();
+    const bool made = CompleteSilkPart();
+    AdvancePadPick(made, SilkState().selection, NextSilkRefDes, SilkPinPrompt);
 }
 
 }  // namespace
@@ -274,10 +239,7 @@ void SilkscreenPartIdCommand()
 
 int RestartSilkscreenPinSelection(std::intptr_t)
 {
-    EnablePointEntry();
-    GetEnvironment().ShowPickBox(true);
-    SetActiveCommand(EndSilkscreenPinSelection, 0, RestartSilkscreenPinSelection, 1);
-    SetDrawingWndProc(SilkscreenPinSelectionInput);
+    StartPadPickMode(EndSilkscreenPinSelection, RestartSilkscreenPinSelection, SilkscreenPinSelectionInput);
     SilkPinPrompt();
     return 1;
 }
@@ -297,39 +259,13 @@ void EndSilkscreenPinSelection(std::intptr_t)
         }
         s.errors.reset();
     }
-    RestoreDrawingWndProc();
-    DisablePointEntry();
-    GetEnvironment().ShowPickBox(false);
-    SetPrompt(nullptr, nullptr);
-    SetCurrentCommand(-1);
-    AutoRedraw();
+    EndPadPickMode();
 }
 
 int SilkscreenPinSelectionInput(const tagVIEWEVENT& event)
 {
-    SilkRunState& s = SilkState();
-    if (event.message == kMsgTypedPoint) {
-        SilkPickAt(TPt<int>(GetDesignEnv().AbsCoords.x, GetDesignEnv().AbsCoords.y));
-        return 0;
-    }
-    if (event.message == kMsgLButtonDown) {
-        SilkPickAt(PixelToWorld(event.x, event.y, false));
-        return 0;
-    }
-    if (event.message == kMsgKeyUp && event.key == kKeyEndSilkPart) {
-        SilkCompletePart();
-        return 0;
-    }
-    if (IsCancelMessage(event.message, static_cast<unsigned long long>(event.key), 0)) {
-        if (s.selection.empty()) {
-            EndActiveCommand();
-            return 0;
-        }
-        s.selection.pop_back();
-        SilkPinPrompt();
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    const PadPickHandlers handlers{&SilkState().selection, kKeyEndSilkPart, SilkPickAt, SilkCompletePart, SilkPinPrompt};
+    return PadPickInput(event, handlers);
 }
 
 void RegisterSilkscreenPartIdCommand()
