@@ -336,8 +336,8 @@ void StartSelectFootprint(const SelectFootprintSettings& settings)
     s.settings = settings;
     PinsPickedInOrder() = false;
     // Flashes of one layer, taken by windows first: the filter bar may switch to picks.
+    // The filter names no design of its own (it outlives designs); its browses take the current one.
     CSelectFilter& filter = CurrentSelectFilter();
-    filter.owner = GetLayerTable();
     filter.SetKinds({ITEM_FLASH});
     ShowSelectFilter(filter, kSelectFootprintTitle, kSelectItem | kSelectWindow | kSelectWindowXing,
                      CSelectFilter::MakeKindArray({ITEM_FLASH}), kFootprintPickLayers, false, true);

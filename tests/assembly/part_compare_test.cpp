@@ -484,10 +484,11 @@ TEST_F(PartCompareTest, DeviceErrorsShowTheirPartsSidesAloneAndNothingWhenTheyAr
     e.Unhighlight();
     EXPECT_FALSE(e.IsHighlighted());
 
-    ASSERT_TRUE(m_table->DeletePartBlockById(p->Id));
+    const int32_t goneId = p->Id;
+    ASSERT_TRUE(m_table->DeletePartBlockById(goneId));
     CBOMValueError gone;
     gone.fileValue = "22K";
-    gone.partIds = {p->Id};
+    gone.partIds = {goneId};
     gone.Highlight();
     EXPECT_FALSE(gone.IsHighlighted());
 }
