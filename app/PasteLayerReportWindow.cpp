@@ -17,6 +17,7 @@
 
 #include "app/ExportNcWindow.h"
 #include "app/PastePitchTableWindow.h"
+#include "app/PasteReportPrinter.h"
 #include "commands/edit/TickList.h"
 #include "commands/edit/ui/TickListWindow.h"
 #include "layers/LayerTable.h"
@@ -86,7 +87,8 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     auto* pitch = new QPushButton(QStringLiteral("Pitch Table..."), this);
     auto* sortDefault = new QPushButton(QStringLiteral("Set As Default Sort Order"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {save, m_quick, pitch, sortDefault})
+    m_print = new QPushButton(QStringLiteral("Print"), this);
+    for (QPushButton* b : {save, m_print, m_quick, pitch, sortDefault})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
@@ -178,6 +180,25 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
                 .toStdString();
         };
         m_model.OnSave(choose, file);
+    });
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        ReadControls();
+        CLayerTable* design = GetLayerTable();
+        CPasteReportPrinter printer(m_model);
+        // The report's layer, or for "All Paste" the paste layers there are.
+        const int layer = PasteReportSession().Layer;
+        if (layer >= 0) {
+            printer.layerList = {layer};
+        } else if (design) {
+            for (int type : {LT_PASTE_TOP, LT_PASTE_BOT})
+                if (const int n = design->FindLayerNumberByType(type); n >= 0)
+                    printer.layerList.push_back(n);
+        }
+        if (printer.layerList.empty())
+            printer.blockOrder = {0, -1};
+        if (preparePrint)
+            preparePrint(printer);
+        printer.Print(this, design);
     });
     connect(sortDefault, &QPushButton::clicked, this, [this] { m_model.SetDefaultSortOrder(); });
     connect(close, &QPushButton::clicked, this, [this] {

@@ -1,6 +1,6 @@
 // The "Paste Layer Report" window on the offscreen platform: the rows and their colours, a
 // heading click sorting, a selected row enabling "Quick Convert...", "Save" writing the file, and
-// the layer pick button changing the report's layer.
+// the layer pick button changing the report's layer, and "Print" printing it.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -16,6 +16,7 @@
 #include "QtWidgetsApp.h"
 #include "app/ExportNcWindow.h"
 #include "app/PasteLayerReportWindow.h"
+#include "app/PasteReportPrinter.h"
 #include "commands/edit/ui/TickListWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
@@ -179,6 +180,23 @@ TEST_F(PasteLayerReportWindowTest, TheLayerPickButtonChangesTheReportLayer)
     window.LayerPickButton().click();
     EXPECT_EQ(model.LayerText(), "All Paste");
     EXPECT_EQ(window.Table().rowCount(), 2);
+}
+
+TEST_F(PasteLayerReportWindowTest, PrintWritesThePdfFileWithoutADisplay)
+{
+    PasteReportSession().Layer = 0;
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    const std::string path = m_folder.Path() + "/printed.pdf";
+    std::vector<int> layers{-2};
+    window.preparePrint = [&](CPasteReportPrinter& printer) {
+        printer.pdfPath = path;
+        layers = printer.layerList;
+    };
+    window.PrintButton().click();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(layers, std::vector<int>{0});  // the report's layer
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
 }
 
 TEST(PasteReportLayerPick, FlagsTakeNonEmptyLayersButNotDrillPassiveVScoreOrNetLayers)
