@@ -1,6 +1,9 @@
 #include "stencil/report/PasteReportDesign.h"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
 #include <cstdint>
 #include <filesystem>
 #include <string>
@@ -19,6 +22,8 @@
 #include "layers/StencilSteps.h"
 #include "model/DbItem.h"
 #include "model/PartBlock.h"
+#include "libs/polygon/ZandroPoly.h"
+#include "libs/polygon/ZandroPt.h"
 #include "stencil/StencilConvert.h"
 #include "stencil/steps/StepMarks.h"
 
@@ -62,6 +67,29 @@ std::unordered_map<const CDbItem*, PadOwner> FindPadOwners(CLayerTable& table, s
                 }
     }
     return owners;
+}
+
+// The width of the D-code's aperture across the direction from its centre towards (dx, dy): the
+// outline turned so that the direction runs along x, its box's width; an aperture turned near 45
+// degrees is first turned back square and gives the smaller side. -1 without an outline.
+int MeasurePadWidth(CApertureList* apertures, int dcode, int dx, int dy)
+{
+    CAperture* ap = apertures && apertures->IsDefined(dcode) ? apertures->GetAperture(dcode) : nullptr;
+    if (!ap)
+        return -1;
+    std::unique_ptr<CZandroPolyList> outline(ApertureToPolyList(*ap));
+    if (!outline || outline->IsEmpty())
+        return -1;
+    const int r = ((ap->GetRotation() % 90000) + 90000) % 90000;
+    const bool diagonal = std::abs(r - 45000) <= 1000;
+    if (diagonal)
+        outline->Rotate(-r / 1000.0, false);
+    const double direction = std::round(std::atan2(double(dy), double(dx)) * 180000.0 / 3.14159265358979323846) / 1000.0;
+    if (direction != 0)
+        outline->Rotate(-direction, false);
+    const CZandroRect& box = outline->BBox();
+    const int w = box.MaxX() - box.MinX(), h = box.MaxY() - box.MinY();
+    return diagonal ? std::min(w, h) : w;
 }
 
 }  // namespace
@@ -139,6 +167,17 @@ void LoadPasteReportDesign(CLayerTable& table, PasteReportDesignData& out)
         return a;
     };
     d.Metrics = PasteMetrics::FromApertures();
+    CApertureList* list = table.GetApertureList();
+    d.Width = [list](const ReportPad& a, const ReportPad& b) {
+        const int w1 = MeasurePadWidth(list, a.DCode, b.X - a.X, b.Y - a.Y);
+        const int w2 = MeasurePadWidth(list, b.DCode, a.X - b.X, a.Y - b.Y);
+        if (w1 == -1)
+            return w2;
+        return w2 != 0 ? w1 : std::min(w1, 0);
+    };
+    d.FootprintWidth = [list](const PasteReportRow& row, int x, int y) {
+        return row.HasFirst() ? MeasurePadWidth(list, row.DCode(), x - row.FirstX(), y - row.FirstY()) : -1;
+    };
     out.Pins.assign(out.Footprints.size(), {});
     for (std::size_t k = 0; k < out.Footprints.size(); ++k) {
         const CFootPrint& fp = *out.Footprints[k];

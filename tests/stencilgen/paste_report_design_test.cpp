@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "StepsFixture.h"
+#include "apertures/ApShapes.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/PartRecord.h"
 #include "core/StringTable.h"
@@ -60,6 +61,37 @@ TEST_F(StepsTest, PasteReportOfADesignTakesStepThicknesses)
     }
     EXPECT_EQ(stepped, 1);
     EXPECT_EQ(report.QuantityTotalText(), "4");
+}
+
+// D-code rows measure the aperture across the pitch: a 30,000 x 60,000 rectangle in a row along x
+// is 30,000 wide, in a column along y 60,000; a single pad has none (-1).
+TEST_F(StepsTest, PasteReportWidthsAcrossThePitch)
+{
+    const int rect = m_apertures->FindOrAddShape(ApShapeRectangle, 30000, 60000, 0, 0, true);
+    struct Case {
+        const char* what;
+        std::vector<TPt<int>> at;
+        int width;
+    };
+    const Case cases[] = {
+        {"row along x", {{0, 0}, {50000, 0}}, 30000},
+        {"column along y", {{0, 0}, {0, 80000}}, 60000},
+        {"single pad", {{0, 0}}, -1},
+    };
+    for (const Case& c : cases) {
+        Layer(kPasteTop)->Clear(false);
+        for (const TPt<int>& p : c.at)
+            ASSERT_TRUE(Layer(kPasteTop)->AddFlash(p, rect, 0, 0, 0, false));
+        PasteReportDesignData data;
+        LoadPasteReportDesign(*m_table, data);
+        PasteReportSession() = PasteReportState{};
+        PasteReportSession().Layer = kPasteTop;
+        const PitchRuleList rules;
+        CPasteLayerReportDlg report(data.Design, true, &rules);
+        report.OnInitDialog(1000);
+        ASSERT_EQ(report.Items().size(), 1u) << c.what;
+        EXPECT_EQ(report.Items()[0].Row->Width(), c.width) << c.what;
+    }
 }
 
 namespace {
@@ -176,6 +208,7 @@ TEST_F(PasteReportPartsTest, PartsMakeFootprintRows)
         ++footprintRows;
         EXPECT_EQ(item.Cells[ColDevice], "RDEV");
         EXPECT_EQ(item.Row->Pitch(), 10000);
+        EXPECT_EQ(item.Row->Width(), 10000);  // the round pad's diameter
         if (item.Cells[ColPins] == "1-3")
             EXPECT_EQ(item.Quantity, 6);
         else {
