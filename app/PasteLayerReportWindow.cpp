@@ -17,14 +17,27 @@
 
 #include "app/ExportNcWindow.h"
 #include "app/PastePitchTableWindow.h"
+#include "app/PasteReportPrinter.h"
 #include "commands/edit/TickList.h"
 #include "commands/edit/ui/TickListWindow.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "navigator/PickListRows.h"
+#include "navigator/ui/DropList.h"
 
 namespace {
 
 QColor ToQColor(ReportColor c) { return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF)); }
 
 }  // namespace
+
+std::uint64_t PasteReportLayerPickFlags(bool hasPasteLayer)
+{
+    std::uint32_t types = 0xFFFFC0u;
+    for (int t : {LT_NC, LT_PASSIVE_SUB, LT_PASSIVE_ADD, LT_EXTERNAL_NET})
+        types &= ~LayerTypeFilterBits(t);
+    return std::uint64_t(LFM_NON_EMPTY | types) | (hasPasteLayer ? kPickAllPasteLayers : 0);
+}
 
 CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QWidget* parent)
     : QWidget(parent, Qt::Window), m_model(model)
@@ -52,7 +65,12 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     m_ignore = new QCheckBox(QStringLiteral("Pitch Check: Ignore 2 pin parts"), this);
     m_totals = new QLabel(this);
     controls->addWidget(new QLabel(QStringLiteral("Layer:"), this), 0, 0);
-    controls->addWidget(m_layer, 0, 1);
+    m_pick = new QPushButton(QStringLiteral("\u25BE"), this);
+    m_pick->setToolTip(QStringLiteral("Pick the report layer"));
+    auto* layerBox = new QHBoxLayout;
+    layerBox->addWidget(m_layer, 1);
+    layerBox->addWidget(m_pick);
+    controls->addLayout(layerBox, 0, 1);
     controls->addWidget(new QLabel(QStringLiteral("Area Ratio Limit:"), this), 0, 2);
     controls->addWidget(m_area, 0, 3);
     controls->addWidget(new QLabel(QStringLiteral("Aspect Ratio Limit:"), this), 0, 4);
@@ -69,7 +87,8 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
     auto* pitch = new QPushButton(QStringLiteral("Pitch Table..."), this);
     auto* sortDefault = new QPushButton(QStringLiteral("Set As Default Sort Order"), this);
     auto* close = new QPushButton(QStringLiteral("Close"), this);
-    for (QPushButton* b : {save, m_quick, pitch, sortDefault})
+    m_print = new QPushButton(QStringLiteral("Print"), this);
+    for (QPushButton* b : {save, m_print, m_quick, pitch, sortDefault})
         buttons->addWidget(b);
     buttons->addStretch(1);
     buttons->addWidget(close);
@@ -114,6 +133,25 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
         m_model.OnLimitsChanged();
         Refill();
     });
+    connect(m_pick, &QPushButton::clicked, this, [this] {
+        ReadControls();
+        int pick = -1;
+        if (pickLayer) {
+            pick = pickLayer(*m_pick);
+        } else if (const CLayerTable* table = GetLayerTable()) {
+            bool picked = false;
+            const int current = PasteReportSession().Layer;
+            const int chosen = PickLayerDropList(*table, m_pick, nullptr, current,
+                                                 PasteReportLayerPickFlags(table->FindLayerNumberByType(LT_PASTE_TOP) >= 0 ||
+                                                                           table->FindLayerNumberByType(LT_PASTE_BOT) >= 0),
+                                                 &picked);
+            pick = picked ? chosen : -1;
+        }
+        if (pick < 0)
+            return;
+        m_model.PickLayer(pick);
+        Refill();
+    });
     connect(pitch, &QPushButton::clicked, this, [this] {
         if (RunPastePitchTable(m_model.Rules(), PasteReportSession().Thickness, this)) {
             m_model.FillReport();
@@ -142,6 +180,25 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
                 .toStdString();
         };
         m_model.OnSave(choose, file);
+    });
+    connect(m_print, &QPushButton::clicked, this, [this] {
+        ReadControls();
+        CLayerTable* design = GetLayerTable();
+        CPasteReportPrinter printer(m_model);
+        // The report's layer, or for "All Paste" the paste layers there are.
+        const int layer = PasteReportSession().Layer;
+        if (layer >= 0) {
+            printer.layerList = {layer};
+        } else if (design) {
+            for (int type : {LT_PASTE_TOP, LT_PASTE_BOT})
+                if (const int n = design->FindLayerNumberByType(type); n >= 0)
+                    printer.layerList.push_back(n);
+        }
+        if (printer.layerList.empty())
+            printer.blockOrder = {0, -1};
+        if (preparePrint)
+            preparePrint(printer);
+        printer.Print(this, design);
     });
     connect(sortDefault, &QPushButton::clicked, this, [this] { m_model.SetDefaultSortOrder(); });
     connect(close, &QPushButton::clicked, this, [this] {

@@ -10,6 +10,7 @@
 #include "core/Session.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/StencilSteps.h"
 #include "model/DbItem.h"
 #include "model/Highlights.h"
 #include "model/PolyItem.h"
@@ -93,8 +94,12 @@ void CloseReportDialog()
     if (c.report)
         if (IWindowDialogs* dialogs = WindowDialogs())
             dialogs->ClosePasteLayerReport();
-    if (c.report)
+    if (c.report) {
         c.report->Close();
+        // The paste flashes' step marks were the report's while it ran.
+        if (CLayerTable* design = GetLayerTable())
+            ClearPasteStepMarks(*design);
+    }
     if (c.marks)
         ClearMarks(*c.marks);
     c.report.reset();

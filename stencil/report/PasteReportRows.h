@@ -89,6 +89,10 @@ public:
     bool IsFootprintRow() const { return m_device >= 0; }
     int Rotation() const { return m_rotation; }
     int StepId() const { return m_stepId; }
+    // The centre of the pad that made the row; HasFirst false for a row made without one.
+    bool HasFirst() const { return m_hasFirst; }
+    int FirstX() const { return m_firstX; }
+    int FirstY() const { return m_firstY; }
     int Pitch() const { return m_pitch; }
     int Width() const { return m_width; }
     bool SeveralPitches() const { return m_severalPitches; }

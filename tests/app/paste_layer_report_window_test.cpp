@@ -1,5 +1,6 @@
 // The "Paste Layer Report" window on the offscreen platform: the rows and their colours, a
-// heading click sorting, a selected row enabling "Quick Convert...", and "Save" writing the file.
+// heading click sorting, a selected row enabling "Quick Convert...", "Save" writing the file, and
+// the layer pick button changing the report's layer, and "Print" printing it.
 #include <gtest/gtest.h>
 
 #include <QHeaderView>
@@ -15,9 +16,12 @@
 #include "QtWidgetsApp.h"
 #include "app/ExportNcWindow.h"
 #include "app/PasteLayerReportWindow.h"
+#include "app/PasteReportPrinter.h"
 #include "commands/edit/ui/TickListWindow.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
+#include "layers/LayerTypes.h"
+#include "navigator/PickListRows.h"
 #include "platform/UiPort.h"
 #include "stencil/PitchRules.h"
 #include "stencil/report/PasteLayerReport.h"
@@ -147,4 +151,64 @@ TEST_F(PasteLayerReportWindowTest, PortShowsTheWindowAndItsCloseEndsTheReport)
     dialogs.ClosePasteLayerReport();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_EQ(parent.findChild<CPasteLayerReportWindow*>(), nullptr);
+}
+
+TEST_F(PasteLayerReportWindowTest, TheLayerPickButtonChangesTheReportLayer)
+{
+    std::vector<ReportPad> other = {WindowPad(12, 0, 0)};
+    m_design.Layers.push_back({"Drawing", false, true, &other});
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    window.show();
+    ASSERT_EQ(window.Table().rowCount(), 2);
+    int pick = 2;  // the second layer
+    int asked = 0;
+    window.pickLayer = [&](QAbstractButton& button) {
+        EXPECT_EQ(&button, &window.LayerPickButton());
+        ++asked;
+        return pick;
+    };
+    window.LayerPickButton().click();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(model.LayerText(), "2");
+    ASSERT_EQ(window.Table().rowCount(), 1);
+    EXPECT_EQ(window.Table().item(0, ColDCode)->text(), QStringLiteral("D12"));
+    pick = -1;  // nothing picked
+    window.LayerPickButton().click();
+    EXPECT_EQ(model.LayerText(), "2");
+    pick = 0;  // "All Paste"
+    window.LayerPickButton().click();
+    EXPECT_EQ(model.LayerText(), "All Paste");
+    EXPECT_EQ(window.Table().rowCount(), 2);
+}
+
+TEST_F(PasteLayerReportWindowTest, PrintWritesThePdfFileWithoutADisplay)
+{
+    PasteReportSession().Layer = 0;
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    CPasteLayerReportWindow window(model, nullptr);
+    const std::string path = m_folder.Path() + "/printed.pdf";
+    std::vector<int> layers{-2};
+    window.preparePrint = [&](CPasteReportPrinter& printer) {
+        printer.pdfPath = path;
+        layers = printer.layerList;
+    };
+    window.PrintButton().click();
+    EXPECT_TRUE(std::filesystem::exists(path));
+    EXPECT_EQ(layers, std::vector<int>{0});  // the report's layer
+    EXPECT_TRUE(HeadlessUiPort().Messages().empty());
+}
+
+TEST(PasteReportLayerPick, FlagsTakeNonEmptyLayersButNotDrillPassiveVScoreOrNetLayers)
+{
+    for (bool paste : {false, true}) {
+        const std::uint64_t flags = PasteReportLayerPickFlags(paste);
+        EXPECT_EQ((flags & kPickAllPasteLayers) != 0, paste);
+        EXPECT_NE(flags & LFM_NON_EMPTY, 0u);
+        const std::uint32_t mask = std::uint32_t(flags & 0xFFFFFFFFu);
+        for (int t : {LT_PASTE_TOP, LT_PASTE_BOT, LT_TOP, LT_BOTTOM})
+            EXPECT_NE(mask & LayerTypeFilterBits(t), 0u) << t;
+        for (int t : {LT_NC, LT_PASSIVE_SUB, LT_PASSIVE_ADD, LT_VSCORE, LT_EXTERNAL_NET})
+            EXPECT_EQ(mask & LayerTypeFilterBits(t), 0u) << t;
+    }
 }

@@ -1,12 +1,15 @@
 // The paste layer report command through scripted view events: it opens the report over both
 // paste layers, a click on a bottom pad selects that pad's row, a click beside every pad changes
-// nothing, and Escape ends the command, closes the report and frees its rows.
+// nothing, and Escape ends the command, closes the report, frees its rows and clears the paste
+// flashes' step marks.
 #include <gtest/gtest.h>
 
 #include "ShellFixture.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/PromptLine.h"
 #include "layers/Layer.h"
+#include "layers/StencilSteps.h"
+#include "model/PolyItem.h"
 #include "shell/Dispatcher.h"
 #include "shell/PasteLayerReportCommand.h"
 #include "stencil/report/PasteLayerReport.h"
@@ -79,6 +82,23 @@ TEST_F(PasteLayerReportCommandTest, PickSelectsTheRowAndEscapeClosesTheReport)
     EXPECT_EQ(OpenPasteLayerReportData(), nullptr);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_EQ(CurrentCommand(), -1);
+}
+
+TEST_F(PasteLayerReportCommandTest, ClosingClearsThePasteStepMarks)
+{
+    m_table->stepThicknesses = {NewStepThickness(15240)};
+    CDbPoly area(-10000, -10000, 10000, 10000);  // around the first top pad
+    area.SetRaster(true);
+    area.SetStepIndex(m_table->stepThicknesses[0].Id);
+    ASSERT_TRUE(m_table->GetLayer(2)->AddItem(&area, 0, false, false));
+    ASSERT_TRUE(RunCommandOperation(kCmdPasteLayerReport, 0));
+    PasteReportDesignData* data = OpenPasteLayerReportData();
+    ASSERT_NE(data, nullptr);
+    CDbItem* marked = data->Items[2][0];
+    ASSERT_EQ(marked->GetStepIndex(), m_table->stepThicknesses[0].Id);  // taken while the report runs
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
+    ASSERT_EQ(OpenPasteLayerReport(), nullptr);
+    EXPECT_EQ(marked->GetStepIndex(), -1);
 }
 
 TEST_F(PasteLayerReportCommandTest, OneLayerPicksOnlyOnIt)
