@@ -191,25 +191,3 @@ bool CreateItemStepOutlines(CDbItem& item)
     settings.LogResults();
     return ok;
 }
-
-bool CStepOutlineWindowClicks::Click(const TPt<int>& point, std::int64_t timeMs)
-{
-    if (m_count == 0) {
-        first = point;
-        m_firstTime = timeMs;
-        m_count = 1;
-        return false;
-    }
-    if (timeMs - m_firstTime < kStepOutlineClickDelayMs || point == first)
-        return false;
-    second = point;
-    m_count = 0;
-    return true;
-}
-
-bool CStepOutlineWindowClicks::Cancel()
-{
-    const bool had = m_count == 1;
-    m_count = 0;
-    return had;
-}

@@ -3,11 +3,9 @@
 // A positive sizing shrinks, so the inside entry sizes by +offset and weld and outside by -offset.
 #pragma once
 
-#include <cstdint>
 #include <functional>
 #include <vector>
 
-#include "core/TPt.h"
 #include "stencil/steps/StepMarks.h"
 
 class CDbItem;
@@ -39,19 +37,3 @@ bool ShowStepOutlineDialog(CStepOutlineSettings& settings);
 // it and makes the item's outlines in one frame "CreateStepOutlines", then logs the results.
 // False after Cancel.
 bool CreateItemStepOutlines(CDbItem& item);
-
-// The window's two points: the second is taken only after the click delay and off the first.
-inline constexpr std::int64_t kStepOutlineClickDelayMs = 500;
-class CStepOutlineWindowClicks {
-public:
-    // True when the press (or release) completes a window; first and second then hold its corners.
-    bool Click(const TPt<int>& point, std::int64_t timeMs);
-    // A pending first point is dropped: true when there was one.
-    bool Cancel();
-    bool Pending() const { return m_count == 1; }
-    TPt<int> first, second;
-
-private:
-    int m_count = 0;
-    std::int64_t m_firstTime = 0;
-};

@@ -3,7 +3,6 @@
 // choosing areas with their messages and undo captions.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -240,27 +239,6 @@ TEST_F(StepOutlinesTest, TheItemCommandRunsOnlyAfterOk)
     EXPECT_EQ(Outlines().size(), 1u);
     ASSERT_EQ(GetUndoCount(), 1);
     EXPECT_EQ(GetUndoCaption(0), "CreateStepOutlines");
-}
-
-TEST_F(StepOutlinesTest, TheSecondWindowPointNeedsTheClickDelayAndAnotherPlace)
-{
-    const struct {
-        std::int64_t after;
-        TPt<int> at;
-        bool taken;
-    } cases[] = {{499, {1000, 1000}, false}, {500, {1000, 1000}, true}, {900, {0, 0}, false}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.after);
-        CStepOutlineWindowClicks clicks;
-        EXPECT_FALSE(clicks.Click({0, 0}, 10000));
-        EXPECT_EQ(clicks.Click(c.at, 10000 + c.after), c.taken);
-        EXPECT_EQ(clicks.Pending(), !c.taken);
-    }
-    CStepOutlineWindowClicks clicks;
-    clicks.Click({0, 0}, 0);
-    EXPECT_TRUE(clicks.Cancel());
-    EXPECT_FALSE(clicks.Cancel());
-    EXPECT_FALSE(clicks.Click({5, 5}, 1000));  // a first point again
 }
 
 }  // namespace
