@@ -16,6 +16,7 @@
 #include "layers/LayerTable.h"
 #include "layers/StencilSteps.h"
 #include "stencil/steps/StepDialogs.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
 
@@ -193,5 +194,52 @@ bool RunStepAreaDefinitionWindow(CStepAreaSettings& settings)
 {
     CStepAreaDefinitionDialog model(settings);
     CStepAreaDefinitionWindow window(model, QApplication::activeWindow());
+    return window.exec() == QDialog::Accepted;
+}
+
+CStepOutlineWindow::CStepOutlineWindow(CStepOutlineDialog& model, QWidget* parent) : QDialog(parent), m_model(model)
+{
+    setWindowTitle(QStringLiteral("Step Outlines"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    auto* layout = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    grid->addWidget(new QLabel(QStringLiteral("Size"), this), 0, 1);
+    grid->addWidget(new QLabel(QStringLiteral("Offset"), this), 0, 2);
+    const QString names[3] = {QStringLiteral("Weld"), QStringLiteral("Inside"), QStringLiteral("Outside")};
+    for (int i = 0; i < 3; ++i) {
+        const auto& row = m_model.rows[static_cast<std::size_t>(i)];
+        m_on[i] = new QCheckBox(names[i], this);
+        m_on[i]->setChecked(row.on);
+        m_size[i] = new QLineEdit(QString::fromStdString(row.size), this);
+        m_offset[i] = new QLineEdit(QString::fromStdString(row.offset), this);
+        grid->addWidget(m_on[i], i + 1, 0);
+        grid->addWidget(m_size[i], i + 1, 1);
+        grid->addWidget(m_offset[i], i + 1, 2);
+    }
+    layout->addLayout(grid);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+}
+
+void CStepOutlineWindow::done(int result)
+{
+    if (result == QDialog::Accepted) {
+        for (int i = 0; i < 3; ++i) {
+            auto& row = m_model.rows[static_cast<std::size_t>(i)];
+            row.on = m_on[i]->isChecked();
+            row.size = m_size[i]->text().toStdString();
+            row.offset = m_offset[i]->text().toStdString();
+        }
+        m_model.Ok();
+    }
+    QDialog::done(result);
+}
+
+bool RunStepOutlineWindow(CStepOutlineSettings& settings)
+{
+    CStepOutlineDialog model(settings);
+    CStepOutlineWindow window(model, QApplication::activeWindow());
     return window.exec() == QDialog::Accepted;
 }

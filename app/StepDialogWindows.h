@@ -7,12 +7,14 @@
 
 class CLayerTable;
 class CStepAreaDefinitionDialog;
+class CStepOutlineDialog;
 class CStepThicknessTable;
 class QCheckBox;
 class QLineEdit;
 class QTableWidget;
 struct CST_Data;
 struct CStepAreaSettings;
+struct CStepOutlineSettings;
 
 class CStepThicknessWindow final : public QDialog {
 public:
@@ -44,6 +46,23 @@ private:
     QCheckBox* m_useRadius = nullptr;
 };
 
+// "Step Outlines": weld, inside and outside, each a check box with its size and offset.
+class CStepOutlineWindow final : public QDialog {
+public:
+    CStepOutlineWindow(CStepOutlineDialog& model, QWidget* parent);
+    QCheckBox* On(int row) const { return m_on[row]; }
+    QLineEdit* Size(int row) const { return m_size[row]; }
+    QLineEdit* Offset(int row) const { return m_offset[row]; }
+    void done(int result) override;
+
+private:
+    CStepOutlineDialog& m_model;
+    QCheckBox* m_on[3] = {};
+    QLineEdit* m_size[3] = {};
+    QLineEdit* m_offset[3] = {};
+};
+
 // The runners the composition root installs: the window over the active window; true on OK.
 bool RunStepThicknessWindow(std::vector<CST_Data>& list);
 bool RunStepAreaDefinitionWindow(CStepAreaSettings& settings);
+bool RunStepOutlineWindow(CStepOutlineSettings& settings);

@@ -201,6 +201,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.partStepDialog = &RunPartStepWindow;
         ports.stepTableDialog = &RunStepThicknessWindow;
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
+        ports.stepOutlineDialog = &RunStepOutlineWindow;
         ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;
     }

@@ -63,6 +63,7 @@
 #include "stencil/dialogs/QuickConvert.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
+#include "stencil/steps/StepOutlines.h"
 #include "io/FormatRegistry.h"
 #include "io/convert/ApListConverter.h"
 #include "io/convert/ApUseReport.h"
@@ -861,6 +862,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)
         SetStepAreaSettingsDialog(ports.stepAreaSettingsDialog);
+    if (ports.stepOutlineDialog)
+        SetStepOutlineDialog(ports.stepOutlineDialog);
     SetFootPrintMergeDialog(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);

@@ -48,6 +48,7 @@ class CLayerTable;
 struct CPartStepDialogModel;
 struct CST_Data;
 struct CStepAreaSettings;
+struct CStepOutlineSettings;
 // The ports the program's window provides, installed when the window exists: the drawing windows'
 // host, the log view, the status bar, the window side and, when someone can answer them, its
 // dialogs and its side of the macro language (picks in its loop, printers, image popup, clipboard).
@@ -92,6 +93,7 @@ struct CWindowPorts {
     bool (*partStepDialog)(CPartStepDialogModel&, const CLayerTable&) = nullptr;  // "Part Step Generation"
     bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
+    bool (*stepOutlineDialog)(CStepOutlineSettings&) = nullptr;  // "Step Outlines"
     bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

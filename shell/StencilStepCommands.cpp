@@ -23,6 +23,7 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/StepOutlineCommand.h"
 #include "shell/StepPolygonCommand.h"
 #include "shell/ViewCommands.h"
 #include "shell/WindowPick.h"
@@ -233,4 +234,5 @@ void RegisterStencilStepCommands()
     });
     RegisterCommandOperation(kCmdSetStepArea, [](int) { SetStepAreaCommand(); });
     RegisterStepPolygonCommand();
+    RegisterStepOutlineCommand();
 }

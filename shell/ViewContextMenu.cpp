@@ -60,6 +60,7 @@
 #include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/steps/StepOutlines.h"
 #include "stencil/steps/StepPolygons.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
@@ -79,7 +80,6 @@ constexpr int kMenuCmdSetupApertures = 2200;
 constexpr int kMenuCmdDrawToPolyline = 2265;
 constexpr int kMenuCmdOverUndersize = 1585;
 constexpr int kMenuCmdStepDefineSelect = 2252;
-constexpr int kMenuCmdStepOutlines = 2253;
 constexpr int kMenuCmdSetupNcTools = 2222;
 constexpr int kMenuCmdAddMillTab = 2524;
 constexpr int kMenuCmdAddOpMsg = 1375;
@@ -475,7 +475,17 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
         DispatchCommand(kMenuCmdStepDefineSelect);
         return;
     case kCtxCreateStepOutlines:
-        DispatchCommand(kMenuCmdStepOutlines);
+        DispatchCommand(kMenuCmdCancel);
+        if ((item = TargetItem(target)) != nullptr) {
+            try {
+                if (CreateItemStepOutlines(*item)) {
+                    GetDesignEnv().Modified = 1;
+                    AutoRedraw();
+                }
+            } catch (const CZandroException& e) {
+                ReportZandroException(e);
+            }
+        }
         return;
     case kCtxModifyCornerRadius:
         DispatchCommand(kMenuCmdCancel);

@@ -17,6 +17,7 @@
 #include "layers/StencilSteps.h"
 #include "platform/UiPort.h"
 #include "stencil/steps/StepDialogs.h"
+#include "stencil/steps/StepMarks.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -89,6 +90,29 @@ TEST_F(StepDialogWindowsTest, TheDefinitionDialogStaysOpenOnARefusedClearance)
     window.accept();
     EXPECT_FALSE(window.isVisible());
     EXPECT_EQ(settings.SelectedClearanceX, 0);
+}
+
+TEST_F(StepDialogWindowsTest, TheOutlineDialogHandsOverItsRowsOnlyOnOk)
+{
+    CStepOutlineSettings settings;
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok);
+        CStepOutlineDialog model(settings);
+        CStepOutlineWindow window(model, nullptr);
+        EXPECT_EQ(window.windowTitle(), "Step Outlines");
+        EXPECT_TRUE(window.On(1)->isChecked());
+        window.On(1)->setChecked(false);
+        window.Offset(2)->setText(window.Size(2)->text());  // the outside offset becomes 25400
+        window.show();
+        if (ok)
+            window.accept();
+        else
+            window.reject();
+        EXPECT_FALSE(window.isVisible());
+        EXPECT_EQ(settings.entries[1].Kind, ok ? -1 : 1);
+        EXPECT_EQ(settings.entries[2].Offset, ok ? 25400 : 12700);
+        EXPECT_EQ(settings.entries[0].Kind, 0);
+    }
 }
 
 }  // namespace
