@@ -43,6 +43,10 @@ protected:
         m_table->stepThicknesses = {NewStepThickness(12700), NewStepThickness(15240)};
         GetDesignEnv().CurrentStencilStep = Thin();
         m_settings.UseCornerRadius = false;
+        // The stored overlap answer and its shift-only switch are settings: every test starts
+        // without them, whatever ran before it in this process.
+        ProfilePutString(kStepAreaSection, kOtherStepAreasKey, nullptr);
+        ProfilePutString(kStepAreaSection, kOtherStepAreasShiftKey, nullptr);
         ASSERT_TRUE(SetUndoEnabled(true));
         ClearUndo();
         ResetLogList();
