@@ -27,19 +27,19 @@ const std::array<FiducialReportColumn, kFiducialReportColumnCount> kFiducialRepo
 
 namespace {
 
-constexpr const char* kTempName = "_bxrep_.tmp";
+constexpr const char* kFiducialTempName = "_bxrep_.tmp";
 // Lines are read back at most this long, as the list was always fed.
-constexpr std::size_t kReadLine = 254;
-constexpr std::size_t kLineBuffer = 256;
+constexpr std::size_t kFiducialReadLine = 254;
+constexpr std::size_t kFiducialLineBuffer = 256;
 
-bool ReadLocation(std::string_view text, double& x, double& y)
+bool ReadFiducialLocation(std::string_view text, double& x, double& y)
 {
     const std::size_t colon = text.find(':');
     return colon != std::string_view::npos && ParseNumber(text.substr(0, colon), x) &&
         ParseNumber(text.substr(colon + 1), y);
 }
 
-std::string_view Trim(std::string_view s)
+std::string_view TrimFiducialCell(std::string_view s)
 {
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t'))
         s.remove_prefix(1);
@@ -48,7 +48,7 @@ std::string_view Trim(std::string_view s)
     return s;
 }
 
-bool Matches(const tagFiducialEntry& f, int type, int side)
+bool FiducialMatches(const tagFiducialEntry& f, int type, int side)
 {
     if ((type == 1 && !f.board) || (type == 2 && f.board))
         return false;
@@ -57,7 +57,7 @@ bool Matches(const tagFiducialEntry& f, int type, int side)
     return true;
 }
 
-bool IsTitle(std::string_view line)
+bool IsFiducialReportTitle(std::string_view line)
 {
     for (int type = 0; type < 3; ++type)
         for (int side = 0; side < 3; ++side)
@@ -66,7 +66,7 @@ bool IsTitle(std::string_view line)
     return false;
 }
 
-std::string WithCrLf(std::string_view text)
+std::string FiducialWithCrLf(std::string_view text)
 {
     std::string out;
     for (char c : text) {
@@ -88,7 +88,7 @@ std::string FiducialReportTitle(int type, int side)
 
 std::string FiducialReportLine(const FiducialReportCells& cells)
 {
-    std::string line(kLineBuffer, ' ');
+    std::string line(kFiducialLineBuffer, ' ');
     for (int c = 0; c < kFiducialReportColumnCount; ++c) {
         const FiducialReportColumn& col = kFiducialReportColumns[c];
         std::string_view text = cells[c];
@@ -112,7 +112,7 @@ FiducialReportCells SplitFiducialReportLine(std::string_view line)
         const FiducialReportColumn& col = kFiducialReportColumns[c];
         const std::size_t start = static_cast<std::size_t>(col.start);
         if (start < line.size())
-            cells[c] = std::string(Trim(line.substr(start, static_cast<std::size_t>(col.width))));
+            cells[c] = std::string(TrimFiducialCell(line.substr(start, static_cast<std::size_t>(col.width))));
     }
     return cells;
 }
@@ -121,7 +121,7 @@ int CompareFiducialReportCells(int column, std::string_view a, std::string_view 
 {
     if (column == kFiducialColumnLocation) {
         double ax = 0, ay = 0, bx = 0, by = 0;
-        const bool ra = ReadLocation(a, ax, ay), rb = ReadLocation(b, bx, by);
+        const bool ra = ReadFiducialLocation(a, ax, ay), rb = ReadFiducialLocation(b, bx, by);
         if (ra && rb) {
             const bool metric = IsMetricUnits(GetDesignEnv().Units);
             const int x1 = UserToDbUnits(ax, metric), x2 = UserToDbUnits(bx, metric);
@@ -155,7 +155,7 @@ std::string CFiducialReportModel::ReportText(const std::tm& now) const
     }
     std::vector<const tagFiducialEntry*> shown;
     for (const tagFiducialEntry& f : all)
-        if (Matches(f, type, side))
+        if (FiducialMatches(f, type, side))
             shown.push_back(&f);
     if (shown.empty()) {
         ShowMessage(64, "Note", "No fiducials matching this criteria in this design.");
@@ -183,12 +183,12 @@ void CFiducialReportModel::ReadReport(std::string_view text)
         text = end == std::string_view::npos ? std::string_view() : text.substr(end + 1);
         if (!line.empty() && line.back() == '\r')
             line.remove_suffix(1);
-        if (line.size() > kReadLine)
-            line = line.substr(0, kReadLine);
+        if (line.size() > kFiducialReadLine)
+            line = line.substr(0, kFiducialReadLine);
         if (!units) {
             if (line.rfind("Units:", 0) == 0)
                 units = true;
-            else if (IsTitle(line))
+            else if (IsFiducialReportTitle(line))
                 m_title = std::string(line);
             continue;
         }
@@ -203,7 +203,7 @@ bool CFiducialReportModel::NewTempFile(std::string& path) const
     if (!m_tempPath.empty())
         std::remove(m_tempPath.c_str());
     m_tempPath.clear();
-    path = SessionTempPath(kTempName);
+    path = SessionTempPath(kFiducialTempName);
     if (path.empty())
         return false;
     // Whatever stands under the name from an earlier run is ours to replace, never to follow.
@@ -290,7 +290,7 @@ std::string CFiducialReportModel::WritePrintFile() const
 bool CFiducialReportModel::SaveReport(const std::string& path) const
 {
     std::string error;
-    if (!WriteFileAtomically(path, WithCrLf(PrintText(Clock().LocalTime())), &error)) {
+    if (!WriteFileAtomically(path, FiducialWithCrLf(PrintText(Clock().LocalTime())), &error)) {
         AddLogLine("Can't open report file \"" + path + "\": " + error, LOG_WARNING);
         ShowMessage(48, "Warning", "Can't open report file.");
         return false;

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <vector>
@@ -17,6 +18,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTypes.h"
 #include "model/GerberItems.h"
+#include "model/PartBlock.h"
 #include "support/ShownTexts.h"
 
 namespace {
@@ -261,4 +263,54 @@ TEST_F(FiducialTest, TheTemporaryFileIsPrivateAndReplacedEachRefresh)
     EXPECT_NE(text.find("Ref Des/Name"), std::string::npos);
     EXPECT_NE(text.find(std::string(20, 'N') + " Board"), std::string::npos);
     EXPECT_EQ(text.find(std::string(21, 'N')), std::string::npos);
+}
+
+TEST_F(FiducialTest, TheIdentificationDialogOffersTheSidesPartsNearestFirst)
+{
+    auto part = [this](const char* refDes, bool top, const TPt<int>& at) {
+        auto p = std::make_unique<CPartBlock>(m_table.get());
+        p->Id = TakeNextPartId();
+        p->RefDes = refDes;
+        p->Top = top;
+        p->Location = at;
+        Keep(std::move(p));
+    };
+    part("U10", true, {1000, 0});
+    part("U2", true, {5000, 0});
+    part("U9", false, {0, 0});
+    part("U1", true, {9000, 0});
+
+    CDbFlash* flash = Flash(0, {4000, 0}, 10);
+    CFiducialIdModel dialog(*m_table, *m_layers[0], *flash);
+    EXPECT_TRUE(dialog.part);
+    EXPECT_EQ(dialog.refDes, (std::vector<std::string>{"U1", "U2", "U10"}));
+    EXPECT_EQ(dialog.chosen, 1);
+    EXPECT_STREQ(dialog.Label(), "Reference Designator:");
+    EXPECT_EQ(dialog.name, "BRD_1");
+    ASSERT_TRUE(dialog.Ok());
+    EXPECT_STREQ(flash->GetFiducialName(), "U2");
+    EXPECT_EQ(flash->GetPartId(), CDbFlash::kPartFiducial);
+
+    // The last type is remembered; a board name moves the prefix.
+    dialog.part = false;
+    dialog.name = "FID40";
+    ASSERT_TRUE(dialog.Ok());
+    CDbFlash* next = Flash(1, {0, 0}, 10);
+    CFiducialIdModel bottom(*m_table, *m_layers[1], *next);
+    EXPECT_FALSE(bottom.part);
+    EXPECT_STREQ(bottom.Label(), "Fiducial Name:");
+    EXPECT_EQ(bottom.refDes, std::vector<std::string>{"U9"});
+    EXPECT_EQ(bottom.name, "FID41");
+}
+
+TEST_F(FiducialTest, WithNoPartOnTheSideOnlyBoardFiducialsAreOffered)
+{
+    CDbFlash* flash = Flash(1, {0, 0}, 10);
+    CFiducialIdModel dialog(*m_table, *m_layers[1], *flash);
+    EXPECT_FALSE(dialog.part);
+    EXPECT_FALSE(dialog.typeEnabled);
+    dialog.name.clear();
+    EXPECT_FALSE(dialog.Ok());
+    EXPECT_EQ(pxtest::TakeShownTexts(), std::vector<std::string>{"Board fiducial name must be specified!"});
+    EXPECT_FALSE(flash->IsFiducial());
 }
