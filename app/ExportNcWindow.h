@@ -150,6 +150,7 @@ public:
     void ShowApertureReport(CApReportModel& dialog) override;
     // Assembly > Parts > BOM Report (PartReportWindow.cpp).
     void ShowPartReport(CPartReportModel& dialog) override;
+    void ShowFiducialReport(CFiducialReportModel& dialog) override;
     // The NC tool usage report (NcToolReportWindow.cpp).
     void ShowToolReport(CNCToolReportDlg& dialog) override;
     // The panel report (PanelReportWindow.cpp).

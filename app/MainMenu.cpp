@@ -313,6 +313,7 @@ const std::vector<tagMENUITEM> kItems = {
     {"Assembly", "Parts > Identify Using > Centroid File...", 33252},
     {"Assembly", "Parts > Identify Using > Select Footprint...", 33253},
     {"Assembly", "Fiducials > Identify", 33257},
+    {"Assembly", "Fiducials > Report...", 33258},
     {"Assembly", "Analysis > Device Spacing...", 33279},
     {"Assembly", "Analysis > Centroid Comparison...", 33280},
     {"Assembly", "Analysis > BOM Comparison...", 33281},

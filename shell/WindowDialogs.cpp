@@ -4,6 +4,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "assembly/identify/PartIdDialog.h"
+#include "assembly/parts/FiducialReport.h"
 #include "assembly/parts/PartReport.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
@@ -109,6 +110,7 @@ bool IWindowDialogs::ShowLayerSetup(CLayerSetupModel&) { return false; }
 bool IWindowDialogs::ShowApertureSetup(CApertureSetupModel&) { return false; }
 void IWindowDialogs::ShowApertureReport(CApReportModel&) {}
 void IWindowDialogs::ShowPartReport(CPartReportModel&) {}
+void IWindowDialogs::ShowFiducialReport(CFiducialReportModel&) {}
 bool IWindowDialogs::ShowLayerCompare(CCompareMultipleLayersDialog&) { return false; }
 bool IWindowDialogs::ShowLayerSetSetup(CLayerSetSetupModel&) { return false; }
 bool IWindowDialogs::ShowPanelize(CPanelizeDlg&) { return false; }
@@ -285,6 +287,19 @@ void RunPartReport()
         dialogs->ShowPartReport(model);
 }
 
+// The report is written and read back before the window opens; its notes come from the model.
+void RunFiducialReport()
+{
+    CLayerTable* design = GetLayerTable();
+    IWindowDialogs* dialogs = WindowDialogs();
+    if (!design)
+        return;
+    CFiducialReportModel model(*design);
+    model.Refresh();
+    if (dialogs)
+        dialogs->ShowFiducialReport(model);
+}
+
 void RegisterWindowDialogCommands()
 {
     RegisterGerberCommands();
@@ -348,6 +363,10 @@ void RegisterWindowDialogCommands()
     RegisterCommandOperation(3195, [](int) {
         if (IsDesignOpen())
             RunPartReport();
+    });
+    RegisterCommandOperation(3155, [](int) {
+        if (IsDesignOpen())
+            RunFiducialReport();
     });
     RegisterCommandOperation(2230, [](int) {
         CLayerTable* design = GetLayerTable();

@@ -59,6 +59,7 @@ class CLayerSetupModel;
 class CApertureSetupModel;
 class CApReportModel;
 class CPartReportModel;
+class CFiducialReportModel;
 class CLayerSelectModel;
 class CSpecEntryProperties;
 class CStackupEditorDlg;
@@ -246,6 +247,8 @@ public:
     virtual void ShowApertureReport(CApReportModel& dialog);
     // Assembly > Parts > BOM Report: the part report over its filled model.
     virtual void ShowPartReport(CPartReportModel& dialog);
+    // Assembly > Fiducials > Report...: the fiducial report over its refreshed model, until Close.
+    virtual void ShowFiducialReport(CFiducialReportModel& dialog);
     // "Select Layers"; true for OK.
     virtual bool ShowLayerSelect(CLayerSelectModel& dialog);
     // "Spec Properties"; true for OK (the model's Ok has then run).

@@ -22,7 +22,7 @@
 namespace {
 
 constexpr int kQuarterTurn = 90000;
-constexpr int kFullTurn = 360000;
+constexpr int kInfoFullTurn = 360000;
 
 IPartInfoWindow*& Window()
 {
@@ -147,7 +147,7 @@ bool CPartInfoDlg::ChooseRotation(int angle)
         return true;
     int by = angle - m_extraRotation;
     if (by < 0)
-        by += kFullTurn;
+        by += kInfoFullTurn;
     RotatePartQuarter(*m_candidate, by);
     m_extraRotation = angle;
     return true;

@@ -137,7 +137,7 @@ struct PreviewScrollBar {
     int page = 0;
     int pos = 0;
 };
-enum class PreviewScroll { LineBack, LineForward, PageBack, PageForward, Thumb, Begin, End };
+enum class FootPrintPreviewScroll { LineBack, LineForward, PageBack, PageForward, Thumb, Begin, End };
 
 // One dimension the preview drew: from, to and the length its text gives.
 struct PreviewDimension {
@@ -229,7 +229,7 @@ public:
     // The scroll bars over the extents, and a scroll message (thumb: the bar's position on
     // release; vertical positions count from the top of the extents).
     PreviewScrollBar ScrollBar(bool vertical) const;
-    void Scroll(bool vertical, PreviewScroll action, int thumb = 0);
+    void Scroll(bool vertical, FootPrintPreviewScroll action, int thumb = 0);
     bool IsTracking() const { return m_tracking; }
     bool HasFirstPoint() const { return m_firstSet; }
     bool IsSecondPointFixed() const { return m_secondFixed; }

@@ -556,7 +556,7 @@ PreviewScrollBar CFootPrintPreview::ScrollBar(bool vertical) const
     return bar;
 }
 
-void CFootPrintPreview::Scroll(bool vertical, PreviewScroll action, int thumb)
+void CFootPrintPreview::Scroll(bool vertical, FootPrintPreviewScroll action, int thumb)
 {
     // The view's interval along the bar, in the bar's own direction (vertical: down from the top).
     const long long e1 = vertical ? m_extents.y1 : m_extents.x1;
@@ -567,29 +567,29 @@ void CFootPrintPreview::Scroll(bool vertical, PreviewScroll action, int thumb)
     const long long line = size < 20 ? std::max<long long>(1, size) : std::max<long long>(1, size / 20);
     const long long pageStep = std::max<long long>(1, size - line);
     switch (action) {
-    case PreviewScroll::LineBack:
-    case PreviewScroll::PageBack:
-        a -= action == PreviewScroll::LineBack ? line : pageStep;
+    case FootPrintPreviewScroll::LineBack:
+    case FootPrintPreviewScroll::PageBack:
+        a -= action == FootPrintPreviewScroll::LineBack ? line : pageStep;
         if (a < e1)
             a = e1;  // not past the extents on the side it moved to
         break;
-    case PreviewScroll::LineForward:
-    case PreviewScroll::PageForward:
-        a += action == PreviewScroll::LineForward ? line : pageStep;
+    case FootPrintPreviewScroll::LineForward:
+    case FootPrintPreviewScroll::PageForward:
+        a += action == FootPrintPreviewScroll::LineForward ? line : pageStep;
         if (a + size > e2)
             a = e2 - size;
         break;
-    case PreviewScroll::Thumb:
+    case FootPrintPreviewScroll::Thumb:
         a = thumb;
         if (a + size > e2)
             a = e2 - size;
         if (a < e1)
             a = e1;
         break;
-    case PreviewScroll::Begin:
+    case FootPrintPreviewScroll::Begin:
         a = e1;
         break;
-    case PreviewScroll::End:
+    case FootPrintPreviewScroll::End:
         a = e2 - size;
         break;
     }

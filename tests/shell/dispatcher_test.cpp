@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {3155, "Command 3155 \"AssemblyFiducialReport\" (footprint library) is not available."},
+        {2325, "Command 2325 \"ToolsConvertHomePlate\" (stencil design) is not available."},
         {3154, "Command 3154 \"AssemblyFiducialIdentify\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},

@@ -243,14 +243,14 @@ TEST_F(PreviewScrollTest, BarsAndStepsStayInsideTheExtents)
     EXPECT_EQ(h.pos, e.x1 + 40000);
     EXPECT_EQ(Preview().ScrollBar(true).pos, e.y2 - 60000) << "counted from the top";
     struct Case {
-        PreviewScroll action;
+        FootPrintPreviewScroll action;
         int thumb;
         int x1;  // the view's left after it, from the extents' left
     } cases[] = {
-        {PreviewScroll::LineForward, 0, 41000}, {PreviewScroll::PageForward, 0, 59000},
-        {PreviewScroll::LineBack, 0, 39000},    {PreviewScroll::PageBack, 0, 21000},
-        {PreviewScroll::Begin, 0, 0},           {PreviewScroll::End, 0, (e.x2 - e.x1) - 20000},
-        {PreviewScroll::Thumb, 5000, 5000},     {PreviewScroll::Thumb, -5000, 0},
+        {FootPrintPreviewScroll::LineForward, 0, 41000}, {FootPrintPreviewScroll::PageForward, 0, 59000},
+        {FootPrintPreviewScroll::LineBack, 0, 39000},    {FootPrintPreviewScroll::PageBack, 0, 21000},
+        {FootPrintPreviewScroll::Begin, 0, 0},           {FootPrintPreviewScroll::End, 0, (e.x2 - e.x1) - 20000},
+        {FootPrintPreviewScroll::Thumb, 5000, 5000},     {FootPrintPreviewScroll::Thumb, -5000, 0},
     };
     for (const Case& c : cases) {
         Preview().SetView(TRct<int>(e.x1 + 40000, e.y1 + 40000, e.x1 + 60000, e.y1 + 60000));
@@ -260,7 +260,7 @@ TEST_F(PreviewScrollTest, BarsAndStepsStayInsideTheExtents)
     }
     // Near the end a page forward stops at the extents' end.
     Preview().SetView(TRct<int>(e.x2 - 25000, e.y1, e.x2 - 5000, e.y1 + 20000));
-    Preview().Scroll(false, PreviewScroll::PageForward);
+    Preview().Scroll(false, FootPrintPreviewScroll::PageForward);
     EXPECT_EQ(Preview().View().x2, e.x2);
     // A view over the whole range: the bar's range is 0-0.
     Preview().FitView();

@@ -281,22 +281,22 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     for (bool vertical : {false, true}) {
         QScrollBar* bar = vertical ? m_vertical : m_horizontal;
         connect(bar, &QScrollBar::actionTriggered, this, [this, bar, vertical](int action) {
-            PreviewScroll step = PreviewScroll::LineForward;
+            FootPrintPreviewScroll step = FootPrintPreviewScroll::LineForward;
             switch (action) {
             case QAbstractSlider::SliderSingleStepSub:
-                step = PreviewScroll::LineBack;
+                step = FootPrintPreviewScroll::LineBack;
                 break;
             case QAbstractSlider::SliderPageStepAdd:
-                step = PreviewScroll::PageForward;
+                step = FootPrintPreviewScroll::PageForward;
                 break;
             case QAbstractSlider::SliderPageStepSub:
-                step = PreviewScroll::PageBack;
+                step = FootPrintPreviewScroll::PageBack;
                 break;
             case QAbstractSlider::SliderToMinimum:
-                step = PreviewScroll::Begin;
+                step = FootPrintPreviewScroll::Begin;
                 break;
             case QAbstractSlider::SliderToMaximum:
-                step = PreviewScroll::End;
+                step = FootPrintPreviewScroll::End;
                 break;
             case QAbstractSlider::SliderMove:
                 return;  // the thumb counts on release
@@ -307,7 +307,7 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
             QTimer::singleShot(0, this, [this] { FollowBars(); });
         });
         connect(bar, &QScrollBar::sliderReleased, this, [this, bar, vertical] {
-            m_model.Preview().Scroll(vertical, PreviewScroll::Thumb, bar->sliderPosition());
+            m_model.Preview().Scroll(vertical, FootPrintPreviewScroll::Thumb, bar->sliderPosition());
             FollowBars();
         });
     }
