@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "appsvc/Env.h"
@@ -69,6 +70,23 @@ struct SideNames {
     const std::array<bool, 3>* selected;
     bool top;
 };
+
+SteppedStencilExportDialog& ExportDialogHook()
+{
+    // Wiring, not a session value: installed once by the composition root.
+    static SteppedStencilExportDialog hook;
+    return hook;
+}
+
+bool RefuseWithoutStepData(const CLayerTable& table)
+{
+    if (HasSteppedData(table))
+        return false;
+    AddLogLine("Stepped stencil data does not exist.", LOG_WARNING);
+    if (!GetDesignEnv().MacroRunning)
+        UiPort().ShowMessage(MsgOk | MsgIconWarning, "Warning", "Stepped stencil data does not exist.");
+    return true;
+}
 
 }  // namespace
 
@@ -163,12 +181,8 @@ std::string SteppedStencilExportNote(int written, const std::string& failed)
 
 int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folder)
 {
-    if (!HasSteppedData(table)) {
-        AddLogLine("Stepped stencil data does not exist.", LOG_WARNING);
-        if (!GetDesignEnv().MacroRunning)
-            UiPort().ShowMessage(MsgOk | MsgIconWarning, "Warning", "Stepped stencil data does not exist.");
+    if (RefuseWithoutStepData(table))
         return -1;
-    }
     std::string failed;
     const int written = ExportSteppedStencilFiles(table, folder, failed);
     const std::string note = SteppedStencilExportNote(written, failed);
@@ -176,4 +190,21 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
     if (!GetDesignEnv().MacroRunning)
         UiPort().ShowMessage(MsgOk | MsgIconInformation, "Note", note);
     return written;
+}
+
+void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog) { ExportDialogHook() = std::move(dialog); }
+
+int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
+{
+    if (RefuseWithoutStepData(table))
+        return -1;
+    FillStepExportNames(table.stepExport, table, designPath);
+    CStepExportSettings settings = table.stepExport;
+    std::vector<CST_Data> steps = table.stepThicknesses;
+    std::string folder;
+    if (!ExportDialogHook() || !ExportDialogHook()(settings, steps, folder))
+        return 0;
+    table.stepExport = settings;
+    table.stepThicknesses = steps;
+    return RunSteppedStencilExportToFolder(table, folder);
 }

@@ -3,8 +3,13 @@
 // design's output format.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
 
 class CLayer;
 class CLayerTable;
@@ -38,3 +43,12 @@ std::string SteppedStencilExportNote(int written, const std::string& failed);
 // does not exist."), else exports and logs the note (and shows it unless messages are
 // suppressed). The count written, -1 when refused.
 int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folder);
+
+// The export dialog edits copies of the settings and the step list and names the folder; true on
+// OK. Installed by the composition root; without one the export answers Cancel.
+using SteppedStencilExportDialog =
+    std::function<bool(CStepExportSettings&, std::vector<CST_Data>&, std::string& folder)>;
+void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog);
+// The export command: refuses a design without step data, fills the empty file names, runs the
+// dialog and on OK keeps its choices and exports. The count written; -1 refused, 0 on Cancel.
+int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath);

@@ -170,3 +170,24 @@ TEST(StepExportFileList, NamesAreJoinedByCommas)
     AppendFileName(list, "b.gbr");
     EXPECT_EQ(list, "a.gbr, b.gbr");
 }
+
+TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
+{
+    m_table->stepExport.SeparateCut = 0;
+    for (bool ok : {false, true}) {
+        SCOPED_TRACE(ok ? "OK" : "Cancel");
+        m_table->stepExport.TopCutFileName = "paste.gbr";
+        SetSteppedStencilExportDialog([&](CStepExportSettings& s, std::vector<CST_Data>& steps, std::string& folder) {
+            s.TopCutFileName = "chosen.gbr";
+            for (CST_Data& step : steps)
+                step.ExportTopStep = step.ExportTopCut = false;
+            folder = m_folder.Path();
+            return ok;
+        });
+        EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), ok ? 1 : 0);
+        EXPECT_EQ(m_table->stepExport.TopCutFileName, ok ? "chosen.gbr" : "paste.gbr");
+        EXPECT_EQ(Exists("chosen.gbr"), ok);
+    }
+    SetSteppedStencilExportDialog(nullptr);
+    EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
+}
