@@ -88,6 +88,18 @@ bool RefuseWithoutStepData(const CLayerTable& table)
     return true;
 }
 
+bool UsesStep(const CLayer* layer, int id)
+{
+    if (!layer)
+        return false;
+    for (int64_t i = 0; i < layer->GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer->GetSlot(i);
+        if (slot && slot->HasLiveItem() && slot->item->GetType() == ITEM_POLY && slot->item->GetStepIndex() == id)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool WriteStencilPick(CLayerTable& table, const CLayer& source, StencilPick pick, int arg, const std::string& path)
@@ -207,4 +219,47 @@ int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
     table.stepExport = settings;
     table.stepThicknesses = steps;
     return RunSteppedStencilExportToFolder(table, folder);
+}
+
+int RunSteppedStencilExport(CLayerTable& table, const CStepExportSettings& naming, std::string_view designPath,
+                            const std::string& folder)
+{
+    CStepExportSettings& design = table.stepExport;
+    CStepExportSettings kept = design;
+    CopyStepExportNaming(design, naming);
+    design.TopCutFileName = MakeStepFileName(design, table, designPath, true, true, design.BaseThickness);
+    design.BottomCutFileName = MakeStepFileName(design, table, designPath, false, true, design.BaseThickness);
+    const CLayer* top = table.FindLayerByType(LT_PASTE_TOP);
+    const CLayer* bottom = table.FindLayerByType(LT_PASTE_BOT);
+    for (int kind = 0; kind < 3; ++kind) {
+        const auto k = static_cast<std::size_t>(kind);
+        design.TopOutlineNames[k] = top ? MakeOutlineFileName(design, table, designPath, true, kind) : "";
+        design.TopOutlineSelected[k] = top != nullptr;
+        design.BottomOutlineNames[k] = bottom ? MakeOutlineFileName(design, table, designPath, false, kind) : "";
+        design.BottomOutlineSelected[k] = bottom != nullptr;
+    }
+    const bool separate = design.SeparateCut != 0;
+    for (CST_Data& step : table.stepThicknesses) {
+        const bool onTop = UsesStep(top, step.Id), onBottom = UsesStep(bottom, step.Id);
+        step.ExportTopStep = onTop;
+        step.ExportTopCut = onTop && separate;
+        if (onTop) {
+            step.TopStepName = MakeStepFileName(design, table, designPath, true, false, step.Thickness);
+            if (separate)
+                step.TopCutName = MakeStepFileName(design, table, designPath, true, true, step.Thickness);
+        }
+        step.ExportBottomStep = onBottom;
+        step.ExportBottomCut = onBottom && separate;
+        if (onBottom) {
+            step.BottomStepName = MakeStepFileName(design, table, designPath, false, false, step.Thickness);
+            if (separate)
+                step.BottomCutName = MakeStepFileName(design, table, designPath, false, true, step.Thickness);
+        }
+    }
+    std::string failed;
+    const int written = ExportSteppedStencilFiles(table, folder, failed);
+    if (!failed.empty())
+        AddLogLine("The following files were not created: " + failed, LOG_WARNING);
+    CopyStepExportNaming(design, kept);
+    return written;
 }

@@ -52,3 +52,9 @@ void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog);
 // The export command: refuses a design without step data, fills the empty file names, runs the
 // dialog and on OK keeps its choices and exports. The count written; -1 refused, 0 on Cancel.
 int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath);
+
+// The macro run: the naming of the settings given (the design's own naming back afterwards), every
+// name made afresh, every outline of a side with a paste layer and every step used on a side
+// selected; then the export. The count written (the names not written are logged).
+int RunSteppedStencilExport(CLayerTable& table, const CStepExportSettings& naming, std::string_view designPath,
+                            const std::string& folder);

@@ -1,6 +1,7 @@
 // The stepped-stencil files: what each file holds, which are not written and the closing note.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -190,4 +191,28 @@ TEST_F(SteppedExportTest, TheCommandKeepsTheDialogsChoicesOnlyOnOk)
     }
     SetSteppedStencilExportDialog(nullptr);
     EXPECT_EQ(SteppedStencilExportCommand(*m_table, ""), 0);  // no dialog: Cancel
+}
+
+TEST_F(SteppedExportTest, TheMacroRunNamesEveryFileAndKeepsTheDesignsNaming)
+{
+    Layer(kPasteBot)->Type = LT_DRAWING;  // a design with a top paste layer only
+    m_table->stepExport.BottomOutlineNames = {"old.gbr", "old.gbr", "old.gbr"};
+    m_table->stepExport.BottomOutlineSelected = {true, true, true};
+    m_table->stepExport.BaseName = "mine";
+    CStepExportSettings naming;
+    LoadStepExportDefaults(naming);
+    naming.BaseName = "job";
+    naming.OutlineBaseName = "job";
+    naming.SeparateCut = 1;
+    naming.BaseThickness = 12700;
+    EXPECT_GT(RunSteppedStencilExport(*m_table, naming, "", m_folder.Path()), 0);
+    EXPECT_EQ(m_table->stepExport.BaseName, "mine");
+    EXPECT_EQ(m_table->stepExport.TopOutlineNames[0], "jobT_Weld_.gbr");
+    EXPECT_TRUE(Exists("jobT_Weld_.gbr"));
+    EXPECT_EQ(m_table->stepExport.BottomOutlineNames, (std::array<std::string, 3>{"", "", ""}));
+    EXPECT_EQ(m_table->stepExport.BottomOutlineSelected, (std::array<bool, 3>{false, false, false}));
+    for (const CST_Data& step : Steps()) {
+        EXPECT_TRUE(step.ExportTopStep && step.ExportTopCut);
+        EXPECT_FALSE(step.ExportBottomStep || step.ExportBottomCut);
+    }
 }
