@@ -162,8 +162,25 @@ int ExportSteppedStencilFiles(CLayerTable& table, const std::string& folder, std
     };
     for (const SideNames& side : sides) {
         const CLayer* layer = table.FindLayerByType(side.type);
-        if (!layer || !layer->exportMark)
+        if (!layer)
             continue;
+        if (!layer->exportMark) {
+            // The side is left out, but step files ticked on it are named, not dropped unseen.
+            std::string skipped;
+            for (const CST_Data& step : table.stepThicknesses) {
+                if (side.top ? step.ExportTopStep : step.ExportBottomStep)
+                    AppendFileName(skipped, side.top ? step.TopStepName : step.BottomStepName);
+                if (settings.SeparateCut && (side.top ? step.ExportTopCut : step.ExportBottomCut))
+                    AppendFileName(skipped, side.top ? step.TopCutName : step.BottomCutName);
+            }
+            if (!skipped.empty()) {
+                AddLogLine(std::string("The ") + (side.top ? "top" : "bottom") +
+                               " paste layer is not exported; its step files are not written: " + skipped,
+                           LOG_WARNING);
+                AppendFileName(failed, skipped);
+            }
+            continue;
+        }
         if (settings.SeparateCut) {
             write(*layer, *side.paste, StencilPick::Cut, -1);
             for (int kind = 0; kind < 3; ++kind)

@@ -115,13 +115,29 @@ TEST_F(SteppedExportTest, SeparateCutSplitsTheFlashesByStepAndTheLaterStepWins)
               "Stepped stencil data exported, 4 gerber files created.\nThe following files were not created: cutC.gbr");
 }
 
-TEST_F(SteppedExportTest, ASideWithoutTheExportMarkWritesNothing)
+TEST_F(SteppedExportTest, ASideWithoutTheExportMarkWritesNothingAndNamesItsTickedStepFiles)
 {
     Layer(kPasteTop)->exportMark = 0;
-    std::string failed;
-    EXPECT_EQ(ExportSteppedStencilFiles(*m_table, m_folder.Path(), failed), 0);
-    EXPECT_EQ(failed, "");
-    EXPECT_FALSE(Exists("paste.gbr"));
+    struct Case {
+        const char* name;
+        int separate;
+        bool stepTicked;
+        std::string expected;
+    } cases[] = {
+        {"cut files ticked, steps not", 1, false, "cutA.gbr, cutB.gbr, cutC.gbr"},
+        {"steps ticked, not cut apart", 0, true, "stepA.gbr, stepB.gbr, stepC.gbr"},
+        {"cut files ticked but not cut apart", 0, false, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_table->stepExport.SeparateCut = c.separate;
+        for (CST_Data& s : Steps())
+            s.ExportTopStep = c.stepTicked;
+        std::string failed;
+        EXPECT_EQ(ExportSteppedStencilFiles(*m_table, m_folder.Path(), failed), 0);
+        EXPECT_EQ(failed, c.expected);
+        EXPECT_FALSE(Exists("paste.gbr"));
+    }
 }
 
 TEST_F(SteppedExportTest, ANameThatIsNoBareFileNameIsListedAndNotWritten)
