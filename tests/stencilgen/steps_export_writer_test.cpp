@@ -3,12 +3,16 @@
 
 #include <array>
 #include <filesystem>
+#include <memory>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "StepsFixture.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/GerberReader.h"
+#include "io/gerber/BlockReader.h"
 #include "layers/StencilSteps.h"
 #include "layers/StepExport.h"
 #include "stencil/steps/SteppedStencilWriter.h"
@@ -231,4 +235,28 @@ TEST_F(SteppedExportTest, TheMacroRunNamesEveryFileAndKeepsTheDesignsNaming)
         EXPECT_TRUE(step.ExportTopStep && step.ExportTopCut);
         EXPECT_FALSE(step.ExportBottomStep || step.ExportBottomCut);
     }
+}
+
+TEST_F(SteppedExportTest, ACutFileReadsBackToTheFlashOfItsStep)
+{
+    m_table->stepExport.SeparateCut = 1;
+    std::string failed;
+    ExportSteppedStencilFiles(*m_table, m_folder.Path(), failed);
+    CLayer* back = Layer(5);
+    auto format = std::make_shared<tagFILEFORMAT>(EnvFormats().Input(kFormatKindGerber));
+    format->formatFlags |= kFmtOwnCopy;
+    back->importFormat = format;
+    back->SetFile(File("cutB.gbr").c_str());
+    const std::string text = ReadAll(File("cutB.gbr"));
+    CMemoryByteSource source(text);
+    CGerberReader reader;
+    reader.Read(source, back, nullptr, false, 0, back->File);
+    std::vector<TPt<int>> flashes;
+    for (int64_t k = 0; k < back->GetSlotCount(); ++k)
+        if (CDbItem* it = back->GetItem(static_cast<int>(k)); it && it->GetType() == ITEM_FLASH)
+            flashes.push_back(it->GetLocation());
+    ASSERT_EQ(flashes.size(), 1u);
+    // The default output format keeps four decimals of an inch: within 0.0001 in.
+    EXPECT_NEAR(flashes[0].x, 3000, 254);
+    EXPECT_NEAR(flashes[0].y, 1000, 254);
 }
