@@ -110,6 +110,15 @@ bool WriteStencilPick(CLayerTable& table, const CLayer& source, StencilPick pick
         AddLogLine("No free layer for the stepped stencil file " + path + ".", LOG_ERROR);
         return false;
     }
+    // The scratch layer is emptied however the write ends.
+    struct Emptied {
+        CLayer* layer;
+        ~Emptied()
+        {
+            layer->Clear(false);
+            layer->Init(true);
+        }
+    } emptied{scratch};
     int64_t picked = 0;
     for (int64_t i = 0; i < source.GetSlotCount(); ++i) {
         const CItemSlot* slot = source.GetSlot(i);
@@ -125,8 +134,6 @@ bool WriteStencilPick(CLayerTable& table, const CLayer& source, StencilPick pick
     } else {
         ok = false;
     }
-    scratch->Clear(false);
-    scratch->Init(true);
     return ok;
 }
 
