@@ -15,6 +15,7 @@
 #include "io/gerber/BlockReader.h"
 #include "layers/StencilSteps.h"
 #include "layers/StepExport.h"
+#include "stencil/steps/StepExportRows.h"
 #include "stencil/steps/SteppedStencilWriter.h"
 
 namespace {
@@ -259,4 +260,35 @@ TEST_F(SteppedExportTest, ACutFileReadsBackToTheFlashOfItsStep)
     // The default output format keeps four decimals of an inch: within 0.0001 in.
     EXPECT_NEAR(flashes[0].x, 3000, 254);
     EXPECT_NEAR(flashes[0].y, 1000, 254);
+}
+
+TEST_F(SteppedExportTest, TheDialogRowsFollowTheStepsUsedAndTheirTicksBecomeTheSelection)
+{
+    for (int separate : {0, 1}) {
+        SCOPED_TRACE(separate);
+        m_table->stepExport.SeparateCut = separate;
+        m_table->stepExport.BottomCutFileName = "bottom.gbr";
+        std::vector<std::string> names;
+        for (const StepExportRow& row : BuildStepExportRows(*m_table, m_table->stepExport, Steps()))
+            names.push_back(StepExportRowName(row, m_table->stepExport, Steps()));
+        const std::vector<std::string> expected =
+            separate ? std::vector<std::string>{"paste.gbr", "stepA.gbr", "cutA.gbr", "stepB.gbr", "cutB.gbr",
+                                                "stepC.gbr", "cutC.gbr", "weld.gbr", "inside.gbr", "outside.gbr",
+                                                "bottom.gbr"}
+                     : std::vector<std::string>{"paste.gbr", "stepA.gbr", "stepB.gbr", "stepC.gbr", "bottom.gbr"};
+        EXPECT_EQ(names, expected);
+    }
+    // The top paste row unticked: its ticked step rows are named as not created, not dropped.
+    m_table->stepExport.SeparateCut = 0;
+    std::vector<StepExportRow> rows = BuildStepExportRows(*m_table, m_table->stepExport, Steps());
+    rows[0].ticked = false;
+    rows[2].ticked = false;  // step B
+    ApplyStepExportRows(*m_table, m_table->stepExport, Steps(), rows);
+    EXPECT_EQ(Layer(kPasteTop)->exportMark, 0);
+    EXPECT_EQ(Layer(kPasteBot)->exportMark, 1);
+    EXPECT_FALSE(Steps()[1].ExportTopStep);
+    EXPECT_FALSE(Steps()[0].ExportTopCut);
+    std::string failed;
+    ExportSteppedStencilFiles(*m_table, m_folder.Path(), failed);
+    EXPECT_EQ(failed, "stepA.gbr, stepC.gbr, bottom.gbr");  // the bottom paste layer is empty
 }
