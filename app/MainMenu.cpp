@@ -323,6 +323,7 @@ const std::vector<tagMENUITEM> kItems = {
     {"Assembly", "Stencils > Merge Footprint Library...", 33348},
     {"Assembly", "Stencils > Find Non-part Pads", 33305},
     {"Assembly", "Stencils > Generate Part Steps...", 33306},
+    {"Assembly", "Stencils > Export Stepped Stencil...", 33332},
     {"Assembly", "Stencils > Report...", 33312},
     {"View", "Overlay", 32772},
     {"Options", "Arcs 360", 32773},

@@ -8,6 +8,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ShellUtils.h"
 #include "commands/add/PointEntry.h"
 #include "commands/edit/SelectFilter.h"
 #include "core/Exceptions.h"
@@ -30,6 +31,7 @@
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepAreaAdd.h"
 #include "stencil/steps/StepMarks.h"
+#include "stencil/steps/SteppedStencilWriter.h"
 
 namespace {
 
@@ -235,4 +237,8 @@ void RegisterStencilStepCommands()
     RegisterCommandOperation(kCmdSetStepArea, [](int) { SetStepAreaCommand(); });
     RegisterStepPolygonCommand();
     RegisterStepOutlineCommand();
+    RegisterCommandOperation(kCmdStepStencilExport, [](int) {
+        if (CLayerTable* design = GetLayerTable())
+            SteppedStencilExportCommand(*design, GetDesignPath());
+    });
 }

@@ -7,6 +7,8 @@
 
 constexpr int kCmdGeneratePartSteps = 3157;
 constexpr int kCmdSetStepArea = 2252;
+// Writes the stepped stencil's Gerber files after the export dialog.
+constexpr int kCmdStepStencilExport = 2254;
 // The key (released) that ends the choice and builds the area.
 constexpr int kKeyStepAreaComplete = 35;  // End
 

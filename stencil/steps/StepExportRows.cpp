@@ -1,0 +1,93 @@
+#include "stencil/steps/StepExportRows.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
+#include "model/DbItem.h"
+#include "model/ItemStore.h"
+
+namespace {
+
+bool UsedOn(const CLayer& layer, int id, bool outlinesOnly)
+{
+    for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
+        const CItemSlot* slot = layer.GetSlot(i);
+        if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY)
+            continue;
+        if (outlinesOnly ? IsStepOutline(*slot->item) : slot->item->GetStepIndex() == id)
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+std::vector<StepExportRow> BuildStepExportRows(const CLayerTable& table, const CStepExportSettings& settings,
+                                               const std::vector<CST_Data>& steps)
+{
+    std::vector<StepExportRow> rows;
+    const bool separate = settings.SeparateCut != 0;
+    for (bool top : {true, false}) {
+        const CLayer* layer = table.FindLayerByType(top ? LT_PASTE_TOP : LT_PASTE_BOT);
+        if (!layer)
+            continue;
+        rows.push_back({top, -1, true, -1, true});
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            if (!UsedOn(*layer, steps[i].Id, false))
+                continue;
+            rows.push_back({top, static_cast<int>(i), false, -1, true});
+            if (separate)
+                rows.push_back({top, static_cast<int>(i), true, -1, true});
+        }
+        if (separate && UsedOn(*layer, -1, true))
+            for (int kind = 0; kind < 3; ++kind)
+                rows.push_back({top, -1, false, kind, true});
+    }
+    return rows;
+}
+
+std::string StepExportRowName(const StepExportRow& row, const CStepExportSettings& settings,
+                              const std::vector<CST_Data>& steps)
+{
+    if (row.outline >= 0)
+        return (row.top ? settings.TopOutlineNames : settings.BottomOutlineNames)[static_cast<std::size_t>(row.outline)];
+    if (row.step < 0)
+        return row.top ? settings.TopCutFileName : settings.BottomCutFileName;
+    const CST_Data& s = steps[static_cast<std::size_t>(row.step)];
+    if (row.cut)
+        return row.top ? s.TopCutName : s.BottomCutName;
+    return row.top ? s.TopStepName : s.BottomStepName;
+}
+
+void ApplyStepExportRows(CLayerTable& table, CStepExportSettings& settings, std::vector<CST_Data>& steps,
+                         const std::vector<StepExportRow>& rows)
+{
+    for (int i = 0; i < table.GetCount(); ++i)
+        table.GetLayer(i)->exportMark = 0;
+    for (CST_Data& s : steps)
+        s.ExportTopStep = s.ExportBottomStep = s.ExportTopCut = s.ExportBottomCut = false;
+    settings.TopOutlineSelected = {false, false, false};
+    settings.BottomOutlineSelected = {false, false, false};
+    for (const StepExportRow& row : rows) {
+        if (!row.ticked)
+            continue;
+        if (row.outline >= 0) {
+            (row.top ? settings.TopOutlineSelected : settings.BottomOutlineSelected)[static_cast<std::size_t>(row.outline)] =
+                true;
+        } else if (row.step < 0) {
+            if (CLayer* layer = table.FindLayerByType(row.top ? LT_PASTE_TOP : LT_PASTE_BOT))
+                layer->exportMark = 1;
+        } else if (static_cast<std::size_t>(row.step) < steps.size()) {
+            CST_Data& s = steps[static_cast<std::size_t>(row.step)];
+            (row.cut ? (row.top ? s.ExportTopCut : s.ExportBottomCut) : (row.top ? s.ExportTopStep : s.ExportBottomStep)) =
+                true;
+        }
+    }
+}

@@ -1,0 +1,30 @@
+// The rows of the stepped stencil export dialog and what its OK makes of their ticks: each paste
+// layer's paste file, its steps' step and cut files and its outline files.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
+
+class CLayerTable;
+
+struct StepExportRow {
+    bool top = true;
+    int step = -1;  // index into the step list; -1 the paste file or an outline
+    bool cut = false;
+    int outline = -1;  // 0 weld, 1 inside, 2 outside
+    bool ticked = true;
+};
+
+// The rows of the top then the bottom paste layer: the paste file; each step used on the layer
+// (its cut file after it when cut apart); the three outlines when cut apart and the side has any.
+std::vector<StepExportRow> BuildStepExportRows(const CLayerTable& table, const CStepExportSettings& settings,
+                                               const std::vector<CST_Data>& steps);
+// The file name a row shows.
+std::string StepExportRowName(const StepExportRow& row, const CStepExportSettings& settings,
+                              const std::vector<CST_Data>& steps);
+// OK: the export marks of the paste layers and the selections of settings and steps from the ticks.
+void ApplyStepExportRows(CLayerTable& table, CStepExportSettings& settings, std::vector<CST_Data>& steps,
+                         const std::vector<StepExportRow>& rows);
