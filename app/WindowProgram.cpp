@@ -27,6 +27,7 @@
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
 #include "app/StepDialogWindows.h"
+#include "app/SteppedStencilExportWindow.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
@@ -202,6 +203,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepTableDialog = &RunStepThicknessWindow;
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
         ports.stepOutlineDialog = &RunStepOutlineWindow;
+        ports.steppedStencilExportDialog = &RunSteppedStencilExportWindow;
         ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;
     }

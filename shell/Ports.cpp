@@ -61,6 +61,7 @@
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/steps/SteppedStencilWriter.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepOutlines.h"
@@ -864,6 +865,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
         SetStepAreaSettingsDialog(ports.stepAreaSettingsDialog);
     if (ports.stepOutlineDialog)
         SetStepOutlineDialog(ports.stepOutlineDialog);
+    if (ports.steppedStencilExportDialog)
+        SetSteppedStencilExportDialog(ports.steppedStencilExportDialog);
     SetFootPrintMergeDialog(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);

@@ -6,9 +6,11 @@
 // Installs every port that has a provider. Calling it again changes nothing.
 void InstallProgramPorts();
 
+#include <string>
 #include <vector>
 
 class CFootPrintMergeSession;
+struct CStepExportSettings;
 class IViewHost;
 class ILogListControl;
 class IStatusBar;
@@ -94,6 +96,8 @@ struct CWindowPorts {
     bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
     bool (*stepOutlineDialog)(CStepOutlineSettings&) = nullptr;  // "Step Outlines"
+    // "Export Stencil Gerber Files": copies of the export settings and steps, and the folder.
+    bool (*steppedStencilExportDialog)(CStepExportSettings&, std::vector<CST_Data>&, std::string&) = nullptr;
     bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"
 };
 void InstallWindowPorts(const CWindowPorts& ports);

@@ -1,0 +1,82 @@
+#include "app/SteppedStencilExportWindow.h"
+
+#include <QFileDialog>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <filesystem>
+#include <system_error>
+
+#include "appsvc/Messages.h"
+#include "layers/LayerTable.h"
+#include "platform/UiPort.h"
+
+CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CStepExportSettings& settings,
+                                                         std::vector<CST_Data>& steps, std::string& folder,
+                                                         QWidget* parent)
+    : QDialog(parent), m_design(design), m_settings(settings), m_steps(steps), m_folderOut(folder)
+{
+    setWindowTitle(QStringLiteral("Export Stencil Gerber Files"));
+    auto* layout = new QVBoxLayout(this);
+    m_list = new QListWidget(this);
+    m_rows = BuildStepExportRows(m_design, m_settings, m_steps);
+    for (const StepExportRow& row : m_rows) {
+        auto* item = new QListWidgetItem(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)), m_list);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
+    }
+    layout->addWidget(m_list, 1);
+    auto* folderRow = new QHBoxLayout;
+    folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
+    std::error_code ec;
+    const std::filesystem::path here = std::filesystem::current_path(ec);
+    m_folder = new QLineEdit(QString::fromStdString(folder.empty() && !ec ? here.string() : folder), this);
+    folderRow->addWidget(m_folder, 1);
+    auto* browse = new QPushButton(QStringLiteral("..."), this);
+    folderRow->addWidget(browse);
+    layout->addLayout(folderRow);
+    auto* buttons = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), this);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    ok->setDefault(true);
+    buttons->addStretch(1);
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &CSteppedStencilExportWindow::accept);
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(browse, &QPushButton::clicked, this, [this] {
+        const QString chosen = QFileDialog::getExistingDirectory(this, QStringLiteral("Export Stencil Gerber Files"),
+                                                                 m_folder->text());
+        if (!chosen.isEmpty())
+            m_folder->setText(chosen);
+    });
+}
+
+void CSteppedStencilExportWindow::accept()
+{
+    const std::string folder = m_folder->text().trimmed().toStdString();
+    std::error_code ec;
+    if (folder.empty() || !std::filesystem::is_directory(folder, ec)) {
+        ShowMessage(MsgOk | MsgIconWarning, "Warning", "The folder for the stencil files does not exist.");
+        return;
+    }
+    for (int i = 0; i < m_list->count() && i < static_cast<int>(m_rows.size()); ++i)
+        m_rows[static_cast<std::size_t>(i)].ticked = m_list->item(i)->checkState() == Qt::Checked;
+    ApplyStepExportRows(m_design, m_settings, m_steps, m_rows);
+    m_folderOut = folder;
+    QDialog::accept();
+}
+
+bool RunSteppedStencilExportWindow(CStepExportSettings& settings, std::vector<CST_Data>& steps, std::string& folder)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design)
+        return false;
+    CSteppedStencilExportWindow window(*design, settings, steps, folder, nullptr);
+    return window.exec() == QDialog::Accepted;
+}

@@ -1,0 +1,37 @@
+// "Export Stencil Gerber Files" on the screen: the files of the paste layers, their steps, cut
+// files and outlines as a list of ticked rows over the rows model, the folder the files go to,
+// OK and Cancel. OK hands the ticks over as the export's selection.
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+#include "stencil/steps/StepExportRows.h"
+
+class CLayerTable;
+class QLineEdit;
+class QListWidget;
+
+class CSteppedStencilExportWindow final : public QDialog {
+public:
+    CSteppedStencilExportWindow(CLayerTable& design, CStepExportSettings& settings, std::vector<CST_Data>& steps,
+                                std::string& folder, QWidget* parent);
+
+    QListWidget& Rows() { return *m_list; }
+    QLineEdit& FolderBox() { return *m_folder; }
+    void accept() override;
+
+private:
+    CLayerTable& m_design;
+    CStepExportSettings& m_settings;
+    std::vector<CST_Data>& m_steps;
+    std::string& m_folderOut;
+    std::vector<StepExportRow> m_rows;
+    QListWidget* m_list = nullptr;
+    QLineEdit* m_folder = nullptr;
+};
+
+// The export command's dialog on the current design; true on OK.
+bool RunSteppedStencilExportWindow(CStepExportSettings& settings, std::vector<CST_Data>& steps, std::string& folder);

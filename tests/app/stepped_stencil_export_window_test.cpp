@@ -1,0 +1,88 @@
+// "Export Stencil Gerber Files" on the offscreen platform: the rows of the paste layer and its
+// step with their ticks, a folder that does not exist refused, and OK handing the ticks over as
+// the export's selection.
+#include <gtest/gtest.h>
+
+#include <QLineEdit>
+#include <QListWidget>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "QtWidgetsApp.h"
+#include "app/SteppedStencilExportWindow.h"
+#include "apertures/ApertureList.h"
+#include "core/Session.h"
+#include "layers/Layer.h"
+#include "layers/LayerTable.h"
+#include "layers/LayerTypes.h"
+#include "layers/StencilSteps.h"
+#include "model/DesignLayers.h"
+#include "model/PolyItem.h"
+#include "support/CleanSession.h"
+#include "support/ShownTexts.h"
+#include "support/TempFolder.h"
+
+namespace {
+
+class SteppedStencilExportWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        pxtest::EnsureQtWidgetsApplication();
+        pxtest::StartCleanSession(m_folder);
+        m_previousLayers = &DesignLayers();
+        SetDesignLayers(&LayerTableDesignLayers());
+        m_table = std::make_unique<CLayerTable>(&m_apertures);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        CLayer* paste = m_table->GetLayer(0);
+        paste->Type = LT_PASTE_TOP;
+        m_table->stepThicknesses = {NewStepThickness(12700)};
+        CDbPoly area(0, 0, 100000, 100000);
+        area.SetRaster(true);
+        area.SetStepIndex(m_table->stepThicknesses[0].Id);
+        ASSERT_TRUE(paste->AddItem(&area, 0, false, false));
+        m_table->stepExport.TopCutFileName = "paste.gbr";
+        m_table->stepThicknesses[0].TopStepName = "step.gbr";
+    }
+    void TearDown() override
+    {
+        m_table.reset();
+        SetDesignLayers(m_previousLayers);
+        ResetSession();
+    }
+    pxtest::TempFolder m_folder{"steppedexportwindow"};
+    CApertureList m_apertures{false};
+    std::unique_ptr<CLayerTable> m_table;
+    IDesignLayers* m_previousLayers = nullptr;
+};
+
+}  // namespace
+
+TEST_F(SteppedStencilExportWindowTest, TheRowsTicksAndFolderReachTheExport)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    EXPECT_EQ(window.windowTitle(), "Export Stencil Gerber Files");
+    ASSERT_EQ(window.Rows().count(), 2);
+    EXPECT_EQ(window.Rows().item(0)->text(), "paste.gbr");
+    EXPECT_EQ(window.Rows().item(1)->text(), "step.gbr");
+    EXPECT_EQ(window.Rows().item(1)->checkState(), Qt::Checked);
+
+    window.FolderBox().setText(QString::fromStdString(m_folder / "missing"));
+    window.accept();
+    EXPECT_NE(window.result(), QDialog::Accepted);
+    EXPECT_EQ(pxtest::TakeShownTexts(),
+              std::vector<std::string>{"The folder for the stencil files does not exist."});
+    EXPECT_TRUE(folder.empty());
+
+    window.Rows().item(1)->setCheckState(Qt::Unchecked);
+    window.FolderBox().setText(QString::fromStdString(m_folder.Path()));
+    window.accept();
+    EXPECT_EQ(window.result(), QDialog::Accepted);
+    EXPECT_EQ(folder, m_folder.Path());
+    EXPECT_FALSE(steps[0].ExportTopStep);
+}
