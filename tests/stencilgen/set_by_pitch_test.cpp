@@ -25,7 +25,9 @@ constexpr int kTurned1 = 21;  // the same turned 1 degree
 constexpr int kTurned45 = 22;  // turned 45 degrees
 constexpr int kRoundPad = 23;
 constexpr int kCentre = 24;
-constexpr int kColumnPad = 25;  // the row pad turned a quarter, for the columns
+constexpr int kColumnPad = 25;
+constexpr int kTurned2 = 26;  // turned exactly 2 degrees: still accepted
+constexpr int kTurnedPast2 = 27;  // turned 2.001 degrees  // the row pad turned a quarter, for the columns
 constexpr int kPitch = 127000;
 
 CPitchRule SbpRule(int number, int thickness, int pitch, int minWidth, int maxWidth, int paste, double reduction)
@@ -51,6 +53,8 @@ protected:
         m_apertures.SetAperture(kTurned45, new CApRectangle(60000, 150000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 45000));
         m_apertures.SetAperture(kRoundPad, new CApRound(60000, ApTypeSMT));
         m_apertures.SetAperture(kCentre, new CApRectangle(300000, 300000));
+        m_apertures.SetAperture(kTurned2, new CApRectangle(60000, 150000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 2000));
+        m_apertures.SetAperture(kTurnedPast2, new CApRectangle(60000, 150000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 2001));
         m_apertures.SetAperture(kColumnPad, new CApRectangle(60000, 150000, AP_CORNER_PLAIN, 0, 0, ApTypeSMT, 90000));
         GetDesignEnv().ViewMetric = 1;
         GetDesignEnv().Units = kUnitMillimetre;
@@ -188,7 +192,8 @@ TEST_F(SetByPitchTest, PadsTurnedOneDegreeQualifyAndFortyFiveDoNot)
         int dcode;
         bool qualifies;
     };
-    for (const Case c : {Case{kTurned1, true}, Case{kTurned45, false}, Case{kRoundPad, false}}) {
+    for (const Case c : {Case{kTurned1, true}, Case{kTurned2, true}, Case{kTurnedPast2, false},
+                         Case{kTurned45, false}, Case{kRoundPad, false}}) {
         SCOPED_TRACE(c.dcode);
         CFootPrint* fp = TwoRows("ROWS" + std::to_string(c.dcode), c.dcode);
         CSBPData d;
