@@ -306,8 +306,7 @@ protected:
         return packed;
     }
 
-    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike,
-                    const std::set<std::string>& sideByName = {})
+    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike)
     {
         for (const auto& [name, type] : before.layers) {
             const auto it = after.layers.find(name);
@@ -323,8 +322,7 @@ protected:
                 ADD_FAILURE() << "layer " << name << " is missing";
                 continue;
             }
-            if (!sideByName.count(name))
-                EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
+            EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
         }
         for (const auto& [name, shape] : before.shapes) {
             const auto it = after.shapes.find(name);
@@ -496,14 +494,13 @@ class OdbGerberRoundTripTest : public OdbRoundTripTest {};
 TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
 {
     const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
-    // The arena board's file names carry its name "arena_top": the open takes a mask, paste or
-    // silk layer's side from a side word of its name before its place in the matrix, so its bottom
-    // mask and silk come back as top layers; its front silk loses drawings, not yet explained.
+    // The arena board's file names carry its name "arena_top" (its bottom mask "arena_top_12-12-
+    // b_mask" reads back by its place in the matrix); its front silk loses drawings, not yet
+    // explained.
     struct GerberJob {
         std::string board;
         bool always;
         std::set<std::string> notDrawnAlike;
-        std::set<std::string> sideByName;
         bool listed = true;
     };
     std::vector<GerberJob> jobs = {
@@ -512,8 +509,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         // Strokes of macro apertures (user symbols in the job).
         {"gerbv-unit-inputs", true, {}, {}},
         {"misc-edge-cases-gerbonara", true, {}, {}},
-        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
-         {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
+        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, {}},
     };
     // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
     if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
@@ -591,7 +587,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         if (reopened != DocumentOpen::Opened)
             continue;
         const BoardFacts after = Facts(*GetLayerTable(), nullptr);
-        ExpectSame(before, after, job.notDrawnAlike, job.sideByName);
+        ExpectSame(before, after, job.notDrawnAlike);
         if (const char* keep = std::getenv("PRADELIX_ODB_RT_KEEP"))
             fs::rename(Path("first"), fs::path(keep) / job.board);
         fs::remove_all(Path("first"));
