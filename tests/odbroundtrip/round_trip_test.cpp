@@ -48,6 +48,14 @@
 #include "model/Block.h"
 #include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/Env.h"
+#include "netlist/NetFollowUps.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/external/NetlistCompareRun.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netlist/ipc356/IpcImport.h"
+#include "analysis/AnalysisSetup.h"
 
 namespace fs = std::filesystem;
 
@@ -487,10 +495,42 @@ namespace {
 
 class OdbGerberRoundTripTest : public OdbRoundTripTest {};
 
+// The nets extracted from the copper through the job's drill layer take the names of its
+// IPC-D-356 netlist, as Yes to the netlist compare gives them.
+void NamedNetsFromNetlist(CLayerTable& design, const fs::path& netlist)
+{
+    int drill = -1;
+    for (int n = 0; n < design.GetCount() && drill < 0; ++n)
+        if (design.GetLayer(n) && design.GetLayer(n)->Type == LT_NC && !design.GetLayer(n)->IsEmpty(true))
+            drill = n;
+    ASSERT_GE(drill, 0) << "no drill layer";
+    GetDesignEnv().DesignLoaded = 1;
+    tagNETLIST_SETTINGS& nl = GetDesignEnv().Netlists[0];
+    nl.DrillLayer = drill;
+    nl.Flags = 0x4000;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunNetlistGeneration(design, 2540));
+    ASSERT_NE(ImportIPC356(design, netlist.string(), false), Ipc356Variant::None);
+    const tagNLCSETTINGS saved = CommandSettingsRecords().NetlistCompare;
+    CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+    CommandSettingsRecords().NetlistCompare.AssignNetNames = true;
+    CommandSettingsRecords().NetlistCompare.AssignUserData = false;
+    RegisterNetlistCompareCheckRuns();
+    SetNetlistCompareSource(&ProgramNetlistCompareSource());
+    RunNetlistCompare();
+    SetNetlistCompareSource(nullptr);
+    CommandSettingsRecords().NetlistCompare = saved;
+    ASSERT_NE(GetExternalNets(), nullptr);
+    GetExternalNets()->ApplyNetNames();
+    DeleteExternalNets();
+    GetDesignEnv().MacroRunning = 0;
+}
+
 }  // namespace
 
-// Gerber jobs opened file by file with their drill files (the IPC-356 netlists are not files
-// File > Open reads).
+// Gerber jobs opened file by file with their drill files; where the job has an IPC-D-356 netlist
+// the nets extracted from its copper take the netlist's names, and every net-carrying pad must
+// come back on its net.
 TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
 {
     const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
@@ -501,15 +541,16 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         std::string board;
         bool always;
         std::set<std::string> notDrawnAlike;
+        std::string netlist;  // the job's IPC-D-356 file in ipc356/<board>/, none when empty
         bool listed = true;
     };
     std::vector<GerberJob> jobs = {
-        {"allegro172-adi-08_057494d", true, {}, {}},
-        {"allegro-minnowboard-max", false, {}, {}},
+        {"allegro172-adi-08_057494d", true, {}, "08_057494d-ipc356.ipc"},
+        {"allegro-minnowboard-max", false, {}, "MinnowMax_RevA1_IPC356A.ipc"},
         // Strokes of macro apertures (user symbols in the job).
-        {"gerbv-unit-inputs", true, {}, {}},
-        {"misc-edge-cases-gerbonara", true, {}, {}},
-        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, {}},
+        {"gerbv-unit-inputs", true, {}, ""},
+        {"misc-edge-cases-gerbonara", true, {}, ""},
+        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, ""},
     };
     // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
     if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
@@ -520,7 +561,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
                 more.push_back(e.path().filename().string());
         std::sort(more.begin(), more.end());
         for (const std::string& m : more)
-            jobs.push_back({m, true, {}, {}, false});
+            jobs.push_back({m, true, {}, "", false});
     }
     int done = 0;
     for (const auto& job : jobs) {
@@ -570,6 +611,9 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         std::sort(later.begin(), later.end());
         for (const fs::path& f : later)
             OpenDocumentFile(f.string(), design);
+        const fs::path netlist = Root() / "ipc356" / job.board / job.netlist;
+        if (!job.netlist.empty() && fs::is_regular_file(netlist))
+            NamedNetsFromNetlist(design, netlist);
         CODBExportOptions options;
         options.jobName = "roundtrip";
         options.eda = true;
@@ -578,6 +622,17 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         CODBExporter exporter(options);
         const std::string packed = Export("first", exporter);
         const BoardFacts before = Facts(*GetLayerTable(), &exporter);
+        if (!job.netlist.empty() && fs::is_regular_file(netlist)) {
+            // Nets the netlist names (83 of 102 on allegro172, 380 of 1,048 on minnowboard: the
+            // others are copper the netlist does not list, named by the extraction).
+            const std::string text = Whole(netlist);
+            std::set<std::string> nets, named;
+            for (const auto& f : before.flashes)
+                if (nets.insert(std::get<3>(f)).second && text.find(std::get<3>(f) + " ") != std::string::npos)
+                    named.insert(std::get<3>(f));
+            EXPECT_GT(before.flashes.size(), 100u) << "the pads carry the netlist's nets";
+            EXPECT_GT(named.size() * 3, nets.size()) << named.size() << " of " << nets.size();
+        }
         CODBExporter again(options);
         Export("second", again);
         EXPECT_TRUE(JobFiles(exporter.JobFolder()) == JobFiles(again.JobFolder())) << "two exports differ";
