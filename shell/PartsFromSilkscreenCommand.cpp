@@ -7,6 +7,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
@@ -30,6 +31,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
@@ -53,6 +55,9 @@ struct SilkRunState {
     std::vector<PickedPad> selection;
     std::shared_ptr<CAnalysisErrorList> errors;
     SilkscreenIdSettings settings;
+    // The current designator's text drawn highlighted: its one-item list and slot.
+    std::vector<CDbItem*> shown;
+    int highlight = -1;
 };
 
 SilkRunState& SilkState()
@@ -211,19 +216,48 @@ bool CompleteSilkPart()
     return true;
 }
 
-// The next designator's text shown; false when none is left.
+// The highlight of the designator in hand erased and its slot freed.
+void EraseSilkHighlight()
+{
+    SilkRunState& s = SilkState();
+    IHighlights& table = Highlights();
+    if (s.highlight >= 0 && table.IsHighlightProcData(s.highlight, &s.shown)) {
+        table.CallHighlightProc(s.highlight, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(s.highlight);
+    }
+    s.highlight = -1;
+    s.shown.clear();
+}
+
+// The next designator's text shown (its side's layers on, the view on it); false when none is left.
 bool NextSilkRefDes()
 {
     SilkRunState& s = SilkState();
+    EraseSilkHighlight();
     s.current.reset();
     if (s.pending.empty())
         return false;
     s.current = std::make_shared<CSSRefDes>(std::move(s.pending.front()));
     s.pending.erase(s.pending.begin());
-    if (s.current->item) {
-        const TPt<int> centre = s.current->item->GetExtents().GetCenter();
-        CenterViewAt(centre.x, centre.y);
-    }
+    CDbText* text = s.current->item;
+    if (!text)
+        return true;
+    CLayerTable* design = GetLayerTable();
+    const CLayer* layer = text->GetLayer();
+    const bool changed = design && layer && ShowSideLayers(*design, layer->Type);
+    TRct<int> box = text->GetExtents();
+    if (box.x1 > box.x2 || box.y1 > box.y2)
+        box = TRct<int>(text->GetLocation().x, text->GetLocation().y, text->GetLocation().x, text->GetLocation().y);
+    box.Inflate(1270000);
+    IHighlights& table = Highlights();
+    s.shown = {text};
+    s.highlight = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemPtrList), &s.shown, &QueryHighlightColor());
+    if (!RectFillsView(box, 40))
+        ZoomToRect(box);
+    else if (changed)
+        AutoRedraw();
+    else if (s.highlight >= 0)
+        table.CallHighlightProc(s.highlight, kHighlightOwnColour, 1, kHighlightCopyRop);
     return true;
 }
 
@@ -319,6 +353,7 @@ int RestartSilkscreenPinSelection(std::intptr_t)
 void EndSilkscreenPinSelection(std::intptr_t)
 {
     SilkRunState& s = SilkState();
+    EraseSilkHighlight();
     s.selection.clear();
     s.current.reset();
     s.pending.clear();

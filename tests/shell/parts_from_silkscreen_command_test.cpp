@@ -28,6 +28,7 @@
 #include "shell/PartsFromSilkscreenCommand.h"
 #include "shell/WindowDialogs.h"
 #include "support/ShownTexts.h"
+#include "view/ViewWindow.h"
 
 namespace partsfromsilk {
 
@@ -93,6 +94,12 @@ TEST_F(PartsFromSilkscreenCommandTest, EachDesignatorNamesThePartMadeOnItsPicked
     // Natural order; the two U1 are not offered.
     EXPECT_EQ(CurrentSilkRefDes(), "R2");
     EXPECT_EQ(QueuedSilkRefDes(), 1u);
+    // The view holds the text with half an inch around it.
+    const TRct<int> view = NormalizedRect(ViewWindow());
+    EXPECT_LE(view.x1, -1270000);
+    EXPECT_GE(view.x2, 1270000);
+    EXPECT_LE(view.y1, 100000 - 1270000);
+    EXPECT_GE(view.y2, 100000 + 1270000);
     Pick(-50000, 0);
     Pick(50000, 0);
     End();
