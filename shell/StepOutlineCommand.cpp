@@ -30,7 +30,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Create Step Outlines...";
+constexpr const char* kOutlineTitle = "Create Step Outlines...";
 
 struct tagSTEPOUTLINEWINDOW {
     int clicks = 0;
@@ -96,7 +96,7 @@ void OutlineWindowItems(const TRct<int>& window)
         });
         ShowSelectedCount(0);
     }
-    SetPrompt(kTitle, "enter first point...");
+    SetPrompt(kOutlineTitle, "enter first point...");
 }
 
 void EndStepOutlines(std::intptr_t argument)
@@ -114,7 +114,7 @@ void BeginForm(ViewInputHandler handler, const char* prompt)
     SetActiveCommand(EndStepOutlines, 0, StartStepOutlineSelection, 1);
     SetDrawingWndProc(handler);
     EnablePointEntry();
-    SetPrompt(kTitle, prompt);
+    SetPrompt(kOutlineTitle, prompt);
 }
 
 // An empty layer filter takes the shown paste layers.
@@ -150,7 +150,7 @@ int StartStepOutlineSelection(std::intptr_t)
     if (!design)
         return 0;
     SetCurrentCommand(kCmdStepOutlines);
-    SetPrompt(kTitle, " ");
+    SetPrompt(kOutlineTitle, " ");
     const std::uint32_t mode = CurrentSelectFilter().mode;
     if (mode & kSelectLayer) {
         Guarded([&] {
@@ -222,7 +222,7 @@ int StepOutlineWindowViewInput(const tagVIEWEVENT& event)
             ShowOutlineBox(false);
             w.clicks = 0;
             ShowSelectedCount(0);
-            SetPrompt(kTitle, "enter first point...");
+            SetPrompt(kOutlineTitle, "enter first point...");
         } else {
             EndActiveCommand();
         }

@@ -206,14 +206,6 @@ private:
     std::vector<Pad> m_pads;
 };
 
-CLayer* FirstLayerOfType(CLayerTable& design, int type)
-{
-    for (int i = 0; i < design.GetCount(); ++i)
-        if (CLayer* l = design.GetLayer(i); l && l->Type == type)
-            return l;
-    return nullptr;
-}
-
 }  // namespace
 
 bool IsQuickConvertible(const CAperture* ap)
@@ -376,10 +368,7 @@ std::string ApplyStencilPairRules(CApertureList& list, CStencilShape& shape, con
     out.first = shape.MakeDCode(out.sizeX, out.sizeY, upright.get(), out.angle, ra->IsMirrored(), error);
     if (out.first < 0 || !list.IsDefined(out.first, true))
         return ShapeFailure(shape, error, upright.get());
-    const CAperture* made = list.GetAt(out.first);
-    std::unique_ptr<CAperture> turned(made->Clone());
-    turned->SetRotation(NormalAngle(static_cast<long long>(made->GetRotation()) + 180000));
-    out.second = list.FindOrAddAperture(*turned, true);
+    out.second = TurnDCode180(out.first);
     if (out.second < 0 || !list.IsDefined(out.second, true))
         return "Unable to create second replacement aperture.";
     return {};
@@ -498,9 +487,9 @@ int CHomePlate::ReplacePairs(CLayer& target, bool deleteSource)
         const int type = m_layer->Type;
         CLayer* copper = nullptr;
         if (type == LT_MASK_TOP || type == LT_PASTE_TOP)
-            copper = FirstLayerOfType(m_design, LT_TOP);
+            copper = m_design.FindLayerByType(LT_TOP);
         else if (type == LT_MASK_BOT || type == LT_PASTE_BOT)
-            copper = FirstLayerOfType(m_design, LT_BOTTOM);
+            copper = m_design.FindLayerByType(LT_BOTTOM);
         if (copper)
             pads = std::make_unique<CCopperPadIndex>(*copper);
     }
@@ -574,14 +563,7 @@ int CHomePlate::ReplacePairs(CLayer& target, bool deleteSource)
 
 void SetStencilTemplateFlash(CLayerTable& design, tagDPC& settings, const CDbItem& flash)
 {
-    auto pattern = std::make_shared<CLayer>(LF_TEMPORARY, &design, 0);
-    if (!pattern->Init(false))
-        throw CMallocException();
-    std::unique_ptr<CDbItem> copy(flash.Clone());
-    pattern->AddItem(copy.get(), 0, false, false);
-    SetDrawToFlashPattern(settings, pattern);
-    if (const CLayer* layer = flash.GetLayer())
-        settings.LayerToConvert = layer->GetNumber();
+    SetDrawToFlashExample(design, settings, {const_cast<CDbItem*>(&flash)});
 }
 
 namespace {
