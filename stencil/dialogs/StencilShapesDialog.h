@@ -31,6 +31,7 @@ public:
     void Open(const CLayerTable* design);
 
     std::string Caption() const;
+    const CLayerTable* Design() const { return m_design; }
     bool ShowsDestination() const { return m_showDestination; }
     bool SelectionRequired() const { return m_selectionRequired; }
     int KindFilter() const { return m_kindFilter; }
