@@ -3,6 +3,7 @@
 // and the automatic caller that never asks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "core/StringTable.h"
 #include "layers/LayerFixture.h"
+#include "layers/LayerTypes.h"
 #include "model/ArcItem.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
@@ -310,6 +312,53 @@ TEST_F(StencilPairTest, AreaCheckOnBothSidesOfItsLimits)
     shape.areaMax = area * 0.99;
     EXPECT_EQ(CheckStencilTemplate(Apertures(), shape, items),
               "The area of the replacement aperture for stencil shape \"Pair\" is more than the maximum specified.");
+}
+
+}  // namespace
+
+namespace {
+
+// Paste pairs justified to the top copper: a pad of 30 mil along the pair pushes the 18 mil
+// openings 6 mil outward (inward with "Justify Inward"); a pair without copper under it is
+// justified to its own 20 mil pads (1 mil).
+TEST_F(StencilPairTest, JustifiedPairsFollowTheCopperPadsOfTheirSide)
+{
+    for (bool inward : {false, true}) {
+        SCOPED_TRACE(inward);
+        for (int n : {0, 1}) {
+            L(n).Clear(false);
+            L(n).Init(false);
+        }
+        L(0).Type = LT_TOP;
+        L(1).Type = LT_PASTE_TOP;
+        const int copper = Apertures().NewAperture(ApShapeRectangle, 40 * kPairMil, 30 * kPairMil, 0, -1);
+        L(0).AddFlash(TPt<int>(0, 0), copper, 0, 0, 0, false);
+        L(0).AddFlash(TPt<int>(0, 100 * kPairMil), copper, 0, 0, 0, false);
+        for (int x : {0, 500 * kPairMil}) {
+            L(1).AddFlash(TPt<int>(x, 0), rect, 0, 0, 0, false);
+            L(1).AddFlash(TPt<int>(x, 100 * kPairMil), rect, 0, 0, 0, false);
+        }
+        const auto live = Live(1);
+        Template({live[0], live[1]});
+        CStencilShape shape = Shrunk();
+        shape.useJustification = true;
+        shape.justifyInward = inward;
+        HeadlessUiPort().PushAnswer(IdYes);
+        EXPECT_EQ(ConvertWithStencilShape(*m_table, -1, -1, shape, nullptr, false, false, false), 2);
+        std::vector<TPt<int>> at;
+        for (CDbItem* item : Live(1))
+            at.push_back(item->GetLocation());
+        std::sort(at.begin(), at.end(), [](const TPt<int>& a, const TPt<int>& b) {
+            return a.x < b.x || (a.x == b.x && a.y < b.y);
+        });
+        const int s = inward ? -6 * kPairMil : 6 * kPairMil;
+        const int own = inward ? -kPairMil : kPairMil;
+        const std::vector<TPt<int>> want{{0, -s},
+                                         {0, 100 * kPairMil + s},
+                                         {500 * kPairMil, -own},
+                                         {500 * kPairMil, 100 * kPairMil + own}};
+        EXPECT_EQ(at, want);
+    }
 }
 
 }  // namespace
