@@ -14,6 +14,7 @@
 #include "commands/edit/Undo.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
+#include "macro/Macro.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
 #include "platform/Clock.h"
@@ -178,6 +179,21 @@ TEST_F(ManualStencilConvertTest, TheSelectGroupConvertsAtOnceAndTheCommandGoesOn
     EXPECT_EQ(Converted(), 2);
     EXPECT_EQ(CurrentSelectFilter().mode & kSelectWindow, kSelectWindow);
     EXPECT_EQ(GetPrompt(), "enter first point...");
+}
+
+TEST_F(ManualStencilConvertTest, TheMacroBlockConvertsWithItsNamedShapeWithoutAsking)
+{
+    for (int x : {0, 300000, 600000})
+        top->AddFlash({x, 0}, rect, 0, 0, 0, false);
+    LoadMacroText("MACRO Main\nCONVERTSTENCILS\nNAME \"OneShape\"\nBY 1\nGO -0.05, -0.05, 0.05, 0.05\nEND\n"
+                  "ENDMACRO\n",
+                  m_folder / "stencil.mac");
+    RunMacroByName("Main");
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    EXPECT_EQ(window.shown, 0);
+    EXPECT_TRUE(Boxes().empty());
+    EXPECT_EQ(Converted(), 3);
 }
 
 }  // namespace
