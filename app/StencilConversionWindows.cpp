@@ -15,6 +15,7 @@
 
 #include "layers/LayerTable.h"
 #include "navigator/ui/DropList.h"
+#include "view/ui/LayerTypeIcons.h"
 
 namespace {
 
@@ -238,8 +239,13 @@ void CAutoStencilConvertWindow::Follow()
     for (int c = 0; c < 5; ++c)
         m_rules->resizeColumnToContents(c);
     m_layers->clear();
-    for (const auto& row : m_model.LayerRows())
-        new QTreeWidgetItem(m_layers, {Q(row.source), Q(row.destination)});
+    for (const auto& row : m_model.LayerRows()) {
+        auto* item = new QTreeWidgetItem(m_layers, {Q(row.source), Q(row.destination)});
+        if (row.sourceType >= 0)
+            item->setIcon(0, LayerTypeIcon(LayerTypeIconIndex(row.sourceType)));
+        if (row.destinationType >= 0)
+            item->setIcon(1, LayerTypeIcon(LayerTypeIconIndex(row.destinationType)));
+    }
     m_ignore->setChecked(m_model.ignoreSelectGroup);
     m_analysis->setChecked(m_model.generateAnalysis);
     m_delete->setChecked(m_model.deleteSourcePads);
