@@ -28,6 +28,7 @@
 #include "app/PartStepWindow.h"
 #include "app/StepDialogWindows.h"
 #include "app/SteppedStencilExportWindow.h"
+#include "app/StencilConversionWindows.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
@@ -151,6 +152,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
+    CQtStencilShapesWindow stencilShapes(&frame);
+    CQtAutoStencilConvertWindow autoStencilConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtFootprintInfoWindow footprintInfo(&frame);
@@ -194,6 +197,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;
+        ports.stencilShapes = &stencilShapes;
+        ports.autoStencilConvert = &autoStencilConvert;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;

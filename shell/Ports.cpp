@@ -61,6 +61,8 @@
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/dialogs/AutoStencilConvert.h"
+#include "stencil/dialogs/StencilShapesDialog.h"
 #include "stencil/steps/SteppedStencilWriter.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
@@ -176,6 +178,7 @@
 #include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
+#include "shell/ManualStencilConvertCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -731,6 +734,7 @@ void InstallAll()
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterQuickConvertCommand();
+    RegisterManualStencilConvertCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -851,6 +855,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
+    SetStencilShapesWindow(ports.stencilShapes);
+    SetAutoStencilConvertWindow(ports.autoStencilConvert);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);

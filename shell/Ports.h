@@ -39,6 +39,8 @@ class IPasteSetByPitchWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
+class IStencilShapesWindow;
+class IAutoStencilConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
@@ -85,6 +87,8 @@ struct CWindowPorts {
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
+    IStencilShapesWindow* stencilShapes = nullptr;  // "Stencil Shapes Setup" as the manual conversion's picker
+    IAutoStencilConvertWindow* autoStencilConvert = nullptr;  // "Automatic Stencil Conversion"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"

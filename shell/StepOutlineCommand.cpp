@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr const char* kTitle = "Create Step Outlines...";
+constexpr const char* kOutlineTitle = "Create Step Outlines...";
 
 tagWINDOWPICK& OutlineWindow()
 {
@@ -80,7 +80,7 @@ void OutlineWindowItems(const TRct<int>& window)
         });
         ShowSelectedCount(0);
     }
-    SetPrompt(kTitle, "enter first point...");
+    SetPrompt(kOutlineTitle, "enter first point...");
 }
 
 void EndStepOutlines(std::intptr_t argument)
@@ -97,7 +97,7 @@ void BeginForm(ViewInputHandler handler, const char* prompt)
     SetActiveCommand(EndStepOutlines, 0, StartStepOutlineSelection, 1);
     SetDrawingWndProc(handler);
     EnablePointEntry();
-    SetPrompt(kTitle, prompt);
+    SetPrompt(kOutlineTitle, prompt);
 }
 
 // An empty layer filter takes the shown paste layers.
@@ -133,7 +133,7 @@ int StartStepOutlineSelection(std::intptr_t)
     if (!design)
         return 0;
     SetCurrentCommand(kCmdStepOutlines);
-    SetPrompt(kTitle, " ");
+    SetPrompt(kOutlineTitle, " ");
     const std::uint32_t mode = CurrentSelectFilter().mode;
     if (mode & kSelectLayer) {
         Guarded([&] {
