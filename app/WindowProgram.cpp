@@ -23,6 +23,8 @@
 #include <vector>
 
 #include "app/AnalysisReportPrinter.h"
+#include "app/StackupPrintWindow.h"
+#include "app/StackupReportPrinter.h"
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
@@ -210,6 +212,12 @@ int RunWindowProgram(int argc, char** argv)
     InstallWindowPorts(ports);
     // The analysis prints on the window's printer (into a PDF file without a display).
     SetAnalysisPrinter(&ProgramAnalysisPrinter());
+    // The stack-up editor's fabrication report, with its set-up dialog where someone answers.
+    ProgramStackupReportPrinter().parent = &frame;
+    SetStackupReportPrinter(&ProgramStackupReportPrinter());
+    CQtStackupPrintWindow stackupPrintWindow(&frame);
+    if (someoneCanAnswer)
+        SetStackupPrintWindow(&stackupPrintWindow);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -227,6 +235,8 @@ int RunWindowProgram(int argc, char** argv)
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         SetAnalysisPrinter(nullptr);
+        SetStackupReportPrinter(nullptr);
+        SetStackupPrintWindow(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -264,6 +274,8 @@ int RunWindowProgram(int argc, char** argv)
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     SetAnalysisPrinter(nullptr);
+    SetStackupReportPrinter(nullptr);
+    SetStackupPrintWindow(nullptr);
     InstallWindowPorts({});
     return code;
 }
