@@ -129,6 +129,12 @@ bool CStackupReport::PrintStackupReport(QWidget* parent)
         const bool ready = setup ? setup(parent) : SetupPrinter(parent);
         if (!ready)
             throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
+        // The job is named after the design file.
+        std::string job = NameOf(GetDesignPath());
+        if (const std::size_t dot = job.rfind('.'); dot != std::string::npos)
+            job.resize(dot);
+        if (!job.empty())
+            m_printer.setDocName(QString::fromStdString(job));
         if (!Begin())
             throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
         PrintBody();

@@ -12,6 +12,8 @@
 #include <string_view>
 
 #include "apertures/ApertureList.h"
+#include "apertures/ApShapes.h"
+#include "apertures/Graphic.h"
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
@@ -117,6 +119,40 @@ TEST_F(StackupReportTest, TheBlocksAWorkingCopyOffers)
     EXPECT_EQ(StackupReportCopperCount(m_data, *m_design), 2);
     EXPECT_EQ(StackupHeaderLine(" Design Name ", "board"), "Design Name: board");
     EXPECT_EQ(StackupHeaderLine("Panel #", "7"), "Panel # 7");
+}
+
+TEST_F(StackupReportTest, AHoleChartOnTwoDrawingsIsPrintedOnceFromTheFirst)
+{
+    const auto custom = [this](const char* name, int d) {
+        CGraphic g;
+        auto* c = new tagADCIRCLE;
+        c->diameter = 10000;
+        g.Append(c);
+        const int def = m_apertures.AddCustomAp(name, g);
+        EXPECT_TRUE(m_apertures.SetAperture(d, new CApCustom(def, ApTypeThruHole, &m_apertures, 0)));
+        return def;
+    };
+    const int chart = custom("HoleChart1a", 20);
+    custom("Logo", 21);
+    for (const int n : {5, 6}) {
+        m_design->GetLayer(n)->Type = LT_DRAWING;
+        ASSERT_TRUE(m_design->GetLayer(n)->AddFlash(TPt<int>(0, 0), 20, 0, 0, 0, false));
+        ASSERT_TRUE(m_design->GetLayer(n)->AddFlash(TPt<int>(0, 0), 21, 0, 0, 0, false));
+    }
+    // A second D-code of the same chart adds nothing.
+    ASSERT_TRUE(m_apertures.SetAperture(22, new CApCustom(chart, ApTypeThruHole, &m_apertures, 0)));
+    ASSERT_TRUE(m_design->GetLayer(6)->AddFlash(TPt<int>(0, 0), 22, 0, 0, 0, false));
+    const auto charts = ScanStackupHoleCharts(*m_design);
+    ASSERT_EQ(charts.size(), 1u);
+    EXPECT_EQ(charts[0].dcode, 20);
+    EXPECT_EQ(charts[0].customIndex, chart);
+    EXPECT_EQ(charts[0].layer, 5);
+    EXPECT_TRUE(ScanStackupReport(m_data, *m_design).available[kBlockHoleCharts]);
+    EXPECT_TRUE(ScanStackupReport(m_data, *m_design).available[kBlockLayers]);
+    // Not on a drawing layer: no chart.
+    m_design->GetLayer(5)->Type = LT_TOP;
+    m_design->GetLayer(6)->Type = LT_TOP;
+    EXPECT_TRUE(ScanStackupHoleCharts(*m_design).empty());
 }
 
 TEST_F(StackupReportTest, DkAndDfCellsOnDielectricRowsAndZeroBlankOrShown)
