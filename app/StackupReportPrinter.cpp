@@ -14,6 +14,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
