@@ -25,6 +25,7 @@
 #include "app/AnalysisReportPrinter.h"
 #include "app/StackupPrintWindow.h"
 #include "app/StackupReportPrinter.h"
+#include "app/StencilPartReportWindow.h"
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
@@ -218,6 +219,10 @@ int RunWindowProgram(int argc, char** argv)
     CQtStackupPrintWindow stackupPrintWindow(&frame);
     if (someoneCanAnswer)
         SetStackupPrintWindow(&stackupPrintWindow);
+    // The stencil part report opened from the footprint window's paste page.
+    CQtStencilPartReportWindow stencilPartReport(&frame);
+    if (someoneCanAnswer)
+        SetStencilPartReportWindow(&stencilPartReport);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -237,6 +242,7 @@ int RunWindowProgram(int argc, char** argv)
         SetAnalysisPrinter(nullptr);
         SetStackupReportPrinter(nullptr);
         SetStackupPrintWindow(nullptr);
+        SetStencilPartReportWindow(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -276,6 +282,7 @@ int RunWindowProgram(int argc, char** argv)
     SetAnalysisPrinter(nullptr);
     SetStackupReportPrinter(nullptr);
     SetStackupPrintWindow(nullptr);
+    SetStencilPartReportWindow(nullptr);
     InstallWindowPorts({});
     return code;
 }
