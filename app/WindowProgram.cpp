@@ -23,6 +23,9 @@
 #include <vector>
 
 #include "app/AnalysisReportPrinter.h"
+#include "app/StackupPrintWindow.h"
+#include "app/StackupReportPrinter.h"
+#include "app/StencilPartReportWindow.h"
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
@@ -215,6 +218,16 @@ int RunWindowProgram(int argc, char** argv)
     InstallWindowPorts(ports);
     // The analysis prints on the window's printer (into a PDF file without a display).
     SetAnalysisPrinter(&ProgramAnalysisPrinter());
+    // The stack-up editor's fabrication report, with its set-up dialog where someone answers.
+    ProgramStackupReportPrinter().parent = &frame;
+    SetStackupReportPrinter(&ProgramStackupReportPrinter());
+    CQtStackupPrintWindow stackupPrintWindow(&frame);
+    if (someoneCanAnswer)
+        SetStackupPrintWindow(&stackupPrintWindow);
+    // The stencil part report opened from the footprint window's paste page.
+    CQtStencilPartReportWindow stencilPartReport(&frame);
+    if (someoneCanAnswer)
+        SetStencilPartReportWindow(&stencilPartReport);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -232,6 +245,9 @@ int RunWindowProgram(int argc, char** argv)
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         SetAnalysisPrinter(nullptr);
+        SetStackupReportPrinter(nullptr);
+        SetStackupPrintWindow(nullptr);
+        SetStencilPartReportWindow(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -269,6 +285,9 @@ int RunWindowProgram(int argc, char** argv)
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     SetAnalysisPrinter(nullptr);
+    SetStackupReportPrinter(nullptr);
+    SetStackupPrintWindow(nullptr);
+    SetStencilPartReportWindow(nullptr);
     InstallWindowPorts({});
     return code;
 }
