@@ -97,7 +97,7 @@ void CPasteShapePanel::SetWorkingSet(STRID name)
     }
     m_shown = PasteShown::None;
     m_shared = false;
-    m_chooser = BuildShapeChooser(m_library, m_working.get(), 0);
+    RebuildShapeChooser();
 }
 
 STRID CPasteShapePanel::WorkingSetName() const { return m_working ? StringId(m_working->name) : 0; }
@@ -106,6 +106,67 @@ void CPasteShapePanel::SetCurrent(CFootPrint* footprint, CDevice* device)
 {
     m_footprint = footprint;
     m_device = device;
+}
+
+void CPasteShapePanel::RebuildShapeChooser()
+{
+    m_chooser = BuildShapeChooser(m_library, m_working.get(), m_shown == PasteShown::One ? m_edit.name : 0);
+    if (!m_chooser.enabled)
+        return;
+    if (m_shown == PasteShown::NoPaste)
+        m_chooser.selected = 2;
+    else if (m_shown == PasteShown::Multiple)
+        m_chooser.selected = static_cast<int>(m_chooser.items.size()) - 1;
+}
+
+void CPasteShapePanel::ShowFootPrint(CFootPrint* footprint, CDevice* device)
+{
+    SetCurrent(footprint, footprint ? device : nullptr);
+    m_shown = PasteShown::None;
+    m_shared = false;
+    if (!footprint) {
+        RebuildShapeChooser();
+        MoveToControls();
+        return;
+    }
+    const STRID set = WorkingSetName();
+    STRID first = 0;
+    bool multiple = false, any = false;
+    for (int i = 0; i < footprint->GetPinCount(); ++i) {
+        CPin& pin = footprint->pins[static_cast<size_t>(i)];
+        pin.SetSelected(false);
+        const STRID s = !set || pin.aperture == -1 ? 0
+                        : m_device                 ? GetDevicePinShape(*m_device, i, set)
+                                                   : LookupPinShape(footprint->pasteShapes, i, set);
+        if (s == 0)
+            continue;
+        pin.SetSelected(true);
+        any = true;
+        if (first == 0)
+            first = s;
+        else if (s != first)
+            multiple = true;
+    }
+    if (!any) {
+        bool through = false;
+        for (int i = 0; i < footprint->GetPinCount(); ++i)
+            through = through || footprint->IsPinThroughHole(i);
+        for (CPin& pin : footprint->pins)
+            pin.SetSelected(pin.mountType == PIN_MOUNT_SURFACE || (!through && pin.mountType == PIN_MOUNT_UNKNOWN));
+    }
+    if (multiple)
+        m_shown = PasteShown::Multiple;
+    else if (first == NoPasteShapeId())
+        m_shown = PasteShown::NoPaste;
+    else if (const CStencilShape* shape = first && m_working ? m_working->FindShape(first) : nullptr) {
+        m_edit = *shape;
+        m_shown = PasteShown::One;
+        const std::map<STRID, int> counts = ShapeUseCounts(m_library, set);
+        const auto it = counts.find(m_edit.name);
+        m_shared = it != counts.end() && it->second > 1;
+    }
+    RebuildShapeChooser();
+    MoveToControls();
 }
 
 void CPasteShapePanel::OnPinSelectionChanged()
@@ -155,7 +216,7 @@ void CPasteShapePanel::OnPinSelectionChanged()
         m_shared = it != counts.end() && it->second > 1;
     }
     if (selected == 0 || m_shown != oldState || m_edit.name != oldName) {
-        m_chooser = BuildShapeChooser(m_library, m_working.get(), m_shown == PasteShown::One ? m_edit.name : 0);
+        RebuildShapeChooser();
         MoveToControls();
     } else {
         m_c.shapeChooserEnabled = m_footprint && m_footprint->CountSelectedPins() > 0;
@@ -190,7 +251,7 @@ bool CPasteShapePanel::ChooseShape(STRID name)
         AssignShape(false);
     }
     m_shared = false;
-    m_chooser = BuildShapeChooser(m_library, m_working.get(), m_edit.name);
+    RebuildShapeChooser();
     MoveToControls();
     const std::map<STRID, int> counts = ShapeUseCounts(m_library, set);
     const auto it = counts.find(m_edit.name);
@@ -211,6 +272,12 @@ void CPasteShapePanel::StoreShape(bool refresh)
     if (refresh && m_working && m_shown == PasteShown::One)
         if (const CStencilShape* back = m_working->FindShape(m_edit.name))
             m_edit = *back;
+}
+
+void CPasteShapePanel::CommitWorkingSet()
+{
+    if (m_working && !m_library.shapeSets.empty())
+        ReplaceOrAddShapeSet(m_library.shapeSets, *m_working, false);
 }
 
 void CPasteShapePanel::AssignShape(bool force)
@@ -237,7 +304,7 @@ void CPasteShapePanel::AssignShape(bool force)
     }
     CollectTableShapes(table, set, after);
     if (before != after || force)
-        m_chooser = BuildShapeChooser(m_library, m_working.get(), m_edit.name);
+        RebuildShapeChooser();
     ++m_reportOutOfDate;
 }
 

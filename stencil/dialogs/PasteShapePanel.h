@@ -135,6 +135,11 @@ public:
     int ReportOutOfDateCount() const { return m_reportOutOfDate; }
     const ShapeChooser& Chooser() const { return m_chooser; }
 
+    // The footprint or device shown: its pins carrying a shape in the working set selected (none:
+    // its surface-mount pins, and those of unknown mount without through-hole pins), the shown
+    // state from them.
+    void ShowFootPrint(CFootPrint* footprint, CDevice* device);
+    void RebuildShapeChooser();
     // The shown state from the selected pins of the current footprint; the controls follow.
     void OnPinSelectionChanged();
     // One shape chosen for the selected pins (the chooser's shape item): the edit shape a copy of
@@ -143,6 +148,8 @@ public:
     // Stores the edit shape into the working set and the working set into the library, then
     // gives it to the selected pins; with refresh the edit shape is read back.
     void StoreShape(bool refresh);
+    // The working set into the library's set of its name (the page's OK).
+    void CommitWorkingSet();
     // The selected pins get the shown choice (footprint or device, single-row).
     void AssignShape(bool force);
     // Footprints drop their cached paste apertures of the shape in the working set.
