@@ -37,6 +37,7 @@
 #include "app/CommandsTreeHost.h"
 #include "navigator/ui/CommandsTreeView.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PasteShapePanelView.h"
 #include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
@@ -44,6 +45,7 @@
 #include "app/MainFrame.h"
 #include "app/Ipc356ExportWindow.h"
 #include "app/NetlistWindows.h"
+#include "app/PasteCustomCornersWindow.h"
 #include "app/PasteSetByPitchWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
@@ -148,6 +150,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtPasteSetByPitch pasteSetByPitch(&frame);
+    CQtPasteGapWindows pasteGapWindows(&frame);
+    CQtPasteCustomCorners pasteCustomCorners(&frame);
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
@@ -191,6 +195,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;
         ports.pasteSetByPitch = &pasteSetByPitch;
+        ports.pasteGapWindows = &pasteGapWindows;
+        ports.pasteCustomCorners = &pasteCustomCorners;
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;

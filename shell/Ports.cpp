@@ -57,6 +57,8 @@
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
@@ -848,6 +850,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetPasteSetByPitchWindow(ports.pasteSetByPitch);
+    SetPasteGapWindows(ports.pasteGapWindows);
+    SetPasteCustomCornersWindow(ports.pasteCustomCorners);
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);

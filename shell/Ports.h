@@ -36,6 +36,8 @@ class IUserInput;
 class INavigatorUpdates;
 class IFootPrintLibraryWindowView;
 class IPasteSetByPitchWindow;
+class IPasteGapWindows;
+class IPasteCustomCornersWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
@@ -82,6 +84,8 @@ struct CWindowPorts {
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
     IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IPasteSetByPitchWindow* pasteSetByPitch = nullptr;  // the Paste page's "Set Paste Shape by Pitch"
+    IPasteGapWindows* pasteGapWindows = nullptr;  // the Paste page's fixed gap and "Compute Justification"
+    IPasteCustomCornersWindow* pasteCustomCorners = nullptr;  // the Paste page's "Custom Corners..."
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"

@@ -260,6 +260,73 @@ bool CPasteShapePanel::ChooseShape(STRID name)
     return true;
 }
 
+bool CPasteShapePanel::ChooseShapeItem(int item)
+{
+    const ShapeChooser& c = m_chooser;
+    if (!c.enabled || item < 0 || item >= static_cast<int>(c.items.size()) || !m_footprint || !m_working) {
+        RebuildShapeChooser();
+        return false;
+    }
+    const std::string text = c.items[static_cast<size_t>(item)];
+    const STRID target = c.shapes[static_cast<size_t>(item)];
+    if (text == "<Multiple>") {
+        RebuildShapeChooser();
+        return false;
+    }
+    if (text != "<None>" && text != "<New>" && text != "<No Paste>")
+        return ChooseShape(target);
+    if (text == "<No Paste>" && m_shown == PasteShown::NoPaste)
+        return false;
+    const STRID set = WorkingSetName();
+    std::vector<int> pins;
+    for (int i = 0; i < m_footprint->GetPinCount(); ++i)
+        if (m_footprint->pins[static_cast<size_t>(i)].IsSelected())
+            pins.push_back(i);
+    const STRID shown = m_shown == PasteShown::One ? m_edit.name : m_shown == PasteShown::NoPaste ? NoPasteShapeId() : 0;
+    STRID choice = text == "<No Paste>" ? NoPasteShapeId() : 0;
+    std::optional<std::string> name;
+    if (text == "<New>") {
+        name = AskNewShapeName(*m_working, m_shown == PasteShown::One ? StringPtr(m_edit.name) : "Shape_");
+        if (!name) {
+            RebuildShapeChooser();
+            return false;
+        }
+        choice = StringId(*name);
+    }
+    // A footprint-level change asks about the devices' own assignments first.
+    if (!m_device && !AssignFootPrintShape(*m_footprint, pins, set, shown, choice)) {
+        RebuildShapeChooser();
+        return false;
+    }
+    if (text == "<New>") {
+        if (m_shown != PasteShown::One) {
+            m_edit = CStencilShape();
+            LoadShapeDefaults(m_edit);
+        }
+        m_edit.name = choice;
+        m_working->AddOrUpdateShape(m_edit, true);
+        CommitWorkingSet();
+        m_shown = PasteShown::One;
+    } else {
+        m_shown = text == "<None>" ? PasteShown::None : PasteShown::NoPaste;
+    }
+    if (m_device)
+        AssignShape(false);
+    if (m_shown == PasteShown::One)
+        if (const CStencilShape* back = m_working->FindShape(m_edit.name))
+            m_edit = *back;
+    m_shared = false;
+    RebuildShapeChooser();
+    MoveToControls();
+    if (m_shown == PasteShown::One) {
+        const std::map<STRID, int> counts = ShapeUseCounts(m_library, set);
+        const auto it = counts.find(m_edit.name);
+        m_shared = it != counts.end() && it->second > 1;
+    }
+    ++m_reportOutOfDate;
+    return true;
+}
+
 void CPasteShapePanel::StoreShape(bool refresh)
 {
     if (!m_footprint || m_edit.name == 0)

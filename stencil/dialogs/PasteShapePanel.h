@@ -145,6 +145,9 @@ public:
     // One shape chosen for the selected pins (the chooser's shape item): the edit shape a copy of
     // the set's shape, the pins given it, the shared flag from its use count.
     bool ChooseShape(STRID name);
+    // An item of the "Selected Pins Shape Name:" chooser: "<None>", "<New>", "<No Paste>", a shape,
+    // "<Multiple>" (set back). True when the pins' shape changed.
+    bool ChooseShapeItem(int item);
     // Stores the edit shape into the working set and the working set into the library, then
     // gives it to the selected pins; with refresh the edit shape is read back.
     void StoreShape(bool refresh);

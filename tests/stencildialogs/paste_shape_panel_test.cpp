@@ -391,4 +391,36 @@ TEST_F(PasteShapePanelTest, SavedDefaultsReadBackKeyByKey)
     EXPECT_EQ(CPasteShapePanel::DefaultsMenuText(), "Save current settings as <Original> shape defaults");
 }
 
+TEST_F(PasteShapePanelTest, NewOnPinsWithoutShapesTakesTheSavedDefaults)
+{
+    AppSettings().PutInt(kPastePageSection, "Height Offset Percentage", -12500);
+    AppSettings().PutInt(kPastePageSection, "Width Offset Percentage", -7250);
+    CPasteShapePanel& p = ShowKind(kShapeRectangle);
+    // Pin 1 loses its shape; the new shape goes to it alone.
+    m_fp->pins[1].SetSelected(false);
+    p.OnPinSelectionChanged();
+    ASSERT_EQ(p.Shown(), PasteShown::One);
+    ASSERT_TRUE(p.ChooseShapeItem(0));
+    EXPECT_EQ(p.Shown(), PasteShown::None);
+    EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("SET")), 0u);
+
+    HeadlessUiPort().PushStringAnswer(std::string("Shape_1"));
+    ASSERT_TRUE(p.ChooseShapeItem(1));
+    EXPECT_EQ(p.Shown(), PasteShown::One);
+    const CStencilShape* made = FindShapeSet(m_library->shapeSets, StringId("SET"))->FindShape(StringId("Shape_1"));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->kind, kShapeOriginal);
+    EXPECT_DOUBLE_EQ(made->Mod(kModHeight).percent, -12.5);
+    EXPECT_DOUBLE_EQ(made->Mod(kModWidth).percent, -7.25);
+    EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("SET")), StringId("Shape_1"));
+    EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 1, StringId("SET")), StringId("S"));
+    EXPECT_EQ(p.Chooser().items[static_cast<size_t>(p.Chooser().selected)], "Shape_1 (0)");
+
+    // "<Multiple>" cannot be chosen; "<No Paste>" gives the pin the marker.
+    EXPECT_FALSE(p.ChooseShapeItem(static_cast<int>(p.Chooser().items.size()) - 1));
+    ASSERT_TRUE(p.ChooseShapeItem(2));
+    EXPECT_EQ(p.Shown(), PasteShown::NoPaste);
+    EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("SET")), NoPasteShapeId());
+}
+
 }  // namespace
