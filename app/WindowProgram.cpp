@@ -152,6 +152,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtPasteSetByPitch pasteSetByPitch(&frame);
     CQtPasteGapWindows pasteGapWindows(&frame);
     CQtPasteCustomCorners pasteCustomCorners(&frame);
+    CQtPasteCopyShapeSet pasteCopyShapeSet(&frame);
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
@@ -197,6 +198,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.pasteSetByPitch = &pasteSetByPitch;
         ports.pasteGapWindows = &pasteGapWindows;
         ports.pasteCustomCorners = &pasteCustomCorners;
+        ports.pasteCopyShapeSet = &pasteCopyShapeSet;
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;

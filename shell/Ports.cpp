@@ -852,6 +852,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPasteSetByPitchWindow(ports.pasteSetByPitch);
     SetPasteGapWindows(ports.pasteGapWindows);
     SetPasteCustomCornersWindow(ports.pasteCustomCorners);
+    SetPasteCopyShapeSetWindow(ports.pasteCopyShapeSet);
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);

@@ -38,6 +38,7 @@ class IFootPrintLibraryWindowView;
 class IPasteSetByPitchWindow;
 class IPasteGapWindows;
 class IPasteCustomCornersWindow;
+class IPasteCopyShapeSetWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
@@ -86,6 +87,7 @@ struct CWindowPorts {
     IPasteSetByPitchWindow* pasteSetByPitch = nullptr;  // the Paste page's "Set Paste Shape by Pitch"
     IPasteGapWindows* pasteGapWindows = nullptr;  // the Paste page's fixed gap and "Compute Justification"
     IPasteCustomCornersWindow* pasteCustomCorners = nullptr;  // the Paste page's "Custom Corners..."
+    IPasteCopyShapeSetWindow* pasteCopyShapeSet = nullptr;  // the Paste page's "Copy Shape Set"
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"

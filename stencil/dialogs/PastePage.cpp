@@ -20,6 +20,12 @@ CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDev
     : m_library(working), m_list(working), m_panel(working)
 {
     m_list.SetDeviceUsage(std::move(deviceUsed));
+    m_panel.setChanged = [this] {
+        m_list.SetShapeSet(m_panel.WorkingSetName());
+        m_list.UpdateUsageFlags();
+        m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
+        ShowCurrent();
+    };
 }
 
 void CPastePage::Open(int clientWidth, int footprint, int device)

@@ -12,6 +12,7 @@
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
@@ -20,6 +21,7 @@
 namespace {
 
 IPasteCustomCornersWindow* g_customCorners = nullptr;
+IPasteCopyShapeSetWindow* g_copySet = nullptr;
 
 void PanelWarn(const std::string& text)
 {
@@ -64,6 +66,26 @@ bool PanelPaneKind(StencilShapeKind k) { return !PanelKindIn(k, {7, 15, 20, 21})
 
 void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window) { g_customCorners = window; }
 
+void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window) { g_copySet = window; }
+
+std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& names, const std::string& initial)
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == initial)
+            return {static_cast<int>(i), initial};
+    if (names.empty())
+        return {-1, initial};
+    return {0, names.front()};
+}
+
+bool AcceptCopyShapeSetName(const std::vector<std::string>& names, const std::string& name)
+{
+    if (std::find(names.begin(), names.end(), name) == names.end())
+        return true;
+    PanelWarn("Shape set \"" + name + "\" already exists, the copied shape set name must be unique.");
+    return false;
+}
+
 std::vector<std::string> PanelComboItems(int row)
 {
     if (row == 0)
@@ -101,6 +123,111 @@ void CPasteShapePanel::SetWorkingSet(STRID name)
 }
 
 STRID CPasteShapePanel::WorkingSetName() const { return m_working ? StringId(m_working->name) : 0; }
+
+void CPasteShapePanel::MakeSetCurrent(STRID name)
+{
+    SetWorkingSet(name);
+    if (m_working)
+        AppSettings().PutString("Settings", "Stencil Shape Set:", m_working->name);
+    if (setChanged)
+        setChanged();
+    else
+        MoveToControls();
+    ++m_reportOutOfDate;
+}
+
+bool CPasteShapePanel::ChooseShapeSetItem(const std::string& text)
+{
+    CommitWorkingSet();
+    if (text == "<New>") {
+        const std::string base = m_working ? m_working->name : std::string("StencilShapeSet_");
+        std::string initial = ProposeShapeSetName(m_library, base);
+        for (;;) {
+            StringDialogRequest r;
+            r.title = "New Shape Set Name";
+            r.prompt = "New Shape Set Name";
+            r.initial = initial;
+            r.maxLength = 80;
+            const std::optional<std::string> answer = UiPort().StringDialog(r);
+            if (!answer)
+                return false;
+            if (answer->empty()) {
+                PanelWarn("A Shape Set name must be provided.");
+                continue;
+            }
+            const STRID id = StringPresent(*answer);
+            if (id != 0 && FindShapeSet(m_library.shapeSets, id)) {
+                PanelWarn("The Shape Set name must be unique.");
+                initial = *answer;
+                continue;
+            }
+            m_library.shapeSets.push_back(std::make_unique<CStencilShapeSet>(*answer));
+            MakeSetCurrent(StringId(*answer));
+            return true;
+        }
+    }
+    if (text == "<Copy>") {
+        std::vector<std::string> names;
+        for (const auto& set : m_library.shapeSets)
+            names.push_back(set->name);
+        if (!g_copySet || names.empty())
+            return false;
+        const std::optional<std::pair<int, std::string>> answer =
+            g_copySet->Run(names, m_working ? m_working->name : names.front());
+        if (!answer || answer->first < 0 || answer->first >= static_cast<int>(names.size()) ||
+            answer->second.empty() || std::find(names.begin(), names.end(), answer->second) != names.end())
+            return false;
+        const CStencilShapeSet& source = *m_library.shapeSets[static_cast<size_t>(answer->first)];
+        auto copy = std::make_unique<CStencilShapeSet>(std::string());
+        *copy = source;
+        copy->name = answer->second;
+        const STRID from = StringId(source.name), to = StringId(answer->second);
+        m_library.shapeSets.push_back(std::move(copy));
+        m_library.DuplicateShapeSet(from, to);
+        MakeSetCurrent(to);
+        return true;
+    }
+    const STRID id = StringPresent(text);
+    // "<None>" and a name that went: the working set stays.
+    if (id == 0 || !FindShapeSet(m_library.shapeSets, id))
+        return false;
+    MakeSetCurrent(id);
+    return true;
+}
+
+bool CPasteShapePanel::LoadShapeSet()
+{
+    FileDialogRequest r;
+    r.title = "Open Stencil Shape Set File";
+    r.folder = GetDesignEnv().FilesPath.empty() ? CurrentFolder() : GetDesignEnv().FilesPath;
+    r.filter = "Stencil Shape Set Files (*.shp;*.rul;*.ini)|*.shp;*.rul;*.ini||";
+    r.defaultExtension = "shp";
+    const std::optional<std::string> path = UiPort().FileDialog(r);
+    if (!path)
+        return false;
+    CommitWorkingSet();
+    const size_t footprints = m_library.footprints.size();
+    CStencilShapeSet* loaded = ImportStencilFile(m_library.shapeSets, *path);
+    if (!loaded)
+        return false;
+    if (m_footprint)
+        for (CPin& pin : m_footprint->pins)
+            pin.SetSelected(false);
+    // Match rules may have become footprints.
+    if (m_library.footprints.size() != footprints)
+        m_library.OrderAllPins();
+    MakeSetCurrent(StringId(loaded->name));
+    return true;
+}
+
+bool CPasteShapePanel::SaveShapeSet()
+{
+    if (!m_working) {
+        PanelWarn("No shapes defined in current shape set, nothing to save.");
+        return false;
+    }
+    return SaveShapeSetFile(*m_working, GetDesignEnv().FilesPath.empty() ? CurrentFolder() : GetDesignEnv().FilesPath);
+}
 
 void CPasteShapePanel::SetCurrent(CFootPrint* footprint, CDevice* device)
 {

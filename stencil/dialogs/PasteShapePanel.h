@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <optional>
 #include <string>
@@ -28,6 +30,22 @@ public:
     virtual std::optional<std::uint32_t> Run(int kind, std::uint32_t mask) = 0;
 };
 void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window);
+
+// "Copy Shape Set": the set names and the new name starting as the working set's; the chosen
+// source set's index and the new name on OK (the window refuses a name a set has, below), none on
+// Cancel. Installed by the composition root; none: Cancel.
+class IPasteCopyShapeSetWindow {
+public:
+    virtual ~IPasteCopyShapeSetWindow() = default;
+    virtual std::optional<std::pair<int, std::string>> Run(const std::vector<std::string>& names,
+                                                           const std::string& initial) = 0;
+};
+void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window);
+// The copy window's start: the item whose name is the text, else the first item and its name.
+std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& names, const std::string& initial);
+// Its OK: false with "Shape set \"%s\" already exists, the copied shape set name must be unique."
+// when a set has the name.
+bool AcceptCopyShapeSetName(const std::vector<std::string>& names, const std::string& name);
 
 // What the selected pins show: nothing, different shapes, all "no paste", or one shape (the edit
 // shape is a copy of it).
@@ -119,7 +137,22 @@ public:
     // else the first); the shown state none.
     void SetWorkingSet(STRID name);
     CStencilShapeSet* WorkingSet() const { return m_working.get(); }
+    CFootPrintLibrary& Library() const { return m_library; }
     STRID WorkingSetName() const;
+    // "Shape Set:": "<New>" asks a name and adds an empty set, "<Copy>" copies a set with its
+    // assignments, a set's name makes it current. True when the current set changed.
+    bool ChooseShapeSetItem(const std::string& text);
+    // Makes the library's set of that name current: the working set a copy, its name remembered
+    // under "Settings"/"Stencil Shape Set:", then the page's hook.
+    void MakeSetCurrent(STRID name);
+    // Load > "Shape Set...": a shape-set file asked for and read into the library's sets; the set
+    // it gave becomes current. False when cancelled or nothing was read (the reader says why).
+    bool LoadShapeSet();
+    // Save > "Shape Set...": the working set to a file asked for.
+    bool SaveShapeSet();
+    // Called after the current set changed (the page fills its list again).
+    std::function<void()> setChanged;
+
     // The footprint (and device, null for none) the page shows.
     void SetCurrent(CFootPrint* footprint, CDevice* device);
     CFootPrint* CurrentFootPrint() const { return m_footprint; }

@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
+#include <optional>
+#include <utility>
 #include <memory>
 #include <string>
 #include <vector>
@@ -421,6 +424,96 @@ TEST_F(PasteShapePanelTest, NewOnPinsWithoutShapesTakesTheSavedDefaults)
     ASSERT_TRUE(p.ChooseShapeItem(2));
     EXPECT_EQ(p.Shown(), PasteShown::NoPaste);
     EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("SET")), NoPasteShapeId());
+}
+
+class ScriptedCopyWindow : public IPasteCopyShapeSetWindow {
+public:
+    std::optional<std::pair<int, std::string>> Run(const std::vector<std::string>& names,
+                                                   const std::string& initial) override
+    {
+        shown = names;
+        start = initial;
+        return answer;
+    }
+    std::vector<std::string> shown;
+    std::string start;
+    std::optional<std::pair<int, std::string>> answer;
+};
+
+TEST_F(PasteShapePanelTest, NewAndCopiedShapeSetsBecomeCurrent)
+{
+    CPasteShapePanel& p = ShowKind(kShapeRectangle);
+    int changes = 0;
+    p.setChanged = [&changes] { ++changes; };
+    // An empty name and a taken one are asked again; Cancel changes nothing.
+    HeadlessUiPort().PushStringAnswer(std::string(""));
+    HeadlessUiPort().PushStringAnswer(std::string("SET"));
+    HeadlessUiPort().PushStringAnswer(std::nullopt);
+    EXPECT_FALSE(p.ChooseShapeSetItem("<New>"));
+    EXPECT_EQ(Texts(), (std::vector<std::string>{"A Shape Set name must be provided.", "The Shape Set name must be unique."}));
+    EXPECT_EQ(m_library->shapeSets.size(), 1u);
+    HeadlessUiPort().PushStringAnswer(std::string("SET1"));
+    EXPECT_TRUE(p.ChooseShapeSetItem("<New>"));
+    EXPECT_EQ(m_library->shapeSets.size(), 2u);
+    EXPECT_EQ(p.WorkingSetName(), StringId("SET1"));
+    EXPECT_EQ(AppSettings().GetString("Settings", "Stencil Shape Set:"), "SET1");
+    EXPECT_EQ(changes, 1);
+
+    ScriptedCopyWindow copy;
+    SetPasteCopyShapeSetWindow(&copy);
+    copy.answer = std::make_pair(0, std::string("SET1"));
+    EXPECT_FALSE(p.ChooseShapeSetItem("<Copy>")) << "a taken name is never copied to";
+    EXPECT_EQ(copy.start, "SET1");
+    copy.answer = std::make_pair(0, std::string("COPY"));
+    EXPECT_TRUE(p.ChooseShapeSetItem("<Copy>"));
+    SetPasteCopyShapeSetWindow(nullptr);
+    ASSERT_EQ(m_library->shapeSets.size(), 3u);
+    EXPECT_EQ(p.WorkingSetName(), StringId("COPY"));
+    EXPECT_NE(p.WorkingSet()->FindShape(StringId("S")), nullptr);
+    EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 1, StringId("COPY")), StringId("S"));
+
+    EXPECT_TRUE(p.ChooseShapeSetItem("SET"));
+    EXPECT_EQ(p.WorkingSetName(), StringId("SET"));
+    EXPECT_FALSE(p.ChooseShapeSetItem("GONE"));
+    EXPECT_EQ(p.WorkingSetName(), StringId("SET"));
+}
+
+TEST_F(PasteShapePanelTest, TheCopyWindowStartsOnTheWorkingSetAndRefusesATakenName)
+{
+    const std::vector<std::string> names = {"A", "B"};
+    EXPECT_EQ(CopyShapeSetStart(names, "B"), std::make_pair(1, std::string("B")));
+    EXPECT_EQ(CopyShapeSetStart(names, "C"), std::make_pair(0, std::string("A")));
+    EXPECT_TRUE(AcceptCopyShapeSetName(names, "C"));
+    EXPECT_FALSE(AcceptCopyShapeSetName(names, "A"));
+    EXPECT_EQ(Texts(), std::vector<std::string>{
+                           "Shape set \"A\" already exists, the copied shape set name must be unique."});
+}
+
+TEST_F(PasteShapePanelTest, ASavedSetLoadsBackAsTheCurrentSet)
+{
+    CPasteShapePanel& p = ShowKind(kShapeMelf);
+    p.EditRow(0, "-20");
+    const std::string path = (std::filesystem::temp_directory_path() / ("panel-" + std::to_string(getpid()) + ".shp")).string();
+    std::filesystem::remove(path);
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(p.SaveShapeSet());
+    // A fresh library reads the file back whole.
+    CFootPrintLibrary fresh(m_table.get());
+    CPasteShapePanel other(fresh);
+    HeadlessUiPort().PushFileAnswer(path);
+    ASSERT_TRUE(other.LoadShapeSet());
+    EXPECT_EQ(other.WorkingSetName(), StringId("SET"));
+    const CStencilShape* back = other.WorkingSet()->FindShape(StringId("S"));
+    ASSERT_NE(back, nullptr);
+    EXPECT_TRUE(back->IsSameGeometry(Stored()));
+    EXPECT_DOUBLE_EQ(back->Mod(kModHeight).percent, -20.0);
+    // A file that does not read leaves the sets as they were.
+    std::filesystem::remove(path);
+    { std::ofstream(path) << "not a shape set\n"; }
+    HeadlessUiPort().PushFileAnswer(path);
+    EXPECT_FALSE(other.LoadShapeSet());
+    EXPECT_EQ(fresh.shapeSets.size(), 1u);
+    std::filesystem::remove(path);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 
 #include "apertures/ApShapes.h"
@@ -130,6 +131,13 @@ TEST_F(PastePanelViewTest, TheRowsOfAKindComeFromTheModel)
     EXPECT_EQ(view.KindChooser().currentText().toStdString(), "MELF");
     EXPECT_TRUE(view.KindChooser().isEnabled());
     EXPECT_EQ(view.ShapeChooser().currentText().toStdString(), "S (0)");
+    ASSERT_EQ(view.ShapeSetChooser().count(), 3);
+    EXPECT_EQ(view.ShapeSetChooser().itemText(0).toStdString(), "<New>");
+    EXPECT_EQ(view.ShapeSetChooser().itemText(1).toStdString(), "<Copy>");
+    EXPECT_EQ(view.ShapeSetChooser().currentText().toStdString(), "SET");
+    QMenu* load = view.BuildFileMenu(false, &view);
+    ASSERT_EQ(load->actions().size(), 2);
+    EXPECT_EQ(load->actions()[1]->text().toStdString(), "&Shape Set...");
     EXPECT_FALSE(view.Option(kOptComputeWidth).isVisibleTo(&view));
     EXPECT_TRUE(view.Option(kOptReverse).isVisibleTo(&view));
     EXPECT_FALSE(view.ComputeButton().isEnabled());

@@ -263,6 +263,11 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_pasteList->setMinimumWidth(320);
         left->addWidget(m_pasteList, 1);
         m_shapePanel = new CPasteShapePanelView(paste->Panel(), this);
+        m_shapePanel->loadLibrary = [this] {
+            if (m_model.LoadLibrary())
+                m_pasteList->Refill();
+        };
+        m_shapePanel->saveLibrary = [this] { m_model.SaveLibrary(); };
         left->addWidget(m_shapePanel);
         m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
         left->addWidget(m_setByPitch);

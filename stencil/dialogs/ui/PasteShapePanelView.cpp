@@ -9,6 +9,8 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
+#include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
@@ -59,9 +61,21 @@ CPasteShapePanelView::CPasteShapePanelView(CPasteShapePanel& panel, QWidget* par
     auto* root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     auto* top = new QGridLayout;
-    top->addWidget(new QLabel(QStringLiteral("Selected Pins Shape Name:"), this), 0, 0);
+    top->addWidget(new QLabel(QStringLiteral("Shape Set:"), this), 0, 0);
+    m_set = new QComboBox(this);
+    top->addWidget(m_set, 0, 1);
+    auto* files = new QHBoxLayout;
+    for (bool save : {false, true}) {
+        auto* button = new QToolButton(this);
+        button->setText(save ? QStringLiteral("Save") : QStringLiteral("Load"));
+        button->setPopupMode(QToolButton::InstantPopup);
+        button->setMenu(BuildFileMenu(save, button));
+        files->addWidget(button);
+    }
+    top->addLayout(files, 0, 2);
+    top->addWidget(new QLabel(QStringLiteral("Selected Pins Shape Name:"), this), 2, 0);
     m_shape = new QComboBox(this);
-    top->addWidget(m_shape, 0, 1);
+    top->addWidget(m_shape, 2, 1);
     top->addWidget(new QLabel(QStringLiteral("Shape Type:"), this), 1, 0);
     m_kind = new QComboBox(this);
     for (StencilShapeKind k : PanelKindOrder())
@@ -164,6 +178,10 @@ CPasteShapePanelView::CPasteShapePanelView(CPasteShapePanel& panel, QWidget* par
     root->addLayout(pane);
     root->addStretch(1);
 
+    connect(m_set, &QComboBox::activated, this, [this](int item) {
+        m_panel.ChooseShapeSetItem(m_set->itemText(item).toStdString());
+        Changed();
+    });
     connect(m_shape, &QComboBox::activated, this, [this](int item) {
         m_panel.ChooseShapeItem(item);
         Changed();
@@ -219,6 +237,23 @@ CPasteShapePanelView::CPasteShapePanelView(CPasteShapePanel& panel, QWidget* par
     Refresh();
 }
 
+QMenu* CPasteShapePanelView::BuildFileMenu(bool save, QWidget* parent)
+{
+    auto* menu = new QMenu(parent);
+    QAction* library = menu->addAction(QStringLiteral("&Footprint Library..."));
+    QAction* set = menu->addAction(QStringLiteral("&Shape Set..."));
+    connect(library, &QAction::triggered, this, [this, save] {
+        if (const auto& run = save ? saveLibrary : loadLibrary)
+            run();
+        Changed();
+    });
+    connect(set, &QAction::triggered, this, [this, save] {
+        save ? m_panel.SaveShapeSet() : m_panel.LoadShapeSet();
+        Changed();
+    });
+    return menu;
+}
+
 void CPasteShapePanelView::Changed()
 {
     Refresh();
@@ -230,6 +265,12 @@ void CPasteShapePanelView::Refresh()
 {
     m_filling = true;
     const PastePanelControls& c = m_panel.Controls();
+    {
+        const QSignalBlocker block(m_set);
+        PanelFillCombo(m_set, ShapeSetChooserItems(m_panel.Library()));
+        const int at = m_panel.WorkingSet() ? m_set->findText(PanelText(m_panel.WorkingSet()->name)) : -1;
+        m_set->setCurrentIndex(at < 0 ? 0 : at);
+    }
     {
         const QSignalBlocker block(m_shape);
         PanelFillCombo(m_shape, m_panel.Chooser().items);
@@ -298,6 +339,40 @@ void CPasteShapePanelView::Refresh()
                        static_cast<QWidget*>(m_angle)})
         w->setEnabled(c.paneEditsEnabled);
     m_filling = false;
+}
+
+std::optional<std::pair<int, std::string>> CQtPasteCopyShapeSet::Run(const std::vector<std::string>& names,
+                                                                    const std::string& initial)
+{
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(QStringLiteral("Copy Shape Set"));
+    auto* layout = new QGridLayout(&dialog);
+    auto* source = new QComboBox(&dialog);
+    for (const std::string& n : names)
+        source->addItem(PanelText(n));
+    const std::pair<int, std::string> start = CopyShapeSetStart(names, initial);
+    source->setCurrentIndex(start.first);
+    auto* name = new QLineEdit(PanelText(start.second), &dialog);
+    layout->addWidget(new QLabel(QStringLiteral("Shape Set:"), &dialog), 0, 0);
+    layout->addWidget(source, 0, 1);
+    layout->addWidget(new QLabel(QStringLiteral("New Shape Set Name:"), &dialog), 1, 0);
+    layout->addWidget(name, 1, 1);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    layout->addWidget(ok, 2, 0);
+    layout->addWidget(cancel, 2, 1);
+    std::optional<std::pair<int, std::string>> answer;
+    QObject::connect(ok, &QPushButton::clicked, &dialog, [&] {
+        const std::string text = name->text().toStdString();
+        if (!AcceptCopyShapeSetName(names, text))
+            return;
+        answer = std::make_pair(source->currentIndex(), text);
+        dialog.accept();
+    });
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    ok->setDefault(true);
+    dialog.exec();
+    return answer;
 }
 
 int CQtPasteGapWindows::RunFixedGap(bool existing, int& gap)

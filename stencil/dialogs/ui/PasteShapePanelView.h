@@ -17,6 +17,7 @@ class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class QMenu;
 class QPushButton;
 class QRadioButton;
 
@@ -26,9 +27,15 @@ public:
 
     // The widgets from the model.
     void Refresh();
+    // The footprint library entries of the "Load" and "Save" menus (the window's own operations).
+    std::function<void()> loadLibrary;
+    std::function<void()> saveLibrary;
+    // Builds the "Load" (false) or "Save" (true) menu; a chosen shape-set entry runs on the model.
+    QMenu* BuildFileMenu(bool save, QWidget* parent);
     // After the model changed through the panel (the window's preview and info box follow).
     std::function<void()> changed;
 
+    QComboBox& ShapeSetChooser() { return *m_set; }
     QComboBox& ShapeChooser() { return *m_shape; }
     QComboBox& KindChooser() { return *m_kind; }
     QLabel& RowLabel(int row) { return *m_labels[static_cast<size_t>(row)]; }
@@ -44,6 +51,7 @@ private:
 
     CPasteShapePanel& m_panel;
     bool m_filling = false;
+    QComboBox* m_set = nullptr;
     QComboBox* m_shape = nullptr;
     QComboBox* m_kind = nullptr;
     std::array<QLabel*, kPanelRows> m_labels{};
@@ -67,6 +75,17 @@ private:
     QLineEdit* m_gapVertical = nullptr;
     QLineEdit* m_angle = nullptr;
     QPushButton* m_corners = nullptr;
+};
+
+// "Copy Shape Set" on the screen.
+class CQtPasteCopyShapeSet final : public IPasteCopyShapeSetWindow {
+public:
+    explicit CQtPasteCopyShapeSet(QWidget* parent) : m_parent(parent) {}
+    std::optional<std::pair<int, std::string>> Run(const std::vector<std::string>& names,
+                                                   const std::string& initial) override;
+
+private:
+    QWidget* m_parent;
 };
 
 // The fixed-gap and "Compute Justification" windows on the screen.
