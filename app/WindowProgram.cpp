@@ -153,6 +153,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtPasteGapWindows pasteGapWindows(&frame);
     CQtPasteCustomCorners pasteCustomCorners(&frame);
     CQtPasteCopyShapeSet pasteCopyShapeSet(&frame);
+    CQtPasteShapeSetup pasteShapeSetup(&frame);
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
@@ -199,6 +200,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.pasteGapWindows = &pasteGapWindows;
         ports.pasteCustomCorners = &pasteCustomCorners;
         ports.pasteCopyShapeSet = &pasteCopyShapeSet;
+        ports.pasteShapeSetup = &pasteShapeSetup;
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;

@@ -59,6 +59,7 @@
 #include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/dialogs/ShapeSetSetup.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
@@ -853,6 +854,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPasteGapWindows(ports.pasteGapWindows);
     SetPasteCustomCornersWindow(ports.pasteCustomCorners);
     SetPasteCopyShapeSetWindow(ports.pasteCopyShapeSet);
+    SetPasteShapeSetupWindow(ports.pasteShapeSetup);
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);

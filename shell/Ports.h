@@ -39,6 +39,7 @@ class IPasteSetByPitchWindow;
 class IPasteGapWindows;
 class IPasteCustomCornersWindow;
 class IPasteCopyShapeSetWindow;
+class IPasteShapeSetupWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
@@ -88,6 +89,7 @@ struct CWindowPorts {
     IPasteGapWindows* pasteGapWindows = nullptr;  // the Paste page's fixed gap and "Compute Justification"
     IPasteCustomCornersWindow* pasteCustomCorners = nullptr;  // the Paste page's "Custom Corners..."
     IPasteCopyShapeSetWindow* pasteCopyShapeSet = nullptr;  // the Paste page's "Copy Shape Set"
+    IPasteShapeSetupWindow* pasteShapeSetup = nullptr;  // the Paste page's "Stencil Shape Delete/Rename"
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"

@@ -12,11 +12,13 @@
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
+#include "assembly/footprints/ShapeTableUpkeep.h"
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/ShapeSetSetup.h"
 
 namespace {
 
@@ -217,6 +219,37 @@ bool CPasteShapePanel::LoadShapeSet()
     if (m_library.footprints.size() != footprints)
         m_library.OrderAllPins();
     MakeSetCurrent(StringId(loaded->name));
+    return true;
+}
+
+bool CPasteShapePanel::DeleteRename()
+{
+    IPasteShapeSetupWindow* window = PasteShapeSetupWindow();
+    if (m_library.shapeSets.empty() || !window)
+        return false;
+    CommitWorkingSet();
+    MarkUsedShapeSets(m_library);
+    const STRID workingName = WorkingSetName();
+    CStencilShapeSetupDlg dialog(m_library.shapeSets, workingName);
+    if (!window->Run(dialog))
+        return false;
+    STRID next = 0;
+    for (const auto& set : m_library.shapeSets) {
+        if (StringId(set->name) == workingName)
+            next = set->pendingName;
+        RenameShapeSet(m_library, *set);
+    }
+    // The sets take their new names before the entries of deleted sets are dropped.
+    ApplyShapeSetRenames(m_library.shapeSets);
+    ValidateShapeTables(m_library);
+    m_library.ResetPasteCaches();
+    if (m_library.shapeSets.empty()) {
+        m_working.reset();
+        m_edit = CStencilShape();
+    }
+    MakeSetCurrent(next && FindShapeSet(m_library.shapeSets, next) ? next
+                   : m_library.shapeSets.empty()                   ? 0
+                                                                   : StringId(m_library.shapeSets.front()->name));
     return true;
 }
 

@@ -148,6 +148,10 @@ public:
     // Load > "Shape Set...": a shape-set file asked for and read into the library's sets; the set
     // it gave becomes current. False when cancelled or nothing was read (the reader says why).
     bool LoadShapeSet();
+    // "Delete/Rename...": the set-up window on the library's sets; on OK the footprints' and
+    // devices' assignments follow the new names and deletions, the sets take their new names and
+    // the working set's (or else the first) set becomes current. True for OK.
+    bool DeleteRename();
     // Save > "Shape Set...": the working set to a file asked for.
     bool SaveShapeSet();
     // Called after the current set changed (the page fills its list again).

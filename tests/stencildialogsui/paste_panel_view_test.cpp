@@ -135,6 +135,7 @@ TEST_F(PastePanelViewTest, TheRowsOfAKindComeFromTheModel)
     EXPECT_EQ(view.ShapeSetChooser().itemText(0).toStdString(), "<New>");
     EXPECT_EQ(view.ShapeSetChooser().itemText(1).toStdString(), "<Copy>");
     EXPECT_EQ(view.ShapeSetChooser().currentText().toStdString(), "SET");
+    EXPECT_TRUE(view.DeleteRenameButton().isEnabled());
     QMenu* load = view.BuildFileMenu(false, &view);
     ASSERT_EQ(load->actions().size(), 2);
     EXPECT_EQ(load->actions()[1]->text().toStdString(), "&Shape Set...");

@@ -8,13 +8,19 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QInputDialog>
 #include <QLineEdit>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QColor>
 #include <QMenu>
 #include <QToolButton>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
+
+#include <functional>
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
@@ -72,6 +78,8 @@ CPasteShapePanelView::CPasteShapePanelView(CPasteShapePanel& panel, QWidget* par
         button->setMenu(BuildFileMenu(save, button));
         files->addWidget(button);
     }
+    m_deleteRename = new QPushButton(QStringLiteral("Delete/Rename..."), this);
+    files->addWidget(m_deleteRename);
     top->addLayout(files, 0, 2);
     top->addWidget(new QLabel(QStringLiteral("Selected Pins Shape Name:"), this), 2, 0);
     m_shape = new QComboBox(this);
@@ -178,6 +186,10 @@ CPasteShapePanelView::CPasteShapePanelView(CPasteShapePanel& panel, QWidget* par
     root->addLayout(pane);
     root->addStretch(1);
 
+    connect(m_deleteRename, &QPushButton::clicked, this, [this] {
+        m_panel.DeleteRename();
+        Changed();
+    });
     connect(m_set, &QComboBox::activated, this, [this](int item) {
         m_panel.ChooseShapeSetItem(m_set->itemText(item).toStdString());
         Changed();
@@ -271,6 +283,7 @@ void CPasteShapePanelView::Refresh()
         const int at = m_panel.WorkingSet() ? m_set->findText(PanelText(m_panel.WorkingSet()->name)) : -1;
         m_set->setCurrentIndex(at < 0 ? 0 : at);
     }
+    m_deleteRename->setEnabled(ShapeSetButtonsEnabled(m_panel.Library()));
     {
         const QSignalBlocker block(m_shape);
         PanelFillCombo(m_shape, m_panel.Chooser().items);
@@ -373,6 +386,115 @@ std::optional<std::pair<int, std::string>> CQtPasteCopyShapeSet::Run(const std::
     ok->setDefault(true);
     dialog.exec();
     return answer;
+}
+
+bool CQtPasteShapeSetup::Run(CStencilShapeSetupDlg& model)
+{
+    QDialog dialog(m_parent);
+    dialog.setWindowTitle(QStringLiteral("Stencil Shape Delete/Rename"));
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* sets = new QTreeWidget(&dialog);
+    sets->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Count"), QStringLiteral("Used")});
+    sets->setRootIsDecorated(false);
+    auto* setButton = new QPushButton(&dialog);
+    auto* label = new QLabel(&dialog);
+    auto* shapes = new QTreeWidget(&dialog);
+    shapes->setHeaderLabels({QStringLiteral("Name"), QStringLiteral("Shape"), QStringLiteral("Used")});
+    shapes->setRootIsDecorated(false);
+    shapes->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    auto* shapeButton = new QPushButton(&dialog);
+    layout->addWidget(sets);
+    layout->addWidget(setButton);
+    layout->addWidget(label);
+    layout->addWidget(shapes);
+    layout->addWidget(shapeButton);
+    auto* row = new QHBoxLayout;
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    row->addWidget(ok);
+    row->addWidget(cancel);
+    layout->addLayout(row);
+    auto selectedShapes = [&] {
+        std::vector<int> out;
+        for (int i = 0; i < shapes->topLevelItemCount(); ++i)
+            if (shapes->topLevelItem(i)->isSelected())
+                out.push_back(i);
+        return out;
+    };
+    auto paint = [](QTreeWidgetItem* item, bool deleted) {
+        for (int c = 0; c < 3; ++c)
+            item->setForeground(c, deleted ? QColor(255, 0, 0) : QColor(0, 0, 0));
+    };
+    bool filling = false;
+    std::function<void()> fill = [&] {
+        filling = true;
+        sets->clear();
+        const auto setRows = model.SetRows();
+        for (const auto& r : setRows) {
+            auto* item = new QTreeWidgetItem(
+                sets, {PanelText(r.name), QString::number(r.count), r.used ? QStringLiteral("Yes") : QStringLiteral("No")});
+            paint(item, r.deleted);
+        }
+        if (model.CurrentSet() >= 0)
+            sets->setCurrentItem(sets->topLevelItem(model.CurrentSet()));
+        shapes->clear();
+        for (const auto& r : model.ShapeRows()) {
+            auto* item = new QTreeWidgetItem(
+                shapes, {PanelText(r.name), PanelText(r.kind), r.used ? QStringLiteral("Yes") : QStringLiteral("No")});
+            paint(item, r.deleted);
+        }
+        label->setText(PanelText(model.ShapesLabel()));
+        setButton->setText(PanelText(model.SetButtonText()));
+        setButton->setEnabled(model.SetButtonEnabled());
+        shapeButton->setText(PanelText(model.ShapeButtonText(selectedShapes())));
+        shapeButton->setEnabled(!selectedShapes().empty());
+        filling = false;
+    };
+    QObject::connect(sets, &QTreeWidget::currentItemChanged, &dialog, [&](QTreeWidgetItem* item) {
+        if (filling || !item)
+            return;
+        model.SelectSet(sets->indexOfTopLevelItem(item));
+        QTimer::singleShot(0, &dialog, [&] { fill(); });
+    });
+    QObject::connect(shapes, &QTreeWidget::itemSelectionChanged, &dialog, [&] {
+        if (filling)
+            return;
+        shapeButton->setText(PanelText(model.ShapeButtonText(selectedShapes())));
+        shapeButton->setEnabled(!selectedShapes().empty());
+    });
+    auto rename = [&](QTreeWidget* list, QTreeWidgetItem* item, bool set) {
+        bool accepted = false;
+        const QString text = QInputDialog::getText(&dialog, dialog.windowTitle(), QStringLiteral("Name:"),
+                                                   QLineEdit::Normal, item->text(0), &accepted);
+        if (!accepted)
+            return;
+        const int index = list->indexOfTopLevelItem(item);
+        set ? model.RenameSet(index, text.toStdString()) : model.RenameShape(index, text.toStdString());
+        fill();
+    };
+    QObject::connect(sets, &QTreeWidget::itemDoubleClicked, &dialog,
+                     [&](QTreeWidgetItem* item) { rename(sets, item, true); });
+    QObject::connect(shapes, &QTreeWidget::itemDoubleClicked, &dialog,
+                     [&](QTreeWidgetItem* item) { rename(shapes, item, false); });
+    QObject::connect(setButton, &QPushButton::clicked, &dialog, [&] {
+        model.ToggleSetDeletion();
+        fill();
+    });
+    QObject::connect(shapeButton, &QPushButton::clicked, &dialog, [&] {
+        const std::vector<int> chosen = selectedShapes();
+        model.ToggleShapeDeletion(chosen);
+        fill();
+        for (int i : chosen)
+            if (QTreeWidgetItem* item = shapes->topLevelItem(i))
+                item->setSelected(true);
+    });
+    QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
+    QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
+    fill();
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    model.Ok();
+    return true;
 }
 
 int CQtPasteGapWindows::RunFixedGap(bool existing, int& gap)

@@ -12,6 +12,7 @@
 
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/dialogs/ShapeSetSetup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -45,6 +46,7 @@ public:
     QLineEdit& ColumnsEdit() { return *m_columns; }
     QLineEdit& RowsEdit() { return *m_rowsEdit; }
     QPushButton& ComputeButton() { return *m_compute; }
+    QPushButton& DeleteRenameButton() { return *m_deleteRename; }
 
 private:
     void Changed();
@@ -75,6 +77,18 @@ private:
     QLineEdit* m_gapVertical = nullptr;
     QLineEdit* m_angle = nullptr;
     QPushButton* m_corners = nullptr;
+    QPushButton* m_deleteRename = nullptr;
+};
+
+// "Stencil Shape Delete/Rename" on the screen: the sets and the current set's shapes, deleted
+// rows in red, a double click renaming a row.
+class CQtPasteShapeSetup final : public IPasteShapeSetupWindow {
+public:
+    explicit CQtPasteShapeSetup(QWidget* parent) : m_parent(parent) {}
+    bool Run(CStencilShapeSetupDlg& dialog) override;
+
+private:
+    QWidget* m_parent;
 };
 
 // "Copy Shape Set" on the screen.
