@@ -41,6 +41,7 @@
 #include "app/CommandsTreeHost.h"
 #include "navigator/ui/CommandsTreeView.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PasteShapePanelView.h"
 #include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "app/ExportNcWindow.h"
 #include "app/LineListEditorWindow.h"
@@ -48,6 +49,7 @@
 #include "app/MainFrame.h"
 #include "app/Ipc356ExportWindow.h"
 #include "app/NetlistWindows.h"
+#include "app/PasteCustomCornersWindow.h"
 #include "app/PasteSetByPitchWindow.h"
 #include "app/QtMacroShell.h"
 #include "app/QtUiPort.h"
@@ -152,6 +154,10 @@ int RunWindowProgram(int argc, char** argv)
     CQtStepChoiceWindow stepChoice(&frame);
     CQtFootPrintLibraryWindow footprintLibrary(&frame);
     CQtPasteSetByPitch pasteSetByPitch(&frame);
+    CQtPasteGapWindows pasteGapWindows(&frame);
+    CQtPasteCustomCorners pasteCustomCorners(&frame);
+    CQtPasteCopyShapeSet pasteCopyShapeSet(&frame);
+    CQtPasteShapeSetup pasteShapeSetup(&frame);
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
@@ -197,6 +203,10 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepChoice = &stepChoice;
         ports.footprintLibrary = &footprintLibrary;
         ports.pasteSetByPitch = &pasteSetByPitch;
+        ports.pasteGapWindows = &pasteGapWindows;
+        ports.pasteCustomCorners = &pasteCustomCorners;
+        ports.pasteCopyShapeSet = &pasteCopyShapeSet;
+        ports.pasteShapeSetup = &pasteShapeSetup;
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;

@@ -57,6 +57,9 @@
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/dialogs/ShapeSetSetup.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
@@ -852,6 +855,10 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetNavigatorUpdates(ports.navigator);
     SetFootPrintLibraryWindowView(ports.footprintLibrary);
     SetPasteSetByPitchWindow(ports.pasteSetByPitch);
+    SetPasteGapWindows(ports.pasteGapWindows);
+    SetPasteCustomCornersWindow(ports.pasteCustomCorners);
+    SetPasteCopyShapeSetWindow(ports.pasteCopyShapeSet);
+    SetPasteShapeSetupWindow(ports.pasteShapeSetup);
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);

@@ -36,6 +36,10 @@ class IUserInput;
 class INavigatorUpdates;
 class IFootPrintLibraryWindowView;
 class IPasteSetByPitchWindow;
+class IPasteGapWindows;
+class IPasteCustomCornersWindow;
+class IPasteCopyShapeSetWindow;
+class IPasteShapeSetupWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
@@ -84,6 +88,10 @@ struct CWindowPorts {
     INavigatorUpdates* navigator = nullptr;  // the navigator bar's update operations
     IFootPrintLibraryWindowView* footprintLibrary = nullptr;  // "Footprint Library"
     IPasteSetByPitchWindow* pasteSetByPitch = nullptr;  // the Paste page's "Set Paste Shape by Pitch"
+    IPasteGapWindows* pasteGapWindows = nullptr;  // the Paste page's fixed gap and "Compute Justification"
+    IPasteCustomCornersWindow* pasteCustomCorners = nullptr;  // the Paste page's "Custom Corners..."
+    IPasteCopyShapeSetWindow* pasteCopyShapeSet = nullptr;  // the Paste page's "Copy Shape Set"
+    IPasteShapeSetupWindow* pasteShapeSetup = nullptr;  // the Paste page's "Stencil Shape Delete/Rename"
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"

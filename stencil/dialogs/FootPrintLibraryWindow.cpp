@@ -33,6 +33,7 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
+#include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PinSelection.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "view/ItemQuery.h"
@@ -736,12 +737,33 @@ std::string CFootPrintLibraryWindow::InfoLine2()
     return sizeText(*first, "Selected Pin ");
 }
 
+std::string CFootPrintLibraryWindow::InfoLine3()
+{
+    if (m_page != kPastePage || !m_pastePage)
+        return {};
+    return PasteInfoLine3(m_pastePage->Panel(), m_pasteFlashes);
+}
+
+std::string CFootPrintLibraryWindow::InfoLine4()
+{
+    if (m_page != kPastePage || !m_pastePage)
+        return {};
+    return PasteInfoLine4(m_pastePage->Panel());
+}
+
+STRID CFootPrintLibraryWindow::GetCurrentShapeSetName(int)
+{
+    if ((m_page == kPastePage || m_page == kStepPage) && m_pastePage)
+        return m_pastePage->Panel().WorkingSetName();
+    return 0;
+}
+
 std::string CFootPrintLibraryWindow::InfoText()
 {
     if (m_toolMode != 0)
         return m_preview->GetToolText();
     std::string box;
-    for (const std::string& line : {InfoLine1(), InfoLine2()}) {
+    for (const std::string& line : {InfoLine1(), InfoLine2(), InfoLine3(), InfoLine4()}) {
         if (line.empty())
             continue;
         if (!box.empty())
@@ -818,6 +840,12 @@ void CFootPrintLibraryWindow::ClickSelectAll()
 void CFootPrintLibraryWindow::OnPinSelectionChanged(int)
 {
     SelectAllState();
+    if (m_page == kPastePage && m_pastePage) {
+        CPasteShapePanel& panel = m_pastePage->Panel();
+        panel.SetCurrent(GetCurrentFootPrint(0), GetCurrentDevice(0));
+        panel.OnPinSelectionChanged();
+        return;
+    }
     if (m_page != kSetPinsPage)
         return;
     CFootPrint* fp = GetCurrentFootPrint(0);
@@ -1124,6 +1152,11 @@ bool CFootPrintLibraryWindow::OnContextCommand(int command, const CPin* contextP
         fp->Rotate(*r);
         return true;
     }
+    case 40013:
+        if (m_page != kPastePage || !m_pastePage || !SetPasteFixedGap(*fp, m_pastePage->Panel().WorkingSetName(), contextPin))
+            return false;
+        m_preview->Rebuild(false);
+        return true;
     case 40014:
         for (CPin* pin : targets)
             pin->pasteJustification = 0;

@@ -161,6 +161,9 @@ public:
     std::string InfoText();
     std::string InfoLine1();
     std::string InfoLine2();
+    // The Paste page's lines about the paste of the selected pins (empty on other pages).
+    std::string InfoLine3();
+    std::string InfoLine4();
 
     // Switches of the button row (stored on OK).
     bool Overlay() const { return m_overlay; }
@@ -242,6 +245,12 @@ public:
     // IFootPrintPreviewOwner
     CFootPrint* GetCurrentFootPrint(int preview) override;
     CDevice* GetCurrentDevice(int preview) override;
+    // The Paste and Step pages show the page's working shape set.
+    STRID GetCurrentShapeSetName(int) override;
+    std::vector<CDbItem*>* GetPastePreviewItems(int) override
+    {
+        return m_page == kPastePage ? &m_pasteFlashes : nullptr;
+    }
     bool UsesStencilData(int) override { return m_page == kPastePage || m_page == kStepPage; }
     bool IsRebuildPending(int) override { return false; }
     bool DrawsPasteShapes(int) override { return true; }
@@ -296,7 +305,8 @@ private:
     void MarkOriginMoved(CFootPrint& fp);
     std::uint32_t m_uniqueIdAtOpen = 0;
     bool m_resultsAdded = false;
-    std::string m_libraryFolder;  // where Load... and Save... start, the last one chosen
+    std::string m_libraryFolder;
+    std::vector<CDbItem*> m_pasteFlashes;  // the selected pins' paste flashes in the preview  // where Load... and Save... start, the last one chosen
 };
 
 // The entry of commands 3100 and the part pop-up's pages: the window on the design's library at

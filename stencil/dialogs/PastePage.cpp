@@ -17,9 +17,15 @@ IPasteSetByPitchWindow* g_setByPitch = nullptr;
 void SetPasteSetByPitchWindow(IPasteSetByPitchWindow* window) { g_setByPitch = window; }
 
 CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDevice&)> deviceUsed)
-    : m_library(working), m_list(working)
+    : m_library(working), m_list(working), m_panel(working)
 {
     m_list.SetDeviceUsage(std::move(deviceUsed));
+    m_panel.setChanged = [this] {
+        m_list.SetShapeSet(m_panel.WorkingSetName());
+        m_list.UpdateUsageFlags();
+        m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
+        ShowCurrent();
+    };
 }
 
 void CPastePage::Open(int clientWidth, int footprint, int device)
@@ -38,10 +44,16 @@ void CPastePage::Open(int clientWidth, int footprint, int device)
     m_list.ReadColumnInfo(s.GetString(kPastePageSection, "Paste FP Col Info", ""));
     const CStencilShapeSet* set = CurrentShapeSet(m_library);
     m_list.SetShapeSet(set ? StringId(set->name) : 0);
+    m_panel.SetInitialising(true);
+    m_panel.SetWorkingSet(m_list.ShapeSet());
     m_list.Fill();
     if (!(device != -1 && SelectDeviceById(device)) && footprint != -1)
         SelectFootPrintById(footprint);
+    m_panel.SetInitialising(false);
+    ShowCurrent();
 }
+
+void CPastePage::ShowCurrent() { m_panel.ShowFootPrint(m_list.CurrentFootPrint(), m_list.CurrentDevice()); }
 
 bool CPastePage::SelectFootPrintById(int number)
 {
@@ -49,6 +61,7 @@ bool CPastePage::SelectFootPrintById(int number)
     if (fp == nullptr)
         return false;
     m_list.Fill(fp);
+    ShowCurrent();
     return true;
 }
 
@@ -58,6 +71,7 @@ bool CPastePage::SelectDeviceById(int number)
     if (device == nullptr || device->deleted || device->footprint == nullptr || device->footprint->deleted)
         return false;
     m_list.Fill(nullptr, device);
+    ShowCurrent();
     return true;
 }
 
@@ -76,11 +90,14 @@ bool CPastePage::SetByPitch()
     if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
         return false;
     m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
+    m_panel.RebuildShapeChooser();
+    ShowCurrent();
     return true;
 }
 
 void CPastePage::Ok()
 {
+    m_panel.CommitWorkingSet();
     if (m_rulesLoaded)
         WritePitchRules(m_rules);
     CSettingsFile& s = AppSettings();

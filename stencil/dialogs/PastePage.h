@@ -9,6 +9,7 @@
 #include "core/StringTable.h"
 #include "stencil/PitchRules.h"
 #include "stencil/dialogs/PasteFootPrintList.h"
+#include "stencil/dialogs/PasteShapePanel.h"
 
 class CDevice;
 class CFootPrintLibrary;
@@ -43,6 +44,12 @@ public:
     bool SelectFootPrintById(int number);
     bool SelectDeviceById(int number);
 
+    // The edit shape and its parameter panel over the working shape set.
+    CPasteShapePanel& Panel() { return m_panel; }
+    // After the list's current row changed: the row's footprint or device shown on the panel, its
+    // pins carrying a shape selected.
+    void ShowCurrent();
+
     // "Set By Pitch...": enabled with a shape set; the pitch rules read from their file on first
     // use, then the window; on OK the list filled again. True for OK.
     bool SetByPitchEnabled() const;
@@ -59,6 +66,7 @@ public:
 private:
     CFootPrintLibrary& m_library;
     CPasteFootPrintList m_list;
+    CPasteShapePanel m_panel;
     PitchRuleList m_rules;
     bool m_rulesLoaded = false;
 };

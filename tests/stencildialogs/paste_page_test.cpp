@@ -21,6 +21,8 @@
 #include "platform/UiPort.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PastePage.h"
+#include "assembly/footprints/PasteShapes.h"
+#include "stencil/dialogs/PastePinInfo.h"
 
 namespace {
 
@@ -279,6 +281,47 @@ TEST_F(PastePageTest, SetByPitchReadsThePitchRulesFirstAndOkWritesThem)
     SetPasteSetByPitchWindow(nullptr);
     Options().folders.appData = oldAppData;
     std::filesystem::remove_all(appData);
+}
+
+TEST_F(PastePageTest, ThePageShowsTheFootPrintsShapeAndTheInfoBoxItsPaste)
+{
+    CFootPrint* a = Add("A", 3, {"A1"});
+    CFootPrint* b = Add("B", 2, {"B1"});
+    b->pins[0].mountType = PIN_MOUNT_SURFACE;
+    b->pins[1].mountType = PIN_MOUNT_THROUGH;
+    auto set = std::make_unique<CStencilShapeSet>("SET");
+    auto shape = std::make_unique<CStencilShape>();
+    shape->name = StringId("S");
+    shape->SetKindDefaults(kShapeRectangle, true, true, true);
+    set->shapes.push_back(std::move(shape));
+    Live().shapeSets.push_back(std::move(set));
+    SetFootPrintPinShape(*a, 0, StringId("SET"), StringId("S"));
+    SetFootPrintPinShape(*a, 2, StringId("SET"), StringId("S"));
+
+    CFootPrintLibraryWindow& w = Open(kPastePage, a->number);
+    CPastePage& page = *w.PastePage();
+    CFootPrint* shown = w.GetCurrentFootPrint(0);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_EQ(shown->name, "A");
+    // The pins carrying a shape are selected and the panel shows that shape.
+    EXPECT_TRUE(shown->pins[0].IsSelected());
+    EXPECT_FALSE(shown->pins[1].IsSelected());
+    EXPECT_TRUE(shown->pins[2].IsSelected());
+    EXPECT_EQ(page.Panel().Shown(), PasteShown::One);
+    EXPECT_EQ(page.Panel().Controls().rows[0].label, "Increase/Decrease Height:");
+    EXPECT_EQ(w.GetCurrentShapeSetName(0), StringId("SET"));
+    w.OnIdle();
+    const std::string info = w.InfoText();
+    EXPECT_NE(info.find("Paste: Width: "), std::string::npos) << info;
+    EXPECT_NE(info.find(": Volume: "), std::string::npos) << info;
+
+    // Without shapes only the surface-mount pins are selected; the panel is empty.
+    ASSERT_TRUE(page.SelectFootPrintById(b->number));
+    shown = w.GetCurrentFootPrint(0);
+    EXPECT_TRUE(shown->pins[0].IsSelected());
+    EXPECT_FALSE(shown->pins[1].IsSelected());
+    EXPECT_EQ(page.Panel().Shown(), PasteShown::None);
+    EXPECT_TRUE(w.InfoLine4().empty());
 }
 
 }  // namespace

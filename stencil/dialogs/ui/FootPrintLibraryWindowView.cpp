@@ -1,6 +1,7 @@
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 
 #include "stencil/dialogs/ui/PasteFootPrintListView.h"
+#include "stencil/dialogs/ui/PasteShapePanelView.h"
 
 #include <algorithm>
 #include <string>
@@ -34,6 +35,7 @@
 #include <QWheelEvent>
 
 #include "core/ScreenTypes.h"
+#include "stencil/dialogs/PastePinInfo.h"
 #include "view/ui/QImageDrawPort.h"
 
 namespace {
@@ -176,7 +178,33 @@ void CFootPrintPreviewWidget::contextMenuEvent(QContextMenuEvent* event)
     CFootPrint* fp = m_window.GetCurrentFootPrint(0);
     if (!fp)
         return;
-    // Pin commands only on the Set Pins page and over a pin (the Paste page's come with that page).
+    if (m_window.CurrentPage() == kPastePage) {
+        const CPin* clicked = fp->FindPinAtPoint(DesignAt(event->pos()));
+        QMenu menu(this);
+        QMenu* sub = nullptr;
+        for (const PastePinMenuEntry& e : PastePinMenu(fp, clicked, m_window.Preview().ShowsStepArea())) {
+            if (e.depth == 0)
+                sub = nullptr;
+            QMenu* into = e.depth > 0 && sub ? sub : &menu;
+            if (e.id == 0 && e.text.empty()) {
+                into->addSeparator();
+            } else if (e.id == 0) {
+                sub = menu.addMenu(QString::fromStdString(e.text));
+            } else {
+                QAction* a = into->addAction(QString::fromStdString(e.text));
+                a->setData(e.id);
+                a->setCheckable(e.checked);
+                a->setChecked(e.checked);
+            }
+        }
+        if (QAction* chosen = menu.exec(event->globalPos()); chosen && chosen->data().isValid())
+            m_window.OnContextCommand(chosen->data().toInt(), clicked);
+        update();
+        if (parentWidget())
+            parentWidget()->update();
+        return;
+    }
+    // Pin commands only on the Set Pins page and over a pin.
     const CPin* pin = m_window.CurrentPage() == kSetPinsPage ? fp->FindPinAtPoint(DesignAt(event->pos())) : nullptr;
     const int index = pin ? fp->FindPinIndex(*pin) : -1;
     QMenu menu(this);
@@ -234,11 +262,20 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_pasteList = new CPasteFootPrintListView(paste->List(), this);
         m_pasteList->setMinimumWidth(320);
         left->addWidget(m_pasteList, 1);
+        m_shapePanel = new CPasteShapePanelView(paste->Panel(), this);
+        m_shapePanel->loadLibrary = [this] {
+            if (m_model.LoadLibrary())
+                m_pasteList->Refill();
+        };
+        m_shapePanel->saveLibrary = [this] { m_model.SaveLibrary(); };
+        left->addWidget(m_shapePanel);
         m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
         left->addWidget(m_setByPitch);
         connect(m_setByPitch, &QPushButton::clicked, this, [this] {
-            if (CPastePage* page = m_model.PastePage(); page && page->SetByPitch())
+            if (CPastePage* page = m_model.PastePage(); page && page->SetByPitch()) {
                 m_pasteList->Refill();
+                m_shapePanel->Refresh();
+            }
         });
     }
     auto* pageRow = new QHBoxLayout;
@@ -337,10 +374,18 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
     }
     right->addLayout(buttons);
     root->addLayout(right, 1);
+    if (m_shapePanel)
+        m_shapePanel->changed = [this] {
+            m_model.Preview().Rebuild(false);
+            m_preview->update();
+            Follow();
+        };
     if (m_pasteList)
         m_pasteList->changed = [this] {
             if (m_filling)
                 return;
+            if (CPastePage* page = m_model.PastePage())
+                page->ShowCurrent();
             m_model.Preview().Rebuild(true);
             m_preview->update();
             Follow();
@@ -519,6 +564,9 @@ void CFootPrintLibraryWindowView::Follow()
     if (m_pasteList) {
         const bool paste = m_model.CurrentPage() == kPastePage;
         m_pasteList->setVisible(paste);
+        m_shapePanel->setVisible(paste);
+        if (paste)
+            m_shapePanel->Refresh();
         m_tree->setVisible(!paste);
         m_setByPitch->setVisible(paste);
         m_setByPitch->setEnabled(m_model.PastePage() && m_model.PastePage()->SetByPitchEnabled());

@@ -12,6 +12,7 @@
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 
 class CPasteFootPrintListView;
+class CPasteShapePanelView;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -59,6 +60,8 @@ public:
     QTreeWidget& Tree() { return *m_tree; }
     // The Paste page's list in stencil mode; null in footprint mode.
     CPasteFootPrintListView* PasteList() { return m_pasteList; }
+    // The Paste page's shape chooser and parameter panel; null in footprint mode.
+    CPasteShapePanelView* ShapePanel() { return m_shapePanel; }
     // The Paste page's "Set By Pitch..." button; null in footprint mode.
     QPushButton* SetByPitchButton() { return m_setByPitch; }
     QPlainTextEdit& Info() { return *m_info; }
@@ -95,6 +98,7 @@ private:
     QTabBar* m_tabs = nullptr;
     QTreeWidget* m_tree = nullptr;
     CPasteFootPrintListView* m_pasteList = nullptr;
+    CPasteShapePanelView* m_shapePanel = nullptr;
     QPushButton* m_setByPitch = nullptr;
     QPlainTextEdit* m_info = nullptr;
     CFootPrintPreviewWidget* m_preview = nullptr;
