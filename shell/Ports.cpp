@@ -62,6 +62,7 @@
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
 #include "stencil/steps/SteppedStencilWriter.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepOutlines.h"
@@ -859,6 +860,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
+    SetShapeSetConflictWindow(ports.shapeSetConflictDialog);
     if (ports.stepTableDialog)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)
