@@ -29,6 +29,7 @@
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
+#include "app/ShapeSetConflictWindow.h"
 #include "app/StepDialogWindows.h"
 #include "app/SteppedStencilExportWindow.h"
 #include "app/StencilConversionWindows.h"
@@ -221,6 +222,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepTableDialog = &RunStepThicknessWindow;
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
         ports.stepOutlineDialog = &RunStepOutlineWindow;
+        ports.shapeSetConflictDialog = &RunShapeSetConflictWindow;
         ports.steppedStencilExportDialog = &RunSteppedStencilExportWindow;
         ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;

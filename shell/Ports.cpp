@@ -67,6 +67,7 @@
 #include "stencil/dialogs/AutoStencilConvert.h"
 #include "stencil/dialogs/StencilShapesDialog.h"
 #include "stencil/steps/SteppedStencilWriter.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepOutlines.h"
@@ -872,6 +873,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
+    SetShapeSetConflictWindow(ports.shapeSetConflictDialog);
     if (ports.stepTableDialog)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)

@@ -54,6 +54,7 @@ class IMacroDebugPause;
 class IMacroFormPort;
 class CLayerTable;
 struct CPartStepDialogModel;
+class CShapeSetConflictDialog;
 struct CST_Data;
 struct CStepAreaSettings;
 struct CStepOutlineSettings;
@@ -108,6 +109,7 @@ struct CWindowPorts {
     bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
     bool (*stepOutlineDialog)(CStepOutlineSettings&) = nullptr;  // "Step Outlines"
+    bool (*shapeSetConflictDialog)(CShapeSetConflictDialog&) = nullptr;  // "Stencil Shape Set Name Conflict"
     // "Export Stencil Gerber Files": copies of the export settings and steps, and the folder.
     bool (*steppedStencilExportDialog)(CStepExportSettings&, std::vector<CST_Data>&, std::string&) = nullptr;
     bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"
