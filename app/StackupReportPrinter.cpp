@@ -192,20 +192,22 @@ void CStackupReport::Draw(const QRect& r, int flags, const std::string& text)
 {
     m_painter.drawText(r, flags, QString::fromStdString(text));
     if (!text.empty())
-        m_printed.push_back({Flow().Pages(), text});
+        m_printed.push_back({Flow().Pages(), text, r.top()});
 }
 
 void CStackupReport::Bar(const std::string& text)
 {
+    const int top = Flow().CurrentY();
     SectionBar(text);
-    m_printed.push_back({Flow().Pages(), text});
+    m_printed.push_back({Flow().Pages(), text, top});
 }
 
 void CStackupReport::Pair(const std::string& left, const std::string& right)
 {
+    const int top = Flow().CurrentY();
     TextPair(left, right);
-    m_printed.push_back({Flow().Pages(), left});
-    m_printed.push_back({Flow().Pages(), right});
+    m_printed.push_back({Flow().Pages(), left, top});
+    m_printed.push_back({Flow().Pages(), right, top});
 }
 
 void CStackupReport::Cell(const QRect& r, const QColor& backgroundColour, const QColor& ink, int flags,
@@ -283,7 +285,7 @@ void CStackupReport::PrintBody()
 void CStackupReport::PrintReportHeader()
 {
     PrintHeader(ProfileGetString("Logos", "Pradelix Logo"));
-    m_printed.push_back({Flow().Pages(), title});
+    m_printed.push_back({Flow().Pages(), title, Metrics().top});
     Pair(m_line1, "Pradelix 16.9");
     Pair(m_line2, StackupClock("%B %d, %Y"));
     Pair("Total Layers: " + std::to_string(StackupReportCopperCount(m_data, m_design)), StackupClock("%I:%M:%S %p"));

@@ -44,6 +44,7 @@ public:
     struct tagPRINTED {
         int page = 0;
         std::string text;
+        int top = 0;  // device units
     };
     const std::vector<tagPRINTED>& Printed() const { return m_printed; }
     const tagSTACKUPREPORTSCAN& Scan() const { return m_scan; }

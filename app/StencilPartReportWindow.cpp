@@ -112,6 +112,11 @@ CStencilPartReportWindow::CStencilPartReportWindow(CStencilPartReportDlg& model,
         if (!selected.isEmpty())
             m_model.Select(selected.front()->row());
     });
+    // Rows activate on one click.
+    connect(m_table, &QTableWidget::itemClicked, this, [this](QTableWidgetItem* cell) {
+        if (cell)
+            m_model.Activate(cell->row());
+    });
     const auto choose = [this](const std::string& caption, std::vector<bool>& ticks) {
         if (chooseColumns)
             return chooseColumns(caption, ticks);

@@ -342,8 +342,21 @@ void CStencilPartReportDlg::Select(int item)
     if (item < 0 || std::size_t(item) >= m_items.size())
         return;
     m_selected = item;
-    m_rememberedFootprint = m_items[std::size_t(item)].Footprint;
-    m_rememberedDevice = m_items[std::size_t(item)].Device;
+    const StencilPartItem& row = m_items[std::size_t(item)];
+    m_rememberedFootprint = row.Footprint;
+    m_rememberedDevice = row.Device;
+    if (modal || !showInLibrary)
+        return;
+    const std::pair<int, int> current = libraryCurrent ? libraryCurrent() : std::make_pair(-1, -1);
+    if (current.first != row.Footprint || current.second != row.Device)
+        showInLibrary(row.Footprint, row.Device);
+}
+
+void CStencilPartReportDlg::Activate(int item)
+{
+    if (modal || !showInLibrary || item < 0 || std::size_t(item) >= m_items.size())
+        return;
+    showInLibrary(m_items[std::size_t(item)].Footprint, m_items[std::size_t(item)].Device);
 }
 
 void CStencilPartReportDlg::SelectRemembered()

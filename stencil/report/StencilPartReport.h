@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/StringTable.h"
@@ -110,9 +111,14 @@ public:
     // The window activated: pending shape set and refill applied, the remembered row selected.
     // True when the rows changed.
     bool OnActivate();
-    // A row selected; what the library window should show (footprint and device numbers) when
-    // it differs from what it shows now; the library window's answer is the caller's.
+    // A row selected: remembered, and while modeless the library window asked to show its
+    // footprint and device when it shows others.
     void Select(int item);
+    // A row activated: while modeless the library window shows its footprint and device.
+    void Activate(int item);
+    // The library window: show a footprint and device (numbers), and what it shows now.
+    std::function<void(int footprint, int device)> showInLibrary;
+    std::function<std::pair<int, int>()> libraryCurrent;
     // Red (255) for ratios under their limits and "No", black (0) otherwise.
     unsigned CellColor(int item, int column) const;
 

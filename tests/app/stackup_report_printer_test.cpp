@@ -18,7 +18,9 @@
 #include "QtWidgetsApp.h"
 #include "app/StackupPrintWindow.h"
 #include "app/StackupReportPrinter.h"
+#include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "apertures/Graphic.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "core/Session.h"
@@ -202,6 +204,16 @@ TEST_F(StackupReportPrinterTest, TheWholeReportIntoItsPdfFile)
                                 StackupCellText(*m_data->rows[0], kSutThickness, {}, *m_design)));
     for (int i = 1; i <= 5; ++i)
         EXPECT_EQ(Count(report, std::to_string(i) + "."), 1) << i;
+    // In lines of three: 1 to 3 side by side, 4 and 5 on the line below.
+    const auto topOf = [&report](const std::string& text) {
+        for (const auto& t : report.Printed())
+            if (t.text == text)
+                return t.top;
+        return -1;
+    };
+    EXPECT_EQ(topOf("1."), topOf("3."));
+    EXPECT_GT(topOf("4."), topOf("3."));
+    EXPECT_EQ(topOf("4."), topOf("5."));
     EXPECT_EQ(Count(report, "SINGLE_ENDED"), 5);
     EXPECT_EQ(Count(report, "Reference Plane:"), 5);
     EXPECT_TRUE(Has(report, "L3:BOT"));
@@ -214,6 +226,42 @@ TEST_F(StackupReportPrinterTest, TheWholeReportIntoItsPdfFile)
     EXPECT_LT(at("Layer"), at("Board Information:"));
     EXPECT_LT(at("Board Information:"), at("Controlled Impedance Required:"));
     EXPECT_LT(at("Controlled Impedance Required:"), at("Designer Notes:"));
+}
+
+TEST_F(StackupReportPrinterTest, AHoleChartPageOnAScratchLayerThatIsGivenBack)
+{
+    CGraphic g;
+    auto* c = new tagADCIRCLE;
+    c->diameter = 100000;
+    g.Append(c);
+    const int def = m_apertures.AddCustomAp("HoleChart7", g);
+    ASSERT_TRUE(m_apertures.SetAperture(30, new CApCustom(def, ApTypeThruHole, &m_apertures, 0)));
+    CLayer* drawing = m_design->GetLayer(5);
+    drawing->Type = LT_DRAWING;
+    drawing->SetLyrName("FAB");
+    ASSERT_TRUE(drawing->AddFlash(TPt<int>(0, 0), 30, 0, 0, 0, false));
+    std::vector<int> types;
+    for (int n = 0; n < m_design->GetCount(); ++n)
+        types.push_back(m_design->GetLayer(n)->Type);
+    CStackupReport report(*m_data, m_lanes, *m_design);
+    report.pdfPath = Pdf("holechart.pdf");
+    ASSERT_TRUE(report.PrintStackupReport());
+    ASSERT_EQ(report.Scan().holeCharts.size(), 1u);
+    EXPECT_TRUE(Has(report, "L6:FAB - Hole Chart:"));
+    // The fitted table fills the first page, board information the second, then the chart's
+    // page and the drawing layer's page of the default list.
+    EXPECT_EQ(PdfPageCount(report.pdfPath), 4);
+    const auto& p = report.Printed();
+    const auto chart = std::find_if(p.begin(), p.end(), [](const auto& t) { return t.text == "L6:FAB - Hole Chart:"; });
+    ASSERT_NE(chart, p.end());
+    EXPECT_EQ(chart->page, 3);
+    // Every layer as it was: the scratch layer is empty and unused again.
+    ASSERT_EQ(int(types.size()), m_design->GetCount());
+    for (int n = 0; n < m_design->GetCount(); ++n) {
+        EXPECT_EQ(m_design->GetLayer(n)->Type, types[std::size_t(n)]) << n;
+        if (n != 5)
+            EXPECT_TRUE(m_design->GetLayer(n)->IsEmpty(true)) << n;
+    }
 }
 
 TEST_F(StackupReportPrinterTest, TheBlockOrderOfTheDialog)

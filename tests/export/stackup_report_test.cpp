@@ -23,6 +23,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
+#include "model/PartBlock.h"
 #include "model/UserProp.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
@@ -117,6 +118,12 @@ TEST_F(StackupReportTest, TheBlocksAWorkingCopyOffers)
     top.layerNumber = 0;
     // "Total Layers:" counts the copper rows, with or without a stack-up layer.
     EXPECT_EQ(StackupReportCopperCount(m_data, *m_design), 2);
+    // Parts on one side are enough for the parts block.
+    auto* part = new CPartBlock(m_design.get());
+    part->Id = 1;
+    part->Top = false;
+    m_design->RegisterBlock(part);
+    EXPECT_TRUE(ScanStackupReport(m_data, *m_design).available[kBlockParts]);
     EXPECT_EQ(StackupHeaderLine(" Design Name ", "board"), "Design Name: board");
     EXPECT_EQ(StackupHeaderLine("Panel #", "7"), "Panel # 7");
 }

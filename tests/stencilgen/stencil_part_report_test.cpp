@@ -190,23 +190,55 @@ TEST_F(StencilPartReportTest, PassAgainstTheLimitsAndRedCells)
     }
 }
 
-TEST_F(StencilPartReportTest, TheRememberedRowSurvivesARefill)
+TEST_F(StencilPartReportTest, TheRememberedRowSurvivesARefillByWholeNumbers)
+{
+    CFootPrint* a = EightPins("A8");
+    CFootPrint* b = EightPins("B8");
+    // Numbers 65,536 apart: the same in their low 16 bits.
+    b->number = a->number + 65536;
+    b->devices[0]->number = a->devices[0]->number + 65536;
+    PastePart(7, a, {kPad});
+    PastePart(8, b, {kPad});
+    CStencilPartReportDlg report = Report();
+    ASSERT_EQ(report.Items().size(), 4u);
+    EXPECT_EQ(report.SelectedItem(), 0);
+    report.Select(3);
+    EXPECT_EQ(report.Items()[3].Footprint, b->number);
+    report.showUnused = true;
+    report.OnSettingsChanged();
+    ASSERT_GE(report.SelectedItem(), 0);
+    EXPECT_EQ(report.Items()[std::size_t(report.SelectedItem())].Footprint, b->number);
+    EXPECT_EQ(report.Items()[std::size_t(report.SelectedItem())].Device, b->devices[0]->number);
+    // A shape set that does not exist yet changes nothing until it does.
+    report.SetShapeSet(StringId("Other"));
+    EXPECT_TRUE(report.OnActivate());
+    EXPECT_EQ(report.Items()[std::size_t(report.SelectedItem())].Footprint, b->number);
+    EXPECT_EQ(report.ShapeSet(), FindShapeSet(GetFootPrintLibrary(*m_table).shapeSets, m_set));
+}
+
+TEST_F(StencilPartReportTest, TheLibraryWindowFollowsTheSelectionWhenModeless)
 {
     CFootPrint* a = EightPins("A8");
     CFootPrint* b = EightPins("B8");
     PastePart(7, a, {kPad});
     PastePart(8, b, {kPad});
     CStencilPartReportDlg report = Report();
-    ASSERT_EQ(report.Items().size(), 4u);
+    report.modal = false;  // created modeless
+    std::vector<std::pair<int, int>> shown;
+    report.showInLibrary = [&shown](int footprint, int device) { shown.emplace_back(footprint, device); };
+    report.libraryCurrent = [a] { return std::make_pair(a->number, a->devices[0]->number); };
+    report.Select(1);  // A's second row: the library shows A already
+    report.Select(2);
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].first, b->number);
+    report.Activate(1);  // whatever is current
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].first, a->number);
+    // Modal: neither.
+    report.modal = true;
     report.Select(3);
-    EXPECT_EQ(report.Items()[3].Footprint, b->number);
-    report.SetShapeSet(StringId("Other"));  // a set that does not exist: the rows stay
-    report.OnActivate();
-    EXPECT_EQ(report.Items()[std::size_t(report.SelectedItem())].Footprint, b->number);
-    // Numbers past 16 bits stay apart.
-    StencilPartItem wide;
-    wide.Footprint = 65536 + b->number;
-    EXPECT_NE(wide.Footprint & 0xFFFF, wide.Footprint);
+    report.Activate(3);
+    EXPECT_EQ(shown.size(), 2u);
 }
 
 TEST_F(StencilPartReportTest, TheTextFileAndItsColumns)
