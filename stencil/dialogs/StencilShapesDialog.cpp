@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -129,8 +130,8 @@ bool CStencilShapesDialog::Ok()
     }
     if (m_source)
         *m_source = m_file;
-    else
-        m_file.Save("");
+    else if (!m_file.Save(""))
+        AddLogLine("Can't open " + ResolveStencilInfoPath(""), LOG_WARNING);
     CSettingsFile& settings = AppSettings();
     settings.PutInt(kManualSection, "Destination Layer", GetDestinationLayer());
     settings.PutInt(kManualSection, "Delete Source Pads", deleteSource ? 1 : 0);
