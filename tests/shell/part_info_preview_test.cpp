@@ -89,6 +89,8 @@ TEST_F(PartInfoPreviewTest, TheCandidateIsDrawnOverEveryRedrawFromItsUnmirroredF
     candidate.Location = TPt<int>(30000, 40000);
     RecordingPartDrawing drawing;
     drawing.footprint = fp;
+    // The program's own part drawing comes back at the end: later tests draw panels with it.
+    IBlockDrawing& installed = BlockDrawing();
     SetBlockDrawing(&drawing);
     CRecordingDrawPort dc;
     CPartInfoPreviewPort& port = ProgramPartInfoPreview();
@@ -109,7 +111,7 @@ TEST_F(PartInfoPreviewTest, TheCandidateIsDrawnOverEveryRedrawFromItsUnmirroredF
     port.DrawOverRedraw(dc);
     EXPECT_EQ(drawing.parts.size(), drawn);
     fp->MirrorPins(false);
-    SetBlockDrawing(nullptr);
+    SetBlockDrawing(&installed);
 }
 
 }  // namespace
