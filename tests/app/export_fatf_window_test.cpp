@@ -16,6 +16,7 @@
 #include "layers/LayerTypes.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -27,6 +28,7 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_kept.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -39,11 +41,12 @@ protected:
     {
         m_table.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_kept.Restore();
         HeadlessUiPort().Clear();
     }
 
     pxtest::TempFolder m_folder{"export-fatf-window"};
+    pxtest::CKeptPorts m_kept;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;
 };

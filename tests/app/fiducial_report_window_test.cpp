@@ -20,6 +20,7 @@
 #include "model/DesignLayers.h"
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -31,6 +32,7 @@ protected:
     {
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
+        m_kept.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -51,9 +53,10 @@ protected:
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_kept.Restore();
     }
     pxtest::TempFolder m_folder{"fiducial-report-window"};
+    pxtest::CKeptPorts m_kept;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;
 };

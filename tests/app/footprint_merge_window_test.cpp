@@ -28,6 +28,7 @@
 #include "stencil/StencilShapeSet.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
+#include "support/KeptPorts.h"
 
 namespace {
 
@@ -141,6 +142,8 @@ TEST_F(FootPrintMergeWindowTest, EscapeNeverClosesAndCancelEndsMeasuringFirst)
 TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
 {
     LoadColorTable();
+    pxtest::CKeptPorts kept;
+    kept.Keep(DesignLayers, SetDesignLayers);
     SetDesignLayers(&LayerTableDesignLayers());
     CApertureList apertures(true);
     SetDesignApertureList(&apertures);
@@ -179,7 +182,7 @@ TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
     }
     SetCurrentLayerTable(nullptr);
     SetDesignApertureList(nullptr);
-    SetDesignLayers(nullptr);
+    kept.Restore();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "model/Block.h"
 #include "model/DesignLayers.h"
 #include "model/PartBlock.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/TempFolder.h"
 
@@ -34,6 +35,7 @@ protected:
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         ResetPartIdCounter();
+        m_kept.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_table = std::make_unique<CLayerTable>(&m_apertures);
         m_table->Reset(0);
@@ -64,10 +66,11 @@ protected:
         SetCurrentLayerTable(nullptr);
         m_table.reset();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_kept.Restore();
         ResetPartIdCounter();
     }
     pxtest::TempFolder m_folder{"part-report-window"};
+    pxtest::CKeptPorts m_kept;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_table;
 };

@@ -33,6 +33,7 @@
 #include "layers/Stackup.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
+#include "support/KeptPorts.h"
 #include "support/CleanSession.h"
 #include "support/PdfPages.h"
 #include "support/TempFolder.h"
@@ -68,6 +69,7 @@ protected:
         pxtest::EnsureQtWidgetsApplication();
         pxtest::StartCleanSession(m_folder);
         HeadlessUiPort().Clear();
+        m_kept.Keep(DesignLayers, SetDesignLayers);
         SetDesignLayers(&LayerTableDesignLayers());
         m_design = std::make_unique<CLayerTable>(&m_apertures);
         m_design->Reset(0);
@@ -93,7 +95,7 @@ protected:
         m_design.reset();
         ResetDesignStackup();
         ResetSession();
-        SetDesignLayers(nullptr);
+        m_kept.Restore();
         HeadlessUiPort().Clear();
     }
     CSUEStackupData& AddRow(int layer, const std::string& name, int function)
@@ -118,6 +120,7 @@ protected:
     std::string Pdf(const char* name) const { return m_folder.Path() + "/" + name; }
 
     pxtest::TempFolder m_folder{"stackup-report-print"};
+    pxtest::CKeptPorts m_kept;
     CApertureList m_apertures{false};
     std::unique_ptr<CLayerTable> m_design;
     std::vector<std::unique_ptr<pxdb::CStackupLayer>> m_stackupLayers;
