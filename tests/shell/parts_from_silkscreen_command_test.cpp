@@ -12,6 +12,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "layers/Layer.h"
@@ -112,6 +113,13 @@ TEST_F(PartsFromSilkscreenCommandTest, EachDesignatorNamesThePartMadeOnItsPicked
     ASSERT_NE(design.FindPartBlockByName("R2"), nullptr);
     ASSERT_NE(design.FindPartBlockByName("R10"), nullptr);
     EXPECT_EQ(design.FindPartBlockByName("R2")->FootPrintId, design.FindPartBlockByName("R10")->FootPrintId);
+    // The new footprint's one device is the designators' prefix's.
+    const CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(
+        static_cast<int>(design.FindPartBlockByName("R2")->FootPrintId));
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(fp->devices.size(), 1u);
+    EXPECT_EQ(fp->devices[0]->refDesPrefix, "R");
+    EXPECT_EQ(fp->devices[0]->name.rfind("Device_R_", 0), 0u) << fp->devices[0]->name;
     // The duplicate designators' error is filed at the end.
     const CAnalysisErrorList* errors = AnalysisResults().lists.back();
     EXPECT_STREQ(errors->GetName(), "SilkScreen Part Id Errors");
