@@ -24,6 +24,7 @@
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/SelectFilter.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -38,6 +39,7 @@
 #include "model/TextItem.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
@@ -335,6 +337,12 @@ void SilkscreenPartIdCommand()
     s.errors = std::move(errors);
     s.settings = settings;
     SetCurrentCommand(kCmdIdentifyFromSilkscreen);
+    // Flashes of the copper layers are what the pass picks; End completes a part from the pop-up too.
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.SetKinds({ITEM_FLASH});
+    ShowSelectFilter(filter, kSilkTitle, kSelectItem, CSelectFilter::MakeKindArray({ITEM_FLASH}), LFM_TOP | LFM_BOTTOM,
+                     false, false);
+    AddCommandKey("SilkScreen Part Identification Complete\tEnd", kMsgKeyUp, kKeyEndSilkPart, 0);
     RestartSilkscreenPinSelection(0);
     if (!NextSilkRefDes())
         EndActiveCommand();
@@ -363,6 +371,7 @@ void EndSilkscreenPinSelection(std::intptr_t)
         }
         s.errors.reset();
     }
+    RemoveCommandKeys();
     EndPadPickMode();
 }
 

@@ -23,6 +23,8 @@
 #include "model/TextItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "appsvc/HotKeys.h"
+#include "shell/CommandKeys.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -144,6 +146,26 @@ TEST_F(PartsFromSilkscreenCommandTest, SkippedDesignatorIsFiledAndNoneAtAllIsRef
     ASSERT_EQ(errors->GetCount(), 1);
     EXPECT_EQ(errors->GetAt(0)->GetType(), 139);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+TEST_F(PartsFromSilkscreenCommandTest, ThePopUpMenuOffersTheEndUntilThePassEnds)
+{
+    Text("R2", {0, 100000});
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    ASSERT_TRUE(IsCommandActive());
+    const std::vector<PopupMenuEntry> keys = CommandKeyMenuEntries(ProgramHotKeys());
+    ASSERT_EQ(keys.size(), 2u);  // a separator, then the one key
+    EXPECT_EQ(keys[1].text, "SilkScreen Part Identification Complete\tEnd");
+    const CHotKeyMap entry = ProgramHotKeys().Entries().back();
+    EXPECT_EQ(entry.value2, kMsgKeyUp);
+    EXPECT_EQ(entry.key, kKeyEndSilkPart);
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    // The entry sends End as released.
+    CurrentViewInputHandler()(tagVIEWEVENT{static_cast<int>(entry.value2), entry.key, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_NE(GetLayerTable()->FindPartBlockByName("R2"), nullptr);
+    EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
 }
 
 // The Part Information window answering every find with one answer, counting the questions.
