@@ -14,6 +14,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
+#include "assembly/devices/DeviceCreation.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/PartInfoDialog.h"
@@ -23,6 +24,7 @@
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
 #include "commands/add/PointEntry.h"
+#include "commands/edit/SelectFilter.h"
 #include "core/Exceptions.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -37,6 +39,7 @@
 #include "model/TextItem.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
+#include "shell/CommandKeys.h"
 #include "shell/Dispatcher.h"
 #include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
@@ -152,15 +155,6 @@ void AddUndefinedError(const CSSRefDes& r)
     s.errors->Append(e);
 }
 
-// The designator's footprint device: the footprint's device of its prefix, else a new one.
-CDevice* SilkDeviceForPrefix(CFootPrint& fp, const std::string& prefix)
-{
-    for (const auto& d : fp.devices)
-        if (d && !d->deleted && d->refDesPrefix == prefix)
-            return d.get();
-    return fp.NewDevice("Device_" + prefix + "_" + std::to_string(HighestDeviceNumber() + 1), "", prefix);
-}
-
 // True when the pass may go on to the next designator.
 bool CompleteSilkPart()
 {
@@ -198,15 +192,20 @@ bool CompleteSilkPart()
             break;
         }
     }
+    CDevice* made = nullptr;
     if (!fp) {
-        CDevice* made = nullptr;
         fp = NewFootprintFromPins(library, pads, made, s.settings.drillLayer, tolerance, true, false, std::string());
         if (!fp || !FitsFlashes(*fp, pads, tolerance))
             return false;
     }
-    CDevice* device = SilkDeviceForPrefix(*fp, s.current->prefix);
+    // The footprint's device of the designator's prefix, else a new "Device_<prefix>_<n>" confirmed
+    // in the device information dialog (unless the user asked for it only with Shift).
+    CDevice* device = DeviceFromSilkEntry(*fp, s.current->prefix, false, (GetModifierKeys() & 1) != 0);
     if (!device)
         return false;
+    // The default device a new footprint came with gives way to the designator's own.
+    if (made && made != device && made->refDesPrefix != s.current->prefix)
+        fp->RemoveDevice(made);
     bool found = false;
     const int rotation = GetInstanceRotation(*fp, pads, tolerance, found);
     const std::vector<CDbItem*> items(pads.begin(), pads.end());
@@ -338,6 +337,12 @@ void SilkscreenPartIdCommand()
     s.errors = std::move(errors);
     s.settings = settings;
     SetCurrentCommand(kCmdIdentifyFromSilkscreen);
+    // Flashes of the copper layers are what the pass picks; End completes a part from the pop-up too.
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.SetKinds({ITEM_FLASH});
+    ShowSelectFilter(filter, kSilkTitle, kSelectItem, CSelectFilter::MakeKindArray({ITEM_FLASH}), LFM_TOP | LFM_BOTTOM,
+                     false, false);
+    AddCommandKey("SilkScreen Part Identification Complete\tEnd", kMsgKeyUp, kKeyEndSilkPart, 0);
     RestartSilkscreenPinSelection(0);
     if (!NextSilkRefDes())
         EndActiveCommand();
@@ -366,6 +371,7 @@ void EndSilkscreenPinSelection(std::intptr_t)
         }
         s.errors.reset();
     }
+    RemoveCommandKeys();
     EndPadPickMode();
 }
 

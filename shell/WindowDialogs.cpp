@@ -7,6 +7,7 @@
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/parts/FiducialReport.h"
 #include "assembly/parts/PartReport.h"
+#include "core/Exceptions.h"
 #include "shell/NcToolSetup.h"
 #include "nc/tools/NCToolTable.h"
 #include "layers/Layer.h"

@@ -202,34 +202,41 @@ int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids)
 
 int DeleteAllPartsUndoable(CLayerTable& design)
 {
-    std::vector<DeletedPart> records;
-    std::vector<bool> top;
-    for (const CPartBlock* part : design.GetPartBlocks()) {
-        records.push_back(SnapshotPart(*part));
-        top.push_back(part->Top);
-    }
-    if (records.empty())
+    const int count = static_cast<int>(design.GetPartBlocks().size());
+    if (count == 0)
         return 0;
-    CollectFiducials(design, records, top);
-    design.DeleteAllPartBlocks();
-    const int deleted = static_cast<int>(records.size());
-    UndoRecorder().BeginUndoFrame();
-    UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_DELETED, std::make_unique<CPartsDeletedUndo>(std::move(records)));
-    UndoRecorder().EndUndoFrame(deleted == 1 ? "Delete Part" : "Delete Parts");
-    return deleted;
+    IUndoRecorder& undo = UndoRecorder();
+    undo.BeginUndoFrame();
+    // Without undo nothing is written down for it (a design of 10^5 parts).
+    if (undo.RecordsAddedItems()) {
+        std::vector<DeletedPart> records;
+        std::vector<bool> top;
+        for (const CPartBlock* part : design.GetPartBlocks()) {
+            records.push_back(SnapshotPart(*part));
+            top.push_back(part->Top);
+        }
+        CollectFiducials(design, records, top);
+        design.DeleteAllPartBlocks();
+        undo.AddActionUndoRecord(UNDO_ACTION_PART_DELETED, std::make_unique<CPartsDeletedUndo>(std::move(records)));
+    } else {
+        design.DeleteAllPartBlocks();
+    }
+    undo.EndUndoFrame(count == 1 ? "Delete Part" : "Delete Parts");
+    return count;
 }
 
 int RecordPartsAddedUndo(CLayerTable& design, const std::vector<int32_t>& ids)
 {
+    IUndoRecorder& undo = UndoRecorder();
+    undo.BeginUndoFrame();
     std::vector<DeletedPart> records;
-    for (int32_t id : ids)
-        if (const CPartBlock* part = design.FindPartBlock(id))
-            records.push_back(SnapshotPart(*part));
+    if (undo.RecordsAddedItems())
+        for (int32_t id : ids)
+            if (const CPartBlock* part = design.FindPartBlock(id))
+                records.push_back(SnapshotPart(*part));
     const int recorded = static_cast<int>(records.size());
-    if (!records.empty()) {
-        UndoRecorder().BeginUndoFrame();
-        UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_ADDED, std::make_unique<CPartsAddedUndo>(std::move(records)));
-        UndoRecorder().EndUndoFrame(recorded == 1 ? "Add Part" : "Add Parts");
-    }
+    if (!records.empty())
+        undo.AddActionUndoRecord(UNDO_ACTION_PART_ADDED, std::make_unique<CPartsAddedUndo>(std::move(records)));
+    undo.EndUndoFrame(recorded == 1 ? "Add Part" : "Add Parts");
     return recorded;
 }

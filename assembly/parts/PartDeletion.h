@@ -16,5 +16,5 @@ int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids);
 int DeleteAllPartsUndoable(CLayerTable& design);
 // Records one undo action for parts just made (ids of parts not found are passed over), inside
 // the caller's frame when one is open: undo deletes them, redo puts them back as they were
-// written. Answers how many were recorded.
+// written. Answers how many were recorded (none while undo keeps nothing).
 int RecordPartsAddedUndo(CLayerTable& design, const std::vector<int32_t>& ids);

@@ -12,6 +12,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "layers/Layer.h"
@@ -22,6 +23,8 @@
 #include "model/TextItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "appsvc/HotKeys.h"
+#include "shell/CommandKeys.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -112,6 +115,13 @@ TEST_F(PartsFromSilkscreenCommandTest, EachDesignatorNamesThePartMadeOnItsPicked
     ASSERT_NE(design.FindPartBlockByName("R2"), nullptr);
     ASSERT_NE(design.FindPartBlockByName("R10"), nullptr);
     EXPECT_EQ(design.FindPartBlockByName("R2")->FootPrintId, design.FindPartBlockByName("R10")->FootPrintId);
+    // The new footprint's one device is the designators' prefix's.
+    const CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(
+        static_cast<int>(design.FindPartBlockByName("R2")->FootPrintId));
+    ASSERT_NE(fp, nullptr);
+    ASSERT_EQ(fp->devices.size(), 1u);
+    EXPECT_EQ(fp->devices[0]->refDesPrefix, "R");
+    EXPECT_EQ(fp->devices[0]->name.rfind("Device_R_", 0), 0u) << fp->devices[0]->name;
     // The duplicate designators' error is filed at the end.
     const CAnalysisErrorList* errors = AnalysisResults().lists.back();
     EXPECT_STREQ(errors->GetName(), "SilkScreen Part Id Errors");
@@ -136,6 +146,26 @@ TEST_F(PartsFromSilkscreenCommandTest, SkippedDesignatorIsFiledAndNoneAtAllIsRef
     ASSERT_EQ(errors->GetCount(), 1);
     EXPECT_EQ(errors->GetAt(0)->GetType(), 139);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+TEST_F(PartsFromSilkscreenCommandTest, ThePopUpMenuOffersTheEndUntilThePassEnds)
+{
+    Text("R2", {0, 100000});
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    ASSERT_TRUE(IsCommandActive());
+    const std::vector<PopupMenuEntry> keys = CommandKeyMenuEntries(ProgramHotKeys());
+    ASSERT_EQ(keys.size(), 2u);  // a separator, then the one key
+    EXPECT_EQ(keys[1].text, "SilkScreen Part Identification Complete\tEnd");
+    const CHotKeyMap entry = ProgramHotKeys().Entries().back();
+    EXPECT_EQ(entry.value2, kMsgKeyUp);
+    EXPECT_EQ(entry.key, kKeyEndSilkPart);
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    // The entry sends End as released.
+    CurrentViewInputHandler()(tagVIEWEVENT{static_cast<int>(entry.value2), entry.key, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_NE(GetLayerTable()->FindPartBlockByName("R2"), nullptr);
+    EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
 }
 
 // The Part Information window answering every find with one answer, counting the questions.
