@@ -154,6 +154,25 @@ OdbReadBack ReadBack(const std::string& job, const char* step)
 
 }  // namespace
 
+// A moire symbol states non-negative sizes: a target whose rings overlap (a negative gap, from a
+// small target) is a user symbol drawn from the aperture; a gap of 0 is still the symbol.
+TEST(OdbSymbolNames, MoireWithANegativeSizeIsAUserSymbol)
+{
+    const struct {
+        int gap;
+        bool user;
+    } cases[] = {{2 * kMil, false}, {0, false}, {-1, true}};
+    for (const auto& c : cases) {
+        const CApMoire moire(2, 4 * kMil, c.gap, kMil, 30 * kMil);
+        EXPECT_EQ(NeedsOdbUserSymbol(&moire), c.user) << c.gap;
+        EXPECT_EQ(OdbSymbolName(&moire, 14, 0).rfind(c.user ? "usersymb-14" : "moire4.000x", 0), 0u) << c.gap;
+    }
+    // The target form of 10 mils: two rings of 4 mils in a radius of 5.
+    const CApMoire small(10 * kMil, 0, ApTypeThruHole, 0, false);
+    EXPECT_LT(small.GetGap(), 0);
+    EXPECT_TRUE(NeedsOdbUserSymbol(&small));
+}
+
 TEST(OdbSymbolNames, StandardAndUserSymbols)
 {
     const CApRound round(25400);
