@@ -558,7 +558,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         {"gerbv-unit-inputs", true, {}, ""},
         {"misc-edge-cases-gerbonara", true, {}, ""},
         {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, ""},
-        {"kicad9-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, "netlist.ipc",
+        {"kicad9-g4-arena-top", false, {}, "netlist.ipc",
          "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"},
     };
     // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
