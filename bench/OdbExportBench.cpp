@@ -1,6 +1,7 @@
 // The ODB++ job writer on generated boards at constant density: n features from 10^4 to 10^6 on
-// Top and Bottom (pads and traces), nets of ten features (10^3 to 10^5 nets), then the ODB++
-// reader on the job just written, timed beside it. Google Benchmark fits the growth (BigO); the
+// Top and Bottom (pads and traces), nets of ten features (10^3 to 10^5 nets), a two-pin part on
+// every twentieth feature's pads (500 to 50,000 parts, their components and packages), then the
+// ODB++ reader on the job just written, timed beside it. Google Benchmark fits the growth (BigO); the
 // peak resident memory of the process is reported beside each run.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +12,7 @@
 
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
+#include "assembly/footprints/FootPrintLibrary.h"
 #include "bench/PeakRss.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
@@ -22,6 +24,7 @@
 #include "libs/odb/OdbMatrix.h"
 #include "libs/odb/Quenby.h"
 #include "model/DesignLayers.h"
+#include "model/PartBlock.h"
 #include "platform/Paths.h"
 #include "pxdb/Domain.h"
 
@@ -45,11 +48,31 @@ std::unique_ptr<Board> GeneratedBoard(int64_t n)
     layers[0]->Type = LT_TOP;
     layers[1]->SetLyrName("Bottom");
     layers[1]->Type = LT_BOTTOM;
+    // A two-pin footprint whose pins stand on a pad and the pad two places on.
+    auto fp = std::make_unique<CFootPrint>(&GetFootPrintLibrary(b->table));
+    fp->name = "R2";
+    std::vector<CPin> pins(2);
+    for (int k = 0; k < 2; ++k) {
+        pins[static_cast<size_t>(k)].name = StringId(std::to_string(k + 1));
+        pins[static_cast<size_t>(k)].location = TPt<int>(k * 200000, 0);
+        pins[static_cast<size_t>(k)].aperture = 11;
+    }
+    fp->SetPins(std::move(pins));
+    CFootPrint* footprint = GetFootPrintLibrary(b->table).AddFootPrint(std::move(fp));
     const int side = static_cast<int>(std::sqrt(static_cast<double>(n))) + 1;
     for (int64_t i = 0; i < n; ++i) {
         CLayer* layer = layers[i & 1];
         const TPt<int> at(static_cast<int>(i % side) * 100000, static_cast<int>(i / side) * 100000);
         const STRID net = StringId("N" + std::to_string(i / 10));
+        if (i % 20 == 0) {
+            auto* part = new CPartBlock(&b->table);
+            part->Id = static_cast<int32_t>(i / 20 + 1);
+            part->RefDes = "R" + std::to_string(part->Id);
+            part->FootPrintId = static_cast<uint32_t>(footprint->number);
+            part->Location = at;
+            part->SetAngle(static_cast<int32_t>(i / 20 % 2) * 180000);
+            b->table.RegisterBlock(part);
+        }
         if (i % 2 == 0)
             layer->AddFlash(at, 11, 0, net, 0, false);
         else
@@ -58,10 +81,18 @@ std::unique_ptr<Board> GeneratedBoard(int64_t n)
     return b;
 }
 
+// The jobs' folder, removed when the program ends.
 std::string Folder()
 {
-    static const std::string folder = MakeTempFolder(TempFolder(), "odbexport-bench-");
-    return folder;
+    static const struct Made {
+        std::string path = MakeTempFolder(TempFolder(), "odbexport-bench-");
+        ~Made()
+        {
+            std::error_code ec;
+            std::filesystem::remove_all(path, ec);
+        }
+    } folder;
+    return folder.path;
 }
 
 void BM_OdbExport(benchmark::State& state)

@@ -1,7 +1,9 @@
 // The ODB++ job writer: a small design made from the input bytes (typed layers with flashes,
-// draws, arcs and filled rectangles on a few nets) is written as a job and read back by the ODB++
-// reader; the run aborts when the reader counts an error, or when the layers, their feature
-// counts or the nets differ from what was written.
+// draws, arcs, filled rectangles and texts on a few nets, with apertures of every kind: the
+// standard shapes at sizes from the input, some turned, and a custom of a dark circle with a clear
+// square) is written as a job and read back by the ODB++ reader; the run aborts when the reader
+// counts an error or drops a record, when the layers, their feature counts or the nets differ from
+// what was written, or when the export leaves an aperture of its own in the design's list.
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -11,10 +13,15 @@
 
 #include "FuzzSupport.h"
 #include "apertures/ApShapes.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
+#include "apertures/CustomAp.h"
+#include "apertures/Graphic.h"
 #include "core/Exceptions.h"
+#include "core/Log.h"
 #include "core/StringTable.h"
 #include "io/export/odb/OdbExporter.h"
+#include "io/export/odb/OdbSymbolNames.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -42,6 +49,40 @@ struct Reader {
     bool More() const { return pos < size; }
 };
 
+constexpr int kShapes[] = {ApShapeRound,   ApShapeSquare,    ApShapeRectangle, ApShapeOblong, ApShapeOctagon,
+                           ApShapeThermal, ApShapeDonut,     ApShapeDiamond,   ApShapeHexagon, ApShapeButterFly,
+                           ApShapeTriangle, ApShapeBullet,   ApShapeMoire,     ApShapeEllipse, ApShapeTherm45};
+constexpr int kFirstDCode = 10;
+constexpr int kShapeCount = static_cast<int>(sizeof kShapes / sizeof kShapes[0]);
+// The custom aperture comes after the standard shapes.
+constexpr int kDCodes = kShapeCount + 1;
+constexpr int kMil = 254;
+
+// D-codes 10 on: each standard shape of 5 to 260 mils, its second size (a hole, a height) below
+// the first, one in four of them turned by a multiple of 45 degrees; then the custom.
+void DefineApertures(CApertureList& apertures, Reader& in)
+{
+    for (int k = 0; k < kShapeCount; ++k) {
+        const int d = kFirstDCode + k;
+        const int size1 = (5 + in.Byte()) * kMil;
+        const int size2 = std::max(kMil, size1 * (1 + in.Byte() % 4) / 5);
+        if (!apertures.SetShape(d, kShapes[k], size1, size2, ApTypeSMT, -1))
+            apertures.SetShape(d, ApShapeRound, size1, size1, ApTypeSMT, -1);
+        if (CAperture* ap = apertures.GetAperture(d); ap && in.Byte() % 4 == 0)
+            ap->SetRotation(45000 * (1 + in.Byte() % 7));
+    }
+    auto* circle = new tagADCIRCLE;
+    circle->diameter = 100 * kMil;
+    auto* square = new tagADPOLYGON;
+    square->exposure = 0;
+    square->n = 4;
+    square->pts = {{-20 * kMil, -20 * kMil}, {20 * kMil, -20 * kMil}, {20 * kMil, 20 * kMil}, {-20 * kMil, 20 * kMil},
+                   {-20 * kMil, -20 * kMil}};
+    circle->next = square;
+    const CGraphic graphic(circle);
+    apertures.SetAperture(kFirstDCode + kShapeCount, new CApCustom(&graphic, "ring", 0, &apertures));
+}
+
 bool Order(TList<pxdb::CPolygon*>&, bool) { return true; }
 pxdb::CGraphic* NoGraphic(int, int, const double*, bool, bool) { return nullptr; }
 
@@ -50,10 +91,11 @@ pxdb::CGraphic* NoGraphic(int, int, const double*, bool, bool) { return nullptr;
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     pxfuzz::BeginInput();
+    // The reader drops a record it cannot build with an internal-check line only.
+    const long assumed = GetLogAssumeCount();
     Reader in{data, size};
     CApertureList apertures(true);
-    apertures.SetShape(10, ApShapeRound, 25400, 25400, ApTypeThruHole, -1);
-    apertures.SetShape(11, ApShapeRectangle, 50800, 25400, ApTypeSMT, -1);
+    DefineApertures(apertures, in);
     SetDefaultLayerCount(kMinDefaultLayers);
     CLayerTable design(&apertures);
     design.Reset(0);
@@ -61,6 +103,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 
     const int layerCount = 1 + in.Byte() % 4;
     std::map<std::string, int> expected;  // layer name -> feature records
+    // Layers with a stroke of a user symbol: written as its swept area, surfaces of a number the
+    // input does not tell; at least the other records come back.
+    std::set<std::string> atLeast;
     std::set<STRID> nets;
     bool named = false;
     for (int n = 0; n < layerCount; ++n) {
@@ -74,7 +119,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const int n = in.Byte() % layerCount;
         CLayer* layer = design.GetLayer(n);
         const STRID net = StringId(kNets[in.Byte() % 6]);
-        const int dcode = 10 + in.Byte() % 2;
+        const int dcode = kFirstDCode + in.Byte() % kDCodes;
+        const std::string name = "l_" + std::to_string(n) + "_bot";
+        const bool userSymbol = NeedsOdbUserSymbol(apertures.GetAperture(dcode));
         const TPt<int> a(in.Coord(), in.Coord());
         const TPt<int> b(in.Coord(), in.Coord());
         bool added = false;
@@ -106,10 +153,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             break;
         case 1:
             added = layer->AddDraw(a, b, dcode, 0, net, 0, false);
+            if (added && userSymbol) {
+                atLeast.insert(name);
+                --expected[name];
+            }
             break;
         case 2: {
             const TPt<int> centre((a.x + b.x) / 2, (a.y + b.y) / 2);
             added = !(a == b) && layer->AddArc(a, centre, b, (k & 1) != 0, dcode, 0, net, 0, false);
+            if (added && userSymbol) {
+                atLeast.insert(name);
+                --expected[name];
+            }
             break;
         }
         default: {
@@ -144,6 +199,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         pxfuzz::Require(false, "the job is written", e.GetReason());
     }
 
+    for (int d = 0; d < kDCodeCount; ++d)
+        if (const CAperture* ap = apertures.GetAperture(d))
+            pxfuzz::Require(ap->GetName() != "$$export_odb$$", "the export leaves no aperture of its own");
+
     SetPolyOrderCallback(Order);
     SetCreateGraphicCallback(NoGraphic);
     const std::string job = exporter.JobFolder();
@@ -172,11 +231,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     for (const auto& [name, count] : expected) {
         // The reader hands over no file for a layer without features.
         auto it = read.find(name);
-        pxfuzz::Require(it != read.end() || count == 0, "every layer comes back", name);
-        pxfuzz::Require(it == read.end() || it->second == count, "its features come back", name, std::to_string(it->second));
+        const bool some = atLeast.count(name) != 0;
+        pxfuzz::Require(it != read.end() || count == 0 || some, "every layer comes back", name);
+        pxfuzz::Require(it == read.end() || it->second == count || (some && it->second >= count),
+                        "its features come back", name, it == read.end() ? "" : std::to_string(it->second));
     }
     const int wantNets = named ? static_cast<int>(nets.size()) : 0;
     pxfuzz::Require(netCount == wantNets, "the nets come back", std::to_string(netCount), std::to_string(wantNets));
+    pxfuzz::Require(GetLogAssumeCount() == assumed, "no record is dropped on the way");
     SetPolyOrderCallback(nullptr);
     SetCreateGraphicCallback(nullptr);
     return 0;

@@ -154,6 +154,25 @@ OdbReadBack ReadBack(const std::string& job, const char* step)
 
 }  // namespace
 
+// A moire symbol states non-negative sizes: a target whose rings overlap (a negative gap, from a
+// small target) is a user symbol drawn from the aperture; a gap of 0 is still the symbol.
+TEST(OdbSymbolNames, MoireWithANegativeSizeIsAUserSymbol)
+{
+    const struct {
+        int gap;
+        bool user;
+    } cases[] = {{2 * kMil, false}, {0, false}, {-1, true}};
+    for (const auto& c : cases) {
+        const CApMoire moire(2, 4 * kMil, c.gap, kMil, 30 * kMil);
+        EXPECT_EQ(NeedsOdbUserSymbol(&moire), c.user) << c.gap;
+        EXPECT_EQ(OdbSymbolName(&moire, 14, 0).rfind(c.user ? "usersymb-14" : "moire4.000x", 0), 0u) << c.gap;
+    }
+    // The target form of 10 mils: two rings of 4 mils in a radius of 5.
+    const CApMoire small(10 * kMil, 0, ApTypeThruHole, 0, false);
+    EXPECT_LT(small.GetGap(), 0);
+    EXPECT_TRUE(NeedsOdbUserSymbol(&small));
+}
+
 TEST(OdbSymbolNames, StandardAndUserSymbols)
 {
     const CApRound round(25400);
@@ -379,6 +398,37 @@ TEST_F(OdbJobTest, BottomCopperBeforeTopIsWrittenAfterIt)
     const std::string matrix = ReadFile(job / "matrix/matrix");
     EXPECT_LT(matrix.find("NAME=f_cu"), matrix.find("NAME=b_cu")) << matrix;
     EXPECT_EQ(m_design->GetLayer(0)->Type, LT_BOTTOM);
+}
+
+// A lone bottom paste layer that stands among the top layers (its top one empty, so not typed,
+// as a Gerber job gives it) is written after the bottom copper; its name holds both sides' words
+// ("arena_top" and "b_"), so the reader takes the bottom side from that place. The design keeps
+// its order.
+TEST_F(OdbJobTest, LoneBottomLayerBeforeTheBottomCopperIsWrittenAfterIt)
+{
+    Layer(0, "arena_top-F_Cu", LT_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(1, "arena_top-B_Paste", LT_PASTE_BOT)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(2, "arena_top-F_Silkscreen", LT_SILK_TOP)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(3, "arena_top-B_Cu", LT_BOTTOM)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    Layer(4, "arena_top-B_Mask", LT_MASK_BOT)->AddFlash(TPt<int>(0, 0), 10, 0, 0, 0, false);
+    const fs::path job = Export(Options());
+    const std::string matrix = ReadFile(job / "matrix/matrix");
+    const std::vector<std::string> rows = {"NAME=arena_top-f_cu", "NAME=arena_top-f_silkscreen", "NAME=arena_top-b_cu",
+                                           "NAME=arena_top-b_paste", "NAME=arena_top-b_mask"};
+    for (std::size_t i = 0; i + 1 < rows.size(); ++i)
+        EXPECT_LT(matrix.find(rows[i]), matrix.find(rows[i + 1])) << rows[i] << "\n" << matrix;
+    EXPECT_EQ(m_design->GetLayer(1)->Type, LT_PASTE_BOT);
+    // Read back, the paste is the bottom one.
+    quenby::COdbManager manager(job.string(), true, true);
+    quenby::COdbMatrixParser parser(&manager, true);
+    ASSERT_TRUE(parser.OpenFile((job / "matrix/matrix").string().c_str(), true));
+    bool componentFiles = false;
+    ASSERT_TRUE(parser.ReadMatrix(componentFiles));
+    int side = 0;
+    for (const auto& l : parser.GetLayers())
+        if (std::string(StringPtr(l->name)) == "arena_top-b_paste")
+            side = l->side;
+    EXPECT_EQ(side, quenby::SIDE_BOTTOM);
 }
 
 TEST_F(OdbJobTest, TwoLineTextLinesStepDownByTheHeight)

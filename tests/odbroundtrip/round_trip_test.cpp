@@ -56,6 +56,8 @@
 #include "netlist/extract/NetlistGeneration.h"
 #include "netlist/ipc356/IpcImport.h"
 #include "analysis/AnalysisSetup.h"
+#include "platform/archive/Archive.h"
+#include "support/TempFolder.h"
 
 namespace fs = std::filesystem;
 
@@ -499,9 +501,13 @@ class OdbGerberRoundTripTest : public OdbRoundTripTest {};
 // IPC-D-356 netlist, as Yes to the netlist compare gives them.
 void NamedNetsFromNetlist(CLayerTable& design, const fs::path& netlist)
 {
+    // The plated drills connect the layers: a non-plated drill file ("NPTH") only when there is no
+    // other.
     int drill = -1;
-    for (int n = 0; n < design.GetCount() && drill < 0; ++n)
-        if (design.GetLayer(n) && design.GetLayer(n)->Type == LT_NC && !design.GetLayer(n)->IsEmpty(true))
+    for (int n = 0; n < design.GetCount(); ++n)
+        if (CLayer* l = design.GetLayer(n); l && l->Type == LT_NC && !l->IsEmpty(true) &&
+                                            (drill < 0 || Lower(design.GetLayer(drill)->GetName() ? design.GetLayer(drill)->GetName() : "")
+                                                                  .find("npth") != std::string::npos))
             drill = n;
     ASSERT_GE(drill, 0) << "no drill layer";
     GetDesignEnv().DesignLoaded = 1;
@@ -542,6 +548,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         bool always;
         std::set<std::string> notDrawnAlike;
         std::string netlist;  // the job's IPC-D-356 file in ipc356/<board>/, none when empty
+        std::string zip;  // the Gerbers and drills packed in gerber/<zip>, else in their folders
         bool listed = true;
     };
     std::vector<GerberJob> jobs = {
@@ -551,6 +558,8 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         {"gerbv-unit-inputs", true, {}, ""},
         {"misc-edge-cases-gerbonara", true, {}, ""},
         {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, ""},
+        {"kicad9-g4-arena-top", false, {}, "netlist.ipc",
+         "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip"},
     };
     // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
     if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
@@ -561,20 +570,32 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
                 more.push_back(e.path().filename().string());
         std::sort(more.begin(), more.end());
         for (const std::string& m : more)
-            jobs.push_back({m, true, {}, "", false});
+            jobs.push_back({m, true, {}, "", "", false});
     }
     int done = 0;
     for (const auto& job : jobs) {
         SCOPED_TRACE(job.board);
-        const fs::path gerbers = Root() / "gerber" / job.board;
+        fs::path gerbers = Root() / "gerber" / job.board;
+        pxtest::TempFolder unpacked("odb-gerber-job");
+        if (!job.zip.empty()) {
+            const fs::path packed = Root() / "gerber" / job.zip;
+            if (!fs::is_regular_file(packed) || (!job.always && !all))
+                continue;
+            ASSERT_TRUE(pxarchive::ExtractArchive(packed.string(), pxarchive::ArchiveKind::Zip,
+                                                  pxarchive::TarFilter::None, unpacked.Path())
+                            .ok);
+            gerbers = unpacked.Path();
+        }
         if (!fs::is_directory(gerbers) || (!job.always && !all))
             continue;
         SetSavePrompt(false);
         ASSERT_TRUE(CloseDocument(*GetLayerTable()));
         // The Gerbers first, each a layer typed by its name, then the drills and the netlist.
-        std::vector<fs::path> files;
+        std::vector<fs::path> files, later;
         for (const auto& e : fs::directory_iterator(gerbers))
-            if (e.is_regular_file() && e.path().extension() != ".log" && e.path().extension() != ".txt")
+            if (e.is_regular_file() && !job.zip.empty() && e.path().extension() == ".drl")
+                later.push_back(e.path());
+            else if (e.is_regular_file() && e.path().extension() != ".log" && e.path().extension() != ".txt")
                 files.push_back(e.path());
         std::sort(files.begin(), files.end());
         int opened = 0;
@@ -603,7 +624,6 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
             if (copper.size() > 1)
                 design.GetLayer(copper.back())->Type = LT_BOTTOM;
         }
-        std::vector<fs::path> later;
         if (fs::is_directory(Root() / "drill" / job.board))
             for (const auto& e : fs::directory_iterator(Root() / "drill" / job.board))
                 if (e.path().extension() == ".drl")

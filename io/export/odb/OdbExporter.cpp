@@ -7,7 +7,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <system_error>
+#include <vector>
 
 #include "appsvc/AbortCheck.h"
 #include "appsvc/LogList.h"
@@ -422,6 +424,26 @@ std::vector<int> CODBExporter::ExportOrder(const CLayerTable& design) const
         const CLayer* layer = design.GetLayer(k);
         if (layer && IsExported(*layer))
             order.push_back(k);
+    }
+    // The matrix is the board from top to bottom, and a reader may take a layer's side from its
+    // place: a bottom mask, paste or silk layer that stands before the bottom copper (a lone one,
+    // with no top layer of its kind to change places with) is written after it.
+    const auto copper = std::find_if(order.begin(), order.end(),
+                                     [&](int n) { return design.GetLayer(n)->Type == LT_BOTTOM; });
+    if (copper != order.end()) {
+        auto bottomSide = [&](int n) {
+            const int t = design.GetLayer(n)->Type;
+            return t == LT_MASK_BOT || t == LT_PASTE_BOT || t == LT_SILK_BOT;
+        };
+        std::vector<int> moved;
+        std::copy_if(order.begin(), copper, std::back_inserter(moved), bottomSide);
+        if (!moved.empty()) {
+            const int after = *copper;
+            order.erase(std::remove_if(order.begin(), order.end(),
+                                       [&](int n) { return std::find(moved.begin(), moved.end(), n) != moved.end(); }),
+                        order.end());
+            order.insert(std::find(order.begin(), order.end(), after) + 1, moved.begin(), moved.end());
+        }
     }
     return order;
 }

@@ -207,6 +207,12 @@ bool HasStandardOdbSymbol(const CAperture* ap)
         }
         return CornerTest(*ap, t->GetRingWidth());
     }
+    case ApShapeMoire: {
+        // A small target's rings overlap (a negative gap): no moire symbol says that.
+        const auto* m = dynamic_cast<const CApMoire*>(ap);
+        return m && m->GetRingThickness() >= 0 && m->GetGap() >= 0 && m->GetCrosshairThickness() >= 0 &&
+               m->GetCrosshairLength() >= 0;
+    }
     case ApShapeCustom:
     case ApShapeUndef:
         return false;
