@@ -23,6 +23,7 @@
 #include "SectionFixture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/ImportedPartsBuild.h"
 #include "assembly/parts/PartRecord.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
@@ -345,7 +346,13 @@ protected:
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         CDesignFileContext ctx(m_design);
-        return ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") == 1;
+        if (ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") != 1)
+            return false;
+        // The open ends with the job's parts associated with their pads.
+        BuildImportedParts(*m_design, kind == "ipc2581" ? ImportedJob::Ipc2581
+                                      : kind == "gencad" ? ImportedJob::GenCad
+                                                         : ImportedJob::Odb);
+        return true;
     }
 
     // The fixture's design exported in every revision and unit and read back: every layer with
@@ -506,11 +513,9 @@ const Board kBoards[] = {
     // error, their rings keep their area.
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
-    // GenCAD: the opened parts are unassociated and their pads carry no pin reference, so the
-    // logical nets come without pins.
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}, "unassociated parts"},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
     {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false, {}, nullptr, true},
     // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
     // raises every line width up to 1 mil to 1 mil, so they come back with area.
