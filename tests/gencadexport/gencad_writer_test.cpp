@@ -343,10 +343,18 @@ TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
     CPartBlock& part = Part("D1", fp, {0, 0});
     part.Unassociated = false;
     part.SetPins(std::vector<tagPARTPIN>(3));
-    const auto shapes = Section(Lines(), "SHAPES");
-    EXPECT_EQ(shapes, (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
-                                                "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0",
-                                                "INSERT SMD"}));
+    const std::vector<std::string> lines = Lines();
+    // A placed part's pin without copper names the pad stack without pads, never its footprint's
+    // pad (which would read back as copper the board does not have).
+    EXPECT_EQ(Section(lines, "SHAPES"),
+              (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 NO_COPPER_Padstack -0.011811 0 TOP 0 0",
+                                        "PIN 2 NO_COPPER_Padstack 0.011811 0 TOP 0 0", "INSERT SMD"}));
+    EXPECT_EQ(Section(lines, "PADSTACKS"), (std::vector<std::string>{"PADSTACK NO_COPPER_Padstack 0"}));
+    // Unassociated, the pins name the footprint's pad.
+    part.Unassociated = true;
+    EXPECT_EQ(Section(Lines(), "SHAPES"),
+              (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
+                                        "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0", "INSERT SMD"}));
 }
 
 // Association keeps a part's place and fits the pins onto its pads by offsets in their
@@ -378,8 +386,10 @@ TEST_F(GenCADWriterTest, AShapesPinsLieWhereTheirTransformsOffsetsPutThem)
         part.Unassociated = c.unassociated;
         if (!c.unassociated)
             part.SetPins(std::vector<tagPARTPIN>(2));
-        want.insert(want.end(), {"SHAPE LTOP__" + std::to_string(n), "PIN 1" + pad + c.pin1 + " TOP 90 0",
-                                 "PIN 2" + pad + c.pin2 + " TOP 90 0", "INSERT SMD"});
+        // The associated parts' pins have no pads bound: no copper.
+        const std::string named = c.unassociated ? pad : std::string(" NO_COPPER_Padstack ");
+        want.insert(want.end(), {"SHAPE LTOP__" + std::to_string(n), "PIN 1" + named + c.pin1 + " TOP 90 0",
+                                 "PIN 2" + named + c.pin2 + " TOP 90 0", "INSERT SMD"});
     }
     EXPECT_EQ(Section(Lines(), "SHAPES"), want);
 }

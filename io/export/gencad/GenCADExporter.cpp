@@ -546,6 +546,12 @@ struct CGenCADExporter::Writer {
             for (const auto& e : p.entries)
                 Line("PAD " + DName("D%d_Pad", e.dcode) + " " + x.LayerName(e.layer) + " 0 0");
         }
+        bool noCopper = false;
+        for (const tagGENCADSHAPE& shape : x.m_shapes)
+            for (const tagGENCADPIN& pin : shape.pins)
+                noCopper = noCopper || pin.dcode == kGenCADNoCopper;
+        if (noCopper)
+            Line(std::string("PADSTACK ") + kGenCADNoCopperPadstack + " 0");
         Line("$ENDPADSTACKS");
     }
     int DrillLayer() const
@@ -581,7 +587,9 @@ struct CGenCADExporter::Writer {
             const size_t count = std::min(s.pins.size(), static_cast<size_t>(s.footprint->GetPinCount()));
             for (size_t j = 0; j < count; ++j) {
                 const tagGENCADPIN& pin = s.pins[j];
-                Line("PIN " + pin.name + " " + DName("D%d_Pad", pin.dcode) + " " + P(pin.at) + " " +
+                Line("PIN " + pin.name + " " +
+                     (pin.dcode == kGenCADNoCopper ? std::string(kGenCADNoCopperPadstack) : DName("D%d_Pad", pin.dcode)) +
+                     " " + P(pin.at) + " " +
                      x.LayerName(pin.layer) + " " + FormatG(pin.rotation) + " 0");
             }
             Line(std::string("INSERT ") +
@@ -1076,6 +1084,10 @@ void CGenCADExporter::GatherParts()
                     if (const tagDRILLREC* hit = FindPadDrill(*m_drills, pad))
                         shape.drills[static_cast<size_t>(i)] = hit->size;
                 out.dcode = pad->GetDCodeValue();
+            } else if (!part->Unassociated && i < fp->GetPinCount()) {
+                // A pin of a placed part without copper (a mechanical pin): the footprint's pad
+                // would read back as copper that the board does not have.
+                out.dcode = kGenCADNoCopper;
             }
             if (out.dcode >= 0 && out.dcode < static_cast<int>(m_flashed.size()))
                 m_flashed[static_cast<size_t>(out.dcode)] = 1;
