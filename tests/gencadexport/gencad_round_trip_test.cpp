@@ -463,10 +463,9 @@ const GerberJob kGerberJobs[] = {
      1,
      "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
      true,
-     // 24 pads of the bottom copper lost: each is a plane (a turned rounded rectangle) of the GND
-     // route that lies within the GND plane, and the reader nests every plane that lies within a
-     // larger one of its route as a hole of it.
-     {"arena_top_12-12-B_Cu"}},
+     // 24 pads of the bottom copper (turned rounded rectangles, written as planes) lie within the
+     // GND plane: each has a route of its own, else the reader would nest it as a hole.
+     {}},
     {"allegro-minnowboard-max",
      {{"MinnowMax_lyr1_GAF.art", LT_TOP},
       {"MinnowMax_lyr2.art", LT_INNER},

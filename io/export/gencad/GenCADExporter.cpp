@@ -312,6 +312,14 @@ struct CGenCADExporter::Writer {
         WritePlanes(item->GetLayerNumber(), list.get(), DName(pattern, counter));
         ++counter;
     }
+    // A flash of another shape than a round or an upright plain rectangle is written as planes.
+    static bool IsPlaneFlash(const CDbItem* item)
+    {
+        if (item->GetType() != ITEM_FLASH)
+            return false;
+        const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
+        return !(ap && (ap->GetShapeType() == ApShapeRound || (IsPlainRectangle(*ap) && ap->GetRotation() == 0)));
+    }
     void WriteFlash(CDbItem* item)
     {
         const auto* flash = static_cast<const CDbFlash*>(item);
@@ -741,11 +749,14 @@ struct CGenCADExporter::Writer {
                 Line("VIA " + x.m_padstacks[static_cast<size_t>(via->padstack)].name + " " + P(via->at) + " TOP " +
                      FormatInch(via->drill) + " " + via->name);
             ResetTracks();
+            std::vector<CDbItem*> padPlanes;
             for (CDbItem* item : net.items) {
                 const int t = item->GetType();
                 if (t == ITEM_FLASH && (x.m_viaItems.count(item) || item->GetBlockId() != -1))
                     continue;
-                if (t >= ITEM_FLASH && t <= ITEM_TEXT)
+                if (IsPlaneFlash(item))
+                    padPlanes.push_back(item);
+                else if (t >= ITEM_FLASH && t <= ITEM_TEXT)
                     WriteGerberItem(item);
             }
             for (const auto& [n, plane] : planesOf[i]) {
@@ -753,6 +764,13 @@ struct CGenCADExporter::Writer {
                 WritePolygonWithVoids(*plane->polygon, DName("NEG_PLANE_POLY_%d", negPlane));
                 ++negPlane;
                 ClosePlanes();
+            }
+            // A reader makes a plane that lies within a larger one of its route a hole of it: a pad
+            // written as a plane has a route of its own, so a pad on its net's copper stays copper.
+            for (CDbItem* item : padPlanes) {
+                Line2("ROUTE", net.name);
+                ResetTracks();
+                WriteGerberItem(item);
             }
             Progress();
         }
