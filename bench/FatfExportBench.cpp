@@ -1,9 +1,8 @@
-// The FATF export on generated boards at constant density: n pads from 10^4 to 10^5 on the top
+// The FATF export on generated boards at constant density: n pads from 10^4 to 10^6 on the top
 // layer, two-pin parts on them (n / 2 parts), nets of ten pads (n / 10 nets), and every tenth part
 // beside a via (a plated drill with pads on Top and Bottom). Preparation and every section are
 // timed together, as Assembly > Export FATF runs them; Google Benchmark fits the growth (BigO) and
-// the peak resident memory of the process is reported beside each run. Placing the parts (the
-// association's own construction) takes far longer than the export, so 10^6 pads is left out.
+// the peak resident memory of the process is reported beside each run.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -17,6 +16,7 @@
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartAssociation.h"
 #include "assembly/parts/PartRecord.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
@@ -82,27 +82,36 @@ std::unique_ptr<FatfBoard> GeneratedBoard(int64_t n)
     const int pitch = 127000;
     const int64_t parts = n / 2;
     const int columns = static_cast<int>(std::ceil(std::sqrt(double(parts))));
-    auto flash = [](CLayer* layer, int x, int y, STRID net) {
-        layer->AddFlash({x, y}, 10, 0, net, 0, false);
-        return layer->GetSlot(layer->GetSlotCount() - 1)->item;
-    };
+    auto flash = [](CLayer* layer, int x, int y, STRID net) { layer->AddFlash({x, y}, 10, 0, net, 0, false); };
+    // The parts placed unassociated and associated in one run, as after a CAD import: one flash
+    // index for them all (a part built from its pads one at a time costs far more at 10^6 pads).
+    std::vector<CPartBlock*> placed;
+    placed.reserve(static_cast<size_t>(parts));
     for (int64_t i = 0; i < parts; ++i) {
         const int x = static_cast<int>(i % columns) * pitch, y = static_cast<int>(i / columns) * pitch;
         const STRID one = StringId("NET" + std::to_string((2 * i) / 10));
         const STRID two = StringId("NET" + std::to_string((2 * i + 1) / 10));
-        std::vector<CDbItem*> pads = {flash(top, x - 6000, y, one), flash(top, x + 6000, y, two)};
-        auto part = BuildPartFromPads(&b->table, fp, nullptr, pads, 0, "", nullptr);
-        if (part) {
-            CPartBlock* kept = part.release();
-            b->table.RegisterBlock(kept);
-            CDbInstance instance(kept);
-            b->table.AddInstanceItem(kept, instance);
-        }
+        flash(top, x - 6000, y, one);
+        flash(top, x + 6000, y, two);
+        auto* part = new CPartBlock(&b->table);
+        part->Id = static_cast<int32_t>(i + 1);
+        part->RefDes = "R" + std::to_string(i + 1);
+        part->FootPrintId = static_cast<uint32_t>(fp->number);
+        part->DeviceId = static_cast<uint32_t>(fp->devices.front()->number);
+        part->Unassociated = true;
+        part->Location = TPt<int>(x, y);
+        b->table.RegisterBlock(part);
+        placed.push_back(part);
         if (i % 10 == 0) {
             top->AddFlash({x, y + 50800}, 11, 0, one, 0, false);
             bottom->AddFlash({x, y + 50800}, 11, 0, one, 0, false);
             nc->AddDrill({x, y + 50800}, 1, 1, 0, 0, 0, false);
         }
+    }
+    AssociateImportedParts(b->table);
+    for (CPartBlock* part : placed) {
+        CDbInstance instance(part);
+        b->table.AddInstanceItem(part, instance);
     }
     return b;
 }
@@ -137,6 +146,7 @@ BENCHMARK(BM_FatfExport)
     ->Arg(10000)
     ->Arg(30000)
     ->Arg(100000)
+    ->Arg(1000000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1)
     ->Complexity(benchmark::oNLogN);

@@ -1,6 +1,7 @@
 // The IPC-2581 export on generated boards at constant density: n features from 10^4 to 10^6 on
-// Top and Bottom (pads of nets of four, every other pad with a trace to its neighbour, every tenth
-// a drill), written in revision B, and beside it the program's reader on the same file (no peer
+// Top and Bottom (round pads on Top, rectangular ones on Bottom, of nets of four, every other pad
+// with a trace to its neighbour, every tenth a drill, every eighth a filled square; a two-pin part
+// on every other pair of top pads, associated), written in revision B, and beside it the program's reader on the same file (no peer
 // writer is packaged for Debian 12). Google Benchmark fits the growth (BigO); the peak resident
 // memory of the process is reported beside each run.
 #include <benchmark/benchmark.h>
@@ -14,6 +15,8 @@
 #include "apertures/ApShapes.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/PartAssociation.h"
 #include "bench/PeakRss.h"
 #include "core/StringTable.h"
 #include "io/export/ipc2581/OffspringExporter.h"
@@ -25,6 +28,8 @@
 #include "model/DesignLayers.h"
 #include "model/MillRout.h"
 #include "model/NcItems.h"
+#include "model/PartBlock.h"
+#include "model/PolyItem.h"
 #include "nc/NcItemKinds.h"
 #include "nc/millpath/MillRouts.h"
 #include "nc/tools/NCToolTable.h"
@@ -37,7 +42,7 @@ struct Board {
     CLayerTable table{&apertures};
 };
 
-// n features: pads, traces and drills in the proportions above.
+// n features: pads, traces, drills and squares in the proportions above.
 std::unique_ptr<Board> GeneratedBoard(int64_t n)
 {
     SetDesignLayers(&LayerTableDesignLayers());
@@ -48,6 +53,7 @@ std::unique_ptr<Board> GeneratedBoard(int64_t n)
     auto b = std::make_unique<Board>();
     b->apertures.SetAperture(10, new CApRound(15000));
     b->apertures.SetAperture(11, new CApRound(60000));
+    b->apertures.SetAperture(12, new CApRectangle(60000, 40000));
     b->table.Reset(0);
     b->table.InitAllLayers(false);
     CLayer* top = b->table.GetLayer(0);
@@ -62,19 +68,47 @@ std::unique_ptr<Board> GeneratedBoard(int64_t n)
     nc->GetNCTool(1);
     nc->GetNCToolTable()->FindTool(1)->size = 30000;
     GetDesignEnv().MacroRunning = 1;
-    // Per grid place: two pads, one trace, a tenth of a drill: about 3.1 features.
-    const int64_t places = std::max<int64_t>(1, n * 10 / 31);
     const int pitch = 101600;
+    CFootPrintLibrary& library = GetFootPrintLibrary(b->table);
+    auto fp = std::make_unique<CFootPrint>(&library);
+    fp->name = "R2";
+    std::vector<CPin> pins(2);
+    for (int i = 0; i < 2; ++i) {
+        pins[static_cast<size_t>(i)].name = StringId(std::to_string(i + 1));
+        pins[static_cast<size_t>(i)].location = TPt<int>(i * pitch, 0);
+        pins[static_cast<size_t>(i)].aperture = 11;
+    }
+    fp->SetPins(std::move(pins));
+    CFootPrint* footprint = library.AddFootPrint(std::move(fp));
+    footprint->NewDevice("DEV_R2");
+    // Per grid place: two pads, one trace, a tenth of a drill, an eighth of a square: about 3.2
+    // features.
+    const int64_t places = std::max<int64_t>(1, n * 1000 / 3225);
     const int columns = static_cast<int>(std::ceil(std::sqrt(double(places))));
     for (int64_t i = 0; i < places; ++i) {
         const int x = static_cast<int>(i % columns) * pitch, y = static_cast<int>(i / columns) * pitch;
         const STRID net = StringId("NET" + std::to_string(i / 4));
         top->AddFlash({x, y}, 11, 0, net, 0, false);
-        bottom->AddFlash({x, y}, 11, 0, net, 0, false);
+        bottom->AddFlash({x, y}, 12, 0, net, 0, false);
         (i % 2 == 0 ? top : bottom)->AddDraw({x, y}, {x + pitch, y}, 10, 0, net, 0, false);
         if (i % 10 == 0)
             nc->AddDrill({x, y}, 1, 1, 0, 0, 0, false);
+        if (i % 8 == 4) {
+            CDbPoly square(x + 35000, y + 35000, x + 65000, y + 65000);
+            top->AddItem(&square, 0, false, false);
+        }
+        if (i % 4 == 0 && i % columns + 1 < columns) {
+            auto* part = new CPartBlock(&b->table);
+            part->Id = static_cast<int32_t>(i / 4 + 1);
+            part->RefDes = "R" + std::to_string(part->Id);
+            part->FootPrintId = static_cast<uint32_t>(footprint->number);
+            part->DeviceId = static_cast<uint32_t>(footprint->devices.front()->number);
+            part->Unassociated = true;
+            part->Location = TPt<int>(x, y);
+            b->table.RegisterBlock(part);
+        }
     }
+    AssociateImportedParts(b->table);
     return b;
 }
 

@@ -126,6 +126,33 @@ TPt<int> RecentreArc(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e)
         best = e1 <= e2 ? p1 : p2;
         return true;
     };
+    // The nearest point at the same distance from both ends lies on the ends' bisector. Held to a
+    // whole radius instead, a half circle's centre would move far along that bisector (a quarter
+    // of a mil for a radius of 57,000 units a unit off).
+    const double dx = static_cast<double>(e.x) - s.x, dy = static_cast<double>(e.y) - s.y;
+    const double chord = dx * dx + dy * dy;
+    if (chord > 0.0) {
+        const double mx = s.x + dx / 2, my = s.y + dy / 2;
+        const double t = ((c.x - mx) * -dy + (c.y - my) * dx) / chord;
+        const double px = mx - dy * t, py = my + dx * t;
+        bool found = false;
+        TPt<int> nearest = c;
+        double nearestDistance = 0.0;
+        for (int oy = -1; oy <= 1; ++oy)
+            for (int ox = -1; ox <= 1; ++ox) {
+                const TPt<int> q(RoundHalfAway(px) + ox, RoundHalfAway(py) + oy);
+                if (std::fabs(DDist(q, s) - DDist(q, e)) > 1.0)
+                    continue;
+                const double moved = std::hypot(double(q.x) - c.x, double(q.y) - c.y);
+                if (!found || moved < nearestDistance) {
+                    found = true;
+                    nearest = q;
+                    nearestDistance = moved;
+                }
+            }
+        if (found)
+            return nearest;
+    }
     double mean = std::floor((d1 + d2) / 2 + 0.5);
     TPt<double> best;
     if (meet(mean, best) || meet(mean + 1, best))

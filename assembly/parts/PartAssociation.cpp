@@ -67,7 +67,14 @@ TPt<int> PlacedPin(const CPartBlock& part, const CFootPrint& fp, int pin)
     return PlaceFootprintPoint(part, fp.GetPinLocation(pin));
 }
 
-TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
+// The pin where the job placed it: before the footprint's origin moved by the shift.
+TPt<int> JobPin(const CPartBlock& part, const CFootPrint& fp, int pin, const TPt<int>& shift)
+{
+    const TPt<int> at = fp.GetPinLocation(pin);
+    return PlaceFootprintPoint(part, TPt<int>(at.x - shift.x, at.y - shift.y));
+}
+
+TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp, const TPt<int>& shift)
 {
     TRct<int> box;
     if (!part.GetExtents(box) || box.IsEmpty()) {
@@ -75,6 +82,9 @@ TRct<int> MatchBox(const CPartBlock& part, const CFootPrint& fp)
         for (int i = 0; i < fp.GetPinCount(); ++i)
             box.Union(PlacedPin(part, fp, i));
     }
+    if (shift.x != 0 || shift.y != 0)
+        for (int i = 0; i < fp.GetPinCount(); ++i)
+            box.Union(JobPin(part, fp, i, shift));
     box.Inflate(kPinMatchReach);
     return box;
 }
@@ -109,13 +119,13 @@ void UpdateMountKinds(const std::vector<CPartBlock*>& parts)
 const CFootPrint* AssociationFootprint(const CPartBlock& part) { return PartFootprint(part); }
 
 bool MatchPinsToFlashes(const CFlashIndex& index, const CPartBlock& part, std::vector<CDbFlash*>& flashes,
-                        std::vector<int>* missingPins)
+                        std::vector<int>* missingPins, const TPt<int>& shift)
 {
     flashes.clear();
     const CFootPrint* fp = AssociationFootprint(part);
     if (!fp)
         return false;
-    const std::vector<CDbFlash*> found = index.Query(MatchBox(part, *fp));
+    const std::vector<CDbFlash*> found = index.Query(MatchBox(part, *fp, shift));
     std::vector<PinMatchFlash> candidates;
     candidates.reserve(found.size());
     for (const CDbFlash* f : found)
@@ -123,7 +133,7 @@ bool MatchPinsToFlashes(const CFlashIndex& index, const CPartBlock& part, std::v
     std::vector<PinMatchPin> pins(static_cast<size_t>(fp->GetPinCount()));
     for (int i = 0; i < fp->GetPinCount(); ++i) {
         pins[static_cast<size_t>(i)].name = fp->GetPinName(i);
-        pins[static_cast<size_t>(i)].position = PlacedPin(part, *fp, i);
+        pins[static_cast<size_t>(i)].position = JobPin(part, *fp, i, shift);
     }
     const PinMatchResult r = MatchPinsToCandidates(part.RefDes, pins, candidates);
     for (size_t i = 0; i < r.flashOfPin.size(); ++i) {
@@ -202,7 +212,8 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out)
     return AssociatePartsReportText(associated, failed, additional);
 }
 
-int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool takePads)
+int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool takePads,
+                           const ImportedFrames* frames)
 {
     struct Work {
         CPartBlock* part;
@@ -228,7 +239,15 @@ int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* given, bool 
         if (!indexes[side])
             continue;
         Work w{part, side == 0, false, {}, {}};
-        w.failed = !MatchPinsToFlashes(*indexes[side], *part, w.flashes, &w.missing);
+        // Pins are matched where the job put them: the ordering has moved the footprint's origin
+        // (its centroid with it), and a pin farther than the reach from its pad would find none.
+        TPt<int> shift(0, 0);
+        if (const CFootPrint* fp = frames ? AssociationFootprint(*part) : nullptr) {
+            const auto was = frames->find(fp);
+            if (was != frames->end())
+                shift = TPt<int>(fp->centroid.x - was->second.centroid.x, fp->centroid.y - was->second.centroid.y);
+        }
+        w.failed = !MatchPinsToFlashes(*indexes[side], *part, w.flashes, &w.missing, shift);
         work.push_back(std::move(w));
     }
     indexes[0].reset();

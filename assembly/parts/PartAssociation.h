@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "assembly/parts/PartFit.h"
+#include "core/TPt.h"
+
 class CAnalysisErrorList;
 class CDbFlash;
 class CFlashIndex;
@@ -27,9 +30,11 @@ struct AssociationCounts {
 const CFootPrint* AssociationFootprint(const CPartBlock& part);
 
 // The flashes of the part's pins in pin order, null where no flash lies at a pin. False without a
-// footprint or when a pin has no position; missingPins then lists those pins.
+// footprint or when a pin has no position; missingPins then lists those pins. With a shift, the
+// footprint's origin has moved by it since the part was placed: the pins are looked for where
+// they were before.
 bool MatchPinsToFlashes(const CFlashIndex& index, const CPartBlock& part, std::vector<CDbFlash*>& flashes,
-                        std::vector<int>* missingPins = nullptr);
+                        std::vector<int>* missingPins = nullptr, const TPt<int>& shift = TPt<int>(0, 0));
 
 // The layer whose flashes are a side's pads: its copper layer, else its paste layer; null when
 // the design has neither.
@@ -43,8 +48,11 @@ std::string AssociateParts(CLayerTable& design, AssociationCounts* out = nullptr
 // After an import: every unassociated part, no message box; the log says how many could not be
 // associated. With a list both sides use it; without, the two side lists are made and handed to
 // the results when they hold errors. With takePads the footprints' pins take the apertures of the
-// pads they land on (FitFootprintToFlashes). The number of parts associated.
-int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr, bool takePads = false);
+// pads they land on (FitFootprintToFlashes). With the footprints' frames recorded before their
+// pins were ordered, each part's pins are matched where the job placed them. The number of parts
+// associated.
+int AssociateImportedParts(CLayerTable& design, CAnalysisErrorList* list = nullptr, bool takePads = false,
+                           const ImportedFrames* frames = nullptr);
 
 // The square around a pad within which its drill hit and opposite pad are looked for.
 inline constexpr int kThroughHoleTolerance = 2540;

@@ -19,6 +19,8 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/parts/FlashIndex.h"
 #include "assembly/parts/PartAssociation.h"
+#include "assembly/parts/PartFit.h"
+#include "assembly/parts/PartRecord.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -185,6 +187,54 @@ TEST_F(PartAssociationRunTest, PastePadsBoundByPositionConsumeTheirPinReferences
     ASSERT_NE(now, nullptr);
     ASSERT_NE(now->pins[0].title, STRID(0));
     EXPECT_STREQ(StringPtr(now->pins[0].title), "VCC");
+}
+
+// The import's pin ordering moves a footprint's origin onto pin 1 before the parts are associated:
+// their pins are looked for where the job placed them, however far the origin moved.
+TEST_F(PartAssociationRunTest, ImportRunFindsThePadsOfPinsTheOrderingMoved)
+{
+    const struct {
+        int halfPitch;  // the origin moves by it
+        bool withFrames;
+        bool bound;
+    } cases[] = {
+        {10000, false, true},  // within the reach of the placed pins
+        {30000, false, false},
+        {30000, true, true},
+        {300000, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.halfPitch << (c.withFrames ? " with frames" : ""));
+        m_table->DeleteAllPartBlocks();
+        CLayer* top = Layer(0, LT_TOP);
+        top->Clear(false);
+        top->Init(false);
+        Flash(top, 50000 - c.halfPitch, 50000);
+        Flash(top, 50000 + c.halfPitch, 50000);
+        CFootPrint* fp = Footprint();
+        fp->pins[0].location = TPt<int>(-c.halfPitch, 0);
+        fp->pins[1].location = TPt<int>(c.halfPitch, 0);
+        CPartBlock* part = Part(1, fp->number);
+        CFootPrintLibrary& library = GetFootPrintLibrary(*m_table);
+        const ImportedFrames frames = RecordImportedFrames(library);
+        library.OrderAllPins();
+        ASSERT_EQ(fp->pins[0].GetLocation(true), TPt<int>(0, 0));
+        EXPECT_EQ(AssociateImportedParts(*m_table, nullptr, true, c.withFrames ? &frames : nullptr), 1);
+        for (int pin = 0; pin < 2; ++pin) {
+            SCOPED_TRACE(pin);
+            const CDbItem* pad = PartPinItem(*part, pin);
+            EXPECT_EQ(pad != nullptr, c.bound);
+            if (pad)
+                EXPECT_EQ(pad->GetLocation(), TPt<int>(50000 + (pin ? 1 : -1) * c.halfPitch, 50000));
+        }
+        if (c.bound) {
+            // The pins, fitted onto their pads, are where the job had them again.
+            RestoreImportedFrames(library, frames);
+            TPt<int> at;
+            ASSERT_TRUE(PartPinLocation(*part, 0, at));
+            EXPECT_EQ(at, TPt<int>(50000 - c.halfPitch, 50000));
+        }
+    }
 }
 
 TEST_F(PartAssociationRunTest, ImportRunLogsWhatCouldNotBeAssociated)

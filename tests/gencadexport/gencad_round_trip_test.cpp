@@ -190,6 +190,48 @@ std::string Warnings()
     return out;
 }
 
+// The pins of a GenCAD file's SIGNALS section as (component, pin, net written as a GenCAD name).
+std::set<std::tuple<std::string, std::string, std::string>> SignalPins(const std::string& text)
+{
+    std::set<std::tuple<std::string, std::string, std::string>> out;
+    std::istringstream in(text);
+    std::string line, signal;
+    bool inside = false;
+    auto words = [](const std::string& l) {
+        std::vector<std::string> w;
+        for (size_t i = 0; i < l.size();) {
+            if (l[i] == ' ') {
+                ++i;
+            } else if (l[i] == '"') {
+                const size_t end = l.find('"', i + 1);
+                w.push_back(l.substr(i + 1, end == std::string::npos ? std::string::npos : end - i - 1));
+                i = end == std::string::npos ? l.size() : end + 1;
+            } else {
+                const size_t end = l.find(' ', i);
+                w.push_back(l.substr(i, end == std::string::npos ? std::string::npos : end - i));
+                i = end == std::string::npos ? l.size() : end;
+            }
+        }
+        return w;
+    };
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (line == "$SIGNALS")
+            inside = true;
+        else if (line == "$ENDSIGNALS")
+            inside = false;
+        else if (inside) {
+            const std::vector<std::string> w = words(line);
+            if (w.size() >= 2 && w[0] == "SIGNAL")
+                signal = w[1];
+            else if (w.size() >= 3 && w[0] == "NODE")
+                out.insert({w[1], w[2], MakeGenCADName(signal)});
+        }
+    }
+    return out;
+}
+
 class GenCADRoundTripTest : public shelltest::ProgramTest {
 protected:
     GenCADRoundTripTest() : shelltest::ProgramTest("gencadroundtrip") {}
@@ -198,8 +240,6 @@ protected:
 TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
 {
     // Each layer's drawing is compared but on the layers listed with their cause.
-    const std::set<std::string> planes = {"GND_L2",   "GND_L4",    "SIGNAL_L6", "PWR_L7",
-                                          "PWR_L8",   "SIGNAL_L9", "GND_L11",   "GND_L13"};
     const struct {
         std::string path;
         std::set<std::string> drawnApart;
@@ -207,14 +247,13 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", {}},
         {"gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", {}},
-        // Thin crescents along the round voids of the planes (7,577 pieces on GND_L2, 1.1e11 of
-        // 2.6e14 units²), each on the side of the void's second arc: not found yet.
-        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", planes},
+        {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
-        // The mechanical pins have no copper in the design; a GenCAD pin names a pad, so the file
-        // gives them their footprint's pad, which reads back as copper.
+        // The mechanical pins have no copper in the design: they name a pad stack without pads.
+        // testcase3's top copper differs in 595 pieces (8.5e11 of 1.0e13 units², quarter-round
+        // pieces about pads, more copper read back): not found yet.
         {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {"TOP"}},
-        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {"TOP"}},
+        {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {}},
     };
     int done = 0;
     for (const auto& [job, drawnApart] : jobs) {
@@ -225,6 +264,10 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         SetSavePrompt(false);
         ASSERT_EQ(OpenDocumentFile(source.string(), *GetLayerTable()), DocumentOpen::Opened);
         const BoardFacts before = Facts(*GetLayerTable(), true);
+        // A GenCAD board's own import has every pin of its signals, on its pad.
+        if (source.extension() == ".cad") {
+            EXPECT_EQ(before.pins, SignalPins(Read(source.string())));
+        }
         const std::string out = Path(source.stem().string() + ".cad");
         ASSERT_TRUE(ExportGenCADFile(*GetLayerTable(), out));
         // A second export of the same design is the same bytes.
@@ -420,10 +463,9 @@ const GerberJob kGerberJobs[] = {
      1,
      "kicad9-g4-arena-top-zip/G4.1_Arena_Top_12-12__Modular_LED_Display_v0.4.3.zip",
      true,
-     // 24 pads of the bottom copper lost: each is a plane (a turned rounded rectangle) of the GND
-     // route that lies within the GND plane, and the reader nests every plane that lies within a
-     // larger one of its route as a hole of it.
-     {"arena_top_12-12-B_Cu"}},
+     // 24 pads of the bottom copper (turned rounded rectangles, written as planes) lie within the
+     // GND plane: each has a route of its own, else the reader would nest it as a hole.
+     {}},
     {"allegro-minnowboard-max",
      {{"MinnowMax_lyr1_GAF.art", LT_TOP},
       {"MinnowMax_lyr2.art", LT_INNER},

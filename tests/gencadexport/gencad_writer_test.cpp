@@ -290,6 +290,38 @@ TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)
     EXPECT_EQ(routes.back(), "TRACK D0_Track");
 }
 
+// A reader nests a plane that lies within a larger plane of its route as a hole: a pad written as
+// a plane lying on its net's copper has a route of its own.
+TEST_F(GenCADWriterTest, APadWrittenAsAPlaneHasARouteOfItsOwn)
+{
+    const uint64_t gnd = Net("GND");
+    auto poly = std::make_unique<CDbPoly>(0, 0, 3 * kInch, kInch);
+    poly->SetDCode(0);
+    poly->SetNet(gnd);
+    poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
+    ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    const CApRectangle rounded(kInch / 2, kInch / 5, AP_CORNER_ROUNDED, 15, kInch / 20);
+    const int d = Apertures().FindOrAddAperture(rounded, true);
+    Flash(kTop, kInch, kInch / 2, d, gnd);
+    Flash(kTop, 2 * kInch, kInch / 2, d, gnd);
+    const auto routes = Section(Lines(), "ROUTES");
+    // The net's route with its plane, then one route per pad plane, then the non-net route.
+    EXPECT_EQ(Count(routes, "ROUTE GND"), 3);
+    EXPECT_EQ(Count(routes, "PLANE PAD_PLANE_"), 2);
+    std::vector<std::string> order;
+    for (const std::string& l : routes)
+        if (l.rfind("ROUTE ", 0) == 0 || l.rfind("PLANE ", 0) == 0)
+            order.push_back(l);
+    ASSERT_EQ(order.size(), 7u);
+    EXPECT_EQ(order[6], "ROUTE N_NONE");
+    EXPECT_EQ(order[0], "ROUTE GND");
+    EXPECT_EQ(order[1].rfind("PLANE POLY_", 0), 0u);
+    EXPECT_EQ(order[2], "ROUTE GND");
+    EXPECT_EQ(order[3].rfind("PLANE PAD_PLANE_", 0), 0u);
+    EXPECT_EQ(order[4], "ROUTE GND");
+    EXPECT_EQ(order[5].rfind("PLANE PAD_PLANE_", 0), 0u);
+}
+
 TEST_F(GenCADWriterTest, DistinctNetsWhoseNamesMeetStayApart)
 {
     const int d = Round(25400);
@@ -343,10 +375,18 @@ TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
     CPartBlock& part = Part("D1", fp, {0, 0});
     part.Unassociated = false;
     part.SetPins(std::vector<tagPARTPIN>(3));
-    const auto shapes = Section(Lines(), "SHAPES");
-    EXPECT_EQ(shapes, (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
-                                                "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0",
-                                                "INSERT SMD"}));
+    const std::vector<std::string> lines = Lines();
+    // A placed part's pin without copper names the pad stack without pads, never its footprint's
+    // pad (which would read back as copper the board does not have).
+    EXPECT_EQ(Section(lines, "SHAPES"),
+              (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 NO_COPPER_Padstack -0.011811 0 TOP 0 0",
+                                        "PIN 2 NO_COPPER_Padstack 0.011811 0 TOP 0 0", "INSERT SMD"}));
+    EXPECT_EQ(Section(lines, "PADSTACKS"), (std::vector<std::string>{"PADSTACK NO_COPPER_Padstack 0"}));
+    // Unassociated, the pins name the footprint's pad.
+    part.Unassociated = true;
+    EXPECT_EQ(Section(Lines(), "SHAPES"),
+              (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
+                                        "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0", "INSERT SMD"}));
 }
 
 // Association keeps a part's place and fits the pins onto its pads by offsets in their
@@ -378,8 +418,10 @@ TEST_F(GenCADWriterTest, AShapesPinsLieWhereTheirTransformsOffsetsPutThem)
         part.Unassociated = c.unassociated;
         if (!c.unassociated)
             part.SetPins(std::vector<tagPARTPIN>(2));
-        want.insert(want.end(), {"SHAPE LTOP__" + std::to_string(n), "PIN 1" + pad + c.pin1 + " TOP 90 0",
-                                 "PIN 2" + pad + c.pin2 + " TOP 90 0", "INSERT SMD"});
+        // The associated parts' pins have no pads bound: no copper.
+        const std::string named = c.unassociated ? pad : std::string(" NO_COPPER_Padstack ");
+        want.insert(want.end(), {"SHAPE LTOP__" + std::to_string(n), "PIN 1" + named + c.pin1 + " TOP 90 0",
+                                 "PIN 2" + named + c.pin2 + " TOP 90 0", "INSERT SMD"});
     }
     EXPECT_EQ(Section(Lines(), "SHAPES"), want);
 }

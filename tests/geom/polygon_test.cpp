@@ -93,6 +93,34 @@ TEST(PolygonRecord, CloseRecentresArcs)
     EXPECT_FALSE(tail.GetCrn(2).IsArc());
 }
 
+// A half circle whose ends lie a unit or two off its radius (a file's last decimal) keeps its centre
+// within those units: the centre moves along the ends' bisector only, never by a whole radius's
+// rounding (which put a void's half of 56,770 units 238 units off its other half).
+TEST(PolygonRecord, CloseMovesAHalfCirclesCentreOnlyByItsRoundingOff)
+{
+    const struct {
+        TPt<int> start, centre, end;
+    } cases[] = {
+        {{318500, 2708172}, {318500, 2651400}, {318500, 2594630}},  // 56,772 and 56,770
+        {{318500, 2708173}, {318500, 2651400}, {318500, 2594630}},  // 56,773 and 56,770
+        {{100000, 0}, {0, 0}, {-100003, 0}},
+        {{100000, 0}, {0, 3}, {-100003, 0}},  // off the bisector too
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.start.x << "," << c.start.y << " " << c.end.x << "," << c.end.y);
+        CPolygon p;
+        p.AddCrn(c.start);
+        p.AddCrn(c.centre, true, true);
+        p.AddCrn(c.end);
+        p.Close(false);
+        const TPt<int> now = p.GetCrn(1).Loc();
+        EXPECT_LE(std::hypot(double(now.x) - c.centre.x, double(now.y) - c.centre.y), 4.0);
+        const double d1 = std::hypot(double(c.start.x) - now.x, double(c.start.y) - now.y);
+        const double d2 = std::hypot(double(c.end.x) - now.x, double(c.end.y) - now.y);
+        EXPECT_LE(std::fabs(d1 - d2), 1.0);
+    }
+}
+
 TEST(PolygonRecord, ExtentsCachedAndArcs)
 {
     CPolygon c = Circle(1000);

@@ -103,6 +103,32 @@ TEST_F(NetSectionTest, PartPinsByRevisionAndThroughHolePinsOnce)
     }
 }
 
+// An associated through-hole part binds its outer pads; the inner pads keep the pin reference the
+// job gave them. The pin is written once, by its part, in every revision.
+TEST_F(NetSectionTest, AnInnerPadsPinReferenceDoesNotRepeatItsPartsPin)
+{
+    CPin through = Pin("5", 0, 0);
+    through.mountType = PIN_MOUNT_THROUGH;
+    CFootPrint* fp = Footprint("SIP", {through});
+    CPartBlock* part = Part("R15", fp, nullptr);
+    Flash(m_top, 0, 0, "B0")->SetPartId(part->Id);
+    PinRefProperty(Flash(m_inner, 0, 0, "B0"), "R15:5");
+    Flash(m_bottom, 0, 0, "B0")->SetPartId(part->Id);
+    const struct {
+        int revision;
+        std::string pin;
+    } cases[] = {{0, "<LogicalNetPin pin=\"5\" componentRef=\"R15\" />"},
+                 {1, "<PinRef pin=\"5\" componentRef=\"R15\" />"},
+                 {2, "<PinRef pin=\"5\" componentRef=\"R15\" />"},
+                 {3, "<PinRef pin=\"5\" componentRef=\"R15\" />"}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.revision);
+        Begin();
+        Opt().revision = k.revision;
+        EXPECT_EQ(LogicalNets(), "<LogicalNet name=\"B0\">\n    " + k.pin + "\n</LogicalNet>\n");
+    }
+}
+
 TEST_F(NetSectionTest, DesignNetsGiveOuterPadPoints)
 {
     Flash(m_top, 0, 0, "N1");

@@ -21,8 +21,10 @@
 #include <vector>
 
 #include "SectionFixture.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/parts/ImportedPartsBuild.h"
 #include "assembly/parts/PartRecord.h"
 #include "appsvc/StrokeFont.h"
 #include "core/Exceptions.h"
@@ -94,23 +96,35 @@ using NetPins = std::map<std::string, std::multiset<std::string>>;
 // LogicalNetPin alike); nets without pins are left out.
 NetPins FileLogicalNets(const std::string& text)
 {
+    // A scan, not one pattern over a whole net: std::regex recurses per character and a ground
+    // net of a large board overflows the stack.
     NetPins out;
-    static const std::regex net("<LogicalNet name=\"([^\"]*)\"[^>]*>([\\s\\S]*?)</LogicalNet>");
-    static const std::regex pin("<(?:PinRef|LogicalNetPin) ([^>]*)/>");
+    static const std::regex netName("\\bname=\"([^\"]*)\"");
     static const std::regex pinName("\\bpin=\"([^\"]*)\"");
     static const std::regex component("\\bcomponentRef=\"([^\"]*)\"");
-    for (auto n = std::sregex_iterator(text.begin(), text.end(), net); n != std::sregex_iterator(); ++n) {
-        const std::string body = (*n)[2].str();
+    auto attribute = [](const std::string& tag, const std::regex& which) {
+        std::smatch m;
+        return std::regex_search(tag, m, which) ? Unescaped(m[1].str()) : std::string();
+    };
+    for (std::size_t at = text.find("<LogicalNet "); at != std::string::npos; at = text.find("<LogicalNet ", at + 1)) {
+        const std::size_t head = text.find('>', at);
+        if (head == std::string::npos)
+            break;
+        const std::string name = attribute(text.substr(at, head - at), netName);
+        std::size_t end = text[head - 1] == '/' ? head : text.find("</LogicalNet>", head);
+        if (end == std::string::npos)
+            end = text.size();
         std::multiset<std::string> pins;
-        for (auto p = std::sregex_iterator(body.begin(), body.end(), pin); p != std::sregex_iterator(); ++p) {
-            const std::string attributes = (*p)[1].str();
-            std::smatch a, b;
-            std::regex_search(attributes, a, component);
-            std::regex_search(attributes, b, pinName);
-            pins.insert(Unescaped(a.size() > 1 ? a[1].str() : "") + " " + Unescaped(b.size() > 1 ? b[1].str() : ""));
+        for (std::size_t p = text.find('<', head); p != std::string::npos && p < end; p = text.find('<', p + 1)) {
+            const bool pinRef = text.compare(p, 8, "<PinRef ") == 0, netPin = text.compare(p, 15, "<LogicalNetPin ") == 0;
+            if (!pinRef && !netPin)
+                continue;
+            const std::size_t close = text.find('>', p);
+            const std::string tag = text.substr(p, close - p);
+            pins.insert(attribute(tag, component) + " " + attribute(tag, pinName));
         }
         if (!pins.empty())
-            out[Unescaped((*n)[1].str())].insert(pins.begin(), pins.end());
+            out[name].insert(pins.begin(), pins.end());
     }
     return out;
 }
@@ -177,6 +191,21 @@ NetPins GenCadSignals(const std::string& text)
                 out[signal].insert(w[1] + " " + w[2]);
         }
     }
+    return out;
+}
+
+// The nets of a design's part pins: per net of a pin's pad its pins as "component pin"; pins
+// without a pad or whose pad has no net are left out.
+NetPins DesignPinNets(const CLayerTable& design)
+{
+    NetPins out;
+    for (const CPartBlock* part : design.GetPartBlocks())
+        for (int i = 0; part && i < PartPinCount(*part); ++i) {
+            const CDbItem* pad = PartPinItem(*part, i);
+            const char* pin = PartPinName(*part, i);
+            if (pad && pin && pad->GetNet())
+                out[StringPtr(static_cast<STRID>(pad->GetNet()))].insert(part->GetRefDes() + " " + pin);
+        }
     return out;
 }
 
@@ -345,7 +374,13 @@ protected:
         m_design->Reset(0);
         m_design->InitAllLayers(false);
         CDesignFileContext ctx(m_design);
-        return ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") == 1;
+        if (ReadDesignText(ctx, WholeFile(design) + "$LogData\n$End\n") != 1)
+            return false;
+        // The open ends with the job's parts associated with their pads.
+        BuildImportedParts(*m_design, kind == "ipc2581" ? ImportedJob::Ipc2581
+                                      : kind == "gencad" ? ImportedJob::GenCad
+                                                         : ImportedJob::Odb);
+        return true;
     }
 
     // The fixture's design exported in every revision and unit and read back: every layer with
@@ -464,6 +499,40 @@ protected:
         EXPECT_EQ(differ, 0);
     }
 
+    // The reader strokes a line at least 1 mil wide. Proof that this alone parts the known layers:
+    // with every thinner stroke of them drawn 1 mil wide, they come back within the resolution.
+    // The strokes counted.
+    int ExpectOnlyThinStrokesDiffer()
+    {
+        const int mil = m_design->GetApertureList()->FindOrAddRound(2540, true);
+        int widened = 0;
+        for (int n = 0; n < m_design->GetCount(); ++n) {
+            CLayer* layer = m_design->GetLayer(n);
+            if (!layer || !m_knownDifferences.count(layer->GetName()))
+                continue;
+            layer->ResetBrowser(true);
+            while (CDbItem* item = layer->BrowseNext()) {
+                const int type = item->GetType();
+                if (type != ITEM_DRAW && type != ITEM_ARC && !(type == ITEM_POLY && !item->IsRasterPoly()))
+                    continue;
+                auto* stroke = static_cast<CDbGerber*>(item);
+                const CAperture* ap = stroke->GetItemAperture();
+                if (ap && std::max(ap->GetWidth(), ap->GetHeight()) < 2540) {
+                    stroke->SetDCode(mil);
+                    ++widened;
+                }
+            }
+        }
+        CIpc2581Options options = DefaultOptions();
+        options.revision = IPC2581_REV_B;
+        const std::string path = m_folder.Path() + "/export.xml";
+        COffspringExporter(options).RunForDesign(path, m_design);
+        const std::set<std::string> known = std::exchange(m_knownDifferences, {});
+        ExpectSameLayers(path, 1, "");
+        m_knownDifferences = known;
+        return widened;
+    }
+
     // The design's external nets as "net layer x y", a point on the top side on the top layer,
     // every other on the bottom layer.
     std::vector<std::string> ExternalPoints() const
@@ -506,14 +575,13 @@ const Board kBoards[] = {
     // error, their rings keep their area.
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", true},
     {"ipc2581", "ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", true},
-    // GenCAD: the opened parts are unassociated and their pads carry no pin reference, so the
-    // logical nets come without pins.
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true, {}, "unassociated parts"},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true, {}, "unassociated parts"},
-    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true, {}, "unassociated parts"},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad8_0_0.cad", true},
+    {"gencad", "gencad/kicad-via-kibot-tests/gencad-kicad9_0_1.cad", true},
     {"odb", "odb/cam-export-jaseg-fab3000/2340080a_p2.tgz", false, {}, nullptr, true},
     // The Allegro jobs' assembly layers draw outlines with a zero-width aperture: the reader
-    // raises every line width up to 1 mil to 1 mil, so they come back with area.
+    // strokes every line at least 1 mil wide, so they come back with area. That this is the only
+    // difference is checked: with those strokes 1 mil wide the layers come back alike.
     {"odb", "odb/allegro-parallella-buddy/buddy_odb_rev1.zip", false, {"AST2.AID", "ASB2.AID", "PLACEMENT"}},
     {"odb",
      "odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip",
@@ -542,10 +610,15 @@ TEST_F(TestdataRoundTrip, Boards)
             m_logicalNets = FileLogicalNets(WholeFile(source));
         else if (std::string(board.kind) == "gencad")
             m_logicalNets = GenCadSignals(WholeFile(source));
+        else if (!board.graphicsOnly)
+            m_logicalNets = DesignPinNets(*m_design);
         if (m_logicalNets) {
             ASSERT_FALSE(m_logicalNets->empty());
         }
         ExpectRoundTrip(lint);
+        if (std::string(board.kind) == "odb" && !board.knownDifferences.empty()) {
+            EXPECT_GT(ExpectOnlyThinStrokesDiffer(), 0);
+        }
     }
     if (ran == 0)
         GTEST_SKIP() << "no board of the shared test data";

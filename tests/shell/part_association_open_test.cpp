@@ -96,7 +96,7 @@ TEST_F(PartAssociationOpenTest, RealJobsOpenWithEveryPartAssociated)
 // parts: a part keeps the file's place and turn, and the fit puts its pins back onto its pads by
 // offsets in their transforms. A GenCAD capacitor placed at its centre, turned by 90 degrees, keeps
 // that centre; its pins lie 97,000 apart from the origin with offsets of -48,500. Every pin of every
-// part, at its location plus its offset, lands on its pad.
+// part has its pad and, at its location plus its offset, lands on it.
 TEST_F(PartAssociationOpenTest, OrderedPinsOfImportedPartsLandOnTheirPadsByTheirOffsets)
 {
     const std::string path = std::string(PRADELIX_SHARED_TESTDATA) + "/gencad/kicad-via-kibot-tests/gencad-kicad5_1_7.cad";
@@ -121,8 +121,12 @@ TEST_F(PartAssociationOpenTest, OrderedPinsOfImportedPartsLandOnTheirPadsByTheir
         }
         for (int i = 0; i < fp->GetPinCount() && i < PartPinCount(*part); ++i) {
             const CDbItem* pad = PartPinItem(*part, i);
-            if (!pad)
+            // Pin 1 of the capacitor lies farther from its pad than the reach of the search once
+            // the ordering has moved it: it is found where the job placed it.
+            if (!pad) {
+                off += part->RefDes + "." + std::to_string(i + 1) + " (no pad) ";
                 continue;
+            }
             const TPt<int> at = PlaceFootprintPoint(*part, fp->pins[static_cast<size_t>(i)].GetLocation(true));
             const TPt<int> want = pad->GetLocation();
             if (std::abs(at.x - want.x) > 2 || std::abs(at.y - want.y) > 2)

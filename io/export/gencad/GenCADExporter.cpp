@@ -312,6 +312,14 @@ struct CGenCADExporter::Writer {
         WritePlanes(item->GetLayerNumber(), list.get(), DName(pattern, counter));
         ++counter;
     }
+    // A flash of another shape than a round or an upright plain rectangle is written as planes.
+    static bool IsPlaneFlash(const CDbItem* item)
+    {
+        if (item->GetType() != ITEM_FLASH)
+            return false;
+        const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
+        return !(ap && (ap->GetShapeType() == ApShapeRound || (IsPlainRectangle(*ap) && ap->GetRotation() == 0)));
+    }
     void WriteFlash(CDbItem* item)
     {
         const auto* flash = static_cast<const CDbFlash*>(item);
@@ -546,6 +554,12 @@ struct CGenCADExporter::Writer {
             for (const auto& e : p.entries)
                 Line("PAD " + DName("D%d_Pad", e.dcode) + " " + x.LayerName(e.layer) + " 0 0");
         }
+        bool noCopper = false;
+        for (const tagGENCADSHAPE& shape : x.m_shapes)
+            for (const tagGENCADPIN& pin : shape.pins)
+                noCopper = noCopper || pin.dcode == kGenCADNoCopper;
+        if (noCopper)
+            Line(std::string("PADSTACK ") + kGenCADNoCopperPadstack + " 0");
         Line("$ENDPADSTACKS");
     }
     int DrillLayer() const
@@ -581,7 +595,9 @@ struct CGenCADExporter::Writer {
             const size_t count = std::min(s.pins.size(), static_cast<size_t>(s.footprint->GetPinCount()));
             for (size_t j = 0; j < count; ++j) {
                 const tagGENCADPIN& pin = s.pins[j];
-                Line("PIN " + pin.name + " " + DName("D%d_Pad", pin.dcode) + " " + P(pin.at) + " " +
+                Line("PIN " + pin.name + " " +
+                     (pin.dcode == kGenCADNoCopper ? std::string(kGenCADNoCopperPadstack) : DName("D%d_Pad", pin.dcode)) +
+                     " " + P(pin.at) + " " +
                      x.LayerName(pin.layer) + " " + FormatG(pin.rotation) + " 0");
             }
             Line(std::string("INSERT ") +
@@ -733,11 +749,14 @@ struct CGenCADExporter::Writer {
                 Line("VIA " + x.m_padstacks[static_cast<size_t>(via->padstack)].name + " " + P(via->at) + " TOP " +
                      FormatInch(via->drill) + " " + via->name);
             ResetTracks();
+            std::vector<CDbItem*> padPlanes;
             for (CDbItem* item : net.items) {
                 const int t = item->GetType();
                 if (t == ITEM_FLASH && (x.m_viaItems.count(item) || item->GetBlockId() != -1))
                     continue;
-                if (t >= ITEM_FLASH && t <= ITEM_TEXT)
+                if (IsPlaneFlash(item))
+                    padPlanes.push_back(item);
+                else if (t >= ITEM_FLASH && t <= ITEM_TEXT)
                     WriteGerberItem(item);
             }
             for (const auto& [n, plane] : planesOf[i]) {
@@ -745,6 +764,13 @@ struct CGenCADExporter::Writer {
                 WritePolygonWithVoids(*plane->polygon, DName("NEG_PLANE_POLY_%d", negPlane));
                 ++negPlane;
                 ClosePlanes();
+            }
+            // A reader makes a plane that lies within a larger one of its route a hole of it: a pad
+            // written as a plane has a route of its own, so a pad on its net's copper stays copper.
+            for (CDbItem* item : padPlanes) {
+                Line2("ROUTE", net.name);
+                ResetTracks();
+                WriteGerberItem(item);
             }
             Progress();
         }
@@ -1076,6 +1102,10 @@ void CGenCADExporter::GatherParts()
                     if (const tagDRILLREC* hit = FindPadDrill(*m_drills, pad))
                         shape.drills[static_cast<size_t>(i)] = hit->size;
                 out.dcode = pad->GetDCodeValue();
+            } else if (!part->Unassociated && i < fp->GetPinCount()) {
+                // A pin of a placed part without copper (a mechanical pin): the footprint's pad
+                // would read back as copper that the board does not have.
+                out.dcode = kGenCADNoCopper;
             }
             if (out.dcode >= 0 && out.dcode < static_cast<int>(m_flashed.size()))
                 m_flashed[static_cast<size_t>(out.dcode)] = 1;

@@ -51,6 +51,10 @@ struct tagGENCADVIA {
     int drill = 0;
 };
 
+// The pad of a pin that has no copper in the design: a pad stack without pads.
+inline constexpr int kGenCADNoCopper = -2;
+inline constexpr const char* kGenCADNoCopperPadstack = "NO_COPPER_Padstack";
+
 struct tagGENCADPIN {
     std::string name;
     TPt<int> at;

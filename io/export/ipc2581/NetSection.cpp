@@ -37,13 +37,15 @@ void WriteLogicalNet(CIpc2581Context& c, const COneNet& net)
 {
     c.Begin("LogicalNet", {CIpc2581Context::Attr("name", StridText(static_cast<STRID>(net.net)))});
     // A through-hole pin named by its pads' "PinRef" properties has a pad on every layer: one pin.
+    // Its part's pad and the unbound inner pads name the same pin, under another element at
+    // revision code 0.
     std::set<std::string> written;
     for (CDbItem* item : net.pads) {
         const char* element = nullptr;
         std::vector<CAttribute> a;
         if (!item || item->GetType() != ITEM_FLASH || !LogicalNetPinOf(c, *item, element, a))
             continue;
-        std::string key = element;
+        std::string key;
         for (const CAttribute& each : a)
             key += std::string(1, '\0') + each.name + '=' + each.value;
         if (written.insert(key).second)
