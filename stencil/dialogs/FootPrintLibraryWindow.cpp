@@ -1157,6 +1157,41 @@ bool CFootPrintLibraryWindow::OnContextCommand(int command, const CPin* contextP
             return false;
         m_preview->Rebuild(false);
         return true;
+    case 40015:
+    case 40016:
+    case 40017:
+    case 40018:
+    case 40019:
+    case 40020:
+    case 40021:
+    case 40022:
+    case 40023: {
+        if (targets.empty())
+            return false;
+        // Cancel, or a text that is no point, keeps the initial offset.
+        const TPt<int> initial = contextPin ? contextPin->pasteOffset : TPt<int>(0, 0);
+        TPt<int> offset = initial;
+        if (const std::optional<std::string> text = PromptForString("Paste Offset", "Paste Offset", PointText(initial), 79))
+            offset = ParseFootPrintPoint(*text).value_or(initial);
+        for (CPin* pin : targets) {
+            pin->pasteJustification = command - 40014;
+            pin->pasteOffset = offset;
+        }
+        return true;
+    }
+    case 40024:
+    case 40025:
+    case 40026:
+    case 40027:
+    case 40028:
+        if (targets.empty())
+            return false;
+        for (CPin* pin : targets)
+            if (pin->side != command - 40024) {
+                pin->side = command - 40024;
+                pin->ResetPasteCache();
+            }
+        return true;
     case 40014:
         for (CPin* pin : targets)
             pin->pasteJustification = 0;

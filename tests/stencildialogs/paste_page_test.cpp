@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PreviewFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "stencil/PitchRules.h"
 #include "stencil/StencilShapeSet.h"
@@ -322,6 +323,36 @@ TEST_F(PastePageTest, ThePageShowsTheFootPrintsShapeAndTheInfoBoxItsPaste)
     EXPECT_FALSE(shown->pins[1].IsSelected());
     EXPECT_EQ(page.Panel().Shown(), PasteShown::None);
     EXPECT_TRUE(w.InfoLine4().empty());
+}
+
+TEST_F(PastePageTest, ThePopUpSetsJustificationOffsetAndPinLocation)
+{
+    GetDesignEnv().Units = 0;
+    CFootPrint* a = Add("A", 3, {"A1"});
+    CFootPrintLibraryWindow& w = Open(kPastePage, a->number);
+    CFootPrint* fp = w.GetCurrentFootPrint(0);
+    ASSERT_NE(fp, nullptr);
+    for (CPin& pin : fp->pins)
+        pin.SetSelected(false);
+    fp->pins[0].SetSelected(true);
+    fp->pins[2].SetSelected(true);
+    HeadlessUiPort().PushStringAnswer(std::string("0.1,0.2"));
+    EXPECT_TRUE(w.OnContextCommand(40017, nullptr));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(fp->pins[static_cast<size_t>(i)].pasteJustification, 3);
+        EXPECT_EQ(fp->pins[static_cast<size_t>(i)].pasteOffset, TPt<int>(254000, 508000));
+    }
+    EXPECT_EQ(fp->pins[1].pasteJustification, 0);
+    // Cancel keeps the clicked pin's offset; the clicked pin alone changes.
+    HeadlessUiPort().PushStringAnswer(std::nullopt);
+    EXPECT_TRUE(w.OnContextCommand(40023, &fp->pins[0]));
+    EXPECT_EQ(fp->pins[0].pasteJustification, 9);
+    EXPECT_EQ(fp->pins[0].pasteOffset, TPt<int>(254000, 508000));
+    EXPECT_EQ(fp->pins[2].pasteJustification, 3);
+    EXPECT_TRUE(w.OnContextCommand(40026, nullptr));
+    EXPECT_EQ(fp->pins[0].side, 2);
+    EXPECT_EQ(fp->pins[2].side, 2);
+    EXPECT_NE(fp->pins[1].side, 2);
 }
 
 }  // namespace
