@@ -967,6 +967,15 @@ void CFootPrintLibraryWindow::DeleteUnusedFootPrints()
 void CFootPrintLibraryWindow::OnTreeChanged()
 {
     BuildRows();
+    if (m_pastePage) {
+        // A load may bring or replace shape sets: the page's list and panel start again from them.
+        CPasteShapePanel& panel = m_pastePage->Panel();
+        panel.SetWorkingSet(panel.WorkingSetName());
+        m_pastePage->List().SetShapeSet(panel.WorkingSetName());
+        m_pastePage->List().UpdateUsageFlags();
+        m_pastePage->List().Fill(m_pastePage->List().CurrentFootPrint(), m_pastePage->List().CurrentDevice());
+        m_pastePage->ShowCurrent();
+    }
     if (m_usedDeleted)
         return;
     for (const auto& fp : m_working->footprints)

@@ -87,8 +87,12 @@ bool CPastePage::SetByPitch()
             ReadPitchRules(m_rules);
         m_rulesLoaded = true;
     }
+    // The window works on the library's sets: the page's changes go there first and come back
+    // from there after.
+    m_panel.CommitWorkingSet();
     if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
         return false;
+    m_panel.SetWorkingSet(m_panel.WorkingSetName());
     m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
     m_panel.RebuildShapeChooser();
     ShowCurrent();

@@ -229,6 +229,13 @@ struct ScriptedSetByPitch final : IPasteSetByPitchWindow {
         rule.MaxWidth = 30000;
         rule.PasteWidth = 18000;
         rules.push_back(rule);
+        // The window adds a shape to the library's set, as assigning by pitch does.
+        if (CStencilShapeSet* set = FindShapeSet(library.shapeSets, shapeSet)) {
+            auto shape = std::make_unique<CStencilShape>();
+            shape->name = StringId("Pitch_" + std::to_string(runs));
+            shape->SetKindDefaults(kShapeRectangle, true, true, true);
+            set->shapes.push_back(std::move(shape));
+        }
         return true;
     }
     int runs = 0;
@@ -272,6 +279,8 @@ TEST_F(PastePageTest, SetByPitchReadsThePitchRulesFirstAndOkWritesThem)
     EXPECT_EQ(window.seenRules, 1u) << "read from the file first";
     EXPECT_EQ(window.seenSet, StringId("SET"));
     EXPECT_EQ(window.seenLibrary, &v.Working());
+    ASSERT_NE(page.Panel().WorkingSet(), nullptr);
+    EXPECT_NE(page.Panel().WorkingSet()->FindShape(StringId("Pitch_1")), nullptr) << "the page takes the window's set";
     EXPECT_TRUE(page.SetByPitch());
     EXPECT_EQ(window.seenRules, 2u) << "read once: the page keeps its own list";
     ASSERT_TRUE(v.Ok());
