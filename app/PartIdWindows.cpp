@@ -1,12 +1,20 @@
-// The program window's side of the part identification window.
+// The program window's side of the part identification windows.
 #include <QDialog>
 
 #include "app/ExportNcWindow.h"
+#include "app/SilkscreenIdWindow.h"
 #include "assembly/identify/PartIdDialog.h"
+#include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/identify/ui/PartIdWindow.h"
 
 bool CQtWindowDialogs::ShowPartIdentification(CPartIdDialogModel& dialog)
 {
     CPartIdWindow window(dialog, m_parent);
+    return window.exec() == QDialog::Accepted;
+}
+
+bool CQtWindowDialogs::ShowSilkscreenPartId(CPartIdUseSilkScreenDlg& dialog)
+{
+    CSilkscreenIdWindow window(dialog, m_parent);
     return window.exec() == QDialog::Accepted;
 }

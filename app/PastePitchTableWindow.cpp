@@ -65,10 +65,8 @@ void CPastePitchTableWindow::EditCell(int row, int column) { m_grid->EditCell(ro
 
 void CPastePitchTableWindow::accept()
 {
-    if (m_model.List().IsEditing()) {
-        m_grid->FinishEdit();
+    if (m_grid->EndOpenEdit(true))
         return;
-    }
     const QRect frame = geometry();
     if (m_model.OnOK({frame.x(), frame.y(), frame.width(), frame.height()}))
         QDialog::accept();
@@ -78,10 +76,8 @@ void CPastePitchTableWindow::accept()
 
 void CPastePitchTableWindow::reject()
 {
-    if (m_model.List().IsEditing()) {
-        m_grid->CancelEdit();
+    if (m_grid->EndOpenEdit(false))
         return;
-    }
     if (m_model.OnCancel())
         QDialog::reject();
 }

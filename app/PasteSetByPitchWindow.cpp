@@ -183,10 +183,8 @@ QLineEdit* CPasteSetByPitchWindow::RuleEditBox() { return m_grid->EditBox(); }
 
 void CPasteSetByPitchWindow::accept()
 {
-    if (m_model.Rules().IsEditing()) {
-        m_grid->FinishEdit();
+    if (m_grid->EndOpenEdit(true))
         return;
-    }
     const QRect frame = geometry();
     if (m_model.OnOK({frame.x(), frame.y(), frame.width(), frame.height()}))
         QDialog::accept();
@@ -196,10 +194,8 @@ void CPasteSetByPitchWindow::accept()
 
 void CPasteSetByPitchWindow::reject()
 {
-    if (m_model.Rules().IsEditing()) {
-        m_grid->CancelEdit();
+    if (m_grid->EndOpenEdit(false))
         return;
-    }
     if (m_model.OnCancel())
         QDialog::reject();
 }

@@ -98,6 +98,17 @@ void CPitchRuleGrid::CancelEdit()
     Fill();
 }
 
+bool CPitchRuleGrid::EndOpenEdit(bool store)
+{
+    if (!m_list.IsEditing())
+        return false;
+    if (store)
+        FinishEdit();
+    else
+        CancelEdit();
+    return true;
+}
+
 void CPitchRuleGrid::Changed()
 {
     Fill();

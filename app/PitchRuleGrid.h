@@ -26,6 +26,9 @@ public:
     void FinishEdit();
     // The open edit ended without storing.
     void CancelEdit();
+    // A window's OK or Cancel first ends an open edit (stored or dropped) and goes no further;
+    // true when one was open.
+    bool EndOpenEdit(bool store);
     // After an edit ended or a heading action ran: the owner shows what changed.
     std::function<void()> afterChange;
 

@@ -23,11 +23,16 @@
 #include <vector>
 
 #include "app/AnalysisReportPrinter.h"
+#include "app/StackupPrintWindow.h"
+#include "app/StackupReportPrinter.h"
+#include "app/StencilPartReportWindow.h"
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
+#include "app/ShapeSetConflictWindow.h"
 #include "app/StepDialogWindows.h"
 #include "app/SteppedStencilExportWindow.h"
+#include "app/StencilConversionWindows.h"
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
@@ -157,6 +162,8 @@ int RunWindowProgram(int argc, char** argv)
     CQtPreviewDialogs previewDialogs(&frame);
     CQtFootPrintLoadConflictWindow footprintLoadConflict(&frame);
     CQtQuickConvertWindow quickConvert(&frame);
+    CQtStencilShapesWindow stencilShapes(&frame);
+    CQtAutoStencilConvertWindow autoStencilConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtFootprintInfoWindow footprintInfo(&frame);
@@ -204,6 +211,8 @@ int RunWindowProgram(int argc, char** argv)
         ports.previewDialogs = &previewDialogs;
         ports.footprintLoadConflict = &footprintLoadConflict;
         ports.quickConvert = &quickConvert;
+        ports.stencilShapes = &stencilShapes;
+        ports.autoStencilConvert = &autoStencilConvert;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;
@@ -213,6 +222,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepTableDialog = &RunStepThicknessWindow;
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
         ports.stepOutlineDialog = &RunStepOutlineWindow;
+        ports.shapeSetConflictDialog = &RunShapeSetConflictWindow;
         ports.steppedStencilExportDialog = &RunSteppedStencilExportWindow;
         ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;
@@ -220,6 +230,16 @@ int RunWindowProgram(int argc, char** argv)
     InstallWindowPorts(ports);
     // The analysis prints on the window's printer (into a PDF file without a display).
     SetAnalysisPrinter(&ProgramAnalysisPrinter());
+    // The stack-up editor's fabrication report, with its set-up dialog where someone answers.
+    ProgramStackupReportPrinter().parent = &frame;
+    SetStackupReportPrinter(&ProgramStackupReportPrinter());
+    CQtStackupPrintWindow stackupPrintWindow(&frame);
+    if (someoneCanAnswer)
+        SetStackupPrintWindow(&stackupPrintWindow);
+    // The stencil part report opened from the footprint window's paste page.
+    CQtStencilPartReportWindow stencilPartReport(&frame);
+    if (someoneCanAnswer)
+        SetStencilPartReportWindow(&stencilPartReport);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -237,6 +257,9 @@ int RunWindowProgram(int argc, char** argv)
         frame.RegisterCommands(false);
         RegisterViewPrintCommands(nullptr);
         SetAnalysisPrinter(nullptr);
+        SetStackupReportPrinter(nullptr);
+        SetStackupPrintWindow(nullptr);
+        SetStencilPartReportWindow(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -274,6 +297,9 @@ int RunWindowProgram(int argc, char** argv)
     frame.RegisterCommands(false);
     RegisterViewPrintCommands(nullptr);
     SetAnalysisPrinter(nullptr);
+    SetStackupReportPrinter(nullptr);
+    SetStackupPrintWindow(nullptr);
+    SetStencilPartReportWindow(nullptr);
     InstallWindowPorts({});
     return code;
 }

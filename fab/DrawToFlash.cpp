@@ -465,6 +465,22 @@ void SetDrawToFlashPattern(tagDPC& settings, std::shared_ptr<CLayer> pattern)
 
 CLayer* DrawToFlashPatternLayer(const tagDPC& settings) { return static_cast<CLayer*>(settings.PatternLayer.get()); }
 
+void SetDrawToFlashExample(CLayerTable& design, tagDPC& settings, const std::vector<CDbItem*>& items)
+{
+    if (items.empty()) {
+        SetDrawToFlashPattern(settings, nullptr);
+        return;
+    }
+    std::shared_ptr<CLayer> pattern = D2fNewScratch(design);
+    for (const CDbItem* item : items) {
+        std::unique_ptr<CDbItem> copy(item->Clone());
+        pattern->AddItem(copy.get(), 0, false, false);
+    }
+    SetDrawToFlashPattern(settings, pattern);
+    if (const CLayer* layer = items.front()->GetLayer())
+        settings.LayerToConvert = layer->GetNumber();
+}
+
 CDrawToFlash::CDrawToFlash(CLayerTable& design, const tagDPC& settings, bool quiet)
     : m_design(design), m_apertures(*design.GetApertureList()), m_quiet(quiet), m_owns(true)
 {

@@ -85,6 +85,9 @@ struct tagDPC;
 // sets the pattern count and extents from its items (null clears them).
 void SetDrawToFlashPattern(tagDPC& settings, std::shared_ptr<CLayer> pattern);
 CLayer* DrawToFlashPatternLayer(const tagDPC& settings);
+// Copies of the items become the pattern (on a fresh scratch layer of the design) and the layer of
+// the first is the layer to convert; no items clear the pattern.
+void SetDrawToFlashExample(CLayerTable& design, tagDPC& settings, const std::vector<CDbItem*>& items);
 
 class CDrawToFlash {
 public:

@@ -22,6 +22,13 @@ public:
 
 constinit TPort<IStackupEditorWindow, CNullStackupEditorWindow> stackupEditorPort;
 
+class CNullStackupReportPrinter final : public IStackupReportPrinter {
+public:
+    void PrintStackupReport(CStackupEditorData&, const DrillLanes&) override {}
+};
+
+constinit TPort<IStackupReportPrinter, CNullStackupReportPrinter> stackupReportPort;
+
 constexpr long long kMaxEditorPlace = 100000;
 
 bool EditorPlaceNumber(const std::string& text, long long& out)
@@ -36,6 +43,19 @@ const std::vector<CSUEStackupData*> kNoStackupRows;
 IStackupEditorWindow::~IStackupEditorWindow() = default;
 
 void SetStackupEditorWindow(IStackupEditorWindow* window) { stackupEditorPort.Install(window); }
+
+IStackupReportPrinter::~IStackupReportPrinter() = default;
+
+void SetStackupReportPrinter(IStackupReportPrinter* printer) { stackupReportPort.Install(printer); }
+
+bool CStackupEditorDlg::OnPrintReport()
+{
+    CStackupEditorStackupPropPage* page = m_stackupPage.get();
+    if (!page)
+        return false;
+    stackupReportPort.Get().PrintStackupReport(*m_data, page->Lanes());
+    return true;
+}
 
 bool RunStackupEditorWindow(CStackupEditorDlg& dialog) { return stackupEditorPort.Get().ShowStackupEditor(dialog); }
 

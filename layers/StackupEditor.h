@@ -52,6 +52,9 @@ public:
     bool OnOK(int left, int top, int width, int height);
     // Cancel, the close box or Escape: true when the editor closes.
     bool OnCancel(bool escapeDown);
+    // "Print Report...": the fabrication report of the working copy as edited so far, with the
+    // stack-up page's drill spans; false without a stack-up page.
+    bool OnPrintReport();
 
 private:
     CStackupEditorData* m_data;
@@ -118,6 +121,14 @@ public:
 void SetStackupEditorWindow(IStackupEditorWindow* window);
 bool RunStackupEditorWindow(CStackupEditorDlg& dialog);
 bool RunSetValue(CStackupEditorSetValueDlg& dialog);
+
+// The fabrication report as the program prints it; without one nothing is printed.
+class IStackupReportPrinter {
+public:
+    virtual ~IStackupReportPrinter();
+    virtual void PrintStackupReport(CStackupEditorData& data, const DrillLanes& lanes) = 0;
+};
+void SetStackupReportPrinter(IStackupReportPrinter* printer);
 
 // Setup > Stackup: the working copy built, edited and, after OK, committed.
 void SetupStackup();

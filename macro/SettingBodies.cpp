@@ -12,6 +12,7 @@
 #include "appsvc/DefaultRecords.h"
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/StringTable.h"
 #include "layers/LayerTable.h"
 #include "macro/CoordinateList.h"
 #include "macro/Macro.h"
@@ -19,6 +20,8 @@
 #include "macro/MacroShell.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
+#include "stencil/StencilFile.h"
+#include "stencil/StencilSettings.h"
 
 namespace settinglines {
 namespace {
@@ -93,7 +96,7 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB06C, "POLARITY", ByRange::ItemOrWindow, 1420},
     {0xB06E, "EXPLODENCDATA", ByRange::UpToLayer, 1648},
     {0xB06F, "COMBINEMILLPATHS", ByRange::UpToLayer, 1649},
-    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, 0},
+    {0xB073, "CONVERTSTENCILS", ByRange::ItemOrWindow, -1},
     {0xB075, "MILLPATHCOMPENSATION", ByRange::UpToLayer, 1381},
     {0xB076, "POLYOVERUNDERSIZE", ByRange::UpToLayer, 1585},
     {0xB078, "DELETEBREAKTAB", ByRange::ItemOrWindow, 0},
@@ -151,6 +154,34 @@ bool CommandGo(const tagMACKEYWORD&, std::string_view args)
 {
     if (const tagBYBLOCK* block = ByBlock(InnermostMacroContext().id))
         RunInteractiveFromMacro(block->command, args, true);
+    return true;
+}
+
+// CONVERTSTENCILS: the manual stencil conversion (2325) on the line's window, without the select
+// group check; NAME the current stencil shape, FILENAME the stencil information file it is read from.
+constexpr int kConvertStencilsBlock = 0xB073;
+constexpr int kCmdManualStencilConvertGo = 2325;
+
+bool ConvertStencilsGo(const tagMACKEYWORD&, std::string_view args)
+{
+    RunInteractiveFromMacro(kCmdManualStencilConvertGo, args, false);
+    return true;
+}
+
+bool ConvertStencilsName(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    GetStencilConversionSettings().shape.name = StringId(list.params[0].value.c_str());
+    return true;
+}
+
+bool ConvertStencilsFileName(const tagMACKEYWORD&, std::string_view args)
+{
+    tagMACPARAMLIST list = MacroArgs(1, {kArgText});
+    ParseMacroArguments(list, args);
+    if (!GetStencilConversionSettings().SetFilePath(list.params[0].value.c_str()))
+        MacroError(kMacroSyntax, "CONVERTSTENCILS: FILENAME is too long.");
     return true;
 }
 
@@ -341,6 +372,9 @@ void RegisterSettingBodies()
     AddMacroBody("DESTLAYERS", DestLayersOpen);
     AddBlockBody(kDestLayersBlock, "LAYER", DestLayer);
     AddBlockBody(0xB075, "DIRECTION", MillCompensationDirection);
+    AddBlockBody(kConvertStencilsBlock, "GO", ConvertStencilsGo);
+    AddBlockBody(kConvertStencilsBlock, "NAME", ConvertStencilsName);
+    AddBlockBody(kConvertStencilsBlock, "FILENAME", ConvertStencilsFileName);
     AddBlockBody(kDcodeScaleBlock, "FIXED", DcodeScaleFixed);
     AddBlockBody(kDcodeScaleBlock, "SCALE", DcodeScaleValues);
     for (const tagBYBLOCK& b : kByBlocks) {

@@ -40,6 +40,7 @@ enum : int {
     UNDO_ACTION_PART_BOM = 23,  // parts' devices and populated flags (Import BOM)
     UNDO_ACTION_MERGED_BOM = 24,  // a bill of materials a merge gave the design
     UNDO_ACTION_PART_DELETED = 25,  // parts deleted, put back by undo
+    UNDO_ACTION_PART_ADDED = 26,  // parts made, deleted by undo
 };
 
 // The old contents of a changed item, kept by a record of kind 2. It names its slot by layer

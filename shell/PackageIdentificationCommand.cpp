@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "appsvc/Env.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/identify/PackageDefs.h"
 #include "assembly/identify/PackageIdRun.h"
@@ -12,9 +13,10 @@
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/ShellOperations.h"
+#include "shell/TwoPinSelectionCommand.h"
 #include "shell/WindowDialogs.h"
 
-void IdentifyUsingPackageDefinitionsCommand(CLayerTable& design)
+bool IdentifyUsingPackageDefinitionsCommand(CLayerTable& design)
 {
     PackageIdPorts ports;
     ports.dialog = [&design](PackageDefinitionSet& set, CPartIdDlg& settings) {
@@ -27,16 +29,25 @@ void IdentifyUsingPackageDefinitionsCommand(CLayerTable& design)
             settings = model.RunSettings();
         return ok;
     };
-    const auto result = IdentifyPartsByPackageDefinitions(design, ports);
+    // Nobody picks while a macro runs: the two-pin question offers Interactive only to the user.
+    ports.offerInteractive = !GetDesignEnv().MacroRunning;
+    auto result = IdentifyPartsByPackageDefinitions(design, ports);
     if (!result)
-        return;
+        return false;
     if (result->summary.found > 0) {
         ReloadNavigator();
         AutoRedraw();
         SetDocumentModified(true);
     }
+    // The pick finishes the run and shows the summary when it ends.
+    if (result->summary.interactivePending) {
+        if (StartTwoPinSelection(design, kCmdIdentifyUsingPackageDefinitions))
+            return true;
+        result->summary = FinishPendingPartIdentification(design, "Package Identification", false);
+    }
     ShowPartIdSummaryBox("Package Identification", result->summary.text);
     SetPrompt(nullptr, nullptr);
+    return false;
 }
 
 void RegisterPackageIdentificationCommand()
@@ -46,7 +57,8 @@ void RegisterPackageIdentificationCommand()
         if (!design || !IsDesignOpen())
             return;
         SetCurrentCommand(kCmdIdentifyUsingPackageDefinitions);
-        IdentifyUsingPackageDefinitionsCommand(*design);
-        SetCurrentCommand(-1);
+        // A pick that goes on owns the current command until it ends.
+        if (!IdentifyUsingPackageDefinitionsCommand(*design))
+            SetCurrentCommand(-1);
     });
 }

@@ -9,6 +9,7 @@ inline constexpr int kCmdIdentifyUsingPackageDefinitions = 3115;
 
 // The window through the installed window side (its OK as it stands without one; not shown while
 // a macro runs), the run, then the summary box; after any part was made the design is modified,
-// the navigator reloaded and the view redrawn.
-void IdentifyUsingPackageDefinitionsCommand(CLayerTable& design);
+// the navigator reloaded and the view redrawn. When the user answered Interactive to a two-pin
+// question the candidate pick starts and true comes back: the run's summary follows the pick.
+bool IdentifyUsingPackageDefinitionsCommand(CLayerTable& design);
 void RegisterPackageIdentificationCommand();

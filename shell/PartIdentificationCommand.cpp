@@ -47,7 +47,7 @@ bool IdentifyUsingFootprintLibraryCommand(CLayerTable& design)
     }
     // The pick finishes the run and shows the summary when it ends.
     if (summary.interactivePending) {
-        if (StartTwoPinSelection(design))
+        if (StartTwoPinSelection(design, kCmdIdentifyUsingFootprintLibrary))
             return true;
         summary = FinishPendingPartIdentification(design, kPartIdTitle, false);
     }

@@ -7,13 +7,18 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisItemRef.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "appsvc/Env.h"
+#include "appsvc/HotKeys.h"
+#include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/FootprintFit.h"
+#include "assembly/identify/PartInfoDialog.h"
 #include "assembly/identify/SelectFootprint.h"
+#include "assembly/identify/SideLayers.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
@@ -26,6 +31,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NavigatorUpdates.h"
 #include "model/GerberItems.h"
+#include "model/Highlights.h"
 #include "model/ItemStore.h"
 #include "model/PartBlock.h"
 #include "model/TextItem.h"
@@ -35,6 +41,7 @@
 #include "shell/PadPick.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowDialogs.h"
 #include "view/ViewWindow.h"
 #include "view/ZoomPan.h"
 
@@ -48,12 +55,74 @@ struct SilkRunState {
     std::vector<PickedPad> selection;
     std::shared_ptr<CAnalysisErrorList> errors;
     SilkscreenIdSettings settings;
+    // The current designator's text drawn highlighted: its one-item list and slot.
+    std::vector<CDbItem*> shown;
+    int highlight = -1;
 };
 
 SilkRunState& SilkState()
 {
     static CSessionValue<SilkRunState> state(SessionTier::Commands, "shell.silkscreenIdentify");
     return *state;
+}
+
+// The summary of the further-instances search shows unless the user asked for it only with Shift.
+bool& ShowSilkInstanceSummary()
+{
+    static CSessionValue<bool> shown(SessionTier::Commands, "shell.silkscreenIdentify.showSummary", true);
+    return *shown;
+}
+
+// "Part Information" the silkscreen way: the designator fixed, the view on its text; 0 Yes (the
+// device and extra rotation chosen come back), 1 No, 2 Skip, 3 Cancel.
+int ConfirmSilkPart(const CSSRefDes& refDes, const std::vector<CDbFlash*>& pads, CDevice*& device, int& rotation)
+{
+    CLayerTable* design = GetLayerTable();
+    if (!design || !device || !device->footprint || pads.empty())
+        return 1;
+    if (const CLayer* layer = pads.front()->GetLayer()) {
+        ShowSideLayers(*design, layer->Type);
+        AutoRedraw();
+    }
+    CPartInfoDlg dialog(*design, *device->footprint, device, pads, rotation, refDes.text, true, true,
+                        SilkState().settings.tolerance);
+    if (!dialog.HasCandidate())
+        return 1;
+    dialog.UseSilkscreenWay(refDes.item ? refDes.item->GetExtents() : TRct<int>(0, 0, 0, 0));
+    const PartInfoAnswer answer = RunPartInfoDialog(dialog);
+    if (answer == PartInfoAnswer::Yes) {
+        device = dialog.FinalDevice();
+        rotation = dialog.ExtraRotation();
+    }
+    return static_cast<int>(answer);
+}
+
+// After a part of the prefix was made: the designators of the same prefix still waiting are
+// searched around their texts, each find confirmed.
+void FindAdditionalInstances(CLayerTable& design, CDevice& device)
+{
+    SilkRunState& s = SilkState();
+    if (!s.settings.findAdditional || !s.current)
+        return;
+    const std::string prefix = s.current->prefix;
+    SetPrompt(kSilkTitle, ("searching for additional instances of \"" + prefix + "xxx\"...").c_str());
+    SilkInstanceSearch search{design, s.settings.tolerance, s.errors.get(), ConfirmSilkPart};
+    const SilkInstanceCount count = FindAdditionalSilkInstances(search, device, prefix, s.pending);
+    if (count.found > 0)
+        UpdateNavigatorPartsAndNets();
+    if (count.tried == 0)
+        return;
+    const std::string text = SilkInstancesText(count, prefix);
+    AddLogLine(std::string(kSilkTitle) + ": " + text, LOG_INFORMATION);
+    if (!ShowSilkInstanceSummary() && (GetModifierKeys() & 1) == 0)
+        return;
+    MessageRequest request;
+    request.caption = kSilkTitle;
+    request.text = text;
+    request.buttons = MsgButtons::Ok;
+    request.showCheckBox = true;
+    request.checkState = !ShowSilkInstanceSummary();
+    ShowSilkInstanceSummary() = !ShowMessage(request).checkState;
 }
 
 void SilkPinPrompt()
@@ -131,7 +200,7 @@ bool CompleteSilkPart()
     }
     if (!fp) {
         CDevice* made = nullptr;
-        fp = NewFootprintFromPins(library, pads, made, -1, tolerance, true, false, std::string());
+        fp = NewFootprintFromPins(library, pads, made, s.settings.drillLayer, tolerance, true, false, std::string());
         if (!fp || !FitsFlashes(*fp, pads, tolerance))
             return false;
     }
@@ -141,22 +210,54 @@ bool CompleteSilkPart()
     bool found = false;
     const int rotation = GetInstanceRotation(*fp, pads, tolerance, found);
     const std::vector<CDbItem*> items(pads.begin(), pads.end());
-    return design->CreatePartBlock(fp, device, items, found ? rotation : 0, s.current->text, s.errors.get()) != nullptr;
+    if (!design->CreatePartBlock(fp, device, items, found ? rotation : 0, s.current->text, s.errors.get()))
+        return false;
+    FindAdditionalInstances(*design, *device);
+    return true;
 }
 
-// The next designator's text shown; false when none is left.
+// The highlight of the designator in hand erased and its slot freed.
+void EraseSilkHighlight()
+{
+    SilkRunState& s = SilkState();
+    IHighlights& table = Highlights();
+    if (s.highlight >= 0 && table.IsHighlightProcData(s.highlight, &s.shown)) {
+        table.CallHighlightProc(s.highlight, kHighlightItemColours, 1, kHighlightCopyRop);
+        table.RemoveHighlightProc(s.highlight);
+    }
+    s.highlight = -1;
+    s.shown.clear();
+}
+
+// The next designator's text shown (its side's layers on, the view on it); false when none is left.
 bool NextSilkRefDes()
 {
     SilkRunState& s = SilkState();
+    EraseSilkHighlight();
     s.current.reset();
     if (s.pending.empty())
         return false;
     s.current = std::make_shared<CSSRefDes>(std::move(s.pending.front()));
     s.pending.erase(s.pending.begin());
-    if (s.current->item) {
-        const TPt<int> centre = s.current->item->GetExtents().GetCenter();
-        CenterViewAt(centre.x, centre.y);
-    }
+    CDbText* text = s.current->item;
+    if (!text)
+        return true;
+    CLayerTable* design = GetLayerTable();
+    const CLayer* layer = text->GetLayer();
+    const bool changed = design && layer && ShowSideLayers(*design, layer->Type);
+    TRct<int> box = text->GetExtents();
+    if (box.x1 > box.x2 || box.y1 > box.y2)
+        box = TRct<int>(text->GetLocation().x, text->GetLocation().y, text->GetLocation().x, text->GetLocation().y);
+    box.Inflate(1270000);
+    IHighlights& table = Highlights();
+    s.shown = {text};
+    s.highlight = table.AddHighlightProc(table.StandardProc(HighlightKind::ItemPtrList), &s.shown, &QueryHighlightColor());
+    if (!RectFillsView(box, 40))
+        ZoomToRect(box);
+    else if (changed)
+        AutoRedraw();
+    else if (s.highlight >= 0)
+        table.CallHighlightProc(s.highlight, kHighlightOwnColour, 1, kHighlightCopyRop);
     return true;
 }
 
@@ -195,8 +296,13 @@ void SilkscreenPartIdCommand()
     CLayerTable* design = GetLayerTable();
     if (!design || !IsDesignOpen())
         return;
-    // The dialog's choices as it opens (no window yet takes others).
-    const SilkscreenIdSettings settings = SilkscreenIdSettings::Load(*design);
+    CPartIdUseSilkScreenDlg dialog(*design);
+    dialog.Open();
+    IWindowDialogs* windows = WindowDialogs();
+    const bool ok = windows ? windows->ShowSilkscreenPartId(dialog) : !dialog.Ok().has_value();
+    if (!ok)
+        return;
+    const SilkscreenIdSettings settings = dialog.Settings();
     bool skipExisting = false;
     if (design->ContainsPartBlocks()) {
         MessageRequest request;
@@ -247,6 +353,7 @@ int RestartSilkscreenPinSelection(std::intptr_t)
 void EndSilkscreenPinSelection(std::intptr_t)
 {
     SilkRunState& s = SilkState();
+    EraseSilkHighlight();
     s.selection.clear();
     s.current.reset();
     s.pending.clear();

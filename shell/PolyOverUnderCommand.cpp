@@ -28,6 +28,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "shell/WindowDialogs.h"
 #include "view/Highlights.h"
 #include "view/ViewHost.h"
@@ -39,27 +40,10 @@ constexpr int kPolyOverUnderKeyword = 43441;
 constexpr const char* kPolyTitle = "Over/Undersize";
 constexpr unsigned kPolyLayerMask = 0x2FFFFC8;
 
-struct tagPOLYOVERUNDERWINDOW {
-    int clicks = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
-};
-
-tagPOLYOVERUNDERWINDOW& OverUnderWindow()
+tagWINDOWPICK& OverUnderWindow()
 {
-    static CSessionValue<tagPOLYOVERUNDERWINDOW> state(SessionTier::Shell, "shell.polyOverUnderWindow");
+    static CSessionValue<tagWINDOWPICK> state(SessionTier::Shell, "shell.polyOverUnderWindow");
     return *state;
-}
-
-void ShowOverUnderBox(bool on)
-{
-    tagPOLYOVERUNDERWINDOW& w = OverUnderWindow();
-    if (on && !w.boxShown)
-        ViewCommandHost().BeginRubberBox(w.first);
-    else if (!on && w.boxShown)
-        ViewCommandHost().EndRubberBox();
-    w.boxShown = on;
 }
 
 bool Shown(const CLayer* layer) { return layer && layer->HasStorage() && layer->Visibility != 0; }
@@ -204,8 +188,7 @@ void SizeLayers(CLayerTable& design)
 
 void EndPolyOverUnder(std::intptr_t argument)
 {
-    ShowOverUnderBox(false);
-    OverUnderWindow() = tagPOLYOVERUNDERWINDOW();
+    DropWindowPick(OverUnderWindow());
     ClosePickCommand(argument);
 }
 
@@ -240,7 +223,7 @@ int StartPolyOverUnder(std::intptr_t)
         return StartPolyOverUnder(1);
     }
     if (mode & (kSelectWindow | kSelectWindowXing)) {
-        OverUnderWindow() = tagPOLYOVERUNDERWINDOW();
+        OverUnderWindow() = tagWINDOWPICK();
         BeginForm(PolyOverUnderWindowViewInput, "select polygons...");
     } else {
         GetEnvironment().ShowPickBox(true);
@@ -283,36 +266,11 @@ int PolyOverUnderItemViewInput(const tagVIEWEVENT& event)
 
 int PolyOverUnderWindowViewInput(const tagVIEWEVENT& event)
 {
-    tagPOLYOVERUNDERWINDOW& w = OverUnderWindow();
-    if (IsCancelEvent(event)) {
-        if (w.clicks > 0) {
-            ShowOverUnderBox(false);
-            w.clicks = 0;
-            SetPrompt(kPolyTitle, "enter first point...");
-        } else {
-            EndActiveCommand();
-        }
-        return 0;
-    }
-    const bool typed = event.message == kMsgTypedPoint;
-    if (w.clicks == 0 && (typed || event.message == kMsgLButtonDown)) {
-        w.first = AddEventPoint(event);
-        w.firstMs = TickCount();
-        w.clicks = 1;
-        ShowOverUnderBox(true);
-        SetPromptText("enter second point...");
-        return 0;
-    }
-    if (w.clicks == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        const TPt<int> p = AddEventPoint(event);
-        if (!IsNextPointTaken(w.firstMs, TickCount(), w.first, p))
-            return 0;
-        ShowOverUnderBox(false);
-        w.clicks = 0;
-        SizeWindow(NormalizedRectangle(w.first, p));
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    const tagWINDOWPICKED picked =
+        TakeWindowPick(OverUnderWindow(), event, GetDesignEnv().MacroRunning, /*refuseSameCorner=*/true);
+    if (picked.step == WindowPickStep::Complete)
+        SizeWindow(picked.window);
+    return picked.result;
 }
 
 void RegisterPolyOverUnderCommand()

@@ -64,7 +64,10 @@
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
 #include "stencil/dialogs/QuickConvert.h"
+#include "stencil/dialogs/AutoStencilConvert.h"
+#include "stencil/dialogs/StencilShapesDialog.h"
 #include "stencil/steps/SteppedStencilWriter.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepOutlines.h"
@@ -179,6 +182,7 @@
 #include "shell/FootPrintWindowCommand.h"
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
+#include "shell/ManualStencilConvertCommand.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -734,6 +738,7 @@ void InstallAll()
     RegisterTransferCommands();
     RegisterChangeToolCommand();
     RegisterQuickConvertCommand();
+    RegisterManualStencilConvertCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -858,6 +863,8 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetPreviewDialogsView(ports.previewDialogs);
     SetFootPrintLoadConflictWindow(ports.footprintLoadConflict);
     SetQuickConvertWindow(ports.quickConvert);
+    SetStencilShapesWindow(ports.stencilShapes);
+    SetAutoStencilConvertWindow(ports.autoStencilConvert);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);
@@ -866,6 +873,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroDebugPause(ports.macroDebugPause);
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
+    SetShapeSetConflictWindow(ports.shapeSetConflictDialog);
     if (ports.stepTableDialog)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)

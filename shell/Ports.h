@@ -43,6 +43,8 @@ class IPasteShapeSetupWindow;
 class IPreviewDialogsView;
 class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
+class IStencilShapesWindow;
+class IAutoStencilConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
@@ -52,6 +54,7 @@ class IMacroDebugPause;
 class IMacroFormPort;
 class CLayerTable;
 struct CPartStepDialogModel;
+class CShapeSetConflictDialog;
 struct CST_Data;
 struct CStepAreaSettings;
 struct CStepOutlineSettings;
@@ -93,6 +96,8 @@ struct CWindowPorts {
     IPreviewDialogsView* previewDialogs = nullptr;  // "Color Settings" and "FootPrint Notes"
     IFootPrintLoadConflictWindow* footprintLoadConflict = nullptr;  // "Footprint Library Load Conflict Resolution"
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
+    IStencilShapesWindow* stencilShapes = nullptr;  // "Stencil Shapes Setup" as the manual conversion's picker
+    IAutoStencilConvertWindow* autoStencilConvert = nullptr;  // "Automatic Stencil Conversion"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"
@@ -104,6 +109,7 @@ struct CWindowPorts {
     bool (*stepTableDialog)(std::vector<CST_Data>&) = nullptr;  // "Stencil Step Thickness Setup"
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
     bool (*stepOutlineDialog)(CStepOutlineSettings&) = nullptr;  // "Step Outlines"
+    bool (*shapeSetConflictDialog)(CShapeSetConflictDialog&) = nullptr;  // "Stencil Shape Set Name Conflict"
     // "Export Stencil Gerber Files": copies of the export settings and steps, and the folder.
     bool (*steppedStencilExportDialog)(CStepExportSettings&, std::vector<CST_Data>&, std::string&) = nullptr;
     bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"

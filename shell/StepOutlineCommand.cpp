@@ -23,6 +23,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepOutlines.h"
 #include "view/ViewHost.h"
@@ -30,29 +31,12 @@
 
 namespace {
 
-constexpr const char* kTitle = "Create Step Outlines...";
+constexpr const char* kOutlineTitle = "Create Step Outlines...";
 
-struct tagSTEPOUTLINEWINDOW {
-    int clicks = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
-};
-
-tagSTEPOUTLINEWINDOW& OutlineWindow()
+tagWINDOWPICK& OutlineWindow()
 {
-    static CSessionValue<tagSTEPOUTLINEWINDOW> state(SessionTier::Shell, "shell.stepOutlineWindow");
+    static CSessionValue<tagWINDOWPICK> state(SessionTier::Shell, "shell.stepOutlineWindow");
     return *state;
-}
-
-void ShowOutlineBox(bool on)
-{
-    tagSTEPOUTLINEWINDOW& w = OutlineWindow();
-    if (on && !w.boxShown)
-        ViewCommandHost().BeginRubberBox(w.first);
-    else if (!on && w.boxShown)
-        ViewCommandHost().EndRubberBox();
-    w.boxShown = on;
 }
 
 // The polygon engine's failures end the set with its report, never the program.
@@ -96,13 +80,12 @@ void OutlineWindowItems(const TRct<int>& window)
         });
         ShowSelectedCount(0);
     }
-    SetPrompt(kTitle, "enter first point...");
+    SetPrompt(kOutlineTitle, "enter first point...");
 }
 
 void EndStepOutlines(std::intptr_t argument)
 {
-    ShowOutlineBox(false);
-    OutlineWindow() = tagSTEPOUTLINEWINDOW();
+    DropWindowPick(OutlineWindow());
     // Ending without a finished step reports what the run made.
     if (argument == 0)
         StepOutlineRunSettings().LogResults();
@@ -114,7 +97,7 @@ void BeginForm(ViewInputHandler handler, const char* prompt)
     SetActiveCommand(EndStepOutlines, 0, StartStepOutlineSelection, 1);
     SetDrawingWndProc(handler);
     EnablePointEntry();
-    SetPrompt(kTitle, prompt);
+    SetPrompt(kOutlineTitle, prompt);
 }
 
 // An empty layer filter takes the shown paste layers.
@@ -150,7 +133,7 @@ int StartStepOutlineSelection(std::intptr_t)
     if (!design)
         return 0;
     SetCurrentCommand(kCmdStepOutlines);
-    SetPrompt(kTitle, " ");
+    SetPrompt(kOutlineTitle, " ");
     const std::uint32_t mode = CurrentSelectFilter().mode;
     if (mode & kSelectLayer) {
         Guarded([&] {
@@ -168,7 +151,7 @@ int StartStepOutlineSelection(std::intptr_t)
         return StartStepOutlineSelection(1);
     }
     if (mode & (kSelectWindow | kSelectWindowXing)) {
-        OutlineWindow() = tagSTEPOUTLINEWINDOW();
+        OutlineWindow() = tagWINDOWPICK();
         BeginForm(StepOutlineWindowViewInput, "enter first point...");
     } else {
         GetEnvironment().ShowPickBox(true);
@@ -216,37 +199,13 @@ int StepOutlineItemViewInput(const tagVIEWEVENT& event)
 
 int StepOutlineWindowViewInput(const tagVIEWEVENT& event)
 {
-    tagSTEPOUTLINEWINDOW& w = OutlineWindow();
-    if (IsCancelEvent(event)) {
-        if (w.clicks > 0) {
-            ShowOutlineBox(false);
-            w.clicks = 0;
-            ShowSelectedCount(0);
-            SetPrompt(kTitle, "enter first point...");
-        } else {
-            EndActiveCommand();
-        }
-        return 0;
-    }
-    const bool typed = event.message == kMsgTypedPoint;
-    if (w.clicks == 0 && (typed || event.message == kMsgLButtonDown)) {
-        w.first = AddEventPoint(event);
-        w.firstMs = TickCount();
-        w.clicks = 1;
-        ShowOutlineBox(true);
-        SetPromptText("enter second point...");
-        return 0;
-    }
-    if (w.clicks == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        const TPt<int> p = AddEventPoint(event);
-        if (!IsNextPointTaken(w.firstMs, TickCount(), w.first, p))
-            return 0;
-        ShowOutlineBox(false);
-        w.clicks = 0;
-        OutlineWindowItems(NormalizedRectangle(w.first, p));
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    const tagWINDOWPICKED picked =
+        TakeWindowPick(OutlineWindow(), event, GetDesignEnv().MacroRunning, /*refuseSameCorner=*/true);
+    if (picked.step == WindowPickStep::Dropped)
+        ShowSelectedCount(0);
+    if (picked.step == WindowPickStep::Complete)
+        OutlineWindowItems(picked.window);
+    return picked.result;
 }
 
 void RegisterStepOutlineCommand()

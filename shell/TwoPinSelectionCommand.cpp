@@ -26,14 +26,14 @@
 
 namespace {
 
-constexpr int kVkPageUp = 0x21, kVkPageDown = 0x22, kVkEndKey = 0x23, kVkEscapeKey = 0x1B;
-constexpr const char* kSelectTitle = "Part Identification";
-constexpr const char* kSelectPrompt =
-    "click a candidate part (Page Down/Page Up: next/previous group, End: finish, Escape: drop the rest)...";
+constexpr int kKeyNext = 'N', kKeyPrevious = 'P';
+constexpr const char* kSelectPrompt = "select 2 pin part instance (<N>ext, <P>revious, <Escape> to end...";
 
 struct TwoPinSelection {
     std::shared_ptr<CTwoPinReview> review;
     int group = 0;
+    int command = -1;  // the run's command number, kept while the pick runs
+    std::string title = "Part Identification";
 };
 
 TwoPinSelection& Selection()
@@ -68,24 +68,8 @@ int ChooseCandidate(const CLayerTable& design, const std::vector<const CFP2Pins*
     return chosen && !chosen->empty() ? chosen->front() : -1;
 }
 
-void Finish(bool dropRest)
-{
-    CLayerTable* design = GetLayerTable();
-    EndActiveCommand();
-    if (!design)
-        return;
-    if (dropRest)
-        ClearTwoPinCandidates(TwoPinCandidates());
-    else
-        MakeUnambiguousTwoPinParts(TwoPinCandidates(), *design, PendingPartIdentification().errors.get());
-    const PartIdSummary summary = FinishPendingPartIdentification(*design, kSelectTitle, dropRest);
-    ReloadNavigator();
-    AutoRedraw();
-    if (summary.found > 0)
-        SetDocumentModified(true);
-    ShowPartIdSummaryBox(kSelectTitle, summary.text);
-}
-
+// The end of the pick (Escape, the right button, or another command): the outlines go, and the
+// run goes on with phase 3 over what is left, which may start the pick again or finish the run.
 void EndTwoPinSelection(std::intptr_t)
 {
     TwoPinSelection& s = Selection();
@@ -95,12 +79,29 @@ void EndTwoPinSelection(std::intptr_t)
     s.group = 0;
     RestoreDrawingWndProc();
     SetPrompt(nullptr, nullptr);
+    CLayerTable* design = GetLayerTable();
+    if (!design) {
+        SetCurrentCommand(-1);
+        return;
+    }
+    const int command = s.command;
+    PartIdSummary summary = ResumePendingPartIdentification(*design);
+    ReloadNavigator();
+    AutoRedraw();
+    if (summary.found > 0)
+        SetDocumentModified(true);
+    if (summary.interactivePending) {
+        if (StartTwoPinSelection(*design, command))
+            return;
+        summary = FinishPendingPartIdentification(*design, nullptr, false);
+    }
     SetCurrentCommand(-1);
+    ShowPartIdSummaryBox(s.title.c_str(), summary.text);
 }
 
 }  // namespace
 
-bool StartTwoPinSelection(CLayerTable& design)
+bool StartTwoPinSelection(CLayerTable& design, int command)
 {
     CFP2PinsSet& set = TwoPinCandidates();
     if (set.Empty())
@@ -109,8 +110,11 @@ bool StartTwoPinSelection(CLayerTable& design)
     TwoPinSelection& s = Selection();
     Redraw(design);
     s.group = s.review->ShowCandidate(set, 1, true);
-    SetCurrentCommand(kCmdIdentifyUsingFootprintLibrary);
-    SetPrompt(kSelectTitle, kSelectPrompt);
+    s.command = command;
+    const PendingPartIdFinish& pending = PendingPartIdentification();
+    s.title = pending.pending && !pending.title.empty() ? pending.title : std::string("Part Identification");
+    SetCurrentCommand(command);
+    SetPrompt(s.title.c_str(), kSelectPrompt);
     SetActiveCommand(EndTwoPinSelection, 0, nullptr, 0);
     SetDrawingWndProc(TwoPinSelectionViewProc);
     return true;
@@ -130,7 +134,7 @@ int TwoPinSelectionViewProc(const tagVIEWEVENT& event)
         });
         if (taken) {
             if (set.Empty()) {
-                Finish(false);
+                EndActiveCommand();
                 return 0;
             }
             // The part and its rivals' outlines go; the others stay for the next pick.
@@ -140,17 +144,16 @@ int TwoPinSelectionViewProc(const tagVIEWEVENT& event)
         }
         return 0;
     }
-    if (event.message == kMsgKeyDown && (event.key == kVkPageDown || event.key == kVkPageUp)) {
-        s.group = s.review->ShowCandidate(set, NextTwoPinGroup(set, s.group, event.key == kVkPageDown),
-                                          event.key == kVkPageDown);
-        return 0;
+    if (event.message == kMsgKeyDown && !(event.modifiers & (kModShift | kModCtrl | kModAlt))) {
+        const int key = event.key >= 'a' && event.key <= 'z' ? event.key - 'a' + 'A' : event.key;
+        if (key == kKeyNext || key == kKeyPrevious) {
+            const bool forward = key == kKeyNext;
+            s.group = s.review->ShowCandidate(set, NextTwoPinGroup(set, s.group, forward), forward);
+            return 0;
+        }
     }
-    if (event.message == kMsgKeyDown && event.key == kVkEndKey) {
-        Finish(false);
-        return 0;
-    }
-    if ((event.message == kMsgKeyDown && event.key == kVkEscapeKey) || IsCancelEvent(event)) {
-        Finish(true);
+    if (IsCancelEvent(event)) {
+        EndActiveCommand();
         return 0;
     }
     return ProgramDrawingInput(event);

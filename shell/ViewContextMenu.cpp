@@ -12,6 +12,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
 #include "assembly/parts/CrossProbeLink.h"
+#include "assembly/parts/PartRecord.h"
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
@@ -30,6 +31,7 @@
 #include "fab/PolygonFill.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "layers/StencilSteps.h"
 #include "model/Block.h"
 #include "model/Browse.h"
 #include "model/DbItem.h"
@@ -60,8 +62,10 @@
 #include "shell/QuickConvertCommand.h"
 #include "shell/VCutCommands.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
+#include "stencil/steps/StepAreaCopy.h"
 #include "stencil/steps/StepOutlines.h"
 #include "stencil/steps/StepPolygons.h"
+#include "stencil/steps/StepRegions.h"
 #include "view/Highlights.h"
 #include "view/ItemQuery.h"
 #include "view/ViewHost.h"
@@ -600,18 +604,21 @@ void RunItemChoice(int choice, const tagMENUTARGET& target)
             MillTabPopupChange(*item, target.point, design->MillTabs()[row]->GetName());
         return;
     }
-    // Entries whose operation on the one item has no command of its own yet.
-    struct tagUNBUILT {
-        int id;
-        const char* text;
-    };
-    static constexpr tagUNBUILT kUnbuilt[] = {
-        {kCtxCopyStepAreaByPart, "Copy Step Area by Part"},
-        {kCtxCopyStepAreaByParts, "Copy Step Area by Parts"},
-    };
-    for (const tagUNBUILT& u : kUnbuilt)
-        if (u.id == choice)
-            LogNotAvailable(u.text);
+    if (choice == kCtxCopyStepAreaByPart || choice == kCtxCopyStepAreaByParts) {
+        DispatchCommand(kMenuCmdCancel);
+        CLayerTable* design = GetLayerTable();
+        if ((item = TargetItem(target)) != nullptr && design) {
+            try {
+                std::vector<CPartBlock*> inside;
+                if (FindPartsInStepArea(*design, *item, inside) && CopyStepAreaToParts(*design, *item, inside) > 0) {
+                    GetDesignEnv().Modified = 1;
+                    AutoRedraw();
+                }
+            } catch (const CZandroException& e) {
+                ReportZandroException(e);
+            }
+        }
+    }
 }
 
 // ---- parts --------------------------------------------------------------------------------------
@@ -691,8 +698,12 @@ void RunPartChoice(int choice, const tagMENUTARGET& target)
         LogNotAvailable("Rotate");
     else if (choice >= kCtxNewDevice && choice < kCtxFirstDevice + kMaxMenuDevices)
         LogNotAvailable("Device");
-    else if (choice >= kCtxFirstStepThickness && choice < kCtxFirstStepThickness + 300)
-        LogNotAvailable("Define Step Area");
+    else if (choice >= kCtxFirstStepThickness && choice < kCtxFirstStepThickness + 300) {
+        DispatchCommand(kMenuCmdCancel);
+        if (CDbItem* still = TargetItem(target); still && still->GetType() == ITEM_INSTANCE)
+            if (CPartBlock* part = PartBlockOf(*static_cast<CDbInstance*>(still)))
+                RunPartStepThicknessChoice(choice, *part);
+    }
 }
 
 // The running command's keys after an item's entries: the menu may open on an item the command
@@ -704,6 +715,25 @@ void AppendCommandKeys(std::vector<PopupMenuEntry>& m)
 }
 
 }  // namespace
+
+bool RunPartStepThicknessChoice(int choice, CPartBlock& part)
+{
+    CLayerTable* design = GetLayerTable();
+    const int entry = choice - kCtxFirstStepThickness;
+    if (!design || entry < 0 || entry >= 300)
+        return false;
+    const int group = entry / 100, thickness = entry % 100;
+    bool done = false;
+    if (group == 0)
+        done = AddFootprintStepRegions(*design, static_cast<int>(part.FootPrintId), thickness);
+    else if (group == 1)
+        done = AddDeviceStepRegions(*design, static_cast<int>(part.DeviceId), thickness);
+    else
+        done = AddInstanceStepRegion(*design, part, thickness);
+    if (done)
+        AutoRedraw();
+    return done;
+}
 
 std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& f)
 {
@@ -846,7 +876,12 @@ tagITEMMENUFACTS ReadItemMenuFacts(const CDbItem& item, const TPt<int>& point)
     f.vcut = f.kind == ITEM_DRAW && item.HasFlag(IF_VSCORE);
     f.filledPolygon = f.kind == ITEM_POLY && item.IsRasterPoly();
     f.pasteLayer = layer && (layer->Type == LT_PASTE_TOP || layer->Type == LT_PASTE_BOT);
-    f.stepArea = item.IsStepAreaOutline() && item.GetStepArea() != nullptr;
+    if (CLayerTable* design = GetLayerTable(); design && IsStepArea(item, design->stepThicknesses)) {
+        f.stepArea = true;
+        std::vector<CPartBlock*> inside;
+        FindPartsInStepArea(*design, item, inside);
+        f.stepAreaParts = static_cast<int>(inside.size());
+    }
     f.clear = item.IsClear();
     f.tool = item.GetTool();
     f.currentTool = env.CurrentTool;
@@ -881,6 +916,12 @@ tagPARTMENUFACTS ReadPartMenuFacts(const CDbInstance& instance)
     if (const CPartBlock* part = PartBlockOf(instance)) {
         f.refDes = part->GetRefDes();
         f.otherInstances = NeighbourInstance(instance, true) != nullptr;
+        f.hasDevice = PartDevice(*part) != nullptr;
+        f.footprintName = PartFootprintName(*part);
+        f.deviceName = PartDeviceName(*part);
+        if (const CLayerTable* design = GetLayerTable())
+            for (const CST_Data& record : design->stepThicknesses)
+                f.stepThicknesses.push_back(GetStepThicknessName(&record));
     }
     return f;
 }

@@ -14,6 +14,7 @@
 class CDbItem;
 class CDbInstance;
 class CHotKeys;
+class CPartBlock;
 
 // Identifiers of the item and part menus' entries. The empty-space menu uses the hot-key entries'
 // own command identifiers (94 and up, the generated 40000-40100) beside its two fixed entries.
@@ -145,6 +146,9 @@ struct tagPARTMENUFACTS {
 };
 
 std::vector<PopupMenuEntry> BuildItemMenu(const tagITEMMENUFACTS& facts);
+// The part menu's "Define Step Area" entries: every instance of the part's footprint or device, or
+// this one, at the thickness the entry names; true when the command ran to its end.
+bool RunPartStepThicknessChoice(int choice, CPartBlock& part);
 // A hole chart's menu: Move, Delete, Modify and Update Hole Charts.
 std::vector<PopupMenuEntry> BuildHoleChartMenu();
 std::vector<PopupMenuEntry> BuildPartMenu(const tagPARTMENUFACTS& facts);

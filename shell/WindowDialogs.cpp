@@ -4,6 +4,7 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "assembly/identify/PartIdDialog.h"
+#include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/parts/FiducialReport.h"
 #include "assembly/parts/PartReport.h"
 #include "shell/NcToolSetup.h"
@@ -11,6 +12,8 @@
 #include "layers/Layer.h"
 
 #include <atomic>
+#include <optional>
+#include <string>
 
 #include "nc/NcLayerTransfer.h"
 #include "nc/millpath/MillCompDialog.h"
@@ -65,6 +68,13 @@ bool IWindowDialogs::ShowExportGerber(CExportGerberModel&) { return false; }
 bool IWindowDialogs::ShowPartIdentification(CPartIdDialogModel& dialog)
 {
     return RunPartIdDialog(dialog, [](CPartIdDialogModel&) { return true; }, 1);
+}
+bool IWindowDialogs::ShowSilkscreenPartId(CPartIdUseSilkScreenDlg& dialog)
+{
+    const std::optional<std::string> refusal = dialog.Ok();
+    if (refusal)
+        ShowMessage(MSGICON_EXCLAMATION, "Warning", *refusal);
+    return !refusal;
 }
 bool IWindowDialogs::ShowExportDpf(CExportDpfDialog&) { return false; }
 bool IWindowDialogs::ShowExportDxf(CExportDXFDialog&) { return false; }

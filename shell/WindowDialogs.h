@@ -120,6 +120,7 @@ class CQueryExtentsDialog;
 class CQueryNetDialog;
 class CQueryPartDialog;
 class CPartIdDialogModel;
+class CPartIdUseSilkScreenDlg;
 class CEPQueryDialog;
 class CEPReportDialog;
 class CQueryUserDataDialog;
@@ -488,6 +489,10 @@ public:
     // over the model (its "Select Packages" over the model's definition lines), until its OK passes
     // or Cancel; true for OK. Without a window: the model's OK as it stands.
     virtual bool ShowPartIdentification(CPartIdDialogModel& dialog);
+    // Assembly > Parts > Identify Using > SilkScreen Layer: "Part Identification (SilkScreen
+    // Layer)" until its OK passes or Cancel; true for OK. Without a window: the model's OK as it
+    // stands (a refusal shown as the warning).
+    virtual bool ShowSilkscreenPartId(CPartIdUseSilkScreenDlg& dialog);
     // The modeless "Edit Item" dialog over the editor, shown until the matching close; Refresh
     // shows the editor's fields anew. False when it cannot be shown.
     virtual bool OpenItemEditor(CItemEditor& editor);

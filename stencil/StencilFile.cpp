@@ -169,14 +169,19 @@ bool CStencilConversionSettings::ApplyNamedShape(CStencilFile& file, std::string
     return true;
 }
 
+std::string DefaultStencilInfoPath()
+{
+    std::string folder = ApplicationDataFolder();
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder + "StencilInfo.ini";
+}
+
 std::string ResolveStencilInfoPath(const std::string& path)
 {
     if (!path.empty()) return path;
     CStencilConversionSettings& settings = ConversionSettings();
     if (!settings.filePath.empty()) return settings.filePath;
-    std::string folder = ApplicationDataFolder();
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    const std::string def = folder + "StencilInfo.ini";
+    const std::string def = DefaultStencilInfoPath();
     settings.SetFilePath(def.c_str());
     return def;
 }

@@ -110,6 +110,8 @@ bool ParseShapeRecord(CStencilShape& shape, int version, std::string_view line, 
 // The current stencil information file: the given path, else the conversion settings' one, else
 // the default in the application data folder (which becomes the current one).
 std::string ResolveStencilInfoPath(const std::string& path);
+// StencilInfo.ini in the application data folder.
+std::string DefaultStencilInfoPath();
 bool LoadStencilInfoFile(CStencilFile& file, const std::string& path);
 class CStencilConversionSettings;
 // The conversion settings of the process (a session value); their path is the current file's.

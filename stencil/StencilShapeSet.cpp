@@ -1,4 +1,5 @@
 #include "stencil/StencilShapeSet.h"
+#include "stencil/ShapeSetDialogs.h"
 
 #include <algorithm>
 #include <cctype>
@@ -506,11 +507,10 @@ namespace {
 
 class CNoStencilImport : public IStencilImportPort {
 public:
-    bool AskNameConflict(const std::string&, const std::string& proposed, tagSHAPESETCONFLICT& answer) override
+    bool AskNameConflict(const std::string& original, const std::string& proposed,
+                         tagSHAPESETCONFLICT& answer) override
     {
-        answer = RememberedShapeSetConflict();
-        if (answer.newName.empty()) answer.newName = proposed;
-        return answer.action != tagSHAPESETCONFLICT::Cancel;
+        return AskShapeSetConflict(original, proposed, answer);
     }
     void ConvertMatchCriteria(const CStencilFile& file, const std::string& setName, const StencilNameMaps&) override
     {

@@ -7,6 +7,7 @@
 #include "core/Log.h"
 #include "core/StringTable.h"
 #include "layers/LayerTable.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/StencilFile.h"
 
 namespace {
@@ -80,13 +81,10 @@ tagMATCHCONVERSION ConvertMatchCriteriaToFootPrints(CFootPrintLibrary& library, 
     return result;
 }
 
-bool CFootPrintStencilImport::AskNameConflict(const std::string&, const std::string& proposedName,
+bool CFootPrintStencilImport::AskNameConflict(const std::string& originalName, const std::string& proposedName,
                                               tagSHAPESETCONFLICT& answer)
 {
-    answer = RememberedShapeSetConflict();
-    if (answer.newName.empty())
-        answer.newName = proposedName;
-    return answer.action != tagSHAPESETCONFLICT::Cancel;
+    return AskShapeSetConflict(originalName, proposedName, answer);
 }
 
 void CFootPrintStencilImport::ConvertMatchCriteria(const CStencilFile& file, const std::string& setName,

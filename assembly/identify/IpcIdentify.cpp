@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <unordered_set>
 #include <utility>
+#include <vector>
 
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
@@ -17,6 +19,7 @@
 #include "assembly/identify/FootprintFit.h"
 #include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/FlashIndex.h"
+#include "assembly/parts/PartDeletion.h"
 #include "core/Exceptions.h"
 #include "core/StringTable.h"
 #include "layers/Layer.h"
@@ -25,6 +28,7 @@
 #include "model/DbItem.h"
 #include "model/GerberItems.h"
 #include "model/PartBlock.h"
+#include "model/UndoRecorder.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/Clock.h"
 #include "platform/UiPort.h"
@@ -386,6 +390,8 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
             return result;
     }
     result.ran = true;
+    // Footprint identification's silkscreen check has no say in parts the netlist names.
+    TwoPinRunSwitches().silkCheck = false;
     // The busy state ends on every way out, a failure of the run included.
     struct CBusy {
         CBusy() { SetBusy(true, false); }
@@ -394,6 +400,13 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         CBusy& operator=(const CBusy&) = delete;
     } busy;
     {
+        // The deletion and the parts built are one step of undo; the frame closes on every way out.
+        struct CFrame {
+            CFrame() { UndoRecorder().BeginUndoFrame(); }
+            ~CFrame() { UndoRecorder().EndUndoFrame("IPC Part Identification"); }
+            CFrame(const CFrame&) = delete;
+            CFrame& operator=(const CFrame&) = delete;
+        } frame;
         CIPCPartBuilder builder(design);
         builder.ExtractParts(*nets);
         builder.ValidateParts(ignoreExisting);
@@ -402,10 +415,23 @@ IpcIdentifyResult IdentifyPartsFromIPC(CLayerTable& design)
         const auto& all = builder.Components();
         if (deleteExisting && std::any_of(all.begin(), all.end(),
                                           [](const CIPCComponent& c) { return c.state == IPC_COMPONENT_FIT; }))
-            design.DeleteAllPartBlocks();
+            DeleteAllPartsUndoable(design);
         ReleaseStalePartPads(design);
         result.total = static_cast<int>(builder.Components().size());
-        result.built = builder.BuildParts();
+        std::unordered_set<int32_t> before;
+        for (const CPartBlock* part : design.GetPartBlocks())
+            before.insert(part->Id);
+        {
+            // The parts are recorded as a whole below: what building them adds item by item is not.
+            const bool was = UndoRecorder().SetUndoRecording(false);
+            result.built = builder.BuildParts();
+            UndoRecorder().SetUndoRecording(was);
+        }
+        std::vector<int32_t> made;
+        for (const CPartBlock* part : design.GetPartBlocks())
+            if (!before.count(part->Id))
+                made.push_back(part->Id);
+        RecordPartsAddedUndo(design, made);
     }
     if (result.built < result.total) {
         result.message = std::to_string(result.built) + " of " + std::to_string(result.total) +

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <functional>
 #include <map>
+#include <memory>
 #include <ctime>
 #include <exception>
 #include <new>
@@ -213,6 +214,8 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
     search.footprintInfo = ports.footprintInfo;
     search.selectDevice = ports.selectDevice;
     RememberPartCount(design);
+    PendingPartIdentification() = PendingPartIdFinish{};
+    bool interactive = false;
     BeginAbortCheck(true);
     try {
         // The run only adds parts: designators are counted on from the last one given, and the
@@ -228,7 +231,7 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
                 IdentifyTwoPinFootprints(twoPin, search);
                 // Pairs that share no pad become parts; each that does is asked about.
                 if (!TwoPinCandidates().Empty())
-                    TwoPinPhase3(TwoPinCandidates(), design, &errors);
+                    TwoPinPhase3(TwoPinCandidates(), design, &errors, {}, ports.offerInteractive, &interactive);
             }
         }
     } catch (const CMallocException& e) {
@@ -249,11 +252,20 @@ std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& de
             ShowMessage(MSGICON_STOP, kPkgRunTitle, "Unknown exception failure.");
     }
     EndAbortCheck();
-    RemoveUnusedFootPrints(design, search.CreatedFootprints());
     result.definitions = static_cast<int>(set.defs.size());
-    result.summary = FinishPartIdentification(
-        design, kPkgRunTitle, result.stoppedEarly, &errors,
-        PartIdFinish{settings.reportUnidentifiedPads, searchSettings.top != nullptr, searchSettings.bottom != nullptr});
+    const PartIdFinish finish{settings.reportUnidentifiedPads, searchSettings.top != nullptr,
+                              searchSettings.bottom != nullptr};
+    if (interactive && !result.stoppedEarly) {
+        // The pick finishes the run: the footprints made for two-pin definitions stay until then,
+        // since the pick may still give them parts.
+        PendingPartIdentification() = PendingPartIdFinish{true, std::make_shared<CAnalysisErrorList>(errors), finish,
+                                                          kPkgRunTitle, search.CreatedFootprints()};
+        result.summary.found = PartsMadeSinceRemembered(design);
+        result.summary.interactivePending = true;
+        return result;
+    }
+    RemoveUnusedFootPrints(design, search.CreatedFootprints());
+    result.summary = FinishPartIdentification(design, kPkgRunTitle, result.stoppedEarly, &errors, finish);
     result.summary.cancelled = result.stoppedEarly;
     return result;
 }

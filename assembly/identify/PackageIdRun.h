@@ -21,6 +21,8 @@ struct PackageIdPorts {
     PartQuestion ask;
     std::function<bool(CFootPrint& footprint)> footprintInfo;
     std::function<CDevice*(CFootPrint& footprint, bool& cancelled)> selectDevice;
+    // The ambiguous two-pin question offers Interactive: the user's run, never a macro's.
+    bool offerInteractive = false;
 };
 
 struct PackageIdResult {
@@ -40,6 +42,8 @@ int RunPackageDefinitions(PackageDefinitionSet& set, CPackageSearch& search, std
 void IdentifyTwoPinFootprints(const std::vector<const CPackageDef*>& defs, CPackageSearch& search);
 
 // The whole command. Nothing comes back when the file could not be read (its warning shown), held
-// no definition, or the window was cancelled.
+// no definition, or the window was cancelled. When the user answered Interactive the summary is
+// marked interactivePending: the run's finish (its list, its unused footprints, its report) waits
+// for the pick.
 std::optional<PackageIdResult> IdentifyPartsByPackageDefinitions(CLayerTable& design, const PackageIdPorts& ports,
                                                                  const std::string& path = {});

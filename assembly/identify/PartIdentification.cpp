@@ -1,5 +1,7 @@
 #include "assembly/identify/PartIdentification.h"
 
+#include "assembly/identify/PartIdCompletion.h"
+
 #include <cmath>
 #include <ctime>
 #include <memory>
@@ -379,6 +381,8 @@ int IdentifyOnLayer(CFootPrint& fp, FootprintSearch& search)
 
 void RememberPartCount(const CLayerTable& design) { RememberedPartCount() = CountPartBlocks(design); }
 
+int PartsMadeSinceRemembered(const CLayerTable& design) { return CountPartBlocks(design) - RememberedPartCount(); }
+
 namespace {
 
 UnidentifiedPadsReport& PadsReport()
@@ -423,7 +427,35 @@ PartIdSummary FinishPendingPartIdentification(CLayerTable& design, const char* t
     PendingPartIdentification() = PendingPartIdFinish{};
     if (!pending.pending)
         return FinishPartIdentification(design, title, cancelled, nullptr);
-    return FinishPartIdentification(design, title, cancelled, pending.errors.get(), pending.finish);
+    RemoveUnusedFootPrints(design, pending.createdFootprints);
+    const char* runTitle = pending.title.empty() ? title : pending.title.c_str();
+    PartIdSummary summary =
+        FinishPartIdentification(design, runTitle, cancelled, pending.errors.get(), pending.finish);
+    summary.cancelled = cancelled;
+    return summary;
+}
+
+PartIdSummary ResumePendingPartIdentification(CLayerTable& design)
+{
+    PendingPartIdFinish& pending = PendingPartIdentification();
+    CAnalysisErrorList* errors = pending.pending ? pending.errors.get() : nullptr;
+    MakeUnambiguousTwoPinParts(TwoPinCandidates(), design, errors);
+    int lastAnswer = -1;
+    bool interactive = false;
+    if (!TwoPinCandidates().Empty()) {
+        const TwoPinQuestion ask = [&lastAnswer](const CFP2Pins& c, bool offer) {
+            lastAnswer = AskIsPart(c, offer);
+            return lastAnswer;
+        };
+        TwoPinPhase3(TwoPinCandidates(), design, errors, ask, true, &interactive);
+    }
+    if (interactive) {
+        PartIdSummary waiting;
+        waiting.found = CountPartBlocks(design) - RememberedPartCount();
+        waiting.interactivePending = true;
+        return waiting;
+    }
+    return FinishPendingPartIdentification(design, nullptr, lastAnswer == 3);
 }
 
 PartIdSummary FinishPartIdentification(CLayerTable& design, const char* title, bool failedOrCancelled,
@@ -551,7 +583,8 @@ PartIdSummary IdentifyPartsFromLibrary(CLayerTable& design, const CPartIdDlg& se
         // the report asked for wait for it as well.
         PendingPartIdentification() =
             PendingPartIdFinish{true, std::make_shared<CAnalysisErrorList>(errors),
-                                PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr}};
+                                PartIdFinish{settings.reportUnidentifiedPads, top != nullptr, bottom != nullptr},
+                                title, {}};
         PartIdSummary pending;
         pending.found = CountPartBlocks(design) - RememberedPartCount();
         pending.interactivePending = true;

@@ -73,6 +73,8 @@ int IdentifyMultiPin(CFootPrint& fp, FootprintSearch& search);
 
 // The number of parts before a run, against which the finish counts.
 void RememberPartCount(const CLayerTable& design);
+// The parts made since then.
+int PartsMadeSinceRemembered(const CLayerTable& design);
 // The summary of a run, logged as "<title> : <text>": "Found %d part instances." or "Found no part
 // instances.".
 struct PartIdSummary {
@@ -105,12 +107,22 @@ struct PendingPartIdFinish {
     bool pending = false;
     std::shared_ptr<CAnalysisErrorList> errors;
     PartIdFinish finish;
+    // The run's title for its summary ("Part Identification", "Package Identification").
+    std::string title;
+    // Footprints the run made, deleted at the finish unless a part uses them.
+    std::vector<int> createdFootprints;
 };
 PendingPartIdFinish& PendingPartIdentification();
-// The finish of the run that waited for the pick (its summary, its list filed when it holds
-// errors, the report when asked and the pick not cancelled); without one waiting, a finish
-// without list or report.
+// The finish of the run that waited for the pick (its summary under the run's own title, the
+// footprints it made that no part uses deleted, its list filed when it holds errors, the report
+// when asked and the pick not cancelled); without one waiting, a finish under `title` without
+// list or report.
 PartIdSummary FinishPendingPartIdentification(CLayerTable& design, const char* title, bool cancelled);
+// The pick ended: the candidates that share no pad become parts and phase 3 goes on with the
+// others, their question offering Interactive again. When the user chose the pick again the
+// summary is marked interactivePending and the run keeps waiting; else the waiting run finishes,
+// stopped early when the last answer was Cancel.
+PartIdSummary ResumePendingPartIdentification(CLayerTable& design);
 
 // The report of the pads no part took, which lives above this library: given the design and the
 // sides to search. Installed by the composition root; without it a requested report is logged as

@@ -117,6 +117,13 @@ void CPartInfoDlg::SetQuestion()
         m_question = "Add selected pins as instance of \"" + (device ? device->name : std::string()) + "\"?";
 }
 
+void CPartInfoDlg::UseSilkscreenWay(const TRct<int>& viewRect)
+{
+    m_refDesEditable = false;
+    m_viewRect = viewRect;
+    m_question = "Add selected pins as \"" + (m_candidate ? m_candidate->RefDes : refDesText) + "\"?";
+}
+
 void CPartInfoDlg::SelectDevice(int entry)
 {
     if (!m_offerDevice || entry < 0 || entry >= static_cast<int>(m_deviceNames.size()))
@@ -124,7 +131,8 @@ void CPartInfoDlg::SelectDevice(int entry)
     m_selectedDevice = entry;
     SetQuestion();
     const CDevice* device = DeviceOfEntry(entry);
-    if (!device || m_refDesChanged || !m_candidate || NameStartsWith(m_candidate->RefDes, device->refDesPrefix))
+    if (!device || !m_refDesEditable || m_refDesChanged || !m_candidate ||
+        NameStartsWith(m_candidate->RefDes, device->refDesPrefix))
         return;
     refDesText = NextFreeRefDes(&m_design, device->refDesPrefix);
     // Proposed, not typed: the user has still not changed it.
@@ -155,6 +163,8 @@ bool CPartInfoDlg::ChooseRotation(int angle)
 
 bool CPartInfoDlg::CommitRefDes()
 {
+    if (m_candidate && !m_refDesEditable)
+        refDesText = m_candidate->RefDes;
     if (!m_candidate || refDesText == m_candidate->RefDes)
         return true;
     if (m_design.FindPartBlockByName(refDesText)) {
@@ -177,6 +187,8 @@ void CPartInfoDlg::ShowPreview(bool centre)
     for (const CDbFlash* pad : m_pads)
         if (pad)
             box.Union(pad->GetExtents());
+    if (m_viewRect.x1 != 0 || m_viewRect.y1 != 0 || m_viewRect.x2 != 0 || m_viewRect.y2 != 0)
+        box = m_viewRect;
     if (centre && !box.IsEmpty())
         Preview()->CentreOn(box);
     // The pads stay highlighted over every redraw while the question is open.

@@ -71,7 +71,10 @@ public:
 
     // The edit: the candidate's name; what the user typed once it is left (or confirmed).
     std::string refDesText;
-    bool RefDesEditable() const { return true; }
+    bool RefDesEditable() const { return m_refDesEditable; }
+    // The way silkscreen identification asks: the designator is the text's and stays ("Add
+    // selected pins as "%s"?"), and the preview centres on the text's extents.
+    void UseSilkscreenWay(const TRct<int>& viewRect);
     bool RefDesChangedByUser() const { return m_refDesChanged; }
     // The edit left: a new name no part of the design has is taken; a name in use gives the
     // warning "The reference designator "%s" is already used!" and the edit shows the
@@ -114,6 +117,8 @@ private:
     bool m_offerDevice;
     bool m_offerSkip;
     bool m_refDesChanged = false;
+    bool m_refDesEditable = true;
+    TRct<int> m_viewRect{0, 0, 0, 0};  // all zero: the pads' extents
     int m_extraRotation = 0;
     std::vector<std::string> m_deviceNames;
     std::vector<int32_t> m_deviceNumbers;  // -1 for "<New>"

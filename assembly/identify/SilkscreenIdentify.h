@@ -4,12 +4,20 @@
 // offered, and the dialog's settings.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "core/TRct.h"
+
 class CAnalysisErrorList;
+class CDbFlash;
 class CDbText;
+class CDevice;
+class CFlashIndex;
+class CFootPrint;
 class CLayer;
 class CLayerTable;
 
@@ -45,6 +53,7 @@ struct SilkscreenIdSettings {
     bool findAdditional = false;
     bool topOffered = false;
     bool bottomOffered = false;
+    int drillLayer = -1;  // thru-hole drill layer of new footprints (0-based NC layer, -1 none)
     // Read from the settings for the design: a side not offered is off.
     static SilkscreenIdSettings Load(const CLayerTable& design);
     void Save() const;
@@ -59,3 +68,78 @@ struct SilkscreenRunStart {
 };
 SilkscreenRunStart StartSilkscreenRun(const CLayerTable& design, const SilkscreenIdSettings& settings,
                                       bool skipExisting, CAnalysisErrorList& errors);
+
+// "Part Identification (SilkScreen Layer)" without its widgets: the tolerance in the current unit,
+// the thru-hole drill layer as its 1-based number or "None", the two sides (each offered only
+// where the design has its copper and its silkscreen layer) and the further-instances switch.
+class CPartIdUseSilkScreenDlg {
+public:
+    explicit CPartIdUseSilkScreenDlg(CLayerTable& design);
+    static constexpr const char* kCaption = "Part Identification (SilkScreen Layer)";
+
+    // The settings read, the drill layer the current NC layer (else the first one), the sides.
+    void Open();
+
+    std::string toleranceText;
+    std::string drillLayerText = "None";
+    bool useTop = false;
+    bool useBottom = false;
+    bool findAdditional = false;
+    bool TopEnabled() const { return m_settings.topOffered; }
+    bool BottomEnabled() const { return m_settings.bottomOffered; }
+
+    // The drop button's rows: the NC layers (0-based), then -1 for "None".
+    std::vector<int> DrillChoices() const;
+    void PickDrillLayer(int layer);
+    // The layer the text names (0-based NC layer), -1 for "None" or anything else.
+    int DrillLayer() const;
+
+    // OK: the values read and written to the settings; a tolerance that is no number or is
+    // negative is refused with "Tolerance must be a positive value!" and nothing is written.
+    std::optional<std::string> Ok();
+    // What the run takes (valid after an accepted OK).
+    const SilkscreenIdSettings& Settings() const { return m_settings; }
+
+private:
+    CLayerTable& m_design;
+    SilkscreenIdSettings m_settings;
+};
+
+// --- further instances of a designator prefix
+
+// The confirmation of one find: the candidate pads, the device (the dialog may choose or make
+// another) and the rotation (in: the candidate's; out: the extra rotation chosen). 0 Yes, 1 No,
+// 2 Skip, 3 Cancel.
+using SilkInstanceQuestion = std::function<int(const CSSRefDes& refDes, const std::vector<CDbFlash*>& pads,
+                                               CDevice*& device, int& rotation)>;
+
+struct SilkInstanceSearch {
+    CLayerTable& design;
+    int tolerance = 2540;
+    CAnalysisErrorList* errors = nullptr;
+    SilkInstanceQuestion confirm;  // none: every find is taken
+};
+
+// The free flashes of the index in the window whose aperture the footprint pin's pad matches
+// within the tolerance at any rotation, in layer order.
+std::vector<CDbFlash*> CollectMatchingPads(const CFlashIndex& index, const TRct<int>& window, const CFootPrint& fp,
+                                           int pin, int tolerance);
+// Around the designator's text: pin 1 anchors nearest the text first, the partners for the pin
+// farthest from pin 1 closest to its distance first; each fit is confirmed. 0 part made, 1 nothing
+// found (or not made), 2 Skip, 3 Cancel.
+int FindInstanceNearRefDes(SilkInstanceSearch& search, CDevice& device, const CSSRefDes& refDes);
+// A one-pin footprint: the window grows by the text's own larger side plus the tolerance.
+int FindSinglePinInstance(SilkInstanceSearch& search, CDevice& device, const CSSRefDes& refDes, CFootPrint& fp,
+                          const CFlashIndex& index);
+
+struct SilkInstanceCount {
+    int found = 0;
+    int tried = 0;
+    bool cancelled = false;
+};
+// Every pending designator of the prefix (case counts) in list order: a part made takes it out of
+// the list, Cancel empties the list and stops, nothing found and Skip leave it for the pass.
+SilkInstanceCount FindAdditionalSilkInstances(SilkInstanceSearch& search, CDevice& device, const std::string& prefix,
+                                              std::vector<CSSRefDes>& pending);
+// "Found %d of %d additional instances of "%sxxx"."
+std::string SilkInstancesText(const SilkInstanceCount& count, const std::string& prefix);

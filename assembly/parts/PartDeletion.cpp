@@ -110,6 +110,43 @@ bool PutPartBack(CLayerTable& design, const DeletedPart& gone)
     return true;
 }
 
+// The part as the design file holds it, for putting it back.
+DeletedPart SnapshotPart(const CPartBlock& part)
+{
+    DeletedPart record;
+    record.id = part.Id;
+    record.instances = part.GetInstances().size();
+    record.refDes = part.RefDes;
+    part.Write(record.text);
+    return record;
+}
+
+class CPartsAddedUndo final : public IUndoAction {
+public:
+    explicit CPartsAddedUndo(std::vector<DeletedPart> parts) : m_parts(std::move(parts)) {}
+    void Undo() override
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        const CRecordingPause pause;
+        for (const DeletedPart& made : m_parts)
+            design->DeletePartBlockById(made.id);
+    }
+    void Redo() override
+    {
+        CLayerTable* design = GetLayerTable();
+        if (!design)
+            return;
+        const CRecordingPause pause;
+        for (const DeletedPart& made : m_parts)
+            PutPartBack(*design, made);
+    }
+
+private:
+    std::vector<DeletedPart> m_parts;
+};
+
 class CPartsDeletedUndo final : public IUndoAction {
 public:
     explicit CPartsDeletedUndo(std::vector<DeletedPart> parts) : m_parts(std::move(parts)) {}
@@ -146,12 +183,7 @@ int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids)
         const CPartBlock* part = design.FindPartBlock(id);
         if (!part)
             continue;
-        DeletedPart record;
-        record.id = id;
-        record.instances = part->GetInstances().size();
-        record.refDes = part->RefDes;
-        part->Write(record.text);
-        records.push_back(std::move(record));
+        records.push_back(SnapshotPart(*part));
         top.push_back(part->Top);
     }
     CollectFiducials(design, records, top);
@@ -166,4 +198,38 @@ int DeletePartsUndoable(CLayerTable& design, const std::vector<int32_t>& ids)
         UndoRecorder().EndUndoFrame(deleted == 1 ? "Delete Part" : "Delete Parts");
     }
     return deleted;
+}
+
+int DeleteAllPartsUndoable(CLayerTable& design)
+{
+    std::vector<DeletedPart> records;
+    std::vector<bool> top;
+    for (const CPartBlock* part : design.GetPartBlocks()) {
+        records.push_back(SnapshotPart(*part));
+        top.push_back(part->Top);
+    }
+    if (records.empty())
+        return 0;
+    CollectFiducials(design, records, top);
+    design.DeleteAllPartBlocks();
+    const int deleted = static_cast<int>(records.size());
+    UndoRecorder().BeginUndoFrame();
+    UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_DELETED, std::make_unique<CPartsDeletedUndo>(std::move(records)));
+    UndoRecorder().EndUndoFrame(deleted == 1 ? "Delete Part" : "Delete Parts");
+    return deleted;
+}
+
+int RecordPartsAddedUndo(CLayerTable& design, const std::vector<int32_t>& ids)
+{
+    std::vector<DeletedPart> records;
+    for (int32_t id : ids)
+        if (const CPartBlock* part = design.FindPartBlock(id))
+            records.push_back(SnapshotPart(*part));
+    const int recorded = static_cast<int>(records.size());
+    if (!records.empty()) {
+        UndoRecorder().BeginUndoFrame();
+        UndoRecorder().AddActionUndoRecord(UNDO_ACTION_PART_ADDED, std::make_unique<CPartsAddedUndo>(std::move(records)));
+        UndoRecorder().EndUndoFrame(recorded == 1 ? "Add Part" : "Add Parts");
+    }
+    return recorded;
 }

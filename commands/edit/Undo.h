@@ -15,7 +15,7 @@
 class CUndoStack;
 
 // Kinds of the undo subsystem itself (the item kinds are in model/UndoRecorder.h): 0 opens every
-// frame, 7 does nothing. Panels (4, 8, 10, 21), parts (22, 23, 25), bills of materials (24) and
+// frame, 7 does nothing. Panels (4, 8, 10, 21), parts (22, 23, 25, 26), bills of materials (24) and
 // dimensions (9) register theirs.
 enum : int {
     UNDO_FRAME_HEAD = 0,
@@ -30,6 +30,7 @@ enum : int {
     UNDO_PART_BOM = 23,
     UNDO_MERGED_BOM = 24,
     UNDO_PART_DELETED = 25,
+    UNDO_PART_ADDED = 26,
     kUndoKindCount = 64,
 };
 

@@ -429,7 +429,8 @@ static_assert(int{UNDO_ACTION_ORIGIN} == int{UNDO_DESIGN_ORIGIN} && int{UNDO_ACT
               int{UNDO_ACTION_LAYER_MAPPING} == int{UNDO_IMAGE_LAYER} && int{UNDO_ACTION_LAYER_TYPE} == int{UNDO_LAYER_TYPE} &&
               int{UNDO_ACTION_PART_PLACEMENT} == int{UNDO_PART_PLACEMENT} &&
               int{UNDO_ACTION_PART_BOM} == int{UNDO_PART_BOM} && int{UNDO_ACTION_MERGED_BOM} == int{UNDO_MERGED_BOM} &&
-                  int{UNDO_ACTION_PART_DELETED} == int{UNDO_PART_DELETED});
+                  int{UNDO_ACTION_PART_DELETED} == int{UNDO_PART_DELETED} &&
+                  int{UNDO_ACTION_PART_ADDED} == int{UNDO_PART_ADDED});
 
 namespace {
 
@@ -473,6 +474,7 @@ void AddItemUndoKinds(tagUNDOKIND* kinds)
     kinds[UNDO_PART_BOM] = tagUNDOKIND{"part devices and populated flags", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_MERGED_BOM] = tagUNDOKIND{"merged bill of materials", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_PART_DELETED] = tagUNDOKIND{"parts deleted", UndoAction, RedoAction, FreeAction};
+    kinds[UNDO_PART_ADDED] = tagUNDOKIND{"parts added", UndoAction, RedoAction, FreeAction};
     kinds[UNDO_ITEM_ADDED] = tagUNDOKIND{"item added", DeleteAgain, Restore, nullptr};
     kinds[UNDO_ITEM_MODIFIED] = tagUNDOKIND{"item modified", Exchange, Exchange, FreeCopy};
     kinds[UNDO_ITEM_DELETED] = tagUNDOKIND{"item deleted", Restore, DeleteAgain, nullptr};
@@ -564,7 +566,8 @@ void CUndoRecorder::AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> a
 {
     if (action && (kind == UNDO_ACTION_ORIGIN || kind == UNDO_ACTION_VIRTUAL_PANEL || kind == UNDO_ACTION_LAYER_MAPPING ||
                    kind == UNDO_ACTION_LAYER_TYPE || kind == UNDO_ACTION_PART_PLACEMENT ||
-                   kind == UNDO_ACTION_PART_BOM || kind == UNDO_ACTION_MERGED_BOM || kind == UNDO_ACTION_PART_DELETED))
+                   kind == UNDO_ACTION_PART_BOM || kind == UNDO_ACTION_MERGED_BOM || kind == UNDO_ACTION_PART_DELETED ||
+                   kind == UNDO_ACTION_PART_ADDED))
         ::AddUndoRecord(kind, action.release());
 }
 

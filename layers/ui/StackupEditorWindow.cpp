@@ -275,7 +275,8 @@ CStackupEditorWindow::CStackupEditorWindow(CStackupEditorDlg& model, QWidget* pa
             list->Refresh();
     });
     auto* print = new QPushButton(QStringLiteral("Print Report..."), this);
-    print->setEnabled(false);
+    print->setEnabled(m_model.StackupPage() != nullptr);
+    connect(print, &QPushButton::clicked, this, [this] { m_model.OnPrintReport(); });
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
     m_okButton = buttons->button(QDialogButtonBox::Ok);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

@@ -1,5 +1,5 @@
 // The stack-up editor's windows over their models: "Stackup Setup" with its tabs, OK, Cancel and
-// the disabled "Print Report...", the lists of its pages (a click on a selected row's cell opens
+// "Print Report...", the lists of its pages (a click on a selected row's cell opens
 // an edit box or a choice list over it), "Set Value" and "Impedance Assignment".
 #pragma once
 

@@ -9,6 +9,7 @@
 
 #include "core/Log.h"
 #include "core/Session.h"
+#include "core/SideWords.h"
 #include "libs/odb/OdbEda.h"
 #include "libs/odb/OdbFeatures.h"
 #include "libs/odb/OdbFont.h"
@@ -226,6 +227,23 @@ bool COdbMatrixParser::ReadMatrix(bool& componentFiles)
         first->side = SIDE_TOP;
     if (count >= 2)
         last->side = SIDE_BOTTOM;
+    // A mask, paste or silk layer takes its side from a side word of its name. A name with words of
+    // both sides (a board named "arena_top" gives its bottom mask "arena_top-b_mask") says none:
+    // its place decides, before the first signal layer top, after the last one bottom.
+    bool beforeFirst = true, afterLast = false;
+    for (auto& l : m_layers) {
+        if (l.get() == first)
+            beforeFirst = false;
+        const bool sided = l->type == LT_SOLDER_MASK || l->type == LT_SOLDER_PASTE || l->type == LT_SILK_SCREEN;
+        if (sided && l->side == SIDE_NONE && l->name && NameHoldsBothSides(Text(l->name))) {
+            if (first && beforeFirst)
+                l->side = SIDE_TOP;
+            else if (afterLast)
+                l->side = SIDE_BOTTOM;
+        }
+        if (l.get() == last)
+            afterLast = true;
+    }
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/Log.h"
+#include "core/SideWords.h"
 #include "libs/writer/EmitState.h"
 #include "libs/writer/Kelvane.h"
 #include "pxdb/Domain.h"
@@ -187,19 +188,7 @@ int CountDrillTools(pxdb::CPcbDomain& domain)
 
 int GetImpliedSide(const char* name)
 {
-    if (!name)
-        return 0;
-    std::string t(name);
-    for (char& c : t)
-        c = (char)std::toupper((unsigned char)c);
-    static const struct {
-        const char* fragment;
-        int side;
-    } order[] = {{"TOP", 1}, {"BOT", 2}, {"SMT", 1}, {"SMB", 2}, {"SST", 1}, {"SSB", 2}, {"PRI", 1}, {"SEC", 2}};
-    for (const auto& f : order)
-        if (t.find(f.fragment) != std::string::npos)
-            return f.side;
-    return 0;
+    return name ? ImpliedSideOfName(name) : 0;
 }
 
 bool TreatAsTop(int surface, int impliedSide, bool& topSeen, bool& bottomSeen)

@@ -21,6 +21,7 @@
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
+#include "stencil/steps/StepRegions.h"
 
 namespace {
 
@@ -103,18 +104,10 @@ public:
     // The step areas over the part's extents, but not those this run placed (a neighbour's).
     void DeletePartStepAreas(CLayer& layer, const CPartBlock& part)
     {
+        // Without the parts' extents service: the part's pads on its side.
         TRct<int> box;
-        if (!part.GetExtents(box)) {
-            // Without the parts' extents service: the part's pads on its side.
-            box = TRct<int>::Empty();
-            for (int pin = 0; pin < PartPinCount(part); ++pin) {
-                const TRct<int> r = PartPinExtents(part, pin, true);
-                if (!r.IsEmpty())
-                    box.Union(r);
-            }
-            if (box.IsEmpty())
-                return;
-        }
+        if (!StepPartExtents(part, box))
+            return;
         std::vector<CDbItem*> doomed;
         for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
             CItemSlot* slot = layer.GetSlot(i);

@@ -15,11 +15,14 @@
 #include "layers/LayerTable.h"
 #include "libs/polygon/ZandroPoly.h"
 #include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "model/ItemPolygons.h"
 #include "model/ItemStore.h"
+#include "model/PartBlock.h"
 #include "model/PolyItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
+#include "stencil/steps/StepRegions.h"
 
 namespace {
 
@@ -91,6 +94,39 @@ OtherStepAreaAnswer AskOtherStepAreas(std::size_t count, bool interactive, bool 
     return a;
 }
 
+void CStepAreaBuilder::DropFilteredParts(std::vector<CDbItem*>& near) const
+{
+    if (FootprintFilter == -1 && DeviceFilter == -1)
+        return;
+    // The boxes of the filtered parts that own a near item; every near item they meet goes.
+    std::vector<TRct<int>> boxes;
+    std::vector<int32_t> seen;
+    for (const CDbItem* item : near) {
+        if (item->GetType() != ITEM_FLASH)
+            continue;
+        const int partId = static_cast<const CDbFlash*>(item)->GetPartId();
+        if (partId < 0 || std::find(seen.begin(), seen.end(), partId) != seen.end())
+            continue;
+        seen.push_back(partId);
+        const CPartBlock* part = m_table.FindPartBlock(partId);
+        if (!part)
+            continue;
+        const bool filtered = (FootprintFilter != -1 && static_cast<int>(part->FootPrintId) == FootprintFilter) ||
+            (DeviceFilter != -1 && static_cast<int>(part->DeviceId) == DeviceFilter);
+        TRct<int> box;
+        if (filtered && StepPartExtents(*part, box))
+            boxes.push_back(box);
+    }
+    if (boxes.empty())
+        return;
+    std::erase_if(near, [&](const CDbItem* item) {
+        const TRct<int> r = item->GetExtents();
+        return std::any_of(boxes.begin(), boxes.end(), [&](const TRct<int>& b) {
+            return !r.IsEmpty() && r.x1 <= b.x2 && b.x1 <= r.x2 && r.y1 <= b.y2 && b.y1 <= r.y2;
+        });
+    });
+}
+
 OtherStepAreaAnswer CStepAreaBuilder::AskOtherAreas(std::size_t count, bool interactive, bool shiftHeld)
 {
     return AskOtherStepAreas(count, interactive, shiftHeld, kStepAreaSection);
@@ -124,7 +160,7 @@ bool CStepAreaBuilder::AddStepArea(CLayer& layer, const std::vector<CDbItem*>& s
     }
     // Everything of the layer near the selection: step areas by thickness, the rest obstacles.
     std::vector<CDbItem*> same, other;
-    std::vector<StepRect> obstacles;
+    std::vector<CDbItem*> near;
     for (int64_t i = 0; i < layer.GetSlotCount(); ++i) {
         CItemSlot* slot = layer.GetSlot(i);
         if (!slot || !slot->HasLiveItem() || !IsFeature(*slot->item))
@@ -136,8 +172,13 @@ bool CStepAreaBuilder::AddStepArea(CLayer& layer, const std::vector<CDbItem*>& s
         if (IsStepArea(*item, list))
             (item->GetStepIndex() == id ? same : other).push_back(item);
         else if (std::find(selected.begin(), selected.end(), item) == selected.end())
-            obstacles.push_back(RectOf(box));
+            near.push_back(item);
     }
+    DropFilteredParts(near);
+    std::vector<StepRect> obstacles;
+    obstacles.reserve(near.size());
+    for (const CDbItem* item : near)
+        obstacles.push_back(RectOf(item->GetExtents()));
     const StepBoundary boundary = BuildStepBoundary(chosen, obstacles, c);
     if (boundary.code != StepAreaCode::Ok) {
         m_code = boundary.code;

@@ -49,6 +49,8 @@ public:
 
 private:
     OtherStepAreaAnswer AskOtherAreas(std::size_t count, bool interactive, bool shiftHeld);
+    // Near items under a part of the filtered footprint or device are no obstacles.
+    void DropFilteredParts(std::vector<CDbItem*>& near) const;
 
     CLayerTable& m_table;
     const CStepAreaSettings& m_settings;

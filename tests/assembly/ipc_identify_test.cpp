@@ -2,8 +2,10 @@
 // devices named by designator prefix, components that cannot be built, and the counts.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "PartDesignFixture.h"
@@ -12,8 +14,10 @@
 #include "appsvc/Env.h"
 #include "apertures/Aperture.h"
 #include "assembly/identify/IpcIdentify.h"
+#include "assembly/identify/TwoPinIdentification.h"
 #include "assembly/parts/PartRecord.h"
 #include "model/GerberItems.h"
+#include "model/UndoRecorder.h"
 #include "netlist/external/ExternalNets.h"
 #include "platform/UiPort.h"
 #include "support/ShownTexts.h"
@@ -211,6 +215,123 @@ TEST_F(IpcIdentifyTest, DeleteKeepsTheExistingPartsWhenNothingCanBeBuilt)
     EXPECT_EQ(r.built, 0);
     ASSERT_NE(Named("U1"), nullptr);
     EXPECT_EQ(Named("U1")->Id, u1);
+}
+
+// Keeps the frames and actions recorded, counts the item records.
+class CFrameRecorder final : public IUndoRecorder {
+public:
+    struct Frame {
+        std::string caption;
+        std::vector<std::pair<int, std::unique_ptr<IUndoAction>>> actions;
+        int items = 0;
+    };
+    void BeginUndoFrame() override
+    {
+        if (m_depth++ == 0)
+            m_open = Frame{};
+    }
+    void EndUndoFrame(const char* label) override
+    {
+        if (--m_depth == 0) {
+            m_open.caption = label;
+            if (!m_open.actions.empty() || m_open.items > 0)
+                frames.push_back(std::move(m_open));
+        }
+    }
+    void AddUndoRecord(int, CLayer*, CItemSlot*, std::unique_ptr<tagITEMCOPYRECORD>) override
+    {
+        if (m_recording && m_depth > 0)
+            ++m_open.items;
+    }
+    void AddActionUndoRecord(int kind, std::unique_ptr<IUndoAction> action) override
+    {
+        if (m_recording && m_depth > 0)
+            m_open.actions.emplace_back(kind, std::move(action));
+    }
+    void ResetUndo() override { frames.clear(); }
+    bool SetUndoRecording(bool on) override { return std::exchange(m_recording, on); }
+    void Undo(Frame& f)
+    {
+        for (auto it = f.actions.rbegin(); it != f.actions.rend(); ++it)
+            it->second->Undo();
+    }
+    void Redo(Frame& f)
+    {
+        for (auto& a : f.actions)
+            a.second->Redo();
+    }
+    std::vector<Frame> frames;
+    int Depth() const { return m_depth; }
+
+private:
+    Frame m_open;
+    int m_depth = 0;
+    bool m_recording = true;
+};
+
+class CRecorderScope {
+public:
+    explicit CRecorderScope(IUndoRecorder* r) { SetUndoRecorder(r); }
+    ~CRecorderScope() { SetUndoRecorder(nullptr); }
+    CRecorderScope(const CRecorderScope&) = delete;
+    CRecorderScope& operator=(const CRecorderScope&) = delete;
+};
+
+std::vector<std::string> PartNames(const CLayerTable& design)
+{
+    std::vector<std::string> names;
+    for (const CPartBlock* p : design.GetPartBlocks())
+        names.push_back(p->RefDes);
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST_F(IpcIdentifyTest, TheRunIsOneUndoStepAndTurnsTheSilkscreenCheckOff)
+{
+    TwoPin("U1", 0);
+    TwoPin("U2", 100000);
+    CFrameRecorder recorder;
+    const CRecorderScope scope(&recorder);
+    TwoPinRunSwitches().silkCheck = true;
+    ASSERT_EQ(IdentifyPartsFromIPC(*m_table).built, 2);
+    EXPECT_FALSE(TwoPinRunSwitches().silkCheck);
+    EXPECT_EQ(recorder.Depth(), 0);
+    ASSERT_EQ(recorder.frames.size(), 1u);
+    CFrameRecorder::Frame& built = recorder.frames[0];
+    EXPECT_EQ(built.caption, "IPC Part Identification");
+    // The parts are one record; what building them added item by item is not recorded.
+    EXPECT_EQ(built.items, 0);
+    ASSERT_EQ(built.actions.size(), 1u);
+    EXPECT_EQ(built.actions[0].first, UNDO_ACTION_PART_ADDED);
+    const int u1 = Named("U1")->Id;
+    CDbFlash* pad = static_cast<CDbFlash*>(m_layers[0]->GetSlot(0)->item);
+    EXPECT_EQ(pad->GetPartId(), u1);
+
+    recorder.Undo(built);
+    EXPECT_TRUE(m_table->GetPartBlocks().empty());
+    recorder.Redo(built);
+    EXPECT_EQ(PartNames(*m_table), (std::vector<std::string>{"U1", "U2"}));
+    ASSERT_NE(Named("U1"), nullptr);
+    EXPECT_EQ(Named("U1")->Id, u1);
+    EXPECT_EQ(pad->GetPartId(), u1);
+
+    // Delete and build again: the deletion and the new parts are one step.
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(7);
+    ASSERT_EQ(IdentifyPartsFromIPC(*m_table).built, 2);
+    ASSERT_EQ(recorder.frames.size(), 2u);
+    CFrameRecorder::Frame& again = recorder.frames[1];
+    ASSERT_EQ(again.actions.size(), 2u);
+    EXPECT_EQ(again.actions[0].first, UNDO_ACTION_PART_DELETED);
+    EXPECT_EQ(again.actions[1].first, UNDO_ACTION_PART_ADDED);
+    EXPECT_NE(Named("U1")->Id, u1);
+    recorder.Undo(again);
+    EXPECT_EQ(PartNames(*m_table), (std::vector<std::string>{"U1", "U2"}));
+    EXPECT_EQ(Named("U1")->Id, u1);
+    EXPECT_EQ(pad->GetPartId(), u1);
+    recorder.Redo(again);
+    EXPECT_EQ(PartNames(*m_table), (std::vector<std::string>{"U1", "U2"}));
+    EXPECT_NE(Named("U1")->Id, u1);
 }
 
 TEST_F(IpcIdentifyTest, ThroughHolePartsAskTheirSideUntilToldNotTo)

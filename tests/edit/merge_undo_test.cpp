@@ -439,7 +439,8 @@ TEST_F(MergeUndoTest, EveryActionKindIsKeptAndReplayed)
     };
     Design();
     for (int kind : {UNDO_ACTION_ORIGIN, UNDO_ACTION_VIRTUAL_PANEL, UNDO_ACTION_LAYER_MAPPING, UNDO_ACTION_LAYER_TYPE,
-                     UNDO_ACTION_PART_PLACEMENT, UNDO_ACTION_PART_BOM, UNDO_ACTION_MERGED_BOM}) {
+                     UNDO_ACTION_PART_PLACEMENT, UNDO_ACTION_PART_BOM, UNDO_ACTION_MERGED_BOM,
+                     UNDO_ACTION_PART_DELETED, UNDO_ACTION_PART_ADDED}) {
         int undone = 0, redone = 0;
         ASSERT_TRUE(ResetUndo());
         m_recorder.BeginUndoFrame();

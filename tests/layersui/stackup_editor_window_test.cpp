@@ -1,6 +1,6 @@
 // "Stackup Setup" offscreen: the "Stackup" tab with the nine columns, a second click on a
 // selected row's Dk cell opens the edit box, Enter (OK) commits the cell and keeps the window,
-// Escape never closes it, the disabled "Print Report..."; the drill-span marks painted; the
+// Escape never closes it, "Print Report..." printing the working copy; the drill-span marks painted; the
 // "Impedance" tab with its buttons and headers of three lines; "Set Value" with the value locked;
 // "Impedance Assignment" sorting by a header click and picking a reference plane.
 #include <gtest/gtest.h>
@@ -107,7 +107,22 @@ TEST_F(StackupEditorWindowTest, EnterCommitsTheCellAndEscapeNeverCloses)
         if (b->text() == "Print Report...")
             print = b;
     ASSERT_NE(print, nullptr);
-    EXPECT_FALSE(print->isEnabled());
+    EXPECT_TRUE(print->isEnabled());
+    // The report is printed from the working copy and the stack-up page's drill spans.
+    struct FakeReportPrinter final : IStackupReportPrinter {
+        void PrintStackupReport(CStackupEditorData& data, const DrillLanes& lanes) override
+        {
+            printedData = &data;
+            printedLanes = &lanes;
+        }
+        const CStackupEditorData* printedData = nullptr;
+        const DrillLanes* printedLanes = nullptr;
+    } printer;
+    SetStackupReportPrinter(&printer);
+    print->click();
+    SetStackupReportPrinter(nullptr);
+    EXPECT_EQ(printer.printedData, m_data.get());
+    EXPECT_EQ(printer.printedLanes, &model.StackupPage()->Lanes());
 
     list->selectRow(0);
     list->ClickCell(0, 6, Qt::NoModifier);  // selects

@@ -103,6 +103,56 @@ TEST_F(MatrixTest, SingleSignalLayerIsTop)
     EXPECT_EQ(r.parser.GetLayers()[0]->side, 1);
 }
 
+// A mask, paste or silk layer whose name holds side words of both sides takes its side from its
+// place: before the first signal layer top, after the last one bottom, between them none. A name
+// with one side word keeps the name rule (no side here: the word decides later), wherever it sits.
+TEST_F(MatrixTest, NamesOfBothSidesTakeTheSideOfTheirPlace)
+{
+    const struct {
+        const char* name;
+        const char* type;
+        int side;
+    } rows[] = {
+        {"top_bot_paste", "SOLDER_PASTE", 1},
+        {"arena_top-b_mask", "SOLDER_MASK", 1},  // its place, not its "b_"
+        {"bottom_mask", "SOLDER_MASK", 6},  // one side word, before the copper: the name rule
+        {"f_cu", "SIGNAL", 1},
+        {"top_b_silk", "SILK_SCREEN", 6},  // between the signal layers
+        {"b_cu", "SIGNAL", 2},
+        {"arena_top_12-12-b_mask", "SOLDER_MASK", 2},
+        {"arena_top_12-12-b_silkscreen", "SILK_SCREEN", 2},
+        {"arena_top_12-12-f_silkscreen", "SILK_SCREEN", 6},  // "top" and "f_": one side
+        {"top_mask", "SOLDER_MASK", 6},
+        {"bottom_stop", "DOCUMENT", 6},  // no side of its own
+    };
+    std::string matrix;
+    int row = 0;
+    for (const auto& r : rows)
+        matrix += Layer(++row, r.name, (std::string("CONTEXT=BOARD\nTYPE=") + r.type + "\n").c_str());
+    Read read(job.Path(), matrix);
+    ASSERT_TRUE(read.ok);
+    const auto& l = read.parser.GetLayers();
+    ASSERT_EQ(l.size(), std::size(rows));
+    for (std::size_t i = 0; i < l.size(); ++i)
+        EXPECT_EQ(l[i]->side, rows[i].side) << rows[i].name;
+}
+
+// With one signal layer it is both the first and the last.
+TEST_F(MatrixTest, NamesOfBothSidesAroundTheOnlySignalLayer)
+{
+    Read r(job.Path(), Layer(1, "top_b_mask", "CONTEXT=BOARD\nTYPE=SOLDER_MASK\n") +
+                           Layer(2, "cu", "CONTEXT=BOARD\nTYPE=SIGNAL\n") +
+                           Layer(3, "bot_f_mask", "CONTEXT=BOARD\nTYPE=SOLDER_MASK\n"));
+    ASSERT_TRUE(r.ok);
+    const auto& l = r.parser.GetLayers();
+    ASSERT_EQ(l.size(), 3u);
+    EXPECT_EQ(l[0]->side, 1);
+    EXPECT_EQ(l[2]->side, 2);
+    // Without a signal layer the name rule alone is left.
+    Read none(job.Path(), Layer(1, "top_b_mask", "CONTEXT=BOARD\nTYPE=SOLDER_MASK\n"));
+    EXPECT_EQ(none.parser.GetLayers()[0]->side, 6);
+}
+
 TEST_F(MatrixTest, LayerRecordErrorsKeepTheLayer)
 {
     Read r(job.Path(), Layer(0, "a", "") + Layer(2, "a", "ROW=3\n") + "LAYER {\nNAME=x\n");

@@ -32,6 +32,7 @@
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
 #include "model/DesignLayers.h"
+#include "model/DrillItems.h"
 #include "model/GerberItems.h"
 #include "model/MillItems.h"
 #include "model/MillRout.h"
@@ -809,6 +810,67 @@ TEST_F(OdbJobTest, MillPathIsWrittenAsItsCut)
     SetMillRouts(nullptr);
     SetNcItems(nullptr);
     SetNcTools(nullptr);
+}
+
+namespace {
+
+// Every drill's tool drills a pattern about the hit: two circles, a line and an arc.
+struct PatternToolItems final : CNullNcItems {
+    PatternToolItems()
+    {
+        auto* a = new tagADCIRCLE;
+        a->diameter = 10 * kMil;
+        a->x = 100 * kMil;
+        auto* b = new tagADCIRCLE;
+        b->diameter = 20 * kMil;
+        b->y = 100 * kMil;
+        auto* l = new tagADLINE;
+        l->width = 10 * kMil;
+        l->x2 = 50 * kMil;
+        auto* arc = new tagADARC;
+        arc->width = 30 * kMil;
+        arc->sx = 200 * kMil;
+        arc->ex = 300 * kMil;
+        arc->cx = 250 * kMil;
+        arc->sweep = -180000;
+        a->next = b;
+        b->next = l;
+        l->next = arc;
+        pattern.SetPrimitives(a, true);
+    }
+    const CGraphic* ToolPattern(const CDbItem&) override { return &pattern; }
+    CGraphic pattern;
+};
+
+}  // namespace
+
+// A drill of a pattern tool is each primitive at the hit with its own size as a tool symbol (the
+// drill's own size nowhere), and its net names every record.
+TEST_F(OdbJobTest, DrillOfAPatternToolDrillsEachPrimitive)
+{
+    PatternToolItems pattern;
+    SetNcItems(&pattern);
+    CLayer* nc = Layer(1, "Drill", LT_NC);
+    CDbDrill drill(TPt<int>(kInch, kInch), 1);
+    drill.SetNet(StringId("H1"));
+    ASSERT_TRUE(nc->AddItem(&drill, 0, false, false));
+    const std::string job = Export(Options(true));
+    const std::string features = ReadFile(fs::path(job) / "steps/board/layers/drill/features");
+    EXPECT_NE(features.find("$0 r10.000000\n$1 r20.000000\n$2 r30.000000\n"), std::string::npos) << features;
+    EXPECT_NE(features.find("P 1.100000 1.000000 0 P 0 0\n"
+                            "P 1.000000 1.100000 1 P 0 0\n"
+                            "L 1.000000 1.000000 1.050000 1.000000 0 P 0\n"
+                            "A 1.200000 1.000000 1.300000 1.000000 1.250000 1.000000 2 P 0 Y\n"),
+              std::string::npos)
+        << features;
+    const std::string eda = ReadFile(fs::path(job) / "steps/board/eda/data");
+    EXPECT_NE(eda.find("SNT VIA\nFID H 0 0\nFID H 0 1\nFID H 0 2\nFID H 0 3\n"), std::string::npos) << eda;
+    OdbReadBack r = ReadBack(job, "board");
+    EXPECT_EQ(r.errors, 0);
+    EXPECT_EQ(r.features["drill"], 4);
+    EXPECT_EQ(r.nets, 1);
+    m_design.reset();
+    SetNcItems(nullptr);
 }
 
 TEST_F(OdbJobTest, VScoreLayerCarriesItsAttributes)

@@ -48,6 +48,14 @@
 #include "model/Block.h"
 #include "platform/UiPort.h"
 #include "shell/ProgramFixture.h"
+#include "appsvc/CommandSettings.h"
+#include "appsvc/Env.h"
+#include "netlist/NetFollowUps.h"
+#include "netlist/external/ExternalNets.h"
+#include "netlist/external/NetlistCompareRun.h"
+#include "netlist/extract/NetlistGeneration.h"
+#include "netlist/ipc356/IpcImport.h"
+#include "analysis/AnalysisSetup.h"
 
 namespace fs = std::filesystem;
 
@@ -306,8 +314,7 @@ protected:
         return packed;
     }
 
-    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike,
-                    const std::set<std::string>& sideByName = {})
+    void ExpectSame(const BoardFacts& before, const BoardFacts& after, const std::set<std::string>& notDrawnAlike)
     {
         for (const auto& [name, type] : before.layers) {
             const auto it = after.layers.find(name);
@@ -323,8 +330,7 @@ protected:
                 ADD_FAILURE() << "layer " << name << " is missing";
                 continue;
             }
-            if (!sideByName.count(name))
-                EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
+            EXPECT_EQ(it->second, JobType(type)) << "layer " << name;
         }
         for (const auto& [name, shape] : before.shapes) {
             const auto it = after.shapes.find(name);
@@ -489,31 +495,62 @@ namespace {
 
 class OdbGerberRoundTripTest : public OdbRoundTripTest {};
 
+// The nets extracted from the copper through the job's drill layer take the names of its
+// IPC-D-356 netlist, as Yes to the netlist compare gives them.
+void NamedNetsFromNetlist(CLayerTable& design, const fs::path& netlist)
+{
+    int drill = -1;
+    for (int n = 0; n < design.GetCount() && drill < 0; ++n)
+        if (design.GetLayer(n) && design.GetLayer(n)->Type == LT_NC && !design.GetLayer(n)->IsEmpty(true))
+            drill = n;
+    ASSERT_GE(drill, 0) << "no drill layer";
+    GetDesignEnv().DesignLoaded = 1;
+    tagNETLIST_SETTINGS& nl = GetDesignEnv().Netlists[0];
+    nl.DrillLayer = drill;
+    nl.Flags = 0x4000;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunNetlistGeneration(design, 2540));
+    ASSERT_NE(ImportIPC356(design, netlist.string(), false), Ipc356Variant::None);
+    const tagNLCSETTINGS saved = CommandSettingsRecords().NetlistCompare;
+    CommandSettingsRecords().NetlistCompare = tagNLCSETTINGS{};
+    CommandSettingsRecords().NetlistCompare.AssignNetNames = true;
+    CommandSettingsRecords().NetlistCompare.AssignUserData = false;
+    RegisterNetlistCompareCheckRuns();
+    SetNetlistCompareSource(&ProgramNetlistCompareSource());
+    RunNetlistCompare();
+    SetNetlistCompareSource(nullptr);
+    CommandSettingsRecords().NetlistCompare = saved;
+    ASSERT_NE(GetExternalNets(), nullptr);
+    GetExternalNets()->ApplyNetNames();
+    DeleteExternalNets();
+    GetDesignEnv().MacroRunning = 0;
+}
+
 }  // namespace
 
-// Gerber jobs opened file by file with their drill files (the IPC-356 netlists are not files
-// File > Open reads).
+// Gerber jobs opened file by file with their drill files; where the job has an IPC-D-356 netlist
+// the nets extracted from its copper take the netlist's names, and every net-carrying pad must
+// come back on its net.
 TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
 {
     const bool all = std::getenv("PRADELIX_DRC_ALL_BOARDS") != nullptr;
-    // The arena board's file names carry its name "arena_top": the open takes a mask, paste or
-    // silk layer's side from a side word of its name before its place in the matrix, so its bottom
-    // mask and silk come back as top layers; its front silk loses drawings, not yet explained.
+    // The arena board's file names carry its name "arena_top" (its bottom mask "arena_top_12-12-
+    // b_mask" reads back by its place in the matrix); its front silk loses drawings, not yet
+    // explained.
     struct GerberJob {
         std::string board;
         bool always;
         std::set<std::string> notDrawnAlike;
-        std::set<std::string> sideByName;
+        std::string netlist;  // the job's IPC-D-356 file in ipc356/<board>/, none when empty
         bool listed = true;
     };
     std::vector<GerberJob> jobs = {
-        {"allegro172-adi-08_057494d", true, {}, {}},
-        {"allegro-minnowboard-max", false, {}, {}},
+        {"allegro172-adi-08_057494d", true, {}, "08_057494d-ipc356.ipc"},
+        {"allegro-minnowboard-max", false, {}, "MinnowMax_RevA1_IPC356A.ipc"},
         // Strokes of macro apertures (user symbols in the job).
-        {"gerbv-unit-inputs", true, {}, {}},
-        {"misc-edge-cases-gerbonara", true, {}, {}},
-        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"},
-         {"arena_top_12-12-b_mask", "arena_top_12-12-b_silkscreen"}},
+        {"gerbv-unit-inputs", true, {}, ""},
+        {"misc-edge-cases-gerbonara", true, {}, ""},
+        {"kicad8-g4-arena-top", false, {"arena_top_12-12-f_silkscreen"}, ""},
     };
     // Every other job of the shared data too when asked for all boards (diagnosis: one by name).
     if (const char* every = std::getenv("PRADELIX_ODB_RT_EVERY_GERBER"); every && fs::is_directory(Root() / "gerber")) {
@@ -524,7 +561,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
                 more.push_back(e.path().filename().string());
         std::sort(more.begin(), more.end());
         for (const std::string& m : more)
-            jobs.push_back({m, true, {}, {}, false});
+            jobs.push_back({m, true, {}, "", false});
     }
     int done = 0;
     for (const auto& job : jobs) {
@@ -574,6 +611,9 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         std::sort(later.begin(), later.end());
         for (const fs::path& f : later)
             OpenDocumentFile(f.string(), design);
+        const fs::path netlist = Root() / "ipc356" / job.board / job.netlist;
+        if (!job.netlist.empty() && fs::is_regular_file(netlist))
+            NamedNetsFromNetlist(design, netlist);
         CODBExportOptions options;
         options.jobName = "roundtrip";
         options.eda = true;
@@ -582,6 +622,17 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         CODBExporter exporter(options);
         const std::string packed = Export("first", exporter);
         const BoardFacts before = Facts(*GetLayerTable(), &exporter);
+        if (!job.netlist.empty() && fs::is_regular_file(netlist)) {
+            // Nets the netlist names (83 of 102 on allegro172, 380 of 1,048 on minnowboard: the
+            // others are copper the netlist does not list, named by the extraction).
+            const std::string text = Whole(netlist);
+            std::set<std::string> nets, named;
+            for (const auto& f : before.flashes)
+                if (nets.insert(std::get<3>(f)).second && text.find(std::get<3>(f) + " ") != std::string::npos)
+                    named.insert(std::get<3>(f));
+            EXPECT_GT(before.flashes.size(), 100u) << "the pads carry the netlist's nets";
+            EXPECT_GT(named.size() * 3, nets.size()) << named.size() << " of " << nets.size();
+        }
         CODBExporter again(options);
         Export("second", again);
         EXPECT_TRUE(JobFiles(exporter.JobFolder()) == JobFiles(again.JobFolder())) << "two exports differ";
@@ -591,7 +642,7 @@ TEST_F(OdbGerberRoundTripTest, GerberJobsWithDrillsAndNetlists)
         if (reopened != DocumentOpen::Opened)
             continue;
         const BoardFacts after = Facts(*GetLayerTable(), nullptr);
-        ExpectSame(before, after, job.notDrawnAlike, job.sideByName);
+        ExpectSame(before, after, job.notDrawnAlike);
         if (const char* keep = std::getenv("PRADELIX_ODB_RT_KEEP"))
             fs::rename(Path("first"), fs::path(keep) / job.board);
         fs::remove_all(Path("first"));

@@ -1,9 +1,9 @@
 // The shared ODB++ jobs opened as designs, written as ODB++(X) and read back by the collector:
 // the same layers in order, one pad per flash and one surface per filled polygon, every net once
 // and under its own name, every component at its first pad, the user symbols that features name
-// defined, angles in [0, 360), a well-formed file and the same bytes twice, and each layer of
-// flashes, draws, arcs and polygons drawn again from the file alike (skipped when the shared test
-// data is absent).
+// defined, angles in [0, 360), a well-formed file and the same bytes twice, and each layer drawn
+// again from the file alike, its texts, drill hits, slots and mill paths too (skipped when the
+// shared test data is absent).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -140,21 +140,9 @@ std::unique_ptr<CPolygon> ContourOf(const std::vector<pxtest::OdbxElement>& elem
     return poly;
 }
 
-// Only layers of the kinds below are drawn again from the file.
-bool DrawnAgain(const CLayer& layer)
-{
-    if (!layer.HasStorage())
-        return false;
-    for (int64_t k = 0, n = layer.GetSlotCount(); k < n; ++k) {
-        const CItemSlot* slot = layer.GetSlot(k);
-        if (!slot || !slot->item || !slot->IsLive())
-            continue;
-        const int t = slot->item->GetType();
-        if (t != ITEM_FLASH && t != ITEM_DRAW && t != ITEM_ARC && t != ITEM_POLY)
-            return false;
-    }
-    return true;
-}
+// Every layer with items is drawn again from the file: texts are written as their strokes, drill
+// hits as pads of their tool's round, slots and mill paths as lines and arcs of it.
+bool DrawnAgain(const CLayer& layer) { return layer.HasStorage(); }
 
 class OdbxRoundTrip : public DesignTableFixture {
 protected:

@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "ProgramFixture.h"
 #include "analysis/AnalysisError.h"
@@ -14,6 +15,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/PartIdDialog.h"
@@ -24,6 +26,7 @@
 #include "layers/LayerTypes.h"
 #include "platform/Paths.h"
 #include "platform/UiPort.h"
+#include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/WindowDialogs.h"
@@ -171,6 +174,89 @@ TEST_F(PackageIdentificationCommandTest, TheReportListsThePadsNoPartTook)
         EXPECT_EQ(list ? list->GetCount() : 0, c.errors);
     }
     PartIdSummaryOnlyWithShift() = false;
+}
+
+// With the two-pin check, a column of three pads holds two candidates sharing the middle pad: the
+// question offers Interactive, the pick runs under 3115, and the run's summary, under its own title,
+// comes only when the pick ends. The footprint made for the definition stays while a part uses it.
+TEST_F(PackageIdentificationCommandTest, InteractiveStartsThePickAndTheRunEndsAfterIt)
+{
+    struct TwoPinWindow final : IWindowDialogs {
+        bool ShowExportNC(CExportNCDlg&) override { return false; }
+        bool ShowPartIdentification(CPartIdDialogModel& model) override
+        {
+            model.twoPin = true;
+            model.noPrompts = true;
+            return !model.Ok();
+        }
+    } windows;
+    SetWindowDialogs(&windows);
+    CLayerTable& design = *GetLayerTable();
+    for (int i = 0; i < 3; ++i)
+        m_top->AddFlash(TPt<int>(0, i * 62 * 2540), 11, 0, 0, 0, false);
+    PartIdSummaryOnlyWithShift() = false;
+    HeadlessUiPort().Clear();
+    ResetLogList();
+    HeadlessUiPort().PushAnswer(2);  // Interactive
+    EXPECT_EQ(DispatchCommand(3115), 1);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.ButtonTexts(),
+              (std::vector<std::string>{"Yes", "No", "Interactive", "Cancel"}));
+    ASSERT_TRUE(IsCommandActive());
+    EXPECT_EQ(CurrentCommand(), 3115);
+    EXPECT_EQ(GetPromptCommand(), "Package Identification");
+    EXPECT_TRUE(design.GetPartBlocks().empty());
+    // The lower candidate is clicked; its rival goes and nothing is left, which ends the pick.
+    GetDesignEnv().AbsCoords.x = 0;
+    GetDesignEnv().AbsCoords.y = 10 * 2540;
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(CurrentCommand(), -1);
+    ASSERT_EQ(design.GetPartBlocks().size(), 1u);
+    const auto messages = HeadlessUiPort().Messages();
+    ASSERT_EQ(messages.size(), 2u);
+    EXPECT_EQ(messages[1].request.caption, "Package Identification");
+    EXPECT_EQ(messages[1].request.text, "Found 1 part instances.");
+    bool logged = false;
+    for (const auto& e : LogEntries())
+        logged = logged || e.text == "Package Identification : Found 1 part instances.";
+    EXPECT_TRUE(logged);
+    EXPECT_FALSE(PendingPartIdentification().pending);
+    int footprints = 0;
+    for (const auto& fp : GetFootPrintLibrary(design).footprints)
+        footprints += fp && !fp->deleted;
+    EXPECT_EQ(footprints, 1);
+}
+
+// Cancel at the pick's question over the candidates left: no part, and the footprint the run made
+// for the definition is gone again.
+TEST_F(PackageIdentificationCommandTest, CancelAfterThePickLeavesNoFootprintOfTheRun)
+{
+    struct TwoPinWindow final : IWindowDialogs {
+        bool ShowExportNC(CExportNCDlg&) override { return false; }
+        bool ShowPartIdentification(CPartIdDialogModel& model) override
+        {
+            model.twoPin = true;
+            model.noPrompts = true;
+            return !model.Ok();
+        }
+    } windows;
+    SetWindowDialogs(&windows);
+    CLayerTable& design = *GetLayerTable();
+    for (int i = 0; i < 3; ++i)
+        m_top->AddFlash(TPt<int>(0, i * 62 * 2540), 11, 0, 0, 0, false);
+    PartIdSummaryOnlyWithShift() = false;
+    HeadlessUiPort().Clear();
+    HeadlessUiPort().PushAnswer(2);  // Interactive
+    EXPECT_EQ(DispatchCommand(3115), 1);
+    ASSERT_TRUE(IsCommandActive());
+    HeadlessUiPort().PushAnswer(4);  // Cancel, when Escape ends the pick
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(design.GetPartBlocks().empty());
+    EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Found no part instances.");
+    for (const auto& fp : GetFootPrintLibrary(design).footprints)
+        EXPECT_TRUE(!fp || fp->deleted) << fp->name;
 }
 
 TEST_F(PackageIdentificationCommandTest, CancelledWindowRunsNothing)

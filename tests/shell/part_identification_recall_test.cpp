@@ -43,6 +43,7 @@ struct Placed {
     int angle = 0;
     bool throughHole = false;
     std::vector<TPt<int>> pins;  // placed, in order of x then y
+    std::vector<TPt<int>> pinsInOrder;  // placed, in the footprint's pin order
 };
 
 std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
@@ -56,6 +57,7 @@ std::vector<Placed> Record(const std::vector<CPartBlock*>& parts)
                 p.throughHole = p.throughHole && fp->pins[static_cast<size_t>(i)].drillSize > 0;
                 p.pins.push_back(PlaceFootprintPoint(*part, fp->GetPinLocation(i)));
             }
+            p.pinsInOrder = p.pins;
             std::sort(p.pins.begin(), p.pins.end(),
                       [](const TPt<int>& a, const TPt<int>& b) { return a.x != b.x ? a.x < b.x : a.y < b.y; });
         }
@@ -83,11 +85,21 @@ bool SamePads(const Placed& reference, const Placed& found, int tolerance)
 
 // The job may hold one copy of a land pattern per part, some of them turned: a copy with the same
 // pins counts at the same angle, a turned copy when it sits on the same pads at the angle its turn
-// gives.
+// gives. One found on the other side (a through-hole part) is placed through the mirror: its angle says
+// nothing, each pin on the same hole as the reference's does.
 bool SamePattern(const CFootPrintLibrary& library, CFootPrint& fp, const Placed& r, const Placed& f)
 {
     const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
     const int symmetry = fp.GetSymmetryAngle();
+    if ((f.footprint == r.footprint || (other && fp.PinsEqual(*other))) && f.top != r.top) {
+        if (f.pinsInOrder.size() != r.pinsInOrder.size())
+            return false;
+        for (size_t i = 0; i < r.pinsInOrder.size(); ++i)
+            if (std::abs(r.pinsInOrder[i].x - f.pinsInOrder[i].x) > fp.tolerance ||
+                std::abs(r.pinsInOrder[i].y - f.pinsInOrder[i].y) > fp.tolerance)
+                return false;
+        return true;
+    }
     if (f.footprint == r.footprint || (other && fp.PinsEqual(*other)))
         return SameAngle(f.angle, r.angle, symmetry);
     int turn = 0;
@@ -242,22 +254,11 @@ TEST_F(PartIdentificationRecallTest, GenCadJobsAreFoundAgain)
     });
 }
 
-// Off until it reaches 100 %. Measured: 468 parts made for 468, 462 right. The six others sit on
-// their own pads with their footprint but numbered the other way: four mezzanine connectors on
-// the bottom (J6, J15, J8, J14) found at 180 degrees from the reference and two bottom QFNs (U7,
-// U10) at 90 (symmetry angles 0 and 180). Cause: every bottom part of this job comes from the
-// open unmirrored (MirrorX N, as its CMP records say) on a footprint that is the mirror image of
-// the job's package (for J6 the package's pin 3 lies +0.0197 in from pin 1 along x, the
-// footprint's -0.0197): the toeprints are the package turned and mirrored, and the open keeps
-// them as a mirrored footprint placed unmirrored. The search takes library footprints as seen from
-// the top and mirrors them on the bottom, so on the bottom it looks for the package itself; a
-// pattern with a mirror symmetry (each of the six is symmetric under a mirror, not under the half
-// turn about its centroid) fits the pads that way as well, with the pins reflected across the axis (J6's pin 1 found at the other
-// end of its row from the job's TOP record for pin 1). The other 264 bottom parts pass the angle
-// test modulo their symmetry (two-pin chips and the like). A fix belongs to the ODB++
-// open (bottom parts mirrored on the package as it is); the search is right for footprints seen
-// from the top.
-TEST_F(PartIdentificationRecallTest, DISABLED_MetaCarrierIsFoundAgain)
+// Every part of the job is found again: 468 of 468, none extra. The open gives bottom parts the
+// footprint as seen from the top and mirrors their placement (the job places them on its package
+// with x negated); with the mirrored footprint the search mirrored it again and six parts with a
+// mirror symmetry (J6, J15, J8, J14, U7, U10) came back numbered the other way.
+TEST_F(PartIdentificationRecallTest, MetaCarrierIsFoundAgain)
 {
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
 }

@@ -12,6 +12,8 @@
 #include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "assembly/identify/PartInfoDialog.h"
+#include "assembly/identify/SilkscreenIdentify.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -24,7 +26,9 @@
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
 #include "shell/PartsFromSilkscreenCommand.h"
+#include "shell/WindowDialogs.h"
 #include "support/ShownTexts.h"
+#include "view/ViewWindow.h"
 
 namespace partsfromsilk {
 
@@ -90,6 +94,12 @@ TEST_F(PartsFromSilkscreenCommandTest, EachDesignatorNamesThePartMadeOnItsPicked
     // Natural order; the two U1 are not offered.
     EXPECT_EQ(CurrentSilkRefDes(), "R2");
     EXPECT_EQ(QueuedSilkRefDes(), 1u);
+    // The view holds the text with half an inch around it.
+    const TRct<int> view = NormalizedRect(ViewWindow());
+    EXPECT_LE(view.x1, -1270000);
+    EXPECT_GE(view.x2, 1270000);
+    EXPECT_LE(view.y1, 100000 - 1270000);
+    EXPECT_GE(view.y2, 100000 + 1270000);
     Pick(-50000, 0);
     Pick(50000, 0);
     End();
@@ -126,6 +136,132 @@ TEST_F(PartsFromSilkscreenCommandTest, SkippedDesignatorIsFiledAndNoneAtAllIsRef
     ASSERT_EQ(errors->GetCount(), 1);
     EXPECT_EQ(errors->GetAt(0)->GetType(), 139);
     EXPECT_TRUE(GetLayerTable()->GetPartBlocks().empty());
+}
+
+// The Part Information window answering every find with one answer, counting the questions.
+class CAnswerFinds final : public IPartInfoWindow {
+public:
+    explicit CAnswerFinds(PartInfoAnswer answer) : m_answer(answer) {}
+    void ShowPartInfo(CPartInfoDlg& dialog) override
+    {
+        ++asked;
+        questions.push_back(dialog.Question());
+        editable = editable || dialog.RefDesEditable();
+        if (m_answer == PartInfoAnswer::Yes)
+            dialog.OnYes();
+        else
+            dialog.OnClose(m_answer);
+    }
+    int asked = 0;
+    bool editable = false;
+    std::vector<std::string> questions;
+
+private:
+    PartInfoAnswer m_answer;
+};
+
+class CPartInfoWindowScope {
+public:
+    explicit CPartInfoWindowScope(IPartInfoWindow* window) { SetPartInfoWindow(window); }
+    ~CPartInfoWindowScope() { SetPartInfoWindow(nullptr); }
+    CPartInfoWindowScope(const CPartInfoWindowScope&) = delete;
+    CPartInfoWindowScope& operator=(const CPartInfoWindowScope&) = delete;
+};
+
+TEST_F(PartsFromSilkscreenCommandTest, FurtherDesignatorsOfThePrefixAreSearchedAroundTheirTexts)
+{
+    AppSettings().PutInt("Silk Screen Part Identification", "Find Additional", 1);
+    Text("R2", {0, 100000});
+    Text("R10", {1000000, 100000});
+    Text("C1", {500000, 900000});
+    CAnswerFinds window(PartInfoAnswer::Yes);
+    const CPartInfoWindowScope scope(&window);
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    ASSERT_EQ(CurrentSilkRefDes(), "C1");
+    HeadlessUiPort().PushAnswer(6);  // no pins: Skip
+    End();
+    ASSERT_EQ(CurrentSilkRefDes(), "R2");
+    pxtest::TakeShownTexts();
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    End();
+    // R10 was found by its text, confirmed with its own name, and nothing is left for the pass.
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_EQ(window.asked, 1);
+    EXPECT_FALSE(window.editable);
+    EXPECT_EQ(window.questions, (std::vector<std::string>{"Add selected pins as \"R10\"?"}));
+    const CPartBlock* r10 = GetLayerTable()->FindPartBlockByName("R10");
+    ASSERT_NE(r10, nullptr);
+    EXPECT_EQ(r10->FootPrintId, GetLayerTable()->FindPartBlockByName("R2")->FootPrintId);
+    const std::vector<std::string> shown = pxtest::TakeShownTexts();
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), "Found 1 of 1 additional instances of \"Rxxx\".");
+}
+
+TEST_F(PartsFromSilkscreenCommandTest, CancelInAFindEndsThePassAfterThePart)
+{
+    AppSettings().PutInt("Silk Screen Part Identification", "Find Additional", 1);
+    Text("R2", {0, 100000});
+    Text("R10", {1000000, 100000});
+    Text("R11", {1000000, 2000000});
+    CAnswerFinds window(PartInfoAnswer::Cancel);
+    const CPartInfoWindowScope scope(&window);
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    ASSERT_EQ(CurrentSilkRefDes(), "R2");
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    End();
+    EXPECT_EQ(window.asked, 1);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_NE(GetLayerTable()->FindPartBlockByName("R2"), nullptr);
+    EXPECT_EQ(GetLayerTable()->FindPartBlockByName("R10"), nullptr);
+}
+
+TEST_F(PartsFromSilkscreenCommandTest, AFindAnsweredNoStaysForThePass)
+{
+    AppSettings().PutInt("Silk Screen Part Identification", "Find Additional", 1);
+    Text("R2", {0, 100000});
+    Text("R10", {1000000, 100000});
+    CAnswerFinds window(PartInfoAnswer::No);
+    const CPartInfoWindowScope scope(&window);
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    End();
+    // Each pad of the equal pair anchors pin 1 once: two finds, both refused.
+    EXPECT_EQ(window.asked, 2);
+    EXPECT_EQ(CurrentSilkRefDes(), "R10");
+    EXPECT_EQ(GetLayerTable()->FindPartBlockByName("R10"), nullptr);
+}
+
+// The dialog's Cancel ends the command before anything is asked or collected.
+class CCancelSilkDialog final : public IWindowDialogs {
+public:
+    bool ShowExportNC(CExportNCDlg&) override { return false; }
+    bool ShowSilkscreenPartId(CPartIdUseSilkScreenDlg& dialog) override
+    {
+        caption = CPartIdUseSilkScreenDlg::kCaption;
+        topEnabled = dialog.TopEnabled();
+        bottomEnabled = dialog.BottomEnabled();
+        return false;
+    }
+    std::string caption;
+    bool topEnabled = false;
+    bool bottomEnabled = true;
+};
+
+TEST_F(PartsFromSilkscreenCommandTest, TheDialogsCancelEndsTheCommand)
+{
+    Text("R2", {0, 100000});
+    CCancelSilkDialog dialogs;
+    SetWindowDialogs(&dialogs);
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    SetWindowDialogs(nullptr);
+    EXPECT_EQ(dialogs.caption, "Part Identification (SilkScreen Layer)");
+    EXPECT_TRUE(dialogs.topEnabled);
+    EXPECT_FALSE(dialogs.bottomEnabled);
+    EXPECT_FALSE(IsCommandActive());
+    EXPECT_TRUE(pxtest::TakeShownTexts().empty());
 }
 
 }  // namespace partsfromsilk

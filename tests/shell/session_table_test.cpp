@@ -55,6 +55,7 @@
 #include "layers/SUEValue.h"
 #include "layers/Stackup.h"
 #include "layers/StackupFiles.h"
+#include "layers/StencilSteps.h"
 #include "model/Highlights.h"
 #include "model/MillItems.h"
 #include "nc/NcDialogs.h"
@@ -151,6 +152,7 @@ const char* const kAllValues[] = {"pxdb.bomItemId",
                                   "model.designProperties",
                                   "model.drawLimits",
                                   "layers.current",
+                                  "layers.stepThicknessId",
                                   "native.documentContext",
                                   "layers.partConsent",
                                   "layers.compensationAnswer",
@@ -568,6 +570,8 @@ TEST_F(SessionTableTest, EveryValueReturnsToItsDefault)
          [] { return BomConverterList().empty(); }},
         {"centroidimport.converters", [] { CentroidConverterList().push_back({"one 1.0", "one.acr", -1}); },
          [] { return CentroidConverterList().empty(); }},
+        // Step thickness identifiers count from 0 again.
+        {"layers.stepThicknessId", [] { RaiseStepThicknessIdCounter(7); }, [] { return StepThicknessIdCounter() == 0; }},
 
         // The main undo stack: no frames, recording on, current again; no storage limit.
         {"commands.undo",

@@ -13,6 +13,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/LogList.h"
+#include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
 #include "assembly/identify/PartIdCompletion.h"
 #include "assembly/identify/PartIdDialog.h"
@@ -147,8 +148,9 @@ TEST_F(TwoPinCommandTest, InteractiveStartsThePickAndTheSummaryFollowsIt)
     EXPECT_LT(row[2]->GetPartId(), 0);
     EXPECT_TRUE(IsCommandActive());
     EXPECT_EQ(HeadlessUiPort().Messages().size(), 1u);
-    // End: the lone pair becomes a part, then the summary of the whole run.
-    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x23, 0, 0, 0, 1});
+    // Escape ends the pick: the lone pair shares no pad and becomes a part, nothing is left to ask
+    // about, and the summary of the whole run follows.
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
     EXPECT_FALSE(IsCommandActive());
     EXPECT_TRUE(TwoPinCandidates().Empty());
     ASSERT_EQ(design.GetPartBlocks().size(), 2u);
@@ -161,22 +163,23 @@ TEST_F(TwoPinCommandTest, InteractiveStartsThePickAndTheSummaryFollowsIt)
     EXPECT_TRUE(Logged("Part Identification : Found 2 part instances."));
 }
 
-// A run that the pick ends keeps what its finish was asked for: the pads left free are reported
-// when the pick ends with End, not when Escape drops the rest, and never when not asked.
+// A run that the pick ends keeps what its finish was asked for. Escape ends the pick and the run's
+// question goes on over the candidates still sharing a pad: the pads left free are reported when
+// the run ends normally, not when Cancel stops it, and never when not asked.
 TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
 {
     struct Case {
         const char* what;
         bool report;
-        int key;  // 0x23 End, 0x1B Escape
+        int answer;  // to the question about the second row's first candidate
         int listed;  // errors in the non-part pad list; -1 no list
     };
     const Case cases[] = {
-        // The third pad of the picked row, the second row (End makes only unambiguous pairs)
-        // and the lone pad.
-        {"asked, ended", true, 0x23, 5},
-        {"asked, dropped", true, 0x1B, -1},
-        {"not asked", false, 0x23, -1},
+        // No drops the second row's left candidate, its right one then shares no pad and is made:
+        // the third pad of the picked row, the second row's first pad and the lone pad are left.
+        {"asked, No", true, IdNo, 3},
+        {"asked, Cancel", true, 4, -1},
+        {"not asked", false, IdNo, -1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -184,10 +187,11 @@ TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
         CLayer* top = TwoPinBoard();
         ASSERT_NE(top, nullptr);
         LibraryWindowSettings(c.report);
-        // Two rows of three pads: the click settles the first, the second waits for End or Escape.
+        // Two rows of three pads: the click settles the first, the second is asked about again.
+        std::vector<CDbFlash*> second;
         for (int i = 0; i < 3; ++i) {
             AddPad(*top, i * kPitch, 0);
-            AddPad(*top, i * kPitch, 1000000);
+            second.push_back(AddPad(*top, i * kPitch, 1000000));
         }
         AddPad(*top, 3000000, 3000000);  // no partner: left free
         PartIdSummaryOnlyWithShift() = false;
@@ -201,8 +205,18 @@ TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
         CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
         ASSERT_TRUE(IsCommandActive());
         EXPECT_EQ(FindErrorList(AnalysisResults(), kNonPartPadListName), nullptr);
-        CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, c.key, 0, 0, 0, 1});
+        const size_t before = HeadlessUiPort().Messages().size();
+        HeadlessUiPort().PushAnswer(c.answer);
+        CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
         EXPECT_FALSE(IsCommandActive());
+        const auto messages = HeadlessUiPort().Messages();
+        ASSERT_GT(messages.size(), before);
+        EXPECT_EQ(messages[before].request.caption, "Ambiguous Part Orientation");
+        EXPECT_EQ(messages[before].request.ButtonTexts(),
+                  (std::vector<std::string>{"Yes", "No", "Interactive", "Cancel"}));
+        const bool made = c.answer == IdNo;
+        EXPECT_EQ(second[1]->GetPartId() >= 0 && second[1]->GetPartId() == second[2]->GetPartId(), made);
+        EXPECT_LT(second[0]->GetPartId(), 0);
         const CAnalysisErrorList* list = FindErrorList(AnalysisResults(), kNonPartPadListName);
         if (c.listed < 0) {
             EXPECT_EQ(list, nullptr);
@@ -211,6 +225,7 @@ TEST_F(TwoPinCommandTest, ThePickEndsTheRunWithTheReportItAskedFor)
             EXPECT_EQ(list->GetCount(), c.listed);
         }
         EXPECT_FALSE(PendingPartIdentification().pending) << "nothing waits after the pick";
+        EXPECT_EQ(messages.back().request.text, made ? "Found 2 part instances." : "Found 1 part instances.");
     }
 }
 
@@ -379,7 +394,7 @@ TEST_F(TwoPinCommandTest, TheInteractiveSelectionMakesWhatIsClicked)
     }
     ASSERT_EQ(TwoPinCandidates().top.size(), 3u);
     HeadlessUiPort().Clear();
-    ASSERT_TRUE(StartTwoPinSelection(design));
+    ASSERT_TRUE(StartTwoPinSelection(design, 3110));
     EXPECT_EQ(TwoPinSelectionGroup(), 1);
     auto type = [&](int x, int y) {
         GetDesignEnv().AbsCoords.x = x;
@@ -387,11 +402,19 @@ TEST_F(TwoPinCommandTest, TheInteractiveSelectionMakesWhatIsClicked)
         CurrentViewInputHandler()(tagVIEWEVENT{kMsgTypedPoint, 0, 0, 0, 0, 1});
     };
     auto key = [&](int k) { CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, k, 0, 0, 0, 1}); };
-    // Page Down steps to the other group and back round.
-    key(0x22);
+    // N steps to the other group and back round, p (either case) the other way; Page Down is the
+    // view's own key and leaves the group.
+    key('N');
     EXPECT_EQ(TwoPinSelectionGroup(), 2);
+    key('n');
+    EXPECT_EQ(TwoPinSelectionGroup(), 1);
+    key('p');
+    EXPECT_EQ(TwoPinSelectionGroup(), 2);
+    key('P');
+    EXPECT_EQ(TwoPinSelectionGroup(), 1);
     key(0x22);
     EXPECT_EQ(TwoPinSelectionGroup(), 1);
+    EXPECT_EQ(GetPrompt(), "select 2 pin part instance (<N>ext, <P>revious, <Escape> to end...");
     // Three clicks beside every candidate: the third warns.
     for (int i = 0; i < 3; ++i)
         type(5000000, 5000000);
@@ -409,21 +432,23 @@ TEST_F(TwoPinCommandTest, TheInteractiveSelectionMakesWhatIsClicked)
     EXPECT_GE(pads[1]->GetPartId(), 0);
     EXPECT_EQ(pads[1]->GetPartId(), pads[2]->GetPartId());
     EXPECT_EQ(TwoPinCandidates().top.size(), 1u);
-    // End makes the lone pair and finishes with the summary.
-    key(0x23);
+    // Escape makes the lone pair and finishes with the summary.
+    key(0x1B);
     EXPECT_FALSE(IsCommandActive());
     EXPECT_TRUE(TwoPinCandidates().Empty());
     EXPECT_EQ(design.GetPartBlocks().size(), 2u);
     EXPECT_EQ(HeadlessUiPort().Messages().back().request.text, "Found 2 part instances.");
 }
 
-TEST_F(TwoPinCommandTest, EscapeDropsTheCandidatesLeftAndNothingStartsWithoutAny)
+// Escape over a row of three pads: the two candidates share the middle pad, so the question comes
+// again; Interactive there starts the pick once more, Cancel drops both.
+TEST_F(TwoPinCommandTest, EscapeAsksAboutTheCandidatesLeftAndNothingStartsWithoutAny)
 {
     CLayerTable& design = *GetLayerTable();
     ASSERT_TRUE(NewDocument(design));
     GetDesignEnv().DesignLoaded = 1;
     ClearTwoPinCandidates(TwoPinCandidates());
-    EXPECT_FALSE(StartTwoPinSelection(design));
+    EXPECT_FALSE(StartTwoPinSelection(design, 3110));
     EXPECT_FALSE(IsCommandActive());
     ASSERT_TRUE(design.GetApertureList()->SetShape(10, ApShapeRectangle, 60000, 70000, 0, 0));
     CLayer* top = design.FindLayerByType(LT_TOP);
@@ -449,7 +474,14 @@ TEST_F(TwoPinCommandTest, EscapeDropsTheCandidatesLeftAndNothingStartsWithoutAny
         CollectTwoPinCandidatesOnLayer(*fp, index, 2540, TwoPinCandidates(), false);
     }
     HeadlessUiPort().Clear();
-    ASSERT_TRUE(StartTwoPinSelection(design));
+    ASSERT_TRUE(StartTwoPinSelection(design, 3110));
+    HeadlessUiPort().PushAnswer(2);  // Interactive again
+    CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
+    EXPECT_TRUE(IsCommandActive());
+    EXPECT_EQ(TwoPinCandidates().top.size(), 2u);
+    ASSERT_EQ(HeadlessUiPort().Messages().size(), 1u);
+    EXPECT_EQ(HeadlessUiPort().Messages()[0].request.caption, "Ambiguous Part Orientation");
+    HeadlessUiPort().PushAnswer(4);  // Cancel
     CurrentViewInputHandler()(tagVIEWEVENT{kMsgKeyDown, 0x1B, 0, 0, 0, 1});
     EXPECT_FALSE(IsCommandActive());
     EXPECT_TRUE(TwoPinCandidates().Empty());

@@ -23,6 +23,7 @@
 #include "model/PolyItem.h"
 #include "platform/UiPort.h"
 #include "support/CleanSession.h"
+#include "support/KeptPorts.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
 
@@ -33,6 +34,10 @@ protected:
     void SetUp() override
     {
         pxtest::StartCleanSession(m_folder);
+        // The program's ports, when an earlier test installed them, come back at the end: they are
+        // installed once per process.
+        m_kept.Keep(&DesignLayers, &SetDesignLayers);
+        m_kept.Keep(&DesignTables, &SetDesignTables);
         SetDesignLayers(&LayerTableDesignLayers());
         SetDesignTables(&m_designTables);
         m_apertures = std::make_unique<CApertureList>(false);
@@ -54,8 +59,7 @@ protected:
         ResetSession();
         SetCurrentLayerTable(nullptr);
         m_table.reset();
-        SetDesignTables(nullptr);
-        SetDesignLayers(nullptr);
+        m_kept.Restore();
     }
 
     CLayer* Layer(int n) { return m_table->GetLayer(n); }
@@ -84,6 +88,7 @@ protected:
     std::vector<CST_Data>& Steps() { return m_table->stepThicknesses; }
 
     CAppDesignTables m_designTables;
+    pxtest::CKeptPorts m_kept;
     pxtest::TempFolder m_folder{"steps"};
     std::unique_ptr<CApertureList> m_apertures;
     std::unique_ptr<CLayerTable> m_table;

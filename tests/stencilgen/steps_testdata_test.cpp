@@ -27,10 +27,15 @@
 #include "model/GerberItems.h"
 #include "model/ItemStore.h"
 #include "model/PolyItem.h"
+#include "layers/NcTools.h"
+#include "model/DesignLayers.h"
+#include "model/MillRout.h"
+#include "model/NcItems.h"
 #include "native/DesignTableFixture.h"
 #include "stencil/steps/StepAreaAdd.h"
 #include "stencil/steps/StepMarks.h"
 #include "stencil/steps/StepThicknessFile.h"
+#include "support/KeptPorts.h"
 
 namespace fs = std::filesystem;
 
@@ -47,6 +52,22 @@ fs::path ArenaRoot()
 class StepsTestdataTest : public DesignTableFixture {
 protected:
     StepsTestdataTest() : DesignTableFixture("steps-testdata") {}
+    // The fixture empties the ports it set; the program's, installed once per process, come back.
+    void SetUp() override
+    {
+        m_kept.Keep(&ColorTable, &SetColorTable);
+        m_kept.Keep(&NcTools, &SetNcTools);
+        m_kept.Keep(&NcItems, &SetNcItems);
+        m_kept.Keep(&MillRouts, &SetMillRouts);
+        m_kept.Keep(&DesignLayers, &SetDesignLayers);
+        DesignTableFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        DesignTableFixture::TearDown();
+        m_kept.Restore();
+    }
+    pxtest::CKeptPorts m_kept;
     void ReadInto(CLayerTable& table, int layer, const fs::path& path, int type)
     {
         std::ifstream in(path, std::ios::binary);

@@ -266,8 +266,10 @@ void CODBExporter::WriteEdaData(CLayerTable& table, const std::string& folder)
                     out += snt;
                     for (std::size_t g = k; g < end; ++g) {
                         m_pinSubnets[sorted[g].item] = {static_cast<int>(j), subnet};
-                        out += std::string("FID ") + (sorted[g].item->GetType() == ITEM_DRILL ? "H " : "C ") +
-                               layerIndex(sorted[g].layer) + " " + std::to_string(sorted[g].feature) + "\n";
+                        // A drill of a pattern tool is a record per primitive.
+                        for (int r = 0; r < sorted[g].records; ++r)
+                            out += std::string("FID ") + (sorted[g].item->GetType() == ITEM_DRILL ? "H " : "C ") +
+                                   layerIndex(sorted[g].layer) + " " + std::to_string(sorted[g].feature + r) + "\n";
                     }
                     ++subnet;
                     k = end;

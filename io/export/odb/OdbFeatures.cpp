@@ -27,6 +27,7 @@
 #include "model/MillItems.h"
 #include "model/MillRout.h"
 #include "model/NcItem.h"
+#include "model/NcItems.h"
 #include "model/PolyItem.h"
 #include "model/TextItem.h"
 #include "fab/LayerPolys.h"
@@ -128,6 +129,27 @@ int WriteSweptArea(std::string& out, CDbItem& item, const char* polarity)
     return records;
 }
 
+// The hit pattern a drill's tool drills instead of one hole; null for a plain tool.
+const CGraphic* PatternOfDrill(const CDbItem& item)
+{
+    return item.GetType() == ITEM_DRILL ? NcItems().ToolPattern(item) : nullptr;
+}
+
+// The tool size of each primitive of a pattern that a drill or rout can make: a circle's
+// diameter, a line's or arc's width.
+template <typename F>
+void ForEachPatternTool(const CGraphic& pattern, F&& each)
+{
+    for (const tagADPRIM* p = pattern.Head(); p; p = p->next) {
+        if (p->type == ADP_CIRCLE)
+            each(*p, static_cast<const tagADCIRCLE*>(p)->diameter);
+        else if (p->type == ADP_LINE)
+            each(*p, static_cast<const tagADLINE*>(p)->width);
+        else if (p->type == ADP_ARC)
+            each(*p, static_cast<const tagADARC*>(p)->width);
+    }
+}
+
 }  // namespace
 
 void CODBExporter::CollectSymbols(CLayerTable& table)
@@ -150,9 +172,15 @@ void CODBExporter::CollectSymbols(CLayerTable& table)
                 if (m_dcodeIndex.emplace(d, static_cast<int>(m_dcodes.size())).second)
                     m_dcodes.push_back(d);
             } else if (item.IsNC()) {
-                const double mils = static_cast<CDbNC&>(item).GetToolSize() / kUnitsPerMil;
-                if (m_toolIndex.emplace(mils, static_cast<int>(m_toolSizes.size())).second)
-                    m_toolSizes.push_back(mils);
+                auto addTool = [&](int size) {
+                    const double mils = size / kUnitsPerMil;
+                    if (m_toolIndex.emplace(mils, static_cast<int>(m_toolSizes.size())).second)
+                        m_toolSizes.push_back(mils);
+                };
+                if (const CGraphic* pattern = PatternOfDrill(item))
+                    ForEachPatternTool(*pattern, [&](const tagADPRIM&, int size) { addTool(size); });
+                else
+                    addTool(static_cast<CDbNC&>(item).GetToolSize());
             }
         });
     }
@@ -281,6 +309,30 @@ void CODBExporter::WriteFeatures(std::string& out, CLayer& layer)
         }
         case ITEM_DRILL: {
             const auto& d = static_cast<const CDbDrill&>(item);
+            if (const CGraphic* pattern = PatternOfDrill(item)) {
+                // A pattern tool drills its primitives about the hit, each with its own size.
+                const TPt<int> at = d.GetPoint();
+                auto moved = [&](int x, int y) { return FeatPt(TPt<int>(at.x + x, at.y + y)); };
+                int records = 0;
+                ForEachPatternTool(*pattern, [&](const tagADPRIM& p, int size) {
+                    if (p.type == ADP_CIRCLE) {
+                        const auto& c = static_cast<const tagADCIRCLE&>(p);
+                        out += "P " + moved(c.x, c.y) + " " + tsym(size) + " P 0 0\n";
+                    } else if (p.type == ADP_LINE) {
+                        const auto& l = static_cast<const tagADLINE&>(p);
+                        out += "L " + moved(l.x1, l.y1) + " " + moved(l.x2, l.y2) + " " + tsym(size) + " P 0\n";
+                    } else {
+                        const auto& a = static_cast<const tagADARC&>(p);
+                        out += "A " + moved(a.sx, a.sy) + " " + moved(a.ex, a.ey) + " " + moved(a.cx, a.cy) + " " +
+                               tsym(size) + " P 0 " + (a.sweep < 0 ? "Y" : "N") + "\n";
+                    }
+                    ++records;
+                });
+                if (entry)
+                    entry->records = records;
+                feature += records;
+                break;
+            }
             out += "P " + FeatPt(d.GetPoint()) + " " + tsym(d.GetToolSize()) + " P 0 0\n";
             ++feature;
             break;

@@ -36,7 +36,7 @@ std::vector<int> OrderValuesToPositions(const std::vector<int>& values);
 
 // --- table layout
 
-enum class PrintCellAlign { Left, Right };
+enum class PrintCellAlign { Left, Right, Centre };
 
 struct tagPRINTTABLEENTRY {
     int Column = -1;  // the table column printed here, -1 for none

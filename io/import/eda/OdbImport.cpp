@@ -15,6 +15,7 @@
 #include "io/import/eda/CadnetNetlist.h"
 #include "io/import/eda/EdaImport.h"
 #include "io/import/eda/ImportOptions.h"
+#include "io/import/eda/OdbBottomPackages.h"
 #include "io/import/eda/OdbJobArchive.h"
 #include "io/import/eda/PanelImages.h"
 #include "io/import/eda/PolygonOrder.h"
@@ -82,6 +83,10 @@ bool WriteOdbJobDesign(const std::string& job, std::string& step, bool graphicsO
             return false;
         }
         SetApertureCallbacks();
+        // The footprint library holds footprints as seen from the top.
+        for (auto it = domains.GetFirst(); it; ++it)
+            if (*it)
+                PlaceBottomPackagesAsSeenFromTop(**it);
         // A panel opens as the design; its board steps wait as panel image files.
         if (!netlistOnly && IsPanelJob(domains))
             return EmitPanelSteps(domains, temp) && AppendLogData(temp, domain);
