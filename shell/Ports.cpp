@@ -59,7 +59,6 @@
 #include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"

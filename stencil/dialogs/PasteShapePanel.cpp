@@ -16,14 +16,15 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PastePage.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 
 namespace {
 
 IPasteCustomCornersWindow* g_customCorners = nullptr;
 IPasteCopyShapeSetWindow* g_copySet = nullptr;
+IPasteShapeSetupWindow* g_setupWindow = nullptr;
 
 void PanelWarn(const std::string& text)
 {
@@ -69,6 +70,22 @@ bool PanelPaneKind(StencilShapeKind k) { return !PanelKindIn(k, {7, 15, 20, 21})
 void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window) { g_customCorners = window; }
 
 void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window) { g_copySet = window; }
+
+void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window) { g_setupWindow = window; }
+
+void MarkUsedShapeSets(CFootPrintLibrary& library)
+{
+    for (auto& set : library.shapeSets) {
+        const auto counts = CountShapeUse(library, StringId(set->name));
+        set->usedMark = 0;
+        for (auto& shape : set->shapes) {
+            const auto it = counts.find(shape->name);
+            shape->usedMark = it != counts.end() && it->second > 0 ? 1 : 0;
+            if (shape->usedMark)
+                set->usedMark = 1;
+        }
+    }
+}
 
 std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& names, const std::string& initial)
 {
@@ -224,14 +241,20 @@ bool CPasteShapePanel::LoadShapeSet()
 
 bool CPasteShapePanel::DeleteRename()
 {
-    IPasteShapeSetupWindow* window = PasteShapeSetupWindow();
+    IPasteShapeSetupWindow* window = g_setupWindow;
     if (m_library.shapeSets.empty() || !window)
         return false;
     CommitWorkingSet();
     MarkUsedShapeSets(m_library);
     const STRID workingName = WorkingSetName();
-    CStencilShapeSetupDlg dialog(m_library.shapeSets, workingName);
-    if (!window->Run(dialog))
+    // The window opens on the working set.
+    ClearShapeSetMark2(m_library.shapeSets);
+    if (CStencilShapeSet* set = FindShapeSet(m_library.shapeSets, workingName))
+        set->mark2 = 1;
+    CStencilShapeSetupDialog dialog(m_library.shapeSets);
+    const bool ok = window->Run(dialog);
+    ClearShapeSetMark2(m_library.shapeSets);
+    if (!ok)
         return false;
     STRID next = 0;
     for (const auto& set : m_library.shapeSets) {

@@ -21,6 +21,7 @@ class CDevice;
 class CFootPrint;
 class CFootPrintLibrary;
 class CStencilShapeSet;
+class CStencilShapeSetupDialog;
 
 // The "Custom Corners..." window on a shape kind and its corner mask: the new mask on OK, none on
 // Cancel. Installed by the composition root; none: the button does nothing.
@@ -46,6 +47,18 @@ std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& na
 // Its OK: false with "Shape set \"%s\" already exists, the copied shape set name must be unique."
 // when a set has the name.
 bool AcceptCopyShapeSetName(const std::vector<std::string>& names, const std::string& name);
+
+// "Stencil Shape Delete/Rename" on the screen over its model; true for OK (the window has called
+// the model's Ok). Installed by the composition root; none: Cancel.
+class IPasteShapeSetupWindow {
+public:
+    virtual ~IPasteShapeSetupWindow() = default;
+    virtual bool Run(CStencilShapeSetupDialog& dialog) = 0;
+};
+void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window);
+
+// Each set's and shape's used mark: a footprint or device of the library assigns the shape.
+void MarkUsedShapeSets(CFootPrintLibrary& library);
 
 // What the selected pins show: nothing, different shapes, all "no paste", or one shape (the edit
 // shape is a copy of it).

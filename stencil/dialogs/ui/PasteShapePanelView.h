@@ -12,7 +12,6 @@
 
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PastePinInfo.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -81,11 +80,11 @@ private:
 };
 
 // "Stencil Shape Delete/Rename" on the screen: the sets and the current set's shapes, deleted
-// rows in red, a double click renaming a row.
+// rows in red, a double click renaming a row, a header click sorting.
 class CQtPasteShapeSetup final : public IPasteShapeSetupWindow {
 public:
     explicit CQtPasteShapeSetup(QWidget* parent) : m_parent(parent) {}
-    bool Run(CStencilShapeSetupDlg& dialog) override;
+    bool Run(CStencilShapeSetupDialog& dialog) override;
 
 private:
     QWidget* m_parent;
