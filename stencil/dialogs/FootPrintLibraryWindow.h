@@ -139,6 +139,12 @@ public:
     // The Paste page in stencil mode after Open; null in footprint mode. While it is the current
     // page its list's current footprint and device are the window's.
     CPastePage* PastePage() { return m_pastePage.get(); }
+    // The Paste page's "Report...": the part report over the working library and the design.
+    void OpenPartReport()
+    {
+        if (m_pastePage)
+            m_pastePage->OpenReport(&m_design);
+    }
     CFootPrintLibrary& Live() { return *m_live; }
     CFootPrintPreview& Preview() { return *m_preview; }
 

@@ -152,7 +152,7 @@ void CPasteShapePanel::MakeSetCurrent(STRID name)
         setChanged();
     else
         MoveToControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 bool CPasteShapePanel::ChooseShapeSetItem(const std::string& text)
@@ -225,6 +225,8 @@ bool CPasteShapePanel::LoadShapeSet()
     if (!path)
         return false;
     CommitWorkingSet();
+    if (closeReport)
+        closeReport();
     const size_t footprints = m_library.footprints.size();
     CStencilShapeSet* loaded = ImportStencilFile(m_library.shapeSets, *path);
     if (!loaded)
@@ -256,6 +258,8 @@ bool CPasteShapePanel::DeleteRename()
     ClearShapeSetMark2(m_library.shapeSets);
     if (!ok)
         return false;
+    if (closeReport)
+        closeReport();
     STRID next = 0;
     for (const auto& set : m_library.shapeSets) {
         if (StringId(set->name) == workingName)
@@ -439,7 +443,7 @@ bool CPasteShapePanel::ChooseShape(STRID name)
     const std::map<STRID, int> counts = ShapeUseCounts(m_library, set);
     const auto it = counts.find(m_edit.name);
     m_shared = it != counts.end() && it->second > 1;
-    ++m_reportOutOfDate;
+    MarkReport();
     return true;
 }
 
@@ -506,7 +510,7 @@ bool CPasteShapePanel::ChooseShapeItem(int item)
         const auto it = counts.find(m_edit.name);
         m_shared = it != counts.end() && it->second > 1;
     }
-    ++m_reportOutOfDate;
+    MarkReport();
     return true;
 }
 
@@ -555,7 +559,14 @@ void CPasteShapePanel::AssignShape(bool force)
     CollectTableShapes(table, set, after);
     if (before != after || force)
         RebuildShapeChooser();
+    MarkReport();
+}
+
+void CPasteShapePanel::MarkReport()
+{
     ++m_reportOutOfDate;
+    if (reportOutOfDate)
+        reportOutOfDate();
 }
 
 void CPasteShapePanel::ShapeChanged(STRID shape)
@@ -1036,7 +1047,7 @@ void CPasteShapePanel::ParameterChanged(bool force)
     before = m_edit;
     TakeFromControls();
     WarnShared(before, force);
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::WarnShared(const CStencilShape& before, bool force)
@@ -1185,14 +1196,14 @@ void CPasteShapePanel::ChooseKind(StencilShapeKind kind)
         m_edit.ApplyKindDefaults(kind);
     MoveToControls();
     TakeFromControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::ChooseAperture(int item)
 {
     m_c.apertureItem = item;
     TakeFromControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::ChooseMode(int row, int item)
@@ -1242,7 +1253,7 @@ void CPasteShapePanel::SetOption(int option, bool checked)
         ShapeChanged(before.name);
         TakeFromControls();
         WarnShared(before, true);
-        ++m_reportOutOfDate;
+        MarkReport();
         return;
     }
     c.options[static_cast<size_t>(option)].checked = checked;

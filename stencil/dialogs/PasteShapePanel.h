@@ -167,8 +167,12 @@ public:
     bool DeleteRename();
     // Save > "Shape Set...": the working set to a file asked for.
     bool SaveShapeSet();
-    // Called after the current set changed (the page fills its list again).
+    // Called after the current set changed (the page fills its list again), after every
+    // assignment and parameter change (the part report is out of date), and before the sets are
+    // replaced by a load or Delete/Rename (the part report closes).
     std::function<void()> setChanged;
+    std::function<void()> reportOutOfDate;
+    std::function<void()> closeReport;
 
     // The footprint (and device, null for none) the page shows.
     void SetCurrent(CFootPrint* footprint, CDevice* device);
@@ -252,6 +256,7 @@ private:
     std::string ModeText(int dimension, int mode) const;
     void StrikeRow(int row, const std::string& before);
     void WarnShared(const CStencilShape& before, bool force);
+    void MarkReport();
 
     CFootPrintLibrary& m_library;
     std::unique_ptr<CStencilShapeSet> m_working;

@@ -24,6 +24,7 @@
 #include "stencil/dialogs/PastePage.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/report/StencilPartReport.h"
 
 namespace {
 
@@ -362,6 +363,52 @@ TEST_F(PastePageTest, ThePopUpSetsJustificationOffsetAndPinLocation)
     EXPECT_EQ(fp->pins[0].side, 2);
     EXPECT_EQ(fp->pins[2].side, 2);
     EXPECT_NE(fp->pins[1].side, 2);
+}
+
+struct ScriptedReportWindow final : IStencilPartReportWindow {
+    bool ShowStencilPartReport(CStencilPartReportDlg& dialog, bool modal) override
+    {
+        shown = &dialog;
+        wasModal = modal;
+        ++shows;
+        return true;
+    }
+    void CloseStencilPartReport(CStencilPartReportDlg& dialog) override
+    {
+        if (&dialog == shown)
+            ++closes;
+    }
+    CStencilPartReportDlg* shown = nullptr;
+    bool wasModal = true;
+    int shows = 0, closes = 0;
+};
+
+TEST_F(PastePageTest, ReportOpensModelessFollowsItsSelectionAndClosesWithTheWindow)
+{
+    MakeLibrary();
+    ScriptedReportWindow window;
+    SetStencilPartReportWindow(&window);
+    CFootPrintLibraryWindow& w = Open(kPastePage);
+    CPastePage& page = *w.PastePage();
+    ASSERT_TRUE(page.ReportEnabled());
+    int shownHere = 0;
+    page.reportShown = [&shownHere] { ++shownHere; };
+    w.OpenPartReport();
+    ASSERT_NE(page.Report(), nullptr);
+    EXPECT_EQ(window.shown, page.Report());
+    EXPECT_FALSE(window.wasModal);
+    w.OpenPartReport();
+    EXPECT_EQ(window.shows, 2) << "shown again, not made again";
+    // The report's row shows its footprint and device on the page.
+    const CFootPrint* b = w.Working().FindFootPrintByName("B");
+    ASSERT_NE(b, nullptr);
+    page.Report()->showInLibrary(b->number, b->devices.back()->number);
+    EXPECT_EQ(shownHere, 1);
+    EXPECT_EQ(page.List().CurrentFootPrint(), b);
+    EXPECT_EQ(page.Report()->libraryCurrent().first, b->number);
+    ASSERT_TRUE(w.Ok());
+    EXPECT_EQ(window.closes, 1) << "OK closes the report before the page goes";
+    SetStencilPartReportWindow(nullptr);
 }
 
 }  // namespace
