@@ -882,6 +882,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     if (ports.steppedStencilExportDialog)
         SetSteppedStencilExportDialog(ports.steppedStencilExportDialog);
     SetFootPrintMergeDialog(ports.footprintMerge);
+    SetFootPrintWindowMergeRunner(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -20,6 +20,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "assembly/footprints/FootPrintMerge.h"
 #include "assembly/footprints/PasteShapes.h"
@@ -39,6 +40,8 @@
 #include "view/ItemQuery.h"
 
 namespace {
+
+FootPrintWindowMergeRunner g_mergeRunner = nullptr;
 
 constexpr const char* kSection = "Settings";
 // The Paste page's list width until a view gives its own (the column shares start from it).
@@ -983,6 +986,34 @@ void CFootPrintLibraryWindow::OnTreeChanged()
             m_usedDeleted = true;
             break;
         }
+}
+
+void SetFootPrintWindowMergeRunner(FootPrintWindowMergeRunner runner) { g_mergeRunner = runner; }
+
+bool CFootPrintLibraryWindow::MergeLibrary()
+{
+    if (!g_mergeRunner)
+        return false;
+    CFootPrintMergeSession session(*m_working);
+    if (!g_mergeRunner(session))
+        return false;
+    session.Commit(*m_working);
+    // As after a load: the marks of the lists cleared, the pins ordered as they lie.
+    for (const auto& fp : m_working->footprints) {
+        fp->expanded = 0;
+        fp->selected = 0;
+        fp->used = IsUsed(*fp) ? 1 : 0;
+        for (const auto& d : fp->devices) {
+            d->currentRow = 0;
+            d->expandedRow = 0;
+        }
+        for (size_t i = 0; i < fp->pins.size(); ++i)
+            fp->pins[i].orderIndex = static_cast<int32_t>(i);
+    }
+    m_selectedRow = -1;
+    OnTreeChanged();
+    m_rebuildPending = true;
+    return true;
 }
 
 bool CFootPrintLibraryWindow::LoadLibrary()

@@ -25,6 +25,7 @@
 #include "assembly/footprints/PasteShapes.h"
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/report/StencilPartReport.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
 
 namespace {
 
@@ -409,6 +410,40 @@ TEST_F(PastePageTest, ReportOpensModelessFollowsItsSelectionAndClosesWithTheWind
     ASSERT_TRUE(w.Ok());
     EXPECT_EQ(window.closes, 1) << "OK closes the report before the page goes";
     SetStencilPartReportWindow(nullptr);
+}
+
+// The merge window: footprint "M" of a loaded library added, or Cancel.
+bool g_mergeAnswer = false;
+bool AddLoadedFootPrint(CFootPrintMergeSession& session)
+{
+    if (!g_mergeAnswer)
+        return false;
+    CFootPrintLibrary loaded;
+    CFootPrint* fp = loaded.NewFootPrint();
+    fp->Rename("M");
+    loaded.Resort(fp);
+    session.Import(loaded);
+    session.AddAllMissingFootPrints();
+    return true;
+}
+
+TEST_F(PastePageTest, MergeFootPrintLibraryWorksOnTheWindowsCopy)
+{
+    MakeLibrary();
+    SetFootPrintWindowMergeRunner(&AddLoadedFootPrint);
+    CFootPrintLibraryWindow& w = Open(kPastePage);
+    g_mergeAnswer = false;
+    EXPECT_FALSE(w.MergeLibrary());
+    EXPECT_EQ(w.Working().FindFootPrintByName("M"), nullptr);
+    g_mergeAnswer = true;
+    EXPECT_TRUE(w.MergeLibrary());
+    EXPECT_NE(w.Working().FindFootPrintByName("M"), nullptr);
+    EXPECT_EQ(Live().FindFootPrintByName("M"), nullptr) << "the design's library waits for OK";
+    bool listed = false;
+    for (const PasteListRow& r : w.PastePage()->List().Rows())
+        listed = listed || r.footprint->name == "M";
+    EXPECT_TRUE(listed);
+    SetFootPrintWindowMergeRunner(nullptr);
 }
 
 }  // namespace

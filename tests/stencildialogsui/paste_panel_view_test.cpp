@@ -143,7 +143,8 @@ TEST_F(PastePanelViewTest, TheRowsOfAKindComeFromTheModel)
     EXPECT_EQ(view.ShapeSetChooser().currentText().toStdString(), "SET");
     EXPECT_TRUE(view.DeleteRenameButton().isEnabled());
     QMenu* load = view.BuildFileMenu(false, &view);
-    ASSERT_EQ(load->actions().size(), 2);
+    ASSERT_EQ(load->actions().size(), 3);
+    EXPECT_EQ(load->actions()[2]->text().toStdString(), "&Merge Footprint Library...");
     EXPECT_EQ(load->actions()[1]->text().toStdString(), "&Shape Set...");
     EXPECT_FALSE(view.Option(kOptComputeWidth).isVisibleTo(&view));
     EXPECT_TRUE(view.Option(kOptReverse).isVisibleTo(&view));

@@ -268,6 +268,10 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
                 m_pasteList->Refill();
         };
         m_shapePanel->saveLibrary = [this] { m_model.SaveLibrary(); };
+        m_shapePanel->mergeLibrary = [this] {
+            if (m_model.MergeLibrary())
+                m_pasteList->Refill();
+        };
         left->addWidget(m_shapePanel);
         m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
         m_report = new QPushButton(QStringLiteral("Report..."), this);

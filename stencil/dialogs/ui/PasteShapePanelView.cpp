@@ -266,6 +266,14 @@ QMenu* CPasteShapePanelView::BuildFileMenu(bool save, QWidget* parent)
         save ? m_panel.SaveShapeSet() : m_panel.LoadShapeSet();
         Changed();
     });
+    if (!save) {
+        QAction* merge = menu->addAction(QStringLiteral("&Merge Footprint Library..."));
+        connect(merge, &QAction::triggered, this, [this] {
+            if (mergeLibrary)
+                mergeLibrary();
+            Changed();
+        });
+    }
     return menu;
 }
 

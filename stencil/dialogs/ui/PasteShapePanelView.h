@@ -30,6 +30,7 @@ public:
     // The footprint library entries of the "Load" and "Save" menus (the window's own operations).
     std::function<void()> loadLibrary;
     std::function<void()> saveLibrary;
+    std::function<void()> mergeLibrary;
     // Builds the "Load" (false) or "Save" (true) menu; a chosen shape-set entry runs on the model.
     QMenu* BuildFileMenu(bool save, QWidget* parent);
     // After the model changed through the panel (the window's preview and info box follow).
