@@ -518,8 +518,14 @@ void CPasteShapePanel::StoreShape(bool refresh)
 {
     if (!m_footprint || m_edit.name == 0)
         return;
-    if (m_working && m_shown == PasteShown::One && m_edit.kind != kShapeUndefined)
-        m_working->AddOrUpdateShape(m_edit, true);
+    // The edit shape replaces the set's shape whole: values the shape's equality passes over (a
+    // corner mask without a radius) are kept too.
+    if (m_working && m_shown == PasteShown::One && m_edit.kind != kShapeUndefined) {
+        if (CStencilShape* found = m_working->FindShape(m_edit.name))
+            *found = m_edit;
+        else
+            m_working->AddOrUpdateShape(m_edit, true);
+    }
     if (m_working && !m_library.shapeSets.empty())
         ReplaceOrAddShapeSet(m_library.shapeSets, *m_working, false);
     AssignShape(false);

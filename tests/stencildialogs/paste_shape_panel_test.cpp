@@ -534,8 +534,6 @@ public:
 TEST_F(PasteShapePanelTest, CustomCornersStoreANewMaskOnly)
 {
     CPasteShapePanel& p = ShowKind(kShapeRectangle);
-    // The mask counts once the corners are rounded.
-    p.EditRow(4, "10");
     ScriptedCorners corners;
     SetPasteCustomCornersWindow(&corners);
     p.CustomCorners();
@@ -544,9 +542,12 @@ TEST_F(PasteShapePanelTest, CustomCornersStoreANewMaskOnly)
     corners.answer = 255u;
     p.CustomCorners();
     EXPECT_EQ(Stored().corners, 255u);
+    // Kept before the corners are rounded, and still there once they are.
     corners.answer = 14u;
     p.CustomCorners();
     SetPasteCustomCornersWindow(nullptr);
+    EXPECT_EQ(Stored().corners, 14u);
+    p.EditRow(4, "10");
     EXPECT_EQ(Stored().corners, 14u);
 }
 
