@@ -225,6 +225,15 @@ bool CQtStencilPartReportWindow::ShowStencilPartReport(CStencilPartReportDlg& di
         return true;
     }
     m_open = new CStencilPartReportWindow(dialog, m_parent);
+    m_openModel = &dialog;
     m_open->show();
     return true;
+}
+
+void CQtStencilPartReportWindow::CloseStencilPartReport(CStencilPartReportDlg& dialog)
+{
+    if (m_open && m_openModel == &dialog)
+        delete m_open.data();
+    if (m_openModel == &dialog)
+        m_openModel = nullptr;
 }

@@ -60,8 +60,10 @@ public:
     explicit CQtStencilPartReportWindow(QWidget* parent) : m_parent(parent) {}
     ~CQtStencilPartReportWindow() override;
     bool ShowStencilPartReport(CStencilPartReportDlg& dialog, bool modal) override;
+    void CloseStencilPartReport(CStencilPartReportDlg& dialog) override;
 
 private:
     QWidget* m_parent;
     QPointer<CStencilPartReportWindow> m_open;
+    CStencilPartReportDlg* m_openModel = nullptr;
 };

@@ -59,7 +59,6 @@
 #include "stencil/dialogs/PastePage.h"
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 #include "stencil/generation/NonPartPads.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/paste/StencilKindNames.h"
@@ -883,6 +882,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     if (ports.steppedStencilExportDialog)
         SetSteppedStencilExportDialog(ports.steppedStencilExportDialog);
     SetFootPrintMergeDialog(ports.footprintMerge);
+    SetFootPrintWindowMergeRunner(ports.footprintMerge);
     if (ports.logView)
         AttachLogView(ports.logView);
     else

@@ -3,6 +3,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "core/Exceptions.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/parts/FiducialReport.h"
@@ -19,6 +20,8 @@
 #include "nc/NcLayerTransfer.h"
 #include "nc/millpath/MillCompDialog.h"
 #include "shell/CommandState.h"
+#include "shell/FootPrintWindowCommand.h"
+#include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "shell/CompositeSetup.h"
 #include "shell/LayerSetSetup.h"
 #include "shell/LayerSetup.h"
@@ -200,10 +203,8 @@ bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return fals
 void IWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg&, std::function<void()>) {}
 void IWindowDialogs::ClosePasteLayerReport() {}
 bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
-void IWindowDialogs::OpenFootPrintLibraryDialog()
-{
-    AddLogLine("The footprint library dialog is not available; no shape sets were defined.", LOG_WARNING);
-}
+// Shape sets are defined on the footprint window's Paste page.
+void IWindowDialogs::OpenFootPrintLibraryDialog() { OpenFootPrintWindow(kPastePage, nullptr); }
 bool IWindowDialogs::ShowRotate(CRotateDialog&) { return false; }
 bool IWindowDialogs::ShowEditPolylineCorner(CEditPolyLineCornerDlg&) { return false; }
 bool IWindowDialogs::ShowEditPolylineAddSlot(CEditPolyLineAddSlotDlg&) { return false; }

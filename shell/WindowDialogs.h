@@ -380,7 +380,7 @@ public:
     // Analysis > Pad to Pad...'s dialog; true for OK (OnOK has stored its settings).
     virtual bool ShowPadToPad(CAnalysisP2PDialog& dialog);
     // The footprint and shape library dialog, offered when stencils are to be generated without
-    // shape sets. Until it exists the answer is Cancel (logged).
+    // shape sets: the footprint window in stencil mode on its Paste page.
     virtual void OpenFootPrintLibraryDialog();
     // Analysis > DRC / MRC...'s "Analysis Setup"; true when it closed with Run (the model has
     // stored the setup).

@@ -20,6 +20,7 @@
 #include "appsvc/PromptLine.h"
 #include "appsvc/Units.h"
 #include "assembly/footprints/FootPrintFile.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "assembly/footprints/FootPrintMerge.h"
 #include "assembly/footprints/PasteShapes.h"
@@ -39,6 +40,8 @@
 #include "view/ItemQuery.h"
 
 namespace {
+
+FootPrintWindowMergeRunner g_mergeRunner = nullptr;
 
 constexpr const char* kSection = "Settings";
 // The Paste page's list width until a view gives its own (the column shares start from it).
@@ -967,6 +970,15 @@ void CFootPrintLibraryWindow::DeleteUnusedFootPrints()
 void CFootPrintLibraryWindow::OnTreeChanged()
 {
     BuildRows();
+    if (m_pastePage) {
+        // A load may bring or replace shape sets: the page's list and panel start again from them.
+        CPasteShapePanel& panel = m_pastePage->Panel();
+        panel.SetWorkingSet(panel.WorkingSetName());
+        m_pastePage->List().SetShapeSet(panel.WorkingSetName());
+        m_pastePage->List().UpdateUsageFlags();
+        m_pastePage->List().Fill(m_pastePage->List().CurrentFootPrint(), m_pastePage->List().CurrentDevice());
+        m_pastePage->ShowCurrent();
+    }
     if (m_usedDeleted)
         return;
     for (const auto& fp : m_working->footprints)
@@ -974,6 +986,34 @@ void CFootPrintLibraryWindow::OnTreeChanged()
             m_usedDeleted = true;
             break;
         }
+}
+
+void SetFootPrintWindowMergeRunner(FootPrintWindowMergeRunner runner) { g_mergeRunner = runner; }
+
+bool CFootPrintLibraryWindow::MergeLibrary()
+{
+    if (!g_mergeRunner)
+        return false;
+    CFootPrintMergeSession session(*m_working);
+    if (!g_mergeRunner(session))
+        return false;
+    session.Commit(*m_working);
+    // As after a load: the marks of the lists cleared, the pins ordered as they lie.
+    for (const auto& fp : m_working->footprints) {
+        fp->expanded = 0;
+        fp->selected = 0;
+        fp->used = IsUsed(*fp) ? 1 : 0;
+        for (const auto& d : fp->devices) {
+            d->currentRow = 0;
+            d->expandedRow = 0;
+        }
+        for (size_t i = 0; i < fp->pins.size(); ++i)
+            fp->pins[i].orderIndex = static_cast<int32_t>(i);
+    }
+    m_selectedRow = -1;
+    OnTreeChanged();
+    m_rebuildPending = true;
+    return true;
 }
 
 bool CFootPrintLibraryWindow::LoadLibrary()
@@ -1156,6 +1196,41 @@ bool CFootPrintLibraryWindow::OnContextCommand(int command, const CPin* contextP
         if (m_page != kPastePage || !m_pastePage || !SetPasteFixedGap(*fp, m_pastePage->Panel().WorkingSetName(), contextPin))
             return false;
         m_preview->Rebuild(false);
+        return true;
+    case 40015:
+    case 40016:
+    case 40017:
+    case 40018:
+    case 40019:
+    case 40020:
+    case 40021:
+    case 40022:
+    case 40023: {
+        if (targets.empty())
+            return false;
+        // Cancel, or a text that is no point, keeps the initial offset.
+        const TPt<int> initial = contextPin ? contextPin->pasteOffset : TPt<int>(0, 0);
+        TPt<int> offset = initial;
+        if (const std::optional<std::string> text = PromptForString("Paste Offset", "Paste Offset", PointText(initial), 79))
+            offset = ParseFootPrintPoint(*text).value_or(initial);
+        for (CPin* pin : targets) {
+            pin->pasteJustification = command - 40014;
+            pin->pasteOffset = offset;
+        }
+        return true;
+    }
+    case 40024:
+    case 40025:
+    case 40026:
+    case 40027:
+    case 40028:
+        if (targets.empty())
+            return false;
+        for (CPin* pin : targets)
+            if (pin->side != command - 40024) {
+                pin->side = command - 40024;
+                pin->ResetPasteCache();
+            }
         return true;
     case 40014:
         for (CPin* pin : targets)

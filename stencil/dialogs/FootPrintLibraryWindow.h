@@ -15,7 +15,13 @@
 #include "stencil/dialogs/FootPrintPreview.h"
 #include "stencil/dialogs/PastePage.h"
 
+class CFootPrintMergeSession;
 class CLayerTable;
+
+// "Footprint Library Merge" over a session, true on OK; installed by the composition root (the
+// merge command's window). None: the Paste page's merge entry does nothing.
+using FootPrintWindowMergeRunner = bool (*)(CFootPrintMergeSession& session);
+void SetFootPrintWindowMergeRunner(FootPrintWindowMergeRunner runner);
 
 // Page indexes; 3 is never used.
 enum : int { kFootPrintPage = 0, kPastePage = 1, kStepPage = 2, kSetPinsPage = 4 };
@@ -139,6 +145,12 @@ public:
     // The Paste page in stencil mode after Open; null in footprint mode. While it is the current
     // page its list's current footprint and device are the window's.
     CPastePage* PastePage() { return m_pastePage.get(); }
+    // The Paste page's "Report...": the part report over the working library and the design.
+    void OpenPartReport()
+    {
+        if (m_pastePage)
+            m_pastePage->OpenReport(&m_design);
+    }
     CFootPrintLibrary& Live() { return *m_live; }
     CFootPrintPreview& Preview() { return *m_preview; }
 
@@ -194,6 +206,9 @@ public:
     // ordered as they lie, OnTreeChanged. False and the page as it was when cancelled or refused
     // (the reason shown).
     bool LoadLibrary();
+    // Load > "&Merge Footprint Library...": the merge window on the working copy; on OK the
+    // merged library replaces it and the pages start again as after a load. False when cancelled.
+    bool MergeLibrary();
     // Save...: the working copy written to a file asked for, whole or not at all. False when
     // cancelled or failed (the reason shown).
     bool SaveLibrary();

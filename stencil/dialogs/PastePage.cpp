@@ -7,6 +7,7 @@
 #include "core/StringTable.h"
 #include "platform/Settings.h"
 #include "stencil/StencilShapeSet.h"
+#include "stencil/report/StencilPartReport.h"
 
 namespace {
 
@@ -20,7 +21,14 @@ CPastePage::CPastePage(CFootPrintLibrary& working, std::function<bool(const CDev
     : m_library(working), m_list(working), m_panel(working)
 {
     m_list.SetDeviceUsage(std::move(deviceUsed));
+    m_panel.reportOutOfDate = [this] {
+        if (m_report)
+            m_report->MarkOutOfDate();
+    };
+    m_panel.closeReport = [this] { CloseReport(); };
     m_panel.setChanged = [this] {
+        if (m_report)
+            m_report->SetShapeSet(m_panel.WorkingSetName());
         m_list.SetShapeSet(m_panel.WorkingSetName());
         m_list.UpdateUsageFlags();
         m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
@@ -87,16 +95,52 @@ bool CPastePage::SetByPitch()
             ReadPitchRules(m_rules);
         m_rulesLoaded = true;
     }
+    // The window works on the library's sets: the page's changes go there first and come back
+    // from there after.
+    m_panel.CommitWorkingSet();
     if (!g_setByPitch->Run(m_rules, m_library, m_list.ShapeSet()))
         return false;
+    m_panel.SetWorkingSet(m_panel.WorkingSetName());
     m_list.Fill(m_list.CurrentFootPrint(), m_list.CurrentDevice());
     m_panel.RebuildShapeChooser();
     ShowCurrent();
     return true;
 }
 
+CPastePage::~CPastePage() { CloseReport(); }
+
+void CPastePage::OpenReport(CLayerTable* design)
+{
+    if (!ReportEnabled())
+        return;
+    if (!m_report) {
+        m_report = std::make_unique<CStencilPartReportDlg>(m_library, design, m_panel.WorkingSetName());
+        m_report->showInLibrary = [this](int footprint, int device) {
+            if (!(device != -1 && SelectDeviceById(device)))
+                SelectFootPrintById(footprint);
+            if (reportShown)
+                reportShown();
+        };
+        m_report->libraryCurrent = [this] {
+            const CFootPrint* fp = m_list.CurrentFootPrint();
+            const CDevice* device = m_list.CurrentDevice();
+            return std::make_pair(fp ? fp->number : -1, device ? device->number : -1);
+        };
+    }
+    RunStencilPartReport(*m_report, false);
+}
+
+void CPastePage::CloseReport()
+{
+    if (!m_report)
+        return;
+    CloseStencilPartReport(*m_report);
+    m_report.reset();
+}
+
 void CPastePage::Ok()
 {
+    CloseReport();
     m_panel.CommitWorkingSet();
     if (m_rulesLoaded)
         WritePitchRules(m_rules);

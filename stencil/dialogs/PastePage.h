@@ -4,6 +4,7 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/StringTable.h"
@@ -13,6 +14,8 @@
 
 class CDevice;
 class CFootPrintLibrary;
+class CLayerTable;
+class CStencilPartReportDlg;
 
 // The "Set Paste Shape by Pitch" window the page's "Set By Pitch..." button opens, on the page's
 // pitch rules, the working library and the shape set; true for OK. Installed by the composition
@@ -57,16 +60,27 @@ public:
     const PitchRuleList& PitchRules() const { return m_rules; }
     bool PitchRulesLoaded() const { return m_rulesLoaded; }
 
+    // "Report...": the modeless part report over the working library and set, made on first use;
+    // its selection shows that footprint and device here (then reportShown). Closed by OK, Cancel,
+    // Delete/Rename... and a shape-set load.
+    bool ReportEnabled() const { return m_list.ReportEnabled(); }
+    void OpenReport(CLayerTable* design);
+    void CloseReport();
+    CStencilPartReportDlg* Report() { return m_report.get(); }
+    std::function<void()> reportShown;
+
     // OK: "Sort Column", "Sort Direction", "Show" and both column texts written; "No Shape Only"
     // is read only; the pitch rules written back to their file when they were read. Cancel
     // writes nothing.
     void Ok();
-    void Cancel() {}
+    void Cancel() { CloseReport(); }
+    ~CPastePage();
 
 private:
     CFootPrintLibrary& m_library;
     CPasteFootPrintList m_list;
     CPasteShapePanel m_panel;
+    std::unique_ptr<CStencilPartReportDlg> m_report;
     PitchRuleList m_rules;
     bool m_rulesLoaded = false;
 };

@@ -16,14 +16,15 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PastePage.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 
 namespace {
 
 IPasteCustomCornersWindow* g_customCorners = nullptr;
 IPasteCopyShapeSetWindow* g_copySet = nullptr;
+IPasteShapeSetupWindow* g_setupWindow = nullptr;
 
 void PanelWarn(const std::string& text)
 {
@@ -69,6 +70,22 @@ bool PanelPaneKind(StencilShapeKind k) { return !PanelKindIn(k, {7, 15, 20, 21})
 void SetPasteCustomCornersWindow(IPasteCustomCornersWindow* window) { g_customCorners = window; }
 
 void SetPasteCopyShapeSetWindow(IPasteCopyShapeSetWindow* window) { g_copySet = window; }
+
+void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window) { g_setupWindow = window; }
+
+void MarkUsedShapeSets(CFootPrintLibrary& library)
+{
+    for (auto& set : library.shapeSets) {
+        const auto counts = CountShapeUse(library, StringId(set->name));
+        set->usedMark = 0;
+        for (auto& shape : set->shapes) {
+            const auto it = counts.find(shape->name);
+            shape->usedMark = it != counts.end() && it->second > 0 ? 1 : 0;
+            if (shape->usedMark)
+                set->usedMark = 1;
+        }
+    }
+}
 
 std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& names, const std::string& initial)
 {
@@ -135,7 +152,7 @@ void CPasteShapePanel::MakeSetCurrent(STRID name)
         setChanged();
     else
         MoveToControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 bool CPasteShapePanel::ChooseShapeSetItem(const std::string& text)
@@ -208,6 +225,8 @@ bool CPasteShapePanel::LoadShapeSet()
     if (!path)
         return false;
     CommitWorkingSet();
+    if (closeReport)
+        closeReport();
     const size_t footprints = m_library.footprints.size();
     CStencilShapeSet* loaded = ImportStencilFile(m_library.shapeSets, *path);
     if (!loaded)
@@ -224,15 +243,23 @@ bool CPasteShapePanel::LoadShapeSet()
 
 bool CPasteShapePanel::DeleteRename()
 {
-    IPasteShapeSetupWindow* window = PasteShapeSetupWindow();
+    IPasteShapeSetupWindow* window = g_setupWindow;
     if (m_library.shapeSets.empty() || !window)
         return false;
     CommitWorkingSet();
     MarkUsedShapeSets(m_library);
     const STRID workingName = WorkingSetName();
-    CStencilShapeSetupDlg dialog(m_library.shapeSets, workingName);
-    if (!window->Run(dialog))
+    // The window opens on the working set.
+    ClearShapeSetMark2(m_library.shapeSets);
+    if (CStencilShapeSet* set = FindShapeSet(m_library.shapeSets, workingName))
+        set->mark2 = 1;
+    CStencilShapeSetupDialog dialog(m_library.shapeSets);
+    const bool ok = window->Run(dialog);
+    ClearShapeSetMark2(m_library.shapeSets);
+    if (!ok)
         return false;
+    if (closeReport)
+        closeReport();
     STRID next = 0;
     for (const auto& set : m_library.shapeSets) {
         if (StringId(set->name) == workingName)
@@ -416,7 +443,7 @@ bool CPasteShapePanel::ChooseShape(STRID name)
     const std::map<STRID, int> counts = ShapeUseCounts(m_library, set);
     const auto it = counts.find(m_edit.name);
     m_shared = it != counts.end() && it->second > 1;
-    ++m_reportOutOfDate;
+    MarkReport();
     return true;
 }
 
@@ -483,7 +510,7 @@ bool CPasteShapePanel::ChooseShapeItem(int item)
         const auto it = counts.find(m_edit.name);
         m_shared = it != counts.end() && it->second > 1;
     }
-    ++m_reportOutOfDate;
+    MarkReport();
     return true;
 }
 
@@ -491,8 +518,14 @@ void CPasteShapePanel::StoreShape(bool refresh)
 {
     if (!m_footprint || m_edit.name == 0)
         return;
-    if (m_working && m_shown == PasteShown::One && m_edit.kind != kShapeUndefined)
-        m_working->AddOrUpdateShape(m_edit, true);
+    // The edit shape replaces the set's shape whole: values the shape's equality passes over (a
+    // corner mask without a radius) are kept too.
+    if (m_working && m_shown == PasteShown::One && m_edit.kind != kShapeUndefined) {
+        if (CStencilShape* found = m_working->FindShape(m_edit.name))
+            *found = m_edit;
+        else
+            m_working->AddOrUpdateShape(m_edit, true);
+    }
     if (m_working && !m_library.shapeSets.empty())
         ReplaceOrAddShapeSet(m_library.shapeSets, *m_working, false);
     AssignShape(false);
@@ -532,7 +565,14 @@ void CPasteShapePanel::AssignShape(bool force)
     CollectTableShapes(table, set, after);
     if (before != after || force)
         RebuildShapeChooser();
+    MarkReport();
+}
+
+void CPasteShapePanel::MarkReport()
+{
     ++m_reportOutOfDate;
+    if (reportOutOfDate)
+        reportOutOfDate();
 }
 
 void CPasteShapePanel::ShapeChanged(STRID shape)
@@ -1013,7 +1053,7 @@ void CPasteShapePanel::ParameterChanged(bool force)
     before = m_edit;
     TakeFromControls();
     WarnShared(before, force);
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::WarnShared(const CStencilShape& before, bool force)
@@ -1162,14 +1202,14 @@ void CPasteShapePanel::ChooseKind(StencilShapeKind kind)
         m_edit.ApplyKindDefaults(kind);
     MoveToControls();
     TakeFromControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::ChooseAperture(int item)
 {
     m_c.apertureItem = item;
     TakeFromControls();
-    ++m_reportOutOfDate;
+    MarkReport();
 }
 
 void CPasteShapePanel::ChooseMode(int row, int item)
@@ -1219,7 +1259,7 @@ void CPasteShapePanel::SetOption(int option, bool checked)
         ShapeChanged(before.name);
         TakeFromControls();
         WarnShared(before, true);
-        ++m_reportOutOfDate;
+        MarkReport();
         return;
     }
     c.options[static_cast<size_t>(option)].checked = checked;

@@ -21,6 +21,7 @@ class CDevice;
 class CFootPrint;
 class CFootPrintLibrary;
 class CStencilShapeSet;
+class CStencilShapeSetupDialog;
 
 // The "Custom Corners..." window on a shape kind and its corner mask: the new mask on OK, none on
 // Cancel. Installed by the composition root; none: the button does nothing.
@@ -46,6 +47,18 @@ std::pair<int, std::string> CopyShapeSetStart(const std::vector<std::string>& na
 // Its OK: false with "Shape set \"%s\" already exists, the copied shape set name must be unique."
 // when a set has the name.
 bool AcceptCopyShapeSetName(const std::vector<std::string>& names, const std::string& name);
+
+// "Stencil Shape Delete/Rename" on the screen over its model; true for OK (the window has called
+// the model's Ok). Installed by the composition root; none: Cancel.
+class IPasteShapeSetupWindow {
+public:
+    virtual ~IPasteShapeSetupWindow() = default;
+    virtual bool Run(CStencilShapeSetupDialog& dialog) = 0;
+};
+void SetPasteShapeSetupWindow(IPasteShapeSetupWindow* window);
+
+// Each set's and shape's used mark: a footprint or device of the library assigns the shape.
+void MarkUsedShapeSets(CFootPrintLibrary& library);
 
 // What the selected pins show: nothing, different shapes, all "no paste", or one shape (the edit
 // shape is a copy of it).
@@ -154,8 +167,12 @@ public:
     bool DeleteRename();
     // Save > "Shape Set...": the working set to a file asked for.
     bool SaveShapeSet();
-    // Called after the current set changed (the page fills its list again).
+    // Called after the current set changed (the page fills its list again), after every
+    // assignment and parameter change (the part report is out of date), and before the sets are
+    // replaced by a load or Delete/Rename (the part report closes).
     std::function<void()> setChanged;
+    std::function<void()> reportOutOfDate;
+    std::function<void()> closeReport;
 
     // The footprint (and device, null for none) the page shows.
     void SetCurrent(CFootPrint* footprint, CDevice* device);
@@ -239,6 +256,7 @@ private:
     std::string ModeText(int dimension, int mode) const;
     void StrikeRow(int row, const std::string& before);
     void WarnShared(const CStencilShape& before, bool force);
+    void MarkReport();
 
     CFootPrintLibrary& m_library;
     std::unique_ptr<CStencilShapeSet> m_working;

@@ -128,6 +128,8 @@ bool RunStencilPartReport(CStencilPartReportDlg& dialog, bool modal)
     return stencilPartReportPort.Get().ShowStencilPartReport(dialog, modal);
 }
 
+void CloseStencilPartReport(CStencilPartReportDlg& dialog) { stencilPartReportPort.Get().CloseStencilPartReport(dialog); }
+
 std::string PinRunsText(const std::vector<int>& pins, const std::function<std::string(int pin)>& name)
 {
     std::string out;

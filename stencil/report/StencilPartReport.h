@@ -108,6 +108,9 @@ public:
     void OnShapeSetChange(int index);
     // The library page's shape set; applied at the next activation.
     void SetShapeSet(STRID name);
+    // The library page changed assignments or shapes: the rows are filled again at the next
+    // activation.
+    void MarkOutOfDate() { m_refill = true; }
     // The window activated: pending shape set and refill applied, the remembered row selected.
     // True when the rows changed.
     bool OnActivate();
@@ -164,7 +167,10 @@ class IStencilPartReportWindow {
 public:
     virtual ~IStencilPartReportWindow();
     virtual bool ShowStencilPartReport(CStencilPartReportDlg& dialog, bool modal) = 0;
+    // A modeless window over the dialog closed before the dialog goes.
+    virtual void CloseStencilPartReport(CStencilPartReportDlg& /*dialog*/) {}
 };
 void SetStencilPartReportWindow(IStencilPartReportWindow* window);
 bool RunStencilPartReport(CStencilPartReportDlg& dialog, bool modal);
+void CloseStencilPartReport(CStencilPartReportDlg& dialog);
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "PreviewFixture.h"
+#include "appsvc/Env.h"
 #include "appsvc/Options.h"
 #include "stencil/PitchRules.h"
 #include "stencil/StencilShapeSet.h"
@@ -23,6 +24,8 @@
 #include "stencil/dialogs/PastePage.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/report/StencilPartReport.h"
+#include "assembly/footprints/FootPrintMergeSession.h"
 
 namespace {
 
@@ -228,6 +231,13 @@ struct ScriptedSetByPitch final : IPasteSetByPitchWindow {
         rule.MaxWidth = 30000;
         rule.PasteWidth = 18000;
         rules.push_back(rule);
+        // The window adds a shape to the library's set, as assigning by pitch does.
+        if (CStencilShapeSet* set = FindShapeSet(library.shapeSets, shapeSet)) {
+            auto shape = std::make_unique<CStencilShape>();
+            shape->name = StringId("Pitch_" + std::to_string(runs));
+            shape->SetKindDefaults(kShapeRectangle, true, true, true);
+            set->shapes.push_back(std::move(shape));
+        }
         return true;
     }
     int runs = 0;
@@ -271,6 +281,8 @@ TEST_F(PastePageTest, SetByPitchReadsThePitchRulesFirstAndOkWritesThem)
     EXPECT_EQ(window.seenRules, 1u) << "read from the file first";
     EXPECT_EQ(window.seenSet, StringId("SET"));
     EXPECT_EQ(window.seenLibrary, &v.Working());
+    ASSERT_NE(page.Panel().WorkingSet(), nullptr);
+    EXPECT_NE(page.Panel().WorkingSet()->FindShape(StringId("Pitch_1")), nullptr) << "the page takes the window's set";
     EXPECT_TRUE(page.SetByPitch());
     EXPECT_EQ(window.seenRules, 2u) << "read once: the page keeps its own list";
     ASSERT_TRUE(v.Ok());
@@ -322,6 +334,116 @@ TEST_F(PastePageTest, ThePageShowsTheFootPrintsShapeAndTheInfoBoxItsPaste)
     EXPECT_FALSE(shown->pins[1].IsSelected());
     EXPECT_EQ(page.Panel().Shown(), PasteShown::None);
     EXPECT_TRUE(w.InfoLine4().empty());
+}
+
+TEST_F(PastePageTest, ThePopUpSetsJustificationOffsetAndPinLocation)
+{
+    GetDesignEnv().Units = 0;
+    CFootPrint* a = Add("A", 3, {"A1"});
+    CFootPrintLibraryWindow& w = Open(kPastePage, a->number);
+    CFootPrint* fp = w.GetCurrentFootPrint(0);
+    ASSERT_NE(fp, nullptr);
+    for (CPin& pin : fp->pins)
+        pin.SetSelected(false);
+    fp->pins[0].SetSelected(true);
+    fp->pins[2].SetSelected(true);
+    HeadlessUiPort().PushStringAnswer(std::string("0.1,0.2"));
+    EXPECT_TRUE(w.OnContextCommand(40017, nullptr));
+    for (int i : {0, 2}) {
+        EXPECT_EQ(fp->pins[static_cast<size_t>(i)].pasteJustification, 3);
+        EXPECT_EQ(fp->pins[static_cast<size_t>(i)].pasteOffset, TPt<int>(254000, 508000));
+    }
+    EXPECT_EQ(fp->pins[1].pasteJustification, 0);
+    // Cancel keeps the clicked pin's offset; the clicked pin alone changes.
+    HeadlessUiPort().PushStringAnswer(std::nullopt);
+    EXPECT_TRUE(w.OnContextCommand(40023, &fp->pins[0]));
+    EXPECT_EQ(fp->pins[0].pasteJustification, 9);
+    EXPECT_EQ(fp->pins[0].pasteOffset, TPt<int>(254000, 508000));
+    EXPECT_EQ(fp->pins[2].pasteJustification, 3);
+    EXPECT_TRUE(w.OnContextCommand(40026, nullptr));
+    EXPECT_EQ(fp->pins[0].side, 2);
+    EXPECT_EQ(fp->pins[2].side, 2);
+    EXPECT_NE(fp->pins[1].side, 2);
+}
+
+struct ScriptedReportWindow final : IStencilPartReportWindow {
+    bool ShowStencilPartReport(CStencilPartReportDlg& dialog, bool modal) override
+    {
+        shown = &dialog;
+        wasModal = modal;
+        ++shows;
+        return true;
+    }
+    void CloseStencilPartReport(CStencilPartReportDlg& dialog) override
+    {
+        if (&dialog == shown)
+            ++closes;
+    }
+    CStencilPartReportDlg* shown = nullptr;
+    bool wasModal = true;
+    int shows = 0, closes = 0;
+};
+
+TEST_F(PastePageTest, ReportOpensModelessFollowsItsSelectionAndClosesWithTheWindow)
+{
+    MakeLibrary();
+    ScriptedReportWindow window;
+    SetStencilPartReportWindow(&window);
+    CFootPrintLibraryWindow& w = Open(kPastePage);
+    CPastePage& page = *w.PastePage();
+    ASSERT_TRUE(page.ReportEnabled());
+    int shownHere = 0;
+    page.reportShown = [&shownHere] { ++shownHere; };
+    w.OpenPartReport();
+    ASSERT_NE(page.Report(), nullptr);
+    EXPECT_EQ(window.shown, page.Report());
+    EXPECT_FALSE(window.wasModal);
+    w.OpenPartReport();
+    EXPECT_EQ(window.shows, 2) << "shown again, not made again";
+    // The report's row shows its footprint and device on the page.
+    const CFootPrint* b = w.Working().FindFootPrintByName("B");
+    ASSERT_NE(b, nullptr);
+    page.Report()->showInLibrary(b->number, b->devices.back()->number);
+    EXPECT_EQ(shownHere, 1);
+    EXPECT_EQ(page.List().CurrentFootPrint(), b);
+    EXPECT_EQ(page.Report()->libraryCurrent().first, b->number);
+    ASSERT_TRUE(w.Ok());
+    EXPECT_EQ(window.closes, 1) << "OK closes the report before the page goes";
+    SetStencilPartReportWindow(nullptr);
+}
+
+// The merge window: footprint "M" of a loaded library added, or Cancel.
+bool g_mergeAnswer = false;
+bool AddLoadedFootPrint(CFootPrintMergeSession& session)
+{
+    if (!g_mergeAnswer)
+        return false;
+    CFootPrintLibrary loaded;
+    CFootPrint* fp = loaded.NewFootPrint();
+    fp->Rename("M");
+    loaded.Resort(fp);
+    session.Import(loaded);
+    session.AddAllMissingFootPrints();
+    return true;
+}
+
+TEST_F(PastePageTest, MergeFootPrintLibraryWorksOnTheWindowsCopy)
+{
+    MakeLibrary();
+    SetFootPrintWindowMergeRunner(&AddLoadedFootPrint);
+    CFootPrintLibraryWindow& w = Open(kPastePage);
+    g_mergeAnswer = false;
+    EXPECT_FALSE(w.MergeLibrary());
+    EXPECT_EQ(w.Working().FindFootPrintByName("M"), nullptr);
+    g_mergeAnswer = true;
+    EXPECT_TRUE(w.MergeLibrary());
+    EXPECT_NE(w.Working().FindFootPrintByName("M"), nullptr);
+    EXPECT_EQ(Live().FindFootPrintByName("M"), nullptr) << "the design's library waits for OK";
+    bool listed = false;
+    for (const PasteListRow& r : w.PastePage()->List().Rows())
+        listed = listed || r.footprint->name == "M";
+    EXPECT_TRUE(listed);
+    SetFootPrintWindowMergeRunner(nullptr);
 }
 
 }  // namespace

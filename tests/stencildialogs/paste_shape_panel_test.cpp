@@ -5,6 +5,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
@@ -514,6 +516,71 @@ TEST_F(PasteShapePanelTest, ASavedSetLoadsBackAsTheCurrentSet)
     EXPECT_FALSE(other.LoadShapeSet());
     EXPECT_EQ(fresh.shapeSets.size(), 1u);
     std::filesystem::remove(path);
+}
+
+class ScriptedCorners : public IPasteCustomCornersWindow {
+public:
+    std::optional<std::uint32_t> Run(int kind, std::uint32_t mask) override
+    {
+        shownKind = kind;
+        shownMask = mask;
+        return answer;
+    }
+    int shownKind = -1;
+    std::uint32_t shownMask = 0;
+    std::optional<std::uint32_t> answer;
+};
+
+TEST_F(PasteShapePanelTest, CustomCornersStoreANewMaskOnly)
+{
+    CPasteShapePanel& p = ShowKind(kShapeRectangle);
+    ScriptedCorners corners;
+    SetPasteCustomCornersWindow(&corners);
+    p.CustomCorners();
+    EXPECT_EQ(corners.shownKind, kShapeRectangle);
+    EXPECT_EQ(corners.shownMask, 255u);
+    corners.answer = 255u;
+    p.CustomCorners();
+    EXPECT_EQ(Stored().corners, 255u);
+    // Kept before the corners are rounded, and still there once they are.
+    corners.answer = 14u;
+    p.CustomCorners();
+    SetPasteCustomCornersWindow(nullptr);
+    EXPECT_EQ(Stored().corners, 14u);
+    p.EditRow(4, "10");
+    EXPECT_EQ(Stored().corners, 14u);
+}
+
+TEST_F(PasteShapePanelTest, TheApertureKindChoosesAndTurnsItsAperture)
+{
+    CPasteShapePanel& p = ShowKind(kShapeRectangle);
+    p.ChooseKind(kShapeAperture);
+    ASSERT_EQ(Stored().kind, kShapeAperture);
+    const PastePanelControls& c = p.Controls();
+    EXPECT_TRUE(c.apertureShown);
+    EXPECT_FALSE(c.setSizesByShown);
+    ASSERT_GE(c.apertureItems.size(), 1u);
+    EXPECT_EQ(c.apertureCodes[0], -1);
+    // A user D-code chosen becomes the shape's hidden copy.
+    const int user = m_apertures->FindOrAddAperture(CApRectangle(50000, 20000), true);
+    ASSERT_GT(user, 0);
+    p.MoveToControls();
+    const auto it = std::find(c.apertureCodes.begin(), c.apertureCodes.end(), user);
+    ASSERT_NE(it, c.apertureCodes.end());
+    p.ChooseAperture(static_cast<int>(it - c.apertureCodes.begin()));
+    const int chosen = Stored().apertureDCode;
+    ASSERT_GE(chosen, kFirstHiddenDCode);
+    EXPECT_EQ(c.apertureItem, c.apertureSlot);
+    p.EditRotateAperture("90");
+    EXPECT_TRUE(c.rotateText.empty());
+    const int turned = Stored().apertureDCode;
+    ASSERT_NE(turned, chosen);
+    // Normalised: the quarter turn of a rectangle is the rectangle with its sides exchanged.
+    const CAperture* t = m_apertures->GetAt(turned);
+    ASSERT_NE(t, nullptr);
+    EXPECT_TRUE(t->GetRotation() % 360000 == 90000 || (t->GetWidth() == 20000 && t->GetHeight() == 50000));
+    p.EditRotateAperture("0");
+    EXPECT_EQ(Stored().apertureDCode, turned);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // recording canvas, and OK without an edit leaving the saved design as it was, byte for byte.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -28,6 +29,9 @@
 #include "stencil/dialogs/FootPrintPreview.h"
 #include "stencil/dialogs/PasteFootPrintList.h"
 #include "stencil/dialogs/PasteShapeSets.h"
+#include "stencil/dialogs/PastePinInfo.h"
+#include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/dialogs/PastePage.h"
 #include "view/RecordingDrawPort.h"
 
 namespace {
@@ -211,6 +215,115 @@ TEST_F(FootPrintWindowRealTest, ThePastePageListsEveryFootPrintAndOneShapeGoesTo
         ASSERT_TRUE(window.Cancel(false));
         window.Close();
     }
+}
+
+// Each footprint's assignments in the set, pin by pin, by footprint name.
+std::vector<std::string> Assignments(const CFootPrintLibrary& library, STRID set)
+{
+    std::vector<std::string> out;
+    for (const auto& fp : library.footprints) {
+        if (fp->deleted)
+            continue;
+        std::string line = fp->name + ":";
+        for (int i = 0; i < fp->GetPinCount(); ++i) {
+            const STRID s = LookupPinShape(fp->pasteShapes, i, set);
+            line += " " + std::string(s ? StringPtr(s) : "-");
+        }
+        out.push_back(line);
+    }
+    return out;
+}
+
+TEST_F(FootPrintWindowRealTest, APanelMadeShapeOnEveryFootPrintSurvivesOkSaveAndReopen)
+{
+    int designs = 0;
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        CPasteFootPrintList::ResetSort();
+        ResetShapeQuestions();
+        HeadlessUiPort().Clear();
+        std::vector<std::string> assigned;
+        std::string setText;
+        {
+            CFootPrintLibraryWindow window(*m_table, kPastePage);
+            window.Open();
+            CPastePage& page = *window.PastePage();
+            CPasteShapePanel& panel = page.Panel();
+            HeadlessUiPort().PushStringAnswer(std::string("Real"));
+            ASSERT_TRUE(panel.ChooseShapeSetItem("<New>"));
+            page.List().Fill();
+            bool made = false;
+            int measured = 0;
+            std::vector<CFootPrint*> shown;
+            for (const PasteListRow& r : page.List().Rows())
+                if (!r.IsDeviceRow())
+                    shown.push_back(r.footprint);
+            for (CFootPrint* fp : shown) {
+                ASSERT_TRUE(page.SelectFootPrintById(fp->number));
+                for (CPin& pin : fp->pins)
+                    pin.SetSelected(true);
+                panel.SetCurrent(fp, nullptr);
+                panel.OnPinSelectionChanged();
+                if (fp->CountSelectedPins() == 0)
+                    continue;
+                if (!made) {
+                    HeadlessUiPort().PushStringAnswer(std::string("All"));
+                    ASSERT_TRUE(panel.ChooseShapeItem(1));
+                    made = true;
+                    // The new shape edited on the panel: a Rectangle 90 percent of the pad.
+                    panel.ChooseKind(kShapeRectangle);
+                    panel.EditRow(0, "-10");
+                    panel.EditRow(1, "-10");
+                } else {
+                    ASSERT_TRUE(panel.ChooseShape(StringId("All")));
+                }
+                EXPECT_EQ(panel.Shown(), PasteShown::One) << fp->name;
+                window.OnIdle();
+                if (!PasteInfoLine4(panel).empty())
+                    ++measured;
+            }
+            ASSERT_TRUE(made);
+            EXPECT_GT(measured, 0);
+            const CStencilShape* all = panel.WorkingSet()->FindShape(StringId("All"));
+            ASSERT_NE(all, nullptr);
+            EXPECT_EQ(all->kind, kShapeRectangle);
+            EXPECT_DOUBLE_EQ(all->Mod(kModHeight).percent, -10.0);
+
+            // The set saved and read into a fresh library reads back the same.
+            const std::string shp = m_folder / "panel.shp";
+            std::filesystem::remove(shp);
+            HeadlessUiPort().PushFileAnswer(shp);
+            ASSERT_TRUE(panel.SaveShapeSet());
+            CFootPrintLibrary fresh(m_table);
+            CPasteShapePanel other(fresh);
+            HeadlessUiPort().PushFileAnswer(shp);
+            ASSERT_TRUE(other.LoadShapeSet());
+            EXPECT_EQ(fresh.shapeSets.front()->Write("", false, true), panel.WorkingSet()->Write("", false, true));
+
+            ASSERT_TRUE(window.Ok());
+            window.Close();
+            assigned = Assignments(GetFootPrintLibrary(*m_table), StringId("Real"));
+            EXPECT_TRUE(std::any_of(assigned.begin(), assigned.end(),
+                                    [](const std::string& l) { return l.find(" All") != std::string::npos; }));
+            setText = FindShapeSet(GetFootPrintLibrary(*m_table).shapeSets, StringId("Real"))->Write("", false, true);
+        }
+        // Saved and read back: the same set and the same assignments.
+        const std::string path = m_folder / "assigned.prdx";
+        ASSERT_TRUE(SaveDesignFile(NewContext(*m_table), path));
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        ASSERT_EQ(ReadDesignFile(NewContext(*m_table), path), 1);
+        const CStencilShapeSet* back = FindShapeSet(GetFootPrintLibrary(*m_table).shapeSets, StringId("Real"));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(back->Write("", false, true), setText);
+        EXPECT_EQ(Assignments(GetFootPrintLibrary(*m_table), StringId("Real")), assigned);
+        ++designs;
+    }
+    EXPECT_GT(designs, 0);
 }
 
 }  // namespace

@@ -4,11 +4,15 @@
 // made by footprint_window_view_test.cpp.)
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QTimer>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -25,9 +29,11 @@
 #include "layers/LayerTable.h"
 #include "model/DesignLayers.h"
 #include "platform/UiPort.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PasteShapePanel.h"
+#include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapeSets.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "stencil/dialogs/ui/PasteShapePanelView.h"
@@ -137,7 +143,8 @@ TEST_F(PastePanelViewTest, TheRowsOfAKindComeFromTheModel)
     EXPECT_EQ(view.ShapeSetChooser().currentText().toStdString(), "SET");
     EXPECT_TRUE(view.DeleteRenameButton().isEnabled());
     QMenu* load = view.BuildFileMenu(false, &view);
-    ASSERT_EQ(load->actions().size(), 2);
+    ASSERT_EQ(load->actions().size(), 3);
+    EXPECT_EQ(load->actions()[2]->text().toStdString(), "&Merge Footprint Library...");
     EXPECT_EQ(load->actions()[1]->text().toStdString(), "&Shape Set...");
     EXPECT_FALSE(view.Option(kOptComputeWidth).isVisibleTo(&view));
     EXPECT_TRUE(view.Option(kOptReverse).isVisibleTo(&view));
@@ -204,6 +211,76 @@ TEST_F(PastePanelViewTest, TheWindowsPastePageHoldsThePanel)
     view.Follow();
     EXPECT_TRUE(view.ShapePanel()->isVisibleTo(&view));
     EXPECT_EQ(view.ShapePanel()->RowLabel(0).text().toStdString(), "Increase/Decrease Height:");
+}
+
+// The modal window open now, once the event loop runs.
+void WhenModal(std::function<void(QDialog&)> act)
+{
+    QTimer::singleShot(0, [act] {
+        if (auto* d = qobject_cast<QDialog*>(QApplication::activeModalWidget()))
+            act(*d);
+    });
+}
+
+QPushButton* ButtonOf(QDialog& d, const char* text)
+{
+    for (QPushButton* b : d.findChildren<QPushButton*>())
+        if (b->text() == QString::fromLatin1(text))
+            return b;
+    return nullptr;
+}
+
+TEST_F(PastePanelViewTest, TheDeleteRenameWindowAppliesItsModelOnOkOnly)
+{
+    Make(kShapeRectangle);
+    CQtPasteShapeSetup window(nullptr);
+    {
+        CStencilShapeSetupDialog model(Library().shapeSets);
+        model.ToggleSetDeletion();
+        WhenModal([](QDialog& d) { d.reject(); });
+        EXPECT_FALSE(window.Run(model));
+        EXPECT_EQ(Library().shapeSets.size(), 1u);
+    }
+    CStencilShapeSetupDialog model(Library().shapeSets);
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Stencil Shape Delete/Rename");
+        QPushButton* mark = ButtonOf(d, "Delete Selected");
+        ASSERT_NE(mark, nullptr);
+        mark->click();
+        EXPECT_EQ(mark->text().toStdString(), "Undelete Selected");
+        ButtonOf(d, "OK")->click();
+    });
+    EXPECT_TRUE(window.Run(model));
+    EXPECT_TRUE(Library().shapeSets.empty());
+}
+
+TEST_F(PastePanelViewTest, TheFixedGapWindowTakesALengthAndOffersRemoveForAnExistingGap)
+{
+    CQtPasteGapWindows windows(nullptr);
+    int gap = 50000;
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Set Fixed Gap");
+        EXPECT_FALSE(ButtonOf(d, "&Remove")->isEnabled());
+        QLineEdit* edit = d.findChild<QLineEdit*>();
+        EXPECT_EQ(edit->text().toStdString(), "0.5000");
+        edit->setText(QStringLiteral("0.25"));
+        ButtonOf(d, "OK")->click();
+    });
+    EXPECT_EQ(windows.RunFixedGap(false, gap), kGapOk);
+    EXPECT_EQ(gap, 25000);
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Set New Fixed Gap");
+        ButtonOf(d, "&Remove")->click();
+    });
+    EXPECT_EQ(windows.RunFixedGap(true, gap), kGapRemove);
+    int method = 2, spacing = 100000;
+    WhenModal([](QDialog& d) {
+        EXPECT_EQ(d.windowTitle().toStdString(), "Compute Justification");
+        ButtonOf(d, "Compute")->click();
+    });
+    EXPECT_TRUE(windows.RunComputeJustification(method, spacing));
+    EXPECT_EQ(method, 2);
+    EXPECT_EQ(spacing, 100000);
 }
 
 }  // namespace

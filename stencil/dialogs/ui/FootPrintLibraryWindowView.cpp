@@ -268,9 +268,24 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
                 m_pasteList->Refill();
         };
         m_shapePanel->saveLibrary = [this] { m_model.SaveLibrary(); };
+        m_shapePanel->mergeLibrary = [this] {
+            if (m_model.MergeLibrary())
+                m_pasteList->Refill();
+        };
         left->addWidget(m_shapePanel);
         m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
-        left->addWidget(m_setByPitch);
+        m_report = new QPushButton(QStringLiteral("Report..."), this);
+        auto* pageTools = new QHBoxLayout;
+        pageTools->addWidget(m_setByPitch);
+        pageTools->addWidget(m_report);
+        left->addLayout(pageTools);
+        connect(m_report, &QPushButton::clicked, this, [this] { m_model.OpenPartReport(); });
+        paste->reportShown = [this] {
+            m_pasteList->Refill();
+            m_model.Preview().Rebuild(true);
+            m_preview->update();
+            Follow();
+        };
         connect(m_setByPitch, &QPushButton::clicked, this, [this] {
             if (CPastePage* page = m_model.PastePage(); page && page->SetByPitch()) {
                 m_pasteList->Refill();
@@ -570,6 +585,8 @@ void CFootPrintLibraryWindowView::Follow()
         m_tree->setVisible(!paste);
         m_setByPitch->setVisible(paste);
         m_setByPitch->setEnabled(m_model.PastePage() && m_model.PastePage()->SetByPitchEnabled());
+        m_report->setVisible(paste);
+        m_report->setEnabled(m_model.PastePage() && m_model.PastePage()->ReportEnabled());
     }
     CFootPrint* fp = m_model.GetCurrentFootPrint(0);
     for (int i = 0; i < 3; ++i)

@@ -64,6 +64,8 @@ public:
     CPasteShapePanelView* ShapePanel() { return m_shapePanel; }
     // The Paste page's "Set By Pitch..." button; null in footprint mode.
     QPushButton* SetByPitchButton() { return m_setByPitch; }
+    // The Paste page's "Report..." button; null in footprint mode.
+    QPushButton* ReportButton() { return m_report; }
     QPlainTextEdit& Info() { return *m_info; }
     QPushButton& SelectAll() { return *m_selectAll; }
     QPushButton& Ok() { return *m_ok; }
@@ -100,6 +102,7 @@ private:
     CPasteFootPrintListView* m_pasteList = nullptr;
     CPasteShapePanelView* m_shapePanel = nullptr;
     QPushButton* m_setByPitch = nullptr;
+    QPushButton* m_report = nullptr;
     QPlainTextEdit* m_info = nullptr;
     CFootPrintPreviewWidget* m_preview = nullptr;
     QPushButton* m_selectAll = nullptr;

@@ -11,6 +11,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QTimer>
+#include <QHeaderView>
 #include <QTreeWidget>
 #include <QColor>
 #include <QMenu>
@@ -21,9 +22,11 @@
 #include <QVBoxLayout>
 
 #include <functional>
+#include <set>
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "stencil/ShapeSetDialogs.h"
 #include "stencil/StencilShape.h"
 
 namespace {
@@ -263,6 +266,14 @@ QMenu* CPasteShapePanelView::BuildFileMenu(bool save, QWidget* parent)
         save ? m_panel.SaveShapeSet() : m_panel.LoadShapeSet();
         Changed();
     });
+    if (!save) {
+        QAction* merge = menu->addAction(QStringLiteral("&Merge Footprint Library..."));
+        connect(merge, &QAction::triggered, this, [this] {
+            if (mergeLibrary)
+                mergeLibrary();
+            Changed();
+        });
+    }
     return menu;
 }
 
@@ -388,7 +399,7 @@ std::optional<std::pair<int, std::string>> CQtPasteCopyShapeSet::Run(const std::
     return answer;
 }
 
-bool CQtPasteShapeSetup::Run(CStencilShapeSetupDlg& model)
+bool CQtPasteShapeSetup::Run(CStencilShapeSetupDialog& model)
 {
     QDialog dialog(m_parent);
     dialog.setWindowTitle(QStringLiteral("Stencil Shape Delete/Rename"));
@@ -414,40 +425,38 @@ bool CQtPasteShapeSetup::Run(CStencilShapeSetupDlg& model)
     row->addWidget(ok);
     row->addWidget(cancel);
     layout->addLayout(row);
-    auto selectedShapes = [&] {
-        std::vector<int> out;
-        for (int i = 0; i < shapes->topLevelItemCount(); ++i)
-            if (shapes->topLevelItem(i)->isSelected())
-                out.push_back(i);
-        return out;
-    };
-    auto paint = [](QTreeWidgetItem* item, bool deleted) {
-        for (int c = 0; c < 3; ++c)
-            item->setForeground(c, deleted ? QColor(255, 0, 0) : QColor(0, 0, 0));
-    };
+    int left = 0, top = 0, width = 0, height = 0;
+    if (CStencilShapeSetupDialog::StoredPlace(left, top, width, height)) {
+        dialog.move(left, top);
+        if (width > 0 && height > 0)
+            dialog.resize(width, height);
+    }
     bool filling = false;
-    std::function<void()> fill = [&] {
-        filling = true;
-        sets->clear();
-        const auto setRows = model.SetRows();
-        for (const auto& r : setRows) {
-            auto* item = new QTreeWidgetItem(
-                sets, {PanelText(r.name), QString::number(r.count), r.used ? QStringLiteral("Yes") : QStringLiteral("No")});
-            paint(item, r.deleted);
+    auto fillRows = [&](QTreeWidget* list, const std::vector<CStencilShapeSetupDialog::Row>& rows) {
+        list->clear();
+        for (const auto& r : rows) {
+            auto* item = new QTreeWidgetItem(list, {PanelText(r.texts[0]), PanelText(r.texts[1]), PanelText(r.texts[2])});
+            for (int c = 0; c < 3; ++c)
+                item->setForeground(c, r.deleted ? QColor(255, 0, 0) : QColor(0, 0, 0));
         }
-        if (model.CurrentSet() >= 0)
-            sets->setCurrentItem(sets->topLevelItem(model.CurrentSet()));
-        shapes->clear();
-        for (const auto& r : model.ShapeRows()) {
-            auto* item = new QTreeWidgetItem(
-                shapes, {PanelText(r.name), PanelText(r.kind), r.used ? QStringLiteral("Yes") : QStringLiteral("No")});
-            paint(item, r.deleted);
-        }
-        label->setText(PanelText(model.ShapesLabel()));
+    };
+    auto buttons = [&] {
         setButton->setText(PanelText(model.SetButtonText()));
         setButton->setEnabled(model.SetButtonEnabled());
-        shapeButton->setText(PanelText(model.ShapeButtonText(selectedShapes())));
-        shapeButton->setEnabled(!selectedShapes().empty());
+        shapeButton->setText(PanelText(model.ShapeButtonText()));
+        shapeButton->setEnabled(model.ShapeButtonEnabled());
+    };
+    std::function<void()> fill = [&] {
+        filling = true;
+        fillRows(sets, model.SetRows());
+        if (model.CurrentSetRow() >= 0)
+            sets->setCurrentItem(sets->topLevelItem(model.CurrentSetRow()));
+        fillRows(shapes, model.ShapeRows());
+        for (int r : model.SelectedShapes())
+            if (QTreeWidgetItem* item = shapes->topLevelItem(r))
+                item->setSelected(true);
+        label->setText(PanelText(model.ShapesLabel()));
+        buttons();
         filling = false;
     };
     QObject::connect(sets, &QTreeWidget::currentItemChanged, &dialog, [&](QTreeWidgetItem* item) {
@@ -459,8 +468,12 @@ bool CQtPasteShapeSetup::Run(CStencilShapeSetupDlg& model)
     QObject::connect(shapes, &QTreeWidget::itemSelectionChanged, &dialog, [&] {
         if (filling)
             return;
-        shapeButton->setText(PanelText(model.ShapeButtonText(selectedShapes())));
-        shapeButton->setEnabled(!selectedShapes().empty());
+        std::set<int> chosen;
+        for (int i = 0; i < shapes->topLevelItemCount(); ++i)
+            if (shapes->topLevelItem(i)->isSelected())
+                chosen.insert(i);
+        model.SelectShapes(std::move(chosen));
+        buttons();
     });
     auto rename = [&](QTreeWidget* list, QTreeWidgetItem* item, bool set) {
         bool accepted = false;
@@ -476,24 +489,29 @@ bool CQtPasteShapeSetup::Run(CStencilShapeSetupDlg& model)
                      [&](QTreeWidgetItem* item) { rename(sets, item, true); });
     QObject::connect(shapes, &QTreeWidget::itemDoubleClicked, &dialog,
                      [&](QTreeWidgetItem* item) { rename(shapes, item, false); });
+    QObject::connect(sets->header(), &QHeaderView::sectionClicked, &dialog, [&](int column) {
+        model.SortSets(column);
+        fill();
+    });
+    QObject::connect(shapes->header(), &QHeaderView::sectionClicked, &dialog, [&](int column) {
+        model.SortShapes(column);
+        fill();
+    });
     QObject::connect(setButton, &QPushButton::clicked, &dialog, [&] {
         model.ToggleSetDeletion();
         fill();
     });
     QObject::connect(shapeButton, &QPushButton::clicked, &dialog, [&] {
-        const std::vector<int> chosen = selectedShapes();
-        model.ToggleShapeDeletion(chosen);
+        model.ToggleShapeDeletion();
         fill();
-        for (int i : chosen)
-            if (QTreeWidgetItem* item = shapes->topLevelItem(i))
-                item->setSelected(true);
     });
     QObject::connect(ok, &QPushButton::clicked, &dialog, &QDialog::accept);
     QObject::connect(cancel, &QPushButton::clicked, &dialog, &QDialog::reject);
     fill();
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    model.Ok();
+    const QRect g = dialog.geometry();
+    model.Ok(g.x(), g.y(), g.width(), g.height());
     return true;
 }
 

@@ -12,7 +12,6 @@
 
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PastePinInfo.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
 
 class QCheckBox;
 class QComboBox;
@@ -31,6 +30,7 @@ public:
     // The footprint library entries of the "Load" and "Save" menus (the window's own operations).
     std::function<void()> loadLibrary;
     std::function<void()> saveLibrary;
+    std::function<void()> mergeLibrary;
     // Builds the "Load" (false) or "Save" (true) menu; a chosen shape-set entry runs on the model.
     QMenu* BuildFileMenu(bool save, QWidget* parent);
     // After the model changed through the panel (the window's preview and info box follow).
@@ -81,11 +81,11 @@ private:
 };
 
 // "Stencil Shape Delete/Rename" on the screen: the sets and the current set's shapes, deleted
-// rows in red, a double click renaming a row.
+// rows in red, a double click renaming a row, a header click sorting.
 class CQtPasteShapeSetup final : public IPasteShapeSetupWindow {
 public:
     explicit CQtPasteShapeSetup(QWidget* parent) : m_parent(parent) {}
-    bool Run(CStencilShapeSetupDlg& dialog) override;
+    bool Run(CStencilShapeSetupDialog& dialog) override;
 
 private:
     QWidget* m_parent;

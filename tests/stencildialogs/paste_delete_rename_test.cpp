@@ -1,8 +1,10 @@
-// "Stencil Shape Delete/Rename" headless: the rows with their used marks, the deletion buttons and
-// their texts, renames refused onto another original or new name, and the Paste page's
-// "Delete/Rename..." carrying the new names and deletions into the footprint's assignments.
+// The Paste page's "Delete/Rename..." headless: the used marks it sets first, the window opening on
+// the working set, and the new names and deletions carried into the footprint's assignments.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
@@ -11,31 +13,38 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "assembly/footprints/PasteShapes.h"
 #include "core/StringTable.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PasteShapeSets.h"
-#include "stencil/dialogs/ShapeSetSetup.h"
+#include "stencil/ShapeSetDialogs.h"
 
 namespace {
 
 class ScriptedSetupWindow : public IPasteShapeSetupWindow {
 public:
-    bool Run(CStencilShapeSetupDlg& dialog) override
+    bool Run(CStencilShapeSetupDialog& dialog) override
     {
+        opened = dialog.ShapesLabel();
         if (!script || !script(dialog))
             return false;
-        dialog.Ok();
+        dialog.Ok(0, 0, 0, 0);
         return true;
     }
-    std::function<bool(CStencilShapeSetupDlg&)> script;
+    std::function<bool(CStencilShapeSetupDialog&)> script;
+    std::string opened;
 };
 
 class ShapeSetSetupTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        m_oldSettings = SettingsPath();
+        m_settings = std::filesystem::temp_directory_path() / ("deleterename-" + std::to_string(getpid()) + ".ini");
+        std::filesystem::remove(m_settings);
+        SetSettingsPath(m_settings.string());
         HeadlessUiPort().Clear();
         ResetShapeQuestions();
         SetPasteShapeSetupWindow(&m_window);
@@ -58,6 +67,8 @@ protected:
         SetPasteShapeSetupWindow(nullptr);
         ResetShapeQuestions();
         HeadlessUiPort().Clear();
+        SetSettingsPath(m_oldSettings);
+        std::filesystem::remove(m_settings);
     }
     void MakeSet(const std::string& name, std::vector<std::string> shapes)
     {
@@ -78,62 +89,23 @@ protected:
         return out;
     }
 
+    std::filesystem::path m_settings;
+    std::string m_oldSettings;
     CFootPrintLibrary m_library;
     CFootPrint* m_fp = nullptr;
     ScriptedSetupWindow m_window;
 };
 
-TEST_F(ShapeSetSetupTest, RowsButtonsAndRenamesOfTheCopy)
+TEST_F(ShapeSetSetupTest, TheUsedMarksCountTheFootPrintsAssignments)
 {
     SetFootPrintPinShape(*m_fp, 1, StringId("ONE"), 0);
     MarkUsedShapeSets(m_library);
-    CStencilShapeSetupDlg dialog(m_library.shapeSets, StringId("TWO"));
-    EXPECT_EQ(dialog.CurrentSet(), 1);
-    EXPECT_EQ(dialog.ShapesLabel(), "TWO Shapes");
-    dialog.SelectSet(0);
-    const auto shapes = dialog.ShapeRows();
-    ASSERT_EQ(shapes.size(), 2u);
-    EXPECT_TRUE(shapes[0].used);
-    EXPECT_FALSE(shapes[1].used);
-    EXPECT_EQ(shapes[0].kind, "Rectangle");
-    EXPECT_EQ(dialog.SetRows()[0].count, 2);
-
-    EXPECT_EQ(dialog.SetButtonText(), "Delete Selected");
-    dialog.ToggleSetDeletion();
-    EXPECT_EQ(dialog.SetButtonText(), "Undelete Selected");
-    dialog.ToggleSetDeletion();
-    EXPECT_EQ(dialog.ShapeButtonText({0, 1}), "Delete Selected");
-    dialog.ToggleShapeDeletion({1});
-    // One of two marked is not more than half: the button still deletes.
-    EXPECT_EQ(dialog.ShapeButtonText({0, 1}), "Delete Selected");
-    EXPECT_EQ(dialog.ShapeButtonText({1}), "Undelete Selected");
-    dialog.ToggleShapeDeletion({});
-    EXPECT_EQ(Texts(), std::vector<std::string>{"At least one shape must be selected."});
-
-    struct Case {
-        bool set;
-        int row;
-        std::string name;
-        bool taken;
-        const char* message;
-    };
-    const Case cases[] = {
-        {true, 0, "TWO", false, "A shape set can not be renamed to an original shape set name."},
-        {true, 0, "NEW", true, nullptr},
-        {true, 1, "NEW", false, "A shape set can not be renamed to an new shape set name."},
-        {true, 0, "ONE", true, nullptr},  // back to its own name
-        {false, 0, "B", false, "A shape can not be renamed to an original shape name."},
-        {false, 1, "Z", true, nullptr},
-        {false, 0, "Z", false, "A shape can not be renamed to a new shape name."},
-        {false, 0, "A", false, nullptr},  // unchanged
-    };
-    for (const Case& c : cases) {
-        HeadlessUiPort().Clear();
-        EXPECT_EQ(c.set ? dialog.RenameSet(c.row, c.name) : dialog.RenameShape(c.row, c.name), c.taken) << c.name;
-        EXPECT_EQ(Texts(), c.message ? std::vector<std::string>{c.message} : std::vector<std::string>{}) << c.name;
-    }
-    // Nothing reaches the library before OK.
-    EXPECT_EQ(m_library.shapeSets[0]->shapes[1]->deleteMark, 0);
+    EXPECT_EQ(m_library.shapeSets[0]->usedMark, 1);
+    EXPECT_EQ(m_library.shapeSets[0]->shapes[0]->usedMark, 1);
+    EXPECT_EQ(m_library.shapeSets[0]->shapes[1]->usedMark, 0);
+    SetFootPrintPinShape(*m_fp, 0, StringId("TWO"), 0);
+    MarkUsedShapeSets(m_library);
+    EXPECT_EQ(m_library.shapeSets[1]->usedMark, 0);
 }
 
 TEST_F(ShapeSetSetupTest, DeleteRenameCarriesNamesAndDeletionsIntoTheAssignments)
@@ -141,16 +113,19 @@ TEST_F(ShapeSetSetupTest, DeleteRenameCarriesNamesAndDeletionsIntoTheAssignments
     CPasteShapePanel panel(m_library);
     panel.SetWorkingSet(StringId("ONE"));
     panel.SetCurrent(m_fp, nullptr);
-    m_window.script = [](CStencilShapeSetupDlg& d) {
+    panel.SetWorkingSet(StringId("TWO"));
+    m_window.script = [](CStencilShapeSetupDialog& d) {
         d.SelectSet(0);
         d.RenameSet(0, "FIRST");
         d.RenameShape(0, "A2");
-        d.ToggleShapeDeletion({1});
+        d.SelectShapes({1});
+        d.ToggleShapeDeletion();
         d.SelectSet(1);
         d.ToggleSetDeletion();
         return true;
     };
     ASSERT_TRUE(panel.DeleteRename());
+    EXPECT_EQ(m_window.opened, "TWO Shapes") << "the window opens on the working set";
     ASSERT_EQ(m_library.shapeSets.size(), 1u);
     EXPECT_EQ(m_library.shapeSets[0]->name, "FIRST");
     ASSERT_EQ(m_library.shapeSets[0]->shapes.size(), 1u);
@@ -158,12 +133,12 @@ TEST_F(ShapeSetSetupTest, DeleteRenameCarriesNamesAndDeletionsIntoTheAssignments
     EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("FIRST")), StringId("A2"));
     EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 1, StringId("FIRST")), 0u);
     EXPECT_EQ(LookupPinShape(m_fp->pasteShapes, 0, StringId("TWO")), 0u);
-    EXPECT_EQ(panel.WorkingSetName(), StringId("FIRST"));
+    EXPECT_EQ(panel.WorkingSetName(), StringId("FIRST")) << "the working set went: the first set";
 
     // Cancel changes nothing; deleting every set leaves no working set.
-    m_window.script = [](CStencilShapeSetupDlg&) { return false; };
+    m_window.script = [](CStencilShapeSetupDialog&) { return false; };
     EXPECT_FALSE(panel.DeleteRename());
-    m_window.script = [](CStencilShapeSetupDlg& d) {
+    m_window.script = [](CStencilShapeSetupDialog& d) {
         d.ToggleSetDeletion();
         return true;
     };
