@@ -2,9 +2,15 @@
 // side with Clipper on the same input. Counters: ours_ms, clipper_ms, ratio (ours / Clipper),
 // area_rel_diff (|ours - Clipper| / Clipper), edges, peak_MB (process peak resident size when
 // our run ended: the input and ours; Clipper runs after it), clipper_peak_MB (the peak of a child
-// process that holds the same input and runs Clipper alone).
+// process that holds the same input and runs Clipper alone). Where the bench was built with
+// Clipper 2 (bench/CMakeLists.txt), the board-like and pads-and-traces cases run it too in the same
+// process: clipper2_ms, clipper2_cpu_ms, clipper2_peak_MB, ratio2 (ours / Clipper 2); CLIPPER1=0
+// leaves Clipper 1 out of those cases (its sweep of the merged pads and traces takes minutes).
 #include <benchmark/benchmark.h>
 #include <polyclipping/clipper.hpp>
+#if PRADELIX_HAVE_CLIPPER2
+#include <clipper2/clipper.h>
+#endif
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,6 +27,7 @@
 #include <memory>
 #include <random>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "bench/BoardLayer.h"
@@ -341,6 +348,37 @@ ClipperLib::Paths ClipperUnion(const ClipperLib::Paths& in)
     return out;
 }
 
+#if PRADELIX_HAVE_CLIPPER2
+// The same contours for Clipper 2, and its union and round offset as its README calls them, the
+// offset with Clipper 1's miter limit and arc tolerance.
+Clipper2Lib::Paths64 ToPaths64(const ClipperLib::Paths& in)
+{
+    Clipper2Lib::Paths64 out;
+    out.reserve(in.size());
+    for (const ClipperLib::Path& p : in) {
+        Clipper2Lib::Path64& q = out.emplace_back();
+        q.reserve(p.size());
+        for (const ClipperLib::IntPoint& v : p)
+            q.emplace_back(v.X, v.Y);
+    }
+    return out;
+}
+
+Clipper2Lib::Paths64 Clipper2Union(const Clipper2Lib::Paths64& in)
+{
+    return Clipper2Lib::Union(in, Clipper2Lib::FillRule::NonZero);
+}
+
+Clipper2Lib::Paths64 Clipper2Offset(const Clipper2Lib::Paths64& in, double delta)
+{
+    return Clipper2Lib::InflatePaths(in, delta, Clipper2Lib::JoinType::Round, Clipper2Lib::EndType::Polygon, 2.0,
+                                     10.0);
+}
+#define PX_CLIPPER2(...) , __VA_ARGS__
+#else
+#define PX_CLIPPER2(...)
+#endif
+
 // Tree depth for a layer: 6 up to 4x10^4 edges, one level more for every fourfold growth
 // beyond (deeper levels are still made where edges crowd).
 int DepthFor(long long edges)
@@ -386,11 +424,17 @@ bool EnvSwitch(const char* name)
 
 // Times our operation, then Clipper's, on the same layer, and reports both with the areas of
 // their results. ours() gives our result (null when empty), clipper() Clipper's paths.
-template <class Ours, class Clip>
-void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
+// clipper2(), where given, gives Clipper 2's paths of the same operation; CLIPPER1=0 then leaves
+// Clipper 1 out and the areas are compared with Clipper 2's.
+template <class Ours, class Clip, class Clip2 = std::nullptr_t>
+void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper, Clip2 clipper2 = nullptr)
 {
     try {
         double tOurs = 0, tClip = 0, aOurs = 0, aClip = 0, peak = 0, clipPeak = 0, hash = 0, cOurs = 0, cClip = 0;
+        double tClip2 = 0, cClip2 = 0, aClip2 = 0, clip2Peak = 0;
+        constexpr bool hasClip2 = !std::is_same_v<Clip2, std::nullptr_t>;
+        const char* clip1Env = std::getenv("CLIPPER1");
+        const bool clip1 = !hasClip2 || !(clip1Env && std::strcmp(clip1Env, "0") == 0);
         // ZANDRO_NO_EDGE_INDEX=1: the intersection step reads the tree nodes' lists as before
         // the edge index, for before-and-after figures from one build.
         const bool indexOff = EnvSwitch("ZANDRO_NO_EDGE_INDEX");
@@ -415,7 +459,10 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         const char* threads = std::getenv("THREADS");
         ZandroSetThreadLimit(threads && *threads ? std::atoi(threads) : 1);
         for (auto _ : state) {
-            clipPeak = ClipperPeakMB(clipper);
+            if (clip1)
+                clipPeak = ClipperPeakMB(clipper);
+            if constexpr (hasClip2)
+                clip2Peak = ClipperPeakMB(clipper2);
             const double c0 = ProcessCpuMs();
             auto t0 = Clock::now();
             std::unique_ptr<CZandroPolyList> mine;
@@ -432,18 +479,34 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
             auto t1 = Clock::now();
             const double c1 = ProcessCpuMs();
             peak = PeakMB();
-            ClipperLib::Paths theirs = clipper();
+            ClipperLib::Paths theirs;
+            if (clip1)
+                theirs = clipper();
             auto t2 = Clock::now();
             const double c2 = ProcessCpuMs();
+#if PRADELIX_HAVE_CLIPPER2
+            Clipper2Lib::Paths64 theirs2;
+            if constexpr (hasClip2)
+                theirs2 = clipper2();
+#endif
+            auto t3 = Clock::now();
+            const double c3 = ProcessCpuMs();
+            aClip = PathsArea(theirs);
+#if PRADELIX_HAVE_CLIPPER2
+            aClip2 = 0.0;
+            for (const auto& p : theirs2)
+                aClip2 += Clipper2Lib::Area(p);
+#endif
             cOurs = c1 - c0;
             cClip = c2 - c1;
+            cClip2 = c3 - c2;
             tOurs = Ms(t0, t1);
             tClip = Ms(t1, t2);
-            state.SetIterationTime((tOurs + tClip) / 1000.0);
+            tClip2 = Ms(t2, t3);
+            state.SetIterationTime((tOurs + tClip + tClip2) / 1000.0);
             aOurs = mine ? mine->Area() : 0.0;
             hash = ResultHash(mine.get());
             DumpResult(mine.get());
-            aClip = PathsArea(theirs);
         }
         state.counters["edges"] = (double)l.edges;
         state.counters["shapes"] = (double)l.polys.size();
@@ -454,7 +517,17 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         state.counters["ours_cpu_ms"] = cOurs;
         state.counters["clipper_cpu_ms"] = cClip;
         state.counters["ratio"] = tClip > 0.0 ? tOurs / tClip : 0.0;
+        if (!clip1)
+            aClip = aClip2;
         const double diff = aClip != 0.0 ? std::fabs(aOurs - aClip) / std::fabs(aClip) : std::fabs(aOurs);
+        if constexpr (hasClip2) {
+            state.counters["clipper2_ms"] = tClip2;
+            state.counters["clipper2_cpu_ms"] = cClip2;
+            state.counters["clipper2_peak_MB"] = clip2Peak;
+            state.counters["ratio2"] = tClip2 > 0.0 ? tOurs / tClip2 : 0.0;
+            state.counters["area2_rel_diff"] =
+                aClip2 != 0.0 ? std::fabs(aOurs - aClip2) / std::fabs(aClip2) : std::fabs(aOurs);
+        }
         state.counters["area_rel_diff"] = diff;
         state.counters["peak_MB"] = peak;
         state.counters["clipper_peak_MB"] = clipPeak;
@@ -462,6 +535,9 @@ void RunCase(benchmark::State& state, const Layer& l, Ours ours, Clip clipper)
         state.counters["threads"] = ZandroThreadCount();
         if (diff > 2e-3)
             state.SkipWithError("areas differ from Clipper's");
+        if constexpr (hasClip2)
+            if (state.counters["area2_rel_diff"] > 2e-3)
+                state.SkipWithError("areas differ from Clipper 2's");
     } catch (const CZandroException& e) {
         state.SkipWithError(e.GetReason());
     }
@@ -615,7 +691,18 @@ MergedLayer MergedPadsAndTraces(long long shapes)
     MergedLayer m;
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
     m.polys.reset(in->Merge(DepthFor(l.edges)));
+#if PRADELIX_HAVE_CLIPPER2
+    // The peers' input, untimed: Clipper 2's union gives the same contours (outlines counter-
+    // clockwise, voids clockwise) in seconds where Clipper 1's sweep takes minutes.
+    for (const Clipper2Lib::Path64& p : Clipper2Union(ToPaths64(ToPaths(l)))) {
+        ClipperLib::Path& q = m.paths.emplace_back();
+        q.reserve(p.size());
+        for (const Clipper2Lib::Point64& v : p)
+            q.emplace_back(v.x, v.y);
+    }
+#else
     m.paths = ClipperUnion(ToPaths(l));
+#endif
     m.shapes = (long long)l.polys.size();
     m.edges = l.edges;
     return m;
@@ -632,6 +719,9 @@ void BM_OffsetMerged(benchmark::State& state)
     l.edges = m.edges;
     l.polys.resize((std::size_t)m.shapes);
     const int depth = DepthFor(m.edges);
+#if PRADELIX_HAVE_CLIPPER2
+    const Clipper2Lib::Paths64 paths2 = ToPaths64(m.paths);
+#endif
     RunCase(
         state, l, [&] { return std::unique_ptr<CZandroPolyList>(m.polys->Size(d, depth)); },
         [&] {
@@ -640,7 +730,7 @@ void BM_OffsetMerged(benchmark::State& state)
             ClipperLib::Paths out;
             off.Execute(out, -(double)d);
             return out;
-        });
+        } PX_CLIPPER2([&] { return Clipper2Offset(paths2, -(double)d); }));
 }
 
 // A board-like layer (bench/BoardLayer.h) in the form both libraries take: what = 0 its pads
@@ -697,9 +787,12 @@ BoardCase MakeBoardCase(int what, long long shapes)
 void BM_BoardUnion(benchmark::State& state)
 {
     const BoardCase c = MakeBoardCase((int)state.range(0), state.range(1));
+#if PRADELIX_HAVE_CLIPPER2
+    const Clipper2Lib::Paths64 paths2 = ToPaths64(c.paths);
+#endif
     RunCase(
         state, c.layer, [&] { return std::unique_ptr<CZandroPolyList>(c.list->Merge(DepthFor(c.layer.edges))); },
-        [&] { return ClipperUnion(c.paths); });
+        [&] { return ClipperUnion(c.paths); } PX_CLIPPER2([&] { return Clipper2Union(paths2); }));
 }
 
 // The union of the merged layer's pads and traces (the second layer of the offset).
@@ -708,9 +801,12 @@ void BM_PadsTracesUnion(benchmark::State& state)
     const Layer l = PadsAndTraces(state.range(0));
     std::unique_ptr<CZandroPolyList> in(ToZandro(l));
     const ClipperLib::Paths paths = ToPaths(l);
+#if PRADELIX_HAVE_CLIPPER2
+    const Clipper2Lib::Paths64 paths2 = ToPaths64(paths);
+#endif
     RunCase(
         state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Merge(DepthFor(l.edges))); },
-        [&] { return ClipperUnion(paths); });
+        [&] { return ClipperUnion(paths); } PX_CLIPPER2([&] { return Clipper2Union(paths2); }));
 }
 
 void BM_BoardFlatten(benchmark::State& state)
@@ -790,6 +886,9 @@ void BM_BoardGrow(benchmark::State& state)
             in->Add(p);
         }
     }
+#if PRADELIX_HAVE_CLIPPER2
+    const Clipper2Lib::Paths64 merged2 = ToPaths64(merged);
+#endif
     RunCase(
         state, l, [&] { return std::unique_ptr<CZandroPolyList>(in->Size(-d, DepthFor(l.edges))); },
         [&] {
@@ -798,7 +897,7 @@ void BM_BoardGrow(benchmark::State& state)
             ClipperLib::Paths out;
             off.Execute(out, (double)d);
             return out;
-        });
+        } PX_CLIPPER2([&] { return Clipper2Offset(merged2, (double)d); }));
 }
 
 // One region of n vertices: kind 0 a circle (a regular n-gon), kind 1 a star whose vertices

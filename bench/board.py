@@ -2,7 +2,9 @@
 """The board-like layer cases of zandro_bench, interleaved: every round runs each case at one
 thread and at all cores once, each run in a process of its own (so that its peak is its own);
 medians over the rounds, with the load average before each run, each side's processor time and
-the hash of our result (the same bytes give the same hash).
+the hash of our result (the same bytes give the same hash). Where zandro_bench has Clipper 2, its
+time, processor time and peak are printed beside Clipper 1's and the ratio is to Clipper 2's time;
+CLIPPER1=0 in the environment leaves Clipper 1 out.
 
 usage: bench/board.py BIN [ROUNDS] [CASE_REGEX ...]
   BIN        the zandro_bench binary
@@ -29,8 +31,9 @@ def run(binary, case, threads):
         if "error_message" in b:
             print(f"{case}: {b['error_message']}", file=sys.stderr)
             return None
-        return {k: b[k] for k in ("ours_ms", "clipper_ms", "ours_cpu_ms", "clipper_cpu_ms", "peak_MB",
-                                  "clipper_peak_MB", "threads", "edges", "area_rel_diff", "hash")} | {"load": load}
+        keys = ("ours_ms", "clipper_ms", "ours_cpu_ms", "clipper_cpu_ms", "peak_MB", "clipper_peak_MB", "threads",
+                "edges", "area_rel_diff", "hash", "clipper2_ms", "clipper2_cpu_ms", "clipper2_peak_MB")
+        return {k: b.get(k, 0.0) for k in keys} | {"load": load}
     return None
 
 
@@ -50,16 +53,23 @@ def main():
                     results.setdefault((case, threads), []).append(res)
                     print(f"round {r + 1} {case} threads={res['threads']:.0f} ours {res['ours_ms']:.0f} ms "
                           f"(cpu {res['ours_cpu_ms']:.0f}) clipper {res['clipper_ms']:.0f} ms "
-                          f"(cpu {res['clipper_cpu_ms']:.0f}) peak {res['peak_MB']:.0f} / "
-                          f"{res['clipper_peak_MB']:.0f} MB load {res['load']:.1f} hash {res['hash']:.0f}", flush=True)
-    print(f"\n{'case':28s} {'threads':>7s} {'ours ms':>9s} {'clipper ms':>10s} {'ratio':>6s} "
-          f"{'ours cpu':>9s} {'clip cpu':>9s} {'peak MB':>8s} {'clip MB':>8s} {'load':>9s} runs")
+                          f"(cpu {res['clipper_cpu_ms']:.0f}) clipper2 {res['clipper2_ms']:.0f} ms "
+                          f"(cpu {res['clipper2_cpu_ms']:.0f}) peak {res['peak_MB']:.0f} / "
+                          f"{res['clipper_peak_MB']:.0f} / {res['clipper2_peak_MB']:.0f} MB "
+                          f"ratio2 {res['ours_ms'] / res['clipper2_ms'] if res['clipper2_ms'] else 0:.2f} "
+                          f"load {res['load']:.1f} hash {res['hash']:.0f}", flush=True)
+    print(f"\n{'case':34s} {'threads':>7s} {'ours ms':>9s} {'clip1 ms':>9s} {'clip2 ms':>9s} {'ratio2':>6s} "
+          f"{'(runs)':>11s} {'ours cpu':>9s} {'clip2 cpu':>9s} {'peak MB':>8s} {'clip1 MB':>8s} {'clip2 MB':>8s} "
+          f"{'load':>9s} runs")
     for (case, threads), rs in results.items():
         med = lambda k: statistics.median(x[k] for x in rs)
         loads = [x["load"] for x in rs]
-        print(f"{case:28s} {med('threads'):7.0f} {med('ours_ms'):9.0f} {med('clipper_ms'):10.0f} "
-              f"{med('ours_ms') / med('clipper_ms'):6.2f} {med('ours_cpu_ms'):9.0f} {med('clipper_cpu_ms'):9.0f} "
-              f"{med('peak_MB'):8.0f} {med('clipper_peak_MB'):8.0f} "
+        runs = [x["ours_ms"] / x["clipper2_ms"] for x in rs if x["clipper2_ms"]] or [0.0]
+        ref = med("clipper2_ms") or med("clipper_ms")
+        print(f"{case:34s} {med('threads'):7.0f} {med('ours_ms'):9.0f} {med('clipper_ms'):9.0f} "
+              f"{med('clipper2_ms'):9.0f} {med('ours_ms') / ref:6.2f} {min(runs):5.2f}-{max(runs):<5.2f} "
+              f"{med('ours_cpu_ms'):9.0f} {med('clipper2_cpu_ms'):9.0f} "
+              f"{med('peak_MB'):8.0f} {med('clipper_peak_MB'):8.0f} {med('clipper2_peak_MB'):8.0f} "
               f"{min(loads):4.0f}-{max(loads):<4.0f} {len(rs)}")
     return 0
 
