@@ -126,9 +126,10 @@ TPt<int> RecentreArc(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e)
         best = e1 <= e2 ? p1 : p2;
         return true;
     };
-    // The nearest point at the same distance from both ends lies on the ends' bisector. Held to a
-    // whole radius instead, a half circle's centre would move far along that bisector (a quarter
-    // of a mil for a radius of 57,000 units a unit off).
+    // Two repairs, the one that moves the centre least wins: the centre held to a whole radius (a
+    // short arc's centre stays where it was read), or the nearest point at the same distance from
+    // both ends, on the ends' bisector (held to a whole radius, a half circle's centre would move
+    // far along that bisector: a quarter of a mil for a radius of 57,000 units a unit off).
     const double dx = static_cast<double>(e.x) - s.x, dy = static_cast<double>(e.y) - s.y;
     const double chord = dx * dx + dy * dy;
     if (chord > 0.0) {
@@ -150,8 +151,16 @@ TPt<int> RecentreArc(const TPt<int>& s, const TPt<int>& c, const TPt<int>& e)
                     nearestDistance = moved;
                 }
             }
-        if (found)
+        if (found) {
+            const double mean = std::floor((d1 + d2) / 2 + 0.5);
+            TPt<double> onRadius;
+            if (meet(mean, onRadius) || meet(mean + 1, onRadius)) {
+                const TPt<int> whole(RoundHalfAway(onRadius.x), RoundHalfAway(onRadius.y));
+                if (std::hypot(double(whole.x) - c.x, double(whole.y) - c.y) <= nearestDistance)
+                    return whole;
+            }
             return nearest;
+        }
     }
     double mean = std::floor((d1 + d2) / 2 + 0.5);
     TPt<double> best;

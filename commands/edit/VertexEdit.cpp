@@ -613,7 +613,9 @@ bool ComputeFillet(const tagVERTEXSEG& prev, const tagVERTEXSEG& next, int radiu
         return false;
     s = TPt<int>(fillet->GetStart().x, fillet->GetStart().y);
     e = TPt<int>(fillet->GetEnd().x, fillet->GetEnd().y);
-    centre = TPt<int>(fillet->GetCenter()->x, fillet->GetCenter()->y);
+    // The rounded centre held at the same distance from both rounded ends, as every reader of
+    // the arc will hold it.
+    centre = RecentreArc(s, TPt<int>(fillet->GetCenter()->x, fillet->GetCenter()->y), e);
     cw = fillet->IsCW();
     return true;
 }

@@ -597,12 +597,24 @@ TEST_F(AllegroTurnTest, FilletedPolygonsStayClosedAndFilledAndReadBackTheSame)
     CLayer* read = WriteAndReadBack(layer, "filleted.gbr", back);
     ASSERT_NE(nullptr, read);
     // The reader also gives the pads the writer drew as regions: each filleted outline is among
-    // what it read.
+    // what it read. An arc's centre comes back within the file's grid (six inch decimals, 2.54
+    // units): the reader holds it at the same distance from both ends as written.
     const auto written = outlines(layer), again = outlines(*read);
     ASSERT_GE(again.size(), written.size());
+    auto same = [](const std::vector<std::tuple<int, int, int>>& a, const std::vector<std::tuple<int, int, int>>& b) {
+        if (a.size() != b.size())
+            return false;
+        for (size_t k = 0; k < a.size(); ++k) {
+            const int reach = std::get<2>(a[k]) ? 3 : 0;
+            if (std::get<2>(a[k]) != std::get<2>(b[k]) || std::abs(std::get<0>(a[k]) - std::get<0>(b[k])) > reach ||
+                std::abs(std::get<1>(a[k]) - std::get<1>(b[k])) > reach)
+                return false;
+        }
+        return true;
+    };
     size_t missing = 0;
     for (const auto& c : written)
-        missing += !std::binary_search(again.begin(), again.end(), c);
+        missing += std::none_of(again.begin(), again.end(), [&](const auto& r) { return same(c, r); });
     EXPECT_EQ(0u, missing) << "of " << written.size();
     ed = CVertexEditor();
 }
