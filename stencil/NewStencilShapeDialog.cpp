@@ -7,6 +7,8 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/Units.h"
+#include "core/Log.h"
+#include "core/Session.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilFile.h"
 
@@ -45,6 +47,12 @@ std::string ShapeAreaText(double area)
     std::snprintf(format, sizeof format, "%%-.%dlf", std::clamp(GetDesignEnv().Precision, 0, 12));
     std::snprintf(b, sizeof b, format, factor > 0 ? area / factor : 0.0);
     return b;
+}
+
+NewStencilShapeRunner& NewShapeRunner()
+{
+    static NewStencilShapeRunner runner = nullptr;
+    return runner;
 }
 
 std::string NameOf(STRID id)
@@ -358,4 +366,27 @@ bool CNewStencilShapeDialog::Ok()
     }
     m_target = m_working;
     return true;
+}
+
+CStencilShape& CurrentStencilShape()
+{
+    static CSessionValue<CStencilShape> v(SessionTier::Domain, "stencil.currentShape");
+    return *v;
+}
+
+void SetNewStencilShapeWindow(NewStencilShapeRunner runner) { NewShapeRunner() = runner; }
+
+bool RunNewStencilShape(CNewStencilShapeDialog& dialog)
+{
+    if (!NewShapeRunner()) {
+        LogMessage(LOG_INFORMATION, "The new stencil shape dialog is not available here; nothing was changed.");
+        return false;
+    }
+    return NewShapeRunner()(dialog);
+}
+
+bool EditCurrentStencilShape(const CStencilFile& file)
+{
+    CNewStencilShapeDialog dialog(CurrentStencilShape(), 0, false, file);
+    return RunNewStencilShape(dialog);
 }

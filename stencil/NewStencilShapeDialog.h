@@ -94,3 +94,15 @@ private:
     std::vector<StencilShapeKind> m_kinds;
     States m_states;
 };
+
+// The process's current stencil shape (a session value) that the manual conversion and the shapes
+// dialog share.
+CStencilShape& CurrentStencilShape();
+// The new stencil shape window the composition root installs; true on OK. Without one the dialog
+// changes nothing (logged).
+using NewStencilShapeRunner = bool (*)(CNewStencilShapeDialog& dialog);
+void SetNewStencilShapeWindow(NewStencilShapeRunner runner);
+bool RunNewStencilShape(CNewStencilShapeDialog& dialog);
+// The dialog in edit mode on the current stencil shape (every kind, no title), names checked in
+// the file; true on OK.
+bool EditCurrentStencilShape(const CStencilFile& file);
