@@ -57,6 +57,12 @@ CStencilShapesWindow::CStencilShapesWindow(CStencilShapesDialog& model, QWidget*
     layout->addWidget(m_analysis);
 
     auto* buttons = new QHBoxLayout;
+    auto* newShape = new QPushButton(tr("New..."), this);
+    newShape->setObjectName(QStringLiteral("2499"));
+    auto* editShape = new QPushButton(tr("Edit..."), this);
+    editShape->setObjectName(QStringLiteral("6"));
+    buttons->addWidget(newShape);
+    buttons->addWidget(editShape);
     m_deleteShape = new QPushButton(tr("Delete"), this);
     auto* ok = new QPushButton(tr("OK"), this);
     auto* cancel = new QPushButton(tr("Cancel"), this);
@@ -76,6 +82,16 @@ CStencilShapesWindow::CStencilShapesWindow(CStencilShapesDialog& model, QWidget*
     connect(m_deleteShape, &QPushButton::clicked, this, [this] {
         Take();
         m_model.DeleteSelected();
+        Follow();
+    });
+    connect(newShape, &QPushButton::clicked, this, [this] {
+        Take();
+        m_model.New();
+        Follow();
+    });
+    connect(editShape, &QPushButton::clicked, this, [this] {
+        Take();
+        m_model.Edit();
         Follow();
     });
     connect(m_destination, &QLineEdit::editingFinished, this, [this] {

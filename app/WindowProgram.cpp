@@ -29,6 +29,7 @@
 #include "app/ChooseStepWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
+#include "app/NewStencilShapeWindow.h"
 #include "app/ShapeSetConflictWindow.h"
 #include "app/StepDialogWindows.h"
 #include "app/SteppedStencilExportWindow.h"
@@ -223,6 +224,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stepAreaSettingsDialog = &RunStepAreaDefinitionWindow;
         ports.stepOutlineDialog = &RunStepOutlineWindow;
         ports.shapeSetConflictDialog = &RunShapeSetConflictWindow;
+        ports.newStencilShapeDialog = &RunNewStencilShapeWindow;
         ports.steppedStencilExportDialog = &RunSteppedStencilExportWindow;
         ports.footprintMerge = &RunFootPrintMergeWindow;
         ports.userInput = &userInput;

@@ -66,6 +66,7 @@
 #include "stencil/dialogs/AutoStencilConvert.h"
 #include "stencil/dialogs/StencilShapesDialog.h"
 #include "stencil/steps/SteppedStencilWriter.h"
+#include "stencil/NewStencilShapeDialog.h"
 #include "stencil/ShapeSetDialogs.h"
 #include "stencil/steps/PartStepDialog.h"
 #include "stencil/steps/StepMarks.h"
@@ -873,6 +874,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     InstallMacroFormPort(ports.macroForms);
     SetPartStepDialog(ports.partStepDialog);
     SetShapeSetConflictWindow(ports.shapeSetConflictDialog);
+    SetNewStencilShapeWindow(ports.newStencilShapeDialog);
     if (ports.stepTableDialog)
         SetStepTableDialog(ports.stepTableDialog);
     if (ports.stepAreaSettingsDialog)

@@ -55,6 +55,7 @@ class IMacroFormPort;
 class CLayerTable;
 struct CPartStepDialogModel;
 class CShapeSetConflictDialog;
+class CNewStencilShapeDialog;
 struct CST_Data;
 struct CStepAreaSettings;
 struct CStepOutlineSettings;
@@ -110,6 +111,7 @@ struct CWindowPorts {
     bool (*stepAreaSettingsDialog)(CStepAreaSettings&) = nullptr;  // "Step Area Definition"
     bool (*stepOutlineDialog)(CStepOutlineSettings&) = nullptr;  // "Step Outlines"
     bool (*shapeSetConflictDialog)(CShapeSetConflictDialog&) = nullptr;  // "Stencil Shape Set Name Conflict"
+    bool (*newStencilShapeDialog)(CNewStencilShapeDialog&) = nullptr;  // "New Stencil Shape"
     // "Export Stencil Gerber Files": copies of the export settings and steps, and the folder.
     bool (*steppedStencilExportDialog)(CStepExportSettings&, std::vector<CST_Data>&, std::string&) = nullptr;
     bool (*footprintMerge)(CFootPrintMergeSession&) = nullptr;  // "Footprint Library Merge"

@@ -16,6 +16,7 @@
 #include "stencil/generation/PadToPad.h"
 #include "stencil/generation/StencilGeneration.h"
 #include "stencil/generation/StencilGenerationDialog.h"
+#include "stencil/dialogs/StencilShapesDialog.h"
 #include "stencil/steps/StepMarks.h"
 
 namespace {
@@ -87,11 +88,18 @@ bool Pad2PadCommand()
     return true;
 }
 
+bool SetupStencilShapesCommand()
+{
+    CStencilShapesDialog dialog(false, false, 0, nullptr, nullptr, nullptr);
+    return RunStencilShapesDialog(dialog, GetLayerTable());
+}
+
 void RegisterStencilGenerationCommands()
 {
     RegisterCommandOperation(kCmdGenerateStencils, [](int) { GenerateStencilsCommand(); });
     RegisterCommandOperation(kCmdFindNonPartPads, [](int) { FindNonPartPadsCommand(); });
     RegisterCommandOperation(kCmdPadToPad, [](int) { Pad2PadCommand(); });
+    RegisterCommandOperation(kCmdSetupStencilShapes, [](int) { SetupStencilShapesCommand(); });
     RegisterCommandOperation(kCmdViewSteppedAreas, [](int) {
         if (CLayerTable* design = GetLayerTable(); design && IsDesignOpen())
             ToggleStepAreaView(*design);

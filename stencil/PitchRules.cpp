@@ -61,7 +61,7 @@ std::string_view Trim(std::string_view s)
 }
 
 // The leading number of a field, as atof reads it; nothing when the field does not start with one.
-std::optional<double> LeadingNumber(std::string_view s)
+std::optional<double> RuleLeadingNumber(std::string_view s)
 {
     s = Trim(s);
     if (!s.empty() && s.front() == '+')
@@ -78,7 +78,7 @@ constexpr double kUnitLength[5] = {2540000.0, 2540.0, 1000000.0, 100000.0, 100.0
 
 std::optional<int> ToDb(std::string_view field, int unit)
 {
-    const std::optional<double> v = LeadingNumber(field);
+    const std::optional<double> v = RuleLeadingNumber(field);
     if (!v)
         return std::nullopt;
     const double db = *v * kUnitLength[unit];
@@ -290,7 +290,7 @@ void ParsePitchRules(PitchRuleList& list, std::string_view text)
             r.PasteWidth = static_cast<int>((static_cast<long long>(r.MinWidth) + r.MaxWidth) / 2);
         }
         const std::optional<double> reduction = Trim(fields[5]).empty() ? std::optional<double>(20.0)
-                                                                         : LeadingNumber(fields[5]);
+                                                                         : RuleLeadingNumber(fields[5]);
         r.MaxReduction = reduction ? *reduction : 20.0;
         if (r.IsValid())
             list.push_back(r);

@@ -11,6 +11,7 @@
 #include "layers/LayerTable.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/NewStencilShapeDialog.h"
 
 namespace {
 
@@ -102,6 +103,34 @@ void CStencilShapesDialog::SetDestinationText(std::string_view text)
 }
 
 int CStencilShapesDialog::GetDestinationLayer() const { return std::atoi(m_destinationText.c_str()) - 1; }
+
+bool CStencilShapesDialog::New()
+{
+    CStencilShape& current = CurrentStencilShape();
+    CNewStencilShapeDialog dialog(current, m_kindFilter, true, m_file, "New Stencil Shape");
+    if (!RunNewStencilShape(dialog))
+        return false;
+    m_file.AddOrReplaceShape(current);
+    Fill(NameOf(current));
+    return true;
+}
+
+bool CStencilShapesDialog::Edit()
+{
+    if (m_selected < 0)
+        return false;
+    const int index = m_rows[static_cast<std::size_t>(m_selected)].index;
+    if (index < 0 || index >= static_cast<int>(m_file.shapes.size()))
+        return false;
+    CStencilShape& current = CurrentStencilShape();
+    current = m_file.shapes[static_cast<std::size_t>(index)];
+    CNewStencilShapeDialog dialog(current, m_kindFilter, false, m_file, "Edit Stencil Shape");
+    if (!RunNewStencilShape(dialog))
+        return false;
+    m_file.shapes[static_cast<std::size_t>(index)] = current;
+    Fill(NameOf(current));
+    return true;
+}
 
 void CStencilShapesDialog::DeleteSelected()
 {

@@ -48,6 +48,11 @@ public:
     int GetDestinationLayer() const;
     bool DeleteSourceEnabled() const { return m_deleteEnabled; }
 
+    // "New...": the new stencil shape dialog on the current stencil shape under a fresh name, added
+    // to the file and selected on OK. "Edit...": the selected shape edited ("Edit Stencil Shape"),
+    // put back in its place and selected by name on OK. False when nothing changed.
+    bool New();
+    bool Edit();
     // The selected shape leaves the file (with the rules that use it); the row at the same place,
     // or the last, is selected.
     void DeleteSelected();

@@ -196,7 +196,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
         const char* logged;  // null: nothing logged
     };
     const Case cases[] = {
-        {2328, "Command 2328 \"ToolsStencilsSetupShapes\" (stencil generation) is not available."},
+        {1560, "Command 1560 \"EditPurge\" (design items) is not available."},
         {3154, "Command 3154 \"AssemblyFiducialIdentify\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
