@@ -3,6 +3,7 @@
 
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
+#include "core/Exceptions.h"
 #include "assembly/identify/PartIdDialog.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "assembly/parts/FiducialReport.h"
