@@ -389,12 +389,7 @@ bool CPasteReportPrinter::Print(QWidget* parent, CLayerTable* design)
 {
     m_notes.clear();
     m_printed.clear();
-    try {
-        const bool ready = setup ? setup(parent) : SetupPrinter(parent);
-        if (!ready)
-            throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
-        if (!Begin())
-            throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
+    return RunPrintJob(parent, setup, [this, design] {
         PrintHeader(ProfileGetString("Logos", "Stencils Logo"));
         PrintHeaderLines(design);
         Flow().NextParagraph();
@@ -407,20 +402,7 @@ bool CPasteReportPrinter::Print(QWidget* parent, CLayerTable* design)
             }
         }
         PrintAppendix(design);
-        if (!End())
-            throw CPRException{kInitFailed, false, int(MsgIcon::Warning), LOG_WARNING};
-        return true;
-    } catch (const CPRException& e) {
-        AddLogLine(e.Message, e.LogType);
-        if (!e.Quiet && !macro) {
-            MessageRequest box;
-            box.caption = "Print Report";
-            box.text = e.Message;
-            box.icon = MsgIcon(e.Icon);
-            UiPort().MessageBox(box);
-        }
-        return false;
-    }
+    }, macro);
 }
 
 bool PrintPasteReport(CPasteReportPrinter& printer, QWidget* parent, CLayerTable* design)

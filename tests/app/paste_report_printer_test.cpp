@@ -313,3 +313,18 @@ TEST_F(PasteReportPrinterTest, TheSetupWindowMovesLayersFirstWhenTheTableIsUnche
     EXPECT_EQ(window.result(), int(QDialog::Accepted));
     EXPECT_EQ(ProfileGetString(kPastePrintSection, "OptionalTextLeft"), "Rev B");
 }
+
+TEST_F(PasteReportPrinterTest, AnUnknownFailureIsLoggedAndShownUnlessAMacroRuns)
+{
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    model.OnInitDialog(1000);
+    for (bool macro : {true, false}) {
+        HeadlessUiPort().Clear();
+        CPasteReportPrinter printer(model);
+        printer.macro = macro;
+        printer.setup = [](QWidget*) -> bool { throw 42; };
+        EXPECT_FALSE(printer.Print(nullptr, nullptr));
+        EXPECT_TRUE(LogHas("Unknown exception failure while printint report."));
+        EXPECT_EQ(HeadlessUiPort().Messages().size(), macro ? 0u : 1u);
+    }
+}
