@@ -8,11 +8,13 @@
 #include <ctime>
 
 #include "apertures/ApertureList.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Color.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"

@@ -10,6 +10,7 @@
 
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "io/export/plot/PastePrintSetup.h"
 #include "io/export/plot/ReportPrintSetup.h"

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "appsvc/Env.h"
+#include "appsvc/Options.h"
 #include "core/Session.h"
 #include "layers/StencilSteps.h"
 #include "stencil/report/PasteLayerReport.h"
