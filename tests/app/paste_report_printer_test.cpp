@@ -328,3 +328,39 @@ TEST_F(PasteReportPrinterTest, AnUnknownFailureIsLoggedAndShownUnlessAMacroRuns)
         EXPECT_EQ(HeadlessUiPort().Messages().size(), macro ? 0u : 1u);
     }
 }
+
+TEST_F(PasteReportPrinterTest, FootprintNotesAreListedBelowTheTable)
+{
+    // Two pads of one device's footprint: a part row whose footprint carries two notes.
+    m_pads = {PrintPad(10, 0), PrintPad(10, 100000)};
+    for (int i = 0; i < 2; ++i) {
+        m_pads[std::size_t(i)].Device = 0;
+        m_pads[std::size_t(i)].Pin = i;
+        m_pads[std::size_t(i)].PinCount = 2;
+    }
+    const std::vector<FootprintPin> pins{{0, 0, 5000, 5000}, {100000, 0, 5000, 5000}};
+    m_design.Device = [](int) {
+        ReportDevice d;
+        d.Found = true;
+        d.Name = "R0603";
+        d.PinCount = 2;
+        d.Notes = "Keep out\r\nStep up";
+        return d;
+    };
+    m_design.FootprintPins = [&pins](int) { return &pins; };
+    m_design.FootprintWidth = [](const PasteReportRow&, int, int) { return 30000; };
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    model.OnInitDialog(1000);
+    ASSERT_EQ(model.Items().size(), 1u);
+    EXPECT_EQ(model.Items()[0].Notes, (std::vector<std::string>{"Keep out", "Step up"}));
+    CPasteReportPrinter printer(model);
+    printer.pdfPath = m_folder.Path() + "/notes.pdf";
+    ASSERT_TRUE(printer.Print(nullptr, nullptr));
+    EXPECT_TRUE(PrintedHas(printer, "(1) (2)"));  // the notes cell
+    EXPECT_TRUE(PrintedHas(printer, "Footprint Notes:"));
+    EXPECT_TRUE(PrintedHas(printer, "(1) Keep out"));
+    EXPECT_TRUE(PrintedHas(printer, "(2) Step up"));
+    // A second print numbers afresh.
+    ASSERT_TRUE(printer.Print(nullptr, nullptr));
+    EXPECT_EQ(printer.Notes().size(), 2u);
+}
