@@ -14,6 +14,7 @@
 
 #include "QtWidgetsApp.h"
 #include "analysis/AnalysisError.h"
+#include "analysis/ErrorClasses.h"
 #include "app/PastePrintWindow.h"
 #include "app/PasteReportPrinter.h"
 #include "core/StringTable.h"
@@ -363,4 +364,40 @@ TEST_F(PasteReportPrinterTest, FootprintNotesAreListedBelowTheTable)
     // A second print numbers afresh.
     ASSERT_TRUE(printer.Print(nullptr, nullptr));
     EXPECT_EQ(printer.Notes().size(), 2u);
+}
+
+TEST_F(PasteReportPrinterTest, TheAppendixListsThePasteToPasteErrorsOfTwoItems)
+{
+    CPasteLayerReportDlg model(m_design, true, &m_rules);
+    model.OnInitDialog(1000);
+    CAnalysisErrorList list;
+    list.name = StringId("Paste To Paste");
+    auto* both = new CPasteToPasteError;  // two items (gone from the design: no pin lines)
+    both->item1.layerId = 1;
+    both->item1.itemId = 11;
+    both->item2.layerId = 1;
+    both->item2.itemId = 12;
+    both->required = 10160;
+    both->actual = 5080;
+    both->SetId(7);
+    auto* one = new CPasteToPasteError;  // one item only: left out
+    one->item1.layerId = 1;
+    one->item1.itemId = 13;
+    one->SetId(8);
+    auto* mask = new CPasteToMaskError;  // another check's error: left out
+    mask->item1 = both->item1;
+    mask->item2 = both->item2;
+    mask->SetId(9);
+    for (CAnalysisError* e : std::initializer_list<CAnalysisError*>{both, one, mask})
+        list.Append(e);
+    CPasteReportPrinter printer(model);
+    printer.pdfPath = m_folder.Path() + "/appendix-errors.pdf";
+    printer.pasteToPaste = &list;
+    ASSERT_TRUE(printer.Print(nullptr, nullptr));
+    EXPECT_TRUE(PrintedHas(printer, "Error Id: 7"));
+    EXPECT_TRUE(PrintedHas(printer, "Rule: " + both->GetRuleText()));
+    EXPECT_TRUE(PrintedStarting(printer, "Spacing: "));
+    EXPECT_FALSE(PrintedHas(printer, "Error Id: 8"));
+    EXPECT_FALSE(PrintedHas(printer, "Error Id: 9"));
+    EXPECT_FALSE(PrintedStarting(printer, "Pin "));
 }
