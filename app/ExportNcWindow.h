@@ -329,6 +329,7 @@ public:
     // "Paste Layer Report", modeless (PasteLayerReportWindow.cpp).
     void ShowPasteLayerReport(CPasteLayerReportDlg& report, std::function<void()> onClose) override;
     void ClosePasteLayerReport() override;
+    bool PrintPasteReportForMacro(CPasteLayerReportDlg& report, const PasteReportMacroSettings& settings) override;
 
 private:
     QWidget* m_parent;

@@ -185,20 +185,10 @@ CPasteLayerReportWindow::CPasteLayerReportWindow(CPasteLayerReportDlg& model, QW
         ReadControls();
         CLayerTable* design = GetLayerTable();
         CPasteReportPrinter printer(m_model);
-        // The report's layer, or for "All Paste" the paste layers there are.
-        const int layer = PasteReportSession().Layer;
-        if (layer >= 0) {
-            printer.layerList = {layer};
-        } else if (design) {
-            for (int type : {LT_PASTE_TOP, LT_PASTE_BOT})
-                if (const int n = design->FindLayerNumberByType(type); n >= 0)
-                    printer.layerList.push_back(n);
-        }
-        if (printer.layerList.empty())
-            printer.blockOrder = {0, -1};
+        printer.FillReportLayers(design);
         if (preparePrint)
             preparePrint(printer);
-        printer.Print(this, design);
+        PrintPasteReport(printer, this, design);
     });
     connect(sortDefault, &QPushButton::clicked, this, [this] { m_model.SetDefaultSortOrder(); });
     connect(close, &QPushButton::clicked, this, [this] {
@@ -265,6 +255,12 @@ void CQtWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg& report, std::f
     window->onClose = std::move(onClose);
     m_pasteReport = window;
     window->show();
+}
+
+bool CQtWindowDialogs::PrintPasteReportForMacro(CPasteLayerReportDlg& report, const PasteReportMacroSettings& settings)
+{
+    CPasteReportPrinter printer(report);
+    return PrintWithMacroSettings(printer, settings, GetLayerTable());
 }
 
 void CQtWindowDialogs::ClosePasteLayerReport()

@@ -11,7 +11,9 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <new>
 
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Color.h"
 #include "appsvc/CommandSettings.h"
 #include "appsvc/Env.h"
@@ -20,7 +22,11 @@
 #include "appsvc/PrintSettings.h"
 #include "appsvc/PromptLine.h"
 #include "appsvc/ServicePorts.h"
+#include "appsvc/ShellUtils.h"
+#include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
+#include "io/export/plot/PrintTableLayout.h"
 #include "io/export/ui/BitmapExport.h"
 #include "layers/Layer.h"
 #include "layers/LayerLookSave.h"
@@ -30,6 +36,7 @@
 #include "model/PartBlock.h"
 #include "platform/AtomicFile.h"
 #include "platform/Paths.h"
+#include "platform/UiPort.h"
 #include "view/BlockDraw.h"
 #include "view/Highlights.h"
 #include "view/ItemDraw.h"
@@ -565,4 +572,64 @@ bool CReportPrinter::TableRow(const std::vector<tagREPORTPRINTCOLUMN>& columns, 
     }
     m_painter.setFont(previous);
     return started;
+}
+
+bool CReportPrinter::RunPrintJob(QWidget* parent, const std::function<bool(QWidget*)>& setup,
+                                 const std::function<void()>& body, bool quietBoxes)
+{
+    constexpr const char* kRunCancelled = "Report cancelled";
+    constexpr const char* kRunInitFailed = "Print report initialization failed";
+    bool printed = false;
+    BeginAbortCheck(true);
+    try {
+        const bool ready = setup ? setup(parent) : SetupPrinter(parent);
+        if (!ready)
+            throw CPRException{kRunCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
+        // The job is named after the design file.
+        std::string job = NameOf(GetDesignPath());
+        if (const std::size_t dot = job.rfind('.'); dot != std::string::npos)
+            job.resize(dot);
+        if (!job.empty())
+            m_printer.setDocName(QString::fromStdString(job));
+        if (!Begin())
+            throw CPRException{kRunCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
+        body();
+        if (!End())
+            throw CPRException{kRunInitFailed, false, int(MsgIcon::Warning), LOG_WARNING};
+        printed = true;
+    } catch (const CPRException& e) {
+        if (!e.Quiet && !quietBoxes) {
+            MessageRequest box;
+            box.caption = "Print Report";
+            box.text = e.Message;
+            box.icon = MsgIcon(e.Icon);
+            UiPort().MessageBox(box);
+        }
+        AddLogLine(e.Message, e.LogType);
+    } catch (const CMallocException&) {
+        ReportOperationException("printing report");
+    } catch (const std::bad_alloc&) {
+        ReportOperationException("printing report");
+    } catch (const CCommandAbortException&) {
+        ReportOperationException("printing report");
+    } catch (...) {
+        const char* text = "Unknown exception failure while printint report.";
+        AddLogLine(text, LOG_ERROR);
+        if (!quietBoxes) {
+            MessageRequest box;
+            box.caption = "Error";
+            box.text = text;
+            box.icon = MsgIcon::Error;
+            UiPort().MessageBox(box);
+        }
+    }
+    if (!printed && m_painter.isActive()) {
+        // The job is dropped: the PDF file (or the spool job) stays as it was.
+        m_printer.abort();
+        m_painter.end();
+    }
+    EndAbortCheck();
+    SetBusy(false, false);
+    SetPrompt(nullptr, nullptr);
+    return printed;
 }

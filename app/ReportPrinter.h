@@ -112,6 +112,15 @@ public:
     std::string pdfPath;
 
 protected:
+    // One print run of a set-up report: the abort check (Escape), the printer set-up (setup, else
+    // the report printer's), the job named after the design file, the document begun, the body
+    // and the document ended. A cancelled set-up or a document that does not start ends quietly
+    // with "Report cancelled" in the log; one that does not end says "Print report initialization
+    // failed"; a CPRException the body throws is logged and shown unless quiet; running out of
+    // memory, a user abort and anything else are reported as the program reports them. No box at
+    // all with quietBoxes (a macro). After a failure the job is dropped. True when printed.
+    bool RunPrintJob(QWidget* parent, const std::function<bool(QWidget*)>& setup, const std::function<void()>& body,
+                     bool quietBoxes);
     // The section bar's label and the drawing area under it (layer and assembly pages).
     QRect LayerDrawingArea() const;
     // The shown layers at the extents (grown by an eighth of an inch with a margin) placed in the

@@ -22,7 +22,9 @@ const char* const kColumnTitles[kStackupTableColumns] = {
     "Layer", "Thickness", "Function", "Material", "Controlled Impedance", "Dk (Dielectric Constant)",
     "Df (Loss Tangent)", "Drill Span"};
 
-void FillOrderBox(QComboBox* box, const std::vector<std::string>& choices, int value, bool enabled)
+}  // namespace
+
+void FillReportOrderBox(QComboBox* box, const std::vector<std::string>& choices, int value, bool enabled)
 {
     box->clear();
     for (const std::string& c : choices)
@@ -30,8 +32,6 @@ void FillOrderBox(QComboBox* box, const std::vector<std::string>& choices, int v
     box->setCurrentIndex(value >= 0 && value < box->count() ? value : -1);
     box->setEnabled(enabled && value >= 0);
 }
-
-}  // namespace
 
 CStackupPrintWindow::CStackupPrintWindow(CStackupPrintDlg& model, QWidget* parent) : QDialog(parent), m_model(model)
 {
@@ -202,14 +202,14 @@ void CStackupPrintWindow::Refresh()
     for (int b = 0; b < kStackupReportBlocks; ++b) {
         m_blocks[std::size_t(b)]->setChecked(m_model.blockChecked[std::size_t(b)]);
         m_blocks[std::size_t(b)]->setEnabled(m_model.blockEnabled[std::size_t(b)]);
-        FillOrderBox(m_blockOrders[std::size_t(b)], blockChoices, m_model.blockOrder[std::size_t(b)],
+        FillReportOrderBox(m_blockOrders[std::size_t(b)], blockChoices, m_model.blockOrder[std::size_t(b)],
                      m_model.blockEnabled[std::size_t(b)]);
     }
     const std::vector<std::string> columnChoices = m_model.ColumnOrderChoices();
     for (int c = 0; c < kStackupTableColumns; ++c) {
         m_columns[std::size_t(c)]->setChecked(m_model.columnChecked[std::size_t(c)]);
         m_columns[std::size_t(c)]->setEnabled(m_model.columnEnabled[std::size_t(c)]);
-        FillOrderBox(m_columnOrders[std::size_t(c)], columnChoices, m_model.columnOrder[std::size_t(c)],
+        FillReportOrderBox(m_columnOrders[std::size_t(c)], columnChoices, m_model.columnOrder[std::size_t(c)],
                      m_model.columnEnabled[std::size_t(c)]);
     }
     m_fit->setChecked(m_model.fitToPage);

@@ -5,6 +5,8 @@
 
 #include <QDialog>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "io/export/plot/StackupPrintSetup.h"
 
@@ -13,6 +15,10 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
+
+// An order list of a set-up dialog: the positions offered, the member's selected, enabled when it
+// has one.
+void FillReportOrderBox(QComboBox* box, const std::vector<std::string>& choices, int value, bool enabled);
 
 class CStackupPrintWindow : public QDialog {
 public:

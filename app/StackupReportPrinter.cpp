@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <ctime>
-#include <new>
 
 #include "apertures/ApertureList.h"
 #include "appsvc/AbortCheck.h"
@@ -15,8 +14,8 @@
 #include "appsvc/LogList.h"
 #include "appsvc/Options.h"
 #include "appsvc/PromptLine.h"
+#include "appsvc/ServicePorts.h"
 #include "appsvc/ShellUtils.h"
-#include "appsvc/StandardCatch.h"
 #include "appsvc/StatusServices.h"
 #include "core/Exceptions.h"
 #include "io/export/plot/StackupPrintSetup.h"
@@ -74,14 +73,6 @@ private:
     const int m_top, m_bottom;
 };
 
-// Abort checking for one run.
-class CStackupAbortCheck {
-public:
-    CStackupAbortCheck() { BeginAbortCheck(true); }
-    ~CStackupAbortCheck() { EndAbortCheck(); }
-    CStackupAbortCheck(const CStackupAbortCheck&) = delete;
-    CStackupAbortCheck& operator=(const CStackupAbortCheck&) = delete;
-};
 
 }  // namespace
 
@@ -124,56 +115,7 @@ bool CStackupReport::PrintStackupReport(QWidget* parent)
     TakeDialog(dialog);
     m_printed.clear();
     m_tableRows = 0;
-    bool printed = false;
-    try {
-        CStackupAbortCheck abortCheck;
-        const bool ready = setup ? setup(parent) : SetupPrinter(parent);
-        if (!ready)
-            throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
-        // The job is named after the design file.
-        std::string job = NameOf(GetDesignPath());
-        if (const std::size_t dot = job.rfind('.'); dot != std::string::npos)
-            job.resize(dot);
-        if (!job.empty())
-            m_printer.setDocName(QString::fromStdString(job));
-        if (!Begin())
-            throw CPRException{kCancelled, true, int(MsgIcon::Warning), LOG_WARNING};
-        PrintBody();
-        if (!End())
-            throw CPRException{kInitFailed, false, int(MsgIcon::Warning), LOG_WARNING};
-        printed = true;
-    } catch (const CPRException& e) {
-        if (!e.Quiet) {
-            MessageRequest box;
-            box.caption = "Print Report";
-            box.text = e.Message;
-            box.icon = MsgIcon(e.Icon);
-            UiPort().MessageBox(box);
-        }
-        AddLogLine(e.Message, e.LogType);
-    } catch (const CMallocException&) {
-        ReportOperationException("printing report");
-    } catch (const std::bad_alloc&) {
-        ReportOperationException("printing report");
-    } catch (const CCommandAbortException&) {
-        ReportOperationException("printing report");
-    } catch (...) {
-        const char* text = "Unknown exception failure while printint report.";
-        AddLogLine(text, LOG_ERROR);
-        MessageRequest box;
-        box.caption = "Error";
-        box.text = text;
-        box.icon = MsgIcon::Error;
-        UiPort().MessageBox(box);
-    }
-    if (!printed && m_painter.isActive()) {
-        // The job is dropped: the PDF file (or the spool job) stays as it was.
-        m_printer.abort();
-        m_painter.end();
-    }
-    SetBusy(false, false);
-    SetPrompt(nullptr, nullptr);
-    return printed;
+    return RunPrintJob(parent, setup, [this] { PrintBody(); }, false);
 }
 
 int CStackupReport::LineHeight() const { return TextHeight(fontSize, false); }

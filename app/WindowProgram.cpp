@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "app/AnalysisReportPrinter.h"
+#include "app/PastePrintWindow.h"
 #include "app/StackupPrintWindow.h"
 #include "app/StackupReportPrinter.h"
 #include "app/StencilPartReportWindow.h"
@@ -236,8 +237,10 @@ int RunWindowProgram(int argc, char** argv)
     ProgramStackupReportPrinter().parent = &frame;
     SetStackupReportPrinter(&ProgramStackupReportPrinter());
     CQtStackupPrintWindow stackupPrintWindow(&frame);
+    CQtPastePrintWindow pastePrintWindow(&frame);
     if (someoneCanAnswer)
         SetStackupPrintWindow(&stackupPrintWindow);
+        SetPastePrintWindow(&pastePrintWindow);
     // The stencil part report opened from the footprint window's paste page.
     CQtStencilPartReportWindow stencilPartReport(&frame);
     if (someoneCanAnswer)
@@ -261,6 +264,7 @@ int RunWindowProgram(int argc, char** argv)
         SetAnalysisPrinter(nullptr);
         SetStackupReportPrinter(nullptr);
         SetStackupPrintWindow(nullptr);
+        SetPastePrintWindow(nullptr);
         SetStencilPartReportWindow(nullptr);
         InstallWindowPorts({});
         return code;
@@ -301,6 +305,7 @@ int RunWindowProgram(int argc, char** argv)
     SetAnalysisPrinter(nullptr);
     SetStackupReportPrinter(nullptr);
     SetStackupPrintWindow(nullptr);
+    SetPastePrintWindow(nullptr);
     SetStencilPartReportWindow(nullptr);
     InstallWindowPorts({});
     return code;

@@ -461,6 +461,7 @@ void RegisterAll()
         RegisterDrcBodies();
         RegisterDffBodies();
         RegisterSettingBodies();
+        RegisterPasteReportBodies();
         RegisterMillFromBodies();
         RegisterBreakTabBodies();
         RegisterFootPrintLibraryBodies();

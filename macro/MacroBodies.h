@@ -32,6 +32,8 @@ void RegisterPlotBodies();
 void RegisterDrcBodies();
 void RegisterDffBodies();
 void RegisterSettingBodies();
+// SAVEPASTELAYERREPORT and PRINTPASTELAYERREPORT (macro/PasteReportBodies.cpp).
+void RegisterPasteReportBodies();
 void RegisterMillFromBodies();
 void RegisterBreakTabBodies();
 // LOADFOOTPRINTLIBRARY, SAVEFOOTPRINTLIBRARY (macro/FootPrintLibraryBodies.cpp).

@@ -347,6 +347,9 @@ void IMacroShell::Panelize(const TRct<int>&) {}
 void IMacroShell::SetMergeDataMode(int) {}
 void IMacroShell::FlattenPanel() {}
 bool IMacroShell::StartInteractiveCommand(int) { return false; }
+void IMacroShell::ResetPasteReportSettings() {}
+std::string IMacroShell::SetPasteReportSetting(bool, const std::string&, std::string_view) { return {}; }
+bool IMacroShell::RunPasteReport(bool) { return false; }
 void IMacroShell::ResetClipSettings() {}
 bool IMacroShell::SetClipShape(const std::string&) { return true; }
 void IMacroShell::SetClipOutside(bool) {}

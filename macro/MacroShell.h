@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/TPt.h"
@@ -201,6 +202,14 @@ public:
     // The DRC block's LOADRULEFILE: the rule file read into the design's analysis setup; false when
     // it could not be read or holds no analysis settings. Without a shell nothing is read.
     virtual bool LoadDrcRuleFile(const std::string& path);
+
+    // SAVEPASTELAYERREPORT and PRINTPASTELAYERREPORT share one settings record: their opener puts
+    // it back to its defaults; a parameter line is taken by its keyword and arguments (the message
+    // the macro stops with when refused, empty when taken); GO saves (print false) or prints the
+    // report over the design's paste layers, true when done. Without a shell nothing is kept.
+    virtual void ResetPasteReportSettings();
+    virtual std::string SetPasteReportSetting(bool print, const std::string& keyword, std::string_view args);
+    virtual bool RunPasteReport(bool print);
 
     // The clip and copy/move commands' settings, which those commands keep: CLIP's block starts
     // from inside and "Rectangular"; SetClipShape takes a shape name (case ignored) or a digit 0-3

@@ -1,5 +1,7 @@
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
+#include "shell/PasteReportMacro.h"
+#include "stencil/report/PasteLayerReport.h"
 #include "io/export/ipc2581/Ipc2581Export.h"
 
 #include "panel/MergeData.h"
@@ -271,6 +273,12 @@ bool WaitForCommandEnd(CommandEndCallback end)
 
 }  // namespace
 
+void CProgramMacroShell::ResetPasteReportSettings() { PasteReportMacro().Reset(); }
+std::string CProgramMacroShell::SetPasteReportSetting(bool print, const std::string& keyword, std::string_view args)
+{
+    return SetPasteReportMacroSetting(print, keyword, args);
+}
+bool CProgramMacroShell::RunPasteReport(bool print) { return RunPasteReportMacro(print); }
 void CProgramMacroShell::ResetClipSettings() { ResetClipMacroSettings(); }
 bool CProgramMacroShell::SetClipShape(const std::string& text) { return SetClipMode(text) == 0; }
 void CProgramMacroShell::SetClipOutside(bool outside) { SetClipInside(!outside); }

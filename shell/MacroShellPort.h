@@ -77,6 +77,9 @@ public:
     void SelectViewTabAt(int position) override;
     // The command's registered operation, run without the dispatcher's dialogs, with a design open;
     // true when it left an interactive command running.
+    void ResetPasteReportSettings() override;
+    std::string SetPasteReportSetting(bool print, const std::string& keyword, std::string_view args) override;
+    bool RunPasteReport(bool print) override;
     void ResetClipSettings() override;
     bool SetClipShape(const std::string& text) override;
     void SetClipOutside(bool outside) override;

@@ -202,6 +202,7 @@ bool IWindowDialogs::ShowPasteMask(CPasteMaskDlg&) { return false; }
 bool IWindowDialogs::ShowStencilGeneration(CStencilGenerationDlg&) { return false; }
 void IWindowDialogs::ShowPasteLayerReport(CPasteLayerReportDlg&, std::function<void()>) {}
 void IWindowDialogs::ClosePasteLayerReport() {}
+bool IWindowDialogs::PrintPasteReportForMacro(CPasteLayerReportDlg&, const PasteReportMacroSettings&) { return false; }
 bool IWindowDialogs::ShowPadToPad(CAnalysisP2PDialog&) { return false; }
 // Shape sets are defined on the footprint window's Paste page.
 void IWindowDialogs::OpenFootPrintLibraryDialog() { OpenFootPrintWindow(kPastePage, nullptr); }

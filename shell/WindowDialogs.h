@@ -86,6 +86,7 @@ class CPasteToMaskDlg;
 class CPasteToPasteDlg;
 class CPasteMaskDlg;
 class CPasteLayerReportDlg;
+struct PasteReportMacroSettings;
 class CStencilGenerationDlg;
 class CAnalysisP2PDialog;
 class CExportGerberModel;
@@ -377,6 +378,9 @@ public:
     // Without a window nothing is shown.
     virtual void ShowPasteLayerReport(CPasteLayerReportDlg& report, std::function<void()> onClose);
     virtual void ClosePasteLayerReport();
+    // PRINTPASTELAYERREPORT's GO: the report printed with the macro's settings, no dialog and no
+    // box; true when it was. Without a window nothing is printed.
+    virtual bool PrintPasteReportForMacro(CPasteLayerReportDlg& report, const PasteReportMacroSettings& settings);
     // Analysis > Pad to Pad...'s dialog; true for OK (OnOK has stored its settings).
     virtual bool ShowPadToPad(CAnalysisP2PDialog& dialog);
     // The footprint and shape library dialog, offered when stencils are to be generated without

@@ -385,8 +385,16 @@ void CPasteLayerReportDlg::AddReportRow(PasteReportRow* row, double& volume, lon
         item.Quantity = top + bottom;
         c[ColQty] = AllPasteQuantityText(top, bottom);
     }
-    if (row->IsFootprintRow() && device.Found)
+    if (row->IsFootprintRow() && device.Found) {
         c[ColNotes] = NotesText(device.Notes);
+        for (std::size_t start = 0; start < device.Notes.size();) {
+            const std::size_t brk = device.Notes.find("\r\n", start);
+            item.Notes.push_back(device.Notes.substr(start, brk == std::string::npos ? std::string::npos : brk - start));
+            if (brk == std::string::npos)
+                break;
+            start = brk + 2;
+        }
+    }
     volume += double(item.Quantity) * f.Volume;
     quantity += item.Quantity;
     m_items.push_back(std::move(item));
@@ -810,7 +818,42 @@ void CPasteLayerReportDlg::ApplyPasteReportMacroSettings(const PasteReportMacroS
     // 2,540,000 database units to the inch.
     s.Thickness = int(std::clamp(std::llround(settings.ThicknessInches * 2540000.0), 0LL, 2540000LL));
     thicknessText = ThicknessToText(s.Thickness);
-    ignoreTwoPinParts = ProfileGetInt(kSection, "Ignore 2 Pin Parts", 0) != 0;
+    ignoreTwoPinParts = settings.IgnoreTwoPinParts;
+}
+
+void PasteReportMacroSettings::Reset()
+{
+    constexpr const char* section = CPasteLayerReportDlg::kSection;
+    FileName.clear();
+    Layer = -1;
+    ColumnMask = 0x7fff;
+    ThicknessInches = GetReportThickness() / 2540000.0;
+    AreaRatioLimit = std::atof(ProfileGetString(section, "Area Ratio Limit", "0.66").c_str());
+    AspectRatioLimit = std::atof(ProfileGetString(section, "Aspect Ratio Limit", "1.50").c_str());
+    IgnoreTwoPinParts = ProfileGetInt(section, "Ignore 2 Pin Parts", 0) != 0;
+    auto& order = PasteReportSession().ColumnOrder;
+    for (int c = 0; c < kPasteReportColumnCount; ++c)
+        order[std::size_t(c)] = ColumnPositions[std::size_t(c)] = c;
+    LogoFile = ProfileGetInt(section, "Embed File Enabled", 0) != 0 ? ProfileGetString(section, "Embed File") : "";
+    Title = ProfileGetString(section, "Report Title", "Paste Layer Report");
+    Line1Label = ProfileGetString(section, "Field1Lbl", "Design Name");
+    Line2Label = ProfileGetString(section, "Field2Lbl", "Design File");
+    Line1Text.clear();
+    Line2Text.clear();
+    OptionalLeft.clear();
+    OptionalRight.clear();
+    PrintLayers.clear();
+    PrintInColor = ProfileGetInt(section, "Print in Color", 1) != 0;
+    PrintBackground = ProfileGetInt(section, "Print Background", 1) != 0;
+    AddBorder = ProfileGetInt(section, "Print Lyrs Add Border", 1) != 0;
+    FontName = ProfileGetString(section, "Font Name", "Arial");
+    FontPoints = ProfileGetInt(section, "Font Points", 9);
+}
+
+PasteReportMacroSettings& PasteReportMacro()
+{
+    static CSessionValue<PasteReportMacroSettings> v(SessionTier::Domain, "stencilgen.pasteReportMacro");
+    return *v;
 }
 
 bool CPasteLayerReportDlg::SaveReportFile(const PasteReportMacroSettings& settings)

@@ -101,17 +101,40 @@ struct PasteReportItem {
     PasteReportRow* Row = nullptr;
     std::array<std::string, kPasteReportColumnCount> Cells;
     int Quantity = 0;
+    // The footprint's text properties, one note each; the printout numbers them.
+    std::vector<std::string> Notes;
 };
 
-// The macro commands' report settings.
+// The macro commands' report settings, one record shared by the commands that save and that
+// print the report.
 struct PasteReportMacroSettings {
+    std::string FileName;  // for saving
     int Layer = -1;
+    std::uint32_t ColumnMask = 0x7fff;  // bit i: column i, for saving
+    double ThicknessInches = 0.005;
     double AreaRatioLimit = 0.66;
     double AspectRatioLimit = 1.50;
-    double ThicknessInches = 0.005;
-    std::string FileName;
-    std::uint32_t ColumnMask = 0x7fff;  // bit i: column i
+    bool IgnoreTwoPinParts = false;
+    // Printing.
+    std::string LogoFile;
+    std::string Title = "Paste Layer Report";
+    std::string Line1Label = "Design Name", Line1Text, Line2Label = "Design File", Line2Text;
+    std::string OptionalLeft, OptionalRight;
+    // By column, its print position; -1 not printed.
+    std::array<int, kPasteReportColumnCount> ColumnPositions{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+    std::vector<int> PrintLayers;  // 0-based
+    bool LayersFirst = false;  // kept by Reset
+    bool PrintInColor = true;
+    bool PrintBackground = true;
+    bool AddBorder = true;
+    std::string FontName = "Arial";
+    int FontPoints = 9;
+
+    // What the block that opens a save or a print starts from: the defaults and the stored
+    // settings; the report's column order back to 0..14.
+    void Reset();
 };
+PasteReportMacroSettings& PasteReportMacro();
 
 struct PasteReportPlace {
     int Left = 0;
@@ -230,6 +253,7 @@ public:
     void Close(const std::optional<PasteReportPlace>& place = std::nullopt);
     bool IsClosed() const { return m_rows == nullptr; }
 
+    const PasteReportDesign& Design() const { return m_design; }
     const PitchRuleList& Rules() const { return m_rules; }
     PitchRuleList& Rules() { return m_rules; }
     int MaxReportPitch() const { return m_maxPitch; }

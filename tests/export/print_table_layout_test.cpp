@@ -12,7 +12,7 @@
 namespace {
 
 // Every character as wide as the point size.
-class CFixedMeasure : public ITextMeasure {
+class CTableFixedMeasure : public ITextMeasure {
 public:
     int TextWidth(std::string_view text, int points, bool) const override { return int(text.size()) * points; }
     int TextHeight(int points, bool) const override { return points * 12 / 10; }
@@ -92,7 +92,7 @@ TEST(PrintTableLayout, WidestTextsAndPlacement)
     EXPECT_EQ(layout.Entries[1].Widest, "Pins");  // fixed: the title only
     EXPECT_EQ(layout.Entries[2].Widest, "abcdefg");
 
-    const CFixedMeasure measure;
+    const CTableFixedMeasure measure;
     // 16 characters at 10 points with 2 x 2 margin per column: 172 fits 200.
     layout.Fit(measure, 10, 100, 300, 2);
     EXPECT_EQ(layout.Points, 10);

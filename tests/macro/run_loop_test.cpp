@@ -292,7 +292,8 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "DELETEBREAKTAB", "ADDBREAKTAB", "VCUT", "POUR", "EXTENSIONS", "HILICOLORS", "REDLINE",
         "CREATEBORDER", "ADDPANELTOOLINGHOLESET", "ADDPANELFIDUCIALSET", "DAVAZI",
         "LOADFOOTPRINTLIBRARY",
-        "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS"};
+        "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS",
+        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {

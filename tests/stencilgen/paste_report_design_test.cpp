@@ -3,6 +3,7 @@
 // against the aperture list's figures; pads bound to parts of a known device make footprint rows.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -91,6 +92,31 @@ TEST_F(StepsTest, PasteReportWidthsAcrossThePitch)
         report.OnInitDialog(1000);
         ASSERT_EQ(report.Items().size(), 1u) << c.what;
         EXPECT_EQ(report.Items()[0].Row->Width(), c.width) << c.what;
+    }
+}
+
+// A square turned within a degree of 45 is measured turned back: its side, not its diagonal; at
+// 43 degrees it is not, and the box across x is wider than the side.
+TEST_F(StepsTest, PasteReportWidthOfASquareTurnedNearFortyFiveDegrees)
+{
+    const int square = m_apertures->FindOrAddShape(ApShapeRectangle, 100000, 100000, 0, 0, true);
+    struct Case {
+        int rotation;  // thousandths of a degree
+        double width;
+    };
+    const double at43 = 100000.0 * (std::cos(43.0 * M_PI / 180.0) + std::sin(43.0 * M_PI / 180.0));
+    const Case cases[] = {{0, 100000}, {45000, 100000}, {44000, 100000}, {46000, 100000}, {135000, 100000},
+                          {43000, at43}, {47000, at43}};
+    for (const Case& c : cases) {
+        m_apertures->GetAperture(square)->SetRotation(c.rotation);
+        Layer(kPasteTop)->Clear(false);
+        for (int x : {0, 150000})
+            ASSERT_TRUE(Layer(kPasteTop)->AddFlash({x, 0}, square, 0, 0, 0, false));
+        PasteReportDesignData data;
+        LoadPasteReportDesign(*m_table, data);
+        const std::vector<ReportPad>& pads = data.Pads[kPasteTop];
+        ASSERT_EQ(pads.size(), 2u);
+        EXPECT_NEAR(data.Design.Width(pads[0], pads[1]), c.width, 2.0) << c.rotation;
     }
 }
 

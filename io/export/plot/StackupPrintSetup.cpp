@@ -1,5 +1,7 @@
 #include "io/export/plot/StackupPrintSetup.h"
 
+#include "io/export/plot/ReportPrintSetup.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -193,11 +195,7 @@ const tagSTACKUPSITESETTINGS& StackupSiteSettings()
     return **v;
 }
 
-const std::vector<std::string>& CStackupPrintDlg::PointChoices()
-{
-    static const std::vector<std::string> points{"6", "7", "8", "9", "10", "11", "12", "14"};
-    return points;
-}
+const std::vector<std::string>& CStackupPrintDlg::PointChoices() { return ReportPointChoices(); }
 
 CStackupPrintDlg::CStackupPrintDlg(const std::array<bool, kStackupReportBlocks>& available, CLayerTable* design)
     : m_available(available), m_design(design)
@@ -212,21 +210,9 @@ CStackupPrintDlg::CStackupPrintDlg(const std::array<bool, kStackupReportBlocks>&
 
 void CStackupPrintDlg::OnInitDialog(std::vector<std::string> fonts)
 {
-    // Vertical-writing families are left out.
-    fonts.erase(std::remove_if(fonts.begin(), fonts.end(), [](const std::string& f) { return !f.empty() && f[0] == '@'; }),
-                fonts.end());
-    std::sort(fonts.begin(), fonts.end());
-    fontNames = std::move(fonts);
-    const auto pickFont = [this](const std::string& name) {
-        if (std::find(fontNames.begin(), fontNames.end(), name) != fontNames.end() || fontNames.empty())
-            fontName = name;
-        else
-            fontName = fontNames.front();
-    };
-    const auto pickPoints = [this](const std::string& text) {
-        const auto& p = PointChoices();
-        pointsText = std::find(p.begin(), p.end(), text) != p.end() ? text : p.front();
-    };
+    fontNames = ReportFontFamilies(std::move(fonts));
+    const auto pickFont = [this](const std::string& name) { fontName = PickReportFont(fontNames, name); };
+    const auto pickPoints = [this](const std::string& text) { pointsText = PickReportPoints(text); };
     pickFont(ProfileGetString(kStackupReportSection, "Font Name", "Arial"));
     pickPoints(std::to_string(ProfileGetInt(kStackupReportSection, "Font Points", 9)));
 
@@ -311,13 +297,7 @@ void CStackupPrintDlg::OnInitDialog(std::vector<std::string> fonts)
         layersText = DefaultLayerList();
 }
 
-std::string CStackupPrintDlg::BorderCaption() const
-{
-    std::string caption = "Add border layer data to printed layer";
-    if (LayerList().size() > 1)
-        caption += "s";
-    return caption;
-}
+std::string CStackupPrintDlg::BorderCaption() const { return ReportBorderCaption(LayerList().size()); }
 
 std::vector<std::string> CStackupPrintDlg::BlockOrderChoices() const
 {
@@ -388,17 +368,7 @@ void CStackupPrintDlg::OnColumnOrderChange(int column, int position)
 
 void CStackupPrintDlg::OnEmbedLogoClicked(bool checked) { embedLogo = checked; }
 
-void CStackupPrintDlg::OnLogoBrowse()
-{
-    FileDialogRequest request;
-    request.title = "Embed Logo";
-    request.filter = "Embed Files (*.bmp;*.jpg;*.png;*.tiff;*.gif)|*.bmp;*.jpg;*.png;*.tiff;*.gif|All Files (*.*)|*.*||";
-    request.folder = FolderOf(logoPath);
-    request.fileName = NameOf(logoPath);
-    request.fileMustExist = true;
-    const std::optional<std::string> picked = UiPort().FileDialog(request);
-    logoPath = picked ? *picked : std::string();
-}
+void CStackupPrintDlg::OnLogoBrowse() { logoPath = BrowseReportLogo(logoPath); }
 
 std::vector<int> CStackupPrintDlg::LayerList() const
 {
@@ -424,15 +394,8 @@ void CStackupPrintDlg::OnLayersButton()
 
 bool CStackupPrintDlg::OnOK()
 {
-    if (blockChecked[kBlockLayers] && layersText == "None") {
-        MessageRequest box;
-        box.caption = "Warning";
-        box.text = kNoLayersQuestion;
-        box.buttons = MsgButtons::OkCancel;
-        box.icon = MsgIcon::Warning;
-        if (UiPort().MessageBox(box).answer != IdOk)
-            return false;
-    }
+    if (blockChecked[kBlockLayers] && layersText == "None" && !ConfirmNoReportLayers())
+        return false;
     ProfilePutString(kStackupReportSection, "Font Name", fontName);
     ProfilePutInt(kStackupReportSection, "Font Points", FontPoints());
     ProfilePutInt(kStackupReportSection, "Embed File Enabled", embedLogo ? 1 : 0);
@@ -460,11 +423,7 @@ bool CStackupPrintDlg::OnOK()
     return true;
 }
 
-int CStackupPrintDlg::FontPoints() const
-{
-    const int n = std::atoi(pointsText.c_str());
-    return n > 0 ? std::min(n, 72) : 9;
-}
+int CStackupPrintDlg::FontPoints() const { return ReportPointsOf(pointsText); }
 
 std::vector<int> CStackupPrintDlg::BlockPositions() const { return OrderValuesToPositions(ValuesOf(blockOrder)); }
 
@@ -541,22 +500,15 @@ std::string CStackupPrintDlg::DefaultLayerList() const
 
 std::string CStackupPrintDlg::DefaultLineText(int line) const
 {
-    if (const CPropertyList* props = GetDesignPropertyList())
-        if (const CUserProp* p = props->Find(StringId(line == 1 ? "^SUP_Field1Txt" : "^SUP_Field2Txt"));
-            p && p->GetKind() == UPK_STRING)
-            return PropText(p->GetString());
+    if (const std::optional<std::string> own = DesignLineText(line == 1 ? "^SUP_Field1Txt" : "^SUP_Field2Txt"))
+        return *own;
     const std::string name = ProfileGetString(kStackupReportSection, line == 1 ? "Layer Prop Name 1" : "Layer Prop Name 2",
                                               line == 1 ? "qvoPanelNumber" : "qvoProfileDrawing");
     if (m_design && !name.empty())
         if (const CPropertyList* props = m_design->GetPropertyList())
             if (const CUserProp* p = props->Find(StringId(name)); p && p->GetKind() == UPK_STRING)
                 return PropText(p->GetString());
-    const std::string path = GetDesignPath();
-    if (line == 2)
-        return path;
-    std::string name1 = NameOf(path);
-    const std::size_t dot = name1.rfind('.');
-    return dot == std::string::npos ? name1 : name1.substr(0, dot);
+    return line == 2 ? GetDesignPath() : DesignFileTitle();
 }
 
 void CStackupPrintDlg::MakeBlockOrdersConsecutive()
@@ -572,20 +524,7 @@ void CStackupPrintDlg::MakeBlockOrdersConsecutive()
         blockOrder[std::size_t(printed[p])] = int(p);
 }
 
-void CStackupPrintDlg::StoreLineText(const char* property, const std::string& text)
-{
-    const STRID name = StringId(property);
-    CPropertyList* props = GetDesignPropertyList();
-    if (props)
-        if (const CUserProp* p = props->Find(name); p && p->GetKind() == UPK_STRING && PropText(p->GetString()) == text)
-            return;
-    if (!props) {
-        SetDesignPropertyList(new CPropertyList);
-        props = GetDesignPropertyList();
-    }
-    props->SetText(name, text.c_str());
-    GetDesignEnv().Modified = 1;
-}
+void CStackupPrintDlg::StoreLineText(const char* property, const std::string& text) { StoreDesignLineText(property, text); }
 
 IStackupPrintWindow::~IStackupPrintWindow() = default;
 

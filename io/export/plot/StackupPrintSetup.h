@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/export/plot/ReportPrintSetup.h"
 #include "io/export/plot/StackupReport.h"
 
 class CLayerTable;
@@ -36,8 +37,7 @@ const tagSTACKUPSITESETTINGS& StackupSiteSettings();
 
 class CStackupPrintDlg {
 public:
-    static constexpr const char* kNoLayersQuestion =
-        "Layer printing is selected but no layers have been chosen, proceed?";
+    static constexpr const char* kNoLayersQuestion = kNoReportLayersQuestion;
     static const std::vector<std::string>& PointChoices();
 
     // The blocks' availability; the design gives the layer pages and the header texts (none: no
