@@ -6,6 +6,7 @@
 #include <QDialog>
 #include <array>
 
+#include "app/ReportSetupControls.h"
 #include "io/export/plot/PastePrintSetup.h"
 
 class QCheckBox;
@@ -22,8 +23,8 @@ public:
     QComboBox* BlockOrder(int block) const { return m_blockOrders[std::size_t(block)]; }
     QCheckBox* ColumnBox(int column) const { return m_columns[std::size_t(column)]; }
     QComboBox* ColumnOrder(int column) const { return m_columnOrders[std::size_t(column)]; }
-    QLineEdit* LayersEdit() const { return m_layers; }
-    QCheckBox* BorderBox() const { return m_border; }
+    QLineEdit* LayersEdit() const { return m_c.layers; }
+    QCheckBox* BorderBox() const { return m_c.border; }
     QCheckBox* AppendBox() const { return m_append; }
     QComboBox* ErrorLists() const { return m_lists; }
     QLineEdit* OptionalLeftEdit() const { return m_optionalLeft; }
@@ -34,28 +35,13 @@ private:
     void TakeTexts();
 
     CPasteLayerReportPrintDlg& m_model;
-    QCheckBox* m_embed = nullptr;
-    QLineEdit* m_logo = nullptr;
-    QPushButton* m_browse = nullptr;
-    QLineEdit* m_title = nullptr;
-    QLineEdit* m_label1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_label2 = nullptr;
-    QLineEdit* m_text2 = nullptr;
+    CReportSetupControls m_c;
     QLineEdit* m_optionalLeft = nullptr;
     QLineEdit* m_optionalRight = nullptr;
     std::array<QCheckBox*, kPastePrintBlocks> m_blocks{};
     std::array<QComboBox*, kPastePrintBlocks> m_blockOrders{};
     std::array<QCheckBox*, kPastePrintColumnCount> m_columns{};
     std::array<QComboBox*, kPastePrintColumnCount> m_columnOrders{};
-    QLineEdit* m_layers = nullptr;
-    QPushButton* m_layersButton = nullptr;
-    QRadioButton* m_colour = nullptr;
-    QRadioButton* m_blackWhite = nullptr;
-    QCheckBox* m_background = nullptr;
-    QCheckBox* m_border = nullptr;
-    QComboBox* m_font = nullptr;
-    QComboBox* m_points = nullptr;
     QCheckBox* m_append = nullptr;
     QComboBox* m_lists = nullptr;
     bool m_refreshing = false;

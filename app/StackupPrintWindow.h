@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ReportSetupControls.h"
 #include "io/export/plot/StackupPrintSetup.h"
 
 class QCheckBox;
@@ -28,9 +29,9 @@ public:
     QComboBox* BlockOrder(int block) const { return m_blockOrders[std::size_t(block)]; }
     QCheckBox* ColumnBox(int column) const { return m_columns[std::size_t(column)]; }
     QComboBox* ColumnOrder(int column) const { return m_columnOrders[std::size_t(column)]; }
-    QLineEdit* LayersEdit() const { return m_layers; }
-    QCheckBox* BorderBox() const { return m_border; }
-    QLineEdit* TitleEdit() const { return m_title; }
+    QLineEdit* LayersEdit() const { return m_c.layers; }
+    QCheckBox* BorderBox() const { return m_c.border; }
+    QLineEdit* TitleEdit() const { return m_c.title; }
     // The controls from the model.
     void Refresh();
     void accept() override;
@@ -39,14 +40,7 @@ private:
     void TakeTexts();
 
     CStackupPrintDlg& m_model;
-    QCheckBox* m_embed = nullptr;
-    QLineEdit* m_logo = nullptr;
-    QPushButton* m_browse = nullptr;
-    QLineEdit* m_title = nullptr;
-    QLineEdit* m_label1 = nullptr;
-    QLineEdit* m_text1 = nullptr;
-    QLineEdit* m_label2 = nullptr;
-    QLineEdit* m_text2 = nullptr;
+    CReportSetupControls m_c;
     std::array<QCheckBox*, kStackupReportBlocks> m_blocks{};
     std::array<QComboBox*, kStackupReportBlocks> m_blockOrders{};
     std::array<QCheckBox*, kStackupTableColumns> m_columns{};
@@ -54,14 +48,6 @@ private:
     QCheckBox* m_fit = nullptr;
     QCheckBox* m_dielectric = nullptr;
     QCheckBox* m_blank = nullptr;
-    QLineEdit* m_layers = nullptr;
-    QPushButton* m_layersButton = nullptr;
-    QRadioButton* m_colour = nullptr;
-    QRadioButton* m_blackWhite = nullptr;
-    QCheckBox* m_background = nullptr;
-    QCheckBox* m_border = nullptr;
-    QComboBox* m_font = nullptr;
-    QComboBox* m_points = nullptr;
     bool m_refreshing = false;
 };
 
