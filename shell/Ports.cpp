@@ -183,6 +183,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/ManualStencilConvertCommand.h"
+#include "view/DrawnPadImageDraw.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -768,6 +769,7 @@ void InstallAll()
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     // Copper area counts the lit pixels of the same solid drawing.
     SetCopperAreaDraw(&ViewCopperAreaDraw());
+    SetDrawnPadImage(&ViewDrawnPadImage());
     AddLayerTableListener(&RedlineDCodeReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());
