@@ -183,6 +183,7 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/ManualStencilConvertCommand.h"
+#include "shell/ConvertDrawnPadsCommand.h"
 #include "view/DrawnPadImageDraw.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
@@ -740,6 +741,7 @@ void InstallAll()
     RegisterChangeToolCommand();
     RegisterQuickConvertCommand();
     RegisterManualStencilConvertCommand();
+    RegisterConvertDrawnPadsCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
