@@ -36,6 +36,7 @@
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "app/DpConvertWindow.h"
 #include "assembly/identify/ui/FootprintInfoWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/MacroFormWindow.h"
@@ -164,6 +165,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtQuickConvertWindow quickConvert(&frame);
     CQtStencilShapesWindow stencilShapes(&frame);
     CQtAutoStencilConvertWindow autoStencilConvert(&frame);
+    CQtDpConvertWindow dpConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtFootprintInfoWindow footprintInfo(&frame);
@@ -213,6 +215,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.quickConvert = &quickConvert;
         ports.stencilShapes = &stencilShapes;
         ports.autoStencilConvert = &autoStencilConvert;
+        ports.dpConvert = &dpConvert;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;

@@ -110,13 +110,10 @@ bool ConvertDrawnPadsDialog()
     tagDPC& settings = GetDesignEnv().DrawToFlash;
     const double percent = AppSettings().GetInt("Settings", "C2I_D2F_Tolerance", 400) / 100.0;
     CDpConvertDialog dialog(settings, *design->GetApertureList(), percent);
-    if (!window->Run(dialog))
+    if (!window->Run(dialog) || !dialog.Accepted())
         return false;
-    int intrinsic = -1;
-    if (!dialog.Ok(settings, *design->GetApertureList(), &intrinsic))
-        return false;
-    if (dialog.method == 0 && intrinsic > 0)
-        AppSettings().PutInt("Settings", "C2I_D2F_Tolerance", intrinsic);
+    if (dialog.IntrinsicTolerance() > 0)
+        AppSettings().PutInt("Settings", "C2I_D2F_Tolerance", dialog.IntrinsicTolerance());
     return true;
 }
 

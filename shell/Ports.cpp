@@ -185,6 +185,7 @@
 #include "shell/ManualStencilConvertCommand.h"
 #include "shell/ConvertDrawnPadsCommand.h"
 #include "view/DrawnPadImageDraw.h"
+#include "fab/drawn/DpConvertDialog.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -869,6 +870,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetQuickConvertWindow(ports.quickConvert);
     SetStencilShapesWindow(ports.stencilShapes);
     SetAutoStencilConvertWindow(ports.autoStencilConvert);
+    SetDpConvertWindow(ports.dpConvert);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);

@@ -9,6 +9,7 @@
 #include "appsvc/Env.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Units.h"
+#include "platform/Settings.h"
 
 namespace {
 
@@ -48,6 +49,43 @@ CDpConvertDialog::CDpConvertDialog(const tagDPC& s, const CApertureList& apertur
         shape = ApShapeRectangle;
     intrinsicText = DpcPercent(intrinsicPercent);
     m_lastIntrinsic = intrinsicText;
+}
+
+CDpConvertDialog::CDpConvertDialog(tagDPC& s, const CApertureList& apertures, double intrinsicPercent)
+    : CDpConvertDialog(static_cast<const tagDPC&>(s), apertures, intrinsicPercent)
+{
+    m_bound = &s;
+    m_apertures = &apertures;
+}
+
+bool CDpConvertDialog::Accept()
+{
+    if (!m_bound || !m_apertures)
+        return false;
+    int intrinsic = -1;
+    if (!Ok(*m_bound, *m_apertures, &intrinsic))
+        return false;
+    m_intrinsic = method == 0 ? intrinsic : -1;
+    m_accepted = true;
+    return true;
+}
+
+bool CDpConvertDialog::StoredPosition(int& left, int& top)
+{
+    const std::string text = AppSettings().GetString("Settings", "DrawnPadConvertPos");
+    return std::sscanf(text.c_str(), "%d %d", &left, &top) == 2;
+}
+
+void CDpConvertDialog::SavePosition(int left, int top)
+{
+    char text[48];
+    std::snprintf(text, sizeof text, "%d %d", left, top);
+    AppSettings().PutString("Settings", "DrawnPadConvertPos", text);
+}
+
+const char* CDpConvertDialog::ShapeChoice(int shape)
+{
+    return shape >= 0 && shape <= 13 ? CApertureList::ShapeName(shape) : nullptr;
 }
 
 bool CDpConvertDialog::IsEnabled(int control) const

@@ -36,7 +36,7 @@ public:
     {
         ++runs;
         method = dialog.method;
-        return ok;
+        return ok && dialog.Accept();
     }
     int runs = 0;
     int method = -1;
