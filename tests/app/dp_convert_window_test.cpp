@@ -13,6 +13,7 @@
 #include "QtWidgetsApp.h"
 #include "apertures/ApShapes.h"
 #include "app/DpConvertWindow.h"
+#include "app/MainMenu.h"
 #include "appsvc/Env.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
@@ -64,4 +65,10 @@ TEST_F(DpConvertWindowTest, MethodFieldsAndOk)
     EXPECT_EQ(settings.NewPadSizeX, 76200);
     EXPECT_EQ(settings.NewPadSizeY, 25400);
     EXPECT_EQ(settings.UseNets, 1);
+}
+
+TEST(DpConvertMenuTest, SelectDrawsIsOnAndAutomaticStaysOff)
+{
+    EXPECT_TRUE(MenuCommandAvailable(32875)) << "Tools > Convert > Drawn Pads > Select Draws";
+    EXPECT_FALSE(MenuCommandAvailable(33240)) << "Tools > Convert > Drawn Pads > Automatic...";
 }
