@@ -39,7 +39,7 @@ void DpcWarning(const char* text)
         ShowMessage(48, "Warning", text);
 }
 
-int FirstFilterLayer()
+int DpcFirstFilterLayer()
 {
     const std::vector<int>& layers = CurrentSelectFilter().layers;
     for (size_t i = 0; i < layers.size(); ++i)
@@ -79,7 +79,7 @@ public:
 
 CDpConvert::CDpConvert(CLayerTable& design, const tagDPC& settings) : CDrawToFlash(design, false)
 {
-    m_layer = design.GetLayer(FirstFilterLayer());
+    m_layer = design.GetLayer(DpcFirstFilterLayer());
     m_patternLayer = DrawToFlashPatternLayer(settings);
     if (m_patternLayer)
         m_scratch[0]->CopyItemsFrom(*m_patternLayer, false);
