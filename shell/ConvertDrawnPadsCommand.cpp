@@ -188,11 +188,17 @@ void ConvertDrawnPadsCommand()
         return;
     }
     filter.TakeLayerWhenNone(GetDesignEnv().ActiveLayer);
-    if (filter.mode & kSelectGroup)
-        filter.mode = (filter.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
     tagDPC& settings = GetDesignEnv().DrawToFlash;
     settings.RunStamp = static_cast<int>(TickCount() & 0x7FFFFFFF);
     std::fill(settings.NetStamps.begin(), settings.NetStamps.end(), 0);
+    // The block's GO starts at once on its own selection (the select group too); nets built by
+    // an earlier run are not taken for this one's.
+    if (GetDesignEnv().MacroRunning) {
+        StartConvertDrawnPads(0);
+        return;
+    }
+    if (filter.mode & kSelectGroup)
+        filter.mode = (filter.mode & ~static_cast<std::uint32_t>(kSelectGroup)) | kSelectWindow;
     if (!ShowSelectFilter(filter, kDrawnPadsTitle, kModes, kinds, kDrawnPadsLayerMask, false, false))
         return;
     StartConvertDrawnPads(0);

@@ -163,3 +163,24 @@ TEST_F(ConvertDrawnPadsCommandTest, CancelInTheDialogConvertsNothingAndTheRestar
     EndActiveCommand();
     EXPECT_EQ(MacroStatus(), 0);
 }
+
+TEST_F(ConvertDrawnPadsCommandTest, InAMacroTheSelectGroupConvertsAtOnceWithoutAsking)
+{
+    CLayer& layer = *m_table->GetLayer(0);
+    layer.ResetBrowser(false);
+    CDbItem* first = layer.BrowseNext();
+    ASSERT_NE(first, nullptr);
+    layer.SetItemFlag(first, true, SLOT_SELECTED, false);
+    CurrentSelectFilter().mode = kSelectGroup;
+    GetDesignEnv().MacroRunning = 1;
+    ASSERT_TRUE(RunCommandOperation(kCmdConvertDrawnPads, 0));
+    GetDesignEnv().MacroRunning = 0;
+    EXPECT_EQ(window.runs, 0);
+    EXPECT_EQ(CountOf(10), 0);
+    EXPECT_EQ(CountOf(11), 3);
+    // the group done, the command waits for windows
+    EXPECT_NE(CurrentSelectFilter().mode & kSelectWindow, 0u);
+    EXPECT_EQ(GetPrompt(), "enter first point...");
+    EXPECT_EQ(ConvertDrawnPadsTotal(), 0) << "the restart begins a new total";
+    EndActiveCommand();
+}
