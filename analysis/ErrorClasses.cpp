@@ -1949,6 +1949,64 @@ void CR2VDiffError::ReleaseItems()
     EraseFromScratch(m_markers);
 }
 
+CAD2FError::~CAD2FError() { CAD2FError::ReleaseItems(); }
+
+void CAD2FError::Set(const CLayer& on, const TRct<int>& rectangle, int checkTolerance)
+{
+    layer.SetId(on.ID);
+    layer.Refresh();
+    m_extents = rectangle;
+    tolerance = checkTolerance;
+}
+
+void CAD2FError::ReadData(const char* text)
+{
+    uint32_t v[6] = {};
+    if (!ReadSixHexFields(text, v))
+        return;
+    layer.SetId(v[0]);
+    m_extents = TRct<int>(static_cast<int>(v[1]), static_cast<int>(v[2]), static_cast<int>(v[3]),
+                          static_cast<int>(v[4]));
+    tolerance = static_cast<int>(v[5]);
+}
+
+std::string CAD2FError::FormatData(bool fileForm) const
+{
+    const auto u = [](int v) { return static_cast<unsigned>(v); };
+    if (fileForm)
+        return Printed("%x, %x, %x, %x, %x, %x", u(layer.id), u(m_extents.x1), u(m_extents.y1), u(m_extents.x2),
+                       u(m_extents.y2), u(tolerance));
+    CAnalysisLayerRef now = layer;
+    return Printed("%d, %x, %x, %x, %x, %d", now.Refresh() + 1, u(m_extents.x1), u(m_extents.y1), u(m_extents.x2),
+                   u(m_extents.y2), GetId());
+}
+
+int CAD2FError::CreateHighlight()
+{
+    if (m_markers.empty() && !GetExtents().IsEmptyValue())
+        if (CDbItem* box = DrawBoxOnScratch(GetExtents()))
+            m_markers.push_back(box);
+    return RegisterMarkers(*this, m_resolved, m_markers);
+}
+
+TRct<int> CAD2FError::Highlight()
+{
+    CLayer* target = layer.GetLayer();
+    if (!target)
+        return TRct<int>::Empty();
+    SetHighlighted(true);
+    ShowMarkers(*this, *target, CreateHighlight());
+    return TRct<int>::Empty();
+}
+
+void CAD2FError::Unhighlight() { HideMarkers(*this, m_resolved); }
+
+void CAD2FError::ReleaseItems()
+{
+    HideMarkers(*this, m_resolved);
+    EraseFromScratch(m_markers);
+}
+
 CPolyFilletError::~CPolyFilletError() { CPolyFilletError::ReleaseItems(); }
 
 int CPolyFilletError::CreateHighlight()

@@ -1392,15 +1392,34 @@ private:
     std::vector<CDbItem*> m_markers;
 };
 
+// A check area of the automatic drawn-pad conversion: the rectangle checked, on the control layer.
 class CAD2FError : public CItemValuesError {
 public:
+    ~CAD2FError() override;
     std::string GetDescription(int) override { return LocationText(); }
     std::string GetRuleText() const override { return "Tolerance: " + Decimals5(tolerance); }
+    // The layer by its id and number, the rectangle and the tolerance.
+    void Set(const CLayer& on, const TRct<int>& rectangle, int checkTolerance);
+    // File "%x, %x, %x, %x, %x, %x": layer id, the rectangle, the tolerance; an id that names no
+    // layer leaves the layer unset; a text that does not read changes nothing. Display "%d, %x,
+    // %x, %x, %x, %d": layer number + 1, the rectangle, the serial number.
+    void ReadData(const char* text) override;
+    std::string FormatData(bool fileForm) const override;
+    bool IsValid() override { return layer.Refresh() >= 0; }
+    // A filled rectangle on the analysis's scratch layer, made once.
+    int CreateHighlight() override;
+    // The layer is shown; the marker drawn when the rectangle fills the view, else zoomed to.
+    TRct<int> Highlight() override;
+    void Unhighlight() override;
+    void ReleaseItems() override;
     int tolerance = 0;
 
 protected:
     using CItemValuesError::CItemValuesError;
     CAD2FError(const CAD2FError& o) : CItemValuesError(o, RootCopy::ExtentsOnly), tolerance(o.tolerance) {}
+
+private:
+    std::vector<CDbItem*> m_markers;
 };
 class CAD2FNoDataError : public CAD2FError {
 public:

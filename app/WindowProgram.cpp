@@ -38,6 +38,7 @@
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "app/DpConvertWindow.h"
 #include "assembly/identify/ui/FootprintInfoWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
 #include "app/MacroFormWindow.h"
@@ -166,6 +167,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtQuickConvertWindow quickConvert(&frame);
     CQtStencilShapesWindow stencilShapes(&frame);
     CQtAutoStencilConvertWindow autoStencilConvert(&frame);
+    CQtDpConvertWindow dpConvert(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtFootprintInfoWindow footprintInfo(&frame);
@@ -215,6 +217,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.quickConvert = &quickConvert;
         ports.stencilShapes = &stencilShapes;
         ports.autoStencilConvert = &autoStencilConvert;
+        ports.dpConvert = &dpConvert;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;

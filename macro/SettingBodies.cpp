@@ -84,7 +84,7 @@ constexpr tagBYBLOCK kByBlocks[] = {
     {0xB036, "PANELIZEMERGEDATA", ByRange::UpToLayer, 2597},
     {0xB045, "CHANGETOOLS", ByRange::UpToLayer, 1450},
     {0xB05D, "SEGMENTARCS", ByRange::UpToLayer, 2263},
-    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 0},
+    {0xB05F, "DRAWNPADS", ByRange::ItemOrWindow, 2300},
     {0xB061, "COPY", ByRange::ItemOrWindow, 1400},
     {0xB063, "ERASE", ByRange::ItemOrWindow, 1470},
     {0xB064, "CLIP", ByRange::OnlyWindow, 1390},
@@ -184,6 +184,41 @@ bool ConvertStencilsFileName(const tagMACKEYWORD&, std::string_view args)
         MacroError(kMacroSyntax, "CONVERTSTENCILS: FILENAME is too long.");
     return true;
 }
+
+// DRAWNPADS: the settings of Convert Drawn Pads (the design's drawn-pad record); its GO runs
+// 2300 on the line's points.
+constexpr int kDrawnPadsBlock = 0xB05F;
+
+template <int tagDPC::*Field, int Low, int High>
+bool DrawnPadsValue(const tagMACKEYWORD& k, std::string_view args)
+{
+    const std::int64_t n = RoundMacroValue(FirstMacroSetting(args).number);
+    if (n < Low || n > High)
+        MacroError(kMacroSyntax, std::string("DRAWNPADS: Invalid '") + k.keyword + "' value");
+    GetDesignEnv().DrawToFlash.*Field = static_cast<int>(n);
+    return true;
+}
+
+template <int tagDPC::*Field>
+bool DrawnPadsFlag(const tagMACKEYWORD&, std::string_view args)
+{
+    GetDesignEnv().DrawToFlash.*Field = FirstMacroSetting(args).truth ? 1 : 0;
+    return true;
+}
+
+template <int tagDPC::*Field>
+bool DrawnPadsLength(const tagMACKEYWORD& k, std::string_view args)
+{
+    const double v = FirstMacroSetting(args).number;
+    int db = 0;
+    if (!std::isfinite(v) || v < 0 || !ToDbUnitsChecked(v, false, 0, db))
+        MacroError(kMacroSyntax, std::string("DRAWNPADS: Invalid '") + k.keyword + "' value");
+    GetDesignEnv().DrawToFlash.*Field = db;
+    return true;
+}
+
+// CREATEDCODES is taken and changes nothing.
+bool DrawnPadsCreateDcodes(const tagMACKEYWORD&, std::string_view) { return true; }
 
 // MILLPATHCOMPENSATION's DIRECTION: its text's first letter picks the side; the constants
 // $$COMPENSATION_NONE, _LEFT and _RIGHT (0, 1, 2) name the same sides.
@@ -373,6 +408,17 @@ void RegisterSettingBodies()
     AddBlockBody(kDestLayersBlock, "LAYER", DestLayer);
     AddBlockBody(0xB075, "DIRECTION", MillCompensationDirection);
     AddBlockBody(kConvertStencilsBlock, "GO", ConvertStencilsGo);
+    AddBlockBody(kDrawnPadsBlock, "NEWDCODE", DrawnPadsValue<&tagDPC::SpecifiedDcode, -1, 9999>);
+    AddBlockBody(kDrawnPadsBlock, "TOLERANCE", DrawnPadsLength<&tagDPC::Tolerance>);
+    AddBlockBody(kDrawnPadsBlock, "METHOD", DrawnPadsValue<&tagDPC::Method, 0, 2>);
+    AddBlockBody(kDrawnPadsBlock, "APERTURESHAPE", DrawnPadsValue<&tagDPC::ApertureShape, 0, 14>);
+    AddBlockBody(kDrawnPadsBlock, "NEWPADSIZEX", DrawnPadsLength<&tagDPC::NewPadSizeX>);
+    AddBlockBody(kDrawnPadsBlock, "NEWPADSIZEY", DrawnPadsLength<&tagDPC::NewPadSizeY>);
+    AddBlockBody(kDrawnPadsBlock, "CUSTOMSONLY", DrawnPadsFlag<&tagDPC::CustomsOnly>);
+    AddBlockBody(kDrawnPadsBlock, "REPLACEROTATED", DrawnPadsFlag<&tagDPC::ReplaceRotated>);
+    AddBlockBody(kDrawnPadsBlock, "USENETS", DrawnPadsFlag<&tagDPC::UseNets>);
+    AddBlockBody(kDrawnPadsBlock, "INCLUDEISOLATEDITEMS", DrawnPadsFlag<&tagDPC::IncludeIsolated>);
+    AddBlockBody(kDrawnPadsBlock, "CREATEDCODES", DrawnPadsCreateDcodes);
     AddBlockBody(kConvertStencilsBlock, "NAME", ConvertStencilsName);
     AddBlockBody(kConvertStencilsBlock, "FILENAME", ConvertStencilsFileName);
     AddBlockBody(kDcodeScaleBlock, "FIXED", DcodeScaleFixed);

@@ -1,6 +1,7 @@
 // The settings recorder: the sub-keyword lines of a recorded command, each written in the form
 // its keyword body reads back, so that a replayed block sets the same settings again.
 #include <algorithm>
+#include <cctype>
 #include <cstddef>
 #include <cstdio>
 #include <string>
@@ -911,6 +912,52 @@ bool NetlistRow(int id, int indent)
     }
 }
 
+// The DRAWNPADS rows from the design's drawn-pad settings; false for an id outside the block.
+bool DrawnPadsRow(int id, int indent)
+{
+    const tagDPC& s = GetDesignEnv().DrawToFlash;
+    std::string shape = CApertureList::ShapeName(s.ApertureShape) ? CApertureList::ShapeName(s.ApertureShape) : "";
+    std::transform(shape.begin(), shape.end(), shape.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+    switch (id) {
+    case 0x612C:
+        Line(indent, "NewDCode\t" + std::to_string(s.SpecifiedDcode));
+        return true;
+    case 0x612B:
+        Line(indent, "CreateDCodes");
+        return true;
+    case 0x612D:
+        Line(indent, "Tolerance\t" + FormatCoord(s.Tolerance));
+        return true;
+    case 0x612E:
+        Line(indent, "Method\t" + std::to_string(s.Method));
+        return true;
+    case 0x612F:
+        Line(indent, "ApertureShape\t$$" + shape);
+        return true;
+    case 0x6130:
+        Line(indent, "NewPadSizeX\t" + FormatCoord(s.NewPadSizeX));
+        return true;
+    case 0x6131:
+        Line(indent, "NewPadSizeY\t" + FormatCoord(s.NewPadSizeY));
+        return true;
+    case 0x6132:
+        Line(indent, "ReplaceRotated\t" + std::to_string(s.ReplaceRotated));
+        return true;
+    case 0x6133:
+        Line(indent, "UseNets\t" + std::to_string(s.UseNets));
+        return true;
+    case 0x6134:
+        Line(indent, "IncludeIsolatedItems\t" + std::to_string(s.IncludeIsolated));
+        return true;
+    case 0x6135:
+        Line(indent, "CustomsOnly\t" + std::to_string(s.CustomsOnly % 2));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The CREATEMILLPATHFROM rows from the design's "Create Mill Path From" settings; false for an
 // id outside the block. The arc rows only while arcs are converted, SkipSlots only with a side.
 bool MillFromRow(int id, int indent)
@@ -1143,7 +1190,7 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if ((ownerId == kPlotHpglBlock && PlotRow(kPlotHpgl, id, indent)) ||
         (ownerId == kPlotPsBlock && PlotRow(kPlotPostScript, id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
-        (ownerId == kExportDxfBlock && DxfExportRow(id, indent)))
+        (ownerId == kExportDxfBlock && DxfExportRow(id, indent)) || (ownerId == 0xB05F && DrawnPadsRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))

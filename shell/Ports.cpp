@@ -183,6 +183,9 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/ManualStencilConvertCommand.h"
+#include "shell/ConvertDrawnPadsCommand.h"
+#include "view/DrawnPadImageDraw.h"
+#include "fab/drawn/DpConvertDialog.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -739,6 +742,7 @@ void InstallAll()
     RegisterChangeToolCommand();
     RegisterQuickConvertCommand();
     RegisterManualStencilConvertCommand();
+    RegisterConvertDrawnPadsCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -768,6 +772,7 @@ void InstallAll()
     SetNetlistBitmapDraw(&ViewNetlistBitmapDraw());
     // Copper area counts the lit pixels of the same solid drawing.
     SetCopperAreaDraw(&ViewCopperAreaDraw());
+    SetDrawnPadImage(&ViewDrawnPadImage());
     AddLayerTableListener(&RedlineDCodeReleaser());
     // Items and layers ask the external nets for their filter and release them with the design.
     SetNetlist(&ExternalNetsProvider());
@@ -865,6 +870,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetQuickConvertWindow(ports.quickConvert);
     SetStencilShapesWindow(ports.stencilShapes);
     SetAutoStencilConvertWindow(ports.autoStencilConvert);
+    SetDpConvertWindow(ports.dpConvert);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);

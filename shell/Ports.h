@@ -45,6 +45,7 @@ class IFootPrintLoadConflictWindow;
 class IQuickConvertWindow;
 class IStencilShapesWindow;
 class IAutoStencilConvertWindow;
+class IDpConvertWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
@@ -99,6 +100,7 @@ struct CWindowPorts {
     IQuickConvertWindow* quickConvert = nullptr;  // "Stencil Quick Convert"
     IStencilShapesWindow* stencilShapes = nullptr;  // "Stencil Shapes Setup" as the manual conversion's picker
     IAutoStencilConvertWindow* autoStencilConvert = nullptr;  // "Automatic Stencil Conversion"
+    IDpConvertWindow* dpConvert = nullptr;  // "Convert Drawn Pads"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"

@@ -1208,3 +1208,25 @@ TEST_F(ErrorClassTest, ComponentNameErrorsDescribeAndStoreTheirData)
               "Footprint SOIC8: Pin names not unique in first 5 characters:\n\n  GPIO100 -> GPIO10\n");
     SetPartCatalog(nullptr);
 }
+
+// The automatic drawn-pad conversion's check areas: the file form reads back the same, the
+// display form names the layer from 1 and the error's number.
+TEST(AutoDrawToFlashErrors, FileFormReadsBack)
+{
+    CAD2FNoDataError a;
+    a.ReadData("2a, 10, 20, 30, 40, 4f6");
+    // no design has a layer of that id: the layer stays unset
+    EXPECT_EQ(a.FormatData(true), "0, 10, 20, 30, 40, 4f6");
+    EXPECT_EQ(a.tolerance, 1270);
+    EXPECT_EQ(a.GetExtents(), TRct<int>(16, 32, 48, 64));
+    CAD2FNoApError b;
+    b.ReadData(a.FormatData(true).c_str());
+    EXPECT_EQ(b.FormatData(true), a.FormatData(true));
+    EXPECT_EQ(b.GetType(), 175);
+    EXPECT_EQ(a.GetType(), 174);
+    // a text that does not read changes nothing
+    b.ReadData("not hex");
+    EXPECT_EQ(b.FormatData(true), a.FormatData(true));
+    b.SetId(7);
+    EXPECT_EQ(b.FormatData(false), "0, 10, 20, 30, 40, 7");
+}

@@ -293,11 +293,10 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CREATEBORDER", "ADDPANELTOOLINGHOLESET", "ADDPANELFIDUCIALSET", "DAVAZI",
         "LOADFOOTPRINTLIBRARY",
         "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS",
-        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT"};
+        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
-    const std::set<std::string> checkedOnly = {
-        "DRAWNPADS"};
+    const std::set<std::string> checkedOnly = {};
     std::set<std::string> stopped;
     for (int i = 0; i < MacroKeywordCount(); ++i) {
         const tagMACKEYWORD& k = MacroKeywordAt(i);
