@@ -25,13 +25,13 @@
 
 namespace {
 
-StrConfirmPort& ConfirmPort()
+StrConfirmPort& StrConfirmPortSlot()
 {
     static StrConfirmPort port;
     return port;
 }
 
-CharHighlightPort& HighlightPort()
+CharHighlightPort& CharHighlightPortSlot()
 {
     static CharHighlightPort port;
     return port;
@@ -180,8 +180,8 @@ double SdFactorOf(const SdFactor* table, size_t n, char c)
 
 }  // namespace
 
-void SetStrConfirmPort(StrConfirmPort port) { ConfirmPort() = std::move(port); }
-void SetCharHighlightPort(CharHighlightPort port) { HighlightPort() = std::move(port); }
+void SetStrConfirmPort(StrConfirmPort port) { StrConfirmPortSlot() = std::move(port); }
+void SetCharHighlightPort(CharHighlightPort port) { CharHighlightPortSlot() = std::move(port); }
 
 bool& SplitAutomatically()
 {
@@ -296,11 +296,11 @@ void CStrDef::Validate(std::vector<std::unique_ptr<CStrDef>>& strings, CharDataL
         std::vector<CDbItem*> items;
         for (const auto& c : characters)
             items.insert(items.end(), c->items.begin(), c->items.end());
-        if (HighlightPort())
-            HighlightPort()(items, extents, true);
-        const int end = ConfirmPort() ? ConfirmPort()(dlg) : CD2TStrConfirmDlg::kIdEscape;
-        if (HighlightPort())
-            HighlightPort()(items, extents, false);
+        if (CharHighlightPortSlot())
+            CharHighlightPortSlot()(items, extents, true);
+        const int end = StrConfirmPortSlot() ? StrConfirmPortSlot()(dlg) : CD2TStrConfirmDlg::kIdEscape;
+        if (CharHighlightPortSlot())
+            CharHighlightPortSlot()(items, extents, false);
         if (end == CD2TStrConfirmDlg::kIdAbort)
             throw CCommandAbortException("User Abort.", "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
         if (end != CD2TStrConfirmDlg::kIdOk)
