@@ -36,6 +36,7 @@ CDrawnTextSheetWindow::CDrawnTextSheetWindow(CDrawToTextDlg& model, QWidget* par
 {
     setWindowTitle(CDrawToTextDlg::kCaption);
     setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    setMinimumWidth(480);
     setModal(false);
     m_tabs = new QTabWidget;
     m_tabs->addTab(MakeConversionPage(), "Conversion Control");
