@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cstdio>
 
+#include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Messages.h"
 #include "appsvc/Options.h"

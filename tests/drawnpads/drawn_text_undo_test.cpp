@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,7 @@
 #include "commands/edit/UndoItems.h"
 #include "core/Session.h"
 #include "fab/drawn/CharDefs.h"
+#include "fab/drawn/CharLearning.h"
 #include "fab/drawn/StrDef.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -21,6 +24,7 @@
 #include "model/DesignLayers.h"
 #include "model/UndoRecorder.h"
 #include "support/CleanSession.h"
+#include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
 
 namespace {
@@ -97,6 +101,56 @@ TEST_F(DrawnTextUndoTest, OneUndoGivesTheStrokesBack)
     EXPECT_EQ(Picture(layer).size(), 1u);
     UndoLast(false);
     EXPECT_EQ(Picture(layer), before);
+}
+
+// Real silkscreens: learning names the first groups offered, the conversion replaces what it
+// finds, and one undo gives the layer back as it was.
+TEST_F(DrawnTextUndoTest, RealSilkscreens)
+{
+    const char* env = std::getenv("PRADELIX_SHARED_TESTDATA");
+    const std::filesystem::path data = std::filesystem::path(env && *env ? env : PRADELIX_SHARED_TESTDATA) / "gerber";
+    const std::filesystem::path files[] = {data / "kicad8-g4-arena-top" / "arena_top_12-12-F_Silkscreen.gto",
+                                           data / "eagle-arduino-uno" / "arduino-uno.plc"};
+    int tried = 0;
+    for (const auto& file : files) {
+        if (!std::filesystem::exists(file))
+            continue;
+        ++tried;
+        CLayer& layer = *Design().GetLayer(0);
+        layer.Clear(false);
+        layer.Init(false);
+        ASSERT_TRUE(pxtest::LoadGerberLayerFile(file, &layer)) << file;
+        ASSERT_TRUE(ResetUndo());
+        const std::vector<std::string> before = Picture(layer);
+        CCharDefs set(Design());
+        int asked = 0;
+        SetCharConfirmPort([&asked](CD2TCharConfirmDlg& dlg) {
+            if (asked >= 12)
+                return static_cast<int>(CD2TCharConfirmDlg::kIdAbort);
+            dlg.OnOk(std::string(1, "ABCDEFGHJKLM"[asked++]));
+            return static_cast<int>(CD2TCharConfirmDlg::kIdOk);
+        });
+        IdentifyAutomatically(set, 0, 100000, 150000, false);
+        SetCharConfirmPort(nullptr);
+        ASSERT_TRUE(ResetUndo());
+        // learning numbered the groups in the items' nets and cleared them again
+        EXPECT_EQ(Picture(layer), before) << file;
+        if (set.IsEmpty())
+            continue;
+        SetStrokeFont(set, set.Font());
+        const int strings = ConvertDrawnText(set, 0, 0, true, false, layer.GetExtents(true));
+        EXPECT_GT(strings, 0) << file;
+        if (strings > 0) {
+            ASSERT_GE(GetUndoCount(), 1);
+            EXPECT_EQ(GetUndoCaption(0), "Drawn Text Conversion");
+            UndoLast(false);
+            if (GetUndoCount() > 0 && GetUndoCaption(0) == "Draw To Text Explode Polylines")
+                UndoLast(false);
+        }
+        EXPECT_EQ(Picture(layer), before) << file;
+    }
+    if (tried == 0)
+        GTEST_SKIP() << "no shared test data";
 }
 
 }  // namespace
