@@ -1,5 +1,7 @@
 #include "app/DrawnTextWindow.h"
 
+#include <cmath>
+
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -16,18 +18,69 @@
 #include <QRadioButton>
 #include <QScrollBar>
 #include <QTabWidget>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include "app/ExportNcWindow.h"
+#include "apertures/ApertureList.h"
 #include "appsvc/Units.h"
 #include "fab/drawn/CharLearning.h"
 #include "fab/drawn/DrawnTextDialogs.h"
 #include "fab/drawn/StrDef.h"
+#include "layers/Layer.h"
+#include "geom/PointOps.h"
+#include "model/ArcItem.h"
+#include "model/DbItem.h"
+#include "model/GerberItems.h"
 #include "shell/DrawnTextCommand.h"
 
 namespace {
 
 QString DtwText(const std::string& s) { return QString::fromStdString(s); }
+
+// The definition flashed at the origin, drawn into a picture of the size: a box about the origin
+// of the given size grown by a tenth of its larger side (by 2540 when the size is 0).
+QPixmap DtwPreview(const CCharDef* def, CLayerTable& design, const TPt<int>& size, QSize pixels)
+{
+    QPixmap picture(pixels);
+    picture.fill(Qt::black);
+    if (!def)
+        return picture;
+    std::unique_ptr<CLayer> layer = NewCharScratchLayer(design);
+    if (!def->ExplodeOnto(*layer))
+        return picture;
+    const double grow = size.x == 0 && size.y == 0 ? 2540.0 : std::max(size.x, size.y) / 10.0;
+    const double w = size.x + 2 * grow, h = size.y + 2 * grow;
+    const double scale = std::min(pixels.width() / w, pixels.height() / h);
+    QPainter p(&picture);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.translate(pixels.width() / 2.0, pixels.height() / 2.0);
+    p.scale(scale, -scale);
+    const CApertureList* list = design.GetApertureList();
+    layer->ResetBrowser(false);
+    for (CDbItem* item = layer->BrowseNext(); item; item = layer->BrowseNext()) {
+        const auto* gerber = dynamic_cast<const CDbGerber*>(item);
+        const int d = gerber ? gerber->GetDCode() : -1;
+        const double pen = list && d >= 0 ? std::max(1, list->GetWidth(d)) : 1.0;
+        p.setPen(QPen(item->IsClear() ? Qt::red : Qt::green, pen, Qt::SolidLine, Qt::RoundCap));
+        if (item->GetType() == ITEM_ARC) {
+            const CBaseArc* a = GetBaseArc(item);
+            const double r = a->GetRadius();
+            const QRectF box(a->GetCentre().x - r, a->GetCentre().y - r, 2 * r, 2 * r);
+            const double start = std::atan2(a->GetStart().y - a->GetCentre().y, a->GetStart().x - a->GetCentre().x);
+            const int sweep = SweepTo(a->GetStart(), a->GetEnd(), a->GetCentre(), a->IsClockwise());
+            QPainterPath path;
+            path.arcMoveTo(box, -start * 180.0 / M_PI);
+            path.arcTo(box, -start * 180.0 / M_PI, -sweep / 1000.0);
+            p.drawPath(path);
+        } else if (const CBaseLine* l = GetBaseLine(item)) {
+            p.drawLine(QPointF(l->GetStart().x, l->GetStart().y), QPointF(l->GetEnd().x, l->GetEnd().y));
+        }
+    }
+    return picture;
+}
 
 }  // namespace
 
@@ -253,6 +306,13 @@ void CDrawnTextSheetWindow::Refresh()
             s.scroll->setVisible(p.ScrollVisible(i));
             const int n = used ? m.Set().GetCharDefCount(p.SlotChar(i)) : 0;
             s.button->setText(n == 0 ? QString() : QString("%1/%2").arg(p.ShownIndex(i) + 1).arg(n));
+            if (n > 0) {
+                s.button->setIcon(QIcon(DtwPreview(p.ShownDefinition(i), m.Set().Design(), m.Set().GetMaxCharSize(),
+                                                   QSize(24, 24))));
+                s.button->setIconSize(QSize(24, 24));
+            } else {
+                s.button->setIcon(QIcon());
+            }
         }
     }
 }
@@ -393,6 +453,10 @@ public:
         abort->setVisible(model.showAbort);
         auto* form = new QFormLayout;
         form->addRow("Character:", m_char);
+        m_preview = new QLabel;
+        m_preview->setFrameShape(QFrame::Box);
+        form->addRow("Drawn:", m_preview);
+        Redraw();
         auto* row = new QHBoxLayout;
         row->addWidget(m_mirror);
         row->addWidget(m_rotate);
@@ -406,17 +470,24 @@ public:
         layout->addLayout(form);
         layout->addLayout(row);
         layout->addLayout(buttons);
-        connect(m_mirror, &QCheckBox::clicked, this, [this](bool on) { m_model.OnMirror(on); });
+        connect(m_mirror, &QCheckBox::clicked, this, [this](bool on) {
+            m_model.OnMirror(on);
+            Redraw();
+        });
         connect(m_rotate, &QCheckBox::clicked, this, [this](bool on) {
             m_model.OnRotate(on, m_angle->text().toInt());
             m_angle->setText(QString::number(m_model.angle));
+            Redraw();
         });
-        connect(m_angle, &QLineEdit::editingFinished, this,
-                [this] { m_angle->setText(QString::number(m_model.OnAngleEdited(m_angle->text().toInt()))); });
+        connect(m_angle, &QLineEdit::editingFinished, this, [this] {
+            m_angle->setText(QString::number(m_model.OnAngleEdited(m_angle->text().toInt())));
+            Redraw();
+        });
         connect(flip, &QPushButton::clicked, this, [this] {
             m_model.OnFlip();
             m_rotate->setChecked(m_model.rotate);
             m_angle->setText(QString::number(m_model.angle));
+            Redraw();
         });
         connect(ok, &QPushButton::clicked, this, [this] {
             if (m_model.OnOk(m_char->text().toStdString()))
@@ -427,7 +498,13 @@ public:
     }
 
 private:
+    void Redraw()
+    {
+        CCharDef& def = m_model.Definition();
+        m_preview->setPixmap(DtwPreview(&def, def.Design(), def.GetSize(), QSize(120, 120)));
+    }
     CD2TCharConfirmDlg& m_model;
+    QLabel* m_preview = nullptr;
     QLineEdit* m_char;
     QCheckBox* m_mirror;
     QCheckBox* m_rotate;

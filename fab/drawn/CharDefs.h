@@ -85,6 +85,7 @@ public:
     CCustomAp* GetDrawing() const;
     // The aperture flashed at the origin and exploded onto the layer; false without a drawing.
     bool ExplodeOnto(CLayer& layer) const;
+    CLayerTable& Design() const { return m_design; }
 
     char character = ' ';
     int dcode = -1;
