@@ -151,6 +151,20 @@ int IdentifyAutomatically(CCharDefs& set, int layerNumber, int width, int height
     if (!layer || layer->IsEmpty(true))
         return 0;
     SetPrompt("Drawn Text Conversion", "Finding possible characters...");
+    // The grouping writes group numbers into the items' nets; the nets they had come back after,
+    // so that learning on a copper layer keeps its netlist.
+    std::vector<std::pair<CDbItem*, uint64_t>> nets;
+    for (int64_t i = 0, n = layer->GetSlotCount(); i < n; ++i)
+        if (CItemSlot* s = layer->GetSlot(i); s && s->HasLiveItem())
+            nets.emplace_back(s->item, s->item->GetNet());
+    struct NetsBack {
+        std::vector<std::pair<CDbItem*, uint64_t>>& nets;
+        ~NetsBack()
+        {
+            for (auto& [item, net] : nets)
+                item->SetNet(net);
+        }
+    } back{nets};
     const int groups = GenerateLayerNetlist(*layer, 2000, false, false);
     if (groups <= 0)
         return 0;
@@ -167,7 +181,6 @@ int IdentifyAutomatically(CCharDefs& set, int layerNumber, int width, int height
         if (!s || !s->HasLiveItem())
             continue;
         const uint64_t g = std::min<uint64_t>(s->item->GetNet(), largest);
-        s->item->SetNet(0);
         if (!array[g])
             array[g] = std::make_unique<CCharData>(s->item);
         else

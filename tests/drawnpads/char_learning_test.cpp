@@ -45,6 +45,17 @@ TEST_F(CharLearningTest, RepeatedShapesAreOfferedOnce)
     EXPECT_EQ(set.GetCharDefCount('B'), 1);
 }
 
+TEST_F(CharLearningTest, LearningKeepsTheItemsNets)
+{
+    const auto a = Char(*layer, 'A', 0, 0);
+    a[0]->SetNet(7);
+    Script("A");
+    CCharDefs set(*table);
+    EXPECT_EQ(IdentifyAutomatically(set, 0, 5000, 7000, false), 1);
+    EXPECT_EQ(a[0]->GetNet(), 7u);
+    EXPECT_EQ(a[1]->GetNet(), 0u);
+}
+
 TEST_F(CharLearningTest, OutlinesAndDotsAreNotOffered)
 {
     Char(*layer, 'L', 0, 0);
