@@ -30,6 +30,7 @@
 #include "fab/drawn/DrawnTextDialogs.h"
 #include "fab/drawn/StrDef.h"
 #include "layers/Layer.h"
+#include "layers/LayerTable.h"
 #include "geom/PointOps.h"
 #include "model/ArcItem.h"
 #include "model/DbItem.h"
