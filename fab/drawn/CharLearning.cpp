@@ -7,6 +7,7 @@
 #include "appsvc/PromptLine.h"
 #include "fab/drawn/CharData.h"
 #include "fab/drawn/CharDefs.h"
+#include "fab/drawn/StrDef.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "model/DbItem.h"
@@ -246,7 +247,11 @@ int IdentifyAutomatically(CCharDefs& set, int layerNumber, int width, int height
             dlg.placementX = lastX;
             dlg.placementY = lastY;
         }
-        const int end = ShowCharConfirm(dlg);
+        int end = CD2TCharConfirmDlg::kIdIgnore;
+        {
+            CDrawnTextHighlight shown(group.items);
+            end = ShowCharConfirm(dlg);
+        }
         shownBefore = true;
         lastX = dlg.placementX;
         lastY = dlg.placementY;

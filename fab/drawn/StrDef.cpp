@@ -19,6 +19,7 @@
 #include "fab/drawn/DrawnTextFailures.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
+#include "model/Highlights.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
 #include "platform/UiPort.h"
@@ -31,11 +32,6 @@ StrConfirmPort& StrConfirmPortSlot()
     return port;
 }
 
-CharHighlightPort& CharHighlightPortSlot()
-{
-    static CharHighlightPort port;
-    return port;
-}
 
 std::string SdTrim(const std::string& s)
 {
@@ -181,7 +177,23 @@ double SdFactorOf(const SdFactor* table, size_t n, char c)
 }  // namespace
 
 void SetStrConfirmPort(StrConfirmPort port) { StrConfirmPortSlot() = std::move(port); }
-void SetCharHighlightPort(CharHighlightPort port) { CharHighlightPortSlot() = std::move(port); }
+CDrawnTextHighlight::CDrawnTextHighlight(std::vector<CDbItem*> items) : m_items(std::move(items))
+{
+    IHighlights& highlights = Highlights();
+    m_slot = highlights.AddHighlightProc(highlights.StandardProc(HighlightKind::ItemPtrList), &m_items,
+                                         &QueryHighlightColor());
+    if (m_slot >= 0)
+        highlights.CallHighlightProc(m_slot, kHighlightOwnColour, 1, kHighlightCopyRop);
+}
+
+CDrawnTextHighlight::~CDrawnTextHighlight()
+{
+    if (m_slot < 0)
+        return;
+    IHighlights& highlights = Highlights();
+    highlights.CallHighlightProc(m_slot, kHighlightItemColours, 1, kHighlightCopyRop);
+    highlights.RemoveHighlightProc(m_slot);
+}
 
 bool& SplitAutomatically()
 {
@@ -296,11 +308,12 @@ void CStrDef::Validate(std::vector<std::unique_ptr<CStrDef>>& strings, CharDataL
         std::vector<CDbItem*> items;
         for (const auto& c : characters)
             items.insert(items.end(), c->items.begin(), c->items.end());
-        if (CharHighlightPortSlot())
-            CharHighlightPortSlot()(items, extents, true);
-        const int end = StrConfirmPortSlot() ? StrConfirmPortSlot()(dlg) : CD2TStrConfirmDlg::kIdEscape;
-        if (CharHighlightPortSlot())
-            CharHighlightPortSlot()(items, extents, false);
+        int end = CD2TStrConfirmDlg::kIdEscape;
+        {
+            CDrawnTextHighlight shown(items);
+            if (StrConfirmPortSlot())
+                end = StrConfirmPortSlot()(dlg);
+        }
         if (end == CD2TStrConfirmDlg::kIdAbort)
             throw CCommandAbortException("User Abort.", "Warning", MSGICON_EXCLAMATION, LOG_WARNING);
         if (end != CD2TStrConfirmDlg::kIdOk)

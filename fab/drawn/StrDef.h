@@ -78,9 +78,19 @@ public:
 // none (a macro, a test) the string stays as it is.
 using StrConfirmPort = std::function<int(CD2TStrConfirmDlg&)>;
 void SetStrConfirmPort(StrConfirmPort port);
-// Shows found items to the user while a string is offered; installed by the shell.
-using CharHighlightPort = std::function<void(const std::vector<class CDbItem*>& items, const TRct<int>& box, bool on)>;
-void SetCharHighlightPort(CharHighlightPort port);
+// Items drawn in the highlight colour while the object lives (a string offered for splitting, a
+// group offered for naming), drawn in their own colours again after.
+class CDrawnTextHighlight {
+public:
+    explicit CDrawnTextHighlight(std::vector<class CDbItem*> items);
+    ~CDrawnTextHighlight();
+    CDrawnTextHighlight(const CDrawnTextHighlight&) = delete;
+    CDrawnTextHighlight& operator=(const CDrawnTextHighlight&) = delete;
+
+private:
+    std::vector<class CDbItem*> m_items;
+    int m_slot = -1;
+};
 
 // The process-wide flag of the dialog's check box, cleared by every conversion run.
 bool& SplitAutomatically();
