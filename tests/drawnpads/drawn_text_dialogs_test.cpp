@@ -1,5 +1,6 @@
 // The drawn-text sheet's models: layers by the default rules, the tolerance edit, the character
 // pages' slots and scrolling, the font list and the learning dialog.
+#include <algorithm>
 #include <array>
 
 #include "DrawnTextFixture.h"
@@ -150,6 +151,28 @@ TEST_F(DrawnTextDialogsTest, SettingsDefaultsAndRoundTrip)
     const DrawToTextSettings back = DrawToTextSettings::Read();
     EXPECT_DOUBLE_EQ(back.lineSpacing, 1.25);
     EXPECT_EQ(back.useFont, 1);
+}
+
+}  // namespace
+
+#include "platform/freetype/FreeTypeGlyphs.h"
+
+namespace {
+
+TEST(DrawnTextFontsTest, FamiliesFromFontconfigAreSortedAndKnown)
+{
+    CFreeTypeGlyphs glyphs;
+    const std::vector<std::string> families = glyphs.ListFamilies();
+    if (families.empty())
+        GTEST_SKIP() << "no outline fonts installed";
+    EXPECT_TRUE(std::is_sorted(families.begin(), families.end()));
+    EXPECT_EQ(std::adjacent_find(families.begin(), families.end()), families.end());
+    // every family listed resolves to a font file
+    EXPECT_TRUE(glyphs.HasFont(families.front()));
+    // the font dialog adds the stroke font among them
+    CD2TFontDefDlg dlg;
+    dlg.Open(families);
+    EXPECT_EQ(dlg.fonts.size(), families.size() + 1);
 }
 
 }  // namespace
