@@ -13,6 +13,7 @@
 #include "apertures/CustomAp.h"
 #include "apertures/CustomFromLayer.h"
 #include "apertures/Graphic.h"
+#include "appsvc/AbortCheck.h"
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
 #include "appsvc/Units.h"
@@ -404,10 +405,15 @@ std::string ReportCharSetResult(int code, const std::string& path)
 CCharDefs::CCharDefs(CLayerTable& design) : CDrawToFlash(design, true), m_charScratch(NewCharScratchLayer(design))
 {
     m_pattern.tolerance = kDefaultCharTolerance;
+    // A set lives as long as its sheet: the abort check the engine opens is held by each long run
+    // instead (CDrawnTextAbortScope), not for the set's whole life.
+    EndAbortCheck();
 }
 
 CCharDefs::~CCharDefs()
 {
+    // the engine's destructor closes the level it opened
+    BeginAbortCheck(true);
     m_found.clear();
     m_strings.clear();
     for (auto& list : m_lists)

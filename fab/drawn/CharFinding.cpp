@@ -350,6 +350,7 @@ bool CCharDefs::FindBestCharSet(const std::string& folder, int layerNumber, bool
             files.push_back(it->path());
     std::sort(files.begin(), files.end());
     SetBusy(true, false);
+    CDrawnTextAbortScope abortable;
     const char* searching = "Searching for character set definition files...";
     SetPrompt("Drawn Text Conversion", searching);
     const TRct<int> window = layer->GetExtents(true);

@@ -7,6 +7,7 @@
 #include "appsvc/PromptLine.h"
 #include "fab/drawn/CharData.h"
 #include "fab/drawn/CharDefs.h"
+#include "fab/drawn/DrawnTextFailures.h"
 #include "fab/drawn/StrDef.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
@@ -151,6 +152,7 @@ int IdentifyAutomatically(CCharDefs& set, int layerNumber, int width, int height
     CLayer* layer = set.Design().GetLayer(layerNumber);
     if (!layer || layer->IsEmpty(true))
         return 0;
+    CDrawnTextAbortScope abortable;
     SetPrompt("Drawn Text Conversion", "Finding possible characters...");
     // The grouping writes group numbers into the items' nets; the nets they had come back after,
     // so that learning on a copper layer keeps its netlist.

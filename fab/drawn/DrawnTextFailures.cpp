@@ -29,3 +29,7 @@ void ReportDrawnTextFailure(std::exception_ptr failure)
         ShowMessage(MsgOk | MsgIconError, "Error", text);
     }
 }
+
+CDrawnTextAbortScope::CDrawnTextAbortScope() { BeginAbortCheck(true); }
+
+CDrawnTextAbortScope::~CDrawnTextAbortScope() { EndAbortCheck(); }

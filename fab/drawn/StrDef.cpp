@@ -608,6 +608,7 @@ int ConvertDrawnText(CCharDefs& set, int source, int destination, bool rotated, 
     if (!s || !d)
         return 0;
     SetBusy(true, false);
+    CDrawnTextAbortScope abortable;
     int found = 0, strings = 0;
     const std::vector<CCharDef*> sorted = set.GetSortedCharDefs();
     if (sorted.empty()) {
@@ -624,7 +625,11 @@ int ConvertDrawnText(CCharDefs& set, int source, int destination, bool rotated, 
             BuildStrings(set, mirrored);
             strings = static_cast<int>(set.Strings().size());
             if (strings != 0) {
-                UndoRecorder().BeginUndoFrame();
+                // closed also when a text cannot be made: the frame never stays open
+                struct Frame {
+                    Frame() { UndoRecorder().BeginUndoFrame(); }
+                    ~Frame() { UndoRecorder().EndUndoFrame("Drawn Text Conversion"); }
+                } frame;
                 auto& list = set.Strings();
                 const bool replace = d == s;
                 while (!list.empty()) {
@@ -634,9 +639,9 @@ int ConvertDrawnText(CCharDefs& set, int source, int destination, bool rotated, 
                         str->DeleteItems();
                     str->CreateText(*d, set.Font());
                 }
-                UndoRecorder().EndUndoFrame("Drawn Text Conversion");
-                d->SetVisible(1, true);
             }
+            if (strings != 0)
+                d->SetVisible(1, true);
             set.FreeCandidates();
             if (set.CharScratchLayer()) {
                 set.CharScratchLayer()->Clear(false);
