@@ -1,6 +1,7 @@
 #include "app/DrawnTextWindow.h"
 
 #include <cmath>
+#include <optional>
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -559,10 +560,26 @@ private:
 
 // ---- the commands' side -----------------------------------------------------------------------
 
+namespace {
+
+// Where the sheet was when it last closed; unset until then (the first opening sits 10 pixels in
+// from the main window's top-left corner).
+std::optional<QPoint>& DtwSheetPlace()
+{
+    static std::optional<QPoint> place;
+    return place;
+}
+
+}  // namespace
+
 void CQtWindowDialogs::OpenDrawnTextSheet(CDrawToTextDlg& sheet)
 {
     if (!m_drawnText) {
         auto* view = new CDrawnTextSheetWindow(sheet, m_parent);
+        if (DtwSheetPlace())
+            view->move(*DtwSheetPlace());
+        else if (m_parent)
+            view->move(m_parent->frameGeometry().topLeft() + QPoint(10, 10));
         m_drawnText = view;
     }
     m_drawnText->show();
@@ -573,6 +590,7 @@ void CQtWindowDialogs::OpenDrawnTextSheet(CDrawToTextDlg& sheet)
 void CQtWindowDialogs::CloseDrawnTextSheet()
 {
     if (auto* view = dynamic_cast<CDrawnTextSheetWindow*>(m_drawnText)) {
+        DtwSheetPlace() = view->pos();
         view->Detach();
         view->hide();
         view->deleteLater();
