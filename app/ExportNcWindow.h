@@ -214,6 +214,14 @@ public:
     // Find Duplicates' layer dialog (over the current design's layers).
     bool ShowFindDuplicates(CFDupDlg& dialog) override;
     bool ShowCompositeToLayer(CDePolarizeDlg& dialog) override;
+    // The drawn-text sheet and its dialogs (DrawnTextWindow.cpp).
+    void OpenDrawnTextSheet(CDrawToTextDlg& sheet) override;
+    void CloseDrawnTextSheet() override;
+    bool ShowCharSetDefinition(CD2TCharSetDefDlg& dialog) override;
+    bool ShowFontDefinition(CD2TFontDefDlg& dialog) override;
+    int ShowCharConfirmation(CD2TCharConfirmDlg& dialog) override;
+    int ShowStringValidation(CD2TStrConfirmDlg& dialog) override;
+    QDialog* DrawnTextSheet() const { return m_drawnText; }
     // Tools > Solder Mask's Generate and Optimize (SolderMaskWindow.cpp).
     bool ShowSolderMask(CSolderMaskDlg& dialog) override;
     // Analysis > Paste On Drill, Paste to Mask and Paste to Paste (PasteCheckWindows.cpp).
@@ -339,6 +347,7 @@ private:
     QDialog* m_queryPart = nullptr;
     QDialog* m_queryPassive = nullptr;
     QDialog* m_couponSetup = nullptr;
+    QDialog* m_drawnText = nullptr;
     QDialog* m_textDialog = nullptr;
     QDialog* m_dimensionDialog = nullptr;
     QDialog* m_balloonDialog = nullptr;

@@ -4,6 +4,8 @@
 
 IGlyphOutlines::~IGlyphOutlines() = default;
 
+std::vector<std::string> IGlyphOutlines::ListFamilies() { return {}; }
+
 namespace {
 
 class CNoGlyphOutlines : public IGlyphOutlines {

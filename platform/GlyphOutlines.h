@@ -41,6 +41,8 @@ public:
     virtual bool GetGlyph(const std::string& face, char32_t code, tagGLYPHSHAPE& out) = 0;
     // The font's vertical metrics; false when the font does not resolve.
     virtual bool GetMetrics(const std::string& face, tagFONTMETRICS& out) = 0;
+    // The family names of the installed outline fonts, sorted, each once; none by default.
+    virtual std::vector<std::string> ListFamilies();
 };
 
 // The installed font engine (never null: without one, no font resolves).

@@ -45,6 +45,7 @@
 #include "appsvc/StatusServices.h"
 #include "appsvc/ToolbarLayout.h"
 #include "commands/edit/ApReport.h"
+#include "commands/edit/CustomExplode.h"
 #include "commands/edit/CustomApLibrary.h"
 #include "commands/edit/CustomApPicker.h"
 #include "commands/edit/LineList.h"
@@ -53,6 +54,7 @@
 #include "commands/edit/UndoDialog.h"
 #include "commands/edit/UndoItems.h"
 #include "fab/PolyItemConvert.h"
+#include "fab/drawn/CharDefs.h"
 #include "fab/mask/MaskFixes.h"
 #include "stencil/paste/PasteMaskFixes.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
@@ -459,6 +461,11 @@ void InstallAll()
     // Part identification ends with the non-part pad search, which lives in the stencil library.
     InstallUnidentifiedPadsReport(
         [](CLayerTable& design, bool top, bool bottom) { ReportUnidentifiedPads(design, top, bottom); });
+
+    // Character sets compare their drawings as the edit commands explode custom flashes.
+    SetCharGraphicExploder([](CLayer& layer, const CCustomAp& definition) {
+        return AddCustomGraphic(layer, definition, TPt<int>(0, 0), 0, false, false);
+    });
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);

@@ -33,6 +33,7 @@
 #include "shell/StaggerCommand.h"
 #include "shell/TestPointAnalysisCommand.h"
 #include "shell/CompositeToLayerCommand.h"
+#include "shell/DrawnTextCommand.h"
 #include "shell/PasteCheckCommands.h"
 #include "shell/PasteMaskCommands.h"
 #include "shell/PasteLayerReportCommand.h"
@@ -194,6 +195,12 @@ bool IWindowDialogs::ShowRedlineProperties(CRedlinePropertiesDialog&) { return f
 bool IWindowDialogs::ShowVCutProperties(CVCutPropertiesDialog&) { return false; }
 bool IWindowDialogs::ShowFindDuplicates(CFDupDlg&) { return false; }
 bool IWindowDialogs::ShowCompositeToLayer(CDePolarizeDlg&) { return false; }
+void IWindowDialogs::OpenDrawnTextSheet(CDrawToTextDlg&) {}
+void IWindowDialogs::CloseDrawnTextSheet() {}
+bool IWindowDialogs::ShowCharSetDefinition(CD2TCharSetDefDlg&) { return false; }
+bool IWindowDialogs::ShowFontDefinition(CD2TFontDefDlg&) { return false; }
+int IWindowDialogs::ShowCharConfirmation(CD2TCharConfirmDlg&) { return 2; }
+int IWindowDialogs::ShowStringValidation(CD2TStrConfirmDlg&) { return 2; }
 bool IWindowDialogs::ShowSolderMask(CSolderMaskDlg&) { return false; }
 bool IWindowDialogs::ShowPasteOnDrill(CPasteOnDrillDlg&) { return false; }
 bool IWindowDialogs::ShowPasteToMask(CPasteToMaskDlg&) { return false; }
@@ -327,6 +334,7 @@ void RegisterWindowDialogCommands()
     RegisterConfigurationCommands();
     RegisterFindDuplicatesCommand();
     RegisterCompositeToLayerCommand();
+    RegisterDrawnTextCommand();
     RegisterSolderMaskCommands();
     RegisterPasteCheckCommands();
     RegisterPasteMaskCommands();

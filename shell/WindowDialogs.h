@@ -80,6 +80,11 @@ class CCoordEntryDlg;
 class CExportBitmapModel;
 class CFDupDlg;
 class CDePolarizeDlg;
+class CDrawToTextDlg;
+class CD2TCharSetDefDlg;
+class CD2TFontDefDlg;
+class CD2TCharConfirmDlg;
+class CD2TStrConfirmDlg;
 class CSolderMaskDlg;
 class CPasteOnDrillDlg;
 class CPasteToMaskDlg;
@@ -360,6 +365,16 @@ public:
     virtual bool ShowVCutProperties(CVCutPropertiesDialog& dialog);
     // Find Duplicates' layer dialog; true for OK (the model's text names the layers).
     virtual bool ShowFindDuplicates(CFDupDlg& dialog);
+    // The modeless "Drawn Text Conversion" sheet over its model until CloseDrawnTextSheet; an
+    // open one is raised.
+    virtual void OpenDrawnTextSheet(CDrawToTextDlg& sheet);
+    virtual void CloseDrawnTextSheet();
+    // The sheet's modal dialogs; true for OK. The confirmations answer their end codes (2 when
+    // no window shows them).
+    virtual bool ShowCharSetDefinition(CD2TCharSetDefDlg& dialog);
+    virtual bool ShowFontDefinition(CD2TFontDefDlg& dialog);
+    virtual int ShowCharConfirmation(CD2TCharConfirmDlg& dialog);
+    virtual int ShowStringValidation(CD2TStrConfirmDlg& dialog);
     // Convert > Composite to Layer...'s dialog; true for OK (the model has checked its fields).
     virtual bool ShowCompositeToLayer(CDePolarizeDlg& dialog);
     // Tools > Solder Mask > Generate... and Optimize...'s dialog; true for OK.

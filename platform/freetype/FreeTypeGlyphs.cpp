@@ -179,3 +179,28 @@ bool CFreeTypeGlyphs::GetMetrics(const std::string& face, tagFONTMETRICS& out)
     out.lineGap = std::max(0.0, static_cast<double>(m.height) / 64.0 - out.ascent - out.descent);
     return true;
 }
+
+std::vector<std::string> CFreeTypeGlyphs::ListFamilies()
+{
+    std::vector<std::string> out;
+    FcPattern* pattern = FcPatternCreate();
+    if (!pattern)
+        return out;
+    FcPatternAddBool(pattern, FC_OUTLINE, FcTrue);
+    FcObjectSet* fields = FcObjectSetBuild(FC_FAMILY, nullptr);
+    FcFontSet* fonts = fields ? FcFontList(nullptr, pattern, fields) : nullptr;
+    if (fonts) {
+        for (int i = 0; i < fonts->nfont; ++i) {
+            FcChar8* family = nullptr;
+            if (FcPatternGetString(fonts->fonts[i], FC_FAMILY, 0, &family) == FcResultMatch && family)
+                out.emplace_back(reinterpret_cast<const char*>(family));
+        }
+        FcFontSetDestroy(fonts);
+    }
+    if (fields)
+        FcObjectSetDestroy(fields);
+    FcPatternDestroy(pattern);
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}

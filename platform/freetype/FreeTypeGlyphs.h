@@ -20,6 +20,8 @@ public:
     bool HasFont(const std::string& face) override;
     bool GetGlyph(const std::string& face, char32_t code, tagGLYPHSHAPE& out) override;
     bool GetMetrics(const std::string& face, tagFONTMETRICS& out) override;
+    // fontconfig's outline fonts whose language set covers Latin text.
+    std::vector<std::string> ListFamilies() override;
 
     // The font file a family name resolves to; empty when none does.
     static std::string FindFontFile(const std::string& face, int* index = nullptr);

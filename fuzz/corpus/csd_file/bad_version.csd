@@ -1,0 +1,2 @@
+Pradelix(tm) Character Definition File
+Version 0.9
