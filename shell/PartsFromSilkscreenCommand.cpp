@@ -194,7 +194,11 @@ bool CompleteSilkPart()
     }
     CDevice* made = nullptr;
     if (!fp) {
-        fp = NewFootprintFromPins(library, pads, made, s.settings.drillLayer, tolerance, true, false, std::string());
+        // The new footprint's name is asked ("Footprint Information", unless kept for Shift only);
+        // its device follows from the designator below. The pins were not picked in pin order.
+        PinsPickedInOrder() = false;
+        fp = NewFootprintFromPins(library, pads, made, s.settings.drillLayer, tolerance, false, false, std::string(),
+                                  true);
         if (!fp || !FitsFlashes(*fp, pads, tolerance))
             return false;
     }

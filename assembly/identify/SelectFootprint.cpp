@@ -301,7 +301,7 @@ void PutPinsInPickedOrder(CFootPrint& fp, const std::vector<CDbFlash*>& pads)
 
 CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<CDbFlash*>& pads, CDevice*& device,
                                  int drillLayer, int tolerance, bool silent, bool prefixOnly,
-                                 const std::string& proposedName)
+                                 const std::string& proposedName, bool silentDevice)
 {
     device = nullptr;
     CLayer* drills = drillLayer >= 0 && library.owner ? library.owner->GetLayer(drillLayer) : nullptr;
@@ -334,7 +334,7 @@ CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<C
     if (prefixOnly)
         device = DeviceFromPrefix(*fp);
     else
-        device = DeviceFromDialog(*fp, silent, false);
+        device = DeviceFromDialog(*fp, silent || silentDevice, false);
     if (!device)
         return nullptr;  // the footprint goes with the unique pointer
     return library.AddFootPrint(std::move(fp));

@@ -46,10 +46,11 @@ bool MapPadsToCopper(CLayerTable& design, std::vector<CDbFlash*>& pads, int tole
 // A new footprint from the pads (pins in pattern order, all surface mount), named by the proposed
 // name or the generated one, with its device made by prefix alone, else a default one when
 // silent, else through the device dialog. Added to the library with its device; null (and nothing
-// added) when no device was made.
+// added) when no device was made. silentDevice: the name is still asked unless silent, but the
+// device is the default one, for a caller that chooses the part's device itself.
 CFootPrint* NewFootprintFromPins(CFootPrintLibrary& library, const std::vector<CDbFlash*>& pads, CDevice*& device,
                                  int drillLayer, int tolerance, bool silent, bool prefixOnly,
-                                 const std::string& proposedName);
+                                 const std::string& proposedName, bool silentDevice = false);
 
 // What one step did.
 struct FromPinsResult {

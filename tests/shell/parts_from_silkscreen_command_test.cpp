@@ -13,6 +13,7 @@
 #include "apertures/ApertureList.h"
 #include "appsvc/Env.h"
 #include "assembly/footprints/FootPrintLibrary.h"
+#include "assembly/identify/FootprintInfoDialog.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/identify/SilkscreenIdentify.h"
 #include "layers/Layer.h"
@@ -166,6 +167,77 @@ TEST_F(PartsFromSilkscreenCommandTest, ThePopUpMenuOffersTheEndUntilThePassEnds)
     EXPECT_FALSE(IsCommandActive());
     EXPECT_NE(GetLayerTable()->FindPartBlockByName("R2"), nullptr);
     EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
+}
+
+// "Footprint Information" answering as told, recording the names it proposed.
+class CNameFootprints final : public IFootprintInfoWindow {
+public:
+    bool ShowFootprintInfo(CFootPrintInfoDlg& dialog) override
+    {
+        proposed.push_back(dialog.name);
+        if (name.empty())
+            return false;
+        dialog.name = name;
+        dialog.shiftOnly = shiftOnly;
+        return dialog.OnOK();
+    }
+    std::string name;  // empty: Cancel
+    bool shiftOnly = false;
+    std::vector<std::string> proposed;
+};
+
+// A designator whose pins fit no footprint asks the new footprint's name; Cancel there keeps the
+// pass on the designator with nothing made, and a kept shift-only choice asks no more.
+TEST_F(PartsFromSilkscreenCommandTest, ANewFootprintsNameIsAsked)
+{
+    CLayerTable& design = *GetLayerTable();
+    ASSERT_TRUE(design.GetApertureList()->SetShape(12, ApShapeRectangle, 20000, 20000, ApTypeSMT, 0));
+    m_top->AddFlash(TPt<int>(2950000, 0), 12, 0, 0, 0, false);
+    m_top->AddFlash(TPt<int>(3050000, 0), 12, 0, 0, 0, false);
+    Text("C1", {3000000, 100000});
+    Text("R2", {0, 100000});
+    FootprintInfoShiftOnly() = false;
+    CNameFootprints window;
+    SetFootprintInfoWindow(&window);
+    EXPECT_EQ(DispatchCommand(3130), 1);
+    ASSERT_EQ(CurrentSilkRefDes(), "C1");
+
+    Pick(2950000, 0);
+    Pick(3050000, 0);
+    End();
+    EXPECT_EQ(window.proposed.size(), 1u);
+    EXPECT_EQ(CurrentSilkRefDes(), "C1") << "refused: the same designator again";
+    EXPECT_EQ(GetFootPrintLibrary(design).GetCount(), 0u);
+    EXPECT_EQ(design.FindPartBlockByName("C1"), nullptr);
+
+    window.name = "CAP0402";
+    window.shiftOnly = true;
+    Pick(2950000, 0);
+    Pick(3050000, 0);
+    End();
+    ASSERT_EQ(window.proposed.size(), 2u);
+    EXPECT_EQ(window.proposed[1], window.proposed[0]);
+    const CPartBlock* c1 = design.FindPartBlockByName("C1");
+    ASSERT_NE(c1, nullptr);
+    const CFootPrint* fp = GetFootPrintLibrary(design).FindFootPrintById(static_cast<int>(c1->FootPrintId));
+    ASSERT_NE(fp, nullptr);
+    EXPECT_EQ(fp->name, "CAP0402");
+    // The device is the designator's, not a second default one.
+    ASSERT_EQ(fp->devices.size(), 1u);
+    EXPECT_EQ(fp->devices[0]->refDesPrefix, "C");
+
+    // Shift-only kept: R2's new footprint is made under its generated name without a question.
+    ASSERT_EQ(CurrentSilkRefDes(), "R2");
+    Pick(-50000, 0);
+    Pick(50000, 0);
+    End();
+    EXPECT_EQ(window.proposed.size(), 2u);
+    EXPECT_FALSE(IsCommandActive());
+    const CPartBlock* r2 = design.FindPartBlockByName("R2");
+    ASSERT_NE(r2, nullptr);
+    EXPECT_NE(r2->FootPrintId, c1->FootPrintId);
+    SetFootprintInfoWindow(nullptr);
+    FootprintInfoShiftOnly() = false;
 }
 
 // The Part Information window answering every find with one answer, counting the questions.
