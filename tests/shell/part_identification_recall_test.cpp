@@ -268,10 +268,10 @@ TEST_F(PartIdentificationRecallTest, MetaCarrierIsFoundAgain)
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
 }
 
-// Off until it reaches 100 %. Measured: 1 of 42 right, 14 parts made. Not found: the 12 PLCC28
+// Off until it reaches 100 %. Measured: 2 of 42 right, 14 parts made. Not found: the 12 PLCC28
 // (placed at angles such as 35.096 and 82.601 degrees, off the search's quarter and 22.5 degree
 // steps), 17 of the 1206T on the top (7 made where the job has none), 5 SIP9 (5 made off their
-// centres), the SOIC8, SOIC14, SOIC16 and the shield. Cause not settled: the pins here carry
+// centres), the four SOIC8, the SOIC14 and the SOIC16. Cause not settled: the pins here carry
 // their own transforms and pads (IPC-2581), unlike the other CAD sets.
 TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
 {
