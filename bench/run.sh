@@ -134,6 +134,17 @@ if [ "${1:-}" = package-id ]; then
   done
   exit 0
 fi
+if [ "${1:-}" = library-id ]; then
+  cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
+  cmake --build build-bench -j "${JOBS:-4}" --target package_id_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }
+  panel=../shared/testdata/gerber/altium-limesdr-mini-panel/LimeSDR_Mini_1v2_Rounded_panel
+  for n in 10000 30000 100000; do
+    for run in 1 2 3; do
+      build-bench/bin/package_id_bench "$panel.GPT" "$panel.GPB" "$n" library 2>/dev/null
+    done
+  done
+  exit 0
+fi
 if [ "${1:-}" = cam350-nc ]; then
   cmake -S . -B build-bench -G Ninja -DCMAKE_BUILD_TYPE=Release -DPRADELIX_BENCH=ON -DPRADELIX_TESTS=OFF -DPRADELIX_LINKER=lld >/dev/null
   cmake --build build-bench -j "${JOBS:-4}" --target open_bench >build-bench/build.log 2>&1 || { cat build-bench/build.log; exit 1; }

@@ -17,6 +17,7 @@
 #include "macro/Macro.h"
 #include "macro/MacroBodies.h"
 #include "macro/MacroDeveloper.h"
+#include "macro/MacroSelectFilter.h"
 #include "macro/MacroShell.h"
 #include "macro/MacroState.h"
 #include "model/UndoRecorder.h"
@@ -33,6 +34,13 @@ public:
 };
 
 constinit TPort<IMacroShell, CNoMacroShell> g_shell;
+
+class CNoMacroSelectFilter : public IMacroSelectFilter {
+public:
+    CLayer* SetUpFilter(MacroPickFilter) override { return nullptr; }
+};
+
+constinit TPort<IMacroSelectFilter, CNoMacroSelectFilter> g_selectFilter;
 
 constexpr size_t kMaxStackEntries = 64;
 
@@ -370,6 +378,10 @@ void IMacroShell::FeedInteractiveCommand(const std::vector<tagMACROCOORD>&) {}
 MacroSaveAs IMacroShell::SaveDesignAs(const std::string&) { return MacroSaveAs::Failed; }
 void SetMacroShell(IMacroShell* shell) { g_shell.Install(shell); }
 IMacroShell& MacroShell() { return g_shell.Get(); }
+
+IMacroSelectFilter::~IMacroSelectFilter() = default;
+void SetMacroSelectFilter(IMacroSelectFilter* port) { g_selectFilter.Install(port); }
+IMacroSelectFilter* MacroSelectFilter() { return g_selectFilter.IsInstalled() ? &g_selectFilter.Get() : nullptr; }
 
 // ---- The block stack ------------------------------------------------------------------------------
 

@@ -19,6 +19,7 @@
 #include "macro/Macro.h"
 #include "macro/CoordinateList.h"
 #include "macro/MacroBodies.h"
+#include "macro/MacroSelectFilter.h"
 
 namespace partidbodies {
 namespace {
@@ -101,7 +102,14 @@ bool FootprintId(const tagMACKEYWORD&, std::string_view args)
         AddLogLine("FOOTPRINTID: no design is open.", LOG_ERROR);
         return true;
     }
-    const FromPinsResult result = IdentifyPartAtPointMacro(*design, TPt<int>(v[0], v[1]), TPt<int>(v[2], v[3]));
+    // The window takes what the command's select filter would: flashes of the one layer it shows.
+    // Without the shell's filter the top copper is tried, then the bottom.
+    const TPt<int> first(v[0], v[1]), second(v[2], v[3]);
+    IMacroSelectFilter* filter = MacroSelectFilter();
+    const FromPinsResult result =
+        filter ? IdentifyPartAtPointMacro(*design, first, second,
+                                          filter->SetUpFilter(MacroPickFilter::FootprintIdentification))
+               : IdentifyPartAtPointMacro(*design, first, second);
     SetMacroStatus(result.partMade && !result.failed ? 1 : 0);
     return true;
 }

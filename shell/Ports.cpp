@@ -807,6 +807,8 @@ void InstallAll()
     static CMacroLibrary macroLibrary;
     SetMacroLibrary(&macroLibrary);
     SetMacroShell(&ProgramMacroShell());
+    // FOOTPRINTID takes its window's pads through the select filter Select Footprint sets up.
+    SetMacroSelectFilter(&SelectFootprintMacroFilter());
     // Design services (Purge) record their commands through the shell's macro recorder.
     static CProgramMacroCommands macroCommands;
     SetMacroCommands(&macroCommands);

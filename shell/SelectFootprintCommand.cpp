@@ -165,19 +165,43 @@ void RefreshPickHighlight()
     s.highlight->Show(SelectedFootprintPads());
 }
 
-// The layer picks are made on: the first picked pad's, else the top copper, else the bottom.
-CLayer* FootprintPickLayer(CLayerTable& design, const TPt<int>& at)
+// The one layer the selection filter shows, when it shows one.
+CLayer* FilterShownLayer(CLayerTable& design)
 {
-    const FootprintPickState& s = PickState();
-    if (!s.selection.empty())
-        return design.GetLayer(s.selection.front().layer);
-    // The layer the selection filter shows, when it has one.
     const CSelectFilter& filter = CurrentSelectFilter();
     if (filter.oneLayerOnly)
         for (size_t n = 0; n < filter.layers.size(); ++n)
             if (filter.layers[n] != 0 && (filter.layers[n] & 1) != 0)
                 if (CLayer* layer = design.GetLayer(static_cast<int>(n)))
                     return layer;
+    return nullptr;
+}
+
+// Flashes of one layer under the command's caption, the bar bound to them; the mode is the caller's.
+// The filter names no design of its own (it outlives designs); its browses take the current one.
+void ShowFootprintPickFilter()
+{
+    CSelectFilter& filter = CurrentSelectFilter();
+    filter.SetKinds({ITEM_FLASH});
+    ShowSelectFilter(filter, kSelectFootprintTitle, kSelectItem | kSelectWindow | kSelectWindowXing,
+                     CSelectFilter::MakeKindArray({ITEM_FLASH}), kFootprintPickLayers, false, true);
+}
+
+// The window bit alone among the pick modes.
+void SetFilterWindowMode(CSelectFilter& filter, bool window)
+{
+    filter.mode = (filter.mode & ~uint32_t{kSelectItem | kSelectWindow | kSelectWindowXing}) |
+                  (window ? uint32_t{kSelectWindow} : uint32_t{kSelectItem});
+}
+
+// The layer picks are made on: the first picked pad's, else the top copper, else the bottom.
+CLayer* FootprintPickLayer(CLayerTable& design, const TPt<int>& at)
+{
+    const FootprintPickState& s = PickState();
+    if (!s.selection.empty())
+        return design.GetLayer(s.selection.front().layer);
+    if (CLayer* layer = FilterShownLayer(design))
+        return layer;
     for (const int type : {LT_TOP, LT_BOTTOM}) {
         CLayer* layer = design.FindLayerByType(type);
         if (!layer)
@@ -288,9 +312,7 @@ void SetSelectFootprintWindowMode(bool window)
 {
     FootprintPickState& s = PickState();
     s.windowMode = window;
-    CSelectFilter& filter = CurrentSelectFilter();
-    filter.mode = (filter.mode & ~uint32_t{kSelectItem | kSelectWindow | kSelectWindowXing}) |
-                  (window ? uint32_t{kSelectWindow} : uint32_t{kSelectItem});
+    SetFilterWindowMode(CurrentSelectFilter(), window);
     s.haveCorner = false;
     if (CurrentCommand() == kCmdIdentifySelectFootprint)
         ShowSelectPrompt();
@@ -326,6 +348,21 @@ void SelectFootprintCommand()
     StartSelectFootprint(settings);
 }
 
+CLayer* CSelectFootprintMacroFilter::SetUpFilter(MacroPickFilter)
+{
+    // The window's mode first, so that the bar shows it.
+    SetFilterWindowMode(CurrentSelectFilter(), true);
+    ShowFootprintPickFilter();
+    CLayerTable* design = GetLayerTable();
+    return design ? FilterShownLayer(*design) : nullptr;
+}
+
+IMacroSelectFilter& SelectFootprintMacroFilter()
+{
+    static CSelectFootprintMacroFilter filter;
+    return filter;
+}
+
 void StartSelectFootprint(const SelectFootprintSettings& settings)
 {
     SetCurrentCommand(kCmdIdentifySelectFootprint);
@@ -336,11 +373,7 @@ void StartSelectFootprint(const SelectFootprintSettings& settings)
     s.settings = settings;
     PinsPickedInOrder() = false;
     // Flashes of one layer, taken by windows first: the filter bar may switch to picks.
-    // The filter names no design of its own (it outlives designs); its browses take the current one.
-    CSelectFilter& filter = CurrentSelectFilter();
-    filter.SetKinds({ITEM_FLASH});
-    ShowSelectFilter(filter, kSelectFootprintTitle, kSelectItem | kSelectWindow | kSelectWindowXing,
-                     CSelectFilter::MakeKindArray({ITEM_FLASH}), kFootprintPickLayers, false, true);
+    ShowFootprintPickFilter();
     SetSelectFootprintWindowMode(true);
     RestartSelectFootprint(0);
     AddCommandKey("Footprint Identification Complete\tEnd", kMsgKeyUp, kKeyEndFootprint, 0);

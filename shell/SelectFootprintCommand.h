@@ -9,6 +9,7 @@
 #include "appsvc/ViewCoords.h"
 #include "assembly/identify/SelectFootprint.h"
 #include "core/TPt.h"
+#include "macro/MacroSelectFilter.h"
 #include "shell/CommandState.h"
 
 class CDbFlash;
@@ -29,3 +30,10 @@ void SetSelectFootprintWindowMode(bool window);
 // The picked pads, looked up by their layer and store place now (a pad deleted since is left out).
 std::vector<CDbFlash*> SelectedFootprintPads();
 void RegisterSelectFootprintCommand();
+
+// FOOTPRINTID's filter: set up as the command sets it up, taking windows, the bar refreshed.
+class CSelectFootprintMacroFilter final : public IMacroSelectFilter {
+public:
+    CLayer* SetUpFilter(MacroPickFilter pick) override;
+};
+IMacroSelectFilter& SelectFootprintMacroFilter();

@@ -687,7 +687,11 @@ int CompletePinSet(std::vector<CDbFlash*>& pads, int tolerance)
     return 0;
 }
 
-FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second)
+namespace {
+
+// The macro's run on the pads of the first of the layers that has some in the window.
+FromPinsResult IdentifyWindowPads(CLayerTable& design, const TPt<int>& first, const TPt<int>& second,
+                                  const std::vector<CLayer*>& layers, const char* noPads)
 {
     CAnalysisErrorList errors;
     errors.name = StringId("Footprint Id Part Errors (Macro)");
@@ -699,17 +703,34 @@ FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& fir
     if (settings.tolerance < 0)
         settings.tolerance = 2540;
     std::vector<CDbFlash*> pads;
-    for (const int type : {LT_TOP, LT_BOTTOM}) {
-        if (CLayer* layer = design.FindLayerByType(type)) {
+    for (CLayer* layer : layers) {
+        if (layer)
             SelectWindowPads(*layer, first, second, pads);
-            if (!pads.empty())
-                break;
-        }
+        if (!pads.empty())
+            break;
     }
     if (pads.empty()) {
-        AddLogLine("FOOTPRINTID: no pads of the top or bottom copper in the window; nothing is identified.",
-                   LOG_INFORMATION);
+        AddLogLine(noPads, LOG_INFORMATION);
         return {};
     }
     return IdentifyPartFromPins(design, pads, settings, false, &errors);
+}
+
+}  // namespace
+
+FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second)
+{
+    return IdentifyWindowPads(design, first, second, {design.FindLayerByType(LT_TOP), design.FindLayerByType(LT_BOTTOM)},
+                              "FOOTPRINTID: no pads of the top or bottom copper in the window; nothing is identified.");
+}
+
+FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second,
+                                        CLayer* filterLayer)
+{
+    if (!filterLayer) {
+        AddLogLine("FOOTPRINTID: the select filter shows no layer of pads; nothing is identified.", LOG_INFORMATION);
+        return {};
+    }
+    return IdentifyWindowPads(design, first, second, {filterLayer},
+                              "FOOTPRINTID: no pads of the select filter's layer in the window; nothing is identified.");
 }

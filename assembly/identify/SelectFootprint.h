@@ -86,3 +86,7 @@ int CompletePinSet(std::vector<CDbFlash*>& pads, int tolerance);
 // copper) identified without prompts at the "Tolerance" of the part identification settings.
 // A window without pads changes nothing and says so in the log.
 FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second);
+// The same on the one layer the select filter shows once the keyword has set it up (flashes of
+// one layer, taken by windows); no layer changes nothing and says so in the log.
+FromPinsResult IdentifyPartAtPointMacro(CLayerTable& design, const TPt<int>& first, const TPt<int>& second,
+                                        CLayer* filterLayer);

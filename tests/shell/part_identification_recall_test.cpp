@@ -210,16 +210,21 @@ RecallFigures MeasureRecall(CLayerTable& design)
                 continue;
             matched[k] = hit = true;
         }
-        if (hit)
+        if (hit) {
             ++out.right;
-        else {
-            out.missed.push_back(r.refDes);
-            for (const Placed& f : found) if (std::abs(f.centre.x - r.centre.x) < 5000 && std::abs(f.centre.y - r.centre.y) < 5000 && f.pins.size() == r.pins.size()) {
-                long long dev = 0; for (size_t i = 0; i < f.pins.size(); ++i) dev = std::max<long long>(dev, std::abs(f.pins[i].x - r.pins[i].x) + std::abs(f.pins[i].y - r.pins[i].y));
-                const CFootPrint* o = library.FindFootPrintById(static_cast<int>(f.footprint));
-                std::cout << "MISS " << r.refDes << " " << (fp ? fp->name : "?") << " a " << r.angle << " found " << (o ? o->name : "?") << " a " << f.angle << " top " << r.top << "/" << f.top << " pindev " << dev << " tol " << (fp ? fp->tolerance : 0) << " sym " << (fp ? fp->GetSymmetryAngle() : -2) << "\n";
-            }
+            continue;
         }
+        // A miss names what the run made on the same pads instead, for the failure message.
+        std::string why = r.refDes + " (" + (fp ? fp->name : "no footprint");
+        for (const Placed& f : found)
+            if (std::abs(f.centre.x - r.centre.x) < 5000 && std::abs(f.centre.y - r.centre.y) < 5000 &&
+                f.pins.size() == r.pins.size()) {
+                const CFootPrint* other = library.FindFootPrintById(static_cast<int>(f.footprint));
+                why += " at " + std::to_string(r.angle) + (r.top ? " top" : " bottom") + ", found " +
+                       (other ? other->name : "?") + " at " + std::to_string(f.angle) + (f.top ? " top" : " bottom");
+                break;
+            }
+        out.missed.push_back(why + ")");
     }
     return out;
 }
@@ -263,10 +268,10 @@ TEST_F(PartIdentificationRecallTest, MetaCarrierIsFoundAgain)
     ExpectFoundAgain({"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip"});
 }
 
-// Off until it reaches 100 %. Measured: 1 of 42 right, 14 parts made. Not found: the 12 PLCC28
+// Off until it reaches 100 %. Measured: 2 of 42 right, 14 parts made. Not found: the 12 PLCC28
 // (placed at angles such as 35.096 and 82.601 degrees, off the search's quarter and 22.5 degree
 // steps), 17 of the 1206T on the top (7 made where the job has none), 5 SIP9 (5 made off their
-// centres), the SOIC8, SOIC14, SOIC16 and the shield. Cause not settled: the pins here carry
+// centres), the four SOIC8, the SOIC14 and the SOIC16. Cause not settled: the pins here carry
 // their own transforms and pads (IPC-2581), unlike the other CAD sets.
 TEST_F(PartIdentificationRecallTest, DISABLED_Ipc2581TestcaseIsFoundAgain)
 {

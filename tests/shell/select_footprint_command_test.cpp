@@ -14,6 +14,7 @@
 #include "analysis/AnalysisError.h"
 #include "analysis/AnalysisResults.h"
 #include "analysis/AnalysisView.h"
+#include "appsvc/LogList.h"
 #include "appsvc/AbortCheck.h"
 #include "appsvc/HotKeys.h"
 #include "appsvc/PromptLine.h"
@@ -27,8 +28,10 @@
 #include "layers/LayerTable.h"
 #include "layers/PartCatalog.h"
 #include "layers/LayerTypes.h"
+#include "macro/Macro.h"
 #include "model/Browse.h"
 #include "model/GerberItems.h"
+#include "model/PartBlock.h"
 #include "platform/Settings.h"
 #include "shell/AnalysisViewPort.h"
 #include "shell/CommandKeys.h"
@@ -367,4 +370,58 @@ TEST_F(SelectFootprintCommandTest, ThePopUpMenuOffersTheEnd)
     EXPECT_TRUE(IsCommandActive());
     EndActiveCommand();
     EXPECT_TRUE(CommandKeyMenuEntries(ProgramHotKeys()).empty());
+}
+
+// FOOTPRINTID sets the filter up as the command does (flashes of one layer, a window, the bar under
+// the command's caption) and takes the window's pads from the layer the filter shows: with the top
+// copper shown a window over bottom pads makes nothing; with it hidden the bottom is shown and the
+// part is made there.
+TEST_F(SelectFootprintCommandTest, TheMacroTakesItsWindowThroughTheCommandsFilter)
+{
+    CLayer* bottom = m_table->GetLayer(2);
+    bottom->Type = LT_BOTTOM;
+    bottom->Visibility = 1;
+    for (const TPt<int>& pin : kPins)
+        ASSERT_TRUE(bottom->AddFlash(TPt<int>(500000 + pin.x, 2540000 + pin.y), kPad, 0, 0, 0, false));
+    CSelectFilter& filter = CurrentSelectFilter();
+    struct Case {
+        bool topShown;
+        int status;
+        size_t layerShown;
+        bool logged;
+    } cases[] = {{true, 0, 0, true}, {false, 1, 2, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.topShown);
+        m_table->GetLayer(0)->Visibility = c.topShown ? 1 : 0;
+        filter.mode = kSelectItem;
+        filter.SetKinds({ITEM_DRAW});
+        ResetLogList();
+        // x 0.15 to 0.32 and y 0.98 to 1.12 inches: the bottom pads alone.
+        LoadMacroText("MACRO Main\nSETGLOBAL $st = -1\nFOOTPRINTID 0.15, 0.98, 0.32, 1.12\nSET $st = $$STATUS\n"
+                      "ENDMACRO\n",
+                      m_folder.Path() + "/footprintid.mac");
+        ASSERT_EQ(RunMacroByName("Main"), 1);
+        GetDesignEnv().MacroRunning = 0;
+        ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+        EXPECT_EQ(MacroVariableAt(FindMacroVariable("st")).real, c.status);
+        CSelectFilter flashes;
+        flashes.SetKinds({ITEM_FLASH});
+        EXPECT_EQ(filter.kinds, flashes.kinds);
+        EXPECT_EQ(filter.oneLayerOnly, 1);
+        EXPECT_NE(filter.mode & kSelectWindow, 0u);
+        EXPECT_EQ(filter.mode & kSelectItem, 0u);
+        ASSERT_GT(filter.layers.size(), 2u);
+        for (size_t n = 0; n < 3; ++n)
+            EXPECT_EQ(filter.layers[n] != 0, n == c.layerShown) << n;
+        EXPECT_EQ(SelectFilterBar().Caption(), SelectFilterBarCaption("Footprint Identification"));
+        bool logged = false;
+        for (const tagBXLOG& line : LogEntries())
+            logged = logged || line.text.find("FOOTPRINTID: no pads of the select filter's layer in the window; "
+                                              "nothing is identified.") != std::string::npos;
+        EXPECT_EQ(logged, c.logged);
+        size_t onBottom = 0;
+        for (const CPartBlock* part : m_table->GetPartBlocks())
+            onBottom += part->Top ? 0 : 1;
+        EXPECT_EQ(onBottom, c.status == 1 ? 1u : 0u);
+    }
 }
