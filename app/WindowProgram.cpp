@@ -27,6 +27,7 @@
 #include "app/StackupReportPrinter.h"
 #include "app/StencilPartReportWindow.h"
 #include "app/ChooseStepWindow.h"
+#include "app/FiducialIdWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
 #include "app/ShapeSetConflictWindow.h"
@@ -240,6 +241,10 @@ int RunWindowProgram(int argc, char** argv)
     CQtStencilPartReportWindow stencilPartReport(&frame);
     if (someoneCanAnswer)
         SetStencilPartReportWindow(&stencilPartReport);
+    // The fiducial pick's dialog; without someone to answer the command takes its proposal.
+    CQtFiducialIdView fiducialIdView(&frame);
+    if (someoneCanAnswer)
+        SetFiducialIdView(&fiducialIdView);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -260,6 +265,7 @@ int RunWindowProgram(int argc, char** argv)
         SetStackupReportPrinter(nullptr);
         SetStackupPrintWindow(nullptr);
         SetStencilPartReportWindow(nullptr);
+        SetFiducialIdView(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -300,6 +306,7 @@ int RunWindowProgram(int argc, char** argv)
     SetStackupReportPrinter(nullptr);
     SetStackupPrintWindow(nullptr);
     SetStencilPartReportWindow(nullptr);
+    SetFiducialIdView(nullptr);
     InstallWindowPorts({});
     return code;
 }

@@ -4,10 +4,11 @@
 // every flash picked becomes that part's fiducial without a dialog.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
-#include "appsvc/ViewCoords.h"
+struct tagVIEWEVENT;
 
 class CFiducialIdModel;
 class CPartBlock;
