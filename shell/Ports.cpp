@@ -7,6 +7,7 @@
 #include "analysis/assembly/AssemblyErrors.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "assembly/bom/PartCompare.h"
 #include "assembly/devices/DeviceDialogs.h"
@@ -16,6 +17,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
+#include "assembly/parts/FiducialRecords.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
 #include "analysis/PasteFix.h"
@@ -253,6 +255,7 @@
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -446,6 +449,15 @@ CProgramMacroShell& ProgramMacroShell()
     return shell;
 }
 
+// The fiducial records' view: the fit test with a margin of 40, the zoom and the redraw.
+class CProgramFiducialView final : public IFiducialView {
+public:
+    bool FillsView(const TRct<int>& box) override { return RectFillsView(box, 40); }
+    void ZoomTo(const TRct<int>& box) override { ZoomToRect(box); }
+    void Redraw() override { RedrawView(false); }
+    void LayersShownChanged() override { RedrawView(false); }
+};
+
 void InstallAll()
 {
     // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
@@ -456,6 +468,9 @@ void InstallAll()
     // Part identification ends with the non-part pad search, which lives in the stencil library.
     InstallUnidentifiedPadsReport(
         [](CLayerTable& design, bool top, bool bottom) { ReportUnidentifiedPads(design, top, bottom); });
+
+    static CProgramFiducialView fiducialView;
+    SetFiducialView(&fiducialView);
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);
