@@ -15,6 +15,7 @@
 
 #include "QtWidgetsApp.h"
 #include "app/FiducialIdWindow.h"
+#include "apertures/Aperture.h"
 #include "apertures/ApertureList.h"
 #include "assembly/parts/FiducialMarking.h"
 #include "core/Session.h"
