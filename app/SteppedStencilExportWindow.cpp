@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 #include <filesystem>
@@ -26,10 +27,13 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     m_rows = BuildStepExportRows(m_design, m_settings, m_steps);
     for (const StepExportRow& row : m_rows) {
         auto* item = new QListWidgetItem(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)), m_list);
-        item->setFlags(item->flags() | Qt::ItemIsUserCheckable);
+        item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
     }
     layout->addWidget(m_list, 1);
+    // A double click edits a row's file name; the edited text names that row's file.
+    m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
+    connect(m_list, &QListWidget::itemChanged, this, &CSteppedStencilExportWindow::RowEdited);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
     std::error_code ec;
@@ -55,6 +59,21 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
         if (!chosen.isEmpty())
             m_folder->setText(chosen);
     });
+}
+
+void CSteppedStencilExportWindow::RowEdited(QListWidgetItem* item)
+{
+    const int index = m_list->row(item);
+    if (index < 0 || index >= static_cast<int>(m_rows.size()))
+        return;
+    const StepExportRow& row = m_rows[static_cast<std::size_t>(index)];
+    const std::string typed = item->text().toStdString();
+    if (typed == StepExportRowName(row, m_settings, m_steps))
+        return;  // a tick, not a rename
+    SetStepExportRowName(row, typed, m_settings, m_steps);
+    // The row shows the name kept: the bare name, or the old one when nothing usable was typed.
+    const QSignalBlocker quiet(m_list);
+    item->setText(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)));
 }
 
 void CSteppedStencilExportWindow::accept()

@@ -1,6 +1,7 @@
 // "Export Stencil Gerber Files" on the screen: the files of the paste layers, their steps, cut
 // files and outlines as a list of ticked rows over the rows model, the folder the files go to,
-// OK and Cancel. OK hands the ticks over as the export's selection.
+// OK and Cancel. OK hands the ticks over as the export's selection; a row's label edit renames
+// its file.
 #pragma once
 
 #include <QDialog>
@@ -13,6 +14,7 @@
 class CLayerTable;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class CSteppedStencilExportWindow final : public QDialog {
 public:
@@ -22,6 +24,8 @@ public:
     QListWidget& Rows() { return *m_list; }
     QLineEdit& FolderBox() { return *m_folder; }
     void accept() override;
+    // A row's label edited: its file renamed through the rows model.
+    void RowEdited(QListWidgetItem* item);
 
 private:
     CLayerTable& m_design;

@@ -86,3 +86,23 @@ TEST_F(SteppedStencilExportWindowTest, TheRowsTicksAndFolderReachTheExport)
     EXPECT_EQ(folder, m_folder.Path());
     EXPECT_FALSE(steps[0].ExportTopStep);
 }
+
+// A row's edited label names its file, reduced to a bare name; nothing usable keeps the old name.
+TEST_F(SteppedStencilExportWindowTest, ALabelEditRenamesTheRowsFile)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    ASSERT_EQ(window.Rows().count(), 2);
+    EXPECT_TRUE(window.Rows().item(1)->flags() & Qt::ItemIsEditable);
+    window.Rows().item(1)->setText(QStringLiteral("../thin step.gbr"));
+    EXPECT_EQ(window.Rows().item(1)->text(), QStringLiteral("thin step.gbr"));
+    EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
+    window.Rows().item(0)->setText(QStringLiteral(".."));
+    EXPECT_EQ(window.Rows().item(0)->text(), QStringLiteral("paste.gbr"));
+    EXPECT_EQ(settings.TopCutFileName, "paste.gbr");
+    // A tick is no rename.
+    window.Rows().item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
+}
