@@ -12,7 +12,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/GerberWindows.h"
 #include "appsvc/Messages.h"
+#include "io/export/GerberExport.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
 #include "layers/LayerTable.h"
 #include "platform/UiPort.h"
 
@@ -34,6 +38,21 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     // A double click edits a row's file name; the edited text names that row's file.
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
     connect(m_list, &QListWidget::itemChanged, this, &CSteppedStencilExportWindow::RowEdited);
+    // The output format every file is written in, with its editor.
+    auto* formatRow = new QHBoxLayout;
+    m_summary = new QLabel(QString::fromStdString(FormatSummary(EnvFormats().Output(kFormatKindGerber))), this);
+    auto* dataFormat = new QPushButton(QStringLiteral("Data Format..."), this);
+    formatRow->addWidget(m_summary, 1);
+    formatRow->addWidget(dataFormat);
+    layout->addLayout(formatRow);
+    showFormat = [this](CGerberExportFormatModel& format) {
+        CGerberExportFormatWindow window(format, this);
+        if (window.exec() != QDialog::Accepted)
+            return false;
+        window.Take();
+        return true;
+    };
+    connect(dataFormat, &QPushButton::clicked, this, &CSteppedStencilExportWindow::EditDataFormat);
     auto* folderRow = new QHBoxLayout;
     folderRow->addWidget(new QLabel(QStringLiteral("Folder:"), this));
     std::error_code ec;
@@ -74,6 +93,15 @@ void CSteppedStencilExportWindow::RowEdited(QListWidgetItem* item)
     // The row shows the name kept: the bare name, or the old one when nothing usable was typed.
     const QSignalBlocker quiet(m_list);
     item->setText(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)));
+}
+
+void CSteppedStencilExportWindow::EditDataFormat()
+{
+    CGerberExportFormatModel format(EnvFormats().Output(kFormatKindGerber), "All Selected");
+    // The model refuses what it cannot take with its own message and keeps the format as it was.
+    if (!showFormat || !showFormat(format) || !format.Ok())
+        return;
+    m_summary->setText(QString::fromStdString(FormatSummary(EnvFormats().Output(kFormatKindGerber))));
 }
 
 void CSteppedStencilExportWindow::accept()

@@ -3,6 +3,7 @@
 // the export's selection.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <memory>
@@ -13,6 +14,9 @@
 #include "app/SteppedStencilExportWindow.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "io/export/GerberExport.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
@@ -105,4 +109,37 @@ TEST_F(SteppedStencilExportWindowTest, ALabelEditRenamesTheRowsFile)
     // A tick is no rename.
     window.Rows().item(1)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
+}
+
+// "Data Format..." edits the program's Gerber output format on OK and the summary follows; the
+// format window's Cancel changes nothing.
+TEST_F(SteppedStencilExportWindowTest, DataFormatEditsTheOutputFormatAndItsSummary)
+{
+    tagFILEFORMAT& out = EnvFormats().Output(kFormatKindGerber);
+    const tagFILEFORMAT before = out;
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    EXPECT_EQ(window.FormatSummaryText().text().toStdString(), FormatSummary(out));
+    std::string applyTo;
+    window.showFormat = [&](CGerberExportFormatModel& format) {
+        applyTo = format.ApplyTo();
+        return false;
+    };
+    window.EditDataFormat();
+    EXPECT_EQ(applyTo, "All Selected");
+    EXPECT_EQ(out.integerDigits, before.integerDigits);
+    window.showFormat = [](CGerberExportFormatModel& format) {
+        format.digits = "3.5";
+        format.metric = true;
+        return true;
+    };
+    window.EditDataFormat();
+    EXPECT_EQ(out.integerDigits, 3);
+    EXPECT_EQ(out.decimalDigits, 5);
+    EXPECT_EQ(window.FormatSummaryText().text().toStdString(), FormatSummary(out));
+    EXPECT_NE(window.FormatSummaryText().text().toStdString().find(",3.5,"), std::string::npos);
+    EXPECT_NE(window.FormatSummaryText().text().toStdString().find("Metric"), std::string::npos);
+    static_cast<tagFILEFORMATFIELDS&>(out) = before;
 }
