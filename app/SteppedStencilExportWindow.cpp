@@ -9,6 +9,7 @@
 #include <QSignalBlocker>
 #include <QVBoxLayout>
 
+#include <cstdio>
 #include <filesystem>
 #include <system_error>
 
@@ -18,7 +19,14 @@
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/FormatDialogs.h"
 #include "layers/LayerTable.h"
+#include "platform/Settings.h"
 #include "platform/UiPort.h"
+
+namespace {
+
+constexpr const char* kStepExportPlaceKey = "ExportSteppedStencilDialogPos";
+
+}  // namespace
 
 CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CStepExportSettings& settings,
                                                          std::vector<CST_Data>& steps, std::string& folder,
@@ -70,6 +78,11 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     buttons->addWidget(ok);
     buttons->addWidget(cancel);
     layout->addLayout(buttons);
+    // The place and size it was last accepted with; an empty or malformed setting keeps the default.
+    const std::string place = AppSettings().GetString("Settings", kStepExportPlaceKey);
+    int left = 0, top = 0, width = 0, height = 0;
+    if (std::sscanf(place.c_str(), "%d %d %d %d", &left, &top, &width, &height) == 4 && width > 0 && height > 0)
+        setGeometry(left, top, width, height);
     connect(ok, &QPushButton::clicked, this, &CSteppedStencilExportWindow::accept);
     connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(browse, &QPushButton::clicked, this, [this] {
@@ -116,6 +129,10 @@ void CSteppedStencilExportWindow::accept()
         m_rows[static_cast<std::size_t>(i)].ticked = m_list->item(i)->checkState() == Qt::Checked;
     ApplyStepExportRows(m_design, m_settings, m_steps, m_rows);
     m_folderOut = folder;
+    const QRect place = geometry();
+    char text[64];
+    std::snprintf(text, sizeof text, "%d %d %d %d", place.left(), place.top(), place.width(), place.height());
+    AppSettings().PutString("Settings", kStepExportPlaceKey, text);
     QDialog::accept();
 }
 

@@ -23,6 +23,7 @@
 #include "layers/StencilSteps.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
+#include "platform/Settings.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
@@ -142,4 +143,29 @@ TEST_F(SteppedStencilExportWindowTest, DataFormatEditsTheOutputFormatAndItsSumma
     EXPECT_NE(window.FormatSummaryText().text().toStdString().find(",3.5,"), std::string::npos);
     EXPECT_NE(window.FormatSummaryText().text().toStdString().find("Metric"), std::string::npos);
     static_cast<tagFILEFORMATFIELDS&>(out) = before;
+}
+
+// OK keeps the window's place and size for the next opening; Cancel keeps nothing.
+TEST_F(SteppedStencilExportWindowTest, OkKeepsThePlaceForTheNextOpening)
+{
+    AppSettings().DeleteEntry("Settings", "ExportSteppedStencilDialogPos");
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    {
+        CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+        window.setGeometry(40, 50, 610, 420);
+        window.reject();
+        EXPECT_EQ(AppSettings().GetString("Settings", "ExportSteppedStencilDialogPos"), "");
+        window.FolderBox().setText(QString::fromStdString(m_folder.Path()));
+        window.accept();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(AppSettings().GetString("Settings", "ExportSteppedStencilDialogPos"), "40 50 610 420");
+    CSteppedStencilExportWindow again(*m_table, settings, steps, folder, nullptr);
+    EXPECT_EQ(again.geometry(), QRect(40, 50, 610, 420));
+    AppSettings().PutString("Settings", "ExportSteppedStencilDialogPos", "40 50 x");
+    CSteppedStencilExportWindow malformed(*m_table, settings, steps, folder, nullptr);
+    EXPECT_NE(malformed.geometry(), QRect(40, 50, 610, 420));
+    AppSettings().DeleteEntry("Settings", "ExportSteppedStencilDialogPos");
 }
