@@ -53,6 +53,7 @@
 #include "shell/ColorBar.h"
 #include "shell/CommandState.h"
 #include "shell/CoordEntryCommand.h"
+#include "shell/FiducialIdentifyCommand.h"
 #include "shell/SelectFilterBar.h"
 #include "shell/Dispatcher.h"
 #include "shell/Document.h"
@@ -724,6 +725,15 @@ void CMainFrame::CNavigatorHost::ShowPartProperties(int32_t partId)
     CLayerTable* table = GetLayerTable();
     if (const CPartBlock* part = table ? table->FindPartBlock(partId) : nullptr)
         ::ShowPartProperties(*part);
+}
+
+bool CMainFrame::CNavigatorHost::CanIdentifyPartFiducials() { return ::IsDesignOpen(); }
+
+void CMainFrame::CNavigatorHost::IdentifyPartFiducials(int32_t partId)
+{
+    CLayerTable* table = GetLayerTable();
+    if (const CPartBlock* part = table ? table->FindPartBlock(partId) : nullptr)
+        ::IdentifyPartFiducials(*part);
 }
 
 void CMainFrame::CNavigatorHost::CrossProbeSendPart(int32_t partId)

@@ -168,6 +168,8 @@ private:
         bool CrossProbeActive() override;
         void CrossProbeSendWindow() override;
         void ShowPartProperties(int32_t partId) override;
+        bool CanIdentifyPartFiducials() override;
+        void IdentifyPartFiducials(int32_t partId) override;
         void CrossProbeSendPart(int32_t partId) override;
     };
     CNavigatorHost m_navigatorHost;

@@ -1,18 +1,23 @@
 // "Export Stencil Gerber Files" on the screen: the files of the paste layers, their steps, cut
 // files and outlines as a list of ticked rows over the rows model, the folder the files go to,
-// OK and Cancel. OK hands the ticks over as the export's selection.
+// OK and Cancel. OK hands the ticks over as the export's selection; a row's label edit renames
+// its file; "Data Format..." edits the output format the files are written in.
 #pragma once
 
 #include <QDialog>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "stencil/steps/StepExportRows.h"
 
+class CGerberExportFormatModel;
 class CLayerTable;
+class QLabel;
 class QLineEdit;
 class QListWidget;
+class QListWidgetItem;
 
 class CSteppedStencilExportWindow final : public QDialog {
 public:
@@ -22,6 +27,13 @@ public:
     QListWidget& Rows() { return *m_list; }
     QLineEdit& FolderBox() { return *m_folder; }
     void accept() override;
+    // A row's label edited: its file renamed through the rows model.
+    void RowEdited(QListWidgetItem* item);
+    // "Data Format...": the program's Gerber output format edited; the summary follows.
+    void EditDataFormat();
+    QLabel& FormatSummaryText() { return *m_summary; }
+    // The format window; tests answer it.
+    std::function<bool(CGerberExportFormatModel&)> showFormat;
 
 private:
     CLayerTable& m_design;
@@ -31,6 +43,7 @@ private:
     std::vector<StepExportRow> m_rows;
     QListWidget* m_list = nullptr;
     QLineEdit* m_folder = nullptr;
+    QLabel* m_summary = nullptr;
 };
 
 // The export command's dialog on the current design; true on OK.

@@ -28,6 +28,7 @@
 #include "app/StackupReportPrinter.h"
 #include "app/StencilPartReportWindow.h"
 #include "app/ChooseStepWindow.h"
+#include "app/FiducialIdWindow.h"
 #include "app/FootPrintMergeWindow.h"
 #include "app/PartStepWindow.h"
 #include "app/NewStencilShapeWindow.h"
@@ -248,6 +249,10 @@ int RunWindowProgram(int argc, char** argv)
     CQtStencilPartReportWindow stencilPartReport(&frame);
     if (someoneCanAnswer)
         SetStencilPartReportWindow(&stencilPartReport);
+    // The fiducial pick's dialog; without someone to answer the command takes its proposal.
+    CQtFiducialIdView fiducialIdView(&frame);
+    if (someoneCanAnswer)
+        SetFiducialIdView(&fiducialIdView);
     RegisterViewPrintCommands(&frame);
     frame.RegisterCommands(true);
     frame.MainView().SetFirstPaintListener([](CDrawingWidget& w) {
@@ -269,6 +274,7 @@ int RunWindowProgram(int argc, char** argv)
         SetStackupPrintWindow(nullptr);
         SetPastePrintWindow(nullptr);
         SetStencilPartReportWindow(nullptr);
+        SetFiducialIdView(nullptr);
         InstallWindowPorts({});
         return code;
     }
@@ -310,6 +316,7 @@ int RunWindowProgram(int argc, char** argv)
     SetStackupPrintWindow(nullptr);
     SetPastePrintWindow(nullptr);
     SetStencilPartReportWindow(nullptr);
+    SetFiducialIdView(nullptr);
     InstallWindowPorts({});
     return code;
 }

@@ -129,6 +129,9 @@ public:
     virtual void CrossProbeSendPart(int32_t /*partId*/) {}
     // The part's properties in the main frame's properties bar (nothing without the program).
     virtual void ShowPartProperties(int32_t /*partId*/) {}
+    // The fiducial pick for one part (its "Id Fiducials" entry); false without the program.
+    virtual bool CanIdentifyPartFiducials() { return false; }
+    virtual void IdentifyPartFiducials(int32_t /*partId*/) {}
 };
 
 class CNavAnalysisTree {

@@ -3,12 +3,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "appsvc/Env.h"
+#include "assembly/parts/FiducialRecords.h"
 #include "appsvc/Messages.h"
 #include "core/Session.h"
 #include "core/StringTable.h"
@@ -110,6 +110,19 @@ TreeItem CNavDataTree::LoadFiducials(bool full)
     BuildDataTreeRoots();
     TreeItem root = PrepareRoot(kRootFiducials, new CFiducialEventHandler(*this, 0, 0));
     CLayerTable* table = Design();
+    if (table) {
+        // The program's list follows the branch; fiducials lit before stay lit.
+        std::vector<int32_t> lit;
+        for (const CFiducial* f : FiducialRecords())
+            if (f->shown)
+                lit.push_back(f->uid);
+        RebuildFiducialList(*table);
+        // Lit again only where its layer is shown: a reload turns no layer on.
+        for (CFiducial* f : FiducialRecords())
+            if (const CLayer* side = f->top ? table->GetTopLayer() : table->GetBottomLayer();
+                side && side->Visibility != 0 && std::find(lit.begin(), lit.end(), f->uid) != lit.end())
+                ShowFiducial(*table, *f, false);
+    }
     // [kind][side]: board, part; top, bottom.
     std::vector<CDbItem*> lists[2][2];
     CLayer* sides[2] = {table ? table->GetTopLayer() : nullptr, table ? table->GetBottomLayer() : nullptr};
@@ -177,70 +190,30 @@ int CFiducialEventHandler::OnEndLabelEdit(const TreeLabelRecord& record, INavTre
     return 1;
 }
 
-namespace {
-
-using FiducialId = std::pair<uint32_t, uint32_t>;  // layer id, unique id
-
-struct tagFIDUCIALHIGHLIGHT {
-    std::set<FiducialId> ids;
-    int slot = -1;
-};
-
-tagFIDUCIALHIGHLIGHT& FiducialHighlight()
+// The lit fiducials are the shown records of the program's fiducial list, which the fiducial
+// pick and the report share.
+bool IsFiducialHighlighted(const CDbItem& flash)
 {
-    static CSessionValue<tagFIDUCIALHIGHLIGHT> v(SessionTier::Shell, "navigator.fiducialHighlights");
-    return *v;
+    const auto uid = static_cast<int32_t>(const_cast<CDbItem&>(flash).GetUniqueId());
+    for (const CFiducial* f : FiducialRecords())
+        if (f->uid == uid)
+            return f->shown;
+    return false;
 }
-
-FiducialId IdOf(const CDbItem& flash)
-{
-    const CLayer* layer = flash.GetLayer();
-    return {layer ? layer->ID : 0u, const_cast<CDbItem&>(flash).GetUniqueId()};
-}
-
-CDbItem* FindFlash(CLayerTable& table, const FiducialId& id)
-{
-    CLayer* layer = table.FindLayerById(id.first);
-    for (int64_t i = 0, n = layer ? layer->GetSlotCount() : 0; i < n; ++i)
-        if (CItemSlot* slot = layer->GetSlot(i); slot && slot->HasLiveItem() && slot->item->GetUniqueId() == id.second)
-            return slot->item;
-    return nullptr;
-}
-
-void DrawFiducialHighlights(void* data, int colour, int pass, int rop)
-{
-    const auto* h = static_cast<const tagFIDUCIALHIGHLIGHT*>(data);
-    CLayerTable* table = GetLayerTable();
-    HighlightProc item = Highlights().StandardProc(HighlightKind::Item);
-    if (!h || !table || !item)
-        return;
-    for (const FiducialId& id : h->ids)
-        if (CDbItem* flash = FindFlash(*table, id))
-            item(flash, colour, pass, rop);
-}
-
-}  // namespace
-
-bool IsFiducialHighlighted(const CDbItem& flash) { return FiducialHighlight().ids.count(IdOf(flash)) != 0; }
 
 void SetFiducialsHighlighted(const std::vector<CDbItem*>& flashes, bool on)
 {
-    tagFIDUCIALHIGHLIGHT& h = FiducialHighlight();
-    for (CDbItem* flash : flashes)
-        if (flash) {
-            if (on)
-                h.ids.insert(IdOf(*flash));
-            else
-                h.ids.erase(IdOf(*flash));
-        }
-    // The table may have been emptied under the slot.
-    if (h.slot >= 0 && !Highlights().IsHighlightProcData(h.slot, &h))
-        h.slot = -1;
-    if (h.ids.empty() && h.slot >= 0) {
-        Highlights().RemoveHighlightProc(h.slot);
-        h.slot = -1;
-    } else if (!h.ids.empty() && h.slot < 0) {
-        h.slot = Highlights().AddHighlightProc(DrawFiducialHighlights, &h, &QueryHighlightColor());
+    CLayerTable* table = GetLayerTable();
+    if (!table)
+        return;
+    for (CDbItem* item : flashes) {
+        if (!item || item->GetType() != ITEM_FLASH)
+            continue;
+        CFiducial* record = FindOrAddFiducial(*table, *static_cast<CDbFlash*>(item));
+        if (on)
+            ShowFiducial(*table, *record, false);
+        else
+            HideFiducial(*record, false);
     }
     RedrawView(false);
 }

@@ -555,10 +555,10 @@ int CPartEventHandler::OnContextMenu(const TreeHit& hit, INavTree& tree)
         menu.push_back(Entry(kPartRename, "Rename..."));
     menu.push_back(Entry(kPartHighlight, "Highlight", PartCatalog().IsHighlighted(*part)));
     menu.push_back(Entry(kPartDelete, "Delete..."));
-    const auto idFiducials = [&menu] {
-        // One part's fiducials are identified by the fiducial identification, not built yet.
+    const auto idFiducials = [&menu, this] {
+        IAnalysisTreeHost* host = Owner().Host();
         menu.push_back(PopupMenuEntry::Separator());
-        menu.push_back(DataMenuEntry(kPartIdFiducials, "Id Fiducials", false, false));
+        menu.push_back(DataMenuEntry(kPartIdFiducials, "Id Fiducials", false, host && host->CanIdentifyPartFiducials()));
     };
     if (NodeKind() == 1) {
         const std::vector<tagROTATIONENTRY> turns = PartRotationEntries(part->GetAngle(), PartSymmetry(*part));
@@ -686,6 +686,10 @@ void CPartEventHandler::RunMenuCommand(int command, INavTree& tree, TreeItem ite
         break;
     case kPartHighlight:
         TogglePartHighlight(*part);
+        break;
+    case kPartIdFiducials:
+        if (IAnalysisTreeHost* host = owner.Host(); host && host->CanIdentifyPartFiducials())
+            host->IdentifyPartFiducials(part->Id);
         break;
     case kPartDelete:
         table->DeletePartBlockById(part->Id);

@@ -12,6 +12,7 @@
 #include "io/import/bom/BomImport.h"
 #include "io/import/bom/CentroidImport.h"
 #include "layers/LayerTable.h"
+#include "shell/FiducialIdentifyCommand.h"
 #include "shell/PartsFromCentroidsCommand.h"
 #include "shell/PartsFromSilkscreenCommand.h"
 #include "shell/Dispatcher.h"
@@ -65,6 +66,7 @@ void RegisterBomImportCommands()
     });
     RegisterCentroidIdentifyCommand();
     RegisterSilkscreenPartIdCommand();
+    RegisterFiducialIdentifyCommand();
     RegisterCommandOperation(kCmdIpcIdentification, [](int) {
         CLayerTable* design = GetLayerTable();
         if (!design || !IsDesignOpen())

@@ -7,6 +7,7 @@
 #include "analysis/assembly/AssemblyErrors.h"
 #include "analysis/passives/PassiveGeometry.h"
 #include "analysis/AnalysisResults.h"
+#include "analysis/AnalysisView.h"
 #include "analysis/ErrorClasses.h"
 #include "assembly/bom/PartCompare.h"
 #include "assembly/devices/DeviceDialogs.h"
@@ -16,6 +17,7 @@
 #include "assembly/identify/PartIdentification.h"
 #include "assembly/identify/PartInfoDialog.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
+#include "assembly/parts/FiducialRecords.h"
 #include "parts/PartHighlight.h"
 #include "analysis/MaskFix.h"
 #include "analysis/PasteFix.h"
@@ -258,6 +260,7 @@
 #include "view/ViewInput.h"
 #include "view/ViewTabs.h"
 #include "view/ViewWindow.h"
+#include "view/ZoomPan.h"
 
 namespace {
 
@@ -451,6 +454,15 @@ CProgramMacroShell& ProgramMacroShell()
     return shell;
 }
 
+// The fiducial records' view: the fit test with a margin of 40, the zoom and the redraw.
+class CProgramFiducialView final : public IFiducialView {
+public:
+    bool FillsView(const TRct<int>& box) override { return RectFillsView(box, 40); }
+    void ZoomTo(const TRct<int>& box) override { ZoomToRect(box); }
+    void Redraw() override { RedrawView(false); }
+    void LayersShownChanged() override { RedrawView(false); }
+};
+
 void InstallAll()
 {
     // Application services: the layer table answers for the design's tables; Ctrl-C is Escape.
@@ -466,6 +478,8 @@ void InstallAll()
     SetCharGraphicExploder([](CLayer& layer, const CCustomAp& definition) {
         return AddCustomGraphic(layer, definition, TPt<int>(0, 0), 0, false, false);
     });
+    static CProgramFiducialView fiducialView;
+    SetFiducialView(&fiducialView);
 
     static CWindowLayerSelect layerSelect;
     SetLayerSelectWindow(&layerSelect);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layers/Layer.h"
@@ -12,6 +13,7 @@
 #include "layers/StepExport.h"
 #include "model/DbItem.h"
 #include "model/ItemStore.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -90,4 +92,30 @@ void ApplyStepExportRows(CLayerTable& table, CStepExportSettings& settings, std:
                 true;
         }
     }
+}
+
+bool SetStepExportRowName(const StepExportRow& row, std::string_view text, CStepExportSettings& settings,
+                          std::vector<CST_Data>& steps)
+{
+    const std::string name = SafeBareName(text);
+    if (name.empty())
+        return false;
+    if (row.outline >= 0 && row.outline < 3) {
+        (row.top ? settings.TopOutlineNames : settings.BottomOutlineNames)[static_cast<std::size_t>(row.outline)] = name;
+        return true;
+    }
+    if (row.outline >= 0)
+        return false;
+    if (row.step < 0) {
+        (row.top ? settings.TopCutFileName : settings.BottomCutFileName) = name;
+        return true;
+    }
+    if (row.step >= static_cast<int>(steps.size()))
+        return false;
+    CST_Data& s = steps[static_cast<std::size_t>(row.step)];
+    if (row.cut)
+        (row.top ? s.TopCutName : s.BottomCutName) = name;
+    else
+        (row.top ? s.TopStepName : s.BottomStepName) = name;
+    return true;
 }

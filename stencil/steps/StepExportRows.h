@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "layers/StencilSteps.h"
@@ -25,6 +26,11 @@ std::vector<StepExportRow> BuildStepExportRows(const CLayerTable& table, const C
 // The file name a row shows.
 std::string StepExportRowName(const StepExportRow& row, const CStepExportSettings& settings,
                               const std::vector<CST_Data>& steps);
+// A row's label edited: the text, reduced to a safe bare name, becomes the row's file name (the
+// side's paste file, the step's step or cut file, the outline file). False with the name kept when
+// nothing usable remains.
+bool SetStepExportRowName(const StepExportRow& row, std::string_view text, CStepExportSettings& settings,
+                          std::vector<CST_Data>& steps);
 // OK: the export marks of the paste layers and the selections of settings and steps from the ticks.
 void ApplyStepExportRows(CLayerTable& table, CStepExportSettings& settings, std::vector<CST_Data>& steps,
                          const std::vector<StepExportRow>& rows);

@@ -3,6 +3,7 @@
 // the export's selection.
 #include <gtest/gtest.h>
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <memory>
@@ -13,12 +14,16 @@
 #include "app/SteppedStencilExportWindow.h"
 #include "apertures/ApertureList.h"
 #include "core/Session.h"
+#include "io/export/GerberExport.h"
+#include "io/gerber/FileFormat.h"
+#include "io/gerber/FormatDialogs.h"
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
+#include "platform/Settings.h"
 #include "support/CleanSession.h"
 #include "support/ShownTexts.h"
 #include "support/TempFolder.h"
@@ -85,4 +90,82 @@ TEST_F(SteppedStencilExportWindowTest, TheRowsTicksAndFolderReachTheExport)
     EXPECT_EQ(window.result(), QDialog::Accepted);
     EXPECT_EQ(folder, m_folder.Path());
     EXPECT_FALSE(steps[0].ExportTopStep);
+}
+
+// A row's edited label names its file, reduced to a bare name; nothing usable keeps the old name.
+TEST_F(SteppedStencilExportWindowTest, ALabelEditRenamesTheRowsFile)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    ASSERT_EQ(window.Rows().count(), 2);
+    EXPECT_TRUE(window.Rows().item(1)->flags() & Qt::ItemIsEditable);
+    window.Rows().item(1)->setText(QStringLiteral("../thin step.gbr"));
+    EXPECT_EQ(window.Rows().item(1)->text(), QStringLiteral("thin step.gbr"));
+    EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
+    window.Rows().item(0)->setText(QStringLiteral(".."));
+    EXPECT_EQ(window.Rows().item(0)->text(), QStringLiteral("paste.gbr"));
+    EXPECT_EQ(settings.TopCutFileName, "paste.gbr");
+    // A tick is no rename.
+    window.Rows().item(1)->setCheckState(Qt::Unchecked);
+    EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
+}
+
+// "Data Format..." edits the program's Gerber output format on OK and the summary follows; the
+// format window's Cancel changes nothing.
+TEST_F(SteppedStencilExportWindowTest, DataFormatEditsTheOutputFormatAndItsSummary)
+{
+    tagFILEFORMAT& out = EnvFormats().Output(kFormatKindGerber);
+    const tagFILEFORMAT before = out;
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    EXPECT_EQ(window.FormatSummaryText().text().toStdString(), FormatSummary(out));
+    std::string applyTo;
+    window.showFormat = [&](CGerberExportFormatModel& format) {
+        applyTo = format.ApplyTo();
+        return false;
+    };
+    window.EditDataFormat();
+    EXPECT_EQ(applyTo, "All Selected");
+    EXPECT_EQ(out.integerDigits, before.integerDigits);
+    window.showFormat = [](CGerberExportFormatModel& format) {
+        format.digits = "3.5";
+        format.metric = true;
+        return true;
+    };
+    window.EditDataFormat();
+    EXPECT_EQ(out.integerDigits, 3);
+    EXPECT_EQ(out.decimalDigits, 5);
+    EXPECT_EQ(window.FormatSummaryText().text().toStdString(), FormatSummary(out));
+    EXPECT_NE(window.FormatSummaryText().text().toStdString().find(",3.5,"), std::string::npos);
+    EXPECT_NE(window.FormatSummaryText().text().toStdString().find("Metric"), std::string::npos);
+    static_cast<tagFILEFORMATFIELDS&>(out) = before;
+}
+
+// OK keeps the window's place and size for the next opening; Cancel keeps nothing.
+TEST_F(SteppedStencilExportWindowTest, OkKeepsThePlaceForTheNextOpening)
+{
+    AppSettings().DeleteEntry("Settings", "ExportSteppedStencilDialogPos");
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    {
+        CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+        window.setGeometry(40, 50, 610, 420);
+        window.reject();
+        EXPECT_EQ(AppSettings().GetString("Settings", "ExportSteppedStencilDialogPos"), "");
+        window.FolderBox().setText(QString::fromStdString(m_folder.Path()));
+        window.accept();
+        ASSERT_EQ(window.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(AppSettings().GetString("Settings", "ExportSteppedStencilDialogPos"), "40 50 610 420");
+    CSteppedStencilExportWindow again(*m_table, settings, steps, folder, nullptr);
+    EXPECT_EQ(again.geometry(), QRect(40, 50, 610, 420));
+    AppSettings().PutString("Settings", "ExportSteppedStencilDialogPos", "40 50 x");
+    CSteppedStencilExportWindow malformed(*m_table, settings, steps, folder, nullptr);
+    EXPECT_NE(malformed.geometry(), QRect(40, 50, 610, 420));
+    AppSettings().DeleteEntry("Settings", "ExportSteppedStencilDialogPos");
 }

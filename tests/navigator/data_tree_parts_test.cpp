@@ -550,14 +550,19 @@ TEST_F(PartGroupsTest, AChosenOrFoundPartShowsItsProperties)
 
 // The root's command entries are enabled only for the commands the program has and run them;
 // "View Top" is checked while the top parts are shown; a double-click on "Parts" switches both
-// views. A part's "Id Fiducials" stays disabled.
+// views. A part's "Id Fiducials" is enabled when the program offers the pick and starts it for
+// that part.
 TEST_F(PartGroupsTest, RootCommandsRunOnlyWhatTheProgramHas)
 {
     struct CHost : IAnalysisTreeHost {
         void RunCommand(int command) override { ran.push_back(command); }
         bool IsDesignOpen() override { return true; }
         bool HasCommand(int command) override { return command != 3120; }
+        bool CanIdentifyPartFiducials() override { return fiducials; }
+        void IdentifyPartFiducials(int32_t partId) override { picked.push_back(partId); }
         std::vector<int> ran;
+        bool fiducials = false;
+        std::vector<int32_t> picked;
     } host;
     Part(1, "U1", true, true);
     CNavDataTree t(m_items);
@@ -604,6 +609,12 @@ TEST_F(PartGroupsTest, RootCommandsRunOnlyWhatTheProgramHas)
     ASSERT_FALSE(partMenu.empty());
     EXPECT_EQ(partMenu.back().text, "Id Fiducials");
     EXPECT_FALSE(partMenu.back().enabled);
+    EXPECT_TRUE(host.picked.empty());
+    host.fiducials = true;
+    ASSERT_EQ(Menu(part, "Id Fiducials"), 1);
+    EXPECT_TRUE(HeadlessUiPort().PopupMenus().back().entries.back().enabled);
+    ASSERT_EQ(host.picked.size(), 1u);
+    EXPECT_EQ(m_table->FindPartBlock(host.picked[0])->RefDes, "U1");
 }
 
 // A summary reload of an open branch (after a part was deleted, say) loads it whole again and

@@ -197,7 +197,7 @@ TEST_F(DispatcherTest, NumbersWithoutOperationEndTheCommandAndSaySo)
     };
     const Case cases[] = {
         {1560, "Command 1560 \"EditPurge\" (design items) is not available."},
-        {3154, "Command 3154 \"AssemblyFiducialIdentify\""},
+        {2670, "Command 2670 \"ToolsVent\""},
         {1661, nullptr},  // FileExit has a name but no operation
         {4000, nullptr},
     };

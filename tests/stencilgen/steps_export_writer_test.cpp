@@ -292,3 +292,34 @@ TEST_F(SteppedExportTest, TheDialogRowsFollowTheStepsUsedAndTheirTicksBecomeTheS
     ExportSteppedStencilFiles(*m_table, m_folder.Path(), failed);
     EXPECT_EQ(failed, "stepA.gbr, stepC.gbr, bottom.gbr");  // the bottom paste layer is empty
 }
+
+namespace {
+
+// A row's label edit renames the file that row writes; a path is cut to its bare name and a name
+// with nothing usable left is refused with the old one kept.
+TEST_F(SteppedExportTest, ALabelEditRenamesTheRowsFileAsABareName)
+{
+    m_table->stepExport.SeparateCut = 1;
+    std::vector<StepExportRow> rows = BuildStepExportRows(*m_table, m_table->stepExport, Steps());
+    ASSERT_GE(rows.size(), 10u);
+    const struct {
+        std::size_t row;
+        const char* typed;
+        bool accepted;
+        const char* shown;
+    } cases[] = {
+        {0, "top paste.gbr", true, "top paste.gbr"},
+        {1, "../../etc/stepA2.gbr", true, "stepA2.gbr"},
+        {2, "C:\\cam\\cutA2.gbr", true, "cutA2.gbr"},
+        {7, "weld2.gbr", true, "weld2.gbr"},
+        {9, "..", false, "outside.gbr"},
+        {3, "", false, "stepB.gbr"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        EXPECT_EQ(SetStepExportRowName(rows[c.row], c.typed, m_table->stepExport, Steps()), c.accepted);
+        EXPECT_EQ(StepExportRowName(rows[c.row], m_table->stepExport, Steps()), c.shown);
+    }
+}
+
+}  // namespace
