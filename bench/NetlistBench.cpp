@@ -3,7 +3,8 @@
 // board's side grows with the square root of n, so every size has the same copper per area.
 // Google Benchmark fits the growth (BigO) over the two-layer sizes; the peak resident memory of
 // the process is reported beside each run. The copper is labelled in the netlist bitmap at 2000
-// dpi (bands as the band memory and the half-inch rule give them, or at least 64 forced bands) or numbered by polygons.
+// dpi (bands as the band memory and the half-inch rule give them, or at least 64 forced bands;
+// labels as wide as the item count asks, or 32 bits at every size) or numbered by polygons.
 #include <benchmark/benchmark.h>
 
 #include <sys/resource.h>
@@ -103,7 +104,7 @@ std::unique_ptr<Board> Generated(int64_t n, int layers)
 
 double PeakMegabytes() { return double(BenchPeakRssKb()) / 1024.0; }
 
-enum class Path { Bitmap, BitmapForcedBands, Polygons };
+enum class Path { Bitmap, BitmapWideLabels, BitmapForcedBands, Polygons };
 
 void Generate(benchmark::State& state, int layers, Path path)
 {
@@ -117,6 +118,9 @@ void Generate(benchmark::State& state, int layers, Path path)
     AppSettings().PutInt("Netlist", "DPI", 2000);
     AppSettings().PutInt("Netlist", "Zandro", path == Path::Polygons ? 1 : 0);
     AppSettings().PutInt("Netlist", "Bands", path == Path::BitmapForcedBands ? 64 : 0);
+    // Boards past 55,000 items take 32-bit labels, twice the pixel memory of the smaller ones:
+    // the wide run keeps one label width over every size, so that its growth is the method's.
+    AppSettings().PutInt("Netlist", "Color32", path == Path::BitmapWideLabels ? 1 : 0);
     const int64_t n = state.range(0);
     std::unique_ptr<Board> board = Generated(n, layers);
     for (auto _ : state) {
@@ -130,6 +134,7 @@ void Generate(benchmark::State& state, int layers, Path path)
 }
 
 void BM_TwoLayers(benchmark::State& state) { Generate(state, 2, Path::Bitmap); }
+void BM_TwoLayersWideLabels(benchmark::State& state) { Generate(state, 2, Path::BitmapWideLabels); }
 void BM_TwoLayersPolygons(benchmark::State& state) { Generate(state, 2, Path::Polygons); }
 void BM_TwoLayersForcedBands(benchmark::State& state) { Generate(state, 2, Path::BitmapForcedBands); }
 void BM_SixLayers(benchmark::State& state) { Generate(state, 6, Path::Bitmap); }
@@ -138,6 +143,11 @@ void BM_SixLayersPolygons(benchmark::State& state) { Generate(state, 6, Path::Po
 void BM_TwelveLayersPolygons(benchmark::State& state) { Generate(state, 12, Path::Polygons); }
 
 BENCHMARK(BM_TwoLayers)->RangeMultiplier(10)->Range(10000, 1000000)->Unit(benchmark::kMillisecond)->Complexity();
+BENCHMARK(BM_TwoLayersWideLabels)
+    ->RangeMultiplier(10)
+    ->Range(10000, 1000000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 BENCHMARK(BM_TwoLayersPolygons)
     ->RangeMultiplier(10)
     ->Range(10000, 1000000)

@@ -299,7 +299,7 @@ bool CExNetlistBitmap::AssignExternalNets(CExternalNets& nets)
             const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
             m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
                                static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
-            DrawBand(m_band);
+            DrawBand(m_band, i);
             JoinBandEdge();
             ExForEachDrill(m_layer, m_drills, [&](tagDRILLREC& hit, CDbItem& item) {
                 const uint32_t colour = ColourOf(static_cast<STRID>(item.GetNet()));

@@ -267,6 +267,29 @@ bool TNetlistBitmap<T>::PrepareBands()
         bands = std::min<int64_t>(forced, m_height);
     m_bandHeight = static_cast<int>((m_height + bands - 1) / bands);
     m_bands = static_cast<int>((m_height + m_bandHeight - 1) / m_bandHeight);
+    // Each hit is listed with the bands its hole (or the rout it belongs to) may meet, with a band
+    // to spare each side, so that a band does not look at every hit of the board.
+    m_bandHits.assign(static_cast<size_t>(m_bands), {});
+    if (m_drills) {
+        const int64_t step = std::max(1, RoundToInt(static_cast<double>(m_bandHeight) / m_resolution * kUnitsPerInch));
+        CDrillDataIterator it(*m_drills, m_layer.GetNumber());
+        for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
+            CLayer* nc = EntryLayer(m_layer, *entry);
+            for (tagDRILLREC& hit : entry->points) {
+                CDbItem* item = HitItem(nc, hit);
+                int64_t y1 = DrillRect(hit).y1, y2 = DrillRect(hit).y2;
+                if (item && item->GetType() != ITEM_DRILL) {
+                    const TRct<int> e = item->GetExtents();
+                    y1 = std::min<int64_t>(y1, e.y1);
+                    y2 = std::max<int64_t>(y2, e.y2);
+                }
+                const int64_t lo = std::max<int64_t>((y1 - m_extents.y1) / step - 1, 0);
+                const int64_t hi = std::min<int64_t>((y2 - m_extents.y1) / step + 1, m_bands - 1);
+                for (int64_t b = lo; b <= hi; ++b)
+                    m_bandHits[static_cast<size_t>(b)].push_back({nc, &hit, item});
+            }
+        }
+    }
     m_previousRow.assign(static_cast<size_t>(m_width), T(0));
     m_widest = 0;
     ForEachLiveItem(m_layer, [&](CDbItem* item) {
@@ -291,7 +314,7 @@ bool TNetlistBitmap<T>::PixelOf(const TPt<int>& p, int& col, int& row) const
 }
 
 template <typename T>
-void TNetlistBitmap<T>::DrawBand(const TRct<int>& band)
+void TNetlistBitmap<T>::DrawBand(const TRct<int>& band, int number)
 {
     m_raster->Clear();
     tagNETBITMAPVIEW view;
@@ -316,32 +339,30 @@ void TNetlistBitmap<T>::DrawBand(const TRct<int>& band)
         bool plated;
     };
     std::vector<tagMILL> mills;
-    CDrillDataIterator it(*m_drills, m_layer.GetNumber());
-    for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
-        CLayer* nc = EntryLayer(m_layer, *entry);
-        if (!nc)
+    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(number)]) {
+        if (!h.nc)
             continue;  // hits made from pads carry nets only
-        for (const tagDRILLREC& hit : entry->points) {
-            CDbItem* item = HitItem(nc, hit);
-            if (item && m_ignoreGroup && item->IsSelected())
-                continue;
-            if (item && item->GetType() != ITEM_DRILL) {
-                if (RectsMeet(item->GetExtents(), band) &&
-                    std::none_of(mills.begin(), mills.end(), [&](const tagMILL& m) { return m.item == item; }))
-                    mills.push_back({item, nc, !hit.nonPlated});
-                continue;
-            }
-            if (!RectsMeet(DrillRect(hit), band) || hit.size <= 0)
-                continue;
-            int col = 0, row = 0;
-            PixelOf(hit.pt, col, row);
-            const int r = std::max(0, RoundToInt(hit.size * m_scale / 2));
-            const COLORREF colour = hit.nonPlated ? 0 : 0xFFFFFF;
-            m_raster->SetRop(RopCopyPen);
-            m_raster->SetPen(DrawPen{colour, 1, false});
-            m_raster->SetBrush(DrawBrush{colour, BrushSolid, HatchCross});
-            m_raster->Ellipse(CRect(col - r, row - r, col + r + 1, row + r + 1));
+        const tagDRILLREC& hit = *h.hit;
+        CDbItem* item = h.item;
+        CLayer* nc = h.nc;
+        if (item && m_ignoreGroup && item->IsSelected())
+            continue;
+        if (item && item->GetType() != ITEM_DRILL) {
+            if (RectsMeet(item->GetExtents(), band) &&
+                std::none_of(mills.begin(), mills.end(), [&](const tagMILL& m) { return m.item == item; }))
+                mills.push_back({item, nc, !hit.nonPlated});
+            continue;
         }
+        if (!RectsMeet(DrillRect(hit), band) || hit.size <= 0)
+            continue;
+        int col = 0, row = 0;
+        PixelOf(hit.pt, col, row);
+        const int r = std::max(0, RoundToInt(hit.size * m_scale / 2));
+        const COLORREF colour = hit.nonPlated ? 0 : 0xFFFFFF;
+        m_raster->SetRop(RopCopyPen);
+        m_raster->SetPen(DrawPen{colour, 1, false});
+        m_raster->SetBrush(DrawBrush{colour, BrushSolid, HatchCross});
+        m_raster->Ellipse(CRect(col - r, row - r, col + r + 1, row + r + 1));
     }
     for (const tagMILL& m : mills)
         g_bitmapDraw->DrawOneItem(*m.item, *m.nc, m.plated, view);
@@ -374,46 +395,43 @@ void TNetlistBitmap<T>::JoinBandEdge()
 }
 
 template <typename T>
-void TNetlistBitmap<T>::DrillPass(bool first)
+void TNetlistBitmap<T>::DrillPass(bool first, int band)
 {
     if (!m_drills)
         return;
-    CDrillDataIterator it(*m_drills, m_layer.GetNumber());
-    for (tagDRILLDATAENTRY* entry = it.Current(); entry; entry = it.Next()) {
-        CLayer* nc = EntryLayer(m_layer, *entry);
-        for (tagDRILLREC& hit : entry->points) {
-            if (hit.nonPlated)
-                continue;
-            CDbItem* item = HitItem(nc, hit);
-            if (item && m_ignoreGroup && item->IsSelected())
-                continue;
-            if (!RectsMeet(DrillRect(hit), m_band))
-                continue;
-            int col = 0, row = 0;
-            if (!PixelOf(hit.pt, col, row))
-                continue;
-            T pixel = m_raster->At(col, row);
-            if (first) {
-                if (pixel == CLabelRaster<T>::kUnlabelled) {
-                    const uint32_t label = hit.mark > 0 ? static_cast<uint32_t>(hit.mark) : NewLabel();
-                    m_raster->FloodLabel(static_cast<T>(label), col, row);
-                    pixel = m_raster->At(col, row);
-                }
-                if (hit.mark == 0) {
-                    hit.mark = pixel == CLabelRaster<T>::kUnlabelled ? 0 : static_cast<int>(pixel);
-                    if (item)
-                        item->SetNet(static_cast<uint64_t>(hit.mark));
-                }
-                continue;
+    for (const tagBANDHIT& h : m_bandHits[static_cast<size_t>(band)]) {
+        tagDRILLREC& hit = *h.hit;
+        CDbItem* item = h.item;
+        if (hit.nonPlated)
+            continue;
+        if (item && m_ignoreGroup && item->IsSelected())
+            continue;
+        if (!RectsMeet(DrillRect(hit), m_band))
+            continue;
+        int col = 0, row = 0;
+        if (!PixelOf(hit.pt, col, row))
+            continue;
+        T pixel = m_raster->At(col, row);
+        if (first) {
+            if (pixel == CLabelRaster<T>::kUnlabelled) {
+                const uint32_t label = hit.mark > 0 ? static_cast<uint32_t>(hit.mark) : NewLabel();
+                m_raster->FloodLabel(static_cast<T>(label), col, row);
+                pixel = m_raster->At(col, row);
             }
-            if (pixel == 0 || pixel == CLabelRaster<T>::kUnlabelled || static_cast<int>(pixel) == hit.mark)
-                continue;
-            if (hit.mark > 0)
-                m_joins.Join(static_cast<uint64_t>(hit.mark), pixel);
-            hit.mark = static_cast<int>(pixel);
-            if (item)
-                item->SetNet(pixel);
+            if (hit.mark == 0) {
+                hit.mark = pixel == CLabelRaster<T>::kUnlabelled ? 0 : static_cast<int>(pixel);
+                if (item)
+                    item->SetNet(static_cast<uint64_t>(hit.mark));
+            }
+            continue;
         }
+        if (pixel == 0 || pixel == CLabelRaster<T>::kUnlabelled || static_cast<int>(pixel) == hit.mark)
+            continue;
+        if (hit.mark > 0)
+            m_joins.Join(static_cast<uint64_t>(hit.mark), pixel);
+        hit.mark = static_cast<int>(pixel);
+        if (item)
+            item->SetNet(pixel);
     }
 }
 
@@ -693,13 +711,14 @@ bool TNetlistBitmap<T>::Generate()
             const int64_t y1 = static_cast<int64_t>(m_extents.y1) + static_cast<int64_t>(i) * step;
             m_band = TRct<int>(m_extents.x1, static_cast<int>(std::min<int64_t>(y1, INT32_MAX)), m_extents.x2,
                                static_cast<int>(std::min<int64_t>(y1 + step, INT32_MAX)));
-            DrawBand(m_band);
+            DrawBand(m_band, i);
             JoinBandEdge();
-            DrillPass(true);
+            DrillPass(true, i);
             SeedItems(i);
             LabelUnreached();
             m_bandItems[static_cast<size_t>(i)] = {};
-            DrillPass(false);
+            DrillPass(false, i);
+            m_bandHits[static_cast<size_t>(i)] = {};
             for (int col = 0; col < m_width; ++col)
                 m_previousRow[static_cast<size_t>(col)] = m_raster->At(col, 0);
         }

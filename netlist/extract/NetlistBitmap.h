@@ -16,6 +16,7 @@ class CDrawPort;
 class CDrillData;
 class CLayer;
 class CNetJoinTable;
+struct tagDRILLREC;
 template <typename T>
 class CLabelRaster;
 
@@ -111,9 +112,10 @@ protected:
                    tagSETTINGDPI);
 
     bool PrepareBands();
-    void DrawBand(const TRct<int>& band);
+    // The band's picture: its items, then its holes and routs; number counts the bands from 0.
+    void DrawBand(const TRct<int>& band, int number);
     virtual void JoinBandEdge();
-    void DrillPass(bool first);
+    void DrillPass(bool first, int band);
     void SeedItems(int band);
     // One item's seed: inside a raster polygon, at its centre, else along its shape.
     void SeedItem(CDbItem& item);
@@ -149,6 +151,13 @@ protected:
     bool m_ignoreGroup = false;
     std::vector<T> m_previousRow;
     std::vector<std::vector<CDbItem*>> m_bandItems;  // the items meeting each band, in store order
+    struct tagBANDHIT {
+        CLayer* nc;  // null for the hits made from pads
+        tagDRILLREC* hit;
+        CDbItem* item;
+    };
+    // The drill hits that may meet each band, in the drill data's order (made by PrepareBands).
+    std::vector<std::vector<tagBANDHIT>> m_bandHits;
     std::unique_ptr<CLabelRaster<T>> m_raster;
 };
 
