@@ -997,7 +997,24 @@ bool CFootPrintLibraryWindow::MergeLibrary()
     CFootPrintMergeSession session(*m_working);
     if (!g_mergeRunner(session))
         return false;
+    // The commit builds the working copy anew: the Paste page's current footprint and device are
+    // held by number across it, never by the freed objects.
+    int currentFootPrint = -1, currentDevice = -1;
+    if (m_pastePage) {
+        const CPasteFootPrintList& list = m_pastePage->List();
+        if (list.CurrentFootPrint())
+            currentFootPrint = list.CurrentFootPrint()->number;
+        if (list.CurrentDevice())
+            currentDevice = list.CurrentDevice()->number;
+    }
+    if (m_pastePage)
+        m_pastePage->Panel().ShowFootPrint(nullptr, nullptr);
     session.Commit(*m_working);
+    if (m_pastePage) {
+        CFootPrint* fp = currentFootPrint >= 0 ? m_working->FindFootPrintById(currentFootPrint) : nullptr;
+        CDevice* device = currentDevice >= 0 ? m_working->FindDeviceById(currentDevice) : nullptr;
+        m_pastePage->List().Fill(fp, device && (!fp || device->footprint == fp) ? device : nullptr);
+    }
     // As after a load: the marks of the lists cleared, the pins ordered as they lie.
     for (const auto& fp : m_working->footprints) {
         fp->expanded = 0;
