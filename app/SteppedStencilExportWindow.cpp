@@ -4,7 +4,9 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QShowEvent>
+#include <QTableWidget>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QVBoxLayout>
@@ -35,17 +37,41 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
 {
     setWindowTitle(QStringLiteral("Export Stencil Gerber Files"));
     auto* layout = new QVBoxLayout(this);
-    m_list = new QListWidget(this);
     m_rows = BuildStepExportRows(m_design, m_settings, m_steps);
-    for (const StepExportRow& row : m_rows) {
-        auto* item = new QListWidgetItem(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)), m_list);
+    m_list = new QTableWidget(static_cast<int>(m_rows.size()), 3, this);
+    m_list->setObjectName(QStringLiteral("1236"));
+    m_list->setHorizontalHeaderLabels(
+        {QStringLiteral("Filename"), QStringLiteral("Layer Name"), QStringLiteral("Thickness")});
+    m_list->verticalHeader()->hide();
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->setShowGrid(true);
+    for (int i = 0; i < static_cast<int>(m_rows.size()); ++i) {
+        const StepExportRow& row = m_rows[static_cast<std::size_t>(i)];
+        auto* item = new QTableWidgetItem(QString::fromStdString(StepExportRowName(row, m_settings, m_steps)));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable | Qt::ItemIsEditable);
         item->setCheckState(row.ticked ? Qt::Checked : Qt::Unchecked);
+        item->setToolTip(item->text());
+        m_list->setItem(i, 0, item);
+        const QString cells[2] = {QString::fromStdString(StepExportRowLayerText(m_design, row)),
+                                  QString::fromStdString(StepExportRowThicknessText(row, m_settings, m_steps))};
+        for (int c = 0; c < 2; ++c) {
+            auto* cell = new QTableWidgetItem(cells[c]);
+            cell->setFlags(cell->flags() & ~Qt::ItemIsEditable);
+            m_list->setItem(i, c + 1, cell);
+        }
     }
     layout->addWidget(m_list, 1);
+    m_selectAll = new QPushButton(QStringLiteral("Unselect All"), this);
+    m_selectAll->setObjectName(QStringLiteral("1909"));
+    auto* selectRow = new QHBoxLayout;
+    selectRow->addWidget(m_selectAll);
+    selectRow->addStretch(1);
+    layout->addLayout(selectRow);
+    connect(m_selectAll, &QPushButton::clicked, this, &CSteppedStencilExportWindow::ToggleAll);
     // A double click edits a row's file name; the edited text names that row's file.
     m_list->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed);
-    connect(m_list, &QListWidget::itemChanged, this, &CSteppedStencilExportWindow::RowEdited);
+    connect(m_list, &QTableWidget::itemChanged, this, &CSteppedStencilExportWindow::RowEdited);
     // The output format every file is written in, with its editor.
     auto* formatRow = new QHBoxLayout;
     m_summary = new QLabel(QString::fromStdString(FormatSummary(EnvFormats().Output(kFormatKindGerber))), this);
@@ -93,9 +119,36 @@ CSteppedStencilExportWindow::CSteppedStencilExportWindow(CLayerTable& design, CS
     });
 }
 
-void CSteppedStencilExportWindow::RowEdited(QListWidgetItem* item)
+void CSteppedStencilExportWindow::showEvent(QShowEvent* event)
 {
-    const int index = m_list->row(item);
+    QDialog::showEvent(event);
+    if (m_columnsSet)
+        return;
+    // Once shown the list's width is known: the stored widths, else 49, 25 and 20 per cent of it.
+    m_columnsSet = true;
+    setMinimumSize(size());
+    StepExportColumnWidths widths = DefaultStepExportColumns(m_list->viewport()->width());
+    ParseStepExportColumns(AppSettings().GetString(kStepExportColumnsSection, kStepExportColumnsKey), widths);
+    for (int c = 0; c < 3; ++c)
+        m_list->setColumnWidth(c, widths[static_cast<std::size_t>(c)]);
+}
+
+void CSteppedStencilExportWindow::ToggleAll()
+{
+    {
+        const QSignalBlocker quiet(m_list);
+        for (int i = 0; i < m_list->rowCount(); ++i)
+            m_list->item(i, 0)->setCheckState(m_untickNext ? Qt::Unchecked : Qt::Checked);
+    }
+    m_untickNext = !m_untickNext;
+    m_selectAll->setText(m_untickNext ? QStringLiteral("Unselect All") : QStringLiteral("Select All"));
+}
+
+void CSteppedStencilExportWindow::RowEdited(QTableWidgetItem* item)
+{
+    if (item->column() != 0)
+        return;
+    const int index = item->row();
     if (index < 0 || index >= static_cast<int>(m_rows.size()))
         return;
     const StepExportRow& row = m_rows[static_cast<std::size_t>(index)];
@@ -125,14 +178,16 @@ void CSteppedStencilExportWindow::accept()
         ShowMessage(MsgOk | MsgIconWarning, "Warning", "The folder for the stencil files does not exist.");
         return;
     }
-    for (int i = 0; i < m_list->count() && i < static_cast<int>(m_rows.size()); ++i)
-        m_rows[static_cast<std::size_t>(i)].ticked = m_list->item(i)->checkState() == Qt::Checked;
+    for (int i = 0; i < m_list->rowCount() && i < static_cast<int>(m_rows.size()); ++i)
+        m_rows[static_cast<std::size_t>(i)].ticked = m_list->item(i, 0)->checkState() == Qt::Checked;
     ApplyStepExportRows(m_design, m_settings, m_steps, m_rows);
     m_folderOut = folder;
     const QRect place = geometry();
     char text[64];
     std::snprintf(text, sizeof text, "%d %d %d %d", place.left(), place.top(), place.width(), place.height());
     AppSettings().PutString("Settings", kStepExportPlaceKey, text);
+    const StepExportColumnWidths widths = {m_list->columnWidth(0), m_list->columnWidth(1), m_list->columnWidth(2)};
+    AppSettings().PutString(kStepExportColumnsSection, kStepExportColumnsKey, FormatStepExportColumns(widths));
     QDialog::accept();
 }
 

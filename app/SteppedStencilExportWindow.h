@@ -16,32 +16,43 @@ class CGerberExportFormatModel;
 class CLayerTable;
 class QLabel;
 class QLineEdit;
-class QListWidget;
-class QListWidgetItem;
+class QPushButton;
+class QTableWidget;
+class QTableWidgetItem;
 
 class CSteppedStencilExportWindow final : public QDialog {
 public:
     CSteppedStencilExportWindow(CLayerTable& design, CStepExportSettings& settings, std::vector<CST_Data>& steps,
                                 std::string& folder, QWidget* parent);
 
-    QListWidget& Rows() { return *m_list; }
+    // One row per file: "Filename" (ticked, editable), "Layer Name" and "Thickness".
+    QTableWidget& Rows() { return *m_list; }
     QLineEdit& FolderBox() { return *m_folder; }
     void accept() override;
     // A row's label edited: its file renamed through the rows model.
-    void RowEdited(QListWidgetItem* item);
+    void RowEdited(QTableWidgetItem* item);
+    // "Unselect All" / "Select All": every row unticked, then ticked, by turns.
+    void ToggleAll();
+    QPushButton& SelectAllButton() { return *m_selectAll; }
     // "Data Format...": the program's Gerber output format edited; the summary follows.
     void EditDataFormat();
     QLabel& FormatSummaryText() { return *m_summary; }
     // The format window; tests answer it.
     std::function<bool(CGerberExportFormatModel&)> showFormat;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    bool m_columnsSet = false;
     CLayerTable& m_design;
     CStepExportSettings& m_settings;
     std::vector<CST_Data>& m_steps;
     std::string& m_folderOut;
     std::vector<StepExportRow> m_rows;
-    QListWidget* m_list = nullptr;
+    QTableWidget* m_list = nullptr;
+    QPushButton* m_selectAll = nullptr;
+    bool m_untickNext = true;
     QLineEdit* m_folder = nullptr;
     QLabel* m_summary = nullptr;
 };
