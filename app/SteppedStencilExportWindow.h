@@ -14,6 +14,8 @@
 
 class CGerberExportFormatModel;
 class CLayerTable;
+class QCheckBox;
+class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -34,6 +36,24 @@ public:
     // "Unselect All" / "Select All": every row unticked, then ticked, by turns.
     void ToggleAll();
     QPushButton& SelectAllButton() { return *m_selectAll; }
+    // The file names are made from this design file ("untitled" when empty).
+    std::string designPath;
+    // The naming controls into the settings, and back.
+    void TakeNaming();
+    void ShowNaming();
+    // The separate check box: the rows built again with or without cut files and outlines.
+    QCheckBox& SeparateBox() { return *m_separate; }
+    void RebuildRows();
+    // "Refresh Filenames", "Reset To Defaults" (the rows keep the old names until a refresh) and
+    // "Save As Defaults".
+    void RefreshNames();
+    void ResetToDefaults();
+    void SaveAsDefaults();
+    // Step naming: base, top, bottom, cut and step suffixes, cut and step extensions; outline
+    // naming: base, top, bottom, weld, inside and outside suffixes, extension.
+    QComboBox& StepBase() { return *m_stepBase; }
+    QComboBox& OutlineBase() { return *m_outlineBase; }
+    QLineEdit& NamingEdit(int n) { return *m_naming[n]; }
     // "Data Format...": the program's Gerber output format edited; the summary follows.
     void EditDataFormat();
     QLabel& FormatSummaryText() { return *m_summary; }
@@ -53,6 +73,11 @@ private:
     QTableWidget* m_list = nullptr;
     QPushButton* m_selectAll = nullptr;
     bool m_untickNext = true;
+    bool m_outlines = false;
+    QCheckBox* m_separate = nullptr;
+    QComboBox* m_stepBase = nullptr;
+    QComboBox* m_outlineBase = nullptr;
+    QLineEdit* m_naming[12] = {};
     QLineEdit* m_folder = nullptr;
     QLabel* m_summary = nullptr;
 };

@@ -180,3 +180,21 @@ std::string FormatStepExportColumns(const StepExportColumnWidths& widths)
         text += std::to_string(width) + " ";
     return text;
 }
+
+void RefreshStepExportFileNames(CStepExportSettings& settings, std::vector<CST_Data>& steps, const CLayerTable& table,
+                                std::string_view designPath)
+{
+    const bool separate = settings.SeparateCut != 0;
+    for (bool top : {true, false}) {
+        if (!table.FindLayerByType(top ? LT_PASTE_TOP : LT_PASTE_BOT))
+            continue;
+        RefreshStepExportNames(settings, table, designPath, top);
+        for (CST_Data& step : steps) {
+            (top ? step.TopStepName : step.BottomStepName) =
+                MakeStepFileName(settings, table, designPath, top, false, step.Thickness);
+            if (separate)
+                (top ? step.TopCutName : step.BottomCutName) =
+                    MakeStepFileName(settings, table, designPath, top, true, step.Thickness);
+        }
+    }
+}

@@ -54,3 +54,8 @@ using StepExportColumnWidths = std::array<int, 3>;
 StepExportColumnWidths DefaultStepExportColumns(int clientWidth);
 bool ParseStepExportColumns(const std::string& text, StepExportColumnWidths& widths);
 std::string FormatStepExportColumns(const StepExportColumnWidths& widths);
+
+// "Refresh Filenames": for each side with a paste layer its paste file and outline names made
+// again, and each step's step file name of that side (its cut file name too when cut apart).
+void RefreshStepExportFileNames(CStepExportSettings& settings, std::vector<CST_Data>& steps, const CLayerTable& table,
+                                std::string_view designPath);

@@ -3,6 +3,8 @@
 // the export's selection.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QHeaderView>
@@ -23,6 +25,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 #include "platform/Settings.h"
@@ -207,4 +210,36 @@ TEST_F(SteppedStencilExportWindowTest, ColumnsSelectAllAndStoredWidths)
     EXPECT_EQ(again.Rows().columnWidth(0), 211);
     EXPECT_EQ(again.Rows().columnWidth(2), 70);
     again.hide();
+}
+
+// The separate check box rebuilds the rows at once; without step outlines the outline naming is
+// blank and off; "Refresh Filenames" replaces a renamed row's name by the one made.
+TEST_F(SteppedStencilExportWindowTest, SeparateFilesAndRefreshedNames)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    settings.SeparateCut = 0;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    ASSERT_EQ(window.Rows().rowCount(), 2);
+    window.SeparateBox().setChecked(true);
+    EXPECT_EQ(settings.SeparateCut, 1);
+    ASSERT_EQ(window.Rows().rowCount(), 3) << "the step's cut file; no outline rows without outlines";
+    EXPECT_FALSE(window.OutlineBase().isEnabled());
+    EXPECT_EQ(window.OutlineBase().count(), 0);
+    EXPECT_FALSE(window.NamingEdit(11).isEnabled());
+    EXPECT_TRUE(window.NamingEdit(11).text().isEmpty());
+    EXPECT_EQ(window.StepBase().itemText(0), "<Design Name>");
+    EXPECT_EQ(window.StepBase().itemText(1), "<Layer Name>");
+
+    window.designPath = "/boards/demo.pcb";
+    window.Rows().item(1, 0)->setText(QStringLiteral("renamed.gbr"));
+    ASSERT_EQ(steps[0].TopStepName, "renamed.gbr");
+    window.RefreshNames();
+    const std::string made = MakeStepFileName(settings, *m_table, "/boards/demo.pcb", true, false, steps[0].Thickness);
+    EXPECT_EQ(steps[0].TopStepName, made);
+    EXPECT_EQ(window.Rows().item(1, 0)->text().toStdString(), made);
+    window.SeparateBox().setChecked(false);
+    EXPECT_EQ(window.Rows().rowCount(), 2);
+    EXPECT_FALSE(steps[0].TopCutName.empty()) << "the cut file's name stays in the step";
 }

@@ -360,3 +360,22 @@ TEST(StepExportColumns, ThreeWidthsEachWithABlank)
 }
 
 }  // namespace
+
+namespace {
+
+// "Refresh Filenames": every step's step name made again; its cut name only when cut apart.
+TEST_F(SteppedExportTest, RefreshMakesTheStepNamesAgain)
+{
+    for (int separate : {0, 1}) {
+        SCOPED_TRACE(separate);
+        m_table->stepExport.SeparateCut = separate;
+        Steps()[0].TopStepName = "typed.gbr";
+        Steps()[0].TopCutName = "typedcut.gbr";
+        RefreshStepExportFileNames(m_table->stepExport, Steps(), *m_table, "/b/demo.pcb");
+        EXPECT_EQ(Steps()[0].TopStepName,
+                  MakeStepFileName(m_table->stepExport, *m_table, "/b/demo.pcb", true, false, Steps()[0].Thickness));
+        EXPECT_EQ(Steps()[0].TopCutName == "typedcut.gbr", separate == 0);
+    }
+}
+
+}  // namespace
