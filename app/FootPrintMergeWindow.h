@@ -10,26 +10,41 @@
 
 #include "assembly/footprints/FootPrintMergeList.h"
 #include "assembly/footprints/FootPrintMergeRows.h"
+#include "core/TPt.h"
 
 class CFootPrintMergeOwner;
 class CFootPrintMergeSession;
 class CFootPrintPreview;
 class CLayerTable;
+class CFootPrintMergeWindow;
 class QComboBox;
+class QToolButton;
+class QMenu;
 class QPlainTextEdit;
 class QTableWidget;
 
-// One of the two previews: the preview model's picture at the widget's size.
+// One of the two previews: the preview model's picture at the widget's size; the mouse drives
+// the shared measure mode, Escape steps it back, the pop-up offers "Set Colors...".
 class CMergePreviewWidget final : public QWidget {
 public:
-    CMergePreviewWidget(CFootPrintPreview& preview, QWidget* parent);
+    CMergePreviewWidget(CFootPrintPreview& preview, CFootPrintMergeWindow& window, QWidget* parent);
     QImage Picture() const;
+    CFootPrintPreview& Model() { return m_preview; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
+    TPt<int> DesignAt(const QPoint& p) const;
+    void Changed();
     CFootPrintPreview& m_preview;
+    CFootPrintMergeWindow& m_window;
 };
 
 class CFootPrintMergeWindow final : public QDialog {
@@ -45,7 +60,12 @@ public:
         kAddDevice = 40006,
         kAddAllFootPrints = 40007,
         kAddAllDevices = 40008,
+        kSetListColours = 40009,
     };
+    // The pop-up of a preview.
+    static constexpr int kSetPreviewColours = 40030;
+    // The switch and mode buttons: overlay, dimensions, annotation, then modes 1 to 4.
+    static constexpr int kToggleButtons = 7;
 
     // Without a design the previews are left out.
     CFootPrintMergeWindow(CFootPrintMergeSession& session, QWidget* parent, CLayerTable* design = nullptr);
@@ -70,11 +90,28 @@ public:
     void RunCommand(int command, int place);
     // A header click on the column.
     void SortBy(int column);
+    // The list's context menu for the row shown at the place (-1: none); each entry's data is
+    // its command.
+    void BuildMenu(QMenu& menu, int place);
+    // The switch or mode button (0 overlay, 1 dimensions, 2 annotation, 3 to 6 modes 1 to 4).
+    QToolButton* ToggleButton(int n) const { return m_toggles[n]; }
+    void PressToggle(int n);
+    // The list's colour table and one of its colours changed as "Set colors..." does on OK.
+    const MergeColourTable& ListColours() const { return m_colours; }
+    void SetListColour(int entry, MergeRgb colour);
+    // A preview's "Set Colors..." (the colour dialog on its display layers).
+    void SetPreviewColours(int preview);
+    // After a preview's measuring moved on: its result into the pane.
+    void PreviewToolChanged(int preview);
 
 protected:
+    void resizeEvent(QResizeEvent* event) override;
+
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void RunListColours();
+    void StoreLayout();
     void FillSets();
     void FillList();
     void ShowInfo();
@@ -88,6 +125,8 @@ private:
     std::unique_ptr<CFootPrintMergeOwner> m_owner;
     std::unique_ptr<CFootPrintPreview> m_previews[2];
     CMergePreviewWidget* m_previewWidgets[2] = {nullptr, nullptr};
+    QToolButton* m_toggles[kToggleButtons] = {};
+    QSize m_setupSize;
 };
 
 // The runner the composition root installs: the window over the active window; true on OK.

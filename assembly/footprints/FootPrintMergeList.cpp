@@ -1,6 +1,7 @@
 #include "assembly/footprints/FootPrintMergeList.h"
 
 #include <algorithm>
+#include <array>
 #include <cstddef>
 #include <string>
 #include <vector>
@@ -214,4 +215,118 @@ void CFootPrintMergeList::CollapseAll(MergeRecords& records)
     for (std::size_t place = 0; place < m_rows.size(); ++place)
         if (records[m_rows[place]].header)
             Collapse(records, place);
+}
+
+namespace {
+
+// Numbers separated by blanks or commas; a token that is no number reads as missing (-1 never
+// being a position or a width that is kept).
+std::vector<long> MergeInfoNumbers(const std::string& text)
+{
+    std::vector<long> numbers;
+    std::size_t i = 0;
+    while (i < text.size() && numbers.size() < 64) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == ',' || text[i] == '\t'))
+            ++i;
+        if (i >= text.size())
+            break;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] != ' ' && text[i] != ',' && text[i] != '\t')
+            ++i;
+        const std::string token = text.substr(start, i - start);
+        bool ok = !token.empty() && token.size() <= 9;
+        std::size_t k = token[0] == '-' || token[0] == '+' ? 1 : 0;
+        ok = ok && k < token.size();
+        for (; ok && k < token.size(); ++k)
+            ok = token[k] >= '0' && token[k] <= '9';
+        numbers.push_back(ok ? std::stol(token) : -1);
+    }
+    return numbers;
+}
+
+}  // namespace
+
+MergeColumnLayout DefaultMergeColumnLayout()
+{
+    MergeColumnLayout layout;
+    for (int c = 0; c < CFootPrintMergeList::kColumns; ++c)
+        layout[static_cast<std::size_t>(c)] = {c, kMergeColumnWidths[c]};
+    return layout;
+}
+
+MergeColumnLayout ParseMergeColumnInfo(const std::string& text)
+{
+    MergeColumnLayout layout = DefaultMergeColumnLayout();
+    const std::vector<long> n = MergeInfoNumbers(text);
+    std::array<bool, CFootPrintMergeList::kColumns> taken{};
+    bool order = true;
+    for (std::size_t c = 0; c < layout.size(); ++c) {
+        if (2 * c < n.size() && n[2 * c] >= 0 && n[2 * c] < CFootPrintMergeList::kColumns)
+            layout[c].position = static_cast<int>(n[2 * c]);
+        if (2 * c + 1 < n.size() && n[2 * c + 1] >= 0 && n[2 * c + 1] <= 10000)
+            layout[c].width = static_cast<int>(n[2 * c + 1]);
+        order = order && !taken[static_cast<std::size_t>(layout[c].position)];
+        taken[static_cast<std::size_t>(layout[c].position)] = true;
+    }
+    if (!order)
+        for (std::size_t c = 0; c < layout.size(); ++c)
+            layout[c].position = static_cast<int>(c);
+    return layout;
+}
+
+std::string FormatMergeColumnInfo(const MergeColumnLayout& layout)
+{
+    std::string text;
+    for (const MergeColumnInfo& c : layout)
+        text += std::to_string(c.position) + " " + std::to_string(c.width) + " ";
+    while (!text.empty() && text.back() == ' ')
+        text.pop_back();
+    return text;
+}
+
+bool ParseMergeWindowPlace(const std::string& text, MergeWindowPlace& place)
+{
+    // Left and top may be negative (a screen left of the primary one); the numbers are read
+    // strictly, four of them.
+    std::vector<long> n;
+    std::size_t i = 0;
+    while (i < text.size() && n.size() < 5) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        if (i >= text.size())
+            break;
+        std::size_t end = i;
+        if (text[end] == '-')
+            ++end;
+        const std::size_t digits = end;
+        while (end < text.size() && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        if (end == digits || end - i > 9 || (end < text.size() && text[end] != ' '))
+            return false;
+        n.push_back(std::stol(text.substr(i, end - i)));
+        i = end;
+    }
+    if (n.size() != 4 || n[2] <= 0 || n[3] <= 0)
+        return false;
+    place = {static_cast<int>(n[0]), static_cast<int>(n[1]), static_cast<int>(n[2]), static_cast<int>(n[3])};
+    return true;
+}
+
+std::string FormatMergeWindowPlace(const MergeWindowPlace& place)
+{
+    return std::to_string(place.left) + " " + std::to_string(place.top) + " " + std::to_string(place.width) + " " +
+           std::to_string(place.height);
+}
+
+MergePaneSplit SplitMergePanes(int clientWidth)
+{
+    const int shared = clientWidth - 20 > 0 ? clientWidth - 20 : 0;
+    MergePaneSplit s;
+    s.listLeft = 5;
+    s.listWidth = (shared * 40 + 50) / 100;
+    s.baseLeft = s.listLeft + s.listWidth + 5;
+    s.baseWidth = (shared * 30 + 50) / 100;
+    s.importLeft = s.baseLeft + s.baseWidth + 5;
+    s.importWidth = (shared * 30 + 50) / 100;
+    return s;
 }

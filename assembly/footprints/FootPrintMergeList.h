@@ -3,7 +3,9 @@
 // draws these rows; tests drive it directly.
 #pragma once
 
+#include <array>
 #include <cstddef>
+#include <string>
 #include <vector>
 
 #include "assembly/footprints/FootPrintMergeSession.h"
@@ -67,3 +69,37 @@ public:
 private:
     int m_mode = 0;
 };
+
+// "FPLM Col Info": each column's display position and width. Written as "%d %d " per column and
+// trimmed; read as pairs separated by blanks or commas, a missing or unreadable position meaning
+// the column's own index and a missing or unreadable width the default. Positions that are not
+// each column's once fall back to the columns' own order, so the header can always apply them.
+struct MergeColumnInfo {
+    int position = 0;
+    int width = 0;
+};
+using MergeColumnLayout = std::array<MergeColumnInfo, CFootPrintMergeList::kColumns>;
+inline constexpr int kMergeColumnWidths[CFootPrintMergeList::kColumns] = {25, 100, 100, 130, 130, 50};
+MergeColumnLayout DefaultMergeColumnLayout();
+MergeColumnLayout ParseMergeColumnInfo(const std::string& text);
+std::string FormatMergeColumnInfo(const MergeColumnLayout& layout);
+
+// "FPLM Dialog Pos": left, top, width and height; false unless four numbers are there and the
+// size is positive.
+struct MergeWindowPlace {
+    int left = 0;
+    int top = 0;
+    int width = 0;
+    int height = 0;
+};
+bool ParseMergeWindowPlace(const std::string& text, MergeWindowPlace& place);
+std::string FormatMergeWindowPlace(const MergeWindowPlace& place);
+
+// The list and the two preview frames share the client width less 20: 40, 30 and 30 per cent
+// (nearest whole numbers), from the left edge 5 apart.
+struct MergePaneSplit {
+    int listLeft = 0, listWidth = 0;
+    int baseLeft = 0, baseWidth = 0;
+    int importLeft = 0, importWidth = 0;
+};
+MergePaneSplit SplitMergePanes(int clientWidth);

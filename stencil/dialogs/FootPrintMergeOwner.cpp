@@ -54,6 +54,17 @@ int CFootPrintMergeOwner::GetToolMode(int preview)
     return m_measure.Mode();
 }
 
+int CFootPrintMergeOwner::ToggleTool(int mode)
+{
+    if (mode < 0 || mode > 4)
+        return m_measure.Mode();
+    m_measure.ToggleMode(mode);
+    m_results[0].clear();
+    m_results[1].clear();
+    UpdateInfoText(m_baseNumber);
+    return m_measure.Mode();
+}
+
 bool CFootPrintMergeOwner::Cancel(bool escapeDown)
 {
     m_cancelling = true;

@@ -48,6 +48,22 @@ public:
     bool UsesStencilData(int) override { return true; }
     bool IsPastePageCurrent(int) override { return true; }
     bool DrawsPasteShapes(int) override { return false; }
+    // The overlay, dimensions and annotation switches both previews draw with.
+    void SetSwitches(bool overlay, bool dimension, bool annotate)
+    {
+        m_overlay = overlay;
+        m_dimension = dimension;
+        m_annotate = annotate;
+    }
+    void ToggleOverlay() { m_overlay = !m_overlay; }
+    void ToggleDimension() { m_dimension = !m_dimension; }
+    void ToggleAnnotate() { m_annotate = !m_annotate; }
+    bool IsOverlayOn(int) override { return m_overlay; }
+    bool IsDimensionOn(int) override { return m_dimension; }
+    bool IsAnnotateOn(int) override { return m_annotate; }
+    // A mode button (1 query, 2 point to point, 3 edge to edge, 4 centre to centre): the active
+    // mode ends, another replaces the current one. The new mode (0: none).
+    int ToggleTool(int mode);
     int GetToolMode(int preview) override;
     void EndToolMode(int) override { m_measure = CMergeMeasureState(); }
     void UpdateInfoText(int preview) override;
@@ -66,6 +82,9 @@ private:
     int m_baseNumber = kBasePreview;
     int m_importNumber = kImportPreview;
     bool m_cancelling = false;
+    bool m_overlay = false;
+    bool m_dimension = false;
+    bool m_annotate = false;
     std::string m_results[2];
     std::string m_info;
 };

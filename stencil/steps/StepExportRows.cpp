@@ -119,3 +119,82 @@ bool SetStepExportRowName(const StepExportRow& row, std::string_view text, CStep
         (row.top ? s.TopStepName : s.BottomStepName) = name;
     return true;
 }
+
+std::string StepExportRowLayerText(const CLayerTable& table, const StepExportRow& row)
+{
+    const CLayer* layer = table.FindLayerByType(row.top ? LT_PASTE_TOP : LT_PASTE_BOT);
+    if (!layer)
+        return {};
+    std::string name = layer->LyrName;
+    const std::size_t first = name.find_first_not_of(" \t");
+    name = first == std::string::npos ? std::string() : name.substr(first, name.find_last_not_of(" \t") - first + 1);
+    if (name.empty())
+        name = "Layer" + std::to_string(layer->GetNumber() + 1);
+    return name;
+}
+
+std::string StepExportRowThicknessText(const StepExportRow& row, const CStepExportSettings& settings,
+                                       const std::vector<CST_Data>& steps)
+{
+    if (row.outline >= 0)
+        return "N/A";
+    if (row.step >= 0)
+        return static_cast<std::size_t>(row.step) < steps.size()
+                   ? GetStepThicknessName(&steps[static_cast<std::size_t>(row.step)])
+                   : std::string();
+    return settings.BaseThickness >= 0 ? ThicknessToText(settings.BaseThickness) : std::string();
+}
+
+StepExportColumnWidths DefaultStepExportColumns(int clientWidth)
+{
+    const int w = clientWidth > 0 ? clientWidth : 0;
+    return {w * 49 / 100, w * 25 / 100, w * 20 / 100};
+}
+
+bool ParseStepExportColumns(const std::string& text, StepExportColumnWidths& widths)
+{
+    StepExportColumnWidths read{};
+    std::size_t i = 0;
+    for (int& width : read) {
+        while (i < text.size() && text[i] == ' ')
+            ++i;
+        const std::size_t start = i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        if (i == start || i - start > 5 || (i < text.size() && text[i] != ' '))
+            return false;
+        width = std::stoi(text.substr(start, i - start));
+    }
+    while (i < text.size() && text[i] == ' ')
+        ++i;
+    if (i != text.size())
+        return false;
+    widths = read;
+    return true;
+}
+
+std::string FormatStepExportColumns(const StepExportColumnWidths& widths)
+{
+    std::string text;
+    for (int width : widths)
+        text += std::to_string(width) + " ";
+    return text;
+}
+
+void RefreshStepExportFileNames(CStepExportSettings& settings, std::vector<CST_Data>& steps, const CLayerTable& table,
+                                std::string_view designPath)
+{
+    const bool separate = settings.SeparateCut != 0;
+    for (bool top : {true, false}) {
+        if (!table.FindLayerByType(top ? LT_PASTE_TOP : LT_PASTE_BOT))
+            continue;
+        RefreshStepExportNames(settings, table, designPath, top);
+        for (CST_Data& step : steps) {
+            (top ? step.TopStepName : step.BottomStepName) =
+                MakeStepFileName(settings, table, designPath, top, false, step.Thickness);
+            if (separate)
+                (top ? step.TopCutName : step.BottomCutName) =
+                    MakeStepFileName(settings, table, designPath, top, true, step.Thickness);
+        }
+    }
+}

@@ -2,6 +2,7 @@
 // layer's paste file, its steps' step and cut files and its outline files.
 #pragma once
 
+#include <array>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,3 +35,27 @@ bool SetStepExportRowName(const StepExportRow& row, std::string_view text, CStep
 // OK: the export marks of the paste layers and the selections of settings and steps from the ticks.
 void ApplyStepExportRows(CLayerTable& table, CStepExportSettings& settings, std::vector<CST_Data>& steps,
                          const std::vector<StepExportRow>& rows);
+
+// The row's "Layer Name" column: the paste layer's name with blanks trimmed, "Layer%d" (its
+// number plus one) when that is empty.
+std::string StepExportRowLayerText(const CLayerTable& table, const StepExportRow& row);
+// The row's "Thickness" column: the stencil thickness for a paste file, the step's thickness for
+// its step and cut files, "N/A" for an outline.
+std::string StepExportRowThicknessText(const StepExportRow& row, const CStepExportSettings& settings,
+                                       const std::vector<CST_Data>& steps);
+
+// "ExportSteppedStencilFileListColumns" of "Stencil Step Export": the widths of "Filename",
+// "Layer Name" and "Thickness", each written as "%d " (the text ends with a blank). Read as three
+// blank-separated widths; false (the widths unchanged) unless all three are there and usable.
+inline constexpr const char* kStepExportColumnsSection = "Stencil Step Export";
+inline constexpr const char* kStepExportColumnsKey = "ExportSteppedStencilFileListColumns";
+using StepExportColumnWidths = std::array<int, 3>;
+// The defaults: 49, 25 and 20 per cent of the list's client width.
+StepExportColumnWidths DefaultStepExportColumns(int clientWidth);
+bool ParseStepExportColumns(const std::string& text, StepExportColumnWidths& widths);
+std::string FormatStepExportColumns(const StepExportColumnWidths& widths);
+
+// "Refresh Filenames": for each side with a paste layer its paste file and outline names made
+// again, and each step's step file name of that side (its cut file name too when cut apart).
+void RefreshStepExportFileNames(CStepExportSettings& settings, std::vector<CST_Data>& steps, const CLayerTable& table,
+                                std::string_view designPath);

@@ -3,7 +3,11 @@
 // session, and a library file imports.
 #include <gtest/gtest.h>
 
+#include <QAction>
 #include <QComboBox>
+#include <QHeaderView>
+#include <QMenu>
+#include <QToolButton>
 #include <QPlainTextEdit>
 #include <QTableWidget>
 #include <QTest>
@@ -183,6 +187,95 @@ TEST_F(FootPrintMergeWindowTest, PreviewsDrawTheSelectedRowsSides)
     SetCurrentLayerTable(nullptr);
     SetDesignApertureList(nullptr);
     kept.Restore();
+}
+
+TEST_F(FootPrintMergeWindowTest, ToggleButtonsSwitchAndChangeModes)
+{
+    CFootPrintMergeSession session(m_design);
+    CFootPrintMergeWindow window(session, nullptr);
+    const char* ids[] = {"2998", "3508", "3509", "3510", "3511", "3512", "3513"};
+    for (int n = 0; n < CFootPrintMergeWindow::kToggleButtons; ++n)
+        EXPECT_EQ(window.ToggleButton(n)->objectName(), ids[n]);
+    EXPECT_EQ(window.ToggleButton(4)->toolTip(), "Toggle measure point to point on/off");
+    window.PressToggle(0);
+    EXPECT_TRUE(window.Owner().IsOverlayOn(0));
+    EXPECT_TRUE(window.ToggleButton(0)->isChecked());
+    window.PressToggle(4);
+    EXPECT_EQ(window.Owner().Measure().Mode(), 2);
+    EXPECT_TRUE(window.ToggleButton(4)->isChecked());
+    window.PressToggle(5);
+    EXPECT_EQ(window.Owner().Measure().Mode(), 3) << "another mode replaces the active one";
+    EXPECT_FALSE(window.ToggleButton(4)->isChecked());
+    window.PressToggle(5);
+    EXPECT_EQ(window.Owner().Measure().Mode(), 0);
+    EXPECT_FALSE(window.ToggleButton(5)->isChecked());
+    window.PressToggle(1);
+    window.accept();
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Overlay", -1), 1);
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Dimension", -1), 1);
+    EXPECT_EQ(ProfileGetInt("Settings", "FPLM Annotate", -1), 0);
+    CFootPrintMergeWindow again(session, nullptr);
+    EXPECT_TRUE(again.ToggleButton(0)->isChecked());
+    EXPECT_TRUE(again.ToggleButton(1)->isChecked());
+    EXPECT_FALSE(again.ToggleButton(2)->isChecked());
+}
+
+TEST_F(FootPrintMergeWindowTest, PlaceAndColumnsKeptFromOkAndNeverSmallerThanAtSetUp)
+{
+    CFootPrintMergeSession session(m_design);
+    QSize least;
+    {
+        CFootPrintMergeWindow window(session, nullptr);
+        least = window.minimumSize();
+        EXPECT_EQ(least, window.size());
+        window.resize(least.width() + 100, least.height() + 40);
+        window.List()->setColumnWidth(0, 30);
+        window.List()->setColumnWidth(3, 150);
+        window.List()->horizontalHeader()->moveSection(4, 1);
+        window.accept();
+    }
+    EXPECT_EQ(ProfileGetString("Settings", "FPLM Col Info"), "0 30 2 100 3 100 4 150 1 130 5 50");
+    CFootPrintMergeWindow again(session, nullptr);
+    EXPECT_EQ(again.size(), QSize(least.width() + 100, least.height() + 40));
+    EXPECT_EQ(again.List()->columnWidth(3), 150);
+    EXPECT_EQ(again.List()->horizontalHeader()->visualIndex(4), 1);
+    EXPECT_EQ(again.List()->horizontalHeader()->visualIndex(1), 2);
+    // A stored place smaller than at set-up gives the least size.
+    ProfilePutString("Settings", "FPLM Dialog Pos", "0 0 10 10");
+    CFootPrintMergeWindow small(session, nullptr);
+    EXPECT_EQ(small.size(), least);
+}
+
+TEST_F(FootPrintMergeWindowTest, MenuOffersWhatTheRowsAllowAndColoursRepaint)
+{
+    CFootPrintMergeSession session(m_design);
+    CFootPrintMergeWindow window(session, nullptr);
+    const auto commands = [&](int place) {
+        QMenu menu;
+        window.BuildMenu(menu, place);
+        std::vector<int> ids;
+        for (QAction* a : menu.actions())
+            if (!a->isSeparator())
+                ids.push_back(a->data().toInt());
+        return ids;
+    };
+    // Base alone: every row differs (import missing), a header; nothing to add.
+    EXPECT_EQ(commands(-1), (std::vector<int>{40000, 40001, 40002, 40009}));
+    CFootPrintLibrary other;
+    CFootPrint* fp = other.NewFootPrint();
+    fp->name = "OTHER";
+    fp->NewDevice("O1");
+    const std::string path = m_folder / "other.fpl";
+    std::string error;
+    ASSERT_TRUE(WriteFootPrintLibraryFile(other, path, &error)) << error;
+    ASSERT_TRUE(window.ImportFile(path));
+    ASSERT_EQ(window.List()->item(1, 3)->text(), "OTHER");
+    // The imported footprint's row: missing from the base, so it may be added alone or with all.
+    EXPECT_EQ(commands(1), (std::vector<int>{40000, 40007, 40005, 40009}));
+    EXPECT_EQ(commands(-1), (std::vector<int>{40000, 40007, 40009}));
+    window.SetListColour(2, {10, 20, 30});
+    EXPECT_EQ(window.List()->item(1, 3)->background().color(), QColor(10, 20, 30));
+    EXPECT_EQ(window.List()->item(1, 3)->foreground().color(), QColor(Qt::white));
 }
 
 }  // namespace

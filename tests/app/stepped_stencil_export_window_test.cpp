@@ -3,9 +3,13 @@
 // the export's selection.
 #include <gtest/gtest.h>
 
+#include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
-#include <QListWidget>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +25,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/StencilSteps.h"
+#include "layers/StepExport.h"
 #include "model/DesignLayers.h"
 #include "model/PolyItem.h"
 #include "platform/Settings.h"
@@ -72,10 +77,10 @@ TEST_F(SteppedStencilExportWindowTest, TheRowsTicksAndFolderReachTheExport)
     std::string folder;
     CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
     EXPECT_EQ(window.windowTitle(), "Export Stencil Gerber Files");
-    ASSERT_EQ(window.Rows().count(), 2);
-    EXPECT_EQ(window.Rows().item(0)->text(), "paste.gbr");
-    EXPECT_EQ(window.Rows().item(1)->text(), "step.gbr");
-    EXPECT_EQ(window.Rows().item(1)->checkState(), Qt::Checked);
+    ASSERT_EQ(window.Rows().rowCount(), 2);
+    EXPECT_EQ(window.Rows().item(0, 0)->text(), "paste.gbr");
+    EXPECT_EQ(window.Rows().item(1, 0)->text(), "step.gbr");
+    EXPECT_EQ(window.Rows().item(1, 0)->checkState(), Qt::Checked);
 
     window.FolderBox().setText(QString::fromStdString(m_folder / "missing"));
     window.accept();
@@ -84,7 +89,7 @@ TEST_F(SteppedStencilExportWindowTest, TheRowsTicksAndFolderReachTheExport)
               std::vector<std::string>{"The folder for the stencil files does not exist."});
     EXPECT_TRUE(folder.empty());
 
-    window.Rows().item(1)->setCheckState(Qt::Unchecked);
+    window.Rows().item(1, 0)->setCheckState(Qt::Unchecked);
     window.FolderBox().setText(QString::fromStdString(m_folder.Path()));
     window.accept();
     EXPECT_EQ(window.result(), QDialog::Accepted);
@@ -99,16 +104,16 @@ TEST_F(SteppedStencilExportWindowTest, ALabelEditRenamesTheRowsFile)
     std::vector<CST_Data> steps = m_table->stepThicknesses;
     std::string folder;
     CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
-    ASSERT_EQ(window.Rows().count(), 2);
-    EXPECT_TRUE(window.Rows().item(1)->flags() & Qt::ItemIsEditable);
-    window.Rows().item(1)->setText(QStringLiteral("../thin step.gbr"));
-    EXPECT_EQ(window.Rows().item(1)->text(), QStringLiteral("thin step.gbr"));
+    ASSERT_EQ(window.Rows().rowCount(), 2);
+    EXPECT_TRUE(window.Rows().item(1, 0)->flags() & Qt::ItemIsEditable);
+    window.Rows().item(1, 0)->setText(QStringLiteral("../thin step.gbr"));
+    EXPECT_EQ(window.Rows().item(1, 0)->text(), QStringLiteral("thin step.gbr"));
     EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
-    window.Rows().item(0)->setText(QStringLiteral(".."));
-    EXPECT_EQ(window.Rows().item(0)->text(), QStringLiteral("paste.gbr"));
+    window.Rows().item(0, 0)->setText(QStringLiteral(".."));
+    EXPECT_EQ(window.Rows().item(0, 0)->text(), QStringLiteral("paste.gbr"));
     EXPECT_EQ(settings.TopCutFileName, "paste.gbr");
     // A tick is no rename.
-    window.Rows().item(1)->setCheckState(Qt::Unchecked);
+    window.Rows().item(1, 0)->setCheckState(Qt::Unchecked);
     EXPECT_EQ(steps[0].TopStepName, "thin step.gbr");
 }
 
@@ -168,4 +173,73 @@ TEST_F(SteppedStencilExportWindowTest, OkKeepsThePlaceForTheNextOpening)
     CSteppedStencilExportWindow malformed(*m_table, settings, steps, folder, nullptr);
     EXPECT_NE(malformed.geometry(), QRect(40, 50, 610, 420));
     AppSettings().DeleteEntry("Settings", "ExportSteppedStencilDialogPos");
+}
+
+// Three columns; "Unselect All" and "Select All" by turns; the column widths kept from OK.
+TEST_F(SteppedStencilExportWindowTest, ColumnsSelectAllAndStoredWidths)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    {
+        CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+        ASSERT_EQ(window.Rows().columnCount(), 3);
+        EXPECT_EQ(window.Rows().horizontalHeaderItem(0)->text(), "Filename");
+        EXPECT_EQ(window.Rows().horizontalHeaderItem(1)->text(), "Layer Name");
+        EXPECT_EQ(window.Rows().horizontalHeaderItem(2)->text(), "Thickness");
+        EXPECT_EQ(window.Rows().item(1, 2)->text().toStdString(), GetStepThicknessName(&steps[0]));
+        EXPECT_EQ(window.SelectAllButton().text(), "Unselect All");
+        window.ToggleAll();
+        EXPECT_EQ(window.SelectAllButton().text(), "Select All");
+        EXPECT_EQ(window.Rows().item(0, 0)->checkState(), Qt::Unchecked);
+        EXPECT_EQ(window.Rows().item(1, 0)->checkState(), Qt::Unchecked);
+        window.ToggleAll();
+        EXPECT_EQ(window.SelectAllButton().text(), "Unselect All");
+        EXPECT_EQ(window.Rows().item(1, 0)->checkState(), Qt::Checked);
+        window.show();
+        EXPECT_EQ(window.minimumSize(), window.size());
+        window.Rows().setColumnWidth(0, 211);
+        window.Rows().setColumnWidth(1, 90);
+        window.Rows().setColumnWidth(2, 70);
+        window.FolderBox().setText(QString::fromStdString(m_folder.Path()));
+        window.accept();
+    }
+    EXPECT_EQ(AppSettings().GetString("Stencil Step Export", "ExportSteppedStencilFileListColumns"), "211 90 70 ");
+    CSteppedStencilExportWindow again(*m_table, settings, steps, folder, nullptr);
+    again.show();
+    EXPECT_EQ(again.Rows().columnWidth(0), 211);
+    EXPECT_EQ(again.Rows().columnWidth(2), 70);
+    again.hide();
+}
+
+// The separate check box rebuilds the rows at once; without step outlines the outline naming is
+// blank and off; "Refresh Filenames" replaces a renamed row's name by the one made.
+TEST_F(SteppedStencilExportWindowTest, SeparateFilesAndRefreshedNames)
+{
+    CStepExportSettings settings = m_table->stepExport;
+    settings.SeparateCut = 0;
+    std::vector<CST_Data> steps = m_table->stepThicknesses;
+    std::string folder;
+    CSteppedStencilExportWindow window(*m_table, settings, steps, folder, nullptr);
+    ASSERT_EQ(window.Rows().rowCount(), 2);
+    window.SeparateBox().setChecked(true);
+    EXPECT_EQ(settings.SeparateCut, 1);
+    ASSERT_EQ(window.Rows().rowCount(), 3) << "the step's cut file; no outline rows without outlines";
+    EXPECT_FALSE(window.OutlineBase().isEnabled());
+    EXPECT_EQ(window.OutlineBase().count(), 0);
+    EXPECT_FALSE(window.NamingEdit(11).isEnabled());
+    EXPECT_TRUE(window.NamingEdit(11).text().isEmpty());
+    EXPECT_EQ(window.StepBase().itemText(0), "<Design Name>");
+    EXPECT_EQ(window.StepBase().itemText(1), "<Layer Name>");
+
+    window.designPath = "/boards/demo.pcb";
+    window.Rows().item(1, 0)->setText(QStringLiteral("renamed.gbr"));
+    ASSERT_EQ(steps[0].TopStepName, "renamed.gbr");
+    window.RefreshNames();
+    const std::string made = MakeStepFileName(settings, *m_table, "/boards/demo.pcb", true, false, steps[0].Thickness);
+    EXPECT_EQ(steps[0].TopStepName, made);
+    EXPECT_EQ(window.Rows().item(1, 0)->text().toStdString(), made);
+    window.SeparateBox().setChecked(false);
+    EXPECT_EQ(window.Rows().rowCount(), 2);
+    EXPECT_FALSE(steps[0].TopCutName.empty()) << "the cut file's name stays in the step";
 }

@@ -82,3 +82,31 @@ TEST_F(FootPrintMergeOwnerTest, EscapeWhileMeasuringEndsTheMeasuringAndThePaneKe
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FootPrintMergeOwnerSwitches, SwitchesAndModeButtons)
+{
+    CFootPrintLibrary design;
+    CFootPrintMergeSession session(design);
+    CFootPrintMergeList list;
+    CFootPrintMergeOwner owner(session, list);
+    EXPECT_FALSE(owner.IsOverlayOn(0));
+    owner.SetSwitches(true, false, true);
+    EXPECT_TRUE(owner.IsOverlayOn(1));
+    EXPECT_FALSE(owner.IsDimensionOn(0));
+    EXPECT_TRUE(owner.IsAnnotateOn(0));
+    owner.ToggleDimension();
+    owner.ToggleOverlay();
+    EXPECT_TRUE(owner.IsDimensionOn(0));
+    EXPECT_FALSE(owner.IsOverlayOn(0));
+
+    EXPECT_EQ(owner.ToggleTool(2), 2);
+    EXPECT_EQ(owner.GetToolMode(0), 2);
+    EXPECT_EQ(owner.GetToolMode(1), 2);
+    EXPECT_EQ(owner.ToggleTool(3), 3) << "another mode replaces the active one";
+    EXPECT_EQ(owner.ToggleTool(3), 0) << "the active mode's button ends it";
+    EXPECT_EQ(owner.ToggleTool(7), 0) << "no such mode";
+}
+
+}  // namespace

@@ -323,3 +323,59 @@ TEST_F(SteppedExportTest, ALabelEditRenamesTheRowsFileAsABareName)
 }
 
 }  // namespace
+
+namespace {
+
+// The list's layer and thickness columns, and the stored column widths.
+TEST_F(SteppedExportTest, RowsShowLayerAndThickness)
+{
+    m_table->stepExport.SeparateCut = 1;
+    m_table->stepExport.BaseThickness = 12700;
+    const std::vector<StepExportRow> rows = BuildStepExportRows(*m_table, m_table->stepExport, Steps());
+    ASSERT_GE(rows.size(), 10u);
+    Layer(kPasteTop)->SetLyrName("  Paste Top  ");
+    EXPECT_EQ(StepExportRowLayerText(*m_table, rows[0]), "Paste Top");
+    Layer(kPasteTop)->SetLyrName("");
+    EXPECT_EQ(StepExportRowLayerText(*m_table, rows[0]), "Layer" + std::to_string(Layer(kPasteTop)->GetNumber() + 1));
+    EXPECT_EQ(StepExportRowThicknessText(rows[0], m_table->stepExport, Steps()), ThicknessToText(12700));
+    EXPECT_EQ(StepExportRowThicknessText(rows[1], m_table->stepExport, Steps()), GetStepThicknessName(&Steps()[0]));
+    EXPECT_EQ(StepExportRowThicknessText(rows[2], m_table->stepExport, Steps()), GetStepThicknessName(&Steps()[0]))
+        << "the cut row of the same step";
+    EXPECT_EQ(StepExportRowThicknessText(rows[7], m_table->stepExport, Steps()), "N/A");
+}
+
+TEST(StepExportColumns, ThreeWidthsEachWithABlank)
+{
+    const StepExportColumnWidths d = DefaultStepExportColumns(1000);
+    EXPECT_EQ(d, (StepExportColumnWidths{490, 250, 200}));
+    EXPECT_EQ(FormatStepExportColumns(d), "490 250 200 ");
+    StepExportColumnWidths w{1, 2, 3};
+    ASSERT_TRUE(ParseStepExportColumns("490 250 200 ", w));
+    EXPECT_EQ(w, d);
+    for (const char* bad : {"", "1 2", "1 2 3 4", "1 x 3", "-1 2 3", "1 2 3x"}) {
+        StepExportColumnWidths kept{1, 2, 3};
+        EXPECT_FALSE(ParseStepExportColumns(bad, kept)) << bad;
+        EXPECT_EQ(kept, (StepExportColumnWidths{1, 2, 3})) << bad;
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// "Refresh Filenames": every step's step name made again; its cut name only when cut apart.
+TEST_F(SteppedExportTest, RefreshMakesTheStepNamesAgain)
+{
+    for (int separate : {0, 1}) {
+        SCOPED_TRACE(separate);
+        m_table->stepExport.SeparateCut = separate;
+        Steps()[0].TopStepName = "typed.gbr";
+        Steps()[0].TopCutName = "typedcut.gbr";
+        RefreshStepExportFileNames(m_table->stepExport, Steps(), *m_table, "/b/demo.pcb");
+        EXPECT_EQ(Steps()[0].TopStepName,
+                  MakeStepFileName(m_table->stepExport, *m_table, "/b/demo.pcb", true, false, Steps()[0].Thickness));
+        EXPECT_EQ(Steps()[0].TopCutName == "typedcut.gbr", separate == 0);
+    }
+}
+
+}  // namespace
