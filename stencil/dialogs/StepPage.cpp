@@ -11,10 +11,9 @@
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShapeSet.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
-
-StepTableRunner g_stepTableRunner;
 
 void StepPageBox(const std::string& caption, const std::string& text)
 {
@@ -42,8 +41,6 @@ void TakeSettings(CStepData& target, const CStepData& source)
 }
 
 }  // namespace
-
-void SetStepPageTableRunner(StepTableRunner runner) { g_stepTableRunner = std::move(runner); }
 
 CStepPage::CStepPage(CLayerTable& design, CFootPrintLibrary& working)
     : m_design(design), m_library(working), m_thicknesses(design.stepThicknesses)
@@ -428,10 +425,8 @@ void CStepPage::SetAsDefault()
 
 bool CStepPage::RunStepTable()
 {
-    if (!g_stepTableRunner)
-        return false;
     std::vector<CST_Data> copy = m_thicknesses;
-    if (!g_stepTableRunner(m_design, copy))
+    if (!RunStepTableDialog(copy))
         return false;
     m_thicknesses = std::move(copy);
     FillThicknesses(m_record.shapeSet);

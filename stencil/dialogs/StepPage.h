@@ -38,11 +38,6 @@ struct StepBoxEntry {
     int data = 0;
 };
 
-// "Stencil Step Thickness Setup" over a copy of the page's table; true for OK (the copy holds
-// the result). Installed by the composition root; none: the button does nothing.
-using StepTableRunner = std::function<bool(CLayerTable& design, std::vector<CST_Data>& table)>;
-void SetStepPageTableRunner(StepTableRunner runner);
-
 class CStepPage {
 public:
     // The page's copy of the design's thickness table is made here.
@@ -98,7 +93,8 @@ public:
     // Delete: true when a record was removed.
     bool Delete();
     void SetAsDefault();
-    // "Step Table": true when the dialog ended with OK.
+    // "Step Table": the step thickness dialog on a copy of the page's table; true when it ended
+    // with OK and the page took the result.
     bool RunStepTable();
     const std::vector<CST_Data>& Thicknesses() const { return m_thicknesses; }
     // OK: the design's thickness table takes the page's.

@@ -28,6 +28,7 @@
 #include "stencil/dialogs/PinSelection.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/dialogs/StepPage.h"
+#include "stencil/steps/StepMarks.h"
 #include "view/ItemQuery.h"
 
 namespace {
@@ -1040,7 +1041,7 @@ TEST_F(FootPrintWindowTest, TheStepPageFollowsTheWindowAndItsThicknessTableWaits
     auto set = std::make_unique<CStencilShapeSet>("SET");
     LiveLibrary().shapeSets.push_back(std::move(set));
     m_table->stepThicknesses.clear();
-    SetStepPageTableRunner([](CLayerTable&, std::vector<CST_Data>& table) {
+    SetStepTableDialog([](std::vector<CST_Data>& table) {
         table.push_back(NewStepThickness(38100));
         return true;
     });
@@ -1062,6 +1063,6 @@ TEST_F(FootPrintWindowTest, TheStepPageFollowsTheWindowAndItsThicknessTableWaits
         EXPECT_EQ(m_table->stepThicknesses.size(), ok ? 1u : 0u) << ok;
         m_window.reset();
     }
-    SetStepPageTableRunner(nullptr);
+    SetStepTableDialog(nullptr);
     m_table->stepThicknesses.clear();
 }

@@ -23,6 +23,7 @@
 #include "stencil/StencilShape.h"
 #include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/StepPage.h"
+#include "stencil/steps/StepMarks.h"
 
 namespace {
 
@@ -44,7 +45,7 @@ protected:
     }
     void TearDown() override
     {
-        SetStepPageTableRunner(nullptr);
+        SetStepTableDialog(nullptr);
         m_page.reset();
         m_table->stepThicknesses.clear();
         GetDesignEnv() = m_env;
@@ -260,7 +261,7 @@ TEST_F(StepPageTest, TheThicknessTableReachesTheDesignOnlyByOk)
 {
     m_table->stepThicknesses.push_back(NewStepThickness(12700));
     CStepPage& p = Make();
-    SetStepPageTableRunner([](CLayerTable&, std::vector<CST_Data>& table) {
+    SetStepTableDialog([](std::vector<CST_Data>& table) {
         table.push_back(NewStepThickness(38100));
         return true;
     });
