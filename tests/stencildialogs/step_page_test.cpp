@@ -18,6 +18,7 @@
 #include "layers/LayerTable.h"
 #include "layers/StencilSteps.h"
 #include "model/GerberItems.h"
+#include "model/PolyItem.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
 #include "stencil/StencilShape.h"

@@ -37,6 +37,7 @@
 #include "stencil/dialogs/PasteShapeSets.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
 #include "stencil/dialogs/ui/PasteShapePanelView.h"
+#include "stencil/dialogs/ui/PasteFootPrintListView.h"
 #include "stencil/dialogs/ui/StepPageView.h"
 #include "stencil/dialogs/StepPage.h"
 #include "support/CleanSession.h"
