@@ -281,7 +281,13 @@ public:
     bool IsAnnotateOn(int) override { return m_annotate; }
     bool IsDimensionOn(int) override { return m_dimension; }
     int GetToolMode(int) override { return m_toolMode; }
-    bool IsSelectAllAvailable(int) override { return m_page != kSetPinsPage; }
+    // On the Step page pins are picked only for one step per selected pin.
+    bool IsSelectAllAvailable(int) override
+    {
+        if (m_page == kStepPage)
+            return m_stepPage && m_stepPage->IsSelectAllAvailable();
+        return m_page != kSetPinsPage;
+    }
     void UpdateInfoText(int) override {}
     void EndToolMode(int) override;
     // A queried flash's properties in the item query bar.

@@ -1054,6 +1054,11 @@ TEST_F(FootPrintWindowTest, TheStepPageFollowsTheWindowAndItsThicknessTableWaits
         EXPECT_EQ(shown->number, live->number);
         EXPECT_EQ(w.StepPage()->CurrentFootPrint(), shown);
         EXPECT_TRUE(w.StepPage()->ControlsEnabled());
+        // Select All only while steps are made per selected pin.
+        EXPECT_FALSE(w.SelectAllState().shown);
+        w.StepPage()->CheckOption(kStepOptPads, true);
+        w.StepPage()->CheckPinSteps(true);
+        EXPECT_TRUE(w.SelectAllState().shown);
         ASSERT_TRUE(w.StepPage()->RunStepTable());
         if (ok)
             ASSERT_TRUE(w.Ok());
