@@ -413,6 +413,11 @@ void CFootPrintLibraryWindow::Open()
     if (m_stencilMode) {
         m_pastePage = std::make_unique<CPastePage>(*m_working, [this](const CDevice& d) { return IsDeviceUsed(d); });
         m_pastePage->Open(kPasteListWidth, m_initialFootPrint, m_initialDevice);
+        m_stepPage = std::make_unique<CStepPage>(m_design, *m_working);
+        m_stepPage->padItems = [this] { return m_preview->ElectricalItems(); };
+        m_stepPage->pasteItems = [this] { return m_preview->PasteItems(); };
+        m_stepPage->redraw = [this] { m_preview->Rebuild(true); };
+        ShowStepPageCurrent();
     }
     for (const auto& fp : m_working->footprints)
         fp->originMoved = 0;
@@ -436,9 +441,23 @@ void CFootPrintLibraryWindow::SelectPage(int page)
         DeselectAllPins(*remembered);
     m_page = page;
     BuildRows();
-    if (remembered)
+    if (page == kStepPage && m_stepPage)
+        ShowStepPageCurrent();
+    else if (remembered)
         SelectFootPrintById(remembered->number);
     m_preview->Rebuild(true);
+}
+
+void CFootPrintLibraryWindow::ShowStepPageCurrent()
+{
+    // Loading the step controls selects pins: only while the Step page shows.
+    if (!m_stepPage || !m_pastePage || m_page != kStepPage)
+        return;
+    m_stepPage->FillShapeSets();
+    if (CDevice* d = m_pastePage->List().CurrentDevice())
+        m_stepPage->MakeDeviceCurrent(d);
+    else
+        m_stepPage->MakeFootPrintCurrent(m_pastePage->List().CurrentFootPrint());
 }
 
 void CFootPrintLibraryWindow::AddFootPrintRows(CFootPrint& fp, bool withDeviceProperties)
@@ -514,6 +533,9 @@ bool CFootPrintLibraryWindow::SelectFootPrintById(int number)
         return false;
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectFootPrintById(number);
+    if (m_page == kStepPage && m_stepPage)
+        if (CFootPrint* fp = m_working->FindFootPrintById(number))
+            m_stepPage->MakeFootPrintCurrent(fp);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowFootPrintName && m_rows[i].footprint->number == number) {
             SelectRow(static_cast<int>(i));
@@ -528,6 +550,9 @@ bool CFootPrintLibraryWindow::SelectDeviceById(int number)
         return false;
     if (m_page == kPastePage && m_pastePage)
         m_pastePage->SelectDeviceById(number);
+    if (m_page == kStepPage && m_stepPage)
+        if (CDevice* d = m_working->FindDeviceById(number))
+            m_stepPage->MakeDeviceCurrent(d);
     for (size_t i = 0; i < m_rows.size(); ++i)
         if (m_rows[i].kind == kRowDeviceName && m_rows[i].device->number == number) {
             SelectRow(static_cast<int>(i));
@@ -540,6 +565,8 @@ CFootPrint* CFootPrintLibraryWindow::GetCurrentFootPrint(int)
 {
     if (m_page == kPastePage && m_pastePage)
         return m_pastePage->List().CurrentFootPrint();
+    if (m_page == kStepPage && m_stepPage)
+        return m_stepPage->CurrentFootPrint();
     return m_selectedRow >= 0 && m_selectedRow < static_cast<int>(m_rows.size())
                ? m_rows[static_cast<size_t>(m_selectedRow)].footprint
                : nullptr;
@@ -549,6 +576,8 @@ CDevice* CFootPrintLibraryWindow::GetCurrentDevice(int)
 {
     if (m_page == kPastePage && m_pastePage)
         return m_pastePage->List().CurrentDevice();
+    if (m_page == kStepPage && m_stepPage)
+        return m_stepPage->CurrentDevice();
     return m_selectedRow >= 0 && m_selectedRow < static_cast<int>(m_rows.size())
                ? m_rows[static_cast<size_t>(m_selectedRow)].device
                : nullptr;
@@ -979,6 +1008,7 @@ void CFootPrintLibraryWindow::OnTreeChanged()
         m_pastePage->List().Fill(m_pastePage->List().CurrentFootPrint(), m_pastePage->List().CurrentDevice());
         m_pastePage->ShowCurrent();
     }
+    ShowStepPageCurrent();
     if (m_usedDeleted)
         return;
     for (const auto& fp : m_working->footprints)
@@ -1536,6 +1566,11 @@ bool CFootPrintLibraryWindow::Ok()
         // Its rows point into the working copy too.
         m_pastePage.reset();
     }
+    if (m_stepPage) {
+        // The design's step thickness table is written here only.
+        m_stepPage->Ok();
+        m_stepPage.reset();
+    }
     SetPromptText("Updating library...");
     // The rows point into the working copy, whose footprints move now.
     m_rows.clear();
@@ -1575,6 +1610,7 @@ bool CFootPrintLibraryWindow::Cancel(bool escapeKey)
 std::vector<int> CFootPrintLibraryWindow::Close()
 {
     m_closed = true;
+    m_stepPage.reset();
     m_pastePage.reset();
     m_preview.reset();
     m_rows.clear();

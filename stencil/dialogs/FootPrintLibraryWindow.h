@@ -14,6 +14,7 @@
 #include "assembly/footprints/FootPrintLibrary.h"
 #include "stencil/dialogs/FootPrintPreview.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/StepPage.h"
 
 class CFootPrintMergeSession;
 class CLayerTable;
@@ -145,6 +146,10 @@ public:
     // The Paste page in stencil mode after Open; null in footprint mode. While it is the current
     // page its list's current footprint and device are the window's.
     CPastePage* PastePage() { return m_pastePage.get(); }
+    // The Step page in stencil mode after Open; null in footprint mode. While it is the current
+    // page its current footprint and device are the window's; its Apply reads the preview's pads
+    // and paste items.
+    CStepPage* StepPage() { return m_stepPage.get(); }
     // The Paste page's "Report...": the part report over the working library and the design.
     void OpenPartReport()
     {
@@ -276,7 +281,13 @@ public:
     bool IsAnnotateOn(int) override { return m_annotate; }
     bool IsDimensionOn(int) override { return m_dimension; }
     int GetToolMode(int) override { return m_toolMode; }
-    bool IsSelectAllAvailable(int) override { return m_page != kSetPinsPage; }
+    // On the Step page pins are picked only for one step per selected pin.
+    bool IsSelectAllAvailable(int) override
+    {
+        if (m_page == kStepPage)
+            return m_stepPage && m_stepPage->IsSelectAllAvailable();
+        return m_page != kSetPinsPage;
+    }
     void UpdateInfoText(int) override {}
     void EndToolMode(int) override;
     // A queried flash's properties in the item query bar.
@@ -285,6 +296,8 @@ public:
 
 private:
     void BuildRows();
+    // The Step page on the Paste list's current footprint or device, when it is the current page.
+    void ShowStepPageCurrent();
     void AddFootPrintRows(CFootPrint& fp, bool withDeviceProperties);
     void PrepareWorking();
     bool IsUsed(const CFootPrint& fp) const;
@@ -296,6 +309,7 @@ private:
     std::unique_ptr<CFootPrintLibrary> m_working;
     std::unique_ptr<CFootPrintPreview> m_preview;
     std::unique_ptr<CPastePage> m_pastePage;
+    std::unique_ptr<CStepPage> m_stepPage;
     bool m_stencilMode = false;
     std::vector<int> m_pages;
     int m_page = 0;

@@ -150,6 +150,11 @@ bool EditStepAreaSettings(CStepAreaSettings& settings)
 
 void SetStepTableDialog(std::function<bool(std::vector<CST_Data>&)> dialog) { StepTableHook() = std::move(dialog); }
 
+bool RunStepTableDialog(std::vector<CST_Data>& list)
+{
+    return StepTableHook() && StepTableHook()(list);
+}
+
 bool StepTableCommand(CLayerTable& table)
 {
     if (!StepTableHook()) {

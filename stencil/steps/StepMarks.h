@@ -19,6 +19,8 @@ class CLayerTable;
 void SetStepTableDialog(std::function<bool(std::vector<CST_Data>&)> dialog);
 // The Step Table command on the table's list.
 bool StepTableCommand(CLayerTable& table);
+// The dialog on any list (a page's working copy); false without one or on Cancel.
+bool RunStepTableDialog(std::vector<CST_Data>& list);
 
 // The step area definition dialog edits the settings; true on OK. Installed by the composition
 // root; without one it answers Cancel.

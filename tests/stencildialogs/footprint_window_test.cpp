@@ -18,13 +18,17 @@
 #include "assembly/footprints/FootPrintFile.h"
 #include "assembly/footprints/FootPrintLoadConflict.h"
 #include "layers/LayerTable.h"
+#include "layers/StencilSteps.h"
 #include "model/Block.h"
 #include "model/PartBlock.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "stencil/StencilShapeSet.h"
 #include "stencil/dialogs/FootPrintLibraryWindow.h"
 #include "stencil/dialogs/PinSelection.h"
 #include "stencil/dialogs/PreviewDialogs.h"
+#include "stencil/dialogs/StepPage.h"
+#include "stencil/steps/StepMarks.h"
 #include "view/ItemQuery.h"
 
 namespace {
@@ -1030,3 +1034,40 @@ TEST_F(FootPrintPageFilesTest, EditNotesChangesTheFootPrintOnlyAfterOk)
 }
 
 }  // namespace
+
+TEST_F(FootPrintWindowTest, TheStepPageFollowsTheWindowAndItsThicknessTableWaitsForOk)
+{
+    CFootPrint* live = LiveFootPrint("R0603", 2);
+    auto set = std::make_unique<CStencilShapeSet>("SET");
+    LiveLibrary().shapeSets.push_back(std::move(set));
+    m_table->stepThicknesses.clear();
+    SetStepTableDialog([](std::vector<CST_Data>& table) {
+        table.push_back(NewStepThickness(38100));
+        return true;
+    });
+    for (const bool ok : {false, true}) {
+        CFootPrintLibraryWindow& w = Open(kPastePage);
+        ASSERT_NE(w.StepPage(), nullptr);
+        w.SelectPage(kStepPage);
+        CFootPrint* shown = w.GetCurrentFootPrint(0);
+        ASSERT_NE(shown, nullptr);
+        EXPECT_EQ(shown->number, live->number);
+        EXPECT_EQ(w.StepPage()->CurrentFootPrint(), shown);
+        EXPECT_TRUE(w.StepPage()->ControlsEnabled());
+        // Select All only while steps are made per selected pin.
+        EXPECT_FALSE(w.SelectAllState().shown);
+        w.StepPage()->CheckOption(kStepOptPads, true);
+        w.StepPage()->CheckPinSteps(true);
+        EXPECT_TRUE(w.SelectAllState().shown);
+        ASSERT_TRUE(w.StepPage()->RunStepTable());
+        if (ok)
+            ASSERT_TRUE(w.Ok());
+        else
+            ASSERT_TRUE(w.Cancel(false));
+        w.Close();
+        EXPECT_EQ(m_table->stepThicknesses.size(), ok ? 1u : 0u) << ok;
+        m_window.reset();
+    }
+    SetStepTableDialog(nullptr);
+    m_table->stepThicknesses.clear();
+}

@@ -32,6 +32,8 @@
 #include "stencil/dialogs/PastePinInfo.h"
 #include "stencil/dialogs/PasteShapePanel.h"
 #include "stencil/dialogs/PastePage.h"
+#include "stencil/dialogs/StepPage.h"
+#include "assembly/footprints/StepArea.h"
 #include "view/RecordingDrawPort.h"
 
 namespace {
@@ -324,6 +326,72 @@ TEST_F(FootPrintWindowRealTest, APanelMadeShapeOnEveryFootPrintSurvivesOkSaveAnd
         ++designs;
     }
     EXPECT_GT(designs, 0);
+}
+
+TEST_F(FootPrintWindowRealTest, TheStepPageGeneratesAPasteStepAreaForEveryFootPrintAndOkKeepsThem)
+{
+    for (const RealDesign& d : kDesigns) {
+        SCOPED_TRACE(d.path);
+        m_table->Reset(0);
+        m_table->InitAllLayers(false);
+        if (!Import(d))
+            continue;
+        CPasteFootPrintList::ResetSort();
+        HeadlessUiPort().Clear();
+        auto window = std::make_unique<CFootPrintLibraryWindow>(*m_table, kPastePage);
+        window->Open();
+        window->OnIdle();
+        CFootPrintLibrary& working = window->Working();
+        auto set = std::make_unique<CStencilShapeSet>(std::string("Real"));
+        auto shape = std::make_unique<CStencilShape>();
+        shape->name = StringId("All");
+        shape->SetKindDefaults(kShapeRectangle, true, true, true);
+        set->shapes.push_back(std::move(shape));
+        working.shapeSets.push_back(std::move(set));
+        const STRID setId = StringId("Real");
+        CPasteFootPrintList& list = window->PastePage()->List();
+        list.SetShapeSet(setId);
+        list.Fill();
+        std::vector<PasteListRow> rows;
+        for (const PasteListRow& r : list.Rows())
+            if (!r.IsDeviceRow())
+                rows.push_back(r);
+        AssignShapeToRows(rows, setId, StringId("All"));
+        window->OnTreeChanged();
+
+        window->SelectPage(kStepPage);
+        CStepPage& page = *window->StepPage();
+        ASSERT_EQ(page.PageRecord().shapeSet, setId);
+        std::vector<std::string> generated;
+        size_t withPads = 0;
+        for (const auto& fp : working.footprints) {
+            if (fp->deleted || fp->GetPinCount() == 0)
+                continue;
+            ++withPads;
+            ASSERT_TRUE(window->SelectFootPrintById(fp->number) || page.CurrentFootPrint() == fp.get());
+            ASSERT_EQ(page.CurrentFootPrint(), fp.get());
+            window->Preview().Rebuild(true);
+            EXPECT_TRUE(page.Option(kStepOptPaste).enabled) << fp->name;
+            HeadlessUiPort().Clear();
+            if (page.Apply())
+                generated.push_back(fp->name);
+            const CStepData* r = FindStepData(fp->stepData, setId);
+            ASSERT_NE(r, nullptr) << fp->name;
+            EXPECT_EQ(r->polygons.empty(), !HeadlessUiPort().Messages().empty()) << fp->name;
+        }
+        EXPECT_GT(withPads, 0u);
+        EXPECT_EQ(generated.size(), withPads) << "a paste step area for every footprint with pads";
+        ASSERT_TRUE(window->Ok());
+        window->Close();
+        window.reset();
+        for (const std::string& name : generated) {
+            const CFootPrint* live = GetFootPrintLibrary(*m_table).FindFootPrintByName(name);
+            ASSERT_NE(live, nullptr) << name;
+            const CStepData* r = FindStepData(live->stepData, setId);
+            ASSERT_NE(r, nullptr) << name;
+            EXPECT_FALSE(r->polygons.empty()) << name;
+        }
+    }
 }
 
 }  // namespace

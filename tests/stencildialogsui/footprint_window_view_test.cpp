@@ -33,6 +33,8 @@
 #include "platform/UiPort.h"
 #include "stencil/dialogs/PreviewDialogs.h"
 #include "stencil/dialogs/ui/FootPrintLibraryWindowView.h"
+#include "stencil/dialogs/ui/PasteShapePanelView.h"
+#include "stencil/dialogs/ui/StepPageView.h"
 #include "stencil/dialogs/ui/PasteFootPrintListView.h"
 #include "stencil/dialogs/ui/PreviewDialogsView.h"
 #include "support/CleanSession.h"
@@ -140,11 +142,14 @@ TEST_F(FootPrintWindowViewTest, TheStencilModeShowsThePastePagesListInsteadOfThe
     ASSERT_NE(view.SetByPitchButton(), nullptr);
     EXPECT_TRUE(view.SetByPitchButton()->isVisibleTo(&view));
     EXPECT_FALSE(view.SetByPitchButton()->isEnabled()) << "no shape set yet";
-    // The Step page shows the tree again.
+    // The Step page lists as the Paste page does, with its own controls under the list.
     view.Tabs().setCurrentIndex(1);
     EXPECT_EQ(model.CurrentPage(), kStepPage);
-    EXPECT_FALSE(view.PasteList()->isVisibleTo(&view));
-    EXPECT_TRUE(view.Tree().isVisibleTo(&view));
+    EXPECT_TRUE(view.PasteList()->isVisibleTo(&view));
+    EXPECT_FALSE(view.Tree().isVisibleTo(&view));
+    ASSERT_NE(view.StepView(), nullptr);
+    EXPECT_TRUE(view.StepView()->isVisibleTo(&view));
+    EXPECT_FALSE(view.ShapePanel()->isVisibleTo(&view));
 }
 
 TEST_F(FootPrintWindowViewTest, SelectAllFollowsThePinSelection)

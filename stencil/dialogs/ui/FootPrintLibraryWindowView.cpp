@@ -2,6 +2,7 @@
 
 #include "stencil/dialogs/ui/PasteFootPrintListView.h"
 #include "stencil/dialogs/ui/PasteShapePanelView.h"
+#include "stencil/dialogs/ui/StepPageView.h"
 
 #include <algorithm>
 #include <string>
@@ -273,6 +274,15 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
                 m_pasteList->Refill();
         };
         left->addWidget(m_shapePanel);
+        if (CStepPage* step = model.StepPage()) {
+            m_stepView = new CStepPageView(*step, this);
+            m_stepView->changed = [this] {
+                m_model.Preview().Rebuild(true);
+                m_preview->update();
+                Follow();
+            };
+            left->addWidget(m_stepView);
+        }
         m_setByPitch = new QPushButton(QStringLiteral("Set By Pitch..."), this);
         m_report = new QPushButton(QStringLiteral("Report..."), this);
         auto* pageTools = new QHBoxLayout;
@@ -399,8 +409,17 @@ CFootPrintLibraryWindowView::CFootPrintLibraryWindowView(CFootPrintLibraryWindow
         m_pasteList->changed = [this] {
             if (m_filling)
                 return;
-            if (CPastePage* page = m_model.PastePage())
-                page->ShowCurrent();
+            if (CPastePage* page = m_model.PastePage()) {
+                if (m_model.CurrentPage() == kStepPage) {
+                    // The Step page lists as the Paste page does and shows the row chosen there.
+                    if (CDevice* d = page->List().CurrentDevice())
+                        m_model.SelectDeviceById(d->number);
+                    else if (CFootPrint* fp = page->List().CurrentFootPrint())
+                        m_model.SelectFootPrintById(fp->number);
+                } else {
+                    page->ShowCurrent();
+                }
+            }
             m_model.Preview().Rebuild(true);
             m_preview->update();
             Follow();
@@ -578,11 +597,17 @@ void CFootPrintLibraryWindowView::Follow()
     const bool setPins = m_model.CurrentPage() == kSetPinsPage;
     if (m_pasteList) {
         const bool paste = m_model.CurrentPage() == kPastePage;
-        m_pasteList->setVisible(paste);
+        const bool step = m_model.CurrentPage() == kStepPage;
+        m_pasteList->setVisible(paste || step);
         m_shapePanel->setVisible(paste);
         if (paste)
             m_shapePanel->Refresh();
-        m_tree->setVisible(!paste);
+        if (m_stepView) {
+            m_stepView->setVisible(step);
+            if (step)
+                m_stepView->Refresh();
+        }
+        m_tree->setVisible(!paste && !step);
         m_setByPitch->setVisible(paste);
         m_setByPitch->setEnabled(m_model.PastePage() && m_model.PastePage()->SetByPitchEnabled());
         m_report->setVisible(paste);

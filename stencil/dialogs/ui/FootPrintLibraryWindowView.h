@@ -21,6 +21,7 @@ class QSpinBox;
 class QPushButton;
 class QScrollBar;
 class QTabBar;
+class CStepPageView;
 class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
@@ -62,6 +63,7 @@ public:
     CPasteFootPrintListView* PasteList() { return m_pasteList; }
     // The Paste page's shape chooser and parameter panel; null in footprint mode.
     CPasteShapePanelView* ShapePanel() { return m_shapePanel; }
+    CStepPageView* StepView() { return m_stepView; }
     // The Paste page's "Set By Pitch..." button; null in footprint mode.
     QPushButton* SetByPitchButton() { return m_setByPitch; }
     // The Paste page's "Report..." button; null in footprint mode.
@@ -101,6 +103,7 @@ private:
     QTreeWidget* m_tree = nullptr;
     CPasteFootPrintListView* m_pasteList = nullptr;
     CPasteShapePanelView* m_shapePanel = nullptr;
+    CStepPageView* m_stepView = nullptr;
     QPushButton* m_setByPitch = nullptr;
     QPushButton* m_report = nullptr;
     QPlainTextEdit* m_info = nullptr;
