@@ -250,9 +250,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design: they name a pad stack without pads.
-        // testcase3's top copper differs in 595 pieces (8.5e11 of 1.0e13 units², quarter-round
-        // pieces about pads, more copper read back): not found yet.
-        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {"TOP"}},
+        // Parts at 45, 135, 225 and 315 degrees: their pads come back at the same turn.
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {}},
     };
     int done = 0;

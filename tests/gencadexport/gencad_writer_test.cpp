@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "assembly/parts/PadBinding.h"
 #include "geom/Polygon.h"
 #include "model/PolyItem.h"
 #include "nc/tools/NCTool.h"
@@ -387,6 +389,45 @@ TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
     EXPECT_EQ(Section(Lines(), "SHAPES"),
               (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
                                         "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0", "INSERT SMD"}));
+}
+
+// A placed pad's aperture is turned with its part, and the reader turns a pin's pad by the pin's
+// rotation and then by the part's: the pin's rotation takes the part's back. A mirrored part's
+// pins keep its rotation.
+TEST_F(GenCADWriterTest, APlacedPadsPinTakesItsPartsRotationBack)
+{
+    const struct {
+        int angle;
+        bool mirrorX;
+        const char* rotation;
+    } cases[] = {
+        {0, false, "0"}, {45000, false, "315"}, {90000, false, "270"}, {225000, false, "135"},
+        {35096, false, "324.904"}, {45000, true, "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        TearDown();
+        SetUp();
+        const int local = Shape(ApShapeRectangle, 127000, 63500);
+        const int placed = Apertures().FindOrAddRotatedShape(ApShapeRectangle, 127000, 63500, 0, c.angle, -1, true);
+        ASSERT_GE(placed, 0);
+        const CFootPrint& fp = Footprint("R0805", {{-30000, 0}, {30000, 0}}, local);
+        CPartBlock& part = Part("R1", fp, {0, 0}, c.angle, true, c.mirrorX);
+        part.Unassociated = false;
+        const double turn = c.angle / 1000.0 * std::acos(-1.0) / 180.0;
+        std::vector<CDbFlash*> pads;
+        for (const int x : {-30000, 30000}) {
+            const int px = static_cast<int>(std::lround((c.mirrorX ? -x : x) * std::cos(turn)));
+            const int py = static_cast<int>(std::lround((c.mirrorX ? -x : x) * std::sin(turn)));
+            Flash(kTop, px, py, placed, Net(x < 0 ? "A" : "B"));
+            pads.push_back(static_cast<CDbFlash*>(Layer(kTop).GetLastItem()));
+        }
+        BindPinsToFlashes(part, fp, pads);
+        const std::string pad = " D" + std::to_string(placed) + "_Pad ";
+        EXPECT_EQ(Section(Lines(), "SHAPES"),
+                  (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1" + pad + "-0.011811 0 TOP " + c.rotation + " 0",
+                                            "PIN 2" + pad + "0.011811 0 TOP " + c.rotation + " 0", "INSERT SMD"}));
+    }
 }
 
 // Association keeps a part's place and fits the pins onto its pads by offsets in their

@@ -1102,6 +1102,14 @@ void CGenCADExporter::GatherParts()
                     if (const tagDRILLREC* hit = FindPadDrill(*m_drills, pad))
                         shape.drills[static_cast<size_t>(i)] = hit->size;
                 out.dcode = pad->GetDCodeValue();
+                // The placed pad's aperture is already turned with the part, and a reader turns a
+                // pin's pad by the pin's rotation and then by the part's: the pin's rotation takes
+                // the part's back, else a pad of a part at 45 degrees comes back at 90.
+                if (!part->Placement.GetMirrorX() && !part->Placement.GetMirrorY()) {
+                    out.rotation = std::fmod(360.0 - rotation, 360.0);
+                    if (out.rotation < 0)
+                        out.rotation += 360.0;
+                }
             } else if (!part->Unassociated && i < fp->GetPinCount()) {
                 // A pin of a placed part without copper (a mechanical pin): the footprint's pad
                 // would read back as copper that the board does not have.
