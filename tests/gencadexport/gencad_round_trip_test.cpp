@@ -491,7 +491,11 @@ const GerberJob kGerberJobs[] = {
      5,
      0,
      nullptr,
-     false},
+     false,
+     // Clear (negative) items on every copper layer (1351 on lyr2), written and read back as copper
+     // as above; with them made dark in the design the layers are drawn alike.
+     {"MinnowMax_lyr1_GAF", "MinnowMax_lyr2", "MinnowMax_lyr3", "MinnowMax_lyr4", "MinnowMax_lyr5",
+      "MinnowMax_lyr6", "MinnowMax_lyr7", "MinnowMax_lyr8", "MinnowMax_lyr9", "MinnowMax_lyr10_GAF"}},
 };
 
 TEST_F(GenCADRoundTripTest, GerberJobsReadBackWithTheirLayersAndNets)

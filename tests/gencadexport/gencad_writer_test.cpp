@@ -293,35 +293,37 @@ TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)
 }
 
 // A reader nests a plane that lies within a larger plane of its route as a hole: a pad written as
-// a plane lying on its net's copper has a route of its own.
+// a plane, and a filled polygon, lying on its net's copper has a route of its own.
 TEST_F(GenCADWriterTest, APadWrittenAsAPlaneHasARouteOfItsOwn)
 {
     const uint64_t gnd = Net("GND");
-    auto poly = std::make_unique<CDbPoly>(0, 0, 3 * kInch, kInch);
-    poly->SetDCode(0);
-    poly->SetNet(gnd);
-    poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
-    ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    for (const int size : {3 * kInch, kInch / 4}) {
+        auto poly = std::make_unique<CDbPoly>(0, 0, size, size / 3);
+        poly->SetDCode(0);
+        poly->SetNet(gnd);
+        poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
+        ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    }
     const CApRectangle rounded(kInch / 2, kInch / 5, AP_CORNER_ROUNDED, 15, kInch / 20);
     const int d = Apertures().FindOrAddAperture(rounded, true);
     Flash(kTop, kInch, kInch / 2, d, gnd);
     Flash(kTop, 2 * kInch, kInch / 2, d, gnd);
     const auto routes = Section(Lines(), "ROUTES");
-    // The net's route with its plane, then one route per pad plane, then the non-net route.
-    EXPECT_EQ(Count(routes, "ROUTE GND"), 3);
+    // The net's route, then one route per polygon and pad plane, then the non-net route.
+    EXPECT_EQ(Count(routes, "ROUTE GND"), 5);
+    EXPECT_EQ(Count(routes, "PLANE POLY_"), 2);
     EXPECT_EQ(Count(routes, "PLANE PAD_PLANE_"), 2);
     std::vector<std::string> order;
     for (const std::string& l : routes)
         if (l.rfind("ROUTE ", 0) == 0 || l.rfind("PLANE ", 0) == 0)
             order.push_back(l);
-    ASSERT_EQ(order.size(), 7u);
-    EXPECT_EQ(order[6], "ROUTE N_NONE");
+    ASSERT_EQ(order.size(), 10u);
     EXPECT_EQ(order[0], "ROUTE GND");
-    EXPECT_EQ(order[1].rfind("PLANE POLY_", 0), 0u);
-    EXPECT_EQ(order[2], "ROUTE GND");
-    EXPECT_EQ(order[3].rfind("PLANE PAD_PLANE_", 0), 0u);
-    EXPECT_EQ(order[4], "ROUTE GND");
-    EXPECT_EQ(order[5].rfind("PLANE PAD_PLANE_", 0), 0u);
+    for (size_t k = 1; k < 9; k += 2) {
+        EXPECT_EQ(order[k], "ROUTE GND") << k;
+        EXPECT_EQ(order[k + 1].rfind("PLANE ", 0), 0u) << k;
+    }
+    EXPECT_EQ(order[9], "ROUTE N_NONE");
 }
 
 TEST_F(GenCADWriterTest, DistinctNetsWhoseNamesMeetStayApart)

@@ -320,6 +320,13 @@ struct CGenCADExporter::Writer {
         const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
         return !(ap && (ap->GetShapeType() == ApShapeRound || (IsPlainRectangle(*ap) && ap->GetRotation() == 0)));
     }
+    static bool IsFilledPolygon(const CDbItem* item)
+    {
+        if (item->GetType() != ITEM_POLY)
+            return false;
+        const CPolygon* outline = static_cast<const CDbPoly*>(item)->GetOutline();
+        return outline && (outline->GetFlags() & POLY_RASTER);
+    }
     void WriteFlash(CDbItem* item)
     {
         const auto* flash = static_cast<const CDbFlash*>(item);
@@ -754,7 +761,7 @@ struct CGenCADExporter::Writer {
                 const int t = item->GetType();
                 if (t == ITEM_FLASH && (x.m_viaItems.count(item) || item->GetBlockId() != -1))
                     continue;
-                if (IsPlaneFlash(item))
+                if (IsPlaneFlash(item) || IsFilledPolygon(item))
                     padPlanes.push_back(item);
                 else if (t >= ITEM_FLASH && t <= ITEM_TEXT)
                     WriteGerberItem(item);
@@ -766,7 +773,8 @@ struct CGenCADExporter::Writer {
                 ClosePlanes();
             }
             // A reader makes a plane that lies within a larger one of its route a hole of it: a pad
-            // written as a plane has a route of its own, so a pad on its net's copper stays copper.
+            // written as a plane, and a filled polygon with its voids, has a route of its own, so
+            // copper lying on its net's copper stays copper.
             for (CDbItem* item : padPlanes) {
                 Line2("ROUTE", net.name);
                 ResetTracks();
