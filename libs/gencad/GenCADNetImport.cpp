@@ -73,7 +73,18 @@ bool PointInOutline(const std::vector<TPt<int>>& pts, TPt<int> q)
     return inside;
 }
 
-// Moves each plane polygon that lies wholly inside a larger one into that one's voids.
+bool AllPointsIn(pxdb::CPolygon& p, const std::vector<TPt<int>>& outline)
+{
+    pxdb::CPolyPntIter it(p);
+    TPt<int> q;
+    while (it.Next(q))
+        if (!PointInOutline(outline, q))
+            return false;
+    return true;
+}
+
+// Moves each plane polygon that lies wholly inside a larger one into that one's voids. One that
+// lies inside such a void is an island of copper in it: it stays a plane, with voids of its own.
 void NestPlanePolygons(std::vector<CPlanePolyData*>& list)
 {
     if (list.size() < 2)
@@ -88,6 +99,7 @@ void NestPlanePolygons(std::vector<CPlanePolyData*>& list)
             continue;
         std::vector<TPt<int>> outline;
         bool haveOutline = false;
+        std::vector<std::pair<TRct<int>, std::vector<TPt<int>>>> voids;  // taken so far, larger first
         for (std::size_t j = i + 1; j < a.size(); ++j) {
             CPlanePolyData* B = a[j];
             if (!B)
@@ -99,18 +111,19 @@ void NestPlanePolygons(std::vector<CPlanePolyData*>& list)
                 outline = OutlinePoints(*A->polygon);
                 haveOutline = true;
             }
-            bool all = true;
-            pxdb::CPolyPntIter it(*B->polygon);
-            TPt<int> q;
-            while (it.Next(q))
-                if (!PointInOutline(outline, q)) {
-                    all = false;
-                    break;
-                }
-            if (!all)
+            if (!AllPointsIn(*B->polygon, outline))
+                continue;
+            bool island = false;
+            for (std::size_t v = 0; v < voids.size() && !island; ++v) {
+                const TRct<int>& e = voids[v].first;
+                island = B->extents.x1 >= e.x1 && B->extents.y1 >= e.y1 && B->extents.x2 <= e.x2 &&
+                         B->extents.y2 <= e.y2 && AllPointsIn(*B->polygon, voids[v].second);
+            }
+            if (island)
                 continue;
             SetBool(B->polygon, 85, true);
             A->voids.AddTail(B->polygon);
+            voids.emplace_back(B->extents, OutlinePoints(*B->polygon));
             delete B;
             a[j] = nullptr;
         }

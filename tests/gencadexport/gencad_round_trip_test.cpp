@@ -250,9 +250,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design: they name a pad stack without pads.
-        // testcase3's top copper differs in 595 pieces (8.5e11 of 1.0e13 units², quarter-round
-        // pieces about pads, more copper read back): not found yet.
-        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {"TOP"}},
+        // Parts at 45, 135, 225 and 315 degrees: their pads come back at the same turn.
+        {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {}},
     };
     int done = 0;
@@ -389,6 +388,12 @@ TEST_F(GenCADRoundTripTest, ARoutesPlaneReadsBackAsAFilledArea)
          "LINE 0.5 0.5 0.5 0.25\n",
          2.0 - 0.0625},
         {"a round void", "PLANE POLY_1_Void_1\nARC 1 0.4 1 0.6 1 0.5\nARC 1 0.6 1 0.4 1 0.5\n", 2.0 - pi * 0.01},
+        // An island of copper in the void is a plane of its own, not a second void.
+        {"an island in a square void",
+         "PLANE POLY_1_Void_1\nLINE 0.5 0.25 0.75 0.25\nLINE 0.75 0.25 0.75 0.5\nLINE 0.75 0.5 0.5 0.5\n"
+         "LINE 0.5 0.5 0.5 0.25\nPLANE POLY_2\nLINE 0.55 0.3 0.7 0.3\nLINE 0.7 0.3 0.7 0.45\nLINE 0.7 0.45 0.55 0.45\n"
+         "LINE 0.55 0.45 0.55 0.3\n",
+         2.0 - 0.0625 + 0.0225},
     };
     int k = 0;
     for (const auto& c : cases) {
@@ -403,7 +408,9 @@ TEST_F(GenCADRoundTripTest, ARoutesPlaneReadsBackAsAFilledArea)
         EXPECT_EQ(Warnings(), "");
         CLayer* top = GetLayerTable()->GetTopLayer();
         ASSERT_NE(top, nullptr);
+        const bool island = c.voids.find("POLY_2") != std::string::npos;
         int polygons = 0;
+        size_t voids = 0;
         for (int64_t i = 0; i < top->GetSlotCount(); ++i) {
             const CItemSlot* slot = top->GetSlot(i);
             if (!slot || !slot->HasLiveItem() || slot->item->GetType() != ITEM_POLY)
@@ -411,9 +418,10 @@ TEST_F(GenCADRoundTripTest, ARoutesPlaneReadsBackAsAFilledArea)
             ++polygons;
             const auto* p = static_cast<const CDbPoly*>(slot->item);
             EXPECT_TRUE(p->IsRaster()) << "filled";
-            EXPECT_EQ(p->GetVoids() ? p->GetVoids()->size() : 0u, c.voids.empty() ? 0u : 1u);
+            voids += p->GetVoids() ? p->GetVoids()->size() : 0u;
         }
-        EXPECT_EQ(polygons, 1);
+        EXPECT_EQ(polygons, island ? 2 : 1);
+        EXPECT_EQ(voids, c.voids.empty() ? 0u : 1u);
         const auto drawn = MakePolyList(*top, PolyListMode{}, true, 0);
         ASSERT_TRUE(drawn);
         EXPECT_NEAR(drawn->Area() / kSquareInch, c.area, 0.001);
@@ -483,7 +491,11 @@ const GerberJob kGerberJobs[] = {
      5,
      0,
      nullptr,
-     false},
+     false,
+     // Clear (negative) items on every copper layer (1351 on lyr2), written and read back as copper
+     // as above; with them made dark in the design the layers are drawn alike.
+     {"MinnowMax_lyr1_GAF", "MinnowMax_lyr2", "MinnowMax_lyr3", "MinnowMax_lyr4", "MinnowMax_lyr5",
+      "MinnowMax_lyr6", "MinnowMax_lyr7", "MinnowMax_lyr8", "MinnowMax_lyr9", "MinnowMax_lyr10_GAF"}},
 };
 
 TEST_F(GenCADRoundTripTest, GerberJobsReadBackWithTheirLayersAndNets)

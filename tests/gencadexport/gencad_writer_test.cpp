@@ -4,6 +4,7 @@
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <filesystem>
 #include <memory>
@@ -16,6 +17,7 @@
 #include "apertures/Aperture.h"
 #include "apertures/CustomAp.h"
 #include "apertures/Graphic.h"
+#include "assembly/parts/PadBinding.h"
 #include "geom/Polygon.h"
 #include "model/PolyItem.h"
 #include "nc/tools/NCTool.h"
@@ -291,35 +293,37 @@ TEST_F(GenCADWriterTest, AFilledPolygonWithTwoVoidsIsThreePlanes)
 }
 
 // A reader nests a plane that lies within a larger plane of its route as a hole: a pad written as
-// a plane lying on its net's copper has a route of its own.
+// a plane, and a filled polygon, lying on its net's copper has a route of its own.
 TEST_F(GenCADWriterTest, APadWrittenAsAPlaneHasARouteOfItsOwn)
 {
     const uint64_t gnd = Net("GND");
-    auto poly = std::make_unique<CDbPoly>(0, 0, 3 * kInch, kInch);
-    poly->SetDCode(0);
-    poly->SetNet(gnd);
-    poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
-    ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    for (const int size : {3 * kInch, kInch / 4}) {
+        auto poly = std::make_unique<CDbPoly>(0, 0, size, size / 3);
+        poly->SetDCode(0);
+        poly->SetNet(gnd);
+        poly->GetOutline()->SetFlagBits(POLY_RASTER, true);
+        ASSERT_TRUE(Layer(kTop).AddItem(poly.get(), 0, false, false));
+    }
     const CApRectangle rounded(kInch / 2, kInch / 5, AP_CORNER_ROUNDED, 15, kInch / 20);
     const int d = Apertures().FindOrAddAperture(rounded, true);
     Flash(kTop, kInch, kInch / 2, d, gnd);
     Flash(kTop, 2 * kInch, kInch / 2, d, gnd);
     const auto routes = Section(Lines(), "ROUTES");
-    // The net's route with its plane, then one route per pad plane, then the non-net route.
-    EXPECT_EQ(Count(routes, "ROUTE GND"), 3);
+    // The net's route, then one route per polygon and pad plane, then the non-net route.
+    EXPECT_EQ(Count(routes, "ROUTE GND"), 5);
+    EXPECT_EQ(Count(routes, "PLANE POLY_"), 2);
     EXPECT_EQ(Count(routes, "PLANE PAD_PLANE_"), 2);
     std::vector<std::string> order;
     for (const std::string& l : routes)
         if (l.rfind("ROUTE ", 0) == 0 || l.rfind("PLANE ", 0) == 0)
             order.push_back(l);
-    ASSERT_EQ(order.size(), 7u);
-    EXPECT_EQ(order[6], "ROUTE N_NONE");
+    ASSERT_EQ(order.size(), 10u);
     EXPECT_EQ(order[0], "ROUTE GND");
-    EXPECT_EQ(order[1].rfind("PLANE POLY_", 0), 0u);
-    EXPECT_EQ(order[2], "ROUTE GND");
-    EXPECT_EQ(order[3].rfind("PLANE PAD_PLANE_", 0), 0u);
-    EXPECT_EQ(order[4], "ROUTE GND");
-    EXPECT_EQ(order[5].rfind("PLANE PAD_PLANE_", 0), 0u);
+    for (size_t k = 1; k < 9; k += 2) {
+        EXPECT_EQ(order[k], "ROUTE GND") << k;
+        EXPECT_EQ(order[k + 1].rfind("PLANE ", 0), 0u) << k;
+    }
+    EXPECT_EQ(order[9], "ROUTE N_NONE");
 }
 
 TEST_F(GenCADWriterTest, DistinctNetsWhoseNamesMeetStayApart)
@@ -387,6 +391,45 @@ TEST_F(GenCADWriterTest, AShapeListsItsFootprintsPinsWhateverThePartHolds)
     EXPECT_EQ(Section(Lines(), "SHAPES"),
               (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1 D" + std::to_string(d) + "_Pad -0.011811 0 TOP 0 0",
                                         "PIN 2 D" + std::to_string(d) + "_Pad 0.011811 0 TOP 0 0", "INSERT SMD"}));
+}
+
+// A placed pad's aperture is turned with its part, and the reader turns a pin's pad by the pin's
+// rotation and then by the part's: the pin's rotation takes the part's back. A mirrored part's
+// pins keep its rotation.
+TEST_F(GenCADWriterTest, APlacedPadsPinTakesItsPartsRotationBack)
+{
+    const struct {
+        int angle;
+        bool mirrorX;
+        const char* rotation;
+    } cases[] = {
+        {0, false, "0"}, {45000, false, "315"}, {90000, false, "270"}, {225000, false, "135"},
+        {35096, false, "324.904"}, {45000, true, "45"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.angle);
+        TearDown();
+        SetUp();
+        const int local = Shape(ApShapeRectangle, 127000, 63500);
+        const int placed = Apertures().FindOrAddRotatedShape(ApShapeRectangle, 127000, 63500, 0, c.angle, -1, true);
+        ASSERT_GE(placed, 0);
+        const CFootPrint& fp = Footprint("R0805", {{-30000, 0}, {30000, 0}}, local);
+        CPartBlock& part = Part("R1", fp, {0, 0}, c.angle, true, c.mirrorX);
+        part.Unassociated = false;
+        const double turn = c.angle / 1000.0 * std::acos(-1.0) / 180.0;
+        std::vector<CDbFlash*> pads;
+        for (const int x : {-30000, 30000}) {
+            const int px = static_cast<int>(std::lround((c.mirrorX ? -x : x) * std::cos(turn)));
+            const int py = static_cast<int>(std::lround((c.mirrorX ? -x : x) * std::sin(turn)));
+            Flash(kTop, px, py, placed, Net(x < 0 ? "A" : "B"));
+            pads.push_back(static_cast<CDbFlash*>(Layer(kTop).GetLastItem()));
+        }
+        BindPinsToFlashes(part, fp, pads);
+        const std::string pad = " D" + std::to_string(placed) + "_Pad ";
+        EXPECT_EQ(Section(Lines(), "SHAPES"),
+                  (std::vector<std::string>{"SHAPE LTOP__1", "PIN 1" + pad + "-0.011811 0 TOP " + c.rotation + " 0",
+                                            "PIN 2" + pad + "0.011811 0 TOP " + c.rotation + " 0", "INSERT SMD"}));
+    }
 }
 
 // Association keeps a part's place and fits the pins onto its pads by offsets in their

@@ -320,6 +320,13 @@ struct CGenCADExporter::Writer {
         const CAperture* ap = static_cast<const CDbFlash*>(item)->GetItemAperture();
         return !(ap && (ap->GetShapeType() == ApShapeRound || (IsPlainRectangle(*ap) && ap->GetRotation() == 0)));
     }
+    static bool IsFilledPolygon(const CDbItem* item)
+    {
+        if (item->GetType() != ITEM_POLY)
+            return false;
+        const CPolygon* outline = static_cast<const CDbPoly*>(item)->GetOutline();
+        return outline && (outline->GetFlags() & POLY_RASTER);
+    }
     void WriteFlash(CDbItem* item)
     {
         const auto* flash = static_cast<const CDbFlash*>(item);
@@ -754,7 +761,7 @@ struct CGenCADExporter::Writer {
                 const int t = item->GetType();
                 if (t == ITEM_FLASH && (x.m_viaItems.count(item) || item->GetBlockId() != -1))
                     continue;
-                if (IsPlaneFlash(item))
+                if (IsPlaneFlash(item) || IsFilledPolygon(item))
                     padPlanes.push_back(item);
                 else if (t >= ITEM_FLASH && t <= ITEM_TEXT)
                     WriteGerberItem(item);
@@ -766,7 +773,8 @@ struct CGenCADExporter::Writer {
                 ClosePlanes();
             }
             // A reader makes a plane that lies within a larger one of its route a hole of it: a pad
-            // written as a plane has a route of its own, so a pad on its net's copper stays copper.
+            // written as a plane, and a filled polygon with its voids, has a route of its own, so
+            // copper lying on its net's copper stays copper.
             for (CDbItem* item : padPlanes) {
                 Line2("ROUTE", net.name);
                 ResetTracks();
@@ -1102,6 +1110,14 @@ void CGenCADExporter::GatherParts()
                     if (const tagDRILLREC* hit = FindPadDrill(*m_drills, pad))
                         shape.drills[static_cast<size_t>(i)] = hit->size;
                 out.dcode = pad->GetDCodeValue();
+                // The placed pad's aperture is already turned with the part, and a reader turns a
+                // pin's pad by the pin's rotation and then by the part's: the pin's rotation takes
+                // the part's back, else a pad of a part at 45 degrees comes back at 90.
+                if (!part->Placement.GetMirrorX() && !part->Placement.GetMirrorY()) {
+                    out.rotation = std::fmod(360.0 - rotation, 360.0);
+                    if (out.rotation < 0)
+                        out.rotation += 360.0;
+                }
             } else if (!part->Unassociated && i < fp->GetPinCount()) {
                 // A pin of a placed part without copper (a mechanical pin): the footprint's pad
                 // would read back as copper that the board does not have.
