@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "appsvc/Env.h"
 #include "core/Session.h"
@@ -14,19 +15,32 @@
 
 namespace {
 
+// The records are owned here; `list` is their order as callers see it. A session reset replaces
+// the whole value, so ownership must go with it (raw pointers would be dropped, not freed).
 struct tagFIDUCIALRECORDS {
+    std::vector<std::shared_ptr<CFiducial>> owned;
     std::vector<CFiducial*> list;
-    ~tagFIDUCIALRECORDS()
-    {
-        for (CFiducial* f : list)
-            delete f;
-    }
 };
 
 tagFIDUCIALRECORDS& Records()
 {
     static CSessionValue<tagFIDUCIALRECORDS> records(SessionTier::Shell, "assembly.fiducialRecords");
     return *records;
+}
+
+CFiducial* NewRecord()
+{
+    tagFIDUCIALRECORDS& r = Records();
+    r.owned.push_back(std::make_shared<CFiducial>());
+    r.list.push_back(r.owned.back().get());
+    return r.list.back();
+}
+
+void DeleteRecord(CFiducial* f)
+{
+    tagFIDUCIALRECORDS& r = Records();
+    r.list.erase(std::find(r.list.begin(), r.list.end(), f));
+    r.owned.erase(std::find_if(r.owned.begin(), r.owned.end(), [f](const auto& p) { return p.get() == f; }));
 }
 
 IFiducialView*& RecordView()
@@ -63,11 +77,10 @@ void FreeHighlight(CFiducial& record)
 
 void ClearRecords()
 {
-    for (CFiducial* f : Records().list) {
+    for (CFiducial* f : Records().list)
         FreeHighlight(*f);
-        delete f;
-    }
     Records().list.clear();
+    Records().owned.clear();
 }
 
 void AddLayerFiducials(CLayer* layer, bool top)
@@ -79,11 +92,10 @@ void AddLayerFiducials(CLayer* layer, bool top)
         auto* flash = static_cast<CDbFlash*>(slot->item);
         if (!flash->IsFiducial())
             continue;
-        auto* record = new CFiducial;
+        CFiducial* record = NewRecord();
         record->uid = static_cast<int32_t>(flash->GetUniqueId());
         record->slot = static_cast<int32_t>(i);
         record->top = top;
-        Records().list.push_back(record);
     }
 }
 
@@ -147,11 +159,10 @@ CFiducial* FindOrAddFiducial(CLayerTable& design, CDbFlash& flash)
         if (f->uid == uid)
             return f;
     const CLayer* layer = flash.GetLayer();
-    auto* record = new CFiducial;
+    CFiducial* record = NewRecord();
     record->uid = uid;
     record->slot = flash.GetStoreIndex();
     record->top = layer != design.GetBottomLayer();
-    Records().list.push_back(record);
     return record;
 }
 
@@ -247,13 +258,11 @@ int DeleteFiducials(CLayerTable& design, int type, int side)
 {
     std::vector<CFiducial*> matching;
     FilterFiducials(design, type, side, matching);
-    auto& list = Records().list;
     for (CFiducial* f : matching) {
         if (CDbFlash* flash = f->GetFlash(design))
             flash->ClearFiducial();
         FreeHighlight(*f);
-        list.erase(std::find(list.begin(), list.end(), f));
-        delete f;
+        DeleteRecord(f);
     }
     if (!matching.empty()) {
         GetDesignEnv().Modified = 1;
