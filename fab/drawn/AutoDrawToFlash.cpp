@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <ctime>
+#include <new>
 #include <string>
 
 #include "analysis/AnalysisError.h"
@@ -21,6 +23,17 @@
 #include "fab/LayerPolys.h"
 #include "fab/PolyListLayers.h"
 #include "fab/drawn/AutoDrawDcode.h"
+#include "fab/drawn/AutoDrawToFlashDialog.h"
+#include "fab/PolyListItems.h"
+#include "analysis/AnalysisResults.h"
+#include "core/StringTable.h"
+#include "appsvc/AbortCheck.h"
+#include "appsvc/PromptLine.h"
+#include "appsvc/StatusServices.h"
+#include "core/Exceptions.h"
+#include "layers/NavigatorUpdates.h"
+#include "model/Browse.h"
+#include "platform/UiPort.h"
 #include "layers/Layer.h"
 #include "layers/LayerShapes.h"
 #include "layers/LayerTable.h"
@@ -499,17 +512,18 @@ int CAutoDrawToFlash::Pass(CLayer& layer, int shrink)
     return converted;
 }
 
-int CAutoDrawToFlash::Run(const TRct<int>& window)
+int CAutoDrawToFlash::MakeCheckAreas(const TRct<int>& window)
 {
     m_areas = m_control ? MakeAutoDrawCheckAreas(*m_control, window, m_settings) : nullptr;
-    if (!m_areas || m_areas->IsEmpty()) {
-        const char* text = !m_areas ? "Unable to create check areas from mask layer, command aborting."
-                                    : "No valid check areas found on specified mask layer.";
-        AddLogLine(text, LOG_WARNING);
-        if (!GetDesignEnv().MacroRunning)
-            ShowMessage(48, "Warning", text);
+    if (!m_areas)
+        return -1;
+    return m_areas->IsEmpty() ? 0 : m_areas->NumPolys();
+}
+
+int CAutoDrawToFlash::RunPasses()
+{
+    if (!m_areas || m_areas->IsEmpty())
         return 0;
-    }
     CLayer* copper = CopperLayer();
     const int count = m_areas->NumPolys();
     m_total = copper ? 2 * count : count;
@@ -520,4 +534,119 @@ int CAutoDrawToFlash::Run(const TRct<int>& window)
     }
     Pass(*m_control, 100);
     return m_converted;
+}
+
+int CAutoDrawToFlash::Run(const TRct<int>& window)
+{
+    if (MakeCheckAreas(window) <= 0)
+        return 0;
+    return RunPasses();
+}
+
+namespace {
+
+constexpr const char* kAdtfTitle = "Automatic Draw Conversion";
+
+void AdtfTell(const char* text, LOGENTRYTYPE type, unsigned icon, const char* caption)
+{
+    AddLogLine(text, type);
+    if (!GetDesignEnv().MacroRunning)
+        ShowMessage(MsgOk | icon, caption, text);
+}
+
+void AdtfReportException()
+{
+    try {
+        throw;
+    } catch (const CMallocException&) {
+        AdtfTell("Memory allocation failure.", LOG_ERROR, MsgIconError, "Error");
+    } catch (const std::bad_alloc&) {
+        AdtfTell("Memory allocation failure.", LOG_ERROR, MsgIconError, "Error");
+    } catch (const CZandroException& e) {
+        ReportZandroException(e);
+    } catch (const CCommandAbortException& e) {
+        const bool text = *e.GetReason() != '\0';
+        if (!e.IsUserAbort() && text && !GetDesignEnv().MacroRunning)
+            ShowMessage(MsgOk | (e.GetMsgIcon() & MsgIconMask), e.GetTitle(), e.GetReason());
+        if (text)
+            AddLogLine(e.GetReason(), e.GetLogType());
+    } catch (...) {
+        AdtfTell("Unknown exception failure during auto draw to flash.", LOG_WARNING, MsgIconWarning, "Warning");
+    }
+}
+
+// Begun and ended together on every way out of the run.
+class CAdtfRunScope {
+public:
+    CAdtfRunScope()
+    {
+        BeginAbortCheck(true);
+        SetPrompt(kAdtfTitle, "Getting check areas...");
+        SetBusy(true, false);
+        UndoRecorder().BeginUndoFrame();
+    }
+    ~CAdtfRunScope()
+    {
+        EndAbortCheck();
+        CurrentSelectFilter() = m_filter;
+        UndoRecorder().EndUndoFrame("Automatic Drawn Pad Conversion");
+        SetBusy(false, false);
+        SetPrompt(nullptr, nullptr);
+    }
+    CAdtfRunScope(const CAdtfRunScope&) = delete;
+    CAdtfRunScope& operator=(const CAdtfRunScope&) = delete;
+
+private:
+    CSelectFilter m_filter = CurrentSelectFilter();
+};
+
+}  // namespace
+
+int AutoDrawToFlash(CLayerTable& design, const TRct<int>& window)
+{
+    const tagAUTODPC& settings = GetDesignEnv().AutoDrawToFlash;
+    if (!IsAutoDrawControlLayer(design, settings.ControlLayer) || settings.Layers.empty())
+        return 0;
+    auto errors = std::make_unique<CAnalysisErrorList>();
+    errors->name = StringId("Auto Draw Conversion Errors");
+    errors->startTime = std::time(nullptr);
+    int converted = 0;
+    {
+        CAdtfRunScope scope;
+        CAutoDrawToFlash run(design, settings, *errors);
+        const int areas = run.MakeCheckAreas(window);
+        if (areas <= 0) {
+            AdtfTell(areas < 0 ? "Unable to create check areas from mask layer, command aborting."
+                               : "No valid check areas found on specified mask layer.",
+                     LOG_WARNING, MsgIconWarning, "Warning");
+            return 0;
+        }
+        try {
+            run.RunPasses();
+        } catch (...) {
+            AdtfReportException();
+        }
+        converted = run.Converted();
+        UpdateNavigatorCustomApertures();
+        UpdateNavigatorApertures();
+    }
+    if (!errors->IsEmpty()) {
+        const bool add = GetDesignEnv().MacroRunning ||
+                         ShowMessage(MsgYesNo | MsgIconQuestion, kAdtfTitle,
+                                     "Errors were found during processing of mask check areas, add them to the "
+                                     "analysis manager?") == IdYes;
+        if (add) {
+            errors->stopTime = std::time(nullptr);
+            AddAnalysisErrorList(AnalysisResults(), errors.release());
+        }
+    }
+    char text[64];
+    if (converted > 0)
+        std::snprintf(text, sizeof text, "Converted %d drawn pads.", converted);
+    else
+        std::snprintf(text, sizeof text, "No drawn pads converted!");
+    if (!GetDesignEnv().MacroRunning)
+        ShowMessage(MsgOk | MsgIconInformation, kAdtfTitle, text);
+    AddLogLine(std::string(kAdtfTitle) + ": " + text, LOG_INFORMATION);
+    return converted;
 }

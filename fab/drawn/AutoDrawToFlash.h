@@ -41,6 +41,12 @@ bool TrimAutoDrawOutliers(std::vector<CDbItem*>& items, int tolerance);
 // polygon required); an existing custom definition of the outline within the tolerance is used.
 bool ReplaceItemsWithCustomFlash(CLayer& layer, const std::vector<CDbItem*>& items, int tolerance);
 
+// The command's run over the window on the design's settings: nothing without a valid control
+// layer and conversion layers; one undo frame "Automatic Drawn Pad Conversion"; errors found go to
+// the analysis results when the user agrees (always while a macro runs). Returns the pads
+// converted.
+int AutoDrawToFlash(CLayerTable& design, const TRct<int>& window);
+
 // One run over the window: returns the number of pads converted; the errors found are appended
 // to the list (named "Auto Draw Conversion Errors" by the caller). The environment's drawn-pad
 // settings are left as they were. A user abort propagates after what was converted is kept.
@@ -50,7 +56,11 @@ public:
     ~CAutoDrawToFlash();
     CAutoDrawToFlash(const CAutoDrawToFlash&) = delete;
     CAutoDrawToFlash& operator=(const CAutoDrawToFlash&) = delete;
-    // 0 with a warning when no check area could be made or none is valid.
+    // The check areas of the window: their count, -1 when no polygon list could be made.
+    int MakeCheckAreas(const TRct<int>& window);
+    // The copper layer's pass (when the control layer has one), then the control layer's.
+    int RunPasses();
+    // Both; 0 without check areas.
     int Run(const TRct<int>& window);
     // One pass over a layer with the shrink applied to each area first.
     int Pass(CLayer& layer, int shrink);

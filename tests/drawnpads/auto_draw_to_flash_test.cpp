@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "analysis/AnalysisError.h"
+#include "analysis/AnalysisResults.h"
+#include "core/StringTable.h"
+#include "support/UndoFrameRecorder.h"
 #include "apertures/ApShapes.h"
 #include "apertures/Aperture.h"
 #include "appsvc/Env.h"
@@ -141,6 +144,33 @@ TEST_F(AutoDrawToFlashTest, OversizedAreasAreNotCheckAreas)
     m_settings.MaxSizeX = 140000;
     areas = MakeAutoDrawCheckAreas(*m_mask, TRct<int>(-1000000, -1000000, 1000000, 1000000), m_settings);
     EXPECT_EQ(areas->NumPolys(), 1);
+}
+
+TEST_F(AutoDrawToFlashTest, CommandRunIsOneUndoFrameAndFilesItsErrors)
+{
+    pxtest::CUndoFrameRecorder undo;
+    SetUndoRecorder(&undo);
+    GetDesignEnv().MacroRunning = 1;
+    m_mask->AddFlash(TPt<int>(50000, 0), m_maskPad, 0, 0, 0, false);
+    m_mask->AddFlash(TPt<int>(50000, 500000), m_maskPad, 0, 0, 0, false);
+    m_copper->AddDraw(TPt<int>(0, 0), TPt<int>(100000, 0), m_square, 0, 0, 0, false);
+    GetDesignEnv().AutoDrawToFlash = m_settings;
+    const size_t lists = AnalysisResults().lists.size();
+    EXPECT_EQ(AutoDrawToFlash(*m_table, TRct<int>(-1000000, -1000000, 1000000, 1000000)), 1);
+    ASSERT_EQ(undo.labels.size(), 1u);
+    EXPECT_EQ(undo.labels[0], "Automatic Drawn Pad Conversion");
+    // the empty opening: one "D2F No Data" error, filed while a macro runs
+    ASSERT_EQ(AnalysisResults().lists.size(), lists + 1);
+    const CAnalysisErrorList& filed = *AnalysisResults().lists.back();
+    EXPECT_EQ(filed.name, StringId("Auto Draw Conversion Errors"));
+    ASSERT_EQ(filed.GetCount(), 1);
+    EXPECT_EQ(filed.GetAt(0)->GetType(), 174);
+    // an invalid control layer does nothing
+    GetDesignEnv().AutoDrawToFlash.ControlLayer = 0;
+    EXPECT_EQ(AutoDrawToFlash(*m_table, TRct<int>(-1000000, -1000000, 1000000, 1000000)), 0);
+    EXPECT_EQ(undo.labels.size(), 1u);
+    GetDesignEnv().MacroRunning = 0;
+    SetUndoRecorder(nullptr);
 }
 
 }  // namespace
