@@ -402,7 +402,15 @@ int CAutoDrawToFlash::ConvertPattern(const std::vector<CDbItem*>& items, int dco
 {
     tagDPC& dpc = GetDesignEnv().DrawToFlash;
     const tagDPC kept = dpc;
+    const CSelectFilter keptFilter = CurrentSelectFilter();
     SetDrawToFlashExample(m_design, dpc, items);
+    // the scan takes only the kinds the pattern has
+    std::vector<int> kinds = CSelectFilter::MakeKindArray({ITEM_FLASH});
+    std::fill(kinds.begin(), kinds.end(), 0);
+    for (const CDbItem* item : items)
+        if (item->GetType() >= 0 && static_cast<size_t>(item->GetType()) < kinds.size())
+            kinds[static_cast<size_t>(item->GetType())] = 1;
+    CurrentSelectFilter().SetKindArray(kinds);
     dpc.ReplaceRotated = m_settings.ReplaceRotated ? 1 : 0;
     dpc.Tolerance = m_settings.Tolerance;
     dpc.UseNets = 0;
@@ -422,9 +430,11 @@ int CAutoDrawToFlash::ConvertPattern(const std::vector<CDbItem*>& items, int dco
         }
     } catch (...) {
         dpc = kept;
+        CurrentSelectFilter() = keptFilter;
         throw;
     }
     dpc = kept;
+    CurrentSelectFilter() = keptFilter;
     return count;
 }
 
