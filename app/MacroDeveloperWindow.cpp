@@ -42,6 +42,7 @@
 #include "platform/Paths.h"
 #include "platform/Settings.h"
 #include "platform/UiPort.h"
+#include "shell/AutoDrawnPadsCommand.h"
 #include "shell/CommandState.h"
 #include "shell/Dispatcher.h"
 
@@ -774,13 +775,16 @@ void CMacroDeveloperWindow::KeywordDropped(const std::string& keyword)
     tagMACROEDIT e = Edit();
     PlaceDroppedKeyword(e, keyword.size());
     // A row whose command number is not assigned has no dialog to show: it gets its syntax.
-    const bool runner =
-        m_model.parameterDialogs && info.runner == KeywordInfoRunner::Dispatcher && info.commandId != 0;
+    const bool runner = m_model.parameterDialogs &&
+        ((info.runner == KeywordInfoRunner::Dispatcher && info.commandId != 0) ||
+         info.runner == KeywordInfoRunner::AutoDrawnPadsDialog);
     auto runCommand = [&](auto record) {
         const size_t recorded = MacroRecorderState().text.size();
         SetMacroParametersOnly(true);
         if (info.runner == KeywordInfoRunner::Dispatcher && info.commandId != 0)
             DispatchCommand(info.commandId);
+        else if (info.runner == KeywordInfoRunner::AutoDrawnPadsDialog)
+            AutoDrawnPadsDialog();
         record();
         SetMacroParametersOnly(false);
         // What the recorder typed goes in at the caret.

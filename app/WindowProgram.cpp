@@ -39,6 +39,7 @@
 #include "assembly/devices/ui/DeviceInfoWindow.h"
 #include "assembly/footprints/ui/FootPrintLoadConflictWindow.h"
 #include "stencil/dialogs/ui/QuickConvertWindow.h"
+#include "app/AutoDrawToFlashWindow.h"
 #include "app/DpConvertWindow.h"
 #include "assembly/identify/ui/FootprintInfoWindow.h"
 #include "assembly/identify/ui/PartInfoWindow.h"
@@ -169,6 +170,7 @@ int RunWindowProgram(int argc, char** argv)
     CQtStencilShapesWindow stencilShapes(&frame);
     CQtAutoStencilConvertWindow autoStencilConvert(&frame);
     CQtDpConvertWindow dpConvert(&frame);
+    CQtAutoDrawToFlashWindow autoDrawToFlash(&frame);
     CQtDeviceWindows deviceWindows(&frame);
     CQtPartInfoWindow partInfo(&frame);
     CQtFootprintInfoWindow footprintInfo(&frame);
@@ -219,6 +221,7 @@ int RunWindowProgram(int argc, char** argv)
         ports.stencilShapes = &stencilShapes;
         ports.autoStencilConvert = &autoStencilConvert;
         ports.dpConvert = &dpConvert;
+        ports.autoDrawToFlash = &autoDrawToFlash;
         ports.deviceInfo = &deviceWindows;
         ports.deviceChoices = &deviceWindows;
         ports.partInfo = &partInfo;

@@ -485,6 +485,7 @@ void RegisterAll()
         RegisterClipLayerBodies();
         RegisterCopperAreaBodies();
         RegisterCleanupBodies();
+        RegisterAutoDrawnPadsBodies();
         RegisterDavaziBodies();
         RegisterTeardropBodies();
         RegisterDCodeMergeBodies();

@@ -65,6 +65,8 @@ void RegisterItemQueryBodies();
 void RegisterClipLayerBodies();
 void RegisterCopperAreaBodies();
 void RegisterCleanupBodies();
+// AUTODRAWNPADS (macro/AutoDrawnPadsBodies.cpp).
+void RegisterAutoDrawnPadsBodies();
 // DAVAZI (macro/DavaziBodies.cpp).
 void RegisterDavaziBodies();
 // TEARDROPS (macro/TeardropBodies.cpp).

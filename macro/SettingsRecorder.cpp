@@ -23,6 +23,7 @@
 #include "layers/Layer.h"
 #include "layers/LayerTable.h"
 #include "layers/TestPointItems.h"
+#include "fab/drawn/AutoDrawToFlashDialog.h"
 #include "macro/MacroBodies.h"
 #include "macro/Keywords.h"
 #include "macro/MacroRecorder.h"
@@ -912,6 +913,52 @@ bool NetlistRow(int id, int indent)
     }
 }
 
+// The AUTODRAWNPADS rows from the design's automatic drawn-pad settings, the conversion list
+// checked first; layers 1-based. False for an id outside the block.
+bool AutoDrawnPadsRow(int id, int indent)
+{
+    tagAUTODPC& s = GetDesignEnv().AutoDrawToFlash;
+    switch (id) {
+    case 0x6137:
+        Line(indent, "ControlLayer\t" + std::to_string(s.ControlLayer + 1));
+        return true;
+    case 0x6138:
+        Line(indent, "PasteExpansion\t" + FormatCoord(s.PasteExpansion));
+        return true;
+    case 0x6139:
+        if (const CLayerTable* table = GetLayerTable())
+            ValidateConversionLayers(*table, s);
+        Line(indent, "ConversionLayers");
+        for (int layer : s.Layers)
+            Line(indent + 1, "Layer\t" + std::to_string(layer + 1));
+        Line(indent, "EndConversionLayers");
+        return true;
+    case 0x613A:
+    case 0x6136:
+        return true;  // written with the list
+    case 0x613B:
+        Line(indent, "MaxSizeX\t" + FormatCoord(s.MaxSizeX));
+        return true;
+    case 0x613C:
+        Line(indent, "MaxSizeY\t" + FormatCoord(s.MaxSizeY));
+        return true;
+    case 0x613D:
+        Line(indent, "Tolerance\t" + FormatCoord(s.Tolerance));
+        return true;
+    case 0x613E:
+        Line(indent, "ReplaceRotated\t" + std::to_string(s.ReplaceRotated ? 1 : 0));
+        return true;
+    case 0x613F:
+        Line(indent, "Window\t" + std::to_string(s.Window ? 1 : 0));
+        return true;
+    case 0x6140:
+        Line(indent, "UseCustom\t" + std::to_string(s.UseCustom ? 1 : 0));
+        return true;
+    default:
+        return false;
+    }
+}
+
 // The DRAWNPADS rows from the design's drawn-pad settings; false for an id outside the block.
 bool DrawnPadsRow(int id, int indent)
 {
@@ -1190,7 +1237,8 @@ void RecordMacroSettings(uint16_t& flags, int keywordIndex, int ownerId, int com
     if ((ownerId == kPlotHpglBlock && PlotRow(kPlotHpgl, id, indent)) ||
         (ownerId == kPlotPsBlock && PlotRow(kPlotPostScript, id, indent)) || (ownerId == kNetlistBlock && NetlistRow(id, indent)) ||
         (ownerId == kMillFromBlock && MillFromRow(id, indent)) || (ownerId == kImportDxfBlock && DxfImportRow(id, indent)) ||
-        (ownerId == kExportDxfBlock && DxfExportRow(id, indent)) || (ownerId == 0xB05F && DrawnPadsRow(id, indent)))
+        (ownerId == kExportDxfBlock && DxfExportRow(id, indent)) || (ownerId == 0xB05F && DrawnPadsRow(id, indent)) ||
+        (ownerId == 0xB060 && AutoDrawnPadsRow(id, indent)))
         return;
     if (FormatRow(id, indent) || AotRow(flags, id, indent) || SpreadRow(id, indent) || LayerRow(id, indent) ||
         TestPointRow(flags, id, indent) || Ipc356Row(id, indent) || HpglImportRow(flags, id, indent))

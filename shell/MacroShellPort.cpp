@@ -1,3 +1,4 @@
+#include "shell/AutoDrawnPadsCommand.h"
 #include "shell/NcToolReportDialog.h"
 #include "shell/MacroShellPort.h"
 #include "shell/PasteReportMacro.h"
@@ -374,6 +375,13 @@ bool CProgramMacroShell::StartInteractiveCommand(int command)
         if (IsCommandActive())
             EndActiveCommand();
         StartMirrorCommand(0);
+        return IsCommandActive() != 0;
+    }
+    // AUTODRAWNPADS' GO: the run at once, or its window pick when the window option is on.
+    if (command == kCmdAutoConvertDrawnPads) {
+        if (IsCommandActive())
+            EndActiveCommand();
+        AutoDrawnPadsGo();
         return IsCommandActive() != 0;
     }
     // Create Border's GO picks the outline; its menu operation would show the dialog.

@@ -187,9 +187,11 @@
 #include "shell/ChangeToolCommand.h"
 #include "shell/QuickConvertCommand.h"
 #include "shell/ManualStencilConvertCommand.h"
+#include "shell/AutoDrawnPadsCommand.h"
 #include "shell/ConvertDrawnPadsCommand.h"
 #include "view/DrawnPadImageDraw.h"
 #include "fab/drawn/DpConvertDialog.h"
+#include "fab/drawn/AutoDrawToFlashDialog.h"
 #include "shell/MirrorCommand.h"
 #include "shell/ClipCommand.h"
 #include "shell/CopperAreaCommand.h"
@@ -764,6 +766,7 @@ void InstallAll()
     RegisterQuickConvertCommand();
     RegisterManualStencilConvertCommand();
     RegisterConvertDrawnPadsCommand();
+    RegisterAutoDrawnPadsCommand();
     RegisterNcEditCommands();
     RegisterNcPropertyCommands();
     RegisterEmbeddedPassiveCommands();
@@ -894,6 +897,7 @@ void InstallWindowPorts(const CWindowPorts& ports)
     SetStencilShapesWindow(ports.stencilShapes);
     SetAutoStencilConvertWindow(ports.autoStencilConvert);
     SetDpConvertWindow(ports.dpConvert);
+    SetAutoDrawToFlashWindow(ports.autoDrawToFlash);
     SetDeviceInfoWindow(ports.deviceInfo);
     SetDeviceChoiceWindows(ports.deviceChoices);
     SetPartInfoWindow(ports.partInfo);

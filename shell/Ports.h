@@ -46,6 +46,7 @@ class IQuickConvertWindow;
 class IStencilShapesWindow;
 class IAutoStencilConvertWindow;
 class IDpConvertWindow;
+class IAutoDrawToFlashWindow;
 class IDeviceInfoWindow;
 class IDeviceChoiceWindows;
 class IPartInfoWindow;
@@ -101,6 +102,7 @@ struct CWindowPorts {
     IStencilShapesWindow* stencilShapes = nullptr;  // "Stencil Shapes Setup" as the manual conversion's picker
     IAutoStencilConvertWindow* autoStencilConvert = nullptr;  // "Automatic Stencil Conversion"
     IDpConvertWindow* dpConvert = nullptr;  // "Convert Drawn Pads"
+    IAutoDrawToFlashWindow* autoDrawToFlash = nullptr;  // "Automatic Drawn Pad Conversion"
     IDeviceInfoWindow* deviceInfo = nullptr;  // "Device Information"
     IDeviceChoiceWindows* deviceChoices = nullptr;  // "Select Device" and "Device Replacement"
     IPartInfoWindow* partInfo = nullptr;  // "Part Information"

@@ -174,3 +174,11 @@ bool CDrawToFlashAutoDlg::Ok()
     m_settings.Window = window;
     return true;
 }
+
+namespace {
+IAutoDrawToFlashWindow* g_autoDrawToFlashWindow = nullptr;
+}
+
+IAutoDrawToFlashWindow::~IAutoDrawToFlashWindow() = default;
+void SetAutoDrawToFlashWindow(IAutoDrawToFlashWindow* window) { g_autoDrawToFlashWindow = window; }
+IAutoDrawToFlashWindow* GetAutoDrawToFlashWindow() { return g_autoDrawToFlashWindow; }

@@ -46,3 +46,12 @@ private:
     tagAUTODPC& m_settings;
     int m_current;
 };
+
+// The dialog's window, installed by the program; Run answers true on OK.
+class IAutoDrawToFlashWindow {
+public:
+    virtual ~IAutoDrawToFlashWindow();
+    virtual bool Run(CDrawToFlashAutoDlg& dialog) = 0;
+};
+void SetAutoDrawToFlashWindow(IAutoDrawToFlashWindow* window);
+IAutoDrawToFlashWindow* GetAutoDrawToFlashWindow();

@@ -67,8 +67,8 @@ TEST_F(DpConvertWindowTest, MethodFieldsAndOk)
     EXPECT_EQ(settings.UseNets, 1);
 }
 
-TEST(DpConvertMenuTest, SelectDrawsIsOnAndAutomaticStaysOff)
+TEST(DpConvertMenuTest, SelectDrawsAndAutomaticAreOn)
 {
     EXPECT_TRUE(MenuCommandAvailable(32875)) << "Tools > Convert > Drawn Pads > Select Draws";
-    EXPECT_FALSE(MenuCommandAvailable(33240)) << "Tools > Convert > Drawn Pads > Automatic...";
+    EXPECT_TRUE(MenuCommandAvailable(33240)) << "Tools > Convert > Drawn Pads > Automatic...";
 }

@@ -240,6 +240,19 @@ TEST_F(MacroDeveloperWindowTest, DroppedCommandBlockWithParameterDialogs)
     EXPECT_EQ(GetDesignEnv().MacroRunning, 0);
 }
 
+TEST_F(MacroDeveloperWindowTest, DroppedAutoDrawnPadsWritesItsSettings)
+{
+    CMacroDeveloperWindow* w = Open();
+    ASSERT_NE(w, nullptr);
+    w->TextView()->insertPlainText("AUTODRAWNPADS");
+    w->KeywordDropped("AUTODRAWNPADS");
+    const std::string text = w->Text();
+    EXPECT_EQ(text.rfind("MACRO MacroName\nAUTODRAWNPADS\n", 0), 0u) << text;
+    for (const char* line : {"ControlLayer\t", "ConversionLayers\n", "EndConversionLayers\n", "UseCustom\t"})
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    EXPECT_EQ(text.substr(text.size() - 10), "\nENDMACRO\n");
+}
+
 TEST_F(MacroDeveloperWindowTest, GoToMovesTheCaretToAnExistingLine)
 {
     CMacroDeveloperWindow* w = Open();

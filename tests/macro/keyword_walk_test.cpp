@@ -22,8 +22,6 @@ constexpr int kFirstOpenIssue = 144;
 const std::map<std::string, int> kNotBuiltYet = {
     // #148 Solder masks, teardrops and DAVAZI
     {"PADREMOVAL", 148},
-    // #169 Drawn pads and drawn text
-    {"AUTODRAWNPADS", 169},
     // #170 Macro fabrication keywords and the recorder (with the lines no other issue's command gives a
     // meaning: MILL's mill-path lines, SLOTBOTTOM, INPLACE, TEXT's FONT)
     {"ADDSLOT/SLOTBOTTOM", 170}, {"COPY/INPLACE", 170}, {"MOVE/INPLACE", 170}, {"TEXT/FONT", 170},
@@ -135,7 +133,7 @@ TEST(MacroKeywordWalk, TheWalkFindsBodiesWhereTheDispatchDoes)
         {nullptr, "ADDFILL", true},       {nullptr, "SHOWDRILLPATH", true}, {nullptr, "STENCILSHAPE", false},
         {"VCUT", "ANGLE", true},          {"LAYERN", "FTYPE", true},        {"LAYERN", "EXTENTS", true},
         {"ADDBREAKTAB", "SEQNO", true},   {"MOVE", "TOLAYER", true},        {"REDLINE", "TEXT", true},
-        {"AUTODRAWNPADS", "GO", false}, {"DRAWNPADS", "GO", true},
+        {"AUTODRAWNPADS", "GO", true}, {"DRAWNPADS", "GO", true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.block ? c.block : "") + "/" + c.keyword);

@@ -293,7 +293,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "CREATEBORDER", "ADDPANELTOOLINGHOLESET", "ADDPANELFIDUCIALSET", "DAVAZI",
         "LOADFOOTPRINTLIBRARY",
         "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS",
-        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS"};
+        "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS", "AUTODRAWNPADS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {};
