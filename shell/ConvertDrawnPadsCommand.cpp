@@ -27,6 +27,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "view/ViewHost.h"
 #include "view/ViewInput.h"
 
@@ -38,10 +39,7 @@ constexpr int kDrawnPadsKeyword = 0xB05F;
 constexpr unsigned kDrawnPadsLayerMask = 0x2FFFFC8;
 
 struct tagDRAWNPADSWINDOW {
-    int clicks = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
+    tagWINDOWPICK pick;
     int total = 0;
 };
 
@@ -51,21 +49,10 @@ tagDRAWNPADSWINDOW& DrawnPadsState()
     return *state;
 }
 
-void ShowDrawnPadsBox(bool on)
-{
-    tagDRAWNPADSWINDOW& w = DrawnPadsState();
-    if (on && !w.boxShown)
-        ViewCommandHost().BeginRubberBox(w.first);
-    else if (!on && w.boxShown)
-        ViewCommandHost().EndRubberBox();
-    w.boxShown = on;
-}
-
 void EndConvertDrawnPads(std::intptr_t argument)
 {
-    ShowDrawnPadsBox(false);
+    DropWindowPick(DrawnPadsState().pick);
     const int total = DrawnPadsState().total;
-    DrawnPadsState().clicks = 0;
     SetDrawToFlashPattern(GetDesignEnv().DrawToFlash, nullptr);
     SetMacroStatus(total);
     if (argument != kEndStepFinished) {
@@ -167,7 +154,7 @@ int StartConvertDrawnPads(std::intptr_t)
         return StartConvertDrawnPads(1);
     }
     if (filter.mode & (kSelectWindow | kSelectWindowXing)) {
-        DrawnPadsState().clicks = 0;
+        DrawnPadsState().pick = tagWINDOWPICK();
         BeginDrawnPadsForm(ConvertDrawnPadsWindowViewInput, "enter first point...", false);
     } else {
         BeginDrawnPadsForm(ConvertDrawnPadsPickViewInput, "select item...", true);
@@ -224,49 +211,27 @@ int ConvertDrawnPadsPickViewInput(const tagVIEWEVENT& event)
 
 int ConvertDrawnPadsWindowViewInput(const tagVIEWEVENT& event)
 {
-    tagDRAWNPADSWINDOW& w = DrawnPadsState();
-    if (IsCancelEvent(event)) {
-        if (w.clicks > 0) {
-            ShowDrawnPadsBox(false);
-            w.clicks = 0;
-            SetPrompt(kDrawnPadsTitle, "enter first point...");
-        } else {
-            EndActiveCommand();
-        }
-        return 0;
-    }
-    const bool typed = event.message == kMsgTypedPoint;
-    if (w.clicks == 0 && (typed || event.message == kMsgLButtonDown)) {
-        w.first = AddEventPoint(event);
-        w.firstMs = TickCount();
-        w.clicks = 1;
-        tagDPC& settings = GetDesignEnv().DrawToFlash;
-        settings.AnchorX = w.first.x;
-        settings.AnchorY = w.first.y;
+    // A second click at the anchor or within the click interval is ignored.
+    const tagWINDOWPICKED picked =
+        TakeWindowPick(DrawnPadsState().pick, event, GetDesignEnv().MacroRunning, /*refuseSameCorner=*/true);
+    tagDPC& settings = GetDesignEnv().DrawToFlash;
+    if (picked.step == WindowPickStep::FirstCorner) {
+        settings.AnchorX = picked.first.x;
+        settings.AnchorY = picked.first.y;
         settings.AnchorScreenX = event.x;
         settings.AnchorScreenY = event.y;
         settings.DragCount = 1;
-        ShowDrawnPadsBox(true);
-        SetPromptText("enter second point...");
         return 0;
     }
-    if (w.clicks == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        const TPt<int> p = AddEventPoint(event);
-        // a second click at the anchor or within the click interval is ignored
-        if (!IsNextPointTaken(w.firstMs, TickCount(), w.first, p))
-            return 0;
-        ShowDrawnPadsBox(false);
-        w.clicks = 0;
-        GetDesignEnv().DrawToFlash.DragCount = 0;
-        const TPt<int> first = w.first;
-        ConvertDrawnPadsAt(first, p);
-        RecordDrawnPadsPoints(first, p);
-        SetPrompt(kDrawnPadsTitle, "enter first point...");
-        if (GetDesignEnv().MacroRunning)
-            FinishCommandStep();
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    if (picked.step != WindowPickStep::Complete)
+        return picked.result;
+    settings.DragCount = 0;
+    ConvertDrawnPadsAt(picked.first, picked.second);
+    RecordDrawnPadsPoints(picked.first, picked.second);
+    SetPrompt(kDrawnPadsTitle, "enter first point...");
+    if (GetDesignEnv().MacroRunning)
+        FinishCommandStep();
+    return 0;
 }
 
 void RegisterConvertDrawnPadsCommand()

@@ -21,6 +21,7 @@
 #include "shell/SelectFilterBar.h"
 #include "shell/ShellOperations.h"
 #include "shell/ViewCommands.h"
+#include "shell/WindowPick.h"
 #include "stencil/StencilConvert.h"
 #include "stencil/dialogs/AutoStencilConvert.h"
 #include "stencil/dialogs/HomePlateConvert.h"
@@ -34,27 +35,10 @@ constexpr int kConvertStencilsKeyword = 0xB073;
 // Visible layers of every type, as the edit commands offer them.
 constexpr unsigned kManualLayerMask = 0x2FFFFC8;
 
-struct tagMANUALSTENCILWINDOW {
-    int clicks = 0;
-    TPt<int> first{0, 0};
-    std::uint64_t firstMs = 0;
-    bool boxShown = false;
-};
-
-tagMANUALSTENCILWINDOW& ManualWindow()
+tagWINDOWPICK& ManualWindow()
 {
-    static CSessionValue<tagMANUALSTENCILWINDOW> state(SessionTier::Shell, "shell.manualStencilWindow");
+    static CSessionValue<tagWINDOWPICK> state(SessionTier::Shell, "shell.manualStencilWindow");
     return *state;
-}
-
-void ShowManualBox(bool on)
-{
-    tagMANUALSTENCILWINDOW& w = ManualWindow();
-    if (on && !w.boxShown)
-        ViewCommandHost().BeginRubberBox(w.first);
-    else if (!on && w.boxShown)
-        ViewCommandHost().EndRubberBox();
-    w.boxShown = on;
 }
 
 // One selection step: the example, then the stencil branch on it.
@@ -76,8 +60,7 @@ void ConvertStencilExample(const TPt<int>& a, const TPt<int>& b)
 
 void EndManualStencilConvert(std::intptr_t argument)
 {
-    ShowManualBox(false);
-    ManualWindow() = tagMANUALSTENCILWINDOW();
+    DropWindowPick(ManualWindow());
     if (argument != kEndStepFinished) {
         SetDrawToFlashPattern(GetDesignEnv().DrawToFlash, nullptr);
         FinishStencilInfoList(nullptr);
@@ -113,7 +96,7 @@ int StartManualStencilConvert(std::intptr_t)
         return StartManualStencilConvert(1);
     }
     if (filter.mode & (kSelectWindow | kSelectWindowXing)) {
-        ManualWindow() = tagMANUALSTENCILWINDOW();
+        ManualWindow() = tagWINDOWPICK();
         BeginManualForm(ManualStencilWindowViewInput, "enter first point...", false);
     } else {
         BeginManualForm(ManualStencilPickViewInput, "select item...", true);
@@ -156,42 +139,18 @@ int ManualStencilPickViewInput(const tagVIEWEVENT& event)
 
 int ManualStencilWindowViewInput(const tagVIEWEVENT& event)
 {
-    tagMANUALSTENCILWINDOW& w = ManualWindow();
-    if (IsCancelEvent(event)) {
-        if (w.clicks > 0) {
-            ShowManualBox(false);
-            w.clicks = 0;
-            SetPrompt(kManualTitle, "enter first point...");
-        } else {
-            EndActiveCommand();
-        }
-        return 0;
-    }
-    const bool typed = event.message == kMsgTypedPoint;
-    if (w.clicks == 0 && (typed || event.message == kMsgLButtonDown)) {
-        w.first = AddEventPoint(event);
-        w.firstMs = TickCount();
-        w.clicks = 1;
-        ShowManualBox(true);
-        SetPromptText("enter second point...");
-        return 0;
-    }
-    if (w.clicks == 1 && (typed || event.message == kMsgLButtonDown || event.message == kMsgLButtonUp)) {
-        const TPt<int> p = AddEventPoint(event);
-        if (!IsNextPointTaken(w.firstMs, TickCount(), w.first, p))
-            return 0;
-        ShowManualBox(false);
-        w.clicks = 0;
-        ConvertStencilExample(w.first, p);
-        RecordMacroPoint(kConvertStencilsKeyword, false, w.first.x, w.first.y, -1);
-        RecordMacroPoint(kConvertStencilsKeyword, false, p.x, p.y, -1);
-        EndMacroRecordCommand();
-        SetPrompt(kManualTitle, "enter first point...");
-        if (GetDesignEnv().MacroRunning)
-            FinishCommandStep();
-        return 0;
-    }
-    return ProgramDrawingInput(event);
+    const tagWINDOWPICKED picked =
+        TakeWindowPick(ManualWindow(), event, GetDesignEnv().MacroRunning, /*refuseSameCorner=*/true);
+    if (picked.step != WindowPickStep::Complete)
+        return picked.result;
+    ConvertStencilExample(picked.first, picked.second);
+    RecordMacroPoint(kConvertStencilsKeyword, false, picked.first.x, picked.first.y, -1);
+    RecordMacroPoint(kConvertStencilsKeyword, false, picked.second.x, picked.second.y, -1);
+    EndMacroRecordCommand();
+    SetPrompt(kManualTitle, "enter first point...");
+    if (GetDesignEnv().MacroRunning)
+        FinishCommandStep();
+    return 0;
 }
 
 void RegisterManualStencilConvertCommand()
