@@ -54,6 +54,14 @@ TEST(DrawnPadImageDifference, StopsPastTheLimit)
     // 98 %: 2 of 100 may differ, 3 of 150
     EXPECT_EQ(DrawnPadAllowedDifference(100, 0.98), 2);
     EXPECT_EQ(DrawnPadAllowedDifference(150, 0.98), 3);
+    // Both sides of 98 % on a 100-pixel picture (13 bytes): 98 agreeing pixels match, 97 do not.
+    const int64_t allowed = DrawnPadAllowedDifference(100, 0.98);
+    const std::vector<uint8_t> pattern(13, 0x00);
+    std::vector<uint8_t> twoOff = pattern, threeOff = pattern;
+    twoOff[0] = 0x03;
+    threeOff[0] = 0x07;
+    EXPECT_LE(DrawnPadImageDifference(pattern, twoOff, allowed), allowed);
+    EXPECT_GT(DrawnPadImageDifference(pattern, threeOff, allowed), allowed);
 }
 
 class DpConvertTest : public LayerTest {
