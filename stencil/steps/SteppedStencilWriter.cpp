@@ -9,6 +9,8 @@
 
 #include "appsvc/Env.h"
 #include "appsvc/LogList.h"
+#include "appsvc/Options.h"
+#include "core/Session.h"
 #include "io/gerber/FileFormat.h"
 #include "io/gerber/GerberWriter.h"
 #include "layers/Layer.h"
@@ -230,6 +232,20 @@ int RunSteppedStencilExportToFolder(CLayerTable& table, const std::string& folde
 
 void SetSteppedStencilExportDialog(SteppedStencilExportDialog dialog) { ExportDialogHook() = std::move(dialog); }
 
+std::string& SteppedStencilExportFolder()
+{
+    static CSessionValue<std::string> folder(SessionTier::Domain, "stencil.steppedExportFolder");
+    return *folder;
+}
+
+std::string SteppedStencilExportStartFolder()
+{
+    std::string& folder = SteppedStencilExportFolder();
+    if (folder.empty() || ::Options().paths.Int("Track Design") != 0)
+        folder = CurrentFolder();
+    return folder;
+}
+
 int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
 {
     if (RefuseWithoutStepData(table))
@@ -237,9 +253,10 @@ int SteppedStencilExportCommand(CLayerTable& table, std::string_view designPath)
     FillStepExportNames(table.stepExport, table, designPath);
     CStepExportSettings settings = table.stepExport;
     std::vector<CST_Data> steps = table.stepThicknesses;
-    std::string folder;
+    std::string folder = SteppedStencilExportStartFolder();
     if (!ExportDialogHook() || !ExportDialogHook()(settings, steps, folder))
         return 0;
+    SteppedStencilExportFolder() = folder;
     table.stepExport = settings;
     table.stepThicknesses = steps;
     return RunSteppedStencilExportToFolder(table, folder);
