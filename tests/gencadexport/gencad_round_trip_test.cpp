@@ -250,7 +250,8 @@ TEST_F(GenCADRoundTripTest, BoardsReadBackWithTheirPartsAndNets)
         {"odb/allegro-parallella-buddy/buddy_odb_rev1.zip", {}},
         {"odb/allegro-parallella-meta-carrier/meta_carrier_odb_rev1.zip", {}},
         // The mechanical pins have no copper in the design: they name a pad stack without pads.
-        // Parts at 45, 135, 225 and 315 degrees: their pads come back at the same turn.
+        // Parts at 45, 135, 225 and 315 degrees, and a bottom one at 82.601 with rectangular pads:
+        // their pads come back at the same turn.
         {"ipc2581/ipc2581-consortium-testcases/testcase3-revc-full.xml", {}},
         {"ipc2581/ipc2581-consortium-testcases/testcase11-rdgflx-revc-full.xml", {}},
     };
