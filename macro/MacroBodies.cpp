@@ -512,6 +512,8 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterAnalysisCheckBodies();
+        RegisterDocumentationBodies();
         return true;
     }();
     (void)done;
