@@ -514,6 +514,7 @@ void RegisterAll()
         RegisterFormBodies();
         RegisterAnalysisCheckBodies();
         RegisterDocumentationBodies();
+        RegisterTestPointFixtureBodies();
         return true;
     }();
     (void)done;

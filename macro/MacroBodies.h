@@ -162,3 +162,5 @@ bool PrepareMacroTextFile(std::string_view args, std::string_view& rest);
 void RegisterAnalysisCheckBodies();
 // ADDDIMENSION, ISDIMENSIONORDINATEBASESET and ADDHOLECHART (macro/DocumentationBodies.cpp).
 void RegisterDocumentationBodies();
+// TESTPOINTS (macro/TestPointFixtureBodies.cpp).
+void RegisterTestPointFixtureBodies();

@@ -294,7 +294,7 @@ TEST_F(MacroTest, EveryBlockKeywordRunsOrStopsAtItsFirstLine)
         "LOADFOOTPRINTLIBRARY",
         "PARTIDBYLIB", "GENERATESILKSCREENFROMPARTS", "GENERATEPARTINFOLAYER", "PARTIDBYPACKAGE", "CONVERTSTENCILS",
         "SAVEPASTELAYERREPORT", "PRINTPASTELAYERREPORT", "DRAWNPADS", "AUTODRAWNPADS",
-        "ADDDIMENSION", "ADDHOLECHART", "CLEARANCECHECK", "LAYERCOMPARE", "DESIGNCOMPARE", "PAD2PAD"};
+        "ADDDIMENSION", "ADDHOLECHART", "CLEARANCECHECK", "LAYERCOMPARE", "DESIGNCOMPARE", "PAD2PAD", "TESTPOINTS"};
     // Blocks that open and check their lines, but whose command is not in this build: their END
     // stops with the block's keyword.
     const std::set<std::string> checkedOnly = {};
