@@ -460,6 +460,9 @@ bool HoleChartGo(const tagMACKEYWORD&, std::string_view args)
     if (!placed)
         return true;
     SetMacroStatus(1);
+    // A layer made for the chart is the chart's drawing layer from now on.
+    if (placed->drawingLayer >= 0)
+        h.chart.drawingLayer = placed->drawingLayer;
     SetNamedNumber(h.sizeX, FromDbUnits(placed->width, false, 0));
     SetNamedNumber(h.sizeY, FromDbUnits(placed->height, false, 0));
     SetNamedNumber(h.drawingVariable, placed->drawingLayer + 1);
