@@ -210,6 +210,31 @@ TEST_F(DesignCompareTest, CompareSettingsAreBounded)
     EXPECT_EQ(compare.runs, 0);
 }
 
+// The layer compare as a plain block hands its pair over.
+class CCheckCountingCompare final : public ILayerCompare {
+public:
+    int CompareLayers(CLayer& first, CLayer& second, int tolerance, int&, int maximumErrors, bool, bool,
+                      const TRct<int>*, bool, std::vector<CAnalysisErrorList*>*, const std::string&) override
+    {
+        calls.push_back({first.GetNumber(), second.GetNumber(), tolerance, maximumErrors});
+        return 0;
+    }
+    CLayerComparisonEntries calls;
+};
+
+TEST_F(DesignCompareTest, APlainLayerCompareComparesAtEachGo)
+{
+    CCheckCountingCompare layers;
+    SetLayerCompare(&layers);
+    Run(Wrap("LAYERCOMPARE\nSOURCELAYER 1\nCOMPARELAYER 2\nTOLERANCE 0.002\nMAXERRORS 9\nGO\nCOMPARELAYER 3\nGO\n"
+             "END\n"));
+    SetLayerCompare(nullptr);
+    ASSERT_EQ(LastMacroError(), 0) << LastMacroErrorMessage();
+    const CLayerComparisonEntries expected = {{0, 1, 5080, 9}, {0, 2, 5080, 9}};
+    EXPECT_EQ(layers.calls, expected);
+    EXPECT_EQ(compare.runs, 0);
+}
+
 // Parts whose names begin with U are surface-mount.
 class CCheckRefDesCatalog final : public CNullPartCatalog {
 public:
