@@ -180,6 +180,10 @@ bool ClearanceGo(const tagMACKEYWORD&, std::string_view args)
     for (int layer : r.layers)
         if (design->IsValidLayer(layer, false))
             layers.push_back(design->GetLayer(layer));
+    // Without LAYER or LAYERTYPE lines the layers a tooling hole keeps clear of: a check of no
+    // layer would report every area clear.
+    if (r.layers.empty())
+        BuildClearanceLayers(*design, layers);
     bool clear = false;
     if (n == 2) {
         const TPt<int> at(Absolute(list.params[0].number, 0), Absolute(list.params[1].number, 1));

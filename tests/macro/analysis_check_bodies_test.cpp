@@ -86,7 +86,9 @@ TEST_F(ClearanceCheckTest, TheLayersOfTheList)
     EXPECT_EQ(Status("CLEARANCECHECK\nLAYER 0\nCLEARANCE 0.05\nGO 1, 1\nEND\n"), 0);
     GetLayerTable()->GetLayer(1)->Type = LT_BOTTOM;
     EXPECT_EQ(Status("CLEARANCECHECK\nLAYERTYPE 2\nCLEARANCE 0.05\nGO 1, 1\nEND\n"), 0);
-    // A new block starts with no layers.
+    // A new block starts with no layers: then every layer with data but planes, drawings and the like.
+    EXPECT_EQ(Status("CLEARANCECHECK\nCLEARANCE 0.05\nGO 1, 1\nEND\n"), 0);
+    GetLayerTable()->GetLayer(1)->Type = LT_DRAWING;
     EXPECT_EQ(Status("CLEARANCECHECK\nCLEARANCE 0.05\nGO 1, 1\nEND\n"), 1);
 }
 
