@@ -252,7 +252,7 @@ bool DimensionGo(const tagMACKEYWORD&, std::string_view args)
     const STRID font = GetEnvironment().DimensionFontId();
     if (GetDesignEnv().Text.FontName != font) {
         // The block's own restore after an earlier GO is no change of the user's.
-        if (!d.fontRestored) {
+        if (!d.fontRestored || GetDesignEnv().Text.FontName != d.savedFont) {
             const char* name = StringPtr(font);
             char b[200];
             std::snprintf(b, sizeof b, "Only the %s font is permitted for dimensioning, font reset.",
