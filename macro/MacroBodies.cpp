@@ -512,6 +512,9 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterAnalysisCheckBodies();
+        RegisterDocumentationBodies();
+        RegisterTestPointFixtureBodies();
         return true;
     }();
     (void)done;

@@ -19,6 +19,27 @@
 // and the view window in millimetres.
 struct tagNETLIST_SETTINGS;
 
+// The settings of an ADDHOLECHART block (lengths in database units, layers from 0).
+struct tagMACHOLECHART {
+    int ncLayer = -1;
+    int drawingLayer = -1;  // -1: a free layer becomes the chart's drawing layer
+    std::string title;
+    int textHeight = 254000, textWidth = 254000;
+    int rotation = 0, slant = 0;
+    double lineSpacing = 1.0, charSpacing = 1.0;
+    bool symbolProportional = false;
+    int symbolSize = 116840, symbolLineWidth = 10160, symbolMinSize = 50800;
+    double symbolPercentage = 75.0;
+    int platedSizeChange = 0;
+    int justification = 0;  // 0 centre, 1 upper left, 2 upper right, 3 lower left, 4 lower right
+};
+
+// A placed chart: its size and the drawing layer it went on (from 0).
+struct tagMACHOLECHARTPLACED {
+    int width = 0, height = 0;
+    int drawingLayer = -1;
+};
+
 struct tagMACVIEWTAB {
     std::string name;
     std::string layers;
@@ -260,6 +281,24 @@ public:
     // entries the user works the command until it ends. Then the End key goes to the command
     // and the command is ended.
     virtual void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries);
+
+    // --- Dimensions and hole charts (ADDDIMENSION, ISDIMENSIONORDINATEBASESET, ADDHOLECHART)
+    // The decimal digits (0-6) and the imperial or metric unit text Add Dimension writes its values
+    // with, kept where that command keeps them. Without a shell nothing is stored.
+    virtual void SetDimensionDigits(int digits);
+    virtual void SetDimensionUnitText(bool metric, const std::string& text);
+    // An ordinate base point exists (an ordinate dimension on the active drawing layer). Without a
+    // shell there is none.
+    virtual bool OrdinateBaseSet();
+    // The design holds panel instances. Without a shell it does not.
+    virtual bool IsPanelDesign();
+    // A fresh hole chart's settings (the chart's own defaults, then the site's), its font the
+    // hole-chart font. Without a shell the record's own defaults.
+    virtual tagMACHOLECHART HoleChartDefaults();
+    // The chart of the record placed at the point (absolute): mode 0 a live chart, 1 a flattened
+    // one, 2 a panel chart. Nothing when no chart was added. Without a shell none is.
+    virtual std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
+                                                              const TPt<int>& at);
 };
 
 void SetMacroShell(IMacroShell* shell);

@@ -103,6 +103,15 @@ public:
     // it and it ends at once.
     void FeedInteractiveCommand(const std::vector<tagMACROCOORD>& entries) override;
 
+    // --- Dimensions and hole charts
+    void SetDimensionDigits(int digits) override;
+    void SetDimensionUnitText(bool metric, const std::string& text) override;
+    bool OrdinateBaseSet() override;
+    bool IsPanelDesign() override;
+    tagMACHOLECHART HoleChartDefaults() override;
+    std::optional<tagMACHOLECHARTPLACED> AddHoleChart(const tagMACHOLECHART& chart, int mode,
+                                                      const TPt<int>& at) override;
+
 private:
     std::optional<std::vector<TPt<int>>> PickOnDrawing(const std::string& prompt, size_t wanted, bool& picked);
 };
