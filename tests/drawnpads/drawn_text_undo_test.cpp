@@ -30,6 +30,7 @@
 #include "model/DesignLayers.h"
 #include "model/TextItem.h"
 #include "model/UndoRecorder.h"
+#include "platform/Clock.h"
 #include "support/CleanSession.h"
 #include "support/GerberLayerFile.h"
 #include "support/TempFolder.h"
@@ -87,8 +88,12 @@ protected:
     std::string Bytes(int layer)
     {
         const std::string path = m_folder / "layer.gbr";
+        // The header's time from one clock, so that two writes a second apart agree.
+        const CFixedClock clock(1700000000, 0);
+        SetClock(&clock);
         CGerberWriter writer(EnvFormats().Output(kFormatKindGerber));
         EXPECT_TRUE(writer.WriteGerberLayer(Design(), layer, path));
+        SetClock(nullptr);
         std::ifstream in(path, std::ios::binary);
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
