@@ -512,6 +512,8 @@ void RegisterAll()
         RegisterSelectionItemBodies();
         RegisterRedlineBodies();
         RegisterFormBodies();
+        RegisterPanelImageBodies();
+        RegisterAdvPanelBodies();
         return true;
     }();
     (void)done;
