@@ -17,6 +17,7 @@
 #include "layers/LayerTable.h"
 #include "layers/LayerTypes.h"
 #include "layers/NcTools.h"
+#include "macro/KeywordInfo.h"
 #include "model/Block.h"
 #include "model/DbItem.h"
 #include "model/DesignLayers.h"
@@ -727,4 +728,27 @@ TEST_F(MacroTest, VCutPropertiesAreStoredInTheirUnits)
         EXPECT_EQ(LastMacroError(), kMacroSyntax);
     }
     EXPECT_EQ(GetDesignEnv().VCut.Angle, -30000);
+}
+
+// The keyword list describes the panel blocks in their own words.
+TEST(PanelKeywordInfo, TheBlocksCarryTheirDescriptions)
+{
+    const struct {
+        const char* keyword;
+        const char* description;
+    } rows[] = {
+        {"ADDPANELTOOLINGHOLESET", "Add panel tooling holes in specified corners"},
+        {"ADDPANELTOOLINGHOLE", "Add Panel Tooling Hole"},
+        {"ADDPANELFIDUCIALSET", "Add panel fiducials in the specified corners"},
+        {"COPYINSTANCELAYER", "Copy the data from all instances of a given image to a layer"},
+        {"CREATEPANELFROMIDF", "Create advanced panel from IDF panel data"},
+        {"DEFINEADVPANELLAYERSET", "Define a layer set for venting and thieving and or robber bars in an advanced panel"},
+        {"VCUT", "Add VCut and/or set VCut properties"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.keyword);
+        const int found = FindMacroKeywordInfo(r.keyword);
+        ASSERT_GE(found, 0);
+        EXPECT_STREQ(MacroKeywordInfoAt(found).description, r.description);
+    }
 }
